@@ -1,0 +1,18 @@
+# The two front-door commands: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+RUN_DIR := build/release
+TEST_DIR := build/test
+
+.PHONY: run test
+
+run:
+	scripts/install-deps
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=OFF
+	cmake --build $(RUN_DIR) -j $(JOBS)
+	$(RUN_DIR)/app/zov --log
+
+test:
+	scripts/install-deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)

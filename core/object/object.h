@@ -1,0 +1,4 @@
+// Objects: header access, validity and class lookup.
+#pragma once
+
+#include "zov/class.h"

@@ -1,0 +1,234 @@
+#include "core/object/zovcore_interface.h"
+
+#include "core/object/logging_support.h"
+#include "zov/post.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr size_t kOuchTextSize = 256; // alerts hold at most 255 characters
+
+// Hook calls and hook changes are serialised, so removing a hook waits for
+// a call that is running it.
+std::mutex s_hook_mutex;
+zovcore_posthook s_hook = nullptr;
+void *s_hook_context = nullptr;
+
+const char *display_name(t_object *x)
+{
+    if (!x || !object_valid(x))
+        return "";
+    symbol *s = object_classname(x);
+    if (!s || !s->s_name)
+        return "";
+    return std::strcmp(s->s_name, "jpatcher") == 0 ? "patcher" : s->s_name;
+}
+
+long log_level_of_kind(long kind)
+{
+    switch (kind) {
+    case POST_KIND_ERROR:
+    case POST_KIND_BUG:
+        return ZOVLOG_LEVEL_ERROR;
+    case POST_KIND_WARNING:
+        return ZOVLOG_LEVEL_WARN;
+    default:
+        return ZOVLOG_LEVEL_INFO;
+    }
+}
+
+// Answers until the application registers its own table: console rows go
+// to the log, everything else does nothing and reports "none" or failure.
+class zovcore_default_interface final : public zovcore_interface {
+public:
+    constexpr zovcore_default_interface() = default;
+
+    long attribute_isstyleattr(t_object *) override { return 0; }
+    long class_buildprototype(zovclass *) override { return 0; }
+    dictionary *class_cloneprototype(zovclass *) override { return nullptr; }
+    long class_parameter_init(zovclass *) override { return 0; }
+    long dictionary_copyunique_defaults(dictionary *, zovclass *) override { return 0; }
+    t_object *event_getproject(t_object **project) override
+    {
+        if (project)
+            *project = nullptr;
+        return nullptr;
+    }
+    short event_locatefile_collectiveload(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
+    short external_load(const char *, short, symbol *) override { return -1; }
+    void filepreferences_update() override {}
+    long isnewex(t_object *) override { return 0; }
+    t_object *jbox_get_object(t_object *) override { return nullptr; }
+    void loadbang_clearqueue() override {}
+    void loadbang_dequeue() override {}
+    long loader_setdisablesetoldreadatom(long) override { return 0; }
+    void loader_setpath(uint32_t, short) override {}
+    void *zov_unlockoverdrive(t_object *, long) override { return nullptr; }
+    void object_consolepurge(t_object *) override {}
+    long object_parameter_alloc(t_object *) override { return 0; }
+
+    void object_poststring(t_object *x, long kind, long flags, const char *text) override
+    {
+        if (!text)
+            return;
+        zovlogger_log(nullptr, log_level_of_kind(kind), "%s", text);
+        std::lock_guard<std::mutex> lock(s_hook_mutex);
+        if (s_hook)
+            s_hook(s_hook_context, x, kind, flags, display_name(x), text);
+    }
+
+    void *object_refpage_get_class_info_fromclassname(symbol *) override { return nullptr; }
+    t_object *object_reveal(t_object *, long) override { return nullptr; }
+
+    // No window can show these: they become error rows.
+    void ouchstring(const char *fmt, va_list args) override
+    {
+        if (!fmt)
+            return;
+        char buf[kOuchTextSize];
+        zov_vformat(buf, sizeof buf, fmt, args);
+        object_poststring(nullptr, POST_KIND_ERROR, POST_ROWFLAGS_FORMATTED, buf);
+    }
+    void object_error_obtrusive(t_object *x, const char *fmt, va_list args) override
+    {
+        object_post_va(x, POST_KIND_ERROR, fmt, args);
+    }
+
+    short packages_getpackagepath_caseinsensitive(const char *) override { return 0; }
+    const char **packages_getsearchpaths() override { return nullptr; }
+    void packages_path_build() override {}
+    void packages_resume_startup() override {}
+    long packages_suspend_startup() override { return -1; }
+    void packages_handlesupportfolder(short) override {}
+    void parameter_free() override {}
+    void parameter_map_global_midievent(_midi_eventnotification *) override {}
+    t_object *primload(const char *, short) override { return nullptr; }
+    long single_check() override { return 0; }
+    short textpreferences_default(short) override
+    {
+        bug("textprefernces_default: not longer supported");
+        return -1;
+    }
+    int wiretap_redraw() override { return 0; }
+    void zovwindow_showoutput(t_object *) override {}
+    t_object *popup_new() override { return nullptr; }
+    void popup_free(t_object *) override {}
+    void popup_show(t_object *, t_object *, const char *) override {}
+    void zovwindowcontroller_showstandalone() override {}
+    void zovwindowcontroller_showstandalone_frominterface() override {}
+    long class_attr_dynamiccolor_init(zovclass *, symbol *, long) override { return 0; }
+    void object_dynamiccolor_postprocess(t_object *, dictionary *) override {}
+};
+
+constinit zovcore_default_interface s_default_interface;
+
+// Set at early start-up, before other threads exist; read from any thread.
+constinit std::atomic<zovcore_interface *> s_zovcore_interface{&s_default_interface};
+
+zovcore_interface *table()
+{
+    return s_zovcore_interface.load(std::memory_order_acquire);
+}
+
+}
+
+zovcore_posthook zovcore_default_set_posthook(zovcore_posthook hook, void *context, void **previous_context)
+{
+    std::lock_guard<std::mutex> lock(s_hook_mutex);
+    zovcore_posthook previous = s_hook;
+    if (previous_context)
+        *previous_context = s_hook_context;
+    s_hook = hook;
+    s_hook_context = hook ? context : nullptr;
+    return previous;
+}
+
+extern "C" {
+
+void zovcore_set_interface(zovcore_interface *t)
+{
+    s_zovcore_interface.store(t ? t : &s_default_interface, std::memory_order_release);
+}
+
+zovcore_interface *zovcore_get_interface(void)
+{
+    return table();
+}
+
+long zovcore_attribute_isstyleattr(t_object *attr) { return table()->attribute_isstyleattr(attr); }
+long zovcore_class_buildprototype(zovclass *c) { return table()->class_buildprototype(c); }
+dictionary *zovcore_class_cloneprototype(zovclass *c) { return table()->class_cloneprototype(c); }
+long zovcore_class_parameter_init(zovclass *c) { return table()->class_parameter_init(c); }
+long zovcore_dictionary_copyunique_defaults(dictionary *d, zovclass *c)
+{
+    return table()->dictionary_copyunique_defaults(d, c);
+}
+t_object *zovcore_event_getproject(t_object **project) { return table()->event_getproject(project); }
+short zovcore_external_load(const char *filename, short path, symbol *classname)
+{
+    return table()->external_load(filename, path, classname);
+}
+long zovcore_isnewex(t_object *x) { return table()->isnewex(x); }
+t_object *zovcore_jbox_get_object(t_object *box) { return table()->jbox_get_object(box); }
+void zovcore_loader_setpath(uint32_t type, short path) { table()->loader_setpath(type, path); }
+void zovcore_object_consolepurge(t_object *x) { table()->object_consolepurge(x); }
+long zovcore_object_parameter_alloc(t_object *x) { return table()->object_parameter_alloc(x); }
+void zovcore_object_poststring(t_object *x, long kind, long flags, const char *text)
+{
+    table()->object_poststring(x, kind, flags, text);
+}
+void *zovcore_object_refpage_get_class_info_fromclassname(symbol *classname)
+{
+    return table()->object_refpage_get_class_info_fromclassname(classname);
+}
+t_object *zovcore_object_reveal(t_object *x, long openview) { return table()->object_reveal(x, openview); }
+
+void zovcore_ouchstring(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    table()->ouchstring(fmt, ap);
+    va_end(ap);
+}
+
+void zovcore_object_error_obtrusive(t_object *x, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    table()->object_error_obtrusive(x, fmt, ap);
+    va_end(ap);
+}
+
+void zovcore_packages_resume_startup(void) { table()->packages_resume_startup(); }
+void zovcore_packages_handlesupportfolder(short path) { table()->packages_handlesupportfolder(path); }
+
+long zovcore_parameter_free(void)
+{
+    table()->parameter_free();
+    return 0;
+}
+
+void zovcore_parameter_map_global_midievent(_midi_eventnotification *event)
+{
+    table()->parameter_map_global_midievent(event);
+}
+int zovcore_wiretap_redraw(void) { return table()->wiretap_redraw(); }
+void zovcore_zovwindow_showoutput(t_object *x) { table()->zovwindow_showoutput(x); }
+t_object *zovcore_popup_new(void) { return table()->popup_new(); }
+void zovcore_popup_free(t_object *popup) { table()->popup_free(popup); }
+void zovcore_popup_show(t_object *popup, t_object *x, const char *text) { table()->popup_show(popup, x, text); }
+void zovcore_zovwindowcontroller_showstandalone(void) { table()->zovwindowcontroller_showstandalone(); }
+long zovcore_class_attr_dynamiccolor_init(zovclass *c, symbol *attrname, long flags)
+{
+    return table()->class_attr_dynamiccolor_init(c, attrname, flags);
+}
+void zovcore_object_dynamiccolor_postprocess(t_object *x, dictionary *d)
+{
+    table()->object_dynamiccolor_postprocess(x, d);
+}
+
+}

@@ -1,0 +1,4 @@
+// Deferral of messages to the main thread.
+#pragma once
+
+#include "zov/sched.h"

@@ -1,0 +1,400 @@
+#include "core/sched/sysmem.h"
+
+#include "zov/post.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::atomic<long> s_sysmem_pagealign{0};
+
+// The handle allocator. A handle points at the first field of its record, so
+// *h is the bytes; the bytes are never null, even for size 0, and only move
+// while the handle is unlocked.
+struct handle_record {
+    char *bytes;
+    t_ptr_size size;
+    unsigned char state; // 0x80: locked
+};
+
+constexpr unsigned char kHandleLocked = 0x80;
+constexpr int kMemFullErr = -108;
+constexpr int kMemLockedErr = -117;
+constexpr int kMemSizeErr = -116;
+
+thread_local int s_memerror = 0;
+
+handle_record *handle_rec(t_handle h)
+{
+    return reinterpret_cast<handle_record *>(h);
+}
+
+t_handle NewHandle(t_ptr_size size)
+{
+    if (size < 0) {
+        s_memerror = kMemSizeErr;
+        return nullptr;
+    }
+    auto *rec = static_cast<handle_record *>(std::malloc(sizeof(handle_record)));
+    char *bytes = static_cast<char *>(std::malloc(size ? static_cast<size_t>(size) : 1));
+    if (!rec || !bytes) {
+        std::free(rec);
+        std::free(bytes);
+        s_memerror = kMemFullErr;
+        return nullptr;
+    }
+    rec->bytes = bytes;
+    rec->size = size;
+    rec->state = 0;
+    s_memerror = 0;
+    return &rec->bytes;
+}
+
+void DisposeHandle(t_handle h)
+{
+    handle_record *rec = handle_rec(h);
+    std::free(rec->bytes);
+    std::free(rec);
+    s_memerror = 0;
+}
+
+t_ptr_size GetHandleSize(t_handle h)
+{
+    return handle_rec(h)->size;
+}
+
+// A locked handle may only shrink or grow in place, and realloc cannot
+// promise that, so a locked handle refuses any change of size.
+void SetHandleSize(t_handle h, t_ptr_size size)
+{
+    handle_record *rec = handle_rec(h);
+    if (size < 0) {
+        s_memerror = kMemSizeErr;
+        return;
+    }
+    if (size == rec->size) {
+        s_memerror = 0;
+        return;
+    }
+    if (rec->state & kHandleLocked) {
+        s_memerror = kMemLockedErr;
+        return;
+    }
+    char *bytes = static_cast<char *>(std::realloc(rec->bytes, size ? static_cast<size_t>(size) : 1));
+    if (!bytes) {
+        s_memerror = kMemFullErr;
+        return;
+    }
+    rec->bytes = bytes;
+    rec->size = size;
+    s_memerror = 0;
+}
+
+void HLock(t_handle h)
+{
+    handle_rec(h)->state |= kHandleLocked;
+}
+
+void HUnlock(t_handle h)
+{
+    handle_rec(h)->state &= static_cast<unsigned char>(~kHandleLocked);
+}
+
+unsigned char HGetState(t_handle h)
+{
+    return handle_rec(h)->state;
+}
+
+int MemError()
+{
+    return s_memerror;
+}
+
+sysmem_header *header_of(void *ptr)
+{
+    return static_cast<sysmem_header *>(ptr) - 1;
+}
+
+bool block_ok(void *ptr)
+{
+    return header_of(ptr)->check == SYSMEM_CHECKWORD;
+}
+
+void *block_alloc(t_ptr_size size, bool clear)
+{
+    if (size == 0)
+        return nullptr;
+    void *raw = nullptr;
+    if (size > 0 && static_cast<t_ptr_uint>(size) <= SIZE_MAX - sizeof(sysmem_header)) {
+        size_t total = sizeof(sysmem_header) + static_cast<size_t>(size);
+        raw = clear ? std::calloc(1, total) : std::malloc(total);
+    }
+    if (!raw) {
+        cpost("sysmem_newptr: unable to allocate block of size %lld!\n", static_cast<long long>(size));
+        return nullptr;
+    }
+    auto *h = static_cast<sysmem_header *>(raw);
+    h->size = size;
+    h->check = SYSMEM_CHECKWORD;
+    return h + 1;
+}
+
+void *block_resize(void *ptr, t_ptr_size newsize, bool clear)
+{
+    if (!ptr)
+        return block_alloc(newsize, clear);
+    if (!block_ok(ptr)) {
+        cpost("sysmem_freeptr: trying to free bad ptr %p\n", ptr);
+        return nullptr;
+    }
+    if (newsize == 0) {
+        sysmem_freeptr(ptr);
+        return nullptr;
+    }
+    t_ptr_size oldsize = header_of(ptr)->size;
+    void *raw = nullptr;
+    if (newsize > 0 && static_cast<t_ptr_uint>(newsize) <= SIZE_MAX - sizeof(sysmem_header))
+        raw = std::realloc(header_of(ptr), sizeof(sysmem_header) + static_cast<size_t>(newsize));
+    if (!raw) {
+        cpost("sysmem_newptr: unable to allocate block of size %lld!\n", static_cast<long long>(newsize));
+        return nullptr;
+    }
+    auto *h = static_cast<sysmem_header *>(raw);
+    h->size = newsize;
+    if (clear && newsize > oldsize)
+        std::memset(reinterpret_cast<char *>(h + 1) + oldsize, 0, static_cast<size_t>(newsize - oldsize));
+    return h + 1;
+}
+
+// Size check shared by the handle constructors and the resize.
+bool handle_size_matches(const char *who, t_handle h, t_ptr_size requested)
+{
+    t_ptr_size got = h ? GetHandleSize(h) : 0;
+    if (got == requested)
+        return true;
+    cpost("%s: allocsize %lld is not equal to requested size %lld\n", who, static_cast<long long>(got),
+          static_cast<long long>(requested));
+    return false;
+}
+
+} // namespace
+
+long sysmem_getmempagealign()
+{
+    return s_sysmem_pagealign.load(std::memory_order_relaxed);
+}
+
+extern "C" {
+
+void *sysmem_newptr(t_ptr_size size)
+{
+    return block_alloc(size, false);
+}
+
+void *sysmem_newptrclear(t_ptr_size size)
+{
+    return block_alloc(size, true);
+}
+
+// Clearing the check word first makes a second free of the block detectable.
+void sysmem_freeptr(void *ptr)
+{
+    if (!ptr)
+        return;
+    if (!block_ok(ptr)) {
+        cpost("sysmem_freeptr: trying to free bad ptr %p\n", ptr);
+        return;
+    }
+    sysmem_header *h = header_of(ptr);
+    h->check = 0;
+    std::free(h);
+}
+
+void *sysmem_resizeptr(void *ptr, t_ptr_size newsize)
+{
+    return block_resize(ptr, newsize, false);
+}
+
+void *sysmem_resizeptrclear(void *ptr, t_ptr_size newsize)
+{
+    return block_resize(ptr, newsize, true);
+}
+
+t_ptr_size sysmem_ptrsize(void *ptr)
+{
+    if (!ptr || !block_ok(ptr))
+        return 0;
+    return header_of(ptr)->size;
+}
+
+void sysmem_copyptr(const void *src, void *dst, t_ptr_size bytes)
+{
+    if (!src || !dst || bytes <= 0)
+        return;
+    std::memmove(dst, src, static_cast<size_t>(bytes));
+}
+
+void *getbytes(t_ptr_size size)
+{
+    return sysmem_newptr(size);
+}
+
+void freebytes(void *ptr)
+{
+    sysmem_freeptr(ptr);
+}
+
+void sysmem_setmempagealign(long flag)
+{
+    s_sysmem_pagealign.store(flag, std::memory_order_relaxed);
+}
+
+t_handle sysmem_newhandle(t_ptr_size size)
+{
+    t_handle h = NewHandle(size);
+    handle_size_matches("sysmem_newhandle", h, size);
+    return h;
+}
+
+t_handle sysmem_newhandleclear(t_ptr_size size)
+{
+    t_handle h = NewHandle(size);
+    handle_size_matches("sysmem_newhandleclear", h, size);
+    if (!h)
+        return nullptr;
+    HLock(h);
+    std::memset(*h, 0, static_cast<size_t>(GetHandleSize(h)));
+    HUnlock(h);
+    return h;
+}
+
+void sysmem_freehandle(t_handle h)
+{
+    if (h)
+        DisposeHandle(h);
+}
+
+t_ptr_size sysmem_handlesize(t_handle h)
+{
+    return h ? GetHandleSize(h) : 0;
+}
+
+long sysmem_resizehandle(t_handle h, t_ptr_size newsize)
+{
+    if (!h)
+        return -1;
+    bool locked = HGetState(h) & kHandleLocked;
+    if (locked)
+        HUnlock(h);
+    SetHandleSize(h, newsize);
+    int err = MemError();
+    if (locked)
+        HLock(h);
+    if (!handle_size_matches("sysmem_resizehandle", h, newsize))
+        return -1;
+    return err;
+}
+
+long sysmem_lockhandle(t_handle h, long lock)
+{
+    if (!h)
+        return 0;
+    long was = (HGetState(h) & kHandleLocked) ? 1 : 0;
+    if (lock)
+        HLock(h);
+    else
+        HUnlock(h);
+    return was;
+}
+
+void sysmem_hlock(t_handle h)
+{
+    if (h)
+        HLock(h);
+}
+
+void sysmem_hunlock(t_handle h)
+{
+    if (h)
+        HUnlock(h);
+}
+
+long sysmem_ptrandhand(void *p, t_handle h, t_ptr_size size)
+{
+    if (!p || !h || size <= 0)
+        return -1;
+    t_ptr_size old = GetHandleSize(h);
+    long err = sysmem_resizehandle(h, old + size);
+    if (err)
+        return err;
+    long was = sysmem_lockhandle(h, 1);
+    std::memcpy(*h + old, p, static_cast<size_t>(size));
+    sysmem_lockhandle(h, was);
+    return 0;
+}
+
+long sysmem_ptrbeforehand(void *p, t_handle h, t_ptr_size size)
+{
+    if (!p || !h || size <= 0)
+        return -1;
+    t_ptr_size old = GetHandleSize(h);
+    long err = sysmem_resizehandle(h, old + size);
+    if (err)
+        return err;
+    long was = sysmem_lockhandle(h, 1);
+    std::memmove(*h + size, *h, static_cast<size_t>(old));
+    std::memcpy(*h, p, static_cast<size_t>(size));
+    sysmem_lockhandle(h, was);
+    return 0;
+}
+
+// A handle that already ends in a zero holds text: the new text replaces
+// that terminator instead of following it.
+long sysmem_appendtextptrtohand(const char *text, t_handle h)
+{
+    if (!text || !h)
+        return -1;
+    t_ptr_size old = GetHandleSize(h);
+    t_ptr_size at = (old > 0 && (*h)[old - 1] == 0) ? old - 1 : old;
+    t_ptr_size len = static_cast<t_ptr_size>(std::strlen(text)) + 1;
+    long err = sysmem_resizehandle(h, at + len);
+    if (err)
+        return err;
+    std::memcpy(*h + at, text, static_cast<size_t>(len));
+    return 0;
+}
+
+long sysmem_nullterminatehandle(t_handle h)
+{
+    if (!h)
+        return -1;
+    t_ptr_size size = GetHandleSize(h);
+    if (size == 0 || (*h)[size - 1] != 0) {
+        long err = sysmem_resizehandle(h, size + 1);
+        if (err)
+            return err;
+        (*h)[size] = 0;
+    }
+    return 0;
+}
+
+void byteorder_swap_pointer_32(void *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    v = __builtin_bswap32(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+void byteorder_swap_pointer_64(void *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+}

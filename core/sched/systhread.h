@@ -1,0 +1,31 @@
+// Threads, locks, thread-local keys, semaphores and thread-kind marks.
+#pragma once
+
+#include "zov/systhread.h"
+
+// Core start-up: creates the thread-kind keys and records the calling thread
+// as the main thread. Safe to call again; later calls only re-record.
+void systhread_init();
+
+// Kernel shut-down step; threads keep nothing to release.
+void systhread_shutdown();
+
+// Makes the calling thread the main thread (embedded mode: the thread that
+// last ran a main-queue service).
+void systhread_recordmainthread();
+
+// Marks the calling thread as a timer thread for the rest of its life.
+void systhread_marktimerthread();
+
+// Called on a timer thread made by systhread_create after its function
+// returns, so the outlet system can release that thread's send record.
+void systhread_set_timerthread_exit(void (*fn)());
+
+// The global scheduler's poll mutex (a recursive mutex handle), which a null
+// critical region stands for. Until it is installed a private recursive
+// mutex stands in; install it before other threads use critical regions.
+void critical_setglobal(t_systhread_mutex poll_mutex);
+
+// The priority scale mapped onto a policy's native range [lowest, highest].
+int systhread_priority_to_native(long priority, int lowest, int highest);
+long systhread_priority_from_native(int native, int lowest, int highest);

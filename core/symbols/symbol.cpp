@@ -1,0 +1,460 @@
+#include "core/symbols/symbol.h"
+
+#include "core/symbols/common_symbols.h"
+#include "core/object/post.h"
+#include "zov/post.h"
+#include "zov/rand.h"
+#include "zov/sysmem.h"
+#include "zov/systhread.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <new>
+#include <unordered_set>
+
+namespace {
+
+// A run-time symbol: the exported two fields, then the chain link.
+struct symbol_rec {
+    symbol sym;
+    symbol_rec *next; // read and written only through std::atomic_ref
+};
+static_assert(offsetof(symbol_rec, sym) == 0);
+
+constexpr size_t k_static_slots = 1973;   // prime
+constexpr size_t k_chain_heads = 32768;
+constexpr size_t k_chains_used = 32749;   // prime
+constexpr size_t k_symbols_per_block = 160;
+constexpr size_t k_string_block = 32768;
+constexpr size_t k_max_name = k_string_block - 1;
+constexpr size_t k_hash_chars = 16;
+constexpr size_t k_unique_pool_rest = 10000;
+
+// Written once by mess_init before other threads exist, then only read.
+symbol **s_mess_sym_stat;
+symbol_rec **s_mess_sym_hash;
+
+// Creation state, under g_symtab_critical.
+t_systhread_mutex g_symtab_critical;
+symbol_rec *s_symblock_cur;
+symbol_rec *s_symblock_end;
+char *s_strblock_cur;
+char *s_strblock_end;
+
+// Set from the main thread, read by gensym on any thread.
+std::atomic<bool> s_mess_context_inuse{false};
+std::atomic<int> s_mess_context_sn{0};
+
+// Released unique names in release order, with a set for the duplicate test.
+struct unique_pool {
+    std::deque<t_symbol *> order;
+    std::unordered_set<t_symbol *> members;
+};
+std::atomic<t_atom_long> _object_uid{0};
+std::atomic<unique_pool *> _unique_symbol_pool{nullptr};
+t_systhread_mutex _unique_symbol_lock;
+
+// The name gensym looks for: the optional context digits, then the given
+// bytes cut so that the whole stays within k_max_name.
+struct name_view {
+    char prefix[3];
+    size_t prefix_len;
+    const char *rest;
+    size_t rest_len;
+
+    size_t length() const { return prefix_len + rest_len; }
+    char at(size_t i) const { return i < prefix_len ? prefix[i] : rest[i - prefix_len]; }
+};
+
+std::atomic_ref<symbol_rec *> chain_link(symbol_rec *&slot)
+{
+    return std::atomic_ref<symbol_rec *>(slot);
+}
+
+// Stops at the terminating zero or after k_hash_chars characters.
+t_atom_ulong hash_chars(const char *p)
+{
+    const auto *c = reinterpret_cast<const signed char *>(p);
+    if (!c[0])
+        return 1;
+    auto wide = [](signed char ch) { return static_cast<t_atom_ulong>(static_cast<int64_t>(ch)); };
+    t_atom_ulong h = wide(c[0]) * (wide(c[0]) + 1);
+    for (size_t i = 1; i < k_hash_chars && c[i]; ++i)
+        h = (h + wide(c[i])) * wide(c[i]);
+    return h;
+}
+
+bool is_long_obj_name(const char *s, size_t len)
+{
+    return len > k_hash_chars && std::strncmp(s, "obj:", 4) == 0;
+}
+
+// Only a long "obj:" name needs its length: cut to the stored limit for
+// lookups, whole for rawhash.
+t_atom_ulong hash_name(const char *s, bool cut)
+{
+    if (std::strncmp(s, "obj:", 4) == 0) {
+        size_t len = cut ? strnlen(s, k_max_name) : std::strlen(s);
+        if (is_long_obj_name(s, len))
+            return hash_chars(s + len - k_hash_chars);
+    }
+    return hash_chars(s);
+}
+
+t_atom_ulong view_hash(const name_view &v)
+{
+    if (!v.prefix_len)
+        return hash_name(v.rest, true);
+    char head[k_hash_chars + 1];
+    size_t n = std::min(v.length(), k_hash_chars);
+    for (size_t i = 0; i < n; ++i)
+        head[i] = v.at(i);
+    head[n] = 0;
+    return hash_chars(head);
+}
+
+bool view_equals(const char *stored, const name_view &v)
+{
+    if (v.prefix_len && std::strncmp(stored, v.prefix, v.prefix_len) != 0)
+        return false;
+    const char *tail = stored + v.prefix_len;
+    return std::strncmp(tail, v.rest, v.rest_len) == 0 && tail[v.rest_len] == 0;
+}
+
+bool prefix_applies(const char *s)
+{
+    return s[0] == '-' && s[1] == '-' && s[2] == '-' && s[3] != '-' &&
+           s_mess_context_inuse.load(std::memory_order_relaxed);
+}
+
+name_view make_view(const char *s)
+{
+    name_view v{};
+    if (prefix_applies(s)) {
+        int n = s_mess_context_sn.load(std::memory_order_relaxed);
+        v.prefix[0] = static_cast<char>('0' + n / 100 % 10);
+        v.prefix[1] = static_cast<char>('0' + n / 10 % 10);
+        v.prefix[2] = static_cast<char>('0' + n % 10);
+        v.prefix_len = 3;
+        v.rest = s + 3;
+        v.rest_len = strnlen(v.rest, k_max_name - 3);
+    } else {
+        v.rest = s;
+        v.rest_len = strnlen(s, k_max_name);
+    }
+    return v;
+}
+
+template <class Match>
+symbol *find_static(t_atom_ulong h, Match match)
+{
+    symbol **stat = s_mess_sym_stat;
+    if (!stat)
+        return nullptr;
+    for (size_t i = h % k_static_slots; stat[i]; i = (i + 1 == k_static_slots) ? 0 : i + 1)
+        if (match(stat[i]->s_name))
+            return stat[i];
+    return nullptr;
+}
+
+template <class Match>
+symbol *find_chained(t_atom_ulong h, Match match)
+{
+    symbol_rec **heads = s_mess_sym_hash;
+    if (!heads)
+        return nullptr;
+    for (symbol_rec *r = chain_link(heads[h % k_chains_used]).load(std::memory_order_acquire); r;
+         r = chain_link(r->next).load(std::memory_order_acquire))
+        if (match(r->sym.s_name))
+            return &r->sym;
+    return nullptr;
+}
+
+// Caller holds g_symtab_critical.
+symbol *make_symbol(const name_view &v, t_atom_ulong h)
+{
+    if (!s_mess_sym_hash) {
+        cpost("no space for new symbol");
+        return nullptr;
+    }
+    if (s_symblock_cur == s_symblock_end) {
+        auto *block = static_cast<symbol_rec *>(sysmem_newptrclear(k_symbols_per_block * sizeof(symbol_rec)));
+        if (!block) {
+            cpost("no space for new symbol");
+            return nullptr;
+        }
+        s_symblock_cur = block;
+        s_symblock_end = block + k_symbols_per_block;
+    }
+    size_t len = v.length();
+    if (static_cast<size_t>(s_strblock_end - s_strblock_cur) < len + 1) {
+        auto *block = static_cast<char *>(sysmem_newptrclear(k_string_block));
+        if (!block) {
+            cpost("no space for new string");
+            return nullptr;
+        }
+        s_strblock_cur = block;
+        s_strblock_end = block + k_string_block;
+    }
+    char *name = s_strblock_cur;
+    std::memcpy(name, v.prefix, v.prefix_len);
+    std::memcpy(name + v.prefix_len, v.rest, v.rest_len);
+    name[len] = 0;
+    s_strblock_cur += len + 1;
+
+    symbol_rec *r = s_symblock_cur++;
+    r->sym.s_name = name;
+    r->sym.s_thing = nullptr;
+    // The record is complete before the release store makes it reachable.
+    symbol_rec *&head = s_mess_sym_hash[h % k_chains_used];
+    chain_link(r->next).store(chain_link(head).load(std::memory_order_relaxed), std::memory_order_relaxed);
+    chain_link(head).store(r, std::memory_order_release);
+    return &r->sym;
+}
+
+int wrap_context(t_atom_long n)
+{
+    return static_cast<int>(n % 1000);
+}
+
+bool name_is_unique(const char *p)
+{
+    if (p[0] != 'u')
+        return false;
+    for (int i = 1; i <= 9; ++i)
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+    return p[10] == 0;
+}
+
+bool name_less(const t_symbol *a, const t_symbol *b)
+{
+    if (!a || !b)
+        return !a && b;
+    return std::strcmp(a->s_name, b->s_name) < 0;
+}
+
+}
+
+t_zov_err symbol_unique_release(t_symbol *s)
+{
+    if (!symbol_is_unique(s))
+        return ERR_FAILED;
+    if (systhread_mutex_newlock(&_unique_symbol_lock, 0) != 0)
+        return ERR_FAILED;
+    t_zov_err result = ERR_NONE;
+    try {
+        unique_pool *pool = _unique_symbol_pool.load(std::memory_order_relaxed);
+        if (!pool) {
+            pool = new unique_pool;
+            _unique_symbol_pool.store(pool, std::memory_order_release);
+        }
+        if (pool->members.insert(s).second) {
+            try {
+                pool->order.push_back(s);
+            } catch (const std::bad_alloc &) {
+                pool->members.erase(s);
+                throw;
+            }
+        } else {
+            result = ERR_DUPLICATE;
+        }
+    } catch (const std::bad_alloc &) {
+        result = ERR_NO_MEMORY;
+    }
+    systhread_mutex_unlock(_unique_symbol_lock);
+    return result;
+}
+
+extern "C" {
+
+t_atom_ulong rawhash(const char *s)
+{
+    return s ? hash_name(s, false) : 1;
+}
+
+void mess_init(void)
+{
+    if (s_mess_sym_hash)
+        return;
+    auto *strings = static_cast<char *>(sysmem_newptrclear(k_string_block));
+    if (!strings)
+        cpost("no space for symtab");
+    auto *records = static_cast<symbol_rec *>(sysmem_newptrclear(k_symbols_per_block * sizeof(symbol_rec)));
+    if (!records)
+        cpost("no space for symtab 2");
+    auto *heads = static_cast<symbol_rec **>(sysmem_newptrclear(k_chain_heads * sizeof(symbol_rec *)));
+    if (!heads)
+        cpost("no space for symtab 3");
+
+    s_strblock_cur = strings;
+    s_strblock_end = strings ? strings + k_string_block : nullptr;
+    s_symblock_cur = records;
+    s_symblock_end = records ? records + k_symbols_per_block : nullptr;
+    s_mess_sym_hash = heads;
+
+    symbols_init();
+
+    auto **stat = static_cast<symbol **>(sysmem_newptrclear(k_static_slots * sizeof(symbol *)));
+    if (stat) {
+        for (size_t i = 0; i < s_predefined_symbol_count; ++i) {
+            symbol *s = &s_predefined_symbols[i];
+            size_t slot = rawhash(s->s_name) % k_static_slots;
+            while (stat[slot])
+                slot = (slot + 1 == k_static_slots) ? 0 : slot + 1;
+            stat[slot] = s;
+        }
+    }
+    s_mess_sym_stat = stat;
+
+    common_symbols_init();
+}
+
+t_symbol *gensym(const char *s)
+{
+    if (!s)
+        s = "";
+    bool looked = false;
+    if (!prefix_applies(s)) {
+        // A name longer than the stored limit matches nothing here and is
+        // looked up again below, cut.
+        t_atom_ulong h = hash_name(s, true);
+        auto same = [s](const char *stored) { return stored[0] == s[0] && std::strcmp(stored, s) == 0; };
+        if (symbol *found = find_static(h, same))
+            return found;
+        if (symbol *found = find_chained(h, same))
+            return found;
+        looked = true;
+    }
+
+    name_view v = make_view(s);
+    t_atom_ulong h = view_hash(v);
+    auto same = [&v](const char *stored) { return view_equals(stored, v); };
+    bool cut = !v.prefix_len && v.rest[v.rest_len] != 0;
+    if (!looked || cut) {
+        if (symbol *found = find_static(h, same))
+            return found;
+        if (symbol *found = find_chained(h, same))
+            return found;
+    }
+
+    if (systhread_mutex_newlock(&g_symtab_critical, 0) != 0)
+        return nullptr;
+    // The static table never changes after start-up; only the chain can have grown.
+    symbol *result = find_chained(h, same);
+    if (!result)
+        result = make_symbol(v, h);
+    systhread_mutex_unlock(g_symtab_critical);
+    return result;
+}
+
+t_atom_long symtab_total(void)
+{
+    long long statics = 0;
+    long long dynamics = 0;
+    bool locked = systhread_mutex_newlock(&g_symtab_critical, 0) == 0;
+    if (symbol **stat = s_mess_sym_stat)
+        for (size_t i = 0; i < k_static_slots; ++i)
+            statics += stat[i] != nullptr;
+    if (symbol_rec **heads = s_mess_sym_hash)
+        for (size_t i = 0; i < k_chains_used; ++i)
+            for (symbol_rec *r = chain_link(heads[i]).load(std::memory_order_acquire); r;
+                 r = chain_link(r->next).load(std::memory_order_acquire))
+                ++dynamics;
+    if (locked)
+        systhread_mutex_unlock(g_symtab_critical);
+    // Posted after unlocking: the console may make symbols.
+    object_post(nullptr, "%lld static symbols", statics);
+    return statics + dynamics;
+}
+
+void utils_setcontext(void *, t_atom_long n)
+{
+    if (n < 0)
+        return;
+    s_mess_context_sn.store(wrap_context(n), std::memory_order_relaxed);
+}
+
+short utils_usecontext(short flag)
+{
+    return s_mess_context_inuse.exchange(flag != 0, std::memory_order_relaxed) ? 1 : 0;
+}
+
+t_atom_long utils_getcontextnumber(void)
+{
+    return s_mess_context_sn.load(std::memory_order_relaxed);
+}
+
+long utils_contextinuse(void)
+{
+    return s_mess_context_inuse.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+t_symbol *symbol_unique(void)
+{
+    if (unique_pool *pool = _unique_symbol_pool.load(std::memory_order_acquire)) {
+        t_symbol *reused = nullptr;
+        if (systhread_mutex_newlock(&_unique_symbol_lock, 0) == 0) {
+            if (pool->order.size() > k_unique_pool_rest) {
+                reused = pool->order.front();
+                pool->order.pop_front();
+                pool->members.erase(reused);
+            }
+            systhread_mutex_unlock(_unique_symbol_lock);
+        }
+        if (reused) {
+            if (g_zov_debug.load(std::memory_order_relaxed))
+                post("symbol_unique: reusing %s", reused->s_name);
+            return reused;
+        }
+    }
+    long r = rerand();
+    t_atom_long n = _object_uid.fetch_add(1, std::memory_order_relaxed) + 1;
+    char name[32];
+    std::snprintf(name, sizeof name, "u%03ld%06lld", r % 1000, static_cast<long long>(n));
+    return gensym(name);
+}
+
+long symbol_is_unique(t_symbol *s)
+{
+    return s && s->s_name && name_is_unique(s->s_name) ? 1 : 0;
+}
+
+long symbol_compare(void *a, void *b)
+{
+    return name_less(static_cast<t_symbol *>(b), static_cast<t_symbol *>(a)) ? 0 : 1;
+}
+
+t_zov_err symbolarray_sort(t_atom_long ac, t_symbol **av)
+{
+    if (ac <= 0)
+        return ERR_NONE;
+    if (!av)
+        return ERR_FAILED;
+    std::stable_sort(av, av + ac, name_less);
+    return ERR_NONE;
+}
+
+t_symbol *symbol_stripquotes(t_symbol *s)
+{
+    if (!s || !s->s_name)
+        return s;
+    size_t len = std::strlen(s->s_name);
+    if (len == 0 || s->s_name[0] != '"' || s->s_name[len - 1] != '"')
+        return s;
+    auto *copy = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(len + 1)));
+    if (!copy)
+        return s;
+    std::memcpy(copy, s->s_name, len + 1);
+    copy[len - 1] = 0;
+    t_symbol *stripped = gensym(copy + 1);
+    sysmem_freeptr(copy);
+    return stripped ? stripped : s;
+}
+
+}

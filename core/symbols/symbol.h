@@ -1,0 +1,10 @@
+// The symbol table: static and run-time symbols, the "---" context prefix and
+// unique names with their pool of released names.
+#pragma once
+
+#include "zov/symbol.h"
+
+// Rests a released unique name in the pool symbol_unique draws from once it
+// holds more than 10,000. ERR_NONE when pooled, ERR_DUPLICATE when it already
+// was, ERR_FAILED for a name not of the unique form, ERR_NO_MEMORY.
+t_zov_err symbol_unique_release(t_symbol *s);

@@ -1,0 +1,4 @@
+// The steady millisecond clock.
+#pragma once
+
+#include "zov/utils.h"
