@@ -1,5 +1,7 @@
 #include "core/symbols/atom.h"
 
+#include "core/symbols/tokenizer.h"
+
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/post.h"
@@ -23,6 +25,7 @@ constexpr long k_precision_high = 12;
 constexpr size_t k_float_text_size = 1024;
 constexpr size_t k_atom_string_size = 32768;
 constexpr size_t k_replace_text_size = 32768; // 32,767 bytes and the terminator
+constexpr t_ptr_int k_parse_max = 1048576;
 
 // Shared by every caller; valid until the next call from any thread.
 char s_atom_string_buf[k_atom_string_size];
@@ -772,6 +775,35 @@ char *atom_string(const atom *a)
         break;
     }
     return buf;
+}
+
+t_zov_err atom_setparse(long *ac, atom **av, const char *parsestr)
+{
+    return atom_setparse_flags(ac, av, parsestr, 0);
+}
+
+// Without a caller array the text is read twice: once to size the block,
+// once to fill it.
+t_zov_err atom_setparse_flags(long *ac, atom **av, const char *parsestr, int flags)
+{
+    if (!ac || !av)
+        return ERR_NONE;
+    const bool supplied = *ac > 0 && *av;
+    const t_ptr_int len = parsestr ? static_cast<t_ptr_int>(std::strlen(parsestr)) : 0;
+    t_ptr_int capacity = supplied ? *ac : 0;
+    if (!supplied) {
+        *av = nullptr;
+        if (len > 0)
+            capacity = tokenizer_count(parsestr, len, flags, k_parse_max);
+        if (capacity > 0)
+            *av = static_cast<atom *>(sysmem_newptr(capacity * static_cast<t_ptr_size>(sizeof(atom))));
+        if (!*av) {
+            *ac = 0;
+            return ERR_NONE;
+        }
+    }
+    *ac = static_cast<long>(tokenizer_read(parsestr, len, flags, *av, capacity));
+    return ERR_NONE;
 }
 
 // String-object placeholders are not read until string objects exist.

@@ -70,6 +70,13 @@ ZOV_API t_zov_err atom_gettext_imp(long ac, const atom *av, long *textsize, char
    call from any thread. */
 ZOV_API char *atom_string(const atom *a);
 
+/* An atom list from message text, read by the tokenizer (the old reader
+   while its switch is on): into the caller's array when *ac is positive and
+   *av non-null, else into a new block of at most 1,048,576 atoms that the
+   caller frees (null when the text yields none). Always ERR_NONE. */
+ZOV_API t_zov_err atom_setparse(long *ac, atom **av, const char *parsestr);
+ZOV_API t_zov_err atom_setparse_flags(long *ac, atom **av, const char *parsestr, int flags);
+
 /* Replaces a placeholder atom (marker followed by a digit) in place by the
    matching argument. 1 when replaced, else 0. */
 ZOV_API long atom_replacearg(atom *ap, long argc, const atom *argv, char marker,
