@@ -1,9 +1,68 @@
-// The zov program: starts the kernel, runs, and shuts it down again.
+// The zov program: starts the kernel, runs the main loop until quit is
+// asked (SIGINT, SIGTERM or --quit-after MS), and shuts the kernel down.
+#include "app/main_loop.h"
 #include "zov/kernel.h"
 
-int main(int, char **)
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// -1 with no --quit-after; -2 for a value that is not a number of ms.
+double quit_after(int argc, char **argv)
 {
+    double ms = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quit-after") != 0)
+            continue;
+        char *end = nullptr;
+        ms = i + 1 < argc ? std::strtod(argv[i + 1], &end) : -2;
+        if (i + 1 >= argc || end == argv[i + 1] || *end || ms < 0)
+            return -2;
+        ++i;
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    double ms = quit_after(argc, argv);
+    if (ms == -2) {
+        std::fprintf(stderr, "zov: --quit-after needs a number of milliseconds\n");
+        return 2;
+    }
+
+    // One thread takes the quit signals; every thread the kernel starts
+    // inherits the blocked mask, so none of them is interrupted.
+    sigset_t quitsignals;
+    sigemptyset(&quitsignals);
+    sigaddset(&quitsignals, SIGINT);
+    sigaddset(&quitsignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &quitsignals, nullptr);
+
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
+    {
+        MainLoop loop;
+        loop.setQuitAfter(ms);
+        std::atomic<bool> done{false};
+        std::thread watcher([&] {
+            int sig = 0;
+            while (sigwait(&quitsignals, &sig) == 0 && !done.load())
+                loop.quit();
+        });
+        loop.run();
+        done.store(true);
+        pthread_kill(watcher.native_handle(), SIGTERM);
+        watcher.join();
+    }
     zov_core_deinit();
     return 0;
 }

@@ -1,28 +1,618 @@
+// Objects: allocation, creation by class name, freeing, reference counts,
+// cloning and identity.
 #include "core/object/object.h"
+#include "core/sched/qelem.h"
 
-#include "zov/common_symbols.h" // ps_: the empty-name symbol
+#include "core/object/attr_args.h"
+#include "core/object/dispatch.h"
+#include "core/object/obex.h"
+#include "core/object/obex_init.h"
+#include "core/object/object_attr.h"
+#include "core/object/registration.h"
+#include "core/object/zovcore_interface.h"
+#include "core/sched/scheduler.h"
+#include "zov/atom.h"
+#include "zov/binbuf.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/post.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/systhread.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+t_object *g_zov_qnewobj = nullptr;
+t_object *g_zov_newest = nullptr;
+}
+
+namespace {
+
+std::atomic<long> s_freeobject_entercount{0};
+
+thread_local t_class *t_inheritance_class = nullptr;
+
+// The objects this thread is freeing, innermost last: a free of one of
+// them from inside its own destructors is ignored.
+struct freeing_stack {
+    static constexpr int kDepth = 64;
+    t_object *objects[kDepth];
+    int depth = 0;
+
+    bool contains(const t_object *x) const
+    {
+        for (int i = 0; i < depth && i < kDepth; ++i)
+            if (objects[i] == x)
+                return true;
+        return false;
+    }
+    void push(t_object *x)
+    {
+        if (depth < kDepth)
+            objects[depth] = x;
+        ++depth;
+    }
+    void pop() { --depth; }
+};
+thread_local freeing_stack t_freeing;
+
+constexpr t_ptr_int kCompactHeaderSize = offsetof(t_object, o_inlet);
+
+using freefun = void (*)(void *);
+using newfun8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *);
+using stdargsfun = void *(*)(void *, t_symbol *, long, t_atom *);
+using firstnamefun = t_symbol *(*)(void *);
+
+struct object_symbols {
+    t_symbol *pound_b = gensym("#B");
+    t_symbol *pound_d = gensym("#D");
+    t_symbol *pound_p = gensym("#P");
+    t_symbol *pound_x = gensym("#X");
+    t_symbol *fresh_b = gensym("##fresh_#B##");
+    t_symbol *willfree = gensym("willfree");
+    t_symbol *stdargs = gensym("stdargs");
+    t_symbol *dictionary = gensym("dictionary");
+    t_symbol *getoverriddenprototype = gensym("getoverriddenprototype");
+    t_symbol *object_clone = gensym("object_clone");
+    t_symbol *firstname = gensym("firstname");
+    t_symbol *getvalueof = gensym("getvalueof");
+    t_symbol *new_ = gensym("new");
+};
+
+// Made on first use, once, from whichever thread gets there first.
+const object_symbols &syms()
+{
+    static const object_symbols s;
+    return s;
+}
+
+bool is_superclass_of(const t_class *sub, const t_class *c)
+{
+    for (const t_class *s = sub->c_superclass; s; s = s->c_superclass)
+        if (s == c)
+            return true;
+    return false;
+}
+
+t_class *find_class(t_symbol *name_space, t_symbol *classname)
+{
+    if (!classname)
+        return nullptr;
+    return class_findbyname(name_space, classname);
+}
+
+bool is_dictionary(void *x)
+{
+    return object_valid(x) && object_class(x) && object_class(x)->c_sym == syms().dictionary;
+}
+
+// Frees the ports at the head of one list; each port unlinks itself.
+void free_ports(void **head)
+{
+    while (void *port = *head) {
+        freeobject(static_cast<t_object *>(port));
+        if (*head == port) {
+            bug("freeobject: port %p did not leave its list", port);
+            *head = nullptr;
+        }
+    }
+}
+
+// The destructors from the class up its superclass chain. A subclass that
+// took over its superclass's destructor has it called once.
+void run_free_functions(t_object *x, const t_class *c)
+{
+    method done[16];
+    size_t ndone = 0;
+    for (; c; c = c->c_superclass) {
+        method fn = c->c_freefun;
+        if (!fn)
+            continue;
+        bool seen = false;
+        for (size_t i = 0; i < ndone; ++i)
+            seen = seen || done[i] == fn;
+        if (seen)
+            continue;
+        if (ndone < sizeof done / sizeof done[0])
+            done[ndone++] = fn;
+        fn_cast<freefun>(fn)(x);
+    }
+}
+
+void unbind_pound_x(t_object *x)
+{
+    t_symbol *s = syms().pound_x;
+    if (s->s_thing == x)
+        s->s_thing = nullptr;
+}
+
+void release_block(t_object *x)
+{
+    x->o_magic = 0;
+    sysmem_freeptr(x);
+}
+
+}
+
+long object_freeobject_entercount()
+{
+    return s_freeobject_entercount.load();
+}
+
+t_class *object_inheritance_class_get()
+{
+    return t_inheritance_class;
+}
+
+void object_inheritance_class_set(t_class *c)
+{
+    t_inheritance_class = c;
+}
 
 extern "C" {
 
+void *object_alloc(t_class *c)
+{
+    if (!c)
+        return nullptr;
+    bool inherited = false;
+    if (t_class *sub = t_inheritance_class; sub && is_superclass_of(sub, c)) {
+        t_inheritance_class = nullptr;
+        c = sub;
+        inherited = true;
+    }
+    t_ptr_int header = c->c_small ? kCompactHeaderSize : static_cast<t_ptr_int>(sizeof(t_object));
+    if (c->c_size <= 0 || c->c_size < header || !c->c_messlist)
+        return nullptr;
+    auto *x = static_cast<t_object *>(sysmem_newptr(c->c_size));
+    if (!x)
+        return nullptr;
+    x->o_messlist = c->c_messlist + 1;
+    x->o_magic = OB_MAGIC;
+    if (!c->c_small) {
+        x->o_inlet = nullptr;
+        x->o_outlet = nullptr;
+    }
+    if (!(c->c_flags & CLASS_FLAG_NOCLEAR) || inherited)
+        std::memset(reinterpret_cast<char *>(x) + header, 0, static_cast<size_t>(c->c_size - header));
+
+    if (!_obex_init) {
+        cpost("trying to do this too early");
+        return x;
+    }
+    if (c->c_obexoffset > 0)
+        object_obex_enforce(x);
+    if (c->c_flags & CLASS_FLAG_BOX) {
+        t_symbol *fresh = syms().fresh_b;
+        if (void *patcher = syms().pound_p->s_thing)
+            object_obex_storeflags(x, syms().pound_p, static_cast<t_object *>(patcher), 0);
+        if (fresh->s_thing && !(c->c_flags & CLASS_FLAG_UIOBJECT)) {
+            if (void *box = syms().pound_b->s_thing)
+                object_obex_storeflags(x, syms().pound_b, static_cast<t_object *>(box), 0);
+        }
+        fresh->s_thing = nullptr;
+    }
+    if (c->c_flags & CLASS_FLAG_PARAMETER)
+        zovcore_object_parameter_alloc(x);
+    return x;
+}
+
+void *object_new_imp(t_symbol *name_space, t_symbol *classname, void *p1, void *p2, void *p3, void *p4,
+                     void *p5, void *p6, void *p7, void *p8)
+{
+    t_class *c = find_class(name_space, classname);
+    if (!c || !c->c_newmess || !c->c_newmess->m_fun)
+        return nullptr;
+    return fn_cast<newfun8>(c->c_newmess->m_fun)(p1, p2, p3, p4, p5, p6, p7, p8);
+}
+
+void *object_new(t_symbol *name_space, t_symbol *classname, ...)
+{
+    void *p[8];
+    va_list args;
+    va_start(args, classname);
+    for (void *&arg : p)
+        arg = va_arg(args, void *);
+    va_end(args);
+    return object_new_imp(name_space, classname, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+}
+
+void *object_new_typed(t_symbol *name_space, t_symbol *classname, long ac, t_atom *av)
+{
+    return object_new_typed_flags(name_space, classname, ac, av, 0);
+}
+
+void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac, t_atom *av, long flags)
+{
+    t_class *c = find_class(name_space, classname);
+    if (!c || !c->c_newmess)
+        return nullptr;
+    if (ac < 0 || !av)
+        ac = 0;
+    if (ac > SHRT_MAX)
+        return nullptr;
+    messlist *m = c->c_newmess;
+    if (m->m_type[0] == ATOM_PRIVATE) {
+        if (messlist *wrapper = class_typedwrapper_get(c, syms().new_))
+            m = wrapper;
+    }
+    if (!g_zov_qnewobj)
+        return nullptr;
+    if (!(c->c_flags & CLASS_FLAG_NEWDICTIONARY))
+        return typedmess_fun(g_zov_qnewobj, m, c->c_sym, static_cast<short>(ac), av);
+
+    long madehere = 0;
+    dictionary *d = object_dictionary_fromnewargs(static_cast<t_object *>(syms().pound_p->s_thing), c,
+                                                  ac, av, flags, &madehere);
+    if (!d)
+        return nullptr;
+    t_symbol *pound_d = syms().pound_d;
+    void *previous = pound_d->s_thing;
+    bool ui = c->c_flags & CLASS_FLAG_UIOBJECT;
+    if (ui)
+        pound_d->s_thing = d;
+    t_atom arg;
+    arg.a_type = ATOM_OBJECT;
+    arg.a_w.w_obj = d;
+    void *result = typedmess_fun(g_zov_qnewobj, m, c->c_sym, 1, &arg);
+    if (ui)
+        pound_d->s_thing = previous;
+    if (madehere && object_valid(d))
+        object_free(d);
+    return result;
+}
+
+void *object_new_attrval(t_symbol *name_space, t_symbol *classname, t_symbol *attrname, t_object *obj)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof_imp(obj, attrname, &ac, &av, 0);
+    void *result = object_new_typed_flags(name_space, classname, ac, av, 0);
+    if (av)
+        sysmem_freeptr(av);
+    return result;
+}
+
+void *object_new_objval(t_symbol *name_space, t_symbol *classname, t_object *obj)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_method_imp(obj, syms().getvalueof, &ac, &av, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr);
+    void *result = object_new_typed_flags(name_space, classname, ac, av, 0);
+    if (av)
+        sysmem_freeptr(av);
+    return result;
+}
+
+dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, long ac, t_atom *av, long flags,
+                                          long *madehere)
+{
+    if (madehere)
+        *madehere = 0;
+    if (!c)
+        return nullptr;
+    if (ac < 0 || !av)
+        ac = 0;
+    dictionary *d = nullptr;
+    bool made = false;
+    if (ac > 0 && av[0].a_type == ATOM_OBJECT && is_dictionary(av[0].a_w.w_obj)) {
+        d = static_cast<dictionary *>(av[0].a_w.w_obj);
+        zovcore_dictionary_copyunique_defaults(d, c);
+        ++av;
+        --ac;
+    } else {
+        if (patcher) {
+            void *answer = object_method_imp(patcher, syms().getoverriddenprototype, c,
+                                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            if (is_dictionary(answer))
+                d = static_cast<dictionary *>(
+                    static_cast<void *>(object_clone(static_cast<t_object *>(answer))));
+        }
+        if (!d)
+            d = zovcore_class_cloneprototype(c);
+        if (!d)
+            return nullptr;
+        made = true;
+    }
+    if (ac > 0) {
+        messlist *m = class_fastmess(c, syms().stdargs);
+        if (m && m->m_fun && m->m_fun != fn_cast<method>(method_false)) {
+            long n = ((flags & 1) || (c->c_flags & CLASS_FLAG_STDARGS_ALL)) ? ac : attr_args_offset(ac, av);
+            fn_cast<stdargsfun>(m->m_fun)(d, c->c_sym, n, av);
+        }
+        attr_args_dictionary(d, ac, av);
+    }
+    if (madehere)
+        *madehere = made ? 1 : 0;
+    return d;
+}
+
+t_zov_err object_free(void *x)
+{
+    auto *o = static_cast<t_object *>(x);
+    if (!o || !o->o_messlist)
+        return ERR_BAD_POINTER;
+    bool valid = object_valid(o) && object_class(o);
+    freeobject(o);
+    return valid ? ERR_NONE : ERR_BAD_POINTER;
+}
+
+void *object_release(t_object *x)
+{
+    freeobject(x);
+    return nullptr;
+}
+
+// The order of the steps is what clients and external classes rely on:
+// "willfree" goes out while the object is whole, the destructors run while
+// the extension and ports still exist, and the magic goes last.
+void freeobject(t_object *x)
+{
+    t_class *c = object_valid(x) ? object_class(x) : nullptr;
+    if (!c) {
+        object_post(nullptr, "freeobject: %lx: bad object", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(x)));
+        return;
+    }
+    if (t_freeing.contains(x))
+        return;
+    if (c->c_small) {
+        t_freeing.push(x);
+        run_free_functions(x, c);
+        t_freeing.pop();
+        if (c->c_obexoffset > 0)
+            object_obex_free_internal(x);
+        unbind_pound_x(x);
+        release_block(x);
+        return;
+    }
+
+    if (t_obex_record *rec = object_obex_record(x)) {
+        systhread_mutex_lock(_reg_object_mutex);
+        int left = std::atomic_ref<int>(rec->refcount).fetch_sub(1) - 1;
+        if (left > 0) {
+            object_decrement_registered(x);
+            systhread_mutex_unlock(_reg_object_mutex);
+            return;
+        }
+        systhread_mutex_unlock(_reg_object_mutex);
+        if (rec->flags & OBEX_FLAG_PURGECONSOLE)
+            zovcore_object_consolepurge(x);
+    }
+
+    object_notify(x, syms().willfree, nullptr);
+
+    t_object *sched = scheduler_fromobject(x);
+    t_systhread_mutex held = nullptr;
+    if ((c->c_flags & CLASS_FLAG_BOX) && sched) {
+        held = scheduler_get_timer_critical(sched);
+        if (held)
+            systhread_mutex_lock(held);
+    }
+
+    ++s_freeobject_entercount;
+    if (object_unregister(x) != 0) {
+        --s_freeobject_entercount;
+        if (held)
+            systhread_mutex_unlock(held);
+        return;
+    }
+
+    t_obex_record *rec = object_obex_record(x);
+    t_ptr_uint recflags = 0;
+    if (rec) {
+        rec->flags |= OBEX_FLAG_FREEING;
+        recflags = rec->flags;
+    }
+
+    t_freeing.push(x);
+    run_free_functions(x, c);
+    t_freeing.pop();
+
+    if (recflags & OBEX_FLAG_PURGECLOCKS) {
+        scheduler_purgeclocks(sched, x);
+        if (sched != g_global_scheduler)
+            scheduler_purgeclocks(g_global_scheduler, x);
+    }
+    if (recflags & OBEX_FLAG_PURGEQELEMS)
+        qelem_purgeowner(x);
+
+    object_obex_free_internal(x);
+    --s_freeobject_entercount;
+    if (held)
+        systhread_mutex_unlock(held);
+
+    if (sched && scheduler_getowner(sched) == x)
+        object_free(sched);
+
+    free_ports(&x->o_outlet);
+    free_ports(&x->o_inlet);
+
+    unbind_pound_x(x);
+    release_block(x);
+}
+
+t_zov_err object_retain(t_object *x)
+{
+    if (!object_valid(x))
+        return ERR_FAILED;
+    object_obex_enforce(x);
+    t_obex_record *rec = object_obex_record(x);
+    if (!rec)
+        return ERR_FAILED;
+    std::atomic_ref<int> count(rec->refcount);
+    int n = count.load();
+    do {
+        if (n <= 0)
+            return ERR_FAILED;
+    } while (!count.compare_exchange_weak(n, n + 1, std::memory_order_seq_cst));
+    return ERR_NONE;
+}
+
+t_object *object_clone(t_object *x)
+{
+    return static_cast<t_object *>(object_method_imp(x, syms().object_clone, nullptr, nullptr,
+                                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+// The copy keeps the clone's own ports and extension (none, or the ones
+// object_alloc just gave it), so nothing is shared with the original.
+t_object *object_clone_generic(t_object *x)
+{
+    t_class *c = object_valid(x) ? object_class(x) : nullptr;
+    if (!c)
+        return nullptr;
+    auto *y = static_cast<t_object *>(object_alloc(c));
+    if (!y)
+        return nullptr;
+    void *inlet = nullptr, *outlet = nullptr, *obex = nullptr;
+    bool has_offset = c->c_obexoffset > 0 && c->c_obexoffset + static_cast<t_ptr_int>(sizeof(void *)) <= c->c_size;
+    auto *slot = has_offset ? reinterpret_cast<void **>(reinterpret_cast<char *>(y) + c->c_obexoffset) : nullptr;
+    if (!c->c_small) {
+        inlet = y->o_inlet;
+        outlet = y->o_outlet;
+    }
+    if (slot)
+        obex = *slot;
+    std::memcpy(y, x, static_cast<size_t>(c->c_size));
+    if (!c->c_small) {
+        y->o_inlet = inlet;
+        y->o_outlet = outlet;
+    }
+    if (slot)
+        *slot = obex;
+    return y;
+}
+
+long object_clonable(t_object *x)
+{
+    return object_valid(x) ? class_clonable(object_class(x)) : 0;
+}
+
+void object_zero(void) {}
+
+void object_obex_free(void) {}
+
+void object_obex_quickref(void)
+{
+    warn("object_obex_quickref obsolete");
+}
+
 long object_valid(void *x)
 {
-    return x && static_cast<object *>(x)->o_magic == OB_MAGIC;
+    return x && static_cast<t_object *>(x)->o_magic == OB_MAGIC;
+}
+
+long object_isnogood(void *x)
+{
+    return object_valid(x) ? 0 : 1;
 }
 
 // The class record sits in the selector field of the entry before the one
 // the header points to.
 zovclass *object_class(void *x)
 {
-    if (!object_valid(x))
+    if (!x)
         return nullptr;
-    messlist *m = static_cast<object *>(x)->o_messlist;
+    messlist *m = static_cast<t_object *>(x)->o_messlist;
     return m ? reinterpret_cast<zovclass *>(m[-1].m_sym) : nullptr;
 }
 
 symbol *object_classname(void *x)
 {
+    if (!x)
+        return ps_;
+    if (!object_valid(x)) {
+        object_error(nullptr, "object_class_internal: bad object %x",
+                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(x)));
+        return ps_;
+    }
     zovclass *c = object_class(x);
     return c && c->c_sym ? c->c_sym : ps_;
+}
+
+long object_classname_compare(void *x, t_symbol *name)
+{
+    return object_classname(x) == name ? 1 : 0;
+}
+
+t_symbol *object_namespace(t_object *x)
+{
+    t_class *c = object_valid(x) ? object_class(x) : nullptr;
+    if (!c)
+        return ps_;
+    t_symbol *s = class_namespace(c);
+    return s ? s : ps_;
+}
+
+t_symbol *object_boxclassname(t_object *x, long decorate)
+{
+    t_symbol *classname = object_classname(x);
+    t_symbol *name = nullptr;
+    t_object *box = nullptr;
+    if (object_obex_lookup(x, syms().pound_b, &box) == 0 && box) {
+        if (method fn = zgetfn(box, syms().firstname))
+            name = fn_cast<firstnamefun>(fn)(box);
+    }
+    if (!name)
+        name = classname;
+    if (!decorate || name == classname)
+        return name;
+    char text[1024];
+    std::snprintf(text, sizeof text, "%s [%s]", name->s_name, classname->s_name);
+    return gensym(text);
+}
+
+void object_getftime(t_object *x, double *time)
+{
+    if (time)
+        scheduler_gettime_nocache(scheduler_fromobject(x), time);
+}
+
+void *object_new_parse(t_symbol *name_space, t_symbol *classname, const char *text)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse_flags(&ac, &av, text, 0);
+    void *result = object_new_typed_flags(name_space, classname, ac, av, 0);
+    sysmem_freeptr(av);
+    return result;
+}
+
+void *object_new_binbuf(t_symbol *name_space, t_symbol *classname, t_binbuf *buf)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setbinbuf(&ac, &av, buf);
+    void *result = object_new_typed_flags(name_space, classname, ac, av, 0);
+    sysmem_freeptr(av);
+    return result;
 }
 
 }

@@ -2,8 +2,12 @@
 #include "zov/kernel.h"
 
 #include "core/object/logging_support.h"
+#include "core/object/obex_init.h"
+#include "core/symbols/base64.h"
 #include "core/path/path_app.h"
+#include "core/sched/defer.h"
 #include "core/sched/systhread.h"
+#include "core/sched/systimer.h"
 #include "zov/logging.h"
 #include "zov/symbol.h"
 #include "zov/utils.h"
@@ -31,10 +35,21 @@ void utils_init()
     gensym("willfree");
 }
 
+void obex_init_step()
+{
+    obex_init();
+}
+
 // The timed steps, in the order they must run.
 const init_step s_steps[] = {
     {"path_getappfileref", path_getappfileref},
     {"utils_init", utils_init},
+    {"defer_init", defer_init},
+    {"obex_init", obex_init_step},
+    {"qnew_init", qnew_init},
+    {"sched_init", sched_init},
+    {"syscrypto_init", syscrypto_init},
+    {"sched_start", sched_start},
 };
 
 void run_step(const init_step &step)
@@ -75,6 +90,7 @@ void zov_core_init(long flags)
 
 void zov_core_deinit(void)
 {
+    systimer_stop();
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "Zov is quitting\n");
     logging_shutdown();
 }

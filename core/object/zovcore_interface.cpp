@@ -230,5 +230,9 @@ void zovcore_object_dynamiccolor_postprocess(t_object *x, dictionary *d)
 {
     table()->object_dynamiccolor_postprocess(x, d);
 }
+long zovcore_class_attr_dynamiccolor_flags(zovclass *c, const char *attrname)
+{
+    return table()->class_attr_dynamiccolor_flags(c, attrname);
+}
 
 }

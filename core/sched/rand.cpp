@@ -1,10 +1,7 @@
 #include "core/sched/rand.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <ctime>
 #include <mutex>
-#include <random>
 
 namespace {
 
@@ -20,8 +17,6 @@ std::mutex s_rand_mutex;
 int32_t s_rand_seed = 1;
 int32_t s_rand_table[kTableSize] = {};
 int32_t s_rand_last = 0; // 0: the table is not filled
-
-std::mutex s_seed_mutex;
 
 // Schrage's method: seed * 16807 mod (2^31 - 1) without overflow.
 void rand_step()
@@ -44,18 +39,6 @@ void rand_fill()
         if (i < kTableSize)
             s_rand_table[i] = s_rand_seed;
     }
-}
-
-uint32_t device_seed()
-{
-    uint32_t v = 0;
-    if (FILE *f = std::fopen("/dev/urandom", "rb")) {
-        size_t n = std::fread(&v, sizeof v, 1, f);
-        std::fclose(f);
-        if (n == 1)
-            return v;
-    }
-    return static_cast<uint32_t>(std::time(nullptr));
 }
 
 } // namespace
@@ -88,13 +71,6 @@ void rand_setseed(int seed)
     int32_t s = seed ? seed : static_cast<int32_t>(rand_make_seed());
     std::lock_guard<std::mutex> lock(s_rand_mutex);
     s_rand_seed = s;
-}
-
-unsigned int rand_make_seed(void)
-{
-    static std::mt19937 source(device_seed());
-    std::lock_guard<std::mutex> lock(s_seed_mutex);
-    return static_cast<unsigned int>(source());
 }
 
 }

@@ -1,7 +1,9 @@
 #include "core/symbols/atom.h"
 
+#include "core/symbols/string.h"
 #include "core/symbols/tokenizer.h"
 
+#include "zov/binbuf.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/post.h"
@@ -479,11 +481,12 @@ t_atom_float atom_getfloat(const atom *a)
     }
 }
 
-// String objects give the empty symbol until they exist.
 symbol *atom_getsym(const atom *a)
 {
     if (a && a->a_type == ATOM_SYMBOL)
         return a->a_w.w_sym;
+    if (atomisstring(a))
+        return string_object_getsym(a->a_w.w_obj);
     return ps_;
 }
 
@@ -803,6 +806,40 @@ t_zov_err atom_setparse_flags(long *ac, atom **av, const char *parsestr, int fla
         }
     }
     *ac = static_cast<long>(tokenizer_read(parsestr, len, flags, *av, capacity));
+    return ERR_NONE;
+}
+
+// A supplied array shorter than the buffer receives what fits.
+t_zov_err atom_setbinbuf(long *ac, atom **av, binbuf *buf)
+{
+    if (!ac || !av)
+        return ERR_BAD_POINTER;
+    const bool supplied = *ac > 0 && *av;
+    const t_atom_long n = binbuf_countatoms(buf);
+    if (n <= 0) {
+        if (!supplied)
+            *av = nullptr;
+        *ac = 0;
+        return ERR_NONE;
+    }
+    const t_atom_long capacity = supplied ? *ac : n;
+    if (!supplied) {
+        *av = static_cast<atom *>(sysmem_newptr(n * static_cast<t_ptr_size>(sizeof(atom))));
+        if (!*av) {
+            *ac = 0;
+            return ERR_FAILED;
+        }
+    }
+    long ti = 0;
+    long vo = 0;
+    long got = 0;
+    atom a;
+    a.a_w.w_long = 0; // separators carry no value
+    while (got < capacity && binbuf_getatom(buf, &ti, &vo, &a) == 0) {
+        (*av)[got++] = a;
+        a.a_w.w_long = 0;
+    }
+    *ac = got;
     return ERR_NONE;
 }
 

@@ -7,20 +7,33 @@
 
 namespace {
 
+// The steady clock counts nanoseconds, so a tick is a nanosecond.
+const double kTicksPerNanoSecond = 1.0;
+const double kNanoSecondsPerTick = 1.0;
+
 // The system has no time-constraint policy: a first-in first-out real-time
-// priority stands for it, and the constraints asked for are kept per thread
-// so they can be reported back.
-struct realtime_constraints {
-    uint64_t period;
-    uint64_t computation;
-    uint64_t constraint;
+// priority stands for it, and the constraints asked for are kept with the
+// thread so they can be read back.
+struct time_constraint {
+    uint32_t period;
+    uint32_t computation;
+    uint32_t constraint;
+    bool set;
 };
 
-thread_local realtime_constraints s_constraints{0, 0, 0};
+thread_local time_constraint s_constraint{0, 0, 0, false};
 
-double ns_to_ms(uint64_t ns)
+// The policy's fields are 32 bits wide: longer spans wrap, as they would there.
+uint32_t to_ticks(uint64_t ns)
 {
-    return static_cast<double>(ns) * 0.000001;
+    double ticks = static_cast<double>(ns) * kTicksPerNanoSecond;
+    uint64_t whole = ticks >= 18446744073709551616.0 ? UINT64_MAX : static_cast<uint64_t>(ticks);
+    return static_cast<uint32_t>(whole);
+}
+
+double ticks_to_ms(uint32_t ticks)
+{
+    return static_cast<double>(ticks) * kNanoSecondsPerTick * 0.000001;
 }
 
 } // namespace
@@ -31,11 +44,13 @@ int mach_set_realtime(uint64_t period, uint64_t computation, uint64_t constraint
 {
     int lo = sched_get_priority_min(SCHED_FIFO);
     int hi = sched_get_priority_max(SCHED_FIFO);
+    if (lo < 0 || hi < 0)
+        return -1;
     sched_param param{};
     param.sched_priority = lo + (hi - lo) / 2;
     if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
         return -1;
-    s_constraints = {period, computation, constraint};
+    s_constraint = {to_ticks(period), to_ticks(computation), to_ticks(constraint), true};
     return 0;
 }
 
@@ -43,16 +58,16 @@ void mach_dump_realtime_constraints(const char *label)
 {
     int policy;
     sched_param param;
-    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0) {
+    bool realtime = pthread_getschedparam(pthread_self(), &policy, &param) == 0 &&
+                    (policy == SCHED_FIFO || policy == SCHED_RR);
+    if (!realtime || !s_constraint.set) {
         zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "mach_dump_realtime_constraints: error from thread_policy_get");
         return;
     }
-    bool realtime = policy == SCHED_FIFO || policy == SCHED_RR;
-    realtime_constraints c = realtime ? s_constraints : realtime_constraints{0, 0, 0};
     zovlogger_log(nullptr, ZOVLOG_LEVEL_INFO,
                   "%s: thread policy set to period=%.2f computation=%.2f constraint=%.2f preemptible=%s\n",
-                  label ? label : "", ns_to_ms(c.period), ns_to_ms(c.computation), ns_to_ms(c.constraint),
-                  realtime ? "false" : "true");
+                  label ? label : "", ticks_to_ms(s_constraint.period), ticks_to_ms(s_constraint.computation),
+                  ticks_to_ms(s_constraint.constraint), "false");
 }
 
 }

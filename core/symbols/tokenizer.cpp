@@ -5,6 +5,7 @@
 #include "zov/post.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <atomic>
 #include <climits>
@@ -354,16 +355,22 @@ bool number_atom(const char *t, size_t len, atom *ap)
     }
 }
 
-// A word that is neither number nor dollar argument. String objects are not
-// in the kernel yet: their text stands as a symbol meanwhile.
-void word_atom(const char *t, atom *ap)
+// A word that is neither number nor dollar argument. Should no string
+// object be had, its text stands as a symbol.
+void word_atom(const char *t, size_t len, bool string_objects, atom *ap)
 {
+    if (string_objects) {
+        if (t_string *s = string_new_fromcstring(t, static_cast<long>(len))) {
+            atom_setobj(ap, s);
+            return;
+        }
+    }
     atom_setsym(ap, gensym(t));
 }
 
 // The atom of a scanned word; false for an empty unquoted one. A null atom
 // only counts.
-bool token_atom(const token_scan &r, const token_text &tok, atom *ap)
+bool token_atom(const token_scan &r, const token_text &tok, bool string_objects, atom *ap)
 {
     const char *t = tok.text();
     size_t len = tok.size();
@@ -392,7 +399,7 @@ bool token_atom(const token_scan &r, const token_text &tok, atom *ap)
             return true;
     }
     if (ap)
-        word_atom(t, ap);
+        word_atom(t, len, string_objects, ap);
     return true;
 }
 
@@ -410,7 +417,8 @@ short read_next(char *outstr, char **text, t_ptr_int *n, t_ptr_int e, atom *ap, 
     if (!outstr || !text || !*text || !n || *n < 0 || *n >= e)
         return 0;
     const unsigned char *s = reinterpret_cast<const unsigned char *>(*text);
-    token_text tok(outstr, !old && (flags & READFLAG_STRING_OBJECTS));
+    const bool string_objects = !old && (flags & READFLAG_STRING_OBJECTS);
+    token_text tok(outstr, string_objects);
     token_scan r = old ? scan_old(s, e, *n, tok) : scan_current(s, e, *n, flags, tok);
     switch (r.kind) {
     case token_kind::semicolon:
@@ -420,7 +428,7 @@ short read_next(char *outstr, char **text, t_ptr_int *n, t_ptr_int e, atom *ap, 
         set_separator(ap, ATOM_COMMA);
         return 1;
     case token_kind::word:
-        return token_atom(r, tok, ap) ? 1 : 0;
+        return token_atom(r, tok, string_objects, ap) ? 1 : 0;
     default:
         return 0;
     }

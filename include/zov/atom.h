@@ -77,6 +77,12 @@ ZOV_API char *atom_string(const atom *a);
 ZOV_API t_zov_err atom_setparse(long *ac, atom **av, const char *parsestr);
 ZOV_API t_zov_err atom_setparse_flags(long *ac, atom **av, const char *parsestr, int flags);
 
+/* The atoms of a message buffer, allocated as above when *ac or *av is
+   zero; a supplied array receives at most *ac of them. A null or empty
+   buffer gives a count of 0. ERR_FAILED when no block can be had. */
+struct binbuf;
+ZOV_API t_zov_err atom_setbinbuf(long *ac, atom **av, struct binbuf *buf);
+
 /* Replaces a placeholder atom (marker followed by a digit) in place by the
    matching argument. 1 when replaced, else 0. */
 ZOV_API long atom_replacearg(atom *ap, long argc, const atom *argv, char marker,

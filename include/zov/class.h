@@ -65,8 +65,6 @@ ZOV_API t_zov_err class_addmethod(t_class *c, const method m, const char *name, 
 /* As class_addmethod, but into the method list even under CLASS_FLAG_METHODTABLE_ONLY. */
 ZOV_API t_zov_err class_replacemethod(t_class *c, const method m, const char *name, ...);
 ZOV_API t_object *class_getmethod_object(t_class *c, t_symbol *s);
-ZOV_API t_zov_err class_addtypedwrapper(t_class *c, const method m, const char *name, ...);
-ZOV_API messlist *class_typedwrapper_get(t_class *c, t_symbol *s);
 
 /* Registering and finding. A null name space means "nobox". */
 ZOV_API t_zov_err class_register(t_symbol *name_space, t_class *c);
@@ -135,6 +133,7 @@ ZOV_API void method_object_setmethod(t_method_object *x, method m);
 ZOV_API messlist *method_object_getmesslist(t_method_object *x);
 ZOV_API void method_object_setmesslist(t_method_object *x, messlist *m);
 
+/* Declared with the objects (zov/object.h); repeated for older includers. */
 ZOV_API symbol *object_classname(void *x);
 ZOV_API zovclass *object_class(void *x);
 ZOV_API long object_valid(void *x);

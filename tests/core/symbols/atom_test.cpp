@@ -199,7 +199,7 @@ TEST_F(AtomTest, symbol_numbers_are_read_in_single_precision)
 TEST_F(AtomTest, getsym_and_getobj_per_tag)
 {
     fake_object str("string");
-    int target = 0;
+    t_object target{}; // not a live object: its magic is 0
     struct row {
         const char *what;
         atom a;
@@ -243,7 +243,7 @@ TEST_F(AtomTest, copy_copies_atoms_and_ignores_empty_requests)
 
 TEST_F(AtomTest, equality_rules)
 {
-    int target = 0;
+    t_object target{}; // not a live object: its magic is 0
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct row {
         const char *what;

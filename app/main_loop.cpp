@@ -1,0 +1,84 @@
+// The headless main loop: waits until the earliest requested service is due
+// or quit is asked, then runs what is due.
+#include "app/main_loop.h"
+
+#include "core/sched/sched_triggers.h"
+#include "zov/utils.h"
+
+#include <chrono>
+
+namespace {
+
+std::chrono::steady_clock::time_point steady_point(double ms)
+{
+    using namespace std::chrono;
+    return steady_clock::time_point(duration_cast<steady_clock::duration>(duration<double, std::milli>(ms)));
+}
+
+} // namespace
+
+MainLoop::MainLoop()
+{
+    sched_triggers_install(wake, this);
+    // Work queued before the loop existed asked nobody: look once.
+    sched_triggers_queue();
+    sched_triggers_sysqueue();
+}
+
+MainLoop::~MainLoop()
+{
+    sched_triggers_uninstall();
+}
+
+void MainLoop::run()
+{
+    double end = sched_trigger_handler::kNever;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (quitAfter_ >= 0)
+            end = steadyclock_gettime() + quitAfter_;
+    }
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (;;) {
+                double now = steadyclock_gettime();
+                if (quit_ || now >= end)
+                    return;
+                double due = sched_triggers_nextdue();
+                if (due <= now)
+                    break;
+                if (end < due)
+                    due = end;
+                woken_ = false;
+                auto stop_waiting = [this] { return woken_ || quit_; };
+                if (due == sched_trigger_handler::kNever)
+                    cond_.wait(lock, stop_waiting);
+                else
+                    cond_.wait_until(lock, steady_point(due), stop_waiting);
+            }
+        }
+        sched_triggers_rundue(steadyclock_gettime());
+    }
+}
+
+void MainLoop::quit() noexcept
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+    cond_.notify_all();
+}
+
+void MainLoop::setQuitAfter(double ms) noexcept
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    quitAfter_ = ms;
+}
+
+void MainLoop::wake(void *context) noexcept
+{
+    auto *self = static_cast<MainLoop *>(context);
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->woken_ = true;
+    self->cond_.notify_all();
+}

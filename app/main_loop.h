@@ -1,0 +1,34 @@
+// The headless main loop of the zov program: serves the scheduler's
+// main-thread requests (the queue, the display queue and the poll) until
+// quit is asked.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+class MainLoop {
+public:
+    /** Installs the scheduler's trigger functions; one loop at a time. */
+    MainLoop();
+    /** Removes the trigger functions again. */
+    ~MainLoop();
+    MainLoop(const MainLoop &) = delete;
+    MainLoop &operator=(const MainLoop &) = delete;
+
+    /** Runs the requested services on the calling thread, which must be the
+        kernel's main thread, until quit() or the quit-after time. */
+    void run();
+    /** Any thread, also a signal-watching one: ends run() soon. */
+    void quit() noexcept;
+    /** Ends run() this many milliseconds after it starts; negative: never. */
+    void setQuitAfter(double ms) noexcept;
+
+private:
+    static void wake(void *context) noexcept;
+
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    bool quit_ = false;
+    bool woken_ = false;
+    double quitAfter_ = -1;
+};

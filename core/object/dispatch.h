@@ -1,0 +1,60 @@
+// Typed message dispatch: the static method entries that lookups hand out,
+// the start-up step that fills them, and the helpers its files share.
+#pragma once
+
+#include "zov/dispatch.h"
+
+extern "C" {
+
+// "free" (object_free) and "nonmethod" (method_false).
+extern ZOV_API messlist _mess_freemethod;
+extern ZOV_API messlist _mess_nonmethod;
+// Attribute get and set messages, called with variable arguments.
+extern ZOV_API messlist g_mess_attr_getdump;
+extern ZOV_API messlist g_mess_attr_set;
+
+// Fills the static entries; obex_init calls it before any class exists.
+// Later calls do nothing.
+ZOV_API void dispatch_init(void);
+
+// Does nothing and returns 0: the "not found" function of getfn and egetfn.
+ZOV_API void *nullfn(void);
+
+}
+
+// The class search: the method table first whenever the class has one
+// (methods added under CLASS_FLAG_METHODTABLE_ONLY live only there), then
+// the method list ("classname" lives only there). Null on a miss.
+messlist *dispatch_class_search(t_class *c, t_symbol *s);
+
+// The entry a direct call by (x, s) finds: the object's instance methods
+// first when its class has CLASS_FLAG_INSTANCE_METHODS, then the class
+// search. No wrappers, no attributes. x must be valid.
+messlist *dispatch_find_entry(void *x, t_symbol *s);
+
+// True for a valid object of a class made by class_new (its method list's
+// header entry carries the 'obex' tag); false for legacy classes.
+bool dispatch_is_obex_object(void *x);
+
+// typedmess_fun with a full-width count: object_method_typed hands on
+// lists longer than a 16-bit count.
+void *dispatch_typedmess_fun(void *x, messlist *m, t_symbol *s, long ac, t_atom *av);
+
+// Method functions are stored under one pointer type and called through
+// their real prototype; the detour through void(*)() says so to the compiler.
+template <typename To, typename From>
+inline To fn_cast(From f)
+{
+    return reinterpret_cast<To>(reinterpret_cast<void (*)()>(f));
+}
+
+// The first argument type of an entry, as an unsigned code.
+inline unsigned dispatch_first_type(const messlist *m)
+{
+    return static_cast<unsigned char>(m->m_type[0]);
+}
+
+inline bool dispatch_is_varargs_like(unsigned t)
+{
+    return t == ATOM_VARARGS || (t >= 65 && t <= 68);
+}

@@ -1,0 +1,4 @@
+// Character sets and Unicode conversion over ICU.
+#pragma once
+
+#include "zov/charset.h"

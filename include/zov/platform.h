@@ -1,0 +1,67 @@
+/* Platform utilities: capturing a standard stream, copying and moving
+   files, the calendar's first weekday, real-time threads, the host program's
+   version and device-file codes. Valid C and C++. */
+#ifndef ZOV_PLATFORM_H
+#define ZOV_PLATFORM_H
+
+#include "zov/sysmem.h"
+#include "zov/types.h"
+
+ZOV_EXTERN_C_BEGIN
+
+/* Output capture: the stream's writes, from stdio or straight to its
+   descriptor, go to a temporary file until the capture is closed. One
+   capture at a time, on the main thread. */
+typedef struct redirect t_redirect;
+
+enum {
+    REDIRECT_STDOUT = 0,
+    REDIRECT_STDERR = 1
+};
+
+/* Null on failure, which is logged. */
+ZOV_API t_redirect *redirect_open(long stream);
+/* Restores the stream and frees the capture; with text non-null, hands back
+   the captured bytes in a new zero-terminated handle (null when they cannot
+   be read). */
+ZOV_API void redirect_close(t_redirect *r, t_handle *text);
+/* Closes and posts each non-empty line for the object, carriage returns
+   removed: kind 0 as errors (" %s"), 1 as warnings, any other as posts. */
+ZOV_API void redirect_close_and_post(t_redirect *r, void *x, long kind);
+
+/* File-system paths. 0; the system's error number; -1 for a missing path
+   or a destination that is a folder. Copying onto itself does nothing; an
+   existing destination file is replaced only once the new one is complete. */
+ZOV_API long cocoa_utils_copyfile(const char *src, const char *dst);
+ZOV_API long cocoa_utils_movefile(const char *src, const char *dst);
+
+/* The first weekday of the user's calendar: 1 Sunday ... 7 Saturday. */
+ZOV_API long cocoa_utils_getfirstweekday(void);
+
+/* Real-time scheduling of the calling thread. Period, computation and
+   constraint in nanoseconds; 0, or -1 when the system refuses the real-time
+   policy (the thread keeps its priority). */
+ZOV_API int mach_set_realtime(uint64_t period, uint64_t computation, uint64_t constraint);
+/* Logs the calling thread's real-time constraints under the label, or an
+   error line when the thread has none. */
+ZOV_API void mach_dump_realtime_constraints(const char *label);
+
+/* The host audio program's major version, from the text bound to
+   "##DovaVersionString##": 0, or -1 when none is bound. */
+ZOV_API long dova_major_version(t_atom_long *version);
+
+/* Device-kind codes of device files. */
+#define ZDEV_TYPE_AUDIO 0x61616161U          /* 'aaaa' */
+#define ZDEV_TYPE_MIDI 0x6D6D6D6DU           /* 'mmmm' */
+#define ZDEV_TYPE_INSTRUMENT 0x69696969U     /* 'iiii' */
+#define ZDEV_TYPE_MIDIGENERATOR 0x6E616767U  /* 'nagg' */
+#define ZDEV_TYPE_MIDITRANSFORM 0x6E617474U  /* 'natt' */
+
+/* 1 for the processing kinds: audio, instrument and MIDI. */
+ZOV_API long is_processing_zdev_type(uint32_t code);
+/* The code of device kind 1 to 5 as the device-type menu numbers them, else 0. */
+ZOV_API uint32_t zdevtype_to_fourcharcode(long index);
+
+ZOV_EXTERN_C_END
+
+#endif

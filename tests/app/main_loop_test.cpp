@@ -1,0 +1,220 @@
+// The application sources are not in a library the tests link: the loop is
+// compiled in here.
+#include "app/main_loop.h"
+
+#include "core/object/dispatch.h"
+#include "support/kernel_fixture.h"
+#include "zov/clock.h"
+#include "zov/object.h"
+#include "zov/sched.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using steady = std::chrono::steady_clock;
+
+MainLoop *s_loop = nullptr;
+std::thread::id s_ran_on;
+std::atomic<int> s_ran{0};
+
+void *quit_deferred(void *, t_symbol *, long, t_atom *)
+{
+    s_ran_on = std::this_thread::get_id();
+    ++s_ran;
+    s_loop->quit();
+    return nullptr;
+}
+
+void quit_clock(void *)
+{
+    quit_deferred(nullptr, nullptr, 0, nullptr);
+}
+
+class MainLoopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zov_test::kernel_init(); }
+
+    void SetUp() override
+    {
+        s_ran = 0;
+        s_ran_on = {};
+    }
+
+    // Runs the loop on this (the kernel's main) thread with a safety limit;
+    // returns how long it ran.
+    static std::chrono::milliseconds run(MainLoop &loop, double limit_ms)
+    {
+        s_loop = &loop;
+        loop.setQuitAfter(limit_ms);
+        auto start = steady::now();
+        loop.run();
+        s_loop = nullptr;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start);
+    }
+};
+
+TEST_F(MainLoopTest, quits_after_the_given_time)
+{
+    MainLoop loop;
+    auto took = run(loop, 60);
+    EXPECT_GE(took, 60ms);
+    EXPECT_LT(took, 3000ms);
+}
+
+TEST_F(MainLoopTest, quit_from_another_thread_ends_an_idle_loop)
+{
+    MainLoop loop;
+    std::thread quitter([&] {
+        std::this_thread::sleep_for(30ms);
+        loop.quit();
+    });
+    auto took = run(loop, 10000);
+    quitter.join();
+    EXPECT_LT(took, 5000ms);
+}
+
+TEST_F(MainLoopTest, serves_requests_from_other_threads_on_the_main_thread)
+{
+    using defer_fn = void *(*)(void *, method, t_symbol *, short, t_atom *);
+    struct row {
+        const char *name;
+        defer_fn fn;
+    };
+    const row rows[] = {{"main-thread queue", defer_low}, {"display queue", defer_sys_low}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        s_ran = 0;
+        MainLoop loop;
+        std::thread sender([&] {
+            std::this_thread::sleep_for(20ms); // the loop waits by then
+            r.fn(nullptr, fn_cast<method>(quit_deferred), gensym("quit"), 0, nullptr);
+        });
+        auto took = run(loop, 10000);
+        sender.join();
+        EXPECT_EQ(s_ran, 1);
+        EXPECT_EQ(s_ran_on, std::this_thread::get_id());
+        EXPECT_LT(took, 5000ms);
+    }
+}
+
+TEST_F(MainLoopTest, polls_when_the_timer_thread_asks)
+{
+    MainLoop loop;
+    t_clock *c = clock_new(nullptr, fn_cast<method>(quit_clock));
+    clock_fdelay(c, 30);
+    auto took = run(loop, 10000);
+    EXPECT_EQ(s_ran, 1);
+    EXPECT_EQ(s_ran_on, std::this_thread::get_id());
+    EXPECT_GE(took, 20ms);
+    EXPECT_LT(took, 5000ms);
+    object_free(c);
+}
+
+TEST_F(MainLoopTest, work_queued_before_the_loop_runs_in_it)
+{
+    std::thread([] { defer_low(nullptr, fn_cast<method>(quit_deferred), gensym("q"), 0, nullptr); }).join();
+    MainLoop loop;
+    auto took = run(loop, 10000);
+    EXPECT_EQ(s_ran, 1);
+    EXPECT_LT(took, 5000ms);
+}
+
+// The program itself.
+class ZovProgram : public ::testing::Test {
+protected:
+    static std::string program()
+    {
+        const char *dir = std::getenv("ZOV_TEST_BINARY_DIR");
+        return std::string(dir ? dir : ".") + "/app/zov";
+    }
+
+    static pid_t start(const std::vector<std::string> &args)
+    {
+        std::vector<std::string> text = {program()};
+        text.insert(text.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &s : text)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0 ? pid : -1;
+    }
+
+    // The exit status, or -1 when it did not end in time (it is killed).
+    static int finish(pid_t pid, std::chrono::milliseconds limit)
+    {
+        auto until = steady::now() + limit;
+        int status = 0;
+        while (steady::now() < until) {
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::this_thread::sleep_for(5ms);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+};
+
+TEST_F(ZovProgram, runs_until_quit_after)
+{
+    auto start_time = steady::now();
+    pid_t pid = start({"--quit-after", "150"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(finish(pid, 30s), 0);
+    EXPECT_GE(steady::now() - start_time, 150ms);
+}
+
+TEST_F(ZovProgram, quit_signals_end_it_cleanly)
+{
+    struct row {
+        const char *name;
+        int sig;
+    };
+    const row rows[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        pid_t pid = start({});
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(300ms);
+        kill(pid, r.sig);
+        EXPECT_EQ(finish(pid, 30s), 0);
+    }
+}
+
+TEST_F(ZovProgram, refuses_a_bad_quit_after)
+{
+    const std::vector<std::vector<std::string>> rows = {
+        {"--quit-after"}, {"--quit-after", "soon"}, {"--quit-after", "-5"}, {"--quit-after", "10ms"}};
+    for (const auto &args : rows) {
+        SCOPED_TRACE(args.back());
+        pid_t pid = start(args);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(finish(pid, 30s), 2);
+    }
+}
+
+} // namespace
