@@ -104,6 +104,8 @@ void *binbuf_evaluate(Source &src, Rules &rules, void *receiver, t_atom *stack, 
         void *r;
         if (!dropped && binbuf_send_message(receiver, n, stack, &r))
             result = r;
+        if (ends_receiver)
+            receiver = nullptr;
     }
     return result;
 }

@@ -362,9 +362,7 @@ TEST_F(atom_buffer_evaluation, an_unbound_name_is_no_such_object)
     held h;
     from_text(h, "h2_ab_nobody bar");
     EXPECT_EQ(atombuf_eval(h.x, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"h2_ab_nobody: no such object"}));
-    EXPECT_EQ(cap.rows()[0].kind, 1);
-    EXPECT_EQ(cap.rows()[0].object, nullptr);
+    EXPECT_EQ(cap.rows(), (std::vector<console_row>{{1, 7, nullptr, "", "h2_ab_nobody: no such object"}}));
 }
 
 TEST_F(atom_buffer_evaluation, arguments_fill_dollar_atoms_and_missing_ones_are_reported)

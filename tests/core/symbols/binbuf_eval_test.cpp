@@ -50,9 +50,7 @@ TEST_F(binbuf_evaluation, without_a_receiver_the_first_symbol_names_it)
     console_capture cap;
     EXPECT_EQ(binbuf_eval(b.get(), 0, nullptr, nullptr), foo.ptr());
     EXPECT_EQ(g_received, strings{"h2_be_foo bar i1"});
-    EXPECT_EQ(cap.texts(), strings{"5: not a symbol"});
-    EXPECT_EQ(cap.rows()[0].kind, 1);
-    EXPECT_EQ(cap.rows()[0].object, nullptr);
+    EXPECT_EQ(cap.rows(), (std::vector<console_row>{{1, 7, nullptr, "", "5: not a symbol"}}));
 }
 
 TEST_F(binbuf_evaluation, the_first_atom_chooses_the_selector)
@@ -271,7 +269,7 @@ TEST_F(binbuf_evaluation, the_result_is_that_of_the_last_message)
     console_capture cap;
     EXPECT_EQ(binbuf_eval(understood_last.get(), 0, nullptr, strict.ptr()), strict.ptr());
     EXPECT_EQ(binbuf_eval(misunderstood_last.get(), 0, nullptr, strict.ptr()), nullptr);
-    EXPECT_EQ(cap.texts(), (strings{"doesn't understand \"bogus\"", "doesn't understand \"bogus\""}));
+    ASSERT_EQ(cap.texts(), (strings{"doesn't understand \"bogus\"", "doesn't understand \"bogus\""}));
     EXPECT_EQ(cap.rows()[0].object, strict.ptr());
     binbuf_ptr empty = new_binbuf();
     EXPECT_EQ(binbuf_eval(empty.get(), 0, nullptr, strict.ptr()), nullptr);

@@ -469,7 +469,7 @@ TEST_F(binbuf_reading, gethandle_copies_the_longs_after_the_key)
         t_handle h = nullptr;
         long count = -1;
         EXPECT_EQ(binbuf_gethandle(b.get(), &h, &count, gensym("table")), r.result);
-        EXPECT_EQ(cap.texts(), r.posts);
+        ASSERT_EQ(cap.texts(), r.posts);
         if (r.result != 0) {
             EXPECT_EQ(h, nullptr);
             continue;
