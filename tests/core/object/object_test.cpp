@@ -127,11 +127,13 @@ TEST_F(ObjectTest, alloc_sets_the_header_and_clears_the_body_unless_asked_not_to
             all_zero = all_zero && x[i] == 0;
             all_fill = all_fill && x[i] == 0xbe;
         }
-        if (!r.noclear)
+        if (!r.noclear) {
             EXPECT_TRUE(all_zero);
+        }
 #ifdef __SANITIZE_ADDRESS__
-        else
+        else {
             EXPECT_TRUE(all_fill) << "the allocator's fill bytes stay in place";
+        }
 #endif
         hashtab *t = object_obex_get(ob);
         EXPECT_EQ(t != nullptr, r.table_at_alloc);
