@@ -11,6 +11,7 @@
 #include "zov/hashtab.h"
 #include "zov/object.h"
 #include "zov/post.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 
 #include <cmath>
@@ -77,16 +78,10 @@ method find_fn(void *x, zovclass *c, t_symbol *s)
     return m ? m->m_fun : nullptr;
 }
 
-// A "obj:namespace:name" selector naming a registered object. Registration
-// by name is not built yet, so nothing resolves and these selectors fall
-// through to "anything".
+// A "obj:namespace:name" selector naming a registered object.
 bool resolve_obj_selector(t_symbol *s, t_symbol **name_space, t_symbol **name, t_object **obj)
 {
-    *name_space = nullptr;
-    *name = nullptr;
-    *obj = nullptr;
-    (void)s;
-    return false;
+    return reg_object_singlesym_split_resolve(s, name_space, name, obj) == ERR_NONE;
 }
 
 messlist *lookup_objval_selector(void *x, zovclass *c, t_symbol *s)
@@ -156,11 +151,6 @@ void dispatch_init(void)
                       ATOM_VARARGS);
     // Last: it marks the step done.
     fill_static_entry(_mess_freemethod, "free", fn_cast<method>(object_free), ATOM_NONE);
-}
-
-void *nullfn(void)
-{
-    return nullptr;
 }
 
 }

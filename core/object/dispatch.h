@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zov/dispatch.h"
+#include "zov/inlet.h"
 
 extern "C" {
 
@@ -16,9 +17,6 @@ extern ZOV_API messlist g_mess_attr_set;
 // Fills the static entries; obex_init calls it before any class exists.
 // Later calls do nothing.
 ZOV_API void dispatch_init(void);
-
-// Does nothing and returns 0: the "not found" function of getfn and egetfn.
-ZOV_API void *nullfn(void);
 
 }
 

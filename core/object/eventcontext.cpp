@@ -6,6 +6,7 @@
 #include "zov/systhread.h"
 
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 extern "C" {
@@ -14,14 +15,24 @@ t_eventcontext g_eventcontextpool[256];
 
 namespace {
 
-t_systhread_key s_eventcontext_key = 0;
+// Made by whichever function needs it first; 0 until then.
+std::atomic<t_systhread_key> s_eventcontext_key{0};
 std::once_flag s_key_once;
 std::atomic<uint32_t> s_event_counter{0};
 
+// Main thread only: begun and ended by the kernel's start-up.
+t_eventcontext *s_startup_context = nullptr;
+
 t_systhread_key context_key()
 {
-    std::call_once(s_key_once, [] { systhread_key_create(&s_eventcontext_key, nullptr); });
-    return s_eventcontext_key;
+    if (t_systhread_key key = s_eventcontext_key.load(std::memory_order_acquire))
+        return key;
+    std::call_once(s_key_once, [] {
+        t_systhread_key key = 0;
+        systhread_key_create(&key, nullptr);
+        s_eventcontext_key.store(key, std::memory_order_release);
+    });
+    return s_eventcontext_key.load(std::memory_order_acquire);
 }
 
 t_eventcontext *current()
@@ -29,16 +40,39 @@ t_eventcontext *current()
     return static_cast<t_eventcontext *>(systhread_getspecific(context_key()));
 }
 
+void make_current(t_eventcontext *ec)
+{
+    systhread_setspecific(context_key(), ec);
+}
+
 bool in_pool(const t_eventcontext *ec)
 {
     return ec >= g_eventcontextpool && ec < g_eventcontextpool + std::size(g_eventcontextpool);
 }
 
+bool on_stack(const t_eventcontext *rec)
+{
+    for (const t_eventcontext *ec = current(); ec; ec = ec->ec_previous)
+        if (ec == rec)
+            return true;
+    return false;
+}
+
+std::atomic_ref<int32_t> inuse_of(t_eventcontext &ec)
+{
+    return std::atomic_ref<int32_t>(ec.ec_inuse);
+}
+
+// The plain load skips taken records without writing their cache lines;
+// only the compare-and-swap decides.
 t_eventcontext *take_record()
 {
     for (t_eventcontext &rec : g_eventcontextpool) {
+        auto inuse = inuse_of(rec);
+        if (inuse.load(std::memory_order_relaxed) != 0)
+            continue;
         int32_t expected = 0;
-        if (std::atomic_ref<int32_t>(rec.ec_inuse).compare_exchange_strong(expected, 1, std::memory_order_acquire))
+        if (inuse.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
             return &rec;
     }
     return static_cast<t_eventcontext *>(sysmem_newptrclear(sizeof(t_eventcontext)));
@@ -49,13 +83,14 @@ t_eventcontext *take_record()
 void eventcontext_end_imp(t_eventcontext *ec)
 {
     if (!ec) {
-        systhread_setspecific(context_key(), nullptr);
+        make_current(nullptr);
         return;
     }
-    systhread_setspecific(context_key(), ec->ec_previous);
+    make_current(ec->ec_previous);
+    // Only the thread that claimed a pool record gives it back, so a
+    // release store does what a compare-and-swap from 1 would.
     if (in_pool(ec)) {
-        int32_t expected = 1;
-        std::atomic_ref<int32_t>(ec->ec_inuse).compare_exchange_strong(expected, 0, std::memory_order_release);
+        inuse_of(*ec).store(0, std::memory_order_release);
     } else {
         sysmem_freeptr(ec);
     }
@@ -67,6 +102,38 @@ long eventcontext_insideclass(t_atom_long evclass)
         if (ec->ec_class == evclass)
             return 1;
     return 0;
+}
+
+void eventcontext_clearobject(t_object *x)
+{
+    if (!x)
+        return;
+    for (t_eventcontext *ec = current(); ec; ec = ec->ec_previous)
+        if (ec->ec_object == x)
+            ec->ec_object = nullptr;
+}
+
+// Records on the calling thread's own stack survive: the application may
+// have begun its early start-up context before the kernel starts.
+void eventcontext_startup()
+{
+    for (t_eventcontext &rec : g_eventcontextpool) {
+        if (on_stack(&rec))
+            continue;
+        rec = t_eventcontext{};
+        inuse_of(rec).store(0, std::memory_order_release);
+    }
+    s_startup_context = eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, EVENTCONTEXT_VARIANT_NONE, 0, nullptr);
+}
+
+long eventcontext_startup_end()
+{
+    t_eventcontext *ec = s_startup_context;
+    if (!ec || current() != ec)
+        return 0;
+    s_startup_context = nullptr;
+    eventcontext_end_imp(ec);
+    return 1;
 }
 
 extern "C" {
@@ -82,7 +149,7 @@ t_eventcontext *eventcontext_begin(t_atom_long evclass, t_atom_long variant, t_a
     ec->ec_object = object;
     ec->ec_id = static_cast<t_atom_long>(s_event_counter.fetch_add(1, std::memory_order_relaxed) + 1);
     ec->ec_previous = current();
-    systhread_setspecific(context_key(), ec);
+    make_current(ec);
     return ec;
 }
 
@@ -104,8 +171,12 @@ t_eventcontext *eventcontext_get(void)
 t_eventcontext *eventcontext_set(t_eventcontext *ec)
 {
     t_eventcontext *previous = current();
-    systhread_setspecific(context_key(), ec);
+    make_current(ec);
     return previous;
+}
+
+void evnum_incr(void)
+{
 }
 
 }

@@ -211,25 +211,6 @@ void readonly_recursive(hashtab *t)
     readonly_values(t);
 }
 
-// The placeholder's destructor: the part of inlet freeing a placeholder needs.
-void obex_container_free(obex_inlet *x)
-{
-    if (x->i_obex) {
-        free_table(x->i_obex);
-        x->i_obex = nullptr;
-    }
-    t_object *owner = x->i_owner;
-    if (!object_valid(owner))
-        return;
-    for (auto **link = reinterpret_cast<obex_inlet **>(&owner->o_inlet); *link; link = &(*link)->i_next) {
-        if (*link == x) {
-            *link = x->i_next;
-            return;
-        }
-    }
-    bug("inlet: %s: didn't find it", object_classname(owner)->s_name);
-}
-
 }
 
 t_obex_record *object_obex_record(void *x)
@@ -242,12 +223,17 @@ t_obex_record *object_obex_record_enforce(void *x)
     return record_of(object_obex_enforce(x));
 }
 
+void obex_table_free(hashtab *t)
+{
+    free_table(t);
+}
+
 void obex_initclasses()
 {
     syms();
     if (!s_obex_container_class) {
         t_class *c = class_new("obex_container", fn_cast<method>(obex_container_new),
-                               fn_cast<method>(obex_container_free), sizeof(obex_inlet), nullptr,
+                               fn_cast<method>(inlet_free), sizeof(obex_inlet), nullptr,
                                ATOM_PRIVATE, 0);
         if (c) {
             c->c_small = 1;

@@ -2,30 +2,21 @@
 // and the "dll" chain nodes.
 #pragma once
 
+#include "core/object/inlet.h"
 #include "zov/obex.h"
 
 struct hashtab;
 
-// The leading fields of every inlet, the placeholder included; the inlet
-// module keeps the same layout.
-struct obex_inlet {
-    messlist *o_messlist;
-    t_ptr_uint o_magic;
-    t_object *i_receiver;
-    t_object *i_owner;
-    t_symbol *i_sym;
-    method i_fn;
-    obex_inlet *i_next;
-    void *i_connections;
-    short i_position;
-    hashtab *i_obex; // the owner's extension table while this inlet heads its list
-};
+// Placeholder first inlets share the inlet record.
+using obex_inlet = t_inlet;
 
 // The object's extension record, or null; makes nothing.
 t_obex_record *object_obex_record(void *x);
 // The record, making the table when missing; null when the object cannot
 // have one.
 t_obex_record *object_obex_record_enforce(void *x);
+// Frees a table taken off its object, record first.
+void obex_table_free(hashtab *t);
 
 // Makes the classes "obex_container" and "dll" (start-up, once).
 void obex_initclasses();

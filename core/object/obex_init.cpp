@@ -9,7 +9,10 @@
 #include "core/object/dispatch.h"
 #include "core/object/obex.h"
 #include "core/object/registration.h"
+#include "core/object/weakptr.h"
 #include "core/sched/scheduler.h"
+#include "zov/atomarray.h"
+#include "zov/zstring.h"
 #include "zov/class.h"
 #include "zov/object.h"
 #include "zov/post.h"
@@ -72,7 +75,12 @@ long obex_init(void)
     method_object_initclass();
     obex_initclasses();
 
+    atomarray_init();
     scheduler_initclass();
+    reg_object_init();
+
+    object_reference_initclass();
+    string_initclass();
 
     _obex_init_complete = 1;
     return 0;

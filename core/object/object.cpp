@@ -5,6 +5,7 @@
 
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
+#include "core/object/eventcontext.h"
 #include "core/object/obex.h"
 #include "core/object/obex_init.h"
 #include "core/object/object_attr.h"
@@ -453,6 +454,7 @@ void freeobject(t_object *x)
 
     free_ports(&x->o_outlet);
     free_ports(&x->o_inlet);
+    eventcontext_clearobject(x);
 
     unbind_pound_x(x);
     release_block(x);

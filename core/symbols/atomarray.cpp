@@ -5,6 +5,7 @@
 #include "core/object/dispatch.h"
 #include "zov/atom.h"
 #include "zov/class.h"
+#include "zov/json.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/registration.h"
@@ -286,9 +287,20 @@ t_zov_err insert_atoms(t_atomarray *x, t_atom_long index, t_atom_long ac, const 
     return ERR_NONE;
 }
 
-// Until the JSON writer exists, every array is written as its empty form.
-t_handle json_text(t_atomarray *)
+// The array as one JSON array, written from an object atom that holds it;
+// "[ ]" when no writer can be made.
+t_handle json_text(t_atomarray *x)
 {
+    if (t_jsonwriter *w = jsonwriter_new()) {
+        t_atom a;
+        atom_setobj(&a, x);
+        jsonwriter_writeatom(w, &a);
+        t_handle h = nullptr;
+        jsonwriter_getoutput(w, &h);
+        jsonwriter_detachoutput(w, 1);
+        object_free(w);
+        return h;
+    }
     static const char text[] = "[ ]";
     t_handle h = sysmem_newhandle(sizeof text);
     if (h && *h)
@@ -296,11 +308,18 @@ t_handle json_text(t_atomarray *)
     return h;
 }
 
-// Until the JSON reader exists no text gives an object.
-t_zov_err json_parse(const char *, t_object **result)
+t_zov_err json_parse(const char *text, t_object **result)
 {
     *result = nullptr;
-    return ERR_FAILED;
+    t_jsonreader *r = jsonreader_new();
+    if (!r)
+        return ERR_FAILED;
+    t_atom a;
+    t_zov_err err = jsonreader_parse(r, text, &a);
+    object_free(r);
+    if (a.a_type == ATOM_OBJECT)
+        *result = static_cast<t_object *>(a.a_w.w_obj);
+    return err;
 }
 
 bool is_atomarray(void *o)
@@ -431,22 +450,6 @@ t_atomarray *atomarray_newflags(long ac, t_atom *av, long flags)
         x->av[i] = av ? av[i] : s_zero_atom;
     x->ac = x->size = ac;
     return x;
-}
-
-void atomarray_free(t_atomarray *x)
-{
-    if (!x)
-        return;
-    {
-        write_guard lock(x);
-        if (x->av) {
-            clear_content(x);
-            sysmem_freeptr(x->av);
-        }
-        x->av = nullptr;
-        x->ac = x->size = 0;
-    }
-    drop_lock(x);
 }
 
 void atomarray_flags(t_atomarray *x, long flags)
@@ -941,6 +944,22 @@ t_zov_err cloneatoms(long ac, t_atom *av, long *outac, t_atom **outav)
             cpost("cloneatoms: non-clonable object; class is %s", classname_text(o));
     }
     return ERR_NONE;
+}
+
+void atomarray_free(t_atomarray *x)
+{
+    if (!x)
+        return;
+    {
+        write_guard lock(x);
+        if (x->av) {
+            clear_content(x);
+            sysmem_freeptr(x->av);
+        }
+        x->av = nullptr;
+        x->ac = x->size = 0;
+    }
+    drop_lock(x);
 }
 
 }

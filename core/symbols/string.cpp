@@ -146,7 +146,7 @@ t_string *make_string(const char *text, size_t len, bool locked)
 
 t_symbol *string_object_getsym(void *o)
 {
-    if (object_class(o) == s_string_class && s_string_class) {
+    if (s_string_class && object_class(o) == s_string_class) {
         auto *x = static_cast<t_string *>(o);
         read_guard lock(x);
         return gensym(text_or_empty(x));
@@ -206,19 +206,6 @@ t_string *string_new_lock(const char *text)
 t_string *string_new_fromcstring(const char *text, long length)
 {
     return make_string(text, text ? span(text, length > 0 ? length : -1) : 0, false);
-}
-
-void string_free(t_string *x)
-{
-    if (!x)
-        return;
-    sysmem_freeptr(x->s_text);
-    x->s_text = nullptr;
-    x->s_size = x->s_len = 0;
-    if (x->s_lock) {
-        systhread_rwlock_free(x->s_lock);
-        x->s_lock = nullptr;
-    }
 }
 
 const char *string_getptr(t_string *x)
@@ -494,7 +481,8 @@ t_zov_err string_deserializeblob(t_string *x, long size, const char *text)
     if (!p)
         return ERR_FAILED;
     size_t n = text ? strnlen(text, static_cast<size_t>(size) - 1) : 0;
-    std::memcpy(p, text, n);
+    if (n)
+        std::memcpy(p, text, n);
     p[n] = '\0';
     sysmem_freeptr(x->s_text);
     x->s_text = p;
@@ -538,6 +526,19 @@ void string_toatom(t_atom *a)
     void *o = a->a_w.w_obj;
     atom_setsym(a, string_object_getsym(o));
     object_free(o);
+}
+
+void string_free(t_string *x)
+{
+    if (!x)
+        return;
+    sysmem_freeptr(x->s_text);
+    x->s_text = nullptr;
+    x->s_size = x->s_len = 0;
+    if (x->s_lock) {
+        systhread_rwlock_free(x->s_lock);
+        x->s_lock = nullptr;
+    }
 }
 
 }

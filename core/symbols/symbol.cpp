@@ -2,6 +2,7 @@
 
 #include "core/symbols/common_symbols.h"
 #include "core/object/post.h"
+#include "zov/dictionary.h"
 #include "zov/post.h"
 #include "zov/rand.h"
 #include "zov/sysmem.h"
@@ -13,9 +14,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <new>
-#include <unordered_set>
 
 namespace {
 
@@ -33,7 +31,8 @@ constexpr size_t k_symbols_per_block = 160;
 constexpr size_t k_string_block = 32768;
 constexpr size_t k_max_name = k_string_block - 1;
 constexpr size_t k_hash_chars = 16;
-constexpr size_t k_unique_pool_rest = 10000;
+constexpr t_atom_long k_unique_pool_rest = 10000;
+constexpr long k_unique_pool_slots = 1381;
 
 // Written once by mess_init before other threads exist, then only read.
 symbol **s_mess_sym_stat;
@@ -50,13 +49,9 @@ char *s_strblock_end;
 std::atomic<bool> s_mess_context_inuse{false};
 std::atomic<int> s_mess_context_sn{0};
 
-// Released unique names in release order, with a set for the duplicate test.
-struct unique_pool {
-    std::deque<t_symbol *> order;
-    std::unordered_set<t_symbol *> members;
-};
+// Released unique names, each under itself, in release order.
 std::atomic<t_atom_long> _object_uid{0};
-std::atomic<unique_pool *> _unique_symbol_pool{nullptr};
+std::atomic<t_dictionary *> _unique_symbol_pool{nullptr};
 t_systhread_mutex _unique_symbol_lock;
 
 // The name gensym looks for: the optional context digits, then the given
@@ -247,25 +242,19 @@ t_zov_err symbol_unique_release(t_symbol *s)
         return ERR_FAILED;
     if (systhread_mutex_newlock(&_unique_symbol_lock, 0) != 0)
         return ERR_FAILED;
-    t_zov_err result = ERR_NONE;
-    try {
-        unique_pool *pool = _unique_symbol_pool.load(std::memory_order_relaxed);
-        if (!pool) {
-            pool = new unique_pool;
-            _unique_symbol_pool.store(pool, std::memory_order_release);
-        }
-        if (pool->members.insert(s).second) {
-            try {
-                pool->order.push_back(s);
-            } catch (const std::bad_alloc &) {
-                pool->members.erase(s);
-                throw;
-            }
-        } else {
+    t_zov_err result = ERR_NO_MEMORY;
+    t_dictionary *pool = _unique_symbol_pool.load(std::memory_order_relaxed);
+    if (!pool && (pool = dictionary_new_hashsize(k_unique_pool_slots))) {
+        // Nobody observes the pool; unregistration feeds it with the
+        // registry locked, so it must not notify.
+        hashtab_flags(pool->d_hashtab, HASHTAB_FLAG_SILENT);
+        _unique_symbol_pool.store(pool, std::memory_order_release);
+    }
+    if (pool) {
+        if (dictionary_hasentry(pool, s))
             result = ERR_DUPLICATE;
-        }
-    } catch (const std::bad_alloc &) {
-        result = ERR_NO_MEMORY;
+        else if (dictionary_appendsym(pool, s, s) == ERR_NONE)
+            result = ERR_NONE;
     }
     systhread_mutex_unlock(_unique_symbol_lock);
     return result;
@@ -397,13 +386,16 @@ long utils_contextinuse(void)
 
 t_symbol *symbol_unique(void)
 {
-    if (unique_pool *pool = _unique_symbol_pool.load(std::memory_order_acquire)) {
+    if (t_dictionary *pool = _unique_symbol_pool.load(std::memory_order_acquire)) {
         t_symbol *reused = nullptr;
         if (systhread_mutex_newlock(&_unique_symbol_lock, 0) == 0) {
-            if (pool->order.size() > k_unique_pool_rest) {
-                reused = pool->order.front();
-                pool->order.pop_front();
-                pool->members.erase(reused);
+            if (linklist_getsize(pool->d_linklist) > k_unique_pool_rest) {
+                // The oldest release heads the insertion order.
+                auto *oldest = static_cast<t_dictionary_entry *>(linklist_getindex(pool->d_linklist, 0));
+                if (oldest) {
+                    reused = oldest->de_key;
+                    dictionary_deleteentry(pool, reused);
+                }
             }
             systhread_mutex_unlock(_unique_symbol_lock);
         }

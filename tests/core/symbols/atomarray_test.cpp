@@ -811,30 +811,51 @@ TEST_F(AtomarrayTest, value_methods_are_reached_by_name)
     EXPECT_TRUE(class_clonable(object_class(x)));
 }
 
-TEST_F(AtomarrayTest, text_and_blob_answer_the_empty_json_array)
+TEST_F(AtomarrayTest, text_and_blob_are_the_json_array)
 {
     t_atomarray *x = make({L(1), S("a")});
     long len = 0;
     char *text = nullptr;
     EXPECT_EQ(atomarray_getvaluetext(x, &len, &text), ERR_NONE);
     ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text, "[ ]");
-    EXPECT_EQ(len, 3) << "the length without the terminator";
+    EXPECT_STREQ(text, "[ 1, \"a\" ]");
+    EXPECT_EQ(len, 10) << "the length without the terminator";
     sysmem_freeptr(text);
 
     t_handle h = nullptr;
     EXPECT_EQ(atomarray_serializeblob(x, &h), ERR_NONE);
     ASSERT_NE(h, nullptr);
-    EXPECT_STREQ(*h, "[ ]");
+    EXPECT_STREQ(*h, "[ 1, \"a\" ]");
     sysmem_freehandle(h);
-
-    EXPECT_EQ(atomarray_deserializeblob(x, 5, "[ 7 ]"), ERR_FAILED);
-    EXPECT_EQ(content(x), "1 a") << "unchanged when no array is read";
-    EXPECT_EQ(atomarray_deserializeblob(x, 0, nullptr), ERR_FAILED);
 
     EXPECT_EQ(atomarray_getvaluetext(x, nullptr, &text), ERR_FAILED);
     EXPECT_EQ(atomarray_serializeblob(x, nullptr), ERR_FAILED);
     EXPECT_EQ(atomarray_serializeblob(nullptr, &h), ERR_FAILED);
+}
+
+TEST_F(AtomarrayTest, deserializeblob_takes_the_content_of_a_json_array)
+{
+    t_atomarray *x = make({O(make_probe(plain_class(), 1))}, ATOMARRAY_FLAG_OWNED);
+    EXPECT_EQ(atomarray_deserializeblob(x, 0, "[ 7, \"x\", \"y z\" ]"), ERR_NONE);
+    EXPECT_EQ(content(x), "7 x y z") << "strings become symbols";
+    EXPECT_EQ(atomarray_getsize(x), 3);
+    EXPECT_EQ(g_freed, std::vector<long>{1}) << "the old owned content is freed";
+
+    struct row {
+        const char *text;
+        t_zov_err result;
+    };
+    const row unchanged[] = {
+        {"{ \"a\" : 1 }", ERR_NONE}, // an object, not an array
+        {"[ 1,", ERR_NONE},          // cut off
+        {"[ 1 }", ERR_FAILED},
+        {"", ERR_NONE},
+    };
+    for (const row &r : unchanged) {
+        EXPECT_EQ(atomarray_deserializeblob(x, 5, r.text), r.result) << r.text;
+        EXPECT_EQ(content(x), "7 x y z") << r.text;
+    }
+    EXPECT_EQ(atomarray_deserializeblob(x, 0, nullptr), ERR_FAILED);
 }
 
 TEST_F(AtomarrayTest, null_arrays_are_refused_quietly)

@@ -5,6 +5,7 @@
 
 #include "zov/atom.h"
 #include "zov/class.h"
+#include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -284,6 +285,8 @@ TEST_F(TokenizerTest, string_object_flag_keeps_numbers_and_dollars_and_long_word
               1);
     EXPECT_EQ(pos, 40000);
     EXPECT_EQ(std::string(buf.get()), std::string(k_token_max, 'w'));
+    ASSERT_EQ(atom_gettype(&a), ATOM_OBJECT); // a long word becomes one string object
+    object_free(atom_getobj(&a));
     ASSERT_EQ(readatom_new_flags(buf.get(), &p, &pos, static_cast<t_ptr_int>(text.size()), &a,
                                  READFLAG_STRING_OBJECTS),
               1);

@@ -1,0 +1,763 @@
+// Dictionaries: entries in a hash table by key and in a linked list in
+// insertion order, under one recursive lock per operation. The list owns
+// the entries; the hash table's values are detached before it is freed.
+#include "core/containers/dictionary.h"
+
+#include "core/containers/dict_compare.h"
+#include "core/object/dispatch.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/attr.h"
+#include "core/object/object_attr.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/object.h"
+#include "zov/post.h"
+#include "zov/registration.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/systhread.h"
+#include "zov/zstring.h"
+
+#include <atomic>
+
+namespace {
+
+t_class *s_dictionary_class;
+t_class *s_dictionary_entry_class;
+
+std::atomic<t_atom_long> s_dictionary_instance_count{0};
+std::atomic<t_atom_long> s_dictionary_cum_instance_count{0};
+
+// Slot counts that growth moves through, each more than four times the last.
+constexpr long k_growth_sizes[] = {
+    97,       193,      389,      769,       1543,      3079,      6151,      12289,     24593,
+    49157,    98317,    196613,   393241,    786433,    1572869,   3145739,   6291469,   12582917,
+    25165843, 50331653, 100663319, 201326611, 402653189, 805306457, 1610612741,
+};
+constexpr t_atom_long k_max_chain = 16;
+
+using namespace zov_dictionary;
+
+void *entry_detach_cb(void *e, void *)
+{
+    hashtab_entry_null(static_cast<hashtab_entry *>(e));
+    return nullptr;
+}
+
+// The table's values are the list's entries: the table lets them go and
+// the list frees them. Freeing an object detaches its clients before its
+// destructor runs, so the table's observers are told here.
+void discard_tables(t_dictionary *d)
+{
+    if (hashtab *h = d->d_hashtab) {
+        d->d_hashtab = nullptr;
+        hashtab_funall(h, fn_cast<method>(entry_detach_cb), nullptr);
+        if (!(hashtab_getflags(h) & HASHTAB_FLAG_SILENT))
+            object_notify(h, _sym_hashtab_free, nullptr);
+        freeobject(&h->h_ob);
+    }
+    if (linklist *ll = d->d_linklist) {
+        // A walk running on this list must outlive the walk: empty it.
+        if (linklist_isiterating(ll)) {
+            linklist_clear(ll);
+            return;
+        }
+        d->d_linklist = nullptr;
+        freeobject(&ll->l_ob);
+    }
+}
+
+long next_slotcount(t_atom_long s)
+{
+    long n;
+    if (s < 14) {
+        n = 53;
+    } else {
+        n = static_cast<long>(4 * s - 1);
+        for (long size : k_growth_sizes) {
+            if (size > 4 * s - 1) {
+                n = size;
+                break;
+            }
+        }
+    }
+    return n % 2 == 0 ? n + 1 : n;
+}
+
+// Keeps the average chain at most 16 entries. When the larger table cannot
+// be made the old slots stay and the next append tries again.
+void grow(t_dictionary *d)
+{
+    hashtab *h = d->d_hashtab;
+    if (!h || !d->d_linklist)
+        return;
+    t_atom_long n = linklist_getsize(d->d_linklist);
+    if (n <= k_max_chain * h->h_slotcount)
+        return;
+    hashtab_setslotcount(h, next_slotcount(h->h_slotcount));
+}
+
+bool announced(t_dictionary *d, t_symbol *key)
+{
+    t_atom_long flags = hashtab_getflags(d->d_hashtab) | hashtab_getkeyflags(d->d_hashtab, key);
+    return (flags & HASHTAB_FLAG_SILENT) == 0;
+}
+
+const char *class_text(void *o)
+{
+    if (!o)
+        return "<NULL>";
+    t_symbol *s = quiet_classname(o);
+    return s ? s->s_name : "";
+}
+
+// The entry leaves both containers and is freed; with keep_value its value
+// stays with the caller.
+void remove_entry(t_dictionary *d, t_dictionary_entry *e, bool keep_value)
+{
+    hashtab_chuckkey(d->d_hashtab, e->de_key);
+    if (keep_value) {
+        atom_setlong(&e->de_value, 0);
+        e->de_flags = 0;
+        linklist_chuckobject(d->d_linklist, e);
+        freeobject(&e->de_obj);
+    } else {
+        linklist_deleteobject(d->d_linklist, e);
+    }
+}
+
+struct keys_rec {
+    t_symbol **keys;
+    long capacity;
+    long count;
+};
+
+void *collect_key_cb(void *item, void *arg)
+{
+    auto *rec = static_cast<keys_rec *>(arg);
+    if (rec->count < rec->capacity)
+        rec->keys[rec->count++] = static_cast<t_dictionary_entry *>(item)->de_key;
+    return nullptr;
+}
+
+}
+
+t_atom_long dictionary_instance_count()
+{
+    return s_dictionary_instance_count.load();
+}
+
+t_atom_long dictionary_cumulative_instance_count()
+{
+    return s_dictionary_cum_instance_count.load();
+}
+
+namespace zov_dictionary {
+
+lock_guard::lock_guard(t_dictionary *d) : m_lock(d && d->d_locking ? d->d_lock : nullptr)
+{
+    if (m_lock)
+        systhread_mutex_lock(m_lock);
+}
+
+void lock_guard::unlock()
+{
+    if (m_lock)
+        systhread_mutex_unlock(m_lock);
+    m_lock = nullptr;
+}
+
+t_dictionary_entry *find_entry(t_dictionary *d, t_symbol *key)
+{
+    void *e = nullptr;
+    if (!d || !d->d_hashtab || hashtab_lookup(d->d_hashtab, key, &e) != ERR_NONE)
+        return nullptr;
+    return static_cast<t_dictionary_entry *>(e);
+}
+
+t_symbol *quiet_classname(void *o)
+{
+    if (!object_valid(o))
+        return nullptr;
+    t_class *c = object_class(o);
+    return c ? c->c_sym : nullptr;
+}
+
+void *object_of_class(const t_atom *a, t_symbol *cls)
+{
+    if (!a || a->a_type != ATOM_OBJECT || !a->a_w.w_obj)
+        return nullptr;
+    return quiet_classname(a->a_w.w_obj) == cls ? a->a_w.w_obj : nullptr;
+}
+
+void convert_string(t_atom *a, bool owned)
+{
+    auto *s = static_cast<t_string *>(object_of_class(a, _sym_string));
+    if (!s)
+        return;
+    if (owned) {
+        string_toatom(a);
+        return;
+    }
+    // Someone else owns the object: the dictionary only stops referring to it.
+    t_systhread_rwlock lock = string_rdlock(s);
+    t_symbol *sym = gensym(s->s_text ? s->s_text : "");
+    if (lock)
+        string_rdunlock(s);
+    atom_setsym(a, sym);
+}
+
+void release_value(const t_atom *a, t_atom_long flags)
+{
+    if (a->a_type != ATOM_OBJECT || !a->a_w.w_obj || (flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA)))
+        return;
+    if (flags & CONTAINER_FLAG_MEMORY)
+        sysmem_freeptr(a->a_w.w_obj);
+    else if (object_valid(a->a_w.w_obj))
+        object_free(a->a_w.w_obj);
+}
+
+}
+
+extern "C" {
+
+// Making and freeing.
+
+t_dictionary *dictionary_new(void)
+{
+    return dictionary_new_hashsize(0);
+}
+
+t_dictionary *dictionary_new_hashsize(long slotcount)
+{
+    dictionary_initclass();
+    auto *d = static_cast<t_dictionary *>(object_alloc(s_dictionary_class));
+    if (!d)
+        return nullptr;
+    d->d_hashtab = hashtab_new(slotcount);
+    d->d_linklist = linklist_new();
+    d->d_lock = nullptr;
+    d->d_locking = 1;
+    s_dictionary_instance_count.fetch_add(1);
+    s_dictionary_cum_instance_count.fetch_add(1);
+    if (!d->d_hashtab || !d->d_linklist || systhread_mutex_new(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE) != 0) {
+        d->d_lock = nullptr;
+        freeobject(&d->d_obj);
+        return nullptr;
+    }
+    return d;
+}
+
+void dictionary_free(t_dictionary *d)
+{
+    if (!d)
+        return;
+    {
+        lock_guard lock(d);
+        discard_tables(d);
+    }
+    if (d->d_lock) {
+        systhread_mutex_free(d->d_lock);
+        d->d_lock = nullptr;
+    }
+    s_dictionary_instance_count.fetch_sub(1);
+}
+
+t_dictionary_entry *dictionary_entry_new(t_symbol *key, const t_atom *value)
+{
+    dictionary_initclass();
+    auto *e = static_cast<t_dictionary_entry *>(object_alloc(s_dictionary_entry_class));
+    if (!e)
+        return nullptr;
+    e->de_key = key;
+    if (value) {
+        e->de_value = *value;
+    } else {
+        e->de_value.a_type = ATOM_NONE;
+        e->de_value.a_w.w_long = 0;
+    }
+    e->de_flags = 0;
+    return e;
+}
+
+void dictionary_entry_free(t_dictionary_entry *entry)
+{
+    if (!entry)
+        return;
+    release_value(&entry->de_value, entry->de_flags);
+    atom_setlong(&entry->de_value, 0);
+}
+
+t_symbol *dictionary_entry_getkey(t_dictionary_entry *entry)
+{
+    return entry ? entry->de_key : nullptr;
+}
+
+void dictionary_entry_getvalue(t_dictionary_entry *entry, t_atom *value)
+{
+    if (entry && value)
+        *value = entry->de_value;
+}
+
+// Appending.
+
+t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_atom *value, long flags)
+{
+    if (!d || !key || !value)
+        return ERR_FAILED;
+    t_atom a = *value;
+    t_atom_long entryflags = flags;
+    t_object *clone = nullptr;
+    if (flags == DICTIONARY_FLAG_CLONE && a.a_type == ATOM_OBJECT) {
+        void *o = a.a_w.w_obj;
+        clone = object_valid(o) ? object_clone(static_cast<t_object *>(o)) : nullptr;
+        if (clone) {
+            a.a_w.w_obj = clone;
+        } else {
+            cpost("dictionary_appendatom_flags: non-clonable object; class is %s", class_text(o));
+            entryflags = CONTAINER_FLAG_REF;
+        }
+    }
+
+    t_zov_err result = ERR_FAILED;
+    bool replaced = false;
+    {
+        lock_guard lock(d);
+        if (!d->d_hashtab || !d->d_linklist) {
+            if (clone)
+                object_free(clone);
+            return ERR_FAILED;
+        }
+        if (t_dictionary_entry *e = find_entry(d, key)) {
+            // The entry holds the new value before the old one goes, and
+            // storing the object already held frees nothing.
+            t_atom old = e->de_value;
+            t_atom_long oldflags = e->de_flags;
+            e->de_value = a;
+            e->de_flags = entryflags;
+            if (!(old.a_type == ATOM_OBJECT && a.a_type == ATOM_OBJECT && old.a_w.w_obj == a.a_w.w_obj))
+                release_value(&old, oldflags);
+            replaced = announced(d, key);
+            result = ERR_NONE;
+        } else if (t_dictionary_entry *n = dictionary_entry_new(key, &a)) {
+            n->de_flags = entryflags;
+            if (hashtab_storeflags(d->d_hashtab, key, n, 0) != ERR_NONE) {
+                atom_setlong(&n->de_value, 0);
+                freeobject(&n->de_obj);
+            } else if (linklist_append(d->d_linklist, n) < 0) {
+                hashtab_chuckkey(d->d_hashtab, key);
+                atom_setlong(&n->de_value, 0);
+                freeobject(&n->de_obj);
+            } else {
+                result = ERR_NONE;
+            }
+        }
+        grow(d);
+    }
+    if (result != ERR_NONE && clone)
+        object_free(clone);
+    if (replaced)
+        object_notify(d->d_hashtab, _sym_hashtab_entry_new, key);
+    return result;
+}
+
+t_zov_err dictionary_appendlong(t_dictionary *d, t_symbol *key, t_atom_long value)
+{
+    t_atom a;
+    atom_setlong(&a, value);
+    return dictionary_appendatom_flags(d, key, &a, 0);
+}
+
+t_zov_err dictionary_appendfloat(t_dictionary *d, t_symbol *key, double value)
+{
+    t_atom a;
+    atom_setfloat(&a, value);
+    return dictionary_appendatom_flags(d, key, &a, 0);
+}
+
+t_zov_err dictionary_appendsym(t_dictionary *d, t_symbol *key, t_symbol *value)
+{
+    t_atom a;
+    atom_setsym(&a, value);
+    return dictionary_appendatom_flags(d, key, &a, 0);
+}
+
+t_zov_err dictionary_appendatom(t_dictionary *d, t_symbol *key, const t_atom *value)
+{
+    return dictionary_appendatom_flags(d, key, value, 0);
+}
+
+t_zov_err dictionary_appendobject(t_dictionary *d, t_symbol *key, t_object *value)
+{
+    return dictionary_appendobject_flags(d, key, value, 0);
+}
+
+t_zov_err dictionary_appendobject_flags(t_dictionary *d, t_symbol *key, t_object *value, long flags)
+{
+    t_atom a;
+    atom_setobj(&a, value);
+    return dictionary_appendatom_flags(d, key, &a, flags);
+}
+
+t_zov_err dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_object *value)
+{
+    if (quiet_classname(value) != _sym_dictionary)
+        return ERR_FAILED;
+    return dictionary_appendobject_flags(d, key, value, 0);
+}
+
+t_zov_err dictionary_appendatomarray(t_dictionary *d, t_symbol *key, t_object *value)
+{
+    if (quiet_classname(value) != _sym_atomarray)
+        return ERR_FAILED;
+    return dictionary_appendobject_flags(d, key, value, 0);
+}
+
+t_zov_err dictionary_appendstring(t_dictionary *d, t_symbol *key, const char *value)
+{
+    if (!d || !key)
+        return ERR_FAILED;
+    t_string *s = string_new(value);
+    t_zov_err err = dictionary_appendobject_flags(d, key, s ? &s->s_obj : nullptr, 0);
+    if (err != ERR_NONE && s)
+        freeobject(&s->s_obj);
+    return err;
+}
+
+t_zov_err dictionary_appendatoms(t_dictionary *d, t_symbol *key, long argc, t_atom *argv)
+{
+    return dictionary_appendatoms_flags(d, key, argc, argv, 0);
+}
+
+t_zov_err dictionary_appendatoms_flags(t_dictionary *d, t_symbol *key, long argc, t_atom *argv, long flags)
+{
+    if (!d || !key || argc < 0 || (argc > 0 && !argv))
+        return ERR_FAILED;
+    const bool owned = (flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA)) == 0;
+    const bool clone = flags == DICTIONARY_FLAG_CLONE;
+    t_atomarray *aa = nullptr;
+    if (clone && argc > 0) {
+        long n = 0;
+        t_atom *copy = nullptr;
+        if (cloneatoms(argc, argv, &n, &copy) != ERR_NONE)
+            return ERR_FAILED;
+        // An object that could not be cloned is still the caller's: an
+        // array that owns its objects must not hold it.
+        for (long i = 0; i < n; ++i)
+            if (copy[i].a_type == ATOM_OBJECT && copy[i].a_w.w_obj == argv[i].a_w.w_obj)
+                copy[i].a_w.w_obj = nullptr;
+        aa = atomarray_newflags(n, copy, ATOMARRAY_FLAG_OWNED);
+        if (!aa)
+            for (long i = 0; i < n; ++i)
+                if (copy[i].a_type == ATOM_OBJECT && copy[i].a_w.w_obj)
+                    object_free(copy[i].a_w.w_obj);
+        sysmem_freeptr(copy);
+    } else {
+        aa = atomarray_newflags(argc, argc > 0 ? argv : nullptr, owned ? ATOMARRAY_FLAG_OWNED : 0);
+    }
+    if (!aa)
+        return ERR_FAILED;
+    t_zov_err err = dictionary_appendobject_flags(d, key, &aa->ob, 0);
+    if (err != ERR_NONE) {
+        // The caller's objects stay the caller's.
+        if (!clone)
+            atomarray_flags(aa, 0);
+        freeobject(&aa->ob);
+    }
+    return err;
+}
+
+t_zov_err dictionary_appendbinbuf(t_dictionary *d, t_symbol *key, void *bb)
+{
+    if (!d || !key || !bb)
+        return ERR_FAILED;
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (atom_setbinbuf(&ac, &av, static_cast<struct binbuf *>(bb)) != ERR_NONE || ac <= 0) {
+        sysmem_freeptr(av);
+        return ERR_FAILED;
+    }
+    t_zov_err err = dictionary_appendatoms_flags(d, key, ac, av, 0);
+    sysmem_freeptr(av);
+    return err;
+}
+
+t_zov_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname, t_object *obj)
+{
+    return dictionary_appendattribute_frozen(d, key, attrname, 0, obj);
+}
+
+// Until attributes can be frozen the frozen value of every attribute is its
+// current value.
+t_zov_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_symbol *attrname, long frozen,
+                                            t_object *obj)
+{
+    (void)frozen;
+    if (!d || !key || !attrname || !obj)
+        return ERR_FAILED;
+    t_object *attr = nullptr;
+    long get = 0;
+    object_attr_method(obj, attrname, &attr, &get);
+    if (!attr)
+        return ERR_FAILED;
+    long ac = 0;
+    t_atom *av = nullptr;
+    t_zov_err err = object_attr_getvalueof_imp(obj, attrname, &ac, &av, 0);
+    if (err == ERR_NONE && ac > 0 && av) {
+        if (ac > 1 || quiet_classname(attr) == _sym_attr_offset_array)
+            dictionary_appendatoms_flags(d, key, ac, av, DICTIONARY_FLAG_CLONE);
+        else
+            dictionary_appendatom_flags(d, key, av, DICTIONARY_FLAG_CLONE);
+    }
+    sysmem_freeptr(av);
+    return err;
+}
+
+// Removing.
+
+t_zov_err dictionary_deleteentry(t_dictionary *d, t_symbol *key)
+{
+    return dictionary_deleteentry_ex(d, key, -1);
+}
+
+t_zov_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index)
+{
+    if (!d)
+        return ERR_FAILED;
+    lock_guard lock(d);
+    t_dictionary_entry *e = find_entry(d, key);
+    if (!e)
+        return ERR_FAILED;
+    if (index >= 0 && !entry_is_block(e)) {
+        auto *aa = static_cast<t_atomarray *>(object_of_class(&e->de_value, _sym_atomarray));
+        if (aa && atomarray_getsize(aa) >= 2) {
+            t_atom a;
+            if (atomarray_getindex(aa, index, &a) != ERR_NONE)
+                return ERR_FAILED;
+            atomarray_chuckindex(aa, index);
+            if (a.a_type == ATOM_OBJECT && a.a_w.w_obj && (atomarray_getflags(aa) & ATOMARRAY_FLAG_OWNED) &&
+                object_valid(a.a_w.w_obj))
+                object_free(a.a_w.w_obj);
+            return ERR_NONE;
+        }
+    }
+    remove_entry(d, e, false);
+    return ERR_NONE;
+}
+
+t_zov_err dictionary_chuckentry(t_dictionary *d, t_symbol *key)
+{
+    if (!d)
+        return ERR_FAILED;
+    lock_guard lock(d);
+    t_dictionary_entry *e = find_entry(d, key);
+    if (!e)
+        return ERR_FAILED;
+    remove_entry(d, e, true);
+    return ERR_NONE;
+}
+
+t_zov_err dictionary_clear(t_dictionary *d)
+{
+    if (!d)
+        return ERR_FAILED;
+    lock_guard lock(d);
+    discard_tables(d);
+    // Both come back in locked mode, whatever the dictionary's mode.
+    d->d_hashtab = hashtab_new(DICTIONARY_DEFAULT_SLOTS);
+    if (d->d_linklist)
+        linklist_readonly(d->d_linklist, 0);
+    else
+        d->d_linklist = linklist_new();
+    return d->d_hashtab && d->d_linklist ? ERR_NONE : ERR_FAILED;
+}
+
+// Inspection.
+
+long dictionary_hasentry(t_dictionary *d, t_symbol *key)
+{
+    if (!d)
+        return 0;
+    lock_guard lock(d);
+    return find_entry(d, key) ? 1 : 0;
+}
+
+t_atom_long dictionary_getentrycount(t_dictionary *d)
+{
+    if (!d)
+        return 0;
+    lock_guard lock(d);
+    return hashtab_getsize(d->d_hashtab);
+}
+
+t_zov_err dictionary_getkeys(t_dictionary *d, long *numkeys, t_symbol ***keys)
+{
+    if (!d || !numkeys || !keys)
+        return ERR_FAILED;
+    lock_guard lock(d);
+    // Whatever the caller's variables hold, the block is always new.
+    *numkeys = 0;
+    *keys = nullptr;
+    if (!d->d_hashtab)
+        return ERR_NONE;
+    return hashtab_getkeys(d->d_hashtab, numkeys, keys);
+}
+
+t_zov_err dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, t_symbol ***keys)
+{
+    if (!d || !numkeys || !keys)
+        return ERR_FAILED;
+    lock_guard lock(d);
+    *numkeys = 0;
+    *keys = nullptr;
+    long n = d->d_hashtab ? static_cast<long>(hashtab_getsize(d->d_hashtab)) : 0;
+    if (n == 0)
+        return ERR_NONE;
+    keys_rec rec{static_cast<t_symbol **>(sysmem_newptr(n * static_cast<t_ptr_size>(sizeof(t_symbol *)))), n, 0};
+    if (!rec.keys)
+        return ERR_FAILED;
+    linklist_funall(d->d_linklist, fn_cast<method>(collect_key_cb), &rec);
+    *numkeys = rec.count;
+    *keys = rec.keys;
+    return ERR_NONE;
+}
+
+void dictionary_freekeys(t_dictionary *d, long numkeys, t_symbol **keys)
+{
+    (void)d;
+    (void)numkeys;
+    if (keys)
+        sysmem_freeptr(keys);
+}
+
+void dictionary_funall(t_dictionary *d, method fn, void *arg)
+{
+    if (!d || !fn)
+        return;
+    lock_guard lock(d);
+    linklist_funall(d->d_linklist, fn, arg);
+}
+
+// Locking.
+
+t_zov_err dictionary_readonly(t_dictionary *d, long flag)
+{
+    if (!d)
+        return ERR_FAILED;
+    lock_guard lock(d);
+    hashtab_readonly(d->d_hashtab, flag);
+    linklist_readonly(d->d_linklist, flag);
+    d->d_locking = flag ? 0 : 1;
+    return ERR_NONE;
+}
+
+t_zov_err dictionary_transaction_lock(t_dictionary *d)
+{
+    if (!d || !d->d_lock)
+        return ERR_FAILED;
+    systhread_mutex_lock(d->d_lock);
+    return ERR_NONE;
+}
+
+t_zov_err dictionary_transaction_unlock(t_dictionary *d)
+{
+    if (!d || !d->d_lock)
+        return ERR_FAILED;
+    systhread_mutex_unlock(d->d_lock);
+    return ERR_NONE;
+}
+
+// Class prototypes.
+
+t_dictionary *dictionary_prototypefromclass(t_class *c)
+{
+    if (!c)
+        return nullptr;
+    if (auto *d = static_cast<t_dictionary *>(class_extra_lookup(c, _sym_prototype)))
+        return d;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    dictionary_readonly(d, 1);
+    if (class_extra_storeflags(c, _sym_prototype, &d->d_obj, 0) != ERR_NONE) {
+        freeobject(&d->d_obj);
+        return nullptr;
+    }
+    return d;
+}
+
+// The classes.
+
+void dictionary_initclass(void)
+{
+    if (s_dictionary_class)
+        return;
+    t_class *c = class_new("dictionary", fn_cast<method>(dictionary_new), fn_cast<method>(dictionary_free),
+                           sizeof(t_dictionary), nullptr, ATOM_PRIVATE, 0);
+    t_class *ec = class_new("dictionary_entry", fn_cast<method>(dictionary_entry_new),
+                            fn_cast<method>(dictionary_entry_free), sizeof(t_dictionary_entry), nullptr,
+                            ATOM_PRIVATE, 0);
+    if (!c || !ec)
+        return;
+
+    struct entry {
+        const char *name;
+        method fn;
+    };
+    const entry methods[] = {
+        {"appendlong", fn_cast<method>(dictionary_appendlong)},
+        {"appendfloat", fn_cast<method>(dictionary_appendfloat)},
+        {"appendsym", fn_cast<method>(dictionary_appendsym)},
+        {"appendatom", fn_cast<method>(dictionary_appendatom)},
+        {"appendattribute", fn_cast<method>(dictionary_appendattribute)},
+        {"appendatoms", fn_cast<method>(dictionary_appendatoms)},
+        {"appendatomarray", fn_cast<method>(dictionary_appendatomarray)},
+        {"appenddictionary", fn_cast<method>(dictionary_appenddictionary)},
+        {"getlong", fn_cast<method>(dictionary_getlong)},
+        {"getfloat", fn_cast<method>(dictionary_getfloat)},
+        {"getsym", fn_cast<method>(dictionary_getsym)},
+        {"getatom", fn_cast<method>(dictionary_getatom)},
+        {"getattribute", fn_cast<method>(dictionary_getattribute)},
+        {"getatoms", fn_cast<method>(dictionary_getatoms)},
+        {"copyatoms", fn_cast<method>(dictionary_copyatoms)},
+        {"getatomarray", fn_cast<method>(dictionary_getatomarray)},
+        {"getdictionary", fn_cast<method>(dictionary_getdictionary)},
+        {"get_ex", fn_cast<method>(dictionary_get_ex)},
+        {"getentrycount", fn_cast<method>(dictionary_getentrycount)},
+        {"getkeys", fn_cast<method>(dictionary_getkeys)},
+        {"getorderedkeys", fn_cast<method>(dictionary_getkeys_ordered)},
+        {"freekeys", fn_cast<method>(dictionary_freekeys)},
+        {"deleteentry", fn_cast<method>(dictionary_deleteentry)},
+        {"clear", fn_cast<method>(dictionary_clear)},
+        {"funall", fn_cast<method>(dictionary_funall)},
+        {"object_clone", fn_cast<method>(dictionary_clone)},
+        {"newcopy", fn_cast<method>(dictionary_clone)},
+        {"copyunique", fn_cast<method>(dictionary_copyunique)},
+        {"readonly", fn_cast<method>(dictionary_readonly)},
+        {"serializeblob", fn_cast<method>(dictionary_serializeblob)},
+        {"deserializeblob", fn_cast<method>(dictionary_deserializeblob)},
+        // K1TMP {"getvaluetext", fn_cast<method>(dictionary_getvaluetext)},
+        {"compare", fn_cast<method>(dictionary_compare)},
+        // K1TMP {"copytoclipboard", fn_cast<method>(dictionary_copytoclipboard)},
+    };
+    for (const entry &m : methods)
+        class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);
+    class_addmethod(ec, fn_cast<method>(dictionary_entry_getkey), "getkey", ATOM_PRIVATE, 0);
+    class_addmethod(ec, fn_cast<method>(dictionary_entry_getvalue), "getvalue", ATOM_PRIVATE, 0);
+    class_addmethod(ec, fn_cast<method>(dictionary_entry_getvalues), "getvalues", ATOM_PRIVATE, 0);
+
+    t_symbol *nobox = gensym("nobox");
+    class_register(nobox, c);
+    class_register(nobox, ec);
+    // Published last: dictionary_new calls this first and must find both.
+    s_dictionary_entry_class = ec;
+    s_dictionary_class = c;
+
+    for (const char *name : {"atomarray", "dictionary", "dictionary_instances", "prototype", "getatoms",
+                             "copyatoms", "getptr", "string", "attr_offset_array"})
+        gensym(name);
+    dict_compare_initclass();
+}
+
+}

@@ -1,0 +1,58 @@
+// Dictionaries: the helpers the dictionary files share.
+#pragma once
+
+#include "zov/dictionary.h"
+
+// The two instance counters: dictionaries alive and dictionaries ever made.
+t_atom_long dictionary_instance_count();
+t_atom_long dictionary_cumulative_instance_count();
+
+namespace zov_dictionary {
+
+// Holds the dictionary's lock for one operation when the dictionary is in
+// locked mode. It remembers what it took, so a mode change meanwhile
+// cannot unbalance it.
+class lock_guard {
+public:
+    explicit lock_guard(t_dictionary *d);
+    ~lock_guard() { unlock(); }
+    lock_guard(const lock_guard &) = delete;
+    lock_guard &operator=(const lock_guard &) = delete;
+    void unlock();
+
+private:
+    void *m_lock;
+};
+
+// The entry under key, or null; the caller holds the lock.
+t_dictionary_entry *find_entry(t_dictionary *d, t_symbol *key);
+
+// An entry whose object value the dictionary neither frees nor converts
+// in place (flags 1 or 2).
+inline bool entry_unowned(const t_dictionary_entry *e)
+{
+    return (e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA)) != 0;
+}
+
+// An entry whose value is a memory block rather than an object (flag 4):
+// never asked for its class.
+inline bool entry_is_block(const t_dictionary_entry *e)
+{
+    return !entry_unowned(e) && (e->de_flags & CONTAINER_FLAG_MEMORY) != 0;
+}
+
+// The object of an object atom when it is a valid object of the class
+// named cls, else null. Never posts.
+void *object_of_class(const t_atom *a, t_symbol *cls);
+// The class name of a valid object, quietly; null otherwise.
+t_symbol *quiet_classname(void *o);
+
+// A string object in the atom becomes the symbol of its text; the object
+// is freed only when owned.
+void convert_string(t_atom *a, bool owned);
+
+// Frees an object value as the entry flags say (never 1 or 2; 4 a memory
+// block; else a valid object).
+void release_value(const t_atom *a, t_atom_long flags);
+
+}

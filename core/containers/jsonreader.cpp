@@ -1,0 +1,1126 @@
+// The JSON reader: a table-driven automaton. Each byte is put in a class,
+// (state, class) gives the next state or an action, and a stack of entries
+// collects the containers being built. Besides strict JSON it gives back the
+// separators and arguments of message text that the writer puts out as
+// strings (";", ",", "$1").
+#include "core/containers/jsonreader.h"
+
+#include "core/object/dispatch.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/class.h"
+#include "zov/dictionary.h"
+#include "zov/linklist.h"
+#include "zov/object.h"
+#include "zov/post.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/zstring.h"
+
+#include <array>
+#include <iterator>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <mutex>
+
+struct jsonreader_stack_entry;
+
+struct jsonreader {
+    t_object ob;
+    const char *text;          // not owned; kept for the error text of the last parse
+    t_atom_long length;
+    t_atom_long position;      // the byte being read; the failing byte after a failure
+    int32_t state;             // after a failure: what errorstring explains (see zov/json.h)
+    t_symbol *key;             // the dictionary key most recently completed
+    linklist *stack;           // stack entries, top at index 0; only during a parse
+    t_atom_long error;
+    t_atom_long line;
+    t_atom_long linestart;
+    t_atom_long column;
+    int32_t finalmode;
+    char *token;
+    t_atom_long tokenlen;
+    t_atom_long tokencap;
+    char escaped;              // the token held a \u escape
+    char sizingoff;
+    char discarding;           // the parse gives nothing: entries free their objects
+    uint32_t hexvalue;         // the \u escape being read
+    t_atom_long depth;         // dictionaries and arrays open
+    jsonreader_stack_entry *top;
+    // Emptied entries kept for the next push: a document makes and drops
+    // two entries for every key.
+    jsonreader_stack_entry *pool[32];
+    int32_t pooled;
+};
+
+// Compact objects: the short header, no inlet and outlet words.
+struct jsonreader_stack_entry {
+    struct messlist *e_messlist;
+    t_ptr_uint e_magic;
+    jsonreader *e_reader;
+    int32_t e_mode;
+    t_atom_long e_argc;
+    t_atom *e_argv;
+    t_atom_long e_capacity;
+};
+
+namespace {
+
+using stack_entry = jsonreader_stack_entry;
+
+t_class *s_jsonreader_class;
+t_class *s_stack_entry_class;
+std::once_flag s_class_once;
+
+enum reader_mode : int32_t {
+    MODE_UNKNOWN = 0,
+    MODE_DONE = 1,
+    MODE_DICTIONARY = 2,
+    MODE_KEY = 3,
+    MODE_STRING = 4,
+    MODE_DICTVALUE = 5,
+    MODE_VALUE = 6,
+    MODE_NUMBER = 7,
+    MODE_STRINGVALUE = 8,
+    MODE_ARRAY = 9
+};
+
+// The words of the modes in failure texts.
+const char *const s_json_err_sring[] = {"unknown", "done",   "dictionary", "key",    "string",
+                                        "dictvalue", "value", "number",     "string", "array"};
+
+enum : int32_t {
+    ACT_ERROR = -1,
+    ACT_COLON = -2,
+    ACT_COMMA = -3,
+    ACT_QUOTE = -4,
+    ACT_CLOSE_ARRAY = -5,
+    ACT_OPEN_ARRAY = -6,
+    ACT_CLOSE_OBJECT = -7,
+    ACT_OPEN_OBJECT = -8,
+    ACT_CLOSE_EMPTY = -9
+};
+
+enum : int32_t {
+    ST_START = 0,
+    ST_OBJECT = 1,
+    ST_ARRAY = 2,
+    ST_STRING = 3,
+    ST_ESCAPE = 4,
+    ST_HEX1 = 5,
+    ST_HEX4 = 8,
+    ST_AFTER_VALUE = 9,
+    ST_TRUE = 10,
+    ST_TRUE_END = 12,
+    ST_FALSE = 13,
+    ST_FALSE_END = 16,
+    ST_NULL = 17,
+    ST_NULL_END = 19,
+    ST_MINUS = 20,
+    ST_ZERO = 21,
+    ST_INTEGER = 22,
+    ST_FRACTION = 23,
+    ST_EXPONENT = 24,
+    ST_EXPONENT_SIGN = 25,
+    ST_EXPONENT_DIGITS = 26,
+    ST_AFTER_KEY = 27,
+    ST_VALUE = 28,
+    ST_KEY = 29,
+    NSTATES = 30
+};
+
+enum : int32_t {
+    C_SPACE, C_WHITE, C_LBRACE, C_RBRACE, C_LBRACKET, C_RBRACKET, C_COLON, C_COMMA, C_QUOTE, C_BACKSLASH,
+    C_SLASH, C_PLUS, C_MINUS, C_POINT, C_ZERO, C_DIGIT, C_A, C_B, C_C, C_D, C_E, C_F, C_L, C_N, C_R, C_S,
+    C_T, C_U, C_UPPER_HEX, C_UPPER_E, C_OTHER, NCLASSES
+};
+constexpr int32_t C_IGNORED = -1;
+
+constexpr std::array<int32_t, 128> make_ascii_class()
+{
+    std::array<int32_t, 128> t{};
+    for (int b = 0; b < 128; ++b)
+        t[b] = b < 32 ? C_IGNORED : C_OTHER;
+    t[' '] = C_SPACE;
+    t['\t'] = t['\n'] = t['\r'] = C_WHITE;
+    t['{'] = C_LBRACE;
+    t['}'] = C_RBRACE;
+    t['['] = C_LBRACKET;
+    t[']'] = C_RBRACKET;
+    t[':'] = C_COLON;
+    t[','] = C_COMMA;
+    t['"'] = C_QUOTE;
+    t['\\'] = C_BACKSLASH;
+    t['/'] = C_SLASH;
+    t['+'] = C_PLUS;
+    t['-'] = C_MINUS;
+    t['.'] = C_POINT;
+    t['0'] = C_ZERO;
+    for (int b = '1'; b <= '9'; ++b)
+        t[b] = C_DIGIT;
+    for (int b = 'a'; b <= 'f'; ++b)
+        t[b] = C_A + (b - 'a');
+    t['l'] = C_L;
+    t['n'] = C_N;
+    t['r'] = C_R;
+    t['s'] = C_S;
+    t['t'] = C_T;
+    t['u'] = C_U;
+    t['A'] = t['B'] = t['C'] = t['D'] = t['F'] = C_UPPER_HEX;
+    t['E'] = C_UPPER_E;
+    return t;
+}
+
+constexpr std::array<int32_t, 128> ascii_class = make_ascii_class();
+
+using transition_table = std::array<std::array<int32_t, NCLASSES>, NSTATES>;
+
+struct table_builder {
+    transition_table t{};
+
+    constexpr table_builder()
+    {
+        for (auto &row : t)
+            for (auto &w : row)
+                w = ACT_ERROR;
+    }
+    constexpr void set(int32_t s, int32_t c, int32_t w) { t[s][c] = w; }
+    constexpr void white(int32_t s, int32_t w)
+    {
+        set(s, C_SPACE, w);
+        set(s, C_WHITE, w);
+    }
+    constexpr void digits(int32_t s, int32_t w)
+    {
+        set(s, C_ZERO, w);
+        set(s, C_DIGIT, w);
+    }
+    constexpr void hex(int32_t s, int32_t w)
+    {
+        digits(s, w);
+        for (int32_t c = C_A; c <= C_F; ++c)
+            set(s, c, w);
+        set(s, C_UPPER_HEX, w);
+        set(s, C_UPPER_E, w);
+    }
+    // Where a number may end.
+    constexpr void value_ends(int32_t s)
+    {
+        white(s, ST_AFTER_VALUE);
+        set(s, C_RBRACE, ACT_CLOSE_OBJECT);
+        set(s, C_RBRACKET, ACT_CLOSE_ARRAY);
+        set(s, C_COMMA, ACT_COMMA);
+    }
+    constexpr void value_starts(int32_t s)
+    {
+        set(s, C_LBRACE, ACT_OPEN_OBJECT);
+        set(s, C_LBRACKET, ACT_OPEN_ARRAY);
+        set(s, C_QUOTE, ST_STRING);
+        set(s, C_MINUS, ST_MINUS);
+        set(s, C_ZERO, ST_ZERO);
+        set(s, C_DIGIT, ST_INTEGER);
+        set(s, C_F, ST_FALSE);
+        set(s, C_N, ST_NULL);
+        set(s, C_T, ST_TRUE);
+    }
+};
+
+constexpr transition_table make_transitions()
+{
+    table_builder b;
+    b.white(ST_START, ST_START);
+    b.set(ST_START, C_LBRACE, ACT_OPEN_OBJECT);
+    b.set(ST_START, C_LBRACKET, ACT_OPEN_ARRAY);
+
+    b.white(ST_OBJECT, ST_OBJECT);
+    b.set(ST_OBJECT, C_RBRACE, ACT_CLOSE_EMPTY);
+    b.set(ST_OBJECT, C_QUOTE, ST_STRING);
+
+    b.white(ST_ARRAY, ST_ARRAY);
+    b.value_starts(ST_ARRAY);
+    b.set(ST_ARRAY, C_RBRACKET, ACT_CLOSE_ARRAY);
+
+    for (int32_t c = 0; c < NCLASSES; ++c)
+        b.set(ST_STRING, c, ST_STRING);
+    b.set(ST_STRING, C_QUOTE, ACT_QUOTE);
+    b.set(ST_STRING, C_BACKSLASH, ST_ESCAPE);
+    b.set(ST_STRING, C_WHITE, ACT_ERROR);
+
+    for (int32_t c : {C_QUOTE, C_BACKSLASH, C_SLASH, C_B, C_F, C_N, C_R, C_T})
+        b.set(ST_ESCAPE, c, ST_STRING);
+    b.set(ST_ESCAPE, C_U, ST_HEX1);
+    b.hex(5, 6);
+    b.hex(6, 7);
+    b.hex(7, ST_HEX4);
+    b.hex(ST_HEX4, ST_STRING);
+
+    b.white(ST_AFTER_VALUE, ST_AFTER_VALUE);
+    b.set(ST_AFTER_VALUE, C_RBRACE, ACT_CLOSE_OBJECT);
+    b.set(ST_AFTER_VALUE, C_RBRACKET, ACT_CLOSE_ARRAY);
+    b.set(ST_AFTER_VALUE, C_COMMA, ACT_COMMA);
+
+    b.set(ST_TRUE, C_R, 11);
+    b.set(11, C_U, ST_TRUE_END);
+    b.set(ST_TRUE_END, C_E, ST_AFTER_VALUE);
+    b.set(ST_FALSE, C_A, 14);
+    b.set(14, C_L, 15);
+    b.set(15, C_S, ST_FALSE_END);
+    b.set(ST_FALSE_END, C_E, ST_AFTER_VALUE);
+    b.set(ST_NULL, C_U, 18);
+    b.set(18, C_L, ST_NULL_END);
+    b.set(ST_NULL_END, C_L, ST_AFTER_VALUE);
+
+    b.set(ST_MINUS, C_ZERO, ST_ZERO);
+    b.set(ST_MINUS, C_DIGIT, ST_INTEGER);
+    b.value_ends(ST_ZERO);
+    b.set(ST_ZERO, C_POINT, ST_FRACTION);
+    b.value_ends(ST_INTEGER);
+    b.set(ST_INTEGER, C_POINT, ST_FRACTION);
+    b.digits(ST_INTEGER, ST_INTEGER);
+    b.set(ST_INTEGER, C_E, ST_EXPONENT);
+    b.set(ST_INTEGER, C_UPPER_E, ST_EXPONENT);
+    b.value_ends(ST_FRACTION);
+    b.digits(ST_FRACTION, ST_FRACTION);
+    b.set(ST_FRACTION, C_E, ST_EXPONENT);
+    b.set(ST_FRACTION, C_UPPER_E, ST_EXPONENT);
+    b.set(ST_EXPONENT, C_PLUS, ST_EXPONENT_SIGN);
+    b.set(ST_EXPONENT, C_MINUS, ST_EXPONENT_SIGN);
+    b.digits(ST_EXPONENT, ST_EXPONENT_DIGITS);
+    b.digits(ST_EXPONENT_SIGN, ST_EXPONENT_DIGITS);
+    b.value_ends(ST_EXPONENT_DIGITS);
+    b.digits(ST_EXPONENT_DIGITS, ST_EXPONENT_DIGITS);
+
+    b.white(ST_AFTER_KEY, ST_AFTER_KEY);
+    b.set(ST_AFTER_KEY, C_COLON, ACT_COLON);
+
+    b.white(ST_VALUE, ST_VALUE);
+    b.value_starts(ST_VALUE);
+
+    b.white(ST_KEY, ST_KEY);
+    b.set(ST_KEY, C_QUOTE, ST_STRING);
+    return b.t;
+}
+
+constexpr transition_table state_transition_table = make_transitions();
+
+constexpr t_atom_long k_token_initial = 8192;
+constexpr t_atom_long k_entry_initial = 8;
+constexpr t_atom_long k_sizing_threshold = 250000;
+constexpr long k_sizing_maxdepth = 10;
+constexpr size_t k_errorstring_size = 256;
+constexpr t_atom_long k_context_before = 64;
+
+// An action's outcome: the next state, or one of these.
+constexpr int32_t k_mismatch = -100; // the action does not fit the open container
+constexpr int32_t k_trouble = -101;  // too deep or out of memory
+
+constexpr bool is_number_state(int32_t s)
+{
+    return s >= ST_MINUS && s <= ST_EXPONENT_DIGITS;
+}
+
+// 0xA0 is white space unless it continues a UTF-8 sequence.
+int32_t high_byte_class(const unsigned char *t, t_atom_long pos)
+{
+    if (t[pos] != 0xA0)
+        return C_OTHER;
+    auto lead = [](unsigned char b) { return b >= 0xC0 && b <= 0xF7; };
+    auto cont = [](unsigned char b) { return b >= 0x80 && b <= 0xBF; };
+    if (pos >= 1 && lead(t[pos - 1]))
+        return C_OTHER;
+    if (pos >= 2 && cont(t[pos - 1]) && t[pos - 2] >= 0xE0 && t[pos - 2] <= 0xF7)
+        return C_OTHER;
+    if (pos >= 3 && cont(t[pos - 1]) && cont(t[pos - 2]) && t[pos - 3] >= 0xF0 && t[pos - 3] <= 0xF7)
+        return C_OTHER;
+    return C_WHITE;
+}
+
+uint32_t hex_digit(unsigned char b)
+{
+    if (b >= '0' && b <= '9')
+        return b - '0';
+    if (b >= 'a' && b <= 'f')
+        return b - 'a' + 10;
+    return b - 'A' + 10;
+}
+
+locale_t c_locale()
+{
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", nullptr);
+    return loc;
+}
+
+void free_object_atoms(t_atom *av, t_atom_long ac)
+{
+    for (t_atom_long i = 0; i < ac; ++i) {
+        if (av[i].a_type == ATOM_OBJECT && av[i].a_w.w_obj) {
+            object_free(av[i].a_w.w_obj);
+            av[i].a_w.w_obj = nullptr;
+        }
+    }
+}
+
+void free_atom(t_atom &a)
+{
+    free_object_atoms(&a, 1);
+}
+
+// Stack entries.
+
+stack_entry *jsonreader_stack_entry_new(jsonreader *r, long mode)
+{
+    auto *e = static_cast<stack_entry *>(object_alloc(s_stack_entry_class));
+    if (!e)
+        return nullptr;
+    e->e_reader = r;
+    e->e_mode = static_cast<int32_t>(mode);
+    e->e_argc = 0;
+    e->e_capacity = k_entry_initial;
+    e->e_argv = static_cast<t_atom *>(sysmem_newptr(k_entry_initial * static_cast<t_ptr_size>(sizeof(t_atom))));
+    if (!e->e_argv) {
+        e->e_capacity = 0;
+        object_free(e);
+        return nullptr;
+    }
+    return e;
+}
+
+void jsonreader_stack_entry_free(stack_entry *e)
+{
+    if (e->e_argv && e->e_reader && (e->e_reader->error || e->e_reader->discarding))
+        free_object_atoms(e->e_argv, e->e_argc);
+    sysmem_freeptr(e->e_argv);
+    e->e_argv = nullptr;
+    e->e_argc = e->e_capacity = 0;
+}
+
+// Takes the atom: on failure an object in it is freed.
+bool entry_add(stack_entry *e, const t_atom &a)
+{
+    if (e->e_argc == e->e_capacity) {
+        t_atom_long n = e->e_capacity ? e->e_capacity * 2 : k_entry_initial;
+        auto *p = static_cast<t_atom *>(
+            sysmem_resizeptr(e->e_argv, n * static_cast<t_ptr_size>(sizeof(t_atom))));
+        if (!p) {
+            t_atom lost = a;
+            free_atom(lost);
+            return false;
+        }
+        e->e_argv = p;
+        e->e_capacity = n;
+    }
+    e->e_argv[e->e_argc++] = a;
+    return true;
+}
+
+// The stack.
+
+// An entry whose atoms have gone elsewhere.
+void release(jsonreader *x, stack_entry *e)
+{
+    e->e_argc = 0;
+    if (x->pooled < static_cast<int32_t>(std::size(x->pool)))
+        x->pool[x->pooled++] = e;
+    else
+        object_free(e);
+}
+
+void drain_pool(jsonreader *x)
+{
+    while (x->pooled > 0)
+        object_free(x->pool[--x->pooled]);
+}
+
+stack_entry *push(jsonreader *x, int32_t mode)
+{
+    bool container = mode == MODE_DICTIONARY || mode == MODE_ARRAY;
+    if (container && x->depth >= JSONREADER_MAX_DEPTH)
+        return nullptr;
+    stack_entry *e = x->pooled > 0 ? x->pool[--x->pooled] : jsonreader_stack_entry_new(x, mode);
+    if (!e)
+        return nullptr;
+    e->e_mode = mode;
+    if (linklist_insertindex(x->stack, e, 0) < 0) {
+        release(x, e);
+        return nullptr;
+    }
+    if (container)
+        ++x->depth;
+    x->top = e;
+    return e;
+}
+
+// The top entry when it has the mode, taken off the stack; the caller
+// frees it.
+stack_entry *pop(jsonreader *x, int32_t mode)
+{
+    stack_entry *e = x->top;
+    if (!e || e->e_mode != mode)
+        return nullptr;
+    linklist_chuckindex(x->stack, 0);
+    x->top = static_cast<stack_entry *>(linklist_getindex(x->stack, 0));
+    if (mode == MODE_DICTIONARY || mode == MODE_ARRAY)
+        --x->depth;
+    return e;
+}
+
+// Moves every atom of a popped entry to the new top.
+bool hand_down(jsonreader *x, stack_entry *e)
+{
+    bool ok = x->top != nullptr;
+    t_atom_long i = 0;
+    for (; ok && i < e->e_argc; ++i)
+        ok = entry_add(x->top, e->e_argv[i]);
+    if (!ok)
+        free_object_atoms(e->e_argv + i, e->e_argc - i);
+    release(x, e);
+    return ok;
+}
+
+bool pop_key(jsonreader *x)
+{
+    stack_entry *e = pop(x, MODE_KEY);
+    if (!e)
+        return false;
+    if (e->e_argc > 0 && e->e_argv[0].a_type == ATOM_SYMBOL)
+        x->key = e->e_argv[0].a_w.w_sym;
+    release(x, e);
+    return true;
+}
+
+bool pop_dictvalue(jsonreader *x)
+{
+    stack_entry *e = pop(x, MODE_DICTVALUE);
+    if (!e)
+        return false;
+    t_atom value;
+    value.a_type = ATOM_NONE;
+    value.a_w.w_obj = nullptr;
+    if (e->e_argc >= 2)
+        value = e->e_argv[1];
+    t_symbol *key = e->e_argc >= 1 ? e->e_argv[0].a_w.w_sym : x->key;
+    release(x, e);
+
+    stack_entry *below = x->top;
+    if (!below || below->e_argc < 1 || below->e_argv[0].a_type != ATOM_OBJECT) {
+        post("jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
+        free_atom(value);
+        return false;
+    }
+    auto *d = static_cast<t_dictionary *>(below->e_argv[0].a_w.w_obj);
+    if (dictionary_appendatom(d, key, &value) != ERR_NONE) {
+        free_atom(value);
+        return false;
+    }
+    return true;
+}
+
+bool pop_dictionary(jsonreader *x)
+{
+    stack_entry *e = pop(x, MODE_DICTIONARY);
+    if (!e)
+        return false;
+    if (e->e_argc != 1)
+        post("jsonreader_pop: MODE_DICTIONARY: argc not 1!");
+    return hand_down(x, e);
+}
+
+bool pop_array(jsonreader *x)
+{
+    stack_entry *e = pop(x, MODE_ARRAY);
+    if (!e)
+        return false;
+    t_atomarray *aa = atomarray_newflags(static_cast<long>(e->e_argc), e->e_argv, ATOMARRAY_FLAG_OWNED);
+    if (!aa || atomarray_getsize(aa) != e->e_argc) {
+        if (aa)
+            object_free(aa);
+        free_object_atoms(e->e_argv, e->e_argc);
+        release(x, e);
+        return false;
+    }
+    release(x, e);
+    t_atom a;
+    atom_setobj(&a, aa);
+    return x->top && entry_add(x->top, a);
+}
+
+// Slots for the dictionary whose '{' is at the position: large texts count
+// the colons of its first level so that it need not grow while it fills.
+long dictionary_slots(jsonreader *x)
+{
+    if (x->length < k_sizing_threshold || x->sizingoff)
+        return DICTIONARY_DEFAULT_SLOTS;
+    const char *p = x->text + x->position;
+    const char *end = x->text + x->length;
+    while (p < end && *p && *p != '{')
+        ++p;
+    long depth = 0, colons = 0;
+    for (; p < end && *p; ++p) {
+        if (*p == '{') {
+            if (++depth > k_sizing_maxdepth) {
+                x->sizingoff = 1;
+                return DICTIONARY_DEFAULT_SLOTS;
+            }
+        } else if (*p == '}') {
+            if (--depth == 0)
+                break;
+        } else if (*p == ':' && depth == 1) {
+            ++colons;
+        }
+    }
+    if (colons < 500)
+        return DICTIONARY_DEFAULT_SLOTS;
+    if (colons < 10000)
+        return 113;
+    if (colons < 50000)
+        return 557;
+    return 1997;
+}
+
+// Tokens.
+
+bool token_reserve(jsonreader *x)
+{
+    if (x->tokenlen < x->tokencap - 8)
+        return true;
+    t_atom_long n = x->tokencap * 2;
+    auto *p = static_cast<char *>(sysmem_resizeptr(x->token, n));
+    if (!p)
+        return false;
+    x->token = p;
+    x->tokencap = n;
+    return true;
+}
+
+void token_put_utf8(jsonreader *x, uint32_t c)
+{
+    char *t = x->token + x->tokenlen;
+    if (c < 0x80) {
+        t[0] = static_cast<char>(c);
+        x->tokenlen += 1;
+    } else if (c < 0x800) {
+        t[0] = static_cast<char>(0xC0 | (c >> 6));
+        t[1] = static_cast<char>(0x80 | (c & 0x3F));
+        x->tokenlen += 2;
+    } else {
+        t[0] = static_cast<char>(0xE0 | (c >> 12));
+        t[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        t[2] = static_cast<char>(0x80 | (c & 0x3F));
+        x->tokenlen += 3;
+    }
+}
+
+// The byte b read in state prev goes into the token.
+bool collect(jsonreader *x, int32_t prev, unsigned char b)
+{
+    if (!token_reserve(x))
+        return false;
+    if (prev == ST_ESCAPE) {
+        char c = static_cast<char>(b);
+        switch (b) {
+        case 'b': c = 8; break;
+        case 'f': c = 12; break;
+        case 'n': c = 10; break;
+        case 'r': c = 13; break;
+        case 't': c = 9; break;
+        default: break;
+        }
+        x->token[x->tokenlen++] = c;
+    } else if (prev == ST_HEX4) {
+        token_put_utf8(x, x->hexvalue);
+        x->escaped = 1;
+    } else if (prev == ST_STRING || is_number_state(prev)) {
+        x->token[x->tokenlen++] = static_cast<char>(b);
+    } else {
+        x->tokenlen = 0;
+        x->escaped = 0;
+        if (b != '"')
+            x->token[x->tokenlen++] = static_cast<char>(b);
+    }
+    return true;
+}
+
+t_atom number_atom(jsonreader *x, bool integer)
+{
+    const char *t = x->token;
+    const char *end = t + x->tokenlen;
+    x->token[x->tokenlen] = '\0';
+    t_atom a;
+    if (integer) {
+        long long v = 0;
+        if (std::from_chars(t, end, v).ec == std::errc::result_out_of_range)
+            v = t[0] == '-' ? LLONG_MIN : LLONG_MAX;
+        atom_setlong(&a, v);
+    } else {
+        double v = 0;
+        if (std::from_chars(t, end, v).ec != std::errc())
+            v = strtod_l(t, nullptr, c_locale());
+        atom_setfloat(&a, v);
+    }
+    return a;
+}
+
+// Message text: ";", ",", "$1" to "$9" and "$1x" forms unless escaped.
+bool string_atom(jsonreader *x, t_atom *a)
+{
+    const char *t = x->token;
+    t_atom_long n = x->tokenlen;
+    if (!x->escaped) {
+        if (n == 1 && (t[0] == ';' || t[0] == ',')) {
+            a->a_type = t[0] == ';' ? ATOM_SEMICOLON : ATOM_COMMA;
+            a->a_w.w_long = 0;
+            return true;
+        }
+        if (n >= 2 && t[0] == '$' && t[1] >= '1' && t[1] <= '9') {
+            if (n == 2) {
+                a->a_type = ATOM_DOLLAR;
+                a->a_w.w_long = t[1] - '0';
+                return true;
+            }
+            if (t[2] < '1' || t[2] > '9') {
+                a->a_type = ATOM_DOLLAR_SYMBOL;
+                a->a_w.w_sym = gensym(t + 1);
+                return true;
+            }
+        }
+    }
+    t_string *s = string_new(t);
+    if (!s)
+        return false;
+    atom_setobj(a, s);
+    return true;
+}
+
+// Actions.
+
+int32_t act_open_object(jsonreader *x)
+{
+    t_dictionary *d = dictionary_new_hashsize(dictionary_slots(x));
+    if (!d)
+        return k_trouble;
+    dictionary_readonly(d, 1);
+    stack_entry *e = push(x, MODE_DICTIONARY);
+    if (!e) {
+        object_free(d);
+        return k_trouble;
+    }
+    t_atom a;
+    atom_setobj(&a, d);
+    if (!entry_add(e, a) || !push(x, MODE_KEY))
+        return k_trouble;
+    return ST_OBJECT;
+}
+
+int32_t act_quote(jsonreader *x)
+{
+    stack_entry *top = x->top;
+    int32_t mode = top ? top->e_mode : MODE_UNKNOWN;
+    if (mode != MODE_KEY && mode != MODE_DICTVALUE && mode != MODE_ARRAY)
+        return k_mismatch;
+    x->token[x->tokenlen] = '\0';
+    t_atom a;
+    if (mode == MODE_KEY)
+        atom_setsym(&a, gensym(x->token));
+    else if (!string_atom(x, &a))
+        return k_trouble;
+    if (!entry_add(top, a))
+        return k_trouble;
+    return mode == MODE_KEY ? ST_AFTER_KEY : ST_AFTER_VALUE;
+}
+
+int32_t act_comma(jsonreader *x)
+{
+    int32_t mode = x->top ? x->top->e_mode : MODE_UNKNOWN;
+    if (mode == MODE_ARRAY)
+        return ST_VALUE;
+    if (mode != MODE_DICTVALUE)
+        return k_mismatch;
+    if (!pop_dictvalue(x) || !push(x, MODE_KEY))
+        return k_trouble;
+    return ST_KEY;
+}
+
+int32_t act_colon(jsonreader *x)
+{
+    if (!pop_key(x))
+        return k_mismatch;
+    stack_entry *e = push(x, MODE_DICTVALUE);
+    if (!e)
+        return k_trouble;
+    t_atom k;
+    atom_setsym(&k, x->key);
+    return entry_add(e, k) ? ST_VALUE : k_trouble;
+}
+
+// A mismatch found after something was taken off the stack is still the
+// character's fault, not the memory's.
+int32_t perform(jsonreader *x, int32_t action)
+{
+    switch (action) {
+    case ACT_OPEN_OBJECT:
+        return act_open_object(x);
+    case ACT_OPEN_ARRAY:
+        return push(x, MODE_ARRAY) ? ST_ARRAY : k_trouble;
+    case ACT_CLOSE_EMPTY:
+        if (!x->top || x->top->e_mode != MODE_KEY)
+            return k_mismatch;
+        pop_key(x);
+        return pop_dictionary(x) ? ST_AFTER_VALUE : k_mismatch;
+    case ACT_CLOSE_OBJECT:
+        if (!x->top || x->top->e_mode != MODE_DICTVALUE)
+            return k_mismatch;
+        if (!pop_dictvalue(x))
+            return k_trouble;
+        return pop_dictionary(x) ? ST_AFTER_VALUE : k_mismatch;
+    case ACT_CLOSE_ARRAY:
+        if (!x->top || x->top->e_mode != MODE_ARRAY)
+            return k_mismatch;
+        return pop_array(x) ? ST_AFTER_VALUE : k_trouble;
+    case ACT_QUOTE:
+        return act_quote(x);
+    case ACT_COMMA:
+        return act_comma(x);
+    case ACT_COLON:
+        return act_colon(x);
+    default:
+        return k_mismatch;
+    }
+}
+
+void parse_reset(jsonreader *x, const char *text, t_atom_long length)
+{
+    x->text = text;
+    x->length = length;
+    x->error = 0;
+    x->position = 0;
+    x->state = ST_START;
+    x->key = nullptr;
+    x->line = 1;
+    x->linestart = 0;
+    x->column = 1;
+    x->finalmode = 0;
+    x->escaped = 0;
+    x->sizingoff = 0;
+    x->discarding = 0;
+    x->hexvalue = 0;
+    x->depth = 0;
+    x->top = nullptr;
+    x->tokenlen = 0;
+}
+
+void parse_end(jsonreader *x)
+{
+    x->finalmode = x->top ? x->top->e_mode : -1;
+    x->top = nullptr;
+    drain_pool(x);
+    if (x->stack) {
+        // Entries free their objects unless the result took them.
+        object_free(x->stack);
+        x->stack = nullptr;
+    }
+    sysmem_freeptr(x->token);
+    x->token = nullptr;
+    x->tokenlen = x->tokencap = 0;
+}
+
+void fail(jsonreader *x, int32_t recorded)
+{
+    x->error = ERR_FAILED;
+    x->state = recorded;
+}
+
+// The byte loop; false when the parse failed. The position and the line
+// count live in locals and reach the reader where the loop stops.
+bool run(jsonreader *x)
+{
+    const auto *t = reinterpret_cast<const unsigned char *>(x->text);
+    const t_atom_long length = x->length;
+    t_atom_long column = x->column, line = x->line, linestart = x->linestart;
+    int32_t state = ST_START;
+    t_atom_long pos = 0;
+    auto stop = [&](int32_t recorded) {
+        x->column = column;
+        x->line = line;
+        x->linestart = linestart;
+        x->position = pos;
+        fail(x, recorded);
+        return false;
+    };
+    for (; pos < length; ++pos) {
+        const unsigned char b = t[pos];
+        ++column;
+        if (b == 0)
+            break;
+        const int32_t cls = b < 0x80 ? ascii_class[b] : high_byte_class(t, pos);
+        if (cls == C_IGNORED)
+            continue;
+        if (b == '\n' || b == '\r') {
+            linestart = pos;
+            column = 1;
+            if (b == '\r' || pos == 0 || t[pos - 1] != '\r')
+                ++line;
+        }
+        int32_t w = state_transition_table[state][cls];
+        // The common case: one more byte of a string.
+        if (state == ST_STRING && w == ST_STRING && x->tokenlen < x->tokencap - 8) {
+            x->token[x->tokenlen++] = static_cast<char>(b);
+            continue;
+        }
+        if (is_number_state(state) && !is_number_state(w)) {
+            t_atom a = number_atom(x, state == ST_ZERO || state == ST_INTEGER);
+            if (!x->top || !entry_add(x->top, a))
+                return stop(ACT_ERROR);
+        }
+        if (w == ST_AFTER_VALUE && (state == ST_TRUE_END || state == ST_FALSE_END || state == ST_NULL_END)) {
+            t_atom a;
+            if (state == ST_NULL_END) {
+                a.a_type = ATOM_NONE;
+                a.a_w.w_obj = nullptr;
+            } else {
+                atom_setlong(&a, state == ST_TRUE_END ? 1 : 0);
+            }
+            if (!x->top || !entry_add(x->top, a))
+                return stop(ACT_ERROR);
+        }
+        if (w < 0) {
+            if (w == ACT_ERROR) {
+                bool complete = state == ST_AFTER_VALUE && x->top && x->top->e_mode == MODE_DONE;
+                return stop(complete ? ACT_ERROR : state);
+            }
+            x->position = pos; // the sizing scan starts here
+            int32_t next = perform(x, w);
+            if (next < 0)
+                return stop(next == k_mismatch ? w : ACT_ERROR);
+            w = next;
+        }
+        if (state == ST_ESCAPE && w == ST_HEX1)
+            x->hexvalue = 0;
+        else if (state >= ST_HEX1 && state <= ST_HEX4)
+            x->hexvalue = (x->hexvalue << 4) | hex_digit(b);
+        if ((w == ST_STRING || is_number_state(w)) && !collect(x, state, b))
+            return stop(ACT_ERROR);
+        state = w;
+    }
+    x->column = column;
+    x->line = line;
+    x->linestart = linestart;
+    x->position = pos;
+    x->state = state;
+    return true;
+}
+
+// Everything in the text up to and including the failing byte, from 64
+// bytes before it, runs of white space shown as one space.
+void error_context(const jsonreader *x, const char *text, char *out, size_t size)
+{
+    size_t n = 0;
+    out[0] = '\0';
+    if (!text || size == 0)
+        return;
+    size_t end = strnlen(text, static_cast<size_t>(x->position) + 1);
+    size_t begin = x->position > k_context_before ? static_cast<size_t>(x->position - k_context_before) : 0;
+    bool in_white = false;
+    for (size_t i = begin; i < end && n + 1 < size; ++i) {
+        char c = text[i];
+        bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (white && in_white)
+            continue;
+        in_white = white;
+        out[n++] = white ? ' ' : c;
+    }
+    out[n] = '\0';
+}
+
+void state_message(const jsonreader *x, char *buf, size_t size)
+{
+    const int32_t mode = x->finalmode;
+    const char *word = mode >= 0 && mode < 10 ? s_json_err_sring[mode] : "unknown";
+    const char *key = x->key && x->key->s_name ? x->key->s_name : "<unknown>";
+    const int32_t s = x->state;
+    if (s == 0)
+        std::snprintf(buf, size, "parsing object, possible missing initial '{' character");
+    else if (s == 1)
+        std::snprintf(buf, size, "parsing object");
+    else if (s == 2)
+        std::snprintf(buf, size, "parsing array");
+    else if (s == 3 || s == 4)
+        std::snprintf(buf, size, mode == MODE_KEY ? "parsing key, possible missing quote"
+                                                  : "parsing string, possible missing quote");
+    else if (s >= 5 && s <= 8)
+        std::snprintf(buf, size, "parsing unicode escape");
+    else if (s == 9 && mode == MODE_DICTVALUE)
+        std::snprintf(buf, size, "',' or '}' character expected after value for key '%s'", key);
+    else if (s == 9 && mode == MODE_ARRAY)
+        std::snprintf(buf, size, "',' or ']' character expected in array");
+    else if (s == 9)
+        std::snprintf(buf, size, "',' or ']' or '}' character expected");
+    else if (s >= 10 && s <= 16)
+        std::snprintf(buf, size, "parsing boolean");
+    else if (s >= 17 && s <= 19)
+        std::snprintf(buf, size, "parsing null");
+    else if (s >= 20 && s <= 26)
+        std::snprintf(buf, size, "parsing number");
+    else if (s == 27)
+        std::snprintf(buf, size, mode == MODE_DICTVALUE || mode == MODE_KEY ? "':' character expected after key"
+                                                                           : "':' character expected");
+    else if (s == 28 && mode == MODE_DICTVALUE)
+        std::snprintf(buf, size, "value expected for key '%s'", key);
+    else if (s == 28 && mode == MODE_ARRAY)
+        std::snprintf(buf, size, "value expected in array, possible extra comma or missing ']'");
+    else if (s == 28)
+        std::snprintf(buf, size, "value expected, possible extra comma");
+    else if (s == 29)
+        std::snprintf(buf, size, "key expected, possible extra comma or missing '}'");
+    else if (s == -9)
+        std::snprintf(buf, size, "'}' character unexpected (empty)");
+    else if (s == -8)
+        std::snprintf(buf, size, "'{' character unexpected");
+    else if (s == -7)
+        std::snprintf(buf, size, "'}' character unexpected");
+    else if (s == -6)
+        std::snprintf(buf, size, "'[' character unexpected");
+    else if (s == -5)
+        std::snprintf(buf, size, "']' character unexpected");
+    else if (s == -4)
+        std::snprintf(buf, size, "'\"' character unexpected");
+    else if (s == -3)
+        std::snprintf(buf, size, "',' character unexpected");
+    else if (s == -2)
+        std::snprintf(buf, size, "':' character unexpected");
+    else if (s == -1 && mode == MODE_DICTVALUE)
+        std::snprintf(buf, size, "syntax error in value for key '%s'", key);
+    else if (s == -1)
+        std::snprintf(buf, size, "syntax error in %s", word);
+    else
+        std::snprintf(buf, size, "state=%d", static_cast<int>(s));
+}
+
+void make_classes()
+{
+    t_class *c = class_new("jsonreader", fn_cast<method>(jsonreader_new), fn_cast<method>(jsonreader_free),
+                           sizeof(jsonreader), nullptr, ATOM_PRIVATE, 0);
+    t_class *ec = class_new("jsonreader_stack_entry", fn_cast<method>(jsonreader_stack_entry_new),
+                            fn_cast<method>(jsonreader_stack_entry_free), sizeof(stack_entry), nullptr,
+                            ATOM_PRIVATE, 0);
+    if (!c || !ec)
+        return;
+    ec->c_small = 1;
+    class_addmethod(c, fn_cast<method>(jsonreader_parse), "parse", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jsonreader_parse_len), "parse_len", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jsonreader_errorstring), "errorstring", ATOM_PRIVATE, 0);
+    t_symbol *nobox = gensym("nobox");
+    class_register(nobox, ec);
+    class_register(nobox, c);
+    s_stack_entry_class = ec;
+    s_jsonreader_class = c;
+}
+
+} // namespace
+
+extern "C" {
+
+void jsonreader_initclass(void)
+{
+    std::call_once(s_class_once, make_classes);
+}
+
+t_jsonreader *jsonreader_new(void)
+{
+    jsonreader_initclass();
+    return static_cast<jsonreader *>(object_alloc(s_jsonreader_class));
+}
+
+void jsonreader_free(t_jsonreader *x)
+{
+    if (!x)
+        return;
+    x->discarding = 1;
+    parse_end(x);
+}
+
+t_zov_err jsonreader_parse(t_jsonreader *x, const char *text, t_atom *result)
+{
+    if (!x || !text || !result)
+        return ERR_FAILED;
+    return jsonreader_parse_len(x, text, static_cast<long>(std::strlen(text)), result);
+}
+
+t_zov_err jsonreader_parse_len(t_jsonreader *x, const char *text, long length, t_atom *result)
+{
+    if (!x || !text || !result)
+        return ERR_FAILED;
+    result->a_type = ATOM_NONE;
+    result->a_w.w_obj = nullptr;
+    parse_reset(x, text, length > 0 ? length : 0);
+
+    x->token = static_cast<char *>(sysmem_newptr(k_token_initial));
+    x->tokencap = x->token ? k_token_initial : 0;
+    x->stack = linklist_new_locktype(LINKLIST_LOCK_NONE);
+    bool ok = x->token && x->stack && push(x, MODE_DONE);
+    if (!ok)
+        fail(x, ACT_ERROR);
+    else
+        ok = run(x);
+
+    if (ok && x->state == ST_AFTER_VALUE && x->top && x->top->e_mode == MODE_DONE) {
+        stack_entry *done = x->top;
+        if (done->e_argc != 1)
+            post("jsonreader_parse: done but e->s_argc != 1");
+        if (done->e_argc >= 1) {
+            *result = done->e_argv[0];
+            done->e_argv[0].a_type = ATOM_NONE;
+            done->e_argv[0].a_w.w_obj = nullptr;
+        }
+    }
+    // A cut-off text leaves open containers: they go with the stack.
+    if (result->a_type == ATOM_NONE)
+        x->discarding = 1;
+    parse_end(x);
+    x->discarding = 0;
+    return x->error;
+}
+
+t_zov_err jsonreader_errorstring(t_jsonreader *x, const char *text, char *out)
+{
+    if (!x || !out)
+        return ERR_FAILED;
+    if (x->error == 0) {
+        std::snprintf(out, k_errorstring_size, "error: none");
+        return ERR_NONE;
+    }
+    char message[k_errorstring_size];
+    char context[k_context_before + 2];
+    state_message(x, message, sizeof message);
+    error_context(x, text, context, sizeof context);
+    // Long keys are cut at the buffer's end.
+    if (std::snprintf(out, k_errorstring_size, "%s: line=%ld, char=%ld, text='...%s'", message,
+                      static_cast<long>(x->line), static_cast<long>(x->column), context) < 0)
+        out[0] = '\0';
+    return ERR_NONE;
+}
+
+const char *json_skipobject(const char *text)
+{
+    if (!text || *text != '{')
+        return nullptr;
+    long depth = 0;
+    for (const char *p = text; *p; ++p) {
+        if (*p == '"') {
+            p = std::strchr(p + 1, '"');
+            if (!p)
+                return nullptr;
+        } else if (*p == '{') {
+            ++depth;
+        } else if (*p == '}' && --depth == 0) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+}

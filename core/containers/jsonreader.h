@@ -1,0 +1,4 @@
+// The JSON reader.
+#pragma once
+
+#include "zov/json.h"

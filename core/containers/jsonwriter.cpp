@@ -1,0 +1,372 @@
+// The JSON writer. Its layout (tabs, " : ", "[ " and " ]", the comma on a
+// line of its own after a nested object) is the layout of every saved
+// document, so it must not change.
+#include "core/containers/jsonwriter.h"
+
+#include "core/object/dispatch.h"
+#include "core/object/zovcore_interface.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/class.h"
+#include "zov/dictionary.h"
+#include "zov/object.h"
+#include "zov/post.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/utils.h"
+#include "zov/zstring.h"
+
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+t_class *s_jsonwriter_class;
+std::once_flag s_class_once;
+t_symbol *s_sym_dictionary;
+t_symbol *s_sym_atomarray;
+t_symbol *s_sym_string;
+
+constexpr t_atom_long k_max_indent = 511;
+
+// Room for n more bytes and the terminator; the handle grows to twice what
+// is needed, so writing stays linear.
+bool reserve(t_jsonwriter *x, size_t n)
+{
+    if (!x->w_output)
+        return false;
+    auto need = static_cast<t_ptr_size>(x->w_length) + static_cast<t_ptr_size>(n) + 1;
+    if (need <= sysmem_handlesize(x->w_output))
+        return true;
+    return sysmem_resizehandle(x->w_output, need * 2) == 0;
+}
+
+void append(t_jsonwriter *x, const char *text, size_t n)
+{
+    if (n == 0 || !reserve(x, n))
+        return;
+    char *out = *x->w_output + x->w_length;
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+    x->w_length += static_cast<t_atom_long>(n);
+}
+
+void indent(t_jsonwriter *x)
+{
+    if (!x->format || x->w_depth <= 0)
+        return;
+    auto n = static_cast<size_t>(x->w_depth < k_max_indent ? x->w_depth : k_max_indent);
+    if (!reserve(x, n))
+        return;
+    char *out = *x->w_output + x->w_length;
+    std::memset(out, '\t', n);
+    out[n] = '\0';
+    x->w_length += static_cast<t_atom_long>(n);
+}
+
+// A JSON string of prefix and text; the prefix needs no escapes.
+void write_escaped(t_jsonwriter *x, const char *prefix, const char *text)
+{
+    size_t np = std::strlen(prefix);
+    size_t n = std::strlen(text);
+    if (!reserve(x, np + 2 * n + 2))
+        return;
+    char *start = *x->w_output + x->w_length;
+    char *out = start;
+    *out++ = '"';
+    std::memcpy(out, prefix, np);
+    out += np;
+    for (const char *p = text; *p; ++p) {
+        char c = *p;
+        char e = 0;
+        switch (c) {
+        case '\b': e = 'b'; break;
+        case '\t': e = 't'; break;
+        case '\n': e = 'n'; break;
+        case '\r': e = 'r'; break;
+        case '"': e = '"'; break;
+        case '\\': e = '\\'; break;
+        default: break;
+        }
+        if (e) {
+            *out++ = '\\';
+            *out++ = e;
+        } else {
+            *out++ = c;
+        }
+    }
+    *out++ = '"';
+    *out = '\0';
+    x->w_length += out - start;
+}
+
+// %0.15f without the zeros that follow the first digit after the point.
+void write_float(t_jsonwriter *x, double f)
+{
+    if (illegalfloat(f)) {
+        object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
+        append(x, "0.0", 3);
+        return;
+    }
+    char buf[400]; // the 309 digits of the largest double, the point and 15 more
+    auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed, 15);
+    char *end = r.ptr;
+    const char *point = static_cast<const char *>(std::memchr(buf, '.', static_cast<size_t>(end - buf)));
+    if (point)
+        while (end - point > 2 && end[-1] == '0')
+            --end;
+    append(x, buf, static_cast<size_t>(end - buf));
+}
+
+// Written escaped, so that the reader gives them back as text rather than
+// as separators.
+void write_symbol(t_jsonwriter *x, const t_symbol *s)
+{
+    const char *text = s && s->s_name ? s->s_name : "";
+    if ((text[0] == ';' || text[0] == ',' || text[0] == '$') && text[1] == '\0') {
+        char buf[16];
+        int n = std::snprintf(buf, sizeof buf, "\"\\u%04x\"", static_cast<unsigned>(static_cast<unsigned char>(text[0])));
+        append(x, buf, static_cast<size_t>(n));
+        return;
+    }
+    jsonwriter_writestring(x, text);
+}
+
+t_zov_err write_object(t_jsonwriter *x, void *o)
+{
+    t_symbol *cls = o ? object_classname(o) : nullptr;
+    if (o && cls == s_sym_dictionary) {
+        jsonwriter_writedictionary(x, static_cast<t_dictionary *>(o));
+        return ERR_NONE;
+    }
+    if (o && cls == s_sym_atomarray) {
+        jsonwriter_writeatomarray(x, static_cast<t_atomarray *>(o));
+        return ERR_NONE;
+    }
+    if (o && cls == s_sym_string) {
+        const char *text = string_getptr(static_cast<t_string *>(o));
+        jsonwriter_writestring(x, text ? text : "");
+        return ERR_NONE;
+    }
+    jsonwriter_writestring(x, cls && cls->s_name ? cls->s_name : "");
+    return ERR_FAILED;
+}
+
+void make_class()
+{
+    s_sym_dictionary = gensym("dictionary");
+    s_sym_atomarray = gensym("atomarray");
+    s_sym_string = gensym("string");
+    t_class *c = class_new("jsonwriter", fn_cast<method>(jsonwriter_new), fn_cast<method>(jsonwriter_free),
+                           sizeof(t_jsonwriter), nullptr, ATOM_PRIVATE, 0);
+    if (!c)
+        return;
+    class_addmethod(c, fn_cast<method>(jsonwriter_writedictionary), "writedictionary", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jsonwriter_writeatomarray), "writeatomarray", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jsonwriter_writeatom), "writeatom", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jsonwriter_getoutput), "getoutput", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jsonwriter_detachoutput), "detachoutput", ATOM_PRIVATE, 0);
+    class_register(gensym("nobox"), c);
+    s_jsonwriter_class = c;
+}
+
+} // namespace
+
+extern "C" {
+
+void jsonwriter_initclass(void)
+{
+    std::call_once(s_class_once, make_class);
+}
+
+t_jsonwriter *jsonwriter_new(void)
+{
+    jsonwriter_initclass();
+    auto *x = static_cast<t_jsonwriter *>(object_alloc(s_jsonwriter_class));
+    if (!x)
+        return nullptr;
+    x->w_depth = 0;
+    x->w_length = 0;
+    x->w_hasentry = 0;
+    x->w_detached = 0;
+    x->format = 1;
+    x->w_output = sysmem_newhandle(1);
+    if (x->w_output)
+        (*x->w_output)[0] = '\0';
+    return x;
+}
+
+void jsonwriter_free(t_jsonwriter *x)
+{
+    if (!x)
+        return;
+    if (!x->w_detached)
+        sysmem_freehandle(x->w_output);
+    x->w_output = nullptr;
+}
+
+void jsonwriter_write(t_jsonwriter *x, const char *text)
+{
+    if (x && text)
+        append(x, text, std::strlen(text));
+}
+
+void jsonwriter_writenewline(t_jsonwriter *x)
+{
+    if (x)
+        append(x, x->format ? "\n" : " ", 1);
+}
+
+void jsonwriter_writeline(t_jsonwriter *x, const char *text)
+{
+    if (!x)
+        return;
+    indent(x);
+    jsonwriter_write(x, text);
+    jsonwriter_writenewline(x);
+}
+
+void jsonwriter_writestring(t_jsonwriter *x, const char *text)
+{
+    if (x)
+        write_escaped(x, "", text ? text : "");
+}
+
+void jsonwriter_writeentry(t_dictionary_entry *entry, t_jsonwriter *x)
+{
+    if (!entry || !x)
+        return;
+    if (x->w_hasentry) {
+        append(x, ",", 1);
+        jsonwriter_writenewline(x);
+    } else {
+        x->w_hasentry = 1;
+    }
+    indent(x);
+    t_symbol *key = dictionary_entry_getkey(entry);
+    jsonwriter_writestring(x, key && key->s_name ? key->s_name : "");
+    append(x, " : ", 3);
+    t_atom value;
+    dictionary_entry_getvalue(entry, &value);
+    jsonwriter_writeatom(x, &value);
+}
+
+t_zov_err jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
+{
+    if (!x || !d)
+        return ERR_FAILED;
+    jsonwriter_writeline(x, "{");
+    ++x->w_depth;
+    char had_entry = x->w_hasentry;
+    x->w_hasentry = 0;
+    dictionary_funall(d, fn_cast<method>(jsonwriter_writeentry), x);
+    x->w_hasentry = had_entry;
+    --x->w_depth;
+    jsonwriter_writenewline(x);
+    jsonwriter_writeline(x, "}");
+    return ERR_NONE;
+}
+
+t_zov_err jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *aa)
+{
+    if (!x || !aa)
+        return ERR_FAILED;
+    append(x, "[ ", 2);
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (atomarray_copyatoms(aa, &ac, &av) == ERR_NONE && av) {
+        ++x->w_depth;
+        for (long i = 0; i < ac; ++i) {
+            if (i)
+                append(x, ", ", 2);
+            jsonwriter_writeatom(x, av + i);
+        }
+        --x->w_depth;
+        sysmem_freeptr(av);
+    }
+    append(x, " ]", 2);
+    return ERR_NONE;
+}
+
+t_zov_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a)
+{
+    if (!x || !a)
+        return ERR_FAILED;
+    char buf[32];
+    switch (a->a_type) {
+    case ATOM_NONE:
+        append(x, "null", 4);
+        return ERR_NONE;
+    case ATOM_LONG: {
+        int n = std::snprintf(buf, sizeof buf, "%lld", a->a_w.w_long);
+        append(x, buf, static_cast<size_t>(n));
+        return ERR_NONE;
+    }
+    case ATOM_FLOAT:
+        write_float(x, a->a_w.w_float);
+        return ERR_NONE;
+    case ATOM_SYMBOL:
+        write_symbol(x, a->a_w.w_sym);
+        return ERR_NONE;
+    case ATOM_OBJECT:
+        return write_object(x, a->a_w.w_obj);
+    case ATOM_SEMICOLON:
+        jsonwriter_writestring(x, ";");
+        return ERR_FAILED;
+    case ATOM_COMMA:
+        jsonwriter_writestring(x, ",");
+        return ERR_FAILED;
+    case ATOM_DOLLAR:
+        std::snprintf(buf, sizeof buf, "$%lld", a->a_w.w_long);
+        jsonwriter_writestring(x, buf);
+        return ERR_FAILED;
+    case ATOM_DOLLAR_SYMBOL: {
+        const t_symbol *s = a->a_w.w_sym;
+        if (s && s->s_name)
+            write_escaped(x, "$", s->s_name);
+        else
+            jsonwriter_writestring(x, "");
+        return ERR_FAILED;
+    }
+    default:
+        error("jsonwriter_writeatom: unsupported atom type: %d", static_cast<int>(a->a_type));
+        append(x, "null", 4);
+        return ERR_FAILED;
+    }
+}
+
+t_zov_err jsonwriter_getoutput(t_jsonwriter *x, t_handle *h)
+{
+    if (!x || !h)
+        return ERR_FAILED;
+    if (x->w_output)
+        sysmem_resizehandle(x->w_output, static_cast<t_ptr_size>(x->w_length) + 1);
+    *h = x->w_output;
+    return ERR_NONE;
+}
+
+t_zov_err jsonwriter_detachoutput(t_jsonwriter *x, long flag)
+{
+    if (!x)
+        return ERR_FAILED;
+    x->w_detached = flag ? 1 : 0;
+    return ERR_NONE;
+}
+
+void postdictionary(t_dictionary *d)
+{
+    if (!d)
+        return;
+    t_jsonwriter *w = jsonwriter_new();
+    if (!w)
+        return;
+    jsonwriter_writedictionary(w, d);
+    if (w->w_output && *w->w_output)
+        zovcore_object_poststring(nullptr, POST_KIND_POST, POST_ROWFLAGS_DATA, *w->w_output);
+    object_free(w);
+}
+
+}

@@ -1,0 +1,4 @@
+// The JSON writer.
+#pragma once
+
+#include "zov/json.h"

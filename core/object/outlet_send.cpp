@@ -1,0 +1,924 @@
+#include "core/object/outlet_send.h"
+
+#include "core/object/dispatch.h"
+#include "core/object/eventcontext.h"
+#include "core/object/inlet.h"
+#include "core/object/message_debug.h"
+#include "core/object/patcher_query.h"
+#include "core/object/proxy.h"
+#include "core/object/zovpatcher_interface.h"
+#include "core/sched/sched_poll.h"
+#include "core/sched/scheduler.h"
+#include "objects/data/data_objects.h"
+#include "zov/atom.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/eventcontext.h"
+#include "zov/kernel.h"
+#include "zov/linklist.h"
+#include "zov/object.h"
+#include "zov/post.h"
+#include "zov/qelem.h"
+#include "zov/registration.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/systhread.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+extern "C" {
+std::atomic<int32_t> s_outlet_insideoverflow{0};
+std::atomic<long> s_outlet_traceoverride{0};
+std::atomic<long> g_zov_postobjectcasts{0};
+}
+
+namespace {
+
+constexpr const char *kOverflowText = "stack overflow -- outlets are disabled until this message is cleared";
+
+// The data-object classes ("string", "stringwrap", "dictwrap"...).
+constexpr t_ptr_uint kClassFlagDataObject = 0x10000000;
+
+constexpr uintptr_t kMiB = 1024 * 1024;
+constexpr uintptr_t kMainStackDefault = 8 * kMiB;
+constexpr uintptr_t kThreadStackDefault = 512 * 1024;
+// Room left below the deepest send for the work its target does (posting,
+// dispatch, the stack buffers of other modules). The sanitizers enlarge
+// every frame.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uintptr_t kStackMargin = 1 * kMiB;
+#else
+constexpr uintptr_t kStackMargin = 256 * 1024;
+#endif
+
+// One per thread; the thread's first send finds its stack limit.
+struct send_record {
+    t_atom_long depth;         // sends in progress on this thread
+    uintptr_t limit;           // a send whose frame is at or below it overflows; 0 before the first
+    t_object *overflow_owner;  // the owner of the outlet whose send overflowed
+    long overflow;             // 1 from the overflow until the outermost send returns
+    t_dll *retired;            // connection nodes removed during the sends, chained through d_prev
+};
+
+thread_local send_record t_send;
+
+// The thread's real stack bounds; an unlimited (or unknown) main-thread
+// limit counts as 8 MiB. Without bounds the limit counts from this frame.
+uintptr_t thread_stack_limit(uintptr_t frame)
+{
+    uintptr_t low = 0;
+    uintptr_t size = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void *addr = nullptr;
+        size_t bytes = 0;
+        if (pthread_attr_getstack(&attr, &addr, &bytes) == 0) {
+            low = reinterpret_cast<uintptr_t>(addr);
+            size = bytes;
+        }
+        pthread_attr_destroy(&attr);
+    }
+    const bool initial_thread = getpid() == gettid();
+    if (initial_thread) {
+        uintptr_t limit = kMainStackDefault;
+        rlimit rl;
+        if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur > 0)
+            limit = static_cast<uintptr_t>(rl.rlim_cur);
+        if (size > limit) {
+            low += size - limit;
+            size = limit;
+        }
+    }
+    if (!size || frame <= low || frame > low + size) {
+        size = initial_thread ? kMainStackDefault : kThreadStackDefault;
+        low = frame > size ? frame - size : 0;
+    }
+    return low + std::min(kStackMargin, size / 4);
+}
+
+// Every send counts as a main-thread send while overdrive is off and every
+// scheduler follows the global one.
+bool send_counts_as_mainthread()
+{
+    if (!g_zov_preempt) {
+        long count = s_scheduler_count.load(std::memory_order_relaxed) + (s_scheduler_mainthread ? 0 : 1);
+        if (count == s_schedulers_chained_to_global.load(std::memory_order_relaxed) + 2)
+            return true;
+    }
+    return systhread_ismainthread() != 0;
+}
+
+bool cache_wanted()
+{
+    return g_outlet_cache.load(std::memory_order_relaxed) &&
+           (zov_target_flags_get() & (ZOV_TARGET_EDITOR | ZOV_TARGET_EDITOR_NODB));
+}
+
+t_ptr_uint class_flags_of(const void *x)
+{
+    t_class *c = object_class(const_cast<void *>(x));
+    return c ? c->c_flags : 0;
+}
+
+const char *name_of(t_symbol *s)
+{
+    return s && s->s_name ? s->s_name : "";
+}
+
+t_symbol *sym_fixfix()
+{
+    static t_symbol *const s = gensym("fixfix");
+    return s;
+}
+
+t_symbol *sym_array()
+{
+    static t_symbol *const s = gensym("array");
+    return s;
+}
+
+t_symbol *sym_object()
+{
+    static t_symbol *const s = gensym("object");
+    return s;
+}
+
+t_atom_long truncate_toward_zero(double f)
+{
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (std::isnan(f))
+        return 0;
+    if (f >= kLimit)
+        return std::numeric_limits<t_atom_long>::max();
+    if (f <= -kLimit)
+        return std::numeric_limits<t_atom_long>::min();
+    return static_cast<t_atom_long>(f);
+}
+
+bool is_missing(method m)
+{
+    return !m || m == fn_cast<method>(nullfn) || m == fn_cast<method>(method_false);
+}
+
+// The target's own method for s, reporting a bad target or a miss.
+method own_method(void *target, t_symbol *s)
+{
+    if (!object_valid(target)) {
+        object_error(nullptr, "bad receiver");
+        return nullptr;
+    }
+    messlist *m = object_mess(target, s);
+    if (!m || is_missing(m->m_fun)) {
+        object_error(target, "doesn't understand \"%s\"", name_of(s));
+        return nullptr;
+    }
+    return m->m_fun;
+}
+
+void free_retired(send_record &r)
+{
+    while (t_dll *node = r.retired) {
+        r.retired = node->d_prev;
+        node->d_prev = nullptr;
+        node->d_next = nullptr;
+        object_free(node);
+    }
+}
+
+// Steps shared by every way out of a send that got past the entry tests.
+void finish_send(send_record &r, t_object *owner, t_atom_long proxied)
+{
+    if (proxied)
+        proxy_exitoutlet_formaster(owner, proxied);
+    if (--r.depth > 0)
+        return;
+    if (r.overflow) {
+        t_object *culprit = r.overflow_owner;
+        r.overflow = 0;
+        r.overflow_owner = nullptr;
+        object_patcher_disableoutlets(culprit);
+        s_outlet_insideoverflow.fetch_sub(1);
+    }
+    if (r.retired)
+        free_retired(r);
+}
+
+bool overflow_stops(const send_record &r, t_object *owner)
+{
+    return s_outlet_insideoverflow.load(std::memory_order_relaxed) != 0 &&
+           (r.overflow || object_patcher_outletsdisabled(owner));
+}
+
+// What a send does around each target: the monitor, then the debugger.
+struct send_frame {
+    t_outlet *x;
+    t_object *stack; // the message stack while the debugger applies
+    bool traced;
+    bool aborted;
+
+    // False when the debugger asks the send to stop.
+    bool show(t_dll *c, t_symbol *s, long ac, t_atom *av, bool monitored = true)
+    {
+        if (monitored && (c->d_flags & 1)) {
+            t_object *monitor = nullptr;
+            if (object_obex_lookup(c, _sym_monitor, &monitor) == ERR_NONE && monitor)
+                object_method_imp(monitor, _sym_monitor, s, reinterpret_cast<void *>(static_cast<t_ptr_int>(ac)),
+                                  av, nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+        if (traced) {
+            message_debug_outlet_target(stack, nullptr, c);
+            if (s_msg_debug_wantabort.load(std::memory_order_relaxed)) {
+                aborted = true;
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The frame every send routine shares. Kind supplies the message (cache,
+// message-stack entry) and the call for each connection.
+template <typename Kind>
+long run_send(t_outlet *x, Kind &k)
+{
+    if (!x || (x->o_flags & OUTLET_FLAG_DISABLED))
+        return 0;
+    if constexpr (Kind::kCached) {
+        if (cache_wanted())
+            k.cache(x);
+    }
+    send_record &r = t_send;
+    const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (!r.limit)
+        r.limit = thread_stack_limit(frame);
+    t_object *owner = x->o_owner;
+    if (overflow_stops(r, owner))
+        return 0;
+    t_atom_long proxied = 0;
+    if (owner && (class_flags_of(owner) & kClassFlagHasProxies))
+        proxied = proxy_enteroutlet_formaster(owner);
+    ++r.depth;
+
+    send_frame f{x, nullptr, false, false};
+    if (g_zov_trace.load(std::memory_order_relaxed) && !s_outlet_traceoverride.load(std::memory_order_relaxed) &&
+        send_counts_as_mainthread()) {
+        if (Kind::kTestsAbort && s_msg_debug_wantabort.load() == 1) {
+            finish_send(r, owner, proxied);
+            if (s_msg_debug_wantabort.load() == 1 && r.depth == 0)
+                s_msg_debug_wantabort.store(0);
+            return 0;
+        }
+        f.stack = msg_stack_current();
+        k.push(f);
+        f.traced = true;
+    }
+
+    if (frame <= r.limit) {
+        if (f.traced)
+            msg_stack_obliterate(f.stack);
+        r.overflow_owner = owner;
+        if (!r.overflow) {
+            r.overflow = 1;
+            s_outlet_insideoverflow.fetch_add(1);
+        }
+        finish_send(r, owner, proxied);
+        return 0;
+    }
+
+    // From the first call on, the outlet may be gone (a target freed its
+    // owner): only the nodes are read, and removed nodes stay readable
+    // until this thread's outermost send returns.
+    for (t_dll *c = __atomic_load_n(&x->o_connections, __ATOMIC_ACQUIRE); c;) {
+        t_dll *next = c->d_next;
+        if (void *target = c->d_x1) {
+            if (!k.deliver(f, c, target) || overflow_stops(r, owner))
+                break;
+        }
+        c = next;
+    }
+    if (f.traced)
+        message_debug_pop_outlet(f.stack, x);
+    finish_send(r, owner, proxied);
+    return f.aborted ? 0 : 1;
+}
+
+// A typed int or float outlet whose target had no method of that type when
+// connected: the other numeric method takes the value, converted.
+void numeric_fallback(void *target, t_symbol *type, t_atom_long v, double f)
+{
+    if (!object_valid(target))
+        return;
+    if (type == _sym_int) {
+        if (method m = zgetfn(target, _sym_float)) {
+            fn_cast<void *(*)(void *, double)>(m)(target, static_cast<double>(v));
+            return;
+        }
+    } else if (type == _sym_float) {
+        if (method m = zgetfn(target, _sym_int)) {
+            fn_cast<void *(*)(void *, t_atom_long)>(m)(target, truncate_toward_zero(f));
+            return;
+        }
+    }
+    object_error(target, "doesn't understand \"%s\"", name_of(type));
+}
+
+struct bang_kind {
+    static constexpr bool kCached = true;
+    static constexpr bool kTestsAbort = true;
+    bool typed;
+
+    void cache(t_outlet *x) { outlet_cache(x, _sym_bang, 0, nullptr); }
+    void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_bang, 0, nullptr); }
+    bool deliver(send_frame &f, t_dll *c, void *target)
+    {
+        if (!f.show(c, _sym_bang, 0, nullptr))
+            return false;
+        if (typed) {
+            auto m = reinterpret_cast<method>(c->d_x2);
+            if (!is_missing(m))
+                fn_cast<void *(*)(void *)>(m)(target);
+            else if (object_valid(target))
+                object_error(target, "doesn't understand \"%s\"", "bang");
+        } else if (method m = own_method(target, _sym_bang)) {
+            fn_cast<void *(*)(void *)>(m)(target);
+        }
+        return true;
+    }
+};
+
+struct int_kind {
+    static constexpr bool kCached = true;
+    static constexpr bool kTestsAbort = true;
+    bool typed;
+    t_atom_long v;
+    t_atom a;
+
+    void cache(t_outlet *x) { outlet_cache(x, _sym_int, 1, &a); }
+    void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_int, 1, &a); }
+    bool deliver(send_frame &f, t_dll *c, void *target)
+    {
+        if (!f.show(c, _sym_int, 1, &a))
+            return false;
+        if (typed) {
+            auto m = reinterpret_cast<method>(c->d_x2);
+            if (!is_missing(m))
+                fn_cast<void *(*)(void *, t_atom_long)>(m)(target, v);
+            else
+                numeric_fallback(target, _sym_int, v, 0);
+        } else if (method m = own_method(target, _sym_int)) {
+            fn_cast<void *(*)(void *, t_atom_long)>(m)(target, v);
+        }
+        return true;
+    }
+};
+
+struct float_kind {
+    static constexpr bool kCached = true;
+    static constexpr bool kTestsAbort = true;
+    bool typed;
+    double v;
+    t_atom a;
+
+    void cache(t_outlet *x) { outlet_cache(x, _sym_float, 1, &a); }
+    void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_float, 1, &a); }
+    bool deliver(send_frame &f, t_dll *c, void *target)
+    {
+        if (!f.show(c, _sym_float, 1, &a))
+            return false;
+        if (typed) {
+            auto m = reinterpret_cast<method>(c->d_x2);
+            if (!is_missing(m))
+                fn_cast<void *(*)(void *, double)>(m)(target, v);
+            else
+                numeric_fallback(target, _sym_float, 0, v);
+        } else if (method m = own_method(target, _sym_float)) {
+            fn_cast<void *(*)(void *, double)>(m)(target, v);
+        }
+        return true;
+    }
+};
+
+struct fixfix_kind {
+    static constexpr bool kCached = false;
+    static constexpr bool kTestsAbort = false;
+    bool typed;
+    t_atom_long a;
+    t_atom_long b;
+
+    void cache(t_outlet *) {}
+    void push(send_frame &f)
+    {
+        t_atom av[2];
+        atom_setlong(av, a);
+        atom_setlong(av + 1, b);
+        message_debug_push_outlet(f.stack, f.x, sym_fixfix(), 2, av);
+    }
+    bool deliver(send_frame &f, t_dll *c, void *target)
+    {
+        if (!f.show(c, sym_fixfix(), 0, nullptr, false))
+            return false;
+        auto m = typed ? reinterpret_cast<method>(c->d_x2) : getfn(target, sym_fixfix());
+        if (!is_missing(m))
+            fn_cast<void *(*)(void *, t_atom_long, t_atom_long)>(m)(target, a, b);
+        return true;
+    }
+};
+
+struct list_kind {
+    static constexpr bool kCached = true;
+    static constexpr bool kTestsAbort = true;
+    short ac;
+    t_atom *av;
+
+    void cache(t_outlet *x) { outlet_cache(x, _sym_list, ac, av); }
+    void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_list, ac, av); }
+    bool deliver(send_frame &f, t_dll *c, void *target)
+    {
+        if (!f.show(c, _sym_list, ac, av))
+            return false;
+        stdlist(target, _sym_list, ac, av);
+        return true;
+    }
+};
+
+struct anything_kind {
+    static constexpr bool kCached = true;
+    static constexpr bool kTestsAbort = true;
+    t_symbol *s;
+    short ac;
+    t_atom *av;
+    long exact;
+
+    void cache(t_outlet *x) { outlet_cache(x, s, ac, av); }
+    void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, s, ac, av); }
+    bool deliver(send_frame &f, t_dll *c, void *target)
+    {
+        if (!f.show(c, s, ac, av))
+            return false;
+        if (messlist *m = typedmess_lookup(target, s, exact))
+            dispatch_typedmess_fun(target, m, s, ac, av);
+        return true;
+    }
+};
+
+// A data object sent by type and name; targets that take no such message
+// get its contents, converted once per send.
+struct object_kind {
+    static constexpr bool kCached = true;
+    static constexpr bool kTestsAbort = true;
+    t_symbol *type;
+    t_symbol *name;
+    t_atom name_atom;
+    bool converted = false;
+    long n = 0;
+    t_atom *atoms = nullptr; // from the conversion, freed here
+    t_atom stand_in;         // "emptyarray" or "emptystring"
+
+    object_kind(t_symbol *t, t_symbol *nm) : type(t), name(nm)
+    {
+        atom_setsym(&name_atom, nm);
+        atom_setsym(&stand_in, ps_);
+    }
+    ~object_kind() { release(); }
+    object_kind(const object_kind &) = delete;
+    object_kind &operator=(const object_kind &) = delete;
+
+    bool is_array() const { return type == sym_array(); }
+
+    void cache(t_outlet *x) { outlet_cache(x, type, 1, &name_atom); }
+    void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, type, 1, &name_atom); }
+
+    void convert(void *target)
+    {
+        converted = true;
+        if (g_zov_postobjectcasts.load(std::memory_order_relaxed))
+            object_warn(target, "casting %s object to %s", name_of(type), is_array() ? "list" : "symbol");
+        long found = 0;
+        long count = 0;
+        t_atom *list = nullptr;
+        t_zov_err err = is_array() ? arrayobj_toatomlist(name, &count, &list, &found)
+                                   : stringobj_toatomlist(name, &count, &list, &found);
+        if (err == ERR_NONE && count > 0 && list) {
+            n = count;
+            atoms = list;
+            return;
+        }
+        if (list)
+            sysmem_freeptr(list);
+        if (found) {
+            atom_setsym(&stand_in, gensym(is_array() ? "emptyarray" : "emptystring"));
+            n = 1;
+        }
+    }
+
+    t_atom *contents() { return atoms ? atoms : &stand_in; }
+
+    bool deliver(send_frame &f, t_dll *c, void *target)
+    {
+        if (!object_valid(target))
+            return true;
+        void *holder = inlet_isinlet(target) ? static_cast<t_inlet *>(target)->i_owner : target;
+        long exact = holder && (class_flags_of(holder) & kClassFlagDataObject) ? 0 : 1;
+        if (messlist *m = typedmess_lookup_quiet(target, type, exact)) {
+            if (!f.show(c, type, 1, &name_atom))
+                return false;
+            dispatch_typedmess_fun(target, m, type, 1, &name_atom);
+            return true;
+        }
+        if (!converted)
+            convert(target);
+        else if (g_zov_postobjectcasts.load(std::memory_order_relaxed))
+            object_warn(target, "casting %s object to %s", name_of(type), is_array() ? "list" : "symbol");
+        if (n > 0)
+            return deliver_contents(f, c, target);
+        return deliver_by_name(f, c, target);
+    }
+
+    bool deliver_contents(send_frame &f, t_dll *c, void *target)
+    {
+        t_atom *av = contents();
+        short first = av[0].a_type;
+        if (is_array() && (first == ATOM_LONG || first == ATOM_FLOAT)) {
+            if (messlist *m = typedmess_lookup_quiet(target, _sym_list, 0)) {
+                if (!f.show(c, _sym_list, n, av))
+                    return false;
+                dispatch_typedmess_fun(target, m, _sym_list, n, av);
+            }
+        } else if (first == ATOM_SYMBOL) {
+            if (messlist *m = typedmess_lookup_quiet(target, type, 0)) {
+                if (!f.show(c, av[0].a_w.w_sym, n - 1, av + 1))
+                    return false;
+                dispatch_typedmess_fun(target, m, av[0].a_w.w_sym, n - 1, av + 1);
+            }
+        }
+        return true;
+    }
+
+    bool deliver_by_name(send_frame &f, t_dll *c, void *target)
+    {
+        if (object_findregistered(type, name)) {
+            char text[512];
+            std::snprintf(text, sizeof text, "obj:%s:%s", name_of(type), name_of(name));
+            t_symbol *s = gensym(text);
+            if (messlist *m = typedmess_lookup_quiet(target, s, 0)) {
+                if (!f.show(c, s, 0, nullptr))
+                    return false;
+                dispatch_typedmess_fun(target, m, s, 0, nullptr);
+            }
+        } else if (messlist *m = typedmess_lookup_quiet(target, type, 0)) {
+            if (!f.show(c, type, 1, &name_atom))
+                return false;
+            dispatch_typedmess_fun(target, m, type, 1, &name_atom);
+        }
+        return true;
+    }
+
+    // Objects made for the conversion go with it.
+    void release()
+    {
+        if (!atoms)
+            return;
+        for (long i = 0; i < n; ++i) {
+            const t_atom &a = atoms[i];
+            if (a.a_type == ATOM_OBJECT && a.a_w.w_obj) {
+                object_free(a.a_w.w_obj);
+            } else if (a.a_type == ATOM_SYMBOL && a.a_w.w_sym && std::strncmp(name_of(a.a_w.w_sym), "obj:", 4) == 0) {
+                t_symbol *ns = nullptr;
+                t_symbol *nm = nullptr;
+                t_object *obj = nullptr;
+                if (reg_object_singlesym_split_resolve(a.a_w.w_sym, &ns, &nm, &obj) == ERR_NONE && obj)
+                    object_free(obj);
+            }
+        }
+        sysmem_freeptr(atoms);
+        atoms = nullptr;
+        n = 0;
+    }
+};
+
+// While the debugger is stopped, sends are queued for replay instead.
+bool debugger_holds(t_outlet *x)
+{
+    if (!x || !g_zov_trace.load(std::memory_order_relaxed) || !x->o_owner ||
+        s_outlet_traceoverride.load(std::memory_order_relaxed))
+        return false;
+    linklist *stops = s_traceloop_list;
+    return stops && linklist_getsize(stops) > 0 && eventcontext_insideclass(EVENTCONTEXT_CLASS_DEBUGGER);
+}
+
+long hold(t_outlet *x, t_symbol *s, long ac, t_atom *av, long exact)
+{
+    if (x->o_connections)
+        debugqueue_addoutlet(s_debugqueue_instance, x, s, ac, av, exact);
+    return 1;
+}
+
+long clamp_count(short ac, const t_atom *av)
+{
+    return ac > 0 && av ? ac : 0;
+}
+
+/* The outlet error listener. */
+
+struct outlet_error_listener {
+    t_object ob;
+    t_object *patcher; // the top patcher whose outlets are disabled
+    t_object *owner;   // the owner of the overflowing send
+    t_qelem *qelem;
+};
+
+t_class *s_outlet_error_listener_class = nullptr;
+
+void outlet_error_listener_putuperror(outlet_error_listener *x)
+{
+    interface_jpatcher_error_obtrusive_owner(x->patcher, x->owner, kOverflowText, &x->ob, 0, nullptr, nullptr,
+                                             nullptr);
+}
+
+void outlet_error_listener_errordismissed(outlet_error_listener *x)
+{
+    object_free(x);
+}
+
+// Only a listener that took over a disabled patcher gives it back.
+void outlet_error_listener_free(outlet_error_listener *x)
+{
+    if (x->patcher) {
+        interface_jpatcher_set_outletsdisabled(x->patcher, 0);
+        s_outlet_insideoverflow.fetch_sub(1);
+    }
+    if (x->qelem)
+        qelem_free(x->qelem);
+    x->qelem = nullptr;
+}
+
+// Overflows may end on any thread that sends.
+t_class *outlet_error_listener_class()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        t_class *c = class_new("outlet_error_listener", fn_cast<method>(outlet_error_listener_new),
+                               fn_cast<method>(outlet_error_listener_free), sizeof(outlet_error_listener), nullptr,
+                               ATOM_PRIVATE, 0);
+        if (!c)
+            return;
+        class_addmethod(c, fn_cast<method>(outlet_error_listener_errordismissed), "errordismissed", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), c);
+        s_outlet_error_listener_class = c;
+    });
+    return s_outlet_error_listener_class;
+}
+
+}
+
+bool outlet_send_retire(t_dll *node)
+{
+    send_record &r = t_send;
+    if (r.depth <= 0)
+        return false;
+    node->d_x1 = nullptr;
+    node->d_x2 = nullptr;
+    node->d_prev = r.retired;
+    r.retired = node;
+    return true;
+}
+
+extern "C" {
+
+/* Send routines. */
+
+long real_outlet_bang(t_outlet *x)
+{
+    bang_kind k{x && x->o_type == _sym_bang};
+    return run_send(x, k);
+}
+
+long real_outlet_int(t_outlet *x, t_atom_long n)
+{
+    int_kind k{x && x->o_type == _sym_int, n, {}};
+    atom_setlong(&k.a, n);
+    return run_send(x, k);
+}
+
+long real_outlet_float(t_outlet *x, double f)
+{
+    float_kind k{x && x->o_type == _sym_float, f, {}};
+    atom_setfloat(&k.a, f);
+    return run_send(x, k);
+}
+
+long real_outlet_fixfix(t_outlet *x, t_atom_long a, t_atom_long b)
+{
+    fixfix_kind k{x && x->o_type == sym_fixfix(), a, b};
+    return run_send(x, k);
+}
+
+long real_outlet_list(t_outlet *x, t_symbol *, short ac, t_atom *av)
+{
+    list_kind k{static_cast<short>(clamp_count(ac, av)), av};
+    return run_send(x, k);
+}
+
+long real_outlet_anything(t_outlet *x, t_symbol *s, short ac, t_atom *av)
+{
+    if (!s)
+        return 0;
+    ac = static_cast<short>(clamp_count(ac, av));
+    if (s == _sym_list)
+        return outlet_list(x, s, ac, av);
+    if (x && (s == _sym_string || s == sym_array()) && ac == 1 && av[0].a_type == ATOM_SYMBOL && x->o_owner &&
+        (class_flags_of(x->o_owner) & kClassFlagDataObject))
+        return outlet_object(x, s, av[0].a_w.w_sym);
+    anything_kind k{s, ac, av, 0};
+    return run_send(x, k);
+}
+
+long real_outlet_anything_exact(t_outlet *x, t_symbol *s, short ac, t_atom *av)
+{
+    if (!s)
+        return 0;
+    anything_kind k{s, static_cast<short>(clamp_count(ac, av)), av, 1};
+    return run_send(x, k);
+}
+
+long real_outlet_object(t_outlet *x, t_symbol *type, t_symbol *name)
+{
+    if (type != sym_array() && type != _sym_string)
+        return 0;
+    object_kind k(type, name);
+    return run_send(x, k);
+}
+
+/* Public send functions. */
+
+long outlet_bang(void *x)
+{
+    auto *o = static_cast<t_outlet *>(x);
+    if (debugger_holds(o))
+        return hold(o, _sym_bang, 0, nullptr, 0);
+    return real_outlet_bang(o);
+}
+
+long outlet_int(void *x, t_atom_long n)
+{
+    auto *o = static_cast<t_outlet *>(x);
+    if (debugger_holds(o)) {
+        t_atom a;
+        atom_setlong(&a, n);
+        return hold(o, _sym_int, 1, &a, 0);
+    }
+    return real_outlet_int(o, n);
+}
+
+long outlet_float(void *x, double f)
+{
+    auto *o = static_cast<t_outlet *>(x);
+    if (debugger_holds(o)) {
+        t_atom a;
+        atom_setfloat(&a, f);
+        return hold(o, _sym_float, 1, &a, 0);
+    }
+    return real_outlet_float(o, f);
+}
+
+long outlet_list(void *x, t_symbol *s, short ac, t_atom *av)
+{
+    auto *o = static_cast<t_outlet *>(x);
+    if (debugger_holds(o))
+        return hold(o, _sym_list, clamp_count(ac, av), av, 0);
+    return real_outlet_list(o, s, ac, av);
+}
+
+long outlet_anything(void *x, t_symbol *s, short ac, t_atom *av)
+{
+    auto *o = static_cast<t_outlet *>(x);
+    if (debugger_holds(o))
+        return hold(o, s, clamp_count(ac, av), av, 0);
+    return real_outlet_anything(o, s, ac, av);
+}
+
+long outlet_anything_exact(void *x, t_symbol *s, short ac, t_atom *av)
+{
+    auto *o = static_cast<t_outlet *>(x);
+    if (debugger_holds(o))
+        return hold(o, s, clamp_count(ac, av), av, 1);
+    return real_outlet_anything_exact(o, s, ac, av);
+}
+
+long outlet_object(void *x, t_symbol *type, t_symbol *name)
+{
+    auto *o = static_cast<t_outlet *>(x);
+    if (debugger_holds(o)) {
+        t_atom av[2];
+        atom_setsym(av, type);
+        atom_setsym(av + 1, name);
+        return hold(o, sym_object(), 2, av, 0);
+    }
+    return real_outlet_object(o, type, name);
+}
+
+long outlet_anything_direct(void *x, t_symbol *s, short ac, t_atom *av)
+{
+    long previous = s_outlet_traceoverride.exchange(1);
+    long sent = real_outlet_anything(static_cast<t_outlet *>(x), s, ac, av);
+    s_outlet_traceoverride.store(previous);
+    return sent;
+}
+
+long outlet_overridetracing(long flag)
+{
+    return s_outlet_traceoverride.exchange(flag);
+}
+
+/* Ready-made methods. */
+
+void stdlist(void *x, t_symbol *s, short ac, t_atom *av)
+{
+    if (ac <= 0 || !av || !object_valid(x))
+        return;
+    t_class *c = object_class(x);
+    if (!c)
+        return;
+    if (c->c_small) {
+        fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(getfn(x, _sym_list))(x, s, ac, av);
+        return;
+    }
+    if (messlist *m = dispatch_find_entry(x, _sym_list); m && !is_missing(m->m_fun)) {
+        // A list method declared with typed arguments gets them converted.
+        if (dispatch_is_varargs_like(dispatch_first_type(m)))
+            fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(m->m_fun)(x, s, ac, av);
+        else
+            dispatch_typedmess_fun(x, m, s, ac, av);
+        return;
+    }
+    if (ac >= 2) {
+        long i = 1;
+        for (auto *in = static_cast<t_inlet *>(inlet_nth(x, 1)); in && i < ac; in = in->i_next, ++i) {
+            if (av[i].a_type == ATOM_LONG)
+                fn_cast<void *(*)(void *, t_atom_long)>(getfn(in, _sym_int))(in, av[i].a_w.w_long);
+            else if (av[i].a_type == ATOM_FLOAT)
+                fn_cast<void *(*)(void *, double)>(getfn(in, _sym_float))(in, av[i].a_w.w_float);
+        }
+    }
+    if (av[0].a_type == ATOM_LONG)
+        fn_cast<void *(*)(void *, t_atom_long)>(getfn(x, _sym_int))(x, av[0].a_w.w_long);
+    else if (av[0].a_type == ATOM_FLOAT)
+        fn_cast<void *(*)(void *, double)>(getfn(x, _sym_float))(x, av[0].a_w.w_float);
+}
+
+void stdfloat(void *x, double f)
+{
+    fn_cast<void *(*)(void *, t_atom_long)>(egetfn(x, _sym_int))(x, truncate_toward_zero(f));
+}
+
+/* Disabling a patcher's outlets after an overflow. */
+
+long object_patcher_outletsdisabled(t_object *x)
+{
+    if (!x)
+        return 0;
+    t_object *top = object_top_patcher_with_fallback(x);
+    return top ? interface_jpatcher_get_outletsdisabled(top) : 0;
+}
+
+void object_patcher_disableoutlets(t_object *x)
+{
+    t_object *top = x ? object_top_patcher_with_fallback(x) : nullptr;
+    if (!top || interface_jpatcher_get_outletsdisabled(top))
+        return;
+    interface_jpatcher_set_outletsdisabled(top, 1);
+    s_outlet_insideoverflow.fetch_add(1);
+    if (!outlet_error_listener_new(x)) {
+        // Nothing could show the error, so nothing would enable them again.
+        interface_jpatcher_set_outletsdisabled(top, 0);
+        s_outlet_insideoverflow.fetch_sub(1);
+    }
+}
+
+t_object *outlet_error_listener_new(t_object *x)
+{
+    t_class *c = outlet_error_listener_class();
+    auto *l = c ? static_cast<outlet_error_listener *>(object_alloc(c)) : nullptr;
+    if (!l)
+        return nullptr;
+    l->owner = x;
+    l->qelem = qelem_new(l, fn_cast<method>(outlet_error_listener_putuperror));
+    if (!l->qelem) {
+        object_free(l);
+        return nullptr;
+    }
+    l->patcher = object_top_patcher_with_fallback(x);
+    qelem_set(l->qelem);
+    return &l->ob;
+}
+
+}

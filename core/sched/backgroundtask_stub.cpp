@@ -1,0 +1,9 @@
+#include "core/sched/backgroundtask_stub.h"
+
+extern "C" {
+
+void backgroundtask_terminate(void)
+{
+}
+
+}

@@ -1,0 +1,428 @@
+#include "core/containers/jsonreader.h"
+
+#include "core/containers/dictionary.h"
+#include "support/console_capture.h"
+#include "support/json_describe.h"
+#include "support/kernel_fixture.h"
+#include "zov/class.h"
+#include "zov/dictionary.h"
+#include "zov/dispatch.h"
+#include "zov/hashtab.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zov_test::describe;
+
+struct outcome {
+    t_zov_err code;
+    std::string value;
+    std::string error;
+};
+
+// One parse with a fresh reader; the result is described, then freed.
+outcome parse_text(const std::string &text)
+{
+    t_jsonreader *r = jsonreader_new();
+    t_atom a;
+    atom_setlong(&a, 99); // the reader must reset it
+    outcome o;
+    o.code = jsonreader_parse_len(r, text.data(), static_cast<long>(text.size()), &a);
+    o.value = describe(a);
+    char buf[300];
+    std::memset(buf, 'x', sizeof buf);
+    jsonreader_errorstring(r, text.c_str(), buf);
+    o.error = buf;
+    if (a.a_type == ATOM_OBJECT)
+        object_free(a.a_w.w_obj);
+    object_free(r);
+    return o;
+}
+
+std::string repeat(const std::string &s, size_t n)
+{
+    std::string r;
+    for (size_t i = 0; i < n; ++i)
+        r += s;
+    return r;
+}
+
+class JsonReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { zov_test::kernel_init(); }
+};
+
+TEST_F(JsonReaderTest, documents_become_containers_and_atoms)
+{
+    struct row {
+        const char *name;
+        std::string text;
+        std::string expected;
+    };
+    const row rows[] = {
+        {"empty object", "{}", "{}"},
+        {"empty array", "[]", "[]"},
+        {"scalars", R"([1, 2.5, "a", true, false, null])", "[1, f:2.5, 'a', 1, 0, null]"},
+        {"message text", R"([";", ",", "$1", "$9", "$1x", "$10", "$12", "$0", "$", "$a", "$1 b", "\u003b"])",
+         "[;, ,, $1, $9, $sym:1x, $sym:10, '$12', '$0', '$', '$a', $sym:1 b, ';']"},
+        {"message text as values", R"({"a": ";", "b": "$2", "c": ","})", "{a:;, b:$2, c:,}"},
+        {"repeated key keeps its first place", R"({"a": 1, "b": 2, "a": 3})", "{a:3, b:2}"},
+        {"keys are symbols of any text", R"({"\u003b": 1, "": 2, "a b": 3, "\u00e9": 4})",
+         "{;:1, :2, a b:3, \xC3\xA9:4}"},
+        {"nested", R"({"patcher": {"boxes": [{"box": {"id": "obj-1", "rect": [10, 20.5]}}], "lines": []}})",
+         "{patcher:{boxes:[{box:{id:'obj-1', rect:[10, f:20.5]}}], lines:[]}}"},
+        {"arrays in arrays", "[[[]], [{}], [1, [2]]]", "[[[]], [{}], [1, [2]]]"},
+        {"numbers", "[1., -0, 0, 1.e5, -1.5E+3, 2e-2, 0.5, 12, -7]",
+         "[f:1, 0, 0, f:100000, f:-1500, f:0.02, f:0.5, 12, -7]"},
+        {"numbers beyond 64 bits", "[9223372036854775807, 9223372036854775808, -9223372036854775809, 1e999]",
+         "[9223372036854775807, 9223372036854775807, -9223372036854775808, f:inf]"},
+        {"numbers end at a bracket or brace", R"({"a":0,"b":[-5,12.5]})", "{a:0, b:[-5, f:12.5]}"},
+        {"two-character escapes", R"(["\"\\\/\b\f\n\r\t"])", "['\"\\/\b\f\n\r\t']"},
+        {"unicode escapes", R"(["\u00e9", "\u20AC", "\ud83d\ude00", "\u0041"])",
+         "['\xC3\xA9', '\xE2\x82\xAC', '\xED\xA0\xBD\xED\xB8\x80', 'A']"},
+        {"an escaped NUL ends the text", R"(["a\u0000b"])", "['a']"},
+        {"control bytes are ignored", "[1,\x01 2, \"a\x02" "b\", \x1ftrue]", "[1, 2, 'ab', 1]"},
+        {"white space", "\r\n\t {\r\n\"a\"\t:\n1\r}\n ", "{a:1}"},
+        {"trailing white space and control bytes", "[1]  \n\x01", "[1]"},
+        {"lone 0xA0 separates", "[1\xA0,\xA0" "2]", "[1, 2]"},
+        {"0xA0 around a colon", "{\"a\"\xA0:\xA0" "1}", "{a:1}"},
+        {"0xA0 inside UTF-8 characters",
+         "[\"\xC3\xA0\", \"\xE0\xA0\x80\", \"\xE2\x82\xA0\", \"\xF0\x9F\x98\xA0\"]",
+         "['\xC3\xA0', '\xE0\xA0\x80', '\xE2\x82\xA0', '\xF0\x9F\x98\xA0']"},
+        {"DEL and high bytes are text", "[\"\x7f\xff\"]", "['\x7f\xff']"},
+    };
+    for (const row &r : rows) {
+        outcome o = parse_text(r.text);
+        EXPECT_EQ(o.code, 0) << r.name;
+        EXPECT_EQ(o.value, r.expected) << r.name;
+        EXPECT_EQ(o.error, "error: none") << r.name;
+    }
+}
+
+TEST_F(JsonReaderTest, malformed_text_fails_with_its_explanation)
+{
+    struct row {
+        std::string text;
+        std::string error;
+    };
+    const std::string thirty = "[" + repeat("1, ", 30) + "x]";
+    const row rows[] = {
+        // A byte the grammar does not take: the state's message.
+        {"x", "parsing object, possible missing initial '{' character: line=1, char=2, text='...x'"},
+        {"{x}", "parsing object: line=1, char=3, text='...{x'"},
+        {"[x]", "parsing array: line=1, char=3, text='...[x'"},
+        {"[\"a\tb\"]", "parsing string, possible missing quote: line=1, char=5, text='...[\"a '"},
+        {"{\"a\tb\": 1}", "parsing key, possible missing quote: line=1, char=5, text='...{\"a '"},
+        {"[\"a\xA0" "b\"]", "parsing string, possible missing quote: line=1, char=5, text='...[\"a\xA0'"},
+        {R"(["\x"])", "parsing string, possible missing quote: line=1, char=5, text='...[\"\\x'"},
+        {R"(["\u12g4"])", "parsing unicode escape: line=1, char=8, text='...[\"\\u12g'"},
+        {"[tru]", "parsing boolean: line=1, char=6, text='...[tru]'"},
+        {"[fals e]", "parsing boolean: line=1, char=7, text='...[fals '"},
+        {"[nul]", "parsing null: line=1, char=6, text='...[nul]'"},
+        {"[0e1]", "parsing number: line=1, char=4, text='...[0e'"},
+        {"[-]", "parsing number: line=1, char=4, text='...[-]'"},
+        {"[1e]", "parsing number: line=1, char=5, text='...[1e]'"},
+        {"[1 2]", "',' or ']' character expected in array: line=1, char=5, text='...[1 2'"},
+        {R"({"a":1 "b":2})",
+         "',' or '}' character expected after value for key 'a': line=1, char=9, text='...{\"a\":1 \"'"},
+        {R"({"a" 1})", "':' character expected after key: line=1, char=7, text='...{\"a\" 1'"},
+        {R"({"a": })", "value expected for key 'a': line=1, char=8, text='...{\"a\": }'"},
+        {"[1,]", "value expected in array, possible extra comma or missing ']': line=1, char=5, text='...[1,]'"},
+        {R"({"a":1,})", "key expected, possible extra comma or missing '}': line=1, char=9, text='...{\"a\":1,}'"},
+        // A character closing or separating the wrong thing: the action's message.
+        {"[1}", "'}' character unexpected: line=1, char=4, text='...[1}'"},
+        {R"({"a":[1})", "'}' character unexpected: line=1, char=9, text='...{\"a\":[1}'"},
+        {R"({"a":1])", "']' character unexpected: line=1, char=8, text='...{\"a\":1]'"},
+        {"{}}", "'}' character unexpected: line=1, char=4, text='...{}}'"},
+        {"[]]", "']' character unexpected: line=1, char=4, text='...[]]'"},
+        {"[],", "',' character unexpected: line=1, char=4, text='...[],'"},
+        // Text after the complete top-level value.
+        {"{} x", "syntax error in done: line=1, char=5, text='...{} x'"},
+        {"[1] [2]", "syntax error in done: line=1, char=6, text='...[1] ['"},
+        // Lines and columns: CR LF counts once, the first byte of a line is column 2.
+        {"{\r\n\"a\": 1,\r\n]", "key expected, possible extra comma or missing '}': line=3, char=2, text='...{ \"a\": 1, ]'"},
+        {"[1,\n\n2 x]", "',' or ']' character expected in array: line=3, char=4, text='...[1, 2 x'"},
+        {"[1,\r\r2 x]", "',' or ']' character expected in array: line=3, char=4, text='...[1, 2 x'"},
+        {"[1,  \t\r\n  x]", "value expected in array, possible extra comma or missing ']': line=2, char=4, text='...[1, x'"},
+        // The context starts 64 bytes before the failing byte.
+        {thirty, "value expected in array, possible extra comma or missing ']': line=1, char=93, text='... " +
+                     repeat("1, ", 21) + "x'"},
+    };
+    for (const row &r : rows) {
+        outcome o = parse_text(r.text);
+        EXPECT_EQ(o.code, -1) << r.text;
+        EXPECT_EQ(o.value, "null") << r.text;
+        EXPECT_EQ(o.error, r.error) << r.text;
+    }
+}
+
+TEST_F(JsonReaderTest, nesting_is_limited_so_freeing_stays_shallow)
+{
+    const size_t limit = JSONREADER_MAX_DEPTH;
+    outcome deepest = parse_text(repeat("[", limit) + repeat("]", limit));
+    EXPECT_EQ(deepest.code, 0);
+    EXPECT_EQ(deepest.value.substr(0, 4), "[[[[");
+
+    outcome arrays = parse_text(repeat("[", limit + 1) + repeat("]", limit + 1));
+    EXPECT_EQ(arrays.code, -1);
+    EXPECT_EQ(arrays.error, "syntax error in array: line=1, char=" + std::to_string(limit + 2) + ", text='..." +
+                                repeat("[", 65) + "'");
+
+    outcome objects = parse_text(repeat("{\"a\":", limit + 1));
+    EXPECT_EQ(objects.code, -1);
+    EXPECT_EQ(objects.error.substr(0, 40), "syntax error in value for key 'a': line=");
+}
+
+TEST_F(JsonReaderTest, empty_and_cut_off_text_gives_nothing_and_leaks_nothing)
+{
+    const std::string complete = R"({"a":1})";
+    struct row {
+        std::string text;
+        long length; // -1: the whole text
+    };
+    const row rows[] = {
+        {"", -1},
+        {"   \n\t", -1},
+        {"\x01\x02", -1},
+        {"[1, 2", -1},
+        {"[1, 2 ", -1},
+        {"[\"abc", -1},
+        {"[tru", -1},
+        {R"({"a": [1, {"b": "c)", -1},
+        {R"({"a": {})", -1},
+        {complete, 6},
+        {std::string("[1\0]", 4), -1},
+        {"[1]", -5},
+    };
+    const t_atom_long before = dictionary_instance_count();
+    for (const row &r : rows) {
+        t_jsonreader *reader = jsonreader_new();
+        t_atom a;
+        atom_setlong(&a, 5);
+        long length = r.length == -1 ? static_cast<long>(r.text.size()) : r.length;
+        EXPECT_EQ(jsonreader_parse_len(reader, r.text.data(), length, &a), 0) << r.text;
+        EXPECT_EQ(a.a_type, ATOM_NONE) << r.text;
+        char buf[256];
+        jsonreader_errorstring(reader, r.text.c_str(), buf);
+        EXPECT_STREQ(buf, "error: none") << r.text;
+        object_free(reader);
+    }
+    EXPECT_EQ(dictionary_instance_count(), before);
+}
+
+TEST_F(JsonReaderTest, failures_free_everything_built_so_far)
+{
+    const std::string texts[] = {
+        R"([{"a": [1, {"b": "s"}]}, x])",
+        R"({"a": {"b": {}}, "c": [1, 2]} x)",
+        R"({"a": {"b": [1, "s"]}])",
+        R"({"a": {"b": [1, "s"})",
+    };
+    const t_atom_long before = dictionary_instance_count();
+    for (const std::string &t : texts)
+        EXPECT_EQ(parse_text(t).code, -1) << t;
+    EXPECT_EQ(dictionary_instance_count(), before);
+}
+
+TEST_F(JsonReaderTest, length_and_nul_bound_the_text)
+{
+    t_jsonreader *r = jsonreader_new();
+    t_atom a;
+    EXPECT_EQ(jsonreader_parse_len(r, "[1]\0garbage", 11, &a), 0);
+    EXPECT_EQ(describe(a), "[1]");
+    object_free(a.a_w.w_obj);
+    EXPECT_EQ(jsonreader_parse_len(r, "[2] garbage", 3, &a), 0);
+    EXPECT_EQ(describe(a), "[2]");
+    object_free(a.a_w.w_obj);
+    EXPECT_EQ(jsonreader_parse(r, "{\"k\": [3]}", &a), 0);
+    EXPECT_EQ(describe(a), "{k:[3]}");
+    object_free(a.a_w.w_obj);
+    object_free(r);
+}
+
+TEST_F(JsonReaderTest, one_reader_parses_text_after_text)
+{
+    t_jsonreader *r = jsonreader_new();
+    t_atom a;
+    char buf[256];
+    EXPECT_EQ(jsonreader_parse(r, "[1 2]", &a), -1);
+    jsonreader_errorstring(r, "[1 2]", buf);
+    EXPECT_STREQ(buf, "',' or ']' character expected in array: line=1, char=5, text='...[1 2'");
+    EXPECT_EQ(jsonreader_parse(r, "{\"a\": [true]}", &a), 0);
+    EXPECT_EQ(describe(a), "{a:[1]}");
+    object_free(a.a_w.w_obj);
+    jsonreader_errorstring(r, "", buf);
+    EXPECT_STREQ(buf, "error: none");
+    EXPECT_EQ(jsonreader_parse(r, "{\"b\": }", &a), -1);
+    jsonreader_errorstring(r, "{\"b\": }", buf);
+    EXPECT_STREQ(buf, "value expected for key 'b': line=1, char=8, text='...{\"b\": }'");
+    object_free(r);
+}
+
+TEST_F(JsonReaderTest, bad_arguments_are_refused)
+{
+    t_jsonreader *r = jsonreader_new();
+    t_atom a;
+    char buf[256];
+    EXPECT_EQ(jsonreader_parse(nullptr, "[1]", &a), -1);
+    EXPECT_EQ(jsonreader_parse(r, nullptr, &a), -1);
+    EXPECT_EQ(jsonreader_parse(r, "[1]", nullptr), -1);
+    EXPECT_EQ(jsonreader_parse_len(nullptr, "[1]", 3, &a), -1);
+    EXPECT_EQ(jsonreader_parse_len(r, nullptr, 3, &a), -1);
+    EXPECT_EQ(jsonreader_errorstring(nullptr, "", buf), -1);
+    EXPECT_EQ(jsonreader_errorstring(r, "", nullptr), -1);
+
+    // Without the text the context is empty; a shorter text is never overrun.
+    EXPECT_EQ(jsonreader_parse(r, "[1, 2, 3, 4 x]", &a), -1);
+    EXPECT_EQ(jsonreader_errorstring(r, nullptr, buf), 0);
+    EXPECT_STREQ(buf, "',' or ']' character expected in array: line=1, char=14, text='...'");
+    jsonreader_errorstring(r, "[1", buf);
+    EXPECT_STREQ(buf, "',' or ']' character expected in array: line=1, char=14, text='...[1'");
+    object_free(r);
+}
+
+TEST_F(JsonReaderTest, error_text_is_cut_at_256_bytes)
+{
+    const std::string key(300, 'k');
+    outcome o = parse_text("{\"" + key + "\": }");
+    EXPECT_EQ(o.code, -1);
+    EXPECT_EQ(o.error.size(), 255u);
+    EXPECT_EQ(o.error, ("value expected for key '" + key).substr(0, 255));
+}
+
+// Slot count of the top-level dictionary, or of its "big" value.
+long slots_of(const std::string &text, const char *key = nullptr)
+{
+    t_jsonreader *r = jsonreader_new();
+    t_atom a;
+    long slots = -1;
+    if (jsonreader_parse_len(r, text.data(), static_cast<long>(text.size()), &a) == 0 && a.a_type == ATOM_OBJECT) {
+        auto *d = static_cast<t_dictionary *>(a.a_w.w_obj);
+        if (key) {
+            t_object *sub = nullptr;
+            dictionary_getdictionary(d, gensym(key), &sub);
+            d = reinterpret_cast<t_dictionary *>(sub);
+        }
+        if (d)
+            slots = static_cast<long>(d->d_hashtab->h_slotcount);
+        object_free(a.a_w.w_obj);
+    }
+    object_free(r);
+    return slots;
+}
+
+std::string keys(long n)
+{
+    std::string s;
+    for (long i = 0; i < n; ++i)
+        s += "\"k" + std::to_string(i) + "\": 0, ";
+    return s;
+}
+
+// One key whose string holds the other colons: the count does not look at
+// quotes, and a dictionary of one key never grows, so its slot count is
+// the one it was made with. Padded to the length.
+std::string sized_document(long colons, size_t length)
+{
+    std::string head = "{\"pad\": \"" + std::string(static_cast<size_t>(colons - 1), ':');
+    std::string tail = "\"}";
+    size_t fill = length > head.size() + tail.size() ? length - head.size() - tail.size() : 0;
+    return head + std::string(fill, 'p') + tail;
+}
+
+TEST_F(JsonReaderTest, large_texts_size_their_dictionaries_from_a_colon_count)
+{
+    struct row {
+        long colons;
+        size_t length;
+        long slots;
+    };
+    const row rows[] = {
+        {600, 0, 59},         // short text: never sized
+        {500, 249999, 59},    // one byte short of the threshold
+        {499, 250000, 59},
+        {500, 250000, 113},
+        {9999, 250000, 113},
+        {10000, 250000, 557},
+        {49999, 250000, 557},
+        {50000, 250000, 1997},
+    };
+    for (const row &r : rows) {
+        std::string text = sized_document(r.colons, r.length);
+        if (r.length) {
+            ASSERT_EQ(text.size(), r.length);
+        }
+        EXPECT_EQ(slots_of(text), r.slots) << r.colons << " colons, " << text.size() << " bytes";
+    }
+}
+
+TEST_F(JsonReaderTest, sizing_gives_up_for_deep_documents)
+{
+    auto document = [](int levels) {
+        std::string deep = "{}";
+        for (int i = 0; i < levels; ++i)
+            deep = "{\"d\": " + deep + "}";
+        std::string text = "{\"deep\": " + deep + ", \"big\": {" + keys(600) + "\"last\": 0}, \"pad\": \"";
+        return text + std::string(250000, 'p') + "\"}";
+    };
+    // The top level and "deep" reach depth 10: still sized.
+    EXPECT_EQ(slots_of(document(8), "big"), 113);
+    // Depth 11: this and every later dictionary of the parse get 59 slots.
+    EXPECT_EQ(slots_of(document(9), "big"), 59);
+}
+
+TEST_F(JsonReaderTest, skipobject_finds_the_matching_brace)
+{
+    struct row {
+        const char *text;
+        long offset; // -1: null
+    };
+    const row rows[] = {
+        {"{}", 1},
+        {R"({"a": {"b": 1}} tail)", 14},
+        {R"({"}": "{"})", 9},
+        {R"({"a\"}"})", 5}, // a backslash does not protect the quote
+        {"x{}", -1},
+        {"{", -1},
+        {R"({"abc)", -1},
+        {"{{}", -1},
+    };
+    for (const row &r : rows) {
+        const char *p = json_skipobject(r.text);
+        EXPECT_EQ(p ? p - r.text : -1, r.offset) << r.text;
+    }
+    EXPECT_EQ(json_skipobject(nullptr), nullptr);
+}
+
+TEST_F(JsonReaderTest, classes_and_methods_are_reached_by_name)
+{
+    t_symbol *nobox = gensym("nobox");
+    t_class *entry = class_findbyname(nobox, gensym("jsonreader_stack_entry"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->c_small, 1) << "stack entries are compact";
+
+    auto *r = static_cast<t_object *>(object_new(nobox, gensym("jsonreader")));
+    ASSERT_NE(r, nullptr);
+    const char *text = "[1, {\"a\": 2}]";
+    t_atom a;
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(r, gensym("parse"), text, &a)), 0);
+    EXPECT_EQ(describe(a), "[1, {a:2}]");
+    object_free(a.a_w.w_obj);
+    const char *bad = "[1 2] and more";
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(r, gensym("parse_len"), bad, reinterpret_cast<void *>(4), &a)),
+              -1);
+    char buf[1024];
+    object_method(r, gensym("errorstring"), bad, buf);
+    EXPECT_STREQ(buf, "',' or ']' character expected in array: line=1, char=5, text='...[1 2'");
+    object_free(r);
+}
+
+}

@@ -1,0 +1,72 @@
+// libFuzzer target for the JSON reader (built by tests/fuzz/build.sh).
+// Any input must parse without a crash, a leak or a hang, explain its
+// failure, and a document that parses must come back from the writer as
+// text that parses again and writes out the same, less the control bytes
+// that the writer copies raw and the reader skips.
+#include "zov/json.h"
+#include "zov/kernel.h"
+#include "zov/object.h"
+#include "zov/sysmem.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The writer's text of a parsed value.
+std::string written(const t_atom &a)
+{
+    t_jsonwriter *w = jsonwriter_new();
+    jsonwriter_writeatom(w, &a);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    std::string s = h && *h ? *h : "";
+    object_free(w);
+    return s;
+}
+
+std::string without_control_bytes(const std::string &s)
+{
+    std::string r;
+    for (char c : s) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 32 || b == '\t' || b == '\n' || b == '\r')
+            r += c;
+    }
+    return r;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool started = [] {
+        zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
+        return true;
+    }();
+    (void)started;
+
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    t_jsonreader *r = jsonreader_new();
+    t_atom a;
+    t_zov_err err = jsonreader_parse_len(r, text.data(), static_cast<long>(text.size()), &a);
+    char why[256];
+    jsonreader_errorstring(r, text.c_str(), why);
+    if (std::strlen(why) > 255 || (err != 0 && err != -1) || (err == -1 && a.a_type != ATOM_NONE))
+        __builtin_trap();
+
+    if (a.a_type == ATOM_OBJECT) {
+        const std::string first = written(a);
+        object_free(a.a_w.w_obj);
+        t_atom b;
+        if (jsonreader_parse(r, first.c_str(), &b) != 0 || b.a_type != ATOM_OBJECT)
+            __builtin_trap();
+        const std::string second = written(b);
+        object_free(b.a_w.w_obj);
+        if (without_control_bytes(first) != second)
+            __builtin_trap();
+    }
+    object_free(r);
+    return 0;
+}
