@@ -25,7 +25,7 @@ std::vector<t_symbol *> keys(long n)
 {
     std::vector<t_symbol *> out;
     for (long i = 0; i < n; ++i)
-        out.push_back(gensym(("dict_bench_key_" + std::to_string(i)).c_str()));
+        out.push_back(gensym(("db" + std::to_string(i)).c_str()));
     return out;
 }
 

@@ -5,13 +5,19 @@
 
 #include "core/object/dispatch.h"
 #include "objects/data/dictobj_least.h"
+#include "zov/attr.h"
+#include "zov/attr_args.h"
+#include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/inlet.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/symbol.h"
+#include "zov/utils.h"
 #include "zov/zstring.h"
+
+#include <cstddef>
 
 namespace {
 
@@ -45,7 +51,7 @@ void send_comparison(dict_compare *x)
     outlet_int(x->outlet, different ? 0 : 1);
 }
 
-void *dict_compare_new(t_symbol *, long, t_atom *)
+void *dict_compare_new(t_symbol *, long argc, t_atom *argv)
 {
     auto *x = static_cast<dict_compare *>(object_alloc(s_dict_compare_class));
     if (!x)
@@ -55,6 +61,7 @@ void *dict_compare_new(t_symbol *, long, t_atom *)
     x->proxy = proxy_new(x, 1, nullptr);
     x->right = make_registered(&x->right_name);
     x->left = make_registered(&x->left_name);
+    attr_args_process(x, argc, argv);
     return x;
 }
 
@@ -85,12 +92,6 @@ void dict_compare_bang(dict_compare *x)
     send_comparison(x);
 }
 
-// Stands in for the attribute's set message until attributes exist.
-void dict_compare_unordered(dict_compare *x, t_atom_long flag)
-{
-    x->unordered = flag ? 1 : 0;
-}
-
 void dict_compare_assist(dict_compare *, void *, long kind, long index, char *text)
 {
     if (!text)
@@ -117,8 +118,16 @@ void dict_compare_initclass(void)
         return;
     class_addmethod(c, fn_cast<method>(dict_compare_dictionary), "dictionary", ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(dict_compare_bang), "bang", 0);
-    class_addmethod(c, fn_cast<method>(dict_compare_unordered), "unordered", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(dict_compare_assist), "assist", ATOM_PRIVATE, 0);
+
+    t_symbol *unordered = gensym("unordered");
+    class_addattr(c, attr_offset_new("unordered", gensym("char"), 0, nullptr, nullptr,
+                                     offsetof(dict_compare, unordered)));
+    t_atom a;
+    atom_setsym(&a, gensym_tr("Ignore Order Of Arrays"));
+    class_attr_addattr_atoms(c, unordered, "label", gensym("symbol"), 0, 1, &a);
+    class_attr_addattr_parse(c, unordered, "style", gensym("symbol"), 0, "onoff");
+    class_attr_addattr_parse(c, unordered, "default", gensym("char"), 0, "0");
     class_register(gensym("box"), c);
     s_dict_compare_class = c;
 }

@@ -4,12 +4,13 @@
 #include "core/containers/dictionary.h"
 
 #include "core/containers/dict_compare.h"
+#include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
-#include "core/object/object_attr.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/post.h"
@@ -104,14 +105,6 @@ bool announced(t_dictionary *d, t_symbol *key)
     return (flags & HASHTAB_FLAG_SILENT) == 0;
 }
 
-const char *class_text(void *o)
-{
-    if (!o)
-        return "<NULL>";
-    t_symbol *s = quiet_classname(o);
-    return s ? s->s_name : "";
-}
-
 // The entry leaves both containers and is freed; with keep_value its value
 // stays with the caller.
 void remove_entry(t_dictionary *d, t_dictionary_entry *e, bool keep_value)
@@ -182,6 +175,14 @@ t_symbol *quiet_classname(void *o)
         return nullptr;
     t_class *c = object_class(o);
     return c ? c->c_sym : nullptr;
+}
+
+const char *class_text(void *o)
+{
+    if (!o)
+        return "<NULL>";
+    t_symbol *s = quiet_classname(o);
+    return s ? s->s_name : "";
 }
 
 void *object_of_class(const t_atom *a, t_symbol *cls)
@@ -488,22 +489,20 @@ t_zov_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *a
     return dictionary_appendattribute_frozen(d, key, attrname, 0, obj);
 }
 
-// Until attributes can be frozen the frozen value of every attribute is its
-// current value.
 t_zov_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_symbol *attrname, long frozen,
                                             t_object *obj)
 {
-    (void)frozen;
     if (!d || !key || !attrname || !obj)
         return ERR_FAILED;
-    t_object *attr = nullptr;
-    long get = 0;
-    object_attr_method(obj, attrname, &attr, &get);
+    t_object *attr = object_attr_get(obj, attrname);
     if (!attr)
         return ERR_FAILED;
     long ac = 0;
     t_atom *av = nullptr;
-    t_zov_err err = object_attr_getvalueof_imp(obj, attrname, &ac, &av, 0);
+    // A frozen read gives the value kept by a freeze, the current one when
+    // the attribute is not frozen.
+    t_zov_err err = frozen ? object_attr_getvalueof_frozen(obj, attrname, 0, &ac, &av)
+                           : object_attr_getvalueof(obj, attrname, &ac, &av);
     if (err == ERR_NONE && ac > 0 && av) {
         if (ac > 1 || quiet_classname(attr) == _sym_attr_offset_array)
             dictionary_appendatoms_flags(d, key, ac, av, DICTIONARY_FLAG_CLONE);
@@ -737,9 +736,9 @@ void dictionary_initclass(void)
         {"readonly", fn_cast<method>(dictionary_readonly)},
         {"serializeblob", fn_cast<method>(dictionary_serializeblob)},
         {"deserializeblob", fn_cast<method>(dictionary_deserializeblob)},
-        // K1TMP {"getvaluetext", fn_cast<method>(dictionary_getvaluetext)},
+        {"getvaluetext", fn_cast<method>(dictionary_getvaluetext)},
         {"compare", fn_cast<method>(dictionary_compare)},
-        // K1TMP {"copytoclipboard", fn_cast<method>(dictionary_copytoclipboard)},
+        {"copytoclipboard", fn_cast<method>(dictionary_copytoclipboard)},
     };
     for (const entry &m : methods)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);

@@ -46,6 +46,8 @@ inline bool entry_is_block(const t_dictionary_entry *e)
 void *object_of_class(const t_atom *a, t_symbol *cls);
 // The class name of a valid object, quietly; null otherwise.
 t_symbol *quiet_classname(void *o);
+// The class name for log lines: "<NULL>" for null, "" for no valid object.
+const char *class_text(void *o);
 
 // A string object in the atom becomes the symbol of its text; the object
 // is freed only when owned.

@@ -2,8 +2,8 @@
 // the one-line value text.
 #include "core/containers/dictionary.h"
 
-// K1TMP #include "zov/dictionary_text.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary_text.h"
 #include "zov/json.h"
 #include "zov/object.h"
 #include "zov/sysmem.h"
@@ -57,7 +57,6 @@ t_zov_err dictionary_deserializeblob(t_dictionary *d, long size, const char *tex
     return err;
 }
 
-/* K1TMP
 t_zov_err dictionary_getvaluetext(t_dictionary *d, long *textlen, char **text)
 {
     if (!d || !textlen || !text)
@@ -68,6 +67,5 @@ t_zov_err dictionary_getvaluetext(t_dictionary *d, long *textlen, char **text)
     }
     return ERR_NONE;
 }
-K1TMP */
 
 }

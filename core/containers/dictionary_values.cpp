@@ -185,14 +185,6 @@ struct copy_rec {
     bool unique_cb; // names the log line after dictionary_copyunique
 };
 
-const char *class_text(void *o)
-{
-    if (!o)
-        return "<NULL>";
-    t_symbol *s = quiet_classname(o);
-    return s ? s->s_name : "";
-}
-
 // One entry into the destination: unowned objects are shared with their
 // flags, owned ones cloned (a null object when they cannot be), other
 // values copied.

@@ -178,6 +178,16 @@ constexpr std::array<int32_t, 128> make_ascii_class()
 
 constexpr std::array<int32_t, 128> ascii_class = make_ascii_class();
 
+// The bytes the sizing scan looks at.
+constexpr std::array<bool, 256> make_sizing_stop()
+{
+    std::array<bool, 256> t{};
+    t['{'] = t['}'] = t[':'] = t[0] = true;
+    return t;
+}
+
+constexpr std::array<bool, 256> sizing_stop = make_sizing_stop();
+
 using transition_table = std::array<std::array<int32_t, NCLASSES>, NSTATES>;
 
 struct table_builder {
@@ -555,12 +565,16 @@ long dictionary_slots(jsonreader *x)
 {
     if (x->length < k_sizing_threshold || x->sizingoff)
         return DICTIONARY_DEFAULT_SLOTS;
-    const char *p = x->text + x->position;
-    const char *end = x->text + x->length;
+    const auto *p = reinterpret_cast<const unsigned char *>(x->text) + x->position;
+    const auto *end = reinterpret_cast<const unsigned char *>(x->text) + x->length;
     while (p < end && *p && *p != '{')
         ++p;
     long depth = 0, colons = 0;
-    for (; p < end && *p; ++p) {
+    for (; p < end; ++p) {
+        // Large documents are scanned once per enclosing level: skip the
+        // bytes of no interest with one test each.
+        if (!sizing_stop[*p])
+            continue;
         if (*p == '{') {
             if (++depth > k_sizing_maxdepth) {
                 x->sizingoff = 1;
@@ -569,8 +583,10 @@ long dictionary_slots(jsonreader *x)
         } else if (*p == '}') {
             if (--depth == 0)
                 break;
-        } else if (*p == ':' && depth == 1) {
-            ++colons;
+        } else if (*p == ':') {
+            colons += depth == 1;
+        } else {
+            break; // NUL
         }
     }
     if (colons < 500)
@@ -838,19 +854,13 @@ void fail(jsonreader *x, int32_t recorded)
 // count live in locals and reach the reader where the loop stops.
 bool run(jsonreader *x)
 {
+    constexpr int32_t k_none = INT32_MIN;
     const auto *t = reinterpret_cast<const unsigned char *>(x->text);
     const t_atom_long length = x->length;
     t_atom_long column = x->column, line = x->line, linestart = x->linestart;
     int32_t state = ST_START;
+    int32_t failure = k_none;
     t_atom_long pos = 0;
-    auto stop = [&](int32_t recorded) {
-        x->column = column;
-        x->line = line;
-        x->linestart = linestart;
-        x->position = pos;
-        fail(x, recorded);
-        return false;
-    };
     for (; pos < length; ++pos) {
         const unsigned char b = t[pos];
         ++column;
@@ -873,8 +883,10 @@ bool run(jsonreader *x)
         }
         if (is_number_state(state) && !is_number_state(w)) {
             t_atom a = number_atom(x, state == ST_ZERO || state == ST_INTEGER);
-            if (!x->top || !entry_add(x->top, a))
-                return stop(ACT_ERROR);
+            if (!x->top || !entry_add(x->top, a)) {
+                failure = ACT_ERROR;
+                break;
+            }
         }
         if (w == ST_AFTER_VALUE && (state == ST_TRUE_END || state == ST_FALSE_END || state == ST_NULL_END)) {
             t_atom a;
@@ -884,32 +896,43 @@ bool run(jsonreader *x)
             } else {
                 atom_setlong(&a, state == ST_TRUE_END ? 1 : 0);
             }
-            if (!x->top || !entry_add(x->top, a))
-                return stop(ACT_ERROR);
+            if (!x->top || !entry_add(x->top, a)) {
+                failure = ACT_ERROR;
+                break;
+            }
         }
         if (w < 0) {
             if (w == ACT_ERROR) {
                 bool complete = state == ST_AFTER_VALUE && x->top && x->top->e_mode == MODE_DONE;
-                return stop(complete ? ACT_ERROR : state);
+                failure = complete ? ACT_ERROR : state;
+                break;
             }
             x->position = pos; // the sizing scan starts here
             int32_t next = perform(x, w);
-            if (next < 0)
-                return stop(next == k_mismatch ? w : ACT_ERROR);
+            if (next < 0) {
+                failure = next == k_mismatch ? w : ACT_ERROR;
+                break;
+            }
             w = next;
         }
         if (state == ST_ESCAPE && w == ST_HEX1)
             x->hexvalue = 0;
         else if (state >= ST_HEX1 && state <= ST_HEX4)
             x->hexvalue = (x->hexvalue << 4) | hex_digit(b);
-        if ((w == ST_STRING || is_number_state(w)) && !collect(x, state, b))
-            return stop(ACT_ERROR);
+        if ((w == ST_STRING || is_number_state(w)) && !collect(x, state, b)) {
+            failure = ACT_ERROR;
+            break;
+        }
         state = w;
     }
     x->column = column;
     x->line = line;
     x->linestart = linestart;
     x->position = pos;
+    if (failure != k_none) {
+        fail(x, failure);
+        return false;
+    }
     x->state = state;
     return true;
 }

@@ -1,8 +1,10 @@
 #include "core/object/class.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/external_load.h"
 #include "core/object/legacy_class.h"
 #include "core/object/method_object.h"
+#include "core/object/object_attr.h"
 #include "core/object/post.h"
 #include "core/object/zovcore_interface.h"
 #include "core/path/fileformat.h"
@@ -114,36 +116,42 @@ void write_obex_tag(messlist *header)
     std::memcpy(header->m_type, &tag, sizeof tag);
 }
 
-// Until attributes exist these steps have nothing to act on; the attribute
-// task gives them their bodies.
-void copy_attributes(t_object * /*to*/, t_object * /*from*/)
+// The attributes of one method object, cloned onto another.
+void copy_attributes(t_object *to, t_object *from)
 {
+    t_object *table = nullptr;
+    if (object_obex_lookup(from, _sym_attributes, &table) == ERR_NONE && table)
+        object_attrhash_apply(to, reinterpret_cast<hashtab *>(table));
 }
 
-void copy_sticky_attributes(t_object * /*to*/, hashtab * /*sticky*/)
+void copy_sticky_attributes(t_object *to, hashtab *sticky)
 {
+    object_attrhash_apply(to, sticky);
 }
 
-void add_long_attribute(t_object * /*owner*/, const char * /*name*/, const char * /*text*/)
+void add_long_attribute(t_object *owner, const char *name, const char *text)
 {
+    object_addattr_parse(owner, name, _sym_long, 0, text);
 }
 
-void add_symbol_attribute(t_object * /*owner*/, const char * /*name*/, const char * /*text*/)
+void add_symbol_attribute(t_object *owner, const char *name, const char *text)
 {
+    object_addattr_parse(owner, name, _sym_symbol, 0, text);
 }
 
-t_symbol *attribute_attr_sym(t_object * /*attr*/, t_symbol * /*name*/)
+t_symbol *attribute_attr_sym(t_object *attr, t_symbol *name)
 {
-    return nullptr;
+    return object_attr_getsym(attr, name);
 }
 
-void attribute_attr_delete(t_object * /*attr*/, t_symbol * /*name*/)
+void attribute_attr_delete(t_object *attr, t_symbol *name)
 {
+    object_deleteattr(attr, name);
 }
 
 method attr_dumpout_method()
 {
-    return nullptr;
+    return fn_cast<method>(object_attr_dumpout);
 }
 
 method transform_parse_method()
@@ -153,8 +161,9 @@ method transform_parse_method()
 
 // The reference-page loader queues new box classes for the application in
 // editor targets; it arrives with the scheduler's queue elements.
-void refpage_loader_enqueue(t_class * /*c*/)
+void refpage_loader_enqueue(t_class *c)
 {
+    class_ref_loader_enqueue(c);
 }
 
 // Quotes text holding a space unless it is already quoted.
@@ -313,9 +322,11 @@ t_class *loaded_class(t_symbol *name_space, t_symbol *classname)
 }
 
 // Loading a missing class from a bundle comes with the bundle loader.
-t_class *load_class_from_disk(t_symbol * /*name_space*/, t_symbol * /*classname*/)
+t_class *load_class_from_disk(t_symbol *name_space, t_symbol *classname)
 {
-    return nullptr;
+    if (!class_should_check_externals(name_space, classname) || class_load(classname) != 0)
+        return nullptr;
+    return class_getifloaded(name_space, classname);
 }
 
 }

@@ -8,6 +8,8 @@
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
 #include "zov/kernel.h"
+#include "zov/linklist.h"
+#include "zov/nametab.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
@@ -165,8 +167,13 @@ void request_refpage_info(t_symbol * /*classname*/)
 
 // Object names that the class name table lists for a bundle become aliases;
 // the table arrives with the class name tables.
-void make_nametab_aliases(t_class * /*c*/, t_symbol * /*filename*/)
+void make_nametab_aliases(t_class * /*c*/, t_symbol *filename)
 {
+    if (!filename)
+        return;
+    t_linklist *entries = nametab_oblist(filename->s_name, nullptr);
+    for (t_atom_long i = 0, n = entries ? linklist_getsize(entries) : 0; i < n; ++i)
+        nametab_makealias(static_cast<t_nametab_entry *>(linklist_getindex(entries, i)));
 }
 
 // The default folder of the search path; the path table arrives with the

@@ -7,6 +7,8 @@
 #include "core/object/obex_init.h"
 #include "core/object/post.h"
 #include "core/object/registration.h"
+#include "zov/attr.h"
+#include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
@@ -516,6 +518,9 @@ t_zov_err object_addmethod(t_object *x, method m, const char *name, ...)
     t_method_object *mo = method_object_new_messlist(&entry);
     if (!mo)
         return ERR_FAILED;
+    t_object *sticky = nullptr;
+    if (object_obex_lookup(x, _sym_sticky_method, &sticky) == ERR_NONE && sticky)
+        object_attrhash_apply(&mo->ob, reinterpret_cast<hashtab *>(sticky));
     hashtab *methods = methods_table(x, true);
     if (!methods) {
         object_free(mo);

@@ -12,10 +12,13 @@
 #include "core/object/weakptr.h"
 #include "core/sched/scheduler.h"
 #include "zov/atomarray.h"
+#include "zov/attr.h"
 #include "zov/zstring.h"
 #include "zov/class.h"
+#include "zov/dictionary.h"
 #include "zov/object.h"
 #include "zov/post.h"
+#include "zov/quickmap.h"
 #include "zov/rand.h"
 #include "zov/symbol.h"
 
@@ -76,11 +79,14 @@ long obex_init(void)
     obex_initclasses();
 
     atomarray_init();
+    attr_init();
     scheduler_initclass();
     reg_object_init();
 
     object_reference_initclass();
     string_initclass();
+    dictionary_initclass();
+    quickmap_initclass();
 
     _obex_init_complete = 1;
     return 0;

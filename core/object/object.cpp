@@ -16,6 +16,7 @@
 #include "zov/binbuf.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
+#include "zov/hashtab.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -509,6 +510,10 @@ t_object *object_clone_generic(t_object *x)
     }
     if (slot)
         *slot = obex;
+    t_object *attrs = nullptr;
+    if (object_obex_lookup(x, _sym_attributes, &attrs) == ERR_NONE && attrs &&
+        hashtab_getsize(reinterpret_cast<hashtab *>(attrs)) > 0)
+        object_attrhash_apply(y, reinterpret_cast<hashtab *>(attrs));
     return y;
 }
 

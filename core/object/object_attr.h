@@ -6,8 +6,28 @@
 
 extern "C" {
 
-// The common body of reads; ext non-zero asks the "get_ext" accessor first.
-// The atoms follow the rule of object_getvalueof. 0 or -1.
+// The object whose attribute s really is: the answer of the class's
+// "attr_gettarget" method, else x.
+ZOV_API void *object_attr_gettarget(void *x, t_symbol *s);
+
+// Names of the class attributes, then of the instance attributes the class
+// lacks (or the class's "attr_getnames" answer). *argv is a block the
+// caller frees; an empty list is 0 and null. Nothing is written for a
+// class without attribute messages. 0, or -1 for null arguments.
+ZOV_API t_zov_err object_attr_getnames(void *x, long *argc, t_symbol ***argv);
+ZOV_API t_zov_err class_attr_getnames(t_class *c, long *argc, t_symbol ***argv);
+
+// The extended forms used by the editor and the inspector: the attribute's
+// "get_ext" or "set_ext" accessor when it has one. The extended write marks
+// the attribute touched but notifies no one.
+ZOV_API t_zov_err object_attr_getvalueof_ext(void *x, t_symbol *s, long *ac, t_atom **av);
+ZOV_API t_zov_err object_attr_setvalueof_ext(void *x, t_symbol *s, long ac, t_atom *av);
 ZOV_API t_zov_err object_attr_getvalueof_imp(void *x, t_symbol *s, long *ac, t_atom **av, long ext);
+ZOV_API t_zov_err object_attr_setvalueof_imp(void *x, t_symbol *s, long ac, t_atom *av, long ext);
+
+// The method "get" + name that class_dumpout_wrap adds: the value through a
+// direct call of the object's "dumpout". -1 for a selector that is not
+// "get" + name (names of 256 characters or more included) or a failed read.
+ZOV_API t_zov_err object_attr_dumpout(void *x, t_symbol *s, long ac, t_atom *av);
 
 }

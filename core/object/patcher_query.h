@@ -1,16 +1,17 @@
-// Queries about patchers that the kernel and external objects use.
+// Queries about patchers that the kernel and external objects use (their
+// exported declarations are in zov/nametab.h), and the list of top-level
+// patchers that the patcher model keeps as it opens and closes them.
 #pragma once
 
-#include "zov/types.h"
+#include "zov/nametab.h"
 
 extern "C" {
 
-// The top-level patcher of the object's patcher (its "#P", or the object
-// itself when it is a patcher), or null.
-ZOV_API t_object *object_top_patcher(t_object *x);
-// As object_top_patcher; when that gives nothing, the top-level patcher of
-// the object reached by the first connection of x's first outlet (an
-// inlet's owner for an inlet).
-ZOV_API t_object *object_top_patcher_with_fallback(t_object *x);
+// Makes the list once; adding and removing make it when needed.
+void patcherutils_init(void);
+// Appends the patcher.
+void patcherutils_addtoplevelpatcher(t_object *patcher);
+// Takes the patcher out without freeing it.
+void patcherutils_removetoplevelpatcher(t_object *patcher);
 
 }

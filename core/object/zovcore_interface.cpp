@@ -1,5 +1,7 @@
 #include "core/object/zovcore_interface.h"
 
+#include "core/object/external_load.h"
+
 #include "core/object/logging_support.h"
 #include "zov/post.h"
 
@@ -59,7 +61,7 @@ public:
         return nullptr;
     }
     short event_locatefile_collectiveload(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
-    short external_load(const char *, short, symbol *) override { return -1; }
+    short external_load(const char *f, short p, symbol *s) override { return ::external_load(f, p, s); }
     void filepreferences_update() override {}
     long isnewex(t_object *) override { return 0; }
     t_object *jbox_get_object(t_object *) override { return nullptr; }

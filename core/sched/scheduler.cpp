@@ -9,7 +9,9 @@
 #include "core/sched/systhread.h"
 #include "core/sched/systimer.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/common_symbols.h"
 #include "zov/kernel.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -17,6 +19,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 extern "C" {
@@ -164,6 +167,15 @@ void scheduler_initclass()
     if (!c)
         return;
     class_addmethod(c, fn_cast<method>(scheduler_purgeclocks), "purgeclocks", ATOM_PRIVATE, 0);
+    // "owner" is written by whoever makes the scheduler, never by users.
+    if (t_object *owner = attr_offset_new("owner", _sym_object, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, nullptr,
+                                          nullptr, offsetof(t_scheduler, s_owner)))
+        if (class_addattr(c, owner) != ERR_NONE)
+            object_free(owner);
+    if (t_object *chain = attribute_new("chaintoglobal", _sym_long, 0, fn_cast<method>(scheduler_chaintoglobal_get),
+                                        fn_cast<method>(scheduler_chaintoglobal_set)))
+        if (class_addattr(c, chain) != ERR_NONE)
+            object_free(chain);
     class_register(gensym("nobox"), c);
     s_scheduler_class = c;
     systhread_key_create(&s_current_scheduler_key, nullptr);

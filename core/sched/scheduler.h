@@ -42,8 +42,7 @@ double scheduler_getaudiotime(t_object *sched);
 void scheduler_setaudiotime(t_object *sched, double time);
 void scheduler_setlastpoll(t_object *sched, double time);
 
-// The patcher that owns the scheduler, or null. Until attributes exist the
-// "owner" attribute is written through scheduler_setowner.
+// The patcher that owns the scheduler, or null: the attribute "owner".
 t_object *scheduler_getowner(t_object *sched);
 void scheduler_setowner(t_object *sched, t_object *owner);
 

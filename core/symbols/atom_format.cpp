@@ -3,8 +3,8 @@
 #include "core/symbols/atom_format.h"
 
 #include "core/object/dispatch.h"
-#include "core/object/object_attr.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/binbuf.h"
 #include "zov/common_symbols.h"
 #include "zov/object.h"
@@ -57,7 +57,7 @@ long atoms_of_attribute(t_symbol *name, void *x, t_atom *scratch, t_atom *dst, l
         return 0;
     long got = k_format_atoms;
     t_atom *got_av = scratch;
-    t_zov_err r = object_attr_getvalueof_imp(x, name, &got, &got_av, 0);
+    t_zov_err r = object_attr_getvalueof(x, name, &got, &got_av);
     return take_list(r, got, got_av, scratch, dst, room);
 }
 

@@ -83,6 +83,13 @@ ZOV_API long isbpatcher(t_object *x);
 ZOV_API long isnewex(t_object *x);
 /* -1 when the "newobj" box's object understands the selector, else 0. */
 ZOV_API long newex_knows(t_object *box, t_symbol *selector);
+/* The top-level patcher of the object's patcher (its "#P", or the object
+   itself when it is a patcher), or null. */
+ZOV_API t_object *object_top_patcher(t_object *x);
+/* As object_top_patcher; when that gives nothing, the top-level patcher of
+   the object reached by the first connection of x's first outlet (an
+   inlet's owner for an inlet). */
+ZOV_API t_object *object_top_patcher_with_fallback(t_object *x);
 /* The next subpatcher, or null; *index counts up with each call. */
 ZOV_API void *object_subpatcher(t_object *x, long *index, void *arg);
 /* fn(patcher, arg) on every patcher once; a non-zero answer ends the walk

@@ -20,11 +20,13 @@ cmake -S "$root" -B "$out/kernel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$root/tests/fuzz/compile_fallback.sh" >/dev/null
 cmake --build "$out/kernel" --target zovkernel
 
+# The kernel's own libraries, as the build links them into the program.
+libs=$(sed -n '/^build app\/zov:/,/^$/s/^ *LINK_LIBRARIES = .*--pop-state//p' "$out/kernel/build.ninja")
+
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address -fno-omit-frame-pointer \
     -I"$root/include" -I"$root" "$root/tests/fuzz/jsonreader_fuzz.cpp" \
     -Wl,--whole-archive "$out/kernel/libzovkernel.a" -Wl,--no-whole-archive \
-    $(pkg-config --libs spdlog fmt icu-uc openssl) -ldl -rdynamic \
-    -o "$out/jsonreader_fuzz"
+    $libs -rdynamic -o "$out/jsonreader_fuzz"
 
 # Seeds and the tokens of the grammar.
 mkdir -p "$out/corpus"

@@ -2,7 +2,9 @@
 // Any input must parse without a crash, a leak or a hang, explain its
 // failure, and a document that parses must come back from the writer as
 // text that parses again and writes out the same, less the control bytes
-// that the writer copies raw and the reader skips.
+// that the writer copies raw and the reader skips. Inputs ending in a line
+// feed are read once more padded past 250,000 bytes, where dictionaries are
+// sized up front: the outcome must not change.
 #include "zov/json.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
@@ -56,8 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (std::strlen(why) > 255 || (err != 0 && err != -1) || (err == -1 && a.a_type != ATOM_NONE))
         __builtin_trap();
 
+    const std::string value = a.a_type == ATOM_OBJECT ? written(a) : "";
+
+    if (!text.empty() && text.back() == '\n') {
+        const std::string padded = text + std::string(250000, ' ');
+        t_atom p;
+        t_zov_err perr = jsonreader_parse_len(r, padded.data(), static_cast<long>(padded.size()), &p);
+        const std::string pvalue = p.a_type == ATOM_OBJECT ? written(p) : "";
+        if (p.a_type == ATOM_OBJECT)
+            object_free(p.a_w.w_obj);
+        if (perr != err || pvalue != value)
+            __builtin_trap();
+    }
+
     if (a.a_type == ATOM_OBJECT) {
-        const std::string first = written(a);
+        const std::string &first = value;
         object_free(a.a_w.w_obj);
         t_atom b;
         if (jsonreader_parse(r, first.c_str(), &b) != 0 || b.a_type != ATOM_OBJECT)

@@ -7,12 +7,14 @@
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/zstring.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +107,39 @@ inline t_class *item_class(bool clonable)
         return c;
     }();
     return clonable ? with_clone : without_clone;
+}
+
+// An object with attributes: "size" (one long), "pair" (an array of two
+// longs) and "one" (an array of one long).
+struct attr_owner {
+    t_object ob;
+    t_atom_long size;
+    t_atom_long pair[2];
+    t_atom_long one[1];
+};
+
+inline t_class *attr_owner_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("zovtest_dictattrs", nullptr, nullptr, sizeof(attr_owner), nullptr, 0);
+        t_symbol *type = gensym("long");
+        class_addattr(k, attr_offset_new("size", type, 0, nullptr, nullptr, offsetof(attr_owner, size)));
+        class_addattr(k, attr_offset_array_new("pair", type, 2, 0, nullptr, nullptr, 0, offsetof(attr_owner, pair)));
+        class_addattr(k, attr_offset_array_new("one", type, 1, 0, nullptr, nullptr, 0, offsetof(attr_owner, one)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+inline attr_owner *new_attr_owner()
+{
+    auto *x = static_cast<attr_owner *>(object_alloc(attr_owner_class()));
+    x->size = 3;
+    x->pair[0] = 4;
+    x->pair[1] = 5;
+    x->one[0] = 6;
+    return x;
 }
 
 // Records the notifications it hears as "message key".

@@ -4,6 +4,7 @@
 #include "objects/data/dictobj_least.h"
 #include "support/dictionary_helpers.h"
 #include "support/message_receiver.h"
+#include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/inlet.h"
 #include "zov/outlet.h"
@@ -93,6 +94,30 @@ TEST_F(DictCompareTest, the_held_dictionaries_are_copies)
     dictionary_appendlong(named[0], key("extra"), 1);
     typedmess(box, gensym("bang"), 0, nullptr);
     EXPECT_EQ(g_received, (std::vector<std::string>{"out int i1", "out int i1"}));
+}
+
+TEST_F(DictCompareTest, unordered_is_an_attribute_also_given_as_a_box_argument)
+{
+    t_atom args[] = {sym_atom("@unordered"), long_atom(1)};
+    auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("dict.compare"), 2, args));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_attr_getchar(x, gensym("unordered")), 1);
+    EXPECT_EQ(object_attr_getchar(box, gensym("unordered")), 0);
+    object_free(x);
+
+    t_class *c = object_class(box);
+    struct Row {
+        const char *name;
+        std::string value;
+    };
+    const Row rows[] = {{"label", "s:Ignore Order Of Arrays"}, {"style", "s:onoff"}, {"default", "i0"}};
+    for (const Row &r : rows) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(class_attr_attr_getvalueof(c, gensym("unordered"), gensym(r.name), &ac, &av), ERR_NONE) << r.name;
+        EXPECT_EQ(atoms_text_of(ac, av), r.value) << r.name;
+        sysmem_freeptr(av);
+    }
 }
 
 TEST_F(DictCompareTest, an_unknown_name_does_nothing)

@@ -96,4 +96,19 @@ TEST_F(DictionaryBlobTest, a_blob_reads_back_as_an_equal_dictionary_through_the_
     EXPECT_EQ(dictionary_compare(d.get(), back.get(), 0), 0);
 }
 
+TEST_F(DictionaryBlobTest, the_value_text_is_the_json_on_one_line)
+{
+    auto d = new_dict();
+    dictionary_appendlong(d.get(), key("a"), 1);
+    dictionary_appendsym(d.get(), key("b"), gensym("x"));
+    long length = -1;
+    char *text = nullptr;
+    ASSERT_EQ(dictionary_getvaluetext(d.get(), &length, &text), ERR_NONE);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "{ \"a\" : 1, \"b\" : \"x\" } ");
+    EXPECT_EQ(length, static_cast<long>(std::strlen(text)));
+    sysmem_freeptr(text);
+    EXPECT_EQ(dictionary_getvaluetext(nullptr, &length, &text), ERR_FAILED);
+}
+
 }

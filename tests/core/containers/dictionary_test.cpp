@@ -6,6 +6,7 @@
 #include "support/console_capture.h"
 #include "support/dictionary_helpers.h"
 #include "support/log_files.h"
+#include "zov/attr_args.h"
 #include "zov/common_symbols.h"
 #include "zov/registration.h"
 #include "zov/sysmem.h"
@@ -226,8 +227,8 @@ TEST_F(DictionaryTest, clone_flag_stores_an_owned_clone_or_the_object_unowned)
     EXPECT_EQ(g_item_frees, std::vector<int>{1001});
     object_free(clonable);
     object_free(plain);
-    EXPECT_EQ(log.finish(), (std::vector<log_line>{
-                                {"info", "dictionary_appendatom_flags: non-clonable object; class is zovtest_dictplain"}}));
+    const log_line expected{"info", "dictionary_appendatom_flags: non-clonable object; class is zovtest_dictplain"};
+    EXPECT_EQ(log.finish(), std::vector<log_line>{expected});
 }
 
 TEST_F(DictionaryTest, bad_arguments_and_wrong_classes_store_nothing)
@@ -577,12 +578,35 @@ TEST_F(DictionaryTest, appendbinbuf_stores_the_buffer_atoms)
     EXPECT_EQ(dictionary_hasentry(d.get(), key("e")), 0);
 }
 
-TEST_F(DictionaryTest, appendattribute_needs_the_attribute)
+TEST_F(DictionaryTest, appendattribute_stores_the_attribute_value)
 {
     auto d = new_dict();
-    item *x = new_item(1);
-    EXPECT_EQ(dictionary_appendattribute(d.get(), key("k"), gensym("size"), &x->ob), ERR_FAILED);
-    EXPECT_EQ(dictionary_appendattribute_frozen(d.get(), key("k"), gensym("size"), 1, &x->ob), ERR_FAILED);
+    attr_owner *x = new_attr_owner();
+    struct Row {
+        const char *attr;
+        bool array;
+        std::string atoms;
+    };
+    // An array attribute stays an array even with one element.
+    const Row rows[] = {{"size", false, "i3"}, {"pair", true, "i4 i5"}, {"one", true, "i6"}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.attr);
+        EXPECT_EQ(dictionary_appendattribute(d.get(), key(r.attr), gensym(r.attr), &x->ob), ERR_NONE);
+        EXPECT_EQ(dictionary_entryisatomarray(d.get(), key(r.attr)), r.array ? 1 : 0);
+        long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms(d.get(), key(r.attr), &ac, &av), ERR_NONE);
+        EXPECT_EQ(atoms_text_of(ac, av), r.atoms);
+    }
+    EXPECT_EQ(dictionary_appendattribute_frozen(d.get(), key("f"), gensym("size"), 1, &x->ob), ERR_NONE);
+    EXPECT_EQ(long_of(d.get(), "f"), 3) << "not frozen: the current value";
+    ASSERT_EQ(object_attr_freeze(x, gensym("size"), 1), ERR_NONE);
+    x->size = 10;
+    EXPECT_EQ(dictionary_appendattribute_frozen(d.get(), key("f"), gensym("size"), 1, &x->ob), ERR_NONE);
+    EXPECT_EQ(long_of(d.get(), "f"), 3) << "the value kept by the freeze";
+    EXPECT_EQ(dictionary_appendattribute_frozen(d.get(), key("f"), gensym("size"), 0, &x->ob), ERR_NONE);
+    EXPECT_EQ(long_of(d.get(), "f"), 10);
+    EXPECT_EQ(dictionary_appendattribute(d.get(), key("k"), gensym("nonesuch"), &x->ob), ERR_FAILED);
     EXPECT_EQ(dictionary_hasentry(d.get(), key("k")), 0);
     object_free(x);
 }
@@ -601,7 +625,9 @@ TEST_F(DictionaryTest, instance_counters_count_the_living_and_all_ever_made)
 
 TEST_F(DictionaryTest, the_classes_are_registered_with_their_methods)
 {
-    auto d = dict_ptr(static_cast<t_dictionary *>(object_new_imp(gensym("nobox"), gensym("dictionary"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)));
+    auto d = dict_ptr(static_cast<t_dictionary *>(object_new_imp(gensym("nobox"), gensym("dictionary"), nullptr,
+                                                                 nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                 nullptr, nullptr)));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(object_classname(d.get()), gensym("dictionary"));
     object_method(d.get(), gensym("appendlong"), key("m"), reinterpret_cast<void *>(9));

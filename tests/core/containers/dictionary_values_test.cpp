@@ -365,7 +365,9 @@ TEST_F(DictionaryValuesTest, key_paths_with_copies_and_expansion)
         long expand;
         std::string atoms;
     };
-    const Row rows[] = {{"k[1]", 0, "i20"}, {"k[1]", 1, "i20"}, {"k", 1, "i10 i20 i30"}, {"k", 0, "o"}, {"k[-4]", 0, ""}};
+    const Row rows[] = {
+        {"k[1]", 0, "i20"}, {"k[1]", 1, "i20"}, {"k", 1, "i10 i20 i30"}, {"k", 0, "o"}, {"k[-4]", 0, ""},
+    };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::string(r.path) + " " + std::to_string(r.expand));
         long ac = 0;
@@ -404,7 +406,8 @@ TEST_F(DictionaryValuesTest, comparison_of_values)
     const Row rows[] = {
         {"equal lists", {long_atom(1), sym_atom("a")}, {long_atom(1), sym_atom("a")}, 0, 0},
         {"reordered", {long_atom(1), long_atom(2)}, {long_atom(2), long_atom(1)}, 1, 0},
-        {"repeated members", {long_atom(1), long_atom(1), long_atom(2)}, {long_atom(1), long_atom(2), long_atom(2)}, 1, 1},
+        {"repeated members", {long_atom(1), long_atom(1), long_atom(2)},
+         {long_atom(1), long_atom(2), long_atom(2)}, 1, 1},
         {"close floats", {float_atom(1.0)}, {float_atom(1.0000001)}, 0, 0},
         {"distant floats", {float_atom(1.0)}, {float_atom(1.00001)}, 1, 1},
         {"zero and tiny", {float_atom(0.0)}, {float_atom(1e-300)}, 1, 1},
@@ -568,8 +571,9 @@ TEST_F(DictionaryValuesTest, clones_clone_owned_objects_and_share_unowned_ones)
     d.reset();
     EXPECT_EQ(g_item_frees, (std::vector<int>{1002, 2, 3}));
     object_free(shared);
-    EXPECT_EQ(log.finish(), (std::vector<log_line>{
-                                {"info", "dictionary_clone_cb: non-clonable entity for key plain; class is zovtest_dictplain"}}));
+    const log_line expected{"info",
+                            "dictionary_clone_cb: non-clonable entity for key plain; class is zovtest_dictplain"};
+    EXPECT_EQ(log.finish(), std::vector<log_line>{expected});
 }
 
 TEST_F(DictionaryValuesTest, copyunique_names_its_own_log_line)
@@ -579,8 +583,9 @@ TEST_F(DictionaryValuesTest, copyunique_names_its_own_log_line)
     dictionary_appendobject(src.get(), key("plain"), &new_item(1, false)->ob);
     auto dst = new_dict();
     EXPECT_EQ(dictionary_copyunique(dst.get(), src.get()), ERR_NONE);
-    EXPECT_EQ(log.finish(), (std::vector<log_line>{
-                                {"info", "dictionary_copyunique_cb: non-clonable entity for key plain; class is zovtest_dictplain"}}));
+    const log_line expected{"info",
+                            "dictionary_copyunique_cb: non-clonable entity for key plain; class is zovtest_dictplain"};
+    EXPECT_EQ(log.finish(), std::vector<log_line>{expected});
 }
 
 TEST_F(DictionaryValuesTest, clone_to_existing_takes_the_source_slot_count)
@@ -630,15 +635,27 @@ TEST_F(DictionaryValuesTest, replaceargs_fills_placeholders_and_reports_the_old_
     EXPECT_EQ(atoms_of(d.get(), "one"), "s:name");
 }
 
-TEST_F(DictionaryValuesTest, getattribute_needs_an_object_and_a_value)
+TEST_F(DictionaryValuesTest, getattribute_sets_the_attribute_from_the_value_or_the_prototype)
 {
     auto d = new_dict();
-    dictionary_appendlong(d.get(), key("size"), 3);
-    item *x = new_item(1);
-    EXPECT_EQ(dictionary_getattribute(d.get(), key("size"), gensym("size"), nullptr), ERR_FAILED);
-    EXPECT_EQ(dictionary_getattribute(d.get(), key("missing"), gensym("size"), &x->ob), ERR_FAILED)
+    dictionary_appendlong(d.get(), key("v"), 7);
+    t_atom pair[] = {long_atom(8), long_atom(9)};
+    dictionary_appendatoms(d.get(), key("p"), 2, pair);
+    attr_owner *x = new_attr_owner();
+
+    EXPECT_EQ(dictionary_getattribute(d.get(), key("v"), gensym("size"), &x->ob), ERR_NONE);
+    EXPECT_EQ(x->size, 7);
+    EXPECT_EQ(dictionary_getattribute(d.get(), key("p"), gensym("pair"), &x->ob), ERR_NONE);
+    EXPECT_EQ(x->pair[0], 8);
+    EXPECT_EQ(x->pair[1], 9);
+
+    EXPECT_EQ(dictionary_getattribute(d.get(), key("size"), gensym("size"), &x->ob), ERR_FAILED)
         << "no prototype holds it either";
-    EXPECT_EQ(dictionary_getattribute(nullptr, key("missing"), gensym("size"), &x->ob), ERR_FAILED);
+    dictionary_appendlong(dictionary_prototypefromclass(attr_owner_class()), key("size"), 11);
+    EXPECT_EQ(dictionary_getattribute(d.get(), key("size"), gensym("size"), &x->ob), ERR_NONE);
+    EXPECT_EQ(x->size, 11);
+    EXPECT_EQ(dictionary_getattribute(nullptr, key("size"), gensym("size"), &x->ob), ERR_NONE);
+    EXPECT_EQ(dictionary_getattribute(d.get(), key("v"), gensym("size"), nullptr), ERR_FAILED);
     object_free(x);
 }
 

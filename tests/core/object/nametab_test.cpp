@@ -4,6 +4,7 @@
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "zov/atomarray.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/external.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -286,6 +288,96 @@ TEST_F(NameTab, help_for_a_box_comes_from_its_class_and_general_help_name)
         EXPECT_EQ(count, static_cast<long>(r.files.size()));
     }
     object_free(box);
+}
+
+// An object box and its text field, as the patcher model makes them.
+struct text_field {
+    t_object ob;
+    const char *text;
+};
+
+void text_field_gettextptr(text_field *x, const char **text, long *size)
+{
+    *text = x->text;
+    *size = static_cast<long>(std::strlen(x->text)) + 1;
+}
+
+struct object_box {
+    t_object ob;
+    t_object *textfield;
+};
+
+struct tagged_patcher {
+    t_object ob;
+    t_symbol *tags;
+};
+
+TEST_F(NameTab, help_for_a_box_comes_from_its_first_word_and_its_patchers_tag)
+{
+    static t_class *field_class = [] {
+        t_class *made = class_new("ntc_textfield", nullptr, nullptr, sizeof(text_field), nullptr, 0);
+        class_addmethod(made, reinterpret_cast<method>(reinterpret_cast<void (*)()>(text_field_gettextptr)),
+                        "gettextptr", ATOM_PRIVATE, 0);
+        return made;
+    }();
+    static t_class *box_class = [] {
+        t_class *made = class_new("newobj", nullptr, nullptr, sizeof(object_box), nullptr, 0);
+        class_addattr(made, attr_offset_new("textfield", gensym("object"), 0, nullptr, nullptr,
+                                            offsetof(object_box, textfield)));
+        return made;
+    }();
+    static t_class *patcher_class = [] {
+        t_class *made = class_new("jpatcher", nullptr, nullptr, sizeof(tagged_patcher), nullptr, 0);
+        class_addattr(made, attr_offset_new("tags", gensym("symbol"), 0, nullptr, nullptr,
+                                            offsetof(tagged_patcher, tags)));
+        return made;
+    }();
+    nametab_definehelpnameforcategory(nullptr, s("ntc_words"), s("ntc_words.zovhelp"), s("ntc_word_item"));
+    nametab_definehelpnameforcategory(nullptr, s("ntc_tagged"), s("ntc_tagged.zovhelp"), s("ntc_tag_item"));
+    nametab_definetexthelpcategory(nullptr, s("ntc_word"), s("ntc_words"));
+    nametab_definetaghelpcategory(nullptr, s("ntc_tag"), s("ntc_tagged"));
+
+    auto *field = static_cast<text_field *>(object_alloc(field_class));
+    auto *box = static_cast<object_box *>(object_alloc(box_class));
+    box->textfield = &field->ob;
+    const std::string long_text = "ntc_word " + std::string(1500, 'x');
+    struct row {
+        std::string text;
+        std::vector<std::string> files;
+    };
+    const row rows[] = {
+        {"ntc_word 1 2", {"ntc_words.zovhelp"}},
+        {"ntc_word\targ", {"ntc_words.zovhelp"}},
+        {long_text, {"ntc_words.zovhelp"}},
+        {"ntc_wordy", {}},
+        {"", {}},
+    };
+    for (const row &r : rows) {
+        field->text = r.text.c_str();
+        long count = -1;
+        t_symbol **files = nullptr;
+        nametab_generalhelpforbox(&box->ob, &count, &files, nullptr);
+        EXPECT_EQ(texts_of(files, count), r.files) << r.text.substr(0, 20);
+        sysmem_freeptr(files);
+    }
+
+    auto *patcher = static_cast<tagged_patcher *>(object_alloc(patcher_class));
+    for (t_symbol *tag : {s("ntc_tag"), ps_, s("ntc_other_tag")}) {
+        patcher->tags = tag;
+        long count = -1;
+        t_symbol **files = nullptr;
+        t_symbol **items = nullptr;
+        nametab_generalhelpforbox(&patcher->ob, &count, &files, &items);
+        EXPECT_EQ(texts_of(files, count),
+                  tag == s("ntc_tag") ? std::vector<std::string>{"ntc_tagged.zovhelp"} : std::vector<std::string>{});
+        EXPECT_EQ(texts_of(items, count),
+                  tag == s("ntc_tag") ? std::vector<std::string>{"ntc_tag_item"} : std::vector<std::string>{});
+        sysmem_freeptr(files);
+        sysmem_freeptr(items);
+    }
+    object_free(patcher);
+    object_free(box);
+    object_free(field);
 }
 
 TEST_F(NameTab, the_finder_sorts_categories_and_classes_without_case)

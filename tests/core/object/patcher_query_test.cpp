@@ -1,10 +1,12 @@
-#include "core/object/patcher_queries_pending.h"
+#include "core/object/patcher_query.h"
 
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
+#include "zov/eventcontext.h"
 #include "zov/hashtab.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -266,20 +269,67 @@ TEST_F(PatcherQueries, every_patcher_is_visited_once)
     class_free(c);
 }
 
+// A patcher whose top-level patcher and first view are attributes.
+struct viewed_patcher {
+    t_object ob;
+    t_object *toppatcher;
+    t_object *firstview;
+};
+
 TEST_F(PatcherQueries, loading_is_known_from_the_dictionary_being_loaded)
 {
+    static t_class *c = [] {
+        t_class *made = class_new("jpatcher", nullptr, nullptr, sizeof(viewed_patcher), nullptr, 0);
+        class_addattr(made, attr_offset_new("toppatcher", gensym("object"), 0, nullptr, nullptr,
+                                            offsetof(viewed_patcher, toppatcher)));
+        class_addattr(made, attr_offset_new("firstview", gensym("object"), 0, nullptr, nullptr,
+                                            offsetof(viewed_patcher, firstview)));
+        return made;
+    }();
     t_symbol *loading = gensym("#D");
     EXPECT_EQ(is_loading_patcher_or_in_ui_command(), 0) << "nothing is being loaded";
     t_dictionary *d = dictionary_new();
     loading->s_thing = d;
     EXPECT_EQ(is_loading_patcher_or_in_ui_command(), 0) << "no patcher in it yet";
-    t_object *patcher = make("jpatcher");
-    dictionary_appendobject(d, gensym("#P"), patcher);
-    EXPECT_EQ(is_loading_patcher_or_in_ui_command(), 1) << "a patcher without a view";
+
+    auto *patcher = static_cast<viewed_patcher *>(object_alloc(c));
+    auto *top = static_cast<viewed_patcher *>(object_alloc(c));
+    t_object *view = make("zovtest_view");
+    dictionary_appendobject(d, gensym("#P"), &patcher->ob);
+    EXPECT_EQ(is_loading_patcher_or_in_ui_command(), 1) << "no top-level patcher yet";
+    patcher->toppatcher = &top->ob;
+    EXPECT_EQ(is_loading_patcher_or_in_ui_command(), 1) << "a top-level patcher without a view";
+    top->firstview = view;
+
+    struct row {
+        t_atom_long evclass;
+        t_atom_long variant;
+        long expected;
+    };
+    const row rows[] = {
+        {-1, 0, 0},
+        {EVENTCONTEXT_CLASS_LOADING, 0, 1},
+        {EVENTCONTEXT_CLASS_UI, EVENTCONTEXT_VARIANT_COMMAND, 1},
+        {EVENTCONTEXT_CLASS_UI, EVENTCONTEXT_VARIANT_MOUSE, 0},
+        {EVENTCONTEXT_CLASS_SCHEDULER, 0, 0},
+    };
+    for (const row &r : rows) {
+        if (r.evclass >= 0)
+            eventcontext_begin(r.evclass, r.variant, 0, nullptr);
+        // An outer command counts from inside a later context too.
+        eventcontext_begin(EVENTCONTEXT_CLASS_QUEUE, 0, 0, nullptr);
+        EXPECT_EQ(is_loading_patcher_or_in_ui_command(), r.expected) << r.evclass << " " << r.variant;
+        eventcontext_end();
+        if (r.evclass >= 0)
+            eventcontext_end();
+    }
+
     dictionary_chuckentry(d, gensym("#P"));
     loading->s_thing = nullptr;
     object_free(d);
-    discard(patcher);
+    object_free(patcher);
+    object_free(top);
+    discard(view);
 }
 
 }

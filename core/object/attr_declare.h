@@ -1,0 +1,17 @@
+// Declaring attributes: class and instance attribute tables, sticky
+// attributes, local copies, and attributes of attributes.
+#pragma once
+
+#include "zov/attr.h"
+#include "zov/hashtab.h"
+
+extern "C" {
+
+// Adds a clone of the entry's attribute to x (the step of
+// object_attrhash_apply for one entry). Always null.
+ZOV_API void *object_attrhash_apply_cb(hashtab_entry *e, t_object *x);
+
+}
+
+// The object's instance attribute table, or null when it has none.
+hashtab *attr_instance_table(void *x);
