@@ -254,8 +254,8 @@ t_zov_err scheduler_chaintoglobal_get(t_object *sched, t_object *, long *ac, t_a
         *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
         if (!*av)
             return ERR_NO_MEMORY;
-        *ac = 1;
     }
+    *ac = 1; // also into a caller's larger buffer: one value was written
     atom_setlong(*av, rec(sched)->s_chained ? 1 : 0);
     return ERR_NONE;
 }

@@ -6,6 +6,7 @@
 #include "zov/binbuf.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dispatch.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -306,6 +307,20 @@ void write_object(text_builder &out, void *o)
         out.append("<nogood_object>");
         return;
     }
+    // An object's own value text stands unquoted; else its class name.
+    long size = 0;
+    char *text = nullptr;
+    method m = zgetfn(static_cast<t_object *>(o), gensym("getvaluetext"));
+    if (m)
+        object_method_imp(o, gensym("getvaluetext"), &size, &text, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr);
+    if (text && size > 0) {
+        out.append(text);
+        sysmem_freeptr(text);
+        return;
+    }
+    if (text)
+        sysmem_freeptr(text);
     out.append(sym_name(object_classname(o)));
 }
 

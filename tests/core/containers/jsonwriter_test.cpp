@@ -138,6 +138,8 @@ TEST_F(JsonWriterTest, dictionaries_are_laid_out_as_saved_documents)
          "{\n\t\"a\" : \t{\n\t\t\"b\" : 1\n\t}\n\n}\n", "{ \"a\" : { \"b\" : 1 }  } "},
         {"empty nested object", [] { return dict({{"a", O(dict({}))}}); }, "{\n\t\"a\" : \t{\n\n\t}\n\n}\n",
          "{ \"a\" : {  }  } "},
+        {"empty nested object, then an entry", [] { return dict({{"a", O(dict({}))}, {"b", L(1)}}); },
+         "{\n\t\"a\" : \t{\n\n\t}\n,\n\t\"b\" : 1\n}\n", "{ \"a\" : {  } , \"b\" : 1 } "},
         {"arrays", [] { return dict({{"list", O(array({L(1), F(2.5), S("a")}))}, {"none", O(array({}))}}); },
          "{\n\t\"list\" : [ 1, 2.5, \"a\" ],\n\t\"none\" : [  ]\n}\n",
          "{ \"list\" : [ 1, 2.5, \"a\" ], \"none\" : [  ] } "},
