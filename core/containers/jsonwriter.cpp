@@ -7,6 +7,7 @@
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
@@ -17,6 +18,7 @@
 #include "zov/zstring.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +74,7 @@ void write_escaped(t_jsonwriter *x, const char *prefix, const char *text)
 {
     size_t np = std::strlen(prefix);
     size_t n = std::strlen(text);
-    if (!reserve(x, np + 2 * n + 2))
+    if (!reserve(x, np + 6 * n + 2)) // a control byte takes six: \u00XX
         return;
     char *start = *x->w_output + x->w_length;
     char *out = start;
@@ -94,6 +96,16 @@ void write_escaped(t_jsonwriter *x, const char *prefix, const char *text)
         if (e) {
             *out++ = '\\';
             *out++ = e;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            // Other control bytes would be skipped by the reader and lost.
+            static const char hex[] = "0123456789abcdef";
+            const unsigned char u = static_cast<unsigned char>(c);
+            *out++ = '\\';
+            *out++ = 'u';
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = hex[u >> 4];
+            *out++ = hex[u & 15];
         } else {
             *out++ = c;
         }
@@ -169,6 +181,7 @@ void make_class()
     class_addmethod(c, fn_cast<method>(jsonwriter_writeatom), "writeatom", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jsonwriter_getoutput), "getoutput", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jsonwriter_detachoutput), "detachoutput", ATOM_PRIVATE, 0);
+    class_addattr(c, attr_offset_new("format", gensym("long"), 0, nullptr, nullptr, offsetof(t_jsonwriter, format)));
     class_register(gensym("nobox"), c);
     s_jsonwriter_class = c;
 }

@@ -83,9 +83,9 @@ ZOV_API void jsonwriter_free(t_jsonwriter *x);
 /* Append to the output; several values may follow one another. 0. */
 ZOV_API t_zov_err jsonwriter_writedictionary(t_jsonwriter *x, struct dictionary *d);
 ZOV_API t_zov_err jsonwriter_writeatomarray(t_jsonwriter *x, struct atomarray *aa);
-/* 0; -1 for an atom that JSON cannot give back as it was (separators,
-   arguments, objects other than dictionaries, atom arrays and strings,
-   unknown types), whose text is written all the same. */
+/* 0; -1 for separators, arguments, objects other than dictionaries, atom
+   arrays and strings, and unknown types, whose text is written all the
+   same (a string, or null). */
 ZOV_API t_zov_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a);
 
 /* The output trimmed to its text and terminator; the writer keeps it

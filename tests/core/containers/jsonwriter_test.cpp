@@ -4,6 +4,7 @@
 #include "support/json_describe.h"
 #include "support/kernel_fixture.h"
 #include "zov/atomarray.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
@@ -253,7 +254,7 @@ TEST_F(JsonWriterTest, unwritable_values_are_reported_and_replaced)
     }
 }
 
-TEST_F(JsonWriterTest, strings_escape_six_characters_only)
+TEST_F(JsonWriterTest, strings_escape_six_characters_and_the_other_control_bytes)
 {
     struct row {
         std::string text;
@@ -266,7 +267,7 @@ TEST_F(JsonWriterTest, strings_escape_six_characters_only)
     const row rows[] = {
         {"", "\"\""},
         {"a\bb\tc\nd\re\"f\\g", "\"a\\bb\\tc\\nd\\re\\\"f\\\\g\""},
-        {"/ \x01 \x0c \x1f \x7f \xC3\xA9", "\"/ \x01 \x0c \x1f \x7f \xC3\xA9\""},
+        {"/ \x01 \x0c \x1f \x7f \xC3\xA9", "\"/ \\u0001 \\u000c \\u001f \x7f \xC3\xA9\""},
         {quotes, "\"" + escaped_quotes + "\""},
     };
     for (const row &r : rows)
@@ -364,11 +365,14 @@ TEST_F(JsonWriterTest, classes_and_methods_are_reached_by_name)
     EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(w, gensym("writedictionary"), d)), 0);
     t_atomarray *aa = array({L(2)});
     EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(w, gensym("writeatomarray"), aa)), 0);
+    EXPECT_EQ(object_attr_getlong(w, gensym("format")), 1);
+    EXPECT_EQ(object_attr_setlong(w, gensym("format"), 0), ERR_NONE);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(w, gensym("writedictionary"), d)), 0);
     t_handle h = nullptr;
     object_method(w, gensym("getoutput"), &h);
     object_method(w, gensym("detachoutput"), reinterpret_cast<void *>(1));
     object_free(w);
-    EXPECT_STREQ(*h, "\";\"{\n\t\"a\" : 1\n}\n[ 2 ]");
+    EXPECT_STREQ(*h, "\";\"{\n\t\"a\" : 1\n}\n[ 2 ]{ \"a\" : 1 } ");
     sysmem_freehandle(h);
     object_free(d);
     object_free(aa);
@@ -410,13 +414,21 @@ TEST_F(JsonWriterTest, message_text_survives_a_round_trip)
     EXPECT_EQ(round_trip(dict({{"zero", typed(ATOM_DOLLAR, 0)}})), "{zero:'$0'}");
 }
 
-// Found by fuzzing: the writer escapes only backspace, tab, line feed and
-// carriage return among the control bytes and copies the rest raw, and the
-// reader skips raw control bytes, so those vanish on the way back.
-TEST_F(JsonWriterTest, other_control_bytes_do_not_survive_a_round_trip)
+// Found by fuzzing: the reader skips raw control bytes, so the writer escapes
+// every control byte; the named escapes keep their short form.
+TEST_F(JsonWriterTest, control_bytes_survive_a_round_trip)
 {
     EXPECT_EQ(round_trip(dict({{"s", O(string_new("\b\t\n\r"))}})), "{s:'\b\t\n\r'}");
-    EXPECT_EQ(round_trip(dict({{"s", O(string_new("a\x1b" "b\x0c" "c\x01"))}})), "{s:'abc'}");
+    EXPECT_EQ(round_trip(dict({{"s", O(string_new("a\x1b" "b\x0c" "c\x01"))}})), "{s:'a\x1b" "b\x0c" "c\x01'}");
+
+    t_dictionary *d = dict({{"s", O(string_new("a\x1b" "b"))}});
+    t_jsonwriter *w = jsonwriter_new();
+    jsonwriter_writedictionary(w, d);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    EXPECT_NE(std::string(*h).find("\"a\\u001bb\""), std::string::npos) << *h;
+    object_free(w);
+    object_free(d);
 }
 
 }
