@@ -4,6 +4,7 @@
 #include "core/object/outlet.h"
 #include "objects/data/data_objects.h"
 #include "objects/data/dictobj_least.h"
+#include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/log_files.h"
 #include "support/port_recorder.h"
@@ -32,35 +33,12 @@ using namespace zov_test;
 
 namespace {
 
+using zov_test::L;
+using zov_test::F;
+using zov_test::S;
+using zov_test::O;
+
 using log_t = std::vector<std::string>;
-
-t_atom along(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom afloat(double v)
-{
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-
-t_atom asym(const char *s)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-t_atom aobj(void *o)
-{
-    t_atom a;
-    atom_setobj(&a, o);
-    return a;
-}
 
 void start_kernel()
 {
@@ -210,14 +188,14 @@ TEST_F(OutletAtomsTest, atoms_leave_as_the_message_they_make)
     };
     const row rows[] = {
         {"no atoms", {}, 0, {}},
-        {"one long", {along(5)}, 1, {"R int 5"}},
-        {"one float", {afloat(2.5)}, 1, {"R float 2.5"}},
-        {"one symbol alone", {asym("foo")}, 1, {"R foo"}},
-        {"symbol first takes the rest", {asym("foo"), along(1), along(2)}, 1, {"R foo 1 2"}},
-        {"number first is a list", {along(1), asym("foo")}, 1, {"R list 1 foo"}},
-        {"float first is a list", {afloat(0.5), along(3)}, 1, {"R list 0.5 3"}},
-        {"object alone without wrap", {aobj(sample)}, 0, {}},
-        {"object first", {aobj(sample), along(1)}, 0, {}},
+        {"one long", {L(5)}, 1, {"R int 5"}},
+        {"one float", {F(2.5)}, 1, {"R float 2.5"}},
+        {"one symbol alone", {S("foo")}, 1, {"R foo"}},
+        {"symbol first takes the rest", {S("foo"), L(1), L(2)}, 1, {"R foo 1 2"}},
+        {"number first is a list", {L(1), S("foo")}, 1, {"R list 1 foo"}},
+        {"float first is a list", {F(0.5), L(3)}, 1, {"R list 0.5 3"}},
+        {"object alone without wrap", {O(sample)}, 0, {}},
+        {"object first", {O(sample), L(1)}, 0, {}},
     };
     port_ob *r = make("R", PORT_ALL);
     void *o = outlet_to({r});
@@ -228,7 +206,7 @@ TEST_F(OutletAtomsTest, atoms_leave_as_the_message_they_make)
         EXPECT_EQ(outlet_atoms(o, static_cast<short>(c.atoms.size()), av), c.result);
         EXPECT_EQ(g_port_log, c.received);
     }
-    t_atom one = along(1);
+    t_atom one = L(1);
     EXPECT_EQ(outlet_atoms(nullptr, 1, &one), 0);
     EXPECT_EQ(outlet_atoms(o, 1, nullptr), 0);
 }
@@ -247,7 +225,7 @@ std::vector<data_row> data_rows()
 {
     auto dict = [] { return &dictionary_new()->d_obj; };
     auto array = [] {
-        t_atom av[3] = {along(1), along(2), along(3)};
+        t_atom av[3] = {L(1), L(2), L(3)};
         return &atomarray_new(3, av)->ob;
     };
     auto text = [] { return &string_new("hello")->s_obj; };
@@ -277,7 +255,7 @@ TEST_F(OutletAtomsTest, wrapped_data_objects_go_by_name_registered_for_the_send)
         if (c.reg) {
             ASSERT_EQ(c.reg(x, &given), x);
         }
-        t_atom a = aobj(x);
+        t_atom a = O(x);
         for (auto [out, expected] : {std::pair{to_taker, c.to_taker}, std::pair{to_plain, c.to_plain}}) {
             g_port_log.clear();
             g_names.clear();
@@ -312,8 +290,8 @@ TEST_F(OutletAtomsTest, wrap_ignores_other_objects)
 {
     port_ob *r = make("R", PORT_ALL);
     void *o = outlet_to({r});
-    t_atom a = aobj(make("other", 0));
-    t_atom none = aobj(nullptr);
+    t_atom a = O(make("other", 0));
+    t_atom none = O(nullptr);
     EXPECT_EQ(outlet_atoms_ext(o, 1, &a, 1), 0);
     EXPECT_EQ(outlet_atoms_ext(o, 1, &none, 1), 0);
     EXPECT_TRUE(g_port_log.empty());
@@ -327,9 +305,9 @@ TEST_F(OutletAtomsTest, atom_arrays_send_their_atoms)
         log_t received;
     };
     const row rows[] = {
-        {"symbol first", {asym("foo"), along(1), afloat(2.5)}, {"R foo 1 2.5"}},
-        {"symbol alone", {asym("foo")}, {"R foo"}},
-        {"number first", {along(4), asym("x")}, {"R list 4 x"}},
+        {"symbol first", {S("foo"), L(1), F(2.5)}, {"R foo 1 2.5"}},
+        {"symbol alone", {S("foo")}, {"R foo"}},
+        {"number first", {L(4), S("x")}, {"R list 4 x"}},
         {"empty: an empty list calls nothing", {}, {}},
     };
     port_ob *r = make("R", PORT_ALL);
@@ -350,7 +328,7 @@ TEST_F(OutletAtomsTest, prefixed_atoms_and_registered_objects)
     t_dictionary *named_dict = keep(dictionary_new());
     t_symbol *dict_name = gensym("outlet_atoms_test_d");
     ASSERT_EQ(dictobj_register(named_dict, &dict_name), named_dict);
-    t_atom three[3] = {along(1), along(2), along(3)};
+    t_atom three[3] = {L(1), L(2), L(3)};
     t_object *named_array = keep(&atomarray_new(3, three)->ob);
     t_symbol *array_name = gensym("outlet_atoms_test_a");
     ASSERT_EQ(arrayobj_register(named_array, &array_name), named_array);
@@ -369,16 +347,16 @@ TEST_F(OutletAtomsTest, prefixed_atoms_and_registered_objects)
         const char *logged; // the log-only line, or null
     };
     const row rows[] = {
-        {"selector with atoms", gensym("set"), {along(1), along(2)}, 1, {"R set 1 2"}, nullptr},
+        {"selector with atoms", gensym("set"), {L(1), L(2)}, 1, {"R set 1 2"}, nullptr},
         {"selector alone", gensym("clear"), {}, 1, {"R clear"}, nullptr},
-        {"empty selector: atoms alone", ps_, {asym("foo"), along(3)}, 1, {"R foo 3"}, nullptr},
-        {"no selector: one number", nullptr, {along(7)}, 1, {"R int 7"}, nullptr},
-        {"named dictionary", nullptr, {aobj(named_dict)}, 1, {"R dictionary outlet_atoms_test_d"}, nullptr},
-        {"named array", nullptr, {aobj(named_array)}, 1, {"R list 1 2 3"}, nullptr},
-        {"named string", nullptr, {aobj(named_string)}, 1, {"R hi"}, nullptr},
-        {"unnamed dictionary", nullptr, {aobj(unnamed_dict)}, 0, {}, "outlet_atoms_prefix: bad object: dictionary"},
-        {"other object", nullptr, {aobj(other)}, 0, {}, "outlet_atoms_prefix: bad object: port_test_0"},
-        {"no object", nullptr, {aobj(nullptr)}, 0, {}, "outlet_atoms_prefix: bad object: NULL"},
+        {"empty selector: atoms alone", ps_, {S("foo"), L(3)}, 1, {"R foo 3"}, nullptr},
+        {"no selector: one number", nullptr, {L(7)}, 1, {"R int 7"}, nullptr},
+        {"named dictionary", nullptr, {O(named_dict)}, 1, {"R dictionary outlet_atoms_test_d"}, nullptr},
+        {"named array", nullptr, {O(named_array)}, 1, {"R list 1 2 3"}, nullptr},
+        {"named string", nullptr, {O(named_string)}, 1, {"R hi"}, nullptr},
+        {"unnamed dictionary", nullptr, {O(unnamed_dict)}, 0, {}, "outlet_atoms_prefix: bad object: dictionary"},
+        {"other object", nullptr, {O(other)}, 0, {}, "outlet_atoms_prefix: bad object: port_test_0"},
+        {"no object", nullptr, {O(nullptr)}, 0, {}, "outlet_atoms_prefix: bad object: NULL"},
     };
     port_ob *r = make("R", PORT_ALL);
     void *o = outlet_to({r});
@@ -404,7 +382,7 @@ TEST_F(OutletAtomsTest, prefixed_atoms_and_registered_objects)
 
 TEST_F(OutletAtomsTest, arrays_and_strings_by_name)
 {
-    t_atom two[2] = {asym("go"), along(2)};
+    t_atom two[2] = {S("go"), L(2)};
     t_object *a = keep(&atomarray_new(2, two)->ob);
     t_symbol *a_name = gensym("outlet_atoms_test_byname_a");
     ASSERT_EQ(arrayobj_register(a, &a_name), a);
@@ -443,9 +421,9 @@ TEST_F(OutletAtomsTest, arrays_and_strings_by_name)
 
 TEST_F(OutletAtomsTest, array_conversion_hands_out_clones_of_nested_objects)
 {
-    t_atom inner_atoms[1] = {along(9)};
+    t_atom inner_atoms[1] = {L(9)};
     t_atomarray *inner = keep(atomarray_new(1, inner_atoms));
-    t_atom outer_atoms[2] = {along(1), aobj(inner)};
+    t_atom outer_atoms[2] = {L(1), O(inner)};
     t_object *outer = keep(&atomarray_new(2, outer_atoms)->ob);
     t_symbol *name = nullptr;
     ASSERT_EQ(arrayobj_register(outer, &name), outer);

@@ -5,6 +5,7 @@
 #include "core/object/outlet.h"
 #include "core/object/zovpatcher_interface.h"
 #include "core/sched/sched_poll.h"
+#include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/port_recorder.h"
 #include "zov/atom.h"
@@ -40,6 +41,10 @@ using namespace zov_test;
 
 namespace {
 
+using zov_test::L;
+using zov_test::F;
+using zov_test::S;
+
 using log_t = std::vector<std::string>;
 
 struct post_row {
@@ -60,27 +65,6 @@ std::vector<post_row> posts_of(const console_capture &cap)
     for (const auto &r : cap.rows())
         out.push_back({r.kind, r.object, r.text});
     return out;
-}
-
-t_atom along(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom afloat(double v)
-{
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-
-t_atom asym(const char *s)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
 }
 
 // The cache is filled only in editor targets.
@@ -162,39 +146,39 @@ TEST_F(OutletSendTest, delivery_by_outlet_type_and_target_methods)
         const char *error; // posted for the target, or null
     };
     const row rows[] = {
-        {"untyped int", nullptr, PORT_ALL, {kind::int_, nullptr, {along(5)}}, {"A int 5"}, nullptr},
-        {"untyped int to a float-only target", nullptr, PORT_FLOAT, {kind::int_, nullptr, {along(5)}}, {},
+        {"untyped int", nullptr, PORT_ALL, {kind::int_, nullptr, {L(5)}}, {"A int 5"}, nullptr},
+        {"untyped int to a float-only target", nullptr, PORT_FLOAT, {kind::int_, nullptr, {L(5)}}, {},
          "doesn't understand \"int\""},
-        {"typed int", "int", PORT_ALL, {kind::int_, nullptr, {along(-3)}}, {"A int -3"}, nullptr},
-        {"typed int to a float-only target", "int", PORT_FLOAT, {kind::int_, nullptr, {along(5)}}, {"A float 5"},
+        {"typed int", "int", PORT_ALL, {kind::int_, nullptr, {L(-3)}}, {"A int -3"}, nullptr},
+        {"typed int to a float-only target", "int", PORT_FLOAT, {kind::int_, nullptr, {L(5)}}, {"A float 5"},
          nullptr},
-        {"typed float to an int-only target", "float", PORT_INT, {kind::float_, nullptr, {afloat(2.9)}},
+        {"typed float to an int-only target", "float", PORT_INT, {kind::float_, nullptr, {F(2.9)}},
          {"A int 2"}, nullptr},
-        {"typed float truncates toward zero", "float", PORT_INT, {kind::float_, nullptr, {afloat(-2.9)}},
+        {"typed float truncates toward zero", "float", PORT_INT, {kind::float_, nullptr, {F(-2.9)}},
          {"A int -2"}, nullptr},
-        {"typed int to an anything-only target", "int", PORT_ANYTHING, {kind::int_, nullptr, {along(1)}}, {},
+        {"typed int to an anything-only target", "int", PORT_ANYTHING, {kind::int_, nullptr, {L(1)}}, {},
          "doesn't understand \"int\""},
-        {"untyped float", nullptr, PORT_ALL, {kind::float_, nullptr, {afloat(2.5)}}, {"A float 2.5"}, nullptr},
-        {"int out of a float outlet goes untyped", "float", PORT_ALL, {kind::int_, nullptr, {along(4)}},
+        {"untyped float", nullptr, PORT_ALL, {kind::float_, nullptr, {F(2.5)}}, {"A float 2.5"}, nullptr},
+        {"int out of a float outlet goes untyped", "float", PORT_ALL, {kind::int_, nullptr, {L(4)}},
          {"A int 4"}, nullptr},
         {"untyped bang", nullptr, PORT_ALL, {kind::bang, nullptr, {}}, {"A bang"}, nullptr},
         {"typed bang", "bang", PORT_ALL, {kind::bang, nullptr, {}}, {"A bang"}, nullptr},
         {"untyped bang without a bang method", nullptr, PORT_INT, {kind::bang, nullptr, {}}, {},
          "doesn't understand \"bang\""},
-        {"list", nullptr, PORT_ALL, {kind::list, nullptr, {along(1), afloat(2.5), asym("c")}}, {"A list 1 2.5 c"},
+        {"list", nullptr, PORT_ALL, {kind::list, nullptr, {L(1), F(2.5), S("c")}}, {"A list 1 2.5 c"},
          nullptr},
-        {"list out of an int outlet", "int", PORT_ALL, {kind::list, nullptr, {along(1), along(2)}}, {"A list 1 2"},
+        {"list out of an int outlet", "int", PORT_ALL, {kind::list, nullptr, {L(1), L(2)}}, {"A list 1 2"},
          nullptr},
-        {"anything", nullptr, PORT_ALL, {kind::anything, "foo", {along(1)}}, {"A foo 1"}, nullptr},
+        {"anything", nullptr, PORT_ALL, {kind::anything, "foo", {L(1)}}, {"A foo 1"}, nullptr},
         {"anything to a target without it", nullptr, PORT_INT, {kind::anything, "foo", {}}, {},
          "doesn't understand \"foo\""},
-        {"anything with list is a list", nullptr, PORT_ALL, {kind::anything, "list", {along(7), along(8)}},
+        {"anything with list is a list", nullptr, PORT_ALL, {kind::anything, "list", {L(7), L(8)}},
          {"A list 7 8"}, nullptr},
-        {"anything int reaches the int method", nullptr, PORT_ALL, {kind::anything, "int", {along(9)}},
+        {"anything int reaches the int method", nullptr, PORT_ALL, {kind::anything, "int", {L(9)}},
          {"A int 9"}, nullptr},
         {"exact anything skips the anything method", nullptr, PORT_ANYTHING, {kind::anything_exact, "foo", {}}, {},
          "doesn't understand \"foo\""},
-        {"exact anything with a method", nullptr, PORT_ALL, {kind::anything_exact, "symbol", {asym("q")}},
+        {"exact anything with a method", nullptr, PORT_ALL, {kind::anything_exact, "symbol", {S("q")}},
          {"A symbol q"}, nullptr},
     };
     for (const row &r : rows) {
@@ -221,8 +205,8 @@ TEST_F(OutletSendTest, a_bad_receiver_is_reported_and_skipped)
     port_ob *a = make("A", PORT_ALL);
     port_ob *b = make("B", PORT_ALL);
     void *o = outlet_to(nullptr, {a, &bad.ob, b});
-    for (const message &m : {message{kind::bang, nullptr, {}}, message{kind::int_, nullptr, {along(1)}},
-                             message{kind::float_, nullptr, {afloat(1.5)}}}) {
+    for (const message &m : {message{kind::bang, nullptr, {}}, message{kind::int_, nullptr, {L(1)}},
+                             message{kind::float_, nullptr, {F(1.5)}}}) {
         g_port_log.clear();
         console_capture cap;
         EXPECT_EQ(send(o, m), 1);
@@ -241,10 +225,10 @@ TEST_F(OutletSendTest, messages_sent_to_an_outlet_leave_through_it)
     };
     const row rows[] = {
         {"bang", {}, "A bang"},
-        {"int", {along(3)}, "A int 3"},
-        {"float", {afloat(0.5)}, "A float 0.5"},
-        {"list", {along(1), along(2)}, "A list 1 2"},
-        {"foo", {asym("bar")}, "A foo bar"},
+        {"int", {L(3)}, "A int 3"},
+        {"float", {F(0.5)}, "A float 0.5"},
+        {"list", {L(1), L(2)}, "A list 1 2"},
+        {"foo", {S("bar")}, "A foo bar"},
     };
     port_ob *a = make("A", PORT_ALL);
     void *o = outlet_to(nullptr, {a});
@@ -259,8 +243,8 @@ TEST_F(OutletSendTest, messages_sent_to_an_outlet_leave_through_it)
 TEST_F(OutletSendTest, disabled_and_null_outlets_send_nothing)
 {
     const message messages[] = {
-        {kind::bang, nullptr, {}},         {kind::int_, nullptr, {along(1)}},
-        {kind::float_, nullptr, {afloat(1)}}, {kind::list, nullptr, {along(1), along(2)}},
+        {kind::bang, nullptr, {}},         {kind::int_, nullptr, {L(1)}},
+        {kind::float_, nullptr, {F(1)}}, {kind::list, nullptr, {L(1), L(2)}},
         {kind::anything, "foo", {}},       {kind::anything_exact, "foo", {}},
     };
     port_ob *a = make("A", PORT_ALL);
@@ -304,11 +288,11 @@ TEST_F(OutletSendTest, monitors_and_the_cache_see_every_message_first)
     };
     const row rows[] = {
         {{kind::bang, nullptr, {}}, {"M monitor bang 0", "A bang"}, "bang"},
-        {{kind::int_, nullptr, {along(5)}}, {"M monitor int 1 5", "A int 5"}, "int 5"},
-        {{kind::float_, nullptr, {afloat(1.5)}}, {"M monitor float 1 1.5", "A float 1.5"}, "float 1.5"},
-        {{kind::list, nullptr, {along(1), along(2)}}, {"M monitor list 2 1 2", "A list 1 2"}, "list 1 2"},
+        {{kind::int_, nullptr, {L(5)}}, {"M monitor int 1 5", "A int 5"}, "int 5"},
+        {{kind::float_, nullptr, {F(1.5)}}, {"M monitor float 1 1.5", "A float 1.5"}, "float 1.5"},
+        {{kind::list, nullptr, {L(1), L(2)}}, {"M monitor list 2 1 2", "A list 1 2"}, "list 1 2"},
         {{kind::list, nullptr, {}}, {"M monitor list 0"}, "list"},
-        {{kind::anything, "foo", {asym("bar")}}, {"M monitor foo 1 bar", "A foo bar"}, "foo bar"},
+        {{kind::anything, "foo", {S("bar")}}, {"M monitor foo 1 bar", "A foo bar"}, "foo bar"},
     };
     port_ob *a = make("A", PORT_ALL);
     port_ob *mon = make("M", 0, monitor_class());
@@ -363,7 +347,7 @@ void *in2_method(void *x, t_atom_long v)
 
 void *typed_list_method(void *x, t_atom_long a, double b)
 {
-    port_note(x, "typed list " + std::to_string(a) + " " + port_atoms(1, std::vector<t_atom>{afloat(b)}.data()));
+    port_note(x, "typed list " + std::to_string(a) + " " + port_atoms(1, std::vector<t_atom>{F(b)}.data()));
     return nullptr;
 }
 
@@ -397,12 +381,12 @@ TEST_F(OutletSendTest, lists_spread_over_inlets_without_a_list_method)
         log_t received;
     };
     const row rows[] = {
-        {"three atoms", {along(1), along(2), along(3)}, {"Y in1 2", "Y in2 3", "Y int 1"}},
-        {"floats through int inlets", {afloat(1.5), afloat(2.7), afloat(-3.9)}, {"Y in1 2", "Y in2 -3", "Y float 1.5"}},
-        {"more atoms than inlets", {along(4), along(5), along(6), along(7)}, {"Y in1 5", "Y in2 6", "Y int 4"}},
-        {"symbols are skipped", {along(1), asym("s"), along(3)}, {"Y in2 3", "Y int 1"}},
-        {"a leading symbol is dropped", {asym("s"), along(2)}, {"Y in1 2"}},
-        {"one atom", {along(9)}, {"Y int 9"}},
+        {"three atoms", {L(1), L(2), L(3)}, {"Y in1 2", "Y in2 3", "Y int 1"}},
+        {"floats through int inlets", {F(1.5), F(2.7), F(-3.9)}, {"Y in1 2", "Y in2 -3", "Y float 1.5"}},
+        {"more atoms than inlets", {L(4), L(5), L(6), L(7)}, {"Y in1 5", "Y in2 6", "Y int 4"}},
+        {"symbols are skipped", {L(1), S("s"), L(3)}, {"Y in2 3", "Y int 1"}},
+        {"a leading symbol is dropped", {S("s"), L(2)}, {"Y in1 2"}},
+        {"one atom", {L(9)}, {"Y int 9"}},
         {"no atoms", {}, {}},
     };
     port_ob *y = make("Y", 0, spreading_class());
@@ -418,7 +402,7 @@ TEST_F(OutletSendTest, lists_spread_over_inlets_without_a_list_method)
     // The same through an outlet.
     void *o = outlet_to(nullptr, {y});
     g_port_log.clear();
-    std::vector<t_atom> three{along(1), along(2), along(3)};
+    std::vector<t_atom> three{L(1), L(2), L(3)};
     outlet_list(o, nullptr, 3, three.data());
     EXPECT_EQ(g_port_log, (log_t{"Y in1 2", "Y in2 3", "Y int 1"}));
 }
@@ -429,7 +413,7 @@ TEST_F(OutletSendTest, lists_reach_list_methods_and_compact_targets)
     port_ob *typed = make("T", 0, typed_list_class());
     port_ob *beyond = make("B", PORT_ALL);
     void *through = outlet_to(nullptr, {beyond});
-    std::vector<t_atom> atoms{along(1), afloat(2.5)};
+    std::vector<t_atom> atoms{L(1), F(2.5)};
 
     stdlist(own, _sym_list, 2, atoms.data());
     // A list method with typed arguments gets them converted.
@@ -621,7 +605,7 @@ TEST_F(OutletSendTest, data_object_classes_send_strings_by_name)
     void *from_data = outlet_new(x, nullptr);
     void *from_plain = outlet_to(nullptr, {any});
     ASSERT_EQ(outlet_add(from_data, any), 0);
-    t_atom name = asym("s");
+    t_atom name = S("s");
 
     g_zov_postobjectcasts.store(1);
     console_capture cap;
@@ -649,7 +633,7 @@ TEST_F(OutletSendTest, the_debugger_holds_sends_while_stopped)
     eventcontext_begin(EVENTCONTEXT_CLASS_DEBUGGER, 0, 0, nullptr);
     EXPECT_EQ(outlet_bang(o), 1);
     EXPECT_EQ(outlet_int(o, 3), 1);
-    std::vector<t_atom> list{along(1), along(2)};
+    std::vector<t_atom> list{L(1), L(2)};
     EXPECT_EQ(outlet_list(o, nullptr, 2, list.data()), 1);
     EXPECT_EQ(outlet_anything_direct(o, gensym("now"), 0, nullptr), 1);
     EXPECT_EQ(outlet_anything_direct(o, _sym_list, 2, list.data()), 1);

@@ -1,6 +1,8 @@
 #include "core/symbols/atom.h"
 
+#include "support/atom_builders.h"
 #include "support/console_capture.h"
+#include "support/fake_object.h"
 #include "support/kernel_fixture.h"
 
 #include "zov/class.h"
@@ -21,70 +23,17 @@
 
 namespace {
 
-atom L(t_atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-atom F(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-
-atom S(const char *name)
-{
-    atom a;
-    atom_setsym(&a, gensym(name));
-    return a;
-}
-
-atom O(void *o)
-{
-    atom a;
-    atom_setobj(&a, o);
-    return a;
-}
-
-atom T(short type, t_atom_long v = 0)
-{
-    atom a;
-    a.a_type = type;
-    a.a_w.w_long = v;
-    return a;
-}
-
-atom DS(const char *name)
-{
-    atom a;
-    a.a_type = ATOM_DOLLAR_SYMBOL;
-    a.a_w.w_sym = gensym(name);
-    return a;
-}
+using zov_test::fake_object;
+using zov_test::L;
+using zov_test::F;
+using zov_test::S;
+using zov_test::O;
+using zov_test::T;
+using zov_test::DS;
+using zov_test::bad_object_text;
 
 const atom SEMI = T(ATOM_SEMICOLON);
 const atom COMMA = T(ATOM_COMMA);
-
-// A live object of a named class, found the way the object system finds a
-// class: through the entry before the one the header points to.
-struct fake_object {
-    zovclass cls{};
-    messlist entries[2]{};
-    object ob{};
-
-    explicit fake_object(const char *classname)
-    {
-        cls.c_sym = gensym(classname);
-        entries[0].m_sym = reinterpret_cast<symbol *>(&cls);
-        ob.o_messlist = &entries[1];
-        ob.o_magic = OB_MAGIC;
-    }
-    void *ptr() { return &ob; }
-    void break_magic() { ob.o_magic = 0x12345678; }
-};
 
 std::string text_of(std::vector<atom> atoms, long flags = 0, long precision = -1)
 {
@@ -313,14 +262,6 @@ TEST_F(AtomTest, class_tests)
     atom s = S("dictionary");
     EXPECT_EQ(atom_getobjclass(&s, gensym("dictionary")), nullptr);
     EXPECT_EQ(atom_getobjclass(nullptr, gensym("dictionary")), nullptr);
-}
-
-std::string bad_object_text(void *o)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "object_class_internal: bad object %x",
-                  static_cast<unsigned int>(reinterpret_cast<uintptr_t>(o)));
-    return text;
 }
 
 TEST_F(AtomTest, broken_objects_are_refused_and_reported_where_a_class_name_is_needed)

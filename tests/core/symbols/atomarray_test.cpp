@@ -2,6 +2,7 @@
 
 #include "core/object/dispatch.h"
 #include "core/object/logging_support.h"
+#include "support/atom_builders.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "zov/atom.h"
@@ -23,6 +24,10 @@
 #include <vector>
 
 namespace {
+
+using zov_test::L;
+using zov_test::S;
+using zov_test::O;
 
 using zov_test::log_line;
 using lines = std::vector<log_line>;
@@ -74,27 +79,6 @@ t_class *clonable_class()
         return k;
     }();
     return c;
-}
-
-t_atom L(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom S(const char *name)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(name));
-    return a;
-}
-
-t_atom O(void *o)
-{
-    t_atom a;
-    atom_setobj(&a, o);
-    return a;
 }
 
 // A compact description of atoms: integers, symbol names, "#id" for probes,

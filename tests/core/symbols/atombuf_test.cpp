@@ -1,3 +1,4 @@
+#include "support/atom_builders.h"
 #include "support/binbuf_helpers.h"
 #include "support/console_capture.h"
 #include "support/message_receiver.h"
@@ -19,6 +20,11 @@ using namespace zov_test;
 
 namespace {
 
+using zov_test::S;
+using zov_test::L;
+using zov_test::T;
+using zov_test::DS;
+
 struct atombuf_deleter {
     void operator()(t_atombuf *x) const { atombuf_free(x); }
 };
@@ -29,36 +35,6 @@ struct held {
     t_atombuf *x = nullptr;
     ~held() { atombuf_free(x); }
 };
-
-t_atom sym(const char *s)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-t_atom lng(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom typed(short type, t_atom_long v = 0)
-{
-    t_atom a;
-    a.a_type = type;
-    a.a_w.w_long = v;
-    return a;
-}
-
-t_atom dollar_sym(const char *s)
-{
-    t_atom a;
-    a.a_type = ATOM_DOLLAR_SYMBOL;
-    a.a_w.w_sym = gensym(s);
-    return a;
-}
 
 std::string contents(const t_atombuf *x)
 {
@@ -96,7 +72,7 @@ TEST_F(atom_buffers, new_copies_the_atoms_and_always_has_room_for_one)
     atombuf_ptr negative(atombuf_new(-3, nullptr));
     EXPECT_EQ(atombuf_count(negative.get()), 0);
 
-    const t_atom atoms[] = {sym("foo"), lng(1), lng(2)};
+    const t_atom atoms[] = {S("foo"), L(1), L(2)};
     atombuf_ptr x(atombuf_new(3, atoms));
     EXPECT_EQ(contents(x.get()), "s:foo i1 i2");
     EXPECT_EQ(atombuf_firstatom(x.get(), &a), 0);
@@ -108,7 +84,7 @@ TEST_F(atom_buffers, new_copies_the_atoms_and_always_has_room_for_one)
 
 TEST_F(atom_buffers, next_walks_every_atom_once)
 {
-    const t_atom atoms[] = {sym("a"), lng(7), typed(ATOM_COMMA)};
+    const t_atom atoms[] = {S("a"), L(7), T(ATOM_COMMA)};
     atombuf_ptr x(atombuf_new(3, atoms));
     long index = 0;
     t_atom a;
@@ -124,9 +100,9 @@ TEST_F(atom_buffers, next_walks_every_atom_once)
 
 TEST_F(atom_buffers, subst_replaces_only_inside_the_buffer)
 {
-    const t_atom atoms[] = {sym("a"), sym("b")};
+    const t_atom atoms[] = {S("a"), S("b")};
     atombuf_ptr x(atombuf_new(2, atoms));
-    const t_atom nine = lng(9);
+    const t_atom nine = L(9);
     for (long index : {-1L, 2L, 1L})
         atombuf_subst(x.get(), &nine, index);
     EXPECT_EQ(contents(x.get()), "s:a i9");
@@ -163,29 +139,29 @@ TEST_F(atom_buffers, misc_tells_subpatchers_and_inner_separators)
 
 TEST_F(atom_buffers, changing_calls_convert_symbols_as_message_buffers_do)
 {
-    t_atom fresh[] = {sym("$1"), sym(","), sym("a\\;b"), sym("$2-x")};
+    t_atom fresh[] = {S("$1"), S(","), S("a\\;b"), S("$2-x")};
     held h;
     atombuf_replace(&h.x, nullptr, 4, fresh);
     EXPECT_EQ(contents(h.x), "$1 , s:a;b $s:2-x");
     EXPECT_EQ(atom_text_of(fresh[0]), "s:$1") << "copies are converted, not the caller's atoms";
 
-    t_atom comma = sym(",");
+    t_atom comma = S(",");
     EXPECT_EQ(atombuf_append(&h.x, nullptr, 1, &comma), &h.x);
     EXPECT_EQ(contents(h.x), "$1 , s:a;b $s:2-x ,");
 
-    t_atom front[] = {sym("p"), sym(";")};
+    t_atom front[] = {S("p"), S(";")};
     atombuf_prepend(&h.x, nullptr, 2, front);
     EXPECT_EQ(contents(h.x), "s:p ; $1 , s:a;b $s:2-x ,");
 }
 
 TEST_F(atom_buffers, prepend_leaves_the_old_atoms_unconverted)
 {
-    const t_atom raw[] = {sym("$1"), sym(";")};
+    const t_atom raw[] = {S("$1"), S(";")};
     held h;
     h.x = atombuf_new(2, raw);
     atombuf_prepend(&h.x, nullptr, 0, nullptr);
     EXPECT_EQ(contents(h.x), "s:$1 s:;");
-    t_atom front = sym("$3");
+    t_atom front = S("$3");
     atombuf_prepend(&h.x, nullptr, 1, &front);
     EXPECT_EQ(contents(h.x), "$3 s:$1 s:;");
 }
@@ -199,7 +175,7 @@ TEST_F(atom_buffers, set_converts_a_range_in_place)
     const row rows[] = {
         {0, 0, "$1 , ;"}, {1, 1, "s:$1 , s:;"}, {1, 5, "s:$1 , ;"}, {3, 1, "s:$1 s:, s:;"}, {-1, 2, "s:$1 s:, s:;"}};
     for (const row &r : rows) {
-        const t_atom raw[] = {sym("$1"), sym(","), sym(";")};
+        const t_atom raw[] = {S("$1"), S(","), S(";")};
         atombuf_ptr x(atombuf_new(3, raw));
         atombuf_set(x.get(), r.first, r.n);
         EXPECT_EQ(contents(x.get()), r.after) << r.first << " " << r.n;
@@ -208,14 +184,14 @@ TEST_F(atom_buffers, set_converts_a_range_in_place)
 
 TEST_F(atom_buffers, replacepoundargs_gives_old_box_arguments_their_values)
 {
-    const t_atom raw[] = {sym("#1"), sym("#2"), sym("foo"), sym("#1-x"), sym("#3")};
+    const t_atom raw[] = {S("#1"), S("#2"), S("foo"), S("#1-x"), S("#3")};
     atombuf_ptr x(atombuf_new(5, raw));
-    const t_atom args[] = {lng(5), sym("bar")};
+    const t_atom args[] = {L(5), S("bar")};
     EXPECT_EQ(atombuf_replacepoundargs(x.get(), 2, const_cast<t_atom *>(args)), 1);
     EXPECT_EQ(contents(x.get()), "s:bar i0 s:foo s:bar-x i0");
     EXPECT_EQ(atombuf_replacepoundargs(x.get(), 2, const_cast<t_atom *>(args)), 0);
 
-    const t_atom dollars[] = {typed(ATOM_DOLLAR, 1), sym("#1"), typed(ATOM_DOLLAR, 4)};
+    const t_atom dollars[] = {T(ATOM_DOLLAR, 1), S("#1"), T(ATOM_DOLLAR, 4)};
     atombuf_ptr y(atombuf_new(3, dollars));
     EXPECT_EQ(atombuf_replaceargs(y.get(), 2, const_cast<t_atom *>(args), '$', 1), 1);
     EXPECT_EQ(contents(y.get()), "s:bar s:#1 s:#4");
@@ -272,14 +248,14 @@ TEST_F(atom_buffers, totext_writes_message_text_with_the_chosen_escapes)
     t_atom half;
     atom_setfloat(&half, 0.5);
     const row rows[] = {
-        {{sym("foo"), lng(1), half, typed(ATOM_COMMA), sym("bar"), typed(ATOM_SEMICOLON), sym("baz")}, 0,
+        {{S("foo"), L(1), half, T(ATOM_COMMA), S("bar"), T(ATOM_SEMICOLON), S("baz")}, 0,
          "foo 1 0.5, bar;\rbaz"},
-        {{sym("a,b"), sym("c;d")}, 0, "a\\,b c\\;d"},
-        {{sym("a,b"), sym("c;d")}, 1, "a,b c\\;d"},
-        {{sym("a,b"), sym("c;d")}, 2, "a\\,b c;d"},
-        {{sym("a b"), sym("7")}, 0, "\"a b\" \"7\""},
-        {{typed(ATOM_DOLLAR, 2), dollar_sym("1-x"), sym("$1")}, 0, "$2 $1-x \\$1"},
-        {{obj, typed(ATOM_NONE)}, 0, "(binbuf) ???"},
+        {{S("a,b"), S("c;d")}, 0, "a\\,b c\\;d"},
+        {{S("a,b"), S("c;d")}, 1, "a,b c\\;d"},
+        {{S("a,b"), S("c;d")}, 2, "a\\,b c;d"},
+        {{S("a b"), S("7")}, 0, "\"a b\" \"7\""},
+        {{T(ATOM_DOLLAR, 2), DS("1-x"), S("$1")}, 0, "$2 $1-x \\$1"},
+        {{obj, T(ATOM_NONE)}, 0, "(binbuf) ???"},
     };
     for (const row &r : rows) {
         atombuf_ptr x(atombuf_new(static_cast<long>(r.atoms.size()), r.atoms.data()));
@@ -291,7 +267,7 @@ TEST_F(atom_buffers, totext_writes_message_text_with_the_chosen_escapes)
 
 TEST_F(atom_buffers, totext_restores_the_handles_lock)
 {
-    const t_atom atoms[] = {sym("foo"), lng(1)};
+    const t_atom atoms[] = {S("foo"), L(1)};
     atombuf_ptr x(atombuf_new(2, atoms));
     text_handle h;
     sysmem_lockhandle(h.get(), 1);
@@ -308,15 +284,15 @@ TEST_F(atom_buffers, save_writes_the_saved_form_of_each_atom)
     atom_setobj(&obj, &tag);
     t_atom f;
     atom_setfloat(&f, 1.5);
-    const t_atom atoms[] = {lng(3), f, sym("plain"), sym("a;b"), typed(ATOM_SEMICOLON), typed(ATOM_COMMA),
-                            typed(ATOM_DOLLAR, 4), dollar_sym("1,x"), obj};
+    const t_atom atoms[] = {L(3), f, S("plain"), S("a;b"), T(ATOM_SEMICOLON), T(ATOM_COMMA),
+                            T(ATOM_DOLLAR, 4), DS("1,x"), obj};
     atombuf_ptr x(atombuf_new(9, atoms));
-    std::vector<t_atom> out(10, lng(-1));
+    std::vector<t_atom> out(10, L(-1));
     atombuf_save(x.get(), out.data(), 10);
     EXPECT_EQ(atoms_text_of(10, out.data()), "i3 d1.5 s:plain s:a\\;b s:; s:, s:$4 s:$1\\,x i-1 i-1");
     EXPECT_EQ(out[2].a_w.w_sym, gensym("plain"));
 
-    std::vector<t_atom> two(3, lng(-1));
+    std::vector<t_atom> two(3, L(-1));
     atombuf_save(x.get(), two.data(), 2);
     EXPECT_EQ(atoms_text_of(3, two.data()), "i3 d1.5 i-1");
 }
@@ -324,7 +300,7 @@ TEST_F(atom_buffers, save_writes_the_saved_form_of_each_atom)
 TEST_F(atom_buffers, gethandle_copies_the_longs_after_the_key)
 {
     t_symbol *key = gensym("table");
-    const t_atom table[] = {sym("table"), lng(1), lng(2), sym("foo"), lng(3)};
+    const t_atom table[] = {S("table"), L(1), L(2), S("foo"), L(3)};
     console_capture cap;
     t_handle h = nullptr;
     long count = 0;
@@ -337,7 +313,7 @@ TEST_F(atom_buffers, gethandle_copies_the_longs_after_the_key)
     EXPECT_EQ(v[1], 2);
     sysmem_freehandle(h);
 
-    const t_atom other[] = {sym("foo"), lng(1)};
+    const t_atom other[] = {S("foo"), L(1)};
     EXPECT_EQ(atombuf_gethandle(2, other, &h, &count, key), 1);
     EXPECT_EQ(atombuf_gethandle(0, table, &h, &count, key), 1);
 }
@@ -368,7 +344,7 @@ TEST_F(atom_buffer_evaluation, an_unbound_name_is_no_such_object)
 TEST_F(atom_buffer_evaluation, arguments_fill_dollar_atoms_and_missing_ones_are_reported)
 {
     named_receiver rec("h2_ab_args");
-    t_atom args[] = {lng(5), sym("two")};
+    t_atom args[] = {L(5), S("two")};
     struct row {
         const char *text;
         long argc;
@@ -401,7 +377,7 @@ TEST_F(atom_buffer_evaluation, arguments_name_the_receiver)
 {
     named_receiver rec("h2_ab_target");
     named_receiver made("h2_ab_targetx");
-    t_atom args[] = {sym("h2_ab_target"), lng(3)};
+    t_atom args[] = {S("h2_ab_target"), L(3)};
     held h;
     from_text(h, "$1 a; $1x b; $2 c");
     console_capture cap;
@@ -416,7 +392,7 @@ TEST_F(atom_buffer_evaluation, objects_inside_a_message_drop_it)
     int tag;
     t_atom obj;
     atom_setobj(&obj, &tag);
-    const t_atom atoms[] = {sym("h2_ab_obj"), sym("a"), obj, typed(ATOM_COMMA), sym("b")};
+    const t_atom atoms[] = {S("h2_ab_obj"), S("a"), obj, T(ATOM_COMMA), S("b")};
     console_capture cap;
     EXPECT_EQ(aeval(5, const_cast<t_atom *>(atoms), 0, nullptr, nullptr), rec.ptr());
     EXPECT_EQ(g_received, (std::vector<std::string>{"h2_ab_obj b"}));
@@ -426,9 +402,9 @@ TEST_F(atom_buffer_evaluation, objects_inside_a_message_drop_it)
 TEST_F(atom_buffer_evaluation, long_messages_get_a_stack_of_their_own)
 {
     named_receiver rec("h2_ab_long");
-    std::vector<t_atom> atoms = {sym("h2_ab_long"), sym("many")};
+    std::vector<t_atom> atoms = {S("h2_ab_long"), S("many")};
     for (int i = 0; i < 600; ++i)
-        atoms.push_back(lng(i));
+        atoms.push_back(L(i));
     EXPECT_EQ(aeval(static_cast<long>(atoms.size()), atoms.data(), 0, nullptr, nullptr), rec.ptr());
     ASSERT_EQ(g_received.size(), 1u);
     EXPECT_EQ(g_received[0].substr(0, 26), "h2_ab_long many i0 i1 i2 i");
@@ -440,7 +416,7 @@ TEST_F(atom_buffer_evaluation, at_most_nineteen_arguments_are_kept)
     named_receiver rec("h2_ab_many");
     std::vector<t_atom> args;
     for (int i = 1; i <= 25; ++i)
-        args.push_back(lng(i));
+        args.push_back(L(i));
     held h;
     from_text(h, "h2_ab_many $1 $9");
     atombuf_eval(h.x, 25, args.data(), nullptr);

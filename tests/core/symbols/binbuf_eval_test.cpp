@@ -1,3 +1,4 @@
+#include "support/atom_builders.h"
 #include "support/binbuf_helpers.h"
 #include "support/console_capture.h"
 #include "support/message_receiver.h"
@@ -18,26 +19,9 @@ using namespace zov_test;
 
 namespace {
 
-t_atom sym(const char *s)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-t_atom lng(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom flt(double v)
-{
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
+using zov_test::S;
+using zov_test::L;
+using zov_test::F;
 
 using strings = std::vector<std::string>;
 
@@ -102,7 +86,7 @@ TEST_F(binbuf_evaluation, receiver_errors_skip_to_the_next_separator)
 {
     named_receiver a("h2_be_ra");
     named_receiver ab("h2_be_rab");
-    t_atom argv[] = {lng(1234), sym("h2_be_ra"), lng(5), flt(2.5), sym("h2_be_unbound")};
+    t_atom argv[] = {L(1234), S("h2_be_ra"), L(5), F(2.5), S("h2_be_unbound")};
     struct row {
         const char *text;
         strings received;
@@ -131,7 +115,7 @@ TEST_F(binbuf_evaluation, receiver_errors_skip_to_the_next_separator)
         EXPECT_EQ(cap.texts(), r.posts);
     }
     binbuf_ptr object_first = new_binbuf();
-    t_atom atoms[] = {sym("x"), sym("y")};
+    t_atom atoms[] = {S("x"), S("y")};
     atom_setobj(atoms, object_first.get());
     binbuf_insq(object_first.get(), 2, atoms, 0, 0);
     console_capture cap;
@@ -142,7 +126,7 @@ TEST_F(binbuf_evaluation, receiver_errors_skip_to_the_next_separator)
 TEST_F(binbuf_evaluation, arguments_take_the_place_of_dollar_atoms)
 {
     named_receiver r("h2_be_args");
-    t_atom argv[] = {lng(1234), sym("h2_be_args"), lng(5), flt(2.5)};
+    t_atom argv[] = {L(1234), S("h2_be_args"), L(5), F(2.5)};
     struct row {
         const char *text;
         const char *received;
@@ -171,7 +155,7 @@ TEST_F(binbuf_evaluation, eval_pads_missing_arguments_with_zeros)
 {
     named_receiver r("h2_be_pad");
     binbuf_ptr b = binbuf_from_text("set $1 $2 $3 $9");
-    t_atom two[] = {lng(7), sym("foo")};
+    t_atom two[] = {L(7), S("foo")};
     binbuf_eval(b.get(), 2, two, r.ptr());
     binbuf_eval(b.get(), 0, nullptr, r.ptr());
     EXPECT_EQ(g_received, (strings{"h2_be_pad set i7 s:foo i0 i0", "h2_be_pad set i0 i0 i0 i0"}));
@@ -205,7 +189,7 @@ TEST_F(binbuf_evaluation, each_evaluation_gets_a_dollar_zero_of_its_own)
     long count = 0;
     t_atom twelve[12];
     for (int i = 0; i < 12; ++i)
-        twelve[i] = lng(i + 1);
+        twelve[i] = L(i + 1);
     argpad(12, twelve, &count, padded);
     EXPECT_EQ(count, 10);
     EXPECT_EQ(padded[0].a_w.w_long, second + 1);
@@ -219,7 +203,7 @@ TEST_F(binbuf_evaluation, messages_that_cannot_be_sent_are_dropped)
 {
     named_receiver r("h2_be_drop");
     binbuf_ptr with_object = new_binbuf();
-    t_atom atoms[] = {sym("set"), sym("x"), lng(0), sym("after")};
+    t_atom atoms[] = {S("set"), S("x"), L(0), S("after")};
     atom_setobj(atoms + 2, with_object.get());
     t_atom comma;
     comma.a_type = ATOM_COMMA;
@@ -234,7 +218,7 @@ TEST_F(binbuf_evaluation, messages_that_cannot_be_sent_are_dropped)
 
     g_received.clear();
     cap.clear();
-    t_atom argv[] = {lng(0), lng(0)};
+    t_atom argv[] = {L(0), L(0)};
     atom_setobj(argv + 1, with_object.get());
     binbuf_ptr object_selector = binbuf_from_text("$1 2, 3");
     binbuf_make(object_selector.get(), 2, argv, r.ptr());

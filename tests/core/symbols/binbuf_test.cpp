@@ -1,3 +1,4 @@
+#include "support/atom_builders.h"
 #include "support/binbuf_helpers.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
@@ -19,38 +20,20 @@ using namespace zov_test;
 
 namespace {
 
+using zov_test::L;
+using zov_test::S;
+using zov_test::T;
+
 class binbuf_building : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { kernel_init(); }
 };
 
-t_atom longs_atom(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom sym_atom(const char *s)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-t_atom typed_atom(short type, t_atom_long v = 0)
-{
-    t_atom a;
-    a.a_type = type;
-    a.a_w.w_long = v;
-    return a;
-}
-
 std::vector<t_atom> longs(long n, t_atom_long first = 0)
 {
     std::vector<t_atom> out;
     for (long i = 0; i < n; ++i)
-        out.push_back(longs_atom(first + i));
+        out.push_back(L(first + i));
     return out;
 }
 
@@ -140,8 +123,8 @@ TEST_F(binbuf_building, stores_type_bytes_then_eight_byte_values)
     dollar_symbol.a_w.w_sym = gensym("1-x");
     t_atom f;
     atom_setfloat(&f, 2.5);
-    const t_atom atoms[] = {sym_atom("foo"), longs_atom(7), f, typed_atom(ATOM_SEMICOLON), typed_atom(ATOM_DOLLAR, 3),
-                            dollar_symbol, obj, typed_atom(ATOM_COMMA)};
+    const t_atom atoms[] = {S("foo"), L(7), f, T(ATOM_SEMICOLON), T(ATOM_DOLLAR, 3),
+                            dollar_symbol, obj, T(ATOM_COMMA)};
     ASSERT_EQ(binbuf_insq(b.get(), 8, atoms, 1, 0), 0);
 
     const unsigned char *st = storage(b.get());
@@ -169,7 +152,7 @@ TEST_F(binbuf_building, stores_type_bytes_then_eight_byte_values)
 TEST_F(binbuf_building, insq_leaves_out_atoms_of_no_storable_type)
 {
     binbuf_ptr b = new_binbuf();
-    const t_atom atoms[] = {longs_atom(1), typed_atom(ATOM_NONE), typed_atom(ATOM_VARARGS), longs_atom(2)};
+    const t_atom atoms[] = {L(1), T(ATOM_NONE), T(ATOM_VARARGS), L(2)};
     EXPECT_EQ(binbuf_insq(b.get(), 4, atoms, 0, 0), 0);
     EXPECT_EQ(contents(b.get()), "i1 i2");
     expect_consistent(b.get(), 2);
@@ -207,12 +190,12 @@ TEST_F(binbuf_building, set_converts_symbols_in_place)
     binbuf_ptr b = new_binbuf();
     for (const row &r : rows) {
         SCOPED_TRACE(r.symbol);
-        t_atom a = sym_atom(r.symbol);
+        t_atom a = S(r.symbol);
         binbuf_set(b.get(), nullptr, 1, &a);
         EXPECT_EQ(contents(b.get()), r.stored);
         EXPECT_EQ(atom_text_of(a), r.stored) << "converted in the caller's array";
     }
-    t_atom numbers[] = {longs_atom(5), longs_atom(-2)};
+    t_atom numbers[] = {L(5), L(-2)};
     binbuf_set(b.get(), nullptr, 2, numbers);
     EXPECT_EQ(contents(b.get()), "i5 i-2");
 }
@@ -236,9 +219,9 @@ TEST_F(binbuf_building, set_empties_first_and_appends_without_headroom)
 TEST_F(binbuf_building, append_converts_and_keeps_what_is_there)
 {
     binbuf_ptr b = new_binbuf();
-    t_atom first[] = {sym_atom("foo"), sym_atom("$2")};
+    t_atom first[] = {S("foo"), S("$2")};
     binbuf_append(b.get(), nullptr, 2, first);
-    t_atom second[] = {sym_atom(";"), sym_atom("bar"), sym_atom("\\;")};
+    t_atom second[] = {S(";"), S("bar"), S("\\;")};
     binbuf_append(b.get(), nullptr, 3, second);
     EXPECT_EQ(contents(b.get()), "s:foo $2 ; s:bar s:;");
 }
@@ -257,12 +240,12 @@ TEST_F(binbuf_building, insert_turns_pound_arguments_into_placeholders_and_ends_
     for (const row &r : rows) {
         SCOPED_TRACE(r.symbol);
         binbuf_ptr b = new_binbuf();
-        t_atom a = sym_atom(r.symbol);
+        t_atom a = S(r.symbol);
         binbuf_insert(b.get(), nullptr, 1, &a);
         EXPECT_EQ(contents(b.get()), r.stored);
     }
     binbuf_ptr b = new_binbuf();
-    t_atom a = sym_atom("#1");
+    t_atom a = S("#1");
     binbuf_insert(b.get(), nullptr, 0, &a);
     EXPECT_EQ(contents(b.get()), "") << "nothing for a count of 0, not even the semicolon";
 }
@@ -332,7 +315,7 @@ TEST_F(binbuf_building, delete_removes_atoms_between_matching_cursors)
         EXPECT_EQ(b->b_capacity, r.capacity);
         expect_consistent(b.get(), r.values);
         EXPECT_EQ(sysmem_handlesize(b->b_storage), b->b_size > 8 ? b->b_size : 8);
-        t_atom more[] = {sym_atom("d"), longs_atom(4), typed_atom(ATOM_SEMICOLON)};
+        t_atom more[] = {S("d"), L(4), T(ATOM_SEMICOLON)};
         binbuf_append(b.get(), nullptr, 3, more);
         EXPECT_EQ(contents(b.get()), std::string(r.left) + (*r.left ? " " : "") + "s:d i4 ;");
     }
@@ -365,10 +348,10 @@ TEST_F(binbuf_building, clear_returns_to_the_empty_layout)
 TEST_F(binbuf_building, answers_set_and_append_as_messages)
 {
     binbuf_ptr b = new_binbuf();
-    t_atom set[] = {sym_atom("$1"), longs_atom(5)};
+    t_atom set[] = {S("$1"), L(5)};
     typedmess(b.get(), gensym("set"), 2, set);
     EXPECT_EQ(contents(b.get()), "$1 i5");
-    t_atom append[] = {sym_atom(";"), sym_atom("x")};
+    t_atom append[] = {S(";"), S("x")};
     typedmess(b.get(), gensym("append"), 2, append);
     EXPECT_EQ(contents(b.get()), "$1 i5 ; s:x");
 }
@@ -380,7 +363,7 @@ TEST_F(binbuf_building, bad_buffers_are_refused_without_harm)
     broken.b_storage = sysmem_newhandle(8);
     broken.b_capacity = 8;
     broken.b_size = 8;
-    t_atom a = sym_atom("x");
+    t_atom a = S("x");
     for (t_binbuf *b : {static_cast<t_binbuf *>(nullptr), &broken}) {
         EXPECT_EQ(binbuf_countatoms(b), 0);
         EXPECT_EQ(binbuf_insq(b, 1, &a, 1, 0), -1);
@@ -429,7 +412,7 @@ TEST_F(binbuf_reading, getatom_walks_both_cursors_and_stops_at_the_end)
 TEST_F(binbuf_reading, getint32_and_getsemi_step_over_what_they_do_not_want)
 {
     binbuf_ptr b = new_binbuf();
-    const t_atom atoms[] = {longs_atom(0x100000005LL), sym_atom("x"), typed_atom(ATOM_SEMICOLON), longs_atom(-1)};
+    const t_atom atoms[] = {L(0x100000005LL), S("x"), T(ATOM_SEMICOLON), L(-1)};
     binbuf_insq(b.get(), 4, atoms, 0, 0);
     long ti = 0;
     long vo = 0;
@@ -509,8 +492,8 @@ TEST_F(binbuf_reading, ispound_takes_a_pound_and_a_digit)
         t_atom a;
         short pound;
     };
-    const row rows[] = {{sym_atom("#0"), 1}, {sym_atom("#9x"), 1}, {sym_atom("#"), 0},
-                        {sym_atom("#a"), 0}, {sym_atom("1"), 0},   {longs_atom(1), 0}};
+    const row rows[] = {{S("#0"), 1}, {S("#9x"), 1}, {S("#"), 0},
+                        {S("#a"), 0}, {S("1"), 0},   {L(1), 0}};
     for (const row &r : rows)
         EXPECT_EQ(ispound(&r.a), r.pound) << atom_text_of(r.a);
     EXPECT_EQ(ispound(nullptr), 0);

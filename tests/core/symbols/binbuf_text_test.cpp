@@ -1,3 +1,4 @@
+#include "support/atom_builders.h"
 #include "support/binbuf_helpers.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
@@ -17,6 +18,11 @@ using namespace zov_test;
 
 namespace {
 
+using zov_test::T;
+using zov_test::S;
+using zov_test::DS;
+using zov_test::F;
+
 class binbuf_text_form : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -25,36 +31,6 @@ protected:
         charset_init();
     }
 };
-
-t_atom typed(short type, t_atom_long v = 0)
-{
-    t_atom a;
-    a.a_type = type;
-    a.a_w.w_long = v;
-    return a;
-}
-
-t_atom sym(const char *s)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-t_atom dollar_sym(const char *s)
-{
-    t_atom a;
-    a.a_type = ATOM_DOLLAR_SYMBOL;
-    a.a_w.w_sym = gensym(s);
-    return a;
-}
-
-t_atom flt(double f)
-{
-    t_atom a;
-    atom_setfloat(&a, f);
-    return a;
-}
 
 binbuf_ptr stored(const std::vector<t_atom> &atoms)
 {
@@ -121,21 +97,21 @@ TEST_F(binbuf_text_form, writes_each_kind_of_atom)
         const char *text;
     };
     const row rows[] = {
-        {"integers", {typed(ATOM_LONG, 42), typed(ATOM_LONG, -7)}, "42 -7"},
-        {"floats lose their trailing zeros", {flt(2.5), flt(1.0), flt(-0.5), flt(100.0)}, "2.5 1. -0.5 100."},
-        {"float text is corrected after five digits", {flt(12.129990)}, "12.13"},
-        {"a symbol with a space is quoted", {sym("a b")}, "\"a b\""},
-        {"a symbol that reads as a number is quoted", {sym("12"), sym("-3.5")}, "\"12\" \"-3.5\""},
-        {"separators in symbols are escaped", {sym("a;b"), sym("x,y")}, "a\\;b x\\,y"},
-        {"quotes and backslashes are escaped", {sym("q\"q"), sym("b\\s")}, "q\\\"q b\\\\s"},
-        {"quoting drops the escapes it does not need", {sym("a;b c")}, "\"a;b c\""},
-        {"a symbol that looks like an argument", {sym("$1")}, "\\$1"},
-        {"an argument", {typed(ATOM_DOLLAR, 3)}, "$3"},
-        {"a name made with an argument", {dollar_sym("1-x"), dollar_sym("2,y")}, "$1-x $2\\,y"},
+        {"integers", {T(ATOM_LONG, 42), T(ATOM_LONG, -7)}, "42 -7"},
+        {"floats lose their trailing zeros", {F(2.5), F(1.0), F(-0.5), F(100.0)}, "2.5 1. -0.5 100."},
+        {"float text is corrected after five digits", {F(12.129990)}, "12.13"},
+        {"a symbol with a space is quoted", {S("a b")}, "\"a b\""},
+        {"a symbol that reads as a number is quoted", {S("12"), S("-3.5")}, "\"12\" \"-3.5\""},
+        {"separators in symbols are escaped", {S("a;b"), S("x,y")}, "a\\;b x\\,y"},
+        {"quotes and backslashes are escaped", {S("q\"q"), S("b\\s")}, "q\\\"q b\\\\s"},
+        {"quoting drops the escapes it does not need", {S("a;b c")}, "\"a;b c\""},
+        {"a symbol that looks like an argument", {S("$1")}, "\\$1"},
+        {"an argument", {T(ATOM_DOLLAR, 3)}, "$3"},
+        {"a name made with an argument", {DS("1-x"), DS("2,y")}, "$1-x $2\\,y"},
         {"an object by its class", {obj}, "(binbuf)"},
-        {"no space before a comma", {sym("a"), typed(ATOM_COMMA), sym("b")}, "a, b"},
-        {"a line break after a semicolon", {sym("a"), typed(ATOM_SEMICOLON), sym("b")}, "a;\rb"},
-        {"a leading semicolon", {typed(ATOM_SEMICOLON), typed(ATOM_SEMICOLON)}, ";\r;\r"},
+        {"no space before a comma", {S("a"), T(ATOM_COMMA), S("b")}, "a, b"},
+        {"a line break after a semicolon", {S("a"), T(ATOM_SEMICOLON), S("b")}, "a;\rb"},
+        {"a leading semicolon", {T(ATOM_SEMICOLON), T(ATOM_SEMICOLON)}, ";\r;\r"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -147,10 +123,10 @@ TEST_F(binbuf_text_form, writes_each_kind_of_atom)
 TEST_F(binbuf_text_form, text_reads_back_to_the_same_atoms)
 {
     const std::vector<t_atom> atoms = {
-        sym("foo"),      typed(ATOM_LONG, -12), flt(0.25),          sym("a;b"),       sym("a b"),
-        sym("12"),       sym("-3.5"),           sym("x,y"),         sym("\"q\""),     sym("back\\slash"),
-        sym("$1"),       typed(ATOM_DOLLAR, 2), dollar_sym("2-x"),  typed(ATOM_COMMA), sym("bar"),
-        typed(ATOM_SEMICOLON), sym("baz"),      flt(-7.0),
+        S("foo"),      T(ATOM_LONG, -12), F(0.25),          S("a;b"),       S("a b"),
+        S("12"),       S("-3.5"),           S("x,y"),         S("\"q\""),     S("back\\slash"),
+        S("$1"),       T(ATOM_DOLLAR, 2), DS("2-x"),  T(ATOM_COMMA), S("bar"),
+        T(ATOM_SEMICOLON), S("baz"),      F(-7.0),
     };
     binbuf_ptr b = stored(atoms);
     const std::string text = text_of(b.get());

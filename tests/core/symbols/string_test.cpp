@@ -1,6 +1,7 @@
 #include "core/symbols/string.h"
 
 #include "core/object/dispatch.h"
+#include "support/atom_builders.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/class.h"
@@ -22,33 +23,10 @@
 
 namespace {
 
-t_atom L(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom F(double v)
-{
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-
-t_atom S(const char *name)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(name));
-    return a;
-}
-
-t_atom O(void *o)
-{
-    t_atom a;
-    atom_setobj(&a, o);
-    return a;
-}
+using zov_test::L;
+using zov_test::F;
+using zov_test::S;
+using zov_test::O;
 
 std::string text(t_string *x)
 {

@@ -1,6 +1,8 @@
 #include "core/symbols/tokenizer.h"
 
+#include "support/atom_builders.h"
 #include "support/console_capture.h"
+#include "support/fake_object.h"
 #include "support/kernel_fixture.h"
 
 #include "zov/atom.h"
@@ -22,6 +24,15 @@
 #include <vector>
 
 namespace {
+
+using zov_test::fake_object;
+using zov_test::L;
+using zov_test::F;
+using zov_test::S;
+using zov_test::O;
+using zov_test::T;
+using zov_test::DS;
+using zov_test::bad_object_text;
 
 constexpr size_t k_token_buffer = 32768;
 constexpr size_t k_token_max = k_token_buffer - 1;
@@ -103,75 +114,6 @@ struct old_reader_switch {
     old_reader_switch() : previous(cmdlex_setoldreadatom(1)) {}
     ~old_reader_switch() { cmdlex_setoldreadatom(previous); }
 };
-
-// A live object of a named class, found the way the object system finds a
-// class: through the entry before the one the header points to.
-struct fake_object {
-    zovclass cls{};
-    messlist entries[2]{};
-    object ob{};
-
-    explicit fake_object(const char *classname)
-    {
-        cls.c_sym = gensym(classname);
-        entries[0].m_sym = reinterpret_cast<symbol *>(&cls);
-        ob.o_messlist = &entries[1];
-        ob.o_magic = OB_MAGIC;
-    }
-    void *ptr() { return &ob; }
-};
-
-atom L(t_atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-atom F(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-
-atom S(const char *name)
-{
-    atom a;
-    atom_setsym(&a, gensym(name));
-    return a;
-}
-
-atom T(short type, t_atom_long v = 0)
-{
-    atom a;
-    a.a_type = type;
-    a.a_w.w_long = v;
-    return a;
-}
-
-atom DS(const char *name)
-{
-    atom a;
-    a.a_type = ATOM_DOLLAR_SYMBOL;
-    a.a_w.w_sym = gensym(name);
-    return a;
-}
-
-atom O(void *o)
-{
-    atom a;
-    atom_setobj(&a, o);
-    return a;
-}
-
-std::string bad_object_text(void *o)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "object_class_internal: bad object %x",
-                  static_cast<unsigned int>(reinterpret_cast<uintptr_t>(o)));
-    return buf;
-}
 
 class TokenizerTest : public ::testing::Test {
 protected:
