@@ -21,6 +21,7 @@
 #include "zov/quickmap.h"
 #include "zov/rand.h"
 #include "zov/symbol.h"
+#include "zov/symobject.h"
 
 #include <initializer_list>
 
@@ -87,6 +88,7 @@ long obex_init(void)
     string_initclass();
     dictionary_initclass();
     quickmap_initclass();
+    symobject_initclass();
 
     _obex_init_complete = 1;
     return 0;
