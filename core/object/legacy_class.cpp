@@ -3,15 +3,19 @@
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
+#include "core/object/zovcore_interface.h"
 #include "core/path/fileformat.h"
+#include "zov/atom.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
+#include "zov/external.h"
 #include "zov/hashtab.h"
 #include "zov/kernel.h"
 #include "zov/linklist.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
 #include "zov/post.h"
+#include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -158,11 +162,22 @@ short inlet_number(short n)
     return 1;
 }
 
-// The application fetches a new class's reference page at idle time in
-// editor targets; the low-priority queue it goes through arrives with the
-// scheduler.
-void request_refpage_info(t_symbol * /*classname*/)
+void refpage_lookup(void *, t_symbol *, long argc, t_atom *argv)
 {
+    if (argc > 0)
+        zovcore_object_refpage_get_class_info_fromclassname(atom_getsym(argv));
+}
+
+// The application fetches a new class's reference page at idle time in
+// editor targets. The name travels as an argument because a deferred call's
+// receiver must be an object.
+void request_refpage_info(t_symbol *classname)
+{
+    if (!classname || classname == ps_)
+        return;
+    t_atom a;
+    atom_setsym(&a, classname);
+    defer_low(nullptr, fn_cast<method>(refpage_lookup), gensym("idlepriority"), 1, &a);
 }
 
 // Object names that the class name table lists for a bundle become aliases;
@@ -368,7 +383,7 @@ t_class *c_install(messlist **ident)
     if (variable) {
         made = c = install_legacy(rec, variable);
     } else if (rec->filename) {
-        c = class_findbyname(gensym("box"), strip_external_suffix(rec->filename->s_name));
+        c = class_getifloaded(gensym("box"), strip_external_suffix(rec->filename->s_name));
         if (c)
             make_nametab_aliases(c, rec->filename);
     }

@@ -15,13 +15,17 @@
 #include "zov/eventcontext.h"
 #include "zov/hashtab.h"
 #include "zov/kernel.h"
+#include "zov/legacy.h"
+#include "zov/nametab.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/post.h"
+#include "zov/scheduler.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -560,4 +564,48 @@ TEST_F(ExternalLoad, the_reference_page_loader_fetches_in_slices)
     class_free(nameless);
 }
 
+}
+
+namespace {
+
+void set_up_refpage_class(void *)
+{
+    c_new(gensym("zovtest_ref_legacy"), nullptr, sizeof(t_object), 0, 0);
+}
+
+}
+
+TEST_F(ExternalLoad, legacy_installation_asks_for_the_reference_page_at_idle_time)
+{
+    s_app->refpages.clear();
+    messlist newmess{};
+    newmess.m_sym = gensym("zovtest_ref_setup");
+    c_setup(&newmess, newmess.m_sym, 0, nullptr);
+    messlist *list = nullptr;
+    setup(&list, reinterpret_cast<method>(reinterpret_cast<void (*)()>(old_box_new)), nullptr, sizeof(t_object),
+          nullptr, 0);
+    t_class *c = c_install(&list);
+    ASSERT_NE(c, nullptr);
+    messlist *legacy = nullptr;
+    void *instance = obj_new(&legacy, reinterpret_cast<method>(reinterpret_cast<void (*)()>(set_up_refpage_class)));
+    ASSERT_NE(instance, nullptr);
+    object_free(instance);
+    EXPECT_EQ(s_app->refpages.size(), 0u) << "fetched later, on the queue";
+
+    sched_dequeue();
+    // The box class is also queued by its registration, so its name may come twice.
+    auto asked = [](const char *name) {
+        return std::count(s_app->refpages.begin(), s_app->refpages.end(), gensym(name)) > 0;
+    };
+    EXPECT_TRUE(asked("zovtest_ref_setup"));
+    EXPECT_TRUE(asked("zovtest_ref_legacy"));
+}
+
+TEST_F(ExternalLoad, an_entry_point_registering_another_name_runs_once)
+{
+    console_capture console;
+    nametab_add(gensym("zovtest_otherclass"), gensym("zovtest_renamed"), gensym(""), nullptr);
+    EXPECT_EQ(class_load(gensym("zovtest_otherclass")), 0);
+    EXPECT_NE(class_getifloaded(gensym("box"), gensym("zovtest_otherclass")), nullptr);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"zovtest_renamed: entry point run 1"});
 }
