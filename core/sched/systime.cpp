@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <locale.h>
 #include <string>
 
 namespace {
@@ -118,10 +119,30 @@ const char *short_time_format(const char *time_format)
     return c.find_first_of("rIlpP") != std::string::npos ? "%-I:%M %p" : "%H:%M";
 }
 
+// The user's time conventions (LC_TIME from the environment), whatever
+// locale the program has set globally; "C" when the environment names a
+// locale this system does not have.
+locale_t user_time_locale()
+{
+    static const locale_t loc = [] {
+        locale_t l = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+        return l ? l : newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+    }();
+    return loc;
+}
+
+const char *user_langinfo(nl_item item)
+{
+    locale_t loc = user_time_locale();
+    return loc ? nl_langinfo_l(item, loc) : nl_langinfo(item);
+}
+
 std::string format_tm(const std::string &format, const tm &t)
 {
     char text[256];
-    size_t n = strftime(text, sizeof text, format.c_str(), &t);
+    locale_t loc = user_time_locale();
+    size_t n = loc ? strftime_l(text, sizeof text, format.c_str(), &t, loc)
+                   : strftime(text, sizeof text, format.c_str(), &t);
     return std::string(text, n);
 }
 
@@ -270,7 +291,7 @@ uint64_t systime_datetoseconds(const t_datetime *d)
 void sysdateformat_formatdatetime(const t_datetime *d, long flags, long ignored, char *buf, long size)
 {
     (void)ignored;
-    sysdateformat_format_at(d, flags, time(nullptr), nl_langinfo(D_FMT), nl_langinfo(T_FMT), buf, size);
+    sysdateformat_format_at(d, flags, time(nullptr), user_langinfo(D_FMT), user_langinfo(T_FMT), buf, size);
 }
 
 // Numbers are read as sscanf's %d reads them (leading blanks, a sign,
@@ -307,8 +328,8 @@ long sysdateformat_getfirstweekday(void)
         const char *string;
         unsigned int word;
     } week_1stday;
-    week_1stday.string = nl_langinfo(_NL_TIME_WEEK_1STDAY);
-    const char *first = nl_langinfo(_NL_TIME_FIRST_WEEKDAY);
+    week_1stday.string = user_langinfo(_NL_TIME_WEEK_1STDAY);
+    const char *first = user_langinfo(_NL_TIME_FIRST_WEEKDAY);
     return sysdateformat_firstweekday_from(week_1stday.word, first ? first[0] : 0);
 }
 
