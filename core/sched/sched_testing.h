@@ -17,8 +17,8 @@ struct sched_testing_requests {
 // Stops the timer thread, switches the manual clock on at time 0 and puts
 // the recording trigger functions in place.
 void sched_testing_begin();
-// Puts the previous trigger functions back, the steady clock and the timer
-// thread.
+// Clears the trigger functions (whoever serves the queues sets its own
+// again) and puts the steady clock and the timer thread back.
 void sched_testing_end();
 bool sched_testing_isactive();
 
