@@ -1,9 +1,13 @@
-// Typed calls with their arguments taken from text or a message buffer.
+// Typed calls with their arguments taken from text, a message buffer or a
+// format with its values.
 #include "core/object/dispatch.h"
 
 #include "zov/atom.h"
+#include "zov/atom_format.h"
 #include "zov/binbuf.h"
 #include "zov/sysmem.h"
+
+#include <cstdarg>
 
 namespace {
 
@@ -27,6 +31,11 @@ void parse_into(atom_list &l, const char *text)
 void binbuf_into(atom_list &l, t_binbuf *buf)
 {
     atom_setbinbuf(&l.ac, &l.av, buf);
+}
+
+void format_into(atom_list &l, const char *fmt, va_list args)
+{
+    atom_setformat_va(&l.ac, &l.av, fmt, args);
 }
 
 } // namespace
@@ -62,6 +71,29 @@ t_zov_err call_method_binbuf(method m, void *x, t_symbol *s, t_binbuf *buf, t_at
         return ERR_BAD_POINTER;
     atom_list l;
     binbuf_into(l, buf);
+    return fn_cast<typed_result_fn>(m)(x, s, l.ac, l.av, rv);
+}
+
+// The result atom comes before the format: the values follow it.
+t_zov_err object_method_format(void *x, t_symbol *s, t_atom *rv, const char *fmt, ...)
+{
+    atom_list l;
+    va_list args;
+    va_start(args, fmt);
+    format_into(l, fmt, args);
+    va_end(args);
+    return object_method_typed(x, s, l.ac, l.av, rv);
+}
+
+t_zov_err call_method_format(method m, void *x, t_symbol *s, t_atom *rv, const char *fmt, ...)
+{
+    if (!m)
+        return ERR_BAD_POINTER;
+    atom_list l;
+    va_list args;
+    va_start(args, fmt);
+    format_into(l, fmt, args);
+    va_end(args);
     return fn_cast<typed_result_fn>(m)(x, s, l.ac, l.av, rv);
 }
 

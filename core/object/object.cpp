@@ -13,6 +13,7 @@
 #include "core/object/zovcore_interface.h"
 #include "core/sched/scheduler.h"
 #include "zov/atom.h"
+#include "zov/atom_format.h"
 #include "zov/binbuf.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -607,6 +608,19 @@ void *object_new_parse(t_symbol *name_space, t_symbol *classname, const char *te
     long ac = 0;
     t_atom *av = nullptr;
     atom_setparse_flags(&ac, &av, text, 0);
+    void *result = object_new_typed_flags(name_space, classname, ac, av, 0);
+    sysmem_freeptr(av);
+    return result;
+}
+
+void *object_new_format(t_symbol *name_space, t_symbol *classname, const char *fmt, ...)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    va_list args;
+    va_start(args, fmt);
+    atom_setformat_va(&ac, &av, fmt, args);
+    va_end(args);
     void *result = object_new_typed_flags(name_space, classname, ac, av, 0);
     sysmem_freeptr(av);
     return result;

@@ -92,6 +92,9 @@ ZOV_API void object_method_obsolete(void);
    null pointer or a count of 0 or less give an empty list. */
 ZOV_API t_zov_err object_method_attrval(void *x, t_symbol *s, t_symbol *attrname, void *obj, t_atom *rv);
 ZOV_API t_zov_err object_method_objval(void *x, t_symbol *s, void *obj, t_atom *rv);
+/* The list made by atom_setformat_va from the format and the values that
+   follow it; the result atom comes before the format. */
+ZOV_API t_zov_err object_method_format(void *x, t_symbol *s, t_atom *rv, const char *fmt, ...);
 ZOV_API t_zov_err object_method_char(void *x, t_symbol *s, unsigned char v, t_atom *rv);
 ZOV_API t_zov_err object_method_long(void *x, t_symbol *s, t_atom_long v, t_atom *rv);
 ZOV_API t_zov_err object_method_float(void *x, t_symbol *s, float v, t_atom *rv);
@@ -109,6 +112,7 @@ ZOV_API t_zov_err call_method_typed(method m, void *x, t_symbol *s, long ac, t_a
 ZOV_API t_zov_err call_method_attrval(method m, void *x, t_symbol *s, t_symbol *attrname, void *obj,
                                       t_atom *rv);
 ZOV_API t_zov_err call_method_objval(method m, void *x, t_symbol *s, void *obj, t_atom *rv);
+ZOV_API t_zov_err call_method_format(method m, void *x, t_symbol *s, t_atom *rv, const char *fmt, ...);
 ZOV_API t_zov_err call_method_char(method m, void *x, t_symbol *s, unsigned char v, t_atom *rv);
 ZOV_API t_zov_err call_method_long(method m, void *x, t_symbol *s, t_atom_long v, t_atom *rv);
 ZOV_API t_zov_err call_method_float(method m, void *x, t_symbol *s, float v, t_atom *rv);

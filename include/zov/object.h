@@ -37,6 +37,8 @@ ZOV_API void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, 
 ZOV_API void *object_new_attrval(t_symbol *name_space, t_symbol *classname, t_symbol *attrname,
                                  t_object *obj);
 ZOV_API void *object_new_objval(t_symbol *name_space, t_symbol *classname, t_object *obj);
+/* The argument list made by atom_setformat_va from the format and values. */
+ZOV_API void *object_new_format(t_symbol *name_space, t_symbol *classname, const char *fmt, ...);
 
 /* The dictionary a dictionary constructor receives; *madehere says whether
    the caller owns it. Null when none can be had. */

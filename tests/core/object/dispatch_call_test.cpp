@@ -285,6 +285,17 @@ TEST_F(dispatch_call, convenience_calls_build_their_atom_lists)
          [&](method m, t_atom *rv) { return call_method_long_array(m, x, take, 3, nullptr, rv); }, "take:"},
         {"negative count", [&](t_atom *rv) { return object_method_double_array(x, take, -1, doubles, rv); },
          [&](method m, t_atom *rv) { return call_method_double_array(m, x, take, -1, doubles, rv); }, "take:"},
+        {"format", [&](t_atom *rv) { return object_method_format(x, take, rv, "lds", 3, 0.5, gensym("q")); },
+         [&](method m, t_atom *rv) { return call_method_format(m, x, take, rv, "lds", 3, 0.5, gensym("q")); },
+         "take:i3 d0.5 s:q"},
+        {"format with runs",
+         [&](t_atom *rv) { return object_method_format(x, take, rv, "XS", 2, longs, 1, syms); },
+         [&](method m, t_atom *rv) { return call_method_format(m, x, take, rv, "XS", 2, longs, 1, syms); },
+         "take:i-5 i6 s:a"},
+        {"empty format", [&](t_atom *rv) { return object_method_format(x, take, rv, ""); },
+         [&](method m, t_atom *rv) { return call_method_format(m, x, take, rv, ""); }, "take:"},
+        {"null format", [&](t_atom *rv) { return object_method_format(x, take, rv, nullptr); },
+         [&](method m, t_atom *rv) { return call_method_format(m, x, take, rv, nullptr); }, "take:"},
         {"objval", [&](t_atom *rv) { return object_method_objval(x, take, x, rv); },
          [&](method m, t_atom *rv) { return call_method_objval(m, x, take, x, rv); }, "take:s:object (" +
                                                                                          std::string(object_classname(x)->s_name) +

@@ -371,6 +371,23 @@ TEST_F(ObjectTest, new_by_name_in_each_argument_form)
         {"object_new_attrval of a missing attribute gives no arguments",
          [&] { return object_new_attrval(nobox, varargs, gensym("nosuchattr"), source); },
          [&] { EXPECT_EQ(g_made.ac, 0); }},
+        {"object_new_format builds the arguments from its values",
+         [&] { return object_new_format(nobox, varargs, "lds", 4, 0.5, gensym("q")); },
+         [&] {
+             ASSERT_EQ(g_made.ac, 3);
+             EXPECT_EQ(atom_getlong(g_made.av), 4);
+             EXPECT_EQ(atom_getfloat(g_made.av + 1), 0.5);
+             EXPECT_EQ(atom_getsym(g_made.av + 2), gensym("q"));
+         }},
+        {"object_new_format arguments are converted by the constructor's types",
+         [&] { return object_new_format(nobox, typed, "xfz", static_cast<t_atom_long>(7), 1.5, "word"); },
+         [&] {
+             EXPECT_EQ(g_made.l, 7);
+             EXPECT_EQ(g_made.f, 1.5);
+             EXPECT_EQ(g_made.s, gensym("word"));
+         }},
+        {"object_new_format with an empty format gives no arguments",
+         [&] { return object_new_format(nobox, varargs, ""); }, [&] { EXPECT_EQ(g_made.ac, 0); }},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -412,6 +429,7 @@ TEST_F(ObjectTest, new_by_name_gives_null_without_a_class_or_constructor)
         console_capture cap;
         g_made = made_args{};
         EXPECT_EQ(object_new_typed(nobox, r.name, r.ac, r.av), nullptr);
+        EXPECT_EQ(object_new_format(nobox, r.name, "A", static_cast<int>(r.ac), r.av), nullptr);
         if (r.name != long_only) {
             EXPECT_EQ(object_new_imp(nobox, r.name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr),
