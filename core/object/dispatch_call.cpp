@@ -4,6 +4,7 @@
 
 #include "core/object/object_attr.h"
 #include "core/object/zovcore_interface.h"
+#include "core/symbols/atom_stack.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
 #include "zov/object.h"
@@ -18,8 +19,12 @@
 
 namespace {
 
-// Room the array forms keep on the stack before they allocate.
+// The array forms build short lists in their frame and lists up to
+// kStackAtoms on the thread's pooled atom stack; longer ones get a block of
+// exactly their length.
+constexpr long kFrameAtoms = 16;
 constexpr long kStackAtoms = 2048;
+static_assert(kStackAtoms <= kAtomStackSize);
 
 using call8_fn = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
 using accessor_fn = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *, void *);
@@ -91,23 +96,31 @@ void clear_result(t_atom *rv)
     }
 }
 
-// An atom list built from count values, on the stack up to kStackAtoms;
-// a null array or a count of 0 or less is an empty list.
+// An atom list built from count values; a null array or a count of 0 or
+// less is an empty list.
 template <typename T, typename Fill, typename Call>
 t_zov_err with_array(long ac, const T *values, Fill fill, Call call)
 {
-    t_atom local[kStackAtoms];
+    t_atom frame[kFrameAtoms];
     if (!values || ac <= 0)
-        return call(0L, local);
-    t_atom *atoms = ac <= kStackAtoms ? local
-                                      : static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(ac) * sizeof(t_atom)));
+        return call(0L, frame);
+    auto run = [&](t_atom *atoms) {
+        for (long i = 0; i < ac; ++i)
+            fill(atoms + i, values[i]);
+        return call(ac, atoms);
+    };
+    if (ac <= kFrameAtoms)
+        return run(frame);
+    if (ac <= kStackAtoms) {
+        pooled_atom_stack pooled;
+        if (pooled.get())
+            return run(pooled.get());
+    }
+    auto *atoms = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(ac) * sizeof(t_atom)));
     if (!atoms)
         return ERR_NO_MEMORY;
-    for (long i = 0; i < ac; ++i)
-        fill(atoms + i, values[i]);
-    t_zov_err r = call(ac, atoms);
-    if (atoms != local)
-        sysmem_freeptr(atoms);
+    t_zov_err r = run(atoms);
+    sysmem_freeptr(atoms);
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include "core/symbols/binbuf.h"
 
 #include "core/object/dispatch.h"
+#include "core/symbols/atom_stack.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
 #include "zov/object.h"
@@ -15,11 +16,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-constexpr long kEvalStack = 4096;
+// binbuf_eval and binbuf_make assemble messages on the thread's pooled
+// stacks: a message that evaluates another buffer neither allocates nor
+// takes 64 KB of the C stack.
+constexpr long kEvalStack = kAtomStackSize;
 constexpr long kLocalStack = 256;
 constexpr long kDynamicExtra = 20;
 constexpr int kPaddedArgs = 10;
@@ -28,46 +31,6 @@ constexpr size_t kDollarTextSize = 32;
 
 // "$0" numbers: every evaluation and every loaded patcher takes the next one.
 std::atomic<t_atom_long> s_dollar_zero{1000};
-
-// The 4,096-atom stacks of binbuf_eval and binbuf_make, one per nesting depth
-// of each thread, made once and reused: a message that evaluates another
-// buffer neither allocates nor takes 64 KB of the C stack.
-struct eval_stack_pool {
-    std::vector<t_atom *> blocks;
-    size_t depth = 0;
-    ~eval_stack_pool()
-    {
-        for (t_atom *b : blocks)
-            sysmem_freeptr(b);
-    }
-};
-thread_local eval_stack_pool t_eval_stacks;
-
-class pooled_stack {
-public:
-    pooled_stack()
-    {
-        eval_stack_pool &pool = t_eval_stacks;
-        if (pool.depth == pool.blocks.size()) {
-            auto *b = static_cast<t_atom *>(sysmem_newptr(kEvalStack * static_cast<t_ptr_size>(sizeof(t_atom))));
-            if (!b)
-                return;
-            pool.blocks.push_back(b);
-        }
-        m_atoms = pool.blocks[pool.depth++];
-    }
-    pooled_stack(const pooled_stack &) = delete;
-    pooled_stack &operator=(const pooled_stack &) = delete;
-    ~pooled_stack()
-    {
-        if (m_atoms)
-            --t_eval_stacks.depth;
-    }
-    t_atom *get() const { return m_atoms; }
-
-private:
-    t_atom *m_atoms = nullptr;
-};
 
 const char *sym_name(const t_symbol *s)
 {
@@ -259,7 +222,7 @@ void *binbuf_eval(t_binbuf *x, long argc, t_atom *argv, void *receiver)
     t_atom args[kPaddedArgs];
     long count;
     argpad(argc, argv, &count, args);
-    pooled_stack stack;
+    pooled_atom_stack stack;
     if (!stack.get())
         return nullptr;
     return eval_internal(x, count, args, receiver, stack.get(), kEvalStack);
@@ -289,7 +252,7 @@ void *binbuf_make(t_binbuf *x, long argc, t_atom *argv, void *receiver)
 {
     if (!binbuf_usable(x))
         return nullptr;
-    pooled_stack stack;
+    pooled_atom_stack stack;
     if (!stack.get())
         return nullptr;
     return eval_internal(x, argc, argv, receiver, stack.get(), kEvalStack);

@@ -322,13 +322,13 @@ TEST_F(dispatch_call, convenience_calls_build_their_atom_lists)
     object_free(x);
 }
 
-TEST_F(dispatch_call, array_calls_beyond_the_stack_buffer_pass_every_value)
+TEST_F(dispatch_call, array_calls_of_every_length_pass_every_value)
 {
     t_class *c = make_class("big_arrays");
     class_addmethod(c, fn_cast<method>(&varargs_result_method), "take", ATOM_VARARGS_RESULT, 0);
     registered(c);
     t_object *x = static_cast<t_object *>(object_alloc(c));
-    for (long n : {2048L, 2049L, 5000L}) {
+    for (long n : {1L, 16L, 17L, 300L, 2048L, 2049L, 5000L}) {
         std::vector<t_atom_long> values(static_cast<size_t>(n));
         for (long i = 0; i < n; ++i)
             values[static_cast<size_t>(i)] = i;
@@ -348,6 +348,67 @@ TEST_F(dispatch_call, array_calls_beyond_the_stack_buffer_pass_every_value)
         EXPECT_TRUE(g_got == expected) << n;
     }
     object_free(x);
+}
+
+// A method that, while holding its list, makes an array call of its own
+// and then reads its list again.
+struct nesting_state {
+    t_object *inner_target;
+    long inner_count;
+    std::string outer_before;
+    std::string outer_after;
+    std::string inner;
+};
+nesting_state g_nesting;
+
+t_zov_err nesting_method(void *, t_symbol *, long ac, t_atom *av, t_atom *)
+{
+    g_nesting.outer_before = describe_atoms(ac, av);
+    std::vector<t_atom_long> inner(static_cast<size_t>(g_nesting.inner_count), -1);
+    t_atom rv;
+    object_method_long_array(g_nesting.inner_target, gensym("take"), g_nesting.inner_count, inner.data(), &rv);
+    g_nesting.inner = g_got;
+    g_nesting.outer_after = describe_atoms(ac, av);
+    return ERR_NONE;
+}
+
+TEST_F(dispatch_call, nested_array_calls_keep_their_own_lists)
+{
+    t_class *outer_class = make_class("nest_outer");
+    class_addmethod(outer_class, fn_cast<method>(&nesting_method), "nest", ATOM_VARARGS_RESULT, 0);
+    registered(outer_class);
+    t_class *inner_class = make_class("nest_inner");
+    class_addmethod(inner_class, fn_cast<method>(&varargs_result_method), "take", ATOM_VARARGS_RESULT, 0);
+    registered(inner_class);
+    t_object *outer = static_cast<t_object *>(object_alloc(outer_class));
+    t_object *inner = static_cast<t_object *>(object_alloc(inner_class));
+
+    struct row {
+        long outer;
+        long inner;
+    };
+    const row rows[] = {{20, 20}, {2048, 100}, {100, 2048}, {3000, 100}, {5, 3000}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.outer) + " around " + std::to_string(r.inner));
+        g_nesting = nesting_state{inner, r.inner, {}, {}, {}};
+        std::vector<t_atom_long> values(static_cast<size_t>(r.outer));
+        for (long i = 0; i < r.outer; ++i)
+            values[static_cast<size_t>(i)] = i;
+        std::vector<t_atom> expected(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            expected[i] = along(values[i]);
+        const std::string outer_text = describe_atoms(r.outer, expected.data());
+        std::vector<t_atom> inner_atoms(static_cast<size_t>(r.inner), along(-1));
+        const std::string inner_text = "take:" + describe_atoms(r.inner, inner_atoms.data());
+        t_atom rv;
+        reset();
+        EXPECT_EQ(object_method_long_array(outer, gensym("nest"), r.outer, values.data(), &rv), ERR_NONE);
+        EXPECT_TRUE(g_nesting.outer_before == outer_text);
+        EXPECT_TRUE(g_nesting.inner == inner_text);
+        EXPECT_TRUE(g_nesting.outer_after == outer_text); // not printed: thousands of atoms
+    }
+    object_free(inner);
+    object_free(outer);
 }
 
 }
