@@ -7,6 +7,7 @@
 #include "core/object/obex.h"
 #include "core/object/post.h"
 #include "core/symbols/symbol.h"
+#include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
@@ -16,6 +17,7 @@
 #include "zov/symbol.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -380,8 +382,11 @@ void reg_object_init()
         s_reg_object_class = class_new("reg_object", fn_cast<method>(reg_object_new),
                                        fn_cast<method>(reg_object_free), sizeof(reg_object), nullptr,
                                        ATOM_PRIVATE, 0);
-        if (s_reg_object_class)
+        if (s_reg_object_class) {
+            class_addattr(s_reg_object_class, attr_offset_new("refcount", gensym("long"), 0, nullptr, nullptr,
+                                                              offsetof(reg_object, count)));
             class_register(nobox, s_reg_object_class);
+        }
     }
     if (!s_subscription_entry_class) {
         s_subscription_entry_class =

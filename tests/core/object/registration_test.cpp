@@ -6,7 +6,9 @@
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
@@ -297,6 +299,26 @@ TEST_F(registration, registering_twice_takes_two_frees_and_clients_hear_willfree
     EXPECT_EQ(record(client)->servercount, 0);
     EXPECT_EQ(record(client)->servers, nullptr);
     object_free(client);
+}
+
+TEST_F(registration, the_registration_record_shows_its_count_as_the_attribute_refcount)
+{
+    t_symbol *name = fresh("refcount");
+    probe *a = make_probe(probes(), "a");
+    t_symbol *refcount = gensym("refcount");
+    object_register(nobox(), name, a);
+    t_object *regob = object_findregistered_regob(nobox(), name);
+    ASSERT_NE(regob, nullptr);
+    t_object *attr = object_attr_get(regob, refcount);
+    ASSERT_NE(attr, nullptr);
+    EXPECT_EQ(object_method(attr, _sym_gettype), gensym("long"));
+    EXPECT_EQ(object_attr_getlong(regob, refcount), 1);
+    object_register(nobox(), name, a);
+    EXPECT_EQ(object_attr_getlong(regob, refcount), 2);
+    object_free(a);
+    EXPECT_EQ(object_attr_getlong(regob, refcount), 1);
+    object_free(a);
+    EXPECT_EQ(object_findregistered(nobox(), name), nullptr);
 }
 
 TEST_F(registration, unregistering_an_object_registered_twice_drops_a_reference_too)
