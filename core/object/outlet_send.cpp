@@ -218,6 +218,17 @@ bool overflow_stops(const send_record &r, t_object *owner)
            (r.overflow || object_patcher_outletsdisabled(owner));
 }
 
+// Whether the newest entry of the message stack is a send of this owner.
+bool top_entry_sent_by(t_object *stack, t_object *owner)
+{
+    if (!stack || !owner)
+        return false;
+    void *top = object_method_imp(stack, gensym("getstacktop"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr);
+    return top && object_method_imp(top, _sym_getsrc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr) == owner;
+}
+
 // What a send does around each target: the monitor, then the debugger.
 struct send_frame {
     t_outlet *x;
@@ -273,8 +284,13 @@ long run_send(t_outlet *x, Kind &k)
         send_counts_as_mainthread()) {
         if (Kind::kTestsAbort && s_msg_debug_wantabort.load() == 1) {
             finish_send(r, owner, proxied);
-            if (s_msg_debug_wantabort.load() == 1 && r.depth == 0)
-                s_msg_debug_wantabort.store(0);
+            if (s_msg_debug_wantabort.load() == 1) {
+                if (r.depth == 0)
+                    s_msg_debug_wantabort.store(0);
+                t_object *stack = msg_stack_current();
+                if (top_entry_sent_by(stack, owner))
+                    message_debug_pop_outlet(stack, x);
+            }
             return 0;
         }
         f.stack = msg_stack_current();

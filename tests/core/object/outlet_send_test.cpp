@@ -648,6 +648,68 @@ TEST_F(OutletSendTest, the_debugger_holds_sends_while_stopped)
     EXPECT_EQ(g_port_log, (log_t{"A int 1", "A int 2", "A now", "A list 1 2", "A int 4"}));
 }
 
+TEST_F(OutletSendTest, an_abort_request_stops_sends_and_the_outermost_clears_it)
+{
+    port_ob *a = make("A", PORT_ALL);
+    void *o = outlet_to(nullptr, {a});
+    t_atom word = S("w");
+    const message rows[] = {
+        {kind::bang, nullptr, {}},
+        {kind::int_, nullptr, {L(1)}},
+        {kind::float_, nullptr, {F(0.5)}},
+        {kind::list, nullptr, {L(1), L(2)}},
+        {kind::anything, "go", {word}},
+        {kind::anything_exact, "go", {word}},
+    };
+    g_zov_trace.store(1);
+    for (const message &m : rows) {
+        SCOPED_TRACE(static_cast<int>(m.k));
+        g_port_log.clear();
+        s_msg_debug_wantabort.store(1);
+        console_capture cap;
+        EXPECT_EQ(send(o, m), 0);
+        EXPECT_TRUE(g_port_log.empty());
+        EXPECT_EQ(s_msg_debug_wantabort.load(), 0);
+        EXPECT_TRUE(posts_of(cap).empty());
+    }
+    g_zov_trace.store(0);
+}
+
+// A target that asks for an abort and then sends on: the inner send stops
+// and leaves the request for the sends around it.
+struct abort_probe {
+    void *next_outlet;
+    long inner_result;
+    long request_after;
+};
+abort_probe g_abort_probe;
+
+void *abort_then_send(void *, t_atom_long v)
+{
+    s_msg_debug_wantabort.store(1);
+    g_abort_probe.inner_result = outlet_int(g_abort_probe.next_outlet, v);
+    g_abort_probe.request_after = s_msg_debug_wantabort.load();
+    return nullptr;
+}
+
+TEST_F(OutletSendTest, an_abort_inside_a_send_is_left_for_the_enclosing_sends)
+{
+    static t_class *c = port_class_with("abort_then_send", sizeof(port_ob), "int", port_fn(abort_then_send), ATOM_LONG);
+    port_ob *inner_target = make("C", PORT_ALL);
+    port_ob *nester = make("N", 0, c);
+    g_abort_probe = abort_probe{outlet_to(nullptr, {inner_target}), -1, -1};
+    void *o = outlet_to(nullptr, {nester});
+    g_zov_trace.store(1);
+    console_capture cap;
+    outlet_int(o, 7);
+    g_zov_trace.store(0);
+    s_msg_debug_wantabort.store(0);
+    EXPECT_EQ(g_abort_probe.inner_result, 0);
+    EXPECT_EQ(g_abort_probe.request_after, 1);
+    EXPECT_TRUE(g_port_log.empty());
+    EXPECT_TRUE(posts_of(cap).empty());
+}
+
 // The patcher table of a test: records the errors shown and keeps the
 // outlets-disabled switch.
 class recording_jpatcher final : public interface_jpatcher {
