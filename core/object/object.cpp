@@ -362,6 +362,7 @@ t_zov_err object_free(void *x)
     auto *o = static_cast<t_object *>(x);
     if (!o || !o->o_messlist)
         return ERR_BAD_POINTER;
+    // freeobject refuses a bad object; answering 0 would report that as done.
     bool valid = object_valid(o) && object_class(o);
     freeobject(o);
     return valid ? ERR_NONE : ERR_BAD_POINTER;
