@@ -93,10 +93,8 @@ t_zov_err decode(const char *text, int32_t length, char **out, int32_t *outlengt
         total += n;
     }
     BIO_free_all(chain);
-    if (total == 0) {
-        sysmem_freeptr(block);
-        return ERR_FAILED;
-    }
+    // Text that holds no base 64 decodes to no bytes: the block is still
+    // handed over, with a length of 0.
     *out = block;
     *outlength = total;
     return ERR_NONE;

@@ -65,11 +65,15 @@ ZOV_API long versioncanparse(const char *text);
 
 /* Base 64. The results are blocks from sysmem_newptr that the caller frees.
    Encoding ends the text with a zero that the out length counts; the plain
-   variants break lines every 64 characters and end with a line feed. */
+   variants break lines every 64 characters and end with a line feed.
+   Encoding gives 0; ERR_FAILED for missing out pointers, a negative length
+   or missing data, ERR_NO_MEMORY when no block can be had. */
 ZOV_API t_zov_err b64_encode(const char *data, int32_t length, char **out, int32_t *outlength);
 ZOV_API t_zov_err b64_encode_nonl(const char *data, int32_t length, char **out, int32_t *outlength);
-/* ERR_NO_MEMORY with a null block for an empty text or when no block can be
-   had; ERR_FAILED when nothing decodes. */
+/* 0 and the decoded bytes: text without base 64 in it gives a block and a
+   length of 0. ERR_NO_MEMORY with a null block for an empty (or null) text
+   or when no block can be had; ERR_FAILED for missing out pointers or a
+   negative length. */
 ZOV_API t_zov_err b64_unencode(const char *text, int32_t length, char **out, int32_t *outlength);
 ZOV_API t_zov_err b64_unencode_nonl(const char *text, int32_t length, char **out, int32_t *outlength);
 
