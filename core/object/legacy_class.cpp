@@ -207,6 +207,16 @@ t_symbol *strip_external_suffix(const char *name)
     return gensym(buf);
 }
 
+void push_alias(install_record *rec, t_symbol *name)
+{
+    auto *a = static_cast<alias_name *>(sysmem_newptr(sizeof(alias_name)));
+    if (!a)
+        return;
+    a->name = name;
+    a->next = rec->aliases;
+    rec->aliases = a;
+}
+
 void pop_and_free(install_record *rec)
 {
     s_util_zov_install = rec->prev;
@@ -356,12 +366,19 @@ void check_alias(const char *filename, const char *classname)
     t_symbol *stripped = strip_external_suffix(filename);
     if (std::strcmp(stripped->s_name, classname) == 0)
         return;
-    auto *a = static_cast<alias_name *>(sysmem_newptr(sizeof(alias_name)));
-    if (!a)
-        return;
-    a->name = stripped;
-    a->next = rec->aliases;
-    rec->aliases = a;
+    push_alias(rec, stripped);
+}
+
+void *alias(const char *name)
+{
+    install_record *rec = s_util_zov_install;
+    if (!rec)
+        return nullptr;
+    alias_name *previous = rec->aliases;
+    // An empty name could not be told from no name at all.
+    if (name && *name)
+        push_alias(rec, gensym(name));
+    return previous;
 }
 
 t_class *c_install(messlist **ident)

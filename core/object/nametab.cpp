@@ -316,8 +316,10 @@ void nametab_add(t_symbol *objectname, t_symbol *filename, t_symbol *helpname, t
         linklist_append(list, e);
     }
 
-    if (entry_helpname != ps_)
-        add_helpfile(entry_helpname, filename);
+    // The help name as passed: a file that names no help file is not
+    // listed under its own name.
+    if (helpname != ps_)
+        add_helpfile(helpname, filename);
 }
 
 long nametab_filename(char *buf, t_symbol *objectname)

@@ -56,6 +56,11 @@ ZOV_API void nametab_getmatches(const char *pattern, long *count, t_symbol ***ar
 /* While a class from a file installs: the entry's object name becomes an
    alias unless a box class of that name (without regard to case) is loaded. */
 ZOV_API void nametab_makealias(t_nametab_entry *entry);
+/* While a class installs: the name becomes an alias whatever classes are
+   loaded. Returns the alias list's previous head (opaque; null when the
+   list was empty or no installation is open). A null or empty name adds
+   nothing. */
+ZOV_API void *alias(const char *name);
 
 /* Help categories. The receiver is the application object. */
 ZOV_API void nametab_defineclassnamehelpcategory(void *receiver, t_symbol *classname, t_symbol *category);

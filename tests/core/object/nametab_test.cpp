@@ -183,6 +183,21 @@ TEST_F(NameTab, records_sixteen_files_per_help_name)
     EXPECT_EQ(nametab_filenames_for_helpname(s("nt_no_such_help")), nullptr);
 }
 
+TEST_F(NameTab, only_a_given_help_name_lists_the_file)
+{
+    nametab_add(s("nt_helpless"), s("nt_helpless_file.zvo"), ps_, nullptr);
+    nametab_add(s("nt_helpless_too"), s("nt_helpless_file2.zvo"), nullptr, nullptr);
+    EXPECT_EQ(nametab_filenames_for_helpname(s("nt_helpless_file.zvo")), nullptr);
+    EXPECT_EQ(nametab_filenames_for_helpname(s("nt_helpless_file2.zvo")), nullptr);
+    EXPECT_EQ(nametab_filenames_for_helpname(ps_), nullptr);
+
+    nametab_add(s("nt_selfhelp"), s("nt_selfhelp.zvo"), s("nt_selfhelp.zvo"), nullptr);
+    t_nametab_filenames *files = nametab_filenames_for_helpname(s("nt_selfhelp.zvo"));
+    ASSERT_NE(files, nullptr);
+    ASSERT_EQ(files->count, 1);
+    EXPECT_EQ(files->names[0], s("nt_selfhelp.zvo"));
+}
+
 TEST_F(NameTab, matches_names_by_pattern_and_mode)
 {
     for (const char *name : {"ntm_alpha", "ntm_alpine", "xntm_al", "ntm_beta"})
@@ -423,6 +438,32 @@ TEST_F(NameTab, aliases_for_the_other_names_of_an_installing_file)
     EXPECT_NE(alias->c_flags & CLASS_FLAG_ALIAS, 0u);
     EXPECT_EQ(class_getifloaded(s("box"), s("nta_taken")), nullptr);
     EXPECT_EQ(class_getifloaded(s("box"), s("NTA_Taken")), taken);
+}
+
+TEST_F(NameTab, alias_adds_a_name_unconditionally_and_answers_the_previous_head)
+{
+    EXPECT_EQ(alias("ntb_nowhere"), nullptr) << "no installation is open";
+    t_class *taken = class_new("NTB_Taken", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    ASSERT_EQ(class_register(s("box"), taken), ERR_NONE);
+    messlist entry = {};
+    entry.m_sym = s("ntb_file");
+    c_setup(&entry, s("ntb_file"), -1, s("ntb_file.zvo"));
+    t_class *c = class_new("ntb_file", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    ASSERT_EQ(class_register(s("box"), c), ERR_NONE);
+    EXPECT_EQ(alias("ntb_taken"), nullptr) << "the list was empty";
+    void *head = alias("ntb_second");
+    EXPECT_NE(head, nullptr);
+    EXPECT_EQ(alias(""), alias(nullptr)) << "nothing added";
+    EXPECT_NE(alias(nullptr), head);
+    c_install(nullptr);
+
+    for (const char *name : {"ntb_taken", "ntb_second"}) {
+        t_class *copy = class_getifloaded(s("box"), s(name));
+        ASSERT_NE(copy, nullptr) << name;
+        EXPECT_NE(copy->c_flags & CLASS_FLAG_ALIAS, 0u) << name;
+    }
+    EXPECT_EQ(class_getifloaded(s("box"), s("NTB_Taken")), taken);
+    EXPECT_EQ(alias("ntb_after"), nullptr) << "the installation is closed";
 }
 
 }
