@@ -5,6 +5,7 @@
 
 #include "core/containers/hashtab.h"
 #include "core/containers/linklist.h"
+#include "core/containers/multigraph.h"
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
 #include "core/object/obex.h"
@@ -89,6 +90,8 @@ long obex_init(void)
     dictionary_initclass();
     quickmap_initclass();
     symobject_initclass();
+    multinode_init();
+    multigraph_initclass();
 
     _obex_init_complete = 1;
     return 0;
