@@ -1,6 +1,7 @@
 // The zov program: starts the kernel, runs the main loop until quit is
 // asked (SIGINT, SIGTERM or --quit-after MS), and shuts the kernel down.
 #include "app/main_loop.h"
+#include "core/object/zov_core_init.h"
 #include "zov/kernel.h"
 
 #include <pthread.h>
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();
     }
+    // The object system lets go of its helpers while the kernel still runs.
+    obex_shutdown();
     zov_core_deinit();
     return 0;
 }
