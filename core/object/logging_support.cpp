@@ -1,5 +1,6 @@
 #include "core/object/logging_support.h"
 
+#include "core/path/path_app.h"
 #include "zov/kernel.h"
 
 #include <spdlog/async.h>
@@ -19,7 +20,6 @@
 #include <iterator>
 #include <mutex>
 #include <new>
-#include <pwd.h>
 #include <unistd.h>
 
 struct zovlogger {
@@ -162,17 +162,6 @@ std::vector<std::string> process_parameters()
     return params;
 }
 
-std::string home_folder()
-{
-    if (const char *h = std::getenv("HOME"); h && *h)
-        return h;
-    struct passwd pw, *found = nullptr;
-    char buf[4096];
-    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/tmp";
-}
-
 // The user's log folder. ZOV_LOG_FOLDER lets tests and packagers move it.
 std::string logging_folder()
 {
@@ -180,7 +169,7 @@ std::string logging_folder()
         return o;
     if (const char *x = std::getenv("XDG_STATE_HOME"); x && x[0] == '/')
         return std::string(x) + "/Zov/Logs/";
-    return home_folder() + "/.local/state/Zov/Logs/";
+    return path_home_folder() + "/.local/state/Zov/Logs/";
 }
 
 }

@@ -170,6 +170,12 @@ bool path_folder_of(short path, std::string *folder)
     return true;
 }
 
+short path_folder_id(const std::string &folder)
+{
+    bool is_folder = false;
+    return !folder.empty() && exists(folder, &is_folder) && is_folder ? id_of(folder) : 0;
+}
+
 extern "C" {
 
 short locatefile_extended(char *name, short *outvol, uint32_t *outtype, const uint32_t *typelist, short numtypes)

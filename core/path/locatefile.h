@@ -40,3 +40,7 @@ void locatefile_searchpath_set(const std::vector<std::string> &folders);
 // The folder of an identifier; false for 0, a positive identifier or one
 // never made.
 bool path_folder_of(short path, std::string *folder);
+
+// The identifier of an existing folder, made on first use; 0 when the path
+// is not a folder or no identifier is left.
+short path_folder_id(const std::string &folder);

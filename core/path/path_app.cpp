@@ -3,7 +3,9 @@
 #include "zov/logging.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <string>
 #include <unistd.h>
 
@@ -28,6 +30,22 @@ void copy_name(char *dst, const std::string &src)
     std::strncpy(dst, src.c_str(), kNameMax - 1);
     dst[kNameMax - 1] = 0;
 }
+}
+
+std::string path_executable_path()
+{
+    return executable_path();
+}
+
+std::string path_home_folder()
+{
+    if (const char *h = std::getenv("HOME"); h && *h)
+        return h;
+    struct passwd pw, *found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/tmp";
 }
 
 extern "C" {

@@ -1,9 +1,12 @@
-/* Platform utilities: capturing a standard stream, copying and moving
-   files, the calendar's first weekday, real-time threads, the host program's
-   version and device-file codes. Valid C and C++. */
+/* Platform utilities: capturing a standard stream, copying, moving and
+   deleting files and folders, extended attributes, the user's folders, the
+   calendar's first weekday, the bundle that holds a function, real-time
+   threads, the host program's version and device-file codes. Valid C and
+   C++. */
 #ifndef ZOV_PLATFORM_H
 #define ZOV_PLATFORM_H
 
+#include "zov/atomarray.h"
 #include "zov/sysmem.h"
 #include "zov/types.h"
 
@@ -34,6 +37,47 @@ ZOV_API void redirect_close_and_post(t_redirect *r, void *x, long kind);
    existing destination file is replaced only once the new one is complete. */
 ZOV_API long cocoa_utils_copyfile(const char *src, const char *dst);
 ZOV_API long cocoa_utils_movefile(const char *src, const char *dst);
+
+/* Folders by path identifier and item name. A name is an item of its
+   folder or a relative path below it: empty names and "." or ".." parts
+   form no path. */
+
+/* Replaces the item dstname of the folder dstpath with a copy of the folder
+   srcpath, leaving out every item whose path below the copy holds one of
+   the skip names (symbols; null or none: everything), or with move, with
+   the folder itself. The old item goes only once the new one is complete.
+   0 and, when newpath is given, the new folder's identifier; the system's
+   error number; 1 when a path cannot be formed. */
+ZOV_API long cocoa_utils_path_copyfolder(short srcpath, short dstpath, const char *dstname, short *newpath,
+                                         t_atomarray *skip, long move);
+/* Deletes the item with everything inside it. 0; the system's error number;
+   1 when nothing is there or the path cannot be formed. */
+ZOV_API long cocoa_utils_path_deletefolder(short path, const char *name);
+/* Removes the extended attribute from the item (the folder itself for a
+   null or empty name) and, for a folder, from everything below it, without
+   following symbolic links. 0, or -1 when the item is not there or the path
+   cannot be formed. */
+ZOV_API long cocoa_utils_removexattr(short path, const char *name, const char *attrname);
+/* The user's application-support folder: $XDG_DATA_HOME, else
+   ~/.local/share, made when missing. *path is left alone when it cannot be
+   had. */
+ZOV_API void cocoa_utils_appsupportfolderpath(short *path);
+/* The data folder the system shares among its users: the first existing
+   absolute folder of $XDG_DATA_DIRS (by default /usr/local/share, then
+   /usr/share). *path is left alone when there is none. */
+ZOV_API void cocoa_utils_usersharedfolderpath(short *path);
+
+struct platform_bundle;
+
+/* The bundle whose code holds the function: of the bundle folders that
+   enclose its loaded image (each cut just before a "Contents"), the one
+   identified as "com.orvane.Zov" (without regard to case), else the
+   innermost; an image in no bundle gives the running application's folder.
+   Null for an address in no loaded image. The bundle is the kernel's and
+   lasts for the process. */
+ZOV_API struct platform_bundle *GetCurrentlyExecutingBundleOfFunction(const void *function);
+/* The same for the kernel's own code. */
+ZOV_API struct platform_bundle *GetCurrentlyExecutingBundle(void);
 
 /* The first weekday of the user's calendar: 1 Sunday ... 7 Saturday. */
 ZOV_API long cocoa_utils_getfirstweekday(void);

@@ -7,6 +7,7 @@
 #include "core/path/locatefile.h"
 #include "core/sched/sched_poll.h"
 #include "support/console_capture.h"
+#include "support/file_tree.h"
 #include "support/forwarding_core_interface.h"
 #include "support/log_files.h"
 #include "zov/atom.h"
@@ -37,6 +38,7 @@
 namespace fs = std::filesystem;
 using zov_test::console_capture;
 using zov_test::temp_folder;
+using zov_test::write_file;
 
 namespace {
 
@@ -87,12 +89,6 @@ std::vector<std::pair<long, std::string>> rows_of(const console_capture &c)
     for (const auto &r : c.rows())
         out.emplace_back(r.kind, r.text);
     return out;
-}
-
-void write_file(const std::string &path, const std::string &bytes)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A 64-bit little-endian ELF header for the machine, the rest of the file zero.

@@ -1,6 +1,7 @@
 #include "core/symbols/platform_utils.h"
 
 #include "support/console_capture.h"
+#include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "zov/post.h"
@@ -22,35 +23,18 @@
 using zov_test::console_capture;
 using zov_test::console_row;
 using zov_test::file_exists;
+using zov_test::file_tree;
 using zov_test::folder_entries;
 using zov_test::log_line;
 using zov_test::log_session;
 using zov_test::read_file;
 using zov_test::scoped_env;
 using zov_test::temp_folder;
+using zov_test::write_file;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void write_file(const std::string &path, const std::string &text)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Every file below the folder with its contents, by relative path; folders
-// show as "/".
-std::map<std::string, std::string> tree(const std::string &root)
-{
-    std::map<std::string, std::string> out;
-    std::error_code ec;
-    for (const auto &e : fs::recursive_directory_iterator(root, ec)) {
-        std::string rel = e.path().lexically_relative(root).string();
-        out[rel] = e.is_directory() ? "/" : read_file(e.path().string());
-    }
-    return out;
-}
 
 constexpr uint32_t fourcc(const char (&c)[5])
 {
@@ -212,7 +196,7 @@ TEST(cocoa_utils_copyfile, copies_and_moves_files)
         long got = r.how == copy ? cocoa_utils_copyfile((tmp / r.src).c_str(), dst.c_str())
                                  : cocoa_utils_movefile((tmp / r.src).c_str(), dst.c_str());
         EXPECT_EQ(got, r.result);
-        EXPECT_EQ(tree(tmp.path()), r.after);
+        EXPECT_EQ(file_tree(tmp.path()), r.after);
         std::vector<log_line> expected_log;
         if (r.result == -1)
             expected_log.push_back(
@@ -267,7 +251,7 @@ TEST(platform_copyfolder, copies_moves_and_skips)
         if (r.existing)
             write_file(dst + "/stale", "S");
         EXPECT_EQ(platform_copyfolder(src, dst, r.skip, r.move), r.result);
-        std::map<std::string, std::string> got = tree(dst);
+        std::map<std::string, std::string> got = file_tree(dst);
         std::vector<std::string> names;
         for (const auto &[name, text] : got) {
             names.push_back(name);
@@ -296,8 +280,8 @@ TEST(platform_copyfolder, refusals_keep_what_is_there)
     EXPECT_EQ(platform_copyfolder(tmp / "from", tmp / "from/inner", {}, true), EINVAL);
     EXPECT_EQ(platform_copyfolder(tmp / "from", tmp / "from", {}, false), 0); // onto itself: nothing to do
     EXPECT_EQ(platform_copyfolder(tmp / "from", tmp / "./from", {"a"}, true), 0);
-    EXPECT_EQ(tree(tmp / "to"), (std::map<std::string, std::string>{{"keep", "K"}}));
-    EXPECT_EQ(tree(tmp / "from"), (std::map<std::string, std::string>{{"a", "A"}}));
+    EXPECT_EQ(file_tree(tmp / "to"), (std::map<std::string, std::string>{{"keep", "K"}}));
+    EXPECT_EQ(file_tree(tmp / "from"), (std::map<std::string, std::string>{{"a", "A"}}));
 }
 
 TEST(platform_deletefolder, deletes_what_is_there)

@@ -1,5 +1,6 @@
 #include "platform/bundle/bundle.h"
 
+#include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 
@@ -12,14 +13,9 @@
 
 namespace fs = std::filesystem;
 using zov_test::temp_folder;
+using zov_test::write_file;
 
 namespace {
-
-void write_file(const std::string &path, const std::string &bytes)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // An ELF identification and header start: class, byte order, machine.
 std::string elf(int elfclass, int order, unsigned machine, size_t size = 64)
