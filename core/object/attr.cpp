@@ -1210,7 +1210,7 @@ t_zov_err attr_settype(t_attr *x, t_symbol *s)
         x->type = s;
         return ERR_NONE;
     }
-    long oldwidth = kind_width(attr_kind_of(x->type));
+    long oldwidth = attr_type_width(x, x->type);
     long n = static_cast<long>(held_elements(a, oldwidth));
     auto *values = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(n) * static_cast<t_ptr_size>(sizeof(t_atom))));
     block_holder hold(values);
@@ -1295,7 +1295,7 @@ t_zov_err attribute_method_get(void *, t_attr *x, long *ac, t_atom **av)
     auto *a = reinterpret_cast<t_attribute *>(x);
     mutex_guard lock(a->mutex);
     attr_kind k = attr_kind_of(x->type);
-    long width = kind_width(k);
+    long width = attr_type_width(x, x->type);
     long n = static_cast<long>(held_elements(a, width));
     if (!caller_or_new_atoms(ac, av, &n))
         return ERR_NO_MEMORY;

@@ -255,15 +255,29 @@ TEST_F(attribute_objects, new_symbol_attribute_reads_the_empty_symbol)
     sysmem_freeptr(av);
 }
 
-TEST_F(attribute_objects, unknown_type_posts_and_reads_zeros)
+// Every width computed for an unknown type posts once: at construction,
+// on each read and write, and when the type is changed away from it.
+TEST_F(attribute_objects, unknown_type_posts_each_time_and_reads_zeros)
 {
+    const std::vector<std::string> one_warning{"attribute: unknown type 'bogus'"};
     console_capture cap;
     object_holder a(attribute_new("v", sym("bogus"), 0, nullptr, nullptr));
+    EXPECT_EQ(cap.texts(), one_warning);
+    const auto posts_once = [&](const char *step) {
+        EXPECT_EQ(cap.texts(), one_warning) << step;
+        cap.clear();
+    };
+    cap.clear();
     EXPECT_EQ(value_of(a.get()), "i0");
+    posts_once("read");
     set_value(a.get(), parse("5 6"));
+    posts_once("write");
     EXPECT_EQ(value_of(a.get()), "i0 i0");
-    EXPECT_EQ(cap.texts(),
-              (std::vector<std::string>{"attribute: unknown type 'bogus'", "attribute: unknown type 'bogus'"}));
+    posts_once("read after write");
+    EXPECT_EQ(answer(a.get(), "settype", _sym_long), ERR_NONE);
+    posts_once("settype");
+    EXPECT_EQ(value_of(a.get()), "i0 i0");
+    EXPECT_TRUE(cap.texts().empty());
 }
 
 TEST_F(attribute_objects, size_keeps_old_values_and_clears_new_ones)
