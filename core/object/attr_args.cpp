@@ -410,8 +410,11 @@ void object_attr_parameter_process(void *x, dictionary *d)
     const args_symbols &s = syms();
     if (!object_valid(x) || !d || !object_attr_get(x, s.parameter_enable))
         return;
+    // An entry without a value (none, or a null object) is not applied.
+    t_atom value;
     dictionary_transaction_lock(d);
-    bool present = dictionary_hasentry(d, s.parameter_enable);
+    bool present = dictionary_getatom_unchanged(d, s.parameter_enable, &value) == ERR_NONE &&
+                   value.a_type != ATOM_NONE && !(value.a_type == ATOM_OBJECT && !value.a_w.w_obj);
     dictionary_transaction_unlock(d);
     if (present)
         dictionary_getattribute(d, s.parameter_enable, s.parameter_enable, static_cast<t_object *>(x));

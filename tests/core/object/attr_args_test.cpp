@@ -345,6 +345,35 @@ TEST_F(AttrArgsTest, box_dictionary_applies_attributes_in_order_and_parameter_en
     EXPECT_EQ(console.size(), 0u) << "unknown keys are skipped silently";
 }
 
+TEST_F(AttrArgsTest, parameter_enable_is_applied_only_from_an_entry_with_a_value)
+{
+    t_atom none;
+    none.a_type = ATOM_NONE;
+    none.a_w.w_long = 0;
+    struct row {
+        const char *name;
+        t_atom value;
+        std::vector<std::string> writes;
+    };
+    const row rows[] = {
+        {"long", zov_test::long_atom(1), {"set parameter_enable i1"}},
+        {"zero", zov_test::long_atom(0), {"set parameter_enable i0"}},
+        {"none", none, {}},
+        {"null object", zov_test::obj_atom(nullptr), {}},
+    };
+    for (const row &r : rows) {
+        auto x = new_probe();
+        x->parameter_enable = 7;
+        auto d = zov_test::new_dict();
+        ASSERT_EQ(dictionary_appendatom(d.get(), gensym("parameter_enable"), &r.value), ERR_NONE) << r.name;
+        g_log.clear();
+        object_attr_parameter_process(x.get(), d.get());
+        EXPECT_EQ(writes_only(g_log), r.writes) << r.name;
+        if (r.writes.empty())
+            EXPECT_EQ(x->parameter_enable, 7) << r.name;
+    }
+}
+
 TEST_F(AttrArgsTest, box_dictionary_values_become_attribute_values)
 {
     auto x = new_probe();
