@@ -95,18 +95,11 @@ t_zov_err stringobj_toatomlist(t_symbol *name, long *ac, t_atom **av, long *foun
         *found = 1;
     if (!ac || !av)
         return ERR_FAILED;
-    // An empty text yields no atoms, so that receivers get "emptystring"
-    // rather than a message without a selector.
     const char *text = string_getptr(s);
-    if (!text || !*text) {
-        *ac = 0;
-        *av = nullptr;
-        return ERR_NONE;
-    }
     auto *one = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
     if (!one)
         return ERR_NO_MEMORY;
-    atom_setsym(one, gensym(text));
+    atom_setsym(one, text ? gensym(text) : ps_);
     *ac = 1;
     *av = one;
     return ERR_NONE;
