@@ -474,6 +474,7 @@ short binbuf_gethandle(t_binbuf *x, t_handle *h, long *count, t_symbol *key)
     }
     t_handle values = sysmem_newhandle(static_cast<t_ptr_size>(n) * 8);
     if (!values) {
+        // Answered as no table, so that no caller builds one from a missing handle.
         cpost("no space for table");
         return 1;
     }

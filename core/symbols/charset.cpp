@@ -268,8 +268,9 @@ char *units_to_nfc_utf8(const UChar *units, int32_t n, long *blocksize, long *by
         sysmem_freeptr(normal);
         return nullptr;
     }
+    // Cleared, so that every byte of the block past the text reads 0.
     const int32_t size = count * 3 + 1;
-    auto *out = static_cast<char *>(sysmem_newptr(size));
+    auto *out = static_cast<char *>(sysmem_newptrclear(size));
     if (!out) {
         sysmem_freeptr(normal);
         return nullptr;
@@ -489,8 +490,8 @@ t_charset_unichar *UTF8ToUnicode(const char *s, long *outlen)
     return reinterpret_cast<t_charset_unichar *>(units);
 }
 
-// The length given back is the text's byte count, as for ASCII text, not
-// the size of the block that holds it.
+// The out length is the text's byte count for ASCII text, and otherwise the
+// size of the block, which is zero past the text.
 char *UnicodeToUTF8(const t_charset_unichar *s, long len, long *outlen)
 {
     if (outlen)
@@ -516,7 +517,7 @@ char *UnicodeToUTF8(const t_charset_unichar *s, long len, long *outlen)
             *outlen = len;
         return out;
     }
-    return units_to_nfc_utf8(units, static_cast<int32_t>(len), nullptr, outlen);
+    return units_to_nfc_utf8(units, static_cast<int32_t>(len), outlen, nullptr);
 }
 
 long charset_isvalidutf8(const char *s, long len, long *isascii)

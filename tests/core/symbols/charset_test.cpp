@@ -544,23 +544,31 @@ TEST_F(CharsetTest, utf16_to_utf8)
         std::vector<t_charset_unichar> units; // with a closing 0
         long count;
         std::string expected;
+        bool ascii; // the out length is the text's length, else the block's size
     };
     const row rows[] = {
-        {{'a', 'b', 'c', 0}, 3, "abc"},
-        {{'a', 'b', 'c', 0}, 0, "abc"},
-        {{'a', 'b', 'c', 0}, 2, "ab"},
-        {{'e', 0x301, 0}, 2, "\xC3\xA9"},            // composed
-        {{0xD834, 0xDD1E, 0}, 0, "\xF0\x9D\x84\x9E"},
-        {{'x', 0xD800, 0}, 2, "x\xEF\xBF\xBD"},      // a lone surrogate
-        {{0}, 0, ""},
+        {{'a', 'b', 'c', 0}, 3, "abc", true},
+        {{'a', 'b', 'c', 0}, 0, "abc", true},
+        {{'a', 'b', 'c', 0}, 2, "ab", true},
+        {{'e', 0x301, 0}, 2, "\xC3\xA9", false},            // composed
+        {{0xD834, 0xDD1E, 0}, 0, "\xF0\x9D\x84\x9E", false},
+        {{'x', 0xD800, 0}, 2, "x\xEF\xBF\xBD", false},      // a lone surrogate
+        {{0}, 0, "", true},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.expected);
         long len = -1;
         char *out = UnicodeToUTF8(r.units.data(), r.count, &len);
         ASSERT_NE(out, nullptr);
-        EXPECT_EQ(std::string(out, static_cast<size_t>(len)), r.expected);
-        EXPECT_EQ(out[len], 0);
+        EXPECT_EQ(std::string(out), r.expected);
+        if (r.ascii) {
+            EXPECT_EQ(len, static_cast<long>(r.expected.size()));
+        } else {
+            EXPECT_EQ(len, static_cast<long>(sysmem_ptrsize(out)));
+            EXPECT_GT(len, static_cast<long>(r.expected.size()));
+            EXPECT_EQ(std::string(out + r.expected.size(), static_cast<size_t>(len) - r.expected.size()),
+                      std::string(static_cast<size_t>(len) - r.expected.size(), '\0'));
+        }
         sysmem_freeptr(out);
     }
     long len = -1;
