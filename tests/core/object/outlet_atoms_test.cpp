@@ -63,16 +63,41 @@ constexpr char kDictionary[] = "dictionary";
 constexpr char kArray[] = "array";
 constexpr char kString[] = "string";
 
+// Takes a data object by name and frees it: the reference the sender
+// handed over is dropped while the send is still running.
+template <const char *Selector>
+void *take_and_free(port_ob *x, t_symbol *name)
+{
+    g_names.push_back(name);
+    t_object *o = static_cast<t_object *>(object_findregistered(gensym(Selector), name));
+    port_note(x, std::string(Selector) + (o ? " freed" : " missing"));
+    if (o)
+        object_free(o);
+    return nullptr;
+}
+
+// A registered class that answers "dictionary", "array" and "string".
+t_class *data_class(const char *name, method dictionary, method array, method string)
+{
+    t_class *made = class_new(name, nullptr, nullptr, sizeof(port_ob), nullptr, 0);
+    class_addmethod(made, dictionary, "dictionary", ATOM_SYMBOL, 0);
+    class_addmethod(made, array, "array", ATOM_SYMBOL, 0);
+    class_addmethod(made, string, "string", ATOM_SYMBOL, 0);
+    class_register(gensym("nobox"), made);
+    return made;
+}
+
+t_class *data_freer_class()
+{
+    static t_class *c = data_class("outlet_atoms_test_datafreer", port_fn(take_and_free<kDictionary>),
+                                   port_fn(take_and_free<kArray>), port_fn(take_and_free<kString>));
+    return c;
+}
+
 t_class *data_taker_class()
 {
-    static t_class *c = [] {
-        t_class *made = class_new("outlet_atoms_test_datataker", nullptr, nullptr, sizeof(port_ob), nullptr, 0);
-        class_addmethod(made, port_fn(take_named<kDictionary>), "dictionary", ATOM_SYMBOL, 0);
-        class_addmethod(made, port_fn(take_named<kArray>), "array", ATOM_SYMBOL, 0);
-        class_addmethod(made, port_fn(take_named<kString>), "string", ATOM_SYMBOL, 0);
-        class_register(gensym("nobox"), made);
-        return made;
-    }();
+    static t_class *c = data_class("outlet_atoms_test_datataker", port_fn(take_named<kDictionary>),
+                                   port_fn(take_named<kArray>), port_fn(take_named<kString>));
     return c;
 }
 
@@ -283,6 +308,27 @@ TEST_F(OutletAtomsTest, wrapped_data_objects_go_by_name_registered_for_the_send)
         }
         if (c.reg)
             object_unregister(x);
+    }
+}
+
+// The name registered for the send goes before the sender's reference:
+// the object must outlive its unregistering even when the receiver has
+// freed it meanwhile.
+TEST_F(OutletAtomsTest, receiver_may_free_a_wrapped_object_during_the_send)
+{
+    port_ob *freer = make("F", 0, data_freer_class());
+    void *o = outlet_to({freer});
+    for (const data_row &c : data_rows()) {
+        if (c.reg)
+            continue;
+        SCOPED_TRACE(c.what);
+        g_port_log.clear();
+        g_names.clear();
+        t_atom a = O(c.make());
+        EXPECT_EQ(outlet_atoms_ext(o, 1, &a, 1), 1);
+        EXPECT_EQ(g_port_log, log_t{std::string("F ") + c.ns + " freed"});
+        ASSERT_EQ(g_names.size(), 1u);
+        EXPECT_EQ(object_findregistered(gensym(c.ns), g_names[0]), nullptr);
     }
 }
 
