@@ -1,10 +1,11 @@
 // libFuzzer target for the JSON reader (built by tests/fuzz/build.sh).
 // Any input must parse without a crash, a leak or a hang, explain its
 // failure, and a document that parses must come back from the writer as
-// text that parses again and writes out the same, less the control bytes
-// that the writer copies raw and the reader skips. Inputs ending in a line
-// feed are read once more padded past 250,000 bytes, where dictionaries are
-// sized up front: the outcome must not change.
+// text that parses again and writes out the same, byte for byte: the writer
+// escapes control bytes as \u00XX, so none is lost on the way back through
+// the reader. Inputs ending in a line feed are read once more padded past
+// 250,000 bytes, where dictionaries are sized up front: the outcome must not
+// change.
 #include "zov/json.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
@@ -26,17 +27,6 @@ std::string written(const t_atom &a)
     std::string s = h && *h ? *h : "";
     object_free(w);
     return s;
-}
-
-std::string without_control_bytes(const std::string &s)
-{
-    std::string r;
-    for (char c : s) {
-        auto b = static_cast<unsigned char>(c);
-        if (b >= 32 || b == '\t' || b == '\n' || b == '\r')
-            r += c;
-    }
-    return r;
 }
 
 }
@@ -79,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
         const std::string second = written(b);
         object_free(b.a_w.w_obj);
-        if (without_control_bytes(first) != second)
+        if (first != second)
             __builtin_trap();
     }
     object_free(r);

@@ -83,13 +83,16 @@ TEST_F(RecentListTest, contains_counts_and_clears)
     EXPECT_EQ(fifo_contains(f.get(), nullptr), 0);
     EXPECT_EQ(fifo_add_unique(f.get(), nullptr), nullptr);
     EXPECT_EQ(items(f.get()), "b a");
-    linklist *before = f->f_list;
     fifo_clear(f.get());
     EXPECT_EQ(fifo_getitemcount(f.get()), 0);
     EXPECT_NE(f->f_list, nullptr);
-    EXPECT_NE(f->f_list, before) << "a new list takes the old one's place";
-    fifo_add_unique(f.get(), S("c"));
-    EXPECT_EQ(items(f.get()), "c");
+    EXPECT_EQ(fifo_contains(f.get(), S("a")), 0);
+    EXPECT_EQ(fifo_contains(f.get(), S("b")), 0);
+    EXPECT_EQ(items(f.get()), "");
+    // The cleared list takes items again and keeps its capacity.
+    for (const char *s : {"c", "d", "e", "f", "g"})
+        fifo_add_unique(f.get(), S(s));
+    EXPECT_EQ(items(f.get()), "g f e d");
 
     EXPECT_EQ(fifo_getitemcount(nullptr), 0);
     EXPECT_EQ(fifo_contains(nullptr, S("a")), 0);
