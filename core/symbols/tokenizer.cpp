@@ -22,7 +22,7 @@ constexpr size_t k_token_buffer_size = 32768;
 constexpr size_t k_token_max = k_token_buffer_size - 1;
 constexpr size_t k_string_token_start = 32768; // first size of the growing token block
 constexpr size_t k_static_text_size = 32768;
-constexpr size_t k_unbounded = SIZE_MAX;       // appendatom's caller vouches for the room
+constexpr size_t k_totext_size = 256;          // the least any caller of appendatom provides
 constexpr t_ptr_int k_text_toatoms_max = SHRT_MAX;
 
 // Set on the main thread around a read; readers on any thread look at it.
@@ -475,16 +475,6 @@ const char *symbol_text(const symbol *s)
     return s && s->s_name ? s->s_name : "";
 }
 
-// snprintf within room, or sprintf for a text whose room the caller vouches for.
-template <typename... Args>
-void print_into(char *dst, size_t room, const char *format, Args... args)
-{
-    if (room == k_unbounded)
-        std::sprintf(dst, format, args...);
-    else
-        std::snprintf(dst, room, format, args...);
-}
-
 } // namespace
 
 t_ptr_int tokenizer_count(const char *text, t_ptr_int len, int flags, t_ptr_int limit)
@@ -501,29 +491,29 @@ void appendatom_size(const atom *a, char *text, size_t size)
 {
     if (!a || !text || size == 0)
         return;
-    size_t used = size == k_unbounded ? std::strlen(text) : strnlen(text, size);
+    size_t used = strnlen(text, size);
     if (used >= size) // not terminated within the bound: nothing can be added safely
         return;
     char *dst = text + used;
-    size_t room = size == k_unbounded ? k_unbounded : size - used;
+    size_t room = size - used;
     switch (a->a_type) {
     case ATOM_LONG:
-        print_into(dst, room, "%lld ", static_cast<long long>(a->a_w.w_long));
+        std::snprintf(dst, room, "%lld ", static_cast<long long>(a->a_w.w_long));
         break;
     case ATOM_FLOAT:
-        print_into(dst, room, "%f ", a->a_w.w_float);
+        std::snprintf(dst, room, "%f ", a->a_w.w_float);
         break;
     case ATOM_SYMBOL:
-        print_into(dst, room, "%s ", symbol_text(a->a_w.w_sym));
+        std::snprintf(dst, room, "%s ", symbol_text(a->a_w.w_sym));
         break;
     case ATOM_OBJECT:
-        print_into(dst, room, "%s ", class_name_text(a->a_w.w_obj));
+        std::snprintf(dst, room, "%s ", class_name_text(a->a_w.w_obj));
         break;
     case ATOM_DOLLAR:
-        print_into(dst, room, "$%lld ", static_cast<long long>(a->a_w.w_long));
+        std::snprintf(dst, room, "$%lld ", static_cast<long long>(a->a_w.w_long));
         break;
     case ATOM_DOLLAR_SYMBOL:
-        print_into(dst, room, "$%s ", symbol_text(a->a_w.w_sym));
+        std::snprintf(dst, room, "$%s ", symbol_text(a->a_w.w_sym));
         break;
     default:
         break;
@@ -638,12 +628,12 @@ char *attostr(long type, const union word *w)
 
 void appendatom(const t_atom *a, char *text)
 {
-    appendatom_size(a, text, k_unbounded);
+    appendatom_size(a, text, k_totext_size);
 }
 
 void atoms_totext(char *text, short ac, const t_atom *av)
 {
-    atoms_totext_size(text, k_unbounded, ac, av);
+    atoms_totext_size(text, k_totext_size, ac, av);
 }
 
 const char *mayquote(const char *s)

@@ -46,11 +46,10 @@ ZOV_API long text_toatomcount(const char *text);
    from any thread. Floats give "?". */
 ZOV_API char *attostr(long type, const union word *w);
 
-/* Appends one atom and a space to the end of a text. Nothing is cut: the
-   caller's buffer must have room for the whole result. */
+/* Appends one atom and a space to a text. The text is kept below 256
+   bytes, terminator included: the buffer must hold at least that much. */
 ZOV_API void appendatom(const t_atom *a, char *text);
-/* The atoms as one text separated by spaces, in a buffer sized as for
-   appendatom. */
+/* The atoms as one text separated by spaces, within the same 256 bytes. */
 ZOV_API void atoms_totext(char *text, short ac, const t_atom *av);
 
 /* The string itself when it has no space or is already in double quotes,

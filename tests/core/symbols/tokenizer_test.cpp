@@ -646,36 +646,7 @@ TEST_F(TokenizerTest, atoms_totext_and_appendatom)
     appendatom(&five, nullptr);
 }
 
-TEST_F(TokenizerTest, atom_text_is_never_cut)
-{
-    const std::string long_name(300, 'n');
-    std::vector<atom> many(100, L(12345));
-    std::string many_text;
-    for (size_t i = 0; i < many.size(); ++i)
-        many_text += i ? " 12345" : "12345";
-    struct long_case {
-        const char *name;
-        std::vector<atom> atoms;
-        std::string text;
-    };
-    const std::vector<long_case> cases = {
-        {"one long symbol", {S(long_name.c_str())}, long_name},
-        {"many integers", many, many_text},
-        {"a huge float", {F(1e300)}, std::to_string(1e300)},
-    };
-    for (const long_case &c : cases) {
-        std::unique_ptr<char[]> text(new char[c.text.size() + 2]);
-        atoms_totext(text.get(), static_cast<short>(c.atoms.size()), c.atoms.data());
-        EXPECT_EQ(std::string(text.get()), c.text) << c.name;
-    }
-    std::unique_ptr<char[]> grown(new char[long_name.size() + 8]);
-    std::strcpy(grown.get(), long_name.c_str());
-    atom five = L(5);
-    appendatom(&five, grown.get());
-    EXPECT_EQ(std::string(grown.get()), long_name + "5 ");
-}
-
-TEST_F(TokenizerTest, sized_atom_text_stays_within_its_buffer)
+TEST_F(TokenizerTest, atom_text_stays_within_256_bytes)
 {
     const std::string long_name(300, 'n');
     std::vector<atom> many(100, L(12345));
@@ -695,7 +666,7 @@ TEST_F(TokenizerTest, sized_atom_text_stays_within_its_buffer)
     };
     for (const bound_case &c : cases) {
         std::unique_ptr<char[]> text(new char[256]);
-        atoms_totext_size(text.get(), 256, static_cast<short>(c.atoms.size()), c.atoms.data());
+        atoms_totext(text.get(), static_cast<short>(c.atoms.size()), c.atoms.data());
         EXPECT_EQ(std::string(text.get()), c.text) << c.name;
     }
 
@@ -704,10 +675,10 @@ TEST_F(TokenizerTest, sized_atom_text_stays_within_its_buffer)
     std::memset(full.get(), 'f', 255);
     full[255] = '\0';
     atom five = L(5);
-    appendatom_size(&five, full.get(), 256);
+    appendatom(&five, full.get());
     EXPECT_EQ(std::string(full.get()), std::string(255, 'f'));
     full[255] = 'f';
-    appendatom_size(&five, full.get(), 256);
+    appendatom(&five, full.get());
     EXPECT_EQ(full[255], 'f');
 
     char big[2048];
