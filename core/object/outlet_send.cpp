@@ -509,6 +509,12 @@ struct object_kind {
     object_kind &operator=(const object_kind &) = delete;
 
     bool is_array() const { return type == sym_array(); }
+    // An empty string converts to the empty symbol alone; it is sent as
+    // "emptystring", not as a message without a selector.
+    bool is_empty_text(long count, const t_atom *list) const
+    {
+        return !is_array() && count == 1 && atom_gettype(list) == ATOM_SYMBOL && atom_getsym(list) == ps_;
+    }
 
     void cache(t_outlet *x) { outlet_cache(x, type, 1, &name_atom); }
     void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, type, 1, &name_atom); }
@@ -523,7 +529,7 @@ struct object_kind {
         t_atom *list = nullptr;
         t_zov_err err = is_array() ? arrayobj_toatomlist(name, &count, &list, &found)
                                    : stringobj_toatomlist(name, &count, &list, &found);
-        if (err == ERR_NONE && count > 0 && list) {
+        if (err == ERR_NONE && count > 0 && list && !is_empty_text(count, list)) {
             n = count;
             atoms = list;
             return;

@@ -369,8 +369,9 @@ TEST_F(AttrArgsTest, parameter_enable_is_applied_only_from_an_entry_with_a_value
         g_log.clear();
         object_attr_parameter_process(x.get(), d.get());
         EXPECT_EQ(writes_only(g_log), r.writes) << r.name;
-        if (r.writes.empty())
+        if (r.writes.empty()) {
             EXPECT_EQ(x->parameter_enable, 7) << r.name;
+        }
     }
 }
 

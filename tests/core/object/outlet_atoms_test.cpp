@@ -449,9 +449,8 @@ TEST_F(OutletAtomsTest, arrays_and_strings_by_name)
     EXPECT_EQ(outlet_array(o, a_name), 1);
     EXPECT_EQ(outlet_array(o, empty_name), 1);
     EXPECT_EQ(outlet_string(o, s_name), 1);
-    // An empty string is one atom, the empty symbol: it arrives as that message.
     EXPECT_EQ(g_port_log, (log_t{"T array registered", "P go 2", "T array registered", "P emptyarray",
-                                 "T string registered", "P "}));
+                                 "T string registered", "P emptystring"}));
 
     EXPECT_EQ(arrayobj_unregister(a), ERR_NONE);
     EXPECT_EQ(arrayobj_namefromptr(a), nullptr);
