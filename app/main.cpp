@@ -2,7 +2,9 @@
 // asked (SIGINT, SIGTERM or --quit-after MS), and shuts the kernel down.
 #include "app/main_loop.h"
 #include "core/object/zov_core_init.h"
+#include "core/sched/sched_poll.h"
 #include "zov/kernel.h"
+#include "zov/quittask.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -64,7 +66,10 @@ int main(int argc, char **argv)
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();
     }
-    // The object system lets go of its helpers while the kernel still runs.
+    // Quit: the scheduler closes, the quit tasks run, and the object system
+    // lets go of its helpers while the kernel still runs.
+    sched_close();
+    quittask_exec();
     obex_shutdown();
     zov_core_deinit();
     return 0;
