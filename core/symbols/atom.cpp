@@ -1,5 +1,6 @@
 #include "core/symbols/atom.h"
 
+#include "core/symbols/scratch_text.h"
 #include "core/symbols/string.h"
 #include "core/symbols/tokenizer.h"
 
@@ -7,6 +8,8 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
+#include "zov/object.h"
+#include "zov/attr.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -27,7 +30,6 @@ constexpr long k_precision_low = 2;
 constexpr long k_precision_high = 12;
 constexpr size_t k_float_text_size = 1024;
 constexpr size_t k_atom_string_size = 32768;
-constexpr size_t k_replace_text_size = 32768; // 32,767 bytes and the terminator
 constexpr t_ptr_int k_parse_max = 1048576;
 
 // Shared by every caller; valid until the next call from any thread.
@@ -408,15 +410,79 @@ void replace_whole(atom *ap, long i, long argc, const atom *argv, char missing_a
     }
 }
 
-// Argument i as text followed by the rest of the placeholder, as a symbol.
-void replace_with_text(atom *ap, long i, long argc, const atom *argv, char missing_as_text,
-                       const char *rest)
+// Argument i as text followed by the rest of the placeholder, at most
+// 32,767 bytes, into buf of scratch_text::k_size bytes.
+void compose_text(char *buf, long i, long argc, const atom *argv, char missing_as_text, const char *rest)
 {
-    char buf[k_replace_text_size];
-    argument_text(buf, sizeof buf, i, argc, argv, missing_as_text);
+    argument_text(buf, scratch_text::k_size, i, argc, argv, missing_as_text);
     size_t used = std::strlen(buf);
-    std::snprintf(buf + used, sizeof buf - used, "%s", rest);
-    atom_setsym(ap, gensym(buf));
+    std::snprintf(buf + used, scratch_text::k_size - used, "%s", rest);
+}
+
+// Argument i as text followed by the rest of the placeholder, as a symbol.
+// False, the atom untouched, when there is no memory for the text.
+bool replace_with_text(atom *ap, long i, long argc, const atom *argv, char missing_as_text, const char *rest)
+{
+    scratch_text buf;
+    if (!buf.get())
+        return false;
+    compose_text(buf.get(), i, argc, argv, missing_as_text, rest);
+    atom_setsym(ap, gensym(buf.get()));
+    return true;
+}
+
+// The argument index of a placeholder text (marker, then a digit), or -1.
+long placeholder_index(const char *text, char marker)
+{
+    if (text[0] == '\0' || text[0] != marker || text[1] < '0' || text[1] > '9')
+        return -1;
+    return text[1] - '0';
+}
+
+// A string-object placeholder, read under the string's lock: its index, and
+// with more text after the digit, the replacement text in buf.
+struct string_placeholder {
+    char marker;
+    long argc;
+    const atom *argv;
+    char missing_as_text;
+    char *buf;
+    long index = -1;
+    bool with_text = false;
+};
+
+void read_string_placeholder(void *context, const char *text)
+{
+    auto *p = static_cast<string_placeholder *>(context);
+    p->index = placeholder_index(text, p->marker);
+    if (p->index < 0 || text[2] == '\0')
+        return;
+    p->with_text = true;
+    compose_text(p->buf, p->index, p->argc, p->argv, p->missing_as_text, text + 2);
+}
+
+long replace_string(atom *ap, long argc, const atom *argv, char marker, char missing_as_text, char keep_string)
+{
+    void *old = ap->a_w.w_obj;
+    scratch_text buf;
+    if (!buf.get())
+        return 0;
+    string_placeholder p{marker, argc, argv, missing_as_text, buf.get()};
+    string_object_readtext(old, read_string_placeholder, &p);
+    if (p.index < 0)
+        return 0;
+    if (p.with_text) {
+        t_string *s = string_new(buf.get());
+        if (!s)
+            return 0; // not replaced: the atom keeps its string
+        atom_setobj(ap, s);
+    } else {
+        replace_whole(ap, p.index, argc, argv, missing_as_text);
+    }
+    // An argument may hold the very string that was replaced.
+    if (!keep_string && !(ap->a_type == ATOM_OBJECT && ap->a_w.w_obj == old))
+        object_free(old);
+    return 1;
 }
 
 } // namespace
@@ -858,11 +924,21 @@ t_zov_err atom_setbinbuf(long *ac, atom **av, binbuf *buf)
     return ERR_NONE;
 }
 
-// String-object placeholders are not read until string objects exist.
+t_zov_err atom_setattrval(long *ac, atom **av, t_symbol *attrname, t_object *obj)
+{
+    return object_attr_getvalueof(obj, attrname, ac, av);
+}
+
+t_zov_err atom_setobjval(long *ac, atom **av, t_object *obj)
+{
+    if (!ac || !av)
+        return ERR_BAD_POINTER;
+    return object_getvalueof(obj, ac, av);
+}
+
 long atom_replacearg(atom *ap, long argc, const atom *argv, char marker, char missing_as_text,
                      char keep_string)
 {
-    (void)keep_string;
     if (!ap)
         return 0;
     if (!argv || argc < 0)
@@ -870,15 +946,17 @@ long atom_replacearg(atom *ap, long argc, const atom *argv, char marker, char mi
 
     if (ap->a_type == ATOM_SYMBOL) {
         const char *name = sym_name(ap->a_w.w_sym);
-        if (name[0] != marker || name[0] == '\0' || name[1] < '0' || name[1] > '9')
+        long i = placeholder_index(name, marker);
+        if (i < 0)
             return 0;
-        long i = name[1] - '0';
-        if (name[2] != '\0')
-            replace_with_text(ap, i, argc, argv, missing_as_text, name + 2);
-        else
+        if (name[2] == '\0') {
             replace_whole(ap, i, argc, argv, missing_as_text);
-        return 1;
+            return 1;
+        }
+        return replace_with_text(ap, i, argc, argv, missing_as_text, name + 2) ? 1 : 0;
     }
+    if (atomisstring(ap))
+        return replace_string(ap, argc, argv, marker, missing_as_text, keep_string);
 
     if (marker != '$')
         return 0;
@@ -892,8 +970,7 @@ long atom_replacearg(atom *ap, long argc, const atom *argv, char marker, char mi
         const char *name = sym_name(ap->a_w.w_sym);
         if (name[0] < '0' || name[0] > '9')
             return 0;
-        replace_with_text(ap, name[0] - '0', argc, argv, missing_as_text, name + 1);
-        return 1;
+        return replace_with_text(ap, name[0] - '0', argc, argv, missing_as_text, name + 1) ? 1 : 0;
     }
     return 0;
 }

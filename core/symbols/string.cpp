@@ -144,16 +144,25 @@ t_string *make_string(const char *text, size_t len, bool locked)
 
 } // namespace
 
-t_symbol *string_object_getsym(void *o)
+void string_object_readtext(void *o, void (*fn)(void *context, const char *text), void *context)
 {
     if (s_string_class && object_class(o) == s_string_class) {
         auto *x = static_cast<t_string *>(o);
         read_guard lock(x);
-        return gensym(text_or_empty(x));
+        fn(context, text_or_empty(x));
+        return;
     }
     auto *text = static_cast<const char *>(
         object_method_imp(o, _sym_getptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
-    return gensym(text ? text : "");
+    fn(context, text ? text : "");
+}
+
+t_symbol *string_object_getsym(void *o)
+{
+    t_symbol *s = ps_;
+    string_object_readtext(
+        o, [](void *context, const char *text) { *static_cast<t_symbol **>(context) = gensym(text); }, &s);
+    return s;
 }
 
 extern "C" {

@@ -7,3 +7,8 @@
 // of another class named "string" answers through its "getptr" method. The
 // empty symbol when there is no text. o must be a valid object.
 t_symbol *string_object_getsym(void *o);
+
+// Calls fn(context, text) with the text of a string object ("" when it has
+// none) while its read lock is held; an object of another class named
+// "string" gives its "getptr" answer. o must be a valid object.
+void string_object_readtext(void *o, void (*fn)(void *context, const char *text), void *context);

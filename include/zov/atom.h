@@ -83,8 +83,17 @@ ZOV_API t_zov_err atom_setparse_flags(long *ac, atom **av, const char *parsestr,
 struct binbuf;
 ZOV_API t_zov_err atom_setbinbuf(long *ac, atom **av, struct binbuf *buf);
 
+/* The value of an attribute of obj (object_attr_getvalueof), and its result. */
+ZOV_API t_zov_err atom_setattrval(long *ac, atom **av, t_symbol *attrname, t_object *obj);
+/* The answer of obj's "getvalueof" method, and its result; ERR_BAD_POINTER
+   for a null ac or av. */
+ZOV_API t_zov_err atom_setobjval(long *ac, atom **av, t_object *obj);
+
 /* Replaces a placeholder atom (marker followed by a digit) in place by the
-   matching argument. 1 when replaced, else 0. */
+   matching argument; the placeholder is a symbol's name or a string
+   object's text. A string object holding text after the digit becomes a new
+   string object; the replaced one is freed unless keep_string is set.
+   1 when replaced, else 0. */
 ZOV_API long atom_replacearg(atom *ap, long argc, const atom *argv, char marker,
                              char missing_as_text, char keep_string);
 

@@ -5,10 +5,14 @@
 #include "support/fake_object.h"
 #include "support/kernel_fixture.h"
 
+#include "core/object/dispatch.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
@@ -872,6 +876,126 @@ TEST_F(AtomTest, replacearg_limits_the_text)
     std::string name = atom_getsym(&a)->s_name;
     EXPECT_EQ(name.size(), 32767u);
     EXPECT_TRUE(name == long_arg + std::string(32767 - 30000, 'r'));
+}
+
+// What a string-object atom became: another string object with a text, or
+// the atom of an argument.
+struct replaced {
+    bool string;
+    const char *text;
+    atom arg;
+};
+
+TEST_F(AtomTest, replacearg_reads_string_objects)
+{
+    const std::vector<atom> mixed = {S("a"), F(2.5), L(7)};
+    struct row {
+        const char *what;
+        const char *text;
+        bool locked;
+        char marker;
+        char missing_as_text;
+        long result;
+        replaced after;
+    };
+    const row rows[] = {
+        {"more text after the digit", "#1-name", false, '#', 0, 1, {true, "2.50-name", {}}},
+        {"locked string", "#0x", true, '#', 0, 1, {true, "ax", {}}},
+        {"missing argument before text", "#5-name", false, '#', 0, 1, {true, "0-name", {}}},
+        {"missing argument before text as text", "#5-name", false, '#', 1, 1, {true, "#5-name", {}}},
+        {"whole argument", "#2", false, '#', 0, 1, {false, nullptr, L(7)}},
+        {"whole argument past the arguments", "#3", false, '#', 0, 1, {false, nullptr, L(0)}},
+        {"whole argument past the arguments as text", "#3", true, '#', 1, 1, {false, nullptr, S("#3")}},
+        {"dollar marker", "$0", false, '$', 0, 1, {false, nullptr, S("a")}},
+        {"no placeholder", "a#1", false, '#', 0, 0, {}},
+        {"marker without digit", "#x", false, '#', 0, 0, {}},
+        {"empty text", "", false, '#', 0, 0, {}},
+    };
+    for (const row &r : rows) {
+        for (char keep : {0, 1}) {
+            SCOPED_TRACE(std::string(r.what) + (keep ? ", string kept" : ", string freed"));
+            t_string *old = r.locked ? string_new_lock(r.text) : string_new(r.text);
+            ASSERT_NE(old, nullptr);
+            atom a = O(old);
+            ASSERT_EQ(atom_replacearg(&a, static_cast<long>(mixed.size()), mixed.data(), r.marker,
+                                      r.missing_as_text, keep),
+                      r.result);
+            if (r.result == 0) {
+                EXPECT_EQ(atom_getobj(&a), old);
+            } else if (r.after.string) {
+                ASSERT_TRUE(atomisstring(&a));
+                EXPECT_NE(atom_getobj(&a), old);
+                EXPECT_STREQ(string_getptr(static_cast<t_string *>(atom_getobj(&a))), r.after.text);
+                object_free(atom_getobj(&a));
+            } else {
+                EXPECT_EQ(a.a_type, r.after.arg.a_type);
+                EXPECT_EQ(a.a_w.w_long, r.after.arg.a_w.w_long) << atom_string(&a);
+            }
+            // A replaced string not kept is freed already (the leak check sees the rest).
+            if (r.result == 0 || keep)
+                object_free(old);
+        }
+    }
+}
+
+TEST_F(AtomTest, replacearg_keeps_a_string_that_replaces_itself)
+{
+    t_string *s = string_new("#0");
+    ASSERT_NE(s, nullptr);
+    atom a = O(s);
+    const atom arg = O(s);
+    EXPECT_EQ(atom_replacearg(&a, 1, &arg, '#', 0, 0), 1);
+    EXPECT_EQ(atom_getobj(&a), s);
+    EXPECT_TRUE(object_valid(s));
+    object_free(s);
+}
+
+struct valued {
+    t_object ob;
+    t_atom_long size;
+};
+
+t_zov_err getvalueof_pair(void *, long *ac, atom **av)
+{
+    if (atom_alloc_array(2, ac, av, nullptr) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setlong(*av, 4);
+    atom_setsym(*av + 1, gensym("four"));
+    return ERR_NONE;
+}
+
+TEST_F(AtomTest, setattrval_and_setobjval_fill_atoms_from_an_object)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("atom_test_valued", nullptr, nullptr, sizeof(valued), nullptr, 0);
+        class_addattr(k, attr_offset_new("size", gensym("long"), 0, nullptr, nullptr, offsetof(valued, size)));
+        class_addmethod(k, fn_cast<method>(getvalueof_pair), "getvalueof", ATOM_PRIVATE, 0);
+        return k;
+    }();
+    auto *x = static_cast<valued *>(object_alloc(c));
+    ASSERT_NE(x, nullptr);
+    x->size = 12;
+
+    long ac = 0;
+    atom *av = nullptr;
+    EXPECT_EQ(atom_setattrval(&ac, &av, gensym("size"), &x->ob), ERR_NONE);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getlong(av), 12);
+    sysmem_freeptr(av);
+    ac = 0;
+    av = nullptr;
+    EXPECT_NE(atom_setattrval(&ac, &av, gensym("nosuch"), &x->ob), ERR_NONE);
+
+    ac = 0;
+    av = nullptr;
+    EXPECT_EQ(atom_setobjval(&ac, &av, &x->ob), ERR_NONE);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getlong(av), 4);
+    EXPECT_EQ(atom_getsym(av + 1), gensym("four"));
+    sysmem_freeptr(av);
+    EXPECT_EQ(atom_setobjval(nullptr, &av, &x->ob), ERR_BAD_POINTER);
+    EXPECT_EQ(atom_setobjval(&ac, nullptr, &x->ob), ERR_BAD_POINTER);
+    object_free(x);
 }
 
 } // namespace
