@@ -2,6 +2,7 @@
 
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/utils.h"
 
 #include <cstdio>
 #include <string_view>
@@ -32,13 +33,6 @@ static_assert(static_index("") == k_static_count - 1, "the empty name ends the a
 #include "core/symbols/common_symbols_table.inc"
 
 t_common_symbols_table *s_common_symbols_table;
-
-// Translation tables arrive with the user interface; until one is loaded a
-// name translates to itself.
-t_symbol *translated(const char *name)
-{
-    return gensym(name);
-}
 
 }
 
@@ -131,15 +125,17 @@ void jpatcher_syms_init(void)
 #include "core/symbols/common_symbols_table.inc"
 }
 
+// The translated names follow the translation table installed when this runs;
+// without one a name stands for itself.
 void jpatcher_kernel_syms_init(void)
 {
     jpatcher_syms_init();
 #define ZOV_KERNEL_SYMBOL(var, text) var = gensym(text);
-#define ZOV_KERNEL_SYMBOL_TR(var, text) var = translated(text);
+#define ZOV_KERNEL_SYMBOL_TR(var, text) var = gensym_tr(text);
 #include "core/symbols/common_symbols_table.inc"
 
     char all[32];
-    t_symbol *s = translated("All");
+    t_symbol *s = gensym_tr("All");
     std::snprintf(all, sizeof all, "%s \xE2\x96\xBE", s ? s->s_name : "All");
     ps_All = gensym(all);
 }

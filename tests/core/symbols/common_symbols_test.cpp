@@ -1,7 +1,10 @@
 #include "core/symbols/common_symbols.h"
 
 #include "support/kernel_fixture.h"
+#include "zov/hashtab.h"
+#include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/utils.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +178,45 @@ TEST_F(CommonSymbolsTest, patcher_and_kernel_variables)
     EXPECT_EQ(ps_bgcolor, bgcolor);
     EXPECT_EQ(ps_All, all);
     EXPECT_EQ(ps_set, gensym("set"));
+}
+
+TEST_F(CommonSymbolsTest, kernel_variables_follow_the_translation_table_of_the_run)
+{
+    hashtab *table = hashtab_new(0);
+    ASSERT_NE(table, nullptr);
+    hashtab_flags(table, 2); // values are symbols, never freed
+    const struct {
+        const char *english;
+        const char *german;
+    } words[] = {{"Basic", "Grundlegend"}, {"Color", "Farbe"}, {"Common", "Allgemein"}, {"Layout", "Anordnung"},
+                 {"Recent", "Zuletzt"},    {"All", "Alle"},    {"Parameter", "Parameter (de)"}};
+    for (const auto &w : words)
+        hashtab_storesym(table, gensym(w.english), gensym(w.german));
+
+    struct Row {
+        t_symbol *const *var;
+        const char *english;
+        const char *translated;
+    };
+    const Row rows[] = {
+        {&ps_Basic, "Basic", "Grundlegend"},
+        {&ps_Color, "Color", "Farbe"},
+        {&ps_Common, "Common", "Allgemein"},
+        {&ps_Layout, "Layout", "Anordnung"},
+        {&ps_Recent, "Recent", "Zuletzt"},
+        {&ps_Parameter, "Parameter", "Parameter"}, // never translated
+        {&ps_All, "All \xE2\x96\xBE", "Alle \xE2\x96\xBE"},
+    };
+    translation_core_map(table);
+    jpatcher_kernel_syms_init();
+    for (const Row &r : rows)
+        EXPECT_STREQ((*r.var)->s_name, r.translated) << r.english;
+
+    translation_core_map(nullptr);
+    jpatcher_kernel_syms_init();
+    for (const Row &r : rows)
+        EXPECT_STREQ((*r.var)->s_name, r.english) << r.english;
+    object_free(table);
 }
 
 }
