@@ -1,14 +1,22 @@
 #include "core/object/post.h"
 
+#include "core/object/dispatch.h"
 #include "core/object/logging_support.h"
 #include "core/object/zovcore_interface.h"
+#include "core/symbols/tokenizer.h"
+#include "zov/sched.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 std::atomic<short> g_zov_debug{0};
 
 namespace {
+
+// Longer debugger text is cut at 199 bytes.
+constexpr size_t kDebugTextSize = 200;
 
 // -1 until the first cpost reads the environment, then 1 (off) or 0 (on).
 std::atomic<int> gDisableCpost{-1};
@@ -22,6 +30,28 @@ void post_va(void *x, long kind, const char *fmt, va_list args)
     char buf[kZovTextBufferSize];
     zov_vformat(buf, sizeof buf, fmt, args);
     zovcore_object_poststring(static_cast<t_object *>(x), kind, POST_ROWFLAGS_FORMATTED, buf);
+}
+
+// The deferred halves of post_sym and error_sym.
+void post_sym_now(void *x, t_symbol *s, long, t_atom *)
+{
+    object_post(x, "%s", s->s_name);
+}
+
+void error_sym_now(void *x, t_symbol *s, long, t_atom *)
+{
+    object_error(x, "%s", s->s_name);
+}
+
+// Stands in for the platform's debugger-string call: the length-prefixed
+// text as one line on standard error.
+void debugger_string(const unsigned char *pstr)
+{
+    char line[257];
+    size_t n = pstr[0];
+    std::memcpy(line, pstr + 1, n);
+    line[n] = '\n';
+    std::fwrite(line, 1, n + 1, stderr);
 }
 
 bool cpost_disabled()
@@ -120,6 +150,27 @@ void xsetpost(long)
     post("\n");
 }
 
+void postatom(const t_atom *a)
+{
+    char buf[kZovTextBufferSize];
+    buf[0] = '\0';
+    appendatom_size(a, buf, sizeof buf);
+    if (buf[0])
+        post("%s", buf);
+}
+
+void post_sym(void *x, t_symbol *s)
+{
+    if (s && s->s_name)
+        defer_medium(x, fn_cast<method>(post_sym_now), s, 0, nullptr);
+}
+
+void error_sym(void *x, t_symbol *s)
+{
+    if (s && s->s_name)
+        defer_medium(x, fn_cast<method>(error_sym_now), s, 0, nullptr);
+}
+
 void cpost(const char *fmt, ...)
 {
     if (!fmt || cpost_disabled())
@@ -130,6 +181,22 @@ void cpost(const char *fmt, ...)
     zov_vformat(buf, sizeof buf, fmt, ap);
     va_end(ap);
     zovlogger_log(nullptr, ZOVLOG_LEVEL_INFO, "%s", buf);
+}
+
+void debug_printf(const char *fmt, ...)
+{
+    if (!fmt)
+        return;
+    char buf[kDebugTextSize];
+    va_list ap;
+    va_start(ap, fmt);
+    zov_vformat(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    unsigned char pstr[256];
+    size_t n = std::min<size_t>(std::strlen(buf), 255);
+    pstr[0] = static_cast<unsigned char>(n);
+    std::memcpy(pstr + 1, buf, n);
+    debugger_string(pstr);
 }
 
 }

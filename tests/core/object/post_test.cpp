@@ -1,8 +1,14 @@
 #include "core/object/post.h"
 
 #include "core/object/logging_support.h"
+#include "core/sched/sched_poll.h"
+#include "support/atom_builders.h"
 #include "support/console_capture.h"
+#include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "zov/class.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +66,61 @@ TEST(post, hands_each_function_its_kind_object_and_text)
         r.call();
         EXPECT_EQ(cap.rows(), std::vector<console_row>{r.expected}) << r.what;
     }
+}
+
+TEST(post, postatom_posts_the_atom_s_text_and_nothing_when_it_is_empty)
+{
+    struct row {
+        t_atom a;
+        std::vector<std::string> expected;
+    };
+    t_atom semicolon;
+    semicolon.a_type = ATOM_SEMICOLON;
+    semicolon.a_w.w_long = 0;
+    symbol percent{"100%d", nullptr}; // the symbol table is not started here
+    const row rows[] = {
+        {zov_test::L(5), {"5 "}},
+        {semicolon, {}},
+    };
+    for (const auto &r : rows) {
+        console_capture cap;
+        postatom(&r.a);
+        EXPECT_EQ(cap.texts(), r.expected) << atom_gettype(&r.a);
+    }
+    t_atom sym;
+    sym.a_type = ATOM_SYMBOL;
+    sym.a_w.w_sym = &percent;
+    console_capture rows_cap;
+    postatom(&sym);
+    EXPECT_EQ(rows_cap.rows(), (std::vector<console_row>{{POST_KIND_POST, 7, nullptr, "", "100%d "}}));
+    console_capture cap;
+    postatom(nullptr);
+    EXPECT_EQ(cap.size(), 0u);
+}
+
+TEST(debug_printf, writes_one_line_to_standard_error_and_nothing_to_the_console)
+{
+    struct row {
+        std::string text;
+        std::string written;
+    };
+    const row rows[] = {
+        {"n=5", "n=5\n"},
+        {"", "\n"},
+        {std::string(199, 'd'), std::string(199, 'd') + "\n"},
+        {std::string(300, 'd'), std::string(199, 'd') + "\n"}, // cut at the buffer
+    };
+    for (const auto &r : rows) {
+        console_capture cap;
+        testing::internal::CaptureStderr();
+        debug_printf("%s", r.text.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.written) << r.text.size();
+        EXPECT_EQ(cap.size(), 0u);
+    }
+    const char *volatile none = nullptr;
+    testing::internal::CaptureStderr();
+    debug_printf(none);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(post, cuts_text_to_2047_bytes)
@@ -191,6 +252,50 @@ TEST(cpost, environment_turns_off_only_log_only_posts)
         EXPECT_EXIT(std::exit(cpost_in_fresh_process(r.value, r.set_after_first, r.logged)),
                     testing::ExitedWithCode(0), "")
             << (r.value ? r.value : "(unset)") << (r.set_after_first ? ", set after the first cpost" : "");
+}
+
+// Needs the started kernel's main-thread queue; runs after the tests that
+// expect no log.
+TEST(post_sym, posts_the_symbol_unchanged_on_the_main_thread)
+{
+    zov_test::kernel_init();
+    static t_class *c = class_new("post_sym_poster", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    auto *x = static_cast<t_object *>(object_alloc(c));
+    ASSERT_NE(x, nullptr);
+    auto serve = [] {
+        for (int i = 0; i < 4; ++i)
+            sched_dequeue();
+    };
+    struct row {
+        const char *what;
+        void (*fn)(void *, t_symbol *);
+        long kind;
+    };
+    const row rows[] = {{"post_sym", post_sym, POST_KIND_POST}, {"error_sym", error_sym, POST_KIND_ERROR}};
+    const std::string long_text(3000, 'q');
+    for (const auto &r : rows) {
+        console_capture cap;
+        r.fn(x, gensym("50% %s done"));
+        r.fn(nullptr, nullptr);
+        r.fn(nullptr, gensym(long_text.c_str()));
+        EXPECT_EQ(cap.rows(), (std::vector<console_row>{{r.kind, 7, x, "post_sym_poster", "50% %s done"},
+                                                        {r.kind, 7, nullptr, "", std::string(2047, 'q')}}))
+            << r.what << " on the main thread";
+
+        cap.clear();
+        std::thread([&] { r.fn(x, gensym("from a thread")); }).join();
+        EXPECT_EQ(cap.size(), 0u) << r.what << " waits for the main thread";
+        serve();
+        EXPECT_EQ(cap.rows(), (std::vector<console_row>{{r.kind, 7, x, "post_sym_poster", "from a thread"}}))
+            << r.what;
+    }
+
+    // A queued post of an object that is freed first is dropped with it.
+    console_capture cap;
+    std::thread([&] { post_sym(x, gensym("too late")); }).join();
+    object_free(x);
+    serve();
+    EXPECT_EQ(cap.size(), 0u);
 }
 
 }
