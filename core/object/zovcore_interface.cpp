@@ -3,9 +3,14 @@
 #include "core/object/external_load.h"
 
 #include "core/object/logging_support.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/dispatch.h"
+#include "zov/object.h"
 #include "zov/post.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -20,14 +25,48 @@ std::mutex s_hook_mutex;
 zovcore_posthook s_hook = nullptr;
 void *s_hook_context = nullptr;
 
+// Set while this thread asks an object for its post name: a "postname"
+// method that posts gets the class name for that row instead of recursing.
+thread_local bool t_asking_postname = false;
+
+symbol *answered_postname(t_object *x)
+{
+    if (t_asking_postname)
+        return nullptr;
+    t_asking_postname = true;
+    symbol *s = nullptr;
+    object_method_imp(x, _sym_postname, &s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    t_asking_postname = false;
+    return s && s->s_name && s->s_name[0] ? s : nullptr;
+}
+
+// The object's answer to "postname", else the class name of its box. Before
+// the kernel's symbols exist there are neither methods to ask nor boxes.
 const char *display_name(t_object *x)
 {
-    if (!x || !object_valid(x))
+    if (!x || !object_valid(x) || !x->o_messlist)
         return "";
-    symbol *s = object_classname(x);
+    symbol *s = nullptr;
+    if (_common_symbols) {
+        s = answered_postname(x);
+        if (s)
+            return s->s_name;
+        s = object_boxclassname(x, 0);
+    } else {
+        s = object_classname(x);
+    }
     if (!s || !s->s_name)
         return "";
     return std::strcmp(s->s_name, "jpatcher") == 0 ? "patcher" : s->s_name;
+}
+
+// The length of text without its trailing carriage returns and line feeds.
+int row_length(const char *text)
+{
+    size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'))
+        --n;
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
 long log_level_of_kind(long kind)
@@ -51,7 +90,14 @@ public:
 
     long attribute_isstyleattr(t_object *) override { return 0; }
     long class_buildprototype(zovclass *) override { return 0; }
-    dictionary *class_cloneprototype(zovclass *) override { return nullptr; }
+    // No prototypes without the application: every class has an empty one.
+    dictionary *class_cloneprototype(zovclass *) override
+    {
+        dictionary *d = dictionary_new();
+        if (d)
+            dictionary_readonly(d, 1);
+        return d;
+    }
     long class_parameter_init(zovclass *) override { return 0; }
     long dictionary_copyunique_defaults(dictionary *, zovclass *) override { return 0; }
     t_object *event_getproject(t_object **project) override
@@ -77,10 +123,12 @@ public:
     {
         if (!text)
             return;
-        zovlogger_log(nullptr, log_level_of_kind(kind), "%s", text);
+        // Asked before the hook lock is taken: the object may post.
+        const char *name = display_name(x);
+        zovlogger_log(nullptr, log_level_of_kind(kind), "%.*s", row_length(text), text);
         std::lock_guard<std::mutex> lock(s_hook_mutex);
         if (s_hook)
-            s_hook(s_hook_context, x, kind, flags, display_name(x), text);
+            s_hook(s_hook_context, x, kind, flags, name, text);
     }
 
     void *object_refpage_get_class_info_fromclassname(symbol *) override { return nullptr; }

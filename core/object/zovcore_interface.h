@@ -112,7 +112,9 @@ ZOV_API long zovcore_class_attr_dynamiccolor_flags(zovclass *c, const char *attr
 }
 
 // Receives every console row the built-in table is handed, after it is
-// logged: name is the display name ("" without an object), text as posted.
+// logged without its trailing line breaks: name is the display name (the
+// object's "postname" answer, else its box class name; "" without an
+// object), text exactly as posted.
 using zovcore_posthook = void (*)(void *context, t_object *x, long kind, long flags, const char *name,
                                   const char *text);
 

@@ -483,10 +483,17 @@ TEST_F(ObjectTest, dictionary_constructor_receives_the_dictionary_and_stdargs_th
     }
     pound_d->s_thing = nullptr;
 
-    // Without one the prototype is asked for, and the built-in application has none.
+    // Without one the class's prototype clone (empty without the application)
+    // receives the arguments; it is freed once the constructor has run.
     g_made = made_args{};
-    EXPECT_EQ(object_new_typed(nobox, c->c_sym, 1, args + 1), nullptr);
-    EXPECT_EQ(g_made.calls, 0);
+    void *made = object_new_typed(nobox, c->c_sym, 1, args + 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(g_made.calls, 1);
+    EXPECT_NE(g_made.dict, nullptr);
+    EXPECT_NE(g_made.dict, d);
+    ASSERT_EQ(g_made.ac, 1);
+    EXPECT_EQ(atom_getlong(g_made.av), 7);
+    object_free(made);
 
     EXPECT_EQ(object_dictionaryarg(3, args), reinterpret_cast<dictionary *>(d));
     EXPECT_EQ(object_dictionaryarg(2, args + 1), nullptr);

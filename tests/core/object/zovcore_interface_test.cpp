@@ -2,8 +2,13 @@
 
 #include "core/object/post.h"
 #include "support/console_capture.h"
+#include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "zov/atom.h"
 #include "zov/class.h"
+#include "zov/dictionary.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +248,7 @@ TEST(zovcore_default_interface, logs_console_rows_at_their_kind_s_level)
 {
     log_session log;
     console_capture cap;
-    zovcore_object_poststring(nullptr, POST_KIND_POST, 7, "a post\n");
+    zovcore_object_poststring(nullptr, POST_KIND_POST, 7, "a post\r\n\n");
     zovcore_object_poststring(nullptr, POST_KIND_ERROR, 7, "an error");
     zovcore_object_poststring(nullptr, POST_KIND_WARNING, 7, "a warning");
     zovcore_object_poststring(nullptr, POST_KIND_BUG, 23, "a bug");
@@ -254,7 +259,7 @@ TEST(zovcore_default_interface, logs_console_rows_at_their_kind_s_level)
                                                    {"warning", "a warning"},
                                                    {"error", "a bug"},
                                                    {"info", "information"}}));
-    EXPECT_EQ(cap.rows(), (std::vector<console_row>{{0, 7, nullptr, "", "a post\n"},
+    EXPECT_EQ(cap.rows(), (std::vector<console_row>{{0, 7, nullptr, "", "a post\r\n\n"},
                                                     {1, 7, nullptr, "", "an error"},
                                                     {2, 7, nullptr, "", "a warning"},
                                                     {3, 23, nullptr, "", "a bug"},
@@ -309,7 +314,6 @@ TEST(zovcore_default_interface, answers_none_until_the_application_registers)
     EXPECT_EQ(project, nullptr);
     EXPECT_EQ(zovcore_event_getproject(nullptr), nullptr);
     EXPECT_EQ(zovcore_object_refpage_get_class_info_fromclassname(nullptr), nullptr);
-    EXPECT_EQ(zovcore_class_cloneprototype(nullptr), nullptr);
     EXPECT_EQ(zovcore_external_load("x", 0, nullptr), -1);
     EXPECT_EQ(zovcore_isnewex(x), 0);
     EXPECT_EQ(zovcore_jbox_get_object(x), nullptr);
@@ -361,6 +365,114 @@ TEST(zovcore_default_interface, a_nested_capture_gives_the_rows_back_to_the_oute
     post("after nesting");
     EXPECT_EQ(seen, std::vector<std::string>{"inside"});
     EXPECT_EQ(later.texts(), std::vector<std::string>{"after nesting"});
+}
+
+TEST(zovcore_default_interface, drops_every_trailing_line_break_from_the_logged_row)
+{
+    struct row {
+        const char *text;
+        const char *logged;
+    };
+    const row rows[] = {
+        {"plain", "plain"}, {"two\n\n", "two"}, {"crlf\r\n", "crlf"}, {"\n", ""},
+        {"inner\nline\r", "inner\nline"}, {"lf then cr\n\r", "lf then cr"},
+    };
+    for (const auto &r : rows) {
+        log_session log;
+        zovcore_object_poststring(nullptr, POST_KIND_POST, 7, r.text);
+        EXPECT_EQ(log.finish(), (std::vector<log_line>{{"info", r.logged}})) << r.text;
+    }
+}
+
+// The tests below run on the started kernel, with real classes.
+
+symbol *g_postname = nullptr;
+
+void *answer_postname(void *, symbol **out)
+{
+    *out = g_postname;
+    return nullptr;
+}
+
+void *posting_postname(void *x, symbol **out)
+{
+    object_post(x, "asked");
+    *out = gensym("poster");
+    return nullptr;
+}
+
+TEST(zovcore_default_interface, names_rows_after_the_postname_answer_else_the_class)
+{
+    zov_test::kernel_init();
+    // Classes live as long as the program.
+    static t_class *named = class_new("zovcore_named", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(named, reinterpret_cast<method>(answer_postname), "postname", ATOM_PRIVATE, 0);
+    static t_class *plain = class_new("zovcore_plain", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    static t_class *poster = class_new("zovcore_poster", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(poster, reinterpret_cast<method>(posting_postname), "postname", ATOM_PRIVATE, 0);
+    auto *x = static_cast<t_object *>(object_alloc(named));
+    auto *y = static_cast<t_object *>(object_alloc(plain));
+    auto *z = static_cast<t_object *>(object_alloc(poster));
+    ASSERT_TRUE(x && y && z);
+    struct row {
+        const char *what;
+        t_object *x;
+        symbol *answer;
+        std::vector<console_row> expected;
+    };
+    const row rows[] = {
+        {"an answer", x, gensym("print"), {{0, 7, x, "print", "p"}}},
+        {"the empty symbol", x, gensym(""), {{0, 7, x, "zovcore_named", "p"}}},
+        {"no answer", x, nullptr, {{0, 7, x, "zovcore_named", "p"}}},
+        {"no postname method", y, nullptr, {{0, 7, y, "zovcore_plain", "p"}}},
+        // The row its postname posts is named after the class, not asked again.
+        {"a postname that posts", z, nullptr, {{0, 7, z, "zovcore_poster", "asked"}, {0, 7, z, "poster", "p"}}},
+    };
+    for (const auto &r : rows) {
+        g_postname = r.answer;
+        console_capture cap;
+        object_post(r.x, "p");
+        EXPECT_EQ(cap.rows(), r.expected) << r.what;
+    }
+    for (t_object *o : {x, y, z})
+        object_free(o);
+}
+
+TEST(zovcore_default_interface, clones_a_new_empty_prototype_the_caller_owns)
+{
+    zov_test::kernel_init();
+    dictionary *a = zovcore_class_cloneprototype(nullptr);
+    dictionary *b = zovcore_class_cloneprototype(nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(dictionary_getentrycount(a), 0);
+    EXPECT_EQ(a->d_locking, 0) << "a prototype clone is read-only";
+    object_free(a);
+    object_free(b);
+}
+
+t_object *g_made_from = nullptr;
+t_class *g_made_class = nullptr;
+
+void *new_from_dictionary(dictionary *d)
+{
+    g_made_from = &d->d_obj;
+    return object_alloc(g_made_class);
+}
+
+TEST(zovcore_default_interface, objects_of_dictionary_classes_are_made_without_an_application)
+{
+    zov_test::kernel_init();
+    g_made_class = class_new("zovcore_dictmade", reinterpret_cast<method>(new_from_dictionary), nullptr,
+                             sizeof(t_object), nullptr, ATOM_OBJECT, 0);
+    ASSERT_NE(g_made_class, nullptr);
+    g_made_class->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    ASSERT_EQ(class_register(gensym("nobox"), g_made_class), ERR_NONE);
+    void *x = object_new_typed(gensym("nobox"), gensym("zovcore_dictmade"), 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    EXPECT_NE(g_made_from, nullptr) << "the constructor received a dictionary";
+    object_free(x);
 }
 
 }
