@@ -1,5 +1,6 @@
 #include "core/symbols/tokenizer.h"
 
+#include "core/symbols/scratch_text.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/post.h"
@@ -13,12 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 
 namespace {
 
-constexpr size_t k_token_buffer_size = 32768;
+constexpr size_t k_token_buffer_size = scratch_text::k_size;
 constexpr size_t k_token_max = k_token_buffer_size - 1;
 constexpr size_t k_string_token_start = 32768; // first size of the growing token block
 constexpr size_t k_static_text_size = 32768;
@@ -31,49 +30,6 @@ std::atomic<long> s_cmdlex_oldreadatom{0};
 // Shared results, valid until the next call from any thread.
 char s_attostr_buf[k_static_text_size];
 char s_mayquote_buf[k_static_text_size];
-
-// One token buffer per thread for whole-text reads, so that they need neither
-// a 32 KB stack frame nor an allocation per call. A nested read (a post on the
-// way reaching code that parses) takes a block of its own.
-struct thread_token_buffer {
-    std::unique_ptr<char[]> block;
-    bool busy = false;
-};
-thread_local thread_token_buffer t_token_buffer;
-
-class scratch_token_buffer {
-public:
-    scratch_token_buffer()
-    {
-        thread_token_buffer &t = t_token_buffer;
-        if (!t.busy) {
-            if (!t.block)
-                t.block.reset(new (std::nothrow) char[k_token_buffer_size]);
-            if (t.block) {
-                t.busy = true;
-                m_data = t.block.get();
-                m_shared = true;
-                return;
-            }
-        }
-        m_data = static_cast<char *>(sysmem_newptr(k_token_buffer_size));
-    }
-    scratch_token_buffer(const scratch_token_buffer &) = delete;
-    scratch_token_buffer &operator=(const scratch_token_buffer &) = delete;
-    ~scratch_token_buffer()
-    {
-        if (m_shared)
-            t_token_buffer.busy = false;
-        else
-            sysmem_freeptr(m_data);
-    }
-
-    char *get() const { return m_data; }
-
-private:
-    char *m_data = nullptr;
-    bool m_shared = false;
-};
 
 // Token text: the caller's buffer, cut at 32,767 bytes; for string objects a
 // growing block beyond that holds the whole token while the caller's buffer
@@ -444,7 +400,7 @@ t_ptr_int read_text(const char *text, t_ptr_int len, int flags, atom *av, t_ptr_
 {
     if (!text || len <= 0 || capacity <= 0)
         return 0;
-    scratch_token_buffer buf;
+    scratch_text buf; // whole-text reads: no 32 KB frame, no allocation per call
     if (!buf.get())
         return 0;
     const bool old = old_reader_on();
