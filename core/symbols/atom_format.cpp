@@ -3,6 +3,7 @@
 #include "core/symbols/atom_format.h"
 
 #include "core/object/dispatch.h"
+#include "core/symbols/atom_stack.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/binbuf.h"
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr long k_format_atoms = 2048;
+
+// One pooled block holds the result list and the scratch list of a call.
+static_assert(2 * k_format_atoms <= kAtomStackSize, "a pooled block holds both format lists");
 
 t_symbol *string_sym(const char *s)
 {
@@ -140,8 +144,15 @@ t_zov_err atom_setformat_va(long *ac, t_atom **av, const char *fmt, va_list args
         *ac = 0;
         return ERR_NONE;
     }
-    t_atom local[k_format_atoms];
-    t_atom scratch[k_format_atoms];
+    pooled_atom_stack pooled;
+    if (!pooled.get()) {
+        *ac = 0;
+        if (!supplied)
+            *av = nullptr;
+        return ERR_NO_MEMORY;
+    }
+    t_atom *local = pooled.get();
+    t_atom *scratch = local + k_format_atoms;
     t_atom *dst = supplied ? *av : local;
     const long capacity = supplied ? *ac : k_format_atoms;
 

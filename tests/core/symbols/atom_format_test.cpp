@@ -58,6 +58,39 @@ value_object *new_value_object(long count, bool own_block)
     return x;
 }
 
+// Answers "getvalueof" with a list built by a format call of its own, which
+// reads the value of another object: into the array offered, or into a block.
+struct nesting_object {
+    t_object ob;
+    value_object *inner;
+    bool in_place;
+};
+
+t_zov_err nesting_getvalueof(nesting_object *x, long *ac, t_atom **av)
+{
+    if (x->in_place)
+        return atom_setformat(ac, av, "lvl", 100, x->inner, 200);
+    long n = 0;
+    t_atom *block = nullptr;
+    t_zov_err r = atom_setformat(&n, &block, "lvl", 100, x->inner, 200);
+    *ac = n;
+    *av = block;
+    return r;
+}
+
+nesting_object *new_nesting_object(value_object *inner, bool in_place)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("atom_format_test_nesting", nullptr, nullptr, sizeof(nesting_object), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(&nesting_getvalueof), "getvalueof", ATOM_PRIVATE, 0);
+        return registered(k);
+    }();
+    auto *x = static_cast<nesting_object *>(object_alloc(c));
+    x->inner = inner;
+    x->in_place = in_place;
+    return x;
+}
+
 // A live object of a class without the obex method list: it has no
 // "getvalueof" and no default one.
 struct legacy_object {
@@ -238,6 +271,27 @@ TEST_F(AtomFormatTest, setformat_makes_a_block_of_at_most_2048_atoms)
     EXPECT_EQ(atom_getlong(av + 2047), 2047);
     sysmem_freeptr(av);
     object_free(v);
+}
+
+TEST_F(AtomFormatTest, setformat_inside_a_value_fetched_by_setformat_keeps_both_lists)
+{
+    value_object *inner = new_value_object(3, false);
+    for (bool in_place : {true, false}) {
+        SCOPED_TRACE(in_place ? "into the offered array" : "into a block of its own");
+        nesting_object *x = new_nesting_object(inner, in_place);
+        long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(atom_setformat(&ac, &av, "lvl", 1, x, 2), ERR_NONE);
+        EXPECT_EQ(taken(ac, av), "i1 i100 i1 i2 i3 i200 i2");
+
+        t_atom mine[4];
+        ac = 4;
+        av = mine;
+        ASSERT_EQ(atom_setformat(&ac, &av, "lvl", 1, x, 2), ERR_NONE);
+        EXPECT_EQ(describe_atoms(ac, av), "i1 i100 i1 i2");
+        object_free(x);
+    }
+    object_free(inner);
 }
 
 TEST_F(AtomFormatTest, setformat_without_atoms_leaves_the_pointer_alone)
