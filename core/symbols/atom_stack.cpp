@@ -3,6 +3,7 @@
 #include "zov/sysmem.h"
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 namespace {
@@ -27,7 +28,12 @@ pooled_atom_stack::pooled_atom_stack()
         auto *b = static_cast<t_atom *>(sysmem_newptr(kAtomStackSize * static_cast<t_ptr_size>(sizeof(t_atom))));
         if (!b)
             return;
-        pool.blocks.push_back(b);
+        try {
+            pool.blocks.push_back(b);
+        } catch (const std::bad_alloc &) { // nothing may leave through the C interface
+            sysmem_freeptr(b);
+            return;
+        }
     }
     m_atoms = pool.blocks[pool.depth++];
 }
