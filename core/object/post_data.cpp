@@ -9,6 +9,7 @@
 #include "zov/json.h"
 #include "zov/object.h"
 #include "zov/post.h"
+#include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <cstdio>
@@ -18,6 +19,12 @@ namespace {
 
 constexpr size_t kStringFormatFixed = 12; // "string " " = " and two quotes
 constexpr size_t kArrayFormatFixed = 9;   // "array " and " = "
+
+// A live object of the class: posts of anything else write nothing.
+bool is_a(void *x, const char *classname)
+{
+    return object_valid(x) && object_classname_compare(x, gensym(classname));
+}
 
 const char *registered_name(t_symbol *name)
 {
@@ -84,7 +91,7 @@ void object_poststringobj(void *x, t_string *s, long kind)
 
 void object_postatomarray(void *x, t_atomarray *aa, long kind)
 {
-    if (!aa)
+    if (!is_a(aa, "atomarray"))
         return;
     t_handle json = atomarray_json(aa);
     if (!json)
@@ -99,6 +106,8 @@ void object_postatomarray(void *x, t_atomarray *aa, long kind)
 
 void object_postdictionary(void *x, t_dictionary *d, long kind)
 {
+    if (!is_a(d, "dictionary"))
+        return;
     char *text = nullptr;
     if (dictionary_stringify(d, &text) != ERR_NONE || !text)
         return;

@@ -383,8 +383,10 @@ void reg_object_init()
                                        fn_cast<method>(reg_object_free), sizeof(reg_object), nullptr,
                                        ATOM_PRIVATE, 0);
         if (s_reg_object_class) {
-            class_addattr(s_reg_object_class, attr_offset_new("refcount", gensym("long"), 0, nullptr, nullptr,
-                                                              offsetof(reg_object, count)));
+            // Not writable: a written count would free the record early or never.
+            class_addattr(s_reg_object_class,
+                          attr_offset_new("refcount", gensym("long"), ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET,
+                                          nullptr, nullptr, offsetof(reg_object, count)));
             class_register(nobox, s_reg_object_class);
         }
     }

@@ -61,12 +61,6 @@ bool image_of(const void *address, std::string *image)
     return !image->empty();
 }
 
-std::string folder_of(const std::string &file)
-{
-    size_t slash = file.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-}
-
 } // namespace
 
 extern "C" {
@@ -78,10 +72,8 @@ platform_bundle *GetCurrentlyExecutingBundleOfFunction(const void *function)
         return nullptr;
     std::lock_guard<std::mutex> lock(s_bundles_mutex);
     std::vector<std::string> folders = platform_bundle_folders(image);
-    if (folders.empty()) {
-        std::string exe = path_executable_path();
-        return exe.empty() ? nullptr : bundle_at(folder_of(exe));
-    }
+    if (folders.empty())
+        return nullptr;
     for (const std::string &folder : folders)
         if (platform_bundle *b = bundle_at(folder); is_application(b))
             return b;

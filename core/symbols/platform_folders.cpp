@@ -16,9 +16,25 @@ namespace {
 
 constexpr size_t kPathNameSize = 2048; // path names, terminator included
 
-// The path of an item below a folder; a name that is empty, absolute or
-// climbs with "." or ".." forms none, so nothing outside the folder (nor the
-// folder itself) can be replaced or deleted by name.
+// True when the folder that holds item, its links resolved, lies within
+// folder (or is it).
+bool holder_within(const std::string &folder, const std::string &item)
+{
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return false;
+    fs::path holder = fs::weakly_canonical(fs::path(item).parent_path(), ec);
+    if (ec)
+        return false;
+    fs::path rel = holder.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// The path of an item below a folder; a name that is empty, absolute,
+// climbs with "." or "..", or passes through a link that leads elsewhere
+// forms none, so nothing outside the folder (nor the folder itself) can be
+// replaced or deleted by name.
 bool item_path(short path, const char *name, std::string *out)
 {
     std::string folder;
@@ -28,7 +44,7 @@ bool item_path(short path, const char *name, std::string *out)
         if (part == "." || part == "..")
             return false;
     *out = folder + "/" + name;
-    return out->size() < kPathNameSize;
+    return out->size() < kPathNameSize && holder_within(folder, *out);
 }
 
 std::vector<std::string> skip_names(t_atomarray *skip)

@@ -72,9 +72,8 @@ struct platform_bundle;
 /* The bundle whose code holds the function: of the bundle folders that
    enclose its loaded image (each cut just before a "Contents"), the one
    identified as "com.orvane.Zov" (without regard to case), else the
-   innermost; an image in no bundle gives the running application's folder.
-   Null for an address in no loaded image. The bundle is the kernel's and
-   lasts for the process. */
+   innermost. Null for an image in no bundle and for an address in no
+   loaded image. The bundle is the kernel's and lasts for the process. */
 ZOV_API struct platform_bundle *GetCurrentlyExecutingBundleOfFunction(const void *function);
 /* The same for the kernel's own code. */
 ZOV_API struct platform_bundle *GetCurrentlyExecutingBundle(void);

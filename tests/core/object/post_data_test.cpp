@@ -103,13 +103,22 @@ TEST_F(post_data, posts_a_dictionary_as_its_text_form_and_nothing_when_it_is_emp
     object_free(empty);
 }
 
-TEST_F(post_data, a_null_or_invalid_string_posts_nothing)
+TEST_F(post_data, a_null_invalid_or_other_object_posts_nothing)
 {
     object ob{};
+    t_dictionary *d = dictionary_new();
+    t_atomarray *aa = atomarray_new(0, nullptr);
+    ASSERT_TRUE(d && aa);
     console_capture cap;
     object_poststringobj(nullptr, nullptr, POST_KIND_POST);
     object_poststringobj(nullptr, reinterpret_cast<t_string *>(&ob), POST_KIND_POST);
+    object_postatomarray(nullptr, reinterpret_cast<t_atomarray *>(d), POST_KIND_POST);
+    object_postatomarray(nullptr, reinterpret_cast<t_atomarray *>(&ob), POST_KIND_POST);
+    object_postdictionary(nullptr, reinterpret_cast<t_dictionary *>(aa), POST_KIND_POST);
+    object_postdictionary(nullptr, reinterpret_cast<t_dictionary *>(&ob), POST_KIND_POST);
     EXPECT_EQ(cap.size(), 0u);
+    object_free(d);
+    object_free(aa);
 }
 
 }

@@ -315,6 +315,7 @@ TEST_F(registration, the_registration_record_shows_its_count_as_the_attribute_re
     EXPECT_EQ(object_attr_getlong(regob, refcount), 1);
     object_register(nobox(), name, a);
     EXPECT_EQ(object_attr_getlong(regob, refcount), 2);
+    EXPECT_EQ(object_attr_usercanset(regob, refcount), 0) << "no message may write the count";
     object_free(a);
     EXPECT_EQ(object_attr_getlong(regob, refcount), 1);
     object_free(a);

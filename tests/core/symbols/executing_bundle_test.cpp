@@ -79,12 +79,9 @@ TEST_F(ExecutingBundle, answers_the_application_bundle_around_a_function_else_th
     }
 }
 
-TEST_F(ExecutingBundle, code_outside_any_bundle_belongs_to_the_application)
+TEST_F(ExecutingBundle, code_outside_any_bundle_has_none)
 {
-    platform_bundle *own = GetCurrentlyExecutingBundle();
-    ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->folder, fs::read_symlink("/proc/self/exe").parent_path().string());
-    EXPECT_EQ(GetCurrentlyExecutingBundle(), own);
+    EXPECT_EQ(GetCurrentlyExecutingBundle(), nullptr) << "the test program lies in no bundle";
     EXPECT_EQ(GetCurrentlyExecutingBundleOfFunction(nullptr), nullptr);
     int on_the_stack = 0;
     EXPECT_EQ(GetCurrentlyExecutingBundleOfFunction(&on_the_stack), nullptr) << "in no loaded image";

@@ -236,3 +236,30 @@ TEST_F(PlatformFolders, usershared_is_the_first_shared_data_folder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlatformFolders, names_through_a_link_stay_inside_the_folder)
+{
+    temp_folder tmp;
+    write_file(tmp / "f/inner/x", "X");
+    write_file(tmp / "outside/victim/v", "V");
+    write_file(tmp / "src/a", "A");
+    fs::create_directory_symlink(tmp / "outside", tmp / "f/away");
+    fs::create_directory_symlink(tmp / "f/inner", tmp / "f/near");
+    short f = id_of(tmp / "f");
+
+    EXPECT_EQ(cocoa_utils_path_deletefolder(f, "away/victim"), 1);
+    EXPECT_EQ(cocoa_utils_path_copyfolder(id_of(tmp / "src"), f, "away/copy", nullptr, nullptr, 0), 1);
+    EXPECT_EQ(cocoa_utils_removexattr(f, "away/victim", "user.zovtest"), -1);
+    EXPECT_TRUE(fs::exists(tmp / "outside/victim/v"));
+    EXPECT_FALSE(fs::exists(tmp / "outside/copy"));
+
+    // A link that stays inside is followed; the link itself is deleted, not its target.
+    EXPECT_EQ(cocoa_utils_path_copyfolder(id_of(tmp / "src"), f, "near/copy", nullptr, nullptr, 0), 0);
+    EXPECT_TRUE(fs::exists(tmp / "f/inner/copy/a"));
+    EXPECT_EQ(cocoa_utils_path_deletefolder(f, "away"), 0);
+    EXPECT_TRUE(fs::exists(tmp / "outside/victim/v"));
+}
+
+}
