@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -103,27 +104,29 @@ TEST_F(TriggerHandler, waits_what_is_left_of_the_interval)
     struct row {
         const char *name;
         double interval;
-        int gap_ms;       // from the end of a run to the trigger
-        double least_wait;
-        double most_wait;
+        int gap_ms; // from the end of a run to the trigger, at least
     };
     const row rows[] = {
-        {"interval 0: at once", 0.0, 3, 0.0, 0.5},
-        {"interval 10, 3 ms after a run", 10.0, 3, 4.0, 7.0},
-        {"interval 100, right after a run", 100.0, 0, 97.0, 100.0},
-        {"passed interval: at once", 2.0, 5, 0.0, 0.5},
+        {"interval 0: at once", 0.0, 3},
+        {"interval 10, 3 ms after a run", 10.0, 3},
+        {"interval 100, right after a run", 100.0, 0},
+        {"passed interval: at once", 2.0, 5},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
         sched_trigger_handler h(service, r.interval);
         h.trigger();
         ASSERT_TRUE(run_now(h));
+        double after = steadyclock_gettime();
         std::this_thread::sleep_for(std::chrono::milliseconds(r.gap_ms));
         double before = steadyclock_gettime();
         h.trigger();
         double wait = h.due() - before;
-        EXPECT_GE(wait, r.least_wait);
-        EXPECT_LE(wait, r.most_wait + 0.5);
+        // What is left of the interval since the end of the run, whatever the
+        // sleep took, in whole milliseconds; a millisecond or less is no wait.
+        auto whole = [](double w) { return w > 1.0 ? std::floor(w) : 0.0; };
+        EXPECT_GE(wait, whole(s_service_end + r.interval - before) - 1.0);
+        EXPECT_LE(wait, whole(after + r.interval - before) + 0.5);
     }
 }
 
