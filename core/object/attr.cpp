@@ -695,11 +695,18 @@ long zero_fill_width(attr_kind k)
     }
 }
 
-t_class *make_attr_class(const char *name, method mnew, method mfree, long size)
+// Makes an attribute class with the common methods and its own, and
+// registers it in "nobox"; null when it cannot be made.
+template <size_t N>
+t_class *register_attr_class(const char *name, method mnew, method mfree, long size,
+                             const method_entry (&own)[N])
 {
     t_class *c = class_new(name, mnew, mfree, size, nullptr, ATOM_PRIVATE, 0);
-    if (c)
-        attr_setup_class(c);
+    if (!c)
+        return nullptr;
+    attr_setup_class(c);
+    add_methods(c, own);
+    class_register(gensym("nobox"), c);
     return c;
 }
 
@@ -762,65 +769,50 @@ long attr_init(void)
     ps_atom_long = gensym("atom_long");
     ps_get_ext = gensym("get_ext");
     ps_set_ext = gensym("set_ext");
-    t_symbol *nobox = gensym("nobox");
 
-    if (t_class *c = make_attr_class("attribute", fn_cast<method>(attribute_new), fn_cast<method>(attribute_free),
-                                     sizeof(t_attribute))) {
-        const method_entry own[] = {
-            {"object_clone", fn_cast<method>(attribute_clone)},
-            {"get_default", fn_cast<method>(attribute_get_default)},
-            {"set_default", fn_cast<method>(attribute_set_default)},
-            {"getsize", fn_cast<method>(attribute_getsize)},
-            {"size", fn_cast<method>(attribute_size)},
-        };
-        add_methods(c, own);
-        class_register(nobox, c);
-        _attribute_class = c;
-    }
-    if (t_class *c = make_attr_class("attribute_threadspecific", fn_cast<method>(attribute_threadspecific_new),
-                                     fn_cast<method>(threadspecific_free), sizeof(t_attribute_threadspecific))) {
-        const method_entry own[] = {
-            {"object_clone", fn_cast<method>(threadspecific_clone)},
-            {"get_default", fn_cast<method>(threadspecific_get_default)},
-            {"set_default", fn_cast<method>(threadspecific_set_default)},
-            {"getsize", fn_cast<method>(threadspecific_getsize)},
-            {"size", fn_cast<method>(threadspecific_size)},
-        };
-        add_methods(c, own);
-        class_register(nobox, c);
-        _attribute_threadspecific_class = c;
-    }
-    if (t_class *c = make_attr_class("attr_offset", fn_cast<method>(attr_offset_new), fn_cast<method>(offset_free),
-                                     sizeof(t_attr_offset))) {
-        const method_entry own[] = {
-            {"object_clone", fn_cast<method>(offset_clone)},
-            {"get_default", fn_cast<method>(offset_get_default)},
-            {"set_default", fn_cast<method>(offset_set_default)},
-            {"getsize", fn_cast<method>(offset_getsize)},
-            {"offset", fn_cast<method>(offset_setoffset)},
-            {"getoffset", fn_cast<method>(offset_getoffset)},
-        };
-        add_methods(c, own);
-        class_register(nobox, c);
-        _attr_offset_class = c;
-    }
-    if (t_class *c = make_attr_class("attr_offset_array", fn_cast<method>(attr_offset_array_new),
-                                     fn_cast<method>(offset_free), sizeof(t_attr_offset_array))) {
-        const method_entry own[] = {
-            {"object_clone", fn_cast<method>(offset_clone)},
-            {"get_default", fn_cast<method>(offset_array_get_default)},
-            {"set_default", fn_cast<method>(offset_array_set_default)},
-            {"offset", fn_cast<method>(offset_array_setoffset)},
-            {"getoffset", fn_cast<method>(offset_array_getoffset)},
-            {"offsetcount", fn_cast<method>(offset_array_setoffsetcount)},
-            {"getoffsetcount", fn_cast<method>(offset_array_getoffsetcount)},
-            {"size", fn_cast<method>(offset_array_setsize)},
-            {"getsize", fn_cast<method>(offset_array_getsize)},
-        };
-        add_methods(c, own);
-        class_register(nobox, c);
-        _attr_offset_array_class = c;
-    }
+    const method_entry attribute_own[] = {
+        {"object_clone", fn_cast<method>(attribute_clone)},
+        {"get_default", fn_cast<method>(attribute_get_default)},
+        {"set_default", fn_cast<method>(attribute_set_default)},
+        {"getsize", fn_cast<method>(attribute_getsize)},
+        {"size", fn_cast<method>(attribute_size)},
+    };
+    _attribute_class = register_attr_class("attribute", fn_cast<method>(attribute_new),
+                                           fn_cast<method>(attribute_free), sizeof(t_attribute), attribute_own);
+    const method_entry threadspecific_own[] = {
+        {"object_clone", fn_cast<method>(threadspecific_clone)},
+        {"get_default", fn_cast<method>(threadspecific_get_default)},
+        {"set_default", fn_cast<method>(threadspecific_set_default)},
+        {"getsize", fn_cast<method>(threadspecific_getsize)},
+        {"size", fn_cast<method>(threadspecific_size)},
+    };
+    _attribute_threadspecific_class = register_attr_class(
+        "attribute_threadspecific", fn_cast<method>(attribute_threadspecific_new),
+        fn_cast<method>(threadspecific_free), sizeof(t_attribute_threadspecific), threadspecific_own);
+    const method_entry offset_own[] = {
+        {"object_clone", fn_cast<method>(offset_clone)},
+        {"get_default", fn_cast<method>(offset_get_default)},
+        {"set_default", fn_cast<method>(offset_set_default)},
+        {"getsize", fn_cast<method>(offset_getsize)},
+        {"offset", fn_cast<method>(offset_setoffset)},
+        {"getoffset", fn_cast<method>(offset_getoffset)},
+    };
+    _attr_offset_class = register_attr_class("attr_offset", fn_cast<method>(attr_offset_new),
+                                             fn_cast<method>(offset_free), sizeof(t_attr_offset), offset_own);
+    const method_entry offset_array_own[] = {
+        {"object_clone", fn_cast<method>(offset_clone)},
+        {"get_default", fn_cast<method>(offset_array_get_default)},
+        {"set_default", fn_cast<method>(offset_array_set_default)},
+        {"offset", fn_cast<method>(offset_array_setoffset)},
+        {"getoffset", fn_cast<method>(offset_array_getoffset)},
+        {"offsetcount", fn_cast<method>(offset_array_setoffsetcount)},
+        {"getoffsetcount", fn_cast<method>(offset_array_getoffsetcount)},
+        {"size", fn_cast<method>(offset_array_setsize)},
+        {"getsize", fn_cast<method>(offset_array_getsize)},
+    };
+    _attr_offset_array_class =
+        register_attr_class("attr_offset_array", fn_cast<method>(attr_offset_array_new),
+                            fn_cast<method>(offset_free), sizeof(t_attr_offset_array), offset_array_own);
     attr_filter_initclasses();
     return 0;
 }
