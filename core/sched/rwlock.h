@@ -37,3 +37,19 @@ long systhread_lite_rwlock_free(t_systhread_rwlock lock);
 long systhread_lite_rwlock_setspintime(t_systhread_rwlock lock, double spintime_ms);
 long systhread_lite_rwlock_getspintime(t_systhread_rwlock lock, double *spintime_ms);
 }
+
+// For objects whose lock is made only on request: take the lock when there
+// is one and return it (null, nothing taken, when there is none).
+inline t_systhread_rwlock rwlock_rdlock_optional(t_systhread_rwlock lock)
+{
+    if (lock)
+        systhread_rwlock_rdlock(lock);
+    return lock;
+}
+
+inline t_systhread_rwlock rwlock_wrlock_optional(t_systhread_rwlock lock)
+{
+    if (lock)
+        systhread_rwlock_wrlock(lock);
+    return lock;
+}

@@ -3,6 +3,7 @@
 #include "core/symbols/atomarray.h"
 
 #include "core/object/dispatch.h"
+#include "core/sched/rwlock.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/json.h"
@@ -824,10 +825,7 @@ t_zov_err atomarray_funall(t_atomarray *x, method fun, void *arg)
 
 t_systhread_rwlock atomarray_rdlock(t_atomarray *x)
 {
-    if (!x || !x->lock)
-        return nullptr;
-    systhread_rwlock_rdlock(x->lock);
-    return x->lock;
+    return x ? rwlock_rdlock_optional(x->lock) : nullptr;
 }
 
 void atomarray_rdunlock(t_atomarray *x)
@@ -838,10 +836,7 @@ void atomarray_rdunlock(t_atomarray *x)
 
 t_systhread_rwlock atomarray_wrlock(t_atomarray *x)
 {
-    if (!x || !x->lock)
-        return nullptr;
-    systhread_rwlock_wrlock(x->lock);
-    return x->lock;
+    return x ? rwlock_wrlock_optional(x->lock) : nullptr;
 }
 
 void atomarray_wrunlock(t_atomarray *x)

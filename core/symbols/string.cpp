@@ -3,6 +3,7 @@
 #include "core/symbols/string.h"
 
 #include "core/object/dispatch.h"
+#include "core/sched/rwlock.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -502,10 +503,7 @@ t_zov_err string_deserializeblob(t_string *x, long size, const char *text)
 
 t_systhread_rwlock string_rdlock(t_string *x)
 {
-    if (!x || !x->s_lock)
-        return nullptr;
-    systhread_rwlock_rdlock(x->s_lock);
-    return x->s_lock;
+    return x ? rwlock_rdlock_optional(x->s_lock) : nullptr;
 }
 
 void string_rdunlock(t_string *x)
@@ -516,10 +514,7 @@ void string_rdunlock(t_string *x)
 
 t_systhread_rwlock string_wrlock(t_string *x)
 {
-    if (!x || !x->s_lock)
-        return nullptr;
-    systhread_rwlock_wrlock(x->s_lock);
-    return x->s_lock;
+    return x ? rwlock_wrlock_optional(x->s_lock) : nullptr;
 }
 
 void string_wrunlock(t_string *x)
