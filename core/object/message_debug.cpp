@@ -4,6 +4,7 @@
 extern "C" {
 
 std::atomic<long> g_zov_trace{0};
+extern std::atomic<long> g_zov_trace_direct ZOV_DIRECT_ALIAS(g_zov_trace);
 std::atomic<long> s_msg_debug_wantabort{0};
 linklist *s_traceloop_list = nullptr;
 t_object *s_debugqueue_instance = nullptr;

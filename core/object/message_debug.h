@@ -4,6 +4,7 @@
 // debugger exists nothing switches tracing on and the entries do nothing.
 #pragma once
 
+#include "core/object/direct_alias.h"
 #include "zov/linklist.h"
 #include "zov/obex.h"
 
@@ -13,6 +14,7 @@ extern "C" {
 
 // Tracing is on.
 extern ZOV_API std::atomic<long> g_zov_trace;
+extern ZOV_DIRECT std::atomic<long> g_zov_trace_direct;
 // The running sends are asked to stop.
 extern ZOV_API std::atomic<long> s_msg_debug_wantabort;
 // One entry per stop of the debugger; null or empty while none.

@@ -22,6 +22,7 @@
 extern "C" {
 t_class *s_outlet_class = nullptr;
 std::atomic<long> g_outlet_cache{0};
+extern std::atomic<long> g_outlet_cache_direct ZOV_DIRECT_ALIAS(g_outlet_cache);
 }
 
 namespace {
@@ -66,6 +67,7 @@ t_class *c_outlet()
     addmess(fn_cast<method>(outlet_anything), "anything", ATOM_VARARGS, 0);
     addmess(fn_cast<method>(outlet_setexact), "setexact", ATOM_PRIVATE, 0);
     addmess(fn_cast<method>(outlet_getexact), "getexact", ATOM_PRIVATE, 0);
+    outlet_send_prepare();
     s_outlet_class = c_install(&s_outlet_messlist);
     return s_outlet_class;
 }
@@ -82,6 +84,11 @@ t_outlet *outlet_make(void *owner, t_symbol *type)
         return nullptr;
     x->o_owner = static_cast<t_object *>(owner);
     x->o_type = type;
+    // An owner's class is fixed for its life; an outlet without an owner
+    // reads flags that are always clear.
+    static const t_ptr_uint no_flags = 0;
+    t_class *c = owner ? object_class(owner) : nullptr;
+    x->o_ownerclassflags = c ? &c->c_flags : &no_flags;
     return x;
 }
 
@@ -383,7 +390,15 @@ long outlet_add(void *x, void *target)
     if (!node)
         return 1;
     node->d_x1 = target;
-    node->d_x2 = o->o_type ? reinterpret_cast<void *>(egetfn(target, o->o_type)) : nullptr;
+    if (o->o_type) {
+        // One mark for a missing method, so that a send tests one value.
+        method m = egetfn(target, o->o_type);
+        if (!m || m == fn_cast<method>(method_false))
+            m = fn_cast<method>(nullfn);
+        node->d_x2 = reinterpret_cast<void *>(m);
+    } else {
+        node->d_x2 = nullptr;
+    }
     node->d_flags = 0;
     node->d_next = o->o_connections;
     if (node->d_next)

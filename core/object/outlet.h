@@ -8,6 +8,7 @@
 // callback) must not race with connection changes.
 #pragma once
 
+#include "core/object/direct_alias.h"
 #include "zov/obex.h"
 #include "zov/outlet.h"
 
@@ -39,6 +40,7 @@ struct _outlet {
     t_object *o_cachelistener; // a patch cord probing this outlet, or null
     t_atom_long o_cacheserial;
     unsigned char o_flags;
+    const t_ptr_uint *o_ownerclassflags; // the owner's class flags, read by every send
 };
 typedef _outlet t_outlet;
 
@@ -49,6 +51,7 @@ extern ZOV_API t_class *s_outlet_class;
 
 // The switch behind the preference "eventprobing": sends fill the cache.
 extern ZOV_API std::atomic<long> g_outlet_cache;
+extern ZOV_DIRECT std::atomic<long> g_outlet_cache_direct;
 
 // The outlet record behind x when x is a valid outlet, else null.
 ZOV_API t_outlet *outlet_cast(void *x);

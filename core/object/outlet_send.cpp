@@ -34,9 +34,11 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <type_traits>
 
 extern "C" {
 std::atomic<int32_t> s_outlet_insideoverflow{0};
+extern std::atomic<int32_t> s_outlet_insideoverflow_direct ZOV_DIRECT_ALIAS(s_outlet_insideoverflow);
 std::atomic<long> s_outlet_traceoverride{0};
 std::atomic<long> g_zov_postobjectcasts{0};
 }
@@ -63,13 +65,31 @@ constexpr uintptr_t kStackMargin = 256 * 1024;
 // One per thread; the thread's first send finds its stack limit.
 struct send_record {
     t_atom_long depth;         // sends in progress on this thread
-    uintptr_t limit;           // a send whose frame is at or below it overflows; 0 before the first
+    uintptr_t limit;           // a send whose frame is at or below it overflows
     t_object *overflow_owner;  // the owner of the outlet whose send overflowed
     long overflow;             // 1 from the overflow until the outermost send returns
     t_dll *retired;            // connection nodes removed during the sends, chained through d_prev
 };
 
-thread_local send_record t_send;
+// Before the thread's first send every frame lies below the limit, so the
+// stack comparison itself sends the first one the slow way to find it.
+constexpr uintptr_t kLimitUnset = UINTPTR_MAX;
+
+// The kernel is linked into programs, never into a shared library: the
+// record is found at a fixed offset from the thread pointer.
+[[gnu::tls_model("local-exec")]] thread_local send_record t_send{0, kLimitUnset, nullptr, 0, nullptr};
+
+// Where this send's frame is: the stack pointer.
+[[gnu::always_inline]] inline uintptr_t frame_position()
+{
+#if defined(__x86_64__)
+    uintptr_t sp;
+    asm("mov %%rsp, %0" : "=r"(sp));
+    return sp;
+#else
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+#endif
+}
 
 // The thread's real stack bounds; an unlimited (or unknown) main-thread
 // limit counts as 8 MiB. Without bounds the limit counts from this frame.
@@ -117,16 +137,23 @@ bool send_counts_as_mainthread()
     return systhread_ismainthread() != 0;
 }
 
-bool cache_wanted()
+// The preference is read first: the target flags only matter while it is on.
+[[gnu::noinline, gnu::cold]] bool cache_targets_wanted()
 {
-    return g_outlet_cache.load(std::memory_order_relaxed) &&
-           (zov_target_flags_get() & (ZOV_TARGET_EDITOR | ZOV_TARGET_EDITOR_NODB));
+    return zov_target_flags_get() & (ZOV_TARGET_EDITOR | ZOV_TARGET_EDITOR_NODB);
 }
 
 t_ptr_uint class_flags_of(const void *x)
 {
     t_class *c = object_class(const_cast<void *>(x));
     return c ? c->c_flags : 0;
+}
+
+// The class flags of a sending outlet's owner: one load through the word
+// the outlet keeps (clear flags for an outlet without an owner).
+[[gnu::always_inline]] inline t_ptr_uint owner_class_flags(const t_outlet *x)
+{
+    return *x->o_ownerclassflags;
 }
 
 const char *name_of(t_symbol *s)
@@ -194,13 +221,10 @@ void free_retired(send_record &r)
     }
 }
 
-// Steps shared by every way out of a send that got past the entry tests.
-void finish_send(send_record &r, t_object *owner, t_atom_long proxied)
+// What the outermost send of a thread finishes: an overflow's unwinding
+// and the connection nodes removed while it ran.
+[[gnu::noinline]] void finish_outermost(send_record &r)
 {
-    if (proxied)
-        proxy_exitoutlet_formaster(owner, proxied);
-    if (--r.depth > 0)
-        return;
     if (r.overflow) {
         t_object *culprit = r.overflow_owner;
         r.overflow = 0;
@@ -212,10 +236,43 @@ void finish_send(send_record &r, t_object *owner, t_atom_long proxied)
         free_retired(r);
 }
 
-bool overflow_stops(const send_record &r, t_object *owner)
+[[gnu::noinline, gnu::cold]] void exit_proxy(t_object *owner, t_atom_long proxied)
 {
-    return s_outlet_insideoverflow.load(std::memory_order_relaxed) != 0 &&
-           (r.overflow || object_patcher_outletsdisabled(owner));
+    proxy_exitoutlet_formaster(owner, proxied);
+}
+
+// Steps shared by every way out of a send that got past the entry tests.
+[[gnu::always_inline]] inline void finish_send(send_record &r, t_object *owner, t_atom_long proxied)
+{
+    if (proxied) [[unlikely]]
+        exit_proxy(owner, proxied);
+    if (r.depth != 1) [[likely]] {
+        --r.depth;
+        return;
+    }
+    r.depth = 0;
+    if (r.overflow || r.retired)
+        finish_outermost(r);
+}
+
+[[gnu::noinline, gnu::cold]] bool overflow_blocks(const send_record &r, t_object *owner)
+{
+    return r.overflow || object_patcher_outletsdisabled(owner);
+}
+
+// While no thread unwinds and no patcher is disabled this is one load.
+[[gnu::always_inline]] inline bool overflow_stops(const send_record &r, t_object *owner)
+{
+    return s_outlet_insideoverflow_direct.load(std::memory_order_relaxed) != 0 && overflow_blocks(r, owner);
+}
+
+// The stack comparison found the frame at or below the limit: the first
+// send of the thread sets the limit and compares again.
+[[gnu::noinline, gnu::cold]] bool stack_exhausted(send_record &r, uintptr_t frame)
+{
+    if (r.limit == kLimitUnset)
+        r.limit = thread_stack_limit(frame);
+    return frame <= r.limit;
 }
 
 // Whether the newest entry of the message stack is a send of this owner.
@@ -229,85 +286,128 @@ bool top_entry_sent_by(t_object *stack, t_object *owner)
                                     nullptr) == owner;
 }
 
-// What a send does around each target: the monitor, then the debugger.
+void show_monitor(t_dll *c, t_symbol *s, long ac, t_atom *av)
+{
+    t_object *monitor = nullptr;
+    if (object_obex_lookup(c, _sym_monitor, &monitor) == ERR_NONE && monitor)
+        object_method_imp(monitor, _sym_monitor, s, reinterpret_cast<void *>(static_cast<t_ptr_int>(ac)), av,
+                          nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The debugger's part of a send while it applies (step 7). Sends that it
+// does not apply to carry a null frame.
 struct send_frame {
     t_outlet *x;
-    t_object *stack; // the message stack while the debugger applies
-    bool traced;
+    t_object *stack; // the message stack
     bool aborted;
-
-    // False when the debugger asks the send to stop.
-    bool show(t_dll *c, t_symbol *s, long ac, t_atom *av, bool monitored = true)
-    {
-        if (monitored && (c->d_flags & 1)) {
-            t_object *monitor = nullptr;
-            if (object_obex_lookup(c, _sym_monitor, &monitor) == ERR_NONE && monitor)
-                object_method_imp(monitor, _sym_monitor, s, reinterpret_cast<void *>(static_cast<t_ptr_int>(ac)),
-                                  av, nullptr, nullptr, nullptr, nullptr, nullptr);
-        }
-        if (traced) {
-            message_debug_outlet_target(stack, nullptr, c);
-            if (s_msg_debug_wantabort.load(std::memory_order_relaxed)) {
-                aborted = true;
-                return false;
-            }
-        }
-        return true;
-    }
 };
 
-// The frame every send routine shares. Kind supplies the message (cache,
-// message-stack entry) and the call for each connection.
-template <typename Kind>
-long run_send(t_outlet *x, Kind &k)
+// What a send does around each target: the monitor, then the debugger.
+// False when the debugger asks the send to stop.
+[[gnu::noinline]] bool look(send_frame *tf, t_dll *c, t_symbol *s, long ac, t_atom *av, bool monitored = true)
 {
-    if (!x || (x->o_flags & OUTLET_FLAG_DISABLED))
-        return 0;
-    if constexpr (Kind::kCached) {
-        if (cache_wanted())
-            k.cache(x);
+    if (monitored && (c->d_flags & 1))
+        show_monitor(c, s, ac, av);
+    if (tf) {
+        message_debug_outlet_target(tf->stack, nullptr, c);
+        if (s_msg_debug_wantabort.load(std::memory_order_relaxed)) {
+            tf->aborted = true;
+            return false;
+        }
     }
-    send_record &r = t_send;
-    const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (!r.limit)
-        r.limit = thread_stack_limit(frame);
-    t_object *owner = x->o_owner;
-    if (overflow_stops(r, owner))
-        return 0;
+    return true;
+}
+
+// Whether a target is looked at before it is called: a flag test of the
+// connection and one of the frame.
+[[gnu::always_inline]] inline bool looks(const t_dll *c, const send_frame *tf)
+{
+    return (c->d_flags & 1) || tf;
+}
+
+[[gnu::always_inline]] inline bool show(send_frame *tf, t_dll *c, t_symbol *s, long ac, t_atom *av,
+                                        bool monitored = true)
+{
+    return !looks(c, tf) || look(tf, c, s, ac, av, monitored);
+}
+
+// Small kinds travel to the out-of-line steps by value, so that the send
+// keeps them in registers.
+template <typename Kind>
+using kind_arg = std::conditional_t<std::is_trivially_copyable_v<Kind>, Kind, Kind &>;
+
+// Step 7 when the debugger applies: false for the abort exit (already
+// taken), else the message-stack entry is made.
+template <typename Kind>
+[[gnu::noinline]] bool trace_enter(send_frame &f, kind_arg<Kind> k, send_record &r, t_object *owner,
+                                   t_atom_long proxied)
+{
+    if (Kind::kTestsAbort && s_msg_debug_wantabort.load() == 1) {
+        finish_send(r, owner, proxied);
+        if (s_msg_debug_wantabort.load() == 1) {
+            if (r.depth == 0)
+                s_msg_debug_wantabort.store(0);
+            t_object *stack = msg_stack_current();
+            if (top_entry_sent_by(stack, owner))
+                message_debug_pop_outlet(stack, f.x);
+        }
+        return false;
+    }
+    f.stack = msg_stack_current();
+    k.push(f);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool trace_applies()
+{
+    return g_zov_trace_direct.load(std::memory_order_relaxed) && !s_outlet_traceoverride.load(std::memory_order_relaxed) &&
+           send_counts_as_mainthread();
+}
+
+[[gnu::noinline, gnu::cold]] void overflow_exit(send_frame *tf, send_record &r, t_object *owner,
+                                                t_atom_long proxied)
+{
+    if (tf)
+        msg_stack_obliterate(tf->stack);
+    r.overflow_owner = owner;
+    if (!r.overflow) {
+        r.overflow = 1;
+        s_outlet_insideoverflow.fetch_add(1);
+    }
+    finish_send(r, owner, proxied);
+}
+
+template <typename Kind>
+[[gnu::noinline, gnu::cold]] void cache_send(t_outlet *x, kind_arg<Kind> k)
+{
+    if (cache_targets_wanted())
+        k.cache(x);
+}
+
+// Steps 5 to 13 of the frame; kProxied: the owner's class has proxies.
+template <bool kQuiet, bool kProxied, typename Kind>
+[[gnu::always_inline]] inline long send_body(t_outlet *x, Kind &k, send_record &r, t_object *owner)
+{
     t_atom_long proxied = 0;
-    if (owner && (class_flags_of(owner) & kClassFlagHasProxies))
+    if constexpr (kProxied)
         proxied = proxy_enteroutlet_formaster(owner);
     ++r.depth;
 
-    send_frame f{x, nullptr, false, false};
-    if (g_zov_trace.load(std::memory_order_relaxed) && !s_outlet_traceoverride.load(std::memory_order_relaxed) &&
-        send_counts_as_mainthread()) {
-        if (Kind::kTestsAbort && s_msg_debug_wantabort.load() == 1) {
-            finish_send(r, owner, proxied);
-            if (s_msg_debug_wantabort.load() == 1) {
-                if (r.depth == 0)
-                    s_msg_debug_wantabort.store(0);
-                t_object *stack = msg_stack_current();
-                if (top_entry_sent_by(stack, owner))
-                    message_debug_pop_outlet(stack, x);
-            }
+    send_frame f;
+    send_frame *tf = nullptr;
+    if (!kQuiet && trace_applies()) [[unlikely]] {
+        f = send_frame{x, nullptr, false};
+        if (!trace_enter<Kind>(f, k, r, owner, proxied))
             return 0;
-        }
-        f.stack = msg_stack_current();
-        k.push(f);
-        f.traced = true;
+        tf = &f;
     }
 
-    if (frame <= r.limit) {
-        if (f.traced)
-            msg_stack_obliterate(f.stack);
-        r.overflow_owner = owner;
-        if (!r.overflow) {
-            r.overflow = 1;
-            s_outlet_insideoverflow.fetch_add(1);
+    const uintptr_t frame = frame_position();
+    if (frame <= r.limit) [[unlikely]] {
+        if (stack_exhausted(r, frame)) {
+            overflow_exit(tf, r, owner, proxied);
+            return 0;
         }
-        finish_send(r, owner, proxied);
-        return 0;
     }
 
     // From the first call on, the outlet may be gone (a target freed its
@@ -315,21 +415,51 @@ long run_send(t_outlet *x, Kind &k)
     // until this thread's outermost send returns.
     for (t_dll *c = __atomic_load_n(&x->o_connections, __ATOMIC_ACQUIRE); c;) {
         t_dll *next = c->d_next;
-        if (void *target = c->d_x1) {
-            if (!k.deliver(f, c, target) || overflow_stops(r, owner))
+        if (void *target = c->d_x1) [[likely]] {
+            if (!k.deliver(tf, c, target) || overflow_stops(r, owner)) [[unlikely]]
                 break;
         }
         c = next;
     }
-    if (f.traced)
-        message_debug_pop_outlet(f.stack, x);
+    if (tf) [[unlikely]]
+        message_debug_pop_outlet(tf->stack, x);
     finish_send(r, owner, proxied);
-    return f.aborted ? 0 : 1;
+    return tf && tf->aborted ? 0 : 1;
+}
+
+template <bool kQuiet, typename Kind>
+[[gnu::noinline]] long send_proxied(t_outlet *x, kind_arg<Kind> k, send_record &r, t_object *owner)
+{
+    return send_body<kQuiet, true>(x, k, r, owner);
+}
+
+// The frame every send routine shares. Kind supplies the message (cache,
+// message-stack entry) and the call for each connection. Each step whose
+// feature is off costs a load and a branch; the work of the steps that
+// apply lives out of line. kQuiet: the caller has found the switches of
+// steps 2, 4 and 7 (cache, overflow, tracing) all off, with one load each
+// and one branch for the three (send_switches_off).
+template <bool kQuiet = false, typename Kind>
+[[gnu::always_inline]] inline long run_send(t_outlet *x, Kind &k)
+{
+    if (!x || (x->o_flags & OUTLET_FLAG_DISABLED)) [[unlikely]]
+        return 0;
+    if constexpr (Kind::kCached && !kQuiet) {
+        if (g_outlet_cache_direct.load(std::memory_order_relaxed)) [[unlikely]]
+            cache_send<Kind>(x, k);
+    }
+    send_record &r = t_send;
+    t_object *owner = x->o_owner;
+    if (!kQuiet && overflow_stops(r, owner)) [[unlikely]]
+        return 0;
+    if (owner_class_flags(x) & kClassFlagHasProxies) [[unlikely]]
+        return send_proxied<kQuiet, Kind>(x, k, r, owner);
+    return send_body<kQuiet, false>(x, k, r, owner);
 }
 
 // A typed int or float outlet whose target had no method of that type when
 // connected: the other numeric method takes the value, converted.
-void numeric_fallback(void *target, t_symbol *type, t_atom_long v, double f)
+[[gnu::noinline]] void numeric_fallback(void *target, t_symbol *type, t_atom_long v, double f)
 {
     if (!object_valid(target))
         return;
@@ -347,23 +477,43 @@ void numeric_fallback(void *target, t_symbol *type, t_atom_long v, double f)
     object_error(target, "doesn't understand \"%s\"", name_of(type));
 }
 
+[[gnu::noinline]] void typed_bang_missing(void *target)
+{
+    if (object_valid(target))
+        object_error(target, "doesn't understand \"%s\"", "bang");
+}
+
+// The method a typed connection calls: outlet_add stores nullfn for one
+// the target lacked.
+[[gnu::always_inline]] inline method typed_method(const t_dll *c)
+{
+    return reinterpret_cast<method>(c->d_x2);
+}
+
+[[gnu::always_inline]] inline bool is_nullfn(method m)
+{
+    return m == fn_cast<method>(nullfn);
+}
+
+// kTyped: the outlet's type is the kind's selector, so each connection
+// calls the method found when it was made.
+template <bool kTyped>
 struct bang_kind {
     static constexpr bool kCached = true;
     static constexpr bool kTestsAbort = true;
-    bool typed;
 
     void cache(t_outlet *x) { outlet_cache(x, _sym_bang, 0, nullptr); }
     void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_bang, 0, nullptr); }
-    bool deliver(send_frame &f, t_dll *c, void *target)
+    bool deliver(send_frame *tf, t_dll *c, void *target)
     {
-        if (!f.show(c, _sym_bang, 0, nullptr))
+        if (!show(tf, c, _sym_bang, 0, nullptr)) [[unlikely]]
             return false;
-        if (typed) {
-            auto m = reinterpret_cast<method>(c->d_x2);
-            if (!is_missing(m))
+        if constexpr (kTyped) {
+            method m = typed_method(c);
+            if (!is_nullfn(m)) [[likely]]
                 fn_cast<void *(*)(void *)>(m)(target);
-            else if (object_valid(target))
-                object_error(target, "doesn't understand \"%s\"", "bang");
+            else
+                typed_bang_missing(target);
         } else if (method m = own_method(target, _sym_bang)) {
             fn_cast<void *(*)(void *)>(m)(target);
         }
@@ -371,57 +521,101 @@ struct bang_kind {
     }
 };
 
-struct int_kind {
+// An int or float message. Its atom exists only for whoever looks at it
+// (the cache, the debugger, a monitor): the targets take the value.
+template <typename T, bool kTyped>
+struct number_kind {
     static constexpr bool kCached = true;
     static constexpr bool kTestsAbort = true;
-    bool typed;
-    t_atom_long v;
-    t_atom a;
+    static constexpr bool kInt = std::is_same_v<T, t_atom_long>;
+    T v;
 
-    void cache(t_outlet *x) { outlet_cache(x, _sym_int, 1, &a); }
-    void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_int, 1, &a); }
-    bool deliver(send_frame &f, t_dll *c, void *target)
+    static t_symbol *selector() { return kInt ? _sym_int : _sym_float; }
+    static t_atom atom_of(T v)
     {
-        if (!f.show(c, _sym_int, 1, &a))
-            return false;
-        if (typed) {
-            auto m = reinterpret_cast<method>(c->d_x2);
-            if (!is_missing(m))
-                fn_cast<void *(*)(void *, t_atom_long)>(m)(target, v);
-            else
-                numeric_fallback(target, _sym_int, v, 0);
-        } else if (method m = own_method(target, _sym_int)) {
-            fn_cast<void *(*)(void *, t_atom_long)>(m)(target, v);
-        }
-        return true;
+        t_atom a;
+        if constexpr (kInt)
+            atom_setlong(&a, v);
+        else
+            atom_setfloat(&a, v);
+        return a;
     }
-};
-
-struct float_kind {
-    static constexpr bool kCached = true;
-    static constexpr bool kTestsAbort = true;
-    bool typed;
-    double v;
-    t_atom a;
-
-    void cache(t_outlet *x) { outlet_cache(x, _sym_float, 1, &a); }
-    void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_float, 1, &a); }
-    bool deliver(send_frame &f, t_dll *c, void *target)
+    void cache(t_outlet *x)
     {
-        if (!f.show(c, _sym_float, 1, &a))
+        t_atom a = atom_of(v);
+        outlet_cache(x, selector(), 1, &a);
+    }
+    void push(send_frame &f)
+    {
+        t_atom a = atom_of(v);
+        message_debug_push_outlet(f.stack, f.x, selector(), 1, &a);
+    }
+    // A target that is looked at first: out of line, so that the common
+    // case keeps few values across its call.
+    [[gnu::noinline]] static bool deliver_looked(send_frame *tf, t_dll *c, void *target, T v)
+    {
+        t_atom a = atom_of(v);
+        if (!look(tf, c, selector(), 1, &a))
             return false;
-        if (typed) {
-            auto m = reinterpret_cast<method>(c->d_x2);
-            if (!is_missing(m))
-                fn_cast<void *(*)(void *, double)>(m)(target, v);
+        return call(c, target, v);
+    }
+    static bool call(t_dll *c, void *target, T v)
+    {
+        if constexpr (kTyped) {
+            method m = typed_method(c);
+            if (!is_nullfn(m)) [[likely]]
+                fn_cast<void *(*)(void *, T)>(m)(target, v);
+            else if constexpr (kInt)
+                numeric_fallback(target, _sym_int, v, 0);
             else
                 numeric_fallback(target, _sym_float, 0, v);
-        } else if (method m = own_method(target, _sym_float)) {
-            fn_cast<void *(*)(void *, double)>(m)(target, v);
+        } else if (method m = own_method(target, selector())) {
+            fn_cast<void *(*)(void *, T)>(m)(target, v);
         }
         return true;
     }
+    bool deliver(send_frame *tf, t_dll *c, void *target)
+    {
+        if (looks(c, tf)) [[unlikely]]
+            return deliver_looked(tf, c, target, v);
+        return call(c, target, v);
+    }
 };
+
+template <bool kTyped>
+using int_kind = number_kind<t_atom_long, kTyped>;
+template <bool kTyped>
+using float_kind = number_kind<double, kTyped>;
+
+[[gnu::always_inline]] inline bool send_switches_off()
+{
+    return (g_zov_trace_direct.load(std::memory_order_relaxed) | g_outlet_cache_direct.load(std::memory_order_relaxed) |
+            s_outlet_insideoverflow_direct.load(std::memory_order_relaxed)) == 0;
+}
+
+// The selectors of typed outlets, compared on every send: copies of the
+// common symbols, made when the outlet class is.
+t_symbol *s_type_bang;
+t_symbol *s_type_int;
+t_symbol *s_type_float;
+
+template <bool kQuiet, template <bool> class Kind, typename... Value>
+[[gnu::noinline]] long send_untyped(t_outlet *x, Value... v)
+{
+    Kind<false> k{v...};
+    return run_send<kQuiet>(x, k);
+}
+
+// A send of one of the numeric kinds, typed or not as the outlet is.
+template <bool kQuiet, template <bool> class Kind, typename... Value>
+[[gnu::always_inline]] inline long send_numeric(t_outlet *x, t_symbol *type, Value... v)
+{
+    if (x && x->o_type == type) [[likely]] {
+        Kind<true> k{v...};
+        return run_send<kQuiet>(x, k);
+    }
+    return send_untyped<kQuiet, Kind>(x, v...);
+}
 
 struct fixfix_kind {
     static constexpr bool kCached = false;
@@ -438,11 +632,11 @@ struct fixfix_kind {
         atom_setlong(av + 1, b);
         message_debug_push_outlet(f.stack, f.x, sym_fixfix(), 2, av);
     }
-    bool deliver(send_frame &f, t_dll *c, void *target)
+    bool deliver(send_frame *tf, t_dll *c, void *target)
     {
-        if (!f.show(c, sym_fixfix(), 0, nullptr, false))
+        if (!show(tf, c, sym_fixfix(), 0, nullptr, false))
             return false;
-        auto m = typed ? reinterpret_cast<method>(c->d_x2) : getfn(target, sym_fixfix());
+        auto m = typed ? typed_method(c) : getfn(target, sym_fixfix());
         if (!is_missing(m))
             fn_cast<void *(*)(void *, t_atom_long, t_atom_long)>(m)(target, a, b);
         return true;
@@ -457,9 +651,9 @@ struct list_kind {
 
     void cache(t_outlet *x) { outlet_cache(x, _sym_list, ac, av); }
     void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_list, ac, av); }
-    bool deliver(send_frame &f, t_dll *c, void *target)
+    bool deliver(send_frame *tf, t_dll *c, void *target)
     {
-        if (!f.show(c, _sym_list, ac, av))
+        if (!show(tf, c, _sym_list, ac, av))
             return false;
         stdlist(target, _sym_list, ac, av);
         return true;
@@ -476,9 +670,9 @@ struct anything_kind {
 
     void cache(t_outlet *x) { outlet_cache(x, s, ac, av); }
     void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, s, ac, av); }
-    bool deliver(send_frame &f, t_dll *c, void *target)
+    bool deliver(send_frame *tf, t_dll *c, void *target)
     {
-        if (!f.show(c, s, ac, av))
+        if (!show(tf, c, s, ac, av))
             return false;
         if (messlist *m = typedmess_lookup(target, s, exact))
             dispatch_typedmess_fun(target, m, s, ac, av);
@@ -544,14 +738,14 @@ struct object_kind {
 
     t_atom *contents() { return atoms ? atoms : &stand_in; }
 
-    bool deliver(send_frame &f, t_dll *c, void *target)
+    bool deliver(send_frame *tf, t_dll *c, void *target)
     {
         if (!object_valid(target))
             return true;
         void *holder = inlet_isinlet(target) ? static_cast<t_inlet *>(target)->i_owner : target;
         long exact = holder && (class_flags_of(holder) & kClassFlagDataObject) ? 0 : 1;
         if (messlist *m = typedmess_lookup_quiet(target, type, exact)) {
-            if (!f.show(c, type, 1, &name_atom))
+            if (!show(tf, c, type, 1, &name_atom))
                 return false;
             dispatch_typedmess_fun(target, m, type, 1, &name_atom);
             return true;
@@ -561,23 +755,23 @@ struct object_kind {
         else if (g_zov_postobjectcasts.load(std::memory_order_relaxed))
             object_warn(target, "casting %s object to %s", name_of(type), is_array() ? "list" : "symbol");
         if (n > 0)
-            return deliver_contents(f, c, target);
-        return deliver_by_name(f, c, target);
+            return deliver_contents(tf, c, target);
+        return deliver_by_name(tf, c, target);
     }
 
-    bool deliver_contents(send_frame &f, t_dll *c, void *target)
+    bool deliver_contents(send_frame *tf, t_dll *c, void *target)
     {
         t_atom *av = contents();
         short first = av[0].a_type;
         if (is_array() && (first == ATOM_LONG || first == ATOM_FLOAT)) {
             if (messlist *m = typedmess_lookup_quiet(target, _sym_list, 0)) {
-                if (!f.show(c, _sym_list, n, av))
+                if (!show(tf, c, _sym_list, n, av))
                     return false;
                 dispatch_typedmess_fun(target, m, _sym_list, n, av);
             }
         } else if (first == ATOM_SYMBOL) {
             if (messlist *m = typedmess_lookup_quiet(target, type, 0)) {
-                if (!f.show(c, av[0].a_w.w_sym, n - 1, av + 1))
+                if (!show(tf, c, av[0].a_w.w_sym, n - 1, av + 1))
                     return false;
                 dispatch_typedmess_fun(target, m, av[0].a_w.w_sym, n - 1, av + 1);
             }
@@ -585,19 +779,19 @@ struct object_kind {
         return true;
     }
 
-    bool deliver_by_name(send_frame &f, t_dll *c, void *target)
+    bool deliver_by_name(send_frame *tf, t_dll *c, void *target)
     {
         if (object_findregistered(type, name)) {
             char text[512];
             std::snprintf(text, sizeof text, "obj:%s:%s", name_of(type), name_of(name));
             t_symbol *s = gensym(text);
             if (messlist *m = typedmess_lookup_quiet(target, s, 0)) {
-                if (!f.show(c, s, 0, nullptr))
+                if (!show(tf, c, s, 0, nullptr))
                     return false;
                 dispatch_typedmess_fun(target, m, s, 0, nullptr);
             }
         } else if (messlist *m = typedmess_lookup_quiet(target, type, 0)) {
-            if (!f.show(c, type, 1, &name_atom))
+            if (!show(tf, c, type, 1, &name_atom))
                 return false;
             dispatch_typedmess_fun(target, m, type, 1, &name_atom);
         }
@@ -642,6 +836,27 @@ long hold(t_outlet *x, t_symbol *s, long ac, t_atom *av, long exact)
     if (x->o_connections)
         debugqueue_addoutlet(s_debugqueue_instance, x, s, ac, av, exact);
     return 1;
+}
+
+[[gnu::noinline]] long switched_outlet_bang(t_outlet *o)
+{
+    if (debugger_holds(o))
+        return hold(o, _sym_bang, 0, nullptr, 0);
+    return real_outlet_bang(o);
+}
+
+// A number send with a switch on: held while the debugger is stopped.
+template <typename T>
+[[gnu::noinline]] long switched_outlet_number(t_outlet *o, T v)
+{
+    if (debugger_holds(o)) {
+        t_atom a = number_kind<T, false>::atom_of(v);
+        return hold(o, number_kind<T, false>::selector(), 1, &a, 0);
+    }
+    if constexpr (std::is_same_v<T, t_atom_long>)
+        return real_outlet_int(o, v);
+    else
+        return real_outlet_float(o, v);
 }
 
 long clamp_count(short ac, const t_atom *av)
@@ -702,6 +917,13 @@ t_class *outlet_error_listener_class()
 
 }
 
+void outlet_send_prepare()
+{
+    s_type_bang = _sym_bang;
+    s_type_int = _sym_int;
+    s_type_float = _sym_float;
+}
+
 bool outlet_send_retire(t_dll *node)
 {
     send_record &r = t_send;
@@ -720,22 +942,23 @@ extern "C" {
 
 long real_outlet_bang(t_outlet *x)
 {
-    bang_kind k{x && x->o_type == _sym_bang};
-    return run_send(x, k);
+    if (send_switches_off()) [[likely]]
+        return send_numeric<true, bang_kind>(x, s_type_bang);
+    return send_numeric<false, bang_kind>(x, s_type_bang);
 }
 
 long real_outlet_int(t_outlet *x, t_atom_long n)
 {
-    int_kind k{x && x->o_type == _sym_int, n, {}};
-    atom_setlong(&k.a, n);
-    return run_send(x, k);
+    if (send_switches_off()) [[likely]]
+        return send_numeric<true, int_kind>(x, s_type_int, n);
+    return send_numeric<false, int_kind>(x, s_type_int, n);
 }
 
 long real_outlet_float(t_outlet *x, double f)
 {
-    float_kind k{x && x->o_type == _sym_float, f, {}};
-    atom_setfloat(&k.a, f);
-    return run_send(x, k);
+    if (send_switches_off()) [[likely]]
+        return send_numeric<true, float_kind>(x, s_type_float, f);
+    return send_numeric<false, float_kind>(x, s_type_float, f);
 }
 
 long real_outlet_fixfix(t_outlet *x, t_atom_long a, t_atom_long b)
@@ -782,34 +1005,30 @@ long real_outlet_object(t_outlet *x, t_symbol *type, t_symbol *name)
 
 /* Public send functions. */
 
+// The public sends test the switches once: with tracing off neither the
+// debugger's hold nor step 7 applies.
 long outlet_bang(void *x)
 {
     auto *o = static_cast<t_outlet *>(x);
-    if (debugger_holds(o))
-        return hold(o, _sym_bang, 0, nullptr, 0);
-    return real_outlet_bang(o);
+    if (!send_switches_off()) [[unlikely]]
+        return switched_outlet_bang(o);
+    return send_numeric<true, bang_kind>(o, s_type_bang);
 }
 
 long outlet_int(void *x, t_atom_long n)
 {
     auto *o = static_cast<t_outlet *>(x);
-    if (debugger_holds(o)) {
-        t_atom a;
-        atom_setlong(&a, n);
-        return hold(o, _sym_int, 1, &a, 0);
-    }
-    return real_outlet_int(o, n);
+    if (!send_switches_off()) [[unlikely]]
+        return switched_outlet_number(o, n);
+    return send_numeric<true, int_kind>(o, s_type_int, n);
 }
 
 long outlet_float(void *x, double f)
 {
     auto *o = static_cast<t_outlet *>(x);
-    if (debugger_holds(o)) {
-        t_atom a;
-        atom_setfloat(&a, f);
-        return hold(o, _sym_float, 1, &a, 0);
-    }
-    return real_outlet_float(o, f);
+    if (!send_switches_off()) [[unlikely]]
+        return switched_outlet_number(o, f);
+    return send_numeric<true, float_kind>(o, s_type_float, f);
 }
 
 long outlet_list(void *x, t_symbol *s, short ac, t_atom *av)

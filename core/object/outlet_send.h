@@ -19,6 +19,7 @@ extern "C" {
 // overflow disabled; while 0 sends skip every overflow test but the stack
 // comparison.
 extern ZOV_API std::atomic<int32_t> s_outlet_insideoverflow;
+extern ZOV_DIRECT std::atomic<int32_t> s_outlet_insideoverflow_direct;
 // While set, sends ignore the message debugger.
 extern ZOV_API std::atomic<long> s_outlet_traceoverride;
 // Post a warning whenever a data object is converted for a target.
@@ -53,6 +54,9 @@ ZOV_API long outlet_overridetracing(long flag);
 ZOV_API t_object *outlet_error_listener_new(t_object *x);
 
 }
+
+// Made ready with the outlet class (the common symbols exist by then).
+void outlet_send_prepare();
 
 // A connection node that outlet_rm took out of its list while this thread
 // is inside a send: kept readable (its successor link intact) and freed
