@@ -15,7 +15,7 @@
 #include "core/object/zov_core_init.h"
 #include "core/object/zovcore_interface.h"
 #include "core/path/fileformat.h"
-#include "core/path/path_app.h"
+#include "zov/path.h"
 #include "core/path/path_init_stub.h"
 #include "core/sched/backgroundtask_stub.h"
 #include "core/sched/defer.h"

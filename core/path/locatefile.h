@@ -6,6 +6,7 @@
 // default folder join it with the path system.
 #pragma once
 
+#include "zov/path.h"
 #include "zov/types.h"
 
 #include <cstdint>
@@ -20,16 +21,6 @@ extern "C" {
 // unchanged. A type list with a count of 0 or less accepts every type.
 ZOV_API short locatefile_extended(char *name, short *outvol, uint32_t *outtype, const uint32_t *typelist,
                                   short numtypes);
-
-// The absolute path name of the item named in the folder (of the folder
-// itself for a null or empty name), into 2,048 bytes; the item must exist.
-// 0, or -1.
-ZOV_API short path_topathname(short path, const char *file, char *name);
-
-// The folder's identifier and the item's name (512 bytes; empty for a folder)
-// for a path name; a package counts as an item, not a folder. 0, or -1 when
-// the name does not lead to an existing folder.
-ZOV_API short path_frompathname(const char *name, short *path, char *filename);
 
 }
 

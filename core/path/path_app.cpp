@@ -1,29 +1,17 @@
-#include "core/path/path_app.h"
-
 #include "zov/logging.h"
+#include "zov/path.h"
 
-#include <climits>
-#include <cstdlib>
+#include "platform/files/files.h"
+
+#include <cerrno>
 #include <cstring>
-#include <pwd.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 constexpr size_t kNameMax = 512; // names hold up to 511 bytes
 char s_appname[kNameMax];
 char s_appfilename[kNameMax];
-std::string s_appfileref;
-
-std::string executable_path()
-{
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return {};
-    buf[n] = 0;
-    return buf;
-}
+std::string s_appfile; // the executable: there is no application bundle here
 
 void copy_name(char *dst, const std::string &src)
 {
@@ -32,28 +20,12 @@ void copy_name(char *dst, const std::string &src)
 }
 }
 
-std::string path_executable_path()
-{
-    return executable_path();
-}
-
-std::string path_home_folder()
-{
-    if (const char *h = std::getenv("HOME"); h && *h)
-        return h;
-    struct passwd pw, *found = nullptr;
-    char buf[4096];
-    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/tmp";
-}
-
 extern "C" {
 
 // There is no application bundle here: the running executable gives both names.
 void path_initappname(void)
 {
-    std::string exe = executable_path();
+    std::string exe = platform_files_executable();
     std::string base = exe.substr(exe.find_last_of('/') + 1);
     if (base.empty())
         base = program_invocation_short_name ? program_invocation_short_name : "";
@@ -68,7 +40,7 @@ void path_initappname(void)
 
 void path_getappfileref(void)
 {
-    s_appfileref = executable_path();
+    s_appfile = platform_files_executable();
 }
 
 const char *path_getappname(void) { return s_appname; }

@@ -1,6 +1,6 @@
 // Folder services by path identifier, and the user's well-known folders.
 #include "core/path/locatefile.h"
-#include "core/path/path_app.h"
+#include "platform/files/files.h"
 #include "core/symbols/platform_utils.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -122,7 +122,7 @@ void cocoa_utils_appsupportfolderpath(short *path)
 {
     if (!path)
         return;
-    std::string folder = xdg_folder("XDG_DATA_HOME", path_home_folder() + "/.local/share");
+    std::string folder = xdg_folder("XDG_DATA_HOME", platform_files_home() + "/.local/share");
     std::error_code ec;
     fs::create_directories(folder, ec);
     set_folder_id(folder, path);
