@@ -114,6 +114,13 @@ ZOV_API void path_getappfileref(void);
 ZOV_API const char *path_getappname(void);
 ZOV_API const char *path_getappfilename(void);
 ZOV_API void path_init(void);
+ZOV_API void path_getboot(void);
+ZOV_API void path_getplugpaths(void);
+ZOV_API void path_getapppaths(void);
+ZOV_API void path_buildresources(void);
+/* The folders that replace the search path for the current event: the
+   count, and a new array of them (the caller frees it) in *paths. */
+ZOV_API short path_getsearchpath_forcontext(short *count, short **paths);
 ZOV_API short path_getapppath(void);
 ZOV_API short path_getsupportpath(void);
 ZOV_API short path_resourcespath(void);
@@ -164,6 +171,13 @@ ZOV_API short path_toabsolutesystempath(short path, const char *name, char *out)
 ZOV_API short path_toabsoluteplatformpath(short path, const char *name, char *out, short potential);
 ZOV_API void path_sanitizeplugname(const char *name, char *out);
 ZOV_API void path_desanitizeplugname(const char *name, char *out);
+/* A console line " %s" for each folder of the list; the same lines in a
+   new zero-terminated text handle. */
+ZOV_API void path_printlist(t_pathlink *list);
+ZOV_API t_handle path_tobuffer(t_pathlink *list);
+ZOV_API void path_printnamed(const char *name);
+ZOV_API short path_sysnameinpath(const char *name, short *path);
+ZOV_API void path_test(t_symbol *s);
 
 /* Folder iteration, in name order. */
 ZOV_API t_folderstate *path_openfolder(short path);

@@ -46,15 +46,27 @@ std::string nfc(const std::string &s)
     return r;
 }
 
+// A followed link is named by its target's path, so that a folder reached
+// through a link is the same folder as the target (and walks end there).
 short fill(const std::string &path, bool follow, platform_fileref *out)
 {
     struct stat st;
-    if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+    if (::lstat(path.c_str(), &st) != 0)
         return platform_files_error(errno);
+    std::string named = path;
+    if (follow && S_ISLNK(st.st_mode)) {
+        char *real = ::realpath(path.c_str(), nullptr);
+        if (!real)
+            return platform_files_error(errno);
+        named = real;
+        std::free(real);
+        if (::stat(named.c_str(), &st) != 0)
+            return platform_files_error(errno);
+    }
     std::memset(out, 0, sizeof *out);
     out->dev = st.st_dev;
     out->ino = st.st_ino;
-    out->path = gensym(path.c_str());
+    out->path = gensym(named.c_str());
     return 0;
 }
 
@@ -183,17 +195,7 @@ short platform_files_resolvelink(platform_fileref *ref)
 {
     if (!ref || !ref->path)
         return -1;
-    struct stat st;
-    if (::lstat(ref->path->s_name, &st) != 0)
-        return platform_files_error(errno);
-    if (!S_ISLNK(st.st_mode))
-        return 0;
-    char *real = ::realpath(ref->path->s_name, nullptr);
-    if (!real)
-        return platform_files_error(errno);
-    std::string target(real);
-    std::free(real);
-    return fill(target, true, ref);
+    return fill(ref->path->s_name, true, ref);
 }
 
 short platform_files_refresh(platform_fileref *ref)
