@@ -263,7 +263,9 @@ short path_resolvefile_pack(char *name, short path, short *outpath, bool package
     } else {
         if (pathobject_parentof(fileref_platform(&r), &folder))
             return -1;
+        // The item's own name: a link's target's, not the name asked for.
         char own[MAX_PATH_CHARS] = "";
+        r.fr_name = nullptr;
         fileref_getname(&r, own);
         std::strcpy(name, own);
     }

@@ -364,8 +364,12 @@ t_handle path_tobuffer(t_pathlink *list)
         sysmem_appendtextptrtohand(name, h);
         sysmem_appendtextptrtohand("\n", h);
     });
-    char zero = 0;
-    sysmem_ptrandhand(&zero, h, 1);
+    // The text calls keep the handle zero-terminated; an empty list needs its zero.
+    t_ptr_size n = sysmem_handlesize(h);
+    if (n == 0 || (*h)[n - 1] != 0) {
+        char zero = 0;
+        sysmem_ptrandhand(&zero, h, 1);
+    }
     return h;
 }
 

@@ -3,10 +3,12 @@
 #include "core/path/pathobject.h"
 
 #include "core/path/fileformat.h"
+#include "core/path/path_folders.h"
 #include "zov/symbol.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -110,6 +112,10 @@ short pathobject_getname(t_pathobject *po, char *name)
     pathobject_maketext(po);
     if (!po->po_path[0])
         return 0;
+    if (!std::strcmp(po->po_path, "/")) {
+        std::snprintf(name, MAX_PATH_CHARS, "%s", path_bootname());
+        return 0;
+    }
     char absolute[MAX_PATH_CHARS];
     if (path_nameconform(po->po_path, absolute, pathstyle_default, pathform_absolute))
         return -1;
@@ -198,6 +204,8 @@ short pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinf
     bool link = name && *name && platform_files_child(&po->po_ref, name, false, &raw) == 0 &&
                 platform_files_catinfo(&raw, &cat) == 0 && cat.link;
     bool isfolder = r.fr_flags & FILEREF_FOLDER;
+    // The package test first, so that a package keeps the type it gives.
+    bool package = isfolder && fileref_ispackage(&r);
     info->creator = 0;
     info->type = 0; // this platform stores no type codes
     if (count > 0 && types) {
@@ -210,7 +218,7 @@ short pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinf
     info->flags = isfolder ? FILEINFO_FOLDER : 0;
     if (link)
         info->flags |= FILEINFO_ALIAS;
-    if (isfolder && fileref_ispackage(&r))
+    if (package)
         info->flags |= FILEINFO_PACKAGE;
     return 0;
 }

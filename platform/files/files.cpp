@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -141,7 +142,8 @@ short platform_files_ref(const char *posix, bool follow, platform_fileref *out)
 {
     if (!posix || posix[0] != '/' || !out)
         return -1;
-    std::string p(posix);
+    // "." and ".." are taken lexically, as the path names of the engine do.
+    std::string p = std::filesystem::path(posix).lexically_normal().string();
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     return ref_with_nfc(p, follow, out);
