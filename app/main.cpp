@@ -2,6 +2,8 @@
 // asked (SIGINT, SIGTERM or --quit-after MS), and shuts the kernel down.
 #include "app/main_loop.h"
 #include "core/object/zov_core_init.h"
+#include "zov/fontinfo.h"
+#include "zov/jbox.h"
 #include "core/sched/sched_poll.h"
 #include "zov/kernel.h"
 #include "zov/quittask.h"
@@ -52,6 +54,10 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &quitsignals, nullptr);
 
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
+    // The patcher classes the application's start-up will register.
+    fontinfo_init();
+    jbogus_initclass();
+    pvar_initclass();
     {
         MainLoop loop;
         loop.setQuitAfter(ms);

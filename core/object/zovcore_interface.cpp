@@ -6,6 +6,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
+#include "zov/jbox.h"
 #include "zov/object.h"
 #include "zov/post.h"
 
@@ -110,7 +111,7 @@ public:
     short external_load(const char *f, short p, symbol *s) override { return ::external_load(f, p, s); }
     void filepreferences_update() override {}
     long isnewex(t_object *) override { return 0; }
-    t_object *jbox_get_object(t_object *) override { return nullptr; }
+    t_object *jbox_get_object(t_object *box) override { return jbox_getobject(box); }
     void loadbang_clearqueue() override {}
     void loadbang_dequeue() override {}
     long loader_setdisablesetoldreadatom(long) override { return 0; }

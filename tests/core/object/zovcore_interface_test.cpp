@@ -316,7 +316,7 @@ TEST(zovcore_default_interface, answers_none_until_the_application_registers)
     EXPECT_EQ(zovcore_object_refpage_get_class_info_fromclassname(nullptr), nullptr);
     EXPECT_EQ(zovcore_external_load("x", 0, nullptr), -1);
     EXPECT_EQ(zovcore_isnewex(x), 0);
-    EXPECT_EQ(zovcore_jbox_get_object(x), nullptr);
+    EXPECT_EQ(zovcore_jbox_get_object(nullptr), nullptr);
     EXPECT_EQ(zovcore_object_reveal(x, 1), nullptr);
     EXPECT_EQ(zovcore_popup_new(), nullptr);
     EXPECT_EQ(zovcore_parameter_free(), 0);

@@ -1,0 +1,58 @@
+// What the box modules share: the box's patcher record, its text field and
+// the small attribute helpers.
+#pragma once
+
+#include "core/object/textfield_interface.h"
+#include "patcher/jpatcher.h"
+#include "zov/jbox.h"
+
+#include <atomic>
+
+inline t_jpatcher *jbox_patcher_record(const t_jbox *b)
+{
+    return b ? reinterpret_cast<t_jpatcher *>(b->b_patcher) : nullptr;
+}
+
+inline _textfield *jbox_field(const t_jbox *b)
+{
+    return reinterpret_cast<_textfield *>(b->b_textfield);
+}
+
+// The visible-view count, changed by views on any thread.
+inline int32_t jpatcher_visviews(t_jpatcher *p)
+{
+    return std::atomic_ref<int32_t>(p->p_visviews).load(std::memory_order_acquire);
+}
+
+inline bool jbox_deferred(const t_jbox *b)
+{
+    return b->b_mark & JBOX_MARK_DEFERRED_LAYOUT;
+}
+
+// The hosted object, or the box itself.
+inline t_object *jbox_target(t_jbox *b)
+{
+    return b->b_firstin ? b->b_firstin : &b->b_ob;
+}
+
+// Tells the box's patcher (a no-op without one).
+void jbox_tell(t_jbox *b, const char *what);
+
+// Answers one atom, or count atoms, from an attribute getter.
+t_zov_err jbox_answer_atoms(long *ac, t_atom **av, long count);
+
+// Counts of existing boxes, for the debug values.
+void jbox_count(long delta);
+
+// The sizes recorded before a font change, so the box keeps its look.
+struct jbox_fontchange_record {
+    bool valid;
+    bool presentation; // the presentation rectangle was measured too
+    long lines[2];     // patching, presentation
+    double ratio[2];
+};
+
+extern "C" {
+ZOV_API void jbox_prepareforfontchanges(t_jbox *b, jbox_fontchange_record *record);
+ZOV_API void jbox_updatesizeafterfontchanges(t_jbox *b, const jbox_fontchange_record *record);
+}

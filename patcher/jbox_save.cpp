@@ -1,0 +1,370 @@
+// What a box writes into its dictionary, and the attribute state read back
+// from it beyond the plain attributes: instance attributes, frozen
+// attributes, saved attribute attributes and legacy defaults.
+#include "patcher/jbox_save.h"
+
+#include "core/object/attr_declare.h"
+#include "patcher/dictionary_rect.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/style_hooks.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/hashtab.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/zstring.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+t_symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+// The names of a table of attributes, sorted so a save writes them in a
+// fixed order.
+std::vector<t_symbol *> sorted_names(hashtab *table)
+{
+    std::vector<t_symbol *> names;
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (table && hashtab_getkeys(table, &n, &keys) == ERR_NONE) {
+        names.assign(keys, keys + n);
+        if (keys)
+            sysmem_freeptr(keys);
+    }
+    std::sort(names.begin(), names.end(),
+              [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+    return names;
+}
+
+t_atom_long attr_flag(t_jbox *b, t_symbol *attr, const char *key)
+{
+    return object_attr_attr_getlong(b, attr, sym(key));
+}
+
+// Writes one attribute when the rules let it through; true when it was
+// frozen (and so its name belongs in "frozen_box_attributes").
+bool write_attribute(t_jbox *b, t_dictionary *d, t_symbol *name, bool imprint, bool needsave)
+{
+    bool frozen = attr_flag(b, name, "frozen");
+    if (needsave && !attr_flag(b, name, "save") && !frozen)
+        return false;
+    if (!frozen && !imprint &&
+        (object_isdefaultattribute(&b->b_ob, name) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, name)))
+        return false;
+    if (frozen)
+        dictionary_appendattribute_frozen(d, name, name, 1, &b->b_ob);
+    else
+        dictionary_appendattribute(d, name, name, &b->b_ob);
+    return frozen;
+}
+
+std::string box_text(t_jbox *b)
+{
+    t_handle h = sysmem_newhandle(0);
+    long size = 0;
+    std::string text;
+    if (h) {
+        atombuf_totext_flags(b->b_binbuf, h, &size, b->b_newobj ? 3 : 0);
+        if (*h && size > 0)
+            text.assign(*h, strnlen(*h, static_cast<size_t>(size)));
+        sysmem_freehandle(h);
+    }
+    return text;
+}
+
+long line_count(t_jbox *b, const t_rect &r)
+{
+    double w = r.width, h = r.height;
+    long lines = 0;
+    interface_textfield_getlayoutinfo(jbox_field(b), 0, &w, &h, &lines, nullptr, nullptr);
+    return lines;
+}
+
+}
+
+extern "C" {
+
+void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
+{
+    if (!b || !d)
+        return;
+    t_symbol *cls = object_attr_get(b, sym("realclass")) ? object_attr_getsym(b, sym("realclass"))
+                                                          : object_classname(b);
+    dictionary_appendsym(d, sym("zovclass"), cls);
+    if (b->b_hint)
+        dictionary_appendsym(d, sym("hint"), sym(b->b_hint));
+    if (b->b_annotation)
+        dictionary_appendsym(d, sym("annotation"), sym(b->b_annotation));
+    if (b->b_name && b->b_name->s_name[0])
+        dictionary_appendsym(d, sym("varname"), b->b_name);
+    if (b->b_prototypename && b->b_prototypename->s_name[0])
+        dictionary_appendsym(d, sym("prototypename"), b->b_prototypename);
+
+    t_object *field = b->b_textfield;
+    bool saved_field = field && !object_attr_getchar(field, sym("dontsave"));
+    if (b->b_binbuf) {
+        t_jpatcher *p = jbox_patcher_record(b);
+        t_object *frozen = object_attr_get(b, _sym_frozen_text) ? object_attr_getobj(b, _sym_frozen_text) : nullptr;
+        if (frozen && p && p->p_save_frozen_text) {
+            dictionary_appendstring(d, _sym_text, string_getptr(reinterpret_cast<t_string *>(frozen)));
+        } else {
+            std::string text = box_text(b);
+            if (!text.empty())
+                dictionary_appendstring(d, _sym_text, text.c_str());
+        }
+    } else if (saved_field) {
+        auto *text = static_cast<const char *>(object_method(field, sym("getptr")));
+        if (text && text[0])
+            dictionary_appendstring(d, _sym_text, text);
+    }
+    if (saved_field) {
+        long lines = line_count(b, b->b_patching_rect);
+        if (lines > 1)
+            dictionary_appendlong(d, sym("linecount"), lines);
+        const t_rect &pr = b->b_presentation_rect;
+        if (pr.width > 0 && pr.height > 0) {
+            long plines = line_count(b, pr);
+            if (plines > 1)
+                dictionary_appendlong(d, sym("presentation_linecount"), plines);
+        }
+    }
+    dictionary_appendtrect(d, _sym_patching_rect, &b->b_patching_rect);
+    if (b->b_presentation)
+        dictionary_appendtrect(d, _sym_presentation_rect, &b->b_presentation_rect);
+    jbox_appendattributes(b, d);
+    t_symbol *painter = object_attr_getsym(b, sym("jspainterfile"));
+    if (painter && painter->s_name[0])
+        dictionary_appendsym(d, sym("jspainterfile"), painter);
+    t_object *target = jbox_target(b);
+    if (zgetfn(target, sym("jsave")))
+        object_method(target, sym("jsave"), d);
+}
+
+void jbox_appendattributes(t_jbox *b, t_dictionary *d)
+{
+    bool imprint = jpatcher_get_imprint(b->b_patcher);
+    t_class *c = object_class(b);
+    std::vector<t_symbol *> frozen_names;
+    for (t_symbol *name : sorted_names(c ? c->c_attributes : nullptr))
+        if (write_attribute(b, d, name, imprint, true) && !attr_flag(b, name, "autofrozen"))
+            frozen_names.push_back(name);
+
+    hashtab *instance = attr_instance_table(b);
+    std::vector<t_symbol *> own = sorted_names(instance);
+    bool any_instance = std::any_of(own.begin(), own.end(),
+                                    [b](t_symbol *n) { return attr_flag(b, n, "instanceattr") != 0; });
+    if (any_instance) {
+        t_dictionary *inst = dictionary_new();
+        for (t_symbol *name : own)
+            if (attr_flag(b, name, "instanceattr"))
+                write_attribute(b, inst, name, imprint, false);
+        dictionary_readonly(inst, 1);
+        dictionary_appenddictionary(d, sym("instance_attributes"), reinterpret_cast<t_object *>(inst));
+    }
+    if (b->b_bogus || object_attr_get(b, sym("realclass")))
+        for (t_symbol *name : own)
+            if (attr_flag(b, name, "bogus") && (imprint || !object_isdefaultattribute(&b->b_ob, name)))
+                dictionary_appendattribute(d, name, name, &b->b_ob);
+    if (!frozen_names.empty()) {
+        std::vector<t_atom> av(frozen_names.size());
+        for (size_t i = 0; i < frozen_names.size(); ++i)
+            atom_setsym(&av[i], frozen_names[i]);
+        dictionary_appendatoms(d, sym("frozen_box_attributes"), static_cast<long>(av.size()), av.data());
+    }
+    if (object_attr_get(b, sym("valueof")) && attr_flag(b, sym("valueof"), "save"))
+        dictionary_appendattribute(d, sym("valueof"), sym("valueof"), &b->b_ob);
+    object_append_saved_attr_attributes(&b->b_ob, d);
+}
+
+long jbox_isdefaultattribute(t_jbox *b, t_symbol *attrname)
+{
+    return object_isdefaultattribute(&b->b_ob, attrname);
+}
+
+void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
+{
+    t_object *inst = nullptr;
+    if (dictionary_getdictionary(d, sym("instance_attributes"), &inst) != ERR_NONE || !inst)
+        return;
+    auto *table = reinterpret_cast<t_dictionary *>(inst);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys(table, &n, &keys) != ERR_NONE)
+        return;
+    for (long i = 0; i < n; ++i) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatoms(table, keys[i], &ac, &av) != ERR_NONE)
+            continue;
+        if (object_addattr_atoms(b, keys[i]->s_name, _sym_atom, 0x300, ac, av) != ERR_NONE)
+            continue;
+        object_attr_addattr_parse(b, keys[i], "instanceattr", _sym_long, 0, "1");
+    }
+    dictionary_freekeys(table, n, keys);
+}
+
+void jbox_cache_saved_attr_attributes(t_jbox *b, t_dictionary *d)
+{
+    t_object *saved = nullptr;
+    if (dictionary_getdictionary(d, sym("saved_attribute_attributes"), &saved) != ERR_NONE || !saved)
+        return;
+    t_dictionary *clone = dictionary_clone(reinterpret_cast<t_dictionary *>(saved));
+    if (!clone)
+        return;
+    long pargc = 0;
+    t_atom *pargv = nullptr;
+    t_object *valueof = nullptr;
+    if (b->b_patcher && object_attr_get(b->b_patcher, sym("arguments")) &&
+        object_attr_getvalueof(b->b_patcher, sym("arguments"), &pargc, &pargv) == ERR_NONE && pargc > 0 &&
+        dictionary_getdictionary(clone, sym("valueof"), &valueof) == ERR_NONE && valueof) {
+        auto *v = reinterpret_cast<t_dictionary *>(valueof);
+        long n = 0;
+        t_symbol **keys = nullptr;
+        dictionary_getkeys(v, &n, &keys);
+        for (long i = 0; i < n; ++i) {
+            long oldc = 0;
+            t_atom *oldv = nullptr;
+            dictionary_replaceargs(v, keys[i], pargc, pargv, '#', 0, &oldc, &oldv);
+            if (oldv)
+                sysmem_freeptr(oldv);
+        }
+        dictionary_freekeys(v, n, keys);
+    }
+    if (pargv)
+        sysmem_freeptr(pargv);
+    object_obex_store(b, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(clone));
+}
+
+void jbox_process_saved_attr_attributes(t_jbox *b)
+{
+    t_object *saved = nullptr;
+    object_obex_lookup(b, sym("saved_attribute_attributes"), &saved);
+    if (!saved)
+        return;
+    auto *d = reinterpret_cast<t_dictionary *>(saved);
+    dynamiccolor_process_saved_attr_attributes(&b->b_ob, d);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys(d, &n, &keys);
+    for (long i = 0; i < n; ++i) {
+        t_object *entry = nullptr;
+        if (dictionary_getdictionary(d, keys[i], &entry) != ERR_NONE || !entry)
+            continue;
+        auto *attrs = reinterpret_cast<t_dictionary *>(entry);
+        long m = 0;
+        t_symbol **names = nullptr;
+        dictionary_getkeys(attrs, &m, &names);
+        for (long j = 0; j < m; ++j) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            if (dictionary_getatoms(attrs, names[j], &ac, &av) == ERR_NONE)
+                object_attr_attr_setvalueof(b, keys[i], names[j], ac, av);
+        }
+        dictionary_freekeys(attrs, m, names);
+    }
+    dictionary_freekeys(d, n, keys);
+    object_obex_store(b, sym("saved_attribute_attributes"), nullptr);
+}
+
+void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force)
+{
+    if (!x || !d || jpatcher_dictionary_modernui(nullptr))
+        return;
+    t_class *c = object_class(x);
+    std::vector<t_symbol *> names = sorted_names(c ? c->c_attributes : nullptr);
+    auto has_legacy = [x](t_symbol *name) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        object_attr_attr_getvalueof(x, name, sym("legacydefault"), &ac, &av);
+        bool yes = ac > 0 && !object_attr_attr_getlong(x, name, sym("legacyexception"));
+        if (av)
+            sysmem_freeptr(av);
+        return yes;
+    };
+    bool legacy = false;
+    long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys(d, &n, &keys);
+    for (long i = 0; i < n && !legacy; ++i)
+        legacy = object_attr_get(x, keys[i]) && has_legacy(keys[i]);
+    dictionary_freekeys(d, n, keys);
+    if (!legacy && !(force & 1))
+        return;
+    for (t_symbol *name : names) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_hasentry(d, name))
+            continue;
+        if (object_attr_attr_getvalueof(x, name, sym("legacydefault"), &ac, &av) == ERR_NONE && ac > 0)
+            dictionary_appendatoms(d, name, ac, av);
+        if (av)
+            sysmem_freeptr(av);
+    }
+}
+
+}
+
+void jbox_collect_frozen_attributes(t_jbox *b, t_dictionary *d)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, sym("frozen_box_attributes"), &ac, &av) != ERR_NONE || ac < 1)
+        return;
+    std::vector<t_atom> names;
+    for (long i = 0; i < ac; ++i) {
+        t_atom a;
+        if (atom_gettype(av + i) == ATOM_SYMBOL) {
+            a = av[i];
+        } else if (atom_gettype(av + i) == ATOM_OBJECT &&
+                   object_classname(atom_getobj(av + i)) == sym("string")) {
+            atom_setsym(&a, sym(string_getptr(static_cast<t_string *>(atom_getobj(av + i)))));
+        } else {
+            continue;
+        }
+        names.push_back(a);
+    }
+    t_object *pending = nullptr;
+    object_obex_lookup(b, sym("frozen_pendingattrs"), &pending);
+    if (pending)
+        atomarray_appendatoms(reinterpret_cast<t_atomarray *>(pending), static_cast<long>(names.size()),
+                              names.data());
+    else
+        object_obex_store(b, sym("frozen_pendingattrs"),
+                          reinterpret_cast<t_object *>(atomarray_new(static_cast<long>(names.size()), names.data())));
+}
+
+void jbox_apply_frozen_attributes(t_jbox *b)
+{
+    t_object *pending = nullptr;
+    object_obex_lookup(b, sym("frozen_pendingattrs"), &pending);
+    if (!pending)
+        return;
+    long n = 0;
+    t_atom *names = nullptr;
+    atomarray_getatoms(reinterpret_cast<t_atomarray *>(pending), &n, &names);
+    for (long i = 0; i < n; ++i) {
+        t_symbol *name = atom_getsym(names + i);
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (!object_attr_get(b, name) || object_attr_getvalueof(b, name, &ac, &av) != ERR_NONE)
+            continue;
+        object_attr_addattr_parse(b, name, "frozen", _sym_long, 0, "1");
+        object_attr_addattr_atoms(b, name, "freezevalue", _sym_atom, 0, ac, av);
+        if (av)
+            sysmem_freeptr(av);
+    }
+    object_obex_store(b, sym("frozen_pendingattrs"), nullptr);
+}

@@ -1,0 +1,22 @@
+// The style hooks until styles and theme colours exist: nothing is inherited,
+// no colour follows a theme, and no attribute attributes are saved.
+#include "patcher/style_hooks.h"
+
+extern "C" {
+
+void object_style_init(t_object *) {}
+
+void object_attr_style_process(t_object *, t_dictionary *) {}
+
+void object_attr_setinherited(t_object *, t_symbol *, long) {}
+
+long object_attr_dynamiccolor_equalsdefault(t_object *, t_symbol *)
+{
+    return 0;
+}
+
+void dynamiccolor_process_saved_attr_attributes(t_object *, t_dictionary *) {}
+
+void object_append_saved_attr_attributes(t_object *, t_dictionary *) {}
+
+}

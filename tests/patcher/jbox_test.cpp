@@ -1,0 +1,230 @@
+#include "zov/jbox.h"
+
+#include "support/console_capture.h"
+#include "support/patcher_fixture.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/dispatch.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/zstring.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using zov_test::box_dictionary;
+using zov_test::patcher_fixture;
+
+t_symbol *s(const char *text)
+{
+    return gensym(text);
+}
+
+std::vector<double> rect_of(const t_rect &r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
+
+class jbox_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zov_test::test_box_class("jboxtestplain", 0);
+        zov_test::test_box_class("jboxtesttext", JBOX_TEXTFIELD | JBOX_BINBUF | JBOX_FONTATTR);
+    }
+};
+
+TEST_F(jbox_test, new_takes_the_patchers_defaults_and_an_id)
+{
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxtestplain", box_dictionary({{"patching_rect", "10 20 30 40"}}));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->b_patcher, p.patcher());
+    EXPECT_STREQ(b->b_fontname->s_name, "Arial");
+    EXPECT_DOUBLE_EQ(b->b_fontsize, 12);
+    EXPECT_EQ(b->b_id, s("obj-1"));
+    EXPECT_EQ(jpatcher_getboxfromid(p.patcher(), s("obj-1")), &b->b_ob);
+    EXPECT_EQ(rect_of(b->b_patching_rect), (std::vector<double>{10, 20, 30, 40}));
+    EXPECT_EQ(b->b_color.alpha, 1);
+    EXPECT_EQ(b->b_useimagebuffer, 1);
+    EXPECT_EQ(b->b_mark & JBOX_MARK_READY, JBOX_MARK_READY);
+    EXPECT_EQ(jbox_getobject(&b->b_ob), &b->b_ob);
+    EXPECT_EQ(jbox_get_bogus(&b->b_ob), 0);
+    EXPECT_EQ(jpatcher_getjboxfromobj(p.patcher(), &b->b_ob), &b->b_ob);
+}
+
+TEST_F(jbox_test, rectangles_come_from_rect_or_the_class_prototype)
+{
+    patcher_fixture p(1);
+    t_jbox *from_rect = p.make("jboxtestplain", box_dictionary({{"rect", "1 2 50 60"}}));
+    EXPECT_EQ(rect_of(from_rect->b_patching_rect), (std::vector<double>{1, 2, 50, 60}));
+
+    t_class *c = zov_test::test_box_class("jboxtestproto", 0);
+    t_atom r[4];
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(r + i, 5.0 * (i + 1));
+    dictionary_appendatoms(dictionary_prototypefromclass(c), _sym_rect, 4, r);
+    t_jbox *from_proto = p.make("jboxtestproto", box_dictionary({{"hidden", "0"}}));
+    EXPECT_EQ(rect_of(from_proto->b_patching_rect), (std::vector<double>{5, 10, 15, 20}));
+}
+
+TEST_F(jbox_test, empty_presentation_rectangles_are_not_applied)
+{
+    patcher_fixture p(1);
+    for (const char *pr : {"0 0 0 0", "10 10 50 0"}) {
+        t_jbox *b = p.make("jboxtestplain", box_dictionary({{"patching_rect", "0 0 40 40"}, {"presentation_rect", pr}}));
+        EXPECT_EQ(rect_of(b->b_presentation_rect), (std::vector<double>{0, 0, 0, 0})) << pr;
+    }
+}
+
+TEST_F(jbox_test, a_taken_id_is_replaced_and_the_change_recorded)
+{
+    patcher_fixture p(1);
+    p.record()->p_namechanges = dictionary_new();
+    t_jbox *a = p.make("jboxtestplain", box_dictionary({{"id", "obj-7"}}));
+    t_jbox *b = p.make("jboxtestplain", box_dictionary({{"id", "obj-7"}}));
+    EXPECT_EQ(a->b_id, s("obj-7"));
+    EXPECT_NE(b->b_id, s("obj-7"));
+    t_symbol *changed = nullptr;
+    EXPECT_EQ(dictionary_getsym(p.record()->p_namechanges, s("obj-7"), &changed), ERR_NONE);
+    EXPECT_EQ(changed, b->b_id);
+}
+
+TEST_F(jbox_test, clashing_scripting_names_get_a_suffix)
+{
+    patcher_fixture p(1);
+    t_jbox *a = p.make("jboxtestplain");
+    t_jbox *b = p.make("jboxtestplain");
+    t_jbox *c = p.make("jboxtestplain");
+    jbox_setname(a, s("foo"));
+    jbox_setname(b, s("foo"));
+    EXPECT_EQ(b->b_name, s("foo[1]"));
+    jbox_setname(c, s("foo[1]"));
+    EXPECT_EQ(c->b_name, s("foo[2]"));
+    EXPECT_EQ(jpatcher_getnamedbox(p.patcher(), s("foo[2]")), &c->b_ob);
+    zov_test::recording_view *v = p.add_view();
+    jbox_setname(a, s("foo"));
+    EXPECT_TRUE(v->words->empty());
+}
+
+TEST_F(jbox_test, renaming_tells_the_views_unset_then_set)
+{
+    patcher_fixture p(1);
+    t_jbox *a = p.make("jboxtestplain");
+    jbox_setname(a, s("one"));
+    zov_test::recording_view *v = p.add_view();
+    jbox_setname(a, s("two"));
+    EXPECT_EQ(*v->words, (std::vector<std::string>{"varname_unset", "varname_set"}));
+    EXPECT_EQ(jpatcher_getnamedbox(p.patcher(), s("one")), nullptr);
+    EXPECT_EQ(jpatcher_getnamedbox(p.patcher(), s("two")), &a->b_ob);
+}
+
+TEST_F(jbox_test, message_resends_to_the_hosted_object)
+{
+    patcher_fixture p(1);
+    auto *b = reinterpret_cast<zov_test::test_box *>(p.make("jboxtestplain"));
+    struct {
+        const char *args;
+        const char *received;
+    } cases[] = {{"5", "int i5"}, {"1 2", "list i1 i2"}, {"set 7", "set i7"}, {"2.5", "float d2.5"}};
+    for (const auto &c : cases) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        atom_setparse(&ac, &av, c.args);
+        jbox_message(&b->box, s("message"), ac, av);
+        sysmem_freeptr(av);
+        ASSERT_FALSE(b->received->empty()) << c.args;
+        EXPECT_EQ(b->received->back(), c.received);
+    }
+    size_t before = b->received->size();
+    jbox_message(&b->box, s("message"), 0, nullptr);
+    EXPECT_EQ(b->received->size(), before);
+}
+
+TEST_F(jbox_test, boxatoms_write_argument_references_with_a_trailing_space)
+{
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxtesttext", box_dictionary({{"text", "counter 2 $1"}}));
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(b, s("boxatoms"), &ac, &av), ERR_NONE);
+    ASSERT_EQ(ac, 3);
+    EXPECT_EQ(atom_getsym(av), s("counter"));
+    EXPECT_EQ(atom_getlong(av + 1), 2);
+    EXPECT_STREQ(atom_getsym(av + 2)->s_name, "$1 ");
+    sysmem_freeptr(av);
+}
+
+TEST_F(jbox_test, without_a_visible_view_layout_waits_until_the_patcher_is_shown)
+{
+    patcher_fixture p(0);
+    t_jbox *b = p.make("jboxtestplain", box_dictionary({{"patching_rect", "0 0 3 3"}}));
+    EXPECT_EQ(b->b_mark & JBOX_MARK_DEFERRED_LAYOUT, JBOX_MARK_DEFERRED_LAYOUT);
+    EXPECT_EQ(rect_of(b->b_patching_rect), (std::vector<double>{0, 0, 3, 3}));
+    t_rect r{0, 0, 3, 3};
+    jbox_checksize(b, _sym_patching_rect, &r);
+    EXPECT_EQ(rect_of(r), (std::vector<double>{0, 0, 3, 3}));
+    jbox_validaterects(b);
+    jbox_fontchanged(b, s("fontsize"));
+    EXPECT_EQ(rect_of(b->b_patching_rect), (std::vector<double>{0, 0, 3, 3}));
+
+    jpatcher_update_box_before_vis(&b->b_ob);
+    EXPECT_EQ(b->b_mark & JBOX_MARK_DEFERRED_LAYOUT, 0);
+    EXPECT_EQ(rect_of(b->b_patching_rect), (std::vector<double>{0, 0, 10, 10}));
+}
+
+TEST_F(jbox_test, with_a_visible_view_size_rules_apply_when_ready)
+{
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxtestplain", box_dictionary({{"patching_rect", "0 0 3 3"}}));
+    EXPECT_EQ(b->b_mark & JBOX_MARK_DEFERRED_LAYOUT, 0);
+    EXPECT_EQ(rect_of(b->b_patching_rect), (std::vector<double>{0, 0, 10, 10}));
+}
+
+TEST_F(jbox_test, summary_names_the_class_the_name_and_the_text)
+{
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxtesttext", box_dictionary({{"text", "hello world"}}));
+    jbox_setname(b, s("greeting"));
+    t_object *out = nullptr;
+    jbox_summary(b, &out);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(string_getptr(reinterpret_cast<t_string *>(out)), "jboxtesttext (greeting): hello world");
+    object_free(out);
+}
+
+TEST_F(jbox_test, frozen_text_keeps_the_unreplaced_text)
+{
+    patcher_fixture p(1);
+    long ac = 0;
+    t_atom *av = nullptr;
+    // "#n" takes atom n of the arguments; atom 0 stands for "#0".
+    atom_setparse(&ac, &av, "0 7");
+    object_attr_setvalueof(p.patcher(), s("arguments"), ac, av);
+    sysmem_freeptr(av);
+    t_jbox *b = p.make("jboxtesttext", box_dictionary({{"text", "foo #1"}}));
+    t_object *frozen = object_attr_getobj(b, _sym_frozen_text);
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_STREQ(string_getptr(reinterpret_cast<t_string *>(frozen)), "foo #1");
+    EXPECT_EQ(atom_getlong(b->b_binbuf->a_argv + 1), 7);
+}
+
+TEST_F(jbox_test, freeing_a_box_unlinks_it_and_tells_the_views)
+{
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxtestplain");
+    zov_test::recording_view *v = p.add_view();
+    object_free(b);
+    EXPECT_TRUE(p.boxes().empty());
+    ASSERT_FALSE(v->words->empty());
+    EXPECT_EQ(v->words->back(), "free");
+}
+
+}
