@@ -19,7 +19,7 @@
 #include "core/path/path_init_stub.h"
 #include "core/sched/backgroundtask_stub.h"
 #include "core/sched/defer.h"
-#include "core/sched/itm_init_stub.h"
+#include "zov/itm.h"
 #include "core/sched/systhread.h"
 #include "core/sched/systimer.h"
 #include "core/symbols/base64.h"
@@ -82,7 +82,7 @@ const init_step s_steps[] = {
     {"eventcontext_startup", eventcontext_startup},
     {"sched_init", sched_init},
     {"syscrypto_init", syscrypto_init},
-    {"itm_initclass", itm_initclass},             // stub
+    {"itm_initclass", itm_initclass},
     {"sysmidi_initclass", sysmidi_initclass},     // least form
     {"jmidifile_initclass", jmidifile_initclass}, // stub
     {"proxy_initclass", proxy_initclass},
