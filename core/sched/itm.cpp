@@ -15,6 +15,7 @@
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/registration.h"
+#include "zov/setclock.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -331,6 +332,7 @@ void itm_initclass(void)
         return;
     s_resolution = 480.0;
     itmclock_class();
+    c_setclock();
     itm_setup();
     itm_clocksource_initclass();
     s_default_source_name = sym_internal();
