@@ -16,17 +16,17 @@
 #include "core/object/zovcore_interface.h"
 #include "core/path/fileformat.h"
 #include "zov/path.h"
-#include "core/sched/backgroundtask_stub.h"
 #include "core/sched/defer.h"
-#include "core/sched/itm_init_stub.h"
 #include "core/sched/systhread.h"
 #include "core/sched/systimer.h"
 #include "core/symbols/base64.h"
 #include "core/symbols/common_symbols.h"
 #include "objects/midi/jmidifile_stub.h"
 #include "objects/midi/sysmidi.h"
+#include "zov/backgroundtask.h"
 #include "zov/charset.h"
 #include "zov/dispatch.h"
+#include "zov/itm.h"
 #include "zov/json.h"
 #include "zov/logging.h"
 #include "zov/object.h"
@@ -81,7 +81,7 @@ const init_step s_steps[] = {
     {"eventcontext_startup", eventcontext_startup},
     {"sched_init", sched_init},
     {"syscrypto_init", syscrypto_init},
-    {"itm_initclass", itm_initclass},             // stub
+    {"itm_initclass", itm_initclass},
     {"sysmidi_initclass", sysmidi_initclass},     // least form
     {"jmidifile_initclass", jmidifile_initclass}, // stub
     {"proxy_initclass", proxy_initclass},
