@@ -42,7 +42,7 @@ t_dictionary *make_box(int i)
     t_dictionary *box = dictionary_new();
     std::string id = "obj-" + std::to_string(i);
     dictionary_appendstring(box, gensym("id"), id.c_str());
-    dictionary_appendstring(box, gensym("maxclass"), i % 3 ? "newobj" : "message");
+    dictionary_appendstring(box, gensym("zovclass"), i % 3 ? "newobj" : "message");
     dictionary_appendlong(box, gensym("numinlets"), 2);
     dictionary_appendlong(box, gensym("numoutlets"), 1);
     t_atom outlettype;

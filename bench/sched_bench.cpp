@@ -52,6 +52,35 @@ void BM_clock_set_and_fire(benchmark::State &state)
 }
 BENCHMARK(BM_clock_set_and_fire);
 
+// One clock whose callback sets it again with a delay of 0, fired by
+// polls from the same thread that fire 1,000 events each; time per event.
+t_clock *s_rearmed = nullptr;
+
+void rearm(void *)
+{
+    ++s_count;
+    clock_fdelay(s_rearmed, 0);
+}
+
+void BM_clock_rearmed_delay0(benchmark::State &state)
+{
+    start();
+    constexpr long kPerPoll = 1000;
+    long old = 0;
+    sched_setpollthrottle(kPerPoll, &old);
+    s_rearmed = clock_new(nullptr, reinterpret_cast<method>(reinterpret_cast<void (*)()>(rearm)));
+    clock_fdelay(s_rearmed, 0);
+    for (auto _ : state)
+        sched_poll(0);
+    clock_unset(s_rearmed);
+    object_free(s_rearmed);
+    sched_setpollthrottle(old, nullptr);
+    state.SetItemsProcessed(state.iterations() * kPerPoll);
+    state.counters["ns_per_event"] = benchmark::Counter(static_cast<double>(state.iterations() * kPerPoll),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_clock_rearmed_delay0);
+
 // A clock moved again and again within a list of pending ones.
 void BM_clock_move_among_pending(benchmark::State &state)
 {

@@ -18,10 +18,12 @@
 #include "zov/zstring.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -115,6 +117,31 @@ void write_escaped(t_jsonwriter *x, const char *prefix, const char *text)
     x->w_length += out - start;
 }
 
+// The text of a value below 1e15 whose binary fraction has at most 10
+// bits (coordinates, sizes, most numbers of a patcher): its decimal
+// expansion ends within 10 digits, so it is written exactly, digit by
+// digit, as the general form below would write it. Null for other values.
+char *short_float(char *buf, double f)
+{
+    double a = std::fabs(f);
+    if (!(a < 1e15) || a * 1024.0 != std::floor(a * 1024.0))
+        return nullptr;
+    auto whole = static_cast<uint64_t>(a);
+    double fraction = a - static_cast<double>(whole);
+    char *p = buf;
+    if (std::signbit(f))
+        *p++ = '-';
+    p = std::to_chars(p, p + 20, whole).ptr;
+    *p++ = '.';
+    do {
+        fraction *= 10.0;
+        auto digit = static_cast<int>(fraction);
+        *p++ = static_cast<char>('0' + digit);
+        fraction -= digit;
+    } while (fraction != 0.0);
+    return p;
+}
+
 // %0.15f without the zeros that follow the first digit after the point.
 void write_float(t_jsonwriter *x, double f)
 {
@@ -124,6 +151,10 @@ void write_float(t_jsonwriter *x, double f)
         return;
     }
     char buf[400]; // the 309 digits of the largest double, the point and 15 more
+    if (char *end = short_float(buf, f)) {
+        append(x, buf, static_cast<size_t>(end - buf));
+        return;
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed, 15);
     char *end = r.ptr;
     const char *point = static_cast<const char *>(std::memchr(buf, '.', static_cast<size_t>(end - buf)));
@@ -288,9 +319,13 @@ t_zov_err jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *aa)
     if (!x || !aa)
         return ERR_FAILED;
     append(x, "[ ", 2);
-    long ac = 0;
-    t_atom *av = nullptr;
-    if (atomarray_copyatoms(aa, &ac, &av) == ERR_NONE && av) {
+    // The atoms are copied (under the array's lock when it has one); short
+    // arrays, the most of a patcher's, into a buffer here.
+    t_atom local[16];
+    long ac = static_cast<long>(std::size(local));
+    t_atom *av = local;
+    char owned = 0;
+    if (atomarray_copyatoms_alloc(aa, &ac, &av, &owned) == ERR_NONE && av) {
         ++x->w_depth;
         for (long i = 0; i < ac; ++i) {
             if (i)
@@ -298,7 +333,8 @@ t_zov_err jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *aa)
             jsonwriter_writeatom(x, av + i);
         }
         --x->w_depth;
-        sysmem_freeptr(av);
+        if (owned)
+            sysmem_freeptr(av);
     }
     append(x, " ]", 2);
     return ERR_NONE;
@@ -314,8 +350,8 @@ t_zov_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a)
         append(x, "null", 4);
         return ERR_NONE;
     case ATOM_LONG: {
-        int n = std::snprintf(buf, sizeof buf, "%lld", a->a_w.w_long);
-        append(x, buf, static_cast<size_t>(n));
+        auto r = std::to_chars(buf, buf + sizeof buf, a->a_w.w_long);
+        append(x, buf, static_cast<size_t>(r.ptr - buf));
         return ERR_NONE;
     }
     case ATOM_FLOAT:

@@ -867,14 +867,10 @@ void linklist_findall(linklist *x, linklist **found, method fn, void *arg)
     }
 }
 
-t_atom_long linklist_findfirst_hashkey(linklist *x, hashtab_entry **found, symbol *key)
+namespace {
+
+t_atom_long find_hashkey(const linklist *x, hashtab_entry **found, const symbol *key)
 {
-    if (found)
-        *found = nullptr;
-    if (!x)
-        return -1;
-    list_lock lock(x);
-    lock.read();
     t_atom_long i = 0;
     for (linklistelem *e = x->l_head; e; e = e->le_next, ++i) {
         auto *entry = static_cast<hashtab_entry *>(e->le_item);
@@ -885,6 +881,23 @@ t_atom_long linklist_findfirst_hashkey(linklist *x, hashtab_entry **found, symbo
         }
     }
     return -1;
+}
+
+} // namespace
+
+// Every hash-table look-up walks a slot list here; a list that takes no
+// lock (read-only, or made without one) is walked without the guard.
+t_atom_long linklist_findfirst_hashkey(linklist *x, hashtab_entry **found, symbol *key)
+{
+    if (found)
+        *found = nullptr;
+    if (!x)
+        return -1;
+    if (!x->l_lock || (x->l_locktype == LINKLIST_LOCK_MUTEX && x->l_readonly))
+        return find_hashkey(x, found, key);
+    list_lock lock(x);
+    lock.read();
+    return find_hashkey(x, found, key);
 }
 
 long linklist_match(void *a, void *b)

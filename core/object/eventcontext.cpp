@@ -1,13 +1,11 @@
 // Event contexts: a static pool of records claimed without a lock, the heap
-// beyond it, and each thread's current record under a thread-local key.
+// beyond it, and each thread's current record in thread-local storage.
 #include "core/object/eventcontext.h"
 
 #include "zov/sysmem.h"
-#include "zov/systhread.h"
 
 #include <atomic>
 #include <iterator>
-#include <mutex>
 
 extern "C" {
 t_eventcontext g_eventcontextpool[256];
@@ -15,34 +13,22 @@ t_eventcontext g_eventcontextpool[256];
 
 namespace {
 
-// Made by whichever function needs it first; 0 until then.
-std::atomic<t_systhread_key> s_eventcontext_key{0};
-std::once_flag s_key_once;
 std::atomic<uint32_t> s_event_counter{0};
 
 // Main thread only: begun and ended by the kernel's start-up.
 t_eventcontext *s_startup_context = nullptr;
 
-t_systhread_key context_key()
-{
-    if (t_systhread_key key = s_eventcontext_key.load(std::memory_order_acquire))
-        return key;
-    std::call_once(s_key_once, [] {
-        t_systhread_key key = 0;
-        systhread_key_create(&key, nullptr);
-        s_eventcontext_key.store(key, std::memory_order_release);
-    });
-    return s_eventcontext_key.load(std::memory_order_acquire);
-}
+// Each thread's current record; read and changed around every event.
+thread_local t_eventcontext *t_current = nullptr;
 
 t_eventcontext *current()
 {
-    return static_cast<t_eventcontext *>(systhread_getspecific(context_key()));
+    return t_current;
 }
 
 void make_current(t_eventcontext *ec)
 {
-    systhread_setspecific(context_key(), ec);
+    t_current = ec;
 }
 
 bool in_pool(const t_eventcontext *ec)

@@ -161,6 +161,35 @@ void release_block(t_object *x)
     sysmem_freeptr(x);
 }
 
+// The steps after the destructors that every object takes.
+void free_ports_and_block(t_object *x)
+{
+    free_ports(&x->o_outlet);
+    free_ports(&x->o_inlet);
+    eventcontext_clearobject(x);
+    unbind_pound_x(x);
+    release_block(x);
+}
+
+// An object that is not a box and has no extension record has no count to
+// drop, no registration or clients to tell, no scheduler lock to take and
+// no clocks, deferred calls or console rows to purge: those steps are the
+// one test of the record. Its scheduler is the global one.
+void free_plain(t_object *x, const t_class *c)
+{
+    ++s_freeobject_entercount;
+    t_freeing.push(x);
+    run_free_functions(x, c);
+    t_freeing.pop();
+    // A destructor may have given the object an extension.
+    if (object_obex_get(x))
+        object_obex_free_internal(x);
+    --s_freeobject_entercount;
+    if (scheduler_getowner(g_global_scheduler) == x)
+        object_free(g_global_scheduler);
+    free_ports_and_block(x);
+}
+
 }
 
 long object_freeobject_entercount()
@@ -397,7 +426,12 @@ void freeobject(t_object *x)
         return;
     }
 
-    if (t_obex_record *rec = object_obex_record(x)) {
+    t_obex_record *first = object_obex_record(x);
+    if (!first && !(c->c_flags & CLASS_FLAG_BOX)) [[likely]] {
+        free_plain(x, c);
+        return;
+    }
+    if (t_obex_record *rec = first) {
         systhread_mutex_lock(_reg_object_mutex);
         int left = std::atomic_ref<int>(rec->refcount).fetch_sub(1) - 1;
         if (left > 0) {
@@ -455,12 +489,7 @@ void freeobject(t_object *x)
     if (sched && scheduler_getowner(sched) == x)
         object_free(sched);
 
-    free_ports(&x->o_outlet);
-    free_ports(&x->o_inlet);
-    eventcontext_clearobject(x);
-
-    unbind_pound_x(x);
-    release_block(x);
+    free_ports_and_block(x);
 }
 
 t_zov_err object_retain(t_object *x)

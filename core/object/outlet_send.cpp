@@ -617,6 +617,56 @@ template <bool kQuiet, template <bool> class Kind, typename... Value>
     return send_untyped<kQuiet, Kind>(x, v...);
 }
 
+// Whether this frame lies at or below the stack limit (step 8).
+[[gnu::always_inline]] inline bool frame_at_limit(const uintptr_t &limit)
+{
+#if defined(__x86_64__)
+    bool at;
+    asm("cmp %1, %%rsp" : "=@ccbe"(at) : "m"(limit));
+    return at;
+#else
+    return frame_position() <= limit;
+#endif
+}
+
+template <template <bool> class Kind, typename... Value>
+[[gnu::noinline]] long send_general(t_outlet *x, t_symbol *type, Value... v)
+{
+    return send_numeric<true, Kind>(x, type, v...);
+}
+
+// The frame of the commonest send, with the switches found off: a typed
+// outlet, enabled, whose owner has no proxies, at a frame above the stack
+// limit. Everything else goes the general way, which takes every step
+// from the start (nothing has been done yet when it is called).
+template <template <bool> class Kind, typename... Value>
+[[gnu::always_inline]] inline long send_quiet(t_outlet *x, t_symbol *type, Value... v)
+{
+    if (!x || x->o_type != type || (x->o_flags & OUTLET_FLAG_DISABLED) ||
+        (owner_class_flags(x) & kClassFlagHasProxies)) [[unlikely]]
+        return send_general<Kind>(x, type, v...);
+    send_record &r = t_send;
+    if (frame_at_limit(r.limit)) [[unlikely]]
+        return send_general<Kind>(x, type, v...);
+    ++r.depth;
+    t_object *owner = x->o_owner;
+    Kind<true> k{v...};
+    for (t_dll *c = __atomic_load_n(&x->o_connections, __ATOMIC_ACQUIRE); c;) {
+        t_dll *next = c->d_next;
+        if (void *target = c->d_x1) [[likely]] {
+            k.deliver(nullptr, c, target);
+            if (overflow_stops(r, owner)) [[unlikely]]
+                break;
+        }
+        c = next;
+    }
+    if (--r.depth == 0) [[unlikely]] {
+        if (r.overflow || r.retired)
+            finish_outermost(r);
+    }
+    return 1;
+}
+
 struct fixfix_kind {
     static constexpr bool kCached = false;
     static constexpr bool kTestsAbort = false;
@@ -943,21 +993,21 @@ extern "C" {
 long real_outlet_bang(t_outlet *x)
 {
     if (send_switches_off()) [[likely]]
-        return send_numeric<true, bang_kind>(x, s_type_bang);
+        return send_quiet<bang_kind>(x, s_type_bang);
     return send_numeric<false, bang_kind>(x, s_type_bang);
 }
 
 long real_outlet_int(t_outlet *x, t_atom_long n)
 {
     if (send_switches_off()) [[likely]]
-        return send_numeric<true, int_kind>(x, s_type_int, n);
+        return send_quiet<int_kind>(x, s_type_int, n);
     return send_numeric<false, int_kind>(x, s_type_int, n);
 }
 
 long real_outlet_float(t_outlet *x, double f)
 {
     if (send_switches_off()) [[likely]]
-        return send_numeric<true, float_kind>(x, s_type_float, f);
+        return send_quiet<float_kind>(x, s_type_float, f);
     return send_numeric<false, float_kind>(x, s_type_float, f);
 }
 
@@ -1012,7 +1062,7 @@ long outlet_bang(void *x)
     auto *o = static_cast<t_outlet *>(x);
     if (!send_switches_off()) [[unlikely]]
         return switched_outlet_bang(o);
-    return send_numeric<true, bang_kind>(o, s_type_bang);
+    return send_quiet<bang_kind>(o, s_type_bang);
 }
 
 long outlet_int(void *x, t_atom_long n)
@@ -1020,7 +1070,7 @@ long outlet_int(void *x, t_atom_long n)
     auto *o = static_cast<t_outlet *>(x);
     if (!send_switches_off()) [[unlikely]]
         return switched_outlet_number(o, n);
-    return send_numeric<true, int_kind>(o, s_type_int, n);
+    return send_quiet<int_kind>(o, s_type_int, n);
 }
 
 long outlet_float(void *x, double f)
@@ -1028,7 +1078,7 @@ long outlet_float(void *x, double f)
     auto *o = static_cast<t_outlet *>(x);
     if (!send_switches_off()) [[unlikely]]
         return switched_outlet_number(o, f);
-    return send_numeric<true, float_kind>(o, s_type_float, f);
+    return send_quiet<float_kind>(o, s_type_float, f);
 }
 
 long outlet_list(void *x, t_symbol *s, short ac, t_atom *av)

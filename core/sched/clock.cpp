@@ -7,6 +7,7 @@
 #include "core/object/obex.h"
 #include "core/sched/qelem.h"
 #include "core/sched/scheduler.h"
+#include "core/sched/systhread.h"
 #include "core/sched/systimer.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -150,7 +151,9 @@ void clock_insert2(t_clock *c, double time, double offset)
         return;
     t_systhread_mutex mutex = scheduler_listmutex(e);
     t_clock **list = scheduler_ownlist(e);
-    systhread_mutex_lock(mutex);
+    if (!mutex)
+        return;
+    systhread_mutex_lock_known(mutex);
     if (c->c_list) {
         unlink_from(c, c->c_list);
         c->c_list = nullptr;
@@ -169,7 +172,7 @@ void clock_insert2(t_clock *c, double time, double offset)
     // Signalled under the list mutex, which the timer thread waits with.
     if (e == g_global_scheduler && (*list)->c_time != head_before)
         systimer_signal();
-    systhread_mutex_unlock(mutex);
+    systhread_mutex_unlock_known(mutex);
 }
 
 void clock_set(t_clock *c, long time)

@@ -191,16 +191,19 @@ void sched_takepoll(long flag, double time)
         if (got_packet)
             scheduler_setlogicaltime(g, time);
 
-        systhread_mutex_lock(listmutex);
+        if (listmutex)
+            systhread_mutex_lock_known(listmutex);
         t_clock *c = *list;
         if (c && c->c_time <= time) {
             scheduler_setlogicaltime(g, time - c->c_time < slop ? c->c_nominal : time);
             clock_unlinkhead(list);
-            systhread_mutex_unlock(listmutex);
+            if (listmutex)
+                systhread_mutex_unlock_known(listmutex);
             clock_fire(c);
             continue;
         }
-        systhread_mutex_unlock(listmutex);
+        if (listmutex)
+            systhread_mutex_unlock_known(listmutex);
         if (!got_packet)
             break;
     }

@@ -149,7 +149,7 @@ bool reads_logical(const t_scheduler *s)
     bool chained = scheduler_allchained();
     if ((overdrive || !chained) && systhread_istimerthread())
         return true;
-    if (!overdrive && chained && systhread_ismainthread() && sched_ispolling())
+    if (!overdrive && chained && sched_ispolling() && systhread_ismainthread())
         return true;
     return s->s_runbyplug != 0;
 }

@@ -27,10 +27,11 @@ static_assert(sizeof(pthread_t) <= sizeof(t_systhread), "a thread fits its handl
 
 namespace {
 
-t_systhread_key s_systhread_istimerthread = 0;
-t_systhread_key s_systhread_isaudiothread = 0;
-t_systhread_key s_systhread_inaudioperform = 0;
-std::once_flag s_systhread_keys_once;
+// The per-thread marks and counts that the scheduler and the clocks read
+// on every event: C++ thread-local storage, one load each.
+thread_local intptr_t t_istimerthread = 0;
+thread_local intptr_t t_isaudiothread = 0;
+thread_local intptr_t t_inaudioperform = 0;
 
 std::atomic<pthread_t> s_systhread_mainthread{};
 std::atomic<bool> s_systhread_mainthread_set{false};
@@ -89,30 +90,6 @@ bool key_native(t_systhread_key key, pthread_key_t *out)
     return true;
 }
 
-void make_keys()
-{
-    systhread_key_create(&s_systhread_istimerthread, nullptr);
-    systhread_key_create(&s_systhread_isaudiothread, nullptr);
-    systhread_key_create(&s_systhread_inaudioperform, nullptr);
-}
-
-void ensure_keys()
-{
-    std::call_once(s_systhread_keys_once, make_keys);
-}
-
-intptr_t count_get(t_systhread_key key)
-{
-    ensure_keys();
-    return reinterpret_cast<intptr_t>(systhread_getspecific(key));
-}
-
-void count_add(t_systhread_key key, intptr_t delta)
-{
-    intptr_t n = count_get(key) + delta;
-    systhread_setspecific(key, reinterpret_cast<void *>(n));
-}
-
 long mutex_make(pthread_mutex_t **out, int type)
 {
     auto *m = static_cast<pthread_mutex_t *>(sysmem_newptrclear(sizeof(pthread_mutex_t)));
@@ -163,7 +140,6 @@ void *systhread_threadproc(void *p)
 
 void systhread_init()
 {
-    ensure_keys();
     systhread_recordmainthread();
 }
 
@@ -177,8 +153,7 @@ void systhread_recordmainthread()
 
 void systhread_marktimerthread()
 {
-    ensure_keys();
-    systhread_setspecific(s_systhread_istimerthread, reinterpret_cast<void *>(intptr_t(1)));
+    t_istimerthread = 1;
 }
 
 void systhread_set_timerthread_exit(void (*fn)())
@@ -376,37 +351,37 @@ long systhread_ismainthread(void)
 
 long systhread_istimerthread(void)
 {
-    return count_get(s_systhread_istimerthread) ? 1 : 0;
+    return t_istimerthread ? 1 : 0;
 }
 
 void systhread_markasaudiothread_begin(void)
 {
-    count_add(s_systhread_isaudiothread, 1);
+    ++t_isaudiothread;
 }
 
 void systhread_markasaudiothread_end(void)
 {
-    count_add(s_systhread_isaudiothread, -1);
+    --t_isaudiothread;
 }
 
 long systhread_isaudiothread(void)
 {
-    return count_get(s_systhread_isaudiothread) ? 1 : 0;
+    return t_isaudiothread ? 1 : 0;
 }
 
 void systhread_inaudioperform_begin(void)
 {
-    count_add(s_systhread_inaudioperform, 1);
+    ++t_inaudioperform;
 }
 
 void systhread_inaudioperform_end(void)
 {
-    count_add(s_systhread_inaudioperform, -1);
+    --t_inaudioperform;
 }
 
 long systhread_inaudioperform(void)
 {
-    return count_get(s_systhread_inaudioperform) ? 1 : 0;
+    return t_inaudioperform ? 1 : 0;
 }
 
 long systhread_key_create(t_systhread_key *key, void (*destructor)(void *))

@@ -3,6 +3,8 @@
 
 #include "zov/systhread.h"
 
+#include <pthread.h>
+
 // Core start-up: creates the thread-kind keys and records the calling thread
 // as the main thread. Safe to call again; later calls only re-record.
 void systhread_init();
@@ -29,3 +31,15 @@ void critical_setglobal(t_systhread_mutex poll_mutex);
 // The priority scale mapped onto a policy's native range [lowest, highest].
 int systhread_priority_to_native(long priority, int lowest, int highest);
 long systhread_priority_from_native(int native, int lowest, int highest);
+
+// Locks and unlocks a mutex made by systhread_mutex_new, known not to be
+// null: the paths that do it on every clock event call the system directly.
+inline void systhread_mutex_lock_known(t_systhread_mutex mutex)
+{
+    pthread_mutex_lock(static_cast<pthread_mutex_t *>(mutex));
+}
+
+inline void systhread_mutex_unlock_known(t_systhread_mutex mutex)
+{
+    pthread_mutex_unlock(static_cast<pthread_mutex_t *>(mutex));
+}

@@ -59,6 +59,19 @@ private:
 // Outlives every timer record, so a signal can never meet a destroyed one.
 std::condition_variable_any s_cond;
 
+// The timer thread waits and no signal has woken it yet; set and cleared by
+// the thread under the global list mutex. The first signal after the thread
+// began waiting wakes it; the rest, until it waits again, cost one load.
+std::atomic<bool> s_waiting{false};
+
+template <typename Lock, typename Until>
+void wait_for_signal(std::condition_variable_any &cond, Lock &lock, Until until)
+{
+    s_waiting.store(true, std::memory_order_relaxed);
+    cond.wait_until(lock, until);
+    s_waiting.store(false, std::memory_order_relaxed);
+}
+
 class Systimer {
 public:
     Systimer() noexcept : mutex_(scheduler_listmutex(g_global_scheduler)), cond_(s_cond) {}
@@ -141,7 +154,7 @@ void Systimer::run()
         double margin = s_earlywake.load(std::memory_order_relaxed) ? kEarlyWake : 0;
         if (!packet && target - now > margin) {
             auto us = static_cast<long long>((target - now - margin) * 1000.0 + 0.5);
-            cond_.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::microseconds(us));
+            wait_for_signal(cond_, lock, std::chrono::steady_clock::now() + std::chrono::microseconds(us));
             continue;
         }
         if (!packet) {
@@ -160,7 +173,7 @@ void Systimer::run()
             continue;
         }
         sched_triggerschedpoll();
-        cond_.wait_until(lock, std::chrono::steady_clock::now() + kPollPace);
+        wait_for_signal(cond_, lock, std::chrono::steady_clock::now() + kPollPace);
     }
 }
 
@@ -249,7 +262,8 @@ void systimer_stop(void)
 
 void systimer_signal(void)
 {
-    s_cond.notify_one();
+    if (s_waiting.load(std::memory_order_relaxed) && s_waiting.exchange(false, std::memory_order_relaxed))
+        s_cond.notify_one();
 }
 
 void systimer_takeaction(void)

@@ -201,6 +201,8 @@ TEST_F(JsonWriterTest, atoms_are_written_by_type)
         {"negative float below 15 digits", F(-1e-20), "-0.0", 0},
         {"float 2.5e-7", F(2.5e-7), "0.00000025", 0},
         {"float with a half", F(1e15 + 0.5), "1000000000000000.5", 0},
+        {"float of ten binary fraction digits", F(-700.0 - 1.0 / 1024), "-700.0009765625", 0},
+        {"negative zero", F(-0.0), "-0.0", 0},
         {"symbol", S("abc"), "\"abc\"", 0},
         {"symbol semicolon", S(";"), "\"\\u003b\"", 0},
         {"symbol comma", S(","), "\"\\u002c\"", 0},
