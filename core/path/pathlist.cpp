@@ -174,6 +174,80 @@ void path_removechildren(t_pathlink **list, short path, short recursive)
     }
 }
 
+namespace {
+
+// Set while a rescan walks: the folders it entered.
+std::set<short> *s_rescan_seen = nullptr;
+
+// The rescan's action: a new sub-folder is appended; a listed one is kept
+// (its mark cleared). Each folder is entered once.
+long rescan_add(t_pathlink **list, t_pathobject *sub, short root, short parent)
+{
+    short id = pathobject_genpath_dir(sub);
+    if (!id || !s_rescan_seen->insert(id).second)
+        return 0;
+    if (t_pathlink *listed = find(*list, id)) {
+        listed->l_mark = 0;
+        return 1;
+    }
+    t_pathlink *entry = new_link(id, root, parent, 1);
+    if (entry && !pathlink_append(list, entry, nullptr))
+        sysmem_freeptr(entry);
+    return entry ? 1 : 0;
+}
+
+// Marks every entry whose chain of parents leads to the folder.
+void mark_descendants(t_pathlink *list, short path)
+{
+    std::set<short> marked{path};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (t_pathlink *l = list; l; l = l->l_next) {
+            if (!l->l_mark && l->l_path != path && marked.count(l->l_parent)) {
+                l->l_mark = 1;
+                marked.insert(l->l_path);
+                grew = true;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void path_pathcache_notifyfolderchanged(void *, short path)
+{
+    t_pathobject folder;
+    t_fileref r;
+    if (!path_indexlookup(path, &folder) || pathobject_getfileref_name_doit(&folder, &r, nullptr, true)) {
+        path_remove(&path_searchlist, path, 1);
+        return;
+    }
+    interface_zovdb_enablenotifications(0);
+    t_pathlink *own = find(path_searchlist, path);
+    if (own && own->l_recursive) {
+        for (t_pathlink *l = path_searchlist; l; l = l->l_next)
+            l->l_mark = 0;
+        mark_descendants(path_searchlist, path);
+        own->l_mark = 1;
+        std::set<short> seen{path};
+        s_rescan_seen = &seen;
+        path_getsubdirectories(&folder, rescan_add, &path_searchlist, own->l_root);
+        s_rescan_seen = nullptr;
+        own->l_mark = 0;
+        for (t_pathlink **p = &path_searchlist; *p;) {
+            t_pathlink *entry = *p;
+            if (!entry->l_mark) {
+                p = &entry->l_next;
+                continue;
+            }
+            *p = entry->l_next;
+            forget(&path_searchlist, entry->l_path);
+            sysmem_freeptr(entry);
+        }
+    }
+    interface_zovdb_enablenotifications(1);
+}
+
 void path_skip_set(bool on, const char *const *names)
 {
     s_skip.clear();
