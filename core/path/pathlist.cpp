@@ -95,7 +95,9 @@ long pathlink_append(t_pathlink **list, t_pathlink *entry, t_pathlink **existing
     entry->l_next = nullptr;
     *tail = entry;
     if (list == &path_searchlist) {
-        interface_zovdb_addfolder(entry->l_path);
+        // The database hears of folders the path cache took in; there is no cache yet.
+        if (path_getcache())
+            interface_zovdb_addfolder(entry->l_path);
         if (entry->l_root == entry->l_path) {
             if (t_object *sync = pathsync())
                 object_method(sync, gensym("notifypathadded"), reinterpret_cast<void *>(t_ptr_int{entry->l_path}),

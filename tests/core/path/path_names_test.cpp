@@ -3,6 +3,7 @@
 #include "support/log_files.h"
 #include "support/path_helpers.h"
 #include "zov/path.h"
+#include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,33 @@ TEST_F(PathNames, unicode_names_and_open_files)
     EXPECT_STREQ(name, "file.txt");
     EXPECT_EQ(path, a);
     sysfile_close(f);
+}
+
+}
+
+namespace {
+
+TEST(PathStartup, the_program_folder_is_default_support_and_searched)
+{
+    zov_test::kernel_init();
+    short app = path_getapppath();
+    EXPECT_EQ(path_getsupportpath(), app) << "no resources folder beside the program";
+    ASSERT_NE(path_searchlist, nullptr);
+    EXPECT_EQ(path_searchlist->l_path, app);
+    EXPECT_EQ(path_resourcespath(), 0);
+    const struct {
+        const char *name;
+        void *value;
+    } bound[] = {
+        {"__pathlist_search__", &path_searchlist},   {"__pathlist_startup__", &path_startuplist},
+        {"__pathlist_help__", &path_helplist},       {"__pathlist_default__", &path_defaultlist},
+        {"##temppath##", reinterpret_cast<void *>(path_tempfolder)},
+    };
+    for (const auto &b : bound)
+        EXPECT_EQ(gensym(b.name)->s_thing, b.value) << b.name;
+    char name[MAX_PATH_CHARS] = "x";
+    EXPECT_EQ(path_zfd_getapppath(name), -1) << "not in host mode";
+    EXPECT_STREQ(name, "");
 }
 
 }
