@@ -3,11 +3,11 @@
 // the thread that runs the application's messages.
 #include "core/path/pathlist.h"
 
+#include "core/path/path_folders.h"
 #include "core/path/pathobject.h"
 #include "core/path/zovdb_interface.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/dispatch.h"
-#include "zov/eventcontext.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
@@ -322,11 +322,8 @@ void path_freelist(t_pathlink *list)
 
 void path_setdefault(short path, short recursive)
 {
-    if (path >= 0 || zovcore_event_getproject(nullptr))
+    if (path >= 0 || zovcore_event_getproject(nullptr) || path_startup_context_active())
         return;
-    for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->ec_previous)
-        if (ec->ec_class == EVENTCONTEXT_CLASS_STARTUP)
-            return;
     path_freelist(path_defaultlist);
     path_defaultlist = nullptr;
     path_build(&path_defaultlist, path, recursive);

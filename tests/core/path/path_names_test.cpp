@@ -1,3 +1,5 @@
+#include "core/path/path_folders.h"
+#include "core/path/pathobject.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -263,6 +265,32 @@ TEST(PathStartup, the_program_folder_is_default_support_and_searched)
     char name[MAX_PATH_CHARS] = "x";
     EXPECT_EQ(path_zfd_getapppath(name), -1) << "not in host mode";
     EXPECT_STREQ(name, "");
+}
+
+}
+
+namespace {
+
+TEST(PathHostMode, the_application_is_known_by_its_bundle_identifier)
+{
+    zov_test::kernel_init();
+    temp_folder tmp;
+    const auto info = [](const char *id) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                           "\t<key>CFBundleIdentifier</key>\n\t<string>") +
+               id + "</string>\n</dict>\n</plist>\n";
+    };
+    write_file(tmp / "Zov.app/Contents/Info.plist", info("COM.orvane.zov"));
+    write_file(tmp / "Other.app/Contents/Info.plist", info("com.example.other"));
+    EXPECT_EQ(path_zfd_appl_iszov(disk(tmp / "Zov.app").c_str()), 1);
+    EXPECT_EQ(path_zfd_appl_iszov((tmp / "Zov.app").c_str()), 1);
+    EXPECT_EQ(path_zfd_appl_iszov(disk(tmp / "Other.app").c_str()), 0);
+    EXPECT_EQ(path_zfd_appl_iszov(disk(tmp / "None.app").c_str()), 0);
+
+    // The test program lies in no application: the walk up finds none.
+    t_pathobject record;
+    path_zfd_apppath(&record);
+    EXPECT_EQ(record.po_ref.path, nullptr);
 }
 
 }
