@@ -59,6 +59,12 @@ void over_handle(t_toolfile *x, t_handle h, long length)
     x->t_keepfile = 1;
 }
 
+// The constructor made by name: the name comes as a symbol.
+void *new_by_name(t_symbol *name, long path, long type)
+{
+    return name ? toolfile_new(name->s_name, static_cast<short>(path), static_cast<uint32_t>(type)) : nullptr;
+}
+
 } // namespace
 
 extern "C" {
@@ -67,7 +73,7 @@ void toolfile_initclass(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        t_class *c = class_new("toolfile", fn_cast<method>(toolfile_new), fn_cast<method>(toolfile_free),
+        t_class *c = class_new("toolfile", fn_cast<method>(new_by_name), fn_cast<method>(toolfile_free),
                                sizeof(t_toolfile), nullptr, ATOM_SYMBOL, ATOM_LONG, ATOM_LONG, 0);
         if (!c)
             return;
