@@ -4,6 +4,10 @@
 // The boot volume's display name ("Disk"): "/" is "Disk:/".
 const char *path_bootname();
 
+// True while a start-up event context is open on the calling thread: the
+// default folder is not changed then.
+bool path_startup_context_active();
+
 // A fixed-size text of a path name (2,047 bytes and the terminator) that
 // cuts what would not fit.
 struct path_text {
@@ -20,3 +24,8 @@ struct path_text {
     void append(const char *p);
     void append(char c) { append(&c, 1); }
 };
+
+struct t_pathobject;
+// Host mode: the record of the folder that holds the application found on
+// disk (zeroed when it cannot be found).
+extern "C" void path_zfd_apppath(t_pathobject *out);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,10 @@ t_pathobject **s_slots = nullptr;
 long s_size = 0;
 long s_highest = 0;
 std::atomic<bool> s_full_posted{false};
+// The slots of each path key, in ascending order: a record can only equal
+// one with the same key, so a lookup compares those alone. Keys of table
+// records never change (their text comes from a reference that does not).
+std::unordered_map<t_symbol *, std::vector<long>> s_by_key;
 
 // Called with s_mutex held.
 void allocate_locked(long slots)
@@ -39,13 +45,20 @@ short default_path()
     return path_defaultlist ? path_defaultlist->l_path : 0;
 }
 
-// Called with s_mutex held: the id of an equal record, or 0.
+// Called with s_mutex held: the id of the first equal record, or 0. The
+// record's text and key are made.
 short lookup_locked(t_pathobject *po)
 {
-    for (long i = 1; i <= s_highest && i < s_size; ++i) {
-        if (s_slots[i] && pathobject_equal(s_slots[i], po))
-            return static_cast<short>(-i);
+    if (po->po_id) {
+        long slot = -static_cast<long>(po->po_id);
+        return po->po_id < 0 && slot < s_size && s_slots[slot] ? po->po_id : 0;
     }
+    auto found = s_by_key.find(po->po_key);
+    if (found == s_by_key.end())
+        return 0;
+    for (long i : found->second)
+        if (pathobject_equal(s_slots[i], po))
+            return static_cast<short>(-i);
     return 0;
 }
 
@@ -130,6 +143,7 @@ short path_newfrompathobject(t_pathobject *po)
     }
     copy->po_id = static_cast<short>(-i);
     s_slots[i] = copy;
+    s_by_key[copy->po_key].push_back(i);
     po->po_id = copy->po_id;
     if (i > s_highest)
         s_highest = i;

@@ -3,11 +3,11 @@
 // the thread that runs the application's messages.
 #include "core/path/pathlist.h"
 
+#include "core/path/path_folders.h"
 #include "core/path/pathobject.h"
 #include "core/path/zovdb_interface.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/dispatch.h"
-#include "zov/eventcontext.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
@@ -95,7 +95,9 @@ long pathlink_append(t_pathlink **list, t_pathlink *entry, t_pathlink **existing
     entry->l_next = nullptr;
     *tail = entry;
     if (list == &path_searchlist) {
-        interface_zovdb_addfolder(entry->l_path);
+        // The database hears of folders the path cache took in; there is no cache yet.
+        if (path_getcache())
+            interface_zovdb_addfolder(entry->l_path);
         if (entry->l_root == entry->l_path) {
             if (t_object *sync = pathsync())
                 object_method(sync, gensym("notifypathadded"), reinterpret_cast<void *>(t_ptr_int{entry->l_path}),
@@ -174,6 +176,80 @@ void path_removechildren(t_pathlink **list, short path, short recursive)
     }
 }
 
+namespace {
+
+// Set while a rescan walks: the folders it entered.
+std::set<short> *s_rescan_seen = nullptr;
+
+// The rescan's action: a new sub-folder is appended; a listed one is kept
+// (its mark cleared). Each folder is entered once.
+long rescan_add(t_pathlink **list, t_pathobject *sub, short root, short parent)
+{
+    short id = pathobject_genpath_dir(sub);
+    if (!id || !s_rescan_seen->insert(id).second)
+        return 0;
+    if (t_pathlink *listed = find(*list, id)) {
+        listed->l_mark = 0;
+        return 1;
+    }
+    t_pathlink *entry = new_link(id, root, parent, 1);
+    if (entry && !pathlink_append(list, entry, nullptr))
+        sysmem_freeptr(entry);
+    return entry ? 1 : 0;
+}
+
+// Marks every entry whose chain of parents leads to the folder.
+void mark_descendants(t_pathlink *list, short path)
+{
+    std::set<short> marked{path};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (t_pathlink *l = list; l; l = l->l_next) {
+            if (!l->l_mark && l->l_path != path && marked.count(l->l_parent)) {
+                l->l_mark = 1;
+                marked.insert(l->l_path);
+                grew = true;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void path_pathcache_notifyfolderchanged(void *, short path)
+{
+    t_pathobject folder;
+    t_fileref r;
+    if (!path_indexlookup(path, &folder) || pathobject_getfileref_name_doit(&folder, &r, nullptr, true)) {
+        path_remove(&path_searchlist, path, 1);
+        return;
+    }
+    interface_zovdb_enablenotifications(0);
+    t_pathlink *own = find(path_searchlist, path);
+    if (own && own->l_recursive) {
+        for (t_pathlink *l = path_searchlist; l; l = l->l_next)
+            l->l_mark = 0;
+        mark_descendants(path_searchlist, path);
+        own->l_mark = 1;
+        std::set<short> seen{path};
+        s_rescan_seen = &seen;
+        path_getsubdirectories(&folder, rescan_add, &path_searchlist, own->l_root);
+        s_rescan_seen = nullptr;
+        own->l_mark = 0;
+        for (t_pathlink **p = &path_searchlist; *p;) {
+            t_pathlink *entry = *p;
+            if (!entry->l_mark) {
+                p = &entry->l_next;
+                continue;
+            }
+            *p = entry->l_next;
+            forget(&path_searchlist, entry->l_path);
+            sysmem_freeptr(entry);
+        }
+    }
+    interface_zovdb_enablenotifications(1);
+}
+
 void path_skip_set(bool on, const char *const *names)
 {
     s_skip.clear();
@@ -246,11 +322,8 @@ void path_freelist(t_pathlink *list)
 
 void path_setdefault(short path, short recursive)
 {
-    if (path >= 0 || zovcore_event_getproject(nullptr))
+    if (path >= 0 || zovcore_event_getproject(nullptr) || path_startup_context_active())
         return;
-    for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->ec_previous)
-        if (ec->ec_class == EVENTCONTEXT_CLASS_STARTUP)
-            return;
     path_freelist(path_defaultlist);
     path_defaultlist = nullptr;
     path_build(&path_defaultlist, path, recursive);

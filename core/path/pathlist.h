@@ -14,3 +14,7 @@ void path_remove(t_pathlink **list, short path, short children);
 void path_removechildren(t_pathlink **list, short path, short recursive);
 // The skip table of the walk, on while start-up builds the search list.
 void path_skip_set(bool on, const char *const *names);
+// Brings a search-list folder's entries up to date after it changed: a
+// folder that is gone leaves with its descendants; new sub-folders join at
+// the end and sub-folders that are gone leave.
+void path_pathcache_notifyfolderchanged(void *unused, short path);

@@ -4,12 +4,41 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr t_ptr_uint kChunk = 4096;
+// The reader asks the platform for this much at a time: the break rule is
+// the same whatever the size, and 4,096-byte requests cost three times a
+// plain read of the file.
+constexpr t_ptr_uint kReadChunk = 65536;
+
+// The position of the next CR or LF at or after i, or n: sixteen bytes at
+// a time, since lines are long and breaks rare.
+size_t next_break(const char *in, size_t i, size_t n)
+{
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (hits)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    while (i < n && in[i] != '\r' && in[i] != '\n')
+        ++i;
+    return i;
+}
 
 // CR, LF and the pair CR LF each become one break. The CR mark survives
 // from one chunk to the next, so a pair split by a chunk end is one break.
@@ -25,9 +54,7 @@ public:
     {
         size_t i = 0;
         while (i < n) {
-            size_t run = i;
-            while (run < n && in[run] != '\r' && in[run] != '\n')
-                ++run;
+            size_t run = next_break(in, i, n);
             if (run > i) {
                 after_cr_ = false;
                 if (!put(in + i, run - i))
@@ -62,12 +89,15 @@ struct handle_output {
     t_ptr_uint out;
     t_ptr_uint slack; // extra bytes of each growth
     t_ptr_uint z;
+    t_ptr_uint size = static_cast<t_ptr_uint>(sysmem_handlesize(h));
 
     bool put(const char *p, size_t n)
     {
-        if (out + n > static_cast<t_ptr_uint>(sysmem_handlesize(h)) &&
-            sysmem_resizehandle(h, static_cast<t_ptr_size>(out + n + slack + z)))
-            return false;
+        if (out + n > size) {
+            if (sysmem_resizehandle(h, static_cast<t_ptr_size>(out + n + slack + z)))
+                return false;
+            size = static_cast<t_ptr_uint>(sysmem_handlesize(h));
+        }
         std::memcpy(*h + out, p, n);
         out += n;
         return true;
@@ -85,6 +115,20 @@ struct handle_output {
         return ERR_NONE;
     }
 };
+
+// Converts the handle's first n bytes in place (for a one-byte break, the
+// output never overtakes the input) and ends the handle after them.
+t_zov_err convert_in_place(t_handle h, t_ptr_uint n, break_converter &conv, t_ptr_uint z)
+{
+    char *base = *h;
+    t_ptr_uint out = 0;
+    conv.feed(base, static_cast<size_t>(n), [&](const char *p, size_t k) {
+        std::memmove(base + out, p, k);
+        out += k;
+        return true;
+    });
+    return handle_output{h, out, 0, z}.finish();
+}
 
 } // namespace
 
@@ -117,14 +161,35 @@ t_zov_err sysfile_text_read(t_filehandle f, t_handle h, t_ptr_uint maxlen, long 
         return handle_output{h, n, 0, z}.finish();
     }
     break_converter conv(brk);
-    handle_output out{h, 0, conv.break_length() == 2 ? 32u : 0u, z};
-    char chunk[kChunk];
+    if (conv.break_length() == 1) {
+        // The output is never longer than the input: read the stream into
+        // the handle as a plain read would, then convert it in place.
+        t_ptr_uint got = first;
+        if (got)
+            sysfile_read(f, &got, *h);
+        char more[kChunk];
+        for (;;) {
+            t_ptr_uint n = kChunk;
+            sysfile_read(f, &n, more);
+            if (!n)
+                break;
+            if (sysmem_resizehandle(h, static_cast<t_ptr_size>(got + n + z)))
+                return ERR_FAILED;
+            std::memcpy(*h + got, more, static_cast<size_t>(n));
+            got += n;
+        }
+        return convert_in_place(h, got, conv, z);
+    }
+    handle_output out{h, 0, 32u, z};
+    std::unique_ptr<char[]> chunk(new (std::nothrow) char[kReadChunk]);
+    if (!chunk)
+        return ERR_FAILED;
     for (;;) {
-        t_ptr_uint n = kChunk;
-        sysfile_read(f, &n, chunk);
+        t_ptr_uint n = kReadChunk;
+        sysfile_read(f, &n, chunk.get());
         if (!n)
             break;
-        if (!conv.feed(chunk, static_cast<size_t>(n), [&](const char *p, size_t k) { return out.put(p, k); }))
+        if (!conv.feed(chunk.get(), static_cast<size_t>(n), [&](const char *p, size_t k) { return out.put(p, k); }))
             return ERR_FAILED;
     }
     return out.finish();
@@ -183,9 +248,11 @@ t_zov_err sysfile_text_convert_breaks(t_handle h, long flags)
     t_ptr_uint size = static_cast<t_ptr_uint>(sysmem_handlesize(h));
     if (!brk)
         return handle_output{h, size, 0, z}.finish();
-    std::string text(*h, static_cast<size_t>(size));
     break_converter conv(brk);
-    handle_output out{h, 0, conv.break_length() == 2 ? 32u : 0u, z};
+    if (conv.break_length() == 1)
+        return convert_in_place(h, size, conv, z);
+    std::string text(*h, static_cast<size_t>(size));
+    handle_output out{h, 0, 32u, z};
     if (!conv.feed(text.data(), text.size(), [&](const char *p, size_t k) { return out.put(p, k); }))
         return ERR_FAILED;
     return out.finish();

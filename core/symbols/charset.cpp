@@ -200,6 +200,15 @@ bool scan_utf8(const unsigned char *p, long len, bool *ascii)
     if (!p)
         return false;
     for (long i = 0;;) {
+        // Eight ASCII bytes without a zero at a time: the common case of long texts.
+        constexpr uint64_t kHigh = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
+        while (len >= 0 && i + 8 <= len) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if ((w & kHigh) || ((w - kOnes) & ~w & kHigh))
+                break;
+            i += 8;
+        }
         if (len >= 0 && i >= len)
             return true;
         unsigned char c = p[i];

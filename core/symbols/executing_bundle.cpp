@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const char *kApplicationIdentifier = "com.orvane.Zov";
-
 std::mutex s_bundles_mutex;
 
 // Bundles handed out, one per folder, kept for the process: callers never
@@ -37,12 +35,6 @@ platform_bundle *bundle_at(const std::string &folder)
     if (b)
         bundles()[folder] = b;
     return b;
-}
-
-bool is_application(const platform_bundle *b)
-{
-    const std::string *id = b ? b->info.find_string("CFBundleIdentifier") : nullptr;
-    return id && strcasecmp(id->c_str(), kApplicationIdentifier) == 0;
 }
 
 // The file of the loaded image that holds the address; the executable's own
@@ -75,7 +67,7 @@ platform_bundle *GetCurrentlyExecutingBundleOfFunction(const void *function)
     if (folders.empty())
         return nullptr;
     for (const std::string &folder : folders)
-        if (platform_bundle *b = bundle_at(folder); is_application(b))
+        if (platform_bundle *b = bundle_at(folder); platform_bundle_is_application(b))
             return b;
     return bundle_at(folders.front());
 }

@@ -125,6 +125,10 @@ ZOV_API short path_getapppath(void);
 ZOV_API short path_getsupportpath(void);
 ZOV_API short path_resourcespath(void);
 ZOV_API short path_zfd_getapppath(char *name);
+/* Host mode: non-zero when the path names the application's own bundle. */
+ZOV_API long path_zfd_appl_iszov(const char *pathname);
+/* Host mode: the plug-in support folder; 0, or -1 when there is none. */
+ZOV_API short path_getpluginlibpath(short *path);
 
 /* Ids and names. */
 ZOV_API short path_topathname(short path, const char *file, char *name);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <link.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace {
@@ -153,4 +154,10 @@ long platform_bundle_trusted(const std::string & /*folder*/, long *quarantined)
     if (quarantined)
         *quarantined = 0;
     return 1;
+}
+
+bool platform_bundle_is_application(const platform_bundle *b)
+{
+    const std::string *id = b ? b->info.find_string("CFBundleIdentifier") : nullptr;
+    return id && strcasecmp(id->c_str(), "com.orvane.Zov") == 0;
 }

@@ -21,6 +21,10 @@ platform_bundle *platform_bundle_create(const std::string &folder);
 // Frees the record; a loaded executable stays loaded.
 void platform_bundle_release(platform_bundle *b);
 
+// True for the application's own bundle: its identifier is the
+// application's ("com.orvane.Zov"), compared without regard to case.
+bool platform_bundle_is_application(const platform_bundle *b);
+
 // The executable's path: from the bundle's dictionary when given, else from
 // "Contents/Info.plist" read now.
 std::string platform_bundle_executable(const platform_bundle &b);

@@ -1,8 +1,11 @@
+#include "core/path/path_folders.h"
+#include "core/path/pathobject.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/path_helpers.h"
 #include "zov/path.h"
+#include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +238,59 @@ TEST_F(PathNames, unicode_names_and_open_files)
     EXPECT_STREQ(name, "file.txt");
     EXPECT_EQ(path, a);
     sysfile_close(f);
+}
+
+}
+
+namespace {
+
+TEST(PathStartup, the_program_folder_is_default_support_and_searched)
+{
+    zov_test::kernel_init();
+    short app = path_getapppath();
+    EXPECT_EQ(path_getsupportpath(), app) << "no resources folder beside the program";
+    ASSERT_NE(path_searchlist, nullptr);
+    EXPECT_EQ(path_searchlist->l_path, app);
+    EXPECT_EQ(path_resourcespath(), 0);
+    const struct {
+        const char *name;
+        void *value;
+    } bound[] = {
+        {"__pathlist_search__", &path_searchlist},   {"__pathlist_startup__", &path_startuplist},
+        {"__pathlist_help__", &path_helplist},       {"__pathlist_default__", &path_defaultlist},
+        {"##temppath##", reinterpret_cast<void *>(path_tempfolder)},
+    };
+    for (const auto &b : bound)
+        EXPECT_EQ(gensym(b.name)->s_thing, b.value) << b.name;
+    char name[MAX_PATH_CHARS] = "x";
+    EXPECT_EQ(path_zfd_getapppath(name), -1) << "not in host mode";
+    EXPECT_STREQ(name, "");
+}
+
+}
+
+namespace {
+
+TEST(PathHostMode, the_application_is_known_by_its_bundle_identifier)
+{
+    zov_test::kernel_init();
+    temp_folder tmp;
+    const auto info = [](const char *id) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                           "\t<key>CFBundleIdentifier</key>\n\t<string>") +
+               id + "</string>\n</dict>\n</plist>\n";
+    };
+    write_file(tmp / "Zov.app/Contents/Info.plist", info("COM.orvane.zov"));
+    write_file(tmp / "Other.app/Contents/Info.plist", info("com.example.other"));
+    EXPECT_EQ(path_zfd_appl_iszov(disk(tmp / "Zov.app").c_str()), 1);
+    EXPECT_EQ(path_zfd_appl_iszov((tmp / "Zov.app").c_str()), 1);
+    EXPECT_EQ(path_zfd_appl_iszov(disk(tmp / "Other.app").c_str()), 0);
+    EXPECT_EQ(path_zfd_appl_iszov(disk(tmp / "None.app").c_str()), 0);
+
+    // The test program lies in no application: the walk up finds none.
+    t_pathobject record;
+    path_zfd_apppath(&record);
+    EXPECT_EQ(record.po_ref.path, nullptr);
 }
 
 }

@@ -2,7 +2,9 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "core/path/pathlist.h"
 #include "support/path_helpers.h"
+#include "support/search_path.h"
 #include "zov/path.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,30 @@ TEST_F(PathList, the_root_is_refused)
     path_build(&list, folder_id("/"), 1);
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"cannot build search path from root directory"});
+}
+
+}
+
+namespace {
+
+TEST_F(PathList, a_rescan_follows_the_folders_changes)
+{
+    zov_test::search_path_set({});
+    short top = folder_id(tmp / "top");
+    path_build(&path_searchlist, top, 1);
+    std::swap(list, path_searchlist);
+    EXPECT_EQ(names(), (std::vector<std::string>{"top", "top/a", "top/a/deep", "top/b"}));
+    std::swap(list, path_searchlist);
+    fs::remove_all(tmp / "top/a");
+    fs::create_directories(tmp / "top/new/inside");
+    path_pathcache_notifyfolderchanged(nullptr, top);
+    std::swap(list, path_searchlist);
+    EXPECT_EQ(names(), (std::vector<std::string>{"top", "top/b", "top/new", "top/new/inside"}));
+    std::swap(list, path_searchlist);
+
+    fs::remove_all(tmp / "top");
+    path_pathcache_notifyfolderchanged(nullptr, top);
+    EXPECT_EQ(path_searchlist, nullptr) << "a folder that is gone leaves with everything below it";
 }
 
 }

@@ -269,10 +269,13 @@ TEST_F(SysfileTest, reading_converts_line_breaks_as_asked)
         EXPECT_EQ(read_text(mixed, c.flags), c.text) << c.flags;
     EXPECT_EQ(read_text("a\r\nb\rc\nd", TEXT_LB_UNIX), "a\nb\nc\nd");
 
-    // A CR ending one 4,096-byte chunk and the LF starting the next are one break.
-    std::string across(4095, 'x');
-    across += "\r\ny";
-    EXPECT_EQ(read_text(across, TEXT_LB_NATIVE), std::string(4095, 'x') + "\ny");
+    // A CR ending one chunk read and the LF starting the next are one break.
+    for (size_t before : {4095u, 65535u}) {
+        std::string across(before, 'x');
+        across += "\r\ny";
+        EXPECT_EQ(read_text(across, TEXT_LB_NATIVE), std::string(before, 'x') + "\ny") << before;
+        EXPECT_EQ(read_text(across, TEXT_LB_PC), std::string(before, 'x') + "\r\ny") << before;
+    }
     EXPECT_EQ(read_text("abcdef", 0, 4), "abcd") << "a maximum length without break conversion";
     EXPECT_EQ(read_text("abcdef", TEXT_LB_NATIVE, 4), "abcdef") << "it only sizes the first allocation";
     EXPECT_EQ(read_text("", TEXT_LB_NATIVE), "");

@@ -1,0 +1,100 @@
+#include "platform/files/files.h"
+#include "support/file_tree.h"
+#include "support/kernel_fixture.h"
+#include "support/log_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using zov_test::temp_folder;
+using zov_test::write_file;
+
+namespace {
+
+class PlatformFiles : public testing::Test {
+protected:
+    static void SetUpTestSuite() { zov_test::kernel_init(); }
+    temp_folder tmp;
+};
+
+TEST_F(PlatformFiles, errno_values_become_engine_codes)
+{
+    const struct {
+        int e;
+        short code;
+    } rows[] = {{ENOENT, -2}, {EACCES, -13}, {EEXIST, -17}, {EROFS, -30}, {EPERM, -5000}, {ENOTEMPTY, -10039},
+                {0, -1}};
+    for (const auto &r : rows)
+        EXPECT_EQ(platform_files_error(r.e), r.code) << r.e;
+}
+
+TEST_F(PlatformFiles, references_name_the_same_item)
+{
+    write_file(tmp / "f.txt", "abc");
+    platform_fileref a, b, c;
+    ASSERT_EQ(platform_files_ref((tmp / "f.txt").c_str(), true, &a), 0);
+    ASSERT_EQ(platform_files_ref((tmp / "./x/../f.txt/").c_str(), true, &b), 0);
+    EXPECT_TRUE(platform_files_same(&a, &b));
+    EXPECT_EQ(a.path, b.path);
+    fs::create_symlink(tmp / "f.txt", tmp / "link");
+    ASSERT_EQ(platform_files_ref((tmp / "link").c_str(), false, &c), 0);
+    EXPECT_FALSE(platform_files_same(&a, &c)) << "the link itself";
+    platform_catinfo cat;
+    ASSERT_EQ(platform_files_catinfo(&c, &cat), 0);
+    EXPECT_TRUE(cat.link);
+    ASSERT_EQ(platform_files_resolvelink(&c), 0);
+    EXPECT_TRUE(platform_files_same(&a, &c));
+    EXPECT_EQ(platform_files_ref((tmp / "absent").c_str(), true, &c), -2);
+    EXPECT_EQ(platform_files_ref("relative", true, &c), -1);
+}
+
+TEST_F(PlatformFiles, dates_count_from_1904)
+{
+    write_file(tmp / "f.txt", "abc");
+    struct timespec times[2] = {{1000, 0}, {2000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "f.txt").c_str(), times, 0), 0);
+    platform_fileref r;
+    platform_catinfo cat;
+    ASSERT_EQ(platform_files_ref((tmp / "f.txt").c_str(), true, &r), 0);
+    ASSERT_EQ(platform_files_catinfo(&r, &cat), 0);
+    EXPECT_EQ(cat.modified, 2000u + 2082844800u);
+    EXPECT_EQ(cat.accessed, 1000u + 2082844800u);
+    EXPECT_EQ(cat.size, 3u);
+    EXPECT_FALSE(cat.folder);
+    EXPECT_NE(cat.created, 0u);
+}
+
+TEST_F(PlatformFiles, reads_stop_at_the_end_with_what_they_got)
+{
+    write_file(tmp / "f.txt", "abcdef");
+    int fd = -1;
+    ASSERT_EQ(platform_files_open((tmp / "f.txt").c_str(), 1, &fd), 0);
+    char buf[16];
+    for (bool nocache : {false, true}) {
+        ASSERT_EQ(platform_files_setpos(fd, 1, 2), 0);
+        uint64_t n = 10;
+        EXPECT_EQ(platform_files_read(fd, buf, &n, nocache), -39);
+        EXPECT_EQ(n, 4u) << nocache;
+        uint64_t pos = 0;
+        platform_files_getpos(fd, &pos);
+        EXPECT_EQ(pos, 6u) << "the position moves by what was read";
+    }
+    EXPECT_EQ(platform_files_close(fd), 0);
+    EXPECT_EQ(platform_files_create((tmp / "f.txt").c_str(), &fd), -17) << "creation never replaces";
+}
+
+TEST_F(PlatformFiles, listings_leave_out_names_that_are_not_utf8)
+{
+    write_file(tmp / "ok.txt", "");
+    write_file(tmp / std::string("bad\xfe"), "");
+    std::vector<std::string> names;
+    ASSERT_EQ(platform_files_list(tmp.path().c_str(), &names), 0);
+    EXPECT_EQ(names, std::vector<std::string>{"ok.txt"});
+}
+
+}
