@@ -115,6 +115,10 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     auto *x = static_cast<t_jpatcher *>(object_alloc(s_jpatcher_class));
     if (!x)
         return nullptr;
+    // Registered, so that pvars and other clients can attach to it.
+    x = static_cast<t_jpatcher *>(object_register(_sym_nobox, symbol_unique(), x));
+    if (!x)
+        return nullptr;
     x->p_windowfont = static_cast<t_jpatcher_windowfont *>(sysmem_newptrclear(sizeof(t_jpatcher_windowfont)));
     x->p_boxes = linklist_new();
     x->p_lines = linklist_new();
