@@ -201,3 +201,22 @@ TEST_F(jbox_geometry_test, redraws_reach_the_patchers_queue_only_with_visible_vi
 }
 
 }
+
+namespace {
+
+TEST_F(jbox_geometry_test, draw_parameters_come_from_the_patcher)
+{
+    t_jbox *b = p.make("jboxgeomplain");
+    t_jboxdrawparams d{};
+    jbox_getdrawparams(b, nullptr, &d);
+    EXPECT_FLOAT_EQ(d.d_inletheight, 8);
+    EXPECT_FLOAT_EQ(d.d_outletheight, 8);
+    EXPECT_FLOAT_EQ(d.d_borderthickness, 1);
+    EXPECT_DOUBLE_EQ(d.d_bordercolor.red, 146 / 255.0);
+    EXPECT_DOUBLE_EQ(d.d_boxfillcolor.alpha, 0);
+    b->b_outline = 0;
+    jbox_getdrawparams(b, nullptr, &d);
+    EXPECT_FLOAT_EQ(d.d_borderthickness, 0);
+}
+
+}
