@@ -523,7 +523,8 @@ t_symbol *jbox_get_boxpath(t_jbox *b)
     std::vector<std::string> outer;
     t_object *patcher = b->b_patcher;
     while (patcher) {
-        t_object *assoc = static_cast<t_object *>(object_method(patcher, sym("getassoc")));
+        t_object *assoc =
+            zgetfn(patcher, sym("getassoc")) ? static_cast<t_object *>(object_method(patcher, sym("getassoc"))) : nullptr;
         t_object *next = nullptr;
         std::string element;
         if (assoc && zgetfn(assoc, sym("getindex"))) {
@@ -580,13 +581,13 @@ long jbox_containszovtilde(t_jbox *b)
 
 void jbox_grabfocus(t_jbox *b)
 {
-    if (b->b_patcher)
+    if (b->b_patcher && zgetfn(b->b_patcher, sym("grabfocus")))
         object_method(b->b_patcher, sym("grabfocus"), b);
 }
 
 void jbox_swapme(t_jbox *b, t_object *newobj)
 {
-    if (b->b_patcher)
+    if (b->b_patcher && zgetfn(b->b_patcher, sym("replace")))
         object_method(b->b_patcher, sym("replace"), newobj, b);
 }
 
@@ -687,13 +688,13 @@ void jbox_bpupdate(t_jbox *b, void *arg)
 
 void jbox_startprogress(t_jbox *b, void *arg)
 {
-    if (b->b_patcher)
+    if (b->b_patcher && zgetfn(b->b_patcher, sym("startprogress")))
         object_method(b->b_patcher, sym("startprogress"), b, arg);
 }
 
 void jbox_stopprogress(t_jbox *b)
 {
-    if (b->b_patcher)
+    if (b->b_patcher && zgetfn(b->b_patcher, sym("stopprogress")))
         object_method(b->b_patcher, sym("stopprogress"), b);
 }
 

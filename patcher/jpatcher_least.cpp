@@ -300,6 +300,8 @@ void jpatcher_initclass(void)
                       fn_cast<method>(jpatcher_setarguments));
     add_computed_attr(c, "count", _sym_long, 0x2, fn_cast<method>(jpatcher_getcount), nullptr);
     add_computed_attr(c, "bgcount", _sym_long, 0x2, fn_cast<method>(jpatcher_getbgcount), nullptr);
+    class_addmethod(c, fn_cast<method>(+[](t_jpatcher *x) -> void * { return x->p_assoc; }), "getassoc",
+                    ATOM_PRIVATE, 0);
     class_register(_sym_nobox, c);
     s_jpatcher_class = c;
 }
