@@ -4,6 +4,7 @@
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
@@ -137,6 +138,56 @@ TEST_F(jbox_save_test, instance_attributes_round_trip)
     dictionary_getsym(reinterpret_cast<t_dictionary *>(written), s("mood"), &mood);
     EXPECT_EQ(mood, s("calm"));
     object_free(d);
+}
+
+}
+
+namespace {
+
+TEST_F(jbox_save_test, arguments_freeze_the_attributes_they_replace_without_listing_them)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, "0 5");
+    object_attr_setvalueof(p.patcher(), s("arguments"), ac, av);
+    sysmem_freeptr(av);
+    t_dictionary *src = box_dictionary({{"varname", "#1"}});
+    t_dictionary *keep = src;
+    object_retain(reinterpret_cast<t_object *>(keep));
+    t_jbox *b = p.make("jboxsaveplain", src);
+    EXPECT_EQ(object_attr_attr_getlong(b, s("varname"), s("frozen")), 1);
+    EXPECT_EQ(object_attr_attr_getlong(b, s("varname"), s("autofrozen")), 1);
+    t_object *replaced = nullptr;
+    EXPECT_EQ(dictionary_getdictionary(keep, s("replaced_args"), &replaced), ERR_NONE);
+    object_release(reinterpret_cast<t_object *>(keep));
+    t_dictionary *d = saved(b);
+    EXPECT_FALSE(dictionary_hasentry(d, s("frozen_box_attributes")));
+    object_free(d);
+}
+
+TEST_F(jbox_save_test, legacy_defaults_fill_only_old_dictionaries_that_use_them)
+{
+    static t_class *c = [] {
+        t_class *k = zov_test::test_box_class("jboxsavelegacy", 0);
+        class_addattr(k, attribute_new("level", _sym_float64, 0, nullptr, nullptr));
+        class_attr_addattr_parse(k, s("level"), "legacydefault", _sym_atom, 0, "0.5");
+        return k;
+    }();
+    ASSERT_NE(c, nullptr);
+    t_jbox *b = p.make("jboxsavelegacy");
+    t_dictionary *old = dictionary_new();
+    void *was = s("#PD")->s_thing;
+    s("#PD")->s_thing = old;
+
+    t_dictionary *untouched = box_dictionary({{"patching_rect", "0 0 20 20"}});
+    jbox_processlegacydefaults(&b->b_ob, untouched, 0);
+    EXPECT_FALSE(dictionary_hasentry(untouched, s("level")));
+    jbox_processlegacydefaults(&b->b_ob, untouched, 1);
+    EXPECT_TRUE(dictionary_hasentry(untouched, s("level")));
+
+    s("#PD")->s_thing = was;
+    object_free(untouched);
+    object_free(old);
 }
 
 }
