@@ -3,6 +3,7 @@
 #include "patcher/jbox_internal.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/zovcore_interface.h"
 #include "patcher/dictionary_rect.h"
 #include "patcher/jbox_save.h"
 #include "patcher/style_hooks.h"
@@ -200,6 +201,13 @@ t_zov_err jbox_answer_atoms(long *ac, t_atom **av, long count)
         return ERR_NO_MEMORY;
     *ac = count;
     return ERR_NONE;
+}
+
+void jbox_clear_inherited(t_jbox *b, t_symbol *attrname)
+{
+    t_object *attr = object_attr_get(b, attrname);
+    if (attr && zovcore_attribute_isstyleattr(attr))
+        object_attr_setinherited(&b->b_ob, attrname, 0);
 }
 
 void jbox_count(long delta)

@@ -439,8 +439,7 @@ void jbox_setfontsize(t_jbox *b, double size)
     jbox_fontchange_record record{};
     jbox_prepareforfontchanges(b, &record);
     b->b_fontsize = size;
-    if (object_attr_attr_getlong(b, sym("fontsize"), _sym_style))
-        object_attr_setinherited(&b->b_ob, sym("fontsize"), 0);
+    jbox_clear_inherited(b, sym("fontsize"));
     jbox_updatesizeafterfontchanges(b, &record);
     jbox_fontchanged(b, sym("fontsize"));
 }
