@@ -671,7 +671,9 @@ void jbox_subpatcher(t_jbox *b, t_symbol *, long argc, t_atom *argv, t_atom *rv)
 {
     if (!rv)
         return;
-    if (!b->b_firstin) {
+    // A box that is its own hosted object has no other object to ask: asking
+    // itself would come straight back here.
+    if (!b->b_firstin || b->b_firstin == &b->b_ob) {
         atom_setobj(rv, nullptr);
         return;
     }

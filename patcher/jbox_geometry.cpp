@@ -152,6 +152,36 @@ void constrain(t_jbox *b, t_symbol *name, t_rect *r)
     }
 }
 
+// An inlet or outlet object that moves inside a subpatcher re-sorts the
+// port it made on the enclosing box; its peers may have been renumbered.
+void resort_port_on_enclosing_box(t_jbox *b)
+{
+    t_object *o = jbox_getobject(&b->b_ob);
+    t_symbol *cls = o ? object_classname(o) : nullptr;
+    bool inlet = cls == gensym("inlet");
+    if (!inlet && cls != gensym("outlet"))
+        return;
+    t_jpatcher *p = jbox_patcher_record(b);
+    if (!p || !p->p_box || !object_attr_get(o, cls))
+        return;
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(o, cls, &ac, &av);
+    void *port = ac == 1 && atom_gettype(av) == ATOM_OBJECT ? atom_getobj(av) : nullptr;
+    if (av)
+        sysmem_freeptr(av);
+    if (!port)
+        return;
+    auto *enclosing = reinterpret_cast<t_jbox *>(p->p_box);
+    if (inlet)
+        jbox_moveinlet(enclosing, port);
+    else
+        jbox_moveoutlet(enclosing, port);
+    jbox_redraw(b);
+    if (!p->p_freeing && !p->p_freed)
+        jbox_redrawpeers(b);
+}
+
 }
 
 extern "C" {
@@ -182,6 +212,8 @@ void jbox_setrect(t_jbox *b, t_symbol *name, double x, double y, double width, d
         jbox_io(b);
     if (b->b_patcher)
         jpatcher_boxnotify(b->b_patcher, &b->b_ob, name);
+    if (is_patching(name))
+        resort_port_on_enclosing_box(b);
 }
 
 void jbox_checksize(t_jbox *b, t_symbol *name, t_rect *r)

@@ -184,6 +184,13 @@ ZOV_API long jbox_numoutlets(t_jbox *b);
 ZOV_API long jbox_getinletindex(t_jbox *b, void *inlet);
 ZOV_API long jbox_getoutletindex(t_jbox *b, void *outlet);
 ZOV_API long jbox_ioplacement(t_jbox *b, void *unused, long index, t_rect *r, double *extra, long isoutlet);
+/* Re-sort an inlet (outlet) made by an inlet (outlet) object inside the
+   box's subpatcher by that object's x; jbox_inlet and jbox_outlet first
+   re-read the hosted object's lists. */
+ZOV_API void jbox_moveinlet(t_jbox *b, void *inlet);
+ZOV_API void jbox_moveoutlet(t_jbox *b, void *outlet);
+ZOV_API void jbox_inlet(t_jbox *b, void *inlet);
+ZOV_API void jbox_outlet(t_jbox *b, void *outlet);
 ZOV_API void jbox_sort_outlet(t_jbox *b, void *outlet);
 ZOV_API long jbox_io_isconnected(t_jbox *b, long isoutlet, long n);
 ZOV_API void jbox_pending(t_jbox *b, void *outlet, long count);

@@ -3,7 +3,10 @@
 #include "core/object/inlet.h"
 #include "core/object/outlet.h"
 #include "support/patcher_fixture.h"
+#include "zov/attr.h"
+#include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/nametab.h"
 #include "zov/inlet.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
@@ -123,6 +126,75 @@ TEST_F(jbox_io_test, connection_tests)
     EXPECT_EQ(jbox_outletcanconnect(dst, src, 0), 1);
     EXPECT_EQ(jbox_inletcanconnect(src, dst, 1), 1);
     EXPECT_EQ(jbox_outletcanconnect(src, none, 0), 0);
+}
+
+}
+
+namespace {
+
+// The object an enclosing box hosts: two list inlets and a subpatcher.
+struct subpatcher_host {
+    t_object ob;
+    t_object *inner;
+};
+
+void *host_subpatcher(subpatcher_host *x, long index, void *)
+{
+    return index == 0 ? x->inner : nullptr;
+}
+
+t_class *host_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("jboxiosubhost", nullptr, nullptr, sizeof(subpatcher_host), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(host_subpatcher)), "subpatcher",
+                        ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(jbox_io_test, inlet_objects_keep_the_enclosing_boxs_inlets_in_their_order)
+{
+    t_jbox *outer = box("jboxionone", "0 0 100 30");
+    auto *host = static_cast<subpatcher_host *>(object_alloc(host_class()));
+    void *p1 = inlet_append(host, host, nullptr, nullptr);
+    void *p2 = inlet_append(host, host, nullptr, nullptr);
+    patcher_fixture inner(1);
+    host->inner = inner.patcher();
+    inner.record()->p_box = &outer->b_ob;
+    jbox_setinlet(outer, &host->ob);
+    ASSERT_EQ(jbox_numinlets(outer), 3);
+
+    zov_test::test_box_class("inlet", 0);
+    auto maker = [&](const char *rect, void *port) {
+        t_jbox *m = inner.make("inlet", box_dictionary({{"patching_rect", rect}}));
+        object_addattr(m, attribute_new("inlet", _sym_object, 0, nullptr, nullptr));
+        object_attr_setobj(m, gensym("inlet"), static_cast<t_object *>(port));
+        return m;
+    };
+    t_jbox *a = maker("100 10 20 20", p1);
+    maker("10 10 20 20", p2);
+    jbox_moveinlet(outer, p2);
+    EXPECT_EQ(jbox_getinlet(outer, 1), p2);
+    EXPECT_EQ(jbox_getinlet(outer, 2), p1);
+
+    // Moving the inlet object to the far left makes its inlet the first.
+    jbox_setrect(a, _sym_patching_rect, 0, 10, 20, 20);
+    EXPECT_EQ(jbox_getinlet(outer, 1), p1);
+    EXPECT_EQ(jbox_getinlet(outer, 2), p2);
+
+    inner.record()->p_box = nullptr;
+    jbox_setinlet(outer, nullptr);
+    object_free(host);
+}
+
+TEST_F(jbox_io_test, a_box_that_hosts_itself_has_no_subpatcher)
+{
+    t_jbox *b = box("jboxio1in", "0 0 30 30");
+    long index = 0;
+    EXPECT_EQ(object_subpatcher(&b->b_ob, &index, nullptr), nullptr);
 }
 
 }
