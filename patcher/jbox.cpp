@@ -3,6 +3,7 @@
 #include "patcher/jbox_internal.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/zovcore_interface.h"
 #include "patcher/dictionary_rect.h"
 #include "patcher/jbox_save.h"
 #include "patcher/style_hooks.h"
@@ -200,6 +201,13 @@ t_zov_err jbox_answer_atoms(long *ac, t_atom **av, long count)
         return ERR_NO_MEMORY;
     *ac = count;
     return ERR_NONE;
+}
+
+void jbox_clear_inherited(t_jbox *b, t_symbol *attrname)
+{
+    t_object *attr = object_attr_get(b, attrname);
+    if (attr && zovcore_attribute_isstyleattr(attr))
+        object_attr_setinherited(&b->b_ob, attrname, 0);
 }
 
 void jbox_count(long delta)
@@ -523,7 +531,8 @@ t_symbol *jbox_get_boxpath(t_jbox *b)
     std::vector<std::string> outer;
     t_object *patcher = b->b_patcher;
     while (patcher) {
-        t_object *assoc = static_cast<t_object *>(object_method(patcher, sym("getassoc")));
+        t_object *assoc =
+            zgetfn(patcher, sym("getassoc")) ? static_cast<t_object *>(object_method(patcher, sym("getassoc"))) : nullptr;
         t_object *next = nullptr;
         std::string element;
         if (assoc && zgetfn(assoc, sym("getindex"))) {
@@ -580,13 +589,13 @@ long jbox_containszovtilde(t_jbox *b)
 
 void jbox_grabfocus(t_jbox *b)
 {
-    if (b->b_patcher)
+    if (b->b_patcher && zgetfn(b->b_patcher, sym("grabfocus")))
         object_method(b->b_patcher, sym("grabfocus"), b);
 }
 
 void jbox_swapme(t_jbox *b, t_object *newobj)
 {
-    if (b->b_patcher)
+    if (b->b_patcher && zgetfn(b->b_patcher, sym("replace")))
         object_method(b->b_patcher, sym("replace"), newobj, b);
 }
 
@@ -662,7 +671,9 @@ void jbox_subpatcher(t_jbox *b, t_symbol *, long argc, t_atom *argv, t_atom *rv)
 {
     if (!rv)
         return;
-    if (!b->b_firstin) {
+    // A box that is its own hosted object has no other object to ask: asking
+    // itself would come straight back here.
+    if (!b->b_firstin || b->b_firstin == &b->b_ob) {
         atom_setobj(rv, nullptr);
         return;
     }
@@ -687,13 +698,13 @@ void jbox_bpupdate(t_jbox *b, void *arg)
 
 void jbox_startprogress(t_jbox *b, void *arg)
 {
-    if (b->b_patcher)
+    if (b->b_patcher && zgetfn(b->b_patcher, sym("startprogress")))
         object_method(b->b_patcher, sym("startprogress"), b, arg);
 }
 
 void jbox_stopprogress(t_jbox *b)
 {
-    if (b->b_patcher)
+    if (b->b_patcher && zgetfn(b->b_patcher, sym("stopprogress")))
         object_method(b->b_patcher, sym("stopprogress"), b);
 }
 

@@ -390,8 +390,7 @@ void font_change(t_jbox *b, t_symbol *attrname, void (*assign)(t_jbox *, long, t
     jbox_fontchange_record record{};
     jbox_prepareforfontchanges(b, &record);
     assign(b, ac, av);
-    if (object_attr_attr_getlong(b, attrname, _sym_style))
-        object_attr_setinherited(&b->b_ob, attrname, 0);
+    jbox_clear_inherited(b, attrname);
     jbox_updatesizeafterfontchanges(b, &record);
     jbox_fontchanged(b, attrname);
 }

@@ -76,7 +76,8 @@ bool size_limit(t_jbox *b, t_symbol *which, double *w, double *h)
 {
     long ac = 0;
     t_atom *av = nullptr;
-    bool ok = object_attr_attr_getvalueof(b, sym("patching_size"), which, &ac, &av) == ERR_NONE && ac == 2 && av;
+    static t_symbol *const patching_size = gensym("patching_size");
+    bool ok = object_attr_attr_getvalueof(b, patching_size, which, &ac, &av) == ERR_NONE && ac == 2 && av;
     if (ok) {
         *w = atom_getfloat(av);
         *h = atom_getfloat(av + 1);
@@ -111,46 +112,33 @@ void reapply(t_jbox *b)
     b->b_mark &= ~JBOX_MARK_REAPPLYING;
 }
 
-}
-
-extern "C" {
-
-void jbox_setrect(t_jbox *b, t_symbol *name, double x, double y, double width, double height)
+// The rules that accept a proposed rectangle unchanged: a deferred layout,
+// a move of a settled box, an empty presentation rectangle outside the
+// presentation. Inline, so an unchanged set costs no more than this test.
+inline bool accepted_as_is(const t_jbox *b, t_symbol *name, const t_rect &stored, const t_rect &r)
 {
-    t_rect *stored = rect_of(b, name);
-    if (!stored)
-        return;
-    t_rect r{x, y, width, height};
-    jbox_checksize(b, name, &r);
-    if (stored->x == r.x && stored->y == r.y && stored->width == r.width && stored->height == r.height)
-        return;
-    *stored = r;
-    if (is_patching(name))
-        jbox_io(b);
-    if (b->b_patcher)
-        jpatcher_boxnotify(b->b_patcher, &b->b_ob, name);
-}
-
-void jbox_checksize(t_jbox *b, t_symbol *name, t_rect *r)
-{
-    const t_rect *stored = rect_of(b, name);
-    if (!stored || !r || jbox_deferred(b))
-        return;
+    if (jbox_deferred(b))
+        return true;
     bool settled = (b->b_mark & JBOX_MARK_READY) && !(b->b_mark & JBOX_MARK_REAPPLYING);
-    if (settled && stored->width > 0 && stored->height > 0 && r->width == stored->width &&
-        r->height == stored->height)
-        return;
-    if (name == _sym_presentation_rect && !b->b_presentation && r->width == 0 && r->height == 0)
-        return;
+    if (settled && stored.width > 0 && stored.height > 0 && r.width == stored.width && r.height == stored.height)
+        return true;
+    return name == _sym_presentation_rect && !b->b_presentation && r.width == 0 && r.height == 0;
+}
+
+// The size rules: the object's own check, the class limits, the text.
+void constrain(t_jbox *b, t_symbol *name, t_rect *r)
+{
+    static t_symbol *const oksize = gensym("oksize");
+    static t_symbol *const zez = gensym("zez");
     t_object *target = jbox_target(b);
-    if (zgetfn(target, sym("oksize")) && !object_method(target, sym("oksize"), r, name))
+    if (zgetfn(target, oksize) && !object_method(target, oksize, r, name))
         return;
     double w = 0, h = 0;
     if (size_limit(b, _sym_min, &w, &h)) {
         r->width = std::max(r->width, w);
         r->height = std::max(r->height, h);
     }
-    if (size_limit(b, sym("zez"), &w, &h)) {
+    if (size_limit(b, zez, &w, &h)) {
         r->width = std::min(r->width, w);
         r->height = std::min(r->height, h);
     }
@@ -162,6 +150,77 @@ void jbox_checksize(t_jbox *b, t_symbol *name, t_rect *r)
         }
         r->height = std::max(l.lineheight, l.height);
     }
+}
+
+// An inlet or outlet object that moves inside a subpatcher re-sorts the
+// port it made on the enclosing box; its peers may have been renumbered.
+void resort_port_on_enclosing_box(t_jbox *b)
+{
+    t_object *o = jbox_getobject(&b->b_ob);
+    t_symbol *cls = o ? object_classname(o) : nullptr;
+    bool inlet = cls == gensym("inlet");
+    if (!inlet && cls != gensym("outlet"))
+        return;
+    t_jpatcher *p = jbox_patcher_record(b);
+    if (!p || !p->p_box || !object_attr_get(o, cls))
+        return;
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(o, cls, &ac, &av);
+    void *port = ac == 1 && atom_gettype(av) == ATOM_OBJECT ? atom_getobj(av) : nullptr;
+    if (av)
+        sysmem_freeptr(av);
+    if (!port)
+        return;
+    auto *enclosing = reinterpret_cast<t_jbox *>(p->p_box);
+    if (inlet)
+        jbox_moveinlet(enclosing, port);
+    else
+        jbox_moveoutlet(enclosing, port);
+    jbox_redraw(b);
+    if (!p->p_freeing && !p->p_freed)
+        jbox_redrawpeers(b);
+}
+
+}
+
+extern "C" {
+
+void jbox_setrect(t_jbox *b, t_symbol *name, double x, double y, double width, double height)
+{
+    t_rect *stored = rect_of(b, name);
+    if (!stored)
+        return;
+    // An unchanged rectangle that the size check would accept as it is
+    // returns at once, with the proposal still in registers.
+    const t_rect &was = *stored;
+    if ((b->b_mark & (JBOX_MARK_READY | JBOX_MARK_REAPPLYING)) == JBOX_MARK_READY && was.width == width &&
+        was.height == height && was.x == x && was.y == y && width > 0 && height > 0)
+        return;
+    if (!accepted_as_is(b, name, *stored, {x, y, width, height})) {
+        t_rect r{x, y, width, height};
+        constrain(b, name, &r);
+        x = r.x;
+        y = r.y;
+        width = r.width;
+        height = r.height;
+    }
+    if (stored->x == x && stored->y == y && stored->width == width && stored->height == height)
+        return;
+    *stored = {x, y, width, height};
+    if (is_patching(name))
+        jbox_io(b);
+    if (b->b_patcher)
+        jpatcher_boxnotify(b->b_patcher, &b->b_ob, name);
+    if (is_patching(name))
+        resort_port_on_enclosing_box(b);
+}
+
+void jbox_checksize(t_jbox *b, t_symbol *name, t_rect *r)
+{
+    const t_rect *stored = rect_of(b, name);
+    if (stored && r && !accepted_as_is(b, name, *stored, *r))
+        constrain(b, name, r);
 }
 
 void jbox_getrect(t_jbox *b, t_symbol *name, t_rect *r)
@@ -197,6 +256,30 @@ long jbox_intersectspt(t_jbox *b, t_symbol *name, t_pt pt)
 {
     const t_rect *r = rect_of(b, name);
     return r && pt.x >= r->x && pt.x < r->x + r->width && pt.y >= r->y && pt.y < r->y + r->height ? 1 : 0;
+}
+
+long jbox_hiddenforview(t_jbox *b, t_object *view)
+{
+    if (!view)
+        return 0;
+    bool locked = object_attr_getlong(view, sym("locked"));
+    bool presenting = object_attr_getlong(view, sym("presentation"));
+    return (b->b_hidden && locked) || (!b->b_presentation && presenting) ? ~0L : 0;
+}
+
+void jbox_getdrawparams(t_jbox *b, t_object *, t_jboxdrawparams *params)
+{
+    t_jpatcher *p = jbox_patcher_record(b);
+    if (!params || !p)
+        return;
+    params->d_inletheight = static_cast<float>(p->p_inlet_height);
+    params->d_inletvoffset = static_cast<float>(p->p_inlet_offset);
+    params->d_outletheight = static_cast<float>(p->p_outlet_height);
+    params->d_outletvoffset = static_cast<float>(p->p_outlet_offset);
+    params->d_cornersize = static_cast<float>(p->p_corner_size);
+    params->d_borderthickness = b->b_outline ? static_cast<float>(p->p_border_width) : 0.0f;
+    params->d_bordercolor = p->p_border_color;
+    params->d_boxfillcolor = p->p_fill_color;
 }
 
 void jbox_redraw(t_jbox *b)
@@ -388,8 +471,7 @@ void jbox_setfontsize(t_jbox *b, double size)
     jbox_fontchange_record record{};
     jbox_prepareforfontchanges(b, &record);
     b->b_fontsize = size;
-    if (object_attr_attr_getlong(b, sym("fontsize"), _sym_style))
-        object_attr_setinherited(&b->b_ob, sym("fontsize"), 0);
+    jbox_clear_inherited(b, sym("fontsize"));
     jbox_updatesizeafterfontchanges(b, &record);
     jbox_fontchanged(b, sym("fontsize"));
 }

@@ -41,6 +41,9 @@ void jbox_tell(t_jbox *b, const char *what);
 // Answers one atom, or count atoms, from an attribute getter.
 t_zov_err jbox_answer_atoms(long *ac, t_atom **av, long count);
 
+// A font value set directly no longer follows the box's style.
+void jbox_clear_inherited(t_jbox *b, t_symbol *attrname);
+
 // Counts of existing boxes, for the debug values.
 void jbox_count(long delta);
 

@@ -5,7 +5,9 @@
 #include "core/object/inlet.h"
 #include "core/object/outlet.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/nametab.h"
 #include "zov/dispatch.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -57,6 +59,54 @@ bool precedes(const connection_key &a, const connection_key &b)
     if (ax != bx)
         return static_cast<t_atom_long>(a.x - b.x) > 0;
     return static_cast<t_atom_long>(a.y - b.y) > 0;
+}
+
+
+// The x, in the subpatcher, of the box whose inlet (outlet) object made the
+// port on the enclosing box; none when no such object is found.
+bool maker_x(t_jbox *b, void *port, bool outlet, double *x)
+{
+    long index = 0;
+    auto *sub = static_cast<t_object *>(object_subpatcher(jbox_target(b), &index, nullptr));
+    if (!sub || object_classname(sub) != gensym("jpatcher"))
+        return false;
+    t_symbol *kind = gensym(outlet ? "outlet" : "inlet");
+    for (t_object *o = jpatcher_get_firstobject(sub); o; o = jbox_get_nextobject(o)) {
+        t_object *maker = jbox_getobject(o);
+        if (!maker || object_classname(maker) != kind || !object_attr_get(maker, kind))
+            continue;
+        if (object_attr_getobj(maker, kind) == port) {
+            *x = reinterpret_cast<t_jbox *>(o)->b_patching_rect.x;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The ports in list order and the position the moved one takes among the
+// others: before the first whose maker stands at its x or further right.
+template <typename Port>
+std::vector<Port *> resorted(t_jbox *b, std::vector<Port *> ports, Port *moved, bool outlet)
+{
+    std::erase(ports, moved);
+    double X = 0;
+    if (!maker_x(b, moved, outlet, &X))
+        X = 1e300;
+    auto at = ports.begin();
+    for (; at != ports.end(); ++at) {
+        double x = 0;
+        if (maker_x(b, *at, outlet, &x) && x >= X)
+            break;
+    }
+    ports.insert(at, moved);
+    return ports;
+}
+
+void after_move(t_jbox *b)
+{
+    jbox_io(b);
+    jbox_tell(b, "inletoutlet");
+    jbox_redraw(b);
 }
 
 }
@@ -227,6 +277,59 @@ long jbox_ioplacement(t_jbox *b, void *, long index, t_rect *r, double *extra, l
     r->x = x;
     r->width = width;
     return 0;
+}
+
+void jbox_moveinlet(t_jbox *b, void *inlet)
+{
+    t_object *target = jbox_target(b);
+    auto *moved = static_cast<t_inlet *>(inlet);
+    if (!inlet_isinlet(moved))
+        return;
+    std::vector<t_inlet *> ports;
+    for (long k = 1; auto *in = static_cast<t_inlet *>(inlet_nth(target, k)); ++k)
+        ports.push_back(in);
+    ports = resorted(b, ports, moved, false);
+    // The head of the list also carries its owner's extension table.
+    critical_enter(nullptr);
+    hashtab *obex = ports.empty() ? nullptr : static_cast<t_inlet *>(target->o_inlet)->i_obex;
+    if (!ports.empty())
+        static_cast<t_inlet *>(target->o_inlet)->i_obex = nullptr;
+    for (size_t i = 0; i < ports.size(); ++i)
+        ports[i]->i_next = i + 1 < ports.size() ? ports[i + 1] : nullptr;
+    target->o_inlet = ports.front();
+    ports.front()->i_obex = obex;
+    critical_exit(nullptr);
+    after_move(b);
+}
+
+void jbox_moveoutlet(t_jbox *b, void *outlet)
+{
+    t_object *target = jbox_target(b);
+    t_outlet *moved = outlet_cast(outlet);
+    if (!moved)
+        return;
+    std::vector<t_outlet *> ports;
+    for (t_outlet *o = static_cast<t_outlet *>(target->o_outlet); o; o = o->o_next)
+        ports.push_back(o);
+    ports = resorted(b, ports, moved, true);
+    critical_enter(nullptr);
+    for (size_t i = 0; i < ports.size(); ++i)
+        ports[i]->o_next = i + 1 < ports.size() ? ports[i + 1] : nullptr;
+    target->o_outlet = ports.front();
+    critical_exit(nullptr);
+    after_move(b);
+}
+
+void jbox_inlet(t_jbox *b, void *inlet)
+{
+    jbox_io(b);
+    jbox_moveinlet(b, inlet);
+}
+
+void jbox_outlet(t_jbox *b, void *outlet)
+{
+    jbox_io(b);
+    jbox_moveoutlet(b, outlet);
 }
 
 void jbox_sort_outlet(t_jbox *b, void *outlet)

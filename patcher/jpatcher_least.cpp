@@ -115,6 +115,10 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     auto *x = static_cast<t_jpatcher *>(object_alloc(s_jpatcher_class));
     if (!x)
         return nullptr;
+    // Registered, so that pvars and other clients can attach to it.
+    x = static_cast<t_jpatcher *>(object_register(_sym_nobox, symbol_unique(), x));
+    if (!x)
+        return nullptr;
     x->p_windowfont = static_cast<t_jpatcher_windowfont *>(sysmem_newptrclear(sizeof(t_jpatcher_windowfont)));
     x->p_boxes = linklist_new();
     x->p_lines = linklist_new();
@@ -296,6 +300,8 @@ void jpatcher_initclass(void)
                       fn_cast<method>(jpatcher_setarguments));
     add_computed_attr(c, "count", _sym_long, 0x2, fn_cast<method>(jpatcher_getcount), nullptr);
     add_computed_attr(c, "bgcount", _sym_long, 0x2, fn_cast<method>(jpatcher_getbgcount), nullptr);
+    class_addmethod(c, fn_cast<method>(+[](t_jpatcher *x) -> void * { return x->p_assoc; }), "getassoc",
+                    ATOM_PRIVATE, 0);
     class_register(_sym_nobox, c);
     s_jpatcher_class = c;
 }

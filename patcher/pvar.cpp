@@ -143,10 +143,13 @@ void pvar_loadbang(t_pvar *x)
 void *pvar_notify(t_pvar *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     if (msg == _sym_free) {
-        if (sender == x->target)
+        if (sender == x->target) {
             pvar_disconnect(x);
-        else if (sender != x->patcher)
+        } else {
             object_detach_byptr(x, sender);
+            if (sender == x->patcher)
+                x->patcher = nullptr;
+        }
         return nullptr;
     }
     if (sender != x->patcher || !named(x) || static_cast<t_symbol *>(data) != x->name)

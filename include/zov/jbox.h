@@ -67,6 +67,18 @@ enum e_jbox_mark {
     JBOX_MARK_REAPPLYING = 0x4
 };
 
+/* What the views draw a box's frame and ports with. */
+typedef struct _jboxdrawparams {
+    float d_inletheight;
+    float d_inletvoffset;
+    float d_outletheight;
+    float d_outletvoffset;
+    float d_cornersize;
+    float d_borderthickness; /* 0 when the box draws no outline */
+    t_jrgba d_bordercolor;
+    t_jrgba d_boxfillcolor;
+} t_jboxdrawparams;
+
 /* Box flags, passed to both jbox_initclass and jbox_new. */
 enum e_jbox_flags {
     JBOX_DRAWFIRSTIN = 1 << 0,
@@ -134,6 +146,10 @@ ZOV_API void jbox_setrect_fromatoms(t_jbox *b, t_symbol *name, long argc, t_atom
 ZOV_API void jbox_set_rect_for_sym(t_object *b, t_symbol *name, const t_rect *r);
 ZOV_API void jbox_validaterects(t_jbox *b);
 ZOV_API long jbox_intersectspt(t_jbox *b, t_symbol *name, t_pt pt);
+/* All bits set when the view does not show the box: hidden in a locked view,
+   or outside the presentation in a presentation view; else 0. */
+ZOV_API long jbox_hiddenforview(t_jbox *b, t_object *view);
+ZOV_API void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *params);
 ZOV_API void jbox_redraw(t_jbox *b);
 ZOV_API void jbox_redrawcontents(t_jbox *b);
 ZOV_API void jbox_redraw_imp(t_jbox *b, long kind);
@@ -168,6 +184,13 @@ ZOV_API long jbox_numoutlets(t_jbox *b);
 ZOV_API long jbox_getinletindex(t_jbox *b, void *inlet);
 ZOV_API long jbox_getoutletindex(t_jbox *b, void *outlet);
 ZOV_API long jbox_ioplacement(t_jbox *b, void *unused, long index, t_rect *r, double *extra, long isoutlet);
+/* Re-sort an inlet (outlet) made by an inlet (outlet) object inside the
+   box's subpatcher by that object's x; jbox_inlet and jbox_outlet first
+   re-read the hosted object's lists. */
+ZOV_API void jbox_moveinlet(t_jbox *b, void *inlet);
+ZOV_API void jbox_moveoutlet(t_jbox *b, void *outlet);
+ZOV_API void jbox_inlet(t_jbox *b, void *inlet);
+ZOV_API void jbox_outlet(t_jbox *b, void *outlet);
 ZOV_API void jbox_sort_outlet(t_jbox *b, void *outlet);
 ZOV_API long jbox_io_isconnected(t_jbox *b, long isoutlet, long n);
 ZOV_API void jbox_pending(t_jbox *b, void *outlet, long count);

@@ -1,0 +1,184 @@
+#include "zov/jbox.h"
+
+#include "support/patcher_fixture.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/attr_args.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/jgraphics.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using zov_test::box_dictionary;
+using zov_test::patcher_fixture;
+
+t_symbol *s(const char *text)
+{
+    return gensym(text);
+}
+
+std::vector<double> color_of(const t_jrgba &c)
+{
+    return {c.red, c.green, c.blue, c.alpha};
+}
+
+std::vector<double> rect_of(const t_rect &r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
+
+t_zov_err set(void *x, const char *attr, const char *values)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, values);
+    t_zov_err err = object_attr_setvalueof(x, s(attr), ac, av);
+    sysmem_freeptr(av);
+    return err;
+}
+
+void send(void *x, const char *selector, const char *values)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, values);
+    typedmess(x, s(selector), static_cast<short>(ac), av);
+    sysmem_freeptr(av);
+}
+
+class jbox_attributes_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zov_test::test_box_class("jboxattrcolor", JBOX_COLOR | JBOX_LEGACYCOLOR);
+        zov_test::test_box_class("jboxattrnoclick", JBOX_IGNORELOCKCLICK);
+        zov_test::test_box_class("jboxattrplain", 0);
+    }
+    patcher_fixture p{1};
+};
+
+TEST_F(jbox_attributes_test, color_attribute_takes_palette_entries_and_components)
+{
+    t_jbox *b = p.make("jboxattrcolor");
+    struct {
+        const char *values;
+        std::vector<double> color;
+    } cases[] = {
+        {"3", {204 / 255.0, 140 / 255.0, 140 / 255.0, 1}},
+        {"16", {1, 1, 1, 1}},
+        {"-1", {1, 1, 1, 1}},
+        {"0.1 0.2 0.3", {0.1, 0.2, 0.3, 1}},
+        {"0.1 0.2 0.3 0.4", {0.1, 0.2, 0.3, 0.4}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(set(b, "color", c.values), ERR_NONE) << c.values;
+        EXPECT_EQ(color_of(b->b_color), c.color) << c.values;
+    }
+    EXPECT_NE(set(b, "color", "0.5 0.5"), ERR_NONE);
+    EXPECT_EQ(color_of(b->b_color), (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
+}
+
+TEST_F(jbox_attributes_test, legacy_color_message_scales_components_above_one)
+{
+    t_jbox *b = p.make("jboxattrcolor");
+    struct {
+        const char *values;
+        std::vector<double> color;
+    } cases[] = {
+        {"255 0 0", {1, 0, 0, 1}},
+        {"0.5 255 0", {0.5, 1, 0, 1}},
+        {"255 255 255 0.5", {1, 1, 1, 0.5}},
+        {"5", {255 / 255.0, 227 / 255.0, 23 / 255.0, 1}},
+        {"40", {255 / 255.0, 138 / 255.0, 215 / 255.0, 1}},
+    };
+    for (const auto &c : cases) {
+        send(b, "color", c.values);
+        EXPECT_EQ(color_of(b->b_color), c.color) << c.values;
+    }
+    send(b, "color", "1 1");
+    EXPECT_EQ(color_of(b->b_color), (std::vector<double>{255 / 255.0, 138 / 255.0, 215 / 255.0, 1}));
+}
+
+TEST_F(jbox_attributes_test, size_resizes_both_rectangles_in_place)
+{
+    t_jbox *b = p.make("jboxattrplain", box_dictionary({{"patching_rect", "10 20 30 40"}}));
+    set(b, "presentation", "1");
+    set(b, "presentation_rect", "50 60 30 40");
+    EXPECT_EQ(set(b, "size", "100 20"), ERR_NONE);
+    EXPECT_EQ(rect_of(b->b_patching_rect), (std::vector<double>{10, 20, 100, 20}));
+    EXPECT_EQ(rect_of(b->b_presentation_rect), (std::vector<double>{50, 60, 100, 20}));
+    EXPECT_NE(set(b, "size", "100"), ERR_NONE);
+}
+
+TEST_F(jbox_attributes_test, presentation_copies_or_clears_the_presentation_rectangle)
+{
+    t_jbox *b = p.make("jboxattrplain", box_dictionary({{"patching_rect", "10 20 30 40"}}));
+    set(b, "presentation", "1");
+    EXPECT_EQ(rect_of(b->b_presentation_rect), (std::vector<double>{10, 20, 30, 40}));
+    set(b, "presentation", "0");
+    EXPECT_EQ(rect_of(b->b_presentation_rect), (std::vector<double>{0, 0, 0, 0}));
+}
+
+TEST_F(jbox_attributes_test, ignoring_lock_clicks_hides_ignoreclick_and_disables_annotation)
+{
+    t_jbox *b = p.make("jboxattrnoclick");
+    EXPECT_EQ(b->b_ignoreclick, 1);
+    EXPECT_EQ(object_attr_attr_getlong(b, s("ignoreclick"), s("invisible")), 1);
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_attr_getvalueof(b, s("ignoreclick"), _sym_default, &ac, &av);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getlong(av), 1);
+    sysmem_freeptr(av);
+    EXPECT_EQ(object_attr_attr_getlong(b, s("annotation"), s("disabled")), 1);
+}
+
+TEST_F(jbox_attributes_test, hint_and_annotation_keep_copies_of_their_text)
+{
+    t_jbox *b = p.make("jboxattrplain");
+    EXPECT_EQ(object_attr_getsym(b, s("hint")), s(""));
+    EXPECT_EQ(set(b, "hint", "\"press here\""), ERR_NONE);
+    EXPECT_STREQ(b->b_hint, "press here");
+    EXPECT_NE(set(b, "annotation", "5"), ERR_NONE);
+    EXPECT_EQ(set(b, "annotation", "notes"), ERR_NONE);
+    EXPECT_EQ(object_attr_getsym(b, s("annotation")), s("notes"));
+}
+
+TEST_F(jbox_attributes_test, background_sends_the_box_to_the_back_of_its_layer)
+{
+    t_jbox *a = p.make("jboxattrplain");
+    t_jbox *b = p.make("jboxattrplain");
+    EXPECT_EQ(p.boxes(), (std::vector<t_jbox *>{b, a}));
+    set(a, "background", "1");
+    EXPECT_EQ(p.boxes(), (std::vector<t_jbox *>{a, b}));
+    EXPECT_EQ(object_attr_getlong(p.patcher(), s("bgcount")), 1);
+    EXPECT_EQ(object_attr_getlong(p.patcher(), s("count")), 2);
+}
+
+TEST_F(jbox_attributes_test, every_box_attribute_is_marked_as_one)
+{
+    t_jbox *b = p.make("jboxattrplain");
+    for (const char *name : {"rect", "patching_rect", "hidden", "varname", "id", "presentation", "jspainterfile"})
+        EXPECT_EQ(object_attr_attr_getlong(b, s(name), s("jboxattr")), 1) << name;
+    EXPECT_EQ(object_attr_get(b, s("fontname")), nullptr);
+    EXPECT_EQ(object_attr_get(b, s("color")), nullptr);
+}
+
+TEST_F(jbox_attributes_test, jspainterfile_keeps_its_name_without_a_scripting_engine)
+{
+    t_jbox *b = p.make("jboxattrplain");
+    EXPECT_EQ(object_attr_getsym(b, s("jspainterfile")), s(""));
+    set(b, "jspainterfile", "painter.js");
+    EXPECT_EQ(object_attr_getsym(b, s("jspainterfile")), s("painter.js"));
+}
+
+}
