@@ -187,13 +187,13 @@ bool bundle_folder(const char *filename, short path, std::string *folder)
     char full[kPathNameSize];
     char ext[256];
     uint32_t type = 0;
-    if (fileformat_ispkg(filename, path, ext, &type) && path_topathname(path, filename, full) == 0) {
+    if (fileformat_ispkg(filename, path, ext, &type) && path_toabsoluteplatformpath(path, filename, full, 0) == 0) {
         *folder = full;
         return true;
     }
     std::string with_suffix = std::string(filename) + kBundleSuffix;
     if (fileformat_ispkg(with_suffix.c_str(), path, ext, &type) &&
-        path_topathname(path, with_suffix.c_str(), full) == 0) {
+        path_toabsoluteplatformpath(path, with_suffix.c_str(), full, 0) == 0) {
         *folder = full;
         return true;
     }
@@ -472,7 +472,7 @@ long external_bundleload_preload(const char *filename, short path, char *url, lo
     if (archfail)
         *archfail = 0;
     char full[kPathNameSize];
-    if (!filename || path_topathname(path, filename, full) != 0)
+    if (!filename || path_toabsoluteplatformpath(path, filename, full, 0) != 0)
         return -1;
     if (s_external_loadfailhash && hashtab_hasentry(s_external_loadfailhash, gensym(full)))
         return -1;
@@ -529,7 +529,7 @@ void external_loadfailset(short path, const char *filename)
     if (!s_external_loadfailhash)
         s_external_loadfailhash = hashtab_new(0);
     char full[kPathNameSize];
-    if (s_external_loadfailhash && filename && path_topathname(path, filename, full) == 0)
+    if (s_external_loadfailhash && filename && path_toabsoluteplatformpath(path, filename, full, 0) == 0)
         hashtab_storeflags(s_external_loadfailhash, gensym(full), reinterpret_cast<void *>(1), CONTAINER_FLAG_DATA);
     defer_low(nullptr, fn_cast<method>(loadfailclear_deferred), nullptr, 0, nullptr);
 }

@@ -1,6 +1,6 @@
 #include "core/object/logging_support.h"
 
-#include "core/path/path_app.h"
+#include "platform/files/files.h"
 #include "zov/kernel.h"
 
 #include <spdlog/async.h>
@@ -169,7 +169,7 @@ std::string logging_folder()
         return o;
     if (const char *x = std::getenv("XDG_STATE_HOME"); x && x[0] == '/')
         return std::string(x) + "/Zov/Logs/";
-    return path_home_folder() + "/.local/state/Zov/Logs/";
+    return platform_files_home() + "/.local/state/Zov/Logs/";
 }
 
 }

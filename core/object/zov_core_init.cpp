@@ -15,8 +15,6 @@
 #include "core/object/zov_core_init.h"
 #include "core/object/zovcore_interface.h"
 #include "core/path/fileformat.h"
-#include "core/path/path_app.h"
-#include "core/path/path_init_stub.h"
 #include "core/sched/defer.h"
 #include "core/sched/systhread.h"
 #include "core/sched/systimer.h"
@@ -31,6 +29,7 @@
 #include "zov/json.h"
 #include "zov/logging.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
 #include "zov/utils.h"
 
@@ -78,7 +77,7 @@ const init_step s_steps[] = {
     {"inletoutlet_init", inletoutlet_init},
     {"msg_stack_init", msg_stack_init}, // stub
     {"fileformat_init", fileformat_init},
-    {"path_init", path_init}, // stub
+    {"path_init", path_init},
     {"eventcontext_startup", eventcontext_startup},
     {"sched_init", sched_init},
     {"syscrypto_init", syscrypto_init},

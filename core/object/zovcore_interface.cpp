@@ -149,7 +149,15 @@ public:
     }
 
     short packages_getpackagepath_caseinsensitive(const char *) override { return 0; }
-    const char **packages_getsearchpaths() override { return nullptr; }
+    const char **packages_getsearchpaths() override
+    {
+        static const char *names[] = {"devices", "examples", "extensions", "externals", "patchers",
+                                      "help", "interfaces", "java-classes", "jsextensions", "jsui",
+                                      "media", "misc", "docs", "lessons", "clippings",
+                                      "javascript", "code", "extras", "tours", "object-icons",
+                                      "ad", nullptr};
+        return names;
+    }
     void packages_path_build() override {}
     void packages_resume_startup() override {}
     long packages_suspend_startup() override { return -1; }

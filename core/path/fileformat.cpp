@@ -1,6 +1,6 @@
 #include "core/path/fileformat.h"
 
-#include "core/path/locatefile.h"
+#include "core/path/pathobject.h"
 #include "zov/symbol.h"
 
 #include <cstdio>
@@ -153,11 +153,11 @@ long fileformat_ispkg(const char *name, short path, char *suffix, uint32_t *type
         suffix[0] = 0;
     if (type)
         *type = 0;
-    std::string folder;
-    if (!name || !*name || !path_folder_of(path, &folder))
+    std::string item;
+    if (!name || !*name || !path_posixname(path, name, &item))
         return 0;
     struct stat st;
-    if (stat((folder + "/" + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (stat(item.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return 0;
     char ext[kSuffixSize];
     suffix_of(name, ext);

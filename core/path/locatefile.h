@@ -1,16 +1,12 @@
-// Finding files by name, and the path identifiers of folders. Path
-// identifiers are negative 16-bit numbers, one per folder, made on first use
-// and kept for the process; 0 means the default folder, of which there is
-// none yet. The search visits a name given as a path, then the folders of
-// the search list; the collectives, the patcher's own folder and the
-// default folder join it with the path system.
+// Finding files by name on the search list. The collectives, the
+// patcher's own folder and the default folder join the search with the
+// file-location settings.
 #pragma once
 
+#include "zov/path.h"
 #include "zov/types.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 extern "C" {
 
@@ -21,26 +17,4 @@ extern "C" {
 ZOV_API short locatefile_extended(char *name, short *outvol, uint32_t *outtype, const uint32_t *typelist,
                                   short numtypes);
 
-// The absolute path name of the item named in the folder (of the folder
-// itself for a null or empty name), into 2,048 bytes; the item must exist.
-// 0, or -1.
-ZOV_API short path_topathname(short path, const char *file, char *name);
-
-// The folder's identifier and the item's name (512 bytes; empty for a folder)
-// for a path name; a package counts as an item, not a folder. 0, or -1 when
-// the name does not lead to an existing folder.
-ZOV_API short path_frompathname(const char *name, short *path, char *filename);
-
 }
-
-// The search list, in search order; identifiers are made for its folders.
-// The path system builds it from the preferences; until then tests set it.
-void locatefile_searchpath_set(const std::vector<std::string> &folders);
-
-// The folder of an identifier; false for 0, a positive identifier or one
-// never made.
-bool path_folder_of(short path, std::string *folder);
-
-// The identifier of an existing folder, made on first use; 0 when the path
-// is not a folder or no identifier is left.
-short path_folder_id(const std::string &folder);

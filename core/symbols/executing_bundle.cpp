@@ -1,5 +1,5 @@
 // The bundle whose code holds a function.
-#include "core/path/path_app.h"
+#include "platform/files/files.h"
 #include "core/symbols/platform_utils.h"
 #include "platform/bundle/bundle.h"
 
@@ -53,7 +53,7 @@ bool image_of(const void *address, std::string *image)
     link_map *map = nullptr;
     if (!address || !dladdr1(address, &info, reinterpret_cast<void **>(&map), RTLD_DL_LINKMAP) || !map)
         return false;
-    *image = map->l_name && map->l_name[0] ? map->l_name : path_executable_path();
+    *image = map->l_name && map->l_name[0] ? map->l_name : platform_files_executable();
     if (!image->empty() && (*image)[0] != '/') {
         std::error_code ec;
         *image = std::filesystem::absolute(*image, ec).string();

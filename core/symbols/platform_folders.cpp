@@ -1,6 +1,6 @@
 // Folder services by path identifier, and the user's well-known folders.
-#include "core/path/locatefile.h"
-#include "core/path/path_app.h"
+#include "core/path/pathobject.h"
+#include "platform/files/files.h"
 #include "core/symbols/platform_utils.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -38,7 +38,7 @@ bool holder_within(const std::string &folder, const std::string &item)
 bool item_path(short path, const char *name, std::string *out)
 {
     std::string folder;
-    if (!name || !*name || name[0] == '/' || !path_folder_of(path, &folder))
+    if (!name || !*name || name[0] == '/' || !path_posixname(path, nullptr, &folder))
         return false;
     for (const fs::path &part : fs::path(name))
         if (part == "." || part == "..")
@@ -75,7 +75,7 @@ std::string xdg_folder(const char *variable, const std::string &fallback)
 
 void set_folder_id(const std::string &folder, short *path)
 {
-    if (short id = path_folder_id(folder))
+    if (short id = path_folder_fromposix(folder, false))
         *path = id;
 }
 
@@ -87,7 +87,7 @@ long cocoa_utils_path_copyfolder(short srcpath, short dstpath, const char *dstna
                                  t_atomarray *skip, long move)
 {
     std::string src, dst;
-    if (!path_folder_of(srcpath, &src) || !item_path(dstpath, dstname, &dst))
+    if (!path_posixname(srcpath, nullptr, &src) || !item_path(dstpath, dstname, &dst))
         return 1;
     long err = platform_copyfolder(src, dst, skip_names(skip), move != 0);
     if (!err && newpath)
@@ -107,7 +107,7 @@ long cocoa_utils_removexattr(short path, const char *name, const char *attrname)
 {
     std::string item;
     if (!name || !*name) {
-        if (!path_folder_of(path, &item))
+        if (!path_posixname(path, nullptr, &item))
             return -1;
     } else if (!item_path(path, name, &item)) {
         return -1;
@@ -122,7 +122,7 @@ void cocoa_utils_appsupportfolderpath(short *path)
 {
     if (!path)
         return;
-    std::string folder = xdg_folder("XDG_DATA_HOME", path_home_folder() + "/.local/share");
+    std::string folder = xdg_folder("XDG_DATA_HOME", platform_files_home() + "/.local/share");
     std::error_code ec;
     fs::create_directories(folder, ec);
     set_folder_id(folder, path);

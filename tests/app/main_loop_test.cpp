@@ -141,7 +141,7 @@ protected:
     static std::string program()
     {
         const char *dir = std::getenv("ZOV_TEST_BINARY_DIR");
-        return std::string(dir ? dir : ".") + "/app/zov";
+        return std::string(dir ? dir : ".") + "/app/bin/zov";
     }
 
     static pid_t start(const std::vector<std::string> &args)

@@ -1,6 +1,6 @@
 #include "core/containers/dictionary.h"
 #include "core/object/logging_support.h"
-#include "core/path/locatefile.h"
+#include "zov/path.h"
 
 #include "support/console_capture.h"
 #include "support/dictionary_helpers.h"
@@ -339,6 +339,14 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
+
+    short folder_id()
+    {
+        short path = 0;
+        char name[MAX_PATH_CHARS];
+        EXPECT_EQ(path_frompathname(folder.path().c_str(), &path, name), 0);
+        return path;
+    }
 };
 
 TEST_F(DictionaryFileTest, writes_and_reads_json_files)
@@ -352,16 +360,13 @@ TEST_F(DictionaryFileTest, writes_and_reads_json_files)
     EXPECT_EQ(read_file(file), "{\n\t\"a\" : 1,\n\t\"b\" : \t{\n\t\t\"c\" : \"x\"\n\t}\n\n}\n");
 
     t_dictionary *back = reinterpret_cast<t_dictionary *>(1);
-    ASSERT_EQ(dictionary_read(file.c_str(), 0, &back), ERR_NONE);
+    ASSERT_EQ(dictionary_read("d.json", folder_id(), &back), ERR_NONE);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(dictionary_compare(d.get(), back, 0), 0);
     object_free(back);
 
-    // Through a folder identifier.
-    short path = 0;
-    char name[512];
-    ASSERT_EQ(path_frompathname(folder.path().c_str(), &path, name), 0);
-    ASSERT_NE(path, 0);
+    // Written by name in the folder.
+    short path = folder_id();
     ASSERT_EQ(dictionary_write(d.get(), "e.json", path), ERR_NONE);
     back = nullptr;
     ASSERT_EQ(dictionary_read("e.json", path, &back), ERR_NONE);
@@ -387,7 +392,7 @@ TEST_F(DictionaryFileTest, reading_gives_a_dictionary_or_the_reason)
     };
     for (const auto &c : cases) {
         t_dictionary *d = reinterpret_cast<t_dictionary *>(1);
-        EXPECT_EQ(dictionary_read((folder / c.name).c_str(), 0, &d), c.result) << c.name;
+        EXPECT_EQ(dictionary_read(c.name, folder_id(), &d), c.result) << c.name;
         if (!c.entries) {
             EXPECT_EQ(d, nullptr) << c.name;
             continue;
@@ -398,9 +403,9 @@ TEST_F(DictionaryFileTest, reading_gives_a_dictionary_or_the_reason)
     }
 
     t_dictionary *d = reinterpret_cast<t_dictionary *>(1);
-    EXPECT_NE(dictionary_read((folder / "missing.json").c_str(), 0, &d), ERR_NONE);
+    EXPECT_NE(dictionary_read("missing.json", folder_id(), &d), ERR_NONE);
     EXPECT_EQ(d, nullptr);
-    EXPECT_EQ(dictionary_read((folder / "array.json").c_str(), 0, nullptr), ERR_FAILED);
+    EXPECT_EQ(dictionary_read("array.json", folder_id(), nullptr), ERR_FAILED);
 }
 
 TEST_F(DictionaryFileTest, parse_errors_go_to_the_log)
@@ -419,9 +424,9 @@ TEST_F(DictionaryFileTest, parse_errors_go_to_the_log)
     console_capture cap;
     logging_shutdown();
     log_session log;
-    const std::string file = folder / "bad.json";
+    const std::string file = "bad.json";
     t_dictionary *d = nullptr;
-    EXPECT_EQ(dictionary_read(file.c_str(), 0, &d), expected_err);
+    EXPECT_EQ(dictionary_read(file.c_str(), folder_id(), &d), expected_err);
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(cap.size(), 0u) << "not on the console";
     EXPECT_EQ(log.finish(), (std::vector<log_line>{{"info", "dictionary_read error in " + file + ":\n" + why}}));

@@ -4,7 +4,7 @@
 #include "core/object/legacy_class.h"
 #include "core/object/zov_core_init.h"
 #include "core/object/zovcore_interface.h"
-#include "core/path/locatefile.h"
+#include "support/search_path.h"
 #include "core/sched/sched_poll.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
@@ -161,10 +161,10 @@ protected:
             s_app = new app_table;
         });
     }
-    void SetUp() override { locatefile_searchpath_set({fixtures()}); }
+    void SetUp() override { zov_test::search_path_set({fixtures()}); }
     void TearDown() override
     {
-        locatefile_searchpath_set({});
+        zov_test::search_path_set({});
         g_zov_externalpriority = 1;
         // The known failures are forgotten with the next run of the queue.
         sched_dequeue();
@@ -365,7 +365,7 @@ TEST_F(ExternalLoad, a_broken_executable_posts_the_loaders_text)
 {
     temp_folder tmp;
     write_bundle(tmp.path(), "zovtest_broken", elf_image(62 /* x86-64 */));
-    locatefile_searchpath_set({tmp.path()});
+    zov_test::search_path_set({tmp.path()});
     console_capture console;
 
     EXPECT_EQ(class_load(gensym("zovtest_broken")), -1);
@@ -389,7 +389,7 @@ TEST_F(ExternalLoad, a_wrong_architecture_is_reported_once_per_top_level_patcher
 {
     temp_folder tmp;
     write_bundle(tmp.path(), "zovtest_arm", elf_image(183 /* AArch64 */));
-    locatefile_searchpath_set({tmp.path()});
+    zov_test::search_path_set({tmp.path()});
     console_capture console;
     const std::pair<long, std::string> refusal = {POST_KIND_ERROR,
                                                   "zovtest_arm: could not load due to incorrect architecture"};
@@ -419,7 +419,7 @@ TEST_F(ExternalLoad, external_priority_decides_between_patcher_and_external)
 {
     temp_folder tmp;
     write_file(tmp / "zovtest_abs.zovpat", "{ \"patcher\": {} }\n");
-    locatefile_searchpath_set({tmp.path(), fixtures()});
+    zov_test::search_path_set({tmp.path(), fixtures()});
 
     g_zov_externalpriority = 0;
     EXPECT_EQ(class_load(gensym("zovtest_abs")), -1) << "the patcher comes first";

@@ -322,7 +322,14 @@ TEST(zovcore_default_interface, answers_none_until_the_application_registers)
     EXPECT_EQ(zovcore_parameter_free(), 0);
     EXPECT_EQ(zovcore_wiretap_redraw(), 0);
     zovcore_interface *t = zovcore_get_interface();
-    EXPECT_EQ(t->packages_getsearchpaths(), nullptr);
+    std::vector<std::string> names;
+    for (const char **n = t->packages_getsearchpaths(); n && *n; ++n)
+        names.emplace_back(*n);
+    EXPECT_EQ(names, (std::vector<std::string>{"devices", "examples", "extensions", "externals", "patchers", "help",
+                                               "interfaces", "java-classes", "jsextensions", "jsui", "media",
+                                               "misc", "docs", "lessons", "clippings", "javascript", "code",
+                                               "extras", "tours", "object-icons", "ad"}));
+    EXPECT_EQ(t->packages_getpackagepath_caseinsensitive("any"), 0);
     EXPECT_EQ(t->packages_suspend_startup(), -1);
     char name[] = "f";
     EXPECT_EQ(t->event_locatefile_collectiveload(name, nullptr, nullptr, nullptr, 0), 1);

@@ -1,4 +1,5 @@
 #include "core/path/locatefile.h"
+#include "support/search_path.h"
 
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -47,9 +48,9 @@ protected:
         touch(first / "notes.zovpat");
         fs::create_directories(second / "bundle.zvo/Contents");
         fs::create_directories(second / "plainfolder");
-        locatefile_searchpath_set({first.path(), second.path()});
+        zov_test::search_path_set({first.path(), second.path()});
     }
-    void TearDown() override { locatefile_searchpath_set({}); }
+    void TearDown() override { zov_test::search_path_set({}); }
 
     temp_folder first, second;
 };
@@ -117,54 +118,6 @@ TEST_F(LocateFile, takes_a_name_given_as_a_path)
     }
     std::strcpy(name, full.c_str());
     EXPECT_NE(locatefile_extended(name, &vol, &type, &kJson, 1), 0) << "not of a wanted type";
-}
-
-TEST_F(LocateFile, path_names_and_identifiers)
-{
-    short a = id_of(first.path());
-    EXPECT_LT(a, 0);
-    EXPECT_EQ(id_of(first.path() + "/"), a) << "one identifier per folder";
-    EXPECT_NE(id_of(second.path()), a);
-
-    char text[2048];
-    ASSERT_EQ(path_topathname(a, "both.txt", text), 0);
-    EXPECT_EQ(std::string(text), first / "both.txt");
-    ASSERT_EQ(path_topathname(a, "", text), 0);
-    EXPECT_EQ(std::string(text), first.path());
-    ASSERT_EQ(path_topathname(a, nullptr, text), 0);
-    EXPECT_EQ(std::string(text), first.path());
-    EXPECT_EQ(path_topathname(a, "absent.txt", text), -1) << "the item must exist";
-    EXPECT_EQ(path_topathname(0, "both.txt", text), -1) << "no default folder";
-    EXPECT_EQ(path_topathname(5, "both.txt", text), -1) << "a collective volume";
-    EXPECT_EQ(path_topathname(-30000, "both.txt", text), -1) << "never made";
-
-    struct row {
-        std::string path;
-        short result;
-        std::string folder;
-        const char *file;
-    };
-    const row rows[] = {
-        {first / "both.txt", 0, first.path(), "both.txt"},
-        {first / "absent.txt", 0, first.path(), "absent.txt"},
-        {second / "bundle.zvo", 0, second.path(), "bundle.zvo"},
-        {second / "plainfolder", 0, second / "plainfolder", ""},
-        {first / "nowhere/file.txt", -1, "", ""},
-        {"", -1, "", ""},
-    };
-    for (const row &r : rows) {
-        short path = 0;
-        char file[512] = "untouched";
-        EXPECT_EQ(path_frompathname(r.path.c_str(), &path, file), r.result) << r.path;
-        if (r.result == 0) {
-            std::string folder;
-            ASSERT_TRUE(path_folder_of(path, &folder)) << r.path;
-            EXPECT_EQ(folder, r.folder) << r.path;
-            EXPECT_STREQ(file, r.file) << r.path;
-        }
-    }
-    EXPECT_FALSE(path_folder_of(0, nullptr));
-    EXPECT_FALSE(path_folder_of(3, nullptr));
 }
 
 }

@@ -1,10 +1,10 @@
-#include "core/path/locatefile.h"
 #include "support/atom_builders.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "zov/atomarray.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/platform.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +36,20 @@ protected:
     }
 };
 
+// The folder's POSIX path.
 std::string folder_of_id(short id)
 {
-    std::string folder;
-    return path_folder_of(id, &folder) ? folder : "(none)";
+    char name[MAX_PATH_CHARS], posix[MAX_PATH_CHARS];
+    if (id >= 0 || path_topathname(id, nullptr, name) || path_nameconform(name, posix, pathstyle_native, pathform_posix))
+        return "(none)";
+    return posix;
 }
 
 short id_of(const std::string &folder)
 {
-    short id = path_folder_id(folder);
+    short id = 0;
+    char name[MAX_PATH_CHARS];
+    EXPECT_EQ(path_frompathname(folder.c_str(), &id, name), 0) << folder;
     EXPECT_LT(id, 0) << folder;
     return id;
 }
@@ -105,8 +110,8 @@ TEST_F(PlatformFolders, copyfolder_refuses_paths_it_cannot_form)
         EXPECT_EQ(cocoa_utils_path_copyfolder(from, parent, name, &made, nullptr, 0), 1);
         EXPECT_EQ(made, 5);
     }
-    EXPECT_EQ(cocoa_utils_path_copyfolder(0, parent, "to", nullptr, nullptr, 0), 1);
-    EXPECT_EQ(cocoa_utils_path_copyfolder(from, 0, "to", nullptr, nullptr, 1), 1);
+    EXPECT_EQ(cocoa_utils_path_copyfolder(3, parent, "to", nullptr, nullptr, 0), 1) << "a collective";
+    EXPECT_EQ(cocoa_utils_path_copyfolder(from, 3, "to", nullptr, nullptr, 1), 1);
     EXPECT_EQ(cocoa_utils_path_copyfolder(-32000, parent, "to", nullptr, nullptr, 0), 1);
     EXPECT_EQ(cocoa_utils_path_copyfolder(from, from, "inner", nullptr, nullptr, 0), EINVAL) << "into itself";
     const std::map<std::string, std::string> untouched = {
@@ -126,7 +131,7 @@ TEST_F(PlatformFolders, deletefolder_deletes_the_named_item_only)
     short f = id_of(tmp / "f");
     for (const char *name : kBadNames)
         EXPECT_EQ(cocoa_utils_path_deletefolder(f, name), 1) << (name ? name : "(null)");
-    EXPECT_EQ(cocoa_utils_path_deletefolder(0, "inner"), 1);
+    EXPECT_EQ(cocoa_utils_path_deletefolder(3, "inner"), 1);
     EXPECT_EQ(cocoa_utils_path_deletefolder(f, "missing"), 1);
     EXPECT_EQ(cocoa_utils_path_deletefolder(f, "inner/deep"), 0);
     EXPECT_EQ(cocoa_utils_path_deletefolder(f, "file"), 0);
@@ -172,7 +177,7 @@ TEST_F(PlatformFolders, removexattr_clears_the_item_and_everything_below)
     mark({"sibling"});
     for (const char *name : {"..", "../sibling", "/abs", "missing"})
         EXPECT_EQ(cocoa_utils_removexattr(f, name, attr), -1) << name;
-    EXPECT_EQ(cocoa_utils_removexattr(0, nullptr, attr), -1);
+    EXPECT_EQ(cocoa_utils_removexattr(3, nullptr, attr), -1);
     EXPECT_EQ(cocoa_utils_removexattr(f, "a", nullptr), -1);
     EXPECT_TRUE(marked("sibling"));
 }

@@ -1,9 +1,0 @@
-#include "core/path/path_init_stub.h"
-
-extern "C" {
-
-void path_init(void)
-{
-}
-
-}

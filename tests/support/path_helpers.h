@@ -1,0 +1,47 @@
+// Path ids and path names for tests.
+#pragma once
+
+#include "zov/path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zov_test {
+
+// The path id of an existing folder.
+inline short folder_id(const std::string &posix)
+{
+    short path = 0;
+    char name[MAX_PATH_CHARS] = "";
+    EXPECT_EQ(path_frompathname(posix.c_str(), &path, name), 0) << posix;
+    EXPECT_STREQ(name, "") << posix;
+    return path;
+}
+
+// The absolute path name of a POSIX path on the boot volume.
+inline std::string disk(const std::string &posix)
+{
+    return "Disk:" + posix;
+}
+
+// The path name of a folder or item, "(fails)" when there is none.
+inline std::string pathname_of(short path, const char *name = nullptr)
+{
+    char out[MAX_PATH_CHARS];
+    return path_topathname(path, name, out) == 0 ? std::string(out) : "(fails)";
+}
+
+// The conversion's output, "(fails)" on failure.
+inline std::string conform(const std::string &in, long style, long form)
+{
+    char out[MAX_PATH_CHARS] = "untouched";
+    short err = path_nameconform(in.c_str(), out, style, form);
+    if (err) {
+        EXPECT_STREQ(out, "") << "a failed conversion leaves the output empty: " << in;
+        return "(fails)";
+    }
+    return out;
+}
+
+}
