@@ -260,7 +260,7 @@ void itm_setup()
 {
     t_class *c = class_new("itm", fn_cast<method>(itm_new), fn_cast<method>(itm_free), sizeof(t_itm), nullptr,
                            ATOM_SYMBOL, ATOM_OBJECT, ATOM_SYMBOL, 0);
-    class_addmethod(c, fn_cast<method>(itm_notify), "notify", ATOM_VARARGS_RESULT, 0);
+    class_addmethod(c, fn_cast<method>(itm_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(to_plugsync_info), "to_plugsync_info", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(has_seek_notification), "hasseeknotification", ATOM_PRIVATE, 0);
     itm_addattr(c, attribute_new("sr", _sym_float64, 0, fn_cast<method>(sr_get), fn_cast<method>(refuse_set)));

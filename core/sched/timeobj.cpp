@@ -228,8 +228,8 @@ void interface_free(itm_interface *i)
 void time_setup()
 {
     s_time_class = class_new("time", nullptr, fn_cast<method>(time_free), sizeof(t_timeobject), nullptr, 0);
-    class_addmethod(s_time_class, fn_cast<method>(time_getowner_method), "getowner", ATOM_VARARGS_RESULT, 0);
-    class_addmethod(s_time_class, fn_cast<method>(time_notify), "notify", ATOM_VARARGS_RESULT, 0);
+    class_addmethod(s_time_class, fn_cast<method>(time_getowner_method), "getowner", ATOM_PRIVATE, 0);
+    class_addmethod(s_time_class, fn_cast<method>(time_notify), "notify", ATOM_PRIVATE, 0);
     itm_addattr(s_time_class, attribute_new("positiveminimum", _sym_atom, 0, fn_cast<method>(positiveminimum_get),
                                             fn_cast<method>(positiveminimum_set)));
     class_register(_sym_nobox, s_time_class);

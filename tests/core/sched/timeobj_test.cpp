@@ -49,7 +49,7 @@ t_class *owner_class(long flags)
     if (!c) {
         std::string name = "timeowner" + std::to_string(flags);
         c = class_new(name.c_str(), nullptr, nullptr, sizeof(owner), nullptr, 0);
-        class_addmethod(c, fn_cast<method>(owner_reschedule), "reschedule", ATOM_VARARGS_RESULT, 0);
+        class_addmethod(c, fn_cast<method>(owner_reschedule), "reschedule", ATOM_PRIVATE, 0);
         class_time_addattr(c, "interval", "Interval", flags);
         class_time_addattr(c, "other", nullptr, flags & ~0x1ff);
         class_addattr(c, attr_offset_new("msvalue", gensym("float64"), 0, nullptr, nullptr, offsetof(owner, listened)));
