@@ -309,6 +309,20 @@ double itm_position(t_itm *x)
     return ticks;
 }
 
+double itm_position_at(t_itm *x, double now)
+{
+    if (x->curevent != 0 && itm_inevent(x))
+        return x->curevent;
+    if (itm_isinternal(x))
+        return itm_internal_position(x, now);
+    return itm_position(x);
+}
+
+double itm_internal_position(t_itm *x, double now)
+{
+    return x->state ? (now - x->reftime) * x->ticksperms + x->refpos : x->refpos;
+}
+
 double itm_sourcetempo(t_itm *x)
 {
     double bpm = 0;
