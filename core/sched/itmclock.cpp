@@ -276,7 +276,7 @@ void itm_events_init(t_itm *x)
     x->oneshotclock = clock_new_withscheduler(x, fn_cast<method>(oneshot_tick), x->scheduler);
     x->permclock = clock_new_withscheduler(x, fn_cast<method>(perm_tick), x->scheduler);
     x->namedlists = new std::map<t_symbol *, itm_eventlist *>;
-    x->current = &x->perm;
+    x->current = nullptr; // none until a list is switched to
 }
 
 void itm_events_free(t_itm *x)
