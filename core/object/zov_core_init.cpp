@@ -15,7 +15,6 @@
 #include "core/object/zov_core_init.h"
 #include "core/object/zovcore_interface.h"
 #include "core/path/fileformat.h"
-#include "zov/path.h"
 #include "core/sched/defer.h"
 #include "core/sched/systhread.h"
 #include "core/sched/systimer.h"
@@ -30,6 +29,7 @@
 #include "zov/json.h"
 #include "zov/logging.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
 #include "zov/utils.h"
 

@@ -306,8 +306,11 @@ t_zov_err backgroundtask_execute_method(t_object *target, t_symbol *selector, lo
     auto *m = static_cast<method_call *>(sysmem_newptrclear(sizeof(method_call)));
     if (!m)
         return ERR_FAILED;
-    *m = {target,           selector, argc > 0 ? argc : 0, copy_atoms(argc, argv), completiontarget,
-          completionselector, completionargc > 0 ? completionargc : 0, copy_atoms(completionargc, completionargv)};
+    // The counts are those of the copies made: none without atoms.
+    t_atom *atoms = copy_atoms(argc, argv);
+    t_atom *completionatoms = copy_atoms(completionargc, completionargv);
+    *m = {target,           selector, atoms ? argc : 0, atoms, completiontarget,
+          completionselector, completionatoms ? completionargc : 0, completionatoms};
     t_zov_err err = backgroundtask_execute(reinterpret_cast<t_object *>(m), nullptr,
                                            fn_cast<method>(backgroundtask_method_caller_task),
                                            fn_cast<method>(backgroundtask_method_caller_complete), request, flags);

@@ -260,7 +260,7 @@ void itm_setup()
 {
     t_class *c = class_new("itm", fn_cast<method>(itm_new), fn_cast<method>(itm_free), sizeof(t_itm), nullptr,
                            ATOM_SYMBOL, ATOM_OBJECT, ATOM_SYMBOL, 0);
-    class_addmethod(c, fn_cast<method>(itm_notify), "notify", ATOM_VARARGS_RESULT, 0);
+    class_addmethod(c, fn_cast<method>(itm_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(to_plugsync_info), "to_plugsync_info", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(has_seek_notification), "hasseeknotification", ATOM_PRIVATE, 0);
     itm_addattr(c, attribute_new("sr", _sym_float64, 0, fn_cast<method>(sr_get), fn_cast<method>(refuse_set)));
@@ -307,6 +307,20 @@ double itm_position(t_itm *x)
     if (x->source && x->source->getticks)
         x->source->getticks(x->source, x, &a, &ticks);
     return ticks;
+}
+
+double itm_position_at(t_itm *x, double now)
+{
+    if (x->curevent != 0 && itm_inevent(x))
+        return x->curevent;
+    if (itm_isinternal(x))
+        return itm_internal_position(x, now);
+    return itm_position(x);
+}
+
+double itm_internal_position(t_itm *x, double now)
+{
+    return x->state ? (now - x->reftime) * x->ticksperms + x->refpos : x->refpos;
 }
 
 double itm_sourcetempo(t_itm *x)

@@ -41,11 +41,7 @@ void builtin_getsr(t_itm_clocksource *src, t_itm *, double *sr)
 
 void internal_getticks(t_itm_clocksource *, t_itm *x, double *a, double *ticks)
 {
-    double p = x->refpos;
-    if (x->curevent != 0 && itm_inevent(x))
-        p = x->curevent;
-    else if (x->state)
-        p = (itm_now(x) - x->reftime) * x->ticksperms + x->refpos;
+    double p = x->curevent != 0 && itm_inevent(x) ? x->curevent : itm_internal_position(x, itm_now(x));
     *a = p;
     *ticks = p;
 }

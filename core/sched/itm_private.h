@@ -104,6 +104,10 @@ extern t_itm_clocksource *s_itm_internal_source;
 // The position rule: the running event's position inside one of the
 // transport's events, else the source's reading.
 double itm_position(t_itm *x);
+// The same with the scheduler's time already read.
+double itm_position_at(t_itm *x, double now);
+// The built-in source's position: extrapolated while running.
+double itm_internal_position(t_itm *x, double now);
 // The scheduler's current time.
 double itm_now(t_itm *x);
 // The source's tempo, 120 when it reports 0 or less.

@@ -93,10 +93,15 @@ void trace(t_itm *x, const char *fmt, double a, double b = 0)
 
 // ---- Arming ----
 
-double arm_delay(t_itm *x, double pos)
+// Sets the clock for the time the position is reached, or for now when
+// that has passed (a delay of 0).
+double arm_clock(t_itm *x, t_clock *c, double pos, double now)
 {
-    double delay = itm_getfuturems(x, pos) - itm_now(x);
-    return delay < 0 ? 0 : delay;
+    double due = itm_getfuturems(x, pos);
+    if (due < now)
+        due = now;
+    clock_fset(c, due);
+    return due - now;
 }
 
 void arm_oneshot(t_itm *x, double pos)
@@ -105,16 +110,15 @@ void arm_oneshot(t_itm *x, double pos)
         x->oneshotarm = 1;
         return;
     }
-    clock_fdelay(x->oneshotclock, arm_delay(x, pos));
+    arm_clock(x, x->oneshotclock, pos, itm_now(x));
 }
 
 void arm_perm(t_itm *x, double pos)
 {
     x->permtarget = pos;
-    double delay = arm_delay(x, pos);
+    double delay = arm_clock(x, x->permclock, pos, itm_now(x));
     if (x->debug)
         post("pokeperm %.2f ms (@ %.2f)", delay, pos);
-    clock_fdelay(x->permclock, delay);
 }
 
 // ---- Running events ----
@@ -138,7 +142,9 @@ void oneshot_tick(t_itm *x)
     if (!x->state)
         return;
     x->seekflag = 0;
-    double horizon = itm_position(x) + 3;
+    // The poll's logical time holds for the whole tick.
+    double now = itm_now(x);
+    double horizon = itm_position_at(x, now) + 3;
     x->inoneshottick = 1;
     x->oneshotarm = 0;
     bool limited = true;
@@ -164,9 +170,9 @@ void oneshot_tick(t_itm *x)
     x->inoneshottick = 0;
     // Events left due at the limit run at the next poll.
     if (limited && x->oneshot.head)
-        clock_fdelay(x->oneshotclock, 0);
+        clock_fset(x->oneshotclock, now);
     else if (x->oneshotarm && x->oneshot.head)
-        clock_fdelay(x->oneshotclock, arm_delay(x, x->oneshot.head->position));
+        arm_clock(x, x->oneshotclock, x->oneshot.head->position, now);
     x->oneshotarm = 0;
 }
 
@@ -270,7 +276,7 @@ void itm_events_init(t_itm *x)
     x->oneshotclock = clock_new_withscheduler(x, fn_cast<method>(oneshot_tick), x->scheduler);
     x->permclock = clock_new_withscheduler(x, fn_cast<method>(perm_tick), x->scheduler);
     x->namedlists = new std::map<t_symbol *, itm_eventlist *>;
-    x->current = &x->perm;
+    x->current = nullptr; // none until a list is switched to
 }
 
 void itm_events_free(t_itm *x)

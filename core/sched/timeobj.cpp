@@ -228,8 +228,8 @@ void interface_free(itm_interface *i)
 void time_setup()
 {
     s_time_class = class_new("time", nullptr, fn_cast<method>(time_free), sizeof(t_timeobject), nullptr, 0);
-    class_addmethod(s_time_class, fn_cast<method>(time_getowner_method), "getowner", ATOM_VARARGS_RESULT, 0);
-    class_addmethod(s_time_class, fn_cast<method>(time_notify), "notify", ATOM_VARARGS_RESULT, 0);
+    class_addmethod(s_time_class, fn_cast<method>(time_getowner_method), "getowner", ATOM_PRIVATE, 0);
+    class_addmethod(s_time_class, fn_cast<method>(time_notify), "notify", ATOM_PRIVATE, 0);
     itm_addattr(s_time_class, attribute_new("positiveminimum", _sym_atom, 0, fn_cast<method>(positiveminimum_get),
                                             fn_cast<method>(positiveminimum_set)));
     class_register(_sym_nobox, s_time_class);
@@ -264,7 +264,10 @@ itm_interface *itm_interface_new(t_object *owner, t_symbol *transportname)
     i->table = new std::map<t_symbol *, t_timeobject *>;
     i->transport = itm_getfromarg(owner, transportname ? transportname : gensym(""));
     itm_reference(i->transport);
-    object_obex_store(owner, sym_time(), &i->ob);
+    if (object_obex_store(owner, sym_time(), &i->ob) != ERR_NONE) {
+        object_free(i);
+        return nullptr;
+    }
     return i;
 }
 
@@ -334,7 +337,7 @@ t_timeobject *time_new(t_object *owner, t_symbol *attrname, method tick, long fl
     if (!x)
         return nullptr;
     itm_interface *i = itm_interface_get(owner);
-    if (!i)
+    if (!i && owner)
         i = itm_interface_new(owner, nullptr);
     if (i && attrname)
         (*i->table)[attrname] = x;

@@ -56,7 +56,7 @@ ZOV_API t_sysparallel_task *sysparallel_task_new(void *data, method workerproc, 
 ZOV_API void sysparallel_task_free(t_sysparallel_task *x);
 /* 0, or -1 when the pool is still running another execution. */
 ZOV_API t_zov_err sysparallel_task_execute(t_sysparallel_task *x);
-/* Sets the cancel flag, which workers may read. */
+/* Sets the cancel flag; executions never consult it. */
 ZOV_API t_zov_err sysparallel_task_cancel(t_sysparallel_task *x);
 ZOV_API void sysparallel_task_workerproc(t_sysparallel_task *x, method workerproc);
 ZOV_API void sysparallel_task_data(t_sysparallel_task *x, void *data);

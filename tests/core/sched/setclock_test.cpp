@@ -187,6 +187,25 @@ TEST_F(Setclock, mul_advances_by_the_interval_over_the_multiplier)
     EXPECT_DOUBLE_EQ(setclock_fgettime(x) - start, 4 * 2.5);
 }
 
+TEST_F(Setclock, interp_spreads_each_input_over_the_time_since_the_last)
+{
+    t_setclock *x = make({"sc-interp", "interp"});
+    setclock_delay(x, client_clock("due", x), 250);
+    driver.advance(0);
+    send_float(x, "float", 100);
+    driver.advance(100);
+    send_float(x, "float", 200); // 200 more over the last 100 ms: 10 per 5 ms tick
+    driver.advance(150);
+    EXPECT_EQ(bang(x), std::vector<std::string>{"out float 210"});
+    EXPECT_EQ(log, std::vector<std::string>{});
+    driver.advance(300);
+    EXPECT_EQ(bang(x), std::vector<std::string>{"out float 299"}); // the segment's end
+    // It fired when the interpolated time reached 250, 70 ms after the input;
+    // an interp setclock reports the scheduler's time.
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "due@" + std::to_string(static_cast<long>(driver.t0() + 170)));
+}
+
 TEST_F(Setclock, clock_needs_a_setclock_name)
 {
     t_setclock *x = make({"sc-ext", "ext"});

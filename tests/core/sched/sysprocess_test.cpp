@@ -130,7 +130,18 @@ TEST_F(ChildProcesses, running_tests_and_kill)
     EXPECT_EQ(sysprocess_isrunning(pid), 1);
     EXPECT_EQ(sysprocess_kill(pid), 0);
     EXPECT_EQ(sysprocess_isrunning(pid), 0);
-    EXPECT_EQ(sysprocess_kill(1), -1); // not a child of ours
+}
+
+TEST_F(ChildProcesses, killing_a_process_that_is_no_child_answers_minus_one)
+{
+    // A grandchild: the shell starts it and leaves.
+    std::string script = "-c \"sleep 30 & echo $! > " + out + "\"";
+    int32_t shell = sysprocess_launch("/bin/sh", script.c_str());
+    std::vector<std::string> lines = finish(shell);
+    ASSERT_EQ(lines.size(), 1u);
+    int32_t pid = std::stoi(lines[0]);
+    EXPECT_EQ(sysprocess_isrunning(pid), 1);
+    EXPECT_EQ(sysprocess_kill(pid), -1); // killed, but not ours to reap
 }
 
 TEST_F(ChildProcesses, a_finished_child_is_reaped_with_its_status)

@@ -1,6 +1,7 @@
 #include "core/sched/timeobj_private.h"
 
 #include "core/object/dispatch.h"
+#include "core/sched/sched_poll.h"
 #include "support/sched_driver.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -48,7 +49,7 @@ t_class *owner_class(long flags)
     if (!c) {
         std::string name = "timeowner" + std::to_string(flags);
         c = class_new(name.c_str(), nullptr, nullptr, sizeof(owner), nullptr, 0);
-        class_addmethod(c, fn_cast<method>(owner_reschedule), "reschedule", ATOM_VARARGS_RESULT, 0);
+        class_addmethod(c, fn_cast<method>(owner_reschedule), "reschedule", ATOM_PRIVATE, 0);
         class_time_addattr(c, "interval", "Interval", flags);
         class_time_addattr(c, "other", nullptr, flags & ~0x1ff);
         class_addattr(c, attr_offset_new("msvalue", gensym("float64"), 0, nullptr, nullptr, offsetof(owner, listened)));
@@ -189,6 +190,22 @@ TEST_F(TimeObjects, rate_limit_lets_one_call_through_per_interval)
     EXPECT_DOUBLE_EQ(ticks[0] - driver.t0(), 0.0);
     EXPECT_DOUBLE_EQ(ticks[1] - driver.t0(), 250.0);
     EXPECT_DOUBLE_EQ(ticks[2] - driver.t0(), 600.0);
+}
+
+TEST_F(TimeObjects, a_scheduler_resume_clears_a_pending_call)
+{
+    owner *o = make_owner();
+    t_timeobject *t = make_time(o, "interval", TIME_FLAGS_USECLOCK | TIME_FLAGS_USEQUEUE);
+    set(t, "250 ms");
+    time_schedule_limit(t, nullptr);
+    time_schedule_limit(t, nullptr);
+    EXPECT_EQ(t->pending, 1);
+    sched_stop(); // drops the deferred call's clock
+    sched_restart();
+    EXPECT_EQ(t->pending, 0);
+    driver.advance(300);
+    time_schedule_limit(t, nullptr); // no longer held back by a call that never comes
+    EXPECT_EQ(ticks.size(), 2u);
 }
 
 TEST_F(TimeObjects, a_one_bar_value_reads_the_phase_in_the_bar)
