@@ -19,5 +19,6 @@ network_method message(const char *name, F fn)
     return {name, fn_cast<method>(fn)};
 }
 
+// Registered after prepare (attributes, say) has run on it.
 t_class *network_class(const char *name, method mnew, method mfree, long size,
-                       std::initializer_list<network_method> methods);
+                       std::initializer_list<network_method> methods, void (*prepare)(t_class *) = nullptr);

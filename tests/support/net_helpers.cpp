@@ -1,6 +1,11 @@
 #include "support/net_helpers.h"
 
+#include "core/object/dispatch.h"
+#include "zov/atom.h"
+#include "zov/class.h"
+#include "zov/dispatch.h"
 #include "zov/object.h"
+#include "zov/sysmem.h"
 #include "zov/symbol.h"
 
 #include <arpa/inet.h>
@@ -173,6 +178,118 @@ void *nobox_new(const char *classname, const void *a, const void *b, const void 
 {
     return object_new_imp(gensym("nobox"), gensym(classname), const_cast<void *>(a), const_cast<void *>(b),
                           const_cast<void *>(c), const_cast<void *>(d), nullptr, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+struct handler_record {
+    t_object ob;
+    connection_handler *owner;
+};
+
+void handler_handleconnection(handler_record *x, void *connection)
+{
+    x->owner->handle(connection);
+}
+
+t_class *handler_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("nettesthandler", nullptr, nullptr, sizeof(handler_record), nullptr, 0);
+        class_addmethod(made, fn_cast<method>(handler_handleconnection), "handleconnection", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    return c;
+}
+
+} // namespace
+
+connection_handler::connection_handler()
+{
+    auto *x = static_cast<handler_record *>(object_alloc(handler_class()));
+    x->owner = this;
+    object_ = x;
+}
+
+connection_handler::~connection_handler()
+{
+    for (void *c : connections_)
+        object_free(c);
+    object_free(object_);
+}
+
+size_t connection_handler::count() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connections_.size();
+}
+
+void *connection_handler::connection(size_t i) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return i < connections_.size() ? connections_[i] : nullptr;
+}
+
+std::vector<std::string> connection_handler::lines() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+}
+
+void connection_handler::handle(void *connection)
+{
+    if (!reply_.empty()) {
+        char *text = nullptr;
+        long len = 0;
+        if (object_method(connection, gensym("readline"), &text, &len) == nullptr) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.emplace_back(text, static_cast<size_t>(len));
+        }
+        sysmem_freeptr(text);
+        object_method(connection, gensym("write"), (void *)reply_.data(), (void *)reply_.size());
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    connections_.push_back(connection);
+}
+
+long call_long(void *x, const char *selector, const void *a, const void *b, const void *c)
+{
+    return reinterpret_cast<long>(object_method(x, gensym(selector), const_cast<void *>(a), const_cast<void *>(b),
+                                                const_cast<void *>(c)));
+}
+
+std::string read_line_of(void *connection, long *result, const long *timeout)
+{
+    char *text = nullptr;
+    long len = -1;
+    long r = timeout ? call_long(connection, "readline", &text, &len, reinterpret_cast<void *>(*timeout))
+                     : call_long(connection, "readline", &text, &len);
+    if (result)
+        *result = r;
+    std::string line = text ? std::string(text, static_cast<size_t>(len)) : "<none>";
+    sysmem_freeptr(text);
+    return line;
+}
+
+long start_listening(void *listener, const t_atom &first, const connection_handler &handler)
+{
+    t_atom av[2] = {first};
+    atom_setobj(av + 1, handler.object());
+    return call_long(listener, "startlistening", nullptr, reinterpret_cast<void *>(2), av);
+}
+
+connection_objects::~connection_objects()
+{
+    for (void *o : made_)
+        object_free(o);
+}
+
+void *connection_objects::make(const char *classname)
+{
+    void *o = nobox_new(classname);
+    made_.push_back(o);
+    return o;
 }
 
 bool wait_until(const std::function<bool()> &condition, int timeout_ms)

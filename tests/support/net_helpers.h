@@ -3,7 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include "zov/types.h"
+
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -64,6 +67,56 @@ private:
 // (the rest passed as null, since object_new reads eight).
 void *nobox_new(const char *classname, const void *a = nullptr, const void *b = nullptr, const void *c = nullptr,
                 const void *d = nullptr);
+
+// An object that answers "handleconnection" (class "nettesthandler",
+// "nobox"): it keeps each connection handed to it, on whatever thread, and
+// frees them when it goes. With a reply set, it reads one line from each
+// connection on the handling thread and writes the reply back.
+class connection_handler {
+public:
+    connection_handler();
+    ~connection_handler();
+    connection_handler(const connection_handler &) = delete;
+    connection_handler &operator=(const connection_handler &) = delete;
+
+    void *object() const { return object_; }
+    size_t count() const;
+    void *connection(size_t i) const;
+    std::vector<std::string> lines() const;
+    void reply_with(const std::string &reply) { reply_ = reply; }
+
+    void handle(void *connection);
+
+private:
+    void *object_;
+    mutable std::mutex mutex_;
+    std::vector<void *> connections_;
+    std::vector<std::string> lines_;
+    std::string reply_;
+};
+
+// A message with up to three C arguments and its integer answer.
+long call_long(void *x, const char *selector, const void *a = nullptr, const void *b = nullptr,
+               const void *c = nullptr);
+// The line a connection's "readline" gives ("<none>" without one), with its
+// result; with a time-out, passed as the third argument.
+std::string read_line_of(void *connection, long *result = nullptr, const long *timeout = nullptr);
+// Starts a connection object listening on the first atom for the handler.
+long start_listening(void *listener, const t_atom &first, const connection_handler &handler);
+
+// Objects of connection classes made for one test and freed after it.
+class connection_objects {
+public:
+    connection_objects() = default;
+    ~connection_objects();
+    connection_objects(const connection_objects &) = delete;
+    connection_objects &operator=(const connection_objects &) = delete;
+
+    void *make(const char *classname);
+
+private:
+    std::vector<void *> made_;
+};
 
 // Polls the condition every millisecond until it holds or the time is up.
 bool wait_until(const std::function<bool()> &condition, int timeout_ms = k_net_wait_ms);
