@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -141,6 +142,27 @@ TEST_F(StreamSocketTest, paths_need_a_parent_folder_inside_a_folder)
     EXPECT_EQ(st.st_mode & 0777, 0755u);
     s.close();
     rmdir(sub.c_str());
+}
+
+TEST_F(StreamSocketTest, a_connect_to_a_full_backlog_waits_for_room_until_its_time_out)
+{
+    stream_socket listener;
+    ASSERT_TRUE(listener.listen_local(path_.c_str(), false));
+    std::vector<std::unique_ptr<stream_socket>> waiting;
+    bool refused = false;
+    for (int i = 0; i < 200 && !refused; ++i) {
+        auto c = std::make_unique<stream_socket>();
+        refused = !c->connect_local(path_.c_str(), 10, false);
+        waiting.push_back(std::move(c));
+    }
+    ASSERT_TRUE(refused); // the backlog filled, and the connect gave up
+    std::thread acceptor([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        delete listener.accept();
+    });
+    stream_socket late;
+    EXPECT_TRUE(late.connect_local(path_.c_str(), 20000, false));
+    acceptor.join();
 }
 
 TEST_F(StreamSocketTest, closing_wakes_a_blocked_accept_and_read)
