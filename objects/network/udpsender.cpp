@@ -259,6 +259,11 @@ void sender_enqueue(udpsender *x, udpdatagram *d)
 
 } // namespace
 
+int udpsender_socket(void *sender)
+{
+    return object_classname(sender) == gensym("udpsender") ? static_cast<udpsender *>(sender)->sock : -1;
+}
+
 void udpsender_initclass()
 {
     s_sender_class = network_class("udpsender", fn_cast<method>(sender_new), fn_cast<method>(sender_free),

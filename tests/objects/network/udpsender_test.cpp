@@ -5,6 +5,7 @@
 #include "support/net_helpers.h"
 #include "support/sched_driver.h"
 #include "core/sched/sched_testing.h"
+#include "objects/network/udp_classes.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/socket.h>
+#include <utility>
 
 namespace {
 
@@ -78,6 +81,34 @@ TEST_F(UdpSenderTest, maximum_packet_size_is_at_most_65536)
     EXPECT_EQ(reinterpret_cast<long>(object_method(s, gensym("getmaxpacketsize"))), 65536);
     object_method(s, gensym("setmaxpacketsize"), (void *)5000);
     EXPECT_EQ(reinterpret_cast<long>(object_method(s, gensym("getmaxpacketsize"))), 5000);
+    object_free(s);
+}
+
+int send_buffer(t_object *sender)
+{
+    int size = -1;
+    socklen_t len = sizeof size;
+    getsockopt(udpsender_socket(sender), SOL_SOCKET, SO_SNDBUF, &size, &len);
+    return size;
+}
+
+TEST_F(UdpSenderTest, a_new_maximum_packet_size_sets_the_send_buffer_at_the_next_datagram)
+{
+    udp_peer peer;
+    t_object *s = make_sender("127.0.0.1", peer.port());
+    ASSERT_NE(s, nullptr);
+    const int system_default = send_buffer(s);
+    enqueue(s, "unchanged");
+    ASSERT_TRUE(peer.receive().has_value());
+    EXPECT_EQ(send_buffer(s), system_default);
+    // The system reports twice the size set.
+    for (const auto &[maximum, buffer] : {std::pair{5000L, 10000}, std::pair{40000L, 65536}, std::pair{20000L, 40000}}) {
+        SCOPED_TRACE(maximum);
+        object_method(s, gensym("setmaxpacketsize"), (void *)maximum);
+        enqueue(s, "next");
+        ASSERT_TRUE(peer.receive().has_value());
+        EXPECT_EQ(send_buffer(s), 2 * buffer);
+    }
     object_free(s);
 }
 
