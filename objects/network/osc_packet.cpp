@@ -187,6 +187,8 @@ t_zov_err osc_util_ZovAtomsToOSCMessage(const char *address, long argc, const t_
     if (!offset || !capacity || !buffer || argc < 0 || (argc > 0 && !argv))
         return -4;
     const int32_t w = *offset;
+    if (w < 0 || w > *capacity)
+        return -4;
     element_writer out{*buffer, *capacity};
     const size_t n = address ? std::strlen(address) : 0;
     const int64_t addr_size = padded(n);
