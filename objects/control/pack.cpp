@@ -66,13 +66,7 @@ void *pack_new(t_symbol *, long ac, t_atom *av)
 
 void pack_free(t_pack *x)
 {
-    if (x->proxies) {
-        for (long k = 0; k + 1 < x->count; ++k) {
-            if (x->proxies[k])
-                object_free(x->proxies[k]);
-        }
-        sysmem_freeptr(x->proxies);
-    }
+    control_free_proxies(x->proxies, x->count - 1);
     if (x->elems)
         sysmem_freeptr(x->elems);
 }
