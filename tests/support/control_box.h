@@ -1,5 +1,6 @@
 // A built-in object made by class name in "box", with every outlet
-// connected to a recording receiver named "o0", "o1"... from the left, for
+// connected to a recording receiver named "o0", "o1"... (or another prefix)
+// from the left, for
 // the tests of the control objects (what arrives lands in g_received).
 #pragma once
 
@@ -41,7 +42,7 @@ inline t_class *control_box_receiver_class()
 
 class control_box {
 public:
-    control_box(const char *classname, std::vector<t_atom> args = {})
+    control_box(const char *classname, std::vector<t_atom> args = {}, const char *prefix = "o")
     {
         m_x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym(classname),
                                                        static_cast<long>(args.size()), args.data()));
@@ -50,7 +51,7 @@ public:
         const long n = outlet_count(m_x);
         for (long i = 0; i < n; ++i) {
             auto *r = static_cast<receiver_ob *>(object_alloc(control_box_receiver_class()));
-            m_names.push_back("o" + std::to_string(i));
+            m_names.push_back(prefix + std::to_string(i));
             m_receivers.push_back(r);
             outlet_add(outlet_nth(m_x, i), r);
         }
