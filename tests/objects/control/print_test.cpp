@@ -179,6 +179,56 @@ TEST_F(PrintTest, an_error_object_printing_errors_is_stopped_by_the_outlet_guard
     EXPECT_EQ(console.texts().back(), "1") << "outlets work again once the loop is over";
 }
 
+// Popups as an application would make them: each one a plain object.
+class popup_recorder : public forwarding_core_interface {
+public:
+    t_object *popup_new() override
+    {
+        ++made;
+        return static_cast<t_object *>(object_alloc(receiver_class(true)));
+    }
+    void popup_free(t_object *popup) override
+    {
+        ++freed;
+        object_free(popup);
+    }
+    void popup_show(t_object *, t_object *x, const char *text) override
+    {
+        t_symbol *name = nullptr;
+        object_method(x, gensym("postname"), &name);
+        shown.push_back(std::string(name ? name->s_name : "?") + " | " + text);
+    }
+    int made = 0;
+    int freed = 0;
+    std::vector<std::string> shown;
+};
+
+TEST_F(PrintTest, popups_show_the_text_without_the_time_and_with_the_name_of_a_second_inlet)
+{
+    popup_recorder table;
+    {
+        control_box b("print", {S("a"), S("b"), S("@popup"), L(1), S("@time"), L(1)});
+        EXPECT_EQ(table.made, 2);
+        console_capture console;
+        b.send("int", {L(1)});
+        b.send(1, "foo", {L(2)});
+        EXPECT_EQ(table.shown, (std::vector<std::string>{"a | a: 1", "b | b: foo 2"}));
+        object_attr_setlong(b.get(), gensym("popup"), 1);
+        EXPECT_EQ(table.made, 2) << "setting the value again does nothing";
+        object_attr_setlong(b.get(), gensym("popup"), 0);
+        EXPECT_EQ(table.freed, 2);
+        b.send("int", {L(3)});
+        EXPECT_EQ(table.shown.size(), 2u);
+        object_attr_setlong(b.get(), gensym("popup"), 1);
+    }
+    EXPECT_EQ(table.freed, 4) << "freed with the object";
+
+    control_box one("print", {S("@popup"), L(1)});
+    console_capture console;
+    one.send("int", {L(5)});
+    EXPECT_EQ(table.shown.back(), "print | 5");
+}
+
 TEST_F(PrintTest, assistance_names_symbol_inlets_other_than_print)
 {
     control_box b("print", {S("a"), L(5), S("print")});
