@@ -29,3 +29,7 @@ inline double control_single(double f)
 {
     return static_cast<double>(static_cast<float>(f));
 }
+
+// Frees the proxies of an owned array of n (null entries skipped), then
+// the array.
+void control_free_proxies(void **proxies, long n);

@@ -48,6 +48,25 @@ t_symbol *name_of_registered(t_object *x)
     return x && object_findregisteredbyptr(&name_space, &name, x) == ERR_NONE ? name : nullptr;
 }
 
+// The object of the class registered under name, with a reference, or null.
+t_object *retained_of_class(t_symbol *name_space, t_symbol *name, t_symbol *classname)
+{
+    auto *o = static_cast<t_object *>(name ? object_findregistered_retain(name_space, name) : nullptr);
+    if (o && object_classname(o) != classname) {
+        object_release(o);
+        return nullptr;
+    }
+    return o;
+}
+
+t_zov_err release_of(t_object *x)
+{
+    if (!x)
+        return ERR_FAILED;
+    object_release(x);
+    return ERR_NONE;
+}
+
 // The array's own objects stay with it: the caller frees what it gets.
 long clone_nested(t_atom *av, long ac)
 {
@@ -133,6 +152,26 @@ t_zov_err stringobj_unregister(t_object *x)
 t_symbol *stringobj_namefromptr(t_object *x)
 {
     return name_of_registered(x);
+}
+
+t_atomarray *arrayobj_findregistered_retain(t_symbol *name)
+{
+    return reinterpret_cast<t_atomarray *>(retained_of_class(sym_array(), name, _sym_atomarray));
+}
+
+t_zov_err arrayobj_release(t_atomarray *x)
+{
+    return release_of(reinterpret_cast<t_object *>(x));
+}
+
+t_string *stringobj_findregistered_retain(t_symbol *name)
+{
+    return reinterpret_cast<t_string *>(retained_of_class(_sym_string, name, _sym_string));
+}
+
+t_zov_err stringobj_release(t_string *x)
+{
+    return release_of(reinterpret_cast<t_object *>(x));
 }
 
 }

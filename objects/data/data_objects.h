@@ -4,7 +4,9 @@
 // and "string".
 #pragma once
 
+#include "zov/atomarray.h"
 #include "zov/types.h"
+#include "zov/zstring.h"
 
 extern "C" {
 
@@ -24,6 +26,13 @@ ZOV_API t_object *arrayobj_register(t_object *x, t_symbol **name);
 ZOV_API t_zov_err arrayobj_unregister(t_object *x);
 // The name x is registered under, or null.
 ZOV_API t_symbol *arrayobj_namefromptr(t_object *x);
+
+// With a reference the caller gives back with the release; null when
+// nothing, or an object of another class, is registered under name.
+ZOV_API t_atomarray *arrayobj_findregistered_retain(t_symbol *name);
+ZOV_API t_zov_err arrayobj_release(t_atomarray *x);
+ZOV_API t_string *stringobj_findregistered_retain(t_symbol *name);
+ZOV_API t_zov_err stringobj_release(t_string *x);
 
 ZOV_API t_object *stringobj_register(t_object *x, t_symbol **name);
 ZOV_API t_zov_err stringobj_unregister(t_object *x);

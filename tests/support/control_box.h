@@ -1,5 +1,6 @@
 // A built-in object made by class name in "box", with every outlet
-// connected to a recording receiver named "o0", "o1"... from the left, for
+// connected to a recording receiver named "o0", "o1"... (or another prefix)
+// from the left, for
 // the tests of the control objects (what arrives lands in g_received).
 #pragma once
 
@@ -16,9 +17,32 @@
 
 namespace zov_test {
 
+inline void *control_box_bang(receiver_ob *x)
+{
+    record_message(x, "bang", 0, nullptr);
+    return x;
+}
+
+// The message receiver with a "bang" method, so that outlets declared
+// "bang" reach it.
+inline t_class *control_box_receiver_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("control_box_receiver", nullptr, nullptr, sizeof(receiver_ob), nullptr, 0);
+        class_addmethod(made, as_method(receiver_int), "int", ATOM_LONG, 0);
+        class_addmethod(made, as_method(receiver_float), "float", ATOM_FLOAT, 0);
+        class_addmethod(made, as_method(control_box_bang), "bang", 0);
+        class_addmethod(made, as_method(receiver_anything), "list", ATOM_VARARGS, 0);
+        class_addmethod(made, as_method(receiver_anything), "anything", ATOM_VARARGS, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    return c;
+}
+
 class control_box {
 public:
-    control_box(const char *classname, std::vector<t_atom> args = {})
+    control_box(const char *classname, std::vector<t_atom> args = {}, const char *prefix = "o")
     {
         m_x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym(classname),
                                                        static_cast<long>(args.size()), args.data()));
@@ -26,8 +50,8 @@ public:
             return;
         const long n = outlet_count(m_x);
         for (long i = 0; i < n; ++i) {
-            auto *r = static_cast<receiver_ob *>(object_alloc(receiver_class(true)));
-            m_names.push_back("o" + std::to_string(i));
+            auto *r = static_cast<receiver_ob *>(object_alloc(control_box_receiver_class()));
+            m_names.push_back(prefix + std::to_string(i));
             m_receivers.push_back(r);
             outlet_add(outlet_nth(m_x, i), r);
         }
