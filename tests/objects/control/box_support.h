@@ -1,0 +1,101 @@
+// A control object made by class name in "box" from its box text, with
+// every outlet connected to a recorder, for the tests of the objects.
+#pragma once
+
+#include "support/atom_builders.h"
+#include "support/console_capture.h"
+#include "support/kernel_fixture.h"
+#include "support/message_receiver.h"
+#include "zov/atom.h"
+#include "zov/dispatch.h"
+#include "zov/inlet.h"
+#include "zov/object.h"
+#include "zov/outlet.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zov_test {
+
+// "bang" reaches the recorders as "anything"; give them a method of its own.
+inline void *receiver_bang(receiver_ob *x)
+{
+    record_message(x, "bang", 0, nullptr);
+    return x;
+}
+
+inline t_class *recorder_class()
+{
+    static t_class *c = [] {
+        t_class *k = receiver_class(true);
+        class_addmethod(k, as_method(receiver_bang), "bang", 0);
+        return k;
+    }();
+    return c;
+}
+
+class box_object {
+public:
+    // text is parsed into the creation atoms.
+    box_object(const char *classname, const char *text)
+    {
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (text && *text)
+            atom_setparse(&ac, &av, text);
+        x_ = static_cast<t_object *>(object_new_typed(gensym("box"), gensym(classname), ac, av));
+        if (av)
+            sysmem_freeptr(av);
+        if (!x_)
+            return;
+        const long n = outlet_count(x_);
+        names_.reserve(static_cast<size_t>(n));
+        for (long i = 0; i < n; ++i) {
+            names_.push_back("out" + std::to_string(i));
+            auto *r = static_cast<receiver_ob *>(object_alloc(recorder_class()));
+            r->name = names_.back().c_str();
+            recorders_.push_back(r);
+        }
+        for (long i = 0; i < static_cast<long>(recorders_.size()); ++i)
+            outlet_add(outlet_nth(x_, i), recorders_[i]);
+    }
+    ~box_object()
+    {
+        if (x_)
+            object_free(x_);
+        for (receiver_ob *r : recorders_)
+            object_free(r);
+    }
+    box_object(const box_object &) = delete;
+    box_object &operator=(const box_object &) = delete;
+
+    t_object *get() const { return x_; }
+    long inlets() const { return inlet_count(x_); }
+    long outlets() const { return outlet_count(x_); }
+
+    // A message into inlet n (0: the object itself).
+    void send(long n, const char *selector, std::vector<t_atom> atoms = {}) const
+    {
+        void *target = n == 0 ? static_cast<void *>(x_) : inlet_nth(x_, n);
+        typedmess(target, gensym(selector), static_cast<short>(atoms.size()), atoms.data());
+    }
+
+    // What reached the outlets since the last call, "outN selector atoms".
+    static std::vector<std::string> take()
+    {
+        std::vector<std::string> out;
+        out.swap(g_received);
+        return out;
+    }
+
+private:
+    t_object *x_ = nullptr;
+    std::vector<std::string> names_;
+    std::vector<receiver_ob *> recorders_;
+};
+
+}
