@@ -11,6 +11,7 @@
 #include "zov/inlet.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -97,5 +98,73 @@ private:
     std::vector<std::string> names_;
     std::vector<receiver_ob *> recorders_;
 };
+
+}
+
+namespace zov_test {
+
+// Counts the notifications an object sends to its listeners, by message.
+class notification_counter {
+public:
+    explicit notification_counter(void *watched) : watched_(watched)
+    {
+        static t_class *c = [] {
+            t_class *k = class_new("control_test_listener", nullptr, nullptr, sizeof(listener_ob), nullptr, 0);
+            class_addmethod(k, as_method(listener_notify), "notify", ATOM_PRIVATE, 0);
+            class_register(gensym("nobox"), k);
+            return k;
+        }();
+        x_ = static_cast<listener_ob *>(object_alloc(c));
+        x_->owner = this;
+        object_attach_byptr_register(x_, watched_, gensym("box"));
+    }
+    ~notification_counter()
+    {
+        object_detach_byptr(x_, watched_);
+        object_free(x_);
+    }
+    notification_counter(const notification_counter &) = delete;
+    notification_counter &operator=(const notification_counter &) = delete;
+
+    // How often msg arrived since the last call.
+    long take(const char *msg)
+    {
+        long n = 0;
+        std::vector<std::string> rest;
+        for (const std::string &m : messages_)
+            (m == msg ? ++n : (rest.push_back(m), n));
+        messages_.swap(rest);
+        return n;
+    }
+
+private:
+    struct listener_ob {
+        t_object ob;
+        notification_counter *owner;
+    };
+    static void *listener_notify(listener_ob *x, t_symbol *, t_symbol *msg, void *, void *)
+    {
+        x->owner->messages_.push_back(msg->s_name);
+        return nullptr;
+    }
+
+    void *watched_;
+    listener_ob *x_;
+    std::vector<std::string> messages_;
+};
+
+}
+
+namespace zov_test {
+
+// The open path of a gate or switch, as its bang reports it; -1 when it
+// does not answer with one int.
+inline t_atom_long open_of(const box_object &x)
+{
+    box_object::take();
+    x.send(0, "bang");
+    const std::vector<std::string> got = box_object::take();
+    return got.size() == 1 ? std::stoll(got[0].substr(got[0].rfind(" i") + 2)) : -1;
+}
 
 }
