@@ -23,7 +23,7 @@ constexpr t_ptr_uint kChunk = 4096;
 constexpr t_ptr_uint kReadChunk = 65536;
 
 // The position of the next CR or LF at or after i, or n: sixteen bytes at
-// a time, since lines are long and breaks rare.
+// a time, since breaks are rare.
 size_t next_break(const char *in, size_t i, size_t n)
 {
 #ifdef __SSE2__

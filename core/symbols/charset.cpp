@@ -19,6 +19,10 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <mutex>
 
 struct _charset_converter {
@@ -200,7 +204,15 @@ bool scan_utf8(const unsigned char *p, long len, bool *ascii)
     if (!p)
         return false;
     for (long i = 0;;) {
-        // Eight ASCII bytes without a zero at a time: the common case of long texts.
+        // ASCII without a zero, many bytes at a time: the common case of long texts.
+#ifdef __SSE2__
+        while (len >= 0 && i + 16 <= len) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_setzero_si128()))))
+                break;
+            i += 16;
+        }
+#endif
         constexpr uint64_t kHigh = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
         while (len >= 0 && i + 8 <= len) {
             uint64_t w;
