@@ -7,6 +7,7 @@
 
 #include "core/sched/itm_attr.h"
 #include "core/sched/scheduler.h"
+#include "core/sched/timeobj_private.h"
 #include "zov/attr.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
@@ -346,6 +347,7 @@ void itm_initclass(void)
         return;
     s_resolution = 480.0;
     itmclock_class();
+    timeobj_initclass();
     c_setclock();
     itm_setup();
     itm_clocksource_initclass();

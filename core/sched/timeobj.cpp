@@ -239,13 +239,13 @@ void time_setup()
     g_itm_timeobj_timesig = time_updatetimesignature;
 }
 
-void ensure_classes()
+} // namespace
+
+void timeobj_initclass()
 {
     if (!s_time_class)
         time_setup();
 }
-
-} // namespace
 
 itm_interface *itm_interface_get(t_object *owner)
 {
@@ -257,7 +257,7 @@ itm_interface *itm_interface_get(t_object *owner)
 
 itm_interface *itm_interface_new(t_object *owner, t_symbol *transportname)
 {
-    ensure_classes();
+    timeobj_initclass();
     auto *i = static_cast<itm_interface *>(object_alloc(s_interface_class));
     if (!i)
         return nullptr;
@@ -332,7 +332,7 @@ extern "C" {
 
 t_timeobject *time_new(t_object *owner, t_symbol *attrname, method tick, long flags)
 {
-    ensure_classes();
+    timeobj_initclass();
     auto *x = static_cast<t_timeobject *>(object_alloc(s_time_class));
     if (!x)
         return nullptr;

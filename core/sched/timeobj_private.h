@@ -43,6 +43,8 @@ struct itm_interface {
     t_itm *transport;
 };
 
+// The classes "time" and "itm_interface" (once).
+void timeobj_initclass();
 // The owner's interface, or null.
 itm_interface *itm_interface_get(t_object *owner);
 // A new interface on the transport for the owner and the name, stored in
