@@ -165,12 +165,15 @@ t_through *find_peer(t_through *x, t_object *scheduler, bool retain)
     if (!lock)
         return nullptr;
     find_peer_arg arg{scheduler, nullptr};
-    systhread_rwlock_rdlock(lock);
+    const bool held = dispatching(x);
+    if (!held)
+        systhread_rwlock_rdlock(lock);
     if (x->peers)
         linklist_funall_break(x->peers, fn_cast<method>(match_scheduler), &arg);
     if (arg.found && retain)
         add_ref(&arg.found->refcount, 1);
-    systhread_rwlock_rdunlock(lock);
+    if (!held)
+        systhread_rwlock_rdunlock(lock);
     return arg.found;
 }
 
@@ -211,6 +214,16 @@ struct transit {
     void *done_arg;
     through_sendit_data *data;
 };
+
+// Inside a send through x this thread holds the read side: the outermost
+// send prunes the empty peer when it is done.
+void release_empty_peer(t_through *x)
+{
+    if (dispatching(x))
+        __atomic_store_n(&x->prunepending, 1, __ATOMIC_SEQ_CST);
+    else
+        prune_peers(x);
+}
 
 // The global scheduler counts as chained to itself.
 bool is_chained(t_object *sched)
@@ -267,13 +280,19 @@ void send_through(t_through *x, t_object *sender, transit &m)
     add_ref(&x->refcount, 1);
     dispatch_to(x, m);
     if (__atomic_load_n(&x->peers, __ATOMIC_ACQUIRE)) {
+        // The lock prefers writers: a thread that already reads the list
+        // (a send through the same name from one of its receivers) must not
+        // ask again, or a waiting writer would stop both.
+        const bool held = dispatching(x);
         dispatch_frame frame{x, t_frames};
         t_frames = &frame;
-        systhread_rwlock_rdlock(x->peerlock);
+        if (!held)
+            systhread_rwlock_rdlock(x->peerlock);
         linklist_funall(x->peers, fn_cast<method>(dispatch_peer), &m);
-        systhread_rwlock_rdunlock(x->peerlock);
+        if (!held)
+            systhread_rwlock_rdunlock(x->peerlock);
         t_frames = frame.outer;
-        if (!dispatching(x))
+        if (!held && __atomic_exchange_n(&x->prunepending, 0, __ATOMIC_SEQ_CST))
             prune_peers(x);
     }
     if (sender)
@@ -300,7 +319,7 @@ void pending_dispatch(t_through *p)
         data_release(d);
     t_through *main = p->main;
     if (add_ref(&p->refcount, -1) == 0 && main)
-        prune_peers(main);
+        release_empty_peer(main);
 }
 
 void direct_send(t_through *x, t_symbol *s, long ac, t_atom *av)
@@ -447,10 +466,8 @@ void through_rm(t_through *x, t_object *scheduler, void *outlet)
     if (!peer)
         return;
     outlet_rm(peer->out, outlet);
-    // Inside a send through x this thread holds the read side: the outermost
-    // send prunes the peer when it is done.
-    if (add_ref(&peer->refcount, -1) == 0 && !dispatching(x))
-        prune_peers(x);
+    if (add_ref(&peer->refcount, -1) == 0)
+        release_empty_peer(x);
 }
 
 void through_scheduler_sendit(t_through *x, t_object *scheduler, t_object *sender, long flags, t_symbol *s,

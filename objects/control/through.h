@@ -30,6 +30,7 @@ struct t_through {
     t_systhread_rwlock peerlock; // made with the first peer
     t_linklist *peers;      // peer bindings: references only, no locking of its own
     t_through *main;        // a peer's main binding; null for the main binding
+    int32_t prunepending;   // atomic: a peer lost its last receiver during a send
 };
 
 // Called once when the last dispatch of a sent message is done.

@@ -80,6 +80,18 @@ TEST_F(PrintTest, posts_each_message_as_one_row_under_its_name)
     }
 }
 
+TEST_F(PrintTest, a_selector_longer_than_the_text_block_is_cut)
+{
+    control_box b("print");
+    console_capture console;
+    const std::string selector(40000, 'x');
+    b.send(selector.c_str(), {L(1)});
+    ASSERT_EQ(console.size(), 1u);
+    const std::string row = console.texts()[0];
+    EXPECT_EQ(row.size(), 32759u + 2u);
+    EXPECT_EQ(row.find_first_not_of('x'), 32759u) << "the selector is cut, the arguments stay";
+}
+
 TEST_F(PrintTest, a_message_at_a_right_inlet_is_posted_under_that_name)
 {
     control_box b("print", {S("a"), S("b")});

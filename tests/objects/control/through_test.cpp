@@ -127,6 +127,24 @@ TEST_F(ThroughTest, the_last_receiver_of_a_peer_may_detach_during_a_send)
     EXPECT_EQ(g_received, lines{"rec hook"});
 }
 
+TEST_F(ThroughTest, a_receiver_may_send_through_the_same_name_and_detach_in_the_nested_send)
+{
+    attach();
+    int depth = 0;
+    g_hook = [&] {
+        if (++depth > 1) {
+            through_rm(binding, theirs, port);
+            attached = false;
+            return;
+        }
+        through_scheduler_sendit(binding, nullptr, nullptr, 0, gensym("hook"), 0, nullptr);
+    };
+    through_scheduler_sendit(binding, nullptr, nullptr, 0, gensym("hook"), 0, nullptr);
+    g_hook = nullptr;
+    EXPECT_EQ(g_received, (lines{"rec hook", "rec hook"}));
+    EXPECT_EQ(linklist_getsize(binding->peers), 0);
+}
+
 TEST_F(ThroughTest, receivers_without_a_scheduler_use_the_main_binding)
 {
     ASSERT_EQ(through_add(binding, nullptr, port), 0);
