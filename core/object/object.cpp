@@ -264,7 +264,7 @@ void *object_new_imp(t_symbol *name_space, t_symbol *classname, void *p1, void *
     return fn_cast<newfun8>(c->c_newmess->m_fun)(p1, p2, p3, p4, p5, p6, p7, p8);
 }
 
-void *object_new(t_symbol *name_space, t_symbol *classname, ...)
+void *(object_new)(t_symbol *name_space, t_symbol *classname, ...)
 {
     void *p[8];
     va_list args;

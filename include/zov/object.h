@@ -25,6 +25,10 @@ ZOV_API void *object_alloc(t_class *c);
    as they are; null when the class cannot be found or has no constructor.
    object_new always passes eight, read whether given or not. */
 ZOV_API void *object_new(t_symbol *name_space, t_symbol *classname, ...);
+/* Callers compiled against this header pad the call with null pointers, so
+   the eight reads never run past the arguments actually passed. */
+#define object_new(...) object_new(__VA_ARGS__, (void *)0, (void *)0, (void *)0, (void *)0, \
+                                   (void *)0, (void *)0, (void *)0, (void *)0)
 ZOV_API void *object_new_imp(t_symbol *name_space, t_symbol *classname, void *p1, void *p2, void *p3,
                              void *p4, void *p5, void *p6, void *p7, void *p8);
 /* Through the new-object receiver, arguments converted by the constructor's

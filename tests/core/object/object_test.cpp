@@ -336,6 +336,13 @@ TEST_F(ObjectTest, new_by_name_in_each_argument_form)
              for (int i = 0; i < 8; ++i)
                  EXPECT_EQ(g_made.p[i], &tag[i]);
          }},
+        {"object_new pads fewer arguments with null pointers",
+         [&] { return object_new(nobox, pointers, &tag[3]); },
+         [&] {
+             EXPECT_EQ(g_made.p[0], &tag[3]);
+             for (int i = 1; i < 8; ++i)
+                 EXPECT_EQ(g_made.p[i], nullptr);
+         }},
         {"object_new_imp",
          [&] { return object_new_imp(nobox, pointers, &tag[7], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &tag[0]); },
          [&] {
