@@ -116,8 +116,9 @@ void BM_jbox_checksize(benchmark::State &state)
 {
     t_object *p = visible_patcher();
     t_jbox *b = checked_box(p, state.range(0));
+    const t_rect current = b->b_patching_rect;
     for (auto _ : state) {
-        t_rect r = b->b_patching_rect;
+        t_rect r = current;
         jbox_checksize(b, _sym_patching_rect, &r);
         benchmark::DoNotOptimize(r);
     }
@@ -130,10 +131,10 @@ void BM_jbox_setrect_unchanged(benchmark::State &state)
 {
     t_object *p = visible_patcher();
     t_jbox *b = checked_box(p, state.range(0));
+    const t_rect current = b->b_patching_rect;
     for (auto _ : state) {
-        t_rect r = b->b_patching_rect;
-        benchmark::DoNotOptimize(r);
-        jbox_setrect(b, _sym_patching_rect, r.x, r.y, r.width, r.height);
+        jbox_setrect(b, _sym_patching_rect, current.x, current.y, current.width, current.height);
+        benchmark::ClobberMemory();
     }
     object_free(p);
 }

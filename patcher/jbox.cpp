@@ -430,7 +430,9 @@ void jbox_free(t_jbox *b)
     }
     if (sym("g_zov_newest_box")->s_thing == b)
         sym("g_zov_newest_box")->s_thing = nullptr;
-    jbox_count(-1);
+    // A construction that stopped early was never counted.
+    if (b->b_id)
+        jbox_count(-1);
 }
 
 void *jbox_notify(t_jbox *b, t_symbol *, t_symbol *msg, void *sender, void *data)

@@ -4,6 +4,7 @@
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,84 @@ TEST_F(jbox_test, freeing_a_box_unlinks_it_and_tells_the_views)
     EXPECT_TRUE(p.boxes().empty());
     ASSERT_FALSE(v->words->empty());
     EXPECT_EQ(v->words->back(), "free");
+}
+
+}
+
+namespace {
+
+t_zov_err long_value(void *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    atom_alloc_array(60, ac, av, &alloc);
+    for (long i = 0; i < 60; ++i)
+        atom_setlong(*av + i, 1000 + i);
+    *ac = 60;
+    return ERR_NONE;
+}
+
+TEST_F(jbox_test, summaries_cut_long_values_to_128_characters)
+{
+    static t_class *c = [] {
+        t_class *k = zov_test::test_box_class("jboxtestvalue", 0);
+        class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(long_value)), "getvalueof",
+                        ATOM_PRIVATE, 0);
+        return k;
+    }();
+    ASSERT_NE(c, nullptr);
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxtestvalue");
+    t_object *out = nullptr;
+    jbox_summary(b, &out);
+    std::string text = string_getptr(reinterpret_cast<t_string *>(out));
+    object_free(out);
+    EXPECT_EQ(text.rfind("jboxtestvalue: 1000 1001 ", 0), 0u);
+    EXPECT_EQ(text.size(), std::string("jboxtestvalue: ").size() + 128 + 3);
+    EXPECT_EQ(text.substr(text.size() - 3), "...");
+}
+
+TEST_F(jbox_test, dump_posts_the_name_class_and_layer)
+{
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxtestplain");
+    jbox_setname(b, s("knob"));
+    zov_test::console_capture console;
+    jbox_dump(b);
+    ASSERT_FALSE(console.texts().empty());
+    EXPECT_EQ(console.texts().back(), "jbox: varname=[knob] zovclass=[jboxtestplain] background=[0]");
+}
+
+// A view with the two states boxes ask about.
+struct state_view {
+    t_object ob;
+    t_atom_long locked;
+    t_atom_long presentation;
+};
+
+TEST_F(jbox_test, hidden_boxes_disappear_from_locked_views_and_others_from_presentations)
+{
+    static t_class *vc = [] {
+        t_class *k = class_new("jboxtestview", nullptr, nullptr, sizeof(state_view), nullptr, 0);
+        class_addattr(k, attr_offset_new("locked", _sym_long, 0, nullptr, nullptr, offsetof(state_view, locked)));
+        class_addattr(k, attr_offset_new("presentation", _sym_long, 0, nullptr, nullptr,
+                                          offsetof(state_view, presentation)));
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxtestplain");
+    auto *v = static_cast<state_view *>(object_alloc(vc));
+    EXPECT_EQ(jbox_hiddenforview(b, &v->ob), 0);
+    b->b_hidden = 1;
+    EXPECT_EQ(jbox_hiddenforview(b, &v->ob), 0);
+    v->locked = 1;
+    EXPECT_EQ(jbox_hiddenforview(b, &v->ob), ~0L);
+    b->b_hidden = 0;
+    v->presentation = 1;
+    EXPECT_EQ(jbox_hiddenforview(b, &v->ob), ~0L);
+    b->b_presentation = 1;
+    EXPECT_EQ(jbox_hiddenforview(b, &v->ob), 0);
+    object_free(v);
 }
 
 }
