@@ -5,6 +5,7 @@
 #include "support/console_capture.h"
 #include "support/control_box.h"
 #include "support/sched_driver.h"
+#include "zov/attr.h"
 #include "zov/binbuf.h"
 #include "zov/hashtab.h"
 #include "zov/obex.h"
@@ -241,6 +242,16 @@ TEST_F(SendReceiveTest, a_receive_that_cannot_attach_twice_says_so)
     stuck.reset();
     object_free(patcher);
     object_free(sched);
+}
+
+TEST_F(SendReceiveTest, dblclick_is_labelled_for_the_editor)
+{
+    for (const char *name : {"send", "receive"}) {
+        control_box b(name, {S("sr_label")});
+        t_object *mo = class_getmethod_object(object_class(b.get()), gensym("dblclick"));
+        ASSERT_NE(mo, nullptr) << name;
+        EXPECT_EQ(object_attr_getsym(mo, gensym("label")), gensym("Show Others")) << name;
+    }
 }
 
 TEST_F(SendReceiveTest, assistance_names_the_binding)
