@@ -19,6 +19,9 @@ namespace {
 // Numbers longer than this are refused rather than cut.
 constexpr size_t kMaxNumberText = 1024;
 constexpr size_t kTokenGrowth = 200;
+// Parsing, and later evaluating, recurse once a level: deeper nesting is
+// refused so that no thread runs out of stack.
+constexpr int kMaxDepth = 256;
 
 struct ctoken {
     t_ex_ex t{};
@@ -33,11 +36,27 @@ struct compiler {
     const char *pos;
     std::vector<ctoken> tokens;
     std::vector<t_ex_ex> out;
+    int depth = 0;
 
     bool is_op(size_t i, t_atom_long code) const
     {
         return tokens[i].t.ex_type == ET_OP && tokens[i].t.ex_cont.v_int == code;
     }
+};
+
+// One level deeper while it lives; ok is false past the limit, with the
+// error posted.
+struct depth_guard {
+    compiler *c;
+    bool ok;
+    explicit depth_guard(compiler *k) : c(k), ok(++k->depth <= kMaxDepth)
+    {
+        if (!ok && c->depth == kMaxDepth + 1)
+            object_error(c->x, "expr: syntax error %s", c->text);
+    }
+    ~depth_guard() { --c->depth; }
+    depth_guard(const depth_guard &) = delete;
+    depth_guard &operator=(const depth_guard &) = delete;
 };
 
 bool name_start(char c)
@@ -299,7 +318,8 @@ const t_ex_func *find_function(compiler *c, const std::string &name)
 {
     for (t_ex_func *f = g_ex_funcs; f->f_name; ++f) {
         if (name == f->f_name) {
-            f->f_owner = nullptr;
+            if (f->f_owner) // never set for built-ins: no write races between compilations
+                f->f_owner = nullptr;
             return f;
         }
     }
@@ -319,6 +339,9 @@ const t_ex_func *find_function(compiler *c, const std::string &name)
 // the closer, or 0 with the error posted.
 size_t match(compiler *c, size_t i, t_atom_long closer)
 {
+    const depth_guard level(c);
+    if (!level.ok)
+        return 0;
     const size_t first = i;
     for (;; ++i) {
         ctoken &k = c->tokens[i];
@@ -502,6 +525,9 @@ bool is_unary(t_atom_long code)
 // inside a function's argument list (null elsewhere).
 bool parse(compiler *c, size_t b, size_t e, long *argc)
 {
+    const depth_guard level(c);
+    if (!level.ok)
+        return false;
     if (b >= e)
         return false;
     size_t items = 0;

@@ -89,6 +89,23 @@ TEST_F(ExprCompileTest, over_long_numbers_are_refused)
     object_free(x);
 }
 
+TEST_F(ExprCompileTest, deep_nesting_is_refused)
+{
+    for (const std::string &text : {std::string(300, '(') + "1" + std::string(300, ')'), [] {
+             std::string chain = "1";
+             for (int i = 0; i < 300; ++i)
+                 chain += "+1";
+             return chain;
+         }()}) {
+        zov_test::console_capture console;
+        auto *x = static_cast<t_expr *>(object_alloc(expr_class()));
+        EXPECT_EQ(ex_new_owner(x, nullptr, text.c_str()), 1);
+        EXPECT_EQ(console.texts(), (std::vector<std::string>{"expr: syntax error " + text}));
+        object_free(x);
+    }
+    EXPECT_EQ(eval_text("((((((((((1))))))))))"), "i1");
+}
+
 TEST_F(ExprCompileTest, empty_text_fails_silently_but_for_the_plain_post)
 {
     zov_test::console_capture console;

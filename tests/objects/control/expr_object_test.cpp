@@ -38,6 +38,16 @@ TEST_F(ExprObjectTest, left_inlet_evaluates_and_others_store)
     EXPECT_EQ(box_object::take(), (strings{"out0 float d5.5", "out0 float d7"}));
 }
 
+TEST_F(ExprObjectTest, box_text_with_commas_and_parentheses)
+{
+    box_object x("expr", "min($i1, 10) * ($i2 + 1)");
+    ASSERT_NE(x.get(), nullptr);
+    x.send(1, "int", {L(2)});
+    x.send(0, "int", {L(4)});
+    x.send(0, "int", {L(40)});
+    EXPECT_EQ(box_object::take(), (strings{"out0 int i12", "out0 int i30"}));
+}
+
 TEST_F(ExprObjectTest, left_inlet_converts_to_the_slot_kind)
 {
     box_object x("expr", "$i1 * 2");
