@@ -13,6 +13,8 @@
 //   instruction_shapes read BOXES TIMES / write BOXES TIMES
 //       patcher text of BOXES boxes and a cord from each box to the next,
 //       parsed and freed (read) or written (write) TIMES times
+//   instruction_shapes dict KEYS TIMES
+//       TIMES dictionaries made, given KEYS keys (existing symbols) and freed
 #include "tests/support/atom_builders.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -277,6 +280,22 @@ int patcher_text(bool read, long boxes, long times)
     return 0;
 }
 
+// Dictionaries of KEYS keys, each made, filled with keys that are existing
+// symbols and freed.
+int dictionaries(long keys, long times)
+{
+    std::vector<t_symbol *> names;
+    for (long i = 0; i < keys; ++i)
+        names.push_back(gensym(("key" + std::to_string(i)).c_str()));
+    for (long i = 0; i < times; ++i) {
+        t_dictionary *d = dictionary_new();
+        for (long k = 0; k < keys; ++k)
+            dictionary_appendlong(d, names[static_cast<size_t>(k)], k);
+        object_free(d);
+    }
+    return 0;
+}
+
 long number(const char *text)
 {
     char *end = nullptr;
@@ -298,9 +317,13 @@ int main(int argc, char **argv)
         return hop(argv[2], number(argv[3]), number(argv[4]));
     if (!std::strcmp(shape, "clock") && argc == 3)
         return clock(number(argv[2]));
+    if (!std::strcmp(shape, "dict") && argc == 4)
+        return dictionaries(number(argv[2]), number(argv[3]));
     if ((!std::strcmp(shape, "read") || !std::strcmp(shape, "write")) && argc == 4)
         return patcher_text(shape[0] == 'r', number(argv[2]), number(argv[3]));
-    std::fprintf(stderr, "usage: %s hop KIND LENGTH ITERATIONS | clock EVENTS | read BOXES TIMES | write BOXES TIMES\n",
+    std::fprintf(stderr,
+                 "usage: %s hop KIND LENGTH ITERATIONS | clock EVENTS | read BOXES TIMES | write BOXES TIMES | "
+                 "dict KEYS TIMES\n",
                  argv[0]);
     return 2;
 }

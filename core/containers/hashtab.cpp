@@ -152,25 +152,33 @@ void *entry_null_cb(void *e, void *)
     return nullptr;
 }
 
-void *entry_own_cb(void *e, void *table)
-{
-    static_cast<hashtab_entry *>(e)->he_table = static_cast<hashtab *>(table);
-    return nullptr;
-}
-
-struct copy_rec {
+struct move_rec {
     hashtab *table;
     bool failed;
 };
 
-// Every entry is kept, duplicates of a key included, in its order.
-void *entry_copy_cb(void *p, void *r)
+// Every entry is kept, duplicates of a key included, in its order: the
+// entry object itself joins its slot of the new table.
+void *entry_move_cb(void *p, void *r)
 {
     auto *e = static_cast<hashtab_entry *>(p);
-    auto *rec = static_cast<copy_rec *>(r);
-    if (hashtab_storeflags(rec->table, e->he_key, e->he_value, e->he_flags | HASHTAB_STORE_APPEND) != ERR_NONE)
+    auto *rec = static_cast<move_rec *>(r);
+    linklist *ll = slot_make(rec->table, slot_index(rec->table, e->he_key));
+    if (!ll || linklist_append(ll, e) < 0)
         rec->failed = true;
     return nullptr;
+}
+
+// Frees a table's slot lists without their entries, then the table.
+void free_without_entries(hashtab *t)
+{
+    for (t_atom_long i = 0; i < t->h_slotcount; ++i) {
+        if (linklist *ll = slot_get(t, i)) {
+            slot_set(t, i, nullptr);
+            linklist_chuck(ll);
+        }
+    }
+    freeobject(&t->h_ob);
 }
 
 struct keys_rec {
@@ -336,21 +344,18 @@ t_zov_err hashtab_setslotcount(hashtab *x, long slotcount)
         return ERR_FAILED;
     tmp->h_readonly = x->h_readonly;
     tmp->h_flags = x->h_flags;
-    copy_rec rec{tmp, false};
-    each_slot(x, [&rec](linklist *ll) { linklist_funall(ll, fn_cast<method>(entry_copy_cb), &rec); });
-    if (rec.failed) {
-        // The copies share the values: let them go without them.
-        hashtab_funall(tmp, fn_cast<method>(entry_null_cb), nullptr);
-        freeobject(&tmp->h_ob);
-        return ERR_FAILED;
+    // No entry is made, copied or freed: the entries move into the new
+    // slots, which then change places with the old ones.
+    move_rec rec{tmp, false};
+    each_slot(x, [&rec](linklist *ll) { linklist_funall(ll, fn_cast<method>(entry_move_cb), &rec); });
+    if (!rec.failed) {
+        std::swap(x->h_slots, tmp->h_slots);
+        std::swap(x->h_slotcount, tmp->h_slotcount);
     }
-    std::swap(x->h_slots, tmp->h_slots);
-    std::swap(x->h_slotcount, tmp->h_slotcount);
-    // The copies were made for the temporary table; they belong here now.
-    hashtab_funall(x, fn_cast<method>(entry_own_cb), x);
-    hashtab_funall(tmp, fn_cast<method>(entry_null_cb), nullptr);
-    freeobject(&tmp->h_ob);
-    return ERR_NONE;
+    // The lists that are left over (the old ones, or the new ones after a
+    // failure) share the entries.
+    free_without_entries(tmp);
+    return rec.failed ? ERR_FAILED : ERR_NONE;
 }
 
 // Storing.

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 std::atomic<long> s_sysmem_pagealign{0};
@@ -123,6 +127,102 @@ bool block_ok(void *ptr)
     return header_of(ptr)->check == SYSMEM_CHECKWORD;
 }
 
+// Small blocks freed on a thread wait in that thread's cache, one list per
+// size class, and are handed out again before the system allocator is
+// asked: the kernel's small objects (list elements, entries, strings, atom
+// arrays) are made and freed at a rate where the allocator's own work
+// dominates. A small block is allocated at the full size of its class, so
+// any block of a class serves any request of it.
+constexpr size_t kClassBytes = 16;
+constexpr size_t kClasses = 16; // blocks of up to 256 bytes, header included
+constexpr size_t kCacheLimit = size_t(4) << 20; // bytes kept per thread
+
+struct block_cache {
+    sysmem_header *heads[kClasses]; // chained through the header's size word
+    size_t bytes;
+    bool closed; // the thread is ending: blocks go back to the system
+};
+
+thread_local block_cache t_cache{};
+
+// Made on a thread's first cached block; gives the cache back at its end.
+struct block_cache_drain {
+    ~block_cache_drain()
+    {
+        for (sysmem_header *&head : t_cache.heads) {
+            while (sysmem_header *h = head) {
+                head = reinterpret_cast<sysmem_header *>(h->size);
+                std::free(h);
+            }
+        }
+        t_cache.bytes = 0;
+        t_cache.closed = true;
+    }
+};
+
+thread_local block_cache_drain t_cache_drain;
+
+// The class of a block of total bytes (header included), or kClasses for
+// one too large to cache.
+size_t class_of(size_t total)
+{
+    return total <= kClasses * kClassBytes ? (total - 1) / kClassBytes : kClasses;
+}
+
+// What the system is asked for: a small block's whole class.
+size_t allocated_size(size_t total)
+{
+    size_t c = class_of(total);
+    return c < kClasses ? (c + 1) * kClassBytes : total;
+}
+
+// Cached blocks are poisoned for the address sanitizer, so that a use after
+// free is still found.
+void set_poisoned(sysmem_header *h, size_t bytes, bool poisoned)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (poisoned)
+        ASAN_POISON_MEMORY_REGION(h + 1, bytes - sizeof(sysmem_header));
+    else
+        ASAN_UNPOISON_MEMORY_REGION(h + 1, bytes - sizeof(sysmem_header));
+#else
+    (void)h;
+    (void)bytes;
+    (void)poisoned;
+#endif
+}
+
+sysmem_header *cache_take(size_t c)
+{
+    sysmem_header *h = t_cache.heads[c];
+    if (!h)
+        return nullptr;
+    t_cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
+    size_t bytes = (c + 1) * kClassBytes;
+    t_cache.bytes -= bytes;
+    set_poisoned(h, bytes, false);
+    return h;
+}
+
+// False when the block must go back to the system.
+bool cache_give(sysmem_header *h, size_t total)
+{
+    size_t c = class_of(total);
+    if (c >= kClasses)
+        return false;
+    size_t bytes = (c + 1) * kClassBytes;
+    block_cache &cache = t_cache;
+    if (cache.closed || cache.bytes + bytes > kCacheLimit)
+        return false;
+    if (cache.bytes == 0)
+        (void)&t_cache_drain; // made now, so that it runs at the thread's end
+    set_poisoned(h, bytes, true);
+    h->size = reinterpret_cast<t_ptr_size>(cache.heads[c]);
+    cache.heads[c] = h;
+    cache.bytes += bytes;
+    return true;
+}
+
 void *block_alloc(t_ptr_size size, bool clear)
 {
     if (size == 0)
@@ -130,6 +230,22 @@ void *block_alloc(t_ptr_size size, bool clear)
     void *raw = nullptr;
     if (size > 0 && static_cast<t_ptr_uint>(size) <= SIZE_MAX - sizeof(sysmem_header)) {
         size_t total = sizeof(sysmem_header) + static_cast<size_t>(size);
+        if (size_t c = class_of(total); c < kClasses) {
+            if (sysmem_header *h = cache_take(c)) {
+                if (clear)
+                    std::memset(h + 1, 0, static_cast<size_t>(size));
+#if defined(__SANITIZE_ADDRESS__)
+                // As the sanitizer's allocator fills a new block, so that
+                // reading uncleared memory looks the same either way.
+                else
+                    std::memset(h + 1, 0xbe, static_cast<size_t>(size));
+#endif
+                h->size = size;
+                h->check = SYSMEM_CHECKWORD;
+                return h + 1;
+            }
+        }
+        total = allocated_size(total);
         raw = clear ? std::calloc(1, total) : std::malloc(total);
     }
     if (!raw) {
@@ -157,7 +273,7 @@ void *block_resize(void *ptr, t_ptr_size newsize, bool clear)
     t_ptr_size oldsize = header_of(ptr)->size;
     void *raw = nullptr;
     if (newsize > 0 && static_cast<t_ptr_uint>(newsize) <= SIZE_MAX - sizeof(sysmem_header))
-        raw = std::realloc(header_of(ptr), sizeof(sysmem_header) + static_cast<size_t>(newsize));
+        raw = std::realloc(header_of(ptr), allocated_size(sizeof(sysmem_header) + static_cast<size_t>(newsize)));
     if (!raw) {
         cpost("sysmem_newptr: unable to allocate block of size %lld!\n", static_cast<long long>(newsize));
         return nullptr;
@@ -210,7 +326,8 @@ void sysmem_freeptr(void *ptr)
     }
     sysmem_header *h = header_of(ptr);
     h->check = 0;
-    std::free(h);
+    if (!cache_give(h, sizeof(sysmem_header) + static_cast<size_t>(h->size)))
+        std::free(h);
 }
 
 void *sysmem_resizeptr(void *ptr, t_ptr_size newsize)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -173,6 +174,54 @@ TEST(SysmemBlock, block_with_broken_check_word_is_reported_and_kept)
 
     std::memcpy(p - 8, &saved, sizeof saved);
     sysmem_freeptr(p);
+}
+
+// Small blocks are handed out again after they are freed: each use sees
+// its own size, cleared bytes when asked, and a second free is refused.
+TEST(SysmemBlock, small_blocks_made_again_after_a_free_are_whole)
+{
+    log_session log;
+    for (t_ptr_size size : {1, 24, 100, 240}) {
+        auto *p = static_cast<unsigned char *>(sysmem_newptr(size));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 'x', static_cast<size_t>(size));
+        sysmem_freeptr(p);
+        auto *q = static_cast<unsigned char *>(sysmem_newptrclear(size));
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(sysmem_ptrsize(q), size);
+        for (t_ptr_size i = 0; i < size; ++i)
+            ASSERT_EQ(q[i], 0) << size << " " << i;
+        // Grown past its class, the block keeps what it held.
+        q[0] = 'q';
+        auto *r = static_cast<unsigned char *>(sysmem_resizeptr(q, size + 300));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r[0], 'q');
+        EXPECT_EQ(sysmem_ptrsize(r), size + 300);
+        sysmem_freeptr(r);
+    }
+    EXPECT_EQ(log.finish(), lines{});
+
+    void *p = sysmem_newptr(40);
+    sysmem_freeptr(p);
+    log_session again;
+    sysmem_freeptr(p);
+    EXPECT_EQ(again.finish(), (lines{{"info", bad_ptr_line(p)}}));
+}
+
+// A thread that ends gives back the blocks it kept (the leak check at exit
+// of the sanitizer build would find them otherwise).
+TEST(SysmemBlock, blocks_freed_on_a_thread_that_ends_are_released)
+{
+    std::thread worker([] {
+        std::vector<void *> blocks;
+        for (int i = 0; i < 1000; ++i)
+            blocks.push_back(sysmem_newptr(16 + i % 200));
+        for (void *b : blocks)
+            sysmem_freeptr(b);
+        void *late = sysmem_newptr(64);
+        sysmem_freeptr(late);
+    });
+    worker.join();
 }
 
 TEST(SysmemBlock, freeing_null_does_nothing)
