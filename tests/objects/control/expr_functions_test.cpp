@@ -112,6 +112,7 @@ TEST_F(ExprFunctionsTest, tables_read_with_wrap_and_interpolation)
         EXPECT_TRUE(console.rows().empty());
     }
     EXPECT_EQ(eval_text("$s1[2]", {S("expr_test_t")}), "i30");
+    EXPECT_EQ(eval_text("sum(\"$s1\") + size(\"$s2\")", {S("expr_test_t"), S("expr_test_t")}), "i63");
 }
 
 TEST_F(ExprFunctionsTest, store_writes_and_notifies)

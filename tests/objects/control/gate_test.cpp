@@ -160,6 +160,11 @@ TEST_F(GateTest, assistance_names_the_open_outlet)
     EXPECT_STREQ(text, "Gate Output 2 (Currently Open)");
     object_method(x.get(), gensym("assist"), nullptr, reinterpret_cast<void *>(1), reinterpret_cast<void *>(1), text);
     EXPECT_STREQ(text, " Incoming Gated Messages");
+    for (long index : {0L, 1L}) {
+        char cold = 7;
+        object_method(x.get(), gensym("inletinfo"), nullptr, reinterpret_cast<void *>(index), &cold);
+        EXPECT_EQ(cold, index == 0 ? 1 : 0) << index;
+    }
 }
 
 }

@@ -129,4 +129,19 @@ TEST_F(IfthenTest, message_dollars_add_slots_and_inlets)
     EXPECT_EQ(box_object::take(), (strings{"out0 float d1.5"}));
 }
 
+TEST_F(IfthenTest, assistance_texts)
+{
+    box_object x("if", "$i1 + $i2 then out2 a else b");
+    char text[512];
+    object_method(x.get(), gensym("assist"), nullptr, reinterpret_cast<void *>(1), reinterpret_cast<void *>(1), text);
+    EXPECT_STREQ(text, "int = $i2, float = $f2");
+    object_method(x.get(), gensym("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(0), text);
+    EXPECT_STREQ(text, " Message Following \"then\" or \"else\"");
+    object_method(x.get(), gensym("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(1), text);
+    EXPECT_STREQ(text, " Message if \"out2\" Follows then or else");
+    x.send(0, "int", {L(1)});
+    x.send(0, "int", {L(0)});
+    EXPECT_EQ(box_object::take(), (strings{"out1 a", "out0 b"}));
+}
+
 }
