@@ -4,10 +4,10 @@
 #include "objects/control/assist_text.h"
 #include "objects/control/small_object_class.h"
 #include "objects/control/small_objects.h"
+#include "objects/control/through.h"
 #include "zov/atom.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
-#include "zov/scheduler.h"
 #include "zov/symbol.h"
 
 namespace {
@@ -22,17 +22,23 @@ struct t_grab {
 
 t_class *s_class = nullptr;
 
-void *own_outlet(t_object *binding, t_object *)
-{
-    return outlet_nth(binding, 0);
-}
-
-grab_binding_outlet_fn s_binding_outlet = own_outlet;
-
 // The first result outlet, which stands in for the target's first outlet.
 void *source_of(t_grab *x)
 {
     return x->results > 0 ? outlet_nth(x, 0) : nullptr;
+}
+
+struct fanout {
+    void *source;
+    t_symbol *s;
+    short ac;
+    t_atom *av;
+};
+
+void fan(void *outlet, void *arg)
+{
+    auto *m = static_cast<fanout *>(arg);
+    outlet_fanmess(outlet, m->source, m->s, m->ac, m->av);
 }
 
 void relay(t_grab *x, t_symbol *s, long ac, t_atom *av)
@@ -47,8 +53,8 @@ void relay(t_grab *x, t_symbol *s, long ac, t_atom *av)
     if (!target || !object_valid(target))
         return;
     if (object_classname(target) == gensym("through")) {
-        if (void *out = s_binding_outlet(static_cast<t_object *>(target), x->scheduler))
-            outlet_fanmess(out, source, s, n, av);
+        fanout m{source, s, n, av};
+        through_with_outlet(static_cast<t_through *>(target), x->scheduler, fan, &m);
         return;
     }
     substmess(target, nullptr, source, s, n, av);
@@ -104,18 +110,13 @@ void *grab_new(t_atom_long n, t_symbol *name)
         x->connection = outlet_new(x, nullptr);
     for (t_atom_long i = 0; i < x->results; ++i)
         outlet_new(x, nullptr);
-    x->scheduler = scheduler_fromobject(&x->ob);
+    x->scheduler = through_scheduler_of_new(&x->ob);
     return x;
 }
 
 }
 
 extern "C" {
-
-void grab_set_binding_outlet(grab_binding_outlet_fn fn)
-{
-    s_binding_outlet = fn ? fn : own_outlet;
-}
 
 void grab_initclass(void)
 {

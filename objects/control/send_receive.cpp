@@ -41,26 +41,10 @@ struct t_receive {
 t_class *s_send_class;
 t_class *s_receive_class;
 
-// The object's patcher; while the constructor runs the object has none
-// yet, so the patcher being built stands in.
-t_object *patcher_of_new(t_object *x)
-{
-    t_object *patcher = nullptr;
-    if (object_obex_lookup(x, gensym("#P"), &patcher) != ERR_NONE || !patcher)
-        patcher = static_cast<t_object *>(gensym("#P")->s_thing);
-    return patcher && object_valid(patcher) ? patcher : nullptr;
-}
-
-t_object *scheduler_of_new(t_object *x)
-{
-    t_object *patcher = patcher_of_new(x);
-    return scheduler_fromobject(patcher ? patcher : x);
-}
-
 t_object *device_of_new(t_object *x)
 {
     t_object *device = nullptr;
-    if (t_object *patcher = patcher_of_new(x))
+    if (t_object *patcher = through_patcher_of_new(x))
         object_obex_lookup(patcher, gensym("##plugdevice##"), &device);
     return device;
 }
@@ -86,7 +70,7 @@ void *send_new(t_symbol *name)
         return nullptr;
     }
     x->binding = binding;
-    x->scheduler = scheduler_of_new(&x->ob);
+    x->scheduler = through_scheduler_of_new(&x->ob);
     x->device = device_of_new(&x->ob);
     return x;
 }
@@ -227,7 +211,7 @@ void *receive_new(t_symbol *name)
     x->out = outlet_new(x, nullptr);
     x->binding = binding;
     if (binding) {
-        x->scheduler = scheduler_of_new(&x->ob);
+        x->scheduler = through_scheduler_of_new(&x->ob);
         receive_attach(x);
     }
     return x;

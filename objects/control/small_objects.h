@@ -22,10 +22,4 @@ void stripnote_initclass(void);
 // is made when needed.
 void *stripnote_new(void);
 
-// How grab picks the binding of a named binding ("through") for its
-// scheduler: the outlet to fan out from. Until the bindings install their
-// own choice, the binding's own outlet is used.
-typedef void *(*grab_binding_outlet_fn)(t_object *binding, t_object *scheduler);
-void grab_set_binding_outlet(grab_binding_outlet_fn fn);
-
 }

@@ -6,6 +6,7 @@
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
 #include "zov/hashtab.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/post.h"
@@ -97,7 +98,9 @@ t_through *binding_make(t_symbol *name, t_object *scheduler)
     critical_new(&x->pendinglock);
     x->clock = scheduler ? clock_new_withscheduler(x, fn_cast<method>(pending_dispatch), scheduler)
                          : clock_new(x, fn_cast<method>(pending_dispatch));
-    if (!x->out || !x->pending || !x->clock) {
+    if (!scheduler)
+        systhread_rwlock_new(&x->valuelock, 1);
+    if (!x->out || !x->pending || !x->clock || (!scheduler && !x->valuelock)) {
         object_free(x);
         return nullptr;
     }
@@ -113,6 +116,9 @@ void through_free(t_through *x)
         sysmem_freeptr(x->value);
     x->value = nullptr;
     x->valuecount = 0;
+    if (x->valuelock)
+        systhread_rwlock_free(x->valuelock);
+    x->valuelock = nullptr;
     if (!x->scheduler && x->name) {
         if (x->name->s_thing == x)
             x->name->s_thing = nullptr;
@@ -359,6 +365,34 @@ void through_dblclick(t_through *) {}
 hashtab *through_instancetab()
 {
     return s_instancetab;
+}
+
+t_object *through_patcher_of_new(t_object *x)
+{
+    t_object *patcher = nullptr;
+    if (object_obex_lookup(x, gensym("#P"), &patcher) != ERR_NONE || !patcher)
+        patcher = static_cast<t_object *>(gensym("#P")->s_thing);
+    return patcher && object_valid(patcher) ? patcher : nullptr;
+}
+
+t_object *through_scheduler_of_new(t_object *x)
+{
+    t_object *patcher = through_patcher_of_new(x);
+    return scheduler_fromobject(patcher ? patcher : x);
+}
+
+void through_with_outlet(t_through *x, t_object *scheduler, void (*fn)(void *outlet, void *arg), void *arg)
+{
+    if (!x || !fn)
+        return;
+    // A receiver reached may free the last holder of the name, or detach
+    // the last receiver of the peer.
+    add_ref(&x->refcount, 1);
+    t_through *peer = scheduler ? find_peer(x, scheduler, true) : nullptr;
+    fn(peer ? peer->out : x->out, arg);
+    if (peer && add_ref(&peer->refcount, -1) == 0)
+        release_empty_peer(x);
+    through_detach(x);
 }
 
 extern "C" {

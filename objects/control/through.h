@@ -23,6 +23,7 @@ struct t_through {
     int32_t refcount;       // atomic, full barriers
     t_atom *value;          // the shared value, owned; null when count is 0
     t_atom_long valuecount;
+    t_systhread_rwlock valuelock; // guards value and valuecount; main binding only
     t_object *scheduler;    // null for the main binding; a peer's scheduler
     t_critical pendinglock; // guards pending
     std::vector<through_sendit_data *> *pending; // records in order, taken by the clock
@@ -65,3 +66,14 @@ ZOV_API void through_scheduler_sendit_extended(t_through *x, t_object *scheduler
 
 // The names that have a main binding (the class extra "instancetab").
 struct hashtab *through_instancetab();
+
+// The patcher of an object being made (while its constructor runs the
+// object has none yet, so the patcher being built stands in), and the
+// scheduler it runs on: what its receivers attach with.
+t_object *through_patcher_of_new(t_object *x);
+t_object *through_scheduler_of_new(t_object *x);
+
+// Calls fn with the outlet the receivers on the scheduler are attached to:
+// its peer's (looked up under the peer lock for reading), else the main
+// binding's own. The binding and the peer are held during the call.
+void through_with_outlet(t_through *x, t_object *scheduler, void (*fn)(void *outlet, void *arg), void *arg);

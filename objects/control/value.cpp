@@ -1,19 +1,26 @@
 // The box object "value": one message stored under a name and shared by
-// every value object of that name.
+// every value object of that name, kept in the name's binding (the one send
+// and receive of the name use). Objects of one name may store and send from
+// different threads: the value is copied in and out under the binding's
+// light value lock.
 #include "objects/control/value.h"
 
 #include "objects/control/assist_text.h"
 #include "core/symbols/atom_stack.h"
-#include "objects/control/value_binding.h"
+#include "objects/control/through.h"
 #include "zov/atom.h"
 #include "zov/class.h"
+#include "zov/dispatch.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/systhread.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -24,7 +31,7 @@ constexpr long kMaxSent = 32767;
 
 struct t_value {
     t_object ob;
-    value_binding *binding;
+    t_through *binding;
     void *outlet;
 };
 
@@ -36,13 +43,57 @@ method as_method(F f)
     return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
 }
 
+// Replaces the shared value with first (when given), then ac atoms of av.
+// The array is reallocated only when the count changes; when that fails the
+// old value stays.
+void store(t_through *b, const t_atom *first, long ac, const t_atom *av)
+{
+    ac = ac > 0 && av ? ac : 0;
+    const long n = ac + (first ? 1 : 0);
+    systhread_rwlock_wrlock(b->valuelock);
+    if (b->valuecount != n) {
+        t_atom *fresh = nullptr;
+        if (n > 0) {
+            fresh = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(sizeof(t_atom) * n)));
+            if (!fresh) {
+                systhread_rwlock_wrunlock(b->valuelock);
+                return;
+            }
+        }
+        if (b->value)
+            sysmem_freeptr(b->value);
+        b->value = fresh;
+        b->valuecount = n;
+    }
+    t_atom *to = b->value;
+    if (first)
+        *to++ = *first;
+    std::copy(av, av + ac, to);
+    systhread_rwlock_wrunlock(b->valuelock);
+}
+
+void store(t_through *b, long ac, const t_atom *av)
+{
+    store(b, nullptr, ac, av);
+}
+
+// Copies the shared value into out when it fits in room atoms; its count
+// either way.
+long copy_value(t_through *b, t_atom *out, long room)
+{
+    systhread_rwlock_rdlock(b->valuelock);
+    const auto n = static_cast<long>(b->valuecount);
+    if (out && n <= room)
+        std::copy(b->value, b->value + n, out);
+    systhread_rwlock_rdunlock(b->valuelock);
+    return n;
+}
+
 void store_with_selector(t_value *x, t_symbol *s, long ac, const t_atom *av)
 {
-    std::vector<t_atom> atoms(static_cast<size_t>(ac + 1));
-    atom_setsym(&atoms[0], s);
-    for (long i = 0; i < ac; ++i)
-        atoms[static_cast<size_t>(i + 1)] = av[i];
-    value_binding_store(x->binding, ac + 1, atoms.data());
+    t_atom selector;
+    atom_setsym(&selector, s);
+    store(x->binding, &selector, ac, av);
 }
 
 // Sends a copy: a receiver may store a value of another count into the
@@ -53,12 +104,12 @@ void value_bang(t_value *x)
     t_atom *atoms = stack.get();
     long room = atoms ? kAtomStackSize : 0;
     std::vector<t_atom> large;
-    long n = value_binding_copy(x->binding, atoms, room);
+    long n = copy_value(x->binding, atoms, room);
     while (n > room) {
         large.resize(static_cast<size_t>(n));
         atoms = large.data();
         room = n;
-        n = value_binding_copy(x->binding, atoms, room);
+        n = copy_value(x->binding, atoms, room);
     }
     if (n > kMaxSent)
         n = kMaxSent;
@@ -82,14 +133,14 @@ void value_int(t_value *x, t_atom_long n)
 {
     t_atom a;
     atom_setlong(&a, n);
-    value_binding_store(x->binding, 1, &a);
+    store(x->binding, 1, &a);
 }
 
 void value_float(t_value *x, double f)
 {
     t_atom a;
     atom_setfloat(&a, f);
-    value_binding_store(x->binding, 1, &a);
+    store(x->binding, 1, &a);
 }
 
 void value_symbol(t_value *x, t_symbol *s)
@@ -101,7 +152,7 @@ void value_symbol(t_value *x, t_symbol *s)
 
 void value_list(t_value *x, t_symbol *, long ac, t_atom *av)
 {
-    value_binding_store(x->binding, ac, av);
+    store(x->binding, ac, av);
 }
 
 void value_anything(t_value *x, t_symbol *s, long ac, t_atom *av)
@@ -112,7 +163,7 @@ void value_anything(t_value *x, t_symbol *s, long ac, t_atom *av)
 void value_dblclick(t_value *x)
 {
     if (zov_target_flags_get() & (0x01 | 0x20))
-        value_binding_dblclick(x->binding);
+        object_method(x->binding, gensym("dblclick"));
 }
 
 void value_assist(t_value *x, void *, long kind, long, char *dst)
@@ -121,14 +172,15 @@ void value_assist(t_value *x, void *, long kind, long, char *dst)
         return;
     if (kind == control_assist::kOutlet)
         std::snprintf(dst, kOutletAssistSize, "Value Shared by All value %s Objects",
-                      value_binding_name(x->binding)->s_name);
+                      x->binding->name->s_name);
     else
         control_assist::write(dst, "int or float Sets Value, bang Causes Output");
 }
 
 void value_free(t_value *x)
 {
-    value_binding_release(x->binding);
+    through_detach(x->binding);
+    x->binding = nullptr;
 }
 
 void *value_new(t_symbol *, long ac, t_atom *av)
@@ -137,18 +189,18 @@ void *value_new(t_symbol *, long ac, t_atom *av)
         object_error(gensym("#B")->s_thing, "value: new: missing or bad arguments");
         return nullptr;
     }
-    value_binding *b = value_binding_acquire(av[0].a_w.w_sym);
+    t_through *b = through_new(av[0].a_w.w_sym);
     if (!b)
         return nullptr;
     auto *x = static_cast<t_value *>(object_alloc(s_class));
     if (!x) {
-        value_binding_release(b);
+        through_detach(b);
         return nullptr;
     }
     x->binding = b;
     x->outlet = outlet_new(x, nullptr);
     if (ac > 1)
-        value_binding_store(b, ac - 1, av + 1);
+        store(b, ac - 1, av + 1);
     return x;
 }
 
@@ -156,6 +208,7 @@ void *value_new(t_symbol *, long ac, t_atom *av)
 
 extern "C" void value_initclass(void)
 {
+    through_initclass();
     t_class *c = class_new("value", as_method(value_new), as_method(value_free), sizeof(t_value), nullptr,
                            ATOM_VARARGS, 0);
     class_addmethod(c, as_method(value_bang), "bang", 0);

@@ -1,6 +1,6 @@
-#include "objects/control/value.h"
+#include "tests/objects/control/value_support.h"
 
-#include "tests/objects/control/box_support.h"
+#include <memory>
 
 #include <atomic>
 #include <iterator>
@@ -17,14 +17,13 @@ using zov_test::L;
 using zov_test::S;
 using strings = std::vector<std::string>;
 
-class ValueTest : public ::testing::Test {
+class ValueTest : public zov_test::value_test {
 protected:
     static void SetUpTestSuite()
     {
         zov_test::kernel_init();
-        value_initclass();
+        value_test::SetUpTestSuite();
     }
-    void SetUp() override { box_object::take(); }
 };
 
 TEST_F(ValueTest, objects_of_one_name_share_the_value)
@@ -67,13 +66,22 @@ TEST_F(ValueTest, stored_forms_are_sent_back)
     }
 }
 
-TEST_F(ValueTest, creation_needs_a_name)
+TEST_F(ValueTest, creation_needs_a_name_free_for_a_binding)
 {
-    for (const char *args : {"", "3 x"}) {
+    zov_test::named_receiver taken("value_test_taken");
+    const struct {
+        const char *args;
+        const char *error;
+    } cases[] = {
+        {"", "value: new: missing or bad arguments"},
+        {"3 x", "value: new: missing or bad arguments"},
+        {"value_test_taken 1", "value_test_taken: already exists"},
+    };
+    for (const auto &c : cases) {
         zov_test::console_capture console;
-        box_object x("value", args);
-        EXPECT_EQ(x.get(), nullptr) << args;
-        EXPECT_EQ(console.texts(), (strings{"value: new: missing or bad arguments"})) << args;
+        box_object x("value", c.args);
+        EXPECT_EQ(x.get(), nullptr) << c.args;
+        EXPECT_EQ(console.texts(), (strings{c.error})) << c.args;
     }
 }
 
@@ -147,6 +155,46 @@ TEST_F(ValueTest, assistance_names_the_value)
     char text[512];
     object_method(x.get(), gensym("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(0), text);
     EXPECT_STREQ(text, "Value Shared by All value value_test_assist Objects");
+}
+
+TEST_F(ValueTest, value_send_and_receive_of_one_name_share_its_binding)
+{
+    t_symbol *name = gensym("value_test_shared");
+    {
+        auto value = std::make_unique<box_object>("value", "value_test_shared 4");
+        box_object send("send", "value_test_shared");
+        auto receive = std::make_unique<box_object>("receive", "value_test_shared");
+        auto *binding = static_cast<t_through *>(name->s_thing);
+        ASSERT_NE(binding, nullptr);
+        EXPECT_EQ(object_classname(binding), gensym("through"));
+        ASSERT_EQ(binding->valuecount, 1);
+        EXPECT_EQ(atom_getlong(binding->value), 4);
+
+        send.send(0, "int", {L(7)});
+        EXPECT_EQ(box_object::take(), (strings{"out0 int i7"})) << "a send reaches the receive, not the value";
+        value->send(0, "bang");
+        EXPECT_EQ(box_object::take(), (strings{"out0 int i4"}));
+
+        // The send alone keeps the binding, and with it the value.
+        value.reset();
+        receive.reset();
+        EXPECT_EQ(name->s_thing, binding);
+        box_object later("value", "value_test_shared");
+        later.send(0, "bang");
+        EXPECT_EQ(box_object::take(), (strings{"out0 int i4"}));
+    }
+    EXPECT_EQ(name->s_thing, nullptr);
+    box_object fresh("value", "value_test_shared");
+    fresh.send(0, "bang");
+    EXPECT_TRUE(box_object::take().empty()) << "the value went with the binding";
+}
+
+TEST_F(ValueTest, dblclick_outside_an_editor_does_not_reach_the_binding)
+{
+    box_object x("value", "value_test_dblclick");
+    zov_test::binding_dblclick_probe probe(static_cast<t_through *>(gensym("value_test_dblclick")->s_thing));
+    object_method(x.get(), gensym("dblclick"));
+    EXPECT_EQ(probe.count(), 0);
 }
 
 }
