@@ -1,6 +1,9 @@
 // The zov program: starts the kernel, runs the main loop until quit is
 // asked (SIGINT, SIGTERM or --quit-after MS), and shuts the kernel down.
 #include "app/main_loop.h"
+#include "audio/soundfile/jsoundfile.h"
+#include "patcher/fontmap.h"
+#include "patcher/localize.h"
 #include "core/object/zov_core_init.h"
 #include "zov/fontinfo.h"
 #include "zov/jbox.h"
@@ -58,6 +61,9 @@ int main(int argc, char **argv)
     fontinfo_init();
     jbogus_initclass();
     pvar_initclass();
+    jsoundfile_initclass();
+    fontmap_init();
+    localize_init();
     {
         MainLoop loop;
         loop.setQuitAfter(ms);

@@ -119,10 +119,4 @@ short locatefile_extended(char *name, short *outvol, uint32_t *outtype, const ui
     return 0;
 }
 
-// Named folders arrive with the file-location settings.
-short path_sysnameinpath(const char *, short *)
-{
-    return -1;
-}
-
 }

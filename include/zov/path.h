@@ -180,7 +180,12 @@ ZOV_API void path_desanitizeplugname(const char *name, char *out);
 ZOV_API void path_printlist(t_pathlink *list);
 ZOV_API t_handle path_tobuffer(t_pathlink *list);
 ZOV_API void path_printnamed(const char *name);
+/* A folder by its own name: a sub-folder of the application's resources or
+   its own folder, else a search-path folder of that name (nameinpath; with
+   a parent, only that folder and its sub-folders). 0 when found. */
 ZOV_API short path_sysnameinpath(const char *name, short *path);
+ZOV_API short nameinpath(const char *name, short *path);
+ZOV_API short path_nameinpath(const char *name, short parent, short *path);
 ZOV_API void path_test(t_symbol *s);
 
 /* Folder iteration, in name order. */
