@@ -30,6 +30,15 @@
 
 struct jsonreader_stack_entry;
 
+// What the scan from one '{' finds: the colons of its first level, and
+// whether it passes more than the deepest nesting the sizing allows.
+struct jsonreader_sizing_answer {
+    t_atom_long position;
+    long colons;
+    long deepest; // the deepest nesting within, counted from the text's top
+    long depth;   // its own nesting, 1 for a brace at the top
+};
+
 struct jsonreader {
     t_object ob;
     const char *text;          // not owned; kept for the error text of the last parse
@@ -56,6 +65,11 @@ struct jsonreader {
     // two entries for every key.
     jsonreader_stack_entry *pool[32];
     int32_t pooled;
+    // The sizing scan's answer for each '{' of a large text, made in one
+    // pass at the first dictionary, in the order of the text; null before.
+    jsonreader_sizing_answer *sizing;
+    t_atom_long sizingcount;
+    t_atom_long sizingnext;
 };
 
 // Compact objects: the short header, no inlet and outlet words.
@@ -559,36 +573,78 @@ bool pop_array(jsonreader *x)
     return x->top && entry_add(x->top, a);
 }
 
-// Slots for the dictionary whose '{' is at the position: large texts count
-// the colons of its first level so that it need not grow while it fills.
-long dictionary_slots(jsonreader *x)
+// One pass gives every '{' what the scan from it would find: braces
+// (strings are not considered), and colons counted for the innermost open
+// brace, up to the end of the text or its first NUL byte.
+bool answer_sizing(jsonreader *x)
 {
-    if (x->length < k_sizing_threshold || x->sizingoff)
-        return DICTIONARY_DEFAULT_SLOTS;
-    const auto *p = reinterpret_cast<const unsigned char *>(x->text) + x->position;
-    const auto *end = reinterpret_cast<const unsigned char *>(x->text) + x->length;
-    while (p < end && *p && *p != '{')
-        ++p;
-    long depth = 0, colons = 0;
-    for (; p < end; ++p) {
-        // Large documents are scanned once per enclosing level: skip the
-        // bytes of no interest with one test each.
-        if (!sizing_stop[*p])
+    const auto *t = reinterpret_cast<const unsigned char *>(x->text);
+    t_atom_long braces = 0;
+    for (t_atom_long i = 0; i < x->length && t[i]; ++i)
+        braces += t[i] == '{';
+    const t_atom_long slots = braces ? braces : 1;
+    auto *answers = static_cast<jsonreader_sizing_answer *>(sysmem_newptr(slots * sizeof(jsonreader_sizing_answer)));
+    auto *open = static_cast<t_atom_long *>(sysmem_newptr(slots * sizeof(t_atom_long)));
+    if (!answers || !open) {
+        sysmem_freeptr(answers);
+        sysmem_freeptr(open);
+        return false;
+    }
+    t_atom_long n = 0, depth = 0;
+    for (t_atom_long i = 0; i < x->length; ++i) {
+        const unsigned char b = t[i];
+        if (!sizing_stop[b])
             continue;
-        if (*p == '{') {
-            if (++depth > k_sizing_maxdepth) {
-                x->sizingoff = 1;
-                return DICTIONARY_DEFAULT_SLOTS;
-            }
-        } else if (*p == '}') {
-            if (--depth == 0)
-                break;
-        } else if (*p == ':') {
-            colons += depth == 1;
+        if (b == '{') {
+            answers[n] = jsonreader_sizing_answer{i, 0, depth + 1, depth + 1};
+            open[depth++] = n++;
+        } else if (b == '}') {
+            if (depth == 0)
+                continue;
+            jsonreader_sizing_answer &closed = answers[open[--depth]];
+            if (depth > 0 && closed.deepest > answers[open[depth - 1]].deepest)
+                answers[open[depth - 1]].deepest = closed.deepest;
+        } else if (b == ':') {
+            if (depth > 0)
+                ++answers[open[depth - 1]].colons;
         } else {
             break; // NUL
         }
     }
+    // Braces left open at the end pass their depth outwards too.
+    for (; depth > 1; --depth) {
+        jsonreader_sizing_answer &inner = answers[open[depth - 1]];
+        if (inner.deepest > answers[open[depth - 2]].deepest)
+            answers[open[depth - 2]].deepest = inner.deepest;
+    }
+    sysmem_freeptr(open);
+    x->sizing = answers;
+    x->sizingcount = n;
+    x->sizingnext = 0;
+    return true;
+}
+
+// Slots for the dictionary whose '{' is at the position: large texts count
+// the colons of its first level so that it need not grow while it fills.
+// Braces that nest more than k_sizing_maxdepth deep below it turn the
+// sizing off for the rest of the parse.
+long dictionary_slots(jsonreader *x)
+{
+    if (x->length < k_sizing_threshold || x->sizingoff)
+        return DICTIONARY_DEFAULT_SLOTS;
+    if (!x->sizing && !answer_sizing(x))
+        return DICTIONARY_DEFAULT_SLOTS;
+    // Dictionaries open in the order of the text.
+    while (x->sizingnext < x->sizingcount && x->sizing[x->sizingnext].position < x->position)
+        ++x->sizingnext;
+    if (x->sizingnext >= x->sizingcount)
+        return DICTIONARY_DEFAULT_SLOTS;
+    const jsonreader_sizing_answer &a = x->sizing[x->sizingnext++];
+    if (a.deepest - a.depth + 1 > k_sizing_maxdepth) {
+        x->sizingoff = 1;
+        return DICTIONARY_DEFAULT_SLOTS;
+    }
+    long colons = a.colons;
     if (colons < 500)
         return DICTIONARY_DEFAULT_SLOTS;
     if (colons < 10000)
@@ -827,6 +883,8 @@ void parse_reset(jsonreader *x, const char *text, t_atom_long length)
     x->depth = 0;
     x->top = nullptr;
     x->tokenlen = 0;
+    x->sizing = nullptr;
+    x->sizingcount = x->sizingnext = 0;
 }
 
 void parse_end(jsonreader *x)
@@ -842,6 +900,8 @@ void parse_end(jsonreader *x)
     sysmem_freeptr(x->token);
     x->token = nullptr;
     x->tokenlen = x->tokencap = 0;
+    sysmem_freeptr(x->sizing);
+    x->sizing = nullptr;
 }
 
 void fail(jsonreader *x, int32_t recorded)
