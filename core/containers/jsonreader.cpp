@@ -332,6 +332,27 @@ constexpr transition_table make_transitions()
 
 constexpr transition_table state_transition_table = make_transitions();
 
+// Bytes that the loop may take in runs, as the table would take them one by
+// one: inside a string, the printable bytes that stay in the string; in
+// the states that white space leaves as they are, spaces and tabs.
+constexpr std::array<bool, 256> make_string_run()
+{
+    std::array<bool, 256> r{};
+    for (int b = 0x20; b < 0x80; ++b)
+        r[b] = ascii_class[b] != C_IGNORED && state_transition_table[ST_STRING][ascii_class[b]] == ST_STRING;
+    return r;
+}
+constexpr std::array<bool, 256> string_run = make_string_run();
+
+constexpr std::array<bool, NSTATES> make_white_run()
+{
+    std::array<bool, NSTATES> r{};
+    for (int s = 0; s < NSTATES; ++s)
+        r[s] = state_transition_table[s][C_SPACE] == s && state_transition_table[s][C_WHITE] == s;
+    return r;
+}
+constexpr std::array<bool, NSTATES> white_run = make_white_run();
+
 constexpr t_atom_long k_token_initial = 8192;
 constexpr t_atom_long k_entry_initial = 8;
 constexpr t_atom_long k_sizing_threshold = 250000;
@@ -579,23 +600,30 @@ bool pop_array(jsonreader *x)
 bool answer_sizing(jsonreader *x)
 {
     const auto *t = reinterpret_cast<const unsigned char *>(x->text);
-    t_atom_long braces = 0;
-    for (t_atom_long i = 0; i < x->length && t[i]; ++i)
-        braces += t[i] == '{';
-    const t_atom_long slots = braces ? braces : 1;
-    auto *answers = static_cast<jsonreader_sizing_answer *>(sysmem_newptr(slots * sizeof(jsonreader_sizing_answer)));
-    auto *open = static_cast<t_atom_long *>(sysmem_newptr(slots * sizeof(t_atom_long)));
-    if (!answers || !open) {
-        sysmem_freeptr(answers);
-        sysmem_freeptr(open);
-        return false;
-    }
+    t_atom_long capacity = 64;
+    auto *answers = static_cast<jsonreader_sizing_answer *>(sysmem_newptr(capacity * sizeof(jsonreader_sizing_answer)));
+    auto *open = static_cast<t_atom_long *>(sysmem_newptr(capacity * sizeof(t_atom_long)));
+    bool ok = answers && open;
     t_atom_long n = 0, depth = 0;
-    for (t_atom_long i = 0; i < x->length; ++i) {
+    for (t_atom_long i = 0; ok && i < x->length; ++i) {
         const unsigned char b = t[i];
         if (!sizing_stop[b])
             continue;
         if (b == '{') {
+            if (n == capacity) {
+                // Both arrays hold at most one place per brace.
+                capacity *= 2;
+                auto *a = static_cast<jsonreader_sizing_answer *>(
+                    sysmem_resizeptr(answers, capacity * sizeof(jsonreader_sizing_answer)));
+                auto *o = a ? static_cast<t_atom_long *>(sysmem_resizeptr(open, capacity * sizeof(t_atom_long)))
+                            : nullptr;
+                answers = a ? a : answers;
+                open = o ? o : open;
+                if (!a || !o) {
+                    ok = false;
+                    break;
+                }
+            }
             answers[n] = jsonreader_sizing_answer{i, 0, depth + 1, depth + 1};
             open[depth++] = n++;
         } else if (b == '}') {
@@ -612,12 +640,16 @@ bool answer_sizing(jsonreader *x)
         }
     }
     // Braces left open at the end pass their depth outwards too.
-    for (; depth > 1; --depth) {
+    for (; ok && depth > 1; --depth) {
         jsonreader_sizing_answer &inner = answers[open[depth - 1]];
         if (inner.deepest > answers[open[depth - 2]].deepest)
             answers[open[depth - 2]].deepest = inner.deepest;
     }
     sysmem_freeptr(open);
+    if (!ok) {
+        sysmem_freeptr(answers);
+        return false;
+    }
     x->sizing = answers;
     x->sizingcount = n;
     x->sizingnext = 0;
@@ -922,6 +954,27 @@ bool run(jsonreader *x)
     int32_t failure = k_none;
     t_atom_long pos = 0;
     for (; pos < length; ++pos) {
+        if (state == ST_STRING) {
+            t_atom_long end = pos;
+            t_atom_long room = x->tokencap - 8 - x->tokenlen;
+            while (end < length && end - pos < room && string_run[t[end]])
+                ++end;
+            if (end > pos) {
+                std::memcpy(x->token + x->tokenlen, t + pos, static_cast<size_t>(end - pos));
+                x->tokenlen += end - pos;
+                column += end - pos;
+                pos = end;
+                if (pos >= length)
+                    break;
+            }
+        } else if (white_run[state]) {
+            while (pos < length && (t[pos] == ' ' || t[pos] == '\t')) {
+                ++pos;
+                ++column;
+            }
+            if (pos >= length)
+                break;
+        }
         const unsigned char b = t[pos];
         ++column;
         if (b == 0)
