@@ -53,7 +53,13 @@ void append(t_jsonwriter *x, const char *text, size_t n)
     if (n == 0 || !reserve(x, n))
         return;
     char *out = *x->w_output + x->w_length;
-    std::memcpy(out, text, n);
+    // Most pieces are separators of a few bytes.
+    if (n <= 8) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = text[i];
+    } else {
+        std::memcpy(out, text, n);
+    }
     out[n] = '\0';
     x->w_length += static_cast<t_atom_long>(n);
 }
