@@ -5,6 +5,8 @@
 // strings (";", ",", "$1").
 #include "core/containers/jsonreader.h"
 
+#include "core/containers/dictionary.h"
+
 #include "core/object/dispatch.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -804,10 +806,9 @@ bool string_atom(jsonreader *x, t_atom *a)
 
 int32_t act_open_object(jsonreader *x)
 {
-    t_dictionary *d = dictionary_new_hashsize(dictionary_slots(x));
+    t_dictionary *d = dictionary_make(dictionary_slots(x), true);
     if (!d)
         return k_trouble;
-    dictionary_readonly(d, 1);
     stack_entry *e = push(x, MODE_DICTIONARY);
     if (!e) {
         object_free(d);
