@@ -354,7 +354,9 @@ t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_at
             result = ERR_NONE;
         } else if (t_dictionary_entry *n = dictionary_entry_new(key, &a)) {
             n->de_flags = entryflags;
-            if (hashtab_storeflags(d->d_hashtab, key, n, 0) != ERR_NONE) {
+            // The key was just found absent under the dictionary's lock: the
+            // table need not look for it again before it appends.
+            if (hashtab_storeflags(d->d_hashtab, key, n, HASHTAB_STORE_APPEND) != ERR_NONE) {
                 atom_setlong(&n->de_value, 0);
                 freeobject(&n->de_obj);
             } else if (linklist_append(d->d_linklist, n) < 0) {
