@@ -63,4 +63,25 @@ void BM_dictionary_build(benchmark::State &state)
 }
 BENCHMARK(BM_dictionary_build)->Arg(1000)->Arg(100000)->ArgName("keys");
 
+// The appends alone, while a dictionary grows to range(0) keys that are
+// existing symbols; time per key.
+void BM_dictionary_append(benchmark::State &state)
+{
+    start();
+    std::vector<t_symbol *> k = keys(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        t_dictionary *d = dictionary_new();
+        state.ResumeTiming();
+        for (size_t i = 0; i < k.size(); ++i)
+            dictionary_appendlong(d, k[i], static_cast<t_atom_long>(i));
+        state.PauseTiming();
+        object_free(d);
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_key"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_dictionary_append)->Arg(1000)->ArgName("keys");
+
 }

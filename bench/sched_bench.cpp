@@ -68,10 +68,17 @@ void BM_clock_rearmed_delay0(benchmark::State &state)
     constexpr long kPerPoll = 1000;
     long old = 0;
     sched_setpollthrottle(kPerPoll, &old);
+    // The manual clock stands still past every time the other cases used,
+    // and the clock is due then: each poll fires it 1,000 times.
+    constexpr double kNow = 2.0e10;
+    sched_testing_settime(kNow);
     s_rearmed = clock_new(nullptr, reinterpret_cast<method>(reinterpret_cast<void (*)()>(rearm)));
-    clock_fdelay(s_rearmed, 0);
+    clock_fset(s_rearmed, kNow);
+    long before = s_count;
     for (auto _ : state)
         sched_poll(0);
+    if (s_count - before != static_cast<long>(state.iterations()) * kPerPoll)
+        state.SkipWithError("the polls did not fire every event");
     clock_unset(s_rearmed);
     object_free(s_rearmed);
     sched_setpollthrottle(old, nullptr);

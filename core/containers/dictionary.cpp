@@ -221,6 +221,32 @@ void release_value(const t_atom *a, t_atom_long flags)
 
 }
 
+// A new dictionary; unlocked: made in unlocked use from the start, as
+// dictionary_readonly(d, 1) would leave it (its lists make their locks if
+// it is switched back).
+t_dictionary *dictionary_make(long slotcount, bool unlocked)
+{
+    dictionary_initclass();
+    auto *d = static_cast<t_dictionary *>(object_alloc(s_dictionary_class));
+    if (!d)
+        return nullptr;
+    d->d_hashtab = hashtab_new(slotcount);
+    d->d_linklist = unlocked ? linklist_new_readonly(1) : linklist_new();
+    // A new table has no slot lists yet to switch.
+    if (unlocked && d->d_hashtab)
+        d->d_hashtab->h_readonly = 1;
+    d->d_lock = nullptr;
+    d->d_locking = unlocked ? 0 : 1;
+    s_dictionary_instance_count.fetch_add(1);
+    s_dictionary_cum_instance_count.fetch_add(1);
+    if (!d->d_hashtab || !d->d_linklist || systhread_mutex_new(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE) != 0) {
+        d->d_lock = nullptr;
+        freeobject(&d->d_obj);
+        return nullptr;
+    }
+    return d;
+}
+
 extern "C" {
 
 // Making and freeing.
@@ -232,22 +258,7 @@ t_dictionary *dictionary_new(void)
 
 t_dictionary *dictionary_new_hashsize(long slotcount)
 {
-    dictionary_initclass();
-    auto *d = static_cast<t_dictionary *>(object_alloc(s_dictionary_class));
-    if (!d)
-        return nullptr;
-    d->d_hashtab = hashtab_new(slotcount);
-    d->d_linklist = linklist_new();
-    d->d_lock = nullptr;
-    d->d_locking = 1;
-    s_dictionary_instance_count.fetch_add(1);
-    s_dictionary_cum_instance_count.fetch_add(1);
-    if (!d->d_hashtab || !d->d_linklist || systhread_mutex_new(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE) != 0) {
-        d->d_lock = nullptr;
-        freeobject(&d->d_obj);
-        return nullptr;
-    }
-    return d;
+    return dictionary_make(slotcount, false);
 }
 
 void dictionary_free(t_dictionary *d)
@@ -343,7 +354,9 @@ t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_at
             result = ERR_NONE;
         } else if (t_dictionary_entry *n = dictionary_entry_new(key, &a)) {
             n->de_flags = entryflags;
-            if (hashtab_storeflags(d->d_hashtab, key, n, 0) != ERR_NONE) {
+            // The key was just found absent under the dictionary's lock: the
+            // table need not look for it again before it appends.
+            if (hashtab_storeflags(d->d_hashtab, key, n, HASHTAB_STORE_APPEND) != ERR_NONE) {
                 atom_setlong(&n->de_value, 0);
                 freeobject(&n->de_obj);
             } else if (linklist_append(d->d_linklist, n) < 0) {

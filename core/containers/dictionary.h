@@ -3,6 +3,10 @@
 
 #include "zov/dictionary.h"
 
+// A new dictionary of that many slots (dictionary_new_hashsize); with
+// unlocked, already in the unlocked use dictionary_readonly(d, 1) gives.
+t_dictionary *dictionary_make(long slotcount, bool unlocked);
+
 // The two instance counters: dictionaries alive and dictionaries ever made.
 t_atom_long dictionary_instance_count();
 t_atom_long dictionary_cumulative_instance_count();

@@ -5,6 +5,8 @@
 // strings (";", ",", "$1").
 #include "core/containers/jsonreader.h"
 
+#include "core/containers/dictionary.h"
+
 #include "core/object/dispatch.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -29,6 +31,15 @@
 #include <mutex>
 
 struct jsonreader_stack_entry;
+
+// What the scan from one '{' finds: the colons of its first level, and
+// whether it passes more than the deepest nesting the sizing allows.
+struct jsonreader_sizing_answer {
+    t_atom_long position;
+    long colons;
+    long deepest; // the deepest nesting within, counted from the text's top
+    long depth;   // its own nesting, 1 for a brace at the top
+};
 
 struct jsonreader {
     t_object ob;
@@ -56,6 +67,11 @@ struct jsonreader {
     // two entries for every key.
     jsonreader_stack_entry *pool[32];
     int32_t pooled;
+    // The sizing scan's answer for each '{' of a large text, made in one
+    // pass at the first dictionary, in the order of the text; null before.
+    jsonreader_sizing_answer *sizing;
+    t_atom_long sizingcount;
+    t_atom_long sizingnext;
 };
 
 // Compact objects: the short header, no inlet and outlet words.
@@ -318,6 +334,27 @@ constexpr transition_table make_transitions()
 
 constexpr transition_table state_transition_table = make_transitions();
 
+// Bytes that the loop may take in runs, as the table would take them one by
+// one: inside a string, the printable bytes that stay in the string; in
+// the states that white space leaves as they are, spaces and tabs.
+constexpr std::array<bool, 256> make_string_run()
+{
+    std::array<bool, 256> r{};
+    for (int b = 0x20; b < 0x80; ++b)
+        r[b] = ascii_class[b] != C_IGNORED && state_transition_table[ST_STRING][ascii_class[b]] == ST_STRING;
+    return r;
+}
+constexpr std::array<bool, 256> string_run = make_string_run();
+
+constexpr std::array<bool, NSTATES> make_white_run()
+{
+    std::array<bool, NSTATES> r{};
+    for (int s = 0; s < NSTATES; ++s)
+        r[s] = state_transition_table[s][C_SPACE] == s && state_transition_table[s][C_WHITE] == s;
+    return r;
+}
+constexpr std::array<bool, NSTATES> white_run = make_white_run();
+
 constexpr t_atom_long k_token_initial = 8192;
 constexpr t_atom_long k_entry_initial = 8;
 constexpr t_atom_long k_sizing_threshold = 250000;
@@ -559,36 +596,89 @@ bool pop_array(jsonreader *x)
     return x->top && entry_add(x->top, a);
 }
 
-// Slots for the dictionary whose '{' is at the position: large texts count
-// the colons of its first level so that it need not grow while it fills.
-long dictionary_slots(jsonreader *x)
+// One pass gives every '{' what the scan from it would find: braces
+// (strings are not considered), and colons counted for the innermost open
+// brace, up to the end of the text or its first NUL byte.
+bool answer_sizing(jsonreader *x)
 {
-    if (x->length < k_sizing_threshold || x->sizingoff)
-        return DICTIONARY_DEFAULT_SLOTS;
-    const auto *p = reinterpret_cast<const unsigned char *>(x->text) + x->position;
-    const auto *end = reinterpret_cast<const unsigned char *>(x->text) + x->length;
-    while (p < end && *p && *p != '{')
-        ++p;
-    long depth = 0, colons = 0;
-    for (; p < end; ++p) {
-        // Large documents are scanned once per enclosing level: skip the
-        // bytes of no interest with one test each.
-        if (!sizing_stop[*p])
+    const auto *t = reinterpret_cast<const unsigned char *>(x->text);
+    t_atom_long capacity = 64;
+    auto *answers = static_cast<jsonreader_sizing_answer *>(sysmem_newptr(capacity * sizeof(jsonreader_sizing_answer)));
+    auto *open = static_cast<t_atom_long *>(sysmem_newptr(capacity * sizeof(t_atom_long)));
+    bool ok = answers && open;
+    t_atom_long n = 0, depth = 0;
+    for (t_atom_long i = 0; ok && i < x->length; ++i) {
+        const unsigned char b = t[i];
+        if (!sizing_stop[b])
             continue;
-        if (*p == '{') {
-            if (++depth > k_sizing_maxdepth) {
-                x->sizingoff = 1;
-                return DICTIONARY_DEFAULT_SLOTS;
+        if (b == '{') {
+            if (n == capacity) {
+                // Both arrays hold at most one place per brace.
+                capacity *= 2;
+                auto *a = static_cast<jsonreader_sizing_answer *>(
+                    sysmem_resizeptr(answers, capacity * sizeof(jsonreader_sizing_answer)));
+                auto *o = a ? static_cast<t_atom_long *>(sysmem_resizeptr(open, capacity * sizeof(t_atom_long)))
+                            : nullptr;
+                answers = a ? a : answers;
+                open = o ? o : open;
+                if (!a || !o) {
+                    ok = false;
+                    break;
+                }
             }
-        } else if (*p == '}') {
-            if (--depth == 0)
-                break;
-        } else if (*p == ':') {
-            colons += depth == 1;
+            answers[n] = jsonreader_sizing_answer{i, 0, depth + 1, depth + 1};
+            open[depth++] = n++;
+        } else if (b == '}') {
+            if (depth == 0)
+                continue;
+            jsonreader_sizing_answer &closed = answers[open[--depth]];
+            if (depth > 0 && closed.deepest > answers[open[depth - 1]].deepest)
+                answers[open[depth - 1]].deepest = closed.deepest;
+        } else if (b == ':') {
+            if (depth > 0)
+                ++answers[open[depth - 1]].colons;
         } else {
             break; // NUL
         }
     }
+    // Braces left open at the end pass their depth outwards too.
+    for (; ok && depth > 1; --depth) {
+        jsonreader_sizing_answer &inner = answers[open[depth - 1]];
+        if (inner.deepest > answers[open[depth - 2]].deepest)
+            answers[open[depth - 2]].deepest = inner.deepest;
+    }
+    sysmem_freeptr(open);
+    if (!ok) {
+        sysmem_freeptr(answers);
+        return false;
+    }
+    x->sizing = answers;
+    x->sizingcount = n;
+    x->sizingnext = 0;
+    return true;
+}
+
+// Slots for the dictionary whose '{' is at the position: large texts count
+// the colons of its first level so that it need not grow while it fills.
+// Braces that nest more than k_sizing_maxdepth deep below it turn the
+// sizing off for the rest of the parse.
+long dictionary_slots(jsonreader *x)
+{
+    if (x->length < k_sizing_threshold || x->sizingoff)
+        return DICTIONARY_DEFAULT_SLOTS;
+    if (!x->sizing && !answer_sizing(x))
+        return DICTIONARY_DEFAULT_SLOTS;
+    // Dictionaries open in the order of the text.
+    while (x->sizingnext < x->sizingcount && x->sizing[x->sizingnext].position < x->position)
+        ++x->sizingnext;
+    if (x->sizingnext >= x->sizingcount)
+        return DICTIONARY_DEFAULT_SLOTS;
+    const jsonreader_sizing_answer &a = x->sizing[x->sizingnext++];
+    if (a.deepest - a.depth + 1 > k_sizing_maxdepth) {
+        x->sizingoff = 1;
+        return DICTIONARY_DEFAULT_SLOTS;
+    }
+    long colons = a.colons;
     if (colons < 500)
         return DICTIONARY_DEFAULT_SLOTS;
     if (colons < 10000)
@@ -716,10 +806,9 @@ bool string_atom(jsonreader *x, t_atom *a)
 
 int32_t act_open_object(jsonreader *x)
 {
-    t_dictionary *d = dictionary_new_hashsize(dictionary_slots(x));
+    t_dictionary *d = dictionary_make(dictionary_slots(x), true);
     if (!d)
         return k_trouble;
-    dictionary_readonly(d, 1);
     stack_entry *e = push(x, MODE_DICTIONARY);
     if (!e) {
         object_free(d);
@@ -827,6 +916,8 @@ void parse_reset(jsonreader *x, const char *text, t_atom_long length)
     x->depth = 0;
     x->top = nullptr;
     x->tokenlen = 0;
+    x->sizing = nullptr;
+    x->sizingcount = x->sizingnext = 0;
 }
 
 void parse_end(jsonreader *x)
@@ -842,6 +933,8 @@ void parse_end(jsonreader *x)
     sysmem_freeptr(x->token);
     x->token = nullptr;
     x->tokenlen = x->tokencap = 0;
+    sysmem_freeptr(x->sizing);
+    x->sizing = nullptr;
 }
 
 void fail(jsonreader *x, int32_t recorded)
@@ -862,6 +955,27 @@ bool run(jsonreader *x)
     int32_t failure = k_none;
     t_atom_long pos = 0;
     for (; pos < length; ++pos) {
+        if (state == ST_STRING) {
+            t_atom_long end = pos;
+            t_atom_long room = x->tokencap - 8 - x->tokenlen;
+            while (end < length && end - pos < room && string_run[t[end]])
+                ++end;
+            if (end > pos) {
+                std::memcpy(x->token + x->tokenlen, t + pos, static_cast<size_t>(end - pos));
+                x->tokenlen += end - pos;
+                column += end - pos;
+                pos = end;
+                if (pos >= length)
+                    break;
+            }
+        } else if (white_run[state]) {
+            while (pos < length && (t[pos] == ' ' || t[pos] == '\t')) {
+                ++pos;
+                ++column;
+            }
+            if (pos >= length)
+                break;
+        }
         const unsigned char b = t[pos];
         ++column;
         if (b == 0)

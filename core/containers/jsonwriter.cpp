@@ -17,6 +17,7 @@
 #include "zov/utils.h"
 #include "zov/zstring.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -53,7 +54,13 @@ void append(t_jsonwriter *x, const char *text, size_t n)
     if (n == 0 || !reserve(x, n))
         return;
     char *out = *x->w_output + x->w_length;
-    std::memcpy(out, text, n);
+    // Most pieces are separators of a few bytes.
+    if (n <= 8) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = text[i];
+    } else {
+        std::memcpy(out, text, n);
+    }
     out[n] = '\0';
     x->w_length += static_cast<t_atom_long>(n);
 }
@@ -71,6 +78,18 @@ void indent(t_jsonwriter *x)
     x->w_length += static_cast<t_atom_long>(n);
 }
 
+// The bytes a JSON string cannot hold as they are (and the NUL that ends
+// the text): control bytes, the double quote and the backslash.
+constexpr std::array<bool, 256> make_escape_needed()
+{
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 0x20; ++b)
+        t[b] = true;
+    t['"'] = t['\\'] = true;
+    return t;
+}
+constexpr std::array<bool, 256> escape_needed = make_escape_needed();
+
 // A JSON string of prefix and text; the prefix needs no escapes.
 void write_escaped(t_jsonwriter *x, const char *prefix, const char *text)
 {
@@ -84,6 +103,17 @@ void write_escaped(t_jsonwriter *x, const char *prefix, const char *text)
     std::memcpy(out, prefix, np);
     out += np;
     for (const char *p = text; *p; ++p) {
+        // Runs of bytes that need no escape are copied as they are.
+        const char *run = p;
+        while (!escape_needed[static_cast<unsigned char>(*run)])
+            ++run;
+        if (run > p) {
+            std::memcpy(out, p, static_cast<size_t>(run - p));
+            out += run - p;
+            p = run;
+            if (!*p)
+                break;
+        }
         char c = *p;
         char e = 0;
         switch (c) {

@@ -42,14 +42,25 @@ std::atomic<long> s_freeobject_entercount{0};
 thread_local t_class *t_inheritance_class = nullptr;
 
 // The objects this thread is freeing, innermost last: a free of one of
-// them from inside its own destructors is ignored.
+// them from inside its own destructors is ignored. Every free asks, and
+// frees nest as deep as containers do: a mask of address bits per level
+// answers most questions without the walk.
 struct freeing_stack {
     static constexpr int kDepth = 64;
     t_object *objects[kDepth];
+    uint64_t masks[kDepth]; // the bits of the objects up to each level
     int depth = 0;
 
+    static uint64_t bit_of(const t_object *x)
+    {
+        return uint64_t(1) << ((reinterpret_cast<uintptr_t>(x) >> 4) & 63);
+    }
     bool contains(const t_object *x) const
     {
+        if (depth == 0)
+            return false;
+        if (depth <= kDepth && !(masks[depth - 1] & bit_of(x)))
+            return false;
         for (int i = 0; i < depth && i < kDepth; ++i)
             if (objects[i] == x)
                 return true;
@@ -57,8 +68,10 @@ struct freeing_stack {
     }
     void push(t_object *x)
     {
-        if (depth < kDepth)
+        if (depth < kDepth) {
             objects[depth] = x;
+            masks[depth] = (depth ? masks[depth - 1] : 0) | bit_of(x);
+        }
         ++depth;
     }
     void pop() { --depth; }
@@ -131,6 +144,11 @@ void free_ports(void **head)
 // took over its superclass's destructor has it called once.
 void run_free_functions(t_object *x, const t_class *c)
 {
+    if (!c->c_superclass) {
+        if (method fn = c->c_freefun)
+            fn_cast<freefun>(fn)(x);
+        return;
+    }
     method done[16];
     size_t ndone = 0;
     for (; c; c = c->c_superclass) {

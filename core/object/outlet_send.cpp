@@ -318,6 +318,11 @@ struct send_frame {
     return true;
 }
 
+// Connection flags: bit 0 a monitor looks at each message; the kernel's
+// own mark of a node that outlet_rm removed during a send.
+constexpr t_ptr_int kConnectionRetired = t_ptr_int(1) << 30;
+constexpr t_ptr_int kLookedOrRetired = 1 | kConnectionRetired;
+
 // Whether a target is looked at before it is called: a flag test of the
 // connection and one of the frame.
 [[gnu::always_inline]] inline bool looks(const t_dll *c, const send_frame *tf)
@@ -504,10 +509,8 @@ struct bang_kind {
 
     void cache(t_outlet *x) { outlet_cache(x, _sym_bang, 0, nullptr); }
     void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_bang, 0, nullptr); }
-    bool deliver(send_frame *tf, t_dll *c, void *target)
+    void deliver_plain(t_dll *c, void *target)
     {
-        if (!show(tf, c, _sym_bang, 0, nullptr)) [[unlikely]]
-            return false;
         if constexpr (kTyped) {
             method m = typed_method(c);
             if (!is_nullfn(m)) [[likely]]
@@ -517,6 +520,12 @@ struct bang_kind {
         } else if (method m = own_method(target, _sym_bang)) {
             fn_cast<void *(*)(void *)>(m)(target);
         }
+    }
+    bool deliver(send_frame *tf, t_dll *c, void *target)
+    {
+        if (!show(tf, c, _sym_bang, 0, nullptr)) [[unlikely]]
+            return false;
+        deliver_plain(c, target);
         return true;
     }
 };
@@ -574,6 +583,7 @@ struct number_kind {
         }
         return true;
     }
+    void deliver_plain(t_dll *c, void *target) { call(c, target, v); }
     bool deliver(send_frame *tf, t_dll *c, void *target)
     {
         if (looks(c, tf)) [[unlikely]]
@@ -653,11 +663,17 @@ template <template <bool> class Kind, typename... Value>
     Kind<true> k{v...};
     for (t_dll *c = __atomic_load_n(&x->o_connections, __ATOMIC_ACQUIRE); c;) {
         t_dll *next = c->d_next;
-        if (void *target = c->d_x1) [[likely]] {
+        // One test finds both a monitored and a removed connection.
+        if (!(c->d_flags & kLookedOrRetired)) [[likely]] {
+            k.deliver_plain(c, c->d_x1);
+        } else if (void *target = c->d_x1) {
             k.deliver(nullptr, c, target);
-            if (overflow_stops(r, owner)) [[unlikely]]
-                break;
+        } else {
+            c = next;
+            continue;
         }
+        if (overflow_stops(r, owner)) [[unlikely]]
+            break;
         c = next;
     }
     if (--r.depth == 0) [[unlikely]] {
@@ -981,6 +997,7 @@ bool outlet_send_retire(t_dll *node)
         return false;
     node->d_x1 = nullptr;
     node->d_x2 = nullptr;
+    node->d_flags |= kConnectionRetired;
     node->d_prev = r.retired;
     r.retired = node;
     return true;

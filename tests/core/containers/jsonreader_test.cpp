@@ -379,6 +379,20 @@ TEST_F(JsonReaderTest, sizing_gives_up_for_deep_documents)
     EXPECT_EQ(slots_of(document(9), "big"), 59);
 }
 
+// Braces inside strings count as braces, left open or not.
+TEST_F(JsonReaderTest, sizing_counts_the_braces_of_strings)
+{
+    auto document = [](int open) {
+        std::string text = "{\"text\": \"" + std::string(static_cast<size_t>(open), '{') + "\", \"big\": {" +
+                           keys(600) + "\"last\": 0}, \"pad\": \"";
+        return text + std::string(250000, 'p') + "\"}";
+    };
+    // The top level never closes for the count, and "big" is sized alone.
+    EXPECT_EQ(slots_of(document(3), "big"), 113);
+    // Eleven levels below the top: sizing is off before "big" is reached.
+    EXPECT_EQ(slots_of(document(10), "big"), 59);
+}
+
 TEST_F(JsonReaderTest, skipobject_finds_the_matching_brace)
 {
     struct row {
