@@ -1,0 +1,81 @@
+#include "support/console_capture.h"
+#include "support/file_tree.h"
+#include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
+#include "support/temp_home.h"
+#include "zov/kernel.h"
+#include "zov/path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One HOME for the program: the shared folder is remembered once found.
+zov_test::temp_home *g_home = nullptr;
+
+class UserFolders : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!g_home)
+            g_home = new zov_test::temp_home;
+        zov_test::kernel_init_editor();
+    }
+    const zov_test::temp_home &home() const { return *g_home; }
+};
+
+TEST_F(UserFolders, names_follow_the_major_version_in_the_editor)
+{
+    EXPECT_STREQ(path_userzovfolderbasename(), "Zov 9");
+    EXPECT_STREQ(path_userzovfolderbasename_previousversion(), "Zov 8");
+    EXPECT_STREQ(path_userzovfoldername(), "Zov 9");
+}
+
+TEST_F(UserFolders, preferences_folder_is_made_only_when_asked)
+{
+    fs::remove_all(home() / ".local");
+    short path = 1;
+    EXPECT_EQ(preferences_path(nullptr, 0, &path), -1);
+    EXPECT_EQ(path, 0);
+    EXPECT_FALSE(fs::exists(home().settings()));
+
+    ASSERT_EQ(preferences_path(nullptr, 1, &path), 0);
+    EXPECT_EQ(path, zov_test::folder_id(home().settings()));
+    short again = 0;
+    EXPECT_EQ(preferences_path(nullptr, 0, &again), 0);
+    EXPECT_EQ(again, path);
+}
+
+TEST_F(UserFolders, sub_folder_of_the_preferences_is_made_with_the_flag)
+{
+    short prefs = 0, sub = 0;
+    ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    EXPECT_EQ(preferences_subpath("Cache", prefs, 0, &sub), -1);
+    EXPECT_EQ(preferences_subpath("Cache", prefs, 1, &sub), 0);
+    EXPECT_TRUE(fs::is_directory(home().settings() + "/Cache"));
+    short found = 0;
+    EXPECT_EQ(preferences_subpath("Cache", prefs, 0, &found), 0);
+    EXPECT_EQ(found, sub);
+}
+
+TEST_F(UserFolders, user_and_shared_folders_are_made_in_documents_and_the_first_data_dir)
+{
+    short user = path_userzovfolder();
+    ASSERT_NE(user, 0);
+    EXPECT_EQ(user, zov_test::folder_id(home() / "Documents/Zov 9"));
+    short shared = path_systemzovfolder();
+    ASSERT_NE(shared, 0);
+    EXPECT_EQ(shared, zov_test::folder_id(home() / "shared/Zov 9"));
+    EXPECT_EQ(path_appsupport_zovfolder(), zov_test::folder_id(home() / ".local/share/Orvane/Zov 9"));
+    EXPECT_EQ(path_examplesfolder(), 0);
+    fs::create_directories(home() / ".local/share/Orvane/Zov 9/Examples");
+    EXPECT_EQ(path_examplesfolder(), zov_test::folder_id(home() / ".local/share/Orvane/Zov 9/Examples"));
+}
+
+}
