@@ -2,7 +2,9 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/path_helpers.h"
+#include "support/sched_driver.h"
 #include "support/search_path.h"
+#include "platform/folderwatch/folderwatch.h"
 #include "core/path/pathcache.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
@@ -12,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utime.h>
 
 namespace fs = std::filesystem;
@@ -203,6 +207,29 @@ TEST_F(PathCache, the_search_cache_follows_folders_joining_and_leaving_the_searc
     t_object *paths = pathcache_fast_getpaths(search);
     EXPECT_EQ(linklist_getsize(reinterpret_cast<linklist *>(paths)), 1);
     object_free(paths);
+}
+
+TEST_F(PathCache, a_file_added_later_is_found_once_the_watcher_clock_fired)
+{
+    zov_test::sched_driver driver;
+    fs::create_directories(tmp / "A");
+    zov_test::search_path_set({tmp / "A"});
+    path_buildcache();
+    auto *search = static_cast<t_pathcache_fast *>(path_getcache());
+    driver.settime(0);
+    long before = platform_folderwatch_events();
+    zov_test::write_file(tmp / "A/late.txt", "");
+    for (int i = 0; i < 1000 && platform_folderwatch_events() == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    char name[MAX_PATH_CHARS] = "late.txt";
+    short path = 0;
+    uint32_t type = 0;
+    EXPECT_EQ(pathcache_fast_locatefile(search, name, &path, &type, nullptr, 0), -1);
+    driver.advance(1000);
+    EXPECT_EQ(pathcache_fast_locatefile(search, name, &path, &type, nullptr, 0), 0);
+    EXPECT_EQ(path, folder_id(tmp / "A"));
+    EXPECT_EQ(type, kTEXT);
 }
 
 }
