@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kTEXT = 0x54455854;
 constexpr uint32_t kJSON = 0x4a534f4e;
 
-// 100 folders of 100 files, half ".txt", half ".json", with their ids.
+// 100 folders of 100 files, half ".txt" (TEXT), half ".zovpat" (JSON).
 const std::vector<short> &folders()
 {
     static std::string root;
@@ -37,7 +37,7 @@ const std::vector<short> &folders()
             std::string dir = root + "/d" + std::to_string(f);
             fs::create_directories(dir);
             for (int i = 0; i < 100; ++i)
-                std::ofstream(dir + "/f" + std::to_string(f) + "_" + std::to_string(i) + (i % 2 ? ".json" : ".txt"));
+                std::ofstream(dir + "/f" + std::to_string(f) + "_" + std::to_string(i) + (i % 2 ? ".zovpat" : ".txt"));
             short id = 0;
             char name[MAX_PATH_CHARS];
             path_frompathname(dir.c_str(), &id, name);
@@ -77,7 +77,8 @@ void BM_pathcache_lookup_full_name(benchmark::State &state)
     uint32_t type = 0;
     for (auto _ : state) {
         std::snprintf(name, sizeof name, "F57_42.TXT");
-        benchmark::DoNotOptimize(pathcache_fast_locatefile(x, name, &path, &type, nullptr, 0));
+        if (pathcache_fast_locatefile(x, name, &path, &type, nullptr, 0))
+            state.SkipWithError("not found");
     }
 }
 BENCHMARK(BM_pathcache_lookup_full_name);
@@ -91,7 +92,8 @@ void BM_pathcache_lookup_base_name_of_one_candidate(benchmark::State &state)
     uint32_t type = 0;
     for (auto _ : state) {
         std::snprintf(name, sizeof name, "f57_43");
-        benchmark::DoNotOptimize(pathcache_fast_locatefile(x, name, &path, &type, types, 2));
+        if (pathcache_fast_locatefile(x, name, &path, &type, types, 2))
+            state.SkipWithError("not found");
     }
 }
 BENCHMARK(BM_pathcache_lookup_base_name_of_one_candidate);
