@@ -7,6 +7,7 @@
 #include "core/object/dispatch.h"
 #include "core/path/pathobject.h"
 #include "platform/folderwatch/folderwatch.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/clock.h"
 #include "zov/logging.h"
@@ -18,6 +19,7 @@
 #include "zov/symbol.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -31,7 +33,7 @@ struct t_filewatcher {
     t_object *owner;
     short path;
     char name[2048];
-    uint64_t moddate;
+    t_atom_long moddate; // whole seconds since 1904
     t_clock *clock;
     platform_foldersub *sub;
     t_object *eventwatcher;
@@ -78,6 +80,12 @@ void initclasses()
                                 nullptr, 0);
     class_addmethod(s_watcher_class, fn_cast<method>(filewatcher_start), "start", 0);
     class_addmethod(s_watcher_class, fn_cast<method>(filewatcher_stop), "stop", 0);
+    class_addattr(s_watcher_class, attr_offset_new("moddate", gensym("atom_long"), 0, nullptr, nullptr,
+                                                   offsetof(t_filewatcher, moddate)));
+    class_addattr(s_watcher_class,
+                  attr_offset_new("started", gensym("char"), 514, nullptr, nullptr, offsetof(t_filewatcher, started)));
+    class_addattr(s_watcher_class,
+                  attr_offset_new("path", gensym("filepath"), 514, nullptr, nullptr, offsetof(t_filewatcher, path)));
     class_register(nobox, s_watcher_class);
     s_manager_class = class_new("filewatchermanager", nullptr, fn_cast<method>(manager_free),
                                 sizeof(t_filewatchermanager), nullptr, 0);
@@ -128,9 +136,9 @@ void watcher_update(t_filewatcher *x)
         return;
     if (x->name[0]) {
         uint64_t date = 0;
-        if (path_getfilemoddate(x->name, x->path, &date) == 0 && date == x->moddate)
+        if (path_getfilemoddate(x->name, x->path, &date) == 0 && static_cast<t_atom_long>(date) == x->moddate)
             return;
-        x->moddate = date;
+        x->moddate = static_cast<t_atom_long>(date);
     } else {
         x->moddate = 0;
     }
@@ -219,8 +227,10 @@ long filewatcher_start(t_object *o)
     auto *x = reinterpret_cast<t_filewatcher *>(o);
     if (!x || x->path > 0)
         return -1;
-    if (x->name[0] && path_getfilemoddate(x->name, x->path, &x->moddate))
+    uint64_t date = 0;
+    if (x->name[0] && path_getfilemoddate(x->name, x->path, &date))
         return -1;
+    x->moddate = static_cast<t_atom_long>(date);
     if (x->started)
         filewatcher_stop(o);
     if (!s_bundle_unavailable) {

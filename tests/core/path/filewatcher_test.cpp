@@ -4,6 +4,7 @@
 #include "support/sched_driver.h"
 #include "core/object/dispatch.h"
 #include "platform/folderwatch/folderwatch.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/filewatcher.h"
 #include "zov/object.h"
@@ -128,6 +129,8 @@ TEST_F(FileWatcher, a_file_is_told_only_when_its_whole_second_date_changed)
     short folder = zov_test::folder_id(tmp.path());
     t_object *w = filewatcher_new(&owner->ob, folder, "f.txt");
     ASSERT_EQ(filewatcher_start(w), 0);
+    EXPECT_EQ(object_attr_getlong(w, gensym("moddate")), 2000000 + 2082844800LL);
+    EXPECT_EQ(object_attr_getlong(w, gensym("started")), 1);
     driver.settime(0);
     write("f.txt", "same date", 2000000);
     driver.advance(1000);
