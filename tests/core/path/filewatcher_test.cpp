@@ -178,6 +178,23 @@ TEST_F(FileWatcher, a_folder_that_cannot_be_referenced_fails_to_start)
     object_free(owner);
 }
 
+TEST_F(FileWatcher, a_failed_subscription_posts_its_error_and_counts_as_started)
+{
+    fs::create_directories(tmp / "gone");
+    short gone = zov_test::folder_id(tmp / "gone");
+    fs::remove(tmp / "gone");
+    watch_owner *owner = owner_new();
+    t_object *w = filewatcher_new(&owner->ob, gone, nullptr);
+    zov_test::console_capture console;
+    EXPECT_EQ(filewatcher_start(w), 0);
+    ASSERT_EQ(console.size(), 1u);
+    EXPECT_EQ(console.rows()[0].kind, 1);
+    EXPECT_EQ(console.texts()[0], "filewatcher: " + tmp / "gone" + ": can't subscribe to file, error -2"); // ENOENT; ENOSPC gives -28
+    EXPECT_EQ(object_attr_getlong(w, gensym("started")), 1);
+    object_free(w);
+    object_free(owner);
+}
+
 TEST_F(FileWatcher, clients_share_a_watcher_and_the_sender_is_not_told)
 {
     short folder = zov_test::folder_id(tmp.path());
