@@ -78,4 +78,38 @@ TEST_F(UserFolders, user_and_shared_folders_are_made_in_documents_and_the_first_
     EXPECT_EQ(path_examplesfolder(), zov_test::folder_id(home() / ".local/share/Orvane/Zov 9/Examples"));
 }
 
+// The source is "Examples" beside the support folder (this program's
+// folder), made here for the test and removed afterwards.
+TEST_F(UserFolders, examples_are_copied_once_and_again_when_the_record_no_longer_matches)
+{
+    fs::path source = fs::canonical("/proc/self/exe").parent_path().parent_path() / "Examples";
+    zov_test::write_file(source / "one/patch.txt", "1");
+    std::string dest = home() / ".local/share/Orvane/Zov 9/Examples";
+    std::string record = home().settings() + "/examples_info.json";
+    fs::remove_all(dest);
+
+    path_copyexamples();
+    EXPECT_EQ(zov_test::read_file(dest + "/one/patch.txt"), "1");
+    std::string text = zov_test::read_file(record);
+    EXPECT_NE(text.find("\"version\""), std::string::npos);
+    EXPECT_NE(text.find("\"one\""), std::string::npos);
+    short copy = zov_test::folder_id(dest);
+    bool listed = false;
+    for (t_pathlink *l = path_searchlist; l; l = l->l_next)
+        listed = listed || l->l_path == copy;
+    EXPECT_TRUE(listed);
+
+    // A current copy is left alone; a record that does not match replaces it.
+    auto date = fs::last_write_time(dest + "/one");
+    zov_test::write_file(dest + "/one/mine.txt", "kept");
+    fs::last_write_time(dest + "/one", date); // the folder's date is what the record checks
+    path_copyexamples();
+    EXPECT_TRUE(fs::exists(dest + "/one/mine.txt"));
+    zov_test::write_file(record, "{ \"version\" : \"0\" }");
+    path_copyexamples();
+    EXPECT_FALSE(fs::exists(dest + "/one/mine.txt"));
+    EXPECT_EQ(zov_test::read_file(dest + "/one/patch.txt"), "1");
+    fs::remove_all(source);
+}
+
 }
