@@ -202,4 +202,24 @@ TEST_F(SearchPrefs, app_path_is_sent_as_a_selector_with_a_final_slash)
     EXPECT_EQ(zov_test::zov_received(), (std::vector<std::string>{std::string(app) + "/"}));
 }
 
+TEST_F(SearchPrefs, help_path_joins_the_help_list_and_none_only_clears_it)
+{
+    std::string a = disk(home / "a");
+    path_sethelppath(gensym(a.c_str()));
+    bool listed = false;
+    for (t_pathlink *l = path_helplist; l; l = l->l_next)
+        listed = listed || l->l_path == zov_test::folder_id(home / "a/sub");
+    EXPECT_TRUE(listed);
+    t_symbol *s = nullptr;
+    path_getprefstring(3, 0, &s);
+    EXPECT_EQ(s->s_name, a);
+    path_sethelppath(gensym("<none>"));
+    path_getprefstring(3, 0, &s);
+    EXPECT_STREQ(s->s_name, "<none>:/"); // the kinds other than 1 come back in volume form
+    path_getprefstring(0, 0, &s);
+    EXPECT_STREQ(s->s_name, "zov-startup:/");
+    path_getprefstring(2, 0, &s);
+    EXPECT_STREQ(s->s_name, "");
+}
+
 }
