@@ -1,13 +1,20 @@
+#include "core/sched/sched_poll.h"
 #include "support/console_capture.h"
+#include "support/forwarding_core_interface.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/path_helpers.h"
 #include "support/temp_home.h"
+#include "support/zov_receiver.h"
 #include "zov/kernel.h"
+#include "zov/sched.h"
 #include "zov/path.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -110,6 +117,37 @@ TEST_F(UserFolders, examples_are_copied_once_and_again_when_the_record_no_longer
     EXPECT_FALSE(fs::exists(dest + "/one/mine.txt"));
     EXPECT_EQ(zov_test::read_file(dest + "/one/patch.txt"), "1");
     fs::remove_all(source);
+}
+
+// Agrees to suspend the package start-up and counts the resumptions.
+class package_startup : public zov_test::forwarding_core_interface {
+public:
+    long packages_suspend_startup() override { return 0; }
+    void packages_resume_startup() override { ++resumed; }
+    std::atomic<int> resumed{0};
+};
+
+TEST_F(UserFolders, the_first_run_copies_the_previous_versions_packages_on_a_thread)
+{
+    std::string docs = home() / "Docs2";
+    zov_test::scoped_env env("XDG_DOCUMENTS_DIR", docs.c_str());
+    zov_test::write_file(docs + "/Zov 8/Packages/pkg/a.txt", "a");
+    zov_test::zov_stand_in_scope zov; // the resumption is deferred to the application object
+    package_startup startup;
+    zov_test::console_capture console;
+    ASSERT_NE(path_userzovfolder(), 0);
+    // The thread ends by deferring the resumption to the main thread.
+    for (int i = 0; startup.resumed.load() == 0 && i < 2000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sched_dequeue();
+        sysqelem_dequeue();
+    }
+    EXPECT_EQ(startup.resumed.load(), 1);
+    EXPECT_EQ(zov_test::read_file(docs + "/Zov 9/Packages/pkg/a.txt"), "a");
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{
+                                   "Zov copied your Zov 8 Packages to '~/Documents/Zov 9/Packages'.",
+                                   "Restart Zov to complete the transition process.",
+                               }));
 }
 
 }
