@@ -137,6 +137,13 @@ TEST_F(SearchPrefs, recursive_and_plain_entries_build_the_list_and_save_as_given
     EXPECT_EQ(flags, 0);
 }
 
+TEST_F(SearchPrefs, a_path_is_saved_as_given_not_made_absolute)
+{
+    set(5, "/no/such/folder", "posix");
+    set(6, "vol/folder", "volume"); // in the slash form a first component is a volume
+    EXPECT_EQ(file(), "zov setsearchpath 5 /no/such/folder posix;\rzov setsearchpath 6 vol:/folder volume;\r");
+}
+
 TEST_F(SearchPrefs, built_in_entries_are_never_written)
 {
     path_setprefstring(1, 1, gensym(disk(home / "a").c_str()), 17, gensym("User Library"), 1);
