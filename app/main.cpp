@@ -5,10 +5,12 @@
 #include "patcher/fontmap.h"
 #include "patcher/localize.h"
 #include "core/object/zov_core_init.h"
+#include "zov/boxcolor.h"
 #include "zov/fontinfo.h"
 #include "zov/jbox.h"
 #include "core/sched/sched_poll.h"
 #include "zov/kernel.h"
+#include "zov/path.h"
 #include "zov/quittask.h"
 
 #include <pthread.h>
@@ -57,6 +59,10 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &quitsignals, nullptr);
 
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
+    path_initprefs();
+    path_copyexamples();
+    path_tempfolder();
+    boxcolor_init();
     // The patcher classes the application's start-up will register.
     fontinfo_init();
     jbogus_initclass();
@@ -64,6 +70,7 @@ int main(int argc, char **argv)
     jsoundfile_initclass();
     fontmap_init();
     localize_init();
+    path_buildcache();
     {
         MainLoop loop;
         loop.setQuitAfter(ms);
@@ -81,7 +88,9 @@ int main(int argc, char **argv)
     // Quit: the scheduler closes, the quit tasks run, and the object system
     // lets go of its helpers while the kernel still runs.
     sched_close();
+    path_deletetempfiles();
     quittask_exec();
+    path_saveprefpaths();
     obex_shutdown();
     zov_core_deinit();
     return 0;

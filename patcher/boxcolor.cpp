@@ -3,7 +3,10 @@
 #include "zov/boxcolor.h"
 
 #include "patcher/boxcolor_table.h"
+#include "zov/path.h"
 #include "zov/post.h"
+#include "zov/symbol.h"
+#include "zov/textpreferences.h"
 
 namespace {
 
@@ -50,9 +53,25 @@ t_jrgba jbox_palette_entry(long n)
 
 extern "C" {
 
-void boxcolor_init(void) {}
+// Each line of the file is a "boxcolor" message to the application object
+// with a save flag of 0, so reading never writes the file again.
+void boxcolor_init(void)
+{
+    textpreferences_read("zovboxcolors.txt", 0, 0);
+}
 
-void boxcolor_saveprefs(void) {}
+void boxcolor_saveprefs(void)
+{
+    short prefs = 0;
+    if (preferences_path(nullptr, 1, &prefs))
+        return;
+    t_binbuf *b = textpreferences_open();
+    for (int i = 0; i < BOXCOLOR_COUNT; ++i) {
+        const t_boxrgb &c = s_boxcolors[i];
+        textpreferences_add(b, "slllll", gensym("boxcolor"), i, c.red >> 8, c.green >> 8, c.blue >> 8, 0);
+    }
+    textpreferences_close(b, "zovboxcolors.txt", prefs);
+}
 
 void boxcolor_setcolor(long index, const t_boxrgb *c, short save)
 {

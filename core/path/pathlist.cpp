@@ -5,6 +5,7 @@
 
 #include "core/path/path_folders.h"
 #include "core/path/pathobject.h"
+#include "core/path/pathcache.h"
 #include "core/path/zovdb_interface.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/dispatch.h"
@@ -49,8 +50,11 @@ t_pathlink *new_link(short path, short root, short parent, short recursive)
 // A search-list folder leaves the cache and the database with it.
 void forget(t_pathlink **list, short path)
 {
-    if (list == &path_searchlist)
-        interface_zovdb_removefolder(path);
+    if (list != &path_searchlist)
+        return;
+    if (auto *cache = static_cast<t_pathcache_fast *>(path_getcache()))
+        pathcache_fast_removefolder(cache, path);
+    interface_zovdb_removefolder(path);
 }
 
 void unlink_entry(t_pathlink **list, t_pathlink *entry)
@@ -95,8 +99,9 @@ long pathlink_append(t_pathlink **list, t_pathlink *entry, t_pathlink **existing
     entry->l_next = nullptr;
     *tail = entry;
     if (list == &path_searchlist) {
-        // The database hears of folders the path cache took in; there is no cache yet.
-        if (path_getcache())
+        // The database hears of folders the path cache took in.
+        auto *cache = static_cast<t_pathcache_fast *>(path_getcache());
+        if (cache && pathcache_fast_addfolder(cache, entry->l_path) == 0)
             interface_zovdb_addfolder(entry->l_path);
         if (entry->l_root == entry->l_path) {
             if (t_object *sync = pathsync())
@@ -247,6 +252,11 @@ void path_pathcache_notifyfolderchanged(void *, short path)
             sysmem_freeptr(entry);
         }
     }
+    // The folder's own entries are read again.
+    if (auto *cache = static_cast<t_pathcache_fast *>(path_getcache()); cache && find(path_searchlist, path)) {
+        pathcache_fast_removefolder(cache, path);
+        pathcache_fast_addfolder(cache, path);
+    }
     interface_zovdb_enablenotifications(1);
 }
 
@@ -332,13 +342,6 @@ void path_setdefault(short path, short recursive)
 short path_getdefault(void)
 {
     return path_defaultlist ? path_defaultlist->l_path : 0;
-}
-
-short path_addpath(short path, short recursive, short entry)
-{
-    (void)entry; // the numbered search-path entries come with the preferences
-    path_build(&path_searchlist, path, recursive);
-    return 0;
 }
 
 void path_removepath(short path)

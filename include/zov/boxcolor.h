@@ -18,8 +18,9 @@ typedef struct _boxrgb {
 
 enum { BOXCOLOR_COUNT = 16, PALETTE_COUNT = 48 };
 
-/* Start-up and saving of the preferences file; they keep the initial table
-   until the preference folders exist. */
+/* Start-up and saving of the preferences file "zovboxcolors.txt": 16
+   lines "boxcolor" index red green blue (8-bit) 0, run at start-up as
+   messages to the application object. */
 ZOV_API void boxcolor_init(void);
 ZOV_API void boxcolor_saveprefs(void);
 /* Entries 1 to 15 only; a non-zero save writes the preferences file. */

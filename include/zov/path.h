@@ -239,11 +239,76 @@ ZOV_API short path_setfilemoddate(const char *name, short path, uint64_t modifie
 ZOV_API short path_getfilecreationdate(const char *name, short path, uint64_t *created);
 ZOV_API short path_getfilesize(const char *name, short path, uint64_t *size);
 
-/* Folders of later steps, in their least form. */
-ZOV_API short path_tempfolder(void);
+/* The user's, shared and preferences folders, found from HOME and the XDG
+   variables. The path-id calls answer 0 when the folder cannot be had. */
+ZOV_API const char *path_userzovfolderbasename(void);
+ZOV_API const char *path_userzovfolderbasename_previousversion(void);
+ZOV_API const char *path_userzovfoldername(void);
+ZOV_API short path_dozovfolder(short parent, char findonly);
 ZOV_API short path_userzovfolder(void);
-ZOV_API void *path_getcache(void);
+ZOV_API short path_userzovfolder_previousversion(void);
+ZOV_API void path_copyuserfolder_frompreviousversion(void);
+ZOV_API short path_systemzovfolder(void);
+ZOV_API short path_appsupport_zovfolder(void);
+ZOV_API short path_examplesfolder(void);
+/* Start-up, editor modes: refreshes the examples copy when its record is
+   out of date. */
+ZOV_API void path_copyexamples(void);
+/* The "Settings" folder; 0, or -1 when it is missing (and not made). */
 ZOV_API short preferences_path(const char *name, short create, short *path);
+ZOV_API short preferences_subpath(const char *name, short parent, short create, short *path);
+
+/* The temporary folder shared by the program's running instances, and the
+   temporary files of this run (deleted at quit). */
+ZOV_API short path_tempfolder(void);
+/* A unique name in the temporary folder; -1 when there is no folder. */
+ZOV_API short path_tempfilename(const char *name, char *outname, short *outpath);
+ZOV_API short path_copytotempfile(short srcpath, const char *srcname, short *outpath, char *outname);
+ZOV_API void path_deltempfile(void *entry);
+ZOV_API void path_deletetempfiles(void);
+
+/* The numbered search-path entries (1-4 built in, 5 on the user's) and
+   their preference file "zovsearchpaths.txt". Kinds: 1 search path, 3 help
+   path, 0 start-up path. */
+ZOV_API short path_expandsearchnames(short n, short reading, long flags);
+ZOV_API short path_setprefstring(short kind, short n, t_symbol *path, long flags, t_symbol *label, short save);
+ZOV_API short path_getprefstring(short kind, short n, t_symbol **out);
+ZOV_API short path_getpreflabel(short kind, short n, t_symbol **out);
+ZOV_API short path_getprefflags(short kind, short n, long *out);
+ZOV_API short path_getprefsize(short kind);
+ZOV_API void path_addnamed(long kind, const char *name, short recursive, short ignored);
+ZOV_API void path_removenamed(short ignored, const char *name);
+ZOV_API void path_saveprefpaths(void);
+ZOV_API void path_initprefs(void);
+ZOV_API void path_getprefpaths(void);
+/* The application object's "setsearchpath" (recursive 1) and
+   "setsearchpath_nonrecursive" (0): [number] [path [label]]. */
+ZOV_API void path_setsearchpath(long argc, const t_atom *argv, short recursive);
+ZOV_API void path_sethelppath(t_symbol *path);
+/* Sends the receiver's object the application folder's name with a final
+   '/' as its selector. */
+ZOV_API void path_sendapppath(t_symbol *receiver);
+
+/* The search-path cache, null until path_buildcache; and its dump. */
+ZOV_API void *path_getcache(void);
+ZOV_API void path_buildcache(void);
+ZOV_API void path_dumppathcache(void);
+
+/* Single files in the search path, known locations and project folders. */
+ZOV_API short path_addfile(const char *pathname);
+ZOV_API short path_removefile(const char *pathname);
+ZOV_API long path_addfiles(long count, t_symbol **paths);
+ZOV_API long path_removefiles(long count, t_symbol **paths);
+ZOV_API long path_file_inpreferences(const char *pathname);
+ZOV_API void path_readfiles_frompreferences(void);
+ZOV_API long path_addfolders(long count, t_symbol **paths);
+ZOV_API long path_canaddpath(short path);
+ZOV_API long path_insearchpath(short path);
+ZOV_API long path_inpath(short a, short b);
+ZOV_API long path_isknownlocation(short path);
+ZOV_API long path_inprojectfolder(short path);
+ZOV_API long path_inprojectfolder_test(short path);
+ZOV_API long path_namesfolder(short path, const char *name, long packages);
 
 ZOV_EXTERN_C_END
 

@@ -3,6 +3,7 @@
 #include "app/main_loop.h"
 
 #include "core/object/dispatch.h"
+#include "support/temp_home.h"
 #include "support/kernel_fixture.h"
 #include "zov/clock.h"
 #include "zov/object.h"
@@ -138,6 +139,9 @@ TEST_F(MainLoopTest, work_queued_before_the_loop_runs_in_it)
 // The program itself.
 class ZovProgram : public ::testing::Test {
 protected:
+    // The program makes its temporary and preference folders below HOME.
+    zov_test::temp_home home;
+
     static std::string program()
     {
         const char *dir = std::getenv("ZOV_TEST_BINARY_DIR");

@@ -2,14 +2,23 @@
 
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
+#include "support/temp_home.h"
+#include "support/zov_receiver.h"
+#include "zov/path.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
 class boxcolor_test : public ::testing::Test {
 protected:
     void SetUp() override { zov_test::kernel_init(); }
+
+    // Saving writes into the preferences folder of this HOME.
+    zov_test::temp_home home;
 };
 
 TEST_F(boxcolor_test, rgb2index_finds_table_entries_only)
@@ -31,6 +40,30 @@ TEST_F(boxcolor_test, setcolor_changes_entries_1_to_15_only)
     EXPECT_EQ(boxcolor_rgb2index(&red), 3);
     t_boxrgb initial{0xcccc, 0x8ccc, 0x8ccc};
     boxcolor_setcolor(3, &initial, 0);
+}
+
+TEST_F(boxcolor_test, the_preferences_file_holds_16_lines_of_8_bit_components_that_never_save)
+{
+    t_boxrgb red{0xff00, 0, 0};
+    boxcolor_setcolor(3, &red, 1);
+    short prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 0, &prefs), 0);
+    char posix[MAX_PATH_CHARS];
+    ASSERT_EQ(path_toabsolutesystempath(prefs, "zovboxcolors.txt", posix), 0);
+    std::string text = zov_test::read_file(posix);
+    std::string head = "zov boxcolor 0 170 170 170 0;\rzov boxcolor 1 204 156 97 0;\r"
+                       "zov boxcolor 2 255 189 156 0;\r";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find("zov boxcolor 3 255 0 0 0;\r"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 16);
+
+    // Reading runs each line as a message to the application object.
+    t_boxrgb initial{0xcccc, 0x8ccc, 0x8ccc};
+    boxcolor_setcolor(3, &initial, 0);
+    zov_test::zov_stand_in_scope zov;
+    boxcolor_init();
+    ASSERT_EQ(zov_test::zov_received().size(), 16u);
+    EXPECT_EQ(zov_test::zov_received()[3], "boxcolor 3 255 0 0 0");
 }
 
 TEST_F(boxcolor_test, getters_copy_in_range_and_leave_the_output_otherwise)

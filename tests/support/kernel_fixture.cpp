@@ -12,4 +12,10 @@ void kernel_init()
     std::call_once(once, [] { zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME); });
 }
 
+void kernel_init_editor()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { zov_core_init(ZOV_TARGET_EDITOR); });
+}
+
 }

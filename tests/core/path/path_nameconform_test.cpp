@@ -1,6 +1,7 @@
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/path_helpers.h"
+#include "support/temp_home.h"
 #include "zov/path.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@ namespace {
 class PathNameconform : public testing::Test {
 protected:
     static void SetUpTestSuite() { zov_test::kernel_init(); }
+
+    // The temporary folder is made below this HOME.
+    zov_test::temp_home home;
 
     // The folder of the running program, which is the application folder.
     std::string app() const { return fs::canonical("/proc/self/exe").parent_path().string(); }
@@ -58,7 +62,7 @@ TEST_F(PathNameconform, converts_between_forms)
         {"Project:/x", pathstyle_slash, pathform_asis, "(fails)"},
         {"Project:/x", pathstyle_slash, pathform_absolute, "(fails)"},
         {"Patcher:/x", pathstyle_slash, pathform_absolute, "(fails)"},
-        {"Tempfolder:/x", pathstyle_slash, pathform_absolute, "(fails)"},
+        {"Tempfolder:/x", pathstyle_slash, pathform_absolute, zov_test::pathname_of(path_tempfolder()) + "/x"},
         {"Userzov:/x", pathstyle_slash, pathform_absolute, "(fails)"},
         {"ORV_AU:/Synth", pathstyle_slash, pathform_absolute, "(fails)"},
         {"Package:/pkg/a", pathstyle_slash, pathform_absolute, "(fails)"},
