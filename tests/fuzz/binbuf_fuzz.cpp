@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +27,7 @@
 namespace {
 
 short s_folder = 0;
+char s_posix[] = "/tmp/binbuf_fuzz_XXXXXX";
 
 void quiet(void *, t_object *, long, long, const char *, const char *) {}
 
@@ -33,10 +35,14 @@ void start()
 {
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
     zovcore_default_set_posthook(quiet, nullptr, nullptr);
-    static char folder[] = "/tmp/binbuf_fuzz_XXXXXX";
     char name[MAX_PATH_CHARS];
-    if (!mkdtemp(folder) || path_frompathname(folder, &s_folder, name))
+    if (!mkdtemp(s_posix) || path_frompathname(s_posix, &s_folder, name))
         std::abort();
+    // A run that ends normally takes its files with it; a failing one leaves them.
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(s_posix, ec);
+    });
 }
 
 // Type and the value's bits, for the types whose value a file can carry.
