@@ -1,16 +1,20 @@
 // Message buffers over a large message text: atoms per second read from
-// text, evaluated to a receiver, and written back as text.
+// text, evaluated to a receiver, and written back as text; and 100,000
+// atoms written to and read from files in the old binary form and as text.
 #include "zov/atom.h"
 #include "zov/binbuf.h"
 #include "zov/class.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -120,5 +124,80 @@ void BM_binbuf_totext_large(benchmark::State &state)
     sysmem_freehandle(h);
 }
 BENCHMARK(BM_binbuf_totext_large)->Unit(benchmark::kMillisecond);
+
+// A folder of its own for the file benchmarks, removed at exit.
+struct bench_folder {
+    std::string posix;
+    short id = 0;
+
+    bench_folder()
+    {
+        char templ[] = "/tmp/zov-binbuf-bench-XXXXXX";
+        posix = mkdtemp(templ) ? templ : "";
+        char name[MAX_PATH_CHARS];
+        if (posix.empty() || path_frompathname(posix.c_str(), &id, name))
+            std::abort();
+    }
+    ~bench_folder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(posix, ec);
+    }
+};
+
+constexpr int k_file_lines = 8334; // 12 atoms a line: 100,008 atoms
+
+// The buffer the file benchmarks write, and its folder.
+t_binbuf *file_atoms(short *folder)
+{
+    static bench_folder f;
+    static t_binbuf *b = [] {
+        large_text();
+        std::string t;
+        for (int i = 0; i < k_file_lines; ++i)
+            t += "bench_rcv set 60 127 0.5 cutoff $1 $2-freq, \"two words\" " + std::to_string(i) + ";\n";
+        t_handle h = text_handle_of(t);
+        t_binbuf *x = binbuf_new();
+        binbuf_text(x, h, static_cast<long>(t.size()));
+        sysmem_freehandle(h);
+        return x;
+    }();
+    *folder = f.id;
+    return b;
+}
+
+void BM_binbuf_write_file(benchmark::State &state)
+{
+    short folder;
+    t_binbuf *b = file_atoms(&folder);
+    const short binary = static_cast<short>(state.range(0));
+    for (auto _ : state)
+        if (binbuf_write(b, "written", folder, binary))
+            state.SkipWithError("write failed");
+    state.SetItemsProcessed(state.iterations() * binbuf_countatoms(b));
+}
+BENCHMARK(BM_binbuf_write_file)->ArgName("binary")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Binary reading needs no tokenizer: it is to be at least as fast as text.
+void BM_binbuf_read_file(benchmark::State &state)
+{
+    short folder;
+    t_binbuf *b = file_atoms(&folder);
+    const short binary = static_cast<short>(state.range(0));
+    const char *name = binary ? "read.zovb" : "read.txt";
+    binbuf_write(b, name, folder, binary);
+    t_binbuf *in = binbuf_new();
+    int64_t atoms = 0;
+    for (auto _ : state) {
+        if (binbuf_read(in, name, folder, binary))
+            state.SkipWithError("read failed");
+        atoms += binbuf_countatoms(in);
+    }
+    if (binbuf_countatoms(in) != binbuf_countatoms(b))
+        state.SkipWithError("atoms lost");
+    state.SetItemsProcessed(atoms);
+    freeobject(reinterpret_cast<t_object *>(in));
+}
+BENCHMARK(BM_binbuf_read_file)->ArgName("binary")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }

@@ -4,11 +4,13 @@
 #include "core/path/pathobject.h"
 #include "core/path/zovdb_interface.h"
 
+#include "core/path/file_error.h"
 #include "core/path/fileformat.h"
 #include "zov/platform.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -22,6 +24,13 @@ namespace {
 
 char s_existing_name[MAX_PATH_CHARS];
 short s_existing_path = 0;
+std::atomic<short> s_lasterror{0};
+
+short noted(short err)
+{
+    path_setlasterror(err);
+    return err;
+}
 
 t_filehandle new_record(int fd)
 {
@@ -195,21 +204,31 @@ short item_ref(const char *name, short path, t_fileref *r)
 
 } // namespace
 
+short path_lasterror(void)
+{
+    return s_lasterror.load(std::memory_order_relaxed);
+}
+
+void path_setlasterror(short err)
+{
+    s_lasterror.store(err, std::memory_order_relaxed);
+}
+
 extern "C" {
 
 short path_opensysfile(const char *name, short path, t_filehandle *f, short perm)
 {
     if (!f)
-        return -1;
+        return noted(-1);
     *f = nullptr;
-    return open_item(name, path, f, perm);
+    return noted(open_item(name, path, f, perm));
 }
 
 short path_createsysfile(const char *name, short path, uint32_t type, t_filehandle *f)
 {
     (void)type; // this platform stores no type codes
     if (!f || !name)
-        return -1;
+        return noted(-1);
     *f = nullptr;
     char file[MAX_PATH_CHARS];
     std::snprintf(file, sizeof file, "%s", name);
@@ -218,7 +237,7 @@ short path_createsysfile(const char *name, short path, uint32_t type, t_filehand
         if (path_frompotentialpathname(name, &folder, file) == 0)
             path = folder;
     }
-    return create_item(file, path, f);
+    return noted(create_item(file, path, f));
 }
 
 // This platform keeps no resource forks.

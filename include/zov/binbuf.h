@@ -83,6 +83,40 @@ ZOV_API void *binbuf_loadeval(t_binbuf *x, long argc, t_atom *argv, void *receiv
 /* The ten arguments of binbuf_eval: a fresh "$0", up to nine atoms, zeros. */
 ZOV_API void argpad(long argc, const t_atom *argv, long *count, t_atom *out);
 
+/* Files: message text ('TEXT') or the old binary patcher format ('zovb').
+   One transfer at a time, on the main thread. A write goes to a temporary
+   file beside the destination, which is replaced only after a complete
+   write. */
+struct _toolfile;
+/* 0; 1 when a binary file cannot be opened or read, is of the oldest
+   format, or the buffer cannot grow (it is then empty); -1 for a bad header
+   or a text file that cannot be read or converted. */
+ZOV_API short binbuf_read(t_binbuf *x, const char *name, short path, short binary);
+/* 0, or 1 after posting why. */
+ZOV_API short binbuf_write(t_binbuf *x, const char *name, short path, short binary);
+ZOV_API short binbuf_writefiletype(t_binbuf *x, const char *name, short path, short binary);
+/* The object the file's evaluation made (or a table), else null. */
+ZOV_API void *bf_fastload(const char *name, short path, short binary, long argc, t_atom *argv);
+ZOV_API void *bf_singlefast(t_handle h, long length, long argc, t_atom *argv);
+
+/* The binary format's parts. *newformat: the fourth byte is not 1. */
+ZOV_API struct _toolfile *bf_chktype(const char *name, short path, short *newformat);
+ZOV_API short bf_newformat(const char *name, short path, short *newformat);
+ZOV_API short binbuf_oldread(t_binbuf *x, struct _toolfile *tf, const char *name);
+/* Starts a read at the tool file's position: 0, or 1 for a refused header. */
+ZOV_API short bf_openfromtoolfile(struct _toolfile *tf, short binary);
+/* 0 with the next atom; -1 (type 0) at the end or after a bad byte. */
+ZOV_API short bf_getatom(t_atom *a);
+ZOV_API t_atom_long bf_getlong(long count);
+ZOV_API t_symbol *bf_getsym(void);
+/* 0, or 1 after posting why. */
+ZOV_API short bf_opentowrite(const char *name, short path, short binary);
+/* 0, or -1 when the write must stop. */
+ZOV_API short bf_putatom(const t_atom *a);
+ZOV_API short bf_putint32(long kind, long shortkind, t_atom_long value);
+/* Ends the write: the destination is replaced when error is 0. */
+ZOV_API short bs_quit(short error);
+
 /* Objects and messages with arguments from text or a message buffer. */
 ZOV_API void *object_new_parse(t_symbol *name_space, t_symbol *classname, const char *text);
 ZOV_API void *object_new_binbuf(t_symbol *name_space, t_symbol *classname, t_binbuf *buf);
