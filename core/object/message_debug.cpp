@@ -259,7 +259,10 @@ void msg_stack_traceloop(t_msg_stack *stack, t_dll *connection, char mode)
     t_traceloop *x = traceloop_add(stack);
     if (!x)
         return;
+    // A removed connection loses its target and method; untyped ones never
+    // had a method, so the target tells as well.
     void *target_method = connection ? connection->d_x2 : nullptr;
+    void *target = connection ? connection->d_x1 : nullptr;
     x->t_mode = mode;
     if (mode == 0) {
         if (t_object *app = bound("zov"); app && object_getmethod(app, sym("showdebugger"))) {
@@ -290,7 +293,8 @@ void msg_stack_traceloop(t_msg_stack *stack, t_dll *connection, char mode)
     eventcontext_end();
     x->t_running = 0;
     // The cord went while the send was stopped before it.
-    if (target_method && !connection->d_x2 && !s_msg_debug_wantabort.load()) {
+    bool gone = (target_method && !connection->d_x2) || (target && !connection->d_x1);
+    if (gone && !s_msg_debug_wantabort.load()) {
         s_msg_debug_wantabort.store(1);
         forget_line(x);
     }

@@ -278,6 +278,43 @@ TEST_F(MsgStack, abort_skips_the_rest_of_the_stopped_send)
     EXPECT_EQ(g_port_log.size(), 2u) << "the next event runs normally";
 }
 
+TEST_F(MsgStack, autocontinue_runs_the_event_out_and_switches_tracing_off)
+{
+    patcher_.set_tracing(1);
+    port_ob *b = make("b");
+    void *o = outlet_to_two(b);
+    outlet_cast(o)->o_connections->d_next->d_flags |= 2; // b would break as well
+    int stops = 0;
+    bound_run_loop loop;
+    loop.step = [&](int, int) {
+        ++stops;
+        msg_debug_autocontinue();
+    };
+    g_zov_trace.store(1);
+    outlet_bang(o);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(g_port_log.size(), 2u);
+    EXPECT_EQ(g_zov_trace.load(), 0);
+    EXPECT_EQ(stack()->s_autocontinue, 0);
+}
+
+TEST_F(MsgStack, deleting_the_connection_during_a_stop_aborts_the_send)
+{
+    patcher_.set_tracing(1);
+    port_ob *b = make("b");
+    void *o = outlet_to_two(b);
+    auto *c = static_cast<port_ob *>(outlet_cast(o)->o_connections->d_x1);
+    bound_run_loop loop;
+    loop.step = [&](int, int) {
+        outlet_rm(o, c);
+        msg_debug_continue();
+    };
+    g_zov_trace.store(1);
+    outlet_bang(o);
+    EXPECT_TRUE(g_port_log.empty()) << "neither c, now gone, nor b after it";
+    EXPECT_EQ(s_msg_debug_wantabort.load(), 0);
+}
+
 TEST_F(MsgStack, no_stop_without_a_cord_or_a_break)
 {
     patcher_with_cords &p = patcher_;
