@@ -350,7 +350,23 @@ TEST_F(MsgStack, illustration_steps_by_itself_and_pause_holds_it)
     EXPECT_EQ(g_port_log, (std::vector<std::string>{"b bang"}));
     EXPECT_LT(turns, 1000) << "the poll stepped on";
     EXPECT_EQ(p.pulses.front(), 2) << "an illustration pulses with 2";
-    EXPECT_EQ(stack()->s_paused, 0);
+
+    // Paused, the stop waits for continue.
+    p.pulses.clear();
+    int last_turn = -1;
+    loop.step = [&](int, int turn) {
+        last_turn = turn;
+        if (turn == 0) {
+            msg_debug_pause();
+            EXPECT_EQ(msg_debug_illustrationpaused(), 1);
+        }
+        if (turn == 20)
+            msg_debug_continue();
+    };
+    outlet_bang(o);
+    EXPECT_EQ(last_turn, 20);
+    EXPECT_EQ(stack()->s_paused, 0) << "continue clears the pause";
+    EXPECT_EQ(p.pulses, (std::vector<long>{2, 1, 0, 0}));
 }
 
 } // namespace
