@@ -1,4 +1,5 @@
 #include "core/object/dispatch.h"
+#include "core/object/message_debug.h"
 
 #include "zov/class.h"
 #include "zov/kernel.h"
@@ -114,5 +115,15 @@ void BM_outlet_chain_untyped(benchmark::State &state)
     chain(state, nullptr);
 }
 BENCHMARK(BM_outlet_chain_untyped);
+
+// With tracing on every hop pushes, examines and pops its message-stack
+// entry (no patcher: nothing stops).
+void BM_outlet_chain_traced(benchmark::State &state)
+{
+    g_zov_trace.store(1);
+    chain(state, "int");
+    g_zov_trace.store(0);
+}
+BENCHMARK(BM_outlet_chain_traced);
 
 }

@@ -30,6 +30,8 @@ ZOV_API long message_debug_outlet_target(t_object *stack, void *ignored, t_dll *
 ZOV_API long message_debug_pop_outlet(t_object *stack, void *outlet);
 ZOV_API long msg_stack_obliterate(t_object *stack);
 
+// Deletes the held calls of an outlet that goes away.
+ZOV_API void debugqueue_chuck_outlet(void *outlet);
 // Holds a send for replay; exact is 1 for outlet_anything_exact.
 ZOV_API void debugqueue_addoutlet(t_object *queue, void *outlet, t_symbol *s, long ac, t_atom *av, long exact);
 

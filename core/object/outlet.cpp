@@ -3,6 +3,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/inlet.h"
 #include "core/object/legacy_class.h"
+#include "core/object/message_debug.h"
 #include "core/object/obex.h"
 #include "core/object/outlet_send.h"
 #include "core/sched/scheduler.h"
@@ -593,6 +594,8 @@ void outlet_delete(void *x)
 void outlet_free(void *x)
 {
     auto *o = static_cast<t_outlet *>(x);
+    // Held calls of a freed outlet could only be replayed through it.
+    debugqueue_chuck_outlet(o);
     while (o->o_connections)
         outlet_rm(o, o->o_connections->d_x1);
     if (_outlet **head = outlet_head(o->o_owner)) {

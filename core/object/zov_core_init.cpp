@@ -8,7 +8,7 @@
 #include "core/object/globalsymbol.h"
 #include "core/object/inlet.h"
 #include "core/object/logging_support.h"
-#include "core/object/msg_stack_stub.h"
+#include "zov/msg_stack.h"
 #include "core/object/obex_init.h"
 #include "core/object/proxy.h"
 #include "core/object/weakptr.h"
@@ -75,7 +75,7 @@ const init_step s_steps[] = {
     {"jsonreader_initclass", jsonreader_initclass},
     {"jsonwriter_initclass", jsonwriter_initclass},
     {"inletoutlet_init", inletoutlet_init},
-    {"msg_stack_init", msg_stack_init}, // stub
+    {"msg_stack_init", msg_stack_init},
     {"fileformat_init", fileformat_init},
     {"path_init", path_init},
     {"eventcontext_startup", eventcontext_startup},

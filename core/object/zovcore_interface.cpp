@@ -8,6 +8,7 @@
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/object.h"
+#include "zov/wiretap.h"
 #include "zov/post.h"
 
 #include <atomic>
@@ -172,7 +173,11 @@ public:
         bug("textprefernces_default: not longer supported");
         return -1;
     }
-    int wiretap_redraw() override { return 0; }
+    int wiretap_redraw() override
+    {
+        ::wiretap_redraw();
+        return 0;
+    }
     void zovwindow_showoutput(t_object *) override {}
     t_object *popup_new() override { return nullptr; }
     void popup_free(t_object *) override {}

@@ -3,6 +3,7 @@
 #include "core/sched/sched_triggers.h"
 
 #include "core/sched/sched_poll.h"
+#include "zov/msg_stack.h"
 #include "core/sched/sysqelem.h"
 #include "zov/eventcontext.h"
 #include "zov/scheduler.h"
@@ -20,8 +21,9 @@ constexpr double kSysqueueInterval = 1000.0 / 30.0;
 
 void poll_service()
 {
-    // Under overdrive the timer thread polls.
-    if (!sched_isoverdrive())
+    // Under overdrive the timer thread polls. A debugger stop inside a
+    // clock callback holds the poll's mutex: the poll waits for its end.
+    if (!sched_isoverdrive() && !msg_debug_intraceloop())
         sched_poll(1);
 }
 

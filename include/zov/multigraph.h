@@ -1,16 +1,45 @@
 /* Dependency graphs: objects of the "nobox" class "graph" whose nodes have
-   numbered inlets and outlets joined by edges. So far a graph is made and
-   freed empty; nodes, edges, ordering and the parallel scheduler are yet to
-   come. Valid C and C++. */
+   numbered inlets and outlets joined by edges. A graph answers whether a new
+   edge would close a loop, orders its nodes so that every node follows the
+   nodes that feed it, and drives runs in which a node is handed to a worker
+   once all its inputs have finished. Valid C and C++. */
 #ifndef ZOV_MULTIGRAPH_H
 #define ZOV_MULTIGRAPH_H
 
 #include "zov/linklist.h"
+#include "zov/sysparallel.h"
+#include "zov/systhread.h"
 #include "zov/types.h"
 
 ZOV_EXTERN_C_BEGIN
 
-/* The layout is fixed; change it only through the functions. */
+/* The layouts are fixed; change them only through the functions. */
+
+typedef struct multinode {
+    t_object m_ob;
+    t_atom_long m_flags;        /* 1 or 2: object not owned; 4: a memory block; else an object */
+    void *m_object;
+    t_atom_long m_numinlets;
+    t_linklist **m_inlets;      /* one list of arriving edges per inlet */
+    t_atom_long m_numincoming;
+    t_atom_long m_numoutlets;
+    t_linklist **m_outlets;     /* one list of leaving edges per outlet */
+    t_atom_long m_numoutgoing;
+    int32_t m_completed;        /* inputs finished in the current run; changed atomically */
+} multinode;
+typedef multinode t_multinode;
+
+typedef struct multiedge {
+    t_object e_ob;
+    t_atom_long e_flags;        /* ownership of the data, as for a node's object */
+    void *e_data;
+    t_multinode *e_src;
+    t_atom_long e_outlet;
+    t_multinode *e_dst;
+    t_atom_long e_inlet;
+} multiedge;
+typedef multiedge t_multiedge;
+
 typedef struct multigraph {
     t_object m_ob;
     t_atom_long m_flags;  /* the user's; the graph does not read them */
@@ -22,14 +51,109 @@ typedef struct multigraph {
 } multigraph;
 typedef multigraph t_multigraph;
 
+typedef struct multigraph_scheduler {
+    t_object s_ob;
+    t_systhread_mutex s_mutex;
+    t_systhread_cond s_cond;
+    t_multigraph *s_graph;
+    t_linklist *s_pending;      /* not yet handed out, in dependency order */
+    t_linklist *s_done;         /* handed out in this run */
+    t_atom_long s_active;       /* workers not waiting */
+    t_atom_long s_ready;        /* ready nodes waiting; -1 once the run has ended */
+} multigraph_scheduler;
+typedef multigraph_scheduler t_multigraph_scheduler;
+
+/* callback(worker, node, data) */
+typedef void (*multigraph_parallel_callback)(t_sysparallel_worker *worker, t_multinode *node, void *data);
+
+typedef struct multigraph_parallel_iterator {
+    t_sysparallel_task *i_task;
+    t_multigraph_scheduler *i_sched;
+    void *i_data;
+    multigraph_parallel_callback i_callback;
+} multigraph_parallel_iterator;
+typedef multigraph_parallel_iterator t_multigraph_parallel_iterator;
+
+/* Walk flags of multinode_iterfun. */
+enum {
+    MULTINODE_ITER_UPSTREAM = 1,
+    MULTINODE_ITER_EDGES = 2,
+    MULTINODE_ITER_OBJECTS = 4,
+    MULTINODE_ITER_ONCE = 8,
+    MULTINODE_ITER_STOP = 0x10,
+    MULTINODE_ITER_NEIGHBOURS = 0x20,
+    MULTINODE_ITER_START = 0x40
+};
+
+/* The search record of multinode_findfn: with a callback, its answer for
+   (item, target) decides; without, the item must be the target. */
+typedef struct multinode_search {
+    method callback;
+    void *target;
+    void *found;
+} t_multinode_search;
+
 /* The node classes' start-up step; interns "add". */
 ZOV_API void multinode_init(void);
+
+ZOV_API t_multinode *multinode_new(t_atom_long inlets, t_atom_long outlets, void *object, t_atom_long flags);
+/* A node must leave its graph before it is freed. */
+ZOV_API void multinode_free(t_multinode *x);
+ZOV_API t_multiedge *multinode_connect(t_multinode *src, t_atom_long outlet, t_multinode *dst, t_atom_long inlet,
+                                       void *data, t_atom_long flags);
+ZOV_API t_multiedge *multiedge_new(t_multinode *src, t_atom_long outlet, t_multinode *dst, t_atom_long inlet,
+                                   void *data, t_atom_long flags);
+/* The edge found is removed from both lists but not freed. */
+ZOV_API t_multiedge *multinode_disconnect(t_multinode *src, t_atom_long outlet, t_multinode *dst, t_atom_long inlet);
+/* 1 when edge joins the same ports as key. */
+ZOV_API long multinode_edgecmpfn(t_multiedge *edge, t_multiedge *key);
+ZOV_API void multiedge_disconnect(t_multiedge *edge, t_multinode *node);
+ZOV_API void multiedge_free(t_multiedge *x);
+ZOV_API long multinode_resizeio(t_multinode *x, t_atom_long inlets, t_atom_long outlets);
+/* fn(item, arg) */
+ZOV_API void multinode_iterfun(t_multinode *x, long flags, method fn, void *arg);
+ZOV_API long multinode_hasdescendant(t_multinode *x, t_multinode *other);
+ZOV_API long multinode_findfn(void *item, t_multinode_search *search, void *a2, void *a3);
+/* The node and everything upstream of it, every node after the nodes that
+   feed it; null over a loop, with loop set to where it closed. The list does
+   not own its items. */
+ZOV_API t_linklist *multinode_dependency_chain(t_multinode *x, t_multinode **loop);
+
 /* An empty graph, or null when it or one of its lists cannot be had. Freed
    with object_free. */
 ZOV_API t_multigraph *multigraph_new(t_object *owner, t_atom_long flags);
 /* The destructor: the source and sink lists without their items, then the
    node and edge lists with theirs. */
 ZOV_API void multigraph_free(t_multigraph *x);
+ZOV_API t_atom_long multigraph_add(t_multigraph *x, t_multinode *node);
+ZOV_API t_atom_long multigraph_remove(t_multigraph *x, t_multinode *node);
+ZOV_API long multigraph_disconnectnode(t_multigraph *x, t_multinode *node);
+/* -1 for a missing argument, a bad port or an edge that would close a loop. */
+ZOV_API long multigraph_connect(t_multigraph *x, t_multinode *src, t_atom_long outlet, t_multinode *dst,
+                                t_atom_long inlet, void *data, t_atom_long flags);
+ZOV_API long multigraph_connect_relaxed(t_multigraph *x, t_multinode *src, t_atom_long outlet, t_multinode *dst,
+                                        t_atom_long inlet, void *data, t_atom_long flags);
+ZOV_API long multigraph_disconnect(t_multigraph *x, t_multinode *src, t_atom_long outlet, t_multinode *dst,
+                                   t_atom_long inlet);
+ZOV_API t_atom_long multigraph_updatefast(t_multigraph *x, t_multinode *node, const t_multinode *before);
+ZOV_API t_linklist *multigraph_dependency_chain(t_multigraph *x, t_multinode **loop);
+
+/* Null over a graph with a loop. */
+ZOV_API t_multigraph_scheduler *multigraph_scheduler_new(t_multigraph *graph);
+ZOV_API t_multinode *multigraph_scheduler_acquire(t_multigraph_scheduler *x);
+ZOV_API long multigraph_scheduler_release(t_multigraph_scheduler *x, t_multinode *node);
+ZOV_API void multigraph_scheduler_complete(t_multigraph_scheduler *x);
+ZOV_API void multigraph_scheduler_free(t_multigraph_scheduler *x);
+
+ZOV_API t_multigraph_parallel_iterator *multigraph_parallel_iterator_new(t_multigraph_scheduler *sched, void *data,
+                                                                         multigraph_parallel_callback callback,
+                                                                         long workers, long taskflags);
+ZOV_API void multigraph_parallel_iterator_scheduler(t_multigraph_parallel_iterator *x,
+                                                    t_multigraph_scheduler *sched);
+ZOV_API void multigraph_parallel_iterator_data(t_multigraph_parallel_iterator *x, void *data);
+ZOV_API long multigraph_parallel_iterator_execute(t_multigraph_parallel_iterator *x);
+ZOV_API void multigraph_parallel_iterator_workerproc(t_sysparallel_worker *worker);
+ZOV_API void multigraph_parallel_iterator_free(t_multigraph_parallel_iterator *x);
 
 ZOV_EXTERN_C_END
 

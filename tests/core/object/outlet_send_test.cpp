@@ -628,6 +628,7 @@ TEST_F(OutletSendTest, the_debugger_holds_sends_while_stopped)
     g_zov_trace.store(1);
     // Tracing alone: sends go on (the message stack sees them).
     EXPECT_EQ(outlet_int(o, 1), 1);
+    linklist *debugger_stops = s_traceloop_list;
     s_traceloop_list = stops;
     EXPECT_EQ(outlet_int(o, 2), 1);
     eventcontext_begin(EVENTCONTEXT_CLASS_DEBUGGER, 0, 0, nullptr);
@@ -642,7 +643,7 @@ TEST_F(OutletSendTest, the_debugger_holds_sends_while_stopped)
     EXPECT_EQ(outlet_overridetracing(previous), 1);
     EXPECT_EQ(outlet_int(o, 5), 1);
     eventcontext_end();
-    s_traceloop_list = nullptr;
+    s_traceloop_list = debugger_stops;
     g_zov_trace.store(0);
     object_free(stops);
     EXPECT_EQ(g_port_log, (log_t{"A int 1", "A int 2", "A now", "A list 1 2", "A int 4"}));
