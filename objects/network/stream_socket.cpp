@@ -212,15 +212,19 @@ bool stream_socket::listen_local(const char *path, bool checked_folder)
 stream_socket *stream_socket::accept()
 {
     int c;
+    bool refused;
     {
         io_scope scope(guard_);
         if (!scope)
             return nullptr;
         c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        // Asked while still inside: once this call leaves, a close may
+        // complete and open the guard again, and the wake-up connection
+        // would pass for a real one.
+        refused = guard_.closing();
     }
     if (c < 0)
         return nullptr;
-    bool refused = guard_.closing();
     if (!refused && peer_uid_checked_) {
         ucred peer{};
         socklen_t len = sizeof peer;
