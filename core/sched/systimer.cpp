@@ -89,6 +89,8 @@ private:
     void run();
 
     std::atomic<unsigned> running_{0};
+    // Set by the thread once its policy is set and logged.
+    std::atomic<bool> started_{false};
     SysthreadMutexAdapter mutex_;
     std::condition_variable_any &cond_;
     t_systhread thread_ = nullptr;
@@ -105,11 +107,15 @@ std::once_flag s_atexit_once;
 bool Systimer::start()
 {
     running_.store(1);
+    started_.store(false);
     if (systhread_create(fn_cast<method>(entry), this, 0, 0, 0, &thread_) != 0) {
         running_.store(0);
         thread_ = nullptr;
         return false;
     }
+    // The thread's start-up rows belong to the start: what the caller logs
+    // next comes after them.
+    started_.wait(false);
     return true;
 }
 
@@ -145,6 +151,8 @@ void Systimer::run()
 {
     systhread_set_name("timer");
     systhread_setrealtime(1.0, 0.5, 1.0);
+    started_.store(true);
+    started_.notify_all();
     t_clock **list = scheduler_ownlist(g_global_scheduler);
     std::unique_lock<SysthreadMutexAdapter> lock(mutex_);
     while (running_.load() & 1) {
