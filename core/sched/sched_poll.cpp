@@ -193,13 +193,14 @@ void sched_takepoll(long flag, double time)
 
         if (listmutex)
             systhread_mutex_lock_known(listmutex);
+        clock_settle(list);
         t_clock *c = *list;
         if (c && c->c_time <= time) {
             scheduler_setlogicaltime(g, time - c->c_time < slop ? c->c_nominal : time);
             clock_unlinkhead(list);
             if (listmutex)
                 systhread_mutex_unlock_known(listmutex);
-            clock_fire(c);
+            clock_firefrompoll(c, list);
             continue;
         }
         if (listmutex)
@@ -209,8 +210,15 @@ void sched_takepoll(long flag, double time)
     }
     scheduler_setlogicaltime(g, time);
     s_inpoll.store(false, std::memory_order_relaxed);
+    // The last callback's re-arm, when the throttle ended the loop.
+    if (!flag && clock_haspending()) {
+        systhread_mutex_lock(listmutex);
+        clock_settle(list);
+        systhread_mutex_unlock(listmutex);
+    }
     if (flag) {
         systhread_mutex_lock(listmutex);
+        clock_settle(list);
         // The timer thread recomputes its wait for what is left.
         if (*list)
             systimer_signal();
@@ -359,6 +367,7 @@ void sched_takedump(void)
         return;
     std::vector<std::pair<double, double>> times;
     systhread_mutex_lock(scheduler_listmutex(g));
+    clock_settle(scheduler_ownlist(g));
     double now = scheduler_getlogicaltime(g);
     for (t_clock *c = *scheduler_ownlist(g); c; c = c->c_next)
         times.emplace_back(c->c_time, c->c_nominal);
