@@ -34,9 +34,10 @@ long s_sched_qthrottle = 100;
 double s_sched_slop = 25.0;
 }
 
+std::atomic<bool> g_sched_inpoll{false};
+
 namespace {
 
-std::atomic<bool> s_inpoll{false};
 std::atomic<bool> s_inqueue{false};
 std::atomic<bool> s_closing{false};
 std::atomic<void *> s_queuedisabled{nullptr};
@@ -112,16 +113,6 @@ long run_qelems(long n, bool idle)
 
 } // namespace
 
-bool sched_isoverdrive()
-{
-    return shared(g_zov_preempt).load(std::memory_order_relaxed) != 0;
-}
-
-bool sched_ispolling()
-{
-    return s_inpoll.load(std::memory_order_relaxed);
-}
-
 bool sched_isclosing()
 {
     return s_closing.load(std::memory_order_relaxed);
@@ -178,7 +169,7 @@ void sched_takepoll(long flag, double time)
     t_systhread_mutex listmutex = scheduler_listmutex(g);
     t_clock **list = scheduler_ownlist(g);
     scheduler_setlastpoll(g, systimer_gettime());
-    s_inpoll.store(true, std::memory_order_relaxed);
+    g_sched_inpoll.store(true, std::memory_order_relaxed);
     bool throttled = false;
     for (;;) {
         if (budget <= 0) {
@@ -209,7 +200,7 @@ void sched_takepoll(long flag, double time)
             break;
     }
     scheduler_setlogicaltime(g, time);
-    s_inpoll.store(false, std::memory_order_relaxed);
+    g_sched_inpoll.store(false, std::memory_order_relaxed);
     // The last callback's re-arm, when the throttle ended the loop.
     if (!flag && clock_haspending()) {
         systhread_mutex_lock(listmutex);
