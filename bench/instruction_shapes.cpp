@@ -15,6 +15,7 @@
 //       parsed and freed (read) or written (write) TIMES times
 //   instruction_shapes dict KEYS TIMES
 //       TIMES dictionaries made, given KEYS keys (existing symbols) and freed
+#include "core/sched/systimer.h"
 #include "tests/support/atom_builders.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -176,6 +177,13 @@ int clock(long events)
     constexpr long kPerPoll = 1000;
     long old = 0;
     sched_setpollthrottle(kPerPoll, &old);
+    // Each event changes the head of the list, which wakes the timer thread
+    // once per wait. Live, a wait lasts a millisecond, thousands of events;
+    // under callgrind, which runs a hundred times slower and switches
+    // threads when it likes, it can be a few events, and the count drifts by
+    // hundreds of instructions from run to run. The shape polls from its own
+    // thread and needs no timer thread.
+    systimer_stop();
     s_clock = clock_new(nullptr, as_method(rearm));
     clock_fdelay(s_clock, 0);
     for (long i = 0; i < events / kPerPoll; ++i)

@@ -75,7 +75,89 @@ double delay_base(t_clock *c)
     return now;
 }
 
+// A clock's re-arm from its own callback on the thread polling the global
+// scheduler waits here instead of taking the list mutex: the poll's next
+// look at the list (or any other holder of the global list mutex) moves it
+// into the list first, so one lock pair per event serves both the unlink
+// and the re-insert. Only the polling thread publishes, and only into an
+// empty slot; only holders of the global list mutex empty it.
+struct pending_rearm {
+    std::atomic<t_clock *> clock{nullptr};
+    t_clock **list = nullptr;
+    double time = 0;
+    double offset = 0;
+};
+pending_rearm s_pending;
+
+// The clock the poll of this thread is firing, until its first re-arm, and
+// the global list it came from.
+thread_local t_clock *tl_firing = nullptr;
+thread_local t_clock **tl_firinglist = nullptr;
+
+// The body of every insertion; the caller holds the list mutex of E, whose
+// list is LIST.
+void insert_locked(t_clock *c, t_object *e, t_clock **list, double time, double offset)
+{
+    if (c->c_list) {
+        unlink_from(c, c->c_list);
+        c->c_list = nullptr;
+        unset_qelem(c);
+    }
+    double due = time + offset;
+    double head_before = *list ? (*list)->c_time : 0.0;
+    t_clock **link = list;
+    while (*link && (*link)->c_time <= due)
+        link = &(*link)->c_next;
+    c->c_next = *link;
+    *link = c;
+    c->c_list = list;
+    c->c_nominal = time;
+    c->c_time = due;
+    // Signalled under the list mutex, which the timer thread waits with.
+    if (e == g_global_scheduler && (*list)->c_time != head_before)
+        systimer_signal();
+}
+
+// Out of line, so that a re-arm from the poll saves no registers for it.
+[[gnu::noinline]] void insert_locking(t_clock *c, t_object *e, double time, double offset)
+{
+    t_systhread_mutex mutex = scheduler_listmutex(e);
+    t_clock **list = scheduler_ownlist(e);
+    if (!mutex)
+        return;
+    systhread_mutex_lock_known(mutex);
+    clock_settle(list);
+    insert_locked(c, e, list, time, offset);
+    systhread_mutex_unlock_known(mutex);
+}
+
 } // namespace
+
+void clock_settle(t_clock **list)
+{
+    t_clock *c = s_pending.clock.load(std::memory_order_acquire);
+    if (!c || s_pending.list != list)
+        return;
+    double time = s_pending.time;
+    double offset = s_pending.offset;
+    // Released after the reads: the polling thread writes the next re-arm
+    // only once it sees the slot empty.
+    s_pending.clock.store(nullptr, std::memory_order_release);
+    insert_locked(c, g_global_scheduler, list, time, offset);
+}
+
+bool clock_haspending()
+{
+    return s_pending.clock.load(std::memory_order_relaxed) != nullptr;
+}
+
+void clock_firefrompoll(t_clock *c, t_clock **list)
+{
+    tl_firing = c;
+    tl_firinglist = list;
+    clock_fire(c);
+    tl_firing = nullptr;
+}
 
 t_class *clock_class()
 {
@@ -149,30 +231,19 @@ void clock_insert2(t_clock *c, double time, double offset)
     t_object *e = scheduler_effective(c->c_scheduler);
     if (!e)
         return;
-    t_systhread_mutex mutex = scheduler_listmutex(e);
-    t_clock **list = scheduler_ownlist(e);
-    if (!mutex)
-        return;
-    systhread_mutex_lock_known(mutex);
-    if (c->c_list) {
-        unlink_from(c, c->c_list);
-        c->c_list = nullptr;
-        unset_qelem(c);
+    if (c == tl_firing && e == g_global_scheduler && !c->c_list) {
+        // Re-armed from its own callback: the poll's next look at the list
+        // inserts it.
+        tl_firing = nullptr;
+        if (!s_pending.clock.load(std::memory_order_acquire)) {
+            s_pending.list = tl_firinglist;
+            s_pending.time = time;
+            s_pending.offset = offset;
+            s_pending.clock.store(c, std::memory_order_release);
+            return;
+        }
     }
-    double due = time + offset;
-    double head_before = *list ? (*list)->c_time : 0.0;
-    t_clock **link = list;
-    while (*link && (*link)->c_time <= due)
-        link = &(*link)->c_next;
-    c->c_next = *link;
-    *link = c;
-    c->c_list = list;
-    c->c_nominal = time;
-    c->c_time = due;
-    // Signalled under the list mutex, which the timer thread waits with.
-    if (e == g_global_scheduler && (*list)->c_time != head_before)
-        systimer_signal();
-    systhread_mutex_unlock_known(mutex);
+    insert_locking(c, e, time, offset);
 }
 
 void clock_set(t_clock *c, long time)
@@ -214,13 +285,15 @@ void clock_fdelay2(t_clock *c, double delay, double offset)
 
 int clock_unset(t_clock *c)
 {
-    if (!c || !c->c_list)
+    if (!c || (!c->c_list && s_pending.clock.load(std::memory_order_acquire) != c))
         return 0;
     t_systhread_mutex mutex = nullptr;
     if (t_object *e = scheduler_effective(c->c_scheduler))
         mutex = scheduler_listmutex(e);
-    if (mutex)
+    if (mutex) {
         systhread_mutex_lock(mutex);
+        clock_settle(scheduler_ownlist(scheduler_effective(c->c_scheduler)));
+    }
     // The poll may have taken it between the first look and the lock.
     if (t_clock **list = c->c_list)
         unlink_from(c, list);
@@ -233,7 +306,7 @@ int clock_unset(t_clock *c)
 
 bool clock_isset_nolock(t_clock *c)
 {
-    return c && c->c_list;
+    return c && (c->c_list || s_pending.clock.load(std::memory_order_acquire) == c);
 }
 
 void clock_setowner(t_clock *c, t_object *owner)

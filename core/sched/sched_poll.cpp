@@ -34,9 +34,10 @@ long s_sched_qthrottle = 100;
 double s_sched_slop = 25.0;
 }
 
+std::atomic<bool> g_sched_inpoll{false};
+
 namespace {
 
-std::atomic<bool> s_inpoll{false};
 std::atomic<bool> s_inqueue{false};
 std::atomic<bool> s_closing{false};
 std::atomic<void *> s_queuedisabled{nullptr};
@@ -112,16 +113,6 @@ long run_qelems(long n, bool idle)
 
 } // namespace
 
-bool sched_isoverdrive()
-{
-    return shared(g_zov_preempt).load(std::memory_order_relaxed) != 0;
-}
-
-bool sched_ispolling()
-{
-    return s_inpoll.load(std::memory_order_relaxed);
-}
-
 bool sched_isclosing()
 {
     return s_closing.load(std::memory_order_relaxed);
@@ -178,7 +169,7 @@ void sched_takepoll(long flag, double time)
     t_systhread_mutex listmutex = scheduler_listmutex(g);
     t_clock **list = scheduler_ownlist(g);
     scheduler_setlastpoll(g, systimer_gettime());
-    s_inpoll.store(true, std::memory_order_relaxed);
+    g_sched_inpoll.store(true, std::memory_order_relaxed);
     bool throttled = false;
     for (;;) {
         if (budget <= 0) {
@@ -193,13 +184,14 @@ void sched_takepoll(long flag, double time)
 
         if (listmutex)
             systhread_mutex_lock_known(listmutex);
+        clock_settle(list);
         t_clock *c = *list;
         if (c && c->c_time <= time) {
             scheduler_setlogicaltime(g, time - c->c_time < slop ? c->c_nominal : time);
             clock_unlinkhead(list);
             if (listmutex)
                 systhread_mutex_unlock_known(listmutex);
-            clock_fire(c);
+            clock_firefrompoll(c, list);
             continue;
         }
         if (listmutex)
@@ -208,9 +200,16 @@ void sched_takepoll(long flag, double time)
             break;
     }
     scheduler_setlogicaltime(g, time);
-    s_inpoll.store(false, std::memory_order_relaxed);
+    g_sched_inpoll.store(false, std::memory_order_relaxed);
+    // The last callback's re-arm, when the throttle ended the loop.
+    if (!flag && clock_haspending()) {
+        systhread_mutex_lock(listmutex);
+        clock_settle(list);
+        systhread_mutex_unlock(listmutex);
+    }
     if (flag) {
         systhread_mutex_lock(listmutex);
+        clock_settle(list);
         // The timer thread recomputes its wait for what is left.
         if (*list)
             systimer_signal();
@@ -359,6 +358,7 @@ void sched_takedump(void)
         return;
     std::vector<std::pair<double, double>> times;
     systhread_mutex_lock(scheduler_listmutex(g));
+    clock_settle(scheduler_ownlist(g));
     double now = scheduler_getlogicaltime(g);
     for (t_clock *c = *scheduler_ownlist(g); c; c = c->c_next)
         times.emplace_back(c->c_time, c->c_nominal);

@@ -59,10 +59,20 @@ void sched_printthreads(void);
 void sched_triggerscheddequeue();
 void sched_raiseserialno();
 
-// Overdrive is on.
-bool sched_isoverdrive();
+// Set while the global poll runs.
+extern std::atomic<bool> g_sched_inpoll;
+
+// Overdrive is on. Inline, like the next: every clock set inside a poll
+// asks both.
+inline bool sched_isoverdrive()
+{
+    return std::atomic_ref<char>(g_zov_preempt).load(std::memory_order_relaxed) != 0;
+}
 // The global poll is running.
-bool sched_ispolling();
+inline bool sched_ispolling()
+{
+    return g_sched_inpoll.load(std::memory_order_relaxed);
+}
 // Shut-down has begun.
 bool sched_isclosing();
 // The stop count is non-zero: polls and runs drop clocks instead of firing.

@@ -76,6 +76,7 @@ bool head_due(double *due)
 {
     t_object *g = g_global_scheduler;
     systhread_mutex_lock(scheduler_listmutex(g));
+    clock_settle(scheduler_ownlist(g));
     t_clock *head = *scheduler_ownlist(g);
     if (head)
         *due = head->c_time;

@@ -127,6 +127,7 @@ void scheduler_free(t_object *sched)
         systhread_setspecific(s_current_scheduler_key, nullptr);
     if (t_scheduler *e = effective(sched)) {
         systhread_mutex_lock(e->s_listmutex);
+        clock_settle(&e->s_clocks);
         unlink_matching(&e->s_clocks, [sched](t_clock *c) { return c->c_scheduler == sched; },
                         [](t_clock *) {});
         systhread_mutex_unlock(e->s_listmutex);
@@ -219,6 +220,7 @@ void scheduler_chaintoglobal(t_object *sched, long flag)
         return;
     t_scheduler *before = effective(sched);
     systhread_mutex_lock(before->s_listmutex);
+    clock_settle(&before->s_clocks);
     if (flag)
         s_schedulers_chained_to_global.fetch_add(1);
     else
@@ -301,6 +303,7 @@ void scheduler_emptyclocks(t_object *sched)
     if (!s)
         return;
     systhread_mutex_lock(s->s_listmutex);
+    clock_settle(&s->s_clocks);
     clock_droplist(&s->s_clocks);
     systhread_mutex_unlock(s->s_listmutex);
 }
@@ -407,6 +410,7 @@ void scheduler_shift(t_object *sched, double delta)
     if (!e)
         return;
     systhread_mutex_lock(e->s_listmutex);
+    clock_settle(&e->s_clocks);
     rec(sched)->s_time += delta;
     for (t_clock *c = e->s_clocks; c; c = c->c_next) {
         if (c->c_scheduler == sched) {
@@ -431,6 +435,7 @@ void scheduler_purgeclocks(t_object *sched, t_object *owner)
     if (!e)
         return;
     systhread_mutex_lock(e->s_listmutex);
+    clock_settle(&e->s_clocks);
     unlink_matching(
         &e->s_clocks, [&](t_clock *c) { return c->c_purgeowner == owner && c->c_scheduler == sched; },
         [](t_clock *c) {
@@ -452,6 +457,20 @@ void scheduler_gettime(t_object *sched, double *time)
     scheduler_gettime_nocache(sched, time);
 }
 
+namespace {
+
+// Out of line, so that a logical reading (every clock set inside a poll)
+// saves no registers for the timer-clock call.
+[[gnu::noinline]] double extrapolated(t_scheduler *s, const t_scheduler *e)
+{
+    double candidate = systimer_gettime() - e->s_lastpoll + e->s_time;
+    if (candidate > s->s_extrapolated + kExtrapolationStep)
+        s->s_extrapolated = candidate;
+    return s->s_extrapolated;
+}
+
+} // namespace
+
 void scheduler_gettime_nocache(t_object *sched, double *time)
 {
     if (!time)
@@ -469,10 +488,7 @@ void scheduler_gettime_nocache(t_object *sched, double *time)
         *time = e->s_time;
         return;
     }
-    double candidate = systimer_gettime() - e->s_lastpoll + e->s_time;
-    if (candidate > s->s_extrapolated + kExtrapolationStep)
-        s->s_extrapolated = candidate;
-    *time = s->s_extrapolated;
+    *time = extrapolated(s, e);
 }
 
 void clock_getftime(double *time)

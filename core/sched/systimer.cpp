@@ -157,6 +157,7 @@ void Systimer::run()
     std::unique_lock<SysthreadMutexAdapter> lock(mutex_);
     while (running_.load() & 1) {
         bool packet = sysmidi_haspacket() != 0;
+        clock_settle(list);
         double now = systimer_gettime();
         double target = *list ? (*list)->c_time : now + kIdleWait;
         double margin = s_earlywake.load(std::memory_order_relaxed) ? kEarlyWake : 0;

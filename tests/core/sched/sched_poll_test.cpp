@@ -452,4 +452,78 @@ TEST_F(SchedPoll, throttle_counts_midi_iterations_too)
     EXPECT_EQ(s_midi.size(), 1u);
 }
 
+// What a clock's callback does with its own clock after setting it again
+// with a delay of 10, and what the clock is then.
+enum class after_rearm { nothing, unset_here, unset_elsewhere, rearm_elsewhere, stop, free_it };
+
+struct rearming {
+    t_clock *clock = nullptr;
+    after_rearm then = after_rearm::nothing;
+    int fired = 0;
+    bool set_in_callback = false;
+};
+
+void rearm_cb(rearming *r)
+{
+    if (++r->fired > 1)
+        return;
+    clock_fdelay(r->clock, 10);
+    r->set_in_callback = clock_isset_nolock(r->clock);
+    switch (r->then) {
+    case after_rearm::nothing: break;
+    case after_rearm::unset_here: clock_unset(r->clock); break;
+    // Joined, so the other thread's call comes after the re-arm.
+    case after_rearm::unset_elsewhere: std::thread([r] { clock_unset(r->clock); }).join(); break;
+    case after_rearm::rearm_elsewhere: std::thread([r] { clock_fdelay(r->clock, 30); }).join(); break;
+    case after_rearm::stop: sched_stop(); break;
+    case after_rearm::free_it:
+        object_free(r->clock);
+        r->clock = nullptr;
+        break;
+    }
+}
+
+TEST_F(SchedPoll, a_clock_set_again_by_its_own_callback_is_set_at_once_for_every_thread)
+{
+    struct row {
+        const char *name;
+        after_rearm then;
+        long throttle;
+        bool set_after;
+        double next; // when it fires again, 0 for never
+    };
+    const row rows[] = {
+        {"kept", after_rearm::nothing, 40, true, 10},
+        {"kept, the poll throttled at it", after_rearm::nothing, 1, true, 10},
+        {"unset by the callback", after_rearm::unset_here, 40, false, 0},
+        {"unset by another thread", after_rearm::unset_elsewhere, 40, false, 0},
+        {"set again by another thread", after_rearm::rearm_elsewhere, 40, true, 30},
+        {"dropped by a stop", after_rearm::stop, 40, false, 0},
+        {"freed by the callback", after_rearm::free_it, 40, false, 0},
+    };
+    double at = 0;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        long old = 0;
+        sched_setpollthrottle(r.throttle, &old);
+        rearming x;
+        x.then = r.then;
+        x.clock = clock_new_withscheduler(&x, reinterpret_cast<method>(reinterpret_cast<void (*)()>(rearm_cb)),
+                                          g_global_scheduler);
+        at += 100;
+        clock_fset(x.clock, driver.t0() + at);
+        driver.poll(at);
+        sched_setpollthrottle(old, nullptr);
+        if (r.then == after_rearm::stop)
+            sched_restart();
+        EXPECT_EQ(x.fired, 1);
+        EXPECT_TRUE(x.set_in_callback);
+        EXPECT_EQ(clock_isset_nolock(x.clock), r.set_after);
+        EXPECT_EQ(global_count(), r.set_after ? 1u : 0u);
+        driver.poll(at + 50);
+        EXPECT_EQ(x.fired, r.next ? 2 : 1);
+        object_free(x.clock);
+    }
+}
+
 } // namespace
