@@ -3,7 +3,8 @@
 #include "app/main_loop.h"
 #include "core/object/zov_core_init.h"
 #include "zov/fontinfo.h"
-#include "zov/jbox.h"
+#include "app/zov_object.h"
+#include "patcher/jpatcher.h"
 #include "core/sched/sched_poll.h"
 #include "zov/kernel.h"
 #include "zov/quittask.h"
@@ -54,10 +55,10 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &quitsignals, nullptr);
 
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
-    // The patcher classes the application's start-up will register.
     fontinfo_init();
-    jbogus_initclass();
-    pvar_initclass();
+    m_obj_init();
+    zov_patcher_init();
+    zov_patcher_internals_init();
     {
         MainLoop loop;
         loop.setQuitAfter(ms);

@@ -670,6 +670,11 @@ void add_methods(t_class *c, long flags)
 
 }
 
+void jbox_attr_describe(t_class *c, const char *attr, const char *meta)
+{
+    describe(c, attr, meta);
+}
+
 extern "C" {
 
 t_zov_err jbox_initclass(t_class *c, long flags)

@@ -337,7 +337,6 @@ void jbox_sort_outlet(t_jbox *b, void *outlet)
     t_outlet *o = outlet_cast(outlet);
     if (!o || !o->o_connections)
         return;
-    critical_enter(nullptr);
     std::vector<connection_key> sorted;
     for (t_dll *c = o->o_connections; c; c = c->d_next) {
         connection_key key{c, 0, 0};
@@ -356,16 +355,16 @@ void jbox_sort_outlet(t_jbox *b, void *outlet)
             ++at;
         sorted.insert(at, key);
     }
-    t_dll *prev = nullptr;
-    for (connection_key &k : sorted) {
-        k.node->d_prev = prev;
-        if (prev)
-            prev->d_next = k.node;
-        prev = k.node;
+    std::vector<void *> targets;
+    bool same = true;
+    t_dll *c = o->o_connections;
+    for (const connection_key &k : sorted) {
+        targets.push_back(k.node->d_x1);
+        same = same && c == k.node;
+        c = c ? c->d_next : nullptr;
     }
-    prev->d_next = nullptr;
-    __atomic_store_n(&o->o_connections, sorted.front().node, __ATOMIC_RELEASE);
-    critical_exit(nullptr);
+    if (!same)
+        outlet_reorder(o, targets.data(), static_cast<long>(targets.size()));
 }
 
 long jbox_io_isconnected(t_jbox *b, long isoutlet, long n)
