@@ -187,9 +187,8 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
                 dictionary_getattribute(d, sym(key), sym(key), &x->l_ob);
         if (dictionary_hasentry(d, sym("color")))
             dictionary_getattribute(d, sym("color"), sym("patchlinecolor"), &x->l_ob);
-        t_object *saved = nullptr;
-        if (dictionary_getdictionary(d, sym("saved_attribute_attributes"), &saved) == ERR_NONE && saved)
-            dynamiccolor_process_saved_attr_attributes(&x->l_ob, d);
+        // No theme colours yet: nothing to re-link after the attribute attributes.
+        object_process_saved_attr_attributes(&x->l_ob, d);
     }
     object_method(x, sym("initpaintmethod"));
     jpatcher_linkline(patcher, &x->l_ob);
