@@ -110,10 +110,13 @@ BENCHMARK(cords_from_dictionaries)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 void getboxfromid(benchmark::State &state)
 {
     static t_object *p = patcher_with_boxes(10000);
-    long i = 0;
+    std::vector<t_symbol *> ids;
+    for (long i = 1; i <= 10000; ++i)
+        ids.push_back(gensym(("obj-" + std::to_string(i)).c_str()));
+    size_t i = 0;
     for (auto _ : state) {
-        i = i % 10000 + 1;
-        benchmark::DoNotOptimize(jpatcher_getboxfromid(p, gensym(("obj-" + std::to_string(i)).c_str())));
+        benchmark::DoNotOptimize(jpatcher_getboxfromid(p, ids[i]));
+        i = (i + 1) % ids.size();
     }
 }
 BENCHMARK(getboxfromid);

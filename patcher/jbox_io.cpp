@@ -1,6 +1,7 @@
 // A box's inlets and outlets: the hosted object's lists, their placement,
 // the order in which an outlet sends, and the tests for a new patch cord.
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatchline.h"
 
 #include "core/object/inlet.h"
 #include "core/object/outlet.h"
@@ -369,10 +370,15 @@ void jbox_sort_outlet(t_jbox *b, void *outlet)
 
 long jbox_io_isconnected(t_jbox *b, long isoutlet, long n)
 {
-    // Cords are the patcher's; until it keeps them nothing is connected.
-    (void)b;
-    (void)isoutlet;
-    (void)n;
+    t_jpatcher *p = jbox_patcher_record(b);
+    if (!p || !p->p_lines)
+        return 0;
+    long count = static_cast<long>(linklist_getsize(p->p_lines));
+    for (long i = 0; i < count; ++i) {
+        auto *l = jpatchline_cast(static_cast<t_object *>(linklist_getindex(p->p_lines, i)));
+        if (l && (isoutlet ? l->l_box1 == &b->b_ob && l->l_outletnum == n : l->l_box2 == &b->b_ob && l->l_inletnum == n))
+            return 1;
+    }
     return 0;
 }
 

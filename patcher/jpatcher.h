@@ -246,6 +246,8 @@ ZOV_API t_object *jbox_get_nextobject(t_object *box);
 // Ids and names.
 ZOV_API t_symbol *jpatcher_newobjid(t_object *patcher);
 ZOV_API t_object *jpatcher_getboxfromid(t_object *patcher, t_symbol *id);
+// Enters a box under its id; the table holds every box of the patcher.
+ZOV_API void jpatcher_storeboxid(t_object *patcher, t_symbol *id, t_object *box);
 ZOV_API t_object *jpatcher_getboxfromid_ex(t_object *patcher, t_symbol *id, t_object **instance);
 ZOV_API t_object *jpatcher_getnamedbox(t_object *patcher, t_symbol *name);
 ZOV_API t_object *jpatcher_getnamedbox_ex(t_object *patcher, t_symbol *name, t_object **instance);

@@ -14,6 +14,9 @@ t_class *jpatcher_class();
 hashtab *jpatcher_idtable();
 hashtab *jpatcher_globalnametable();
 
+// Stores into a box table, growing it as it fills.
+void jpatcher_table_store(hashtab *table, t_symbol *key, void *value);
+
 // Answers count atoms from an attribute getter (allocated on demand).
 t_zov_err jpatcher_answer(long *ac, t_atom **av, long count);
 

@@ -158,6 +158,15 @@ t_symbol *box_id(t_object *box)
 
 }
 
+void jpatcher_table_store(hashtab *table, t_symbol *key, void *value)
+{
+    hashtab_store(table, key, value);
+    // Grown as it fills, so lookups stay short in large patchers.
+    t_atom_long slots = table->h_slotcount;
+    if (hashtab_getsize(table) > 2 * slots)
+        hashtab_setslotcount(table, static_cast<long>(4 * slots + 1));
+}
+
 extern "C" {
 
 t_symbol *jpatcher_newobjid(t_object *patcher)
@@ -174,6 +183,14 @@ t_symbol *jpatcher_newobjid(t_object *patcher)
         if (!jpatcher_getboxfromid(patcher, id))
             return id;
     }
+}
+
+void jpatcher_storeboxid(t_object *patcher, t_symbol *id, t_object *box)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !x->p_boxids || !id)
+        return;
+    jpatcher_table_store(x->p_boxids, id, box);
 }
 
 // The table holds every linked box under its id, so a miss needs no scan.

@@ -59,7 +59,7 @@ void jpatcher_boxnotify_deferred(t_jpatcher *x, t_symbol *what, short argc, t_at
     }
     if (what == sym("varname_set")) {
         if (named)
-            hashtab_store(x->p_varnames, name, box);
+            jpatcher_table_store(x->p_varnames, name, box);
         bool inload = x->p_constructing & JPATCHER_CONSTRUCTING_IN_LOAD;
         if (named && x->p_loadbangserial != 0 && !inload) {
             t_atom a;

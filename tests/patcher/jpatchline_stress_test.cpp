@@ -2,6 +2,7 @@
 // thread connects, disables, re-enables and frees that outlet's cords.
 #include "patcher/jpatchline.h"
 
+#include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
@@ -61,7 +62,7 @@ TEST(jpatchline_stress_test, cords_change_while_a_clock_sends)
     sender s;
     s.source = src;
     s_sender = &s;
-    s.clock = clock_new_withscheduler(src, reinterpret_cast<method>(tick), sched);
+    s.clock = clock_new_withscheduler(src, fn_cast<method>(tick), sched);
     clock_fdelay(s.clock, 0);
     std::atomic<bool> polling{true};
     std::thread poller([&] {

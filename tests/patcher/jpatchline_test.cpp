@@ -274,8 +274,11 @@ TEST_F(jpatchline_test, freeing_a_box_or_a_port_frees_only_their_cords)
     ASSERT_EQ(connect(args(&a->box.b_ob, 0, &b->box.b_ob, 0)), 0);
     ASSERT_EQ(connect(args(&a->box.b_ob, 1, &c->box.b_ob, 0)), 0);
     ASSERT_EQ(connect(args(&b->box.b_ob, 0, &c->box.b_ob, 1)), 0);
+    EXPECT_EQ(jbox_io_isconnected(&a->box, 1, 1), 1);
     object_method(p.patcher(), s("freelinesconnectedto"), a, nullptr, outlet_nth(a, 1));
     EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(jbox_io_isconnected(&a->box, 1, 1), 0);
+    EXPECT_EQ(jbox_io_isconnected(&c->box, 0, 1), 1);
     object_free(b);
     EXPECT_EQ(lines(), 0);
     send(a, 0, 1);
