@@ -2,5 +2,6 @@
 #pragma once
 
 namespace zov_test {
-void kernel_init();
+// The first call decides the target flags (runtime mode by default).
+void kernel_init(long flags = 0x06);
 }
