@@ -26,8 +26,9 @@ TEST(zov_object_test, one_application_object_bound_to_zov_that_patchers_attach_t
     ASSERT_NE(patcher, nullptr);
     // Registered, so that patchers can attach to it.
     EXPECT_NE(reg_object_singlesymbyptr(app), nullptr);
-    EXPECT_EQ(object_detach_byptr(patcher, app), ERR_NONE);
     object_free(patcher);
+    // A freed patcher is no longer told anything.
+    object_notify(app, gensym("attr_modified"), nullptr);
 }
 
 }

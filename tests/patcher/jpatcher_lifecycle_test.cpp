@@ -241,7 +241,15 @@ TEST_F(jpatcher_lifecycle_test, paths_split_and_monikers_compare)
         EXPECT_EQ(names[n], nullptr);
         sysmem_freeptr(names);
     }
+    // Names past the path buffers are not looked up.
+    std::string longname(600, 'n');
+    t_symbol **none = nullptr;
+    EXPECT_EQ(jpatcher_namepath_symarray_new(longname.c_str(), &none), 0);
+    EXPECT_EQ(none, nullptr);
     patcher_fixture p;
+    t_symbol *toolong = s(longname.c_str());
+    EXPECT_EQ(jpatcher_uniqueboxname(p.patcher(), &toolong), nullptr);
+    EXPECT_EQ(jpatcher_resolvebox(p.patcher(), toolong, nullptr), nullptr);
     t_jbox *a = p.make("lifebox");
     t_dictionary *m1 = jpatcher_monikerforobject(p.patcher(), &a->b_ob);
     t_dictionary *m2 = jpatcher_monikerforobject(p.patcher(), &a->b_ob);
