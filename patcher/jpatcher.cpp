@@ -1,5 +1,6 @@
 // The patcher document: class set-up, construction, defaults, freeing, the
 // lists of boxes, cords and views, and the small lifecycle messages.
+#include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 
 #include "core/object/dispatch.h"
@@ -588,7 +589,7 @@ t_zov_err jpatcher_getarguments(t_jpatcher *x, t_object *, long *ac, t_atom **av
     t_atom *src = nullptr;
     if (args)
         atomarray_getatoms(reinterpret_cast<t_atomarray *>(args), &n, &src);
-    if (jpatcher_answer(ac, av, n) != ERR_NONE)
+    if (jbox_answer_atoms(ac, av, n) != ERR_NONE)
         return ERR_NO_MEMORY;
     for (long i = 0; i < n; ++i)
         (*av)[i] = src[i];
@@ -623,15 +624,6 @@ hashtab *jpatcher_idtable()
 hashtab *jpatcher_globalnametable()
 {
     return s_globalnames;
-}
-
-t_zov_err jpatcher_answer(long *ac, t_atom **av, long count)
-{
-    char alloc = 0;
-    if (!ac || !av || atom_alloc_array(count > 0 ? count : 1, ac, av, &alloc) != ERR_NONE)
-        return ERR_NO_MEMORY;
-    *ac = count;
-    return ERR_NONE;
 }
 
 t_object *jpatcher_parent(t_jpatcher *x)

@@ -57,7 +57,7 @@ t_jrgba rgba_from_atoms(long ac, t_atom *av)
 
 t_zov_err answer_long(long *ac, t_atom **av, t_atom_long v)
 {
-    if (jpatcher_answer(ac, av, 1) != ERR_NONE)
+    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
         return ERR_NO_MEMORY;
     atom_setlong(*av, v);
     return ERR_NONE;
@@ -65,7 +65,7 @@ t_zov_err answer_long(long *ac, t_atom **av, t_atom_long v)
 
 t_zov_err answer_obj(long *ac, t_atom **av, void *o)
 {
-    if (jpatcher_answer(ac, av, 1) != ERR_NONE)
+    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
         return ERR_NO_MEMORY;
     atom_setobj(*av, o);
     return ERR_NONE;
@@ -73,7 +73,7 @@ t_zov_err answer_obj(long *ac, t_atom **av, void *o)
 
 t_zov_err answer_sym(long *ac, t_atom **av, t_symbol *s)
 {
-    if (jpatcher_answer(ac, av, 1) != ERR_NONE)
+    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
         return ERR_NO_MEMORY;
     atom_setsym(*av, s ? s : sym(""));
     return ERR_NONE;
@@ -81,7 +81,7 @@ t_zov_err answer_sym(long *ac, t_atom **av, t_symbol *s)
 
 t_zov_err answer_doubles(long *ac, t_atom **av, const double *v, long n)
 {
-    if (jpatcher_answer(ac, av, n) != ERR_NONE)
+    if (jbox_answer_atoms(ac, av, n) != ERR_NONE)
         return ERR_NO_MEMORY;
     for (long i = 0; i < n; ++i)
         atom_setfloat(*av + i, v[i]);
@@ -270,7 +270,7 @@ t_zov_err get_zovclass(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 t_zov_err get_parentclass(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
     t_object *parent = jpatcher_parent(x);
-    if (jpatcher_answer(ac, av, 1) != ERR_NONE)
+    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
         return ERR_NO_MEMORY;
     atom_setsym(*av, parent ? object_classname(parent) : nullptr);
     return ERR_NONE;
@@ -302,7 +302,7 @@ t_zov_err set_locked(t_jpatcher *x, t_object *, long ac, t_atom *av)
 
 t_zov_err get_locked(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    if (jpatcher_answer(ac, av, 1) != ERR_NONE)
+    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
         return ERR_NO_MEMORY;
     atom_setlong(*av, x->p_locked ? 1 : 0);
     return ERR_NONE;

@@ -17,9 +17,6 @@ hashtab *jpatcher_globalnametable();
 // Stores into a box table, growing it as it fills.
 void jpatcher_table_store(hashtab *table, t_symbol *key, void *value);
 
-// Answers count atoms from an attribute getter (allocated on demand).
-t_zov_err jpatcher_answer(long *ac, t_atom **av, long count);
-
 // The parent patcher as the `parentpatcher` attribute finds it.
 t_object *jpatcher_parent(t_jpatcher *x);
 

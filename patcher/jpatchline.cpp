@@ -7,6 +7,7 @@
 #include "core/object/inlet.h"
 #include "core/object/outlet.h"
 #include "patcher/jbogus.h"
+#include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/style_hooks.h"
 #include "zov/attr.h"
@@ -237,7 +238,7 @@ void jpatchline_free(t_jpatchline *x)
 
 t_zov_err answer(long *ac, t_atom **av, long n)
 {
-    return jpatcher_answer(ac, av, n);
+    return jbox_answer_atoms(ac, av, n);
 }
 
 t_zov_err get_color(t_jpatchline *x, t_object *, long *ac, t_atom **av)
