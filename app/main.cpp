@@ -7,7 +7,8 @@
 #include "core/object/zov_core_init.h"
 #include "zov/boxcolor.h"
 #include "zov/fontinfo.h"
-#include "zov/jbox.h"
+#include "app/zov_object.h"
+#include "patcher/jpatcher.h"
 #include "core/sched/sched_poll.h"
 #include "zov/kernel.h"
 #include "zov/path.h"
@@ -63,10 +64,10 @@ int main(int argc, char **argv)
     path_copyexamples();
     path_tempfolder();
     boxcolor_init();
-    // The patcher classes the application's start-up will register.
     fontinfo_init();
-    jbogus_initclass();
-    pvar_initclass();
+    m_obj_init();
+    zov_patcher_init();
+    zov_patcher_internals_init();
     jsoundfile_initclass();
     fontmap_init();
     localize_init();

@@ -30,7 +30,7 @@ t_class *box_class()
 {
     static t_class *c = [] {
         zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
-        jpatcher_initclass();
+        zov_patcher_init();
         t_class *k = class_new("jboxbenchbox", fn_cast<method>(bench_box_new),
                                fn_cast<method>(+[](bench_box *x) { jbox_free(&x->box); }), sizeof(bench_box), nullptr,
                                ATOM_VARARGS, 0);

@@ -1,10 +1,65 @@
-// Whether an attribute holds its declared default.
+// Whether an attribute holds its default, and the saved attribute
+// attributes of boxes, patchers and cords.
+#include "patcher/object_defaults.h"
 #include "patcher/style_hooks.h"
 
+#include "core/object/object_attr.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
 #include "zov/sysmem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+t_symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+bool equal_atoms(long ac, const t_atom *av, long bc, const t_atom *bv)
+{
+    if (ac != bc)
+        return false;
+    for (long i = 0; i < ac; ++i)
+        if (!atom_equal(const_cast<t_atom *>(av + i), const_cast<t_atom *>(bv + i)))
+            return false;
+    return true;
+}
+
+std::vector<t_symbol *> attribute_names(t_object *x)
+{
+    long n = 0;
+    t_symbol **names = nullptr;
+    std::vector<t_symbol *> out;
+    if (object_attr_getnames(x, &n, &names) == ERR_NONE && names) {
+        out.assign(names, names + n);
+        sysmem_freeptr(names);
+    }
+    return out;
+}
+
+void sort_by_name(std::vector<t_symbol *> &names)
+{
+    std::sort(names.begin(), names.end(),
+              [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+}
+
+t_dictionary *sub_dictionary(t_dictionary *d, t_symbol *key)
+{
+    t_object *o = nullptr;
+    if (dictionary_getdictionary(d, key, &o) != ERR_NONE)
+        return nullptr;
+    return reinterpret_cast<t_dictionary *>(o);
+}
+
+}
 
 extern "C" {
 
@@ -12,6 +67,13 @@ long object_isdefaultattribute(t_object *x, t_symbol *attrname)
 {
     if (!x || !attrname || !object_attr_get(x, attrname))
         return 0;
+    if (object_attr_isstyleattr(x, attrname) && object_attr_getinherited(x, attrname))
+        return 1;
+    t_symbol *alias = object_attr_attr_getsym(x, attrname, sym("stylealias"));
+    if (alias && alias != sym("") && object_attr_get(x, alias) && object_attr_getinherited(x, alias))
+        return 1;
+    if (object_attr_attr_get(x, attrname, sym("defaultname")))
+        return defaults_comparevalue(x, attrname);
     long dc = 0;
     t_atom *dv = nullptr;
     object_attr_attr_getvalueof(x, attrname, _sym_default, &dc, &dv);
@@ -19,17 +81,134 @@ long object_isdefaultattribute(t_object *x, t_symbol *attrname)
     if (dc > 0 && dv) {
         long vc = 0;
         t_atom *vv = nullptr;
-        if (object_attr_getvalueof(x, attrname, &vc, &vv) == ERR_NONE && vc == dc) {
-            result = 1;
-            for (long i = 0; i < vc && result; ++i)
-                result = atom_equal(vv + i, dv + i) ? 1 : 0;
-        }
+        if (object_attr_getvalueof(x, attrname, &vc, &vv) == ERR_NONE)
+            result = equal_atoms(vc, vv, dc, dv) ? 1 : 0;
         if (vv)
             sysmem_freeptr(vv);
     }
     if (dv)
         sysmem_freeptr(dv);
     return result;
+}
+
+void object_removedefaultattributes(t_object *x, t_dictionary *d)
+{
+    if (!x || !d)
+        return;
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys(d, &n, &keys) != ERR_NONE)
+        return;
+    for (long i = 0; i < n; ++i) {
+        t_symbol *key = keys[i];
+        t_dictionary *sub = sub_dictionary(d, key);
+        t_object *attr = object_attr_get(x, key);
+        if (sub && attr) {
+            long m = 0;
+            t_symbol **subkeys = nullptr;
+            if (dictionary_getkeys(sub, &m, &subkeys) == ERR_NONE) {
+                for (long k = 0; k < m; ++k)
+                    if (object_attr_get(attr, subkeys[k]) && object_isdefaultattribute(attr, subkeys[k]))
+                        dictionary_deleteentry(sub, subkeys[k]);
+                dictionary_freekeys(sub, m, subkeys);
+            }
+            if (dictionary_getentrycount(sub) == 0)
+                dictionary_deleteentry(d, key);
+        } else if (!sub && object_isdefaultattribute(x, key)) {
+            dictionary_deleteentry(d, key);
+        }
+    }
+    dictionary_freekeys(d, n, keys);
+}
+
+void object_appendobjectattributes(t_object *x, t_dictionary *dest, t_symbol *flagname, long, t_symbol *key)
+{
+    if (!x || !dest || !flagname || !key)
+        return;
+    std::vector<t_symbol *> names = attribute_names(x);
+    sort_by_name(names);
+    t_dictionary *collected = nullptr;
+    for (t_symbol *name : names) {
+        if (!object_attr_attr_getlong(x, name, flagname))
+            continue;
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (object_attr_getvalueof(x, name, &ac, &av) == ERR_NONE && ac > 0 && !object_isdefaultattribute(x, name)) {
+            if (!collected)
+                collected = dictionary_new();
+            if (ac == 1)
+                dictionary_appendatom(collected, name, av);
+            else
+                dictionary_appendatoms(collected, name, ac, av);
+        }
+        if (av)
+            sysmem_freeptr(av);
+    }
+    if (collected)
+        dictionary_appenddictionary(dest, key, reinterpret_cast<t_object *>(collected));
+}
+
+void object_append_saved_attr_attributes(t_object *x, t_dictionary *d)
+{
+    if (!x || !d)
+        return;
+    std::vector<t_symbol *> names = attribute_names(x);
+    sort_by_name(names);
+    t_dictionary *all = nullptr;
+    for (t_symbol *name : names) {
+        if (!object_attr_attr_getlong(x, name, sym("attr_attr_save")))
+            continue;
+        t_object *attr = object_attr_get(x, name);
+        if (!attr)
+            continue;
+        if (!all)
+            all = dictionary_new();
+        object_appendobjectattributes(attr, all, _sym_save, 0, name);
+    }
+    if (!all)
+        return;
+    object_removedefaultattributes(x, all);
+    if (dictionary_getentrycount(all) > 0)
+        dictionary_appenddictionary(d, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(all));
+    else
+        object_free(all);
+}
+
+void saved_attr_attributes_apply(t_object *x, t_dictionary *saved)
+{
+    if (!x || !saved)
+        return;
+    dynamiccolor_process_saved_attr_attributes(x, saved);
+    long n = 0;
+    t_symbol **names = nullptr;
+    if (dictionary_getkeys(saved, &n, &names) != ERR_NONE)
+        return;
+    for (long i = 0; i < n; ++i) {
+        t_dictionary *attrs = sub_dictionary(saved, names[i]);
+        if (!attrs)
+            continue;
+        long m = 0;
+        t_symbol **keys = nullptr;
+        if (dictionary_getkeys(attrs, &m, &keys) != ERR_NONE)
+            continue;
+        for (long k = 0; k < m; ++k) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            if (dictionary_getatoms(attrs, keys[k], &ac, &av) == ERR_NONE)
+                object_attr_attr_setvalueof(x, names[i], keys[k], ac, av);
+        }
+        dictionary_freekeys(attrs, m, keys);
+    }
+    dictionary_freekeys(saved, n, names);
+}
+
+long object_process_saved_attr_attributes(t_object *x, t_dictionary *d)
+{
+    t_dictionary *saved = d ? sub_dictionary(d, sym("saved_attribute_attributes")) : nullptr;
+    if (!x || !saved)
+        return 0;
+    saved_attr_attributes_apply(x, saved);
+    return 1;
 }
 
 }

@@ -328,7 +328,7 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     }
     b->b_id = id;
     if (p && id != empty)
-        hashtab_store(p->p_boxids, id, b);
+        jpatcher_storeboxid(patcher, id, &b->b_ob);
 
     if (d) {
         jbox_getinstanceattributes(b, d);

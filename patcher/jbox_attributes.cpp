@@ -263,6 +263,22 @@ t_zov_err prevobject_get(t_jbox *b, t_object *, long *ac, t_atom **av)
     return answer_obj(ac, av, static_cast<t_object *>(prev));
 }
 
+// The patcher's id table follows the change, so it keeps every box.
+t_zov_err id_set(t_jbox *b, t_object *, long ac, t_atom *av)
+{
+    t_symbol *id = ac > 0 && av ? atom_getsym(av) : sym("");
+    t_jpatcher *p = jbox_patcher_record(b);
+    if (p && p->p_boxids && b->b_id) {
+        void *held = nullptr;
+        if (hashtab_lookup(p->p_boxids, b->b_id, &held) == ERR_NONE && held == b)
+            hashtab_chuckkey(p->p_boxids, b->b_id);
+    }
+    b->b_id = id;
+    if (p && id != sym(""))
+        jpatcher_storeboxid(b->b_patcher, id, &b->b_ob);
+    return ERR_NONE;
+}
+
 t_zov_err varname_set(t_jbox *b, t_object *, long ac, t_atom *av)
 {
     jbox_setname(b, ac > 0 && av ? atom_getsym(av) : sym(""));
@@ -670,6 +686,11 @@ void add_methods(t_class *c, long flags)
 
 }
 
+void jbox_attr_describe(t_class *c, const char *attr, const char *meta)
+{
+    describe(c, attr, meta);
+}
+
 extern "C" {
 
 t_zov_err jbox_initclass(t_class *c, long flags)
@@ -723,7 +744,7 @@ t_zov_err jbox_initclass(t_class *c, long flags)
     add(c, computed("prevobject", _sym_object, kHiddenReadOnly, prevobject_get, nullptr), "prevobject", "invisible");
     add(c, stored("varname", _sym_symbol, 0, offsetof(t_jbox, b_name), varname_set), "varname",
         "style:filtertext|label:Scripting Name|filterval:.:|category:Name|unique");
-    add(c, stored("id", _sym_symbol, kHiddenReadOnly, offsetof(t_jbox, b_id)), "id",
+    add(c, stored("id", _sym_symbol, kHiddenReadOnly, offsetof(t_jbox, b_id), id_set), "id",
         "invisible|save|style:text|label:Object ID");
     add(c, stored("canhilite", _sym_char, kHiddenReadOnly, offsetof(t_jbox, b_canhilite)), "canhilite", "invisible");
     add(c, stored("background", _sym_char, 0, offsetof(t_jbox, b_background), background_set), "background",

@@ -35,6 +35,10 @@ inline t_object *jbox_target(t_jbox *b)
     return b->b_firstin ? b->b_firstin : &b->b_ob;
 }
 
+// Attribute attributes from a short text: entries split by '|', each a key
+// alone (the number 1) or "key:value".
+void jbox_attr_describe(t_class *c, const char *attr, const char *meta);
+
 // Tells the box's patcher (a no-op without one).
 void jbox_tell(t_jbox *b, const char *what);
 

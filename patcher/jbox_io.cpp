@@ -1,6 +1,7 @@
 // A box's inlets and outlets: the hosted object's lists, their placement,
 // the order in which an outlet sends, and the tests for a new patch cord.
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatchline.h"
 
 #include "core/object/inlet.h"
 #include "core/object/outlet.h"
@@ -337,7 +338,6 @@ void jbox_sort_outlet(t_jbox *b, void *outlet)
     t_outlet *o = outlet_cast(outlet);
     if (!o || !o->o_connections)
         return;
-    critical_enter(nullptr);
     std::vector<connection_key> sorted;
     for (t_dll *c = o->o_connections; c; c = c->d_next) {
         connection_key key{c, 0, 0};
@@ -356,24 +356,29 @@ void jbox_sort_outlet(t_jbox *b, void *outlet)
             ++at;
         sorted.insert(at, key);
     }
-    t_dll *prev = nullptr;
-    for (connection_key &k : sorted) {
-        k.node->d_prev = prev;
-        if (prev)
-            prev->d_next = k.node;
-        prev = k.node;
+    std::vector<void *> targets;
+    bool same = true;
+    t_dll *c = o->o_connections;
+    for (const connection_key &k : sorted) {
+        targets.push_back(k.node->d_x1);
+        same = same && c == k.node;
+        c = c ? c->d_next : nullptr;
     }
-    prev->d_next = nullptr;
-    __atomic_store_n(&o->o_connections, sorted.front().node, __ATOMIC_RELEASE);
-    critical_exit(nullptr);
+    if (!same)
+        outlet_reorder(o, targets.data(), static_cast<long>(targets.size()));
 }
 
 long jbox_io_isconnected(t_jbox *b, long isoutlet, long n)
 {
-    // Cords are the patcher's; until it keeps them nothing is connected.
-    (void)b;
-    (void)isoutlet;
-    (void)n;
+    t_jpatcher *p = jbox_patcher_record(b);
+    if (!p || !p->p_lines)
+        return 0;
+    long count = static_cast<long>(linklist_getsize(p->p_lines));
+    for (long i = 0; i < count; ++i) {
+        auto *l = jpatchline_cast(static_cast<t_object *>(linklist_getindex(p->p_lines, i)));
+        if (l && (isoutlet ? l->l_box1 == &b->b_ob && l->l_outletnum == n : l->l_box2 == &b->b_ob && l->l_inletnum == n))
+            return 1;
+    }
     return 0;
 }
 

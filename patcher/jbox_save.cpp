@@ -254,28 +254,7 @@ void jbox_process_saved_attr_attributes(t_jbox *b)
     object_obex_lookup(b, sym("saved_attribute_attributes"), &saved);
     if (!saved)
         return;
-    auto *d = reinterpret_cast<t_dictionary *>(saved);
-    dynamiccolor_process_saved_attr_attributes(&b->b_ob, d);
-    long n = 0;
-    t_symbol **keys = nullptr;
-    dictionary_getkeys(d, &n, &keys);
-    for (long i = 0; i < n; ++i) {
-        t_object *entry = nullptr;
-        if (dictionary_getdictionary(d, keys[i], &entry) != ERR_NONE || !entry)
-            continue;
-        auto *attrs = reinterpret_cast<t_dictionary *>(entry);
-        long m = 0;
-        t_symbol **names = nullptr;
-        dictionary_getkeys(attrs, &m, &names);
-        for (long j = 0; j < m; ++j) {
-            long ac = 0;
-            t_atom *av = nullptr;
-            if (dictionary_getatoms(attrs, names[j], &ac, &av) == ERR_NONE)
-                object_attr_attr_setvalueof(b, keys[i], names[j], ac, av);
-        }
-        dictionary_freekeys(attrs, m, names);
-    }
-    dictionary_freekeys(d, n, keys);
+    saved_attr_attributes_apply(&b->b_ob, reinterpret_cast<t_dictionary *>(saved));
     object_obex_store(b, sym("saved_attribute_attributes"), nullptr);
 }
 

@@ -206,6 +206,7 @@ struct _jpatcher {
     t_atom_long p_oscvaluemode;
     t_atom_long p_oscuseparamprefix;
     t_atom_long p_oscparamenableddefault;
+    char p_imprint; // cords and boxes save every colour, default or not
 };
 typedef struct _jpatcher t_jpatcher;
 
@@ -214,16 +215,66 @@ extern "C" {
 // Class set-up, once at start-up.
 ZOV_API void jpatcher_initclass(void);
 
-// Box list: a new box goes to index 0; unlinking does nothing while freeing.
+// Start-up steps of the patcher model, after zov_core_init: the patcher and
+// cord classes, then the placeholder and patcher-variable classes.
+ZOV_API void zov_patcher_init(void);
+ZOV_API void zov_patcher_internals_init(void);
+
+// The editing controller of a patcher: changes apply at once, no undo.
+ZOV_API t_object *jpatchercontroller_getpatcher(t_object *controller);
+ZOV_API t_zov_err jpatchercontroller_setattr(t_object *controller, long objc, t_atom *objv, t_symbol *attrname,
+                                             long inherit, long ac, t_atom *av);
+ZOV_API t_zov_err jpatchercontroller_setpatcherattr(t_object *controller, t_symbol *attrname, long ac, t_atom *av);
+
+// Patchers made and not freed.
+ZOV_API long jpatcher_instancecount(void);
+
+// Lists: a new box or cord goes to index 0, a view to the end; unlinking
+// does nothing while the patcher frees its lists.
 ZOV_API void jpatcher_linkbox(t_object *patcher, t_object *box);
 ZOV_API void jpatcher_unlinkbox(t_object *patcher, t_object *box);
+ZOV_API void jpatcher_linkline(t_object *patcher, t_object *cord);
+ZOV_API void jpatcher_unlinkline(t_object *patcher, t_object *cord);
+ZOV_API void jpatcher_linkview(t_object *patcher, t_object *view);
+ZOV_API void jpatcher_unlinkview(t_object *patcher, t_object *view);
+ZOV_API void jpatcher_swapboxlist(t_object *patcher, linklist *list);
+ZOV_API void jpatcher_swaplinelist(t_object *patcher, linklist *list);
+ZOV_API short jpatcher_getboxfont(t_object *patcher, short fnum, double *size, t_symbol **name);
 ZOV_API t_object *jpatcher_get_firstobject(t_object *patcher);
 ZOV_API t_object *jbox_get_nextobject(t_object *box);
 
 // Ids and names.
 ZOV_API t_symbol *jpatcher_newobjid(t_object *patcher);
 ZOV_API t_object *jpatcher_getboxfromid(t_object *patcher, t_symbol *id);
+// Enters a box under its id; the table holds every box of the patcher.
+ZOV_API void jpatcher_storeboxid(t_object *patcher, t_symbol *id, t_object *box);
+ZOV_API t_object *jpatcher_getboxfromid_ex(t_object *patcher, t_symbol *id, t_object **instance);
 ZOV_API t_object *jpatcher_getnamedbox(t_object *patcher, t_symbol *name);
+ZOV_API t_object *jpatcher_getnamedbox_ex(t_object *patcher, t_symbol *name, t_object **instance);
+ZOV_API void jpatcher_getboxnames(t_object *patcher, long *count, t_symbol ***names);
+ZOV_API t_symbol *jpatcher_uniqueboxname(t_object *patcher, t_symbol **name);
+ZOV_API t_symbol *jpatcher_uniqueglobalpatchername(t_object *patcher, t_symbol *name);
+ZOV_API void jpatcher_forceboxname(t_object *patcher, t_object *box, t_symbol *name);
+ZOV_API void jpatcher_varname_set(t_object *patcher, t_symbol *name);
+ZOV_API void jpatcher_varname_unset(t_object *ignored, t_symbol *name);
+ZOV_API t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *a);
+ZOV_API t_object *jpatcher_frompatcherid(t_symbol *id);
+ZOV_API long jpatcher_namepath_symarray_new(const char *path, t_symbol ***names);
+ZOV_API t_object *jpatcher_resolvebox_symarray_ex(t_object *patcher, t_symbol **names, t_symbol **attr,
+                                                  t_object **patcherout);
+ZOV_API t_object *jpatcher_resolvebox(t_object *patcher, t_symbol *name, t_symbol **attr);
+ZOV_API t_object *jpatcher_resolveobj(t_object *patcher, t_symbol *name, t_symbol **attr);
+ZOV_API t_object *jpatcher_resolvebox_ex(t_object *patcher, t_symbol *name, t_symbol **attr, t_object **patcherout);
+ZOV_API t_object *jpatcher_resolvepatcher(t_object *patcher, t_symbol *name);
+ZOV_API t_object *jpatcher_resolvebox_boxpath(t_object *patcher, t_symbol *path);
+ZOV_API t_object *jpatcher_resolveobj_boxpath(t_object *patcher, t_symbol *path);
+ZOV_API t_object *jpatcher_resolvebox_boxpath_symarray(t_object *patcher, t_symbol **ids);
+ZOV_API t_dictionary *jpatcher_monikerforobject(t_object *patcher, t_object *obj);
+ZOV_API t_object *jpatcher_objectformoniker(t_object *patcher, t_object *moniker);
+ZOV_API long jpatcher_comparemonikers(void *ignored, t_object *a, t_object *b);
+ZOV_API long jpatcher_compareboxatoms(void *ignored, t_atom *a, t_atom *b);
+ZOV_API t_atom_long jpatcher_inc_zovsendcontext(void);
+ZOV_API void jpatcher_varname_notifier_init(void);
 ZOV_API void jpatcher_appendnamechange(t_object *patcher, t_symbol *oldname, t_symbol *newname);
 ZOV_API t_object *jpatcher_getjboxfromobj(t_object *patcher, t_object *obj);
 
@@ -246,6 +297,16 @@ ZOV_API void jpatcher_update_box_before_vis(t_object *box);
 // Patch cords.
 ZOV_API t_object *jpatcher_getpatchline(t_object *patcher, t_object *srcbox, long outletnum, t_object *dstbox,
                                         long inletnum);
-ZOV_API void jpatcher_applytolines(t_object *patcher, method fn, void *arg);
+ZOV_API t_object *jpatcher_linefromobjects(t_object *patcher, t_object *src, t_object *dst, long outletnum,
+                                           long inletnum);
+ZOV_API long jpatcher_connectobj(t_object *patcher, t_object *srcbox, long outletnum, t_object *dstbox,
+                                 long inletnum, long ignored, short color, short hidden);
+ZOV_API long jpatcher_connectobj_withlineformat(t_object *patcher, t_object *srcbox, long outletnum,
+                                                t_object *dstbox, long inletnum, t_dictionary *format);
+ZOV_API t_object *jpatcher_doconnectobj(t_object *patcher, t_object *srcbox, long outletnum, t_object *dstbox,
+                                        long inletnum);
+ZOV_API void jpatcher_updatelines(t_object *patcher);
+// Calls fn(cord, a, b, c) for every cord, newest first.
+ZOV_API void jpatcher_applytolines(t_object *patcher, method fn, void *a, void *b, void *c);
 
 }

@@ -14,8 +14,21 @@ ZOV_API long object_attr_dynamiccolor_equalsdefault(t_object *x, t_symbol *attrn
 ZOV_API void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d);
 ZOV_API void object_append_saved_attr_attributes(t_object *x, t_dictionary *d);
 
-// 1 when the attribute holds its "default" value atom for atom, else 0
-// (also 0 without the attribute or without a default).
+ZOV_API long object_hasstyle(t_object *x);
+ZOV_API long object_attr_isstyleattr(t_object *x, t_symbol *attrname);
+ZOV_API long object_attr_getinherited(t_object *x, t_symbol *attrname);
+ZOV_API t_symbol *object_attr_attrname_forstylemap(t_object *x, t_symbol *attrname);
+
+// 1 when the attribute has its default: inherited from a style, equal to the
+// user's object default when it names one, else equal to its "default"
+// value atom for atom (0 without the attribute or without a default).
 ZOV_API long object_isdefaultattribute(t_object *x, t_symbol *attrname);
+ZOV_API void object_removedefaultattributes(t_object *x, t_dictionary *d);
+ZOV_API void object_appendobjectattributes(t_object *x, t_dictionary *dest, t_symbol *flagname, long frozen,
+                                           t_symbol *key);
+// Sets the attribute attributes of a "saved_attribute_attributes" dictionary.
+ZOV_API void saved_attr_attributes_apply(t_object *x, t_dictionary *saved);
+// 1 when the dictionary had "saved_attribute_attributes", else 0.
+ZOV_API long object_process_saved_attr_attributes(t_object *x, t_dictionary *d);
 
 }

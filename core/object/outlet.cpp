@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 t_class *s_outlet_class = nullptr;
@@ -436,6 +437,61 @@ void outlet_rm(void *x, void *target)
     if (!outlet_send_retire(node)) {
         node->d_next = nullptr;
         object_free(node);
+    }
+}
+
+void outlet_reorder(void *x, void *const *targets, long count)
+{
+    t_outlet *o = outlet_cast(x);
+    if (!o || !targets || count <= 0)
+        return;
+    critical_region lock(o->o_owner);
+    // The old nodes in their new order: the named targets, then the others
+    // as they stood.
+    std::vector<t_dll *> order;
+    for (long i = 0; i < count; ++i)
+        if (t_dll *c = first_connection_to(o, targets[i]); c && std::find(order.begin(), order.end(), c) == order.end())
+            order.push_back(c);
+    for (t_dll *c = o->o_connections; c; c = c->d_next)
+        if (std::find(order.begin(), order.end(), c) == order.end())
+            order.push_back(c);
+    // New nodes: a send on this thread may stand on an old one, which keeps
+    // its links and is retired as outlet_rm retires one.
+    std::vector<t_dll *> fresh;
+    for (size_t i = 0; i < order.size(); ++i) {
+        fresh.push_back(dll_new(nullptr));
+        if (!fresh.back()) {
+            fresh.pop_back();
+            for (t_dll *n : fresh)
+                object_free(n);
+            return;
+        }
+    }
+    t_dll *head = nullptr, *tail = nullptr;
+    for (size_t i = 0; i < order.size(); ++i) {
+        t_dll *old = order[i], *node = fresh[i];
+        node->d_x1 = old->d_x1;
+        node->d_x2 = old->d_x2;
+        node->d_flags = old->d_flags;
+        if (hashtab *monitors = object_obex_get(old)) {
+            object_obex_set(old, nullptr);
+            object_obex_set(node, monitors);
+        }
+        if (inlet_isinlet(node->d_x1))
+            for (t_dll *d = static_cast<t_inlet *>(node->d_x1)->i_connections; d; d = d->d_next)
+                if (d->d_x2 == o && d->d_x1 == old)
+                    d->d_x1 = node;
+        node->d_prev = tail;
+        (tail ? tail->d_next : head) = node;
+        tail = node;
+    }
+    __atomic_store_n(&o->o_connections, head, __ATOMIC_RELEASE);
+    for (t_dll *old : order) {
+        old->d_prev = nullptr;
+        if (!outlet_send_retire(old)) {
+            old->d_next = nullptr;
+            object_free(old);
+        }
     }
 }
 

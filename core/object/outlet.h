@@ -68,6 +68,10 @@ ZOV_API long outlet_hasmultipleconnections(void *x);
 ZOV_API void outlet_setexact(void *x, long flag);
 ZOV_API long outlet_getexact(void *x);
 
+// Puts the connections in the order of targets (any not named follow in
+// their old order), under the owner's scheduler's critical mutex.
+ZOV_API void outlet_reorder(void *x, void *const *targets, long count);
+
 // 0 when the connection is allowed, 1 when not; verbose posts the reason.
 ZOV_API long outlet_docheck(void *x, void *target, long verbose);
 // The upstream walk of outlet_notify from an outlet with a chained inlet.

@@ -93,11 +93,7 @@ const init_step s_steps[] = {
 
 void run_step(const init_step &step)
 {
-    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "-> %s(%s)", step.name, "");
-    double start = steadyclock_gettime();
-    step.fn();
-    double seconds = (steadyclock_gettime() - start) / 1000.0;
-    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "<- %s(%s): %0.3f\n", step.name, "", seconds);
+    zov_startup_step(step.name, step.fn);
 }
 
 long is_editor_thunk() { return zov_core_is_zov_target_editor(); }
@@ -123,6 +119,15 @@ bool s_vdr_bound = false;
 }
 
 extern "C" {
+
+void zov_startup_step(const char *name, void (*fn)(void))
+{
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "-> %s(%s)", name, "");
+    double start = steadyclock_gettime();
+    fn();
+    double seconds = (steadyclock_gettime() - start) / 1000.0;
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "<- %s(%s): %0.3f\n", name, "", seconds);
+}
 
 void zov_core_init(long flags)
 {

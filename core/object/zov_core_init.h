@@ -13,6 +13,9 @@ ZOV_API long obex_shutdown(void);
 // "vidra") are found, else 0; may be asked again later.
 ZOV_API long obex_vdr_init(void);
 
+// Runs one start-up step, logged with its name and duration.
+ZOV_API void zov_startup_step(const char *name, void (*fn)(void));
+
 }
 
 // The entry points, in the order obex_vdr_init looks them up.

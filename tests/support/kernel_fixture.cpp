@@ -6,16 +6,15 @@
 
 namespace zov_test {
 
-void kernel_init()
+void kernel_init(long flags)
 {
     static std::once_flag once;
-    std::call_once(once, [] { zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME); });
+    std::call_once(once, [flags] { zov_core_init(flags); });
 }
 
 void kernel_init_editor()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { zov_core_init(ZOV_TARGET_EDITOR); });
+    kernel_init(ZOV_TARGET_EDITOR);
 }
 
 }

@@ -28,6 +28,7 @@ struct box_spec {
     long flags;
     long inlets;
     long outlets;
+    t_symbol *outlettype;
 };
 
 std::map<t_class *, box_spec> &specs()
@@ -70,6 +71,8 @@ void *test_box_new(t_symbol *s, long argc, t_atom *argv)
     if (!x)
         return nullptr;
     x->received = new std::vector<std::string>;
+    x->updates = new std::vector<std::string>;
+    x->refuse = 0;
     if (jbox_new(&x->box, spec.flags, argc, argv) != ERR_NONE) {
         object_free(x);
         return nullptr;
@@ -78,7 +81,7 @@ void *test_box_new(t_symbol *s, long argc, t_atom *argv)
     for (long i = 0; i < spec.inlets; ++i)
         inlet_append(x, x, nullptr, nullptr);
     for (long i = 0; i < spec.outlets; ++i)
-        outlet_append(x, nullptr, nullptr);
+        outlet_append(x, nullptr, spec.outlettype);
     jbox_ready(&x->box);
     return x;
 }
@@ -87,6 +90,18 @@ void test_box_free(test_box *x)
 {
     jbox_free(&x->box);
     delete x->received;
+    delete x->updates;
+}
+
+void test_box_patchlineupdate(test_box *x, t_object *, long type, t_object *, long outletnum, t_object *,
+                              long inletnum)
+{
+    x->updates->push_back(std::to_string(type) + " " + std::to_string(outletnum) + " " + std::to_string(inletnum));
+}
+
+long test_box_checkin(test_box *x, void *, t_symbol *)
+{
+    return x->refuse;
 }
 
 void view_boxnotify(recording_view *v, t_symbol *, long argc, t_atom *argv)
@@ -111,7 +126,7 @@ t_class *view_class()
 
 }
 
-t_class *test_box_class(const char *name, long flags, long inlets, long outlets)
+t_class *test_box_class(const char *name, long flags, long inlets, long outlets, const char *outlettype)
 {
     kernel_init();
     if (t_class *c = class_findbyname(_sym_box, gensym(name)))
@@ -123,7 +138,9 @@ t_class *test_box_class(const char *name, long flags, long inlets, long outlets)
     class_addmethod(c, fn_cast<method>(test_box_float), "float", ATOM_FLOAT, 0);
     class_addmethod(c, fn_cast<method>(test_box_anything), "list", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(test_box_anything), "set", ATOM_VARARGS, 0);
-    specs()[c] = {flags, inlets, outlets};
+    class_addmethod(c, fn_cast<method>(test_box_patchlineupdate), "patchlineupdate", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(test_box_checkin), "checkin", ATOM_PRIVATE, 0);
+    specs()[c] = {flags, inlets, outlets, outlettype ? gensym(outlettype) : nullptr};
     class_register(_sym_box, c);
     return c;
 }
@@ -131,7 +148,7 @@ t_class *test_box_class(const char *name, long flags, long inlets, long outlets)
 patcher_fixture::patcher_fixture(int visibleviews)
 {
     kernel_init();
-    jpatcher_initclass();
+    zov_patcher_init();
     p_ = static_cast<t_jpatcher *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
     set_visible_views(visibleviews);
 }

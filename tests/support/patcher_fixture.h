@@ -15,11 +15,16 @@ namespace zov_test {
 struct test_box {
     t_jbox box;
     std::vector<std::string> *received; // "selector atoms", owned by the box
+    std::vector<std::string> *updates;  // "patchlineupdate" calls: "type outlet inlet"
+    long refuse;                        // its "checkin" refuses every connection while set
 };
 
 // A box class named name, set up with the box flags, whose instances make
-// the given inlets (after the first) and outlets. Made once per name.
-t_class *test_box_class(const char *name, long flags, long inlets = 0, long outlets = 0);
+// the given inlets (after the first) and outlets; outlets of the given type
+// (null: any message; a typed outlet asks its receivers' "checkin"). Made
+// once per name.
+t_class *test_box_class(const char *name, long flags, long inlets = 0, long outlets = 0,
+                        const char *outlettype = nullptr);
 
 // A box view: records "what" for each "boxnotify" it receives.
 struct recording_view {

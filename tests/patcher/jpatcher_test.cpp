@@ -54,7 +54,7 @@ t_class *client_class()
     return c;
 }
 
-class jpatcher_least_test : public ::testing::Test {
+class jpatcher_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -64,7 +64,7 @@ protected:
     patcher_fixture p{1};
 };
 
-TEST_F(jpatcher_least_test, new_ids_skip_the_ids_in_use)
+TEST_F(jpatcher_test, new_ids_skip_the_ids_in_use)
 {
     t_jbox *a = p.make("leastplain", box_dictionary({{"id", "obj-2"}}));
     t_jbox *b = p.make("leastplain");
@@ -78,7 +78,7 @@ TEST_F(jpatcher_least_test, new_ids_skip_the_ids_in_use)
     EXPECT_EQ(object_attr_getlong(p.patcher(), s("count")), 2);
 }
 
-TEST_F(jpatcher_least_test, defaults_and_the_arguments_of_its_dictionary)
+TEST_F(jpatcher_test, defaults_and_the_arguments_of_its_dictionary)
 {
     EXPECT_EQ(jpatcher_get_default_fontname(p.patcher()), s("Arial"));
     EXPECT_EQ(jpatcher_get_default_fontsize(p.patcher()), 12);
@@ -103,7 +103,7 @@ TEST_F(jpatcher_least_test, defaults_and_the_arguments_of_its_dictionary)
     object_free(q);
 }
 
-TEST_F(jpatcher_least_test, modernui_reads_the_appversion)
+TEST_F(jpatcher_test, modernui_reads_the_appversion)
 {
     t_dictionary *old = dictionary_new();
     EXPECT_EQ(jpatcher_dictionary_modernui(old), 0);
@@ -114,7 +114,7 @@ TEST_F(jpatcher_least_test, modernui_reads_the_appversion)
     EXPECT_EQ(jpatcher_dictionary_modernui(nullptr), 1);
 }
 
-TEST_F(jpatcher_least_test, names_are_broadcast_only_after_the_first_loadbang)
+TEST_F(jpatcher_test, names_are_broadcast_only_after_the_first_loadbang)
 {
     auto *x = static_cast<client *>(object_alloc(client_class()));
     x->heard = new std::vector<std::string>;
@@ -134,7 +134,7 @@ TEST_F(jpatcher_least_test, names_are_broadcast_only_after_the_first_loadbang)
     object_free(x);
 }
 
-TEST_F(jpatcher_least_test, the_first_view_applies_the_saved_line_counts)
+TEST_F(jpatcher_test, the_first_view_applies_the_saved_line_counts)
 {
     p.set_visible_views(0);
     t_jbox *b = p.make("leasttext", box_dictionary({{"text", "one two three four five six seven"},
@@ -149,7 +149,7 @@ TEST_F(jpatcher_least_test, the_first_view_applies_the_saved_line_counts)
     EXPECT_LT(b->b_patching_rect.width, 400);
 }
 
-TEST_F(jpatcher_least_test, box_paths_walk_out_through_enclosing_boxes)
+TEST_F(jpatcher_test, box_paths_walk_out_through_enclosing_boxes)
 {
     t_jbox *host = p.make("leastplain");
     patcher_fixture inner(1);
@@ -177,7 +177,7 @@ t_class *indexed_host_class()
     return c;
 }
 
-TEST_F(jpatcher_least_test, box_paths_through_an_indexed_host_carry_the_index)
+TEST_F(jpatcher_test, box_paths_through_an_indexed_host_carry_the_index)
 {
     t_jbox *host = p.make("leastplain");
     auto *assoc = static_cast<t_object *>(object_alloc(indexed_host_class()));

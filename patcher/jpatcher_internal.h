@@ -1,0 +1,38 @@
+// What the patcher modules share: the record of a patcher object, the
+// process-wide tables and the view notifications.
+#pragma once
+
+#include "patcher/jpatcher.h"
+#include "zov/atom.h"
+#include "zov/symbol.h"
+
+// The patcher record behind p when p is a patcher, else null.
+t_jpatcher *jpatcher_cast(t_object *p);
+t_class *jpatcher_class();
+
+// The process-wide tables: patcher id to patcher, global patcher name to patcher.
+hashtab *jpatcher_idtable();
+hashtab *jpatcher_globalnametable();
+
+// Stores into a box table, growing it as it fills.
+void jpatcher_table_store(hashtab *table, t_symbol *key, void *value);
+
+// The parent patcher as the `parentpatcher` attribute finds it.
+t_object *jpatcher_parent(t_jpatcher *x);
+
+// Every patcher nested in the patcher's boxes, all levels down.
+void jpatcher_each_nested(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg);
+
+// Frees every cord whose source or destination is the box.
+void jpatcher_freelines_of_box(t_jpatcher *x, t_object *box);
+
+extern "C" {
+
+ZOV_API void jpatcher_initdefaults(t_jpatcher *x);
+ZOV_API void jpatcher_patchernotify(t_object *patcher, t_symbol *what);
+ZOV_API void jpatcher_linenotify(t_object *patcher, t_object *cord, t_symbol *what);
+ZOV_API t_zov_err jpatcher_classattrs_init(t_class *c);
+ZOV_API void jpatcher_linemethods_init(t_class *c);
+ZOV_API void jpatcher_namemethods_init(t_class *c);
+
+}

@@ -1,0 +1,100 @@
+// The patch-cord record and the cord functions other patcher modules call.
+#pragma once
+
+#include "zov/dictionary.h"
+#include "zov/jgraphics.h"
+#include "zov/types.h"
+
+// Midpoints of a cord: x y pairs.
+struct t_jpatchline_trail {
+    long count;
+    long capacity;
+    t_pt *points;
+};
+
+struct _jpatchline {
+    t_object l_ob;
+    t_object *l_patcher;
+    t_object *l_box1; // source; null while a cord drawn from an inlet is pending
+    t_atom_long l_outletnum;
+    t_object *l_box2; // destination; null while pending
+    t_atom_long l_inletnum;
+    void *l_outlet; // the records the cord is plugged into, null when unplugged
+    void *l_inlet;
+    t_atom_long l_wiretapflags;
+    t_atom_long l_wiretapid;
+    t_object *l_wiretap;
+    t_jpatchline_trail *l_trail;
+    void *l_pathcontext;
+    void *l_path;
+    void *l_strokedpath;
+    double l_pathzoom;
+    t_atom_long l_pathcurved;
+    t_rect l_bounds;
+    void *l_paintmethod;
+    void *l_routestate;
+    t_atom_long l_linetemp;
+    t_jrgba l_patchlinecolor;
+    char l_disabled;
+    char l_plugged;
+    char l_straightstart;
+    char l_straightend;
+    char l_hidden;
+    char l_pulsate;
+    char l_probeshown;
+    char l_owncolor;
+    char l_probing;
+    char l_editactive;
+    double l_straightthresh;
+    t_symbol *l_defpaintmethod;
+    void *l_animation;
+    t_atom_long l_order;
+    t_atom_long l_probebaseline;
+    double l_pulsationtime;
+};
+typedef struct _jpatchline t_jpatchline;
+
+// Connection-update types passed to "patchlineupdate".
+enum e_patchline_updatetype { JPATCHLINE_DISCONNECT = 0, JPATCHLINE_CONNECT = 1, JPATCHLINE_ORDER = 2 };
+
+// The cord record behind o when o is a cord, else null.
+t_jpatchline *jpatchline_cast(t_object *o);
+
+extern "C" {
+
+ZOV_API void jpatchline_initclass(void);
+ZOV_API long jpatchline_plugin(t_jpatchline *x);
+ZOV_API long jpatchline_unplug(t_jpatchline *x);
+ZOV_API long jpatchline_patchlineupdate(t_jpatchline *x, long type);
+ZOV_API void jpatchline_disableoutlet(t_jpatchline *x);
+ZOV_API void jpatchline_appendtodictionary(t_jpatchline *x, t_dictionary *d);
+ZOV_API t_dictionary *jpatchline_getformatting(t_jpatchline *x);
+ZOV_API void jpatchline_applyformatting(t_jpatchline *x, t_dictionary *d);
+ZOV_API void jpatchline_getcolor(t_jpatchline *x, t_jrgba *c);
+ZOV_API long jpatchline_defaultattr(t_jpatchline *x);
+ZOV_API void jpatchline_setdefaultattr(t_jpatchline *x, t_symbol *attr, long isdefault, long notify);
+ZOV_API void jpatchline_updateinletnum(t_jpatchline *x, long notify);
+ZOV_API void jpatchline_updateoutletnum(t_jpatchline *x, long notify);
+ZOV_API void jpatchline_notifychanged(t_jpatchline *x);
+ZOV_API t_symbol *outlet_gets2(void *outlet, t_object **owner, long *index);
+
+// Box-change callbacks, applied to every cord of a patcher.
+ZOV_API long jpatcher_freeifconnected_func(t_jpatchline *x, t_object *box);
+ZOV_API long jpatchline_updateifconnected_func(t_jpatchline *x, t_object *box);
+ZOV_API long jpatchline_updateifboxmarked_func(t_jpatchline *x);
+ZOV_API long jpatcher_freelineifattached(t_jpatchline *x, void *, void *, t_atom *port);
+
+// The headless cord-view methods (the view layer replaces them by selector).
+ZOV_API long jpatchline_completeconnection(t_jpatchline *x, t_object *box, long index);
+ZOV_API void jpatchline_initpaintmethod(t_jpatchline *x);
+ZOV_API void jpatchline_addwiretap(t_jpatchline *x, t_atom_long id, t_atom_long flags);
+ZOV_API void jpatchline_appendwiretap(t_jpatchline *x, t_dictionary *d);
+ZOV_API void jpatchline_cancelanimations(t_jpatchline *x);
+ZOV_API void jpatchline_eventprobe_stop(t_jpatchline *x);
+ZOV_API void jpatchline_endprobe(t_jpatchline *x);
+ZOV_API void jpatchline_getchannels(t_jpatchline *x, t_symbol *kind, long *count);
+
+}
+
+// Registers the headless cord-view methods on the cord class.
+void jpatchline_view_init(t_class *c);

@@ -1,0 +1,83 @@
+// The cord-view methods of a cord without a view: completing a connection is
+// real, watchpoint settings are kept, drawing and probing do nothing. The
+// view layer installs its own under the same selectors.
+#include "patcher/jpatchline.h"
+
+#include "core/object/dispatch.h"
+#include "zov/class.h"
+#include "zov/dispatch.h"
+#include "zov/jbox.h"
+#include "zov/object.h"
+#include "zov/post.h"
+#include "zov/symbol.h"
+#include "zov/utils.h"
+
+extern "C" {
+
+long jpatchline_completeconnection(t_jpatchline *x, t_object *box, long index)
+{
+    if (box) {
+        if (x->l_box1 && x->l_box2) {
+            object_error(&x->l_ob, "jpatchline_completeconnection: connection already completed.");
+            return 1;
+        }
+        if (!x->l_box2) {
+            x->l_box2 = box;
+            x->l_inletnum = index;
+        } else {
+            x->l_box1 = box;
+            x->l_outletnum = index;
+        }
+    } else if (!x->l_box1 || !x->l_box2) {
+        object_error(&x->l_ob, "jpatchline_completeeconnection: not enough information.");
+        return 1;
+    }
+    auto *dst = reinterpret_cast<t_jbox *>(x->l_box2);
+    if (!dst->b_bogus && !jbox_getinlet(dst, static_cast<long>(x->l_inletnum))) {
+        object_error(x->l_box2, "%s", str_tr("patchcord inlet out of range: deleting patchcord"));
+        return 1;
+    }
+    return jpatchline_plugin(x) ? 1 : 0;
+}
+
+void jpatchline_initpaintmethod(t_jpatchline *) {}
+
+void jpatchline_addwiretap(t_jpatchline *x, t_atom_long id, t_atom_long flags)
+{
+    x->l_wiretapid = id;
+    x->l_wiretapflags = flags;
+}
+
+void jpatchline_appendwiretap(t_jpatchline *x, t_dictionary *d)
+{
+    if (!d || !x->l_wiretapflags)
+        return;
+    dictionary_appendlong(d, gensym("watchpoint_id"), x->l_wiretapid);
+    dictionary_appendlong(d, gensym("watchpoint_flags"), x->l_wiretapflags);
+}
+
+void jpatchline_cancelanimations(t_jpatchline *) {}
+
+void jpatchline_eventprobe_stop(t_jpatchline *) {}
+
+void jpatchline_endprobe(t_jpatchline *) {}
+
+void jpatchline_getchannels(t_jpatchline *, t_symbol *, long *count)
+{
+    if (count)
+        *count = 0;
+}
+
+}
+
+void jpatchline_view_init(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(jpatchline_completeconnection), "completeconnection", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatchline_initpaintmethod), "initpaintmethod", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatchline_addwiretap), "addwiretap", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatchline_appendwiretap), "appendwiretap", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatchline_cancelanimations), "cancelanimations", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatchline_eventprobe_stop), "eventprobe_stop", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatchline_endprobe), "endprobe", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatchline_getchannels), "getchannels", ATOM_PRIVATE, 0);
+}
