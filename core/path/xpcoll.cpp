@@ -189,6 +189,15 @@ void xpcoll_setcloseclock(t_xpcoll *x)
         x->c_closeclock = clock_new(x, fn_cast<method>(late_free));
 }
 
+t_xpcoll *xpcoll_firstmatching(bool (*test)(t_xpcoll *, void *), void *arg)
+{
+    std::lock_guard<std::mutex> hold(s_lock);
+    for (t_xpcoll *c : s_open)
+        if (test(c, arg))
+            return c;
+    return nullptr;
+}
+
 t_xpcoll *xpcoll_fromvolid(short vol)
 {
     if (vol <= 0)

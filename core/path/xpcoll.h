@@ -69,7 +69,8 @@ struct t_xpchunk {
 };
 
 // The chunk reader's answers besides 0.
-enum { XPCHUNK_END = -1, XPCHUNK_BAD = -2 };
+constexpr long XPCHUNK_END = -1;
+constexpr long XPCHUNK_BAD = -2;
 
 constexpr short XPCOLL_MEMORY_PATH = 32767;
 constexpr size_t XPCOLL_TEXT_MAX = 511;
@@ -109,6 +110,12 @@ ZOV_API t_xpcentry *xpcoll_newentry(t_xpcoll *x);
 // A name lowered as lookups compare it (at most 511 characters); null for
 // no name.
 ZOV_API t_symbol *xpcoll_lowername(const char *name);
+// The first open collective the test accepts, in opening order.
+ZOV_API t_xpcoll *xpcoll_firstmatching(bool (*test)(t_xpcoll *x, void *arg), void *arg);
+// The first open collective with an entry of that lower-case name.
+ZOV_API t_xpcoll *xpcoll_findname(t_symbol *lowername);
+// Whether the application runs as a standalone around its collective.
+ZOV_API long xpcoll_isstandalone(void);
 // Arms the delayed release of a collective held in memory.
 ZOV_API void xpcoll_setcloseclock(t_xpcoll *x);
 

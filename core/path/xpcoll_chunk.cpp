@@ -137,7 +137,7 @@ void xpcoll_writebytes(t_xpcoll *x, const void *bytes, size_t n)
     t_ptr_uint count = n;
     t_zov_err err = sysfile_write(x->c_file, &count, bytes);
     if (err || count != n)
-        x->c_writeerr = static_cast<short>(err ? err : ERR_FAILED);
+        x->c_writeerr = err ? static_cast<short>(err) : short(ERR_FAILED);
 }
 
 void xpcoll_writechunk(t_xpcoll *x, uint32_t tag, void (*writer)(t_xpcoll *, void *), void *arg)
