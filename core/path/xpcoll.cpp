@@ -3,6 +3,7 @@
 #include "core/path/xpcoll.h"
 
 #include "core/object/dispatch.h"
+#include "platform/zip/zovzlib.h"
 #include "zov/class.h"
 #include "zov/clock.h"
 #include "zov/symbol.h"
@@ -130,6 +131,7 @@ t_xpcentry *xpcoll_newentry(t_xpcoll *x)
 void xpcoll_init(void)
 {
     define_classes();
+    zovzlib_initclass();
     std::lock_guard<std::mutex> hold(s_lock);
     s_nextvol = FIRST_VOLUME;
 }
