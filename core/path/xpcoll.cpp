@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -144,7 +145,10 @@ void xpcoll_free(t_xpcoll *x)
         return;
     {
         std::lock_guard<std::mutex> hold(s_lock);
-        s_open.erase(std::remove(s_open.begin(), s_open.end(), x), s_open.end());
+        // From the back: the latest opened are the likeliest to go first.
+        auto it = std::find(s_open.rbegin(), s_open.rend(), x);
+        if (it != s_open.rend())
+            s_open.erase(std::next(it).base());
     }
     for (t_xpcentry *e : *x->c_entries)
         object_free(e);

@@ -47,7 +47,7 @@ struct _xpcoll {
     short c_loading;
     int64_t c_refcount;
     void *c_clientarg;
-    void (*c_clientfn)(void *arg, t_xpcoll *x, t_object *loaded);
+    xpcoll_clientfn c_clientfn;
     long c_numconflicts;
     long c_numunresolved;
     long c_recount;

@@ -49,6 +49,17 @@ ZOV_API t_xpcoll *xpcoll_open(const char *name, short path, uint32_t type, long 
                               void *loaddata);
 ZOV_API t_xpcoll *xpcoll_opensysfile(const char *name, uint32_t type, t_filehandle f, long load, long loadarg,
                                      void *loaddata);
+ZOV_API t_xpcoll *xpcoll_newfile(const char *name, short path, short perm);
+/* The first open collective holding that name, else (with a handle and
+   create) a new one in memory holding the handle's bytes under the name. */
+ZOV_API t_xpcoll *xpcoll_fromnameddata(t_handle h, long create, const char *name);
+ZOV_API long xpcoll_load(t_xpcoll *x, long loadarg, void *loaddata);
+typedef void (*xpcoll_clientfn)(void *arg, t_xpcoll *x, t_object *loaded);
+ZOV_API void xpcoll_setclientcallback(t_xpcoll *x, void *arg, xpcoll_clientfn fn);
+/* Loads a document of a collective's volume by name and type; the patcher
+   loader sets it. Without one, load at open loads nothing. */
+typedef t_object *(*xpcoll_loadhook)(const char *name, short vol, uint32_t type);
+ZOV_API void xpcoll_setloadhook(xpcoll_loadhook hook);
 ZOV_API void xpcoll_free(t_xpcoll *x);
 ZOV_API void xpcoll_reference(t_xpcoll *x);
 ZOV_API void xpcoll_dereference(t_xpcoll *x);
