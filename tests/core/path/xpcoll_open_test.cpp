@@ -185,6 +185,42 @@ TEST_F(XpcollOpen, opening_errors)
     (void)before;
 }
 
+// As a device file hands over the collective it carries: a block of memory.
+TEST_F(XpcollOpen, a_collective_over_an_open_file_handle)
+{
+    write("dev.zvf", {{"a.txt", "TEXT", 0, "first"}, {"b.txt", "TEXT", 0, "second"}});
+    std::string bytes = zov_test::read_file(tmp / "dev.zvf");
+    t_filehandle f = nullptr;
+    ASSERT_EQ(sysfile_openptrsize(bytes.data(), bytes.size(), 0, &f), 0);
+    t_xpcoll *x = xpcoll_opensysfile("dev.zvf", code("zv@c"), f, 0, 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(xpcoll_getpath(x), XPCOLL_MEMORY_PATH);
+    xpcoll_reference(x);
+    t_filehandle entry = nullptr;
+    ASSERT_EQ(xpcoll_openfile("b.txt", xpcoll_getvol(x), &entry, PATH_READ_PERM), 0);
+    EXPECT_EQ(read_all(entry), "second");
+    sysfile_close(entry);
+    xpcoll_free(x);
+
+    std::string junk = "not a collective";
+    ASSERT_EQ(sysfile_openptrsize(junk.data(), junk.size(), 0, &f), 0);
+    zov_test::console_capture console;
+    EXPECT_EQ(xpcoll_opensysfile("junk", code("zv@c"), f, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"junk: error -1 making directory"});
+    ASSERT_EQ(sysfile_setpos(f, SYSFILE_FROMSTART, 0), 0) << "the caller's file is left open";
+    EXPECT_EQ(read_all(f), junk);
+    sysfile_close(f);
+
+    ASSERT_EQ(sysfile_openptrsize(junk.data(), junk.size(), 0, &f), 0);
+    x = xpcoll_opensysfile("Whole.TXT", code("TEXT"), f, 0, 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    t_xpcentry *e = xpcoll_getnamedentry(x, gensym("whole.txt"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->e_size, junk.size());
+    EXPECT_EQ(e->e_flags, XPCOLL_FLAG_LOAD);
+    xpcoll_free(x);
+}
+
 std::vector<std::pair<std::string, uint32_t>> g_loaded;
 
 t_object *record_load(const char *name, short, uint32_t type)
