@@ -1,3 +1,4 @@
+#include "bench_scratch.h"
 #include "zov/kernel.h"
 #include "zov/path.h"
 #include "zov/sysfile.h"
@@ -15,23 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void init()
-{
-    static const bool started = (zov_core_init(ZOV_TARGET_RUNTIME), true);
-    (void)started;
-}
-
-// A folder under /tmp, removed at exit.
-const std::string &scratch()
-{
-    static const std::string folder = [] {
-        char templ[] = "/tmp/zov-path-bench-XXXXXX";
-        std::string made = mkdtemp(templ) ? templ : "/tmp";
-        std::atexit([] { fs::remove_all(scratch()); });
-        return made;
-    }();
-    return folder;
-}
+using zov_bench::init;
+using zov_bench::scratch;
 
 // 10,000 folders, each given its id and put on the search list; the folder
 // looked up is the last one made, so the table is scanned to its end.
