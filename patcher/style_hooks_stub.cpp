@@ -1,5 +1,6 @@
 // The style hooks until styles and theme colours exist: nothing is inherited,
 // no colour follows a theme, and no attribute attributes are saved.
+#include "patcher/dynamiccolor.h"
 #include "patcher/style_hooks.h"
 
 extern "C" {
@@ -18,5 +19,10 @@ long object_attr_dynamiccolor_equalsdefault(t_object *, t_symbol *)
 void dynamiccolor_process_saved_attr_attributes(t_object *, t_dictionary *) {}
 
 void object_append_saved_attr_attributes(t_object *, t_dictionary *) {}
+
+long object_attr_dynamiccolor_setsym_setup(t_object *, t_symbol *, long, t_atom *)
+{
+    return 0;
+}
 
 }

@@ -1,0 +1,13 @@
+// Dynamic colours: colour attributes that follow a theme colour.
+#pragma once
+
+#include "zov/types.h"
+
+extern "C" {
+
+// Offered by colour setters first: 1 when the value, one symbol naming a
+// theme colour for a dynamic colour of x's class, was taken (the setter
+// stops), else 0.
+ZOV_API long object_attr_dynamiccolor_setsym_setup(t_object *x, t_symbol *attrname, long ac, t_atom *av);
+
+}
