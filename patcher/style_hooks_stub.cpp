@@ -1,15 +1,9 @@
-// The style hooks until styles and theme colours exist: nothing is inherited,
-// no colour follows a theme, and no attribute attributes are saved.
+// The style hooks not built yet: no colour follows a theme, and no
+// attribute attributes are saved.
 #include "patcher/dynamiccolor.h"
 #include "patcher/style_hooks.h"
 
 extern "C" {
-
-void object_style_init(t_object *) {}
-
-void object_attr_style_process(t_object *, t_dictionary *) {}
-
-void object_attr_setinherited(t_object *, t_symbol *, long) {}
 
 long object_attr_dynamiccolor_equalsdefault(t_object *, t_symbol *)
 {

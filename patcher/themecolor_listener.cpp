@@ -44,7 +44,7 @@ void listener_free(t_jcolorlistener *x)
 {
     object_detach_byptr(x, jcolor_table());
     if (x->links)
-        hashtab_free(x->links);
+        object_free(x->links);
 }
 
 void *listener_notify(t_jcolorlistener *x, t_symbol *, t_symbol *msg, void *, void *data)
