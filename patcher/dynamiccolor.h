@@ -11,3 +11,12 @@ extern "C" {
 ZOV_API long object_attr_dynamiccolor_setsym_setup(t_object *x, t_symbol *attrname, long ac, t_atom *av);
 
 }
+
+extern "C" {
+
+// 1 when x's class attribute carries "dynamiccolor_default".
+ZOV_API long object_attr_dynamiccolor_supported(t_object *x, t_symbol *attrname);
+// Brings the attribute's value in line with its dynamic-colour entry.
+ZOV_API long object_attr_dynamiccolor_apply(t_object *x, t_symbol *attrname);
+
+}

@@ -19,4 +19,9 @@ long object_attr_dynamiccolor_setsym_setup(t_object *, t_symbol *, long, t_atom 
     return 0;
 }
 
+long object_attr_dynamiccolor_apply(t_object *, t_symbol *)
+{
+    return 0;
+}
+
 }
