@@ -2,6 +2,7 @@
 #include "patcher/objectdefaults.h"
 
 #include "core/object/dispatch.h"
+#include "patcher/attr_values.h"
 #include "patcher/dynamiccolor.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -45,26 +46,9 @@ t_symbol *sym_value()
     return s;
 }
 
-std::vector<t_atom> value_of(t_object *defattr)
+std::vector<t_atom> attr_values_of_default(t_object *defattr)
 {
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<t_atom> out;
-    if (object_attr_getvalueof(defattr, sym_value(), &ac, &av) == 0 && av)
-        out.assign(av, av + ac);
-    if (av)
-        sysmem_freeptr(av);
-    return out;
-}
-
-bool same_atoms(const std::vector<t_atom> &a, long ac, const t_atom *av)
-{
-    if (static_cast<long>(a.size()) != ac)
-        return false;
-    for (long i = 0; i < ac; ++i)
-        if (!atom_equal(&a[i], av + i))
-            return false;
-    return true;
+    return attr_values_of(defattr, sym_value());
 }
 
 t_symbol *sym_attr(t_object *defattr, const char *which)
@@ -79,7 +63,7 @@ t_defaults *as_defaults(t_object *d)
 
 t_zov_err defaults_attr_get(t_defaults *, t_object *defattr, long *ac, t_atom **av)
 {
-    std::vector<t_atom> v = value_of(defattr);
+    std::vector<t_atom> v = attr_values_of_default(defattr);
     if (v.empty())
         return -1;
     char alloc = 0;
@@ -92,7 +76,8 @@ t_zov_err defaults_attr_get(t_defaults *, t_object *defattr, long *ac, t_atom **
 
 t_zov_err defaults_attr_set(t_defaults *d, t_object *defattr, long ac, t_atom *av)
 {
-    t_defaults_update u{&d->ob, value_of(defattr), sym_attr(defattr, "attrname"), sym_attr(defattr, "classname"),
+    t_defaults_update u{&d->ob, attr_values_of_default(defattr), sym_attr(defattr, "attrname"),
+                        sym_attr(defattr, "classname"),
                         std::vector<t_atom>(av, av + ac), static_cast<t_symbol *>(object_method(defattr, _sym_getname))};
     if (d->transaction) {
         // A second change inside the transaction keeps the first old value.
@@ -152,7 +137,7 @@ void *defaults_initnameddefault(t_defaults *x, t_symbol *classname, t_symbol *at
     t_object *from = defaults_class_attr_get(&s_registry->ob, classname, attrname);
     if (!from)
         return nullptr;
-    t_object *copy = make_defattr(classname, attrname, value_of(from), sym_attr(from, "label"),
+    t_object *copy = make_defattr(classname, attrname, attr_values_of_default(from), sym_attr(from, "label"),
                                   sym_attr(from, "style"), sym_attr(from, "category"));
     copy_attr_attr(from, copy, "enumvals");
     defaults_class_addattr(&x->ob, classname, copy);
@@ -323,7 +308,7 @@ long defaults_comparevalue(t_object *o, t_symbol *attrname)
     long equal = 0;
     if (defaults_attr_getvalueof(o, attrname, &dac, &dav, &mustfree) == 0 &&
         object_attr_getvalueof(o, attrname, &oac, &oav) == 0)
-        equal = same_atoms(std::vector<t_atom>(dav, dav + dac), oac, oav);
+        equal = attr_values_equal(std::vector<t_atom>(dav, dav + dac), oac, oav);
     if (dav && mustfree)
         sysmem_freeptr(dav);
     if (oav)
@@ -342,7 +327,7 @@ void defaults_setdefaultvalue(t_object *o, const t_defaults_update *u)
     long ac = 0;
     t_atom *av = nullptr;
     // Only a box still showing the old default follows; a customised one stays.
-    if (object_attr_getvalueof(o, u->attrname, &ac, &av) == 0 && same_atoms(u->oldvalue, ac, av))
+    if (object_attr_getvalueof(o, u->attrname, &ac, &av) == 0 && attr_values_equal(u->oldvalue, ac, av))
         object_attr_setvalueof(o, u->attrname, static_cast<long>(u->newvalue.size()),
                                const_cast<t_atom *>(u->newvalue.data()));
     if (av)

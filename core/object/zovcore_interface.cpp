@@ -1,3 +1,4 @@
+#include "patcher/style_attr.h"
 #include "core/object/zovcore_interface.h"
 
 #include "core/object/external_load.h"
@@ -89,7 +90,7 @@ class zovcore_default_interface final : public zovcore_interface {
 public:
     constexpr zovcore_default_interface() = default;
 
-    long attribute_isstyleattr(t_object *) override { return 0; }
+    long attribute_isstyleattr(t_object *attr) override { return ::attribute_isstyleattr(attr); }
     long class_buildprototype(zovclass *) override { return 0; }
     // No prototypes without the application: every class has an empty one.
     dictionary *class_cloneprototype(zovclass *) override
