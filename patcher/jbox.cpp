@@ -207,7 +207,7 @@ void jbox_clear_inherited(t_jbox *b, t_symbol *attrname)
 {
     t_object *attr = object_attr_get(b, attrname);
     if (attr && zovcore_attribute_isstyleattr(attr))
-        object_attr_setinherited(&b->b_ob, attrname, 0);
+        object_attr_setinherited(&b->b_ob, attrname, 0, 0);
 }
 
 void jbox_count(long delta)

@@ -1,5 +1,5 @@
 // Style and theme-colour hooks of the box layer, and the default test of
-// attributes. The styles arrive later: until then the hooks do nothing.
+// attributes.
 #pragma once
 
 #include "zov/dictionary.h"
@@ -9,7 +9,9 @@ extern "C" {
 
 ZOV_API void object_style_init(t_object *x);
 ZOV_API void object_attr_style_process(t_object *x, t_dictionary *d);
-ZOV_API void object_attr_setinherited(t_object *x, t_symbol *attrname, long inherited);
+// Clears (inherited 1) or sets (0) the set-locally flag; with notify the
+// attribute's change is announced.
+ZOV_API void object_attr_setinherited(t_object *x, t_symbol *attrname, long inherited, long notify);
 ZOV_API long object_attr_dynamiccolor_equalsdefault(t_object *x, t_symbol *attrname);
 ZOV_API void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d);
 ZOV_API void object_append_saved_attr_attributes(t_object *x, t_dictionary *d);

@@ -1,17 +1,12 @@
-// The style hooks until styles and theme colours exist: nothing is inherited,
-// no colour follows a theme, and no attribute attributes are saved.
+// The style hooks not built yet: no colour follows a theme, and no
+// attribute attributes are saved.
+#include "patcher/dynamiccolor.h"
 #include "patcher/style_hooks.h"
 
 #include "core/object/zovcore_interface.h"
 #include "zov/attr.h"
 
 extern "C" {
-
-void object_style_init(t_object *) {}
-
-void object_attr_style_process(t_object *, t_dictionary *) {}
-
-void object_attr_setinherited(t_object *, t_symbol *, long) {}
 
 long object_attr_dynamiccolor_equalsdefault(t_object *, t_symbol *)
 {
@@ -40,6 +35,16 @@ long object_attr_getinherited(t_object *, t_symbol *)
 t_symbol *object_attr_attrname_forstylemap(t_object *, t_symbol *attrname)
 {
     return attrname;
+}
+
+long object_attr_dynamiccolor_setsym_setup(t_object *, t_symbol *, long, t_atom *)
+{
+    return 0;
+}
+
+long object_attr_dynamiccolor_apply(t_object *, t_symbol *)
+{
+    return 0;
 }
 
 }

@@ -3,6 +3,10 @@
 #include "core/object/external_load.h"
 
 #include "core/object/logging_support.h"
+#include "patcher/style_attr.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
@@ -10,6 +14,7 @@
 #include "zov/object.h"
 #include "zov/wiretap.h"
 #include "zov/post.h"
+#include "zov/symbol.h"
 
 #include <atomic>
 #include <climits>
@@ -90,7 +95,7 @@ class zovcore_default_interface final : public zovcore_interface {
 public:
     constexpr zovcore_default_interface() = default;
 
-    long attribute_isstyleattr(t_object *) override { return 0; }
+    long attribute_isstyleattr(t_object *attr) override { return ::attribute_isstyleattr(attr); }
     long class_buildprototype(zovclass *) override { return 0; }
     // No prototypes without the application: every class has an empty one.
     dictionary *class_cloneprototype(zovclass *) override
@@ -186,6 +191,21 @@ public:
     void zovwindowcontroller_showstandalone_frominterface() override {}
     long class_attr_dynamiccolor_init(zovclass *, symbol *, long) override { return 0; }
     void object_dynamiccolor_postprocess(t_object *, dictionary *) override {}
+    // A colour attribute of a class without a dynamic colour of its own
+    // follows no theme colour: its default theme colour is the empty symbol.
+    long class_attr_dynamiccolor_flags(zovclass *c, const char *attrname) override
+    {
+        t_symbol *name = gensym(attrname ? attrname : "");
+        if (c && class_attr_get(c, name)) {
+            t_atom empty;
+            atom_setsym(&empty, _sym_nothing);
+            class_attr_addattr_atoms(c, name, "dynamiccolor_default", _sym_symbol, 0, 1, &empty);
+        } else {
+            error("class_attr_addattr: error, class %s does not have attr %s",
+                  c && c->c_sym ? c->c_sym->s_name : "", attrname ? attrname : "");
+        }
+        return zovcore_class_attr_dynamiccolor_init(c, name, 0);
+    }
 };
 
 constinit zovcore_default_interface s_default_interface;

@@ -5,10 +5,12 @@
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -480,6 +482,27 @@ TEST(zovcore_default_interface, objects_of_dictionary_classes_are_made_without_a
     ASSERT_NE(x, nullptr);
     EXPECT_NE(g_made_from, nullptr) << "the constructor received a dictionary";
     object_free(x);
+}
+
+TEST(zovcore_default_interface, colour_attributes_without_a_dynamic_colour_follow_no_theme_colour)
+{
+    zov_test::kernel_init();
+    t_class *c = class_new("zovcore_colourclass", nullptr, nullptr, sizeof(t_object) + 32, nullptr, 0, 0);
+    class_addattr(c, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           sizeof(t_object)));
+    class_register(gensym("nobox"), c);
+    zov_test::console_capture console;
+    zovcore_class_attr_dynamiccolor_flags(c, "bgcolor");
+    EXPECT_EQ(console.size(), 0u);
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(class_attr_attr_getvalueof(c, gensym("bgcolor"), gensym("dynamiccolor_default"), &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getsym(av), gensym(""));
+    sysmem_freeptr(av);
+    zovcore_class_attr_dynamiccolor_flags(c, "nosuch");
+    ASSERT_EQ(console.size(), 1u);
+    EXPECT_EQ(console.texts()[0], "class_attr_addattr: error, class zovcore_colourclass does not have attr nosuch");
 }
 
 }

@@ -1,0 +1,33 @@
+// Attribute values as atom lists, for the modules that compare a value
+// with another (styles, object defaults).
+#pragma once
+
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/sysmem.h"
+
+#include <vector>
+
+// The attribute's value; empty when it cannot be read.
+inline std::vector<t_atom> attr_values_of(void *x, t_symbol *name)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<t_atom> out;
+    if (object_attr_getvalueof(x, name, &ac, &av) == 0 && av)
+        out.assign(av, av + ac);
+    if (av)
+        sysmem_freeptr(av);
+    return out;
+}
+
+// The same count and every atom equal.
+inline bool attr_values_equal(const std::vector<t_atom> &a, long ac, const t_atom *av)
+{
+    if (static_cast<long>(a.size()) != ac)
+        return false;
+    for (long i = 0; i < ac; ++i)
+        if (!atom_equal(&a[i], av + i))
+            return false;
+    return true;
+}

@@ -1,0 +1,24 @@
+// Fill dictionaries ("type", "color", "color1", "color2", "angle",
+// "proportion", "autogradient", "pt1", "pt2") and the fill records painted
+// from them.
+#pragma once
+
+#include "zov/dictionary.h"
+#include "zov/jgraphics.h"
+
+extern "C" {
+
+// Missing keys read as a plain opaque black fill at 270 degrees, blend 0.5;
+// "pt1" with "pt2" decide the angle. Without d only the colours are reset.
+ZOV_API void fillspec_fromdictionary(t_dictionary *d, t_fillspec *spec);
+// Appends the keys in the order above; the points only when given.
+ZOV_API void fillspec_setdictionary(const t_fillspec *spec, t_dictionary *d);
+ZOV_API double fillspec_anglefrompoints(double *angle, double x1, double y1, double x2, double y2);
+ZOV_API void fillspec_pointsfromangle(t_pt *pt1, t_pt *pt2, double angle);
+// The gradient an object gets when it receives a plain colour for a fill
+// it does not have yet.
+ZOV_API t_dictionary *fill_default_dictionary(void);
+// 1 when the box dictionary holds the older default background gradient.
+ZOV_API long fill_iszov7default(t_dictionary *d);
+
+}

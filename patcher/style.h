@@ -1,0 +1,45 @@
+// Styles: named sets of style attribute values, the global style holding
+// the default look, and the tables that name them.
+#pragma once
+
+#include "zov/dictionary.h"
+#include "zov/types.h"
+
+extern "C" {
+
+ZOV_API void style_initclass(void);
+ZOV_API t_object *style_new(t_symbol *name);
+ZOV_API t_object *style_getglobal(void);
+ZOV_API void style_resetdefault(void);
+ZOV_API void style_setdefaultvalue(t_symbol *attrname, long ac, t_atom *av);
+ZOV_API void style_setvalueof(t_object *style, t_symbol *attrname, t_symbol *classname, long ac, t_atom *av);
+ZOV_API long style_getvalueof(t_object *style, t_symbol *attrname, t_symbol *asked, t_symbol *classname,
+                              long *ac, t_atom **av, t_object *x);
+ZOV_API long style_object_attr_containsvalue(t_object *node, t_object *x, t_symbol *attrname);
+ZOV_API long style_mergevalue(t_object *from, t_object *to, t_symbol *attrname, t_symbol *classname);
+ZOV_API void style_copy(t_object *context, t_object *from, t_object *to);
+ZOV_API void style_copy_internal(t_object *context, t_object *from, t_object *to, long replace);
+ZOV_API t_object *style_context(t_object *x);
+ZOV_API t_symbol *style_hash(t_object *x, t_symbol *name);
+ZOV_API t_object *style_lookup(t_object *x, t_symbol *name);
+ZOV_API void style_store(t_object *patcher, t_symbol *name, t_object *style);
+ZOV_API void style_remove(t_object *x, t_symbol *name, long deletefile);
+ZOV_API void style_getnames(t_object *x, long *count, t_symbol ***names);
+ZOV_API void style_getfactorynames(long *count, t_symbol ***names);
+ZOV_API t_symbol *style_makeuniquename(t_object *x, long multi);
+ZOV_API long style_equal(t_object *a, t_object *b);
+ZOV_API long style_color_equal(const t_atom *a, const t_atom *b);
+// The factory and greenroom tables, filled by the style library.
+ZOV_API struct hashtab *style_factorytable(void);
+ZOV_API struct hashtab *style_greenroomtable(void);
+
+// The record's fields, for the modules of the style machinery.
+ZOV_API t_symbol *style_getname(t_object *style);
+ZOV_API t_symbol *style_getparentname(t_object *style);
+ZOV_API void style_setparentname(t_object *style, t_symbol *parent);
+ZOV_API long style_getmulti(t_object *style);
+ZOV_API void style_setmulti(t_object *style, long multi);
+ZOV_API void style_setcontext(t_object *style, t_object *context);
+ZOV_API long style_isstyle(t_object *x);
+
+}
