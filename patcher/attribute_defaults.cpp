@@ -1,6 +1,7 @@
 // Whether an attribute holds its default, and the saved attribute
 // attributes of boxes, patchers and cords.
-#include "patcher/object_defaults.h"
+#include "patcher/loadbang_queue.h"
+#include "patcher/objectdefaults.h"
 #include "patcher/style_hooks.h"
 
 #include "core/object/object_attr.h"

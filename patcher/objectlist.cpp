@@ -441,7 +441,7 @@ t_zov_err objectlist_setinherited(t_objectlist *x, t_symbol *attrname, t_object 
         atom_setobj(&a, o);
         jpatchercontroller_setattr(controller, 1, &a, mapped, inherit, ac, av);
         if (inherit)
-            object_attr_setinherited(o, mapped, 1);
+            object_attr_setinherited(o, mapped, 1, 1);
         if (av)
             sysmem_freeptr(av);
     }

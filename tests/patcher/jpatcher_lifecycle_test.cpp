@@ -1,7 +1,8 @@
 // Construction, ids, freeing and the attributes of patchers.
 #include "patcher/jpatcher.h"
 
-#include "patcher/object_defaults.h"
+#include "patcher/loadbang_queue.h"
+#include "patcher/objectdefaults.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
