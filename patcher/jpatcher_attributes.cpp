@@ -18,13 +18,26 @@
 #include "zov/sysmem.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
 // The edit-lock code word; allowedit with any other symbol changes nothing.
-const char *const kEditCodeWord = "kestry";
+// It is a setting: ZOV_EDIT_CODEWORD, six lower-case letters, replaces the
+// default.
+t_symbol *edit_codeword()
+{
+    static t_symbol *const word = [] {
+        const char *given = std::getenv("ZOV_EDIT_CODEWORD");
+        bool valid = given && std::strlen(given) == 6;
+        for (const char *c = given; valid && *c; ++c)
+            valid = *c >= 'a' && *c <= 'z';
+        return gensym(valid ? given : "kestry");
+    }();
+    return word;
+}
 constexpr size_t kTitleLimit = 511;
 
 t_jrgba s_boguscolor = {0.73, 0.62, 0.52, 0.35};
@@ -398,7 +411,7 @@ void jpatcher_noedit(t_jpatcher *x)
 
 void jpatcher_allowedit(t_jpatcher *x, t_symbol *word)
 {
-    if (word != sym(kEditCodeWord))
+    if (word != edit_codeword())
         return;
     x->p_noedit = 0;
     jpatcher_each_nested(x, set_noedit_flag, nullptr);
