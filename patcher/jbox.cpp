@@ -203,6 +203,30 @@ t_zov_err jbox_answer_atoms(long *ac, t_atom **av, long count)
     return ERR_NONE;
 }
 
+t_zov_err jbox_answer_long(long *ac, t_atom **av, t_atom_long v)
+{
+    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setlong(*av, v);
+    return ERR_NONE;
+}
+
+t_zov_err jbox_answer_sym(long *ac, t_atom **av, t_symbol *s)
+{
+    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setsym(*av, s ? s : gensym(""));
+    return ERR_NONE;
+}
+
+t_zov_err jbox_answer_obj(long *ac, t_atom **av, void *o)
+{
+    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setobj(*av, o);
+    return ERR_NONE;
+}
+
 void jbox_clear_inherited(t_jbox *b, t_symbol *attrname)
 {
     t_object *attr = object_attr_get(b, attrname);

@@ -121,30 +121,6 @@ t_zov_err answer_rect(long *ac, t_atom **av, const t_rect &r)
     return ERR_NONE;
 }
 
-t_zov_err answer_long(long *ac, t_atom **av, t_atom_long v)
-{
-    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
-        return ERR_NO_MEMORY;
-    atom_setlong(*av, v);
-    return ERR_NONE;
-}
-
-t_zov_err answer_sym(long *ac, t_atom **av, t_symbol *s)
-{
-    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
-        return ERR_NO_MEMORY;
-    atom_setsym(*av, s ? s : sym(""));
-    return ERR_NONE;
-}
-
-t_zov_err answer_obj(long *ac, t_atom **av, t_object *o)
-{
-    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
-        return ERR_NO_MEMORY;
-    atom_setobj(*av, o);
-    return ERR_NONE;
-}
-
 char flag_of(long ac, t_atom *av)
 {
     return ac > 0 && av && atom_getlong(av) ? 1 : 0;
@@ -241,17 +217,17 @@ t_zov_err patching_size_set(t_jbox *b, t_object *, long ac, t_atom *av)
 // Identity.
 t_zov_err zovclass_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
-    return answer_sym(ac, av, jbox_getclassname(&b->b_ob));
+    return jbox_answer_sym(ac, av, jbox_getclassname(&b->b_ob));
 }
 
 t_zov_err object_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
-    return answer_obj(ac, av, jbox_getobject(&b->b_ob));
+    return jbox_answer_obj(ac, av, jbox_getobject(&b->b_ob));
 }
 
 t_zov_err nextobject_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
-    return answer_obj(ac, av, jbox_get_nextobject(&b->b_ob));
+    return jbox_answer_obj(ac, av, jbox_get_nextobject(&b->b_ob));
 }
 
 t_zov_err prevobject_get(t_jbox *b, t_object *, long *ac, t_atom **av)
@@ -260,7 +236,7 @@ t_zov_err prevobject_get(t_jbox *b, t_object *, long *ac, t_atom **av)
     void *prev = nullptr;
     if (p)
         linklist_prev(p->p_boxes, b, &prev);
-    return answer_obj(ac, av, static_cast<t_object *>(prev));
+    return jbox_answer_obj(ac, av, static_cast<t_object *>(prev));
 }
 
 // The patcher's id table follows the change, so it keeps every box.
@@ -288,7 +264,7 @@ t_zov_err varname_set(t_jbox *b, t_object *, long ac, t_atom *av)
 t_zov_err zovfilename_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
     t_class *c = object_class(jbox_getobject(&b->b_ob));
-    return answer_sym(ac, av, c ? c->c_filename : nullptr);
+    return jbox_answer_sym(ac, av, c ? c->c_filename : nullptr);
 }
 
 // Stored values that tell the patcher.
@@ -358,7 +334,7 @@ t_zov_err presentation_set(t_jbox *b, t_object *, long ac, t_atom *av)
 // Owned texts behind symbol attributes.
 t_zov_err text_get(char *text, long *ac, t_atom **av)
 {
-    return answer_sym(ac, av, sym(text ? text : ""));
+    return jbox_answer_sym(ac, av, sym(text ? text : ""));
 }
 
 t_zov_err text_set(char **text, long ac, t_atom *av)
@@ -497,7 +473,7 @@ t_zov_err boxatoms_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 
 t_zov_err editactive_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
-    return answer_long(ac, av, b->b_textfield ? object_attr_getchar(b->b_textfield, sym("isediting")) : 0);
+    return jbox_answer_long(ac, av, b->b_textfield ? object_attr_getchar(b->b_textfield, sym("isediting")) : 0);
 }
 
 t_zov_err textjustification_set(t_jbox *b, t_object *, long ac, t_atom *av)
@@ -553,12 +529,12 @@ void jbox_legacycolormessage(t_jbox *b, t_symbol *, long ac, t_atom *av)
 // Inlets and outlets.
 t_zov_err numinlets_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
-    return answer_long(ac, av, jbox_numinlets(b));
+    return jbox_answer_long(ac, av, jbox_numinlets(b));
 }
 
 t_zov_err numoutlets_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
-    return answer_long(ac, av, jbox_numoutlets(b));
+    return jbox_answer_long(ac, av, jbox_numoutlets(b));
 }
 
 t_zov_err outlettype_get(t_jbox *b, t_object *, long *ac, t_atom **av)
@@ -592,10 +568,10 @@ t_symbol *key_painterfile()
 t_zov_err jspainterfile_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
     if (t_object *painter = painter_of(b))
-        return answer_sym(ac, av, object_attr_getsym(painter, sym("filename")));
+        return jbox_answer_sym(ac, av, object_attr_getsym(painter, sym("filename")));
     t_symbol *name = nullptr;
     object_obex_lookupsym(b, key_painterfile(), &name);
-    return answer_sym(ac, av, name);
+    return jbox_answer_sym(ac, av, name);
 }
 
 t_zov_err jspainterfile_set(t_jbox *b, t_object *, long ac, t_atom *av)

@@ -44,6 +44,9 @@ void jbox_tell(t_jbox *b, const char *what);
 
 // Answers one atom, or count atoms, from an attribute getter.
 t_zov_err jbox_answer_atoms(long *ac, t_atom **av, long count);
+t_zov_err jbox_answer_long(long *ac, t_atom **av, t_atom_long v);
+t_zov_err jbox_answer_sym(long *ac, t_atom **av, t_symbol *s); // null answers the empty symbol
+t_zov_err jbox_answer_obj(long *ac, t_atom **av, void *o);
 
 // A font value set directly no longer follows the box's style.
 void jbox_clear_inherited(t_jbox *b, t_symbol *attrname);

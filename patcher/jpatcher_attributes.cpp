@@ -68,30 +68,6 @@ t_jrgba rgba_from_atoms(long ac, t_atom *av)
     return c;
 }
 
-t_zov_err answer_long(long *ac, t_atom **av, t_atom_long v)
-{
-    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
-        return ERR_NO_MEMORY;
-    atom_setlong(*av, v);
-    return ERR_NONE;
-}
-
-t_zov_err answer_obj(long *ac, t_atom **av, void *o)
-{
-    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
-        return ERR_NO_MEMORY;
-    atom_setobj(*av, o);
-    return ERR_NONE;
-}
-
-t_zov_err answer_sym(long *ac, t_atom **av, t_symbol *s)
-{
-    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
-        return ERR_NO_MEMORY;
-    atom_setsym(*av, s ? s : sym(""));
-    return ERR_NONE;
-}
-
 t_zov_err answer_doubles(long *ac, t_atom **av, const double *v, long n)
 {
     if (jbox_answer_atoms(ac, av, n) != ERR_NONE)
@@ -134,7 +110,7 @@ void each_view_notify(t_jpatcher *x, const char *what)
 
 t_zov_err get_count(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_long(ac, av, x->p_boxes ? linklist_getsize(x->p_boxes) : 0);
+    return jbox_answer_long(ac, av, x->p_boxes ? linklist_getsize(x->p_boxes) : 0);
 }
 
 // Counted afresh on every read: boxes change layer without telling the patcher.
@@ -148,17 +124,17 @@ t_atom_long count_background(t_jpatcher *x)
 
 t_zov_err get_bgcount(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_long(ac, av, count_background(x));
+    return jbox_answer_long(ac, av, count_background(x));
 }
 
 t_zov_err get_fgcount(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_long(ac, av, (x->p_boxes ? linklist_getsize(x->p_boxes) : 0) - count_background(x));
+    return jbox_answer_long(ac, av, (x->p_boxes ? linklist_getsize(x->p_boxes) : 0) - count_background(x));
 }
 
 t_zov_err get_numviews(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_long(ac, av, views_count(x));
+    return jbox_answer_long(ac, av, views_count(x));
 }
 
 t_zov_err get_numwindowviews(t_jpatcher *x, t_object *, long *ac, t_atom **av)
@@ -169,12 +145,12 @@ t_zov_err get_numwindowviews(t_jpatcher *x, t_object *, long *ac, t_atom **av)
         if (v && object_attr_get(v, sym("viewownswindow")) && object_attr_getlong(v, sym("viewownswindow")))
             ++n;
     }
-    return answer_long(ac, av, n);
+    return jbox_answer_long(ac, av, n);
 }
 
 t_zov_err get_firstobject(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_obj(ac, av, jpatcher_get_firstobject(&x->p_ob));
+    return jbox_answer_obj(ac, av, jpatcher_get_firstobject(&x->p_ob));
 }
 
 t_zov_err get_lastobject(t_jpatcher *x, t_object *, long *ac, t_atom **av)
@@ -182,17 +158,17 @@ t_zov_err get_lastobject(t_jpatcher *x, t_object *, long *ac, t_atom **av)
     void *last = nullptr;
     if (x->p_boxes)
         linklist_last(x->p_boxes, &last);
-    return answer_obj(ac, av, last);
+    return jbox_answer_obj(ac, av, last);
 }
 
 t_zov_err get_firstline(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_obj(ac, av, x->p_lines ? linklist_getindex(x->p_lines, 0) : nullptr);
+    return jbox_answer_obj(ac, av, x->p_lines ? linklist_getindex(x->p_lines, 0) : nullptr);
 }
 
 t_zov_err get_firstview(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_obj(ac, av, first_view(x));
+    return jbox_answer_obj(ac, av, first_view(x));
 }
 
 t_zov_err get_fulltitle(t_jpatcher *x, t_object *, long *ac, t_atom **av)
@@ -201,14 +177,14 @@ t_zov_err get_fulltitle(t_jpatcher *x, t_object *, long *ac, t_atom **av)
         char *text = nullptr;
         object_method(x->p_assoc, sym("titleassoc"), x, &text);
         if (text)
-            return answer_sym(ac, av, sym(text));
+            return jbox_answer_sym(ac, av, sym(text));
     }
-    return answer_sym(ac, av, x->p_title && x->p_title->s_name[0] ? x->p_title : x->p_name);
+    return jbox_answer_sym(ac, av, x->p_title && x->p_title->s_name[0] ? x->p_title : x->p_name);
 }
 
 t_zov_err get_filename(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_sym(ac, av, x->p_filename && x->p_filename->s_name[0] ? x->p_filename : x->p_title);
+    return jbox_answer_sym(ac, av, x->p_filename && x->p_filename->s_name[0] ? x->p_filename : x->p_title);
 }
 
 t_zov_err set_filename(t_jpatcher *x, t_object *, long ac, t_atom *av)
@@ -219,7 +195,7 @@ t_zov_err set_filename(t_jpatcher *x, t_object *, long ac, t_atom *av)
 
 t_zov_err get_vol(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_long(ac, av, x->p_path);
+    return jbox_answer_long(ac, av, x->p_path);
 }
 
 t_symbol *file_path(t_jpatcher *x)
@@ -234,7 +210,7 @@ t_symbol *file_path(t_jpatcher *x)
 
 t_zov_err get_filepath(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_sym(ac, av, file_path(x));
+    return jbox_answer_sym(ac, av, file_path(x));
 }
 
 t_zov_err get_savefilepath(t_jpatcher *x, t_object *, long *ac, t_atom **av)
@@ -247,20 +223,20 @@ t_zov_err get_savefilepath(t_jpatcher *x, t_object *, long *ac, t_atom **av)
             break;
         path = file_path(p);
     }
-    return answer_sym(ac, av, path);
+    return jbox_answer_sym(ac, av, path);
 }
 
 t_zov_err get_pathname(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
     char full[4096] = {0};
     if (x->p_path && path_topathname(x->p_path, "", full) == 0)
-        return answer_sym(ac, av, sym(full));
-    return answer_sym(ac, av, sym(""));
+        return jbox_answer_sym(ac, av, sym(full));
+    return jbox_answer_sym(ac, av, sym(""));
 }
 
 t_zov_err get_parentpatcher(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_obj(ac, av, jpatcher_parent(x));
+    return jbox_answer_obj(ac, av, jpatcher_parent(x));
 }
 
 t_zov_err get_toppatcher(t_jpatcher *x, t_object *, long *ac, t_atom **av)
@@ -272,12 +248,12 @@ t_zov_err get_toppatcher(t_jpatcher *x, t_object *, long *ac, t_atom **av)
             break;
         p = up;
     }
-    return answer_obj(ac, av, p);
+    return jbox_answer_obj(ac, av, p);
 }
 
 t_zov_err get_zovclass(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_sym(ac, av, object_classname(x));
+    return jbox_answer_sym(ac, av, object_classname(x));
 }
 
 t_zov_err get_parentclass(t_jpatcher *x, t_object *, long *ac, t_atom **av)
@@ -291,7 +267,7 @@ t_zov_err get_parentclass(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 
 t_zov_err get_filetype(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_sym(ac, av, x->p_snippetinfo ? sym("zSnp") : sym("JSON"));
+    return jbox_answer_sym(ac, av, x->p_snippetinfo ? sym("zSnp") : sym("JSON"));
 }
 
 /* Lock, presentation, rectangle and zoom. */
@@ -337,7 +313,7 @@ t_zov_err set_presentation(t_jpatcher *x, t_object *, long ac, t_atom *av)
 t_zov_err get_presentation(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
     t_object *v = first_view(x);
-    return answer_long(ac, av, v ? object_attr_getlong(v, _sym_presentation) : x->p_presentation);
+    return jbox_answer_long(ac, av, v ? object_attr_getlong(v, _sym_presentation) : x->p_presentation);
 }
 
 t_zov_err get_rect(t_jpatcher *x, t_object *, long *ac, t_atom **av)
@@ -390,7 +366,7 @@ void set_noedit_flag(t_jpatcher *p, void *value)
 
 t_zov_err get_noedit(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_long(ac, av, x->p_noedit || (x->p_abstraction && !x->p_editedabstraction) ? 1 : 0);
+    return jbox_answer_long(ac, av, x->p_noedit || (x->p_abstraction && !x->p_editedabstraction) ? 1 : 0);
 }
 
 t_zov_err set_noedit(t_jpatcher *x, t_object *, long ac, t_atom *av)
@@ -633,7 +609,7 @@ t_zov_err set_project(t_jpatcher *x, t_object *, long ac, t_atom *av)
 template <size_t Offset>
 t_zov_err get_flag_long(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return answer_long(ac, av, reinterpret_cast<char *>(x)[Offset] ? 1 : 0);
+    return jbox_answer_long(ac, av, reinterpret_cast<char *>(x)[Offset] ? 1 : 0);
 }
 
 template <size_t Offset>
@@ -668,16 +644,16 @@ t_zov_err zfd_get(t_jpatcher *x, t_object *attr, long *ac, t_atom **av)
         return ERR_FAILED;
     t_symbol *name = static_cast<t_symbol *>(object_method(attr, _sym_getname));
     if (name == sym("latency"))
-        return answer_long(ac, av, r->latency);
+        return jbox_answer_long(ac, av, r->latency);
     if (name == sym("is_mpe"))
-        return answer_long(ac, av, r->is_mpe);
+        return jbox_answer_long(ac, av, r->is_mpe);
     if (name == sym("external_mpe_tuning_enabled"))
-        return answer_long(ac, av, r->external_mpe_tuning_enabled);
+        return jbox_answer_long(ac, av, r->external_mpe_tuning_enabled);
     if (name == sym("minimum_dova_version"))
-        return answer_sym(ac, av, r->minimum_dova_version);
+        return jbox_answer_sym(ac, av, r->minimum_dova_version);
     if (name == sym("minimum_zov_version"))
-        return answer_sym(ac, av, r->minimum_zov_version);
-    return answer_long(ac, av, r->platform_compatibility);
+        return jbox_answer_sym(ac, av, r->minimum_zov_version);
+    return jbox_answer_long(ac, av, r->platform_compatibility);
 }
 
 t_zov_err zfd_set(t_jpatcher *x, t_object *attr, long ac, t_atom *av)
