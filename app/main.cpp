@@ -60,12 +60,13 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &quitsignals, nullptr);
 
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
+    // Bound before the preference files run: their lines are messages to it.
+    m_obj_init();
     path_initprefs();
     path_copyexamples();
     path_tempfolder();
     boxcolor_init();
     fontinfo_init();
-    m_obj_init();
     zov_patcher_init();
     zov_patcher_internals_init();
     jsoundfile_initclass();

@@ -1,30 +1,141 @@
 #include "app/zov_object.h"
 
 #include "core/object/dispatch.h"
+#include "patcher/fontmap.h"
+#include "zov/atom.h"
+#include "zov/boxcolor.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dispatch.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
 namespace {
 
 t_class *s_zov_class = nullptr;
+long s_notypeinfo = 0;
 
 void *zov_new()
 {
     return object_alloc(s_zov_class);
 }
 
+// Font substitutions: (font name, replacement).
+void zov_fontmap(t_object *, t_symbol *font, t_symbol *replacement)
+{
+    fontmap_map(font, replacement, 0);
+}
+
+void zov_genericfontmap(t_object *, t_symbol *font, t_symbol *replacement)
+{
+    fontmap_map(font, replacement, 1);
+}
+
+void zov_savefontmap(t_object *, t_symbol *font, t_symbol *replacement)
+{
+    fontmap_savemap(font, replacement, 0);
+}
+
+void zov_genericsavefontmap(t_object *, t_symbol *font, t_symbol *replacement)
+{
+    fontmap_savemap(font, replacement, 1);
+}
+
+// Search path: [entry number] [path [label]].
+void zov_setsearchpath(t_object *, t_symbol *, long argc, t_atom *argv)
+{
+    path_setsearchpath(argc, argv, 1);
+}
+
+void zov_setsearchpath_nonrecursive(t_object *, t_symbol *, long argc, t_atom *argv)
+{
+    path_setsearchpath(argc, argv, 0);
+}
+
+void zov_addfiletosearchpath(t_object *, t_symbol *pathname)
+{
+    path_addfile(pathname->s_name);
+}
+
+void zov_removefilefromsearchpath(t_object *, t_symbol *pathname)
+{
+    path_removefile(pathname->s_name);
+}
+
+void zov_paths(t_object *)
+{
+    path_printlist(path_searchlist);
+}
+
+void zov_pathtest(t_object *, t_symbol *s)
+{
+    path_test(s);
+}
+
+// This platform stores no file type codes, so the setting is only kept.
+void zov_notypeinfo(t_object *, long on)
+{
+    s_notypeinfo = on != 0;
+}
+
+// Legacy box colours arrive as 8-bit components; the table keeps 16 bits.
+void zov_boxcolor(t_object *, long index, long red, long green, long blue, long save)
+{
+    if (index < 1 || index >= BOXCOLOR_COUNT)
+        return;
+    auto wide = [](long v) { return static_cast<unsigned short>((v & 0xff) << 8); };
+    t_boxrgb c = {wide(red), wide(green), wide(blue)};
+    boxcolor_setcolor(index, &c, static_cast<short>(save != 0));
+}
+
+// Replies "list" red green blue (8-bit) to the object bound to the receiver.
+void zov_getboxcolor(t_object *, long index, t_symbol *receiver)
+{
+    if (index < 0 || index >= BOXCOLOR_COUNT || !receiver->s_thing)
+        return;
+    t_boxrgb c = {};
+    box_getcolor(nullptr, index, &c);
+    t_atom rgb[3];
+    atom_setlong(rgb, c.red >> 8);
+    atom_setlong(rgb + 1, c.green >> 8);
+    atom_setlong(rgb + 2, c.blue >> 8);
+    object_method_typed(receiver->s_thing, _sym_list, 3, rgb, nullptr);
+}
+
+void zov_addmessages(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(zov_fontmap), "fontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_genericfontmap), "genericfontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_savefontmap), "savefontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_genericsavefontmap), "genericsavefontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_setsearchpath), "setsearchpath", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_setsearchpath_nonrecursive), "setsearchpath_nonrecursive", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_addfiletosearchpath), "addfiletosearchpath", ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_removefilefromsearchpath), "removefilefromsearchpath", ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_paths), "paths", 0);
+    class_addmethod(c, fn_cast<method>(zov_pathtest), "pathtest", ATOM_DEFAULT_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_notypeinfo), "notypeinfo", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(zov_boxcolor), "boxcolor", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(zov_getboxcolor), "getboxcolor", ATOM_LONG, ATOM_SYMBOL, 0);
+}
+
 }
 
 extern "C" {
+
+long zov_notypeinfo_get(void)
+{
+    return s_notypeinfo;
+}
 
 void zov_initclass(void)
 {
     if (s_zov_class)
         return;
     t_class *c = class_new("zov", fn_cast<method>(zov_new), nullptr, sizeof(t_object), nullptr, ATOM_PRIVATE, 0);
+    zov_addmessages(c);
     run_class_registration(c);
     class_register(_sym_nobox, c);
     s_zov_class = c;

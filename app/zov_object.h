@@ -10,5 +10,7 @@ extern "C" {
 // do nothing.
 void m_obj_init(void);
 void zov_initclass(void);
+// The "notypeinfo" setting: 1 when new files are to get no type code.
+long zov_notypeinfo_get(void);
 
 }

@@ -1,0 +1,210 @@
+#include "app/zov_object.h"
+
+#include "core/path/pathcache.h"
+#include "patcher/fontmap.h"
+#include "support/atom_builders.h"
+#include "support/console_capture.h"
+#include "support/file_tree.h"
+#include "support/kernel_fixture.h"
+#include "support/message_receiver.h"
+#include "support/path_helpers.h"
+#include "support/search_path.h"
+#include "support/temp_home.h"
+#include "zov/boxcolor.h"
+#include "zov/dispatch.h"
+#include "zov/fontmap.h"
+#include "zov/path.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using zov_test::L;
+using zov_test::S;
+
+namespace {
+
+class zov_messages_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::kernel_init_editor();
+        m_obj_init();
+    }
+    void SetUp() override
+    {
+        fontmap_init();
+        zov_test::search_path_set({});
+    }
+    void TearDown() override { zov_test::search_path_set({}); }
+
+    // Sends a message to the object bound to "zov", as any client would.
+    static void send(const char *selector, std::vector<t_atom> args = {})
+    {
+        object_method_typed(gensym("zov")->s_thing, gensym(selector), static_cast<long>(args.size()), args.data(),
+                            nullptr);
+    }
+    static std::string mapping(const char *font)
+    {
+        long found = -1;
+        std::string name = fontmap_getmapping(gensym(font), &found)->s_name;
+        return name + (found ? " (mapped)" : " (not mapped)");
+    }
+    bool searched(const std::string &folder) const
+    {
+        char name[MAX_PATH_CHARS];
+        short id = 0;
+        if (path_frompathname(folder.c_str(), &id, name) || name[0])
+            return false;
+        for (t_pathlink *l = path_searchlist; l; l = l->l_next)
+            if (l->l_path == id)
+                return true;
+        return false;
+    }
+
+    zov_test::temp_home home;
+};
+
+TEST_F(zov_messages_test, fontmap_messages_map_or_only_record_for_saving)
+{
+    send("fontmap", {S("Geneva"), S("Arial")});
+    send("genericfontmap", {S("Geneva"), S("Helvetica")});
+    EXPECT_EQ(mapping("Geneva"), "Helvetica (mapped)");
+    ASSERT_EQ(fontmap_count(0), 1);
+    t_symbol *font = nullptr, *replacement = nullptr;
+    int16_t generic = 0;
+    ASSERT_EQ(fontmap_getentry(0, 0, &font, &replacement, &generic), 0);
+    EXPECT_EQ(generic, 1);
+
+    send("savefontmap", {S("Monaco"), S("Courier")});
+    send("genericsavefontmap", {S("Times"), S("Serif")});
+    EXPECT_EQ(mapping("Monaco"), "Monaco (not mapped)");
+    ASSERT_EQ(fontmap_count(1), 2);
+    ASSERT_EQ(fontmap_getentry(1, 1, &font, &replacement, &generic), 0);
+    EXPECT_EQ(font, gensym("Times"));
+    EXPECT_EQ(replacement, gensym("Serif"));
+    EXPECT_EQ(generic, 1);
+}
+
+TEST_F(zov_messages_test, fontmap_without_two_symbols_is_refused_with_a_console_error)
+{
+    zov_test::console_capture console;
+    send("fontmap", {S("Geneva")});
+    send("fontmap", {L(3), S("Arial")});
+    EXPECT_EQ(fontmap_count(0), 0);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"missing arguments for message \"fontmap\"",
+                                                         "bad arguments for message \"fontmap\""}));
+}
+
+TEST_F(zov_messages_test, setsearchpath_adds_the_folder_with_or_without_its_sub_folders)
+{
+    fs::create_directories(home / "a/sub");
+    fs::create_directories(home / "b/sub");
+    send("setsearchpath", {L(5), S(zov_test::disk(home / "a").c_str())});
+    send("setsearchpath_nonrecursive", {L(6), S(zov_test::disk(home / "b").c_str())});
+    EXPECT_TRUE(searched(home / "a"));
+    EXPECT_TRUE(searched(home / "a/sub"));
+    EXPECT_TRUE(searched(home / "b"));
+    EXPECT_FALSE(searched(home / "b/sub"));
+}
+
+TEST_F(zov_messages_test, a_single_file_joins_and_leaves_the_search_path)
+{
+    zov_test::write_file(home / "loose/single.txt", "");
+    fs::create_directories(home / "search");
+    zov_test::search_path_set({home / "search"});
+    path_buildcache();
+    auto found = [] {
+        char name[MAX_PATH_CHARS] = "single.txt";
+        short path = 0;
+        uint32_t type = 0;
+        auto *cache = static_cast<t_pathcache_fast *>(path_getcache());
+        return pathcache_fast_locatefile(cache, name, &path, &type, nullptr, 0) == 0;
+    };
+    std::string file = zov_test::disk(home / "loose/single.txt");
+    send("addfiletosearchpath", {S(file.c_str())});
+    EXPECT_TRUE(found());
+    send("removefilefromsearchpath", {S(file.c_str())});
+    EXPECT_FALSE(found());
+}
+
+TEST_F(zov_messages_test, paths_posts_each_search_folder)
+{
+    fs::create_directories(home / "listed");
+    zov_test::search_path_set({home / "listed"});
+    zov_test::console_capture console;
+    send("paths");
+    std::vector<std::string> texts = console.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string &t) { return t.find("listed") != std::string::npos; }));
+}
+
+TEST_F(zov_messages_test, pathtest_posts_the_conversion_result)
+{
+    zov_test::console_capture console;
+    send("pathtest", {S("nothing-here.txt")});
+    send("pathtest");
+    std::vector<std::string> texts = console.texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().rfind("result is ", 0), 0u);
+}
+
+TEST_F(zov_messages_test, notypeinfo_keeps_the_setting)
+{
+    send("notypeinfo", {L(1)});
+    EXPECT_EQ(zov_notypeinfo_get(), 1);
+    send("notypeinfo", {L(0)});
+    EXPECT_EQ(zov_notypeinfo_get(), 0);
+}
+
+TEST_F(zov_messages_test, boxcolor_stores_16_bit_components_and_rewrites_the_preferences_file)
+{
+    send("boxcolor", {L(3), L(255), L(0), L(0), L(1)});
+    t_boxrgb c{};
+    box_getcolor(nullptr, 3, &c);
+    EXPECT_EQ(c.red, 0xff00);
+    EXPECT_EQ(c.green, 0);
+    EXPECT_EQ(c.blue, 0);
+    short prefs = 0;
+    ASSERT_EQ(preferences_path(nullptr, 0, &prefs), 0);
+    char posix[MAX_PATH_CHARS];
+    ASSERT_EQ(path_toabsolutesystempath(prefs, "zovboxcolors.txt", posix), 0);
+    std::string text = zov_test::read_file(posix);
+    EXPECT_NE(text.find("zov boxcolor 3 255 0 0 0;\r"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 16);
+
+    // Entries 0 and 16 are out of reach.
+    t_boxrgb entry0{};
+    box_getcolor(nullptr, 0, &entry0);
+    send("boxcolor", {L(0), L(1), L(2), L(3), L(0)});
+    send("boxcolor", {L(16), L(1), L(2), L(3), L(0)});
+    t_boxrgb after{};
+    box_getcolor(nullptr, 0, &after);
+    EXPECT_EQ(after.red, entry0.red);
+    t_boxrgb odd{0x100, 0x200, 0x300};
+    EXPECT_EQ(boxcolor_rgb2index(&odd), -1);
+
+    t_boxrgb initial{0xcccc, 0x8ccc, 0x8ccc};
+    boxcolor_setcolor(3, &initial, 0);
+}
+
+TEST_F(zov_messages_test, getboxcolor_replies_8_bit_components_to_the_receiver)
+{
+    zov_test::g_received.clear();
+    zov_test::named_receiver reply("colorreply");
+    t_boxrgb before{};
+    box_getcolor(nullptr, 4, &before);
+    send("boxcolor", {L(4), L(18), L(52), L(86), L(0)});
+    send("getboxcolor", {L(4), S("colorreply")});
+    send("getboxcolor", {L(16), S("colorreply")});
+    send("getboxcolor", {L(4), S("nobodyhere")});
+    EXPECT_EQ(zov_test::g_received, (std::vector<std::string>{"colorreply list i18 i52 i86"}));
+    boxcolor_setcolor(4, &before, 0);
+}
+
+}
