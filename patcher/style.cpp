@@ -2,7 +2,7 @@
 #include "patcher/style.h"
 
 #include "core/object/dispatch.h"
-#include "patcher/fill_spec.h"
+#include "patcher/fill.h"
 #include "patcher/style_inheritab.h"
 #include "zov/atom.h"
 #include "zov/attr.h"

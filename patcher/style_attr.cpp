@@ -5,7 +5,7 @@
 #include "patcher/attr_values.h"
 #include "core/object/object_attr.h"
 #include "patcher/dynamiccolor.h"
-#include "patcher/fill_spec.h"
+#include "patcher/fill.h"
 #include "patcher/style.h"
 #include "patcher/style_inheritab.h"
 #include "zov/atom.h"

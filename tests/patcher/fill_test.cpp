@@ -1,4 +1,4 @@
-#include "patcher/fill_spec.h"
+#include "patcher/fill.h"
 
 #include "support/atom_builders.h"
 #include "support/kernel_fixture.h"
@@ -23,12 +23,12 @@ void put(t_dictionary *d, const char *key, std::vector<t_atom> v)
         dictionary_appendatoms(d, gensym(key), static_cast<long>(v.size()), v.data());
 }
 
-class fill_spec : public ::testing::Test {
+class fill_test : public ::testing::Test {
 protected:
     void SetUp() override { zov_test::kernel_init(); }
 };
 
-TEST_F(fill_spec, missing_keys_read_as_plain_black_at_270)
+TEST_F(fill_test, missing_keys_read_as_plain_black_at_270)
 {
     t_dictionary *d = dictionary_new();
     t_fillspec s{};
@@ -48,7 +48,7 @@ TEST_F(fill_spec, missing_keys_read_as_plain_black_at_270)
     object_free(d);
 }
 
-TEST_F(fill_spec, points_decide_the_angle_only_in_pairs)
+TEST_F(fill_test, points_decide_the_angle_only_in_pairs)
 {
     t_dictionary *d = dictionary_new();
     put(d, "type", {S("gradient")});
@@ -66,7 +66,7 @@ TEST_F(fill_spec, points_decide_the_angle_only_in_pairs)
     object_free(d);
 }
 
-TEST_F(fill_spec, written_back_in_key_order)
+TEST_F(fill_test, written_back_in_key_order)
 {
     t_fillspec s{};
     s.gradient = 1;
@@ -94,7 +94,7 @@ TEST_F(fill_spec, written_back_in_key_order)
     object_free(d);
 }
 
-TEST_F(fill_spec, the_older_default_gradient_is_recognised)
+TEST_F(fill_test, the_older_default_gradient_is_recognised)
 {
     auto old_default = [] {
         t_dictionary *d = dictionary_new();
@@ -126,7 +126,7 @@ TEST_F(fill_spec, the_older_default_gradient_is_recognised)
     }
 }
 
-TEST_F(fill_spec, default_gradient_and_angles)
+TEST_F(fill_test, default_gradient_and_angles)
 {
     t_dictionary *d = fill_default_dictionary();
     t_fillspec s{};

@@ -1,4 +1,4 @@
-// Colours read off a fill specification.
+// Colours read off a fill: a plain colour or a two-colour gradient.
 #include "zov/jgraphics.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Fill dictionaries and the fill records painted from them.
-#include "patcher/fill_spec.h"
+#include "patcher/fill.h"
 
 #include "zov/atom.h"
 #include "zov/symbol.h"
