@@ -40,6 +40,7 @@ struct job {
     std::string label;
     std::atomic<bool> open{true};
     std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
 };
 
 void task(t_object *, job *j, t_backgroundtask *)
@@ -48,6 +49,7 @@ void task(t_object *, job *j, t_backgroundtask *)
     while (!j->open.load())
         systhread_sleep(1);
     note(j->label + " task");
+    j->finished = true;
 }
 
 void completion(t_object *, job *j, t_backgroundtask *)
@@ -88,10 +90,15 @@ protected:
                 systhread_sleep(1);
     }
 
+    // Returns once every holder's task is done with its job, which lives on
+    // the test's stack.
     static void release(job (&holders)[4])
     {
         for (job &h : holders)
             h.open = true;
+        for (job &h : holders)
+            while (!h.finished.load())
+                systhread_sleep(1);
     }
 
     sched_driver driver;
