@@ -7,6 +7,7 @@
 #include "core/object/zov_core_init.h"
 #include "zov/boxcolor.h"
 #include "zov/fontinfo.h"
+#include "app/startup_formats.h"
 #include "app/zov_object.h"
 #include "patcher/jpatcher.h"
 #include "core/sched/sched_poll.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
     // Bound before the preference files run: their lines are messages to it.
     m_obj_init();
+    zov_startup_fileformats();
     path_initprefs();
     path_copyexamples();
     path_tempfolder();

@@ -1,6 +1,8 @@
 #include "app/zov_object.h"
 
 #include "core/object/dispatch.h"
+#include "core/path/fileformat.h"
+#include "core/path/locatefile.h"
 #include "patcher/fontmap.h"
 #include "zov/atom.h"
 #include "zov/boxcolor.h"
@@ -104,8 +106,52 @@ void zov_getboxcolor(t_object *, long index, t_symbol *receiver)
     object_method_typed(receiver->s_thing, _sym_list, 3, rgb, nullptr);
 }
 
+// File formats, sniffers and kinds, as the start-up files define them.
+void zov_fileformat(t_object *, t_symbol *, long argc, t_atom *argv)
+{
+    fileformat_message(argc, argv);
+}
+
+void zov_definesniffer(t_object *x, t_symbol *s, long argc, t_atom *argv)
+{
+    fileformat_definesniffer(x, s, argc, argv);
+}
+
+void zov_definekind(t_object *x, t_symbol *s, long argc, t_atom *argv)
+{
+    filekind_define(x, s, argc, argv);
+}
+
+void zov_formats(t_object *)
+{
+    fileformat_printlist();
+}
+
+void zov_dumpkinds(t_object *)
+{
+    filekind_dump();
+}
+
+void zov_useslowbutcompletesearching(t_object *, long on)
+{
+    locatefile_setslowbutcomplete(on);
+}
+
+// No documentation viewer or text editor exists yet: both are answered and
+// do nothing.
+void zov_showdoc(t_object *, t_symbol *, long, t_atom *)
+{
+}
+
 void zov_addmessages(t_class *c)
 {
+    class_addmethod(c, fn_cast<method>(zov_fileformat), "fileformat", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_definesniffer), "definesniffer", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_definekind), "definekind", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_formats), "formats", 0);
+    class_addmethod(c, fn_cast<method>(zov_dumpkinds), "dumpkinds", 0);
+    class_addmethod(c, fn_cast<method>(zov_useslowbutcompletesearching), "useslowbutcompletesearching", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(zov_showdoc), "showdoc", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_fontmap), "fontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_genericfontmap), "genericfontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_savefontmap), "savefontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);

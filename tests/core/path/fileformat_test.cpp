@@ -16,6 +16,7 @@ namespace {
 
 TEST(fileformat, strips_only_suffixes_of_the_given_types)
 {
+    zov_test::kernel_init();
     const uint32_t bundle[] = {FILETYPE_EXTERNAL};
     const uint32_t other[] = {0x54455854}; // 'TEXT'
     struct row {
@@ -57,6 +58,7 @@ TEST(fileformat, ignores_missing_arguments)
 
 TEST(fileformat, never_stripped_suffixes_go_only_when_forced)
 {
+    zov_test::kernel_init();
     const uint32_t text[] = {0x54455854}; // 'TEXT'
     char buf[] = "notes.help";
     fileformat_stripsuffixnosub(buf, text, 1, 1);
