@@ -54,16 +54,17 @@ bool load(sniff_context &c, uint64_t length)
         t_ptr_uint eof = 0;
         sysfile_geteof(c.file, &eof);
         c.size = eof;
+        // A short file ends the read early: the count says what arrived.
         t_ptr_uint n = std::min<uint64_t>(length, kSniffBuffer);
-        if (sysfile_read(c.file, &n, c.buffer))
-            n = 0;
+        sysfile_read(c.file, &n, c.buffer);
         c.bytes = n;
         c.loaded = true;
     } else if (c.file && c.bytes < length && c.size >= length) {
         t_ptr_uint n = std::min<uint64_t>(length, kSniffBuffer) - c.bytes;
-        if (sysfile_setpos(c.file, SYSFILE_FROMSTART, static_cast<t_ptr_int>(c.bytes)) == 0 &&
-            sysfile_read(c.file, &n, c.buffer + c.bytes) == 0)
+        if (sysfile_setpos(c.file, SYSFILE_FROMSTART, static_cast<t_ptr_int>(c.bytes)) == 0) {
+            sysfile_read(c.file, &n, c.buffer + c.bytes);
             c.bytes += n;
+        }
     }
     return true;
 }
