@@ -5,6 +5,7 @@
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "support/log_files.h"
 #include "zov/symbol.h"
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+using zov_test::type_code;
 
 TEST(fileformat, strips_only_suffixes_of_the_given_types)
 {
@@ -147,13 +150,6 @@ TEST(fileformat, a_package_is_a_folder_with_a_package_suffix)
 }
 
 
-uint32_t code(const char *text)
-{
-    uint32_t t = 0;
-    fileformat_cstrtofiletype(text, &t);
-    return t;
-}
-
 std::string typetext(uint32_t type)
 {
     char buf[5];
@@ -170,7 +166,7 @@ TEST(fileformat, registration_replaces_only_the_description_of_an_existing_pair)
     EXPECT_EQ(fileformat_suffixtodesc(gensym(".txt"))->s_name, std::string("Plain text"));
     EXPECT_EQ(fileformat_subok(gensym(".txt")), 1) << "flags are not changed";
     t_symbol *found[64];
-    EXPECT_EQ(fileformat_typetosuffix(code("TEXT"), found, nullptr), 4) << ".txt .pat .help .strings, no .TXT";
+    EXPECT_EQ(fileformat_typetosuffix(type_code("TEXT"), found, nullptr), 4) << ".txt .pat .help .strings, no .TXT";
 
     // A second type for a suffix makes every row of the suffix ambiguous.
     fileformat_add(gensym(".zqa"), gensym("ZQA1"), 0, nullptr, gensym(""));
@@ -184,7 +180,7 @@ TEST(fileformat, registration_replaces_only_the_description_of_an_existing_pair)
     EXPECT_EQ(mine, (std::vector<std::string>{".pat -> zovb, flags 0, ambiguous 1", ".pat -> TEXT, flags 0, ambiguous 1",
                                               ".zqa -> ZQA1, flags 0, ambiguous 1",
                                               ".ZQA -> ZQA2, flags 0, ambiguous 1"}));
-    EXPECT_EQ(fileformat_suffixtotype(gensym(".Zqa")), code("ZQA1")) << "the first row of the suffix";
+    EXPECT_EQ(fileformat_suffixtotype(gensym(".Zqa")), type_code("ZQA1")) << "the first row of the suffix";
 }
 
 TEST(fileformat, type_codes_and_their_text)
@@ -200,11 +196,11 @@ TEST(fileformat, type_codes_and_their_text)
         {"a", "a   ", "a"},       {"JSONX", "JSON", "JSON"}, {"zip ", "zip ", "zip"},
     };
     for (const row &r : rows) {
-        uint32_t t = code(r.text);
+        uint32_t t = type_code(r.text);
         EXPECT_EQ(typetext(t), r.code) << r.text;
         EXPECT_STREQ(fileformat_filetypetosym(t, nullptr)->s_name, r.symbol) << r.text;
     }
-    EXPECT_EQ(code("TEXT"), 0x54455854u);
+    EXPECT_EQ(type_code("TEXT"), 0x54455854u);
 }
 
 TEST(fileformat, suffixes_and_bases_of_names)
@@ -224,7 +220,7 @@ TEST(fileformat, suffixes_and_bases_of_names)
         {"dir/x", "", "dir/x", "", "", "dir/x"},
         {"dir.d/x", ".d/x", "dir", "", "", "dir.d/x"},
     };
-    const uint32_t json = code("JSON"), text = code("TEXT");
+    const uint32_t json = type_code("JSON"), text = type_code("TEXT");
     for (const row &r : rows) {
         char suffix[64] = "?", base[512] = "?";
         fileformat_divide(r.name, suffix, base);
@@ -250,7 +246,7 @@ TEST(fileformat, a_double_suffix_ending_in_xml_is_taken_whole)
     zov_test::kernel_init();
     fileformat_add(gensym(".zovref.xml"), gensym("RXML"), 0, nullptr, gensym(""));
     fileformat_add(gensym(".xml"), gensym("TEXT"), 0, nullptr, gensym(""));
-    const uint32_t ref = code("RXML"), text = code("TEXT");
+    const uint32_t ref = type_code("RXML"), text = type_code("TEXT");
     struct row {
         const char *name;
         uint32_t type;
@@ -272,17 +268,17 @@ TEST(fileformat, a_double_suffix_ending_in_xml_is_taken_whole)
 TEST(fileformat, suffix_and_type_lookups)
 {
     zov_test::kernel_init();
-    EXPECT_STREQ(fileformat_typetofirstsuffix(code("zovb"), nullptr)->s_name, ".pat");
-    EXPECT_STREQ(fileformat_typetofirstsuffix(code("none"), nullptr)->s_name, "");
+    EXPECT_STREQ(fileformat_typetofirstsuffix(type_code("zovb"), nullptr)->s_name, ".pat");
+    EXPECT_STREQ(fileformat_typetofirstsuffix(type_code("none"), nullptr)->s_name, "");
     t_symbol *suffixes[64], *descriptions[64];
     long n = 0;
-    fileformat_typetosuffix_description(code("JSON"), suffixes, descriptions, &n);
+    fileformat_typetosuffix_description(type_code("JSON"), suffixes, descriptions, &n);
     ASSERT_GE(n, 2);
     EXPECT_STREQ(descriptions[0]->s_name, "Zov 5 patcher");
     EXPECT_STREQ(descriptions[1]->s_name, "Zov 5 help file");
-    EXPECT_EQ(fileformat_suffixcouldmap("x", code("JSON")), 1);
-    EXPECT_EQ(fileformat_suffixcouldmap("x.ZovPat", code("JSON")), 1);
-    EXPECT_EQ(fileformat_suffixcouldmap("x.txt", code("JSON")), 0);
+    EXPECT_EQ(fileformat_suffixcouldmap("x", type_code("JSON")), 1);
+    EXPECT_EQ(fileformat_suffixcouldmap("x.ZovPat", type_code("JSON")), 1);
+    EXPECT_EQ(fileformat_suffixcouldmap("x.txt", type_code("JSON")), 0);
     t_symbol *lowered = nullptr;
     EXPECT_NE(fileformat_typelist_findtype("A.TXT", &lowered), nullptr);
     EXPECT_STREQ(lowered->s_name, ".txt");
@@ -337,11 +333,11 @@ TEST_F(fileformat_files, files_are_typed_by_suffix_then_by_their_first_bytes)
         {"text.pat", {}, "TEXT"},
         {"odd.pat", {}, "zovb"},
         {"empty", {}, "TEXT"},
-        {"empty", {code("TEXT")}, "TEXT"},
-        {"empty", {code("GIFf")}, "none"},
-        {"gi", {code("GIFf")}, "GIFf"},
+        {"empty", {type_code("TEXT")}, "TEXT"},
+        {"empty", {type_code("GIFf")}, "none"},
+        {"gi", {type_code("GIFf")}, "GIFf"},
         {"photo", {}, "JPEG"},
-        {"notjpeg", {code("JPEG")}, "none"},
+        {"notjpeg", {type_code("JPEG")}, "none"},
         {"sound", {}, "WAVE"},
         {"binary", {}, "none"},
         {"notes.unknownsuffix", {}, "TEXT"},
@@ -364,7 +360,7 @@ TEST_F(fileformat_files, sniffing_data_needs_no_file)
     EXPECT_EQ(fileformat_sniffdata("MThd\x00\x00\x00\x06", 8, &t, nullptr, 0), 1);
     EXPECT_EQ(typetext(t), "Midi");
     t = 0;
-    const uint32_t gif = code("GIFf");
+    const uint32_t gif = type_code("GIFf");
     EXPECT_EQ(fileformat_sniffdata("GX", 2, &t, &gif, 1), 0);
     EXPECT_EQ(t, 0u) << "left alone without a match";
 }
@@ -380,16 +376,16 @@ TEST_F(fileformat_files, defined_sniffers_match_their_pattern)
     define({S("ZQS1"), L(0x51), S("Zed"), S("*"), L(-1)});
     write("q1", "QZ!?rest");
     write("q2", "QY!?rest");
-    EXPECT_EQ(sniffed("q1", {code("ZQS1")}), "ZQS1");
-    EXPECT_EQ(sniffed("q2", {code("ZQS1")}), "none");
+    EXPECT_EQ(sniffed("q1", {type_code("ZQS1")}), "ZQS1");
+    EXPECT_EQ(sniffed("q2", {type_code("ZQS1")}), "none");
 
     // The first sniffer of a type stays.
     define({S("ZQS1"), L(0x52)});
-    EXPECT_EQ(sniffed("q1", {code("ZQS1")}), "ZQS1");
+    EXPECT_EQ(sniffed("q1", {type_code("ZQS1")}), "ZQS1");
 
     // A definition without values never matches; one without a type does nothing.
     define({S("ZQS2")});
-    EXPECT_EQ(sniffed("q1", {code("ZQS2")}), "none");
+    EXPECT_EQ(sniffed("q1", {type_code("ZQS2")}), "none");
     define({L(3)});
 
     // Values past the 256 bytes a sniffer may read are cut: the rest still decide.
@@ -398,7 +394,7 @@ TEST_F(fileformat_files, defined_sniffers_match_their_pattern)
         many.push_back(L(i < 256 ? 'a' : 'z'));
     define(many);
     write("q3", std::string(300, 'a'));
-    EXPECT_EQ(sniffed("q3", {code("ZQS3")}), "ZQS3");
+    EXPECT_EQ(sniffed("q3", {type_code("ZQS3")}), "ZQS3");
 }
 
 }

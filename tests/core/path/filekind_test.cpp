@@ -4,6 +4,7 @@
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "support/log_files.h"
 #include "zov/attr.h"
 #include "zov/path.h"
@@ -24,14 +25,6 @@ using zov_test::S;
 void define(std::vector<t_atom> args)
 {
     filekind_define(nullptr, nullptr, static_cast<long>(args.size()), args.data());
-}
-
-short folder_id(const std::string &posix)
-{
-    short id = 0;
-    char leaf[512];
-    EXPECT_EQ(path_frompathname(posix.c_str(), &id, leaf), 0) << posix;
-    return id;
 }
 
 std::string kind_of(const char *name, short path)
@@ -120,12 +113,12 @@ TEST_F(filekind_test, a_child_kind_claims_files_up_to_four_folders_deep)
     zov_test::write_file(tmp / "other/x.zqs", "x");
     zov_test::write_file(tmp / "notes.unknownsuffix", "words");
     std::filesystem::create_directories(tmp / "dir");
-    EXPECT_EQ(kind_of("x.zqs", folder_id(tmp / "code/a/b/c")), "zqcode");
-    EXPECT_EQ(kind_of("x.zqs", folder_id(tmp / "code/a/b/c/d")), "zqsource");
-    EXPECT_EQ(kind_of("x.zqs", folder_id(tmp / "code")), "zqcode");
-    EXPECT_EQ(kind_of("x.zqs", folder_id(tmp / "other")), "zqsource");
-    EXPECT_EQ(kind_of("notes.unknownsuffix", folder_id(tmp.path())), "file (-1)");
-    EXPECT_EQ(kind_of("dir", folder_id(tmp.path())), "folder (-1)");
+    EXPECT_EQ(kind_of("x.zqs", zov_test::folder_id(tmp / "code/a/b/c")), "zqcode");
+    EXPECT_EQ(kind_of("x.zqs", zov_test::folder_id(tmp / "code/a/b/c/d")), "zqsource");
+    EXPECT_EQ(kind_of("x.zqs", zov_test::folder_id(tmp / "code")), "zqcode");
+    EXPECT_EQ(kind_of("x.zqs", zov_test::folder_id(tmp / "other")), "zqsource");
+    EXPECT_EQ(kind_of("notes.unknownsuffix", zov_test::folder_id(tmp.path())), "file (-1)");
+    EXPECT_EQ(kind_of("dir", zov_test::folder_id(tmp.path())), "folder (-1)");
 }
 
 TEST_F(filekind_test, definekind_sets_parent_flag_and_folder)
@@ -135,7 +128,7 @@ TEST_F(filekind_test, definekind_sets_parent_flag_and_folder)
     fileformat_add(gensym(".zq1"), gensym("ZQ1 "), 0, nullptr, gensym(""));
     zov_test::temp_folder tmp;
     zov_test::write_file(tmp / "lib/x.zq1", "x");
-    short lib = folder_id(tmp / "lib");
+    short lib = zov_test::folder_id(tmp / "lib");
 
     define({S("zqchild"), S("@parent"), S("zqp1"), S("@folder"), S("lib"), S("@showextension"), L(1)});
     EXPECT_EQ(kind_of("x.zq1", lib), "zqchild");

@@ -2,6 +2,7 @@
 
 #include "support/atom_builders.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,10 @@
 
 namespace {
 
+using zov_test::type_code;
+
 using zov_test::L;
 using zov_test::S;
-
-uint32_t code(const char *text)
-{
-    uint32_t t = 0;
-    fileformat_cstrtofiletype(text, &t);
-    return t;
-}
 
 struct list_deleter {
     void operator()(t_filetypelist *l) const { sysmem_freeptr(l); }
@@ -54,7 +50,7 @@ TEST_F(filetypelist_test, symbols_become_type_or_suffix_entries)
     list_ptr l = list_of({S("JSON"), S(".txt"), S("zip"), L(4), S(".Zovpat")});
     EXPECT_EQ(l->ftl_count, 4) << "the integer is skipped";
     EXPECT_EQ(texts(l.get()), (std::vector<std::string>{"JSON", ".txt", "zip", ".Zovpat"}));
-    EXPECT_EQ(l->ftl_entries[2].ft_u.ft_type, code("zip "));
+    EXPECT_EQ(l->ftl_entries[2].ft_u.ft_type, type_code("zip "));
     std::vector<t_atom> again = {S("TEXT"), L(1)};
     EXPECT_EQ(filetypelist_addtypes(l.get(), 2, again.data(), 0), 0) << "not every atom was a symbol";
     EXPECT_EQ(filetypelist_gettypesym(l.get(), 4)->s_name, std::string("TEXT"));
@@ -85,8 +81,8 @@ TEST_F(filetypelist_test, a_file_matches_the_first_entry_of_its_suffix_or_type)
     };
     const row rows[] = {
         {"a.txt", 0, 1, 0},    {"A.TXT", 0, 0, -1}, // suffixes compare with case
-        {"b.zovpat", code("JSON"), 1, 1}, {"b.zovpat", 0, 1, 2},
-        {"c", code("JSON"), 1, 1},        {"c", 0, 0, -1},
+        {"b.zovpat", type_code("JSON"), 1, 1}, {"b.zovpat", 0, 1, 2},
+        {"c", type_code("JSON"), 1, 1},        {"c", 0, 0, -1},
     };
     for (const row &r : rows) {
         long index = 99;
@@ -105,14 +101,14 @@ TEST_F(filetypelist_test, contains_finds_the_entry_of_a_names_row_or_suffix)
     t_filetype e{};
     EXPECT_EQ(fileformat_filetypelist_containsfiletype("x.TXT", &e, l.get()), 1);
     EXPECT_EQ(e.ft_kind, FILETYPE_KIND_TYPE);
-    EXPECT_EQ(e.ft_u.ft_type, code("TEXT"));
+    EXPECT_EQ(e.ft_u.ft_type, type_code("TEXT"));
     EXPECT_EQ(fileformat_filetypelist_containsfiletype("x.Unreg", &e, l.get()), 1);
     EXPECT_EQ(e.ft_kind, FILETYPE_KIND_SUFFIX);
     EXPECT_EQ(fileformat_filetypelist_containsfiletype("x.zovpat", &e, l.get()), 0);
 
     list_ptr empty(filetypelist_from_types(nullptr, 0));
     EXPECT_EQ(fileformat_filetypelist_containsfiletype("x.zovpat", &e, empty.get()), 1);
-    EXPECT_EQ(e.ft_u.ft_type, code("JSON"));
+    EXPECT_EQ(e.ft_u.ft_type, type_code("JSON"));
     EXPECT_EQ(fileformat_filetypelist_containsfiletype("x.Unreg", &e, empty.get()), 1);
     EXPECT_EQ(e.ft_kind, FILETYPE_KIND_SUFFIX);
     EXPECT_STREQ(e.ft_u.ft_suffix->s_name, ".unreg");
@@ -126,8 +122,8 @@ TEST_F(filetypelist_test, converts_to_and_from_types_and_suffixes)
     ASSERT_EQ(filetypelist_to_types_and_suffixes(l.get(), &ts), 1);
     ASSERT_EQ(ts->ts_numtypes, 2);
     ASSERT_EQ(ts->ts_numsuffixes, 2);
-    EXPECT_EQ(ts->ts_types[0], code("TEXT"));
-    EXPECT_EQ(ts->ts_types[1], code("JSON"));
+    EXPECT_EQ(ts->ts_types[0], type_code("TEXT"));
+    EXPECT_EQ(ts->ts_types[1], type_code("JSON"));
     EXPECT_STREQ(ts->ts_suffixes[1]->s_name, ".b");
     t_filetypelist *back = nullptr;
     ASSERT_EQ(filetypelist_from_types_and_suffixes(ts, &back), 1);
