@@ -489,4 +489,28 @@ TEST_F(FileLocation, a_moved_file_reports_its_new_folder)
     EXPECT_EQ(path_getnext(path_searchlist, &p), -1);
 }
 
+TEST_F(FileLocation, a_patcher_loaded_from_a_collective_finds_its_files_there_first)
+{
+    touch(a / "inside.zovpat");
+    touch(a / "lowin.zovpat");
+    collectives.entries["inside.zovpat"] = {kVolume, kJson, false};
+    collectives.entries["lowin.zovpat"] = {kVolume, kJson, true};
+    zov_test::patcher_fixture loaded;
+    loaded.record()->p_path = kVolume;
+    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, loaded.patcher());
+    char name[MAX_PATH_CHARS] = "inside";
+    short vol = 0;
+    uint32_t type = 0;
+    ASSERT_EQ(locatefile_extended(name, &vol, &type, &kJson, 1), 0);
+    EXPECT_STREQ(name, "inside.zovpat");
+    EXPECT_EQ(vol, kVolume);
+    EXPECT_EQ(collectives.asked, (std::vector<std::string>{"inside", "inside.zovpat"}))
+        << "the load's volume answered before the core search began";
+    // A low-priority entry lets a file of that name elsewhere win.
+    std::strcpy(name, "lowin");
+    ASSERT_EQ(locatefile_extended(name, &vol, &type, &kJson, 1), 0);
+    EXPECT_EQ(labels[vol], "a");
+    eventcontext_end();
+}
+
 }
