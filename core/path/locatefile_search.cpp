@@ -147,7 +147,8 @@ short path_findfile(char *name, short path, short *outsub, uint32_t *outtype, co
     short sub = 0;
     if (alias) {
         // Only a target that passes changes the caller's name and folder.
-        if (!resolve || path_resolvefile_pack(target, path, &sub, true) || !describe(target, sub, &type, &alias))
+        bool chained = false;
+        if (!resolve || path_resolvefile_pack(target, path, &sub, true) || !describe(target, sub, &type, &chained))
             return -1;
     }
     if (creator != 0)

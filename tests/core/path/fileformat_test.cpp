@@ -397,4 +397,35 @@ TEST_F(fileformat_files, defined_sniffers_match_their_pattern)
     EXPECT_EQ(sniffed("q3", {type_code("ZQS3")}), "ZQS3");
 }
 
+TEST_F(fileformat_files, lists_past_their_limits_are_cut)
+{
+    // 70 suffixes of one type: lookups by type give the first 64.
+    for (int i = 0; i < 70; ++i) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".zql%02d", i);
+        fileformat_add(gensym(suffix), gensym("ZQLM"), 0, nullptr, gensym(""));
+    }
+    t_symbol *found[64];
+    long count = 0;
+    EXPECT_EQ(fileformat_typetosuffix(type_code("ZQLM"), found, &count), 64);
+    EXPECT_EQ(count, 64);
+    EXPECT_STREQ(found[63]->s_name, ".zql63");
+
+    // 17 types share a suffix: ambiguity sniffing tries the first 16.
+    for (int i = 0; i < 17; ++i) {
+        char type[8];
+        std::snprintf(type, sizeof type, "Z%03d", i);
+        fileformat_add(gensym(".zqamb"), gensym(type), 0, nullptr, gensym(""));
+    }
+    using zov_test::S;
+    std::vector<t_atom> seventeenth = {S("Z016"), S("!")};
+    fileformat_definesniffer(nullptr, nullptr, 2, seventeenth.data());
+    std::vector<t_atom> second = {S("Z001"), S("?")};
+    fileformat_definesniffer(nullptr, nullptr, 2, second.data());
+    write("bang.zqamb", "!bang");
+    write("ask.zqamb", "?ask");
+    EXPECT_EQ(sniffed("bang.zqamb"), "Z000") << "no sniffer of the first 16 types matched: the first row";
+    EXPECT_EQ(sniffed("ask.zqamb"), "Z001");
+}
+
 }

@@ -513,4 +513,23 @@ TEST_F(FileLocation, a_patcher_loaded_from_a_collective_finds_its_files_there_fi
     eventcontext_end();
 }
 
+TEST_F(FileLocation, an_alias_reports_its_target_and_a_refused_one_changes_nothing)
+{
+    temp_folder elsewhere;
+    labels[id_of(elsewhere.path())] = "elsewhere";
+    touch(elsewhere / "real.zovpat");
+    touch(elsewhere / "words.txt");
+    fs::create_symlink(elsewhere / "real.zovpat", a / "link.zovpat");
+    fs::create_symlink(elsewhere / "words.txt", a / "wrong.zovpat");
+    touch(b / "wrong.zovpat");
+    expect({
+        {"link", {kJson}, 0, "elsewhere real.zovpat JSON"},
+        {"link.zovpat", {}, 0, "elsewhere real.zovpat JSON"},
+        // The alias's target is text: the next folder's file is found as asked.
+        {"wrong.zovpat", {kJson}, 0, "b wrong.zovpat JSON"},
+        // Completion takes the type it finds.
+        {"wrong", {kJson}, 0, "elsewhere words.txt TEXT"},
+    });
+}
+
 }
