@@ -30,7 +30,19 @@ constexpr t_atom_long kNoSubstitution = 1;
 struct format_tables {
     std::vector<std::unique_ptr<format_row>> rows; // registration order; owns the rows
     std::unordered_map<uint32_t, std::vector<format_row *>> bytype;
+    // The first row of each lower-cased suffix: lookups by name are hot
+    // (every file of a cached folder is typed by its suffix).
+    std::unordered_map<std::string, const format_row *> firstbysuffix;
 };
+
+std::string lowered(const char *s)
+{
+    std::string out(s);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 format_tables *s_tables = nullptr;
 
@@ -69,10 +81,8 @@ const format_row *row_of_suffix(const char *suffix)
 {
     if (!s_tables || !suffix || !*suffix)
         return nullptr;
-    for (const auto &r : s_tables->rows)
-        if (strcasecmp(r->suffix->s_name, suffix) == 0)
-            return r.get();
-    return nullptr;
+    auto it = s_tables->firstbysuffix.find(lowered(suffix));
+    return it == s_tables->firstbysuffix.end() ? nullptr : it->second;
 }
 
 const std::vector<format_row *> *rows_of_type(uint32_t type)
@@ -172,6 +182,7 @@ void fileformat_add(t_symbol *suffix, t_symbol *type, t_atom_long flags, t_symbo
     } else {
         s_tables->rows.push_back(std::make_unique<format_row>(format_row{suffix, code, flags, description, 0}));
         s_tables->bytype[code].push_back(s_tables->rows.back().get());
+        s_tables->firstbysuffix.emplace(lowered(suffix->s_name), s_tables->rows.back().get());
     }
     std::vector<format_row *> sharing;
     for (const auto &r : s_tables->rows)
