@@ -9,6 +9,8 @@
 #include "support/search_path.h"
 #include "zov/eventcontext.h"
 #include "zov/atom.h"
+#include "zov/dictionary.h"
+#include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -316,11 +318,17 @@ TEST_F(FileLocation, the_loading_patchers_folder_comes_before_the_search_path)
     EXPECT_EQ(path_getdefault(), id_of(dflt.path()));
     eventcontext_end();
 
-    // An event about an object that is in no patcher: the default folder.
+    // A patcher never saved has no folder: the default folder.
     zov_test::patcher_fixture unsaved;
     eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, unsaved.patcher());
     expect({{"abs", {kJson}, 0, "b abs.zovpat JSON"}, {"dflt.txt", {}, 0, "default dflt.txt TEXT"}});
     eventcontext_end();
+    // An event about an object that is in no patcher: the default folder.
+    t_dictionary *loose = dictionary_new();
+    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, &loose->d_obj);
+    expect({{"abs", {kJson}, 0, "b abs.zovpat JSON"}, {"dflt.txt", {}, 0, "default dflt.txt TEXT"}});
+    eventcontext_end();
+    object_free(loose);
     expect({{"dflt.txt", {}, LOCATEFILE_NO_PATCHER_FOLDER, "not found dflt.txt"}});
 }
 
