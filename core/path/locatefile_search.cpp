@@ -260,15 +260,18 @@ short locatefile_extended_flags_internal(char *name, short *outvol, uint32_t *ou
     if (has_separator(name) && !is_relative(name))
         return 1;
 
+    // The name the rest of the search looks for: a path name found with an
+    // unwanted type has become the file's own name.
+    char working[MAX_PATH_CHARS];
+    copy_name(working, name);
     bool exclusive_mode = (flags & LOCATEFILE_COLLECTIVES_AND_SUPPORT) || g_collective_exclusive;
     low_hit low;
     auto note_collective = [&](short lowpriority) {
         if (!lowpriority)
             return true;
-        if (!low.recorded) {
+        if (!low.recorded)
             low = {true, vol, type, name};
-        }
-        copy_name(name, original);
+        copy_name(name, working);
         return false;
     };
     if (!(flags & LOCATEFILE_NO_COLLECTIVES)) {

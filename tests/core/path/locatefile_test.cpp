@@ -348,6 +348,12 @@ TEST_F(FileLocation, collectives_come_first_unless_they_mark_an_entry_low_priori
         {"packed", {kJson}, 0, "coll packed.zovpat JSON"},
         {"packed", {kJson}, LOCATEFILE_NO_COLLECTIVES, "not found packed"},
     });
+    // A path name of an unwanted type goes on as its file's own name, past
+    // a low-priority entry, to the search path.
+    touch(b / "lowalso.txt.json");
+    std::string full = a / "lowalso.txt";
+    collectives.entries["lowalso.txt.json"] = {kVolume, kJson, true};
+    EXPECT_EQ(search(full.c_str(), {kJson}), "b lowalso.txt.json JSON");
 }
 
 TEST_F(FileLocation, collective_exclusive_mode_searches_only_collectives_and_support_folders)
