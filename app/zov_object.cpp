@@ -1,6 +1,7 @@
 #include "app/zov_object.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/message_debug.h"
 #include "patcher/fontmap.h"
 #include "zov/atom.h"
 #include "zov/boxcolor.h"
@@ -80,6 +81,18 @@ void zov_notypeinfo(t_object *, long on)
     s_notypeinfo = on != 0;
 }
 
+// "traceenable" flag (0 when missing): patchers switch their tracing on and
+// off through it, so the count is the number of patchers tracing; the
+// answer is 1 while any does.
+long zov_traceenable(t_object *, t_symbol *, long argc, t_atom *argv)
+{
+    const bool on = argc > 0 && argv && atom_getlong(argv) != 0;
+    long count = g_zov_trace.load();
+    count = on ? (count > 0 ? count : 0) + 1 : (count > 1 ? count - 1 : 0);
+    g_zov_trace.store(count);
+    return count > 0;
+}
+
 // Legacy box colours arrive as 8-bit components; the table keeps 16 bits.
 void zov_boxcolor(t_object *, long index, long red, long green, long blue, long save)
 {
@@ -119,6 +132,7 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_notypeinfo), "notypeinfo", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_boxcolor), "boxcolor", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_getboxcolor), "getboxcolor", ATOM_LONG, ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_traceenable), "traceenable", ATOM_VARARGS, 0);
 }
 
 }

@@ -2,6 +2,7 @@
 // lists of boxes, cords and views, and the small lifecycle messages.
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_obtrusive.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/patcher_query.h"
@@ -408,7 +409,7 @@ void jpatcher_free(t_jpatcher *x)
             hashtab_chuckkey(s_globalnames, x->p_globalpatchername);
     }
     free_list(&x->p_visactions);
-    free_list(&x->p_obtrusiveerrors);
+    jpatcher_obtrusiveerrors_free(x);
     free_list(&x->p_newobjlog);
     free_list(&x->p_tabs);
     if (x->p_project) {
@@ -815,6 +816,7 @@ void jpatcher_initclass(void)
     add_direct(c, fn_cast<method>(jpatcher_subpatcher), "subpatcher");
     add_direct(c, fn_cast<method>(jpatcher_extension), "extension");
     jpatcher_namemethods_init(c);
+    jpatcher_errormethods_init(c);
     add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");
     run_class_registration(c);
     class_register(_sym_nobox, c);

@@ -1,5 +1,6 @@
 #include "app/zov_object.h"
 
+#include "core/object/message_debug.h"
 #include "core/path/pathcache.h"
 #include "patcher/fontmap.h"
 #include "support/atom_builders.h"
@@ -205,6 +206,39 @@ TEST_F(zov_messages_test, getboxcolor_replies_8_bit_components_to_the_receiver)
     send("getboxcolor", {L(4), S("nobodyhere")});
     EXPECT_EQ(zov_test::g_received, (std::vector<std::string>{"colorreply list i18 i52 i86"}));
     boxcolor_setcolor(4, &before, 0);
+}
+
+
+TEST_F(zov_messages_test, traceenable_counts_the_tracing_patchers)
+{
+    // Each step: the flag sent (none: no argument), then the count and the answer.
+    struct step {
+        std::vector<t_atom> args;
+        long count;
+        long answer;
+    };
+    const step steps[] = {
+        {{L(0)}, 0, 0}, // off while off stays at 0
+        {{L(1)}, 1, 1},
+        {{L(1)}, 2, 1},
+        {{L(0)}, 1, 1},
+        {{L(0)}, 0, 0},
+        {{L(1)}, 1, 1},
+        {{}, 0, 0}, // a missing flag is 0
+    };
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    for (const step &st : steps) {
+        std::vector<t_atom> args = st.args;
+        auto answer = reinterpret_cast<t_ptr_int>(
+            object_method(app, gensym("traceenable"), gensym("traceenable"),
+                          reinterpret_cast<void *>(static_cast<t_ptr_int>(args.size())), args.data()));
+        EXPECT_EQ(g_zov_trace.load(), st.count);
+        EXPECT_EQ(answer, st.answer);
+    }
+    send("traceenable", {L(1)});
+    EXPECT_EQ(g_zov_trace.load(), 1);
+    send("traceenable", {L(0)});
+    EXPECT_EQ(g_zov_trace.load(), 0);
 }
 
 }
