@@ -246,7 +246,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     object_style_init(&x->p_ob);
     copy_prototype(x, proto, x->p_loadparent != nullptr);
     if (toplevel)
-        jpatcher_init_snapshotlist(&x->p_ob, d);
+        jpatcher_init_snapshotlist(&x->p_ob, settings_of(d));
 
     // 16-17: no parameter connector; the dictionary reader comes later and
     // only the patcher's arguments are kept for its boxes now.

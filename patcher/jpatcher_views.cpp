@@ -683,11 +683,7 @@ void jpatcher_finishbulkupdate(t_object *patcher)
     if (!x)
         return;
     // One pass: a cord moves once however often its ends moved.
-    for (t_jpatchline *l : jpatcher_cords_of(x)) {
-        bool first = jpatcher_box_checktemp(patcher, l->l_box1) != 0;
-        if (first || jpatcher_box_checktemp(patcher, l->l_box2))
-            jpatchline_updateifconnected_func(l, first ? l->l_box1 : l->l_box2);
-    }
+    jpatcher_applytolines(patcher, fn_cast<method>(jpatchline_updateifboxmarked_func), nullptr, nullptr, nullptr);
     jpatcher_box_poptemp(patcher);
     x->p_bulkupdate = 0;
 }
