@@ -202,7 +202,8 @@ void default_transaction(t_jpatcher *x, void *sender)
         defaults_update_transaction_object_apply(from, jbox_getobject(b) ? jbox_getobject(b) : b);
 }
 
-void own_notified(t_jpatcher *x, t_symbol *msg, void *data)
+// True when the message was one of the patcher's own announcements.
+bool own_notified(t_jpatcher *x, t_symbol *msg, void *data)
 {
     if (msg == sym("patcherattrchange")) {
         auto *name = static_cast<t_symbol *>(data);
@@ -221,7 +222,10 @@ void own_notified(t_jpatcher *x, t_symbol *msg, void *data)
             object_attr_setdisabled(x, sym("external_mpe_tuning_enabled"),
                                     object_attr_getlong(x, sym("is_mpe")) == 0 ? 1 : 0);
         }
+    } else {
+        return false;
     }
+    return true;
 }
 
 /* Messages. */
@@ -521,8 +525,8 @@ long jpatcher_notify(t_object *patcher, t_symbol *, t_symbol *msg, void *sender,
     t_jpatcher *x = jpatcher_cast(patcher);
     if (!x || !msg)
         return 0;
-    if (sender == x) {
-        own_notified(x, msg, data);
+    if (sender == x && own_notified(x, msg, data)) {
+        // handled
     } else if (msg == sym("parameter_hub_added") && data == x) {
         reapply(x, "oscsendmode");
         reapply(x, "oscreceivemode");
