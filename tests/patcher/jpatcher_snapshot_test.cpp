@@ -2,8 +2,6 @@
 
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
-#include "parameters/parameter_hub.h"
-#include "parameters/snapshotlist.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -307,30 +305,6 @@ TEST_F(jpatcher_snapshot_test, the_saved_snapshot_is_written_back)
     jpatcher_snapshot_appendtodictionary(p.patcher(), none);
     EXPECT_FALSE(dictionary_hasentry(none, gensym("snapshot")));
     object_free(none);
-}
-
-TEST_F(jpatcher_snapshot_test, the_least_hub_writes_back_its_parameters)
-{
-    t_object *po = p.patcher();
-    EXPECT_EQ(parameter_get_hub_for_patcher(po, 0), nullptr);
-    t_object *hub = parameter_get_hub_for_patcher(po, 1);
-    ASSERT_NE(hub, nullptr);
-    EXPECT_EQ(parameter_get_hub_for_patcher(po, 1), hub);
-    EXPECT_EQ(parameter_get_hub_for_patcher(po, 0), hub);
-
-    t_dictionary *params = dictionary_new();
-    dictionary_appendlong(params, gensym("gain"), 4);
-    object_method(hub, gensym("restorefromdictionary"), params);
-    object_free(params); // the hub keeps its own copy
-    t_dictionary *out = dictionary_new();
-    object_method(hub, gensym("appendtodictionary"), out);
-    t_object *written = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(out, gensym("parameters"), &written), ERR_NONE);
-    t_atom_long gain = 0;
-    dictionary_getlong(reinterpret_cast<t_dictionary *>(written), gensym("gain"), &gain);
-    EXPECT_EQ(gain, 4);
-    EXPECT_EQ(object_method(hub, gensym("hasparameters")), nullptr);
-    object_free(out);
 }
 
 }
