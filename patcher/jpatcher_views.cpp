@@ -525,9 +525,9 @@ long jpatcher_notify(t_object *patcher, t_symbol *, t_symbol *msg, void *sender,
     t_jpatcher *x = jpatcher_cast(patcher);
     if (!x || !msg)
         return 0;
-    if (sender == x && own_notified(x, msg, data)) {
-        // handled
-    } else if (msg == sym("parameter_hub_added") && data == x) {
+    if (sender == x && own_notified(x, msg, data))
+        return 0;
+    if (msg == sym("parameter_hub_added") && data == x) {
         reapply(x, "oscsendmode");
         reapply(x, "oscreceivemode");
         reapply(x, "oscqueryenable");

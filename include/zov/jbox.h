@@ -110,6 +110,10 @@ ZOV_API t_zov_err jbox_initclass(struct zovclass *c, long flags);
 /* 0; -1 when a dictionary-constructed box has no "#P" (the box can only be freed). */
 ZOV_API t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv);
 ZOV_API void jbox_ready(t_jbox *b);
+/* Tells the patcher "free" (once: the box's name and cords go), then frees
+   what the box owns. A class that hosts an object of its own raises the
+   box's "free" notification (jpatcher_boxnotify) before freeing that object,
+   so its cords are unplugged while its ports exist. */
 ZOV_API void jbox_free(t_jbox *b);
 ZOV_API void *jbox_notify(t_jbox *b, t_symbol *s, t_symbol *msg, void *sender, void *data);
 
