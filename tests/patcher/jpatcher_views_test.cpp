@@ -54,6 +54,58 @@ t_class *action_class()
     return c;
 }
 
+// A box that records the preview values it is told.
+struct preview_box {
+    t_jbox box;
+    std::vector<long> *values;
+};
+
+void preview_notify(preview_box *x, void *value)
+{
+    x->values->push_back(static_cast<long>(reinterpret_cast<t_ptr_int>(value)));
+}
+
+void *preview_new(t_symbol *s, long argc, t_atom *argv)
+{
+    auto *x = static_cast<preview_box *>(object_alloc(class_findbyname(_sym_box, s)));
+    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->values = new std::vector<long>;
+    x->box.b_firstin = &x->box.b_ob;
+    jbox_ready(&x->box);
+    return x;
+}
+
+void preview_free(preview_box *x)
+{
+    jbox_free(&x->box);
+    delete x->values;
+}
+
+void preview_class()
+{
+    if (class_findbyname(_sym_box, gensym("previewbox")))
+        return;
+    t_class *c = class_new("previewbox", fn_cast<method>(preview_new), fn_cast<method>(preview_free),
+                           sizeof(preview_box), nullptr, ATOM_VARARGS, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c, fn_cast<method>(preview_notify), "notifypreview", ATOM_PRIVATE, 0);
+    class_register(_sym_box, c);
+}
+
+// A stand-in for the host program's device owner, known by its class name.
+t_object *device_owner()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("dovaowner", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    return static_cast<t_object *>(object_alloc(c));
+}
+
 class jpatcher_views_test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -227,20 +279,26 @@ TEST_F(jpatcher_views_test, showing_without_a_view_class_makes_no_view_and_runs_
     recording_patcherview *free_roaming = view();
     recording_patcherview *inhibited = view();
     inhibited->inhibitosboundsconstraints = 1;
+    recording_patcherview *device = view();
+    device->inhibitosboundsconstraints = 1;
+    t_object *owner = device_owner();
+    device->owner = owner;
 
     EXPECT_EQ(jpatcher_vis_imp(p->patcher(), 1), &free_roaming->ob);
     EXPECT_EQ(act->invoked, 1);
     EXPECT_EQ(p->record()->p_visactions, nullptr);
     EXPECT_EQ(log_with(free_roaming, "moveifoffdisplay").size(), 1u);
     EXPECT_TRUE(log_with(inhibited, "moveifoffdisplay").empty());
+    EXPECT_EQ(log_with(device, "moveifoffdisplay").size(), 1u); // a host device's window is kept on screen
     EXPECT_EQ(log_with(free_roaming, "patchernotify vis").size(), 1u);
-    EXPECT_EQ(linklist_getsize(p->record()->p_views), 2);
+    EXPECT_EQ(linklist_getsize(p->record()->p_views), 3);
 
     // Without the check no view is moved; the actions are gone.
     jpatcher_vis_imp(p->patcher(), 0);
     EXPECT_EQ(act->invoked, 1);
     EXPECT_EQ(log_with(free_roaming, "moveifoffdisplay").size(), 1u);
     object_free(act);
+    object_free(owner);
 }
 
 TEST_F(jpatcher_views_test, hidden_creates_hidden_and_restores_the_flag)
@@ -286,6 +344,62 @@ TEST_F(jpatcher_views_test, listeners_and_transactions)
     long (*grabfocus)(t_object *, t_symbol *, long, t_atom *) =
         fn_cast<long (*)(t_object *, t_symbol *, long, t_atom *)>(zgetfn(po, gensym("grabfocus")));
     EXPECT_EQ(grabfocus(po, gensym("grabfocus"), 0, nullptr), -1);
+}
+
+TEST_F(jpatcher_views_test, previews_and_progress_reach_every_level_from_the_top_only)
+{
+    preview_class();
+    auto *top_box = reinterpret_cast<preview_box *>(p->make("previewbox", box_dictionary({{"patching_rect", "0 0 40 20"}})));
+    t_object *sub = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+    t_atom a;
+    atom_setobj(&a, sub);
+    auto *inner = static_cast<preview_box *>(object_new_typed(_sym_box, gensym("previewbox"), 1, &a));
+    t_jbox *holder = p->make("viewbox", box_dictionary({{"patching_rect", "0 50 40 20"}}));
+    holder->b_firstin = sub; // the holder shows the subpatcher
+    reinterpret_cast<t_jpatcher *>(sub)->p_box = &holder->b_ob;
+
+    jpatcher_notifypreview(sub, 4); // not the top patcher: nothing
+    EXPECT_TRUE(top_box->values->empty());
+    EXPECT_TRUE(inner->values->empty());
+    jpatcher_notifypreview(p->patcher(), 5);
+    EXPECT_EQ(*top_box->values, std::vector<long>{5});
+    EXPECT_EQ(*inner->values, std::vector<long>{5});
+
+    recording_patcherview *first = view();
+    recording_patcherview *second = view();
+    method setprogress = zgetfn(p->patcher(), gensym("setprogress"));
+    fn_cast<void (*)(t_object *, double)>(setprogress)(p->patcher(), 0.5);
+    EXPECT_EQ(log_with(first, "setprogress"), words{"setprogress 0.500000"});
+    EXPECT_EQ(log_with(second, "setprogress"), words{"setprogress 0.500000"});
+
+    reinterpret_cast<t_jpatcher *>(sub)->p_box = nullptr;
+    holder->b_firstin = &holder->b_ob;
+    object_free(sub);
+}
+
+TEST_F(jpatcher_views_test, pop_ends_a_legacy_construction)
+{
+    t_jpatcher *x = p->record();
+    t_object *outer = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+    t_object *holder = box();
+    x->p_loadparent = outer;
+    x->p_loadbox = holder;
+    x->p_importing = 1;
+    x->p_windowfont->number = 3;
+    gensym("#P")->s_thing = p->patcher();
+    std::vector<t_atom> zero(1);
+    atom_setlong(&zero[0], 0);
+    send("pop", zero);
+    EXPECT_EQ(gensym("#P")->s_thing, outer);
+    EXPECT_EQ(gensym("#B")->s_thing, holder);
+    EXPECT_EQ(x->p_loadparent, nullptr);
+    EXPECT_EQ(x->p_loadbox, nullptr);
+    EXPECT_EQ(x->p_importing, 0);
+    EXPECT_EQ(x->p_windowfont->number, -1);
+    EXPECT_EQ(g_zov_newest, p->patcher());
+    gensym("#P")->s_thing = nullptr;
+    gensym("#B")->s_thing = nullptr;
+    object_free(outer);
 }
 
 }
