@@ -5,6 +5,7 @@
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_snapshot.h"
+#include "patcher/objectdefaults.h"
 #include "parameters/snapshotlist.h"
 #include "support/patcher_fixture.h"
 #include "support/recording_view.h"
@@ -14,6 +15,7 @@
 #include "zov/common_symbols.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/registration.h"
@@ -124,6 +126,45 @@ void host_class()
                            nullptr, ATOM_VARARGS, 0);
     jbox_initclass(c, 0);
     class_register(_sym_box, c);
+}
+
+// A box with an attribute that follows a named default.
+struct shade_box {
+    t_jbox box;
+    t_atom_long shade;
+};
+
+void *shade_new(t_symbol *s, long argc, t_atom *argv)
+{
+    auto *x = static_cast<shade_box *>(object_alloc(class_findbyname(_sym_box, s)));
+    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->shade = 1;
+    x->box.b_firstin = &x->box.b_ob;
+    jbox_ready(&x->box);
+    return x;
+}
+
+void shade_free(shade_box *x)
+{
+    jbox_free(&x->box);
+}
+
+t_class *shade_class()
+{
+    if (t_class *c = class_findbyname(_sym_box, gensym("shadebox")))
+        return c;
+    t_class *c = class_new("shadebox", fn_cast<method>(shade_new), fn_cast<method>(shade_free), sizeof(shade_box),
+                           nullptr, ATOM_VARARGS, 0);
+    jbox_initclass(c, 0);
+    class_addattr(c, attr_offset_new("shade", _sym_long, 0, nullptr, nullptr, offsetof(shade_box, shade)));
+    class_attr_addattr_parse(c, gensym("shade"), "default", _sym_long, 0, "1");
+    class_attr_addattr_parse(c, gensym("shade"), "defaultname", _sym_symbol, 0, "shade");
+    class_register(_sym_box, c);
+    defaults_register(c, class_attr_get(c, gensym("shade")));
+    return c;
 }
 
 class jpatcher_notify_test : public ::testing::Test {
@@ -355,6 +396,30 @@ TEST_F(jpatcher_notify_test, untitled_unsaved_patchers_take_their_snapshots_with
         object_free(q);
         object_free(d);
     }
+}
+
+TEST_F(jpatcher_notify_test, boxes_still_on_the_default_follow_a_changed_default)
+{
+    shade_class();
+    t_object *reg = defaults_getinstance();
+    auto *plain = reinterpret_cast<shade_box *>(box(nullptr, "shadebox"));
+    auto *custom = reinterpret_cast<shade_box *>(box(nullptr, "shadebox"));
+    custom->shade = 7;
+    t_atom v;
+    atom_setlong(&v, 4);
+    object_attr_setvalueof(reg, gensym("shadebox_shade"), 1, &v);
+    EXPECT_EQ(plain->shade, 4);
+    EXPECT_EQ(custom->shade, 7);
+
+    // A patcher with its own defaults for the attribute ignores the registry.
+    t_object *own = defaults_new();
+    object_method(own, gensym("initnameddefault"), gensym("shadebox"), gensym("shade"));
+    object_obex_store(p.patcher(), gensym("defaults"), own);
+    atom_setlong(&v, 9);
+    object_attr_setvalueof(reg, gensym("shadebox_shade"), 1, &v);
+    EXPECT_EQ(plain->shade, 4);
+    atom_setlong(&v, 1);
+    object_attr_setvalueof(reg, gensym("shadebox_shade"), 1, &v); // back to the class's value for later tests
 }
 
 }
