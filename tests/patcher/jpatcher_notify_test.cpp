@@ -9,6 +9,7 @@
 #include "parameters/snapshotlist.h"
 #include "support/patcher_fixture.h"
 #include "support/recording_view.h"
+#include "support/ui_box.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -99,16 +100,11 @@ t_class *hosted_class()
 
 void *host_new(t_symbol *s, long argc, t_atom *argv)
 {
-    auto *x = static_cast<host_box *>(object_alloc(class_findbyname(_sym_box, s)));
-    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->thing = static_cast<t_object *>(object_alloc(hosted_class()));
-    outlet_new(x->thing, nullptr);
-    x->box.b_firstin = x->thing;
-    jbox_ready(&x->box);
-    return x;
+    return zov_test::ui_box_new<host_box>(s, argc, argv, [](host_box *x) {
+        x->thing = static_cast<t_object *>(object_alloc(hosted_class()));
+        outlet_new(x->thing, nullptr);
+        x->box.b_firstin = x->thing;
+    });
 }
 
 void host_free(host_box *x)
@@ -120,12 +116,10 @@ void host_free(host_box *x)
 
 void host_class()
 {
-    if (class_findbyname(_sym_box, gensym("notifyhost")))
-        return;
-    t_class *c = class_new("notifyhost", fn_cast<method>(host_new), fn_cast<method>(host_free), sizeof(host_box),
-                           nullptr, ATOM_VARARGS, 0);
-    jbox_initclass(c, 0);
-    class_register(_sym_box, c);
+    t_class *c = zov_test::ui_box_class("notifyhost", sizeof(host_box), fn_cast<method>(host_new),
+                                        fn_cast<method>(host_free));
+    if (c)
+        class_register(_sym_box, c);
 }
 
 // A box with an attribute that follows a named default.
@@ -136,15 +130,7 @@ struct shade_box {
 
 void *shade_new(t_symbol *s, long argc, t_atom *argv)
 {
-    auto *x = static_cast<shade_box *>(object_alloc(class_findbyname(_sym_box, s)));
-    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->shade = 1;
-    x->box.b_firstin = &x->box.b_ob;
-    jbox_ready(&x->box);
-    return x;
+    return zov_test::ui_box_new<shade_box>(s, argc, argv, [](shade_box *x) { x->shade = 1; });
 }
 
 void shade_free(shade_box *x)
@@ -154,11 +140,10 @@ void shade_free(shade_box *x)
 
 t_class *shade_class()
 {
-    if (t_class *c = class_findbyname(_sym_box, gensym("shadebox")))
-        return c;
-    t_class *c = class_new("shadebox", fn_cast<method>(shade_new), fn_cast<method>(shade_free), sizeof(shade_box),
-                           nullptr, ATOM_VARARGS, 0);
-    jbox_initclass(c, 0);
+    t_class *c = zov_test::ui_box_class("shadebox", sizeof(shade_box), fn_cast<method>(shade_new),
+                                        fn_cast<method>(shade_free));
+    if (!c)
+        return class_findbyname(_sym_box, gensym("shadebox"));
     class_addattr(c, attr_offset_new("shade", _sym_long, 0, nullptr, nullptr, offsetof(shade_box, shade)));
     class_attr_addattr_parse(c, gensym("shade"), "default", _sym_long, 0, "1");
     class_attr_addattr_parse(c, gensym("shade"), "defaultname", _sym_symbol, 0, "shade");

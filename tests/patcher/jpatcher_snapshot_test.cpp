@@ -3,6 +3,7 @@
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
 #include "support/patcher_fixture.h"
+#include "support/ui_box.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -95,14 +96,7 @@ void box_applysnapshot(restore_box *x, t_dictionary *d)
 
 void *restore_box_new(t_symbol *s, long argc, t_atom *argv)
 {
-    auto *x = static_cast<restore_box *>(object_alloc(class_findbyname(_sym_box, s)));
-    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->box.b_firstin = &x->box.b_ob;
-    jbox_ready(&x->box);
-    return x;
+    return zov_test::ui_box_new<restore_box>(s, argc, argv);
 }
 
 void restore_box_free(restore_box *x)
@@ -112,11 +106,10 @@ void restore_box_free(restore_box *x)
 
 void restore_box_class()
 {
-    if (class_findbyname(_sym_box, gensym("restorebox")))
+    t_class *c = zov_test::ui_box_class("restorebox", sizeof(restore_box), fn_cast<method>(restore_box_new),
+                                        fn_cast<method>(restore_box_free));
+    if (!c)
         return;
-    t_class *c = class_new("restorebox", fn_cast<method>(restore_box_new), fn_cast<method>(restore_box_free),
-                           sizeof(restore_box), nullptr, ATOM_VARARGS, 0);
-    jbox_initclass(c, 0);
     class_addmethod(c, fn_cast<method>(box_aftersnapshotrestore), "aftersnapshotrestore", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(box_applysnapshot), "applysnapshot", ATOM_PRIVATE, 0);
     class_register(_sym_box, c);

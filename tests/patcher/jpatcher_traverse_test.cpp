@@ -4,6 +4,7 @@
 #include "patcher/jpatcher.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
+#include "support/ui_box.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -40,17 +41,10 @@ void *host_subpatcher(host_box *x, long index, void *)
 
 void *host_new(t_symbol *s, long argc, t_atom *argv)
 {
-    t_class *c = class_findbyname(_sym_box, s);
-    auto *x = static_cast<host_box *>(object_alloc(c));
-    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->box.b_firstin = &x->box.b_ob;
-    x->sub = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
-    reinterpret_cast<t_jpatcher *>(x->sub)->p_box = &x->box.b_ob;
-    jbox_ready(&x->box);
-    return x;
+    return zov_test::ui_box_new<host_box>(s, argc, argv, [](host_box *x) {
+        x->sub = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+        reinterpret_cast<t_jpatcher *>(x->sub)->p_box = &x->box.b_ob;
+    });
 }
 
 void host_free(host_box *x)
@@ -61,11 +55,10 @@ void host_free(host_box *x)
 
 void host_class()
 {
-    if (class_findbyname(_sym_box, gensym("traversehost")))
+    t_class *c = zov_test::ui_box_class("traversehost", sizeof(host_box), fn_cast<method>(host_new),
+                                        fn_cast<method>(host_free));
+    if (!c)
         return;
-    t_class *c = class_new("traversehost", fn_cast<method>(host_new), fn_cast<method>(host_free), sizeof(host_box),
-                           nullptr, ATOM_VARARGS, 0);
-    jbox_initclass(c, 0);
     class_addmethod(c, fn_cast<method>(host_subpatcher), "subpatcher", ATOM_PRIVATE, 0);
     class_register(_sym_box, c);
 }

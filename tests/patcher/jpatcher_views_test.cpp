@@ -6,6 +6,7 @@
 #include "support/kernel_fixture.h"
 #include "support/patcher_fixture.h"
 #include "support/recording_view.h"
+#include "support/ui_box.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -67,15 +68,7 @@ void preview_notify(preview_box *x, void *value)
 
 void *preview_new(t_symbol *s, long argc, t_atom *argv)
 {
-    auto *x = static_cast<preview_box *>(object_alloc(class_findbyname(_sym_box, s)));
-    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->values = new std::vector<long>;
-    x->box.b_firstin = &x->box.b_ob;
-    jbox_ready(&x->box);
-    return x;
+    return zov_test::ui_box_new<preview_box>(s, argc, argv, [](preview_box *x) { x->values = new std::vector<long>; });
 }
 
 void preview_free(preview_box *x)
@@ -86,11 +79,10 @@ void preview_free(preview_box *x)
 
 void preview_class()
 {
-    if (class_findbyname(_sym_box, gensym("previewbox")))
+    t_class *c = zov_test::ui_box_class("previewbox", sizeof(preview_box), fn_cast<method>(preview_new),
+                                        fn_cast<method>(preview_free));
+    if (!c)
         return;
-    t_class *c = class_new("previewbox", fn_cast<method>(preview_new), fn_cast<method>(preview_free),
-                           sizeof(preview_box), nullptr, ATOM_VARARGS, 0);
-    jbox_initclass(c, 0);
     class_addmethod(c, fn_cast<method>(preview_notify), "notifypreview", ATOM_PRIVATE, 0);
     class_register(_sym_box, c);
 }
