@@ -2,6 +2,7 @@
 // asked (SIGINT, SIGTERM or --quit-after MS), and shuts the kernel down.
 #include "app/main_loop.h"
 #include "audio/soundfile/jsoundfile.h"
+#include "ui/jed/jed.h"
 #include "patcher/fontmap.h"
 #include "patcher/localize.h"
 #include "core/object/zov_core_init.h"
@@ -70,6 +71,7 @@ int main(int argc, char **argv)
     zov_patcher_init();
     zov_patcher_internals_init();
     jsoundfile_initclass();
+    jed_initclass();
     fontmap_init();
     localize_init();
     path_buildcache();
