@@ -67,6 +67,16 @@ TEST_F(TextFile, without_a_file_flag_2_keeps_the_text_in_a_temporary_js_file)
     EXPECT_STREQ(textfile_getfilename(named)->s_name, "given.js");
 }
 
+TEST_F(TextFile, without_a_temporary_folder_no_temporary_document_is_made)
+{
+    // No settings folder can be made below /proc: there is no temporary folder.
+    zov_test::scoped_env home("HOME", "/proc/self/none");
+    zov_test::scoped_env data("XDG_DATA_HOME", "/proc/self/none/.local/share");
+    ASSERT_EQ(path_tempfolder(), 0);
+    EXPECT_EQ(make(nullptr, nullptr, nullptr, TEXTFILE_FLAG_TEMPFILE), nullptr);
+    EXPECT_NE(make("given.js", nullptr, nullptr, TEXTFILE_FLAG_TEMPFILE), nullptr) << "a file needs no temporary one";
+}
+
 TEST_F(TextFile, the_text_handle_is_a_kernel_handle_sized_to_the_text)
 {
     t_object *doc = make(nullptr);
@@ -207,6 +217,7 @@ TEST_F(TextFile, attributes_embed_and_autowatch_set_the_document)
 
 TEST(TextFileSuffix, a_suffix_is_added_unless_the_name_already_ends_with_it)
 {
+    zov_test::kernel_init();
     struct {
         const char *name;
         const char *suffix;
@@ -231,6 +242,7 @@ TEST(TextFileSuffix, a_suffix_is_added_unless_the_name_already_ends_with_it)
 
 TEST(TextFileSuffix, from_a_list_any_listed_suffix_keeps_the_name)
 {
+    zov_test::kernel_init();
     const char *suffixes[] = {".txt", "", ".js"};
     struct {
         const char *name;
