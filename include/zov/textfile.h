@@ -8,8 +8,6 @@
 #include "zov/sysmem.h"
 #include "zov/types.h"
 
-#include <stdint.h>
-
 ZOV_EXTERN_C_BEGIN
 
 struct dictionary;

@@ -166,6 +166,27 @@ TEST_F(TextFileEditor, a_refused_save_undoes_the_take_over)
     EXPECT_EQ(*owner->calls, (calls{"edcansave doc.txt", "edcansave doc.txt", "didread new text"}));
 }
 
+TEST_F(TextFileEditor, edsave_and_the_file_types_are_the_owners_to_answer)
+{
+    auto answer = [](t_object *doc, const char *selector, void *a = nullptr, void *b = nullptr, void *c = nullptr) {
+        return reinterpret_cast<t_ptr_int>(object_method(doc, gensym(selector), a, b, c)) & 0xffff;
+    };
+    t_object *doc = make(nullptr);
+    owner->edsave_answer = 1;
+    EXPECT_EQ(answer(doc, "edsave", nullptr, reinterpret_cast<void *>(5), const_cast<char *>("f.js")), 1);
+    EXPECT_EQ(answer(doc, "getfiletypelist"), 1);
+    EXPECT_EQ(*owner->calls, (calls{"edsave 5 f.js", "getfiletypelist"}));
+
+    t_object *orphan = textfile_new(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    docs.push_back(orphan);
+    EXPECT_EQ(answer(orphan, "edsave"), 0) << "without the hook the editor writes the file";
+    EXPECT_EQ(answer(orphan, "getfiletypelist"), 0);
+    EXPECT_EQ(answer(orphan, "edcansave"), 1);
+    short close = -1;
+    object_method(orphan, gensym("okclose"), const_cast<char *>("?"), &close);
+    EXPECT_EQ(close, 3);
+}
+
 TEST_F(TextFileEditor, saving_under_a_new_name_ends_temporary_mode)
 {
     struct {

@@ -37,6 +37,7 @@ struct text_owner {
     short didread_answer;
     short okclose_answer; // -1 leaves the document's answer
     short edcansave_answer;
+    short edsave_answer;
     text_patcher *patcher;
 };
 
@@ -63,6 +64,18 @@ inline short text_owner_edcansave(text_owner *x, t_object *, t_handle, long, con
 {
     text_owner_record(x, std::string("edcansave ") + (name ? name : "(null)"));
     return x->edcansave_answer;
+}
+
+inline short text_owner_edsave(text_owner *x, t_handle, long length, const char *name, short)
+{
+    text_owner_record(x, "edsave " + std::to_string(length) + " " + (name ? name : "(null)"));
+    return x->edsave_answer;
+}
+
+inline long text_owner_getfiletypelist(text_owner *x, void *)
+{
+    text_owner_record(x, "getfiletypelist");
+    return 1;
 }
 
 inline void text_owner_eddidsave(text_owner *x, short, const char *name)
@@ -110,7 +123,9 @@ inline text_owner *text_owner_new()
         class_addmethod(k, fn_cast<method>(text_owner_didread), "textfile_didread", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(text_owner_okclose), "textfile_okclose", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(text_owner_edcansave), "textfile_edcansave", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(text_owner_edsave), "textfile_edsave", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(text_owner_eddidsave), "textfile_eddidsave", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(text_owner_getfiletypelist), "getfiletypelist", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(text_owner_edclose), "textfile_edclose", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(text_owner_extensions), "textfile_extensions", ATOM_PRIVATE, 0);
         class_register(gensym("nobox"), k);
