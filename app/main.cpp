@@ -3,6 +3,7 @@
 #include "app/core_interface.h"
 #include "app/main_loop.h"
 #include "audio/soundfile/jsoundfile.h"
+#include "ui/jed/jed.h"
 #include "patcher/fontmap.h"
 #include "patcher/localize.h"
 #include "core/object/zov_core_init.h"
@@ -75,6 +76,7 @@ int main(int argc, char **argv)
     zov_patcher_internals_init();
     zov_internals_init();
     jsoundfile_initclass();
+    jed_initclass();
     fontmap_init();
     localize_init();
     path_buildcache();

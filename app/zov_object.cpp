@@ -10,6 +10,7 @@
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/path.h"
+#include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
@@ -65,9 +66,36 @@ void zov_removefilefromsearchpath(t_object *, t_symbol *pathname)
     path_removefile(pathname->s_name);
 }
 
+// No action paths are kept: their heading stands alone.
 void zov_paths(t_object *)
 {
+    post("-- startup paths:");
+    path_printnamed("zov-startup");
+    post("-- search paths:");
     path_printlist(path_searchlist);
+    post("-- help paths:");
+    path_printlist(path_helplist);
+    post("-- action paths:");
+    post("-- current default paths:");
+    path_printlist(path_defaultlist);
+}
+
+// Without a path only the help path name is cleared.
+void zov_sethelppath(t_object *, t_symbol *path)
+{
+    path_sethelppath(path && path->s_name[0] ? path : gensym("<none>"));
+}
+
+void zov_setactionpath(t_object *, t_symbol *) {}
+
+void zov_sendapppath(t_object *, t_symbol *receiver)
+{
+    path_sendapppath(receiver);
+}
+
+void zov_dumppathcache(t_object *)
+{
+    path_dumppathcache();
 }
 
 void zov_pathtest(t_object *, t_symbol *s)
@@ -128,6 +156,10 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_addfiletosearchpath), "addfiletosearchpath", ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_removefilefromsearchpath), "removefilefromsearchpath", ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_paths), "paths", 0);
+    class_addmethod(c, fn_cast<method>(zov_sethelppath), "sethelppath", ATOM_DEFAULT_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_setactionpath), "setactionpath", ATOM_DEFAULT_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_sendapppath), "sendapppath", ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_dumppathcache), "dumppathcache", 0);
     class_addmethod(c, fn_cast<method>(zov_pathtest), "pathtest", ATOM_DEFAULT_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_notypeinfo), "notypeinfo", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_boxcolor), "boxcolor", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, 0);

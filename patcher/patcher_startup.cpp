@@ -14,6 +14,7 @@
 #include "zov/jbox.h"
 #include "zov/object.h"
 #include "zov/post.h"
+#include "zov/textfile.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ void zov_patcher_internals_init(void)
 {
     zov_startup_step("jbogus_initclass", jbogus_initclass);
     zov_startup_step("pvar_initclass", pvar_initclass);
+    zov_startup_step("textfile_initclass", textfile_initclass);
 }
 
 }
