@@ -517,4 +517,19 @@ long fileformat_ispkg(const char *name, short path, char *suffix, uint32_t *type
     return 1;
 }
 
+long fileformat_ispackage(t_fileref *ref, t_string *extension, uint32_t *type)
+{
+    if (!ref || !fileref_ispackage(ref))
+        return 0;
+    char name[MAX_PATH_CHARS] = "";
+    fileref_getname(ref, name);
+    char ext[FILEFORMAT_SUFFIX_SIZE] = "";
+    fileformat_suffix(name, ext);
+    if (extension)
+        string_replace(extension, ext[0] ? ext + 1 : "");
+    if (type)
+        *type = ref->fr_type ? ref->fr_type : fileformat_suffixtotype(gensym(ext));
+    return 1;
+}
+
 }

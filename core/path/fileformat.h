@@ -3,7 +3,9 @@
 #pragma once
 
 #include "zov/fileformat.h"
+#include "zov/path.h"
 #include "zov/types.h"
+#include "zov/zstring.h"
 
 #include <cstdint>
 
@@ -54,6 +56,9 @@ long fileformat_filetype_foldertest(const char *name, short path, uint32_t *type
 // 1 for a package (a bundle folder): its type and "." with its extension
 // (at most 255 characters). 0 otherwise, the type 0, the suffix empty.
 ZOV_API long fileformat_ispkg(const char *name, short path, char *suffix, uint32_t *type);
+// The same for a ready reference: the extension (without its dot) only
+// when extension is given, the type only when type is; 0 on failure.
+long fileformat_ispackage(t_fileref *ref, t_string *extension, uint32_t *type);
 
 long fileformat_sniff(const char *name, short path, uint32_t *type, const uint32_t *types, long count);
 long fileformat_sniffdata(const void *data, uint64_t size, uint32_t *type, const uint32_t *types, long count);

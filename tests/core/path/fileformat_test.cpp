@@ -1,12 +1,14 @@
 #include "core/path/fileformat.h"
 
 #include "core/path/locatefile.h"
+#include "core/path/pathobject.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/path_helpers.h"
 #include "support/log_files.h"
+#include "zov/object.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
@@ -426,6 +428,30 @@ TEST_F(fileformat_files, lists_past_their_limits_are_cut)
     write("ask.zqamb", "?ask");
     EXPECT_EQ(sniffed("bang.zqamb"), "Z000") << "no sniffer of the first 16 types matched: the first row";
     EXPECT_EQ(sniffed("ask.zqamb"), "Z001");
+}
+
+TEST_F(fileformat_files, a_ready_reference_answers_the_package_question)
+{
+    std::filesystem::create_directories(tmp / "thing.zvo/Contents");
+    std::filesystem::create_directories(tmp / "plain");
+    struct row {
+        const char *name;
+        long result;
+        const char *extension;
+        const char *type;
+    };
+    const row rows[] = {{"thing.zvo", 1, "zvo", "iLaX"}, {"plain", 0, "", ""}};
+    for (const row &r : rows) {
+        t_fileref ref{};
+        ASSERT_EQ(fileref_frompath(&ref, path, r.name), 0) << r.name;
+        t_string *ext = string_new("");
+        uint32_t t = 0;
+        EXPECT_EQ(fileformat_ispackage(&ref, ext, &t), r.result) << r.name;
+        EXPECT_STREQ(string_getptr(ext), r.extension) << r.name;
+        EXPECT_EQ(t ? typetext(t) : std::string(), r.type) << r.name;
+        object_free(ext);
+    }
+    EXPECT_EQ(fileformat_ispackage(nullptr, nullptr, nullptr), 0);
 }
 
 }
