@@ -123,6 +123,12 @@ long zov_traceenable(t_object *, t_symbol *, long argc, t_atom *argv)
     return count > 0;
 }
 
+// "shortcut" key message...: the entries would only fill a list that
+// nothing reads, so none is kept; the lines are still understood.
+void zov_shortcut(t_object *, t_symbol *, long, t_atom *)
+{
+}
+
 // Legacy box colours arrive as 8-bit components; the table keeps 16 bits.
 void zov_boxcolor(t_object *, long index, long red, long green, long blue, long save)
 {
@@ -211,6 +217,7 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_boxcolor), "boxcolor", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_getboxcolor), "getboxcolor", ATOM_LONG, ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_traceenable), "traceenable", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_shortcut), "shortcut", ATOM_VARARGS, 0);
 }
 
 }
