@@ -7,10 +7,12 @@
 #include "patcher/dynamiccolor.h"
 #include "patcher/fill.h"
 #include "patcher/style.h"
+#include "patcher/style_define.h"
 #include "patcher/style_inheritab.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
+#include "zov/dispatch.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/jcolor.h"
@@ -23,6 +25,7 @@
 #include "zov/sysmem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -125,19 +128,31 @@ bool holds(t_object *node, t_object *x, t_symbol *name)
 }
 
 // The next node of the chain after a box (its patcher), a patcher (its
-// style override, else the global style) or a style (its parent).
-t_object *parent_node(t_object *chain, t_object *x)
+// style override, else the global style) or a style (its parent), asked
+// through the node's "style_getparent".
+long chain_parent(t_object *chain, t_object *x, t_object **out)
 {
-    if (style_isstyle(chain)) {
-        t_symbol *p = style_getparentname(chain);
-        if (!p || p == _sym_nothing)
-            return nullptr;
-        return p == sym("global") ? style_getglobal() : style_lookup(x, p);
-    }
+    *out = nullptr;
+    if (!zgetfn(chain, sym("style_getparent")))
+        return -1;
+    return reinterpret_cast<intptr_t>(object_method(chain, sym("style_getparent"), x, out));
+}
+
+long box_getparent(t_object *box, t_object *, t_object **out)
+{
+    if (!out)
+        return -1;
+    *out = style_boxpatcher(box);
+    return *out ? 0 : -1;
+}
+
+long patcher_getparent(t_object *patcher, t_object *, t_object **out)
+{
+    if (!out)
+        return -1;
     t_object *found = nullptr;
-    if (object_classname(chain) == sym("jpatcher"))
-        return object_obex_lookup(chain, sym("styleoverride"), &found) == 0 && found ? found : style_getglobal();
-    return object_obex_lookup(chain, sym("#P"), &found) == 0 ? found : nullptr;
+    *out = object_obex_lookup(patcher, sym("styleoverride"), &found) == 0 && found ? found : style_getglobal();
+    return 0;
 }
 
 t_symbol *named_style(t_object *node)
@@ -190,7 +205,7 @@ void setter_deferred(t_object *x, t_symbol *name, long ac, t_atom *av)
     t_object *attr = object_attr_get(x, name);
     if (!attr || object_attr_dynamiccolor_setsym_setup(x, name, ac, av))
         return;
-    if (is_fill(x, name)) {
+    if (is_fill(x, name) && !style_isstyle(x)) {
         fill_setvalueof(x, name, ac, av);
         return;
     }
@@ -229,6 +244,26 @@ t_zov_err set_namedstyle(t_object *x, t_object *, long ac, t_atom *av)
     object_updateinherited_forstyle(x);
     object_attr_setinherited(x, _sym_style, 0, 1);
     return 0;
+}
+
+t_object *box_attrlookup(t_object *x, t_symbol *attrname)
+{
+    if (!object_attr_getinherited(x, attrname) && object_attr_get(x, attrname))
+        return x;
+    t_symbol *s = named_style(x);
+    return s && s != _sym_nothing ? style_lookup(x, s) : nullptr;
+}
+
+void dumpstyle_method(t_object *x)
+{
+    t_symbol *s = named_style(x);
+    if (t_object *style = s && s != _sym_nothing ? style_lookup(x, s) : nullptr)
+        style_dump(style);
+}
+
+void dumpcolors_method(t_object *x, t_symbol *filename)
+{
+    style_dumpcolors(x, filename);
 }
 
 t_zov_err get_parentstyle(t_object *x, t_object *, long *ac, t_atom **av)
@@ -293,6 +328,14 @@ void class_addstyleattr(t_class *c)
     class_attr_addattr_parse(c, sym("parentstyle"), "category", _sym_symbol, 0, "Appearance");
     class_attr_addattr_parse(c, sym("parentstyle"), "paint", _sym_long, 0, "1");
     class_attr_addattr_parse(c, sym("parentstyle"), "label", _sym_symbol, 0, "\"Parent Style\"");
+    class_sticky(c, _sym_sticky_method, sym("undocumented"), attribute_new_long("undocumented", _sym_long, 0, 1));
+    class_addmethod(c, fn_cast<method>(dumpcolors_method), "dumpcolors", ATOM_DEFAULT_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(dumpstyle_method), "dumpstyle", 0);
+    class_sticky_clear(c, _sym_sticky_method, sym("undocumented"));
+    bool patcher = c->c_sym == sym("jpatcher");
+    class_addmethod(c, fn_cast<method>(box_attrlookup), "style_attrlookup", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(patcher ? patcher_getparent : box_getparent), "style_getparent", ATOM_PRIVATE,
+                    0);
 }
 
 long class_attr_stylemap(t_class *c, t_symbol *attrname, t_symbol *stylename)
@@ -347,7 +390,10 @@ t_zov_err object_style_getter(t_object *x, t_object *attr, long *ac, t_atom **av
             node = t;
             continue;
         }
-        node = chain = parent_node(chain, x);
+        t_object *p = nullptr;
+        if (long r = chain_parent(chain, x, &p); r != 0 || !p)
+            return r != 0 ? static_cast<t_zov_err>(r) : -1;
+        node = chain = p;
     }
     return -1;
 }

@@ -6,6 +6,7 @@
 #include "support/atom_builders.h"
 #include "support/kernel_fixture.h"
 #include "support/patcher_fixture.h"
+#include "support/style_boxes.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -91,15 +92,7 @@ styled *make(t_class *c)
 
 std::vector<double> get(void *x, const char *attr)
 {
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<double> out;
-    if (object_attr_getvalueof(x, gensym(attr), &ac, &av) == 0)
-        for (long i = 0; i < ac; ++i)
-            out.push_back(atom_getfloat(av + i));
-    if (av)
-        sysmem_freeptr(av);
-    return out;
+    return zov_test::attr_floats(x, attr);
 }
 
 void set(void *x, const char *attr, std::vector<t_atom> v)
