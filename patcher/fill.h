@@ -20,5 +20,12 @@ ZOV_API void fillspec_pointsfromangle(t_pt *pt1, t_pt *pt2, double angle);
 ZOV_API t_dictionary *fill_default_dictionary(void);
 // 1 when the box dictionary holds the older default background gradient.
 ZOV_API long fill_iszov7default(t_dictionary *d);
+// Each entry of the fill but "dynamiccolor" under "<attrname>_<entry>".
+ZOV_API void fill_appendtodictionary(t_dictionary *fill, t_symbol *attrname, t_dictionary *d);
+// Sets each entry x's current fill has from d's "<attrname>_<entry>";
+// with checkold, a subpatcher template's older default gradient is skipped.
+ZOV_API void fill_fromdictionary(t_object *x, t_symbol *attrname, t_dictionary *d, long checkold);
+// Writes one entry of x's fill, giving x its own fill.
+ZOV_API void object_style_setfillattribute(t_object *x, t_symbol *attrname, t_symbol *entry, long ac, t_atom *av);
 
 }

@@ -442,4 +442,27 @@ void object_updateinherited_forstyle(t_object *x)
         object_attr_setinherited(x, s, 1, 1);
 }
 
+void object_style_setfillattribute(t_object *x, t_symbol *attrname, t_symbol *entry, long ac, t_atom *av)
+{
+    if (!x || !attrname || !entry || ac <= 0 || !av)
+        return;
+    long n = 0;
+    t_atom *value = nullptr;
+    t_dictionary *fill = nullptr;
+    if (object_attr_getvalueof(x, attrname, &n, &value) == 0 && n == 1 && atom_gettype(value) == ATOM_OBJECT)
+        fill = static_cast<t_dictionary *>(atom_getobj(value));
+    if (value)
+        sysmem_freeptr(value);
+    // An inherited fill belongs to a style: the box gets its own copy.
+    fill = fill ? dictionary_clone(fill) : fill_default_dictionary();
+    if (ac == 1)
+        dictionary_appendatom(fill, entry, av);
+    else
+        dictionary_appendatoms(fill, entry, ac, av);
+    t_atom one;
+    atom_setobj(&one, fill);
+    fill_setvalueof(x, attrname, 1, &one);
+    object_free(fill);
+}
+
 }

@@ -44,6 +44,21 @@ t_dictionary *inner(t_dictionary *d, t_symbol *key)
     return d && dictionary_getdictionary(d, key, &o) == 0 ? reinterpret_cast<t_dictionary *>(o) : nullptr;
 }
 
+t_dictionary *sorted_clone(t_dictionary *fill);
+
+void append_value(t_dictionary *to, t_symbol *key, long ac, t_atom *av)
+{
+    if (ac == 1 && atom_gettype(av) == ATOM_OBJECT && atom_getobj(av) &&
+        object_classname(atom_getobj(av)) == _sym_dictionary) {
+        t_dictionary *clone = sorted_clone(static_cast<t_dictionary *>(atom_getobj(av)));
+        dictionary_appenddictionary(to, key, &clone->d_obj);
+    } else if (ac == 1) {
+        dictionary_appendatom(to, key, av);
+    } else {
+        dictionary_appendatoms(to, key, ac, av);
+    }
+}
+
 // A fill is written with its keys in ascending order.
 t_dictionary *sorted_clone(t_dictionary *fill)
 {
@@ -52,21 +67,11 @@ t_dictionary *sorted_clone(t_dictionary *fill)
         long ac = 0;
         t_atom *av = nullptr;
         if (dictionary_getatoms(fill, k, &ac, &av) == 0)
-            dictionary_appendatoms(out, k, ac, av);
+            append_value(out, k, ac, av);
     }
     return out;
 }
 
-void append_value(t_dictionary *to, t_symbol *key, long ac, t_atom *av)
-{
-    if (ac == 1 && atom_gettype(av) == ATOM_OBJECT && atom_getobj(av) &&
-        object_classname(atom_getobj(av)) == _sym_dictionary) {
-        t_dictionary *clone = sorted_clone(static_cast<t_dictionary *>(atom_getobj(av)));
-        dictionary_appenddictionary(to, key, &clone->d_obj);
-    } else {
-        dictionary_appendatoms(to, key, ac, av);
-    }
-}
 
 bool atoms_differ(const std::vector<t_atom> &a, const std::vector<t_atom> &b)
 {
