@@ -203,6 +203,18 @@ void fill_appendtodictionary(t_dictionary *fill, t_symbol *attrname, t_dictionar
     dictionary_freekeys(fill, n, keys);
 }
 
+t_dictionary *object_attr_currentfill(t_object *x, t_symbol *attrname)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    t_dictionary *fill = nullptr;
+    if (object_attr_getvalueof(x, attrname, &ac, &av) == 0 && ac == 1 && atom_gettype(av) == ATOM_OBJECT)
+        fill = static_cast<t_dictionary *>(atom_getobj(av));
+    if (av)
+        sysmem_freeptr(av);
+    return fill;
+}
+
 void fill_fromdictionary(t_object *x, t_symbol *attrname, t_dictionary *d, long checkold)
 {
     if (!x || !attrname || !d)
@@ -212,13 +224,7 @@ void fill_fromdictionary(t_object *x, t_symbol *attrname, t_dictionary *d, long 
         dictionary_getsym(d, gensym("subpatcher_template"), &templ) == 0 && templ && templ->s_name[0] &&
         fill_iszov7default(d))
         return;
-    long ac = 0;
-    t_atom *av = nullptr;
-    t_dictionary *current = nullptr;
-    if (object_attr_getvalueof(x, attrname, &ac, &av) == 0 && ac == 1 && atom_gettype(av) == ATOM_OBJECT)
-        current = static_cast<t_dictionary *>(atom_getobj(av));
-    if (av)
-        sysmem_freeptr(av);
+    t_dictionary *current = object_attr_currentfill(x, attrname);
     long n = 0;
     t_symbol **keys = nullptr;
     if (!current || dictionary_getkeys_ordered(current, &n, &keys) != 0)

@@ -25,6 +25,8 @@ ZOV_API void fill_appendtodictionary(t_dictionary *fill, t_symbol *attrname, t_d
 // Sets each entry x's current fill has from d's "<attrname>_<entry>";
 // with checkold, a subpatcher template's older default gradient is skipped.
 ZOV_API void fill_fromdictionary(t_object *x, t_symbol *attrname, t_dictionary *d, long checkold);
+// The fill the attribute yields on x now (borrowed), or null.
+ZOV_API t_dictionary *object_attr_currentfill(t_object *x, t_symbol *attrname);
 // Writes one entry of x's fill, giving x its own fill.
 ZOV_API void object_style_setfillattribute(t_object *x, t_symbol *attrname, t_symbol *entry, long ac, t_atom *av);
 

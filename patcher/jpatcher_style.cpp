@@ -3,6 +3,7 @@
 #include "patcher/jpatcher_style.h"
 
 #include "core/object/dispatch.h"
+#include "parameters/param_host.h"
 #include "patcher/dynamiccolor.h"
 #include "patcher/fill.h"
 #include "patcher/jpatcher.h"
@@ -23,6 +24,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -148,6 +150,15 @@ void jpatcher_class_style_init(t_class *c)
     for (const char *n : {"bgfillcolor", "textjustification", "fontname", "fontface", "fontsize"})
         if (class_attr_get(c, sym(n)))
             class_attr_setstyle(c, sym(n));
+    // The backgrounds and the cord colour follow the host's colours, inside
+    // the host program or a device only.
+    const std::pair<const char *, long> host[] = {{"locked_bgcolor", 0}, {"editing_bgcolor", 0}, {"patchlinecolor", 28}};
+    for (const auto &[name, index] : host) {
+        t_atom d;
+        atom_setsym(&d, dova_default_dynamic_color_string(index));
+        class_attr_attr_setvalueof(c, sym(name), sym("dynamiccolor_default"), 1, &d);
+        class_attr_dynamiccolor_init(c, sym(name), 2);
+    }
 }
 
 void jpatcher_initstyle(t_object *patcher)

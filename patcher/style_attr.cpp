@@ -310,6 +310,7 @@ long class_attr_setstyle(t_class *c, t_symbol *attrname)
         t_atom n;
         atom_setsym(&n, attrname);
         class_attr_addattr_atoms(c, attrname, "dynamiccolor_default", _sym_symbol, 0, 1, &n);
+        return class_attr_dynamiccolor_init(c, attrname, 0);
     }
     return 0;
 }
@@ -356,10 +357,12 @@ long class_attr_stylemap(t_class *c, t_symbol *attrname, t_symbol *stylename)
     }
     hashtab_store(table, stylename, class_attr_get(c, attrname));
     if (class_style_kind(c, attrname) == sym("rgba")) {
-        if (class_attr_attr_get(c, attrname, sym("dynamiccolor_default")))
+        if (class_attr_attr_get(c, attrname, sym("dynamiccolor_default"))) {
             class_attr_attr_setvalueof(c, attrname, sym("dynamiccolor_default"), 1, &s);
-        else
+        } else {
             class_attr_addattr_atoms(c, attrname, "dynamiccolor_default", _sym_symbol, 0, 1, &s);
+            class_attr_dynamiccolor_init(c, attrname, 0);
+        }
     }
     return 0;
 }
@@ -368,6 +371,15 @@ t_symbol *object_attr_stylemapname(t_object *x, t_symbol *attrname)
 {
     t_symbol *s = object_attr_attr_getsym(x, attrname, sym("stylemap"));
     return s && s != _sym_nothing ? s : nullptr;
+}
+
+t_symbol *object_attr_attrname_forstylemap(t_object *x, t_symbol *attrname)
+{
+    auto *table = x ? static_cast<hashtab *>(class_extra_lookup(object_class(x), sym("stylemaptab"))) : nullptr;
+    void *attr = nullptr;
+    if (table && hashtab_lookup(table, attrname, &attr) == 0 && attr)
+        return as_attr(static_cast<t_object *>(attr))->name;
+    return attrname;
 }
 
 t_zov_err object_style_getter(t_object *x, t_object *attr, long *ac, t_atom **av)
@@ -446,13 +458,7 @@ void object_style_setfillattribute(t_object *x, t_symbol *attrname, t_symbol *en
 {
     if (!x || !attrname || !entry || ac <= 0 || !av)
         return;
-    long n = 0;
-    t_atom *value = nullptr;
-    t_dictionary *fill = nullptr;
-    if (object_attr_getvalueof(x, attrname, &n, &value) == 0 && n == 1 && atom_gettype(value) == ATOM_OBJECT)
-        fill = static_cast<t_dictionary *>(atom_getobj(value));
-    if (value)
-        sysmem_freeptr(value);
+    t_dictionary *fill = object_attr_currentfill(x, attrname);
     // An inherited fill belongs to a style: the box gets its own copy.
     fill = fill ? dictionary_clone(fill) : fill_default_dictionary();
     if (ac == 1)
