@@ -3,6 +3,7 @@
 // from them.
 #pragma once
 
+#include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/jgraphics.h"
 
@@ -27,6 +28,15 @@ ZOV_API void fill_appendtodictionary(t_dictionary *fill, t_symbol *attrname, t_d
 ZOV_API void fill_fromdictionary(t_object *x, t_symbol *attrname, t_dictionary *d, long checkold);
 // The fill the attribute yields on x now (borrowed), or null.
 ZOV_API t_dictionary *object_attr_currentfill(t_object *x, t_symbol *attrname);
+// Declares a fill attribute, its "<attrname>_dictionary" and one
+// sub-attribute per entry; flag 1 installs the saving hook "jsave".
+ZOV_API void class_attr_setfill(t_class *c, t_symbol *attrname, long flags);
+// 1 for a "<fill>_dictionary" attribute.
+ZOV_API long attribute_isfilldictionary(t_object *attr);
+ZOV_API long object_attr_getfill(t_object *x, t_symbol *attrname);
+// 0 with the attribute's fill read into spec, -1 without a fill.
+ZOV_API long object_attr_getfillspec(t_object *x, t_symbol *attrname, t_fillspec *spec);
+ZOV_API void object_attr_getfillcolor_atposition(t_object *x, const char *attrname, t_jrgba *c, double position);
 // Writes one entry of x's fill, giving x its own fill.
 ZOV_API void object_style_setfillattribute(t_object *x, t_symbol *attrname, t_symbol *entry, long ac, t_atom *av);
 

@@ -123,8 +123,8 @@ void jpatcher_class_style_init(t_class *c)
         describe_colour(c, d);
     }
     class_addattr(c, attribute_new("bgfillcolor", _sym_atom, 0, fn_cast<method>(fill_get), fn_cast<method>(fill_set)));
-    for (const char *meta : {"paint", "fill"})
-        class_attr_addattr_parse(c, sym("bgfillcolor"), meta, _sym_long, 0, "1");
+    class_attr_addattr_parse(c, sym("bgfillcolor"), "paint", _sym_long, 0, "1");
+    class_attr_setfill(c, sym("bgfillcolor"), 0);
     class_attr_addattr_parse(c, sym("bgfillcolor"), "style", _sym_symbol, 0, "rgba");
     class_attr_addattr_parse(c, sym("bgfillcolor"), "label", _sym_symbol, 0, "\"Object Background Gradient\"");
     class_attr_addattr_parse(c, sym("bgfillcolor"), "category", _sym_symbol, 0, "Color");

@@ -8,6 +8,9 @@
 #include "patcher/fill.h"
 #include "patcher/style.h"
 #include "patcher/style_define.h"
+#include "patcher/style_redraw.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher.h"
 #include "patcher/style_inheritab.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -240,9 +243,19 @@ t_zov_err set_namedstyle(t_object *x, t_object *, long ac, t_atom *av)
     t_symbol *now = named_style(x);
     if (name == _sym_nothing && (!now || now == _sym_nothing))
         return 0;
+    bool box = class_is_ui(object_class(x));
+    jbox_fontchange_record record{};
+    if (box)
+        jbox_prepareforfontchanges(reinterpret_cast<t_jbox *>(x), &record);
     object_obex_storesym(x, _sym_style, name);
     object_updateinherited_forstyle(x);
     object_attr_setinherited(x, _sym_style, 0, 1);
+    if (box)
+        jbox_updatesizeafterfontchanges(reinterpret_cast<t_jbox *>(x), &record);
+    if (object_classname(x) == sym("jpatcher")) {
+        jpatcher_redraw_all(x);
+        jpatcher_updatelines(x);
+    }
     return 0;
 }
 
@@ -281,7 +294,7 @@ extern "C" {
 
 long attribute_isstyleattr(t_object *attr)
 {
-    return attr && as_attr(attr)->get == fn_cast<method>(object_style_getter);
+    return attr && (as_attr(attr)->get == fn_cast<method>(object_style_getter) || attribute_isfilldictionary(attr));
 }
 
 long object_attr_isstyleattr(t_object *x, t_symbol *attrname)

@@ -3,6 +3,7 @@
 #include "patcher/style.h"
 
 #include "core/object/dispatch.h"
+#include "patcher/fill.h"
 #include "patcher/style_attr.h"
 #include "patcher/style_colours.h"
 #include "zov/attr.h"
@@ -58,7 +59,7 @@ void style_class_addattributes(t_class *c)
     }
     for (const char *n : {"bgfillcolor", "gradientcolor", "bordercolor"})
         add(c, n, _sym_float64, "rgba");
-    class_attr_addattr_parse(c, gensym("bgfillcolor"), "fill", _sym_long, 0, "1");
+    class_attr_setfill(c, gensym("bgfillcolor"), 0);
     for (const char *a : {"fontname", "fontsize", "fontface", "textjustification", "centerjust", "bgfillcolor",
                           "gradientcolor", "bordercolor"})
         class_attr_setstyle(c, gensym(a));

@@ -3,9 +3,11 @@
 #include "patcher/style_define.h"
 
 #include "core/object/object_attr.h"
+#include "patcher/attr_values.h"
 #include "patcher/jpatcher.h"
 #include "patcher/style.h"
 #include "patcher/style_attr.h"
+#include "patcher/style_redraw.h"
 #include "patcher/style_inheritab.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -98,17 +100,6 @@ void collect_chain(t_object *x, t_object *patcher, std::set<t_symbol *> &used)
     }
 }
 
-std::vector<t_symbol *> attr_names(t_object *x)
-{
-    long n = 0;
-    t_symbol **names = nullptr;
-    object_attr_getnames(x, &n, &names);
-    std::vector<t_symbol *> out(names, names + n);
-    if (names)
-        sysmem_freeptr(names);
-    return out;
-}
-
 bool has_value(t_object *x, t_symbol *attr)
 {
     long ac = 0;
@@ -123,15 +114,10 @@ void redraw_boxes_using(t_object *patcher, t_symbol *name)
 {
     bool all = named_style(patcher) == name;
     for (t_object *b : boxes_of(patcher)) {
-        bool uses = all;
-        for (t_symbol *s = named_style(b); !uses && s && s != _sym_nothing;) {
-            if (s == name)
-                uses = true;
-            t_object *style = style_lookup(b, s);
-            s = style ? style_getparentname(style) : nullptr;
-        }
-        if (uses)
-            jbox_redraw(reinterpret_cast<t_jbox *>(b));
+        if (all)
+            jpatcher_redraw_cb(b);
+        else
+            jpatcher_redraw_style_cb(b, name);
     }
 }
 
@@ -224,7 +210,7 @@ t_object *style_define(long count, t_object **objects, t_symbol *name)
             continue;
         t_symbol *c = object_classname(o);
         if (c != lastclass)
-            names = attr_names(o);
+            names = attr_names_of(o, false);
         lastclass = c;
         for (t_symbol *a : names) {
             if (a == sym("parentstyle") || a == _sym_style || !object_attr_isstyleattr(o, a))

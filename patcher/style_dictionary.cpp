@@ -99,13 +99,7 @@ void style_appendtodictionary(t_object *style, t_dictionary *d)
     t_dictionary *values = style_getvalues(style);
     if (!values || !d)
         return;
-    long n = 0;
-    t_symbol **names = nullptr;
-    object_attr_getnames(style, &n, &names);
-    std::vector<t_symbol *> attrs = sorted(std::vector<t_symbol *>(names, names + n));
-    if (names)
-        sysmem_freeptr(names);
-    for (t_symbol *attr : attrs) {
+    for (t_symbol *attr : attr_names_of(style, true)) {
         t_dictionary *byclass = inner(values, attr);
         if (!byclass || attr == _sym_style || std::strstr(attr->s_name, "_dictionary"))
             continue;

@@ -2,6 +2,7 @@
 #include "patcher/style_define.h"
 
 #include "core/object/object_attr.h"
+#include "patcher/attr_values.h"
 #include "core/object/zovcore_interface.h"
 #include "patcher/jpatcher.h"
 #include "patcher/style.h"
@@ -74,17 +75,10 @@ void dump_style_object(t_object *style)
 // The names of the box's colour attributes, sorted.
 std::vector<t_symbol *> colour_attrs(t_object *b)
 {
-    long n = 0;
-    t_symbol **names = nullptr;
-    object_attr_getnames(b, &n, &names);
     std::vector<t_symbol *> out;
-    for (long i = 0; i < n; ++i)
-        if (object_attr_attr_getsym(b, names[i], _sym_style) == gensym("rgba"))
-            out.push_back(names[i]);
-    if (names)
-        sysmem_freeptr(names);
-    if (!out.empty())
-        symbolarray_sort(static_cast<t_atom_long>(out.size()), out.data());
+    for (t_symbol *name : attr_names_of(b, true))
+        if (object_attr_attr_getsym(b, name, _sym_style) == gensym("rgba"))
+            out.push_back(name);
     return out;
 }
 

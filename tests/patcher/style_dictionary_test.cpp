@@ -3,6 +3,7 @@
 #include "patcher/style.h"
 #include "patcher/style_inheritab.h"
 #include "support/atom_builders.h"
+#include "support/dictionary_helpers.h"
 #include "support/patcher_fixture.h"
 #include "support/style_boxes.h"
 #include "zov/atom.h"
@@ -26,14 +27,7 @@ using zov_test::attr_floats;
 
 std::vector<std::string> keys(t_dictionary *d)
 {
-    long n = 0;
-    t_symbol **k = nullptr;
-    std::vector<std::string> out;
-    dictionary_getkeys_ordered(d, &n, &k);
-    for (long i = 0; i < n; ++i)
-        out.push_back(k[i]->s_name);
-    dictionary_freekeys(d, n, k);
-    return out;
+    return zov_test::key_names(d);
 }
 
 t_dictionary *sub(t_dictionary *d, const char *key)
