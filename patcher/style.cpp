@@ -5,6 +5,7 @@
 #include "patcher/dictionary_keys.h"
 #include "patcher/fill.h"
 #include "patcher/style_colours.h"
+#include "patcher/style_define.h"
 #include "patcher/style_inheritab.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -15,6 +16,8 @@
 #include "zov/jcolor.h"
 #include "zov/obex.h"
 #include "zov/object.h"
+#include "zov/path.h"
+#include "zov/post.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -463,12 +466,36 @@ void style_store(t_object *patcher, t_symbol *name, t_object *style)
     hashtab_store(table, style_hash(patcher, name), style);
 }
 
-void style_remove(t_object *x, t_symbol *name, long)
+void style_remove(t_object *x, t_symbol *name, long deletefile)
 {
-    // The library folder and its files belong to the style library.
     style_initclass();
+    if (!name)
+        return;
     hashtab *table = x ? own_table(style_context(x)) : nullptr;
     hashtab_chuckkey(table ? table : s_globaltable, x ? style_hash(x, name) : name);
+    if (x || !deletefile)
+        return;
+    short folder = style_getlibrarypath();
+    if (!folder)
+        return;
+    std::string file = std::string(name->s_name) + ".zovstyle";
+    if (short err = path_deletefile(file.c_str(), folder))
+        error("error %d deleting style %s", err, name->s_name);
+}
+
+hashtab *style_gethashtab(t_object *x, long create)
+{
+    style_initclass();
+    t_object *owner = style_context(x);
+    if (!owner)
+        return s_globaltable;
+    if (hashtab *t = own_table(owner))
+        return t;
+    if (!create)
+        return s_globaltable;
+    hashtab *t = ref_table();
+    object_obex_store(owner, sym_styletab(), &t->h_ob);
+    return t;
 }
 
 void style_getnames(t_object *x, long *count, t_symbol ***names)

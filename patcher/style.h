@@ -23,7 +23,11 @@ ZOV_API t_object *style_context(t_object *x);
 ZOV_API t_symbol *style_hash(t_object *x, t_symbol *name);
 ZOV_API t_object *style_lookup(t_object *x, t_symbol *name);
 ZOV_API void style_store(t_object *patcher, t_symbol *name, t_object *style);
+// With no object and deletefile, the library file "<name>.zovstyle" goes too.
 ZOV_API void style_remove(t_object *x, t_symbol *name, long deletefile);
+// The global table for null or a patcher-less object; the object's own
+// table, made when missing with create; else the global table.
+ZOV_API struct hashtab *style_gethashtab(t_object *x, long create);
 ZOV_API void style_getnames(t_object *x, long *count, t_symbol ***names);
 ZOV_API void style_getfactorynames(long *count, t_symbol ***names);
 ZOV_API t_symbol *style_makeuniquename(t_object *x, long multi);
