@@ -358,8 +358,7 @@ hashtab *runtimelist_get(t_object *x, t_dictionary *d)
                     if (keys)
                         sysmem_freeptr(keys);
                 }
-            if (d)
-                return table;
+            return table;
         } else if (c->c_flags & k_dynamiccolor_hostonly) {
             if (!in_host(x))
                 return table;
@@ -927,9 +926,9 @@ void object_dynamiccolor_postprocess(t_object *x, t_dictionary *d)
                 vac = 4;
             if (converted) {
                 e->on = 0;
-                if (has_v)
-                    e->regular = equals_object_default(x, k) ? theme : t_jrgba{};
-                if (has_v && !equals_object_default(x, k))
+                if (has_v && equals_object_default(x, k))
+                    e->regular = theme;
+                else if (has_v)
                     set_regular(e, vac, vav);
             } else {
                 t_object *attr = local_attr(x, a);

@@ -1,6 +1,8 @@
 #include "patcher/dynamiccolor.h"
 
 #include "core/object/dispatch.h"
+#include "patcher/fill.h"
+#include "patcher/style_attr.h"
 #include "patcher/style_inheritab.h"
 #include "support/atom_builders.h"
 #include "support/kernel_fixture.h"
@@ -36,6 +38,7 @@ struct themed {
     void *obex;
     double framecolor[4];
     double plaincolor[4];
+    t_object *fillcolor; // unused: fills live in the inheritance table
 };
 
 t_class *themed_class()
@@ -53,6 +56,12 @@ t_class *themed_class()
         }
         class_attr_addattr_parse(k, gensym("framecolor"), "dynamiccolor_default", _sym_symbol, 0, "dctest_fg");
         class_attr_dynamiccolor_init(k, gensym("framecolor"), 0);
+        // A fill that follows "dctest_fg" too.
+        class_addattr(k, attr_offset_new("fillcolor", _sym_object, 0, nullptr, nullptr, offsetof(themed, fillcolor)));
+        class_attr_setfill(k, gensym("fillcolor"), 0);
+        class_attr_setstyle(k, gensym("fillcolor"));
+        class_attr_addattr_parse(k, gensym("fillcolor"), "dynamiccolor_default", _sym_symbol, 0, "dctest_fg");
+        class_attr_dynamiccolor_init(k, gensym("fillcolor"), 0);
         class_register(_sym_nobox, k); // makes "plaincolor" a colour with an empty default
         return k;
     }();
@@ -63,6 +72,7 @@ themed *make_themed()
 {
     auto *x = static_cast<themed *>(object_alloc(themed_class()));
     object_obex_enforce(x);
+    object_style_init(&x->ob);
     return x;
 }
 
@@ -89,6 +99,10 @@ protected:
         define_theme("dctest_fg", {0.25, 0.5, 0.75, 1}, "DC Test Foreground");
         define_theme("dctest_other", {1, 0, 0, 1}, "DC Test Other");
         x = make_themed();
+        // As made from a box dictionary without saved attribute-attributes.
+        t_dictionary *d = dictionary_new();
+        object_dynamiccolor_postprocess(ob(), d);
+        object_free(d);
     }
     void TearDown() override { object_free(x); }
     t_object *ob() const { return &x->ob; }
@@ -197,6 +211,30 @@ TEST_F(dynamiccolor, a_loaded_colour_keeps_following_only_when_saved_as_its_them
         object_free(d);
         object_free(y);
     }
+}
+
+TEST_F(dynamiccolor, a_gradient_fill_turned_on_and_off_again_is_a_gradient_with_the_regular_colour)
+{
+    t_dictionary *gradient = dictionary_new();
+    dictionary_appendsym(gradient, gensym("type"), gensym("gradient"));
+    t_atom a = zov_test::O(gradient);
+    object_attr_setvalueof(x, gensym("fillcolor_dictionary"), 1, &a);
+    object_free(gradient);
+    t_jrgba regular{0.1, 0.2, 0.3, 1};
+    object_attr_dynamiccolor_setregularrgba(ob(), gensym("fillcolor"), &regular);
+    object_attr_dynamiccolor_seton(ob(), gensym("fillcolor"), 0);
+    object_attr_dynamiccolor_apply(ob(), gensym("fillcolor"));
+
+    object_attr_dynamiccolor_seton(ob(), gensym("fillcolor"), 1);
+    object_attr_dynamiccolor_apply(ob(), gensym("fillcolor"));
+    EXPECT_EQ(attr_floats(x, "fillcolor_color"), (std::vector<double>{0.25, 0.5, 0.75, 1})) << "following";
+
+    object_attr_dynamiccolor_seton(ob(), gensym("fillcolor"), 0);
+    object_attr_dynamiccolor_apply(ob(), gensym("fillcolor"));
+    t_fillspec spec{};
+    ASSERT_EQ(object_attr_getfillspec(ob(), gensym("fillcolor"), &spec), 0);
+    EXPECT_TRUE(spec.gradient);
+    EXPECT_DOUBLE_EQ(spec.color.blue, 0.3);
 }
 
 TEST(dynamiccolor_style, a_style_colour_follows_no_theme_colour_since_the_global_style_has_it)
