@@ -9,6 +9,7 @@
 #include "core/sched/scheduler.h"
 #include "patcher/loadbang_queue.h"
 #include "patcher/objectdefaults.h"
+#include "patcher/jpatcher_style.h"
 #include "patcher/style_hooks.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -253,7 +254,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     jpatcher_initdefaults(x);
     if (toplevel)
         patcherutils_addtoplevelpatcher(&x->p_ob);
-    object_style_init(&x->p_ob);
+    jpatcher_initstyle(&x->p_ob);
     copy_prototype(x, proto, x->p_loadparent != nullptr);
 
     // 16-17: no parameter connector; the dictionary reader comes later and

@@ -10,6 +10,7 @@
 #include "patcher/style.h"
 #include "patcher/style_attr.h"
 #include "patcher/style_colours.h"
+#include "patcher/style_define.h"
 #include "patcher/style_hooks.h"
 #include "patcher/style_inheritab.h"
 #include "zov/atom.h"
@@ -164,6 +165,7 @@ void jpatcher_class_style_init(t_class *c)
 void jpatcher_initstyle(t_object *patcher)
 {
     object_style_init(patcher);
+    jpatcher_clearpastingstyles(patcher);
 }
 
 void jpatcher_stylecolors_appendtodictionary(t_object *patcher, t_dictionary *d)

@@ -295,6 +295,12 @@ void jpatcher_postpastestyles(t_object *patcher)
     s_pasting.erase(patcher);
 }
 
+void jpatcher_clearpastingstyles(t_object *patcher)
+{
+    s_pasting.erase(patcher);
+    s_renames.erase(patcher);
+}
+
 long jpatcher_getpastingstyles(t_object *patcher)
 {
     return s_pasting.count(patcher) ? 1 : 0;

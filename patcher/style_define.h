@@ -18,6 +18,9 @@ ZOV_API void jpatcher_prepastestyles(t_object *patcher);
 ZOV_API void jpatcher_postpastestyles(t_object *patcher);
 // 1 between jpatcher_prepastestyles and jpatcher_postpastestyles.
 ZOV_API long jpatcher_getpastingstyles(t_object *patcher);
+// A new patcher is not pasting and has no renames (its address may be a
+// freed patcher's).
+ZOV_API void jpatcher_clearpastingstyles(t_object *patcher);
 ZOV_API void style_addrename(t_object *patcher, t_symbol *oldname, t_symbol *newname);
 ZOV_API void style_clearrename(t_object *patcher);
 // The new name recorded for the patcher, or null.
