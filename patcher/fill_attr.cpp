@@ -6,6 +6,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/object_attr.h"
 #include "patcher/attr_values.h"
+#include "patcher/jpatcher.h"
 #include "patcher/style_hooks.h"
 #include "patcher/style_inheritab.h"
 #include "zov/atom.h"
@@ -111,6 +112,10 @@ t_zov_err filldictionary_set(t_object *x, t_object *attr, long ac, t_atom *av)
     if (!f || ac != 1 || atom_gettype(av) != ATOM_OBJECT || !atom_getobj(av) ||
         object_classname(atom_getobj(av)) != _sym_dictionary)
         return -1;
+    // An older box dictionary's fill comes from its plain colour keys.
+    auto *loading = static_cast<t_dictionary *>(sym("#D")->s_thing);
+    if (loading && dictionary_hasentry(loading, attr_name(attr)) && !jpatcher_dictionary_modernui(nullptr))
+        return 0;
     t_atom clone;
     atom_setobj(&clone, dictionary_clone(static_cast<t_dictionary *>(atom_getobj(av))));
     defer(x, fn_cast<method>(filldictionary_set_deferred), f, 1, &clone);

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -135,10 +136,10 @@ bool holds(t_object *node, t_object *x, t_symbol *name)
 // through the node's "style_getparent".
 long chain_parent(t_object *chain, t_object *x, t_object **out)
 {
+    static t_symbol *const getparent = gensym("style_getparent");
     *out = nullptr;
-    if (!zgetfn(chain, sym("style_getparent")))
-        return -1;
-    return reinterpret_cast<intptr_t>(object_method(chain, sym("style_getparent"), x, out));
+    method m = zgetfn(chain, getparent);
+    return m ? fn_cast<long (*)(t_object *, t_object *, t_object **)>(m)(chain, x, out) : -1;
 }
 
 long box_getparent(t_object *box, t_object *, t_object **out)
@@ -172,6 +173,17 @@ void invoke_own_setter(t_object *x, t_object *attr, long ac, t_atom *av)
         fn_cast<t_zov_err (*)(void *, t_object *, long, t_atom *)>(set)(x, attr, ac, av);
 }
 
+// While a box dictionary is loaded ("#D"), whether it holds the fill's
+// dictionary and the patcher being loaded is modern.
+bool loading_fill_dictionary(t_symbol *name, bool *modern)
+{
+    auto *d = static_cast<t_dictionary *>(sym("#D")->s_thing);
+    if (!d || !dictionary_hasentry(d, gensym((std::string(name->s_name) + "_dictionary").c_str())))
+        return false;
+    *modern = jpatcher_dictionary_modernui(nullptr) != 0;
+    return true;
+}
+
 // A plain colour for a fill: the object's own fill (the default gradient
 // when it has none) becomes that colour, clamped to 0..1.
 void fill_setvalueof(t_object *x, t_symbol *name, long ac, t_atom *av)
@@ -185,6 +197,9 @@ void fill_setvalueof(t_object *x, t_symbol *name, long ac, t_atom *av)
     }
     if (ac == 2 && atom_gettype(av + 1) == ATOM_SYMBOL)
         return; // named dictionaries are not registered yet: nothing changes
+    // A modern box dictionary's fill comes whole through its dictionary.
+    if (bool modern = false; loading_fill_dictionary(name, &modern) && modern)
+        return;
     t_dictionary *fill = inheritab_getfill(x, name);
     if (!fill) {
         fill = fill_default_dictionary();
@@ -256,6 +271,27 @@ t_zov_err set_namedstyle(t_object *x, t_object *, long ac, t_atom *av)
         jpatcher_redraw_all(x);
         jpatcher_updatelines(x);
     }
+    return 0;
+}
+
+t_zov_err alias_get(t_object *x, t_object *attr, long *ac, t_atom **av)
+{
+    t_symbol *target = object_attr_attr_getsym(x, as_attr(attr)->name, sym("stylealias"));
+    return target ? object_attr_getvalueof(x, target, ac, av) : -1;
+}
+
+// A legacy alias marked "setlegacyonly" takes values only while an older
+// patcher is loaded.
+t_zov_err alias_set(t_object *x, t_object *attr, long ac, t_atom *av)
+{
+    t_symbol *name = as_attr(attr)->name;
+    t_symbol *target = object_attr_attr_getsym(x, name, sym("stylealias"));
+    if (!target)
+        return 0;
+    if (object_attr_attr_getlong(x, name, sym("aliaslegacy")) && object_attr_attr_getlong(x, name, sym("setlegacyonly")) &&
+        jpatcher_dictionary_modernui(nullptr))
+        return 0;
+    object_attr_setvalueof(x, target, ac, av);
     return 0;
 }
 
@@ -378,6 +414,18 @@ long class_attr_stylemap(t_class *c, t_symbol *attrname, t_symbol *stylename)
         }
     }
     return 0;
+}
+
+void class_attr_style_alias(t_class *c, const char *alias, const char *attrname, long legacy)
+{
+    if (!c || !alias || !attrname)
+        return;
+    class_addattr(c, attribute_new(alias, _sym_atom, 0, fn_cast<method>(alias_get), fn_cast<method>(alias_set)));
+    t_atom a;
+    atom_setsym(&a, gensym(attrname));
+    class_attr_addattr_atoms(c, gensym(alias), "stylealias", _sym_symbol, 0, 1, &a);
+    if (legacy)
+        class_attr_addattr_parse(c, gensym(alias), "aliaslegacy", _sym_long, 0, "1");
 }
 
 t_symbol *object_attr_stylemapname(t_object *x, t_symbol *attrname)

@@ -262,3 +262,25 @@ TEST_F(style_attr, style_attributes_are_recognised)
 }
 
 }
+
+namespace {
+
+TEST_F(style_attr, an_alias_reads_and_writes_its_attribute_and_a_legacy_only_one_waits_for_an_older_patcher)
+{
+    static t_class *c = [] {
+        t_class *k = styled_class("styleattraliasbox");
+        class_attr_style_alias(k, "size", "fontsize", 0);
+        class_attr_style_alias(k, "oldsize", "fontsize", 1);
+        class_attr_addattr_parse(k, gensym("oldsize"), "setlegacyonly", _sym_long, 0, "1");
+        return k;
+    }();
+    styled *x = make(c);
+    set(x, "size", {F(20)});
+    EXPECT_EQ(get(x, "fontsize"), (std::vector<double>{20}));
+    EXPECT_EQ(get(x, "size"), (std::vector<double>{20}));
+    set(x, "oldsize", {F(30)});
+    EXPECT_EQ(get(x, "fontsize"), (std::vector<double>{20})) << "no older patcher is being loaded";
+    object_free(x);
+}
+
+}
