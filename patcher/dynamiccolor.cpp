@@ -2,6 +2,7 @@
 // "dynamiccolor" and "expression", and applying an entry to its attribute.
 #include "patcher/dynamiccolor.h"
 
+#include "core/object/attr.h"
 #include "core/object/dispatch.h"
 #include "core/object/object_attr.h"
 #include "parameters/param_host.h"
@@ -223,6 +224,17 @@ void setter_override_method(t_object *x, t_symbol *s, long ac, t_atom *av);
 
 void apply_impl(t_object *x, t_symbol *attrname);
 
+// The attribute's "get_ext" and "set_ext" methods.
+t_zov_err attr_get_ext(t_object *x, t_object *attr, long *ac, t_atom **av)
+{
+    return static_cast<t_zov_err>(object_attr_dynamiccolor_getext(x, attr_name(attr), ac, av));
+}
+
+t_zov_err attr_set_ext(t_object *x, t_object *attr, long ac, t_atom *av)
+{
+    return static_cast<t_zov_err>(object_attr_dynamiccolor_setext(x, attr_name(attr), ac, av));
+}
+
 }
 
 extern "C" {
@@ -244,6 +256,9 @@ long class_attr_dynamiccolor_init(t_class *c, t_symbol *attrname, long flags)
             object_deleteattr(a, sym("dynamiccolor_default"));
         return -1;
     }
+    auto *attr = reinterpret_cast<t_attr *>(class_attr_get(c, attrname));
+    attr_setmethod(attr, ps_get_ext, fn_cast<method>(attr_get_ext));
+    attr_setmethod(attr, ps_set_ext, fn_cast<method>(attr_set_ext));
     if (flags & 2)
         hashtab_storelong(class_set(c, "dynamiccolor_dovaonly", true), attrname, 1);
     if (!class_attr_attr_get(c, attrname, sym("attr_attr_save")))

@@ -1,5 +1,6 @@
 #include "patcher/dynamiccolor.h"
 
+#include "core/object/attr.h"
 #include "core/object/dispatch.h"
 #include "patcher/fill.h"
 #include "patcher/style_attr.h"
@@ -235,6 +236,26 @@ TEST_F(dynamiccolor, a_gradient_fill_turned_on_and_off_again_is_a_gradient_with_
     ASSERT_EQ(object_attr_getfillspec(ob(), gensym("fillcolor"), &spec), 0);
     EXPECT_TRUE(spec.gradient);
     EXPECT_DOUBLE_EQ(spec.color.blue, 0.3);
+}
+
+TEST_F(dynamiccolor, the_extended_accessors_give_and_take_six_atoms)
+{
+    auto *attr = reinterpret_cast<t_attr *>(class_attr_get(themed_class(), gensym("framecolor")));
+    auto get = fn_cast<t_zov_err (*)(void *, t_attr *, long *, t_atom **)>(attr_getmethod(attr, ps_get_ext));
+    auto set = fn_cast<t_zov_err (*)(void *, t_attr *, long, t_atom *)>(attr_getmethod(attr, ps_set_ext));
+    ASSERT_TRUE(get && set);
+    std::vector<t_atom> six{F(0.1), F(0.2), F(0.3), F(1), S("dctest_other"), zov_test::L(0)};
+    ASSERT_EQ(set(x, attr, 6, six.data()), 0);
+    EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("framecolor")), gensym("dctest_other"));
+    EXPECT_FALSE(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")));
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(get(x, attr, &ac, &av), 0);
+    ASSERT_EQ(ac, 6);
+    EXPECT_EQ(atom_getsym(av + 4), gensym("dctest_other"));
+    EXPECT_EQ(atom_getlong(av + 5), 0);
+    sysmem_freeptr(av);
 }
 
 TEST(dynamiccolor_style, a_style_colour_follows_no_theme_colour_since_the_global_style_has_it)
