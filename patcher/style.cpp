@@ -277,18 +277,23 @@ void style_setdefaultvalue(t_symbol *attrname, long ac, t_atom *av)
         return;
     t_dictionary *fill = nullptr;
     t_atom one;
+    // A gradient's theme colour takes the fill's plain colour ("color").
+    t_atom *colour = av;
+    long colourcount = ac;
     if (ac > 8 && atom_gettype(av) == ATOM_SYMBOL && atom_getsym(av) == gensym("gradient")) {
         fill = colour_fill(av + 1, av + 5, ac >= 10 ? atom_getfloat(av + 9) : 270,
                            ac >= 11 ? atom_getfloat(av + 10) : 0.39);
         atom_setobj(&one, fill);
         style_setvalueof(&s_global->ob, attrname, gensym("default"), 1, &one);
+        colour = av + 5;
+        colourcount = 4;
     } else {
         style_setvalueof(&s_global->ob, attrname, gensym("default"), ac, av);
-        t_jrgba c{};
-        if (atoms_to_jrgba(ac, av, &c) == 0) {
-            std::string theme = std::string("theme_") + attrname->s_name;
-            jcolor_setcolor(gensym(theme.c_str()), &c, nullptr);
-        }
+    }
+    t_jrgba c{};
+    if (atoms_to_jrgba(colourcount, colour, &c) == 0) {
+        std::string theme = std::string("theme_") + attrname->s_name;
+        jcolor_setcolor(gensym(theme.c_str()), &c, nullptr);
     }
     if (fill)
         object_free(fill);
