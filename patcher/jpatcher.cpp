@@ -13,6 +13,7 @@
 #include "patcher/jpatcher_traverse.h"
 #include "patcher/loadbang_queue.h"
 #include "patcher/objectdefaults.h"
+#include "patcher/jpatcher_style.h"
 #include "patcher/style_hooks.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -245,7 +246,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     jpatcher_initdefaults(x);
     if (toplevel)
         patcherutils_addtoplevelpatcher(&x->p_ob);
-    object_style_init(&x->p_ob);
+    jpatcher_initstyle(&x->p_ob);
     copy_prototype(x, proto, x->p_loadparent != nullptr);
     if (toplevel)
         jpatcher_init_snapshotlist(&x->p_ob, settings_of(d));
