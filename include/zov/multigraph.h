@@ -13,6 +13,8 @@
 
 ZOV_EXTERN_C_BEGIN
 
+struct zovclass;
+
 /* The layouts are fixed; change them only through the functions. */
 
 typedef struct multinode {
