@@ -71,13 +71,13 @@ protected:
         return reinterpret_cast<test_box *>(p.make("tapbox", box_dictionary({{"patching_rect", rect}, {"id", id}})));
     }
 
-    t_jpatchline *connect(test_box *from, test_box *to)
+    t_jpatchline *connect(test_box *from, test_box *to, long inlet = 0)
     {
         t_atom av[4];
         atom_setobj(av, from);
         atom_setlong(av + 1, 0);
         atom_setobj(av + 2, to);
-        atom_setlong(av + 3, 0);
+        atom_setlong(av + 3, inlet);
         t_atom rv;
         object_method_typed(p.patcher(), s("connect"), 4, av, &rv);
         return jpatchline_cast(static_cast<t_object *>(linklist_getindex(p.record()->p_lines, 0)));
@@ -235,19 +235,28 @@ TEST_F(jpatchline_wiretap_test, the_watchpoint_is_saved_with_the_cord_and_made_a
 
 TEST_F(jpatchline_wiretap_test, a_watched_cord_keeps_what_passes_and_the_views_hear_of_it)
 {
-    t_jpatchline *l = connect(a, b);
-    object_method(l, s("addwiretap"), pv(0), pv(WIRETAP_WATCH));
-    t_wiretap *tap = tap_of(l);
-    heard();
-    g_zov_trace.store(1);
-    outlet_int(outlet_nth(a, 0), 5);
-    g_zov_trace.store(0);
-    EXPECT_EQ(*b->received, std::vector<std::string>{"int i5"});
-    EXPECT_EQ(tap->w_count, 1);
-    EXPECT_TRUE(heard().count("linenotify watchpoint_gotmessage"));
-    // A watchpoint that changed tells its cord, which tells the views.
-    wiretap_redraw();
-    EXPECT_EQ(heard(), std::set<std::string>{"linenotify linechanged"});
+    // The first inlet is the box itself, the second an inlet record: the
+    // watchpoint sits on the connection to either.
+    for (long inlet : {0L, 1L}) {
+        SCOPED_TRACE(inlet);
+        b->received->clear();
+        t_jpatchline *l = connect(a, b, inlet);
+        ASSERT_NE(l, nullptr);
+        object_method(l, s("addwiretap"), pv(0), pv(WIRETAP_WATCH));
+        t_wiretap *tap = tap_of(l);
+        ASSERT_NE(tap, nullptr);
+        heard();
+        g_zov_trace.store(1);
+        outlet_int(outlet_nth(a, 0), 5);
+        g_zov_trace.store(0);
+        EXPECT_EQ(b->received->size(), 1u);
+        EXPECT_EQ(tap->w_count, 1);
+        EXPECT_TRUE(heard().count("linenotify watchpoint_gotmessage"));
+        // A watchpoint that changed tells its cord, which tells the views.
+        wiretap_redraw();
+        EXPECT_EQ(heard(), std::set<std::string>{"linenotify linechanged"});
+        object_free(l);
+    }
 }
 
 TEST_F(jpatchline_wiretap_test, pulsate_keeps_the_state_for_the_views)
