@@ -1,0 +1,408 @@
+// The patcher written into the patcher dictionary: its settings in their
+// fixed order and conditions, then "boxes" (oldest first) and "lines" (in
+// list order), then the rows the collaborating savers own.
+#include "patcher/jpatcher_dictionary.h"
+
+#include "core/object/dispatch.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_pending_hooks.h"
+#include "patcher/jpatchline.h"
+#include "patcher/style_hooks.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/attr.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/legacy.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/post.h"
+
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// The first patcher of a nested write: it alone writes the OSC rows and
+// never "visible".
+t_jpatcher *s_saveroot = nullptr;
+
+// The boxes of the selection being written; "marked" means a member.
+const std::unordered_set<t_object *> *s_marked = nullptr;
+
+t_symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+t_dictionary *new_unlocked()
+{
+    t_dictionary *d = dictionary_new();
+    if (d)
+        dictionary_readonly(d, 1);
+    return d;
+}
+
+std::vector<t_object *> items_of(linklist *l)
+{
+    std::vector<t_object *> out;
+    if (!l)
+        return out;
+    out.reserve(static_cast<size_t>(linklist_getsize(l)));
+    linklist_funall(l, fn_cast<method>(+[](t_object *item, std::vector<t_object *> *v) { v->push_back(item); }),
+                    &out);
+    return out;
+}
+
+// "If not default": attributes the patcher lacks are never written.
+void write_attr(t_jpatcher *x, t_dictionary *d, const char *key, const char *attrname = nullptr)
+{
+    t_symbol *name = sym(attrname ? attrname : key);
+    if (!object_attr_get(x, name) || object_isdefaultattribute(&x->p_ob, name))
+        return;
+    dictionary_appendattribute(d, sym(key), name, &x->p_ob);
+}
+
+void write_attr_if_set(t_jpatcher *x, t_dictionary *d, const char *key, bool flag)
+{
+    if (flag)
+        write_attr(x, d, key);
+}
+
+void write_nonempty_symbol(t_jpatcher *x, t_dictionary *d, const char *key, t_symbol *value)
+{
+    if (value && value->s_name[0])
+        write_attr(x, d, key);
+}
+
+void write_kept(t_jpatcher *x, t_dictionary *d, const char *key)
+{
+    t_dictionary *kept = jpatcher_keptkeys(&x->p_ob, false);
+    if (!kept || !dictionary_hasentry(kept, sym(key)))
+        return;
+    t_symbol *only[] = {sym(key), nullptr};
+    dictionary_copyentries(kept, d, only);
+}
+
+// Each element is {wrapkey: what the object wrote}; one that writes nothing
+// is left out.
+void append_wrapped(t_atomarray *out, t_object *obj, t_symbol *wrapkey)
+{
+    t_dictionary *inner = new_unlocked();
+    if (!inner)
+        return;
+    object_method(obj, _sym_appendtodictionary, inner);
+    if (dictionary_getentrycount(inner) == 0) {
+        object_free(inner);
+        return;
+    }
+    t_dictionary *element = new_unlocked();
+    if (!element) {
+        object_free(inner);
+        return;
+    }
+    dictionary_appenddictionary(element, wrapkey, reinterpret_cast<t_object *>(inner));
+    if (atomarray_getsize(out) >= out->size) {
+        object_error(nullptr, "jpatcher_appendobjtoatomarray: overflow");
+        object_free(element);
+        return;
+    }
+    t_atom a;
+    atom_setobj(&a, element);
+    atomarray_appendatom(out, &a);
+}
+
+t_atomarray *new_element_array(size_t capacity)
+{
+    t_atomarray *a = atomarray_newflags(0, nullptr, ATOMARRAY_FLAG_OWNED);
+    if (a && capacity)
+        atomarray_reserve(a, static_cast<t_atom_long>(capacity));
+    return a;
+}
+
+t_zov_err write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<t_object *> *only)
+{
+    std::vector<t_object *> boxes = items_of(x->p_boxes);
+    size_t n = only ? 0 : boxes.size();
+    if (only)
+        for (t_object *b : boxes)
+            n += only->count(b);
+    t_atomarray *out = new_element_array(n);
+    if (!out)
+        return ERR_NO_MEMORY;
+    // The list holds the newest box first: the array runs oldest first.
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
+        if (!only || only->count(*it))
+            append_wrapped(out, *it, _sym_box);
+    return dictionary_appendatomarray(d, sym("boxes"), reinterpret_cast<t_object *>(out));
+}
+
+t_zov_err write_lines(t_jpatcher *x, t_dictionary *d, bool flaggedonly)
+{
+    std::vector<t_object *> cords = items_of(x->p_lines);
+    size_t n = 0;
+    for (t_object *c : cords)
+        if (!flaggedonly || jpatchline_cast(c)->l_linetemp)
+            ++n;
+    t_atomarray *out = new_element_array(n);
+    if (!out)
+        return ERR_NO_MEMORY;
+    for (t_object *c : cords)
+        if (!flaggedonly || jpatchline_cast(c)->l_linetemp)
+            append_wrapped(out, c, sym("patchline"));
+    return dictionary_appendatomarray(d, sym("lines"), reinterpret_cast<t_object *>(out));
+}
+
+bool root_view_visible(t_jpatcher *x)
+{
+    for (t_object *view : items_of(x->p_views)) {
+        if (!zgetfn(view, sym("rootpatcherview")))
+            continue;
+        if (object_method(view, sym("rootpatcherview")) == view)
+            return object_attr_getlong(view, sym("visible")) != 0;
+    }
+    return false;
+}
+
+void write_rects(t_jpatcher *x, t_dictionary *d)
+{
+    const t_rect &r = x->p_openrect;
+    // A NaN compares unequal to 0, so it counts as set.
+    bool origin_empty = r.x == 0 && r.y == 0;
+    bool size_empty = r.width == 0 && r.height == 0;
+    if (origin_empty || size_empty)
+        dictionary_appendattribute(d, sym("rect"), sym("rect"), &x->p_ob);
+    if (!(origin_empty && size_empty))
+        dictionary_appendattribute(d, sym("openrect"), sym("openrect"), &x->p_ob);
+}
+
+void write_snippet(t_jpatcher *x, t_dictionary *d)
+{
+    if (!x->p_snippetinfo)
+        return;
+    if (zgetfn(&x->p_ob, sym("getsnippetinfo")))
+        object_method(x, sym("getsnippetinfo"), x->p_snippetinfo);
+    for (const char *key : {"tags", "description"}) {
+        const char *text = nullptr;
+        if (dictionary_getstring(d, sym(key), &text) != ERR_NONE &&
+            dictionary_getstring(x->p_snippetinfo, sym(key), &text) == ERR_NONE && text)
+            dictionary_appendstring(d, sym(key), text);
+    }
+    if (t_dictionary *copy = dictionary_clone(x->p_snippetinfo))
+        dictionary_appenddictionary(d, sym("snippetinfo"), reinterpret_cast<t_object *>(copy));
+}
+
+void write_attributedefiner(t_jpatcher *x, t_dictionary *d)
+{
+    hashtab *obex = object_obex_get(x);
+    void *definer = nullptr;
+    if (!obex || hashtab_lookup(obex, sym("##attributedefiner##"), &definer) != ERR_NONE)
+        return;
+    auto *target = definer ? static_cast<t_object *>(definer) : &x->p_ob;
+    if (zgetfn(target, sym("saveattributes")))
+        object_method(target, sym("saveattributes"), x, d);
+}
+
+void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
+{
+    bool root = s_saveroot == x;
+    dictionary_appendlong(s, sym("fileversion"), x->p_fileversion);                        // 1
+    jpatcher_appendappversiontodictionary(s);                                              // 2
+    jpatcher_appendclassnamespacetodictionary(&x->p_ob, s);                                // 3
+    write_rects(x, s);                                                                     // 4-5
+    write_attr(x, s, "bglocked");                                                          // 6
+    write_attr(x, s, "openinpresentation");                                                // 7
+    write_attr(x, s, "default_fontsize", "fontsize");                                      // 8-10
+    write_attr(x, s, "default_fontface", "fontface");
+    write_attr(x, s, "default_fontname", "fontname");
+    if (x->p_gridonopen)                                                                   // 11
+        dictionary_appendlong(s, sym("gridonopen"), 2);
+    write_attr(x, s, "gridsize");                                                          // 12
+    if (x->p_gridsnaponopen)                                                               // 13
+        dictionary_appendlong(s, sym("gridsnaponopen"), 2);
+    for (const char *key : {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned",
+                            "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned"})
+        write_attr(x, s, key);                                                             // 14
+    if (t_object *view = x->p_views ? static_cast<t_object *>(linklist_getindex(x->p_views, 0)) : nullptr)
+        if (zgetfn(view, sym("update_jpatcher_toolbars_unpinned_last_save_attr")))
+            object_method(view, sym("update_jpatcher_toolbars_unpinned_last_save_attr"));
+    write_attr(x, s, "toolbars_unpinned_last_save");                                       // 15
+    for (const char *key : {"tallnewobj", "boxanimatetime", "imprint", "enablehscroll", "enablevscroll",
+                            "devicewidth", "description", "digest", "tags", "style", "subpatcher_template"})
+        write_attr(x, s, key);                                                             // 16
+    write_attr_if_set(x, s, "showrootpatcherontab", !x->p_showrootpatcherontab);           // 17
+    write_attr_if_set(x, s, "showontab", x->p_tabimpl != nullptr);                         // 18
+    write_attr_if_set(x, s, "helpsidebarclosed", x->p_helpsidebarclosed);                  // 19
+    write_attr_if_set(x, s, "workspacedisabled", x->p_workspacedisabled);
+    write_attr_if_set(x, s, "isolateaudio", x->p_isolateaudio);
+    write_attr(x, s, "assistshowspatchername");                                            // 20
+    write_attr(x, s, "cluebar");
+    write_attr_if_set(x, s, "enabletransparentbgwithtitlebar", x->p_enabletransparentbgwithtitlebar); // 21
+    write_attr_if_set(x, s, "integercoordinates", x->p_integercoordinates);
+    write_kept(x, s, "dependencies");                                                      // 22
+    write_nonempty_symbol(x, s, "globalpatchername", x->p_globalpatchername);              // 23
+    write_nonempty_symbol(x, s, "defaultfocusbox", x->p_defaultfocusbox);
+    write_nonempty_symbol(x, s, "title", x->p_title);
+    if (visible && x->p_box && !root && !object_method(x->p_box, sym("displaycontainingview"))) // 24
+        dictionary_appendlong(s, sym("visible"), 1);
+    write_boxes(x, s, nullptr);                                                            // 25
+    write_lines(x, s, false);                                                              // 26
+    if (t_object *hub = parameter_get_hub_for_patcher(&x->p_ob, 0))                        // 27
+        object_method(hub, _sym_appendtodictionary, s);
+    write_attributedefiner(x, s);                                                          // 29
+    write_snippet(x, s);                                                                   // 31-32
+    jpatcher_snapshot_appendtodictionary(&x->p_ob, s);                                     // 33
+    write_kept(x, s, "boxgroups");                                                         // 34
+    write_kept(x, s, "styles");                                                            // 35
+    write_kept(x, s, "toolbaradditions");                                                  // 36
+    write_kept(x, s, "toolbarexclusions");
+    object_append_saved_attr_attributes(&x->p_ob, s);                                      // 38
+}
+
+/* Messages. */
+
+t_zov_err jpatcher_appendtodictionary_method(t_jpatcher *x, t_dictionary *d)
+{
+    return jpatcher_appendtodictionary(&x->p_ob, d);
+}
+
+}
+
+t_dictionary *jpatcher_subdictionary(t_dictionary *d, t_symbol *key)
+{
+    t_object *o = nullptr;
+    return d && dictionary_getdictionary(d, key, &o) == ERR_NONE ? reinterpret_cast<t_dictionary *>(o) : nullptr;
+}
+
+t_dictionary *jpatcher_keptkeys(t_object *patcher, bool make)
+{
+    t_object *held = nullptr;
+    object_obex_lookup(patcher, sym("##keptkeys##"), &held);
+    if (!held && make) {
+        held = reinterpret_cast<t_object *>(new_unlocked());
+        if (held)
+            object_obex_store(patcher, sym("##keptkeys##"), held);
+    }
+    return reinterpret_cast<t_dictionary *>(held);
+}
+
+extern "C" {
+
+t_zov_err jpatcher_appendtodictionary(t_object *patcher, t_dictionary *d)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !d)
+        return ERR_FAILED;
+    if (!s_saveroot)
+        s_saveroot = x;
+    bool visible = root_view_visible(x);
+    t_dictionary *settings = new_unlocked();
+    if (settings) {
+        dictionary_appenddictionary(d, sym("patcher"), reinterpret_cast<t_object *>(settings));
+        write_settings(x, settings, visible);
+    }
+    if (s_saveroot == x)
+        s_saveroot = nullptr;
+    return settings ? ERR_NONE : ERR_NO_MEMORY;
+}
+
+t_zov_err jpatcher_doappendboxestodictionary(t_object *patcher, t_dictionary *d, long markedonly)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !d)
+        return ERR_FAILED;
+    static const std::unordered_set<t_object *> none;
+    return write_boxes(x, d, markedonly ? (s_marked ? s_marked : &none) : nullptr);
+}
+
+t_zov_err jpatcher_appendboxestodictionary(t_object *patcher, t_dictionary *d, long count, t_atom *boxes)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !d)
+        return ERR_FAILED;
+    // A level of its own, so a selection written inside another keeps both.
+    t_atom_long previous = x->p_tempmark;
+    x->p_tempmark = previous ? previous * 2 : 1;
+    std::unordered_set<t_object *> members;
+    for (long i = 0; i < count && boxes; ++i)
+        if (t_object *b = jpatcher_boxfromatom(patcher, boxes + i))
+            members.insert(b);
+    const std::unordered_set<t_object *> *outer = s_marked;
+    s_marked = &members;
+    t_zov_err err = jpatcher_doappendboxestodictionary(patcher, d, 1);
+    s_marked = outer;
+    x->p_tempmark /= 2;
+    return err;
+}
+
+t_zov_err jpatcher_appendlinestodictionary(t_object *patcher, t_dictionary *d, long count, t_atom *cords)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !d)
+        return ERR_FAILED;
+    for (t_object *c : items_of(x->p_lines))
+        jpatchline_cast(c)->l_linetemp = 0;
+    for (long i = 0; i < count && cords; ++i) {
+        if (atom_gettype(cords + i) != ATOM_OBJECT)
+            continue;
+        t_object *o = jpatcher_objectformoniker(patcher, static_cast<t_object *>(atom_getobj(cords + i)));
+        if (t_jpatchline *l = jpatchline_cast(o); l && l->l_patcher == patcher)
+            l->l_linetemp = 1;
+    }
+    return write_lines(x, d, true);
+}
+
+t_zov_err jpatcher_appendclassnamespacetodictionary(t_object *patcher, t_dictionary *d)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !d)
+        return ERR_FAILED;
+    return dictionary_appendsym(d, sym("classnamespace"), x->p_classnamespace ? x->p_classnamespace : _sym_box);
+}
+
+t_zov_err jpatcher_appendappversiontodictionary(t_dictionary *d)
+{
+    t_dictionary *v = d ? new_unlocked() : nullptr;
+    if (!v)
+        return ERR_FAILED;
+    long version = zovversion();
+    dictionary_appendlong(v, sym("major"), (version >> 8) & 0xF);
+    dictionary_appendlong(v, sym("minor"), (version >> 4) & 0xF);
+    dictionary_appendlong(v, sym("revision"), version & 0xF);
+    dictionary_appendsym(v, sym("architecture"), sym("x64"));
+    dictionary_appendlong(v, sym("modernui"), 1);
+    return dictionary_appenddictionary(d, sym("appversion"), reinterpret_cast<t_object *>(v));
+}
+
+t_dictionary *jpatcher_fallback_version(void)
+{
+    t_dictionary *v = new_unlocked();
+    if (!v)
+        return nullptr;
+    dictionary_appendlong(v, sym("major"), 5);
+    dictionary_appendlong(v, sym("minor"), 0);
+    dictionary_appendlong(v, sym("revision"), 0);
+    dictionary_appendsym(v, sym("architecture"), sym("x86"));
+    return v;
+}
+
+long jpatcher_dictionary_version(void)
+{
+    auto *loading = static_cast<t_dictionary *>(sym("#PD")->s_thing);
+    t_object *appversion = nullptr;
+    t_atom_long major = 0;
+    if (loading && dictionary_getdictionary(loading, sym("appversion"), &appversion) == ERR_NONE && appversion &&
+        dictionary_getlong(reinterpret_cast<t_dictionary *>(appversion), sym("major"), &major) == ERR_NONE)
+        return static_cast<long>(major);
+    return (zovversion() >> 8) & 0xF;
+}
+
+}
+
+void jpatcher_dictionarymethods_init(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(jpatcher_appendtodictionary_method), "appendtodictionary", ATOM_PRIVATE, 0);
+    jpatcher_readermethods_init(c);
+}
