@@ -30,6 +30,9 @@ ZOV_API t_zov_err jpatcher_appendclassnamespacetodictionary(t_object *patcher, t
 ZOV_API t_zov_err jpatcher_appendappversiontodictionary(t_dictionary *d);
 ZOV_API t_dictionary *jpatcher_fallback_version(void);
 ZOV_API long jpatcher_dictionary_version(void);
+ZOV_API void jpatcher_boxstyles_appendtodictionary(t_object *patcher, t_dictionary *d);
+ZOV_API void jpatcher_relevant_boxstyles_appendtodictionary(t_object *patcher, long count, t_atom *boxes,
+                                                            t_dictionary *d);
 
 // Reading.
 ZOV_API t_zov_err jpatcher_fromdictionary(t_object *patcher, t_dictionary *settings);
@@ -37,6 +40,7 @@ ZOV_API t_zov_err jpatcher_pastefromdictionary(t_object *patcher, t_dictionary *
 ZOV_API t_zov_err jpatcher_pastefrompatcher(t_object *patcher, t_object *source);
 ZOV_API t_zov_err jpatcher_definestylesfromdictionary(t_object *patcher, t_dictionary *d, long *conflict);
 ZOV_API void jpatcher_checkstylename(t_object *patcher, t_object *box);
+ZOV_API void jpatcher_unfreeze(t_object *patcher);
 
 // Sorting.
 ZOV_API t_zov_err jpatcher_sortdictionary(t_dictionary *d);

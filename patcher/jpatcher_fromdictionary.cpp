@@ -347,4 +347,8 @@ t_zov_err jpatcher_definestylesfromdictionary(t_object *, t_dictionary *, long *
 
 void jpatcher_checkstylename(t_object *, t_object *) {}
 
+// A frozen device's contents go into its project; no patcher has a project
+// here, so there is nothing to extract.
+void jpatcher_unfreeze(t_object *) {}
+
 }

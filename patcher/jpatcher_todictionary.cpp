@@ -8,6 +8,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_pending_hooks.h"
 #include "patcher/jpatchline.h"
+#include "patcher/style.h"
 #include "patcher/style_hooks.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -18,7 +19,9 @@
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/post.h"
+#include "zov/sysmem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -255,10 +258,37 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     write_snippet(x, s);                                                                   // 31-32
     jpatcher_snapshot_appendtodictionary(&x->p_ob, s);                                     // 33
     write_kept(x, s, "boxgroups");                                                         // 34
-    write_kept(x, s, "styles");                                                            // 35
+    if (t_dictionary *kept = jpatcher_keptkeys(&x->p_ob, false); kept && dictionary_hasentry(kept, sym("styles")))
+        write_kept(x, s, "styles");                                                        // 35
+    else
+        jpatcher_boxstyles_appendtodictionary(&x->p_ob, s);
     write_kept(x, s, "toolbaradditions");                                                  // 36
     write_kept(x, s, "toolbarexclusions");
     object_append_saved_attr_attributes(&x->p_ob, s);                                      // 38
+}
+
+// "styles": one dictionary per name that has a style, "name" first.
+void write_styles(t_jpatcher *x, t_dictionary *d, const std::vector<t_symbol *> &names)
+{
+    std::vector<t_dictionary *> written;
+    for (t_symbol *name : names) {
+        t_object *style = style_lookup(&x->p_ob, name);
+        t_dictionary *sd = style ? new_unlocked() : nullptr;
+        if (!sd)
+            continue;
+        dictionary_appendsym(sd, sym("name"), name);
+        object_method(style, _sym_appendtodictionary, sd);
+        written.push_back(sd);
+    }
+    if (written.empty())
+        return;
+    t_atomarray *out = new_element_array(written.size());
+    for (t_dictionary *sd : written) {
+        t_atom a;
+        atom_setobj(&a, sd);
+        atomarray_appendatom(out, &a);
+    }
+    dictionary_appendatomarray(d, sym("styles"), reinterpret_cast<t_object *>(out));
 }
 
 /* Messages. */
@@ -397,6 +427,42 @@ long jpatcher_dictionary_version(void)
         dictionary_getlong(reinterpret_cast<t_dictionary *>(appversion), sym("major"), &major) == ERR_NONE)
         return static_cast<long>(major);
     return (zovversion() >> 8) & 0xF;
+}
+
+
+void jpatcher_boxstyles_appendtodictionary(t_object *patcher, t_dictionary *d)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !d)
+        return;
+    long n = 0;
+    t_symbol **names = nullptr;
+    style_getnames(patcher, &n, &names);
+    std::vector<t_symbol *> list(names, names + (names ? n : 0));
+    if (names)
+        sysmem_freeptr(names);
+    write_styles(x, d, list);
+}
+
+void jpatcher_relevant_boxstyles_appendtodictionary(t_object *patcher, long count, t_atom *boxes, t_dictionary *d)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !d)
+        return;
+    std::vector<t_symbol *> names;
+    for (long i = 0; i < count && boxes; ++i) {
+        t_object *box = jpatcher_boxfromatom(patcher, boxes + i);
+        t_symbol *name = box && object_attr_get(box, sym("style")) ? object_attr_getsym(box, sym("style")) : nullptr;
+        // The style, then each parent in turn, each name once.
+        while (name && name->s_name[0] && std::find(names.begin(), names.end(), name) == names.end()) {
+            t_object *style = style_lookup(patcher, name);
+            if (!style)
+                break;
+            names.push_back(name);
+            name = style_getparentname(style);
+        }
+    }
+    write_styles(x, d, names);
 }
 
 }
