@@ -1,6 +1,7 @@
 // "newobject" and the creation functions around it.
 #include "patcher/jpatcher_newobject.h"
 
+#include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
 #include "support/console_capture.h"
 #include "support/patcher_boxes.h"
@@ -11,6 +12,7 @@
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
@@ -279,6 +281,81 @@ TEST_F(jpatcher_newobject_test, small_slots_set_read_and_restore)
     EXPECT_EQ(jpatcher_setnextobexprototype(previous), proto);
     EXPECT_EQ(jpatcher_getnamechange(p.patcher(), s("obj-1")), s("obj-1"));
     EXPECT_EQ(jpatcher_loading_eventcontext(), 0);
+}
+
+}
+
+namespace {
+
+// A defaults object that hands out one new prototype per class asked.
+struct defaults_ob {
+    t_object ob;
+    long made;
+};
+
+t_class *defaults_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("protodefaults", nullptr, nullptr, sizeof(defaults_ob), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(+[](defaults_ob *x, t_symbol *) -> void * {
+                            ++x->made;
+                            return dictionary_new();
+                        }),
+                        "createoverriddenprototype", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(jpatcher_newobject_test, a_patcher_with_its_own_defaults_keeps_one_prototype_per_class)
+{
+    EXPECT_EQ(object_method(p.patcher(), s("getoverriddenprototype"), s("tplain")), nullptr);
+    auto *defaults = static_cast<defaults_ob *>(object_alloc(defaults_class()));
+    defaults->made = 0;
+    object_obex_storeflags(p.patcher(), s("defaults"), &defaults->ob, CONTAINER_FLAG_REF);
+    auto *first = static_cast<t_dictionary *>(object_method(p.patcher(), s("getoverriddenprototype"), s("tplain")));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(object_method(p.patcher(), s("getoverriddenprototype"), s("tplain")), first);
+    t_object *creator = nullptr;
+    EXPECT_EQ(dictionary_getobject(first, s("#P"), &creator), ERR_NONE);
+    EXPECT_EQ(creator, p.patcher());
+    EXPECT_NE(object_method(p.patcher(), s("getoverriddenprototype"), s("tdict")), first);
+    EXPECT_EQ(defaults->made, 2);
+    object_obex_store(p.patcher(), s("defaults"), nullptr);
+    object_free(defaults);
+}
+
+t_class *factory_item_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("factoryitem", fn_cast<method>(+[]() -> void * { return object_alloc(factory_item_class()); }),
+                               nullptr, sizeof(t_object), nullptr, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(jpatcher_newobject_test, other_name_spaces_create_through_one_factory_each)
+{
+    factory_item_class();
+    auto *receiver = reinterpret_cast<t_object *>(0x99);
+    s("#N")->s_thing = receiver;
+    EXPECT_EQ(jpatcher_getclassfactory(p.patcher()), receiver);
+    s("#N")->s_thing = nullptr;
+    p.record()->p_classnamespace = _sym_nobox;
+    t_object *factory = jpatcher_getclassfactory(p.patcher());
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(jpatcher_getclassfactory(p.patcher()), factory);
+    g_zov_newest = nullptr;
+    typedmess(factory, s("factoryitem"), 0, nullptr);
+    t_object *made = g_zov_newest;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(object_classname(made), s("factoryitem"));
+    object_free(made);
+    g_zov_newest = nullptr;
+    p.record()->p_classnamespace = _sym_box;
 }
 
 }

@@ -5,6 +5,7 @@
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_newobject.h"
+#include "patcher/style.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
@@ -220,6 +221,58 @@ TEST_F(jpatcher_todictionary_test, versions_come_from_the_dictionary_being_loade
     s("#PD")->s_thing = nullptr;
     EXPECT_EQ(jpatcher_dictionary_modernui(nullptr), 1);
     object_free(loading);
+}
+
+}
+
+namespace {
+
+TEST_F(jpatcher_todictionary_test, styles_are_written_by_name_with_the_parents_a_selection_uses)
+{
+    t_dictionary *none = dictionary_new();
+    jpatcher_boxstyles_appendtodictionary(p.patcher(), none);
+    EXPECT_FALSE(dictionary_hasentry(none, s("styles")));
+    object_free(none);
+
+    t_object *parent = style_new(s("base"));
+    t_object *child = style_new(s("accent"));
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    style_setparentname(child, s("base"));
+    style_store(p.patcher(), s("base"), parent);
+    style_store(p.patcher(), s("accent"), child);
+    t_object *unused = style_new(s("unused"));
+    style_store(p.patcher(), s("unused"), unused);
+    t_object *box = make({{"zovclass", "tstyled"}, {"id", "obj-1"}});
+    ASSERT_NE(box, nullptr);
+    object_attr_setsym(box, s("style"), s("accent"));
+
+    auto names = [](t_dictionary *d) {
+        long n = 0;
+        t_atom *av = nullptr;
+        std::vector<std::string> out;
+        dictionary_getatoms(d, s("styles"), &n, &av);
+        for (long i = 0; i < n; ++i) {
+            t_symbol *name = nullptr;
+            dictionary_getsym(static_cast<t_dictionary *>(atom_getobj(av + i)), s("name"), &name);
+            out.push_back(name ? name->s_name : "?");
+        }
+        return out;
+    };
+    t_dictionary *all = dictionary_new();
+    jpatcher_boxstyles_appendtodictionary(p.patcher(), all);
+    EXPECT_EQ(names(all), (std::vector<std::string>{"accent", "base", "unused"}));
+    t_dictionary *used = dictionary_new();
+    t_atom a;
+    atom_setobj(&a, box);
+    jpatcher_relevant_boxstyles_appendtodictionary(p.patcher(), 1, &a, used);
+    EXPECT_EQ(names(used), (std::vector<std::string>{"accent", "base"}));
+    object_free(all);
+    object_free(used);
+    for (const char *name : {"accent", "base", "unused"})
+        style_remove(p.patcher(), s(name), 0);
+    for (t_object *style : {parent, child, unused})
+        object_free(style);
 }
 
 }

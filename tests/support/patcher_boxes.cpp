@@ -3,6 +3,7 @@
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_dictionary.h"
+#include "patcher/style_attr.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/class.h"
@@ -25,6 +26,7 @@ namespace {
 t_class *s_plain = nullptr;
 t_class *s_dict = nullptr;
 t_class *s_sub = nullptr;
+t_class *s_styled = nullptr;
 
 t_atom_long number(t_dictionary *d, const char *key)
 {
@@ -111,6 +113,15 @@ void *sub_new(t_symbol *, long argc, t_atom *argv)
     return x;
 }
 
+void *styled_new(t_symbol *, long argc, t_atom *argv)
+{
+    t_dictionary *d = argc > 1 ? object_dictionaryarg(argc - 1, argv + 1) : nullptr;
+    content_box *x = construct(s_styled, argc, argv, d);
+    if (x)
+        jbox_ready(&x->box);
+    return x;
+}
+
 void *fail_new(t_symbol *, long, t_atom *)
 {
     return nullptr;
@@ -152,11 +163,13 @@ void box_aftersnapshotrestore(content_box *x)
 
 void box_anything(content_box *, t_symbol *, long, t_atom *) {}
 
-t_class *define(const char *name, method mnew, long classflags, bool hosts)
+t_class *define(const char *name, method mnew, long classflags, bool hosts, bool styled = false)
 {
     t_class *c = class_new(name, mnew, fn_cast<method>(box_free), sizeof(content_box), nullptr, ATOM_VARARGS, 0);
     c->c_flags |= classflags;
     jbox_initclass(c, JBOX_DRAWFIRSTIN);
+    if (styled)
+        class_addstyleattr(c);
     class_addmethod(c, fn_cast<method>(box_jsave), "jsave", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(box_patchlineupdate), "patchlineupdate", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(box_aftersnapshotrestore), "aftersnapshotrestore", ATOM_PRIVATE, 0);
@@ -180,6 +193,7 @@ void content_box_classes()
     s_dict = define("tdict", fn_cast<method>(dict_new), CLASS_FLAG_NEWDICTIONARY, false);
     s_sub = define("tsub", fn_cast<method>(sub_new), 0, true);
     define("tfail", fn_cast<method>(fail_new), 0, false);
+    s_styled = define("tstyled", fn_cast<method>(styled_new), 0, false, true);
 }
 
 const std::vector<std::string> &content_box_calls(t_object *box)

@@ -2,7 +2,7 @@
 // "tplain" made with [patcher, box dictionary]; "tdict" with class flag 4,
 // made with [box dictionary] holding "#P"; "tsub" hosting a subpatcher read
 // from its box dictionary's "patcher" and saving it; "tfail" whose
-// constructor always fails. Each takes its inlets and outlets from the box
+// constructor always fails; "tstyled", "tplain" with a "style" attribute. Each takes its inlets and outlets from the box
 // dictionary's "numinlets" and "numoutlets" and saves them, and records its
 // "patchlineupdate" and "aftersnapshotrestore" calls.
 #pragma once
