@@ -36,7 +36,7 @@ t_class *s_class = nullptr;
 void *bench_box_new(t_symbol *, long argc, t_atom *argv)
 {
     auto *x = static_cast<bench_box *>(object_alloc(s_class));
-    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
+    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv) != ERR_NONE) {
         object_free(x);
         return nullptr;
     }
@@ -56,7 +56,7 @@ void setup()
     t_class *c = class_new("dictbenchbox", fn_cast<method>(bench_box_new),
                            fn_cast<method>(+[](bench_box *x) { jbox_free(&x->box); }), sizeof(bench_box), nullptr,
                            ATOM_VARARGS, 0);
-    jbox_initclass(c, 0);
+    jbox_initclass(c, JBOX_DRAWFIRSTIN);
     class_register(_sym_box, c);
     s_class = c;
 }
@@ -129,9 +129,18 @@ t_dictionary *write_patcher(t_object *p)
     return d;
 }
 
+// Cords made, so a shape that lost its cords shows it.
+double cord_count(t_object *p)
+{
+    return static_cast<double>(linklist_getsize(reinterpret_cast<t_jpatcher *>(p)->p_lines));
+}
+
 void BM_to_patcher(benchmark::State &state)
 {
     t_dictionary *d = patcher_dictionary(state.range(0));
+    t_object *probe = read_patcher(d);
+    state.counters["cords"] = cord_count(probe);
+    object_free(probe);
     for (auto _ : state) {
         t_object *p = read_patcher(d);
         state.PauseTiming();

@@ -70,10 +70,13 @@ long object_isdefaultattribute(t_object *x, t_symbol *attrname)
         return 0;
     if (object_attr_isstyleattr(x, attrname) && object_attr_getinherited(x, attrname))
         return 1;
-    t_symbol *alias = object_attr_attr_getsym(x, attrname, sym("stylealias"));
-    if (alias && alias != sym("") && object_attr_get(x, alias) && object_attr_getinherited(x, alias))
+    // Asked for every saved attribute of every box: the names are looked up once.
+    static t_symbol *const stylealias = gensym("stylealias"), *const defaultname = gensym("defaultname"),
+                           *const empty = gensym("");
+    t_symbol *alias = object_attr_attr_getsym(x, attrname, stylealias);
+    if (alias && alias != empty && object_attr_get(x, alias) && object_attr_getinherited(x, alias))
         return 1;
-    if (object_attr_attr_get(x, attrname, sym("defaultname")))
+    if (object_attr_attr_get(x, attrname, defaultname))
         return defaults_comparevalue(x, attrname);
     long dc = 0;
     t_atom *dv = nullptr;
@@ -157,7 +160,8 @@ void object_append_saved_attr_attributes(t_object *x, t_dictionary *d)
     sort_by_name(names);
     t_dictionary *all = nullptr;
     for (t_symbol *name : names) {
-        if (!object_attr_attr_getlong(x, name, sym("attr_attr_save")))
+        static t_symbol *const attr_attr_save = gensym("attr_attr_save");
+        if (!object_attr_attr_getlong(x, name, attr_attr_save))
             continue;
         t_object *attr = object_attr_get(x, name);
         if (!attr)

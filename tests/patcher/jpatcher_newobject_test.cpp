@@ -329,8 +329,8 @@ TEST_F(jpatcher_newobject_test, a_patcher_with_its_own_defaults_keeps_one_protot
 t_class *factory_item_class()
 {
     static t_class *c = [] {
-        t_class *k = class_new("factoryitem", fn_cast<method>(+[]() -> void * { return object_alloc(factory_item_class()); }),
-                               nullptr, sizeof(t_object), nullptr, 0);
+        auto make = +[]() -> void * { return object_alloc(factory_item_class()); };
+        t_class *k = class_new("factoryitem", fn_cast<method>(make), nullptr, sizeof(t_object), nullptr, 0);
         class_register(_sym_nobox, k);
         return k;
     }();
