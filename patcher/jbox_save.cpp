@@ -4,6 +4,7 @@
 #include "patcher/jbox_save.h"
 
 #include "core/object/attr_declare.h"
+#include "patcher/attr_flag_cache.h"
 #include "patcher/dictionary_rect.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/style_hooks.h"
@@ -82,6 +83,20 @@ bool write_attribute(t_jbox *b, t_dictionary *d, t_symbol *name, bool imprint, b
     else
         dictionary_appendattribute(d, name, name, &b->b_ob);
     return frozen;
+}
+
+// write_attribute for a class attribute the box does not override, with
+// the flags read once for its class.
+bool write_class_attribute(t_jbox *b, t_dictionary *d, const class_attr_entry &e, bool imprint)
+{
+    if (!e.frozen && !imprint &&
+        (object_isdefaultattribute(&b->b_ob, e.name) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, e.name)))
+        return false;
+    if (e.frozen)
+        dictionary_appendattribute_frozen(d, e.name, e.name, 1, &b->b_ob);
+    else
+        dictionary_appendattribute(d, e.name, e.name, &b->b_ob);
+    return e.frozen;
 }
 
 std::string box_text(t_jbox *b)
@@ -171,9 +186,16 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
     bool imprint = jpatcher_get_imprint(b->b_patcher);
     t_class *c = object_class(b);
     std::vector<t_symbol *> frozen_names;
-    for (t_symbol *name : sorted_names(c ? c->c_attributes : nullptr))
-        if (write_attribute(b, d, name, imprint, true) && !attr_flag(b, name, flag().autofrozen))
-            frozen_names.push_back(name);
+    if (auto entries = class_attr_entries(c)) {
+        for (const class_attr_entry &e : *entries) {
+            if (attr_is_local(&b->b_ob, e.name)) {
+                if (write_attribute(b, d, e.name, imprint, true) && !attr_flag(b, e.name, flag().autofrozen))
+                    frozen_names.push_back(e.name);
+            } else if ((e.save || e.frozen) && write_class_attribute(b, d, e, imprint) && !e.autofrozen) {
+                frozen_names.push_back(e.name);
+            }
+        }
+    }
 
     hashtab *instance = attr_instance_table(b);
     std::vector<t_symbol *> own = sorted_names(instance);
