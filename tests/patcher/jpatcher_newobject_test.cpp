@@ -3,6 +3,7 @@
 
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
+#include "patcher/jpatcher_pending_hooks.h"
 #include "support/console_capture.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
@@ -108,16 +109,23 @@ TEST_F(jpatcher_newobject_test, a_dictionary_class_sees_the_patcher_only_while_i
     object_free(box);
 }
 
-TEST_F(jpatcher_newobject_test, restores_the_bindings_and_the_default_path)
+TEST_F(jpatcher_newobject_test, restores_the_bindings_the_default_path_and_the_loadbang_suspension)
 {
     auto *outer = reinterpret_cast<t_object *>(0x1234);
     s("#P")->s_thing = outer;
     short before = path_getdefault();
+    long depth = loadbang_suspend();
+    loadbang_resume();
     t_dictionary *d = box_dictionary({{"zovclass", "tplain"}});
+    p.record()->p_hiddennext = 1;
     t_object *box = create(d);
-    EXPECT_NE(box, nullptr);
+    p.record()->p_hiddennext = 0;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_attr_getlong(box, s("hidden")), 1);
     EXPECT_EQ(s("#P")->s_thing, outer);
     EXPECT_EQ(path_getdefault(), before);
+    EXPECT_EQ(loadbang_suspend(), depth);
+    loadbang_resume();
     s("#P")->s_thing = nullptr;
     object_free(d);
     object_free(box);
