@@ -8,8 +8,9 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_dictionary.h"
 #include "patcher/jpatcher_internal.h"
-#include "patcher/jpatcher_pending_hooks.h"
+#include "patcher/jpatcher_traverse.h"
 #include "patcher/jpatchline.h"
+#include "parameters/parameter_hub.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -44,7 +45,7 @@ std::vector<t_object *> named_boxes(t_jpatcher *x, long argc, t_atom *argv)
 
 void free_box(t_jpatcher *x, t_object *box)
 {
-    jpatcher_doboxnotify(&x->p_ob, box, _sym_free);
+    jpatcher_boxnotify(&x->p_ob, box, _sym_free);
     object_free(box);
 }
 

@@ -8,6 +8,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_newobject.h"
 #include "patcher/jpatcher_pending_hooks.h"
+#include "parameters/parameter_hub.h"
 #include "patcher/style_hooks.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"

@@ -212,10 +212,12 @@ TEST_F(jpatcher_fromdictionary_test, an_old_dictionary_takes_the_fallback_versio
     EXPECT_TRUE(f.written("rect"));
 }
 
-TEST_F(jpatcher_fromdictionary_test, only_two_turns_a_grid_flag_on)
+TEST_F(jpatcher_fromdictionary_test, only_two_turns_a_grid_flag_on_and_the_hub_and_snapshots_keep_their_rows)
 {
     read_fixture f("grid2.json");
     ASSERT_NE(f.x, nullptr);
+    EXPECT_NE(sub(f.settings, "parameters"), nullptr);
+    EXPECT_NE(sub(f.settings, "snapshot"), nullptr);
     EXPECT_EQ(f.x->p_gridonopen, 1);
     EXPECT_EQ(f.x->p_gridsnaponopen, 1);
     EXPECT_EQ(dict_long(f.settings, "gridonopen"), 2);
