@@ -281,10 +281,14 @@ long jpatcher_restorelines(t_jpatcher *x, long count, t_atom *cords)
     return 0;
 }
 
+// The patcher, then every subpatcher inside it, each before its own contents.
 void set_abstraction(t_jpatcher *x, char flag)
 {
-    x->p_abstraction = flag;
-    jpatcher_each_nested(x, [](t_jpatcher *p, void *arg) { p->p_abstraction = *static_cast<char *>(arg); }, &flag);
+    auto set = [](t_object *p, void *arg) -> long {
+        jpatcher_cast(p)->p_abstraction = *static_cast<char *>(arg);
+        return 0;
+    };
+    jpatcher_traverse(&x->p_ob, set, &flag, nullptr);
 }
 
 void jpatcher_setclass(t_jpatcher *x)

@@ -7,6 +7,7 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_snapshot.h"
+#include "patcher/jpatcher_traverse.h"
 #include "patcher/jpatchline.h"
 #include "parameters/parameter_hub.h"
 #include "patcher/style.h"
@@ -24,7 +25,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -32,9 +32,6 @@ namespace {
 // The first patcher of a nested write: it alone writes the OSC rows and
 // never "visible".
 t_jpatcher *s_saveroot = nullptr;
-
-// The boxes of the selection being written; "marked" means a member.
-const std::unordered_set<t_object *> *s_marked = nullptr;
 
 t_symbol *sym(const char *s)
 {
@@ -90,34 +87,6 @@ void write_kept(t_jpatcher *x, t_dictionary *d, const char *key)
     dictionary_copyentries(kept, d, only);
 }
 
-// Each element is {wrapkey: what the object wrote}; one that writes nothing
-// is left out.
-void append_wrapped(t_atomarray *out, t_object *obj, t_symbol *wrapkey)
-{
-    t_dictionary *inner = new_unlocked();
-    if (!inner)
-        return;
-    object_method(obj, _sym_appendtodictionary, inner);
-    if (dictionary_getentrycount(inner) == 0) {
-        object_free(inner);
-        return;
-    }
-    t_dictionary *element = new_unlocked();
-    if (!element) {
-        object_free(inner);
-        return;
-    }
-    dictionary_appenddictionary(element, wrapkey, reinterpret_cast<t_object *>(inner));
-    if (atomarray_getsize(out) >= out->size) {
-        object_error(nullptr, "jpatcher_appendobjtoatomarray: overflow");
-        object_free(element);
-        return;
-    }
-    t_atom a;
-    atom_setobj(&a, element);
-    atomarray_appendatom(out, &a);
-}
-
 t_atomarray *new_element_array(size_t capacity)
 {
     t_atomarray *a = atomarray_newflags(0, nullptr, ATOMARRAY_FLAG_OWNED);
@@ -126,37 +95,41 @@ t_atomarray *new_element_array(size_t capacity)
     return a;
 }
 
-t_zov_err write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<t_object *> *only)
+// The collected {key: ...} elements, allocated once at the count given,
+// as an owning array under the key of the list.
+t_zov_err write_collected(t_object *patcher, t_dictionary *d, const char *listkey, t_symbol *wrapkey,
+                          const std::vector<t_object *> &objects)
+{
+    std::vector<t_atom> atoms(objects.size() + 1);
+    t_jpatcher_collector c{patcher, wrapkey, 0, atoms.data(), static_cast<t_atom_long>(objects.size())};
+    for (t_object *o : objects)
+        jpatcher_appendobjtoatomarray(o, &c);
+    t_atomarray *out = atomarray_newflags(static_cast<long>(c.count), atoms.data(), ATOMARRAY_FLAG_OWNED);
+    if (!out) {
+        for (t_atom_long i = 0; i < c.count; ++i)
+            object_free(atom_getobj(atoms.data() + i));
+        return ERR_NO_MEMORY;
+    }
+    return dictionary_appendatomarray(d, sym(listkey), reinterpret_cast<t_object *>(out));
+}
+
+// "boxes" runs oldest first: the list holds the newest box at its head, so a
+// reader adding each box at the head restores the order.
+t_zov_err write_boxes(t_jpatcher *x, t_dictionary *d, bool markedonly)
 {
     std::vector<t_object *> boxes = items_of(x->p_boxes);
-    size_t n = only ? 0 : boxes.size();
-    if (only)
-        for (t_object *b : boxes)
-            n += only->count(b);
-    t_atomarray *out = new_element_array(n);
-    if (!out)
-        return ERR_NO_MEMORY;
-    // The list holds the newest box first: the array runs oldest first.
-    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
-        if (!only || only->count(*it))
-            append_wrapped(out, *it, _sym_box);
-    return dictionary_appendatomarray(d, sym("boxes"), reinterpret_cast<t_object *>(out));
+    std::reverse(boxes.begin(), boxes.end());
+    if (markedonly)
+        std::erase_if(boxes, [x](t_object *b) { return !jpatcher_box_checktemp(&x->p_ob, b); });
+    return write_collected(&x->p_ob, d, "boxes", _sym_box, boxes);
 }
 
 t_zov_err write_lines(t_jpatcher *x, t_dictionary *d, bool flaggedonly)
 {
     std::vector<t_object *> cords = items_of(x->p_lines);
-    size_t n = 0;
-    for (t_object *c : cords)
-        if (!flaggedonly || jpatchline_cast(c)->l_linetemp)
-            ++n;
-    t_atomarray *out = new_element_array(n);
-    if (!out)
-        return ERR_NO_MEMORY;
-    for (t_object *c : cords)
-        if (!flaggedonly || jpatchline_cast(c)->l_linetemp)
-            append_wrapped(out, c, sym("patchline"));
-    return dictionary_appendatomarray(d, sym("lines"), reinterpret_cast<t_object *>(out));
+    if (flaggedonly)
+        std::erase_if(cords, [](t_object *c) { return !jpatchline_cast(c)->l_linetemp; });
+    return write_collected(&x->p_ob, d, "lines", sym("patchline"), cords);
 }
 
 bool root_view_visible(t_jpatcher *x)
@@ -251,7 +224,7 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     write_nonempty_symbol(x, s, "title", x->p_title);
     if (visible && x->p_box && !root && !object_method(x->p_box, sym("displaycontainingview"))) // 24
         dictionary_appendlong(s, sym("visible"), 1);
-    write_boxes(x, s, nullptr);                                                            // 25
+    write_boxes(x, s, false);                                                              // 25
     write_lines(x, s, false);                                                              // 26
     if (t_object *hub = parameter_get_hub_for_patcher(&x->p_ob, 0))                        // 27
         object_method(hub, _sym_appendtodictionary, s);
@@ -344,8 +317,7 @@ t_zov_err jpatcher_doappendboxestodictionary(t_object *patcher, t_dictionary *d,
     t_jpatcher *x = jpatcher_cast(patcher);
     if (!x || !d)
         return ERR_FAILED;
-    static const std::unordered_set<t_object *> none;
-    return write_boxes(x, d, markedonly ? (s_marked ? s_marked : &none) : nullptr);
+    return write_boxes(x, d, markedonly != 0);
 }
 
 t_zov_err jpatcher_appendboxestodictionary(t_object *patcher, t_dictionary *d, long count, t_atom *boxes)
@@ -353,18 +325,12 @@ t_zov_err jpatcher_appendboxestodictionary(t_object *patcher, t_dictionary *d, l
     t_jpatcher *x = jpatcher_cast(patcher);
     if (!x || !d)
         return ERR_FAILED;
-    // A level of its own, so a selection written inside another keeps both.
-    t_atom_long previous = x->p_tempmark;
-    x->p_tempmark = previous ? previous * 2 : 1;
-    std::unordered_set<t_object *> members;
-    for (long i = 0; i < count && boxes; ++i)
-        if (t_object *b = jpatcher_boxfromatom(patcher, boxes + i))
-            members.insert(b);
-    const std::unordered_set<t_object *> *outer = s_marked;
-    s_marked = &members;
-    t_zov_err err = jpatcher_doappendboxestodictionary(patcher, d, 1);
-    s_marked = outer;
-    x->p_tempmark /= 2;
+    // A mark level of its own, so a selection written inside another keeps both.
+    jpatcher_box_pushtemp(patcher);
+    jpatcher_box_cleartemp(patcher);
+    jpatcher_box_marktemp(patcher, count, boxes);
+    t_zov_err err = write_boxes(x, d, true);
+    jpatcher_box_poptemp(patcher);
     return err;
 }
 
