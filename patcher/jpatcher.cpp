@@ -1,6 +1,7 @@
 // The patcher document: class set-up, construction, defaults, freeing, the
 // lists of boxes, cords and views, and the small lifecycle messages.
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_describe.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_obtrusive.h"
 
@@ -815,6 +816,7 @@ void jpatcher_initclass(void)
     jpatcher_boxmethods_init(c);
     jpatcher_dictionarymethods_init(c);
     jpatcher_errormethods_init(c);
+    jpatcher_describemethods_init(c);
     add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");
     jpatcher_traversemethods_init(c);
     jpatcher_viewmethods_init(c);

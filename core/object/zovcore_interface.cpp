@@ -3,6 +3,7 @@
 #include "core/object/external_load.h"
 
 #include "core/object/logging_support.h"
+#include "core/path/xpcoll.h"
 #include "patcher/style_attr.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -113,7 +114,10 @@ public:
             *project = nullptr;
         return nullptr;
     }
-    short event_locatefile_collectiveload(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
+    short event_locatefile_collectiveload(char *f, short *p, uint32_t *t, const uint32_t *l, short n) override
+    {
+        return xpcoll_event_locatefile_collectiveload(f, p, t, l, n);
+    }
     short external_load(const char *f, short p, symbol *s) override { return ::external_load(f, p, s); }
     void filepreferences_update() override {}
     long isnewex(t_object *) override { return 0; }
