@@ -9,6 +9,9 @@
 #include "core/object/patcher_query.h"
 #include "core/object/zovpatcher_interface.h"
 #include "core/sched/scheduler.h"
+#include "patcher/jpatcher_boxes.h"
+#include "patcher/jpatcher_dictionary.h"
+#include "patcher/jpatcher_newobject.h"
 #include "patcher/jpatcher_snapshot.h"
 #include "patcher/jpatcher_traverse.h"
 #include "patcher/loadbang_queue.h"
@@ -57,14 +60,6 @@ t_symbol *key_arguments()
 {
     static t_symbol *s = gensym("##arguments##");
     return s;
-}
-
-bool load_context_open()
-{
-    for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->ec_previous)
-        if (ec->ec_class == EVENTCONTEXT_CLASS_LOADING)
-            return true;
-    return false;
 }
 
 void set_rgba(t_jrgba *c, double r, double g, double b, double a)
@@ -197,7 +192,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     t_object *previous = nullptr;
     bool schedset = false;
     if (x->p_loadparent) {
-        if (!load_context_open())
+        if (!jpatcher_loading_eventcontext())
             begun = eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, &x->p_ob);
         t_object *s = scheduler_fromobject(x->p_loadparent);
         if (s) {
@@ -206,7 +201,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
             schedset = true;
         }
     } else {
-        if (!load_context_open()) {
+        if (!jpatcher_loading_eventcontext()) {
             begun = eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, &x->p_ob);
             toplevel = true;
         }
@@ -251,8 +246,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     if (toplevel)
         jpatcher_init_snapshotlist(&x->p_ob, settings_of(d));
 
-    // 16-17: no parameter connector; the dictionary reader comes later and
-    // only the patcher's arguments are kept for its boxes now.
+    // 16-17: no parameter connector.
     long locked = 1, visible = 0;
     char presentation = 0;
     if (d) {
@@ -261,6 +255,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         t_atom *av = nullptr;
         if (dictionary_getatoms(d, sym("arguments"), &ac, &av) == ERR_NONE && ac > 0)
             object_obex_store(x, key_arguments(), reinterpret_cast<t_object *>(atomarray_new(ac, av)));
+        jpatcher_fromdictionary(&x->p_ob, settings);
         t_atom_long v = 0;
         dictionary_getdeflong(settings, sym("visible"), &v, 0);
         visible = static_cast<long>(v);
@@ -643,8 +638,9 @@ t_object *jpatcher_parent(t_jpatcher *x)
 void jpatcher_each_nested(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg)
 {
     for (t_object *b = jpatcher_get_firstobject(&x->p_ob); b; b = jbox_get_nextobject(b)) {
+        // A box that hosts itself answers "subpatcher" with what it holds, or null.
         t_object *o = jbox_getobject(b);
-        if (!o || o == b)
+        if (!o)
             continue;
         long index = 0;
         while (auto *sub = static_cast<t_object *>(object_subpatcher(o, &index, nullptr))) {
@@ -817,6 +813,9 @@ void jpatcher_initclass(void)
     add_direct(c, fn_cast<method>(jpatcher_subpatcher), "subpatcher");
     add_direct(c, fn_cast<method>(jpatcher_extension), "extension");
     jpatcher_namemethods_init(c);
+    jpatcher_newobjectmethods_init(c);
+    jpatcher_boxmethods_init(c);
+    jpatcher_dictionarymethods_init(c);
     jpatcher_errormethods_init(c);
     jpatcher_describemethods_init(c);
     add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");

@@ -1,0 +1,37 @@
+// Least forms of functions that neighbouring modules own: each does only
+// what the box and dictionary code relies on until its module arrives.
+#include "patcher/jpatcher_pending_hooks.h"
+
+#include "patcher/jpatcher_internal.h"
+#include "zov/symbol.h"
+
+namespace {
+
+long s_loadbang_suspended = 0;
+
+}
+
+extern "C" {
+
+long loadbang_suspend(void)
+{
+    return ++s_loadbang_suspended;
+}
+
+long loadbang_resume(void)
+{
+    if (s_loadbang_suspended > 0)
+        --s_loadbang_suspended;
+    return s_loadbang_suspended;
+}
+
+void jpatcher_filename(t_object *patcher, t_symbol *name, short path)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return;
+    x->p_filename = name ? name : gensym("");
+    x->p_path = path;
+}
+
+}

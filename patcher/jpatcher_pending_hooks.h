@@ -1,0 +1,17 @@
+// Functions of neighbouring modules that the box and dictionary code calls
+// by name; least forms live in jpatcher_pending_hooks.cpp until their
+// modules provide them.
+#pragma once
+
+#include "zov/types.h"
+
+extern "C" {
+
+// Load-bang suspension: a nesting count.
+ZOV_API long loadbang_suspend(void);
+ZOV_API long loadbang_resume(void);
+
+// A patcher's file: name and path id.
+ZOV_API void jpatcher_filename(t_object *patcher, t_symbol *name, short path);
+
+}
