@@ -208,7 +208,10 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     write_attr(x, s, "toolbars_unpinned_last_save");                                       // 15
     for (const char *key : {"tallnewobj", "boxanimatetime", "imprint", "enablehscroll", "enablevscroll",
                             "devicewidth", "description", "digest", "tags", "style", "subpatcher_template"})
-        write_attr(x, s, key);                                                             // 16
+        if (std::strcmp(key, "style") != 0)                                                // 16
+            write_attr(x, s, key);
+        else if (t_symbol *style = object_attr_getsym(x, sym(key)); style && style->s_name[0])
+            write_attr(x, s, key); // no named style is the default, though the attribute has none
     write_attr_if_set(x, s, "showrootpatcherontab", !x->p_showrootpatcherontab);           // 17
     write_attr_if_set(x, s, "showontab", x->p_tabimpl != nullptr);                         // 18
     write_attr_if_set(x, s, "helpsidebarclosed", x->p_helpsidebarclosed);                  // 19

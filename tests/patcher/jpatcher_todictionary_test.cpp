@@ -125,6 +125,10 @@ TEST_F(jpatcher_todictionary_test, set_attributes_are_written_in_row_order)
     x->p_integercoordinates = 1;
     object_attr_setsym(p.patcher(), s("title"), s("Rows"));
     object_attr_setsym(p.patcher(), s("globalpatchername"), s("rowsglobal"));
+    // Fonts are style attributes: written only once set on the patcher itself.
+    object_attr_setfloat(p.patcher(), s("fontsize"), 14.);
+    object_attr_setlong(p.patcher(), s("fontface"), 1);
+    object_attr_setsym(p.patcher(), s("fontname"), s("Courier"));
     make({{"zovclass", "tplain"}});
     t_dictionary *top = patcher_to_dictionary(p.patcher());
     std::vector<std::string> keys = keys_of(settings_of(top));
