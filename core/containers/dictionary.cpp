@@ -4,6 +4,8 @@
 #include "core/containers/dictionary.h"
 
 #include "core/containers/dict_compare.h"
+#include "core/containers/hashtab.h"
+#include "core/containers/linklist.h"
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
 #include "zov/atom.h"
@@ -230,8 +232,10 @@ t_dictionary *dictionary_make(long slotcount, bool unlocked)
     auto *d = static_cast<t_dictionary *>(object_alloc(s_dictionary_class));
     if (!d)
         return nullptr;
-    d->d_hashtab = hashtab_new(slotcount);
-    d->d_linklist = unlocked ? linklist_new_readonly(1) : linklist_new();
+    // Every use of the tables is under the dictionary's lock, or in its
+    // unlocked mode: their own locks would never be contended.
+    d->d_hashtab = hashtab_new_guarded(slotcount);
+    d->d_linklist = linklist_new_guarded(unlocked ? 1 : 0);
     // A new table has no slot lists yet to switch.
     if (unlocked && d->d_hashtab)
         d->d_hashtab->h_readonly = 1;
@@ -577,11 +581,11 @@ t_zov_err dictionary_clear(t_dictionary *d)
     lock_guard lock(d);
     discard_tables(d);
     // Both come back in locked mode, whatever the dictionary's mode.
-    d->d_hashtab = hashtab_new(DICTIONARY_DEFAULT_SLOTS);
+    d->d_hashtab = hashtab_new_guarded(DICTIONARY_DEFAULT_SLOTS);
     if (d->d_linklist)
-        linklist_readonly(d->d_linklist, 0);
+        linklist_readonly_guarded(d->d_linklist, 0);
     else
-        d->d_linklist = linklist_new();
+        d->d_linklist = linklist_new_guarded(0);
     return d->d_hashtab && d->d_linklist ? ERR_NONE : ERR_FAILED;
 }
 
@@ -659,7 +663,7 @@ t_zov_err dictionary_readonly(t_dictionary *d, long flag)
         return ERR_FAILED;
     lock_guard lock(d);
     hashtab_readonly(d->d_hashtab, flag);
-    linklist_readonly(d->d_linklist, flag);
+    linklist_readonly_guarded(d->d_linklist, flag);
     d->d_locking = flag ? 0 : 1;
     return ERR_NONE;
 }

@@ -488,6 +488,26 @@ linklist *linklist_new_readonly(long readonly)
     return list_new(LINKLIST_LOCK_MUTEX, readonly);
 }
 
+}
+
+linklist *linklist_new_guarded(long readonly)
+{
+    linklist *x = list_new(LINKLIST_LOCK_MUTEX, 1);
+    if (x)
+        x->l_readonly = readonly;
+    return x;
+}
+
+void linklist_readonly_guarded(linklist *x, long readonly)
+{
+    if (x && x->l_lock)
+        linklist_readonly(x, readonly);
+    else if (x)
+        x->l_readonly = readonly;
+}
+
+extern "C" {
+
 void linklist_free(linklist *x)
 {
     if (!x)

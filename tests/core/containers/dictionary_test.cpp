@@ -433,6 +433,49 @@ TEST_F(DictionaryTest, locked_mode_takes_the_lock_and_unlocked_mode_never_does)
     }
 }
 
+// The tables inside take no locks of their own: the dictionary's lock must
+// cover every use of them, growth included, in each locked mode.
+TEST_F(DictionaryTest, threads_sharing_a_locked_dictionary_lose_no_key)
+{
+    const std::vector<std::vector<long>> modes = {{}, {1, 0}};
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 600; // enough to grow the table twice
+    std::vector<std::vector<t_symbol *>> keys(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kKeys; ++i)
+            keys[t].push_back(key("t" + std::to_string(t) + "k" + std::to_string(i)));
+    for (const std::vector<long> &switches : modes) {
+        SCOPED_TRACE(switches.size());
+        auto d = new_dict();
+        for (long flag : switches)
+            dictionary_readonly(d.get(), flag);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kKeys; ++i) {
+                    dictionary_appendlong(d.get(), keys[t][i], i);
+                    t_atom_long v = -1;
+                    dictionary_getlong(d.get(), keys[t][i / 2], &v);
+                    if (i % 3 == 0)
+                        dictionary_deleteentry(d.get(), keys[t][i]);
+                }
+            });
+        }
+        for (std::thread &th : threads)
+            th.join();
+        int expected = kThreads * (kKeys - (kKeys + 2) / 3);
+        EXPECT_EQ(dictionary_getentrycount(d.get()), expected);
+        long n = 0;
+        t_symbol **ordered = nullptr;
+        ASSERT_EQ(dictionary_getkeys_ordered(d.get(), &n, &ordered), ERR_NONE);
+        EXPECT_EQ(n, expected);
+        dictionary_freekeys(d.get(), n, ordered);
+        for (int t = 0; t < kThreads; ++t)
+            for (int i = 0; i < kKeys; ++i)
+                EXPECT_EQ(dictionary_hasentry(d.get(), keys[t][i]), i % 3 ? 1 : 0) << t << " " << i;
+    }
+}
+
 TEST_F(DictionaryTest, the_lock_is_recursive_within_a_thread)
 {
     auto d = new_dict();
