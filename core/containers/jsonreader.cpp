@@ -510,7 +510,10 @@ stack_entry *pop(jsonreader *x, int32_t mode)
     if (!e || e->e_mode != mode)
         return nullptr;
     linklist_chuckindex(x->stack, 0);
-    x->top = static_cast<stack_entry *>(linklist_getindex(x->stack, 0));
+    // The stack is the reader's own unlocked list, never walked: its head
+    // is the new top.
+    linklistelem *head = x->stack->l_head;
+    x->top = head ? static_cast<stack_entry *>(head->le_item) : nullptr;
     if (mode == MODE_DICTIONARY || mode == MODE_ARRAY)
         --x->depth;
     return e;
