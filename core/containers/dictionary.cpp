@@ -42,12 +42,6 @@ constexpr t_atom_long k_max_chain = 16;
 
 using namespace zov_dictionary;
 
-void *entry_detach_cb(void *e, void *)
-{
-    hashtab_entry_null(static_cast<hashtab_entry *>(e));
-    return nullptr;
-}
-
 // The table's values are the list's entries: the table lets them go and
 // the list frees them. Freeing an object detaches its clients before its
 // destructor runs, so the table's observers are told here.
@@ -55,9 +49,12 @@ void discard_tables(t_dictionary *d)
 {
     if (hashtab *h = d->d_hashtab) {
         d->d_hashtab = nullptr;
-        hashtab_funall(h, fn_cast<method>(entry_detach_cb), nullptr);
-        if (!(hashtab_getflags(h) & HASHTAB_FLAG_SILENT))
+        t_atom_long flags = hashtab_getflags(h);
+        if (!(flags & HASHTAB_FLAG_SILENT))
             object_notify(h, _sym_hashtab_free, nullptr);
+        // Marked as referring to its values, the table frees none of them:
+        // no walk is needed to detach them first.
+        hashtab_flags(h, flags | CONTAINER_FLAG_REF);
         freeobject(&h->h_ob);
     }
     if (linklist *ll = d->d_linklist) {
