@@ -131,7 +131,7 @@ hashtab_entry *find_entry(hashtab *x, symbol *key, linklist **slot, t_atom_long 
     if (!ll)
         return nullptr;
     hashtab_entry *e = nullptr;
-    t_atom_long i = linklist_findfirst_hashkey(ll, &e, key);
+    t_atom_long i = linklist_unlocked(ll) ? linklist_find_hashkey(ll, &e, key) : linklist_findfirst_hashkey(ll, &e, key);
     if (slot)
         *slot = ll;
     if (index)

@@ -889,19 +889,6 @@ void linklist_findall(linklist *x, linklist **found, method fn, void *arg)
 
 namespace {
 
-t_atom_long find_hashkey(const linklist *x, hashtab_entry **found, const symbol *key)
-{
-    t_atom_long i = 0;
-    for (linklistelem *e = x->l_head; e; e = e->le_next, ++i) {
-        auto *entry = static_cast<hashtab_entry *>(e->le_item);
-        if (entry && entry->he_key == key) {
-            if (found)
-                *found = entry;
-            return i;
-        }
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -913,11 +900,11 @@ t_atom_long linklist_findfirst_hashkey(linklist *x, hashtab_entry **found, symbo
         *found = nullptr;
     if (!x)
         return -1;
-    if (!x->l_lock || (x->l_locktype == LINKLIST_LOCK_MUTEX && x->l_readonly))
-        return find_hashkey(x, found, key);
+    if (linklist_unlocked(x))
+        return linklist_find_hashkey(x, found, key);
     list_lock lock(x);
     lock.read();
-    return find_hashkey(x, found, key);
+    return linklist_find_hashkey(x, found, key);
 }
 
 long linklist_match(void *a, void *b)
