@@ -119,6 +119,23 @@ void remove_entry(t_dictionary *d, t_dictionary_entry *e, bool keep_value)
     }
 }
 
+// The dictionary's lock, made on first need; null when it cannot be made.
+// Two threads that make it at once keep the first.
+void *lock_of(t_dictionary *d)
+{
+    std::atomic_ref<void *> slot(d->d_lock);
+    if (void *lock = slot.load(std::memory_order_acquire))
+        return lock;
+    void *made = nullptr;
+    if (systhread_mutex_new(&made, SYSTHREAD_MUTEX_RECURSIVE) != 0)
+        return nullptr;
+    void *expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        return made;
+    systhread_mutex_free(made);
+    return expected;
+}
+
 struct keys_rec {
     t_symbol **keys;
     long capacity;
@@ -240,7 +257,10 @@ t_dictionary *dictionary_make(long slotcount, bool unlocked)
     d->d_locking = unlocked ? 0 : 1;
     s_dictionary_instance_count.fetch_add(1);
     s_dictionary_cum_instance_count.fetch_add(1);
-    if (!d->d_hashtab || !d->d_linklist || systhread_mutex_new(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE) != 0) {
+    // An unlocked dictionary (the reader's, meant to be filled and handed
+    // to one owner) makes its lock when it first needs one.
+    if (!d->d_hashtab || !d->d_linklist ||
+        (!unlocked && systhread_mutex_new(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE) != 0)) {
         d->d_lock = nullptr;
         freeobject(&d->d_obj);
         return nullptr;
@@ -658,6 +678,8 @@ t_zov_err dictionary_readonly(t_dictionary *d, long flag)
 {
     if (!d)
         return ERR_FAILED;
+    if (!flag && !lock_of(d))
+        return ERR_FAILED;
     lock_guard lock(d);
     hashtab_readonly(d->d_hashtab, flag);
     linklist_readonly_guarded(d->d_linklist, flag);
@@ -667,7 +689,7 @@ t_zov_err dictionary_readonly(t_dictionary *d, long flag)
 
 t_zov_err dictionary_transaction_lock(t_dictionary *d)
 {
-    if (!d || !d->d_lock)
+    if (!d || !lock_of(d))
         return ERR_FAILED;
     systhread_mutex_lock(d->d_lock);
     return ERR_NONE;

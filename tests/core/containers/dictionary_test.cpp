@@ -8,6 +8,7 @@
 #include "support/log_files.h"
 #include "zov/attr_args.h"
 #include "zov/common_symbols.h"
+#include "zov/json.h"
 #include "zov/registration.h"
 #include "zov/sysmem.h"
 
@@ -396,21 +397,35 @@ TEST_F(DictionaryTest, deleting_an_element_frees_it_when_the_array_owns_it)
     object_free(kept);
 }
 
+// The dictionary the JSON reader makes of the text.
+dict_ptr parsed_dict(const char *text)
+{
+    t_jsonreader *r = jsonreader_new();
+    t_atom a{};
+    jsonreader_parse(r, text, &a);
+    object_free(r);
+    return dict_ptr(a.a_type == ATOM_OBJECT ? static_cast<t_dictionary *>(a.a_w.w_obj) : nullptr);
+}
+
 TEST_F(DictionaryTest, locked_mode_takes_the_lock_and_unlocked_mode_never_does)
 {
     struct Row {
         const char *mode;
+        bool parsed; // made by the JSON reader, in unlocked use from the start
         std::vector<long> switches;
         bool waits;
     };
     const Row rows[] = {
-        {"locked", {}, true},
-        {"unlocked", {1}, false},
-        {"unlocked and locked again", {1, 0}, true},
+        {"locked", false, {}, true},
+        {"unlocked", false, {1}, false},
+        {"unlocked and locked again", false, {1, 0}, true},
+        {"read", true, {}, false},
+        {"read and locked", true, {0}, true},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.mode);
-        auto d = new_dict();
+        dict_ptr d = r.parsed ? parsed_dict("{\"a\": 1}") : new_dict();
+        ASSERT_NE(d, nullptr);
         for (long flag : r.switches)
             EXPECT_EQ(dictionary_readonly(d.get(), flag), ERR_NONE);
         std::atomic<bool> done{false};
