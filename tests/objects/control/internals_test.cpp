@@ -46,6 +46,7 @@ TEST_F(InternalsTest, registers_each_family_once_under_its_names)
         {"box", "select", nullptr},    {"box", "send", nullptr},      {"box", "s", "send"},
         {"nobox", "through", nullptr}, {"box", "trigger", nullptr},   {"box", "t", "trigger"},
         {"box", "unpack", nullptr},
+        {"nobox", "udpsender", nullptr}, {"nobox", "udpreceiver", nullptr}, {"nobox", "udpdatagram", nullptr},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(std::string(r.name_space) + " " + r.name);
