@@ -62,6 +62,7 @@ struct zovserver {
 t_class *s_server_class;
 std::atomic<zovserver *> s_server{nullptr};
 server_context *s_current = nullptr; // main thread only
+std::atomic<long> s_live_contexts{0};
 
 void context_free(server_context *ctx)
 {
@@ -70,6 +71,7 @@ void context_free(server_context *ctx)
     sysmem_freeptr(ctx->argv);
     sysmem_freeptr(ctx->content);
     delete ctx;
+    --s_live_contexts;
 }
 
 void context_free_deferred(void *, t_symbol *, short, t_atom *argv)
@@ -298,6 +300,7 @@ long server_handleconnection(zovserver *x, void *connection)
         return -1;
     }
     ctx->connection = connection;
+    ++s_live_contexts;
     server_state *st = x->state;
     {
         std::lock_guard<std::mutex> lock(st->mutex);
@@ -390,6 +393,11 @@ void zovserver_free()
     zovserver *x = s_server.exchange(nullptr);
     if (x)
         object_free(x);
+}
+
+long zovserver_livecontexts()
+{
+    return s_live_contexts.load();
 }
 
 bool zovserver_exists()

@@ -18,3 +18,6 @@ void zovserver_serviceconnections(bool fromwait);
 void zovserver_wait_for_work(const std::atomic<bool> &done);
 // The reading thread's end, under the server's lock.
 void zovserver_reader_done(std::atomic<bool> &done);
+// Requests read and not yet freed (their contexts wait for the main
+// thread's low-priority queue).
+long zovserver_livecontexts();

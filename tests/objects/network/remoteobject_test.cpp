@@ -3,7 +3,10 @@
 // the test thread serves the request.
 #include "objects/network/remoteobject.h"
 
+#include "core/sched/qelem.h"
+#include "core/sched/sched_testing.h"
 #include "objects/network/remote_frame.h"
+#include "objects/network/zovserver.h"
 
 #include "objects/network/network_class.h"
 #include "objects/network/connection_classes.h"
@@ -26,6 +29,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -150,9 +154,23 @@ protected:
         }));
     }
 
+    // What the served requests left queued (their contexts' freeing).
+    void TearDown() override
+    {
+        EXPECT_TRUE(wait_until([] {
+            sched_testing_pump();
+            return zovserver_livecontexts() == 0;
+        }));
+    }
+
     static const char *socket() { return zovserver_getremoteurl(getpid())->s_name; }
 
-    static t_object *new_thing() { return remote_object_new_typed(socket(), gensym("nobox"), gensym("remotetestthing"), 0, nullptr); }
+    static t_object *new_thing()
+    {
+        return remote_object_new_typed(socket(), gensym("nobox"), gensym("remotetestthing"), 0, nullptr);
+    }
+
+    sched_driver driver_;
 };
 
 TEST_F(RemoteObjectTest, the_socket_is_named_after_the_process)
@@ -301,6 +319,39 @@ TEST_F(RemoteObjectTest, calls_to_a_missing_server_fail)
     EXPECT_EQ(remote_object_attr_getvalueof(unbound, gensym("value"), &count, &values), -1);
     EXPECT_EQ(count, 0);
     object_free(unbound);
+}
+
+// A request with flag bit 0 waits while the main thread waits for a reply
+// of its own; requests without it are served meanwhile.
+TEST_F(RemoteObjectTest, flagged_requests_wait_for_the_main_threads_own_call)
+{
+    t_object *x = new_thing();
+    ASSERT_NE(x, nullptr);
+    std::atomic<long> flagged{-1};
+    std::thread caller([&] {
+        t_atom rv;
+        remote_object_method_typed_flags(x, gensym("add"), 0, nullptr, &rv, 1, 0, nullptr);
+        flagged.store(atom_getlong(&rv));
+    });
+    // Pending once the server's queue element is set.
+    ASSERT_TRUE(wait_until([] {
+        qelem_lock();
+        const long queued = qelem_countqueue(8);
+        qelem_unlock();
+        return queued > 0;
+    }));
+    t_atom args[] = {L(4)};
+    t_atom rv;
+    EXPECT_EQ(remote_object_method_typed(x, gensym("add"), 1, args, &rv), 0);
+    EXPECT_EQ(atom_getlong(&rv), 4);
+    EXPECT_EQ(flagged.load(), -1);
+    // The main thread's queue serves it.
+    ASSERT_TRUE(wait_until([&] {
+        sched_testing_pump();
+        return flagged.load() == 0;
+    }));
+    caller.join();
+    object_free(x);
 }
 
 // A request the server does not know: it hangs up instead of leaving the
