@@ -1,8 +1,11 @@
 #include "app/zov_object.h"
 
+#include "core/sched/sched_testing.h"
 #include "objects/network/remote_frame.h"
 #include "patcher/jpatcher.h"
 #include "support/kernel_fixture.h"
+#include "support/net_helpers.h"
+#include "support/sched_driver.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -11,6 +14,7 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/sysprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,27 @@ TEST(zov_object_test, quit_and_debugipc_reach_the_program_and_the_remote_trace)
         object_method_typed(app, gensym("debugipc"), 1, &a, nullptr);
         EXPECT_EQ(zovremote_getdebugipc(), on);
     }
+}
+
+TEST(zov_object_test, quits_through_the_queue_once_the_watched_process_ends)
+{
+    zov_test::kernel_init();
+    m_obj_init();
+    zov_test::sched_driver driver;
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    zov_setquithandler(count_quit);
+    const int before = s_quits;
+    const int32_t pid = sysprocess_launch("/bin/sleep", "0.2");
+    ASSERT_GT(pid, 0);
+    t_atom a;
+    atom_setlong(&a, pid);
+    object_method_typed(app, gensym("quitonprocessclose"), 1, &a, nullptr);
+    EXPECT_EQ(s_quits, before);
+    EXPECT_TRUE(zov_test::wait_until([&] {
+        sched_testing_pump();
+        return s_quits == before + 1;
+    }));
+    zov_setquithandler(nullptr);
 }
 
 }

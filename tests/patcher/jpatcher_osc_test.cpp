@@ -13,6 +13,7 @@
 #include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/hashtab.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -78,6 +79,11 @@ t_object *app_stand_in()
     auto *x = reinterpret_cast<app_prefs *>(app);
     *x = app_prefs{x->ob, 0, gensym("127.0.0.1"), 30337, 0, 30338, 0, 1, gensym(""), 0, 1, 1};
     return app;
+}
+
+app_prefs *app_prefs_of(t_object *app)
+{
+    return reinterpret_cast<app_prefs *>(app);
 }
 
 void set(t_object *x, const char *name, t_atom a)
@@ -246,6 +252,39 @@ TEST_F(JpatcherOscTest, arguments_of_the_wrong_type_keep_the_stored_value)
     set(p_, "oscsendmode", S("on"));
     EXPECT_EQ(object_attr_getlong(p_, gensym("oscsendmode")), 3);
     EXPECT_NE(x_->p_oscsender, nullptr);
+}
+
+TEST_F(JpatcherOscTest, application_values_become_the_inspectors_defaults)
+{
+    set(app_, "oscsendudpport", L(4321));
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_attr_getvalueof(p_, gensym("oscsendudpport"), gensym("default"), &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getlong(av), 4321);
+    sysmem_freeptr(av);
+}
+
+TEST_F(JpatcherOscTest, the_oscquery_table_holds_the_parameter_object_while_enabled)
+{
+    hashtab *sources = hashtab_new(1049);
+    gensym("###OSCQuery_sources###")->s_thing = sources;
+    t_object *info = jpatcher_getparaminfo(p_);
+    auto *key = reinterpret_cast<t_symbol *>(info);
+    struct row {
+        long app;
+        long own;
+        bool listed;
+    };
+    const row rows[] = {{1, 0, true}, {1, 1, false}, {1, 0, true}, {0, 0, false}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.app) + " " + std::to_string(r.own));
+        app_prefs_of(app_)->queryenable = r.app;
+        set(p_, "oscqueryenable", L(r.own));
+        EXPECT_EQ(hashtab_hasentry(sources, key) != 0, r.listed);
+    }
+    gensym("###OSCQuery_sources###")->s_thing = nullptr;
+    hashtab_chuck(sources);
 }
 
 }
