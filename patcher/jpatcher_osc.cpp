@@ -529,6 +529,24 @@ void jpatcher_stopudpreceiver(t_object *patcher)
         unregister_receiver(x);
 }
 
+void jpatcher_osc_appendtodictionary(t_object *patcher, t_dictionary *d)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !d)
+        return;
+    for (const osc_attr &a : kAttrs) {
+        const char *field = reinterpret_cast<const char *>(x) + a.offset;
+        if (a.type() == _sym_symbol) {
+            t_symbol *s = *reinterpret_cast<t_symbol *const *>(field);
+            dictionary_appendsym(d, sym(a.name), s ? s : sym(""));
+        } else if (a.type() == _sym_char) {
+            dictionary_appendlong(d, sym(a.name), *field);
+        } else {
+            dictionary_appendlong(d, sym(a.name), *reinterpret_cast<const t_atom_long *>(field));
+        }
+    }
+}
+
 t_symbol *jpatcher_getoscprefix(t_object *patcher)
 {
     t_jpatcher *x = jpatcher_cast(patcher);

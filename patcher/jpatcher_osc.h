@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zov/class.h"
+#include "zov/dictionary.h"
 #include "zov/types.h"
 
 struct _jpatcher;
@@ -20,6 +21,10 @@ ZOV_API void jpatcher_stopudpreceiver(t_object *patcher);
 // The patcher's parameter-OSC object, made on first use; null when the
 // patcher does not hold its parameters.
 ZOV_API t_object *jpatcher_getparaminfo(t_object *patcher);
+
+// Writes the eleven stored settings (the patcher's own, not the
+// application's) under their names, for the patcher dictionary.
+ZOV_API void jpatcher_osc_appendtodictionary(t_object *patcher, t_dictionary *d);
 
 // The stored values, unresolved ("App Default" stays 0).
 ZOV_API t_symbol *jpatcher_getoscprefix(t_object *patcher);

@@ -13,6 +13,7 @@
 #include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/object.h"
 #include "zov/registration.h"
@@ -285,6 +286,33 @@ TEST_F(JpatcherOscTest, the_oscquery_table_holds_the_parameter_object_while_enab
     }
     gensym("###OSCQuery_sources###")->s_thing = nullptr;
     hashtab_chuck(sources);
+}
+
+TEST_F(JpatcherOscTest, the_dictionary_gets_the_patchers_own_settings)
+{
+    set(app_, "oscsendudpport", L(5555));
+    set(p_, "oscsendudpport", L(6666));
+    set(p_, "oscsendmode", L(2));
+    set(p_, "oscqueryenable", L(1));
+    t_dictionary *d = dictionary_new();
+    jpatcher_osc_appendtodictionary(p_, d);
+    struct row {
+        const char *key;
+        t_atom_long value;
+    };
+    const row rows[] = {{"oscsendmode", 2},       {"oscsendudpport", 6666}, {"oscreceivemode", 0},
+                        {"oscreceiveudpport", 30338}, {"oscqueryenable", 1},    {"oscprefixmode", 0},
+                        {"oscvaluemode", 0},      {"oscuseparamprefix", 0}, {"oscparamenableddefault", 0}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.key);
+        t_atom_long v = -1;
+        EXPECT_EQ(dictionary_getlong(d, gensym(r.key), &v), 0);
+        EXPECT_EQ(v, r.value);
+    }
+    t_symbol *addr = nullptr;
+    EXPECT_EQ(dictionary_getsym(d, gensym("oscsendudpaddr"), &addr), 0);
+    EXPECT_EQ(addr, gensym("127.0.0.1"));
+    object_free(d);
 }
 
 }
