@@ -3,6 +3,7 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_describe.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_osc.h"
 #include "patcher/jpatcher_obtrusive.h"
 
 #include "core/object/dispatch.h"
@@ -219,6 +220,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         read_osc_settings(x, nullptr);
     else
         read_osc_settings(x, settings_of(d));
+    jpatcher_osc_setup(x);
     x->p_boxes = linklist_new();
     x->p_lines = linklist_new();
     x->p_views = linklist_new();
@@ -337,7 +339,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
 
 void jpatcher_free(t_jpatcher *x)
 {
-    // 1-4: no OSC, workspace or passes yet.
+    // 1-4: no workspace or passes yet.
+    jpatcher_osc_free(x);
     x->p_tracing = 0;
     loadbang_deleteobject(&x->p_ob);
 
@@ -821,6 +824,7 @@ void jpatcher_initclass(void)
     add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");
     jpatcher_traversemethods_init(c);
     jpatcher_viewmethods_init(c);
+    jpatcher_init_oscattrs(c);
     register_class_registration_hook("jpatcher", jpatcher_register_snapshotlist);
     run_class_registration(c);
     class_register(_sym_nobox, c);

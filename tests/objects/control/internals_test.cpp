@@ -78,6 +78,8 @@ TEST_F(InternalsTest, registers_each_family_once_under_its_names)
         {"box", "int", nullptr},       {"box", "i", "int"},           {"box", "random", nullptr},
         {"box", "stripnote", nullptr}, {"box", "switch", nullptr},    {"box", "value", nullptr},
         {"box", "v", "value"},
+        {"box", "unpack", nullptr},
+        {"nobox", "udpsender", nullptr}, {"nobox", "udpreceiver", nullptr}, {"nobox", "udpdatagram", nullptr},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(std::string(r.name_space) + " " + r.name);
