@@ -1,4 +1,5 @@
 #include "core/path/xpcoll.h"
+#include "support/collective_writer.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using zov_test::read_all;
 using zov_test::temp_folder;
 
 struct item {
@@ -30,16 +32,6 @@ uint32_t code(const char *t)
 {
     return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
            uint32_t(uint8_t(t[3]));
-}
-
-std::string read_all(t_filehandle f)
-{
-    t_ptr_uint length = 0;
-    sysfile_geteof(f, &length);
-    std::string s(length, '\0');
-    sysfile_read(f, &length, s.data());
-    s.resize(length);
-    return s;
 }
 
 class XpcollOpen : public testing::Test {
