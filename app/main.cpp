@@ -17,6 +17,7 @@
 #include "zov/kernel.h"
 #include "zov/path.h"
 #include "zov/quittask.h"
+#include "zov/xpcoll.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -72,6 +73,8 @@ int main(int argc, char **argv)
     path_initprefs();
     path_copyexamples();
     path_tempfolder();
+    // After the format table: collectives need their type's sniffer.
+    xpcoll_init();
     boxcolor_init();
     fontinfo_init();
     zov_patcher_init();
@@ -99,6 +102,7 @@ int main(int argc, char **argv)
     // Quit: the scheduler closes, the quit tasks run, and the object system
     // lets go of its helpers while the kernel still runs.
     sched_close();
+    xpcoll_close();
     path_deletetempfiles();
     quittask_exec();
     path_saveprefpaths();

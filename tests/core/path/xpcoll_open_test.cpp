@@ -138,6 +138,17 @@ TEST_F(XpcollOpen, lookups_by_name_type_and_flags)
     EXPECT_EQ(type, text);
     EXPECT_EQ(xpcoll_gettype("absent", vol, nullptr, 0, &type), -1);
 
+    // The path calls that accept a volume id ask its collective.
+    EXPECT_EQ(path_exists(vol, "NOTES.txt"), 1);
+    EXPECT_EQ(path_exists(vol, "hidden.txt"), 0);
+    EXPECT_EQ(path_exists(9999, "notes.txt"), 0);
+    t_fileinfo info{};
+    info.creator = info.flags = 77;
+    EXPECT_EQ(path_extendedfileinfo("notes.txt", vol, &info, nullptr, 0, 0), 0);
+    EXPECT_EQ(info.type, text);
+    EXPECT_EQ(info.creator, 0u);
+    EXPECT_EQ(path_extendedfileinfo("notes.txt", vol, &info, &json, 1, 0), -1);
+
     t_filehandle f = nullptr;
     ASSERT_EQ(xpcoll_openfile(nullptr, vol, &f, PATH_READ_PERM), 0);
     EXPECT_EQ(read_all(f), "{main}") << "read in place, limited to the entry";
