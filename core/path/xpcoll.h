@@ -157,6 +157,9 @@ ZOV_API long xpcoll_writemachoextern(t_xpcoll *x, t_xpcentry *e, const char *low
 // Copies the entry's folder or bundle from its disk folder; -1 when absent.
 ZOV_API long xpcoll_copymachoextern(void *unused, t_xpcentry *e, short destination);
 ZOV_API short xpcoll_external_load(const char *name, short path, t_symbol *classname);
+// Whether an entry name may become a file name inside a folder (not
+// absolute, no ".." part); refused names are posted.
+ZOV_API bool xpcoll_safename(t_xpcoll *x, const char *name);
 // Creates the file of a relative name (made safe by the caller) in the
 // folder, making the folders on its way; 0 and the open handle.
 ZOV_API short xpcoll_createfile(const char *name, short folder, uint32_t type, t_filehandle *f);

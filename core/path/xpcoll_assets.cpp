@@ -88,6 +88,14 @@ void no_temppath(t_xpcoll *x)
 
 extern "C" {
 
+bool xpcoll_safename(t_xpcoll *x, const char *name)
+{
+    if (name && zip_name_is_safe(name))
+        return true;
+    error("%s: refusing the entry name %s", x->c_name->s_name, name ? name : "");
+    return false;
+}
+
 short xpcoll_createfile(const char *name, short folder, uint32_t type, t_filehandle *f)
 {
     std::string rest = name ? name : "";
@@ -107,10 +115,8 @@ short xpcoll_createfile(const char *name, short folder, uint32_t type, t_filehan
 
 short xpcoll_writeentryfile(t_xpcoll *x, t_xpcentry *e, const char *name, short folder, long setdate)
 {
-    if (!name || !zip_name_is_safe(name)) {
-        error("%s: refusing the entry name %s", x->c_name->s_name, name ? name : "");
+    if (!xpcoll_safename(x, name))
         return -1;
-    }
     t_filehandle in = nullptr, out = nullptr;
     if (xpcoll_openentry(x, e, &in))
         return -1;

@@ -122,10 +122,9 @@ long xpcoll_writemachoextern(t_xpcoll *x, t_xpcentry *e, const char *, const cha
         return -1;
     if (long err = probe(x, e))
         return err;
-    if (!zip_name_is_safe(name) || std::strchr(name, '/')) {
-        error("%s: refusing the entry name %s", x->c_name->s_name, name);
+    // The bundle is one folder of the destination.
+    if (!xpcoll_safename(x, name) || std::strchr(name, '/'))
         return -1;
-    }
     std::string base = base_of(name);
     if (xpcoll_entrynamed(x, (base + "/zipfile").c_str()))
         return xpcoll_unzipmachoextern(x, name, destination) ? 0 : -1;

@@ -222,6 +222,9 @@ void merge_entry(t_xpcoll *x, t_xpcentry *e, merge_context &m)
     for (const char *piece : {"/zipfile", "/plist", "/resfile", "/resource", "/executable"})
         if (name.find(piece) != std::string::npos)
             return;
+    // The name becomes a file name in the merge and backup folders.
+    if (!xpcoll_safename(x, name.c_str()))
+        return;
     t_filehandle f = nullptr;
     if (xpcoll_openentry(x, e, &f)) {
         error("xpcentry_merge: can't open entry %s\n", name.c_str());
@@ -259,6 +262,8 @@ void count(t_xpcoll *x)
 // collective's temporary folder meanwhile.
 void unpack_folders_into(t_xpcoll *x, short folder)
 {
+    if (!folder)
+        return; // the collective's own folder would be made in its place
     short own = x->c_temppath;
     x->c_temppath = folder;
     for (t_xpcentry *e : *x->c_entries) {

@@ -169,6 +169,7 @@ TEST_F(XpcollMerge, merging_writes_the_chosen_versions_and_backs_up_the_rest)
     open({{"replaced.txt", "TEXT", 0, "new", kDate},
           {"diskwins.txt", "TEXT", 0, "rejected", kDate},
           {"new.txt", "TEXT", 0, "fresh", kDate},
+          {"../outside.txt", "TEXT", 0, "escaped", kDate},
           {"Synth/executable", "iLaX", 0, "piece", kDate},
           {"main.zovpat", "JSON", XPCOLL_FLAG_MAIN, "{}", kDate}});
     xpcoll_initmerge(x, 0);
@@ -188,6 +189,7 @@ TEST_F(XpcollMerge, merging_writes_the_chosen_versions_and_backs_up_the_rest)
     EXPECT_EQ(tree[backup + "/diskwins.txt"], "rejected");
     EXPECT_EQ(tree["new.txt"], "fresh");
     EXPECT_EQ(tree.count("main.zovpat"), 0u);
+    EXPECT_FALSE(fs::exists(parent / "outside.txt")) << "a name leaving the folder is refused";
     EXPECT_EQ(tree.count("Synth"), 0u) << "pieces of externals are no files of their own";
     uint64_t date = 0;
     path_getfilemoddate("new.txt", project, &date);
