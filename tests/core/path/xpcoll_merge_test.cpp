@@ -8,6 +8,7 @@
 #include "support/log_files.h"
 #include "support/path_helpers.h"
 #include "support/search_path.h"
+#include "support/zip_writer.h"
 #include "zov/class.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -227,7 +228,11 @@ TEST_F(XpcollMerge, unfreezing_a_device)
     short project = zov_test::folder_id(parent / "project");
     path_setfilemoddate("conflict.txt", project, kDate - 60);
     zov_test::search_path_set({parent / "project"});
-    open({{"conflict.txt", "TEXT", 0, "coll", kDate}, {"extra.txt", "TEXT", 0, "extra", kDate}});
+    zov_test::zip_writer zip;
+    zip.add("media/clip.txt", "clip");
+    open({{"conflict.txt", "TEXT", 0, "coll", kDate},
+          {"extra.txt", "TEXT", 0, "extra", kDate},
+          {"media/zipfolder", "fold", 0, zip.bytes(), kDate}});
     auto *device = static_cast<fake_device *>(object_alloc(device_class()));
     device->unfreezing = 0;
     device->project = project;
@@ -250,6 +255,8 @@ TEST_F(XpcollMerge, unfreezing_a_device)
     }
     EXPECT_EQ(device->unfreezing, 2) << "the device is no longer marked as unfreezing";
     EXPECT_FALSE(fs::exists(parent / "project/extra.txt"));
+    EXPECT_EQ(zov_test::read_file(parent / "project/media/clip.txt"), "clip") << "folders are unpacked first";
+    EXPECT_NE(x->c_temppath, project) << "the project folder only stood in for the collective's own";
 
     xpcentry_setmergeaction(e, 2);
     EXPECT_EQ(xpcoll_unfreezedevice(x, nullptr, &device->ob), 0);
