@@ -4,6 +4,7 @@
 #include "core/path/xpcoll.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/zovcore_interface.h"
 #include "core/path/fileformat.h"
 #include "platform/zip/zip_archive.h"
 #include "zov/object.h"
@@ -175,10 +176,15 @@ void xpcoll_copyassets_folderentry(t_xpcoll *x, t_xpcentry *e, const char *folde
         no_temppath(x);
         return;
     }
-    short destination = x->c_temppath;
-    if (e->e_type == TYPE_PACKAGE && path_createfolder(x->c_temppath, "packages", &destination))
+    if (e->e_type != TYPE_PACKAGE) {
+        xpcoll_unzipfolder(x, foldername, x->c_temppath);
         return;
-    xpcoll_unzipfolder(x, foldername, destination);
+    }
+    short packages = 0, package = 0, support = 0;
+    if (path_createfolder(x->c_temppath, "packages", &packages) || !xpcoll_unzipfolder(x, foldername, packages))
+        return;
+    if (path_getpath(packages, foldername, &package) == 0 && path_getpath(package, "support", &support) == 0)
+        zovcore_packages_handlesupportfolder(support);
 }
 
 void xpcoll_copyassets(t_xpcoll *x)

@@ -2,6 +2,7 @@
 #include "support/collective_writer.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
+#include "support/forwarding_core_interface.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/path_helpers.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +154,26 @@ TEST_F(XpcollAssets, a_collective_without_support_files_makes_no_folder)
     t_xpcoll *x = open({{"a.txt", "TEXT", 0, "a"}});
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->c_temppath, 0);
+    xpcoll_free(x);
+}
+
+// The package handling hears of the "support" folder of each package.
+struct support_folders : zov_test::forwarding_core_interface {
+    std::vector<std::string> seen;
+    void packages_handlesupportfolder(short path) override { seen.push_back(posix_of(path)); }
+};
+
+TEST_F(XpcollAssets, a_package_lands_in_packages_and_its_support_folder_is_handed_on)
+{
+    support_folders handler;
+    t_xpcoll *x = open({
+        {"withsupport/zipfolder", "pkg@", 0, zipped({{"withsupport/support/lib.txt", "lib"}})},
+        {"plainpkg/zipfolder", "pkg@", 0, zipped({{"plainpkg/readme.txt", "readme"}})},
+    });
+    ASSERT_NE(x, nullptr);
+    std::string root = posix_of(xpcoll_gettemppath_forinstance(x));
+    EXPECT_EQ(handler.seen, std::vector<std::string>{root + "/packages/withsupport/support"});
+    EXPECT_EQ(zov_test::read_file(root + "/packages/plainpkg/readme.txt"), "readme");
     xpcoll_free(x);
 }
 
