@@ -17,7 +17,10 @@
 #include "zov/kernel.h"
 #include "zov/path.h"
 #include "zov/quittask.h"
+#include "zov/sched.h"
 #include "zov/xpcoll.h"
+#include "core/path/xpcoll.h"
+#include "core/object/dispatch.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -44,6 +47,12 @@ double quit_after(int argc, char **argv)
         ++i;
     }
     return ms;
+}
+
+// A standalone's own collective opens once start-up is done.
+void open_standalone(void *, t_symbol *, long, t_atom *)
+{
+    single_checkappforfiles();
 }
 
 } // namespace
@@ -75,6 +84,9 @@ int main(int argc, char **argv)
     path_tempfolder();
     // After the format table: collectives need their type's sniffer.
     xpcoll_init();
+    single_open();
+    if ((zov_target_flags_get() & ZOV_TARGET_RTAPP) && single_check())
+        defer_low(nullptr, fn_cast<method>(open_standalone), nullptr, 0, nullptr);
     boxcolor_init();
     fontinfo_init();
     zov_patcher_init();

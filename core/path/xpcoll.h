@@ -114,8 +114,14 @@ ZOV_API t_symbol *xpcoll_lowername(const char *name);
 ZOV_API t_xpcoll *xpcoll_firstmatching(bool (*test)(t_xpcoll *x, void *arg), void *arg);
 // The first open collective with an entry of that lower-case name.
 ZOV_API t_xpcoll *xpcoll_findname(t_symbol *lowername);
-// Whether the application runs as a standalone around its collective.
+// Whether the application runs as a standalone around its collective:
+// decided on the first call.
 ZOV_API long xpcoll_isstandalone(void);
+ZOV_API long single_check(void);
+// At start-up: records whether the standalone collective is present, and
+// (later, on the low-priority queue) opens and loads it for good.
+ZOV_API void single_open(void);
+ZOV_API void single_checkappforfiles(void);
 // The collective a patcher being loaded came from, searched for the name
 // and, when it lacks a wanted suffix, its completions; 0 when found, 1
 // otherwise (a low-priority entry counts as not found).

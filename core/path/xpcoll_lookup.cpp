@@ -101,13 +101,6 @@ short xpcoll_event_locatefile_collectiveload(char *name, short *path, uint32_t *
     return found ? 0 : 1;
 }
 
-// Hook: the standalone test lives with the application start-up; until it
-// is wired in, the engine never runs as a standalone.
-long xpcoll_isstandalone(void)
-{
-    return 0;
-}
-
 t_xpcentry *xpcoll_getnamedentry(t_xpcoll *x, t_symbol *name)
 {
     return match(x, name && *name->s_name ? xpcoll_lowername(name->s_name) : nullptr, 0);
