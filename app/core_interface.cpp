@@ -2,6 +2,7 @@
 
 #include "core/object/logging_support.h"
 #include "core/object/zovcore_forwarding.h"
+#include "core/path/xpcoll.h"
 #include "patcher/jpatcher_obtrusive.h"
 #include "ui/console/object_poststring.h"
 #include "zov/jbox.h"
@@ -33,6 +34,8 @@ t_object *patcher_of(t_object *x)
 class application_core_interface final : public zovcore_forwarding_interface {
 public:
     using zovcore_forwarding_interface::zovcore_forwarding_interface;
+
+    long single_check() override { return ::single_check(); }
 
     void object_poststring(t_object *x, long kind, long flags, const char *text) override
     {

@@ -21,6 +21,10 @@
 #include "zov/path.h"
 #include "zov/quittask.h"
 #include "zov/remote.h"
+#include "zov/sched.h"
+#include "zov/xpcoll.h"
+#include "core/path/xpcoll.h"
+#include "core/object/dispatch.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -80,6 +84,12 @@ void quit_loop()
         s_loop->quit();
 }
 
+// A standalone's own collective opens once start-up is done.
+void open_standalone(void *, t_symbol *, long, t_atom *)
+{
+    single_checkappforfiles();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,6 +122,11 @@ int main(int argc, char **argv)
     path_initprefs();
     path_copyexamples();
     path_tempfolder();
+    // After the format table: collectives need their type's sniffer.
+    xpcoll_init();
+    single_open();
+    if ((zov_target_flags_get() & ZOV_TARGET_RTAPP) && single_check())
+        defer_low(nullptr, fn_cast<method>(open_standalone), nullptr, 0, nullptr);
     boxcolor_init();
     fontinfo_init();
     zov_patcher_init();
@@ -143,6 +158,7 @@ int main(int argc, char **argv)
     // Quit: the scheduler closes, the quit tasks run, and the object system
     // lets go of its helpers while the kernel still runs.
     sched_close();
+    xpcoll_close();
     path_deletetempfiles();
     quittask_exec();
     path_saveprefpaths();

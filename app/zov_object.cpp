@@ -2,6 +2,7 @@
 
 #include "core/object/dispatch.h"
 #include "core/object/message_debug.h"
+#include "core/object/xpcoll_interface.h"
 #include "core/path/fileformat.h"
 #include "core/path/locatefile.h"
 #include "patcher/fontmap.h"
@@ -21,6 +22,7 @@
 #include "objects/network/remote_frame.h"
 
 #include <cstddef>
+#include "zov/xpcoll.h"
 
 namespace {
 
@@ -269,6 +271,19 @@ void zov_dumpkinds(t_object *)
     filekind_dump();
 }
 
+void zov_dumpxpcolls(t_object *, long on)
+{
+    xpcoll_setdebug(on);
+}
+
+// Application options; the only one so far is read by a standalone's
+// collective when it hands its patchers on.
+void zov_setoption(t_object *, t_symbol *option, long on)
+{
+    if (option == gensym("cantclosetoplevelpatchers"))
+        g_cantclosetoplevelpatchers = on;
+}
+
 void zov_useslowbutcompletesearching(t_object *, long on)
 {
     locatefile_setslowbutcomplete(on);
@@ -287,6 +302,8 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_definekind), "definekind", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_formats), "formats", 0);
     class_addmethod(c, fn_cast<method>(zov_dumpkinds), "dumpkinds", 0);
+    class_addmethod(c, fn_cast<method>(zov_dumpxpcolls), "dumpxpcolls", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(zov_setoption), "setoption", ATOM_SYMBOL, ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_useslowbutcompletesearching), "useslowbutcompletesearching", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_showdoc), "showdoc", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_fontmap), "fontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);

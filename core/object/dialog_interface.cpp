@@ -51,4 +51,11 @@ long interface_wind_advise_explain(t_object *wind, const char *message, const ch
     return table()->wind_advise_explain(wind, message, explanation, button1, button2, button3);
 }
 
+// No dialog can be shown without a window system: the caller's default
+// stands for the user's answer.
+long zovpatcher_jdialog_showtext(const char *, const char *, const char *, long defaultanswer)
+{
+    return defaultanswer;
+}
+
 }

@@ -2,6 +2,7 @@
 
 #include "core/object/dispatch.h"
 #include "core/object/legacy_class.h"
+#include "core/object/xpcoll_interface.h"
 #include "core/object/zov_core_init.h"
 #include "core/object/zovcore_interface.h"
 #include "core/object/zovpatcher_interface.h"
@@ -234,10 +235,10 @@ int compare_versions(const version3 &a, const version3 &b)
     return 0;
 }
 
-// No collective can be open before the collective service exists.
-short collective_extload(const char *, t_symbol *, short)
+// An external stored in an open collective: the path is its volume id.
+short collective_extload(const char *filename, t_symbol *classname, short path)
 {
-    return -1;
+    return path > 0 ? interface_xpcoll_extload(filename, classname, path) : -1;
 }
 
 void refloader_qfn_thunk(void *x)

@@ -2,9 +2,11 @@
 // path name and back, and the folder questions asked by id.
 #include "core/path/pathobject.h"
 
+#include "core/object/xpcoll_interface.h"
 #include "core/path/path_folders.h"
 #include "platform/files/files.h"
 #include "zov/charset.h"
+#include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <cstdio>
@@ -115,8 +117,10 @@ short path_getpath(short path, const char *name, short *outpath)
 
 short path_exists(short path, const char *name)
 {
-    if (path > 0)
-        return 0; // no collective is open yet
+    if (path > 0) {
+        t_xpcoll *x = interface_xpcoll_fromvolid(path);
+        return x && interface_xpcoll_getnamedentry(x, gensym(name ? name : "")) ? 1 : 0;
+    }
     t_pathobject folder;
     t_fileref r;
     return path_indexlookup(path, &folder) && pathobject_getfileref_name_doit(&folder, &r, name, kFollowAliases) == 0;
@@ -182,7 +186,7 @@ short path_extendedfileinfo(const char *name, short path, t_fileinfo *info, cons
     if (path > 0) {
         info->creator = 0;
         info->flags = 0;
-        return -1; // no collective is open yet
+        return interface_xpcoll_gettype(name, path, typelist, numtypes, &info->type) ? -1 : 0;
     }
     t_pathobject folder;
     if (!path_indexlookup(path, &folder))

@@ -46,6 +46,7 @@ void define_classes()
         if (c) {
             class_addmethod(c, fn_cast<method>(coll_fopen), "fopen", ATOM_PRIVATE, 0);
             class_addmethod(c, fn_cast<method>(coll_fclose), "fclose", ATOM_PRIVATE, 0);
+            xpcoll_addmergemethods(c);
         }
         s_coll_class = c;
     });
@@ -109,9 +110,11 @@ t_xpcoll *xpcoll_new(t_symbol *name, short path, t_filehandle f, bool volume)
     x->c_temppath = 0;
     x->c_tempcache = nullptr;
     x->c_writeerr = 0;
-    std::lock_guard<std::mutex> hold(s_lock);
-    x->c_volid = volume ? take_volume() : 0;
-    s_open.push_back(x);
+    {
+        std::lock_guard<std::mutex> hold(s_lock);
+        x->c_volid = volume ? take_volume() : 0;
+        s_open.push_back(x);
+    }
     return x;
 }
 
@@ -133,8 +136,11 @@ void xpcoll_init(void)
 {
     define_classes();
     zovzlib_initclass();
-    std::lock_guard<std::mutex> hold(s_lock);
-    s_nextvol = FIRST_VOLUME;
+    {
+        std::lock_guard<std::mutex> hold(s_lock);
+        s_nextvol = FIRST_VOLUME;
+    }
+    xpcoll_createtempfolder();
 }
 
 void xpcoll_close(void) {}
@@ -157,6 +163,7 @@ void xpcoll_free(t_xpcoll *x)
     if (x->c_closeclock)
         object_free(x->c_closeclock);
     x->c_closeclock = nullptr;
+    xpcoll_deletetempfolder(x);
     if (x->c_file) {
         t_filehandle f = x->c_file;
         x->c_file = nullptr;
@@ -237,7 +244,7 @@ short xpcoll_getpath(t_xpcoll *x)
 
 short xpcoll_gettemppath_forinstance(t_xpcoll *x)
 {
-    return x ? x->c_temppath : 0;
+    return x ? xpcoll_temppath_forinstance(x) : 0;
 }
 
 short xpcoll_sourcetype(const char *, short vol)

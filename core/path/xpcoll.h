@@ -114,8 +114,14 @@ ZOV_API t_symbol *xpcoll_lowername(const char *name);
 ZOV_API t_xpcoll *xpcoll_firstmatching(bool (*test)(t_xpcoll *x, void *arg), void *arg);
 // The first open collective with an entry of that lower-case name.
 ZOV_API t_xpcoll *xpcoll_findname(t_symbol *lowername);
-// Whether the application runs as a standalone around its collective.
+// Whether the application runs as a standalone around its collective:
+// decided on the first call.
 ZOV_API long xpcoll_isstandalone(void);
+ZOV_API long single_check(void);
+// At start-up: records whether the standalone collective is present, and
+// (later, on the low-priority queue) opens and loads it for good.
+ZOV_API void single_open(void);
+ZOV_API void single_checkappforfiles(void);
 // The collective a patcher being loaded came from, searched for the name
 // and, when it lacks a wanted suffix, its completions; 0 when found, 1
 // otherwise (a low-priority entry counts as not found).
@@ -123,5 +129,74 @@ ZOV_API short xpcoll_event_locatefile_collectiveload(char *name, short *path, ui
                                                      short count);
 // Arms the delayed release of a collective held in memory.
 ZOV_API void xpcoll_setcloseclock(t_xpcoll *x);
+
+// Temporary folders: "zvt" in the application's temporary folder, made at
+// start-up, holds one folder per open collective and the rebuilt externals.
+ZOV_API void xpcoll_createtempfolder(void);
+ZOV_API short xpcoll_zvtpath(void);
+// The collective's own folder in "zvt", made on first need (most
+// collectives never need one, and each folder takes a path id); 0 when it
+// cannot be made.
+ZOV_API short xpcoll_temppath_forinstance(t_xpcoll *x);
+// Frees the cache and deletes the folder with everything in it.
+ZOV_API void xpcoll_deletetempfolder(t_xpcoll *x);
+ZOV_API void xpcoll_buildpathcache_addfolder(t_xpcoll *x, short path);
+// A new cache of the temporary folder and all its subfolders.
+ZOV_API void xpcoll_rebuildtempcache(t_xpcoll *x);
+// 0 when the temporary-folder cache knows the name: its folder, type and,
+// when foundname is given (2,048 bytes), the name as found.
+ZOV_API short xpcoll_tempcache_locate(t_xpcoll *x, const char *name, short *path, uint32_t *type,
+                                      const uint32_t *types, short count, char *foundname);
+
+// Support files: extracted and unpacked at open into the temporary folder.
+ZOV_API void xpcoll_copyassets(t_xpcoll *x);
+ZOV_API long xpcoll_extracttotempfolder(t_xpcoll *x, t_xpcentry *e);
+ZOV_API void xpcoll_copyassets_folderentry(t_xpcoll *x, t_xpcentry *e, const char *foldername);
+// 1 when the "%s/zipfolder" entry was unpacked into the destination.
+ZOV_API long xpcoll_unzipfolder(t_xpcoll *x, const char *foldername, short destination);
+// 1 when the external's "%s/zipfile" entry was unpacked into the destination.
+ZOV_API long xpcoll_unzipmachoextern(t_xpcoll *x, const char *name, short destination);
+// Rebuilds the bundle of an external entry in the destination; 0, the
+// entry's open error, or -1.
+ZOV_API long xpcoll_writemachoextern(t_xpcoll *x, t_xpcentry *e, const char *lowername, const char *name,
+                                     short destination, long setdate);
+// Copies the entry's folder or bundle from its disk folder; -1 when absent.
+ZOV_API long xpcoll_copymachoextern(void *unused, t_xpcentry *e, short destination);
+ZOV_API short xpcoll_external_load(const char *name, short path, t_symbol *classname);
+// Whether an entry name may become a file name inside a folder (not
+// absolute, no ".." part); refused names are posted.
+ZOV_API bool xpcoll_safename(t_xpcoll *x, const char *name);
+// Creates the file of a relative name (made safe by the caller) in the
+// folder, making the folders on its way; 0 and the open handle.
+ZOV_API short xpcoll_createfile(const char *name, short folder, uint32_t type, t_filehandle *f);
+// Writes the entry's bytes into a new file of that name in the folder (its
+// date set when setdate and the entry has one); 0 or an error.
+ZOV_API short xpcoll_writeentryfile(t_xpcoll *x, t_xpcentry *e, const char *name, short folder, long setdate);
+// Merging into folders and unfreezing devices.
+ZOV_API long xpcentry_mergeaction(t_xpcentry *e);
+// Also marks the collective for recounting.
+ZOV_API void xpcentry_setmergeaction(t_xpcentry *e, long action);
+ZOV_API long xpcentry_isconflict(t_xpcentry *e);
+ZOV_API long xpcentry_islowpriority(t_xpcentry *e);
+// counts[0] conflicts, counts[1] unresolved ones.
+ZOV_API void xpcentry_countconflicts(t_xpcentry *e, long *counts);
+// counter[0] the action looked for, counter[1] the count.
+ZOV_API void xpcentry_countmergeaction(t_xpcentry *e, long *counter);
+// 2 x (a low-priority entry is missing on disk) + (one exists).
+ZOV_API long xpcoll_initmerge(t_xpcoll *x, long flags);
+ZOV_API long xpcoll_numconflicts(t_xpcoll *x);
+ZOV_API long xpcoll_numunresolvedconflicts(t_xpcoll *x);
+ZOV_API long xpcoll_nummergeaction(t_xpcoll *x, long action);
+ZOV_API long xpcoll_nummergeactionusedisk(t_xpcoll *x);
+ZOV_API long xpcoll_nummergeactionusecollective(t_xpcoll *x);
+ZOV_API long xpcoll_haslowpriority(t_xpcoll *x);
+ZOV_API void xpcoll_renameentry(t_xpcoll *x, t_symbol *oldname, t_symbol *newname);
+ZOV_API long xpcoll_getentryflags(t_xpcoll *x, t_symbol *name);
+ZOV_API void xpcoll_setentryflags(t_xpcoll *x, t_symbol *name, long flags);
+ZOV_API long xpcoll_merge(t_xpcoll *x, t_object *patcher, short parent, t_symbol *foldername, long flags);
+ZOV_API void xpcoll_addmergemethods(t_class *c);
+
+// The entry of that name, any type, lower-cased first.
+ZOV_API t_xpcentry *xpcoll_entrynamed(t_xpcoll *x, const char *name);
 
 }

@@ -101,13 +101,6 @@ short xpcoll_event_locatefile_collectiveload(char *name, short *path, uint32_t *
     return found ? 0 : 1;
 }
 
-// Hook: the standalone test lives with the application start-up; until it
-// is wired in, the engine never runs as a standalone.
-long xpcoll_isstandalone(void)
-{
-    return 0;
-}
-
 t_xpcentry *xpcoll_getnamedentry(t_xpcoll *x, t_symbol *name)
 {
     return match(x, name && *name->s_name ? xpcoll_lowername(name->s_name) : nullptr, 0);
@@ -116,7 +109,17 @@ t_xpcentry *xpcoll_getnamedentry(t_xpcoll *x, t_symbol *name)
 t_xpcoll *xpcoll_findname(t_symbol *lowername)
 {
     return xpcoll_firstmatching(
-        [](t_xpcoll *c, void *name) { return match(c, static_cast<t_symbol *>(name), 0) != nullptr; }, lowername);
+        [](t_xpcoll *c, void *name) {
+            auto *k = static_cast<t_symbol *>(name);
+            return match(c, k, 0) != nullptr ||
+                   (k && xpcoll_tempcache_locate(c, k->s_name, nullptr, nullptr, nullptr, 0, nullptr) == 0);
+        },
+        lowername);
+}
+
+t_xpcentry *xpcoll_entrynamed(t_xpcoll *x, const char *name)
+{
+    return match(x, key(name), 0);
 }
 
 short xpcoll_filesearch(char *name, short vol, short *path, uint32_t *type, const uint32_t *types, short count,
@@ -126,6 +129,11 @@ short xpcoll_filesearch(char *name, short vol, short *path, uint32_t *type, cons
     t_xpcoll *x = vol ? xpcoll_fromvolid(vol) : (k ? xpcoll_findname(k) : nullptr);
     if (!x || !x->c_volid)
         return -1;
+    if (xpcoll_tempcache_locate(x, name, path, type, nullptr, 0, nullptr) == 0) {
+        if (lowpriority)
+            *lowpriority = 0;
+        return 0;
+    }
     t_xpcentry *e = match(x, k, 0);
     if (!e || !wanted(e->e_type, types, count))
         return -1;
@@ -146,6 +154,8 @@ short xpcoll_gettype(const char *name, short vol, const uint32_t *types, short c
     t_symbol *k = key(name);
     if (!x || !k)
         return -1;
+    if (xpcoll_tempcache_locate(x, name, nullptr, type, nullptr, 0, nullptr) == 0)
+        return 0;
     t_xpcentry *e = match(x, k, 0);
     if (!e || !wanted(e->e_type, types, count))
         return -1;
@@ -199,14 +209,18 @@ long xpcoll_openfile(const char *name, short vol, t_filehandle *f, short perm)
             return -1;
         return path_opensysfile(found, path, f, perm);
     }
+    char found[MAX_PATH_CHARS];
+    short folder = 0;
+    if (xpcoll_tempcache_locate(x, name, &folder, nullptr, nullptr, 0, found) == 0) {
+        long err = path_opensysfile(found, folder, f, perm);
+        if (!err) {
+            xpcoll_reference(x);
+            sysfile_setobject(*f, &x->c_ob);
+        }
+        return err;
+    }
     t_xpcentry *e = match(x, key(name), 0);
     return e ? xpcoll_openentry(x, e, f) : -1;
-}
-
-// The external road through collectives is not built yet: none is found.
-short xpcoll_extload(const char *, t_symbol *, short)
-{
-    return -1;
 }
 
 }

@@ -105,6 +105,7 @@ t_xpcoll *xpcoll_open(const char *name, short path, uint32_t type, long load, lo
     }
     if (!read_directory(x, name, true))
         return nullptr;
+    xpcoll_copyassets(x);
     if (load)
         run_load(x, loadarg, loaddata);
     return x;
@@ -133,6 +134,7 @@ t_xpcoll *xpcoll_opensysfile(const char *name, uint32_t type, t_filehandle f, lo
             e->e_flags = XPCOLL_FLAG_LOAD;
         }
     }
+    xpcoll_copyassets(x);
     if (load)
         run_load(x, loadarg, loaddata);
     return x;
@@ -177,8 +179,10 @@ t_xpcoll *xpcoll_fromnameddata(t_handle h, long create, const char *name)
 
 long xpcoll_load(t_xpcoll *x, long loadarg, void *loaddata)
 {
-    if (x)
-        run_load(x, loadarg, loaddata);
+    if (!x)
+        return 0;
+    xpcoll_copyassets(x);
+    run_load(x, loadarg, loaddata);
     return 0;
 }
 

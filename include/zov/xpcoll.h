@@ -76,6 +76,9 @@ ZOV_API short xpcoll_gettype(const char *name, short vol, const uint32_t *types,
 ZOV_API long xpcoll_openfile(const char *name, short vol, t_filehandle *f, short perm);
 ZOV_API long xpcoll_openentry(t_xpcoll *x, t_xpcentry *e, t_filehandle *f);
 ZOV_API short xpcoll_extload(const char *name, t_symbol *classname, short vol);
+/* Writes the collective the device's top patcher came from back into the
+   device's project folder; 0, or -1 when unresolved conflicts stop it. */
+ZOV_API long xpcoll_unfreezedevice(t_xpcoll *x, t_object *patcher, t_object *device);
 
 #ifdef __cplusplus
 }

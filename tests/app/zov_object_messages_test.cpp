@@ -1,6 +1,7 @@
 #include "app/zov_object.h"
 
 #include "core/object/message_debug.h"
+#include "core/object/xpcoll_interface.h"
 #include "core/path/pathcache.h"
 #include "patcher/fontmap.h"
 #include "support/atom_builders.h"
@@ -313,6 +314,29 @@ TEST_F(zov_messages_test, traceenable_counts_the_tracing_patchers)
     EXPECT_EQ(g_zov_trace.load(), 1);
     send("traceenable", {L(0)});
     EXPECT_EQ(g_zov_trace.load(), 0);
+}
+
+
+TEST_F(zov_messages_test, collective_options_and_debug_output)
+{
+    struct row {
+        std::vector<t_atom> args;
+        long expected;
+    };
+    const row rows[] = {
+        {{S("cantclosetoplevelpatchers"), L(1)}, 1},
+        {{S("someotheroption"), L(0)}, 1},
+        {{S("cantclosetoplevelpatchers"), L(0)}, 0},
+    };
+    for (const row &r : rows) {
+        send("setoption", r.args);
+        EXPECT_EQ(g_cantclosetoplevelpatchers, r.expected);
+    }
+    zov_test::console_capture console;
+    send("dumpxpcolls", {L(1)});
+    send("dumpxpcolls", {L(0)});
+    for (const std::string &t : console.texts())
+        EXPECT_EQ(t.find("doesn't understand"), std::string::npos) << t;
 }
 
 }

@@ -1,4 +1,5 @@
 #include "core/path/xpcoll.h"
+#include "support/collective_writer.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using zov_test::read_all;
 using zov_test::temp_folder;
 
 struct item {
@@ -30,16 +32,6 @@ uint32_t code(const char *t)
 {
     return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
            uint32_t(uint8_t(t[3]));
-}
-
-std::string read_all(t_filehandle f)
-{
-    t_ptr_uint length = 0;
-    sysfile_geteof(f, &length);
-    std::string s(length, '\0');
-    sysfile_read(f, &length, s.data());
-    s.resize(length);
-    return s;
 }
 
 class XpcollOpen : public testing::Test {
@@ -145,6 +137,17 @@ TEST_F(XpcollOpen, lookups_by_name_type_and_flags)
     EXPECT_EQ(xpcoll_gettype("Notes.txt", vol, nullptr, 0, &type), 0);
     EXPECT_EQ(type, text);
     EXPECT_EQ(xpcoll_gettype("absent", vol, nullptr, 0, &type), -1);
+
+    // The path calls that accept a volume id ask its collective.
+    EXPECT_EQ(path_exists(vol, "NOTES.txt"), 1);
+    EXPECT_EQ(path_exists(vol, "hidden.txt"), 0);
+    EXPECT_EQ(path_exists(9999, "notes.txt"), 0);
+    t_fileinfo info{};
+    info.creator = info.flags = 77;
+    EXPECT_EQ(path_extendedfileinfo("notes.txt", vol, &info, nullptr, 0, 0), 0);
+    EXPECT_EQ(info.type, text);
+    EXPECT_EQ(info.creator, 0u);
+    EXPECT_EQ(path_extendedfileinfo("notes.txt", vol, &info, &json, 1, 0), -1);
 
     t_filehandle f = nullptr;
     ASSERT_EQ(xpcoll_openfile(nullptr, vol, &f, PATH_READ_PERM), 0);
