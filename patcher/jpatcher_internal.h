@@ -20,8 +20,15 @@ void jpatcher_table_store(hashtab *table, t_symbol *key, void *value);
 // The parent patcher as the `parentpatcher` attribute finds it.
 t_object *jpatcher_parent(t_jpatcher *x);
 
+// The load parent while it still exists, else null.
+t_object *jpatcher_loadparent(t_jpatcher *x);
+
 // Every patcher nested in the patcher's boxes, all levels down.
 void jpatcher_each_nested(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg);
+
+// Each patcher of the tree, every subpatcher after its own subpatchers,
+// the patcher itself last.
+void jpatcher_each_childrenfirst(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg);
 
 // Frees every cord whose source or destination is the box.
 void jpatcher_freelines_of_box(t_jpatcher *x, t_object *box);

@@ -1,6 +1,8 @@
-// Process-wide state of the patcher loader that the old-format readers share.
+// Process-wide state of the patcher loader that the old-format readers and
+// object creation share.
 #pragma once
 
+#include "zov/dictionary.h"
 #include "zov/types.h"
 
 extern "C" {
@@ -9,3 +11,10 @@ extern "C" {
 // an old binary file whose header marks it so): it is not shown as text.
 ZOV_API extern char g_zov_no_unlock;
 }
+
+// 1 when the file's first 256 bytes hold the quoted word patcher.
+bool loader_sniff_patcher(const char *name, short path);
+
+// The installed or known packages that object creation names in its hints
+// (not owned); null until the package service provides them.
+bool loader_serverpackages_set(t_dictionary *packages);

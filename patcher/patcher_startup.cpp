@@ -2,6 +2,7 @@
 // interface, and the editing controller every patcher makes.
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatchline.h"
+#include "patcher/loadbang_queue.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/zov_core_init.h"
@@ -138,6 +139,7 @@ void zov_patcher_internals_init(void)
 {
     zov_startup_step("jbogus_initclass", jbogus_initclass);
     zov_startup_step("pvar_initclass", pvar_initclass);
+    zov_startup_step("loadbang_initclass", loadbang_initclass);
 }
 
 }
