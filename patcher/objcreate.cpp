@@ -148,11 +148,6 @@ void post_package_hint_or_deprecation(t_object *box, t_symbol *name)
         object_error(box, "the last version containing %s is %s", name->s_name, version->s_name);
 }
 
-void *newload_anything(t_object *, t_symbol *s, long argc, t_atom *argv)
-{
-    return newload(s, argc, argv);
-}
-
 }
 
 bool loader_serverpackages_set(t_dictionary *packages)
@@ -313,7 +308,8 @@ void loader_initdeprecated(void)
 
 void qnew_register_zovpatcher(t_class *c)
 {
-    class_addmethod(c, fn_cast<method>(newload_anything), "anything", ATOM_VARARGS, 0);
+    // The receiver's typed methods are called as constructors, without it.
+    class_addmethod(c, fn_cast<method>(newload), "anything", ATOM_VARARGS, 0);
 }
 
 }

@@ -191,7 +191,8 @@ void jpatcher_closebang(t_object *patcher)
         return;
     t_symbol *closebang = sym("closebang");
     for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
-        if (t_object *o = jbox_getobject(b); o && zgetfn(o, closebang))
+        // A subpatcher in a box answers closebang too; it must not pass it on.
+        if (t_object *o = jbox_getobject(b); o && !jpatcher_cast(o) && zgetfn(o, closebang))
             object_method(o, closebang);
 }
 
