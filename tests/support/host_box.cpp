@@ -67,7 +67,10 @@ void host_box_free(host_box_record *x)
     if (x->hosted)
         object_free(x->hosted);
     x->hosted = nullptr;
+    // The box's port lists were the hosted object's, freed with it.
     x->box.b_firstin = nullptr;
+    x->box.b_ob.o_inlet = nullptr;
+    x->box.b_ob.o_outlet = nullptr;
     jbox_free(&x->box);
 }
 
