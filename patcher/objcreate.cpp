@@ -92,7 +92,7 @@ void *load_abstraction(const char *name, short path, uint32_t type, long argc, t
     long count = 0;
     argpad(argc, argv, &count, padded);
     void *result = lowload_type(name, path, type, count, padded, 0);
-    if (setclass && is_patcher(result))
+    if (setclass && is_patcher(result) && zgetfn(result, sym("setclass")))
         object_method(result, sym("setclass"));
     return result;
 }

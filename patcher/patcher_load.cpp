@@ -211,6 +211,18 @@ void end_outermost(bool began, void *patcher)
     send_loadbangs(patcher);
 }
 
+// The file's type as its folder reports it; 0 when it cannot tell.
+uint32_t type_of_file(const char *name, short path)
+{
+    uint32_t type = 0;
+    if (path_getzovfiletype(name, path, &type) == 0 && type)
+        return type;
+    t_fileinfo info = {};
+    if (path_fileinfo(name, path, &info) == 0 && info.type)
+        return info.type;
+    return fileformat_type(name, &type) ? type : 0;
+}
+
 void *load_argpad(const char *name, short path, uint32_t type, long argc, t_atom *argv, long openastext)
 {
     t_atom padded[10];
@@ -323,8 +335,8 @@ void *fileload_extended(const char *name, short path, uint32_t type, long argc, 
         return nullptr;
     char copy[kNameBytes];
     std::snprintf(copy, sizeof(copy), "%s", name);
-    if (!type && path_getzovfiletype(copy, path, &type) != 0)
-        type = 0;
+    if (!type)
+        type = type_of_file(copy, path);
     path_setdefault(path, 0);
     g_zov_no_unlock = path > 0 ? 1 : 0;
     fresh_recursion_list fresh;
@@ -335,8 +347,8 @@ void *fileload_extended(const char *name, short path, uint32_t type, long argc, 
 
 void *primload(const char *name, short path)
 {
-    uint32_t type = 0;
-    if (!name || path_getzovfiletype(name, path, &type) != 0)
+    uint32_t type = name ? type_of_file(name, path) : 0;
+    if (!type)
         return nullptr;
     path_setdefault(path, 0);
     t_atom av[10];
@@ -364,8 +376,8 @@ long startupfile(const char *name, short path, uint32_t type)
     t_symbol *slashes = sym("//");
     void *previous = slashes->s_thing;
     slashes->s_thing = sym("zov")->s_thing;
-    if (!type && path_getzovfiletype(name, path, &type) != 0)
-        type = 0;
+    if (!type)
+        type = type_of_file(name, path);
     path_setdefault(path, 0);
     t_atom av[10];
     crosshatch(av);

@@ -5,6 +5,7 @@
 #ifndef ZOV_LOADER_H
 #define ZOV_LOADER_H
 
+#include "zov/class.h"
 #include "zov/hashtab.h"
 #include "zov/types.h"
 
