@@ -49,6 +49,7 @@ recursion_list *s_recurselist = nullptr;
 hashtab *s_jsoncache = nullptr;
 char s_bulk_load_cache = 0;
 long s_disablesetoldreadatom = 0;
+long s_jsonparses = 0;
 
 constexpr size_t kSniffBytes = 256;
 constexpr size_t kNameBytes = 512;
@@ -243,6 +244,11 @@ void set_dictionary_sym(t_dictionary *d, const char *key, t_symbol *value)
     dictionary_appendsym(d, sym(key), value);
 }
 
+}
+
+long loader_jsonparses()
+{
+    return s_jsonparses;
 }
 
 bool loader_sniff_patcher(const char *name, short path)
@@ -558,6 +564,7 @@ void *jpatcher_load_frombuffer_namespace(const char *name, short path, const cha
     atom_setobj(&parsed, nullptr);
     parsed.a_type = ATOM_NONE;
     void *result = nullptr;
+    ++s_jsonparses;
     if (jsonreader_parse_len(reader, text, length, &parsed) != ERR_NONE || parsed.a_type != ATOM_OBJECT) {
         char why[1024] = {0};
         jsonreader_errorstring(reader, text, why);

@@ -1,0 +1,98 @@
+// A tree of patcher files loaded end to end on the deterministic scheduler:
+// abstractions, their arguments, the load-bang order, a delayed message,
+// the parse cache and a patcher that names itself.
+#include "zov/loader.h"
+
+#include "core/sched/sched_poll.h"
+#include "core/sched/sched_testing.h"
+#include "patcher/jpatcher.h"
+#include "patcher/loadbang_queue.h"
+#include "patcher/loader_globals.h"
+#include "support/console_capture.h"
+#include "support/kernel_fixture.h"
+#include "support/sched_driver.h"
+#include "support/timing_objects.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/jbox.h"
+#include "zov/object.h"
+#include "zov/path.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string folder_d()
+{
+    const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
+    return std::string(src ? src : ".") + "/tests/fixtures/load/D";
+}
+
+class patcher_load_e2e_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zov_test::kernel_init();
+        zov_patcher_init();
+        zov_patcher_internals_init();
+        zov_test::timing_classes_init();
+        char leaf[512];
+        ASSERT_EQ(path_frompathname(folder_d().c_str(), &path_, leaf), 0);
+        if (!class_findbyname(_sym_box, gensym("newobj")))
+            GTEST_SKIP() << "object boxes (\"newobj\") are not built yet: the fixtures' boxes cannot be made";
+    }
+
+    short path_ = 0;
+};
+
+std::vector<std::string> timed_posts(const zov_test::console_capture &console)
+{
+    std::vector<std::string> out;
+    for (const std::string &t : console.texts())
+        if (t.size() > 2 && t[1] == ' ')
+            out.push_back(t);
+    return out;
+}
+
+TEST_F(patcher_load_e2e_test, abstractions_bang_first_then_the_top_then_the_delay)
+{
+    zov_test::sched_driver driver;
+    zov_test::timing_set_base(driver.t0());
+    long parses = loader_jsonparses();
+    zov_test::console_capture console;
+    void *top = fileload("top.zovpat", path_);
+    ASSERT_NE(top, nullptr);
+    // habs.zovpat is used twice in one load and read once.
+    EXPECT_EQ(loader_jsonparses() - parses, 2);
+    EXPECT_EQ(timed_posts(console), (std::vector<std::string>{"y 0", "x 0", "a 0"}));
+    object_method(top, _sym_loadbang);
+    loadbang_dequeue();
+    ASSERT_TRUE(driver.advance(1000));
+    EXPECT_EQ(timed_posts(console), (std::vector<std::string>{"y 0", "x 0", "a 0", "b 100"}));
+    object_free(top);
+}
+
+TEST_F(patcher_load_e2e_test, a_patcher_naming_itself_is_refused_inside_and_still_loads)
+{
+    zov_test::console_capture console;
+    void *outer = fileload("selfy.zovpat", path_);
+    ASSERT_NE(outer, nullptr);
+    std::vector<std::string> texts = console.texts();
+    std::vector<std::string> expected = {
+        "patcher attempting to load itself: selfy.zovpat",
+        "perhaps you have mistakenly named a patcher file the same name as an object it contains. this is not "
+        "permitted.",
+        "selfy: No such object"};
+    ASSERT_GE(texts.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), expected);
+    EXPECT_EQ(g_loader_inlowload, 0);
+    object_free(outer);
+}
+
+}
