@@ -205,7 +205,7 @@ void *newload_internal(t_symbol *name, long argc, t_atom *argv, long setclass)
     // First attempt: with external priority only externals, else both.
     const type_list first(g_zov_externalpriority ? TYPELIST_EXTERNS : TYPELIST_EXTERNS | TYPELIST_ZOVFILES);
     if (usepath || locate(buf, original, &path, &type, first)) {
-        if (!isalias && !usepath && externs.has(type))
+        if (!isalias && externs.has(type))
             if (void *o = auxtable_checkname(buf, argc, argv))
                 return o;
         if (usepath) {
