@@ -4,6 +4,7 @@
 #include "patcher/jpatcher.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
@@ -24,6 +25,22 @@ struct host_box_record {
 
 t_class *s_host_class = nullptr;
 
+// "#1" to "#9" become the patcher's arguments, as in an object box.
+void substitute_arguments(t_object *patcher, long ac, t_atom *av)
+{
+    long n = 0;
+    t_atom *args = nullptr;
+    if (!patcher || object_attr_getvalueof(patcher, gensym("arguments"), &n, &args) != ERR_NONE)
+        return;
+    for (long i = 0; i < ac; ++i) {
+        const char *text = av[i].a_type == ATOM_SYMBOL ? atom_getsym(av + i)->s_name : "";
+        if (text[0] == '#' && text[1] >= '1' && text[1] <= '9' && !text[2] && text[1] - '0' < n)
+            av[i] = args[text[1] - '0'];
+    }
+    if (args)
+        sysmem_freeptr(args);
+}
+
 void *host_box_new(t_symbol *, long argc, t_atom *argv)
 {
     auto *x = static_cast<host_box_record *>(object_alloc(s_host_class));
@@ -42,6 +59,7 @@ void *host_box_new(t_symbol *, long argc, t_atom *argv)
     long ac = 0;
     t_atom *av = nullptr;
     atom_setparse(&ac, &av, text ? text : "");
+    substitute_arguments(x->box.b_patcher, ac, av);
     t_symbol *poundp = gensym("#P"), *poundb = gensym("#B");
     void *savedp = poundp->s_thing, *savedb = poundb->s_thing;
     poundp->s_thing = x->box.b_patcher;
@@ -95,7 +113,7 @@ void *pass_new(t_symbol *s, long argc, t_atom *argv)
 
 }
 
-t_jbox *host_box(t_object *patcher, const char *text)
+void host_box_init()
 {
     kernel_init();
     if (!s_host_class) {
@@ -105,6 +123,11 @@ t_jbox *host_box(t_object *patcher, const char *text)
         class_register(_sym_box, c);
         s_host_class = c;
     }
+}
+
+t_jbox *host_box(t_object *patcher, const char *text)
+{
+    host_box_init();
     t_dictionary *d = dictionary_new();
     dictionary_appendstring(d, gensym("text"), text);
     t_atom av[2];

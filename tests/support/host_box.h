@@ -10,9 +10,13 @@
 
 namespace zov_test {
 
+// Registers the box class "testhostbox", which saved boxes can name.
+void host_box_init();
+
 // A box in the patcher hosting the object made from the text: "p" makes a
 // subpatcher placed in the box; any other text goes to the new-object
-// receiver as a class name and its arguments. The box frees what it hosts.
+// receiver as a class name and its arguments, "#1" to "#9" replaced by the
+// patcher's arguments. The box frees what it hosts.
 t_jbox *host_box(t_object *patcher, const char *text);
 // The hosted object, or null.
 t_object *host_box_object(t_jbox *box);
