@@ -2,6 +2,7 @@
 
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
+#include "patcher/jpatcher_internal.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -74,7 +75,7 @@ void *host_box_new(t_symbol *, long argc, t_atom *argv)
     poundb->s_thing = static_cast<t_object *>(savedb);
     sysmem_freeptr(av);
     x->box.b_firstin = x->hosted;
-    if (x->issubpatcher && x->hosted)
+    if (x->hosted && jpatcher_cast(x->hosted))
         object_method(x->hosted, gensym("imbed"), x);
     jbox_ready(&x->box);
     return x;
@@ -82,6 +83,9 @@ void *host_box_new(t_symbol *, long argc, t_atom *argv)
 
 void host_box_free(host_box_record *x)
 {
+    // Cords go while the ports they plug into still exist.
+    if (t_jpatcher *p = jpatcher_cast(x->box.b_patcher))
+        jpatcher_freelines_of_box(p, &x->box.b_ob);
     if (x->hosted)
         object_free(x->hosted);
     x->hosted = nullptr;
