@@ -11,6 +11,7 @@
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/loader.h"
+#include "zov/msg_stack.h"
 #include "zov/nametab.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -74,8 +75,7 @@ void tracing_one(t_jpatcher *p, void *arg)
     } else if (!on) {
         if (p->p_tracing && object_valid(app) && zgetfn(app, sym("traceenable")))
             object_method(app, sym("traceenable"), nullptr);
-        if (auto *queue = static_cast<t_object *>(sym("##messagedebugqueue##")->s_thing);
-            object_valid(queue) && zgetfn(queue, sym("clear")))
+        if (t_object *queue = debugqueue_getinstance(); queue && object_valid(queue))
             object_method(queue, sym("clear"), p);
     }
     p->p_tracing = static_cast<char>(on);
