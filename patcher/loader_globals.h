@@ -22,3 +22,6 @@ bool loader_serverpackages_set(t_dictionary *packages);
 // JSON patcher documents parsed since start-up (cached ones are not parsed
 // again): for the load benchmark's stages and tests.
 long loader_jsonparses();
+
+// Sends the message when the object understands it ("vis", "front").
+void loader_send(void *o, const char *msg);

@@ -4,6 +4,7 @@
 
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/loader_globals.h"
 #include "parameters/param_hub.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -128,20 +129,20 @@ long openoriginal(t_jpatcher *x)
     if (!name)
         return -1;
     if (auto *loaded = static_cast<t_object *>(fileload(name->s_name, x->p_path)))
-        object_method(loaded, sym("vis"));
+        loader_send(loaded, "vis");
     return 0;
 }
 
 void openparent(t_jpatcher *x)
 {
     if (t_object *parent = jpatcher_parent(x))
-        object_method(parent, sym("vis"));
+        loader_send(parent, "vis");
 }
 
 void opentoppatcher(t_jpatcher *x)
 {
     if (t_object *top = jpatcher_gettoppatcher(&x->p_ob))
-        object_method(top, sym("vis"));
+        loader_send(top, "vis");
 }
 
 void embedproject(t_jpatcher *x, t_object *project)
@@ -165,7 +166,7 @@ void embedproject(t_jpatcher *x, t_object *project)
 void showproject(t_jpatcher *x)
 {
     if (x->p_project)
-        object_method(x->p_project, sym("vis"));
+        loader_send(x->p_project, "vis");
 }
 
 void *getproject(t_jpatcher *x)

@@ -246,6 +246,12 @@ void set_dictionary_sym(t_dictionary *d, const char *key, t_symbol *value)
 
 }
 
+void loader_send(void *o, const char *msg)
+{
+    if (o && zgetfn(o, sym(msg)))
+        object_method(o, sym(msg));
+}
+
 long loader_jsonparses()
 {
     return s_jsonparses;
@@ -391,8 +397,7 @@ long startupfile(const char *name, short path, uint32_t type)
     slashes->s_thing = static_cast<t_object *>(previous);
     if (!result)
         return 0;
-    if (zgetfn(result, sym("front")))
-        object_method(result, sym("front"));
+    loader_send(result, "front");
     return 1;
 }
 
@@ -425,7 +430,7 @@ void *nameload_unique_internal(const char *name, short path, uint32_t type, long
     if (unique)
         if (t_object *open = loader_findtoplevelwindow(name, path)) {
             if (visible)
-                object_method(open, sym("front"));
+                loader_send(open, "front");
             return open;
         }
     if (type == kJSON || type == kTEXT || type == kzSnp || type == kzovb) {
@@ -437,7 +442,7 @@ void *nameload_unique_internal(const char *name, short path, uint32_t type, long
             const char *dot = std::strrchr(name, '.');
             if (dot && strcasecmp(dot, ".zovhelp") == 0)
                 object_attr_setlong(result, sym("ishelpfile"), 1);
-            object_method(result, sym("vis"));
+            loader_send(result, "vis");
         }
         return result;
     }
@@ -468,14 +473,14 @@ void *stringload_unique(const char *name, long unique)
         return nullptr;
     if (unique)
         if (t_object *open = loader_findtoplevelwindow(found, path)) {
-            object_method(open, sym("vis"));
+            loader_send(open, "vis");
             return open;
         }
     t_atom av[10];
     crosshatch(av);
     void *result = fileload_extended(found, path, type, 10, av, nullptr);
     if (result)
-        object_method(result, sym("vis"));
+        loader_send(result, "vis");
     return result;
 }
 

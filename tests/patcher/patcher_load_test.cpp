@@ -10,6 +10,7 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "support/search_path.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -252,6 +253,50 @@ TEST_F(patcher_load_test, reference_pages_go_to_the_documentation_viewer)
     object_free(app);
     ASSERT_EQ(s_shown.size(), 1u);
     EXPECT_NE(s_shown[0].find("thing.zovref.xml"), std::string::npos);
+}
+
+TEST_F(patcher_load_test, name_driven_loads_find_the_file_on_the_search_path)
+{
+    write("found.zovpat", document_with_key_at(1));
+    write("words.txt", "hello there;\n");
+    zov_test::search_path_set({folder_.path()});
+    struct row {
+        const char *what;
+        void *(*load)(const char *);
+        const char *name;
+        bool loads;
+    };
+    const row rows[] = {
+        {"nameload", [](const char *n) { return nameload(n, 0, nullptr, 1); }, "found", true},
+        {"nameload", [](const char *n) { return nameload(n, 0, nullptr, 0); }, "absent", false},
+        {"stringload", [](const char *n) { return stringload(n); }, "found", true},
+        {"stringload", [](const char *n) { return stringload(n); }, "words.txt", false},
+    };
+    for (const row &r : rows) {
+        void *p = r.load(r.name);
+        EXPECT_EQ(p != nullptr, r.loads) << r.what << " " << r.name;
+        if (p) {
+            EXPECT_EQ(rec(p)->p_filename, gensym("found.zovpat"));
+            object_free(p);
+        }
+    }
+    zov_test::search_path_set({});
+}
+
+TEST_F(patcher_load_test, a_startup_file_binds_the_comment_receiver_only_while_it_loads)
+{
+    write("start.zovpat", document_with_key_at(1));
+    write("start.txt", "hello there;\n");
+    t_symbol *slashes = gensym("//");
+    t_object marker{};
+    slashes->s_thing = &marker;
+    EXPECT_EQ(startupfile("start.zovpat", path_, kJSON), 1);
+    // The start-up patcher stays open; the newest patcher made is it.
+    ASSERT_EQ(object_classname(g_zov_newest), gensym("jpatcher"));
+    object_free(g_zov_newest);
+    EXPECT_EQ(startupfile("start.txt", path_, kTEXT), 0);
+    EXPECT_EQ(slashes->s_thing, &marker);
+    slashes->s_thing = nullptr;
 }
 
 }
