@@ -1,7 +1,9 @@
 // The zov program: starts the kernel, runs the main loop until quit is
 // asked (SIGINT, SIGTERM or --quit-after MS), and shuts the kernel down.
+#include "app/core_interface.h"
 #include "app/main_loop.h"
 #include "audio/soundfile/jsoundfile.h"
+#include "ui/jed/jed.h"
 #include "patcher/fontmap.h"
 #include "patcher/localize.h"
 #include "core/object/zov_core_init.h"
@@ -10,6 +12,7 @@
 #include "app/zov_object.h"
 #include "patcher/jpatcher.h"
 #include "core/sched/sched_poll.h"
+#include "objects/control/internals.h"
 #include "zov/kernel.h"
 #include "zov/path.h"
 #include "zov/quittask.h"
@@ -59,6 +62,8 @@ int main(int argc, char **argv)
     sigaddset(&quitsignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &quitsignals, nullptr);
 
+    // Before the kernel starts, so its first rows take the console's path.
+    zov_core_interface_register();
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
     // Bound before the preference files run: their lines are messages to it.
     m_obj_init();
@@ -69,7 +74,9 @@ int main(int argc, char **argv)
     fontinfo_init();
     zov_patcher_init();
     zov_patcher_internals_init();
+    zov_internals_init();
     jsoundfile_initclass();
+    jed_initclass();
     fontmap_init();
     localize_init();
     path_buildcache();

@@ -1,6 +1,7 @@
 #include "app/zov_object.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/message_debug.h"
 #include "patcher/fontmap.h"
 #include "zov/atom.h"
 #include "zov/boxcolor.h"
@@ -9,6 +10,7 @@
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/path.h"
+#include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
@@ -64,9 +66,36 @@ void zov_removefilefromsearchpath(t_object *, t_symbol *pathname)
     path_removefile(pathname->s_name);
 }
 
+// No action paths are kept: their heading stands alone.
 void zov_paths(t_object *)
 {
+    post("-- startup paths:");
+    path_printnamed("zov-startup");
+    post("-- search paths:");
     path_printlist(path_searchlist);
+    post("-- help paths:");
+    path_printlist(path_helplist);
+    post("-- action paths:");
+    post("-- current default paths:");
+    path_printlist(path_defaultlist);
+}
+
+// Without a path only the help path name is cleared.
+void zov_sethelppath(t_object *, t_symbol *path)
+{
+    path_sethelppath(path && path->s_name[0] ? path : gensym("<none>"));
+}
+
+void zov_setactionpath(t_object *, t_symbol *) {}
+
+void zov_sendapppath(t_object *, t_symbol *receiver)
+{
+    path_sendapppath(receiver);
+}
+
+void zov_dumppathcache(t_object *)
+{
+    path_dumppathcache();
 }
 
 void zov_pathtest(t_object *, t_symbol *s)
@@ -78,6 +107,18 @@ void zov_pathtest(t_object *, t_symbol *s)
 void zov_notypeinfo(t_object *, long on)
 {
     s_notypeinfo = on != 0;
+}
+
+// "traceenable" flag (0 when missing): patchers switch their tracing on and
+// off through it, so the count is the number of patchers tracing; the
+// answer is 1 while any does.
+long zov_traceenable(t_object *, t_symbol *, long argc, t_atom *argv)
+{
+    const bool on = argc > 0 && argv && atom_getlong(argv) != 0;
+    long count = g_zov_trace.load();
+    count = on ? (count > 0 ? count : 0) + 1 : (count > 1 ? count - 1 : 0);
+    g_zov_trace.store(count);
+    return count > 0;
 }
 
 // Legacy box colours arrive as 8-bit components; the table keeps 16 bits.
@@ -115,10 +156,15 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_addfiletosearchpath), "addfiletosearchpath", ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_removefilefromsearchpath), "removefilefromsearchpath", ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_paths), "paths", 0);
+    class_addmethod(c, fn_cast<method>(zov_sethelppath), "sethelppath", ATOM_DEFAULT_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_setactionpath), "setactionpath", ATOM_DEFAULT_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_sendapppath), "sendapppath", ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_dumppathcache), "dumppathcache", 0);
     class_addmethod(c, fn_cast<method>(zov_pathtest), "pathtest", ATOM_DEFAULT_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_notypeinfo), "notypeinfo", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_boxcolor), "boxcolor", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_getboxcolor), "getboxcolor", ATOM_LONG, ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_traceenable), "traceenable", ATOM_VARARGS, 0);
 }
 
 }

@@ -2,11 +2,14 @@
 // lists of boxes, cords and views, and the small lifecycle messages.
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_obtrusive.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/patcher_query.h"
 #include "core/object/zovpatcher_interface.h"
 #include "core/sched/scheduler.h"
+#include "patcher/jpatcher_snapshot.h"
+#include "patcher/jpatcher_traverse.h"
 #include "patcher/loadbang_queue.h"
 #include "patcher/objectdefaults.h"
 #include "patcher/patcher_filename.h"
@@ -69,18 +72,6 @@ bool load_context_open()
 void set_rgba(t_jrgba *c, double r, double g, double b, double a)
 {
     *c = {r, g, b, a};
-}
-
-void jpatcher_redraw_pending(t_jpatcher *x)
-{
-    for (t_object *b = jpatcher_get_firstobject(&x->p_ob); b; b = jbox_get_nextobject(b)) {
-        auto *box = reinterpret_cast<t_jbox *>(b);
-        if (!box->b_redrawkind)
-            continue;
-        t_symbol *what = (box->b_redrawkind & 1) ? sym("redrawcontents") : sym("redraw");
-        box->b_redrawkind = 0;
-        jpatcher_boxnotify(&x->p_ob, b, what);
-    }
 }
 
 // Entries of the extension prototype go into the new patcher's store, not
@@ -250,7 +241,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     for (hashtab *h : {x->p_varnames, x->p_boxids})
         if (h)
             hashtab_flags(h, CONTAINER_FLAG_REF);
-    x->p_redrawq = static_cast<t_object *>(sysqelem_new(x, fn_cast<method>(jpatcher_redraw_pending), nullptr, nullptr));
+    x->p_redrawq = static_cast<t_object *>(sysqelem_new(x, fn_cast<method>(jpatcher_redrawpendingnow), nullptr, nullptr));
     t_atom self;
     atom_setobj(&self, x);
     x->p_controller = static_cast<t_object *>(object_new_typed(_sym_nobox, sym("jpatchercontroller"), 1, &self));
@@ -262,6 +253,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         patcherutils_addtoplevelpatcher(&x->p_ob);
     object_style_init(&x->p_ob);
     copy_prototype(x, proto, x->p_loadparent != nullptr);
+    if (toplevel)
+        jpatcher_init_snapshotlist(&x->p_ob, settings_of(d));
 
     // 16-17: no parameter connector; the dictionary reader comes later and
     // only the patcher's arguments are kept for its boxes now.
@@ -365,10 +358,16 @@ void jpatcher_free(t_jpatcher *x)
     if (x->p_assoc && zgetfn(x->p_assoc, sym("pclose")))
         object_method(x->p_assoc, sym("pclose"), x);
     object_notify(x, _sym_free, nullptr);
+    jpatcher_patchernotify(&x->p_ob, _sym_free);
     free_object(&x->p_tabimpl);
     free_object(&x->p_filewatcher);
     object_detach_byptr(x, defaults_getinstance());
     free_object(&x->p_paramconnector);
+    // Views outlive the list: they must not tell a freed patcher of themselves.
+    if (x->p_views)
+        for (long i = 0, n = static_cast<long>(linklist_getsize(x->p_views)); i < n; ++i)
+            if (auto *view = static_cast<t_object *>(linklist_getindex(x->p_views, i)))
+                object_detach_byptr(x, view);
     free_list(&x->p_views);
 
     // 11: cords go while their ports exist; boxes then find no cord list.
@@ -418,7 +417,7 @@ void jpatcher_free(t_jpatcher *x)
             hashtab_chuckkey(s_globalnames, x->p_globalpatchername);
     }
     free_list(&x->p_visactions);
-    free_list(&x->p_obtrusiveerrors);
+    jpatcher_obtrusiveerrors_free(x);
     free_list(&x->p_newobjlog);
     free_list(&x->p_tabs);
     if (x->p_project) {
@@ -440,6 +439,7 @@ void jpatcher_free(t_jpatcher *x)
     s_instances.fetch_sub(1, std::memory_order_relaxed);
     free_list(&x->p_toolbarexcludes);
     free_list(&x->p_toolbarincludes);
+    jpatcher_free_snapshotlist(&x->p_ob);
     if (x->p_patcherid && s_idtable) {
         void *held = nullptr;
         if (hashtab_lookup(s_idtable, x->p_patcherid, &held) == ERR_NONE && held == x)
@@ -650,9 +650,13 @@ t_object *jpatcher_parent(t_jpatcher *x)
 
 t_object *jpatcher_loadparent(t_jpatcher *x)
 {
-    if (!x->p_loadparent || !x->p_loadparentref)
+    if (!x->p_loadparent)
         return nullptr;
-    return weakptr_get(reinterpret_cast<t_weakptr *>(x->p_loadparentref));
+    // The constructor holds the parent weakly; a field set by other means
+    // falls back to the header check.
+    if (x->p_loadparentref)
+        return weakptr_get(reinterpret_cast<t_weakptr *>(x->p_loadparentref));
+    return object_valid(x->p_loadparent) ? x->p_loadparent : nullptr;
 }
 
 void jpatcher_each_nested(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg)
@@ -835,7 +839,11 @@ void jpatcher_initclass(void)
     jpatcher_passmethods_init(c);
     jpatcher_hierarchymethods_init(c);
     jpatcher_filemethods_init(c);
+    jpatcher_errormethods_init(c);
     add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");
+    jpatcher_traversemethods_init(c);
+    jpatcher_viewmethods_init(c);
+    register_class_registration_hook("jpatcher", jpatcher_register_snapshotlist);
     run_class_registration(c);
     class_register(_sym_nobox, c);
 
@@ -904,6 +912,8 @@ void jpatcher_linkview(t_object *patcher, t_object *view)
     if (!x || !x->p_views)
         return;
     linklist_append(x->p_views, view);
+    // The patcher hears what its views tell of themselves (selection, drags).
+    object_attach_byptr_register(x, view, _sym_nobox);
     object_notify(x, sym("linkview"), view);
 }
 
@@ -916,6 +926,7 @@ void jpatcher_unlinkview(t_object *patcher, t_object *view)
     if (i < 0)
         return;
     object_notify(x, sym("unlinkview"), view);
+    object_detach_byptr(x, view);
     linklist_chuckindex(x->p_views, i);
 }
 

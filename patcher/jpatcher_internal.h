@@ -3,8 +3,11 @@
 #pragma once
 
 #include "patcher/jpatcher.h"
+#include "patcher/jpatcher_views.h"
 #include "zov/atom.h"
 #include "zov/symbol.h"
+
+#include <vector>
 
 // The patcher record behind p when p is a patcher, else null.
 t_jpatcher *jpatcher_cast(t_object *p);
@@ -26,9 +29,21 @@ t_object *jpatcher_loadparent(t_jpatcher *x);
 // Every patcher nested in the patcher's boxes, all levels down.
 void jpatcher_each_nested(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg);
 
-// Each patcher of the tree, every subpatcher after its own subpatchers,
-// the patcher itself last.
-void jpatcher_each_childrenfirst(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg);
+// The non-null elements of a list as they stand now, so that the caller may
+// change the list while it works through them.
+template <typename T>
+std::vector<T *> jpatcher_list_items(linklist *l)
+{
+    std::vector<T *> out;
+    if (!l)
+        return out;
+    long n = static_cast<long>(linklist_getsize(l));
+    out.reserve(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i)
+        if (auto *item = static_cast<T *>(linklist_getindex(l, i)))
+            out.push_back(item);
+    return out;
+}
 
 // Frees every cord whose source or destination is the box.
 void jpatcher_freelines_of_box(t_jpatcher *x, t_object *box);
@@ -36,8 +51,6 @@ void jpatcher_freelines_of_box(t_jpatcher *x, t_object *box);
 extern "C" {
 
 ZOV_API void jpatcher_initdefaults(t_jpatcher *x);
-ZOV_API void jpatcher_patchernotify(t_object *patcher, t_symbol *what);
-ZOV_API void jpatcher_linenotify(t_object *patcher, t_object *cord, t_symbol *what);
 ZOV_API t_zov_err jpatcher_classattrs_init(t_class *c);
 ZOV_API void jpatcher_linemethods_init(t_class *c);
 ZOV_API void jpatcher_namemethods_init(t_class *c);

@@ -23,18 +23,9 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-// The cords as they stand now: freeing one changes the list.
 std::vector<t_jpatchline *> cords_of(t_jpatcher *x)
 {
-    std::vector<t_jpatchline *> out;
-    if (!x || !x->p_lines)
-        return out;
-    long n = static_cast<long>(linklist_getsize(x->p_lines));
-    out.reserve(static_cast<size_t>(n));
-    for (long i = 0; i < n; ++i)
-        if (t_jpatchline *l = jpatchline_cast(static_cast<t_object *>(linklist_getindex(x->p_lines, i))))
-            out.push_back(l);
-    return out;
+    return jpatcher_cords_of(x);
 }
 
 t_jpatchline *find_line(t_jpatcher *x, t_object *src, long out, t_object *dst, long in)
@@ -206,6 +197,15 @@ long jpatcher_freelinesconnectedto(t_jpatcher *x, t_object *box, long flag, t_ob
     return 0;
 }
 
+}
+
+std::vector<t_jpatchline *> jpatcher_cords_of(t_jpatcher *x)
+{
+    std::vector<t_jpatchline *> out;
+    for (t_object *o : jpatcher_list_items<t_object>(x ? x->p_lines : nullptr))
+        if (t_jpatchline *l = jpatchline_cast(o))
+            out.push_back(l);
+    return out;
 }
 
 void jpatcher_freelines_of_box(t_jpatcher *x, t_object *box)

@@ -741,8 +741,8 @@ long jpatchline_updateifboxmarked_func(t_jpatchline *x)
 {
     t_jpatcher *p = jpatcher_cast(x->l_patcher);
     t_atom_long mark = p ? p->p_tempmark : 0;
-    bool src = x->l_box1 && (box_of(x->l_box1)->b_mark & mark);
-    bool dst = x->l_box2 && (box_of(x->l_box2)->b_mark & mark);
+    bool src = x->l_box1 && (box_of(x->l_box1)->b_tempmark & mark);
+    bool dst = x->l_box2 && (box_of(x->l_box2)->b_tempmark & mark);
     if (mark && (src || dst))
         update_connected(x, dst);
     return 0;

@@ -5,6 +5,8 @@
 #include "zov/jgraphics.h"
 #include "zov/types.h"
 
+#include <vector>
+
 // Midpoints of a cord: x y pairs.
 struct t_jpatchline_trail {
     long count;
@@ -59,6 +61,10 @@ enum e_patchline_updatetype { JPATCHLINE_DISCONNECT = 0, JPATCHLINE_CONNECT = 1,
 
 // The cord record behind o when o is a cord, else null.
 t_jpatchline *jpatchline_cast(t_object *o);
+
+// The patcher's cords as they stand now, newest first: freeing one changes
+// the list.
+std::vector<t_jpatchline *> jpatcher_cords_of(struct _jpatcher *x);
 
 extern "C" {
 

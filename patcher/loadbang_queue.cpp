@@ -4,8 +4,8 @@
 
 #include "core/object/dispatch.h"
 #include "core/object/post.h"
-#include "core/object/zovpatcher_interface.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_obtrusive.h"
 #include "patcher/patcher_passes.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -47,15 +47,6 @@ void set_next(t_object *p, t_object *next)
         object_method(p, sym("setnextloadbang"), next);
 }
 
-void doloadbang_cb(t_jpatcher *p, void *)
-{
-    jpatcher_doloadbang(&p->p_ob);
-}
-
-void doloadbang_dequeue_cb(t_jpatcher *p, void *)
-{
-    jpatcher_doloadbang_dequeue(&p->p_ob);
-}
 
 // The parameter step of one loaded tree, then its connector's "init".
 void prepare_tree(t_object *patcher)
@@ -65,12 +56,14 @@ void prepare_tree(t_object *patcher)
         object_method(x->p_paramconnector, sym("init"));
 }
 
-void run_tree(t_object *patcher, void (*fn)(t_jpatcher *, void *))
+// Subpatchers receive it before the patcher that holds them.
+void run_tree(t_object *patcher, long (*fn)(t_object *))
 {
-    if (t_jpatcher *x = jpatcher_cast(patcher))
-        jpatcher_each_childrenfirst(x, fn, nullptr);
-    else
-        object_method(patcher, _sym_loadbang);
+    if (!jpatcher_cast(patcher)) {
+        fn(patcher);
+        return;
+    }
+    jpatcher_each_childrenfirst(patcher, fn);
 }
 
 /* The "loadbang" box. */
@@ -162,7 +155,7 @@ void loadbang_dequeue(void)
     while (t_object *head = s_head) {
         eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_LOADBANG, 0, head);
         prepare_tree(head);
-        run_tree(head, doloadbang_dequeue_cb);
+        run_tree(head, jpatcher_doloadbang_dequeue);
         // A head the walk did not reach still leaves, so the drain ends.
         if (s_head == head)
             loadbang_deleteobject(head);
@@ -176,13 +169,12 @@ void loadbang_patcher(t_object *patcher)
     if (!s_nodisable && s_keystate && s_keystate()) {
         s_disabled = 1;
         if (patcher)
-            interface_jpatcher_error_obtrusive_owner(patcher, nullptr,
-                                                     str_tr("loadbang inhibited (due to cmd and shift keys down)"),
-                                                     nullptr, 0, nullptr, nullptr, sym("loadbang_disable_noshow"));
+            jpatcher_error_obtrusive(patcher, nullptr, str_tr("loadbang inhibited (due to cmd and shift keys down)"),
+                                     nullptr, nullptr, sym("loadbang_disable_noshow"));
     }
     if (patcher) {
         prepare_tree(patcher);
-        run_tree(patcher, doloadbang_cb);
+        run_tree(patcher, jpatcher_doloadbang);
     }
     s_disabled = 0;
 }

@@ -5,7 +5,8 @@
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/loader_globals.h"
-#include "parameters/param_hub.h"
+#include "parameters/parameter_hub.h"
+#include "parameters/snapshotlist.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -441,24 +442,6 @@ t_object *jpatcher_getparaminfo(t_object *patcher)
     return info;
 }
 
-}
-
-void jpatcher_each_childrenfirst(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg)
-{
-    for (t_object *b = jpatcher_get_firstobject(&x->p_ob); b; b = jbox_get_nextobject(b)) {
-        t_object *o = jbox_getobject(b);
-        if (!o || o == b)
-            continue;
-        long index = 0;
-        while (auto *sub = static_cast<t_object *>(object_subpatcher(o, &index, nullptr))) {
-            t_jpatcher *p = jpatcher_cast(sub);
-            if (p == x)
-                break;
-            if (p)
-                jpatcher_each_childrenfirst(p, fn, arg);
-        }
-    }
-    fn(x, arg);
 }
 
 void jpatcher_hierarchymethods_init(t_class *c)

@@ -4,8 +4,10 @@
 
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_traverse.h"
 #include "patcher/patcher_hierarchy.h"
-#include "parameters/param_hub.h"
+#include "parameters/parameter_hub.h"
+#include "parameters/snapshotlist.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/deprecated.h"
@@ -53,20 +55,6 @@ void call_on_objects(t_jpatcher *x, t_symbol *selector)
     }
 }
 
-void freebang_cb(t_jpatcher *x, void *)
-{
-    jpatcher_freebang_traversefn(&x->p_ob);
-}
-
-void savebang_cb(t_jpatcher *x, void *)
-{
-    jpatcher_savebang_traversefn(&x->p_ob);
-}
-
-void prepare_cb(t_jpatcher *x, void *)
-{
-    jpatcher_loadbang_parameter_prepare(&x->p_ob);
-}
 
 void after_snapshot_restore(t_jpatcher *x)
 {
@@ -176,7 +164,7 @@ void jpatcher_loadbang_parameter(t_object *patcher)
     t_jpatcher *x = jpatcher_cast(patcher);
     if (!x)
         return;
-    jpatcher_each_childrenfirst(x, prepare_cb, nullptr);
+    jpatcher_each_childrenfirst(patcher, jpatcher_loadbang_parameter_prepare);
     if (device_host_sets_parameters(patcher) || !jpatcher_in_toplevel_load(patcher))
         return;
     t_object *hub = parameter_get_hub_for_patcher(jpatcher_gettoppatcher(patcher), 0);
@@ -205,13 +193,12 @@ void jpatcher_freebang(t_object *patcher)
          p = jpatcher_cast(jpatcher_getparentpatcher(&p->p_ob)))
         if (p->p_freed)
             return;
-    jpatcher_each_childrenfirst(x, freebang_cb, nullptr);
+    jpatcher_each_childrenfirst(&x->p_ob, jpatcher_freebang_traversefn);
 }
 
 void jpatcher_savebang(t_object *patcher)
 {
-    if (t_jpatcher *x = jpatcher_cast(patcher))
-        jpatcher_each_childrenfirst(x, savebang_cb, nullptr);
+    jpatcher_each_childrenfirst(patcher, jpatcher_savebang_traversefn);
 }
 
 long jpatcher_savebang_traversefn(t_object *patcher)
@@ -228,6 +215,14 @@ long jpatcher_freebang_traversefn(t_object *patcher)
     return 0;
 }
 
+}
+
+void jpatcher_each_childrenfirst(t_object *patcher, long (*fn)(t_object *))
+{
+    long result = 0;
+    jpatcher_traverse_flags(
+        patcher, [](t_object *p, void *f) { return reinterpret_cast<long (*)(t_object *)>(f)(p); },
+        reinterpret_cast<void *>(fn), &result, JPATCHER_TRAVERSE_POSTORDER);
 }
 
 void jpatcher_passmethods_init(t_class *c)

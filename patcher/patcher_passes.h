@@ -31,5 +31,7 @@ ZOV_API long jpatcher_freebang_traversefn(t_object *patcher);
 
 }
 
-struct _jpatcher;
+// fn on every patcher of the tree, each subpatcher after its own
+// subpatchers, the patcher itself last.
+void jpatcher_each_childrenfirst(t_object *patcher, long (*fn)(t_object *));
 void jpatcher_passmethods_init(t_class *c);

@@ -3,6 +3,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatchline.h"
 #include "patcher/loadbang_queue.h"
+#include "patcher/jpatcher_obtrusive.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/zov_core_init.h"
@@ -14,17 +15,17 @@
 #include "zov/jbox.h"
 #include "zov/object.h"
 #include "zov/post.h"
+#include "zov/textfile.h"
 
 namespace {
 
-// Obtrusive errors show as console errors until the message bar exists.
 class jpatcher_model_interface final : public interface_jpatcher {
 public:
-    void jpatcher_error_obtrusive_owner(t_object *, t_object *, const char *message, t_object *, long,
-                                        const char *, const char *, t_symbol *) override
+    void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *object, const char *message, t_object *owner,
+                                        long param, const char *linktext, const char *hyperlink,
+                                        t_symbol *dontshowid) override
     {
-        if (message)
-            object_error(nullptr, "%s", message);
+        ::jpatcher_error_obtrusive_owner(patcher, object, message, owner, param, linktext, hyperlink, dontshowid);
     }
 
     bool jpatcher_get_outletsdisabled(t_object *patcher) override
@@ -140,6 +141,7 @@ void zov_patcher_internals_init(void)
     zov_startup_step("jbogus_initclass", jbogus_initclass);
     zov_startup_step("pvar_initclass", pvar_initclass);
     zov_startup_step("loadbang_initclass", loadbang_initclass);
+    zov_startup_step("textfile_initclass", textfile_initclass);
 }
 
 }

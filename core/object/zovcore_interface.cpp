@@ -128,14 +128,8 @@ public:
 
     void object_poststring(t_object *x, long kind, long flags, const char *text) override
     {
-        if (!text)
-            return;
-        // Asked before the hook lock is taken: the object may post.
-        const char *name = display_name(x);
-        zovlogger_log(nullptr, log_level_of_kind(kind), "%.*s", row_length(text), text);
-        std::lock_guard<std::mutex> lock(s_hook_mutex);
-        if (s_hook)
-            s_hook(s_hook_context, x, kind, flags, name, text);
+        if (text)
+            zovcore_default_postrow(x, kind, flags, zovcore_postname(x), text);
     }
 
     void *object_refpage_get_class_info_fromclassname(symbol *) override { return nullptr; }
@@ -218,6 +212,21 @@ zovcore_interface *table()
     return s_zovcore_interface.load(std::memory_order_acquire);
 }
 
+}
+
+const char *zovcore_postname(t_object *x)
+{
+    return display_name(x);
+}
+
+void zovcore_default_postrow(t_object *x, long kind, long flags, const char *name, const char *text)
+{
+    if (!text)
+        return;
+    zovlogger_log(nullptr, log_level_of_kind(kind), "%.*s", row_length(text), text);
+    std::lock_guard<std::mutex> lock(s_hook_mutex);
+    if (s_hook)
+        s_hook(s_hook_context, x, kind, flags, name ? name : "", text);
 }
 
 zovcore_posthook zovcore_default_set_posthook(zovcore_posthook hook, void *context, void **previous_context)

@@ -111,7 +111,8 @@ ZOV_API long zovcore_class_attr_dynamiccolor_flags(zovclass *c, const char *attr
 
 }
 
-// Receives every console row the built-in table is handed, after it is
+// Receives every console row the built-in table is handed (and each one a
+// console table hands on through zovcore_default_postrow), after it is
 // logged without its trailing line breaks: name is the display name (the
 // object's "postname" answer, else its box class name; "" without an
 // object), text exactly as posted.
@@ -121,3 +122,11 @@ using zovcore_posthook = void (*)(void *context, t_object *x, long kind, long fl
 // Installs the hook (null removes it) and returns the previous one. Waits
 // for a hook call in progress, so its context may be freed afterwards.
 zovcore_posthook zovcore_default_set_posthook(zovcore_posthook hook, void *context, void **previous_context);
+
+// The name a console row shows for x: its "postname" answer, else the class
+// name of its box ("jpatcher" shows as "patcher"); "" without a valid
+// object. Ask it before posting: the object's answer may post.
+const char *zovcore_postname(t_object *x);
+// What the built-in table does with each named row: logs it, then hands it
+// to the hook. Console tables call it so the hook sees every row.
+void zovcore_default_postrow(t_object *x, long kind, long flags, const char *name, const char *text);

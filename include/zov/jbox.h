@@ -26,7 +26,7 @@ typedef struct _jbox {
     double b_fontsize;
     char *b_hint;
     t_jrgba b_color;
-    t_atom_long b_reserved1;
+    t_atom_long b_tempmark;     /* temporary mark bits, one per open mark level of the patcher */
     t_atombuf *b_binbuf;        /* the text as atoms, with box flag bit 14 only */
     t_atom_long b_reserved2;
     char b_redrawkind;          /* 1 contents only, 2 whole box */
@@ -64,7 +64,8 @@ typedef struct _jbox {
 enum e_jbox_mark {
     JBOX_MARK_READY = 0x1,
     JBOX_MARK_DEFERRED_LAYOUT = 0x2, /* no visible view yet: text layout and size rules wait */
-    JBOX_MARK_REAPPLYING = 0x4
+    JBOX_MARK_REAPPLYING = 0x4,
+    JBOX_MARK_FREENOTIFIED = 0x8 /* the patcher has heard "free": name and cords are gone */
 };
 
 /* What the views draw a box's frame and ports with. */
@@ -109,6 +110,10 @@ ZOV_API t_zov_err jbox_initclass(struct zovclass *c, long flags);
 /* 0; -1 when a dictionary-constructed box has no "#P" (the box can only be freed). */
 ZOV_API t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv);
 ZOV_API void jbox_ready(t_jbox *b);
+/* Tells the patcher "free" (once: the box's name and cords go), then frees
+   what the box owns. A class that hosts an object of its own raises the
+   box's "free" notification (jpatcher_boxnotify) before freeing that object,
+   so its cords are unplugged while its ports exist. */
 ZOV_API void jbox_free(t_jbox *b);
 ZOV_API void *jbox_notify(t_jbox *b, t_symbol *s, t_symbol *msg, void *sender, void *data);
 

@@ -1,5 +1,6 @@
 #include "app/zov_object.h"
 
+#include "core/object/message_debug.h"
 #include "core/path/pathcache.h"
 #include "patcher/fontmap.h"
 #include "support/atom_builders.h"
@@ -144,6 +145,70 @@ TEST_F(zov_messages_test, paths_posts_each_search_folder)
                             [](const std::string &t) { return t.find("listed") != std::string::npos; }));
 }
 
+TEST_F(zov_messages_test, paths_posts_every_list_under_its_heading_and_the_named_startup_folder)
+{
+    fs::create_directories(home / "listed/zov-startup");
+    zov_test::search_path_set({home / "listed", home / "listed/zov-startup"});
+    std::vector<std::string> defaults;
+    for (t_pathlink *l = path_defaultlist; l; l = l->l_next)
+        defaults.push_back(" " + zov_test::pathname_of(l->l_path));
+    zov_test::console_capture console;
+    send("paths");
+    std::vector<std::string> texts = console.texts();
+    auto at = [&](const std::string &t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
+    auto startup = at("-- startup paths:"), search = at("-- search paths:"), help = at("-- help paths:"),
+         action = at("-- action paths:"), current = at("-- current default paths:");
+    ASSERT_LT(current, static_cast<long>(texts.size()));
+    EXPECT_LT(startup, search);
+    EXPECT_LT(search, help);
+    EXPECT_LT(help, action);
+    EXPECT_EQ(action + 1, current) << "no action paths are kept";
+    EXPECT_EQ(texts[static_cast<size_t>(startup + 1)], " " + zov_test::disk(home / "listed/zov-startup"));
+    EXPECT_LT(at(" " + zov_test::disk(home / "listed")), help);
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + current + 1, texts.end()), defaults);
+
+    zov_test::search_path_set({});
+    console.clear();
+    send("paths");
+    texts = console.texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1], " <no named path>");
+}
+
+TEST_F(zov_messages_test, help_path_messages_fill_the_help_list_and_the_action_path_is_ignored)
+{
+    fs::create_directories(home / "helpfiles/sub");
+    zov_test::console_capture console;
+    send("sethelppath", {S(zov_test::disk(home / "helpfiles").c_str())});
+    std::vector<short> help;
+    for (t_pathlink *l = path_helplist; l; l = l->l_next)
+        help.push_back(l->l_path);
+    short sub = zov_test::folder_id(home / "helpfiles/sub");
+    EXPECT_NE(std::find(help.begin(), help.end(), sub), help.end());
+    t_symbol *name = nullptr;
+    path_getprefstring(3, 0, &name);
+    EXPECT_EQ(name->s_name, zov_test::disk(home / "helpfiles"));
+
+    send("sethelppath");
+    path_getprefstring(3, 0, &name);
+    EXPECT_STREQ(name->s_name, "<none>:/") << "without a path only the name is cleared";
+    send("setactionpath", {S(zov_test::disk(home / "helpfiles").c_str())});
+    send("setactionpath");
+    send("dumppathcache");
+    EXPECT_EQ(console.texts(), std::vector<std::string>{}) << "every message is understood, none posts";
+}
+
+TEST_F(zov_messages_test, sendapppath_sends_the_application_folder_as_a_selector)
+{
+    zov_test::g_received.clear();
+    zov_test::named_receiver reply("apppathreply");
+    send("sendapppath", {S("apppathreply")});
+    send("sendapppath", {S("nobodyhere")});
+    char app[MAX_PATH_CHARS];
+    ASSERT_EQ(path_topathname(path_getapppath(), "", app), 0);
+    EXPECT_EQ(zov_test::g_received, (std::vector<std::string>{"apppathreply " + std::string(app) + "/"}));
+}
+
 TEST_F(zov_messages_test, pathtest_posts_the_conversion_result)
 {
     zov_test::console_capture console;
@@ -205,6 +270,39 @@ TEST_F(zov_messages_test, getboxcolor_replies_8_bit_components_to_the_receiver)
     send("getboxcolor", {L(4), S("nobodyhere")});
     EXPECT_EQ(zov_test::g_received, (std::vector<std::string>{"colorreply list i18 i52 i86"}));
     boxcolor_setcolor(4, &before, 0);
+}
+
+
+TEST_F(zov_messages_test, traceenable_counts_the_tracing_patchers)
+{
+    // Each step: the flag sent (none: no argument), then the count and the answer.
+    struct step {
+        std::vector<t_atom> args;
+        long count;
+        long answer;
+    };
+    const step steps[] = {
+        {{L(0)}, 0, 0}, // off while off stays at 0
+        {{L(1)}, 1, 1},
+        {{L(1)}, 2, 1},
+        {{L(0)}, 1, 1},
+        {{L(0)}, 0, 0},
+        {{L(1)}, 1, 1},
+        {{}, 0, 0}, // a missing flag is 0
+    };
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    for (const step &st : steps) {
+        std::vector<t_atom> args = st.args;
+        auto answer = reinterpret_cast<t_ptr_int>(
+            object_method(app, gensym("traceenable"), gensym("traceenable"),
+                          reinterpret_cast<void *>(static_cast<t_ptr_int>(args.size())), args.data()));
+        EXPECT_EQ(g_zov_trace.load(), st.count);
+        EXPECT_EQ(answer, st.answer);
+    }
+    send("traceenable", {L(1)});
+    EXPECT_EQ(g_zov_trace.load(), 1);
+    send("traceenable", {L(0)});
+    EXPECT_EQ(g_zov_trace.load(), 0);
 }
 
 }

@@ -4,6 +4,7 @@
 #include "core/object/dispatch.h"
 #include "core/sched/sched_poll.h"
 #include "patcher/jpatcher.h"
+#include "patcher/jpatcher_obtrusive.h"
 #include "support/console_capture.h"
 #include "support/host_box.h"
 #include "support/patcher_fixture.h"
@@ -197,7 +198,7 @@ TEST_F(loadbang_queue_test, held_keys_inhibit_loadbang_boxes_unless_the_option_s
     struct row {
         long nodisable;
         std::vector<std::string> expected;
-        size_t inhibited_posts;
+        size_t inhibited_posts; // obtrusive errors on the patcher
     };
     const row rows[] = {
         {0, {"other:loadbang", "sink:loadbang"}, 1},
@@ -211,13 +212,16 @@ TEST_F(loadbang_queue_test, held_keys_inhibit_loadbang_boxes_unless_the_option_s
         ASSERT_NE(w.lb, nullptr);
         noloadbangdisable_set(r.nodisable);
         loadbang_set_keystate(+[]() -> long { return 1; });
-        zov_test::console_capture console;
         loadbang_patcher(w.f.patcher());
         EXPECT_EQ(loadbangs_only(), r.expected);
-        size_t posts = 0;
-        for (const std::string &t : console.texts())
-            posts += t.find("loadbang inhibited (due to cmd and shift keys down)") != std::string::npos;
-        EXPECT_EQ(posts, r.inhibited_posts);
+        ASSERT_EQ(jpatcher_obtrusiveerror_count(w.f.patcher()), static_cast<long>(r.inhibited_posts));
+        if (r.inhibited_posts) {
+            const char *message = nullptr;
+            t_symbol *id = nullptr;
+            jpatcher_get_obtrusiveerror(w.f.patcher(), 0, nullptr, &message, nullptr, nullptr, nullptr, nullptr, &id);
+            EXPECT_STREQ(message, "loadbang inhibited (due to cmd and shift keys down)");
+            EXPECT_EQ(id, gensym("loadbang_disable_noshow"));
+        }
         EXPECT_EQ(loadbang_disabled(), 0);
     }
 }

@@ -3,7 +3,8 @@
 
 #include "core/object/dispatch.h"
 #include "core/sched/sched_poll.h"
-#include "parameters/param_hub.h"
+#include "parameters/parameter_hub.h"
+#include "parameters/snapshotlist.h"
 #include "patcher/jpatcher.h"
 #include "patcher/loadbang_queue.h"
 #include "support/host_box.h"

@@ -83,9 +83,9 @@ void *host_box_new(t_symbol *, long argc, t_atom *argv)
 
 void host_box_free(host_box_record *x)
 {
-    // Cords go while the ports they plug into still exist.
-    if (t_jpatcher *p = jpatcher_cast(x->box.b_patcher))
-        jpatcher_freelines_of_box(p, &x->box.b_ob);
+    // The box's "free" takes its name and cords while their ports exist.
+    if (x->box.b_patcher)
+        jpatcher_boxnotify(x->box.b_patcher, &x->box.b_ob, gensym("free"));
     if (x->hosted)
         object_free(x->hosted);
     x->hosted = nullptr;

@@ -9,6 +9,7 @@
 #include "zov/atom.h"
 #include "zov/dispatch.h"
 #include "zov/inlet.h"
+#include "zov/legacy.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/registration.h"
@@ -41,14 +42,19 @@ inline t_class *recorder_class()
 
 class box_object {
 public:
-    // text is parsed into the creation atoms.
-    box_object(const char *classname, const char *text)
+    // text is parsed into the creation atoms. A legacy object is made by
+    // the new-object receiver's constructor of that name instead.
+    enum class road { box_class, legacy };
+    box_object(const char *classname, const char *text, road how = road::box_class)
     {
         long ac = 0;
         t_atom *av = nullptr;
         if (text && *text)
             atom_setparse(&ac, &av, text);
-        x_ = static_cast<t_object *>(object_new_typed(gensym("box"), gensym(classname), ac, av));
+        if (how == road::legacy)
+            x_ = static_cast<t_object *>(newinstance(gensym(classname), static_cast<short>(ac), av));
+        else
+            x_ = static_cast<t_object *>(object_new_typed(gensym("box"), gensym(classname), ac, av));
         if (av)
             sysmem_freeptr(av);
         if (!x_)

@@ -1,0 +1,65 @@
+#include "app/core_interface.h"
+
+#include "core/object/logging_support.h"
+#include "core/object/zovcore_forwarding.h"
+#include "patcher/jpatcher_obtrusive.h"
+#include "ui/console/object_poststring.h"
+#include "zov/jbox.h"
+#include "zov/nametab.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/post.h"
+#include "zov/symbol.h"
+
+namespace {
+
+// The patcher holding the object, or holding its box.
+t_object *patcher_of(t_object *x)
+{
+    if (!x || !object_valid(x))
+        return nullptr;
+    t_object *patcher = nullptr;
+    if (object_obex_lookup(x, gensym("#P"), &patcher) == ERR_NONE && object_valid(patcher) && ispatcher(patcher))
+        return patcher;
+    t_object *box = nullptr;
+    if (object_obex_lookup(x, gensym("#B"), &box) == ERR_NONE && object_valid(box)) {
+        patcher = jbox_get_patcher(box);
+        if (object_valid(patcher) && ispatcher(patcher))
+            return patcher;
+    }
+    return nullptr;
+}
+
+class application_core_interface final : public zovcore_forwarding_interface {
+public:
+    using zovcore_forwarding_interface::zovcore_forwarding_interface;
+
+    void object_poststring(t_object *x, long kind, long flags, const char *text) override
+    {
+        ::object_poststring(x, kind, flags, text);
+    }
+
+    void object_error_obtrusive(t_object *x, const char *fmt, va_list args) override
+    {
+        if (!fmt)
+            return;
+        char text[kZovTextBufferSize];
+        zov_vformat(text, sizeof text, fmt, args);
+        if (t_object *patcher = patcher_of(x))
+            jpatcher_error_obtrusive(patcher, x, text, nullptr, nullptr, nullptr);
+        else
+            object_error(x, "%s", text);
+    }
+};
+
+}
+
+extern "C" {
+
+void zov_core_interface_register(void)
+{
+    static application_core_interface table(zovcore_get_interface());
+    zovcore_set_interface(&table);
+}
+
+}

@@ -1,0 +1,152 @@
+// The least snapshot list. Its two attributes live on the patcher (instance
+// attributes) and read and write the list's record.
+#include "parameters/snapshotlist.h"
+
+#include "core/object/dispatch.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+#include <unordered_map>
+
+namespace {
+
+struct t_snapshotlist {
+    t_object ob;
+    t_object *client;
+    t_dictionary *kept; // holds the restored "snapshot" entry, owned
+    t_atom_long autosave;
+    t_atom_long snapshotvalid;
+};
+
+t_class *s_class = nullptr;
+// Client to list: the attributes on a client find their list here.
+std::unordered_map<t_object *, t_snapshotlist *> s_lists;
+
+t_symbol *key_snapshot()
+{
+    static t_symbol *s = gensym("snapshot");
+    return s;
+}
+
+t_snapshotlist *list_of_client(t_object *client)
+{
+    auto it = s_lists.find(client);
+    return it == s_lists.end() ? nullptr : it->second;
+}
+
+t_snapshotlist *as_list(t_object *o)
+{
+    return o && s_class && object_class(o) == s_class ? reinterpret_cast<t_snapshotlist *>(o) : nullptr;
+}
+
+t_atom_long *field_of(t_snapshotlist *l, t_object *attr)
+{
+    auto *name = static_cast<t_symbol *>(object_method(attr, _sym_getname));
+    return name == gensym("autosave") ? &l->autosave : &l->snapshotvalid;
+}
+
+t_zov_err attr_get(t_object *client, t_object *attr, long *ac, t_atom **av)
+{
+    t_snapshotlist *l = list_of_client(client);
+    char alloc = 0;
+    if (!l || !ac || !av || atom_alloc_array(1, ac, av, &alloc) != ERR_NONE)
+        return ERR_FAILED;
+    *ac = 1;
+    atom_setlong(*av, *field_of(l, attr));
+    return ERR_NONE;
+}
+
+t_zov_err attr_set(t_object *client, t_object *attr, long ac, t_atom *av)
+{
+    t_snapshotlist *l = list_of_client(client);
+    if (!l || ac < 1 || !av)
+        return ERR_FAILED;
+    *field_of(l, attr) = atom_getlong(av) ? 1 : 0;
+    return ERR_NONE;
+}
+
+void list_free(t_snapshotlist *x)
+{
+    if (x->kept)
+        object_free(x->kept);
+    auto it = s_lists.find(x->client);
+    if (it != s_lists.end() && it->second == x)
+        s_lists.erase(it);
+}
+
+t_class *list_class()
+{
+    if (!s_class) {
+        s_class = class_new("snapshotlist", nullptr, fn_cast<method>(list_free), sizeof(t_snapshotlist), nullptr, 0);
+        class_register(_sym_nobox, s_class);
+    }
+    return s_class;
+}
+
+void add_attribute(t_object *client, const char *name)
+{
+    if (object_attr_get(client, gensym(name)))
+        return;
+    object_addattr(client, attribute_new(name, _sym_long, 0, fn_cast<method>(attr_get), fn_cast<method>(attr_set)));
+}
+
+}
+
+extern "C" {
+
+t_object *snapshotlist_setup(t_object *patcher, t_symbol *, t_symbol *, long, t_symbol **, t_dictionary *saved, long)
+{
+    if (!patcher)
+        return nullptr;
+    auto *x = static_cast<t_snapshotlist *>(object_alloc(list_class()));
+    if (!x)
+        return nullptr;
+    x->client = patcher;
+    x->kept = dictionary_new();
+    if (saved && dictionary_hasentry(saved, key_snapshot())) {
+        t_symbol *keys[] = {key_snapshot(), nullptr};
+        dictionary_copyentries(saved, x->kept, keys);
+    }
+    s_lists[patcher] = x;
+    add_attribute(patcher, "autosave");
+    add_attribute(patcher, "snapshotvalid");
+    return &x->ob;
+}
+
+void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d)
+{
+    t_snapshotlist *x = as_list(list);
+    if (!x || !d || !dictionary_hasentry(x->kept, key_snapshot()))
+        return;
+    t_symbol *keys[] = {key_snapshot(), nullptr};
+    dictionary_deleteentry(d, key_snapshot());
+    dictionary_copyentries(x->kept, d, keys);
+}
+
+long snapshotlist_initial_restore(t_object *)
+{
+    return 0;
+}
+
+void snapshotlist_rewriteorigin(t_object *, t_symbol *)
+{
+}
+
+void snapshotlist_devalidate_snapshot(t_object *list)
+{
+    if (t_snapshotlist *x = as_list(list))
+        x->snapshotvalid = 0;
+}
+
+void snapshotlist_deleteallsnapshots(t_object *list)
+{
+    if (t_snapshotlist *x = as_list(list))
+        dictionary_deleteentry(x->kept, key_snapshot());
+}
+
+}

@@ -1,0 +1,71 @@
+#include "parameters/parameter_hub.h"
+
+#include "core/object/dispatch.h"
+#include "support/patcher_fixture.h"
+#include "zov/atom.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/dispatch.h"
+#include "zov/object.h"
+#include "zov/attr.h"
+#include "zov/registration.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+using zov_test::patcher_fixture;
+
+TEST(parameter_hub_test, made_only_when_asked_and_then_kept)
+{
+    patcher_fixture p;
+    t_object *po = p.patcher();
+    EXPECT_EQ(parameter_get_hub_for_patcher(po, 0), nullptr);
+    EXPECT_EQ(parameter_get_hub_for_patcher(nullptr, 1), nullptr);
+    t_object *hub = parameter_get_hub_for_patcher(po, 1);
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(parameter_get_hub_for_patcher(po, 1), hub);
+    EXPECT_EQ(parameter_get_hub_for_patcher(po, 0), hub);
+    // Messages the patcher model sends every hub are answered, none gathers.
+    EXPECT_EQ(object_method(hub, gensym("hasparameters")), nullptr);
+    EXPECT_EQ(object_method(hub, gensym("has_gathered")), nullptr);
+    for (const char *m : {"logdeletions", "prunedeletions", "quicksetup", "backtodefault"})
+        EXPECT_NE(zgetfn(hub, gensym(m)), nullptr) << m;
+}
+
+TEST(parameter_hub_test, the_patcher_hears_its_hub)
+{
+    patcher_fixture p;
+    t_object *hub = parameter_get_hub_for_patcher(p.patcher(), 1);
+    ASSERT_NE(hub, nullptr);
+    // A changed parameter value makes the patcher's current snapshot invalid.
+    object_attr_setlong(p.patcher(), gensym("snapshotvalid"), 1);
+    object_notify(hub, gensym("param_valuechanged"), reinterpret_cast<void *>(1));
+    EXPECT_EQ(object_attr_getlong(p.patcher(), gensym("snapshotvalid")), 0);
+}
+
+TEST(parameter_hub_test, writes_back_the_parameters_it_was_restored_from)
+{
+    patcher_fixture p;
+    t_object *hub = parameter_get_hub_for_patcher(p.patcher(), 1);
+    t_dictionary *out = dictionary_new();
+    object_method(hub, gensym("appendtodictionary"), out);
+    EXPECT_FALSE(dictionary_hasentry(out, gensym("parameters"))); // nothing restored, nothing written
+
+    t_dictionary *params = dictionary_new();
+    dictionary_appendlong(params, gensym("gain"), 4);
+    object_method(hub, gensym("restorefromdictionary"), params);
+    object_free(params); // the hub keeps its own copy
+    object_method(hub, gensym("appendtodictionary"), out);
+    t_object *written = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(out, gensym("parameters"), &written), ERR_NONE);
+    t_atom_long gain = 0;
+    dictionary_getlong(reinterpret_cast<t_dictionary *>(written), gensym("gain"), &gain);
+    EXPECT_EQ(gain, 4);
+    object_free(out);
+}
+
+}

@@ -1,0 +1,81 @@
+#include "ui/jed/jed.h"
+
+#include "core/object/dispatch.h"
+#include "support/kernel_fixture.h"
+#include "support/text_owner.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A client that counts the editor's "edclose".
+struct client {
+    t_object ob;
+    long closes;
+};
+
+long client_edclose(client *x, void *, void *)
+{
+    ++x->closes;
+    return 0;
+}
+
+client *client_new()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("i21jedclient", nullptr, nullptr, sizeof(client), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(client_edclose), "edclose", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return static_cast<client *>(object_alloc(c));
+}
+
+class Jed : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::kernel_init();
+        jed_initclass();
+    }
+    void TearDown() override { object_free(owner); }
+    t_object *make() { return static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), owner)); }
+
+    client *owner = client_new();
+};
+
+TEST_F(Jed, keeps_the_text_its_client_sets_and_hands_out_copies)
+{
+    t_object *e = make();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(zov_test::editor_text(e), "");
+    EXPECT_EQ(object_attr_getchar(e, gensym("visible")), 0);
+    object_attr_setchar(e, gensym("dirty"), 1);
+    object_method(e, gensym("settext"), "first", gensym("utf-8"));
+    EXPECT_EQ(zov_test::editor_text(e), "first");
+    EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 0) << "a text set by the client is not an edit";
+    object_method(e, gensym("openwindow"));
+    EXPECT_EQ(object_attr_getchar(e, gensym("visible")), 1);
+    EXPECT_EQ(object_attr_getobj(e, gensym("wind")), nullptr) << "no window in this form";
+    object_method(e, gensym("selectline"), reinterpret_cast<void *>(static_cast<t_ptr_int>(7)));
+    EXPECT_EQ(jed_selectedline(e), 7);
+    object_free(e);
+    EXPECT_EQ(owner->closes, 0) << "freeing is no close";
+}
+
+TEST_F(Jed, closing_the_window_tells_the_client_and_frees_the_editor)
+{
+    t_object *e = make();
+    object_method(e, gensym("settext"), "text", gensym("utf-8"));
+    object_method(e, gensym("wclose"));
+    EXPECT_EQ(owner->closes, 1);
+}
+
+}
