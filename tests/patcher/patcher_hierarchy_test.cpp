@@ -343,4 +343,31 @@ TEST_F(patcher_hierarchy_test, a_missing_paraminfo_class_is_warned_about)
     EXPECT_EQ(console.texts(), std::vector<std::string>{"couldn't create paraminfo object"});
 }
 
+TEST_F(patcher_hierarchy_test, openoriginal_needs_a_file_or_an_import_source)
+{
+    zov_test::patcher_fixture f;
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(f.patcher(), gensym("openoriginal"))), -1);
+    // A file that cannot be loaded still answers 0.
+    f.record()->p_filename = gensym("nowhere-to-be-found.zovpat");
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(f.patcher(), gensym("openoriginal"))), 0);
+    f.record()->p_filename = gensym("");
+    f.record()->p_oldformat = 1;
+    f.record()->p_loadedfilename = gensym("old.pat");
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(f.patcher(), gensym("openoriginal"))), 0);
+    f.record()->p_oldformat = 0;
+}
+
+TEST_F(patcher_hierarchy_test, projects_belong_to_the_top_patcher)
+{
+    chain c;
+    auto *project = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+    object_method(c.top.patcher(), gensym("embedproject"), project);
+    EXPECT_EQ(c.top.record()->p_ownsproject, 1);
+    EXPECT_EQ(object_method(c.low, gensym("getproject")), project);
+    EXPECT_EQ(object_method(c.top.patcher(), gensym("holdszdev")), nullptr);
+    object_obex_storeflags(c.top.patcher(), gensym("##zdev##"), project, CONTAINER_FLAG_REF);
+    EXPECT_NE(object_method(c.top.patcher(), gensym("holdszdev")), nullptr);
+    object_obex_storeflags(c.top.patcher(), gensym("##zdev##"), nullptr, CONTAINER_FLAG_REF);
+}
+
 }

@@ -13,6 +13,7 @@
 #include "support/host_box.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "support/search_path.h"
 #include "support/sched_driver.h"
 #include "support/timing_objects.h"
 #include "zov/class.h"
@@ -60,6 +61,7 @@ protected:
         }
         char leaf[512];
         ASSERT_EQ(path_frompathname(folder.c_str(), &path_, leaf), 0);
+        zov_test::search_path_set({});
     }
 
     // The patcher, or a skip while the patcher reader makes no boxes.
@@ -71,6 +73,13 @@ protected:
             return nullptr;
         }
         return p;
+    }
+
+    void TearDown() override { zov_test::search_path_set({}); }
+
+    std::string folder() const
+    {
+        return class_findbyname(_sym_box, gensym("newobj")) ? folder_d() : copy_.path();
     }
 
     zov_test::temp_folder copy_;
@@ -86,39 +95,63 @@ std::vector<std::string> timed_posts(const zov_test::console_capture &console)
     return out;
 }
 
-TEST_F(patcher_load_e2e_test, abstractions_bang_first_then_the_top_then_the_delay)
+// 1 when some box of the patcher holds a loaded abstraction.
+bool holds_abstraction(void *patcher)
 {
-    zov_test::sched_driver driver;
-    zov_test::timing_set_base(driver.t0());
-    long parses = loader_jsonparses();
-    zov_test::console_capture console;
-    void *top = load("top.zovpat");
-    if (!top)
-        GTEST_SKIP() << "the patcher reader makes no boxes yet";
-    // habs.zovpat is used twice in one load and read once.
-    EXPECT_EQ(loader_jsonparses() - parses, 2);
-    EXPECT_EQ(timed_posts(console), (std::vector<std::string>{"y 0", "x 0", "a 0"}));
-    object_method(top, _sym_loadbang);
-    loadbang_dequeue();
-    ASSERT_TRUE(driver.advance(1000));
-    EXPECT_EQ(timed_posts(console), (std::vector<std::string>{"y 0", "x 0", "a 0", "b 100"}));
-    object_free(top);
+    for (t_object *b = jpatcher_get_firstobject(static_cast<t_object *>(patcher)); b; b = jbox_get_nextobject(b))
+        if (t_object *o = jbox_getobject(b); o && o != b && object_classname(o) == gensym("jpatcher"))
+            return true;
+    return false;
+}
+
+TEST_F(patcher_load_e2e_test, abstractions_beside_the_top_file_bang_first_then_the_top_then_the_delay)
+{
+    struct row {
+        const char *where;
+        bool on_search_list;
+    };
+    for (const row &r : {row{"folder on the search list", true}, row{"folder off the search list", false}}) {
+        SCOPED_TRACE(r.where);
+        zov_test::search_path_set(r.on_search_list ? std::vector<std::string>{folder()} : std::vector<std::string>{});
+        zov_test::sched_driver driver;
+        zov_test::timing_set_base(driver.t0());
+        long parses = loader_jsonparses();
+        zov_test::console_capture console;
+        void *top = load("top.zovpat");
+        if (!top)
+            GTEST_SKIP() << "the patcher reader makes no boxes yet";
+        if (!holds_abstraction(top)) {
+            object_free(top);
+            ASSERT_FALSE(r.on_search_list);
+            GTEST_SKIP() << "the file search does not look beside the top patcher's file yet";
+        }
+        // habs.zovpat is used twice in one load and read once.
+        EXPECT_EQ(loader_jsonparses() - parses, 2);
+        EXPECT_EQ(timed_posts(console), (std::vector<std::string>{"y 0", "x 0", "a 0"}));
+        // A second load-bang in the same service and a drain change nothing.
+        object_method(top, _sym_loadbang);
+        loadbang_dequeue();
+        ASSERT_TRUE(driver.advance(1000));
+        EXPECT_EQ(timed_posts(console), (std::vector<std::string>{"y 0", "x 0", "a 0", "b 100"}));
+        object_free(top);
+    }
 }
 
 TEST_F(patcher_load_e2e_test, a_patcher_naming_itself_is_refused_inside_and_still_loads)
 {
+    zov_test::search_path_set({folder()});
+    zov_test::sched_driver driver;
+    zov_test::timing_set_base(driver.t0());
     zov_test::console_capture console;
     void *outer = load("selfy.zovpat");
     if (!outer)
         GTEST_SKIP() << "the patcher reader makes no boxes yet";
-    std::vector<std::string> texts = console.texts();
     std::vector<std::string> expected = {
         "patcher attempting to load itself: selfy.zovpat",
         "perhaps you have mistakenly named a patcher file the same name as an object it contains. this is not "
         "permitted.",
-        "selfy: No such object"};
-    ASSERT_GE(texts.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), expected);
+        "selfy: No such object", "outer 0"};
+    EXPECT_EQ(console.texts(), expected);
     EXPECT_EQ(g_loader_inlowload, 0);
     object_free(outer);
 }

@@ -74,9 +74,9 @@ void *host_box_new(t_symbol *, long argc, t_atom *argv)
     poundp->s_thing = static_cast<t_object *>(savedp);
     poundb->s_thing = static_cast<t_object *>(savedb);
     sysmem_freeptr(av);
-    x->box.b_firstin = x->hosted;
-    if (x->hosted && jpatcher_cast(x->hosted))
-        object_method(x->hosted, gensym("imbed"), x);
+    // As an object box does: its ports become the hosted object's, and a
+    // hosted patcher is placed in it.
+    jbox_setinlet(&x->box, x->hosted);
     jbox_ready(&x->box);
     return x;
 }
