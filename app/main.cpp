@@ -6,14 +6,17 @@
 #include "ui/jed/jed.h"
 #include "patcher/fontmap.h"
 #include "patcher/localize.h"
+#include "core/object/eventreporter.h"
 #include "core/object/zov_core_init.h"
 #include "zov/boxcolor.h"
 #include "zov/fontinfo.h"
+#include "app/startup_formats.h"
 #include "app/zov_object.h"
 #include "patcher/jpatcher.h"
 #include "core/sched/sched_poll.h"
 #include "objects/control/internals.h"
 #include "zov/kernel.h"
+#include "zov/key.h"
 #include "zov/path.h"
 #include "zov/quittask.h"
 
@@ -67,6 +70,8 @@ int main(int argc, char **argv)
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
     // Bound before the preference files run: their lines are messages to it.
     m_obj_init();
+    global_eventnotifier_init();
+    zov_startup_fileformats();
     path_initprefs();
     path_copyexamples();
     path_tempfolder();
@@ -75,6 +80,8 @@ int main(int argc, char **argv)
     zov_patcher_init();
     zov_patcher_internals_init();
     zov_internals_init();
+    key_initclass();
+    keyup_initclass();
     jsoundfile_initclass();
     jed_initclass();
     fontmap_init();

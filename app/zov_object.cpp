@@ -2,6 +2,8 @@
 
 #include "core/object/dispatch.h"
 #include "core/object/message_debug.h"
+#include "core/path/fileformat.h"
+#include "core/path/locatefile.h"
 #include "patcher/fontmap.h"
 #include "zov/atom.h"
 #include "zov/boxcolor.h"
@@ -121,6 +123,12 @@ long zov_traceenable(t_object *, t_symbol *, long argc, t_atom *argv)
     return count > 0;
 }
 
+// "shortcut" key message...: the entries would only fill a list that
+// nothing reads, so none is kept; the lines are still understood.
+void zov_shortcut(t_object *, t_symbol *, long, t_atom *)
+{
+}
+
 // Legacy box colours arrive as 8-bit components; the table keeps 16 bits.
 void zov_boxcolor(t_object *, long index, long red, long green, long blue, long save)
 {
@@ -145,8 +153,52 @@ void zov_getboxcolor(t_object *, long index, t_symbol *receiver)
     object_method_typed(receiver->s_thing, _sym_list, 3, rgb, nullptr);
 }
 
+// File formats, sniffers and kinds, as the start-up files define them.
+void zov_fileformat(t_object *, t_symbol *, long argc, t_atom *argv)
+{
+    fileformat_message(argc, argv);
+}
+
+void zov_definesniffer(t_object *x, t_symbol *s, long argc, t_atom *argv)
+{
+    fileformat_definesniffer(x, s, argc, argv);
+}
+
+void zov_definekind(t_object *x, t_symbol *s, long argc, t_atom *argv)
+{
+    filekind_define(x, s, argc, argv);
+}
+
+void zov_formats(t_object *)
+{
+    fileformat_printlist();
+}
+
+void zov_dumpkinds(t_object *)
+{
+    filekind_dump();
+}
+
+void zov_useslowbutcompletesearching(t_object *, long on)
+{
+    locatefile_setslowbutcomplete(on);
+}
+
+// No documentation viewer or text editor exists yet: both are answered and
+// do nothing.
+void zov_showdoc(t_object *, t_symbol *, long, t_atom *)
+{
+}
+
 void zov_addmessages(t_class *c)
 {
+    class_addmethod(c, fn_cast<method>(zov_fileformat), "fileformat", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_definesniffer), "definesniffer", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_definekind), "definekind", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_formats), "formats", 0);
+    class_addmethod(c, fn_cast<method>(zov_dumpkinds), "dumpkinds", 0);
+    class_addmethod(c, fn_cast<method>(zov_useslowbutcompletesearching), "useslowbutcompletesearching", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(zov_showdoc), "showdoc", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_fontmap), "fontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_genericfontmap), "genericfontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_savefontmap), "savefontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
@@ -165,6 +217,7 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_boxcolor), "boxcolor", ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_getboxcolor), "getboxcolor", ATOM_LONG, ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_traceenable), "traceenable", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_shortcut), "shortcut", ATOM_VARARGS, 0);
 }
 
 }

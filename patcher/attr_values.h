@@ -5,6 +5,8 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/sysmem.h"
+#include "zov/symbol.h"
+#include "core/object/object_attr.h"
 
 #include <vector>
 
@@ -30,4 +32,18 @@ inline bool attr_values_equal(const std::vector<t_atom> &a, long ac, const t_ato
         if (!atom_equal(&a[i], av + i))
             return false;
     return true;
+}
+
+// The object's attribute names, sorted when asked.
+inline std::vector<t_symbol *> attr_names_of(void *x, bool sorted)
+{
+    long n = 0;
+    t_symbol **names = nullptr;
+    object_attr_getnames(x, &n, &names);
+    std::vector<t_symbol *> out(names, names + n);
+    if (names)
+        sysmem_freeptr(names);
+    if (sorted && !out.empty())
+        symbolarray_sort(static_cast<t_atom_long>(out.size()), out.data());
+    return out;
 }

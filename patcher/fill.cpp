@@ -2,12 +2,21 @@
 #include "patcher/fill.h"
 
 #include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/sysmem.h"
 #include "zov/symbol.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
+
+t_symbol *prefixed(t_symbol *attrname, t_symbol *entry)
+{
+    return gensym((std::string(attrname->s_name) + "_" + entry->s_name).c_str());
+}
 
 constexpr t_jrgba k_default_elementcolor = {96 / 255.0, 98 / 255.0, 102 / 255.0, 1};
 constexpr t_jrgba k_default_bgcolor = {74 / 255.0, 79 / 255.0, 77 / 255.0, 1};
@@ -173,6 +182,62 @@ long fill_iszov7default(t_dictionary *d)
            dictionary_getfloat(d, gensym("bgfillcolor_angle"), &angle) == 0 && angle == 270 &&
            dictionary_getfloat(d, gensym("bgfillcolor_proportion"), &proportion) == 0 &&
            std::fabs(proportion - 0.39) <= 0.01;
+}
+
+void fill_appendtodictionary(t_dictionary *fill, t_symbol *attrname, t_dictionary *d)
+{
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (!fill || !attrname || !d || dictionary_getkeys_ordered(fill, &n, &keys) != 0)
+        return;
+    for (long i = 0; i < n; ++i) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (keys[i] == gensym("dynamiccolor") || dictionary_getatoms(fill, keys[i], &ac, &av) != 0 || ac <= 0)
+            continue;
+        if (ac == 1)
+            dictionary_appendatom(d, prefixed(attrname, keys[i]), av);
+        else
+            dictionary_appendatoms(d, prefixed(attrname, keys[i]), ac, av);
+    }
+    dictionary_freekeys(fill, n, keys);
+}
+
+t_dictionary *object_attr_currentfill(t_object *x, t_symbol *attrname)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    t_dictionary *fill = nullptr;
+    if (object_attr_getvalueof(x, attrname, &ac, &av) == 0 && ac == 1 && atom_gettype(av) == ATOM_OBJECT)
+        fill = static_cast<t_dictionary *>(atom_getobj(av));
+    if (av)
+        sysmem_freeptr(av);
+    return fill;
+}
+
+void fill_fromdictionary(t_object *x, t_symbol *attrname, t_dictionary *d, long checkold)
+{
+    if (!x || !attrname || !d)
+        return;
+    t_symbol *templ = nullptr;
+    if (checkold && attrname == gensym("bgfillcolor") &&
+        dictionary_getsym(d, gensym("subpatcher_template"), &templ) == 0 && templ && templ->s_name[0] &&
+        fill_iszov7default(d))
+        return;
+    t_dictionary *current = object_attr_currentfill(x, attrname);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (!current || dictionary_getkeys_ordered(current, &n, &keys) != 0)
+        return;
+    // The entries are taken first: each write may replace the fill read.
+    std::vector<t_symbol *> entries(keys, keys + n);
+    dictionary_freekeys(current, n, keys);
+    for (t_symbol *entry : entries) {
+        long vac = 0;
+        t_atom *vav = nullptr;
+        if (dictionary_getatoms(d, prefixed(attrname, entry), &vac, &vav) == 0 && vac > 0)
+            object_style_setfillattribute(x, attrname, entry, vac, vav);
+    }
 }
 
 }

@@ -1,6 +1,7 @@
 // The patcher document: class set-up, construction, defaults, freeing, the
 // lists of boxes, cords and views, and the small lifecycle messages.
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_describe.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_obtrusive.h"
 
@@ -15,6 +16,7 @@
 #include "patcher/patcher_filename.h"
 #include "patcher/patcher_hierarchy.h"
 #include "patcher/patcher_passes.h"
+#include "patcher/jpatcher_style.h"
 #include "patcher/style_hooks.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -251,7 +253,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     jpatcher_initdefaults(x);
     if (toplevel)
         patcherutils_addtoplevelpatcher(&x->p_ob);
-    object_style_init(&x->p_ob);
+    jpatcher_initstyle(&x->p_ob);
     copy_prototype(x, proto, x->p_loadparent != nullptr);
     if (toplevel)
         jpatcher_init_snapshotlist(&x->p_ob, settings_of(d));
@@ -840,6 +842,7 @@ void jpatcher_initclass(void)
     jpatcher_hierarchymethods_init(c);
     jpatcher_filemethods_init(c);
     jpatcher_errormethods_init(c);
+    jpatcher_describemethods_init(c);
     add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");
     jpatcher_traversemethods_init(c);
     jpatcher_viewmethods_init(c);

@@ -2,6 +2,7 @@
 // document, their setters' rules, the edit lock and the device attributes.
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_style.h"
 #include "patcher/jpatchline.h"
 
 #include "core/object/dispatch.h"
@@ -924,6 +925,7 @@ t_zov_err jpatcher_classattrs_init(t_class *c)
     add_array(c, "editing_bgcolor", AT(p_editing_bgcolor), 4, set_editing_bgcolor, "style:rgba|selfsave");
     add_array(c, "patchlinecolor", AT(p_default_plcolor), 4, set_cordcolor<AT(p_default_plcolor)>, "style:rgba");
     add_stored(c, "textjustification", ch, AT(p_textjustification), 0, nullptr, "invisible");
+    jpatcher_class_style_init(c);
     return ERR_NONE;
 }
 

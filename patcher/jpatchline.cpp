@@ -228,10 +228,7 @@ void jpatchline_free(t_jpatchline *x)
         x->l_trail = nullptr;
     }
     destroy_paths(x);
-    if (x->l_wiretap) {
-        object_free(x->l_wiretap);
-        x->l_wiretap = nullptr;
-    }
+    jpatchline_freewiretap(x);
 }
 
 /* Attributes. */

@@ -93,14 +93,28 @@ ZOV_API long jpatcher_freelineifattached(t_jpatchline *x, void *, void *, t_atom
 // The headless cord-view methods (the view layer replaces them by selector).
 ZOV_API long jpatchline_completeconnection(t_jpatchline *x, t_object *box, long index);
 ZOV_API void jpatchline_initpaintmethod(t_jpatchline *x);
-ZOV_API void jpatchline_addwiretap(t_jpatchline *x, t_atom_long id, t_atom_long flags);
-ZOV_API void jpatchline_appendwiretap(t_jpatchline *x, t_dictionary *d);
 ZOV_API void jpatchline_cancelanimations(t_jpatchline *x);
 ZOV_API void jpatchline_eventprobe_stop(t_jpatchline *x);
 ZOV_API void jpatchline_endprobe(t_jpatchline *x);
 ZOV_API void jpatchline_getchannels(t_jpatchline *x, t_symbol *kind, long *count);
 
+// Watchpoints of a cord: "addwiretap" (id, flags) makes or updates the
+// watchpoint of a plugged cord and keeps the numbers for a later connection;
+// "removewiretap" and "wiretap_info" 0 0 free it; "disablewiretap" zeroes its
+// flags; "appendwiretap" saves it with the cord.
+ZOV_API void jpatchline_addwiretap(t_jpatchline *x, t_atom_long id, t_atom_long flags);
+ZOV_API void jpatchline_removewiretap(t_jpatchline *x);
+ZOV_API void jpatchline_disablewiretap(t_jpatchline *x);
+ZOV_API void jpatchline_appendwiretap(t_jpatchline *x, t_dictionary *d);
+// Frees the watchpoint with the cord.
+ZOV_API void jpatchline_freewiretap(t_jpatchline *x);
+// The debugger's highlight: 0 none, 1 stopped, 2 stepping on, 3 held.
+ZOV_API void jpatchline_pulsate(t_jpatchline *x, long state);
+
 }
 
 // Registers the headless cord-view methods on the cord class.
 void jpatchline_view_init(t_class *c);
+// Registers the watchpoint and pulsation methods and "wiretap_info"; the
+// cord view registers its drawing methods beside them.
+void jpatchline_wiretap_init(t_class *c);

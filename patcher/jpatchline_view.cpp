@@ -1,5 +1,5 @@
-// The cord-view methods of a cord without a view: completing a connection is
-// real, watchpoint settings are kept, drawing and probing do nothing. The
+// The cord-view methods of a cord without a view: completing a connection and
+// watchpoints are real, drawing and probing do nothing. The
 // view layer installs its own under the same selectors.
 #include "patcher/jpatchline.h"
 
@@ -42,20 +42,6 @@ long jpatchline_completeconnection(t_jpatchline *x, t_object *box, long index)
 
 void jpatchline_initpaintmethod(t_jpatchline *) {}
 
-void jpatchline_addwiretap(t_jpatchline *x, t_atom_long id, t_atom_long flags)
-{
-    x->l_wiretapid = id;
-    x->l_wiretapflags = flags;
-}
-
-void jpatchline_appendwiretap(t_jpatchline *x, t_dictionary *d)
-{
-    if (!d || !x->l_wiretapflags)
-        return;
-    dictionary_appendlong(d, gensym("watchpoint_id"), x->l_wiretapid);
-    dictionary_appendlong(d, gensym("watchpoint_flags"), x->l_wiretapflags);
-}
-
 void jpatchline_cancelanimations(t_jpatchline *) {}
 
 void jpatchline_eventprobe_stop(t_jpatchline *) {}
@@ -74,8 +60,7 @@ void jpatchline_view_init(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(jpatchline_completeconnection), "completeconnection", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_initpaintmethod), "initpaintmethod", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(jpatchline_addwiretap), "addwiretap", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(jpatchline_appendwiretap), "appendwiretap", ATOM_PRIVATE, 0);
+    jpatchline_wiretap_init(c);
     class_addmethod(c, fn_cast<method>(jpatchline_cancelanimations), "cancelanimations", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_eventprobe_stop), "eventprobe_stop", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_endprobe), "endprobe", ATOM_PRIVATE, 0);

@@ -177,6 +177,7 @@ t_class *defaults_class()
                         ATOM_SYMBOL, 0);
         class_addmethod(s_class, fn_cast<method>(defaults_notify), "notify", ATOM_PRIVATE, 0);
         class_addmethod(s_class, fn_cast<method>(defaults_command_enable), "command_enable", ATOM_PRIVATE, 0);
+        defaults_addinspectormethods(s_class);
         class_register(_sym_nobox, s_class);
     }
     return s_class;

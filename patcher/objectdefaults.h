@@ -37,5 +37,14 @@ ZOV_API void defaults_update_transaction_end(t_object *d);
 ZOV_API void defaults_update_transaction_object_apply(t_object *d, t_object *o);
 // 1 once a value of the registry (not of named defaults) changed.
 ZOV_API long defaults_modified(void);
+// The common tab's filter: attributes whose "category" is "Patcher".
+ZOV_API long defaults_commontab_filter(t_object *x, t_object *attr);
+
+}
+
+// The "inspector_..." methods of the class "defaults".
+void defaults_addinspectormethods(t_class *c);
+
+extern "C" {
 
 }

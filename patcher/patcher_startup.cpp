@@ -4,6 +4,8 @@
 #include "patcher/jpatchline.h"
 #include "patcher/loadbang_queue.h"
 #include "patcher/jpatcher_obtrusive.h"
+#include "patcher/style.h"
+#include "zov/jcolor.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/zov_core_init.h"
@@ -133,15 +135,20 @@ t_zov_err jpatchercontroller_setpatcherattr(t_object *controller, t_symbol *attr
 
 void zov_patcher_init(void)
 {
+    zov_startup_step("style_initclass", style_initclass);
     zov_startup_step("jpatcher_initclass", patcher_init_classes);
 }
 
 void zov_patcher_internals_init(void)
 {
     zov_startup_step("jbogus_initclass", jbogus_initclass);
+    zov_startup_step("jcolor_initclass", jcolor_initclass);
+    zov_startup_step("jcolorlistener_initclass", jcolorlistener_initclass);
     zov_startup_step("pvar_initclass", pvar_initclass);
     zov_startup_step("loadbang_initclass", loadbang_initclass);
     zov_startup_step("textfile_initclass", textfile_initclass);
+    // Until the application's start-up registers it.
+    zov_startup_step("themecolor_initclass", themecolor_initclass);
 }
 
 }

@@ -2,16 +2,22 @@
 #include "patcher/style.h"
 
 #include "core/object/dispatch.h"
+#include "patcher/dictionary_keys.h"
 #include "patcher/fill.h"
+#include "patcher/style_colours.h"
+#include "patcher/style_define.h"
 #include "patcher/style_inheritab.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/hashtab.h"
+#include "zov/jbox.h"
 #include "zov/jcolor.h"
 #include "zov/obex.h"
 #include "zov/object.h"
+#include "zov/path.h"
+#include "zov/post.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -36,35 +42,6 @@ struct t_style {
     t_dictionary *values; // attribute -> { class name or "default" -> atoms }
     char dirty;
     char mark;
-};
-
-struct default_colour {
-    const char *name;
-    t_jrgba rgba;
-};
-
-constexpr double k255 = 1 / 255.0;
-const default_colour k_default_colours[] = {
-    {"bgcolor", {74 * k255, 79 * k255, 77 * k255, 1}},
-    {"color", {205 * k255, 229 * k255, 232 * k255, 1}},
-    {"elementcolor", {96 * k255, 98 * k255, 102 * k255, 1}},
-    {"accentcolor", {125 * k255, 127 * k255, 132 * k255, 1}},
-    {"selectioncolor", {208 * k255, 219 * k255, 89 * k255, 1}},
-    {"textcolor", {0, 0, 0, 1}},
-    {"darkcolor", {0, 0, 0, 1}},
-    {"textcolor_inverse", {235 * k255, 234 * k255, 238 * k255, 1}},
-    {"lightcolor", {235 * k255, 234 * k255, 238 * k255, 1}},
-    {"patchlinecolor", {0.65, 0.65, 0.65, 0.9}},
-    {"clearcolor", {1, 1, 1, 0}},
-    {"locked_bgcolor", {0.88, 0.88, 0.86, 1}},
-    {"bubble_outlinecolor", {0.75, 0.75, 0.75, 1}},
-    {"bubble_bgcolor", {1, 1, 1, 1}},
-    {"stripecolor", {79 * k255, 81 * k255, 79 * k255, 1}},
-    {"editing_bgcolor", {0.88, 0.88, 0.86, 1}},
-    {"syntax_objectcolor", {235 * k255, 234 * k255, 238 * k255, 1}},
-    {"syntax_attributecolor", {235 * k255, 234 * k255, 238 * k255, 1}},
-    {"syntax_attrargcolor", {235 * k255, 234 * k255, 238 * k255, 1}},
-    {"syntax_objargcolor", {235 * k255, 234 * k255, 238 * k255, 1}},
 };
 
 // Until the preferences exist.
@@ -110,8 +87,7 @@ hashtab *own_table(t_object *patcher)
 
 t_object *box_patcher(t_object *x)
 {
-    t_object *p = nullptr;
-    return object_obex_lookup(x, gensym("#P"), &p) == 0 ? p : nullptr;
+    return style_boxpatcher(x);
 }
 
 t_dictionary *inner_of(t_style *s, t_symbol *attrname)
@@ -169,13 +145,7 @@ bool in_patcher_table(t_symbol *key, t_object *patcher)
 
 std::vector<t_symbol *> sorted_keys(t_dictionary *d)
 {
-    long n = 0;
-    t_symbol **keys = nullptr;
-    std::vector<t_symbol *> out;
-    if (d && dictionary_getkeys(d, &n, &keys) == 0 && keys) {
-        out.assign(keys, keys + n);
-        dictionary_freekeys(d, n, keys);
-    }
+    std::vector<t_symbol *> out = dictionary_key_list(d);
     std::sort(out.begin(), out.end(), [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
     return out;
 }
@@ -233,6 +203,8 @@ void style_initclass(void)
     class_addmethod(s_class, fn_cast<method>(style_attrlookup_method), "style_attrlookup", ATOM_PRIVATE, 0);
     class_addmethod(s_class, fn_cast<method>(style_getparent_method), "style_getparent", ATOM_PRIVATE, 0);
     class_addmethod(s_class, fn_cast<method>(style_setvalueof), "style_setvalueof", ATOM_PRIVATE, 0);
+    class_addmethod(s_class, fn_cast<method>(style_appendtodictionary), "appendtodictionary", ATOM_PRIVATE, 0);
+    style_class_addattributes(s_class);
     class_register(_sym_nobox, s_class);
     s_globaltable = ref_table();
     s_factory = ref_table();
@@ -287,7 +259,7 @@ void style_resetdefault(void)
     store_default(gensym("textjustification"), 1, &a);
     atom_setlong(&a, 1);
     store_default(gensym("centerjust"), 1, &a);
-    for (const default_colour &c : k_default_colours) {
+    for (const style_default_colour &c : k_style_default_colours) {
         t_atom av[4];
         jrgba_to_atoms(&c.rgba, av);
         store_default(gensym(c.name), 4, av);
@@ -305,18 +277,23 @@ void style_setdefaultvalue(t_symbol *attrname, long ac, t_atom *av)
         return;
     t_dictionary *fill = nullptr;
     t_atom one;
+    // A gradient's theme colour takes the fill's plain colour ("color").
+    t_atom *colour = av;
+    long colourcount = ac;
     if (ac > 8 && atom_gettype(av) == ATOM_SYMBOL && atom_getsym(av) == gensym("gradient")) {
         fill = colour_fill(av + 1, av + 5, ac >= 10 ? atom_getfloat(av + 9) : 270,
                            ac >= 11 ? atom_getfloat(av + 10) : 0.39);
         atom_setobj(&one, fill);
         style_setvalueof(&s_global->ob, attrname, gensym("default"), 1, &one);
+        colour = av + 5;
+        colourcount = 4;
     } else {
         style_setvalueof(&s_global->ob, attrname, gensym("default"), ac, av);
-        t_jrgba c{};
-        if (atoms_to_jrgba(ac, av, &c) == 0) {
-            std::string theme = std::string("theme_") + attrname->s_name;
-            jcolor_setcolor(gensym(theme.c_str()), &c, nullptr);
-        }
+    }
+    t_jrgba c{};
+    if (atoms_to_jrgba(colourcount, colour, &c) == 0) {
+        std::string theme = std::string("theme_") + attrname->s_name;
+        jcolor_setcolor(gensym(theme.c_str()), &c, nullptr);
     }
     if (fill)
         object_free(fill);
@@ -494,12 +471,36 @@ void style_store(t_object *patcher, t_symbol *name, t_object *style)
     hashtab_store(table, style_hash(patcher, name), style);
 }
 
-void style_remove(t_object *x, t_symbol *name, long)
+void style_remove(t_object *x, t_symbol *name, long deletefile)
 {
-    // The library folder and its files belong to the style library.
     style_initclass();
+    if (!name)
+        return;
     hashtab *table = x ? own_table(style_context(x)) : nullptr;
     hashtab_chuckkey(table ? table : s_globaltable, x ? style_hash(x, name) : name);
+    if (x || !deletefile)
+        return;
+    short folder = style_getlibrarypath();
+    if (!folder)
+        return;
+    std::string file = std::string(name->s_name) + ".zovstyle";
+    if (short err = path_deletefile(file.c_str(), folder))
+        error("error %d deleting style %s", err, name->s_name);
+}
+
+hashtab *style_gethashtab(t_object *x, long create)
+{
+    style_initclass();
+    t_object *owner = style_context(x);
+    if (!owner)
+        return s_globaltable;
+    if (hashtab *t = own_table(owner))
+        return t;
+    if (!create)
+        return s_globaltable;
+    hashtab *t = ref_table();
+    object_obex_store(owner, sym_styletab(), &t->h_ob);
+    return t;
 }
 
 void style_getnames(t_object *x, long *count, t_symbol ***names)
@@ -651,6 +652,58 @@ void style_setcontext(t_object *style, t_object *context)
 long style_isstyle(t_object *x)
 {
     return as_style(x) != nullptr;
+}
+
+t_dictionary *style_getvalues(t_object *style)
+{
+    t_style *s = as_style(style);
+    return s ? s->values : nullptr;
+}
+
+t_symbol *style_getclassname(t_object *style)
+{
+    t_style *s = as_style(style);
+    return s ? s->classname : nullptr;
+}
+
+void style_setclassname(t_object *style, t_symbol *classname)
+{
+    if (t_style *s = as_style(style))
+        s->classname = classname ? classname : gensym("default");
+}
+
+long style_getmark(t_object *style)
+{
+    t_style *s = as_style(style);
+    return s ? s->mark : 0;
+}
+
+void style_setmark(t_object *style, long mark)
+{
+    if (t_style *s = as_style(style))
+        s->mark = mark ? 1 : 0;
+}
+
+long style_defines(t_object *style, t_symbol *attrname)
+{
+    t_style *s = as_style(style);
+    return s && defines(s, attrname);
+}
+
+void style_markdefined(t_object *style, t_symbol *attrname)
+{
+    if (t_style *s = as_style(style))
+        mark_defined(s, attrname);
+}
+
+t_object *style_boxpatcher(t_object *x)
+{
+    t_object *p = nullptr;
+    if (!x)
+        return nullptr;
+    if (object_obex_lookup(x, gensym("#P"), &p) == 0 && p)
+        return p;
+    return class_is_ui(object_class(x)) ? jbox_get_patcher(x) : nullptr;
 }
 
 }

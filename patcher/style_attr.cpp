@@ -7,10 +7,15 @@
 #include "patcher/dynamiccolor.h"
 #include "patcher/fill.h"
 #include "patcher/style.h"
+#include "patcher/style_define.h"
+#include "patcher/style_redraw.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher.h"
 #include "patcher/style_inheritab.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
+#include "zov/dispatch.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/jcolor.h"
@@ -23,8 +28,10 @@
 #include "zov/sysmem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,19 +132,31 @@ bool holds(t_object *node, t_object *x, t_symbol *name)
 }
 
 // The next node of the chain after a box (its patcher), a patcher (its
-// style override, else the global style) or a style (its parent).
-t_object *parent_node(t_object *chain, t_object *x)
+// style override, else the global style) or a style (its parent), asked
+// through the node's "style_getparent".
+long chain_parent(t_object *chain, t_object *x, t_object **out)
 {
-    if (style_isstyle(chain)) {
-        t_symbol *p = style_getparentname(chain);
-        if (!p || p == _sym_nothing)
-            return nullptr;
-        return p == sym("global") ? style_getglobal() : style_lookup(x, p);
-    }
+    static t_symbol *const getparent = gensym("style_getparent");
+    *out = nullptr;
+    method m = zgetfn(chain, getparent);
+    return m ? fn_cast<long (*)(t_object *, t_object *, t_object **)>(m)(chain, x, out) : -1;
+}
+
+long box_getparent(t_object *box, t_object *, t_object **out)
+{
+    if (!out)
+        return -1;
+    *out = style_boxpatcher(box);
+    return *out ? 0 : -1;
+}
+
+long patcher_getparent(t_object *patcher, t_object *, t_object **out)
+{
+    if (!out)
+        return -1;
     t_object *found = nullptr;
-    if (object_classname(chain) == sym("jpatcher"))
-        return object_obex_lookup(chain, sym("styleoverride"), &found) == 0 && found ? found : style_getglobal();
-    return object_obex_lookup(chain, sym("#P"), &found) == 0 ? found : nullptr;
+    *out = object_obex_lookup(patcher, sym("styleoverride"), &found) == 0 && found ? found : style_getglobal();
+    return 0;
 }
 
 t_symbol *named_style(t_object *node)
@@ -154,6 +173,17 @@ void invoke_own_setter(t_object *x, t_object *attr, long ac, t_atom *av)
         fn_cast<t_zov_err (*)(void *, t_object *, long, t_atom *)>(set)(x, attr, ac, av);
 }
 
+// While a box dictionary is loaded ("#D"), whether it holds the fill's
+// dictionary and the patcher being loaded is modern.
+bool loading_fill_dictionary(t_symbol *name, bool *modern)
+{
+    auto *d = static_cast<t_dictionary *>(sym("#D")->s_thing);
+    if (!d || !dictionary_hasentry(d, gensym((std::string(name->s_name) + "_dictionary").c_str())))
+        return false;
+    *modern = jpatcher_dictionary_modernui(nullptr) != 0;
+    return true;
+}
+
 // A plain colour for a fill: the object's own fill (the default gradient
 // when it has none) becomes that colour, clamped to 0..1.
 void fill_setvalueof(t_object *x, t_symbol *name, long ac, t_atom *av)
@@ -167,6 +197,9 @@ void fill_setvalueof(t_object *x, t_symbol *name, long ac, t_atom *av)
     }
     if (ac == 2 && atom_gettype(av + 1) == ATOM_SYMBOL)
         return; // named dictionaries are not registered yet: nothing changes
+    // A modern box dictionary's fill comes whole through its dictionary.
+    if (bool modern = false; loading_fill_dictionary(name, &modern) && modern)
+        return;
     t_dictionary *fill = inheritab_getfill(x, name);
     if (!fill) {
         fill = fill_default_dictionary();
@@ -190,7 +223,7 @@ void setter_deferred(t_object *x, t_symbol *name, long ac, t_atom *av)
     t_object *attr = object_attr_get(x, name);
     if (!attr || object_attr_dynamiccolor_setsym_setup(x, name, ac, av))
         return;
-    if (is_fill(x, name)) {
+    if (is_fill(x, name) && !style_isstyle(x)) {
         fill_setvalueof(x, name, ac, av);
         return;
     }
@@ -225,10 +258,61 @@ t_zov_err set_namedstyle(t_object *x, t_object *, long ac, t_atom *av)
     t_symbol *now = named_style(x);
     if (name == _sym_nothing && (!now || now == _sym_nothing))
         return 0;
+    bool box = class_is_ui(object_class(x));
+    jbox_fontchange_record record{};
+    if (box)
+        jbox_prepareforfontchanges(reinterpret_cast<t_jbox *>(x), &record);
     object_obex_storesym(x, _sym_style, name);
     object_updateinherited_forstyle(x);
     object_attr_setinherited(x, _sym_style, 0, 1);
+    if (box)
+        jbox_updatesizeafterfontchanges(reinterpret_cast<t_jbox *>(x), &record);
+    if (object_classname(x) == sym("jpatcher")) {
+        jpatcher_redraw_all(x);
+        jpatcher_updatelines(x);
+    }
     return 0;
+}
+
+t_zov_err alias_get(t_object *x, t_object *attr, long *ac, t_atom **av)
+{
+    t_symbol *target = object_attr_attr_getsym(x, as_attr(attr)->name, sym("stylealias"));
+    return target ? object_attr_getvalueof(x, target, ac, av) : -1;
+}
+
+// A legacy alias marked "setlegacyonly" takes values only while an older
+// patcher is loaded.
+t_zov_err alias_set(t_object *x, t_object *attr, long ac, t_atom *av)
+{
+    t_symbol *name = as_attr(attr)->name;
+    t_symbol *target = object_attr_attr_getsym(x, name, sym("stylealias"));
+    if (!target)
+        return 0;
+    if (object_attr_attr_getlong(x, name, sym("aliaslegacy")) && object_attr_attr_getlong(x, name, sym("setlegacyonly")) &&
+        jpatcher_dictionary_modernui(nullptr))
+        return 0;
+    object_attr_setvalueof(x, target, ac, av);
+    return 0;
+}
+
+t_object *box_attrlookup(t_object *x, t_symbol *attrname)
+{
+    if (!object_attr_getinherited(x, attrname) && object_attr_get(x, attrname))
+        return x;
+    t_symbol *s = named_style(x);
+    return s && s != _sym_nothing ? style_lookup(x, s) : nullptr;
+}
+
+void dumpstyle_method(t_object *x)
+{
+    t_symbol *s = named_style(x);
+    if (t_object *style = s && s != _sym_nothing ? style_lookup(x, s) : nullptr)
+        style_dump(style);
+}
+
+void dumpcolors_method(t_object *x, t_symbol *filename)
+{
+    style_dumpcolors(x, filename);
 }
 
 t_zov_err get_parentstyle(t_object *x, t_object *, long *ac, t_atom **av)
@@ -246,7 +330,7 @@ extern "C" {
 
 long attribute_isstyleattr(t_object *attr)
 {
-    return attr && as_attr(attr)->get == fn_cast<method>(object_style_getter);
+    return attr && (as_attr(attr)->get == fn_cast<method>(object_style_getter) || attribute_isfilldictionary(attr));
 }
 
 long object_attr_isstyleattr(t_object *x, t_symbol *attrname)
@@ -275,6 +359,7 @@ long class_attr_setstyle(t_class *c, t_symbol *attrname)
         t_atom n;
         atom_setsym(&n, attrname);
         class_attr_addattr_atoms(c, attrname, "dynamiccolor_default", _sym_symbol, 0, 1, &n);
+        return class_attr_dynamiccolor_init(c, attrname, 0);
     }
     return 0;
 }
@@ -293,6 +378,14 @@ void class_addstyleattr(t_class *c)
     class_attr_addattr_parse(c, sym("parentstyle"), "category", _sym_symbol, 0, "Appearance");
     class_attr_addattr_parse(c, sym("parentstyle"), "paint", _sym_long, 0, "1");
     class_attr_addattr_parse(c, sym("parentstyle"), "label", _sym_symbol, 0, "\"Parent Style\"");
+    class_sticky(c, _sym_sticky_method, sym("undocumented"), attribute_new_long("undocumented", _sym_long, 0, 1));
+    class_addmethod(c, fn_cast<method>(dumpcolors_method), "dumpcolors", ATOM_DEFAULT_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(dumpstyle_method), "dumpstyle", 0);
+    class_sticky_clear(c, _sym_sticky_method, sym("undocumented"));
+    bool patcher = c->c_sym == sym("jpatcher");
+    class_addmethod(c, fn_cast<method>(box_attrlookup), "style_attrlookup", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(patcher ? patcher_getparent : box_getparent), "style_getparent", ATOM_PRIVATE,
+                    0);
 }
 
 long class_attr_stylemap(t_class *c, t_symbol *attrname, t_symbol *stylename)
@@ -313,18 +406,41 @@ long class_attr_stylemap(t_class *c, t_symbol *attrname, t_symbol *stylename)
     }
     hashtab_store(table, stylename, class_attr_get(c, attrname));
     if (class_style_kind(c, attrname) == sym("rgba")) {
-        if (class_attr_attr_get(c, attrname, sym("dynamiccolor_default")))
+        if (class_attr_attr_get(c, attrname, sym("dynamiccolor_default"))) {
             class_attr_attr_setvalueof(c, attrname, sym("dynamiccolor_default"), 1, &s);
-        else
+        } else {
             class_attr_addattr_atoms(c, attrname, "dynamiccolor_default", _sym_symbol, 0, 1, &s);
+            class_attr_dynamiccolor_init(c, attrname, 0);
+        }
     }
     return 0;
+}
+
+void class_attr_style_alias(t_class *c, const char *alias, const char *attrname, long legacy)
+{
+    if (!c || !alias || !attrname)
+        return;
+    class_addattr(c, attribute_new(alias, _sym_atom, 0, fn_cast<method>(alias_get), fn_cast<method>(alias_set)));
+    t_atom a;
+    atom_setsym(&a, gensym(attrname));
+    class_attr_addattr_atoms(c, gensym(alias), "stylealias", _sym_symbol, 0, 1, &a);
+    if (legacy)
+        class_attr_addattr_parse(c, gensym(alias), "aliaslegacy", _sym_long, 0, "1");
 }
 
 t_symbol *object_attr_stylemapname(t_object *x, t_symbol *attrname)
 {
     t_symbol *s = object_attr_attr_getsym(x, attrname, sym("stylemap"));
     return s && s != _sym_nothing ? s : nullptr;
+}
+
+t_symbol *object_attr_attrname_forstylemap(t_object *x, t_symbol *attrname)
+{
+    auto *table = x ? static_cast<hashtab *>(class_extra_lookup(object_class(x), sym("stylemaptab"))) : nullptr;
+    void *attr = nullptr;
+    if (table && hashtab_lookup(table, attrname, &attr) == 0 && attr)
+        return as_attr(static_cast<t_object *>(attr))->name;
+    return attrname;
 }
 
 t_zov_err object_style_getter(t_object *x, t_object *attr, long *ac, t_atom **av)
@@ -347,7 +463,10 @@ t_zov_err object_style_getter(t_object *x, t_object *attr, long *ac, t_atom **av
             node = t;
             continue;
         }
-        node = chain = parent_node(chain, x);
+        t_object *p = nullptr;
+        if (long r = chain_parent(chain, x, &p); r != 0 || !p)
+            return r != 0 ? static_cast<t_zov_err>(r) : -1;
+        node = chain = p;
     }
     return -1;
 }
@@ -394,6 +513,23 @@ void object_updateinherited_forstyle(t_object *x)
     symbolarray_sort(static_cast<t_atom_long>(styled.size()), styled.data());
     for (t_symbol *s : styled)
         object_attr_setinherited(x, s, 1, 1);
+}
+
+void object_style_setfillattribute(t_object *x, t_symbol *attrname, t_symbol *entry, long ac, t_atom *av)
+{
+    if (!x || !attrname || !entry || ac <= 0 || !av)
+        return;
+    t_dictionary *fill = object_attr_currentfill(x, attrname);
+    // An inherited fill belongs to a style: the box gets its own copy.
+    fill = fill ? dictionary_clone(fill) : fill_default_dictionary();
+    if (ac == 1)
+        dictionary_appendatom(fill, entry, av);
+    else
+        dictionary_appendatoms(fill, entry, ac, av);
+    t_atom one;
+    atom_setobj(&one, fill);
+    fill_setvalueof(x, attrname, 1, &one);
+    object_free(fill);
 }
 
 }

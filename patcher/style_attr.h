@@ -11,6 +11,9 @@ extern "C" {
 ZOV_API long class_attr_setstyle(t_class *c, t_symbol *attrname);
 ZOV_API void class_addstyleattr(t_class *c);
 ZOV_API long class_attr_stylemap(t_class *c, t_symbol *attrname, t_symbol *stylename);
+// An attribute that reads and writes another one; a legacy alias with
+// "setlegacyonly" takes values only while an older patcher is loaded.
+ZOV_API void class_attr_style_alias(t_class *c, const char *alias, const char *attrname, long legacy);
 ZOV_API t_symbol *object_attr_stylemapname(t_object *x, t_symbol *attrname);
 ZOV_API long attribute_isstyleattr(t_object *attr);
 ZOV_API long object_attr_isstyleattr(t_object *x, t_symbol *attrname);

@@ -314,8 +314,7 @@ long class_load(t_symbol *classname)
     short numtypes = 0;
     typelist_make(types, g_zov_externalpriority ? TYPELIST_EXTERNS : TYPELIST_EXTERNS | TYPELIST_ZOVFILES,
                   &numtypes);
-    // The search may lengthen the name: it gets the full in-and-out buffer.
-    char filename[kPathNameSize];
+    char filename[MAX_PATH_CHARS]; // in and out: the search may lengthen it
     nametab_filename(filename, classname);
     short path = 0;
     uint32_t type = 0;
@@ -630,7 +629,7 @@ t_symbol *classfilename_getproperty_forfile(t_symbol *filename, short path, t_sy
         if (path) {
             classfilename_doreadproperties(filename->s_name, path, table);
         } else {
-            char name[kPathNameSize];
+            char name[MAX_PATH_CHARS];
             std::snprintf(name, sizeof name, "%s", filename->s_name);
             const uint32_t types[] = {FILETYPE_EXTERNAL};
             short found_path = 0;

@@ -3,6 +3,8 @@
 #include "core/object/external_load.h"
 
 #include "core/object/logging_support.h"
+#include "core/path/xpcoll.h"
+#include "patcher/dynamiccolor.h"
 #include "patcher/style_attr.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -113,7 +115,10 @@ public:
             *project = nullptr;
         return nullptr;
     }
-    short event_locatefile_collectiveload(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
+    short event_locatefile_collectiveload(char *f, short *p, uint32_t *t, const uint32_t *l, short n) override
+    {
+        return xpcoll_event_locatefile_collectiveload(f, p, t, l, n);
+    }
     short external_load(const char *f, short p, symbol *s) override { return ::external_load(f, p, s); }
     void filepreferences_update() override {}
     long isnewex(t_object *) override { return 0; }
@@ -183,8 +188,14 @@ public:
     void popup_show(t_object *, t_object *, const char *) override {}
     void zovwindowcontroller_showstandalone() override {}
     void zovwindowcontroller_showstandalone_frominterface() override {}
-    long class_attr_dynamiccolor_init(zovclass *, symbol *, long) override { return 0; }
-    void object_dynamiccolor_postprocess(t_object *, dictionary *) override {}
+    long class_attr_dynamiccolor_init(zovclass *c, symbol *attrname, long flags) override
+    {
+        return ::class_attr_dynamiccolor_init(c, attrname, flags);
+    }
+    void object_dynamiccolor_postprocess(t_object *x, dictionary *d) override
+    {
+        ::object_dynamiccolor_postprocess(x, d);
+    }
     // A colour attribute of a class without a dynamic colour of its own
     // follows no theme colour: its default theme colour is the empty symbol.
     long class_attr_dynamiccolor_flags(zovclass *c, const char *attrname) override

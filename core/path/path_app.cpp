@@ -134,7 +134,7 @@ void path_init(void)
     gensym("__pathlist_help__")->s_thing = &path_helplist;
     gensym("__pathlist_default__")->s_thing = &path_defaultlist;
     gensym("__pref_resfile__")->s_thing = &s_pref_resfile;
-    gensym("__locatefile_extended_flags__")->s_thing = reinterpret_cast<void *>(locatefile_extended);
+    gensym("__locatefile_extended_flags__")->s_thing = reinterpret_cast<void *>(locatefile_extended_flags);
     gensym("__path_getsearchpath_forcontext__")->s_thing = reinterpret_cast<void *>(path_getsearchpath_forcontext);
 }
 

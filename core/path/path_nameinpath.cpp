@@ -10,22 +10,32 @@ namespace {
 // A folder of the search list whose own name is the name (exact,
 // case-sensitive); with a parent other than 0 only that folder and its
 // sub-folders count. Projects have no folder lists of their own yet.
+t_pathlink *listed(short path)
+{
+    for (t_pathlink *l = path_searchlist; l; l = l->l_next)
+        if (l->l_path == path)
+            return l;
+    return nullptr;
+}
+
 short search_list_folder(const char *name, short parent, short *outpath)
 {
     if (!name || !*name)
         return -1;
     for (t_pathlink *l = path_searchlist; l; l = l->l_next) {
+        short at = l->l_path;
         char own[MAX_PATH_CHARS] = "";
         short up = 0;
-        if (path_getname(l->l_path, own, &up) != 0)
-            continue;
-        if (parent && l->l_path != parent && up != parent)
-            continue;
-        if (std::strcmp(own, name) == 0) {
+        bool named = path_getname(at, own, &up) == 0 && (!parent || at == parent || up == parent) &&
+                     std::strcmp(own, name) == 0;
+        if (named) {
             if (outpath)
-                *outpath = l->l_path;
+                *outpath = at;
             return 0;
         }
+        // Asking a folder's name may change the list: find the place again.
+        if (!(l = listed(at)))
+            return -1;
     }
     return -1;
 }

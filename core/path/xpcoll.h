@@ -116,6 +116,11 @@ ZOV_API t_xpcoll *xpcoll_firstmatching(bool (*test)(t_xpcoll *x, void *arg), voi
 ZOV_API t_xpcoll *xpcoll_findname(t_symbol *lowername);
 // Whether the application runs as a standalone around its collective.
 ZOV_API long xpcoll_isstandalone(void);
+// The collective a patcher being loaded came from, searched for the name
+// and, when it lacks a wanted suffix, its completions; 0 when found, 1
+// otherwise (a low-priority entry counts as not found).
+ZOV_API short xpcoll_event_locatefile_collectiveload(char *name, short *path, uint32_t *type, const uint32_t *types,
+                                                     short count);
 // Arms the delayed release of a collective held in memory.
 ZOV_API void xpcoll_setcloseclock(t_xpcoll *x);
 

@@ -2,7 +2,14 @@
 // opening them in place as file handles.
 #include "core/path/xpcoll.h"
 
+#include "core/object/xpcoll_interface.h"
 #include "core/path/locatefile.h"
+#include "core/path/suffix_completion.h"
+#include "zov/attr.h"
+#include "zov/eventcontext.h"
+#include "zov/logging.h"
+#include "zov/obex.h"
+#include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
 
@@ -45,9 +52,54 @@ t_symbol *key(const char *name)
     return name && *name ? xpcoll_lowername(name) : nullptr;
 }
 
+// The volume a patcher being loaded came from: the innermost load context
+// whose patcher has one.
+short loading_volume()
+{
+    for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->ec_previous) {
+        if (ec->ec_class != EVENTCONTEXT_CLASS_LOADING || !ec->ec_object)
+            continue;
+        t_object *patcher = nullptr;
+        if (!object_valid(ec->ec_object))
+            continue;
+        if (object_classname(ec->ec_object) == gensym("jpatcher"))
+            patcher = ec->ec_object;
+        else if (object_obex_lookup(ec->ec_object, gensym("#P"), &patcher) != ERR_NONE || !patcher)
+            continue;
+        t_atom_long vol = object_attr_getlong(patcher, gensym("vol"));
+        if (vol > 0)
+            return static_cast<short>(vol);
+        t_symbol *file = object_attr_getsym(patcher, gensym("filename"));
+        zovlogger_log(nullptr, 0, "bad trigger of collective load for patcher %s\n", file ? file->s_name : "");
+    }
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
+
+short xpcoll_event_locatefile_collectiveload(char *name, short *path, uint32_t *type, const uint32_t *types,
+                                             short count)
+{
+    short vol = name && *name ? loading_volume() : 0;
+    if (!vol)
+        return 1;
+    short low = 0;
+    if (interface_xpcoll_filesearch(name, vol, path, type, types, count, &low) == 0 && !low)
+        return 0;
+    if (low)
+        return 1;
+    bool found = each_completion(name, types, count, [&](char *candidate) {
+        short candidate_low = 0;
+        if (interface_xpcoll_filesearch(candidate, vol, path, type, types, count, &candidate_low))
+            return false;
+        if (!candidate_low)
+            std::strcpy(name, candidate);
+        return !candidate_low;
+    });
+    return found ? 0 : 1;
+}
 
 // Hook: the standalone test lives with the application start-up; until it
 // is wired in, the engine never runs as a standalone.

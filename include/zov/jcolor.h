@@ -64,6 +64,33 @@ ZOV_API void jcolor_linkcolor(t_object *x, t_symbol *id, t_symbol *attrname);
 ZOV_API void jcolor_linkcolor_fromdynamic(t_object *x, t_symbol *id, t_symbol *attrname);
 ZOV_API void jcolor_unlinkcolor_fromdynamic(t_object *x, t_symbol *id, t_symbol *attrname);
 
+/* Theme lists: colour themes (".zovtheme" files) and syntax colour sets
+   (".zovstx"), in the order they were added. */
+typedef struct _jcolor_theme {
+    t_symbol *name;     /* the file name without extension */
+    short path;         /* the folder */
+    t_symbol *filename;
+} t_jcolor_theme;
+
+#define JCOLOR_THEMELIST_THEMES 0
+#define JCOLOR_THEMELIST_SYNTAX 1
+
+ZOV_API void jcolor_themelist_add(long which, t_symbol *name, short path, t_symbol *filename);
+ZOV_API void jcolor_themelist_clear(long which);
+/* Theme names separated by single spaces, in a new string freed with
+   sysmem_freeptr; null when there is none. */
+ZOV_API void jcolor_theme_getenumstring(char **out);
+/* "\"Theme Default\"" then each syntax colour set name after a space;
+   null without sets. */
+ZOV_API void jcolor_syntaxcolorset_getenumstring(char **out);
+/* The first theme of that name (compared as symbols), or null. */
+ZOV_API void jcolor_getnamedtheme(t_symbol *name, t_jcolor_theme **out);
+ZOV_API void jcolor_setcurrenttheme(t_symbol *name);
+/* Null: the theme's own syntax colours. */
+ZOV_API void jcolor_setcurrentsyntaxcolorset(t_symbol *name);
+ZOV_API t_zov_err jcolor_attr_gettheme(void *x, void *attr, long *ac, t_atom **av);
+ZOV_API t_zov_err jcolor_getattr_syntaxcolorset(void *x, void *attr, long *ac, t_atom **av);
+
 /* The "themecolor" box. */
 ZOV_API void themecolor_initclass(void);
 

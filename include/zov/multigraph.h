@@ -13,6 +13,8 @@
 
 ZOV_EXTERN_C_BEGIN
 
+struct zovclass;
+
 /* The layouts are fixed; change them only through the functions. */
 
 typedef struct multinode {
@@ -154,6 +156,73 @@ ZOV_API void multigraph_parallel_iterator_data(t_multigraph_parallel_iterator *x
 ZOV_API long multigraph_parallel_iterator_execute(t_multigraph_parallel_iterator *x);
 ZOV_API void multigraph_parallel_iterator_workerproc(t_sysparallel_worker *worker);
 ZOV_API void multigraph_parallel_iterator_free(t_multigraph_parallel_iterator *x);
+
+/* Patcher domains: boxes of one patcher that form a graph of their own,
+   one node per box, one edge per patch cord between such boxes. Objects of
+   a domain call these from their box methods. The graph is registered in
+   the box's patcher (the patcher is the name space) under the domain's
+   name and goes with its last node.
+
+   A domain object answers, by typed call with a result atom:
+   "patcherdomain_getdomain" (direction, port): the domain of a port
+   (direction 1 an outlet, 0 an inlet); "patcherdomain_getmultigraph"
+   (domain): its graph; "patcherdomain_getmultinode" (domain, direction,
+   port): the node serving the port. */
+
+/* A node for the box, added to the patcher's graph of that name (made
+   when there is none); *graph (may be null) receives the graph. Null when
+   the box has no patcher or the node cannot be made. */
+ZOV_API t_multinode *patcherdomain_node_new(t_object *box, t_symbol *name, t_atom_long inlets, t_atom_long outlets,
+                                            t_multigraph **graph);
+/* Removes and frees the node; the graph goes with its last node. 0. */
+ZOV_API long patcherdomain_node_free(t_object *box, t_symbol *name, t_multinode *node);
+/* A "connectionaccept" answer: 1 when both nodes exist and the cord would
+   close no loop, else 0. */
+ZOV_API long patcherdomain_simple_connectionaccept(t_object *src, t_object *dst, long outlet, long inlet);
+/* A "patchlineupdate" answer, acting only when box is src: kind 0 removes
+   the cord's edge, 1 adds it (the failure code, with a console error, when
+   it would close a loop), 2 re-sorts the outlet's edges. */
+ZOV_API long patcherdomain_simple_patchlineupdate(t_object *box, t_object *cord, long kind, t_object *src,
+                                                  long outlet, t_object *dst, long inlet);
+/* 1 when a's cord ends right of b's, or at the same x lower down: sorted
+   with it, the greatest x comes first, as the outlet sends. */
+ZOV_API long patcherdomain_patchline_cmpfn(t_multiedge *a, t_multiedge *b);
+
+/* Port arrays are null-terminated blocks from sysmem_newptr; the proxies
+   and outlets in them belong to the box. */
+/* Proxies for inlets 1 to count - 1 and a null, or a null array for a
+   count below 2. 0. */
+ZOV_API long patcherdomain_makeinlets(t_object *box, long count, void ***proxies, t_atom_long *stuffloc);
+/* count outlets of the type, left to right, and a null; a null array for a
+   count below 1. 0. */
+ZOV_API long patcherdomain_makeoutlets(t_object *box, long count, void ***outlets, t_symbol *type);
+/* The same with outlet k of types[k]: types null, no type; ntypes -1, the
+   first type for all; else types[k] when k < ntypes and it is not null. */
+ZOV_API long patcherdomain_makeoutlets_with_types(t_object *box, long count, void ***outlets, long ntypes,
+                                                  t_symbol **types);
+/* Grows or shrinks the proxies to newcount inlets (the first inlet is no
+   proxy unless the class has none of its own); replaces the array. 0. */
+ZOV_API long patcherdomain_inlets_resize(t_object *box, long newcount, void ***proxies, long oldcount);
+/* Grows or shrinks the outlets, kept ones retyped as for
+   patcherdomain_makeoutlets_with_types (unchanged with types null); below
+   1 deletes every outlet and leaves a null array. 0. */
+ZOV_API long patcherdomain_outlets_resize_with_types(t_object *box, long newcount, void ***outlets, long oldcount,
+                                                     long ntypes, t_symbol **types);
+/* One type for every outlet, or none (kept outlets lose theirs) for a null
+   type name. */
+ZOV_API long patcherdomain_outlets_resize(t_object *box, long newcount, void ***outlets, long oldcount,
+                                          const char *type_name);
+/* Frees the proxies, then the array. */
+ZOV_API void patcherdomain_freeinlets(t_object *box, void **proxies);
+/* Frees the array only. */
+ZOV_API void patcherdomain_freeoutlets(t_object *box, void **outlets);
+/* Gives the name space the classes "newobj" and "comment" of "box" (and,
+   with a factory, a "jpatcher_classfactory" object registered under the
+   name space's name): 0 when it has "newobj" already, else the last copy's
+   result. */
+ZOV_API long patcherdomain_namespace_init(t_symbol *name_space, t_symbol *factory);
+/* Registers the class in the name space without what box classes get. 0. */
+ZOV_API long patcherdomain_class_register(t_symbol *name_space, struct zovclass *cls);
 
 ZOV_EXTERN_C_END
 

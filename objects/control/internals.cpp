@@ -5,12 +5,19 @@
 #include "objects/control/internals.h"
 
 #include "objects/control/error_listener.h"
+#include "objects/control/expr_object.h"
+#include "objects/control/gate.h"
+#include "objects/control/ifthen.h"
 #include "objects/control/list_objects.h"
 #include "objects/control/operator.h"
 #include "objects/control/print.h"
+#include "objects/control/random.h"
 #include "objects/control/routing_objects.h"
 #include "objects/control/send_receive.h"
+#include "objects/control/small_objects.h"
+#include "objects/control/switch.h"
 #include "objects/control/through.h"
+#include "objects/control/value.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/zov_core_init.h"
@@ -24,45 +31,44 @@ struct registration_step {
     const char *pending;
 };
 
-constexpr const char *kExpressions = "the expression and small objects";
 constexpr const char *kData = "the data objects";
 constexpr const char *kBangs = "closebang, freebang and savebang, with the load passes";
 
 // One row per step, numbered from 1; the order is fixed.
 constexpr registration_step kSteps[] = {
-    {"absval_initclass", nullptr, kExpressions}, // 1
-    {"accum_initclass", nullptr, kExpressions}, // 2
-    {"active_initclass", nullptr, kExpressions}, // 3
+    {"absval_initclass", absval_initclass, nullptr}, // 1
+    {"accum_initclass", accum_initclass, nullptr}, // 2
+    {"active_initclass", active_initclass, nullptr}, // 3
     {"arrayobj_initclass", nullptr, kData}, // 4
-    {"bag_initclass", nullptr, kExpressions}, // 5
-    {"bangbang_initclass", nullptr, kExpressions}, // 6
-    {"change_initclass", nullptr, kExpressions}, // 7
+    {"bag_initclass", bag_initclass, nullptr}, // 5
+    {"bangbang_initclass", bangbang_initclass, nullptr}, // 6
+    {"change_initclass", change_initclass, nullptr}, // 7
     {"closebang_initclass", nullptr, kBangs}, // 8
     {"dictobj_initclass", nullptr, kData}, // 9
     {"error_initclass", error_initclass, nullptr}, // 10
-    {"expr_initclass", nullptr, kExpressions}, // 11
+    {"expr_initclass", expr_initclass, nullptr}, // 11
     {"freebang_initclass", nullptr, kBangs}, // 12
-    {"gate_initclass", nullptr, kExpressions}, // 13
-    {"grab_initclass", nullptr, kExpressions}, // 14
-    {"ifthen_initclass", nullptr, kExpressions}, // 15
-    {"integer_initclass", nullptr, kExpressions}, // 16
+    {"gate_initclass", gate_initclass, nullptr}, // 13
+    {"grab_initclass", grab_initclass, nullptr}, // 14
+    {"ifthen_initclass", ifthen_initclass, nullptr}, // 15
+    {"integer_initclass", integer_initclass, nullptr}, // 16
     {"zovpcre_init", nullptr, kData}, // 17
     {"obj2_init", obj2_init, nullptr}, // 18
     {"pack_initclass", pack_initclass, nullptr}, // 19
     {"print_initclass", print_initclass, nullptr}, // 20
-    {"random_initclass", nullptr, kExpressions}, // 21
+    {"random_initclass", random_initclass, nullptr}, // 21
     {"receive_initclass", receive_initclass, nullptr}, // 22
     {"route_initclass", route_initclass, nullptr}, // 23
     {"savebang_initclass", nullptr, kBangs}, // 24
     {"select_initclass", select_initclass, nullptr}, // 25
     {"send_initclass", send_initclass, nullptr}, // 26
     {"stringobj_initclass", nullptr, kData}, // 27
-    {"stripnote_initclass", nullptr, kExpressions}, // 28
-    {"switch_initclass", nullptr, kExpressions}, // 29
+    {"stripnote_initclass", stripnote_initclass, nullptr}, // 28
+    {"switch_initclass", switch_initclass, nullptr}, // 29
     {"through_initclass", through_initclass, nullptr}, // 30
     {"trigger_initclass", trigger_initclass, nullptr}, // 31
     {"unpack_initclass", unpack_initclass, nullptr}, // 32
-    {"value_initclass", nullptr, kExpressions}, // 33
+    {"value_initclass", value_initclass, nullptr}, // 33
     {"zov_internals_midi_init", nullptr, "the MIDI objects"}, // 34
     {"midiseq_initclass", nullptr, "the MIDI objects"}, // 35
     {"textfile_initclass", nullptr, "the text document"}, // 36
@@ -71,13 +77,14 @@ constexpr registration_step kSteps[] = {
 static_assert(sizeof kSteps / sizeof kSteps[0] == 37);
 
 // Constructors that "#N" answers by name; seq and setclock come with the
-// MIDI and clock objects, stripnote with the small objects.
+// MIDI and clock objects.
 void add_legacy_constructors(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(real_new), "f", ATOM_DEFAULT_FLOAT, 0);
     class_addmethod(c, fn_cast<method>(real_new), "float", ATOM_DEFAULT_FLOAT, 0);
     class_addmethod(c, fn_cast<method>(select_new), "select", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(select_new), "sel", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(stripnote_new), "stripnote", 0);
     class_addmethod(c, fn_cast<method>(fswap_new), "fswap", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(swap_new), "swap", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(unpack_new), "unpack", ATOM_VARARGS, 0);

@@ -219,6 +219,16 @@ TEST_F(zov_messages_test, pathtest_posts_the_conversion_result)
     EXPECT_EQ(texts.front().rfind("result is ", 0), 0u);
 }
 
+TEST_F(zov_messages_test, shortcut_lines_are_understood_and_post_nothing)
+{
+    zov_test::console_capture console;
+    send("shortcut", {S("k"), S("open"), S("mixer.zovpat")});
+    send("shortcut", {S("k")});
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+    send("shortcutx", {S("k")});
+    EXPECT_EQ(console.texts().size(), 1u);
+}
+
 TEST_F(zov_messages_test, notypeinfo_keeps_the_setting)
 {
     send("notypeinfo", {L(1)});

@@ -202,3 +202,41 @@ TEST_F(objectdefaults, named_defaults_win_and_factory_values_come_back)
 }
 
 }
+
+namespace {
+
+TEST_F(objectdefaults, the_inspector_gets_the_registry_window_settings)
+{
+    struct {
+        const char *method;
+        const char *answer;
+    } symbols[] = {
+        {"inspector_title", "Object Defaults"},
+        {"inspector_clueclass", "defaults"},
+        {"inspector_tabextras", "@scrollmode 1 @tabcolor 0.9 0.9 0.9 1."},
+        {"inspector_toolbarid", "defaultswindow"},
+        {"inspector_getcommontabname", "Patcher"},
+    };
+    for (const auto &row : symbols) {
+        t_symbol *out = nullptr;
+        object_method(reg, gensym(row.method), &out);
+        EXPECT_EQ(out, gensym(row.answer)) << row.method;
+    }
+    double x = 7, y = 8, w = 0, h = 0;
+    object_method(reg, gensym("inspector_rect"), &x, &y, &w, &h);
+    EXPECT_EQ((std::vector<double>{x, y, w, h}), (std::vector<double>{7, 8, 500, 400}));
+    method filter = nullptr;
+    object_method(reg, gensym("inspector_getcommontabfiltermethod"), &filter);
+    ASSERT_NE(filter, nullptr);
+    t_object *patcherattr = attribute_new("a", _sym_symbol, 0, nullptr, nullptr);
+    object_addattr_parse(patcherattr, "category", _sym_symbol, 0, "Patcher");
+    t_object *otherattr = attribute_new("b", _sym_symbol, 0, nullptr, nullptr);
+    object_addattr_parse(otherattr, "category", _sym_symbol, 0, "panel");
+    auto accepts = fn_cast<long (*)(t_object *, t_object *)>(filter);
+    EXPECT_TRUE(accepts(reg, patcherattr));
+    EXPECT_FALSE(accepts(reg, otherattr));
+    object_free(patcherattr);
+    object_free(otherattr);
+}
+
+}

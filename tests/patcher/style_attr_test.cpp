@@ -6,6 +6,7 @@
 #include "support/atom_builders.h"
 #include "support/kernel_fixture.h"
 #include "support/patcher_fixture.h"
+#include "support/style_boxes.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -91,15 +92,7 @@ styled *make(t_class *c)
 
 std::vector<double> get(void *x, const char *attr)
 {
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<double> out;
-    if (object_attr_getvalueof(x, gensym(attr), &ac, &av) == 0)
-        for (long i = 0; i < ac; ++i)
-            out.push_back(atom_getfloat(av + i));
-    if (av)
-        sysmem_freeptr(av);
-    return out;
+    return zov_test::attr_floats(x, attr);
 }
 
 void set(void *x, const char *attr, std::vector<t_atom> v)
@@ -266,6 +259,28 @@ TEST_F(style_attr, style_attributes_are_recognised)
     EXPECT_EQ(object_attr_isstyleattr(&box->ob, gensym("style")), 0);
     EXPECT_EQ(object_attr_isstyleattr(&box->ob, gensym("nosuch")), 0);
     EXPECT_EQ(attribute_isstyleattr(nullptr), 0);
+}
+
+}
+
+namespace {
+
+TEST_F(style_attr, an_alias_reads_and_writes_its_attribute_and_a_legacy_only_one_waits_for_an_older_patcher)
+{
+    static t_class *c = [] {
+        t_class *k = styled_class("styleattraliasbox");
+        class_attr_style_alias(k, "size", "fontsize", 0);
+        class_attr_style_alias(k, "oldsize", "fontsize", 1);
+        class_attr_addattr_parse(k, gensym("oldsize"), "setlegacyonly", _sym_long, 0, "1");
+        return k;
+    }();
+    styled *x = make(c);
+    set(x, "size", {F(20)});
+    EXPECT_EQ(get(x, "fontsize"), (std::vector<double>{20}));
+    EXPECT_EQ(get(x, "size"), (std::vector<double>{20}));
+    set(x, "oldsize", {F(30)});
+    EXPECT_EQ(get(x, "fontsize"), (std::vector<double>{20})) << "no older patcher is being loaded";
+    object_free(x);
 }
 
 }

@@ -8,6 +8,7 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/hashtab.h"
+#include "zov/jcolor.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -113,8 +114,14 @@ TEST_F(style_test, the_global_style_holds_the_default_look)
     // Without an object the fill comes as its plain colour.
     std::vector<double> fill = read(g, "bgfillcolor", nullptr);
     ASSERT_EQ(fill.size(), 1u); // the fill dictionary itself
+    t_jrgba black{0, 0, 0, 1};
+    jcolor_new(gensym("theme_bgfillcolor"), &black, &black, 0, nullptr, nullptr, nullptr);
     style_setdefaultvalue(gensym("bgfillcolor"), 9,
                           std::vector<t_atom>{S("gradient"), F(1), F(0), F(0), F(1), F(0), F(0), F(1), F(1)}.data());
+    t_jrgba theme{};
+    ASSERT_EQ(jcolor_getcolor(gensym("theme_bgfillcolor"), &theme, nullptr), 0);
+    EXPECT_DOUBLE_EQ(theme.blue, 1) << "the gradient's plain colour, color2";
+    EXPECT_DOUBLE_EQ(theme.red, 0);
     long ac = 0;
     t_atom *av = nullptr;
     ASSERT_EQ(style_getvalueof(g, gensym("bgfillcolor"), gensym("bgfillcolor"), nullptr, &ac, &av, nullptr), 0);

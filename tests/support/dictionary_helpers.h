@@ -36,6 +36,20 @@ inline t_symbol *key(const std::string &name)
     return gensym(name.c_str());
 }
 
+// The keys in the dictionary's order.
+inline std::vector<std::string> key_names(t_dictionary *d)
+{
+    long n = 0;
+    t_symbol **keys = nullptr;
+    std::vector<std::string> out;
+    if (d && dictionary_getkeys_ordered(d, &n, &keys) == 0 && keys) {
+        for (long i = 0; i < n; ++i)
+            out.push_back(keys[i]->s_name);
+        dictionary_freekeys(d, n, keys);
+    }
+    return out;
+}
+
 inline t_atom long_atom(t_atom_long v)
 {
     t_atom a;

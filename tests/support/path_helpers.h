@@ -1,6 +1,7 @@
 // Path ids and path names for tests.
 #pragma once
 
+#include "zov/fileformat.h"
 #include "zov/path.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,14 @@
 #include <string>
 
 namespace zov_test {
+
+// A four-character type code from its text (blanks pad short text).
+inline uint32_t type_code(const char *text)
+{
+    uint32_t t = 0;
+    fileformat_cstrtofiletype(text, &t);
+    return t;
+}
 
 // The path id of an existing folder.
 inline short folder_id(const std::string &posix)

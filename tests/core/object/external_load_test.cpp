@@ -415,19 +415,23 @@ TEST_F(ExternalLoad, a_wrong_architecture_is_reported_once_per_top_level_patcher
     }
 }
 
-TEST_F(ExternalLoad, external_priority_decides_between_patcher_and_external)
+TEST_F(ExternalLoad, without_external_priority_the_external_type_is_still_tried_first)
 {
     temp_folder tmp;
     write_file(tmp / "zovtest_abs.zovpat", "{ \"patcher\": {} }\n");
+    write_file(tmp / "zovtest_absonly.zovpat", "{ \"patcher\": {} }\n");
     zov_test::search_path_set({tmp.path(), fixtures()});
 
+    // Off, the patcher types join the search: a patcher found is not loaded
+    // as an external. Completion goes by type before folder, and the
+    // external type comes first, so a bundle of the name still wins.
     g_zov_externalpriority = 0;
-    EXPECT_EQ(class_load(gensym("zovtest_abs")), -1) << "the patcher comes first";
-    EXPECT_EQ(class_getifloaded(gensym("box"), gensym("zovtest_abs")), nullptr);
+    EXPECT_EQ(class_load(gensym("zovtest_absonly")), -1) << "an abstraction, not an external";
+    EXPECT_EQ(class_load(gensym("zovtest_abs")), 0) << "the bundle's type is tried first";
+    EXPECT_NE(class_getifloaded(gensym("box"), gensym("zovtest_abs")), nullptr);
 
     g_zov_externalpriority = 1;
-    EXPECT_EQ(class_load(gensym("zovtest_abs")), 0);
-    EXPECT_NE(class_getifloaded(gensym("box"), gensym("zovtest_abs")), nullptr);
+    EXPECT_EQ(class_load(gensym("zovtest_absonly")), -1);
 }
 
 TEST_F(ExternalLoad, refusals_before_loading)

@@ -43,9 +43,10 @@ inline t_class *recorder_class()
 class box_object {
 public:
     // text is parsed into the creation atoms. A legacy object is made by
-    // the new-object receiver's constructor of that name instead.
+    // the new-object receiver's constructor of that name instead. Outlet n
+    // records as prefix followed by n.
     enum class road { box_class, legacy };
-    box_object(const char *classname, const char *text, road how = road::box_class)
+    box_object(const char *classname, const char *text, road how = road::box_class, const char *prefix = "out")
     {
         long ac = 0;
         t_atom *av = nullptr;
@@ -62,7 +63,7 @@ public:
         const long n = outlet_count(x_);
         names_.reserve(static_cast<size_t>(n));
         for (long i = 0; i < n; ++i) {
-            names_.push_back("out" + std::to_string(i));
+            names_.push_back(prefix + std::to_string(i));
             auto *r = static_cast<receiver_ob *>(object_alloc(recorder_class()));
             r->name = names_.back().c_str();
             recorders_.push_back(r);

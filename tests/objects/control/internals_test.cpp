@@ -1,4 +1,6 @@
 #include "objects/control/internals.h"
+#include "core/object/logging_support.h"
+#include "support/log_files.h"
 #include "tests/objects/control/box_support.h"
 
 #include "zov/class.h"
@@ -18,9 +20,33 @@ protected:
     static void SetUpTestSuite()
     {
         zov_test::kernel_init();
+        // The kernel's own log stays the default one while it runs: end it,
+        // so that the trace lines reach this session's.
+        logging_shutdown();
+        zov_test::log_session log({"--log", "trace"});
         zov_internals_init();
+        for (const zov_test::log_line &line : log.finish())
+            if (line.text.starts_with("-> "))
+                s_steps.push_back(line.text.substr(3));
     }
+
+    // The registration steps in the order they ran, as the trace shows them.
+    static inline std::vector<std::string> s_steps;
 };
+
+TEST_F(InternalsTest, runs_the_registration_steps_in_their_fixed_order)
+{
+    const std::vector<std::string> expected = {
+        "absval_initclass()",   "accum_initclass()",    "active_initclass()",  "bag_initclass()",
+        "bangbang_initclass()", "change_initclass()",   "error_initclass()",   "expr_initclass()",
+        "gate_initclass()",     "grab_initclass()",     "ifthen_initclass()",  "integer_initclass()",
+        "obj2_init()",          "pack_initclass()",     "print_initclass()",   "random_initclass()",
+        "receive_initclass()",  "route_initclass()",    "select_initclass()",  "send_initclass()",
+        "stripnote_initclass()", "switch_initclass()",  "through_initclass()", "trigger_initclass()",
+        "unpack_initclass()",   "value_initclass()",
+    };
+    EXPECT_EQ(s_steps, expected);
+}
 
 long class_count(const char *name_space)
 {
@@ -45,7 +71,13 @@ TEST_F(InternalsTest, registers_each_family_once_under_its_names)
         {"box", "route", nullptr},     {"box", "routepass", "route"}, {"box", "messfilt", nullptr},
         {"box", "select", nullptr},    {"box", "send", nullptr},      {"box", "s", "send"},
         {"nobox", "through", nullptr}, {"box", "trigger", nullptr},   {"box", "t", "trigger"},
-        {"box", "unpack", nullptr},
+        {"box", "unpack", nullptr},    {"box", "abs", nullptr},       {"box", "accum", nullptr},
+        {"box", "active", nullptr},    {"box", "bag", nullptr},       {"box", "bangbang", nullptr},
+        {"box", "b", "bangbang"},      {"box", "change", nullptr},    {"box", "expr", nullptr},
+        {"box", "gate", nullptr},      {"box", "grab", nullptr},      {"box", "if", nullptr},
+        {"box", "int", nullptr},       {"box", "i", "int"},           {"box", "random", nullptr},
+        {"box", "stripnote", nullptr}, {"box", "switch", nullptr},    {"box", "value", nullptr},
+        {"box", "v", "value"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(std::string(r.name_space) + " " + r.name);
@@ -66,7 +98,7 @@ TEST_F(InternalsTest, registers_each_family_once_under_its_names)
 
 TEST_F(InternalsTest, new_object_receiver_answers_the_legacy_constructors_in_order)
 {
-    const std::vector<std::string> legacy = {"f", "float", "select", "sel", "fswap", "swap", "unpack"};
+    const std::vector<std::string> legacy = {"f", "float", "select", "sel", "stripnote", "fswap", "swap", "unpack"};
     std::vector<std::string> found;
     t_class *c = object_class(g_zov_qnewobj);
     for (messlist *m = c->c_messlist + 1; m->m_sym; ++m) {
@@ -88,6 +120,7 @@ TEST_F(InternalsTest, legacy_names_make_objects_of_the_box_classes)
         {"sel", "1 2", "select", 3},
         {"select", "1 2", "select", 3},
         {"unpack", "0 0 0", "unpack", 3},
+        {"stripnote", "", "stripnote", 2},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);

@@ -1,0 +1,20 @@
+// What the patcher model asks of the host program's parameters: whether an
+// object lies in a device or in the host, and the host's colours. No host
+// runs here: nothing lies in one and there are no older host colours.
+#pragma once
+
+#include "zov/jgraphics.h"
+#include "zov/types.h"
+
+extern "C" {
+
+// The theme colour name of a host colour ("dova_%s" of its name), or null
+// for an index without a colour.
+ZOV_API t_symbol *dova_default_dynamic_color_string(long index);
+ZOV_API long object_is_in_device(t_object *x);
+ZOV_API long object_is_in_Dova(t_object *x);
+// The host colour's older value, or null.
+ZOV_API const t_jrgba *param_global_get_legacy_rgba(t_object *state, t_symbol *name);
+ZOV_API t_object *param_global_getinstance(void);
+
+}

@@ -1,0 +1,271 @@
+#include "patcher/dynamiccolor.h"
+
+#include "core/object/attr.h"
+#include "core/object/dispatch.h"
+#include "patcher/fill.h"
+#include "patcher/style_attr.h"
+#include "patcher/style_inheritab.h"
+#include "support/atom_builders.h"
+#include "support/kernel_fixture.h"
+#include "support/patcher_fixture.h"
+#include "support/style_boxes.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/jcolor.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+using zov_test::attr_floats;
+using zov_test::F;
+using zov_test::S;
+using zov_test::set_floats;
+
+// "framecolor" follows the theme colour "dctest_fg" by default; "plaincolor"
+// is a colour that follows nothing.
+struct themed {
+    t_object ob;
+    void *obex;
+    double framecolor[4];
+    double plaincolor[4];
+    t_object *fillcolor; // unused: fills live in the inheritance table
+};
+
+t_class *themed_class()
+{
+    static t_class *c = [] {
+        zov_test::kernel_init();
+        t_class *k = class_new("dctestthemed", fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                               sizeof(themed), nullptr, 0, 0);
+        class_obexoffset_set(k, offsetof(themed, obex));
+        for (auto [name, offset] : {std::pair{"framecolor", offsetof(themed, framecolor)},
+                                    std::pair{"plaincolor", offsetof(themed, plaincolor)}}) {
+            class_addattr(k, attr_offset_array_new(name, _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                                   static_cast<long>(offset)));
+            class_attr_addattr_parse(k, gensym(name), "style", _sym_symbol, 0, "rgba");
+        }
+        class_attr_addattr_parse(k, gensym("framecolor"), "dynamiccolor_default", _sym_symbol, 0, "dctest_fg");
+        class_attr_dynamiccolor_init(k, gensym("framecolor"), 0);
+        // A fill that follows "dctest_fg" too.
+        class_addattr(k, attr_offset_new("fillcolor", _sym_object, 0, nullptr, nullptr, offsetof(themed, fillcolor)));
+        class_attr_setfill(k, gensym("fillcolor"), 0);
+        class_attr_setstyle(k, gensym("fillcolor"));
+        class_attr_addattr_parse(k, gensym("fillcolor"), "dynamiccolor_default", _sym_symbol, 0, "dctest_fg");
+        class_attr_dynamiccolor_init(k, gensym("fillcolor"), 0);
+        class_register(_sym_nobox, k); // makes "plaincolor" a colour with an empty default
+        return k;
+    }();
+    return c;
+}
+
+themed *make_themed()
+{
+    auto *x = static_cast<themed *>(object_alloc(themed_class()));
+    object_obex_enforce(x);
+    object_style_init(&x->ob);
+    return x;
+}
+
+void define_theme(const char *id, t_jrgba c, const char *label)
+{
+    jcolor_new(gensym(id), &c, &c, 0, label, "Patching", "essential");
+}
+
+t_dictionary *saved_with(const char *key, std::vector<double> v)
+{
+    t_dictionary *d = dictionary_new();
+    std::vector<t_atom> a;
+    for (double f : v)
+        a.push_back(F(f));
+    dictionary_appendatoms(d, gensym(key), static_cast<long>(a.size()), a.data());
+    return d;
+}
+
+class dynamiccolor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        themed_class();
+        define_theme("dctest_fg", {0.25, 0.5, 0.75, 1}, "DC Test Foreground");
+        define_theme("dctest_other", {1, 0, 0, 1}, "DC Test Other");
+        x = make_themed();
+        // As made from a box dictionary without saved attribute-attributes.
+        t_dictionary *d = dictionary_new();
+        object_dynamiccolor_postprocess(ob(), d);
+        object_free(d);
+    }
+    void TearDown() override { object_free(x); }
+    t_object *ob() const { return &x->ob; }
+    themed *x = nullptr;
+};
+
+TEST_F(dynamiccolor, a_colour_follows_its_default_theme_colour_and_takes_its_value)
+{
+    EXPECT_TRUE(object_attr_dynamiccolor_supported(ob(), gensym("framecolor")));
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("framecolor")), gensym("dctest_fg"));
+    EXPECT_TRUE(object_attr_dynamiccolor_equalsdefault(ob(), gensym("framecolor")));
+    object_attr_dynamiccolor_apply(ob(), gensym("framecolor"));
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0.25, 0.5, 0.75, 1}));
+    t_jrgba changed{0, 1, 0, 1};
+    jcolor_setcolor(gensym("dctest_fg"), &changed, nullptr);
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0, 1, 0, 1}));
+}
+
+TEST_F(dynamiccolor, the_method_named_like_the_colour_turns_following_on_by_label_and_off_by_numbers)
+{
+    dynamiccolor_attr_alloc(ob(), gensym("framecolor"));
+    t_atom label = S("DC Test Other");
+    object_method_typed(x, gensym("framecolor"), 1, &label, nullptr);
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("framecolor")), gensym("dctest_other"));
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_FALSE(object_attr_dynamiccolor_equalsdefault(ob(), gensym("framecolor")));
+
+    std::vector<t_atom> three{F(0.1), F(0.2), F(0.3)};
+    object_method_typed(x, gensym("framecolor"), 3, three.data(), nullptr);
+    EXPECT_FALSE(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")));
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+    t_jrgba other{0, 0, 1, 1};
+    jcolor_setcolor(gensym("dctest_other"), &other, nullptr);
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0.1, 0.2, 0.3, 1})) << "no longer linked";
+}
+
+TEST_F(dynamiccolor, expression_takes_themecolor_names_and_anything_else_stops_following)
+{
+    dynamiccolor_attr_alloc(ob(), gensym("framecolor"));
+    struct {
+        const char *text;
+        t_zov_err result;
+        bool on;
+        const char *name;
+    } cases[] = {
+        {"themecolor.", -1, true, "dctest_fg"},
+        {"themecolor.dctest_other", 0, true, "dctest_other"},
+        {"foo", 0, false, "dctest_other"},
+    };
+    for (const auto &c : cases) {
+        t_atom a = S(c.text);
+        EXPECT_EQ(object_attr_attr_setvalueof(x, gensym("framecolor"), gensym("expression"), 1, &a), c.result)
+            << c.text;
+        EXPECT_EQ(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")), c.on) << c.text;
+        EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("framecolor")), gensym(c.name)) << c.text;
+    }
+    EXPECT_EQ(object_attr_attr_getsym(x, gensym("framecolor"), gensym("dynamiccolor")), _sym_nothing);
+}
+
+TEST_F(dynamiccolor, a_colour_following_nothing_is_never_set_by_applying)
+{
+    set_floats(x, "plaincolor", {1, 0, 0, 1});
+    object_attr_dynamiccolor_apply(ob(), gensym("plaincolor"));
+    EXPECT_EQ(attr_floats(x, "plaincolor"), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("plaincolor")), nullptr) << "no entry was made";
+    long ac = 0;
+    t_atom *av = nullptr;
+    EXPECT_EQ(object_attr_dynamiccolor_getregular(ob(), gensym("plaincolor"), &ac, &av), -1);
+}
+
+TEST_F(dynamiccolor, the_inspector_gets_twelve_atoms_for_a_following_colour)
+{
+    dynamiccolor_attr_alloc(ob(), gensym("framecolor"));
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_dynamiccolor_getatomsforinspector(ob(), gensym("framecolor"), &ac, &av), 0);
+    ASSERT_EQ(ac, 12);
+    EXPECT_EQ(atom_getsym(av + 4), gensym("dctest_fg"));
+    EXPECT_EQ(atom_getlong(av + 5), 1);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 8), 0.75);
+    EXPECT_EQ(atom_getsym(av + 10), gensym("DC Test Foreground"));
+    EXPECT_EQ(atom_getlong(av + 11), -1);
+    sysmem_freeptr(av);
+}
+
+TEST_F(dynamiccolor, a_loaded_colour_keeps_following_only_when_saved_as_its_theme_colour)
+{
+    struct {
+        std::vector<double> saved;
+        bool on;
+    } cases[] = {
+        {{}, true},
+        {{0.25 + 1e-8, 0.5, 0.75, 1}, true},
+        {{0.26, 0.5, 0.75, 1}, false},
+    };
+    for (const auto &c : cases) {
+        themed *y = make_themed();
+        t_dictionary *d = c.saved.empty() ? dictionary_new() : saved_with("framecolor", c.saved);
+        object_dynamiccolor_postprocess(&y->ob, d);
+        EXPECT_EQ(object_attr_dynamiccolor_geton(&y->ob, gensym("framecolor")), c.on) << c.saved.size();
+        t_jrgba regular{};
+        object_attr_dynamiccolor_getregularrgba(&regular, &y->ob, gensym("framecolor"));
+        EXPECT_NEAR(regular.red, c.on ? 0.25 : 0.26, 1e-7);
+        object_free(d);
+        object_free(y);
+    }
+}
+
+TEST_F(dynamiccolor, a_gradient_fill_turned_on_and_off_again_is_a_gradient_with_the_regular_colour)
+{
+    t_dictionary *gradient = dictionary_new();
+    dictionary_appendsym(gradient, gensym("type"), gensym("gradient"));
+    t_atom a = zov_test::O(gradient);
+    object_attr_setvalueof(x, gensym("fillcolor_dictionary"), 1, &a);
+    object_free(gradient);
+    t_jrgba regular{0.1, 0.2, 0.3, 1};
+    object_attr_dynamiccolor_setregularrgba(ob(), gensym("fillcolor"), &regular);
+    object_attr_dynamiccolor_seton(ob(), gensym("fillcolor"), 0);
+    object_attr_dynamiccolor_apply(ob(), gensym("fillcolor"));
+
+    object_attr_dynamiccolor_seton(ob(), gensym("fillcolor"), 1);
+    object_attr_dynamiccolor_apply(ob(), gensym("fillcolor"));
+    EXPECT_EQ(attr_floats(x, "fillcolor_color"), (std::vector<double>{0.25, 0.5, 0.75, 1})) << "following";
+
+    object_attr_dynamiccolor_seton(ob(), gensym("fillcolor"), 0);
+    object_attr_dynamiccolor_apply(ob(), gensym("fillcolor"));
+    t_fillspec spec{};
+    ASSERT_EQ(object_attr_getfillspec(ob(), gensym("fillcolor"), &spec), 0);
+    EXPECT_TRUE(spec.gradient);
+    EXPECT_DOUBLE_EQ(spec.color.blue, 0.3);
+}
+
+TEST_F(dynamiccolor, the_extended_accessors_give_and_take_six_atoms)
+{
+    auto *attr = reinterpret_cast<t_attr *>(class_attr_get(themed_class(), gensym("framecolor")));
+    auto get = fn_cast<t_zov_err (*)(void *, t_attr *, long *, t_atom **)>(attr_getmethod(attr, ps_get_ext));
+    auto set = fn_cast<t_zov_err (*)(void *, t_attr *, long, t_atom *)>(attr_getmethod(attr, ps_set_ext));
+    ASSERT_TRUE(get && set);
+    std::vector<t_atom> six{F(0.1), F(0.2), F(0.3), F(1), S("dctest_other"), zov_test::L(0)};
+    ASSERT_EQ(set(x, attr, 6, six.data()), 0);
+    EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("framecolor")), gensym("dctest_other"));
+    EXPECT_FALSE(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")));
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(get(x, attr, &ac, &av), 0);
+    ASSERT_EQ(ac, 6);
+    EXPECT_EQ(atom_getsym(av + 4), gensym("dctest_other"));
+    EXPECT_EQ(atom_getlong(av + 5), 0);
+    sysmem_freeptr(av);
+}
+
+TEST(dynamiccolor_style, a_style_colour_follows_no_theme_colour_since_the_global_style_has_it)
+{
+    zov_test::styled_box_class("dcstylebox");
+    zov_test::patcher_fixture fixture;
+    t_jbox *b = fixture.make("dcstylebox");
+    EXPECT_TRUE(object_attr_dynamiccolor_supported(&b->b_ob, gensym("bgcolor")));
+    EXPECT_FALSE(object_attr_dynamiccolor_geton(&b->b_ob, gensym("bgcolor")));
+    EXPECT_FALSE(object_attr_dynamiccolor_equalsdefault(&b->b_ob, gensym("bgcolor")));
+}
+
+}
