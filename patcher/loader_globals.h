@@ -12,9 +12,6 @@ extern "C" {
 ZOV_API extern char g_zov_no_unlock;
 }
 
-// 1 when the file's first 256 bytes hold the quoted word patcher.
-bool loader_sniff_patcher(const char *name, short path);
-
 // The installed or known packages that object creation names in its hints
 // (not owned); null until the package service provides them.
 bool loader_serverpackages_set(t_dictionary *packages);

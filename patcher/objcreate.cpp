@@ -17,6 +17,7 @@
 #include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
 #include "zov/external.h"
+#include "zov/fileformat.h"
 #include "zov/loader.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
@@ -80,10 +81,11 @@ void drop(void **kept)
     *kept = nullptr;
 }
 
-// A text file counts as a patcher when it reads as one.
+// A text file is an abstraction only when its kind is "patcher".
 bool text_is_patcher(const char *name, short path)
 {
-    return loader_sniff_patcher(name, path);
+    t_symbol *kind = nullptr;
+    return filekind_getname(name, path, &kind) == 0 && kind == sym("patcher");
 }
 
 void *load_abstraction(const char *name, short path, uint32_t type, long argc, t_atom *argv, long setclass)

@@ -257,11 +257,6 @@ long loader_jsonparses()
     return s_jsonparses;
 }
 
-bool loader_sniff_patcher(const char *name, short path)
-{
-    return name && sniff_patcher_key(name, path);
-}
-
 extern "C" {
 
 void *lowload_type(const char *name, short path, uint32_t type, long argc, t_atom *argv, long openastext)
