@@ -1,5 +1,6 @@
 // The zov program: starts the kernel, runs the main loop until quit is
-// asked (SIGINT, SIGTERM or --quit-after MS), and shuts the kernel down.
+// asked (SIGINT, SIGTERM, --quit-after MS or the application's quit), and
+// shuts the kernel down. With --sms it serves another copy of the program.
 #include "app/core_interface.h"
 #include "app/main_loop.h"
 #include "audio/soundfile/jsoundfile.h"
@@ -19,6 +20,7 @@
 #include "zov/key.h"
 #include "zov/path.h"
 #include "zov/quittask.h"
+#include "zov/remote.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -45,6 +48,36 @@ double quit_after(int argc, char **argv)
         ++i;
     }
     return ms;
+}
+
+bool has_flag(int argc, char **argv, const char *flag)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], flag) == 0)
+            return true;
+    return false;
+}
+
+std::string command_line(int argc, char **argv)
+{
+    std::string text;
+    for (int i = 0; i < argc; ++i)
+        text += (i ? " " : "") + std::string(argv[i]);
+    return text;
+}
+
+// The remote service's mode: 1 inside a host, 2 at run time, else 0.
+long remote_mode(unsigned flags)
+{
+    return (flags & ZOV_TARGET_ZFD) ? 1 : (flags & ZOV_TARGET_RUNTIME) ? 2 : 0;
+}
+
+MainLoop *s_loop = nullptr;
+
+void quit_loop()
+{
+    if (s_loop)
+        s_loop->quit();
 }
 
 } // namespace
@@ -67,11 +100,15 @@ int main(int argc, char **argv)
 
     // Before the kernel starts, so its first rows take the console's path.
     zov_core_interface_register();
-    zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
+    // --sms: the helper server of another copy of the program.
+    const bool server = has_flag(argc, argv, "--sms");
+    zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | (server ? ZOV_TARGET_SERVER : 0));
     // Bound before the preference files run: their lines are messages to it.
     m_obj_init();
     global_eventnotifier_init();
     zov_startup_fileformats();
+    zov_setquithandler(quit_loop);
+    zovremote_init(command_line(argc, argv).c_str(), remote_mode(zov_target_flags_get()));
     path_initprefs();
     path_copyexamples();
     path_tempfolder();
@@ -90,6 +127,7 @@ int main(int argc, char **argv)
     {
         MainLoop loop;
         loop.setQuitAfter(ms);
+        s_loop = &loop;
         std::atomic<bool> done{false};
         std::thread watcher([&] {
             int sig = 0;
@@ -97,6 +135,7 @@ int main(int argc, char **argv)
                 loop.quit();
         });
         loop.run();
+        s_loop = nullptr;
         done.store(true);
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();

@@ -15,15 +15,105 @@
 #include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/attr.h"
+#include "zov/sched.h"
+#include "zov/sysprocess.h"
+#include "objects/network/remote_frame.h"
+
+#include <cstddef>
 
 namespace {
 
+// The application preferences of the patchers' OSC settings.
+struct zov_app {
+    t_object ob;
+    t_atom_long oscsendmode;
+    t_symbol *oscsendudpaddr;
+    t_atom_long oscsendudpport;
+    t_atom_long oscreceivemode;
+    t_atom_long oscreceiveudpport;
+    t_atom_long oscqueryenable;
+    t_atom_long oscprefixmode;
+    t_symbol *oscprefix;
+    t_atom_long oscvaluemode;
+    t_atom_long oscuseparamprefix;
+    t_atom_long oscparamenableddefault;
+};
+
 t_class *s_zov_class = nullptr;
 long s_notypeinfo = 0;
+void (*s_quit_handler)(void) = nullptr;
+t_sysprocesswatcher *s_launcher_watch = nullptr;
 
 void *zov_new()
 {
-    return object_alloc(s_zov_class);
+    auto *x = static_cast<zov_app *>(object_alloc(s_zov_class));
+    if (!x)
+        return nullptr;
+    x->oscsendudpaddr = gensym("127.0.0.1");
+    x->oscsendudpport = 30337;
+    x->oscreceiveudpport = 30338;
+    x->oscprefixmode = 1;
+    x->oscprefix = gensym("");
+    x->oscuseparamprefix = 1;
+    x->oscparamenableddefault = 1;
+    return x;
+}
+
+void zov_quit(t_object *)
+{
+    if (s_quit_handler)
+        s_quit_handler();
+}
+
+void quit_deferred(void *, t_symbol *, short, t_atom *)
+{
+    zov_quit(nullptr);
+}
+
+// On the watcher's thread: the quit goes through the low-priority queue.
+void launcher_ended(void *)
+{
+    defer_low(nullptr, fn_cast<method>(quit_deferred), nullptr, 0, nullptr);
+}
+
+// Quits the application once the process (its launcher) has ended.
+void zov_quitonprocessclose(t_object *, long pid)
+{
+    if (s_launcher_watch)
+        sysprocesswatcher_free(s_launcher_watch);
+    s_launcher_watch = pid > 0 ? sysprocesswatcher_new(static_cast<int32_t>(pid), fn_cast<method>(launcher_ended),
+                                                       nullptr)
+                               : nullptr;
+}
+
+void zov_debugipc(t_object *, long on)
+{
+    zovremote_setdebugipc(on);
+}
+
+void zov_addoscattrs(t_class *c)
+{
+    struct row {
+        const char *name;
+        bool symbol;
+        long offset;
+    };
+    const row rows[] = {
+        {"oscsendmode", false, offsetof(zov_app, oscsendmode)},
+        {"oscsendudpaddr", true, offsetof(zov_app, oscsendudpaddr)},
+        {"oscsendudpport", false, offsetof(zov_app, oscsendudpport)},
+        {"oscreceivemode", false, offsetof(zov_app, oscreceivemode)},
+        {"oscreceiveudpport", false, offsetof(zov_app, oscreceiveudpport)},
+        {"oscqueryenable", false, offsetof(zov_app, oscqueryenable)},
+        {"oscprefixmode", false, offsetof(zov_app, oscprefixmode)},
+        {"oscprefix", true, offsetof(zov_app, oscprefix)},
+        {"oscvaluemode", false, offsetof(zov_app, oscvaluemode)},
+        {"oscuseparamprefix", false, offsetof(zov_app, oscuseparamprefix)},
+        {"oscparamenableddefault", false, offsetof(zov_app, oscparamenableddefault)},
+    };
+    for (const row &r : rows)
+        class_addattr(c, attr_offset_new(r.name, r.symbol ? _sym_symbol : _sym_long, 0, nullptr, nullptr, r.offset));
 }
 
 // Font substitutions: (font name, replacement).
@@ -218,6 +308,10 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_getboxcolor), "getboxcolor", ATOM_LONG, ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_traceenable), "traceenable", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_shortcut), "shortcut", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_quit), "quit", 0);
+    class_addmethod(c, fn_cast<method>(zov_quitonprocessclose), "quitonprocessclose", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(zov_debugipc), "debugipc", ATOM_LONG, 0);
+    zov_addoscattrs(c);
 }
 
 }
@@ -229,11 +323,16 @@ long zov_notypeinfo_get(void)
     return s_notypeinfo;
 }
 
+void zov_setquithandler(void (*fn)(void))
+{
+    s_quit_handler = fn;
+}
+
 void zov_initclass(void)
 {
     if (s_zov_class)
         return;
-    t_class *c = class_new("zov", fn_cast<method>(zov_new), nullptr, sizeof(t_object), nullptr, ATOM_PRIVATE, 0);
+    t_class *c = class_new("zov", fn_cast<method>(zov_new), nullptr, sizeof(zov_app), nullptr, ATOM_PRIVATE, 0);
     zov_addmessages(c);
     run_class_registration(c);
     class_register(_sym_nobox, c);

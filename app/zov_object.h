@@ -12,5 +12,7 @@ void m_obj_init(void);
 void zov_initclass(void);
 // The "notypeinfo" setting: 1 when new files are to get no type code.
 long zov_notypeinfo_get(void);
+// What "quit" runs: the program's main loop ends (null: nothing).
+void zov_setquithandler(void (*fn)(void));
 
 }

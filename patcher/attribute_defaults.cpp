@@ -1,9 +1,11 @@
 // Whether an attribute holds its default, and the saved attribute
 // attributes of boxes, patchers and cords.
+#include "patcher/attr_flag_cache.h"
 #include "patcher/loadbang_queue.h"
 #include "patcher/objectdefaults.h"
 #include "patcher/style_hooks.h"
 
+#include "core/object/attr_declare.h"
 #include "core/object/object_attr.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -70,10 +72,13 @@ long object_isdefaultattribute(t_object *x, t_symbol *attrname)
         return 0;
     if (object_attr_isstyleattr(x, attrname) && object_attr_getinherited(x, attrname))
         return 1;
-    t_symbol *alias = object_attr_attr_getsym(x, attrname, sym("stylealias"));
-    if (alias && alias != sym("") && object_attr_get(x, alias) && object_attr_getinherited(x, alias))
+    // Asked for every saved attribute of every box: the names are looked up once.
+    static t_symbol *const stylealias = gensym("stylealias"), *const defaultname = gensym("defaultname"),
+                           *const empty = gensym("");
+    t_symbol *alias = object_attr_attr_getsym(x, attrname, stylealias);
+    if (alias && alias != empty && object_attr_get(x, alias) && object_attr_getinherited(x, alias))
         return 1;
-    if (object_attr_attr_get(x, attrname, sym("defaultname")))
+    if (object_attr_attr_get(x, attrname, defaultname))
         return defaults_comparevalue(x, attrname);
     long dc = 0;
     t_atom *dv = nullptr;
@@ -153,12 +158,34 @@ void object_append_saved_attr_attributes(t_object *x, t_dictionary *d)
 {
     if (!x || !d)
         return;
-    std::vector<t_symbol *> names = attribute_names(x);
+    static t_symbol *const attr_attr_save = gensym("attr_attr_save");
+    std::vector<t_symbol *> names;
+    auto entries = attr_names_hooked(x) ? nullptr : class_attr_entries(object_class(x));
+    if (entries) {
+        // The class attributes' flags are read once per class; the object's
+        // own attributes are asked one by one.
+        for (const class_attr_entry &e : *entries)
+            if (attr_is_local(x, e.name) ? object_attr_attr_getlong(x, e.name, attr_attr_save) != 0 : e.attr_attr_save)
+                names.push_back(e.name);
+        if (hashtab *own = attr_instance_table(x)) {
+            long n = 0;
+            t_symbol **keys = nullptr;
+            if (hashtab_getkeys(own, &n, &keys) == ERR_NONE && keys) {
+                for (long i = 0; i < n; ++i)
+                    if (!class_attr_get(object_class(x), keys[i]) &&
+                        object_attr_attr_getlong(x, keys[i], attr_attr_save))
+                        names.push_back(keys[i]);
+                sysmem_freeptr(keys);
+            }
+        }
+    } else {
+        for (t_symbol *name : attribute_names(x))
+            if (object_attr_attr_getlong(x, name, attr_attr_save))
+                names.push_back(name);
+    }
     sort_by_name(names);
     t_dictionary *all = nullptr;
     for (t_symbol *name : names) {
-        if (!object_attr_attr_getlong(x, name, sym("attr_attr_save")))
-            continue;
         t_object *attr = object_attr_get(x, name);
         if (!attr)
             continue;

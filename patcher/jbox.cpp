@@ -57,18 +57,18 @@ void apply_from_dictionary(t_jbox *b, t_dictionary *d, t_symbol *key)
     object_attr_setvalueof(b, key, ac, av);
 }
 
-t_symbol *dictionary_symbol(t_dictionary *d, const char *key)
+t_symbol *dictionary_symbol(t_dictionary *d, t_symbol *key)
 {
     t_symbol *s = nullptr;
-    if (dictionary_getsym(d, sym(key), &s) != ERR_NONE)
+    if (dictionary_getsym(d, key, &s) != ERR_NONE)
         return nullptr;
     return s;
 }
 
-t_atom_long dictionary_number(t_dictionary *d, const char *key)
+t_atom_long dictionary_number(t_dictionary *d, t_symbol *key)
 {
     t_atom_long v = 0;
-    dictionary_getdeflong(d, sym(key), &v, 0);
+    dictionary_getdeflong(d, key, &v, 0);
     return v;
 }
 
@@ -123,7 +123,7 @@ void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, t_atom *argv
     t_dictionary *replaced = nullptr;
     for (long i = 0; i < nkeys; ++i) {
         t_symbol *key = keys[i];
-        if ((skiptext && key == _sym_text) || key == sym("replaced_args"))
+        if ((skiptext && key == _sym_text) || key == JBOX_SYM("replaced_args"))
             continue;
         long oldc = 0;
         t_atom *oldv = nullptr;
@@ -134,7 +134,7 @@ void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, t_atom *argv
         }
         if (!replaced) {
             replaced = dictionary_new();
-            dictionary_appenddictionary(d, sym("replaced_args"), reinterpret_cast<t_object *>(replaced));
+            dictionary_appenddictionary(d, JBOX_SYM("replaced_args"), reinterpret_cast<t_object *>(replaced));
         }
         dictionary_appendatoms(replaced, key, oldc, oldv);
         if (object_attr_get(b, key)) {
@@ -158,24 +158,27 @@ void apply_rectangles(t_jbox *b, t_dictionary *d, t_dictionary *proto)
         dictionary_getatoms(d, _sym_rect, &ac, &av) == ERR_NONE ||
         (proto && dictionary_getatoms(proto, _sym_rect, &ac, &av) == ERR_NONE))
         object_attr_setvalueof(b, _sym_patching_rect, ac, av);
-    apply_from_dictionary(b, d, sym("patching_position"));
-    apply_from_dictionary(b, d, sym("presentation"));
+    apply_from_dictionary(b, d, JBOX_SYM("patching_position"));
+    apply_from_dictionary(b, d, JBOX_SYM("presentation"));
     t_rect pr{};
     if (dictionary_gettrect(d, _sym_presentation_rect, &pr) == ERR_NONE && pr.width > 0 && pr.height > 0)
         apply_from_dictionary(b, d, _sym_presentation_rect);
-    apply_from_dictionary(b, d, sym("presentation_position"));
-    apply_from_dictionary(b, d, sym("hint"));
-    apply_from_dictionary(b, d, sym("hidden"));
+    apply_from_dictionary(b, d, JBOX_SYM("presentation_position"));
+    apply_from_dictionary(b, d, JBOX_SYM("hint"));
+    apply_from_dictionary(b, d, JBOX_SYM("hidden"));
     if (zgetfn(jbox_target(b), _sym_getvalueof)) {
-        apply_from_dictionary(b, d, sym("valuepopup"));
-        apply_from_dictionary(b, d, sym("valuepopuplabel"));
+        apply_from_dictionary(b, d, JBOX_SYM("valuepopup"));
+        apply_from_dictionary(b, d, JBOX_SYM("valuepopuplabel"));
     } else {
-        object_attr_setdisabled(b, sym("valuepopup"), 1);
-        object_attr_setdisabled(b, sym("valuepopuplabel"), 1);
+        object_attr_setdisabled(b, JBOX_SYM("valuepopup"), 1);
+        object_attr_setdisabled(b, JBOX_SYM("valuepopuplabel"), 1);
     }
-    for (const char *key : {"fontname", "fontface", "fontsize", "color", "varname", "background", "ignoreclick",
-                            "boxalpha", "annotation", "hinttrack"})
-        apply_from_dictionary(b, d, sym(key));
+    static t_symbol *const keys[] = {JBOX_SYM("fontname"),   JBOX_SYM("fontface"),   JBOX_SYM("fontsize"),
+                                     JBOX_SYM("color"),      JBOX_SYM("varname"),    JBOX_SYM("background"),
+                                     JBOX_SYM("ignoreclick"), JBOX_SYM("boxalpha"),  JBOX_SYM("annotation"),
+                                     JBOX_SYM("hinttrack")};
+    for (t_symbol *key : keys)
+        apply_from_dictionary(b, d, key);
 }
 
 void free_text(char **p)
@@ -252,7 +255,7 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     t_object *patcher = nullptr;
     if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
         d = object_dictionaryarg(argc, argv);
-        if (!d || dictionary_getobject(d, sym("#P"), &patcher) != ERR_NONE || !patcher) {
+        if (!d || dictionary_getobject(d, JBOX_SYM("#P"), &patcher) != ERR_NONE || !patcher) {
             object_error(nullptr, "no patcher in box dictionary constructor");
             return ERR_FAILED;
         }
@@ -262,8 +265,8 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     }
     t_jpatcher *p = reinterpret_cast<t_jpatcher *>(patcher);
 
-    object_obex_storeflags(b, sym("#B"), &b->b_ob, CONTAINER_FLAG_REF);
-    t_symbol *empty = sym("");
+    object_obex_storeflags(b, JBOX_SYM("#B"), &b->b_ob, CONTAINER_FLAG_REF);
+    t_symbol *empty = JBOX_SYM("");
     b->b_patcher = patcher;
     b->b_hidden = p && p->p_hiddennext ? 1 : 0;
     b->b_name = b->b_id = b->b_prototypename = empty;
@@ -275,7 +278,7 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     b->b_growy = (flags & JBOX_GROWY) ? 1 : 0;
     b->b_growboth = (flags & JBOX_GROWBOTH) ? 1 : 0;
     b->b_ignoreclick = (flags & JBOX_IGNORELOCKCLICK) ? 1 : 0;
-    b->b_canhilite = (flags & JBOX_HILITE) || object_attr_get(b, sym("nextfocus")) ? 1 : 0;
+    b->b_canhilite = (flags & JBOX_HILITE) || object_attr_get(b, JBOX_SYM("nextfocus")) ? 1 : 0;
     b->b_background = (flags & JBOX_BACKGROUND) ? 1 : 0;
     b->b_mousedragdelta = (flags & JBOX_MOUSEDRAGDELTA) ? 1 : 0;
     b->b_classbit15 = (flags & JBOX_CLASSBIT15) ? 1 : 0;
@@ -300,12 +303,12 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     if (d) {
         long pargc = 0;
         t_atom *pargv = nullptr;
-        if (patcher && object_attr_get(patcher, sym("arguments")))
-            object_attr_getvalueof(patcher, sym("arguments"), &pargc, &pargv);
+        if (patcher && object_attr_get(patcher, JBOX_SYM("arguments")))
+            object_attr_getvalueof(patcher, JBOX_SYM("arguments"), &pargc, &pargv);
 
         text = dictionary_text(d);
         if (text && b->b_binbuf) {
-            b->b_newobj = dictionary_symbol(d, "zovclass") == sym("newobj") ? 1 : 0;
+            b->b_newobj = dictionary_symbol(d, JBOX_SYM("zovclass")) == JBOX_SYM("newobj") ? 1 : 0;
             parse_text(b, text);
             textinbuf = true;
             if (pargc > 0 && atombuf_replacepoundargs(b->b_binbuf, pargc, pargv))
@@ -323,24 +326,24 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
 
         apply_rectangles(b, d, proto);
 
-        id = dictionary_symbol(d, "id");
-        if (t_symbol *pn = dictionary_symbol(d, "prototypename"))
+        id = dictionary_symbol(d, JBOX_SYM("id"));
+        if (t_symbol *pn = dictionary_symbol(d, JBOX_SYM("prototypename")))
             b->b_prototypename = pn;
-        if (t_symbol *before = dictionary_symbol(d, "orderbefore"))
+        if (t_symbol *before = dictionary_symbol(d, JBOX_SYM("orderbefore")))
             orderbefore = jpatcher_getboxfromid(patcher, before);
-        orderfront = dictionary_number(d, "orderfront");
-        fixwidth = dictionary_number(d, "fixwidth");
-        linecount = dictionary_number(d, "linecount");
-        presentation_linecount = dictionary_number(d, "presentation_linecount");
-        apply_from_dictionary(b, d, sym("nextfocus"));
-        apply_from_dictionary(b, d, sym("prevfocus"));
+        orderfront = dictionary_number(d, JBOX_SYM("orderfront"));
+        fixwidth = dictionary_number(d, JBOX_SYM("fixwidth"));
+        linecount = dictionary_number(d, JBOX_SYM("linecount"));
+        presentation_linecount = dictionary_number(d, JBOX_SYM("presentation_linecount"));
+        apply_from_dictionary(b, d, JBOX_SYM("nextfocus"));
+        apply_from_dictionary(b, d, JBOX_SYM("prevfocus"));
 
         if (jbox_deferred(b)) {
             t_atom info[3];
             atom_setlong(info, fixwidth);
             atom_setlong(info + 1, linecount);
             atom_setlong(info + 2, presentation_linecount);
-            object_obex_store(b, sym("boxtextinfo"), reinterpret_cast<t_object *>(atomarray_new(3, info)));
+            object_obex_store(b, JBOX_SYM("boxtextinfo"), reinterpret_cast<t_object *>(atomarray_new(3, info)));
         }
     }
 
@@ -366,8 +369,8 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         atom_setobj(&owner, b);
         b->b_textfield = static_cast<t_object *>(object_new_typed(_sym_nobox, _sym_textfield, 1, &owner));
     }
-    if (d && dictionary_hasentry(d, sym("textjustification")))
-        apply_from_dictionary(b, d, sym("textjustification"));
+    if (d && dictionary_hasentry(d, JBOX_SYM("textjustification")))
+        apply_from_dictionary(b, d, JBOX_SYM("textjustification"));
     else
         jbox_settextjustification(b, b->b_textjustification);
     if (b->b_textfield) {
@@ -376,10 +379,10 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         else if (text && text[0])
             interface_textfield_settext(jbox_field(b), text);
         if (d)
-            apply_from_dictionary(b, d, sym("textcolor"));
+            apply_from_dictionary(b, d, JBOX_SYM("textcolor"));
     }
     if (d)
-        apply_from_dictionary(b, d, sym("jspainterfile"));
+        apply_from_dictionary(b, d, JBOX_SYM("jspainterfile"));
 
     if (!jbox_deferred(b)) {
         if (fixwidth)
@@ -404,7 +407,7 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     g_zov_newest = newest;
 
     t_symbol *cls = object_classname(b);
-    if (cls != sym("newobj") && cls != sym("message") && cls != sym("comment")) {
+    if (cls != JBOX_SYM("newobj") && cls != JBOX_SYM("message") && cls != JBOX_SYM("comment")) {
         object_register(_sym_box, symbol_unique(), b);
         if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY))
             object_attach_byptr(b, b);
@@ -419,12 +422,12 @@ void jbox_ready(t_jbox *b)
     jbox_process_saved_attr_attributes(b);
     jbox_io(b);
     if (b->b_textfield)
-        object_attr_setchar(b->b_textfield, sym("ready"), 1);
+        object_attr_setchar(b->b_textfield, JBOX_SYM("ready"), 1);
     object_obex_autostimulate_set(b, 1);
     if (!jbox_deferred(b))
         jbox_validaterects(b);
     jbox_tell(b, "newobject");
-    sym("g_zov_newest_box")->s_thing = b;
+    JBOX_SYM("g_zov_newest_box")->s_thing = b;
     b->b_mark |= JBOX_MARK_READY;
 }
 
@@ -452,8 +455,8 @@ void jbox_free(t_jbox *b)
         b->b_ob.o_inlet = nullptr;
         b->b_ob.o_outlet = nullptr;
     }
-    if (sym("g_zov_newest_box")->s_thing == b)
-        sym("g_zov_newest_box")->s_thing = nullptr;
+    if (JBOX_SYM("g_zov_newest_box")->s_thing == b)
+        JBOX_SYM("g_zov_newest_box")->s_thing = nullptr;
     // A construction that stopped early was never counted.
     if (b->b_id)
         jbox_count(-1);

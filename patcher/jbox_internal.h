@@ -8,6 +8,13 @@
 
 #include <atomic>
 
+// The symbol of a literal, looked up once per place it is written: box
+// construction and saving ask for dozens of names per box.
+#define JBOX_SYM(text) ([]() {                       \
+    static t_symbol *const interned_ = gensym(text); \
+    return interned_;                                \
+}())
+
 inline t_jpatcher *jbox_patcher_record(const t_jbox *b)
 {
     return b ? reinterpret_cast<t_jpatcher *>(b->b_patcher) : nullptr;

@@ -4,6 +4,7 @@
 #include "patcher/jbox_save.h"
 
 #include "core/object/attr_declare.h"
+#include "patcher/attr_flag_cache.h"
 #include "patcher/dictionary_rect.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/style_hooks.h"
@@ -49,17 +50,30 @@ std::vector<t_symbol *> sorted_names(hashtab *table)
     return names;
 }
 
-t_atom_long attr_flag(t_jbox *b, t_symbol *attr, const char *key)
+// The attribute attributes asked of every attribute of every saved box,
+// looked up once rather than hashed on each ask.
+struct flag_names {
+    t_symbol *frozen, *save, *autofrozen, *instanceattr, *bogus;
+};
+
+const flag_names &flag()
 {
-    return object_attr_attr_getlong(b, attr, sym(key));
+    static const flag_names names{gensym("frozen"), gensym("save"), gensym("autofrozen"), gensym("instanceattr"),
+                                  gensym("bogus")};
+    return names;
+}
+
+t_atom_long attr_flag(t_jbox *b, t_symbol *attr, t_symbol *key)
+{
+    return object_attr_attr_getlong(b, attr, key);
 }
 
 // Writes one attribute when the rules let it through; true when it was
 // frozen (and so its name belongs in "frozen_box_attributes").
 bool write_attribute(t_jbox *b, t_dictionary *d, t_symbol *name, bool imprint, bool needsave)
 {
-    bool frozen = attr_flag(b, name, "frozen");
-    if (needsave && !attr_flag(b, name, "save") && !frozen)
+    bool frozen = attr_flag(b, name, flag().frozen);
+    if (needsave && !attr_flag(b, name, flag().save) && !frozen)
         return false;
     if (!frozen && !imprint &&
         (object_isdefaultattribute(&b->b_ob, name) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, name)))
@@ -69,6 +83,20 @@ bool write_attribute(t_jbox *b, t_dictionary *d, t_symbol *name, bool imprint, b
     else
         dictionary_appendattribute(d, name, name, &b->b_ob);
     return frozen;
+}
+
+// write_attribute for a class attribute the box does not override, with
+// the flags read once for its class.
+bool write_class_attribute(t_jbox *b, t_dictionary *d, const class_attr_entry &e, bool imprint)
+{
+    if (!e.frozen && !imprint &&
+        (object_isdefaultattribute(&b->b_ob, e.name) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, e.name)))
+        return false;
+    if (e.frozen)
+        dictionary_appendattribute_frozen(d, e.name, e.name, 1, &b->b_ob);
+    else
+        dictionary_appendattribute(d, e.name, e.name, &b->b_ob);
+    return e.frozen;
 }
 
 std::string box_text(t_jbox *b)
@@ -158,25 +186,32 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
     bool imprint = jpatcher_get_imprint(b->b_patcher);
     t_class *c = object_class(b);
     std::vector<t_symbol *> frozen_names;
-    for (t_symbol *name : sorted_names(c ? c->c_attributes : nullptr))
-        if (write_attribute(b, d, name, imprint, true) && !attr_flag(b, name, "autofrozen"))
-            frozen_names.push_back(name);
+    if (auto entries = class_attr_entries(c)) {
+        for (const class_attr_entry &e : *entries) {
+            if (attr_is_local(&b->b_ob, e.name)) {
+                if (write_attribute(b, d, e.name, imprint, true) && !attr_flag(b, e.name, flag().autofrozen))
+                    frozen_names.push_back(e.name);
+            } else if ((e.save || e.frozen) && write_class_attribute(b, d, e, imprint) && !e.autofrozen) {
+                frozen_names.push_back(e.name);
+            }
+        }
+    }
 
     hashtab *instance = attr_instance_table(b);
     std::vector<t_symbol *> own = sorted_names(instance);
     bool any_instance = std::any_of(own.begin(), own.end(),
-                                    [b](t_symbol *n) { return attr_flag(b, n, "instanceattr") != 0; });
+                                    [b](t_symbol *n) { return attr_flag(b, n, flag().instanceattr) != 0; });
     if (any_instance) {
         t_dictionary *inst = dictionary_new();
         for (t_symbol *name : own)
-            if (attr_flag(b, name, "instanceattr"))
+            if (attr_flag(b, name, flag().instanceattr))
                 write_attribute(b, inst, name, imprint, false);
         dictionary_readonly(inst, 1);
         dictionary_appenddictionary(d, sym("instance_attributes"), reinterpret_cast<t_object *>(inst));
     }
     if (b->b_bogus || object_attr_get(b, sym("realclass")))
         for (t_symbol *name : own)
-            if (attr_flag(b, name, "bogus") && (imprint || !object_isdefaultattribute(&b->b_ob, name)))
+            if (attr_flag(b, name, flag().bogus) && (imprint || !object_isdefaultattribute(&b->b_ob, name)))
                 dictionary_appendattribute(d, name, name, &b->b_ob);
     if (!frozen_names.empty()) {
         std::vector<t_atom> av(frozen_names.size());
@@ -184,7 +219,7 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
             atom_setsym(&av[i], frozen_names[i]);
         dictionary_appendatoms(d, sym("frozen_box_attributes"), static_cast<long>(av.size()), av.data());
     }
-    if (object_attr_get(b, sym("valueof")) && attr_flag(b, sym("valueof"), "save"))
+    if (object_attr_get(b, sym("valueof")) && attr_flag(b, sym("valueof"), flag().save))
         dictionary_appendattribute(d, sym("valueof"), sym("valueof"), &b->b_ob);
     object_append_saved_attr_attributes(&b->b_ob, d);
 }

@@ -3,12 +3,16 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_describe.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_osc.h"
 #include "patcher/jpatcher_obtrusive.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/patcher_query.h"
 #include "core/object/zovpatcher_interface.h"
 #include "core/sched/scheduler.h"
+#include "patcher/jpatcher_boxes.h"
+#include "patcher/jpatcher_dictionary.h"
+#include "patcher/jpatcher_newobject.h"
 #include "patcher/jpatcher_snapshot.h"
 #include "patcher/jpatcher_traverse.h"
 #include "patcher/loadbang_queue.h"
@@ -61,14 +65,6 @@ t_symbol *key_arguments()
 {
     static t_symbol *s = gensym("##arguments##");
     return s;
-}
-
-bool load_context_open()
-{
-    for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->ec_previous)
-        if (ec->ec_class == EVENTCONTEXT_CLASS_LOADING)
-            return true;
-    return false;
 }
 
 void set_rgba(t_jrgba *c, double r, double g, double b, double a)
@@ -204,7 +200,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     t_object *previous = nullptr;
     bool schedset = false;
     if (x->p_loadparent) {
-        if (!load_context_open())
+        if (!jpatcher_loading_eventcontext())
             begun = eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, &x->p_ob);
         t_object *s = scheduler_fromobject(x->p_loadparent);
         if (s) {
@@ -213,7 +209,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
             schedset = true;
         }
     } else {
-        if (!load_context_open()) {
+        if (!jpatcher_loading_eventcontext()) {
             begun = eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, &x->p_ob);
             toplevel = true;
         }
@@ -231,6 +227,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         read_osc_settings(x, nullptr);
     else
         read_osc_settings(x, settings_of(d));
+    jpatcher_osc_setup(x);
     x->p_boxes = linklist_new();
     x->p_lines = linklist_new();
     x->p_views = linklist_new();
@@ -258,8 +255,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     if (toplevel)
         jpatcher_init_snapshotlist(&x->p_ob, settings_of(d));
 
-    // 16-17: no parameter connector; the dictionary reader comes later and
-    // only the patcher's arguments are kept for its boxes now.
+    // 16-17: no parameter connector.
     long locked = 1, visible = 0;
     char presentation = 0;
     if (d) {
@@ -268,6 +264,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         t_atom *av = nullptr;
         if (dictionary_getatoms(d, sym("arguments"), &ac, &av) == ERR_NONE && ac > 0)
             object_obex_store(x, key_arguments(), reinterpret_cast<t_object *>(atomarray_new(ac, av)));
+        jpatcher_fromdictionary(&x->p_ob, settings);
         t_atom_long v = 0;
         dictionary_getdeflong(settings, sym("visible"), &v, 0);
         visible = static_cast<long>(v);
@@ -350,7 +347,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
 
 void jpatcher_free(t_jpatcher *x)
 {
-    // 1-4: no OSC or workspace yet.
+    // 1-4: no workspace yet.
+    jpatcher_osc_free(x);
     jpatcher_enabletracing(&x->p_ob, 0);
     jpatcher_freebang(&x->p_ob);
     loadbang_deleteobject(&x->p_ob);
@@ -664,8 +662,9 @@ t_object *jpatcher_loadparent(t_jpatcher *x)
 void jpatcher_each_nested(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg)
 {
     for (t_object *b = jpatcher_get_firstobject(&x->p_ob); b; b = jbox_get_nextobject(b)) {
+        // A box that hosts itself answers "subpatcher" with what it holds, or null.
         t_object *o = jbox_getobject(b);
-        if (!o || o == b)
+        if (!o)
             continue;
         long index = 0;
         while (auto *sub = static_cast<t_object *>(object_subpatcher(o, &index, nullptr))) {
@@ -841,11 +840,15 @@ void jpatcher_initclass(void)
     jpatcher_passmethods_init(c);
     jpatcher_hierarchymethods_init(c);
     jpatcher_filemethods_init(c);
+    jpatcher_newobjectmethods_init(c);
+    jpatcher_boxmethods_init(c);
+    jpatcher_dictionarymethods_init(c);
     jpatcher_errormethods_init(c);
     jpatcher_describemethods_init(c);
     add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");
     jpatcher_traversemethods_init(c);
     jpatcher_viewmethods_init(c);
+    jpatcher_init_oscattrs(c);
     register_class_registration_hook("jpatcher", jpatcher_register_snapshotlist);
     run_class_registration(c);
     class_register(_sym_nobox, c);

@@ -18,8 +18,10 @@ t_class *jpatcher_class();
 hashtab *jpatcher_idtable();
 hashtab *jpatcher_globalnametable();
 
-// Stores into a box table, growing it as it fills.
+// Stores into a box table, growing it as it fills; entries is the table's
+// size after the store, when the caller knows it without counting.
 void jpatcher_table_store(hashtab *table, t_symbol *key, void *value);
+void jpatcher_table_store(hashtab *table, t_symbol *key, void *value, t_atom_long entries);
 
 // The parent patcher as the `parentpatcher` attribute finds it.
 t_object *jpatcher_parent(t_jpatcher *x);

@@ -160,10 +160,15 @@ t_symbol *box_id(t_object *box)
 
 void jpatcher_table_store(hashtab *table, t_symbol *key, void *value)
 {
+    jpatcher_table_store(table, key, value, hashtab_getsize(table) + 1);
+}
+
+void jpatcher_table_store(hashtab *table, t_symbol *key, void *value, t_atom_long entries)
+{
     hashtab_store(table, key, value);
     // Grown as it fills, so lookups stay short in large patchers.
     t_atom_long slots = table->h_slotcount;
-    if (hashtab_getsize(table) > 2 * slots)
+    if (entries > 2 * slots)
         hashtab_setslotcount(table, static_cast<long>(4 * slots + 1));
 }
 
@@ -190,7 +195,8 @@ void jpatcher_storeboxid(t_object *patcher, t_symbol *id, t_object *box)
     t_jpatcher *x = jpatcher_cast(patcher);
     if (!x || !x->p_boxids || !id)
         return;
-    jpatcher_table_store(x->p_boxids, id, box);
+    // Counting the table walks every slot; the box list knows its length.
+    jpatcher_table_store(x->p_boxids, id, box, x->p_boxes ? linklist_getsize(x->p_boxes) + 1 : 1);
 }
 
 // The table holds every linked box under its id, so a miss needs no scan.

@@ -6,6 +6,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/zovpatcher_interface.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_osc.h"
 #include "patcher/jpatcher_snapshot.h"
 #include "patcher/jpatcher_traverse.h"
 #include "patcher/jpatchline.h"
@@ -533,6 +534,8 @@ long jpatcher_notify(t_object *patcher, t_symbol *, t_symbol *msg, void *sender,
         reapply(x, "oscqueryenable");
         if (x->p_paraminfo)
             object_method(x->p_paraminfo, _sym_notify, _sym_nobox, msg, sender, data);
+    } else if (jpatcher_osc_notify(x, msg, sender, data)) {
+        // The parameter-OSC object's output, or an application preference.
     } else if (msg == _sym_defaultvaluechanged) {
         default_changed(x, sender, static_cast<const t_defaults_update *>(data));
     } else if (msg == sym("defaultupdatetransaction")) {

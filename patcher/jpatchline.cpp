@@ -43,9 +43,9 @@ t_jbox *box_of(t_object *o)
     return reinterpret_cast<t_jbox *>(o);
 }
 
-void linenotify(t_jpatchline *x, const char *what)
+void linenotify(t_jpatchline *x, t_symbol *what)
 {
-    jpatcher_linenotify(x->l_patcher, &x->l_ob, sym(what));
+    jpatcher_linenotify(x->l_patcher, &x->l_ob, what);
 }
 
 void destroy_paths(t_jpatchline *x)
@@ -69,7 +69,7 @@ bool same_color(const t_jrgba &a, const t_jrgba &b)
 bool pexo(t_jpatchline *x)
 {
     t_jpatcher *p = jpatcher_cast(x->l_patcher);
-    return p && p->p_classnamespace == sym("pexo");
+    return p && p->p_classnamespace == JBOX_SYM("pexo");
 }
 
 bool loading()
@@ -134,9 +134,9 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     if (d) {
         long ac = 0;
         t_atom *av = nullptr;
-        if (dictionary_getatoms(d, sym("source"), &ac, &av) == ERR_NONE)
+        if (dictionary_getatoms(d, JBOX_SYM("source"), &ac, &av) == ERR_NONE)
             src = read_end(patcher, ac, av);
-        if (dictionary_getatoms(d, sym("destination"), &ac, &av) == ERR_NONE)
+        if (dictionary_getatoms(d, JBOX_SYM("destination"), &ac, &av) == ERR_NONE)
             dst = read_end(patcher, ac, av);
     } else {
         src = read_end(patcher, argc - 1, argv + 1);
@@ -178,7 +178,7 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     x->l_outlet = src.box ? jbox_getoutlet(box_of(src.box), static_cast<long>(src.index)) : nullptr;
     x->l_inlet = dst.box ? jbox_getinlet(box_of(dst.box), static_cast<long>(dst.index)) : nullptr;
     set_outlet_off_for_pexo(x);
-    if (src.box && dst.box && object_method(x, sym("completeconnection"), nullptr, nullptr)) {
+    if (src.box && dst.box && object_method(x, JBOX_SYM("completeconnection"), nullptr, nullptr)) {
         object_free(x);
         return nullptr;
     }
@@ -186,19 +186,20 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
         for (const char *key : {"hidden", "midpoints", "disabled"})
             if (dictionary_hasentry(d, sym(key)))
                 dictionary_getattribute(d, sym(key), sym(key), &x->l_ob);
-        if (dictionary_hasentry(d, sym("color")))
-            dictionary_getattribute(d, sym("color"), sym("patchlinecolor"), &x->l_ob);
+        if (dictionary_hasentry(d, JBOX_SYM("color")))
+            dictionary_getattribute(d, JBOX_SYM("color"), JBOX_SYM("patchlinecolor"), &x->l_ob);
         // No theme colours yet: nothing to re-link after the attribute attributes.
         object_process_saved_attr_attributes(&x->l_ob, d);
     }
-    object_method(x, sym("initpaintmethod"));
+    object_method(x, JBOX_SYM("initpaintmethod"));
     jpatcher_linkline(patcher, &x->l_ob);
-    linenotify(x, "newobject");
-    if (d && dictionary_hasentry(d, sym("watchpoint_id")) && dictionary_hasentry(d, sym("watchpoint_flags"))) {
+    linenotify(x, JBOX_SYM("newobject"));
+    if (d && dictionary_hasentry(d, JBOX_SYM("watchpoint_id")) &&
+        dictionary_hasentry(d, JBOX_SYM("watchpoint_flags"))) {
         t_atom_long id = 0, flags = 0;
-        dictionary_getlong(d, sym("watchpoint_id"), &id);
-        dictionary_getlong(d, sym("watchpoint_flags"), &flags);
-        object_method(x, sym("addwiretap"), reinterpret_cast<void *>(id), reinterpret_cast<void *>(flags));
+        dictionary_getlong(d, JBOX_SYM("watchpoint_id"), &id);
+        dictionary_getlong(d, JBOX_SYM("watchpoint_flags"), &flags);
+        object_method(x, JBOX_SYM("addwiretap"), reinterpret_cast<void *>(id), reinterpret_cast<void *>(flags));
     }
     if (x->l_outlet) {
         t_symbol *s = nullptr;
@@ -220,7 +221,7 @@ void jpatchline_free(t_jpatchline *x)
         object_method(x, sym("endprobe"));
         jpatchline_unplug(x);
     }
-    linenotify(x, "free");
+    linenotify(x, JBOX_SYM("free"));
     jpatcher_unlinkline(x->l_patcher, &x->l_ob);
     if (x->l_trail) {
         sysmem_freeptr(x->l_trail->points);
@@ -258,14 +259,14 @@ t_zov_err set_color(t_jpatchline *x, t_object *, long ac, t_atom *av)
     x->l_patchlinecolor = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
                            ac > 3 ? atom_getfloat(av + 3) : 1.0};
     x->l_owncolor = same_color(x->l_patchlinecolor, patcher_cordcolor(x)) ? 0 : 1;
-    linenotify(x, "color");
+    linenotify(x, JBOX_SYM("color"));
     return ERR_NONE;
 }
 
 t_zov_err set_hidden(t_jpatchline *x, t_object *, long ac, t_atom *av)
 {
     x->l_hidden = ac > 0 && atom_getlong(av) ? 1 : 0;
-    linenotify(x, "hidden");
+    linenotify(x, JBOX_SYM("hidden"));
     return ERR_NONE;
 }
 
@@ -274,7 +275,7 @@ t_zov_err set_editactive(t_jpatchline *x, t_object *, long ac, t_atom *av)
     char v = ac > 0 && atom_getlong(av) ? 1 : 0;
     if (v != x->l_editactive) {
         x->l_editactive = v;
-        linenotify(x, "color");
+        linenotify(x, JBOX_SYM("color"));
     }
     return ERR_NONE;
 }
@@ -301,7 +302,7 @@ t_zov_err set_disabled(t_jpatchline *x, t_object *, long ac, t_atom *av)
             jpatchline_plugin(x);
         }
     }
-    linenotify(x, "linechanged");
+    linenotify(x, JBOX_SYM("linechanged"));
     return ERR_NONE;
 }
 
@@ -394,7 +395,7 @@ void jpatchline_notify(t_jpatchline *x, t_symbol *, t_symbol *msg, void *sender,
     if (msg != _sym_attr_modified || !data || (sender != x && sender != x->l_wiretap))
         return;
     if (object_method(data, _sym_getname) == sym("lastmessage"))
-        linenotify(x, "watchpoint_gotmessage");
+        linenotify(x, JBOX_SYM("watchpoint_gotmessage"));
 }
 
 }
@@ -486,11 +487,11 @@ long jpatchline_plugin(t_jpatchline *x)
     x->l_plugged = 1;
     x->l_outlet = outlet;
     x->l_inlet = inlet;
-    object_method(x, sym("initpaintmethod"));
+    object_method(x, JBOX_SYM("initpaintmethod"));
     set_outlet_off_for_pexo(x);
     jbox_sort_outlet(src, outlet);
     destroy_paths(x);
-    linenotify(x, "linechanged");
+    linenotify(x, JBOX_SYM("linechanged"));
     jpatchline_patchlineupdate(x, JPATCHLINE_CONNECT);
     t_symbol *s = nullptr;
     long n = 1;
@@ -510,7 +511,7 @@ long jpatchline_unplug(t_jpatchline *x)
         x->l_outlet = x->l_inlet = nullptr;
     }
     destroy_paths(x);
-    linenotify(x, "linechanged");
+    linenotify(x, JBOX_SYM("linechanged"));
     return 0;
 }
 
@@ -530,15 +531,15 @@ long jpatchline_patchlineupdate(t_jpatchline *x, long type)
     if (send) {
         t_object *src = jbox_getobject(x->l_box1), *dst = jbox_getobject(x->l_box2);
         for (t_object *o : {src, dst})
-            if (o && zgetfn(o, sym("patchlineupdate")))
-                object_method(o, sym("patchlineupdate"), x, reinterpret_cast<void *>(type), src,
+            if (o && zgetfn(o, JBOX_SYM("patchlineupdate")))
+                object_method(o, JBOX_SYM("patchlineupdate"), x, reinterpret_cast<void *>(type), src,
                               reinterpret_cast<void *>(x->l_outletnum), dst, reinterpret_cast<void *>(x->l_inletnum));
         if (type == JPATCHLINE_DISCONNECT) {
-            linenotify(x, "linedisconnected");
+            linenotify(x, JBOX_SYM("linedisconnected"));
         } else if (type == JPATCHLINE_CONNECT) {
-            linenotify(x, "lineconnected");
+            linenotify(x, JBOX_SYM("lineconnected"));
             if (x->l_wiretapflags)
-                object_method(x, sym("addwiretap"), reinterpret_cast<void *>(x->l_wiretapid),
+                object_method(x, JBOX_SYM("addwiretap"), reinterpret_cast<void *>(x->l_wiretapid),
                               reinterpret_cast<void *>(x->l_wiretapflags));
         }
         if (type != JPATCHLINE_ORDER && !loading())
@@ -639,7 +640,7 @@ void jpatchline_setdefaultattr(t_jpatchline *x, t_symbol *, long isdefault, long
 void jpatchline_notifychanged(t_jpatchline *x)
 {
     destroy_paths(x);
-    linenotify(x, "linechanged");
+    linenotify(x, JBOX_SYM("linechanged"));
 }
 
 void jpatchline_updateinletnum(t_jpatchline *x, long notify)

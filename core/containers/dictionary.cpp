@@ -4,6 +4,8 @@
 #include "core/containers/dictionary.h"
 
 #include "core/containers/dict_compare.h"
+#include "core/containers/hashtab.h"
+#include "core/containers/linklist.h"
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
 #include "zov/atom.h"
@@ -40,12 +42,6 @@ constexpr t_atom_long k_max_chain = 16;
 
 using namespace zov_dictionary;
 
-void *entry_detach_cb(void *e, void *)
-{
-    hashtab_entry_null(static_cast<hashtab_entry *>(e));
-    return nullptr;
-}
-
 // The table's values are the list's entries: the table lets them go and
 // the list frees them. Freeing an object detaches its clients before its
 // destructor runs, so the table's observers are told here.
@@ -53,9 +49,12 @@ void discard_tables(t_dictionary *d)
 {
     if (hashtab *h = d->d_hashtab) {
         d->d_hashtab = nullptr;
-        hashtab_funall(h, fn_cast<method>(entry_detach_cb), nullptr);
-        if (!(hashtab_getflags(h) & HASHTAB_FLAG_SILENT))
+        t_atom_long flags = hashtab_getflags(h);
+        if (!(flags & HASHTAB_FLAG_SILENT))
             object_notify(h, _sym_hashtab_free, nullptr);
+        // Marked as referring to its values, the table frees none of them:
+        // no walk is needed to detach them first.
+        hashtab_flags(h, flags | CONTAINER_FLAG_REF);
         freeobject(&h->h_ob);
     }
     if (linklist *ll = d->d_linklist) {
@@ -118,6 +117,23 @@ void remove_entry(t_dictionary *d, t_dictionary_entry *e, bool keep_value)
     } else {
         linklist_deleteobject(d->d_linklist, e);
     }
+}
+
+// The dictionary's lock, made on first need; null when it cannot be made.
+// Two threads that make it at once keep the first.
+void *lock_of(t_dictionary *d)
+{
+    std::atomic_ref<void *> slot(d->d_lock);
+    if (void *lock = slot.load(std::memory_order_acquire))
+        return lock;
+    void *made = nullptr;
+    if (systhread_mutex_new(&made, SYSTHREAD_MUTEX_RECURSIVE) != 0)
+        return nullptr;
+    void *expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        return made;
+    systhread_mutex_free(made);
+    return expected;
 }
 
 struct keys_rec {
@@ -230,8 +246,10 @@ t_dictionary *dictionary_make(long slotcount, bool unlocked)
     auto *d = static_cast<t_dictionary *>(object_alloc(s_dictionary_class));
     if (!d)
         return nullptr;
-    d->d_hashtab = hashtab_new(slotcount);
-    d->d_linklist = unlocked ? linklist_new_readonly(1) : linklist_new();
+    // Every use of the tables is under the dictionary's lock, or in its
+    // unlocked mode: their own locks would never be contended.
+    d->d_hashtab = hashtab_new_guarded(slotcount);
+    d->d_linklist = linklist_new_guarded(unlocked ? 1 : 0);
     // A new table has no slot lists yet to switch.
     if (unlocked && d->d_hashtab)
         d->d_hashtab->h_readonly = 1;
@@ -239,7 +257,10 @@ t_dictionary *dictionary_make(long slotcount, bool unlocked)
     d->d_locking = unlocked ? 0 : 1;
     s_dictionary_instance_count.fetch_add(1);
     s_dictionary_cum_instance_count.fetch_add(1);
-    if (!d->d_hashtab || !d->d_linklist || systhread_mutex_new(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE) != 0) {
+    // An unlocked dictionary (the reader's, meant to be filled and handed
+    // to one owner) makes its lock when it first needs one.
+    if (!d->d_hashtab || !d->d_linklist ||
+        (!unlocked && systhread_mutex_new(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE) != 0)) {
         d->d_lock = nullptr;
         freeobject(&d->d_obj);
         return nullptr;
@@ -577,11 +598,11 @@ t_zov_err dictionary_clear(t_dictionary *d)
     lock_guard lock(d);
     discard_tables(d);
     // Both come back in locked mode, whatever the dictionary's mode.
-    d->d_hashtab = hashtab_new(DICTIONARY_DEFAULT_SLOTS);
+    d->d_hashtab = hashtab_new_guarded(DICTIONARY_DEFAULT_SLOTS);
     if (d->d_linklist)
-        linklist_readonly(d->d_linklist, 0);
+        linklist_readonly_guarded(d->d_linklist, 0);
     else
-        d->d_linklist = linklist_new();
+        d->d_linklist = linklist_new_guarded(0);
     return d->d_hashtab && d->d_linklist ? ERR_NONE : ERR_FAILED;
 }
 
@@ -657,16 +678,18 @@ t_zov_err dictionary_readonly(t_dictionary *d, long flag)
 {
     if (!d)
         return ERR_FAILED;
+    if (!flag && !lock_of(d))
+        return ERR_FAILED;
     lock_guard lock(d);
     hashtab_readonly(d->d_hashtab, flag);
-    linklist_readonly(d->d_linklist, flag);
+    linklist_readonly_guarded(d->d_linklist, flag);
     d->d_locking = flag ? 0 : 1;
     return ERR_NONE;
 }
 
 t_zov_err dictionary_transaction_lock(t_dictionary *d)
 {
-    if (!d || !d->d_lock)
+    if (!d || !lock_of(d))
         return ERR_FAILED;
     systhread_mutex_lock(d->d_lock);
     return ERR_NONE;

@@ -2,6 +2,7 @@
 // keyed by symbol pointer. The table has no lock of its own; each slot list
 // locks itself.
 #include "core/containers/hashtab.h"
+#include "core/containers/linklist.h"
 
 #include "core/object/dispatch.h"
 #include "zov/common_symbols.h"
@@ -30,6 +31,8 @@ using test_fn = long (*)(void *, void *);
 constexpr t_atom_long kNeverFreed = CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA;
 constexpr t_atom_long kNoMessages = CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY;
 constexpr t_atom_long kStoreOnly = HASHTAB_STORE_APPEND | HASHTAB_STORE_NOREPLACE;
+// The mark of a table whose holder locks it (hashtab_new_guarded).
+constexpr t_atom_long kGuarded = 0x08000000L;
 
 long adjust_slotcount(long n)
 {
@@ -62,7 +65,7 @@ linklist *slot_make(hashtab *x, t_atom_long i)
 {
     if (linklist *ll = slot_get(x, i))
         return ll;
-    linklist *ll = linklist_new_readonly(x->h_readonly);
+    linklist *ll = (x->h_flags & kGuarded) ? linklist_new_guarded(x->h_readonly) : linklist_new_readonly(x->h_readonly);
     if (!ll)
         return nullptr;
     linklist *expected = nullptr;
@@ -128,7 +131,7 @@ hashtab_entry *find_entry(hashtab *x, symbol *key, linklist **slot, t_atom_long 
     if (!ll)
         return nullptr;
     hashtab_entry *e = nullptr;
-    t_atom_long i = linklist_findfirst_hashkey(ll, &e, key);
+    t_atom_long i = linklist_unlocked(ll) ? linklist_find_hashkey(ll, &e, key) : linklist_findfirst_hashkey(ll, &e, key);
     if (slot)
         *slot = ll;
     if (index)
@@ -231,6 +234,14 @@ t_zov_err funall_sorted(hashtab *x, method fn, void *arg, method cmp, long stop)
 
 }
 
+hashtab *hashtab_new_guarded(long slotcount)
+{
+    hashtab *x = hashtab_new(slotcount);
+    if (x)
+        x->h_flags = kGuarded;
+    return x;
+}
+
 t_class *hashtab_getclass()
 {
     return s_hashtab_class;
@@ -321,18 +332,21 @@ void hashtab_readonly(hashtab *x, long readonly)
     if (!x)
         return;
     x->h_readonly = readonly;
-    each_slot(x, [readonly](linklist *ll) { linklist_readonly(ll, readonly); });
+    if (x->h_flags & kGuarded)
+        each_slot(x, [readonly](linklist *ll) { linklist_readonly_guarded(ll, readonly); });
+    else
+        each_slot(x, [readonly](linklist *ll) { linklist_readonly(ll, readonly); });
 }
 
 void hashtab_flags(hashtab *x, t_atom_long flags)
 {
     if (x)
-        x->h_flags = flags;
+        x->h_flags = (flags & ~kGuarded) | (x->h_flags & kGuarded);
 }
 
 t_atom_long hashtab_getflags(hashtab *x)
 {
-    return x ? x->h_flags : 0;
+    return x ? x->h_flags & ~kGuarded : 0;
 }
 
 t_zov_err hashtab_setslotcount(hashtab *x, long slotcount)

@@ -17,3 +17,8 @@ struct hashtab_findfirst_rec {
     void *arg;
 };
 extern "C" ZOV_API long hashtab_cmpfn(hashtab_entry *e, hashtab_findfirst_rec *rec);
+
+// A table whose holder's own lock covers every use of it: its slot lists
+// make no locks (linklist_new_guarded). The mark is kept in the flags but
+// never shown by hashtab_getflags nor cleared by hashtab_flags.
+hashtab *hashtab_new_guarded(long slotcount);

@@ -12,7 +12,6 @@
 #include "zov/atomarray.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
-#include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
@@ -48,7 +47,12 @@ struct jsonreader {
     t_atom_long position;      // the byte being read; the failing byte after a failure
     int32_t state;             // after a failure: what errorstring explains (see zov/json.h)
     t_symbol *key;             // the dictionary key most recently completed
-    linklist *stack;           // stack entries, top at index 0; only during a parse
+    // The stack entries, bottom first, top last; only during a parse. The
+    // stack is pushed and popped for every key and value, so it is an
+    // array of entries rather than a list that makes an element each time.
+    jsonreader_stack_entry **stack;
+    t_atom_long stackcount;
+    t_atom_long stackcap;
     t_atom_long error;
     t_atom_long line;
     t_atom_long linestart;
@@ -468,6 +472,8 @@ bool entry_add(stack_entry *e, const t_atom &a)
 // The stack.
 
 // An entry whose atoms have gone elsewhere.
+constexpr t_atom_long k_stack_initial = 64;
+
 void release(jsonreader *x, stack_entry *e)
 {
     e->e_argc = 0;
@@ -492,10 +498,17 @@ stack_entry *push(jsonreader *x, int32_t mode)
     if (!e)
         return nullptr;
     e->e_mode = mode;
-    if (linklist_insertindex(x->stack, e, 0) < 0) {
-        release(x, e);
-        return nullptr;
+    if (x->stackcount == x->stackcap) {
+        t_atom_long n = x->stackcap ? 2 * x->stackcap : k_stack_initial;
+        auto *grown = static_cast<stack_entry **>(sysmem_resizeptr(x->stack, n * static_cast<t_atom_long>(sizeof(stack_entry *))));
+        if (!grown) {
+            release(x, e);
+            return nullptr;
+        }
+        x->stack = grown;
+        x->stackcap = n;
     }
+    x->stack[x->stackcount++] = e;
     if (container)
         ++x->depth;
     x->top = e;
@@ -509,8 +522,8 @@ stack_entry *pop(jsonreader *x, int32_t mode)
     stack_entry *e = x->top;
     if (!e || e->e_mode != mode)
         return nullptr;
-    linklist_chuckindex(x->stack, 0);
-    x->top = static_cast<stack_entry *>(linklist_getindex(x->stack, 0));
+    --x->stackcount;
+    x->top = x->stackcount > 0 ? x->stack[x->stackcount - 1] : nullptr;
     if (mode == MODE_DICTIONARY || mode == MODE_ARRAY)
         --x->depth;
     return e;
@@ -925,11 +938,13 @@ void parse_end(jsonreader *x)
     x->finalmode = x->top ? x->top->e_mode : -1;
     x->top = nullptr;
     drain_pool(x);
-    if (x->stack) {
-        // Entries free their objects unless the result took them.
-        object_free(x->stack);
-        x->stack = nullptr;
-    }
+    // Entries free their objects unless the result took them; the top
+    // goes first.
+    while (x->stackcount > 0)
+        object_free(x->stack[--x->stackcount]);
+    sysmem_freeptr(x->stack);
+    x->stack = nullptr;
+    x->stackcap = 0;
     sysmem_freeptr(x->token);
     x->token = nullptr;
     x->tokenlen = x->tokencap = 0;
@@ -1197,8 +1212,7 @@ t_zov_err jsonreader_parse_len(t_jsonreader *x, const char *text, long length, t
 
     x->token = static_cast<char *>(sysmem_newptr(k_token_initial));
     x->tokencap = x->token ? k_token_initial : 0;
-    x->stack = linklist_new_locktype(LINKLIST_LOCK_NONE);
-    bool ok = x->token && x->stack && push(x, MODE_DONE);
+    bool ok = x->token && push(x, MODE_DONE);
     if (!ok)
         fail(x, ACT_ERROR);
     else

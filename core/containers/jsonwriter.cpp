@@ -65,17 +65,25 @@ void append(t_jsonwriter *x, const char *text, size_t n)
     x->w_length += static_cast<t_atom_long>(n);
 }
 
-void indent(t_jsonwriter *x)
+// Room for n more bytes at the end of the text, or null; finish() then
+// says where the bytes written there end. A piece made of several parts
+// asks once.
+char *room(t_jsonwriter *x, size_t n)
+{
+    return reserve(x, n) ? *x->w_output + x->w_length : nullptr;
+}
+
+void finish(t_jsonwriter *x, char *end)
+{
+    *end = '\0';
+    x->w_length = end - *x->w_output;
+}
+
+size_t indent_width(const t_jsonwriter *x)
 {
     if (!x->format || x->w_depth <= 0)
-        return;
-    auto n = static_cast<size_t>(x->w_depth < k_max_indent ? x->w_depth : k_max_indent);
-    if (!reserve(x, n))
-        return;
-    char *out = *x->w_output + x->w_length;
-    std::memset(out, '\t', n);
-    out[n] = '\0';
-    x->w_length += static_cast<t_atom_long>(n);
+        return 0;
+    return static_cast<size_t>(x->w_depth < k_max_indent ? x->w_depth : k_max_indent);
 }
 
 // The bytes a JSON string cannot hold as they are (and the NUL that ends
@@ -90,15 +98,17 @@ constexpr std::array<bool, 256> make_escape_needed()
 }
 constexpr std::array<bool, 256> escape_needed = make_escape_needed();
 
-// A JSON string of prefix and text; the prefix needs no escapes.
-void write_escaped(t_jsonwriter *x, const char *prefix, const char *text)
+// The most bytes a JSON string of n text bytes takes: a control byte takes
+// six (\u00XX), and the quotes.
+constexpr size_t escaped_size(size_t n)
 {
-    size_t np = std::strlen(prefix);
-    size_t n = std::strlen(text);
-    if (!reserve(x, np + 6 * n + 2)) // a control byte takes six: \u00XX
-        return;
-    char *start = *x->w_output + x->w_length;
-    char *out = start;
+    return 6 * n + 2;
+}
+
+// Writes the JSON string of prefix and text at out, which has room for
+// escaped_size of both; the prefix needs no escapes. Answers its end.
+char *put_escaped(char *out, const char *prefix, size_t np, const char *text)
+{
     *out++ = '"';
     std::memcpy(out, prefix, np);
     out += np;
@@ -143,8 +153,14 @@ void write_escaped(t_jsonwriter *x, const char *prefix, const char *text)
         }
     }
     *out++ = '"';
-    *out = '\0';
-    x->w_length += out - start;
+    return out;
+}
+
+void write_escaped(t_jsonwriter *x, const char *prefix, const char *text)
+{
+    size_t np = std::strlen(prefix);
+    if (char *out = room(x, np + escaped_size(std::strlen(text))))
+        finish(x, put_escaped(out, prefix, np, text));
 }
 
 // The text of a value below 1e15 whose binary fraction has at most 10
@@ -173,6 +189,24 @@ char *short_float(char *buf, double f)
 }
 
 // %0.15f without the zeros that follow the first digit after the point.
+// Written at buf, which has room for the longest: the 309 digits of the
+// largest double, the point and 15 more. Answers the end.
+constexpr size_t k_longest_float = 400;
+
+char *put_float(char *buf, double f)
+{
+    if (char *end = short_float(buf, f))
+        return end;
+    char *end = std::to_chars(buf, buf + k_longest_float, f, std::chars_format::fixed, 15).ptr;
+    const char *point = static_cast<const char *>(std::memchr(buf, '.', static_cast<size_t>(end - buf)));
+    if (point)
+        while (end - point > 2 && end[-1] == '0')
+            --end;
+    return end;
+}
+
+constexpr size_t k_longest_long = 24;
+
 void write_float(t_jsonwriter *x, double f)
 {
     if (illegalfloat(f)) {
@@ -180,18 +214,26 @@ void write_float(t_jsonwriter *x, double f)
         append(x, "0.0", 3);
         return;
     }
-    char buf[400]; // the 309 digits of the largest double, the point and 15 more
-    if (char *end = short_float(buf, f)) {
-        append(x, buf, static_cast<size_t>(end - buf));
-        return;
-    }
-    auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed, 15);
-    char *end = r.ptr;
-    const char *point = static_cast<const char *>(std::memchr(buf, '.', static_cast<size_t>(end - buf)));
-    if (point)
-        while (end - point > 2 && end[-1] == '0')
-            --end;
-    append(x, buf, static_cast<size_t>(end - buf));
+    if (char *out = room(x, k_longest_float))
+        finish(x, put_float(out, f));
+}
+
+// An atom array's separator of two bytes and, when the atom is a number
+// that writes as it is, the number, as one piece. False for other atoms:
+// nothing is written.
+bool write_number_after(t_jsonwriter *x, const char *sep, const t_atom *a)
+{
+    const bool whole = a->a_type == ATOM_LONG;
+    if (!whole && !(a->a_type == ATOM_FLOAT && !illegalfloat(a->a_w.w_float)))
+        return false;
+    char *out = room(x, 2 + (whole ? k_longest_long : k_longest_float));
+    if (!out)
+        return true;
+    out[0] = sep[0];
+    out[1] = sep[1];
+    finish(x, whole ? std::to_chars(out + 2, out + 2 + k_longest_long, a->a_w.w_long).ptr
+                    : put_float(out + 2, a->a_w.w_float));
+    return true;
 }
 
 // Written escaped, so that the reader gives them back as text rather than
@@ -298,9 +340,15 @@ void jsonwriter_writeline(t_jsonwriter *x, const char *text)
 {
     if (!x)
         return;
-    indent(x);
-    jsonwriter_write(x, text);
-    jsonwriter_writenewline(x);
+    size_t tabs = indent_width(x);
+    size_t n = text ? std::strlen(text) : 0;
+    char *out = room(x, tabs + n + 1);
+    if (!out)
+        return;
+    std::memset(out, '\t', tabs);
+    std::memcpy(out + tabs, text ? text : "", n);
+    out[tabs + n] = x->format ? '\n' : ' ';
+    finish(x, out + tabs + n + 1);
 }
 
 void jsonwriter_writestring(t_jsonwriter *x, const char *text)
@@ -313,16 +361,23 @@ void jsonwriter_writeentry(t_dictionary_entry *entry, t_jsonwriter *x)
 {
     if (!entry || !x)
         return;
+    // The separator, indentation, key and colon are one piece.
+    t_symbol *key = dictionary_entry_getkey(entry);
+    const char *name = key && key->s_name ? key->s_name : "";
+    size_t tabs = indent_width(x);
+    char *out = room(x, 2 + tabs + escaped_size(std::strlen(name)) + 3);
+    if (!out)
+        return;
     if (x->w_hasentry) {
-        append(x, ",", 1);
-        jsonwriter_writenewline(x);
+        *out++ = ',';
+        *out++ = x->format ? '\n' : ' ';
     } else {
         x->w_hasentry = 1;
     }
-    indent(x);
-    t_symbol *key = dictionary_entry_getkey(entry);
-    jsonwriter_writestring(x, key && key->s_name ? key->s_name : "");
-    append(x, " : ", 3);
+    std::memset(out, '\t', tabs);
+    out = put_escaped(out + tabs, "", 0, name);
+    std::memcpy(out, " : ", 3);
+    finish(x, out + 3);
     t_atom value;
     dictionary_entry_getvalue(entry, &value);
     jsonwriter_writeatom(x, &value);
@@ -348,24 +403,29 @@ t_zov_err jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *aa)
 {
     if (!x || !aa)
         return ERR_FAILED;
-    append(x, "[ ", 2);
     // The atoms are copied (under the array's lock when it has one); short
     // arrays, the most of a patcher's, into a buffer here.
     t_atom local[16];
     long ac = static_cast<long>(std::size(local));
     t_atom *av = local;
     char owned = 0;
+    bool opened = false;
     if (atomarray_copyatoms_alloc(aa, &ac, &av, &owned) == ERR_NONE && av) {
         ++x->w_depth;
         for (long i = 0; i < ac; ++i) {
-            if (i)
-                append(x, ", ", 2);
+            const char *sep = i ? ", " : "[ ";
+            opened = true;
+            if (write_number_after(x, sep, av + i))
+                continue;
+            append(x, sep, 2);
             jsonwriter_writeatom(x, av + i);
         }
         --x->w_depth;
         if (owned)
             sysmem_freeptr(av);
     }
+    if (!opened)
+        append(x, "[ ", 2);
     append(x, " ]", 2);
     return ERR_NONE;
 }
@@ -379,11 +439,10 @@ t_zov_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a)
     case ATOM_NONE:
         append(x, "null", 4);
         return ERR_NONE;
-    case ATOM_LONG: {
-        auto r = std::to_chars(buf, buf + sizeof buf, a->a_w.w_long);
-        append(x, buf, static_cast<size_t>(r.ptr - buf));
+    case ATOM_LONG:
+        if (char *out = room(x, k_longest_long))
+            finish(x, std::to_chars(out, out + k_longest_long, a->a_w.w_long).ptr);
         return ERR_NONE;
-    }
     case ATOM_FLOAT:
         write_float(x, a->a_w.w_float);
         return ERR_NONE;

@@ -488,6 +488,26 @@ linklist *linklist_new_readonly(long readonly)
     return list_new(LINKLIST_LOCK_MUTEX, readonly);
 }
 
+}
+
+linklist *linklist_new_guarded(long readonly)
+{
+    linklist *x = list_new(LINKLIST_LOCK_MUTEX, 1);
+    if (x)
+        x->l_readonly = readonly;
+    return x;
+}
+
+void linklist_readonly_guarded(linklist *x, long readonly)
+{
+    if (x && x->l_lock)
+        linklist_readonly(x, readonly);
+    else if (x)
+        x->l_readonly = readonly;
+}
+
+extern "C" {
+
 void linklist_free(linklist *x)
 {
     if (!x)
@@ -869,19 +889,6 @@ void linklist_findall(linklist *x, linklist **found, method fn, void *arg)
 
 namespace {
 
-t_atom_long find_hashkey(const linklist *x, hashtab_entry **found, const symbol *key)
-{
-    t_atom_long i = 0;
-    for (linklistelem *e = x->l_head; e; e = e->le_next, ++i) {
-        auto *entry = static_cast<hashtab_entry *>(e->le_item);
-        if (entry && entry->he_key == key) {
-            if (found)
-                *found = entry;
-            return i;
-        }
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -893,11 +900,11 @@ t_atom_long linklist_findfirst_hashkey(linklist *x, hashtab_entry **found, symbo
         *found = nullptr;
     if (!x)
         return -1;
-    if (!x->l_lock || (x->l_locktype == LINKLIST_LOCK_MUTEX && x->l_readonly))
-        return find_hashkey(x, found, key);
+    if (linklist_unlocked(x))
+        return linklist_find_hashkey(x, found, key);
     list_lock lock(x);
     lock.read();
-    return find_hashkey(x, found, key);
+    return linklist_find_hashkey(x, found, key);
 }
 
 long linklist_match(void *a, void *b)

@@ -2,8 +2,38 @@
 #pragma once
 
 #include "zov/class.h"
+#include "zov/hashtab.h"
 #include "zov/linklist.h"
 
 // The class "linklist" made by linklist_initclass (null before), for the
 // kernel start-up that registers it once the name spaces exist.
 t_class *linklist_getclass();
+
+// A list in the mutex kind whose holder's own lock covers every use of it
+// (a dictionary's ordered list, the slots of its table): it makes no lock,
+// whatever its readonly flag says, until linklist_readonly asks for one.
+linklist *linklist_new_guarded(long readonly);
+// Sets the readonly flag of such a list without making its lock.
+void linklist_readonly_guarded(linklist *x, long readonly);
+
+// Whether the list is used without its lock: read-only, or made without one.
+inline bool linklist_unlocked(const linklist *x)
+{
+    return !x->l_lock || (x->l_locktype == LINKLIST_LOCK_MUTEX && x->l_readonly);
+}
+
+// The index of the first hash-table entry of key in the list and the entry,
+// or -1; the list is unlocked or the caller holds its lock.
+inline t_atom_long linklist_find_hashkey(const linklist *x, hashtab_entry **found, const symbol *key)
+{
+    t_atom_long i = 0;
+    for (linklistelem *e = x->l_head; e; e = e->le_next, ++i) {
+        auto *entry = static_cast<hashtab_entry *>(e->le_item);
+        if (entry && entry->he_key == key) {
+            if (found)
+                *found = entry;
+            return i;
+        }
+    }
+    return -1;
+}

@@ -74,18 +74,7 @@ t_class *class_of_valid(void *x)
 hashtab *table_of(void *x)
 {
     t_class *c = class_of_valid(x);
-    if (!c)
-        return nullptr;
-    auto *o = static_cast<t_object *>(x);
-    switch (place_of(c)) {
-    case place_kind::offset:
-        return *offset_slot(o, c);
-    case place_kind::inlet:
-        return o->o_inlet ? static_cast<obex_inlet *>(o->o_inlet)->i_obex : nullptr;
-    case place_kind::none:
-        break;
-    }
-    return nullptr;
+    return c ? obex_table_of_class(static_cast<t_object *>(x), c) : nullptr;
 }
 
 t_obex_record *record_of(hashtab *t)

@@ -10,6 +10,19 @@ struct hashtab;
 // Placeholder first inlets share the inlet record.
 using obex_inlet = t_inlet;
 
+// The extension table of an object of class c, or null; the caller has
+// checked the object. One read of the slot the class says.
+inline hashtab *obex_table_of_class(t_object *x, const t_class *c)
+{
+    if (c->c_obexoffset > 0)
+        return c->c_obexoffset + static_cast<t_ptr_int>(sizeof(void *)) <= c->c_size
+                   ? *reinterpret_cast<hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset)
+                   : nullptr;
+    if (c->c_obexoffset == 0 && !c->c_small && x->o_inlet)
+        return static_cast<obex_inlet *>(x->o_inlet)->i_obex;
+    return nullptr;
+}
+
 // The object's extension record, or null; makes nothing.
 t_obex_record *object_obex_record(void *x);
 // The record, making the table when missing; null when the object cannot

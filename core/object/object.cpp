@@ -108,6 +108,12 @@ const object_symbols &syms()
     return s;
 }
 
+// The class record of an object whose header is known good.
+t_class *class_of_header(const t_object *x)
+{
+    return reinterpret_cast<t_class *>(x->o_messlist[-1].m_sym);
+}
+
 bool is_superclass_of(const t_class *sub, const t_class *c)
 {
     for (const t_class *s = sub->c_superclass; s; s = s->c_superclass)
@@ -200,7 +206,7 @@ void free_plain(t_object *x, const t_class *c)
     run_free_functions(x, c);
     t_freeing.pop();
     // A destructor may have given the object an extension.
-    if (object_obex_get(x))
+    if (obex_table_of_class(x, c))
         object_obex_free_internal(x);
     --s_freeobject_entercount;
     if (scheduler_getowner(g_global_scheduler) == x)
@@ -426,7 +432,7 @@ void *object_release(t_object *x)
 // the extension and ports still exist, and the magic goes last.
 void freeobject(t_object *x)
 {
-    t_class *c = object_valid(x) ? object_class(x) : nullptr;
+    t_class *c = x && x->o_magic == OB_MAGIC && x->o_messlist ? class_of_header(x) : nullptr;
     if (!c) {
         object_post(nullptr, "freeobject: %lx: bad object", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(x)));
         return;
@@ -444,12 +450,11 @@ void freeobject(t_object *x)
         return;
     }
 
-    t_obex_record *first = object_obex_record(x);
-    if (!first && !(c->c_flags & CLASS_FLAG_BOX)) [[likely]] {
+    if (!obex_table_of_class(x, c) && !(c->c_flags & CLASS_FLAG_BOX)) [[likely]] {
         free_plain(x, c);
         return;
     }
-    if (t_obex_record *rec = first) {
+    if (t_obex_record *rec = object_obex_record(x)) {
         systhread_mutex_lock(_reg_object_mutex);
         int left = std::atomic_ref<int>(rec->refcount).fetch_sub(1) - 1;
         if (left > 0) {
@@ -594,10 +599,9 @@ long object_isnogood(void *x)
 // the header points to.
 zovclass *object_class(void *x)
 {
-    if (!x)
+    if (!x || !static_cast<t_object *>(x)->o_messlist)
         return nullptr;
-    messlist *m = static_cast<t_object *>(x)->o_messlist;
-    return m ? reinterpret_cast<zovclass *>(m[-1].m_sym) : nullptr;
+    return class_of_header(static_cast<t_object *>(x));
 }
 
 symbol *object_classname(void *x)

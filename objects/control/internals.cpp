@@ -22,6 +22,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/zov_core_init.h"
 #include "zov/class.h"
+#include "zov/udp.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ constexpr registration_step kSteps[] = {
     {"zov_internals_midi_init", nullptr, "the MIDI objects"}, // 34
     {"midiseq_initclass", nullptr, "the MIDI objects"}, // 35
     {"textfile_initclass", nullptr, "the text document"}, // 36
-    {"udp_init", nullptr, "the network objects"}, // 37
+    {"udp_init", [] { udp_init(); }, nullptr}, // 37
 };
 static_assert(sizeof kSteps / sizeof kSteps[0] == 37);
 

@@ -1,13 +1,24 @@
 #include "app/zov_object.h"
 
+#include "core/sched/sched_testing.h"
+#include "objects/network/remote_frame.h"
 #include "patcher/jpatcher.h"
 #include "support/kernel_fixture.h"
+#include "support/net_helpers.h"
+#include "support/sched_driver.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/common_symbols.h"
+#include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/sysprocess.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -29,6 +40,86 @@ TEST(zov_object_test, one_application_object_bound_to_zov_that_patchers_attach_t
     object_free(patcher);
     // A freed patcher is no longer told anything.
     object_notify(app, gensym("attr_modified"), nullptr);
+}
+
+}
+
+namespace {
+
+int s_quits = 0;
+
+void count_quit()
+{
+    ++s_quits;
+}
+
+TEST(zov_object_test, osc_preferences_start_at_their_defaults)
+{
+    zov_test::kernel_init();
+    m_obj_init();
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    struct row {
+        const char *name;
+        const char *value;
+    };
+    const row rows[] = {
+        {"oscsendmode", "0"},       {"oscsendudpaddr", "127.0.0.1"}, {"oscsendudpport", "30337"},
+        {"oscreceivemode", "0"},    {"oscreceiveudpport", "30338"},  {"oscqueryenable", "0"},
+        {"oscprefixmode", "1"},     {"oscprefix", ""},               {"oscvaluemode", "0"},
+        {"oscuseparamprefix", "1"}, {"oscparamenableddefault", "1"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(object_attr_getvalueof(app, gensym(r.name), &ac, &av), 0);
+        ASSERT_EQ(ac, 1);
+        const std::string got =
+            atom_gettype(av) == ATOM_SYMBOL ? atom_getsym(av)->s_name : std::to_string(atom_getlong(av));
+        sysmem_freeptr(av);
+        EXPECT_EQ(got, r.value);
+    }
+}
+
+TEST(zov_object_test, quit_and_debugipc_reach_the_program_and_the_remote_trace)
+{
+    zov_test::kernel_init();
+    m_obj_init();
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    zov_setquithandler(count_quit);
+    object_method(app, gensym("quit"));
+    EXPECT_EQ(s_quits, 1);
+    zov_setquithandler(nullptr);
+    object_method(app, gensym("quit"));
+    EXPECT_EQ(s_quits, 1);
+
+    for (long on : {1L, 0L}) {
+        t_atom a;
+        atom_setlong(&a, on);
+        object_method_typed(app, gensym("debugipc"), 1, &a, nullptr);
+        EXPECT_EQ(zovremote_getdebugipc(), on);
+    }
+}
+
+TEST(zov_object_test, quits_through_the_queue_once_the_watched_process_ends)
+{
+    zov_test::kernel_init();
+    m_obj_init();
+    zov_test::sched_driver driver;
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    zov_setquithandler(count_quit);
+    const int before = s_quits;
+    const int32_t pid = sysprocess_launch("/bin/sleep", "0.2");
+    ASSERT_GT(pid, 0);
+    t_atom a;
+    atom_setlong(&a, pid);
+    object_method_typed(app, gensym("quitonprocessclose"), 1, &a, nullptr);
+    EXPECT_EQ(s_quits, before);
+    EXPECT_TRUE(zov_test::wait_until([&] {
+        sched_testing_pump();
+        return s_quits == before + 1;
+    }));
+    zov_setquithandler(nullptr);
 }
 
 }

@@ -8,6 +8,7 @@
 #include "support/log_files.h"
 #include "zov/attr_args.h"
 #include "zov/common_symbols.h"
+#include "zov/json.h"
 #include "zov/registration.h"
 #include "zov/sysmem.h"
 
@@ -396,21 +397,35 @@ TEST_F(DictionaryTest, deleting_an_element_frees_it_when_the_array_owns_it)
     object_free(kept);
 }
 
+// The dictionary the JSON reader makes of the text.
+dict_ptr parsed_dict(const char *text)
+{
+    t_jsonreader *r = jsonreader_new();
+    t_atom a{};
+    jsonreader_parse(r, text, &a);
+    object_free(r);
+    return dict_ptr(a.a_type == ATOM_OBJECT ? static_cast<t_dictionary *>(a.a_w.w_obj) : nullptr);
+}
+
 TEST_F(DictionaryTest, locked_mode_takes_the_lock_and_unlocked_mode_never_does)
 {
     struct Row {
         const char *mode;
+        bool parsed; // made by the JSON reader, in unlocked use from the start
         std::vector<long> switches;
         bool waits;
     };
     const Row rows[] = {
-        {"locked", {}, true},
-        {"unlocked", {1}, false},
-        {"unlocked and locked again", {1, 0}, true},
+        {"locked", false, {}, true},
+        {"unlocked", false, {1}, false},
+        {"unlocked and locked again", false, {1, 0}, true},
+        {"read", true, {}, false},
+        {"read and locked", true, {0}, true},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.mode);
-        auto d = new_dict();
+        dict_ptr d = r.parsed ? parsed_dict("{\"a\": 1}") : new_dict();
+        ASSERT_NE(d, nullptr);
         for (long flag : r.switches)
             EXPECT_EQ(dictionary_readonly(d.get(), flag), ERR_NONE);
         std::atomic<bool> done{false};
@@ -430,6 +445,49 @@ TEST_F(DictionaryTest, locked_mode_takes_the_lock_and_unlocked_mode_never_does)
         }
         EXPECT_TRUE(done.load());
         EXPECT_EQ(d->d_locking, r.waits ? 1 : 0);
+    }
+}
+
+// The tables inside take no locks of their own: the dictionary's lock must
+// cover every use of them, growth included, in each locked mode.
+TEST_F(DictionaryTest, threads_sharing_a_locked_dictionary_lose_no_key)
+{
+    const std::vector<std::vector<long>> modes = {{}, {1, 0}};
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 600; // enough to grow the table twice
+    std::vector<std::vector<t_symbol *>> keys(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kKeys; ++i)
+            keys[t].push_back(key("t" + std::to_string(t) + "k" + std::to_string(i)));
+    for (const std::vector<long> &switches : modes) {
+        SCOPED_TRACE(switches.size());
+        auto d = new_dict();
+        for (long flag : switches)
+            dictionary_readonly(d.get(), flag);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kKeys; ++i) {
+                    dictionary_appendlong(d.get(), keys[t][i], i);
+                    t_atom_long v = -1;
+                    dictionary_getlong(d.get(), keys[t][i / 2], &v);
+                    if (i % 3 == 0)
+                        dictionary_deleteentry(d.get(), keys[t][i]);
+                }
+            });
+        }
+        for (std::thread &th : threads)
+            th.join();
+        int expected = kThreads * (kKeys - (kKeys + 2) / 3);
+        EXPECT_EQ(dictionary_getentrycount(d.get()), expected);
+        long n = 0;
+        t_symbol **ordered = nullptr;
+        ASSERT_EQ(dictionary_getkeys_ordered(d.get(), &n, &ordered), ERR_NONE);
+        EXPECT_EQ(n, expected);
+        dictionary_freekeys(d.get(), n, ordered);
+        for (int t = 0; t < kThreads; ++t)
+            for (int i = 0; i < kKeys; ++i)
+                EXPECT_EQ(dictionary_hasentry(d.get(), keys[t][i]), i % 3 ? 1 : 0) << t << " " << i;
     }
 }
 

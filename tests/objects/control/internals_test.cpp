@@ -43,7 +43,7 @@ TEST_F(InternalsTest, runs_the_registration_steps_in_their_fixed_order)
         "obj2_init()",          "pack_initclass()",     "print_initclass()",   "random_initclass()",
         "receive_initclass()",  "route_initclass()",    "select_initclass()",  "send_initclass()",
         "stripnote_initclass()", "switch_initclass()",  "through_initclass()", "trigger_initclass()",
-        "unpack_initclass()",   "value_initclass()",
+        "unpack_initclass()",   "value_initclass()",    "udp_init()",
     };
     EXPECT_EQ(s_steps, expected);
 }
@@ -78,6 +78,8 @@ TEST_F(InternalsTest, registers_each_family_once_under_its_names)
         {"box", "int", nullptr},       {"box", "i", "int"},           {"box", "random", nullptr},
         {"box", "stripnote", nullptr}, {"box", "switch", nullptr},    {"box", "value", nullptr},
         {"box", "v", "value"},
+        {"box", "unpack", nullptr},
+        {"nobox", "udpsender", nullptr}, {"nobox", "udpreceiver", nullptr}, {"nobox", "udpdatagram", nullptr},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(std::string(r.name_space) + " " + r.name);

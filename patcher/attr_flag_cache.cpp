@@ -1,0 +1,87 @@
+#include "patcher/attr_flag_cache.h"
+
+#include "core/object/attr_declare.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/dispatch.h"
+#include "zov/hashtab.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct cached {
+    hashtab *table;
+    t_atom_long count; // attributes when read: a class that gained one is read again
+    std::shared_ptr<const std::vector<class_attr_entry>> entries;
+};
+
+std::mutex s_lock;
+
+std::unordered_map<t_class *, cached> &cache()
+{
+    static std::unordered_map<t_class *, cached> m;
+    return m;
+}
+
+bool class_flag(t_class *c, t_symbol *attr, t_symbol *key)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    bool set = class_attr_attr_getvalueof(c, attr, key, &ac, &av) == ERR_NONE && ac > 0 && av && atom_getlong(av);
+    if (av)
+        sysmem_freeptr(av);
+    return set;
+}
+
+std::shared_ptr<const std::vector<class_attr_entry>> read_class(t_class *c)
+{
+    static t_symbol *const save = gensym("save"), *const frozen = gensym("frozen"),
+                           *const autofrozen = gensym("autofrozen"), *const attr_attr_save = gensym("attr_attr_save");
+    long n = 0;
+    t_symbol **names = nullptr;
+    auto entries = std::make_shared<std::vector<class_attr_entry>>();
+    if (hashtab_getkeys(c->c_attributes, &n, &names) == ERR_NONE && names) {
+        for (long i = 0; i < n; ++i)
+            entries->push_back({names[i], class_flag(c, names[i], save), class_flag(c, names[i], frozen),
+                                class_flag(c, names[i], autofrozen), class_flag(c, names[i], attr_attr_save)});
+        sysmem_freeptr(names);
+    }
+    std::sort(entries->begin(), entries->end(), [](const class_attr_entry &a, const class_attr_entry &b) {
+        return std::strcmp(a.name->s_name, b.name->s_name) < 0;
+    });
+    return entries;
+}
+
+}
+
+std::shared_ptr<const std::vector<class_attr_entry>> class_attr_entries(t_class *c)
+{
+    if (!c || !c->c_attributes)
+        return nullptr;
+    t_atom_long count = hashtab_getsize(c->c_attributes);
+    std::lock_guard<std::mutex> guard(s_lock);
+    cached &slot = cache()[c];
+    if (!slot.entries || slot.table != c->c_attributes || slot.count != count)
+        slot = {c->c_attributes, count, read_class(c)};
+    return slot.entries;
+}
+
+bool attr_names_hooked(t_object *x)
+{
+    static t_symbol *const getnames = gensym("attr_getnames");
+    return zgetfn(x, getnames) != nullptr;
+}
+
+bool attr_is_local(t_object *x, t_symbol *name)
+{
+    void *found = nullptr;
+    hashtab *own = attr_instance_table(x);
+    return own && hashtab_lookup(own, name, &found) == ERR_NONE && found;
+}

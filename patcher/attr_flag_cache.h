@@ -1,0 +1,28 @@
+// The attribute names of a class in sorted order, with the save flags of
+// its class attributes, read once per class: saving a box or a cord asks
+// every attribute for them, and a class's attributes are fixed once it is
+// set up. An object's own (local) attribute of a name overrides the entry.
+#pragma once
+
+#include "zov/class.h"
+#include "zov/types.h"
+
+#include <memory>
+#include <vector>
+
+struct class_attr_entry {
+    t_symbol *name;
+    bool save;           // "save"
+    bool frozen;         // "frozen"
+    bool autofrozen;     // "autofrozen"
+    bool attr_attr_save; // "attr_attr_save"
+};
+
+// Null for a class without attributes.
+std::shared_ptr<const std::vector<class_attr_entry>> class_attr_entries(t_class *c);
+
+// The object's attribute names come from its own "attr_getnames" method.
+bool attr_names_hooked(t_object *x);
+
+// The object has an attribute of its own under the name.
+bool attr_is_local(t_object *x, t_symbol *name);

@@ -1,0 +1,356 @@
+// The patcher read from the patcher dictionary: the settings applied to a
+// patcher being built, then the contents pasted (boxes through "newobject",
+// cords through the cord class, both in array order).
+#include "patcher/jpatcher_dictionary.h"
+
+#include "core/object/dispatch.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_newobject.h"
+#include "patcher/patcher_filename.h"
+#include "zov/loader.h"
+#include "parameters/parameter_hub.h"
+#include "patcher/style_hooks.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/attr.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/eventcontext.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/sysmem.h"
+
+#include <vector>
+
+namespace {
+
+t_symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+// "Set from": a present key goes through the attribute's setter.
+void set_from(t_jpatcher *x, t_dictionary *d, const char *key, const char *attrname = nullptr)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, sym(key), &ac, &av) != ERR_NONE)
+        return;
+    object_attr_setvalueof(x, sym(attrname ? attrname : key), ac, av);
+}
+
+bool get_number(t_dictionary *d, const char *key, double *v)
+{
+    t_atom a;
+    if (dictionary_getatom(d, sym(key), &a) != ERR_NONE ||
+        (atom_gettype(&a) != ATOM_LONG && atom_gettype(&a) != ATOM_FLOAT))
+        return false;
+    *v = atom_getfloat(&a);
+    return true;
+}
+
+// Only 2 turns a grid flag on.
+void read_grid_flag(t_dictionary *d, const char *key, char *flag)
+{
+    double v = 0;
+    if (get_number(d, key, &v))
+        *flag = v == 2 ? 1 : 0;
+}
+
+void keep(t_jpatcher *x, t_dictionary *d, const char *key)
+{
+    if (!dictionary_hasentry(d, sym(key)))
+        return;
+    if (t_dictionary *kept = jpatcher_keptkeys(&x->p_ob, true)) {
+        dictionary_deleteentry(kept, sym(key));
+        t_symbol *only[] = {sym(key), nullptr};
+        dictionary_copyentries(d, kept, only);
+    }
+}
+
+void read_fontsize(t_jpatcher *x, t_dictionary *d)
+{
+    if (x->p_fileversion > 0) {
+        set_from(x, d, "default_fontsize", "fontsize");
+        return;
+    }
+    // No fonts can be made here, so the size keeps the value it was saved with.
+    double f = 0;
+    if (get_number(d, "default_fontsize", &f))
+        x->p_fontsize = f;
+}
+
+void read_file(t_jpatcher *x, t_dictionary *d)
+{
+    t_symbol *name = nullptr;
+    if (dictionary_getsym(d, sym("filename"), &name) != ERR_NONE || !name)
+        object_obex_lookupsym(x, sym("filename"), &name);
+    t_atom_long vol = 0;
+    bool hasvol = dictionary_getlong(d, sym("vol"), &vol) == ERR_NONE ||
+                  object_obex_lookuplong(x, sym("vol"), &vol) == ERR_NONE;
+    if (name && hasvol)
+        jpatcher_filename(&x->p_ob, name, static_cast<short>(vol));
+    else
+        x->p_path = static_cast<short>(vol);
+}
+
+void read_defrect_from_openrect(t_jpatcher *x)
+{
+    const t_rect &r = x->p_openrect;
+    // A NaN compares unequal to 0, so it counts as given.
+    if (r.x != 0 && r.y != 0) {
+        x->p_defrect.x = r.x;
+        x->p_defrect.y = r.y;
+    }
+    if (r.width != 0 && r.height != 0) {
+        x->p_defrect.width = r.width;
+        x->p_defrect.height = r.height;
+    }
+}
+
+void apply_settings(t_jpatcher *x, t_dictionary *d)
+{
+    t_atom_long v = 0;
+    dictionary_getdeflong(d, sym("fileversion"), &v, 0);                     // 5
+    x->p_fileversion = v;
+    t_symbol *ns = nullptr;                                                   // 6
+    dictionary_getsym(d, sym("classnamespace"), &ns);
+    x->p_classnamespace = ns && ns->s_name[0] ? ns : _sym_box;
+    for (const char *key : {"rect", "defrect", "openrect"})                   // 7
+        set_from(x, d, key);
+    set_from(x, d, "bgcolor", "locked_bgcolor");                              // 8
+    set_from(x, d, "editing_bgcolor");
+    set_from(x, d, "default_fontname", "fontname");                           // 9
+    set_from(x, d, "default_fontface", "fontface");
+    read_fontsize(x, d);                                                      // 10
+    for (const char *key : {"subpatcher_template", "bglocked", "boxanimatetime", "openinpresentation",
+                            "globalpatchername", "toolbarid", "tallnewobj"})  // 11
+        set_from(x, d, key);
+    read_grid_flag(d, "gridonopen", &x->p_gridonopen);                        // 12
+    read_grid_flag(d, "gridsnaponopen", &x->p_gridsnaponopen);
+    for (const char *key : {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned",
+                            "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned",
+                            "toolbars_unpinned_last_save", "enablehscroll", "enablevscroll", "defaultfocusbox"})
+        set_from(x, d, key);                                                  // 13
+    for (const char *key : {"devicewidth", "showrootpatcherontab", "showontab", "workspacedisabled",
+                            "helpsidebarclosed", "description", "digest", "tags", "saveundostack",
+                            "assistshowspatchername", "cluebar", "isolateaudio", "enabletransparentbgwithtitlebar",
+                            "integercoordinates", "style"})                   // 15
+        set_from(x, d, key);
+    keep(x, d, "dependencies");                                               // 16
+    long ac = 0;                                                              // 17
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, sym("gridsize"), &ac, &av) == ERR_NONE && ac == 2)
+        object_attr_setvalueof(x, sym("gridsize"), ac, av);
+    t_symbol *name = nullptr;                                                 // 18
+    if (dictionary_getsym(d, sym("name"), &name) == ERR_NONE && name)
+        x->p_name = name;
+    set_from(x, d, "title");                                                  // 19
+    set_from(x, d, "noedit");
+    read_defrect_from_openrect(x);                                            // 20
+    if (t_dictionary *undo = jpatcher_subdictionary(d, sym("undo")))                  // 21
+        if (x->p_controller && zgetfn(x->p_controller, sym("restoreundofromdictionary")))
+            object_method(x->p_controller, sym("restoreundofromdictionary"), undo);
+    if (auto *view = x->p_views ? static_cast<t_object *>(linklist_getindex(x->p_views, 0)) : nullptr) { // 22
+        t_atom r[4];
+        atom_setfloat(r, x->p_defrect.x);
+        atom_setfloat(r + 1, x->p_defrect.y);
+        atom_setfloat(r + 2, x->p_defrect.width);
+        atom_setfloat(r + 3, x->p_defrect.height);
+        object_attr_setvalueof(view, sym("rect"), 4, r);
+    }
+    read_file(x, d);                                                          // 23
+    if (t_dictionary *info = jpatcher_subdictionary(d, sym("snippetinfo"))) {         // 24
+        if (x->p_snippetinfo)
+            object_free(x->p_snippetinfo);
+        x->p_snippetinfo = dictionary_clone(info);
+    }
+    for (const char *key : {"toolbaradditions", "toolbarexclusions", "boxgroups", "styles"}) // 25
+        keep(x, d, key);
+    object_process_saved_attr_attributes(&x->p_ob, d);
+}
+
+void paste_boxes(t_jpatcher *x, t_dictionary *settings)
+{
+    long n = 0;
+    t_atom *elements = nullptr;
+    if (dictionary_getatoms(settings, sym("boxes"), &n, &elements) != ERR_NONE)
+        return;
+    for (long i = 0; i < n; ++i) {
+        t_atom *e = elements + i;
+        if (atom_gettype(e) != ATOM_OBJECT || !object_dictionaryarg(1, e))
+            continue;
+        t_atom r;
+        jpatcher_newobject(x, _sym_newobject, 1, e, &r);
+    }
+}
+
+void paste_lines(t_jpatcher *x, t_dictionary *settings)
+{
+    long n = 0;
+    t_atom *elements = nullptr;
+    if (dictionary_getatoms(settings, sym("lines"), &n, &elements) != ERR_NONE)
+        return;
+    t_symbol *patchline = sym("patchline"), *cordclass = sym("jpatchline");
+    for (long i = 0; i < n; ++i) {
+        t_dictionary *e = atom_gettype(elements + i) == ATOM_OBJECT ? object_dictionaryarg(1, elements + i) : nullptr;
+        t_dictionary *cord = jpatcher_subdictionary(e, patchline);
+        if (!cord)
+            continue;
+        t_atom av[2];
+        atom_setobj(av, x);
+        atom_setobj(av + 1, cord);
+        object_new_typed(_sym_nobox, cordclass, 2, av);
+    }
+}
+
+// The hub holder is the top patcher: neither held by a box nor built inside another.
+bool holds_own_hub(t_jpatcher *x)
+{
+    return !x->p_box && !x->p_loadparent && !x->p_assoc;
+}
+
+void paste_parameters(t_jpatcher *x, t_dictionary *settings)
+{
+    t_dictionary *params = jpatcher_subdictionary(settings, sym("parameters"));
+    if (!params || !holds_own_hub(x))
+        return;
+    t_dictionary *copy = dictionary_clone(params);
+    if (!copy)
+        return;
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(x, sym("arguments"), &ac, &av) == ERR_NONE && ac > 0) {
+        long nkeys = 0;
+        t_symbol **keys = nullptr;
+        if (dictionary_getkeys(copy, &nkeys, &keys) == ERR_NONE) {
+            for (long i = 0; i < nkeys; ++i)
+                dictionary_replaceargs(copy, keys[i], ac, av, '#', 0, nullptr, nullptr);
+            dictionary_freekeys(copy, nkeys, keys);
+        }
+    }
+    if (av)
+        sysmem_freeptr(av);
+    if (t_object *hub = parameter_get_hub_for_patcher(&x->p_ob, 1))
+        object_method(hub, sym("restorefromdictionary"), copy);
+    object_free(copy);
+}
+
+t_zov_err jpatcher_pastefromdictionary_method(t_jpatcher *x, t_dictionary *d)
+{
+    return jpatcher_pastefromdictionary(&x->p_ob, d);
+}
+
+t_zov_err jpatcher_pastefrompatcher_method(t_jpatcher *x, t_object *source)
+{
+    return jpatcher_pastefrompatcher(&x->p_ob, source);
+}
+
+}
+
+void jpatcher_readermethods_init(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(jpatcher_pastefromdictionary_method), "pastefromdictionary", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_pastefrompatcher_method), "pastefrompatcher", ATOM_PRIVATE, 0);
+}
+
+extern "C" {
+
+t_zov_err jpatcher_fromdictionary(t_object *patcher, t_dictionary *settings)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !settings)
+        return ERR_NONE;
+    jpatcher_initdefaults(x);                                                  // 1
+    t_object *holder = nullptr;                                               // 2
+    t_symbol *boxkey = sym("###box###");
+    if (dictionary_getobject(settings, boxkey, &holder) == ERR_NONE && holder)
+        object_obex_storeflags(x, boxkey, holder, CONTAINER_FLAG_REF);
+    long ac = 0;                                                              // 4
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(settings, sym("arguments"), &ac, &av) == ERR_NONE && ac > 0)
+        object_attr_setvalueof(x, sym("arguments"), ac, av);
+    apply_settings(x, settings);                                              // 5-25
+    jpatcher_pastefromdictionary(patcher, settings);
+    // "imprint" would ask the editor to make the boxes' values defaults; no
+    // preference asks for it yet.
+    if (holder)                                                               // 26
+        object_obex_chuck(x, boxkey);
+    x->p_fileversion = 1;
+    return ERR_NONE;
+}
+
+t_zov_err jpatcher_pastefromdictionary(t_object *patcher, t_dictionary *d)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !d)
+        return ERR_NONE;
+    t_symbol *poundpd = sym("#PD");
+    void *previous = poundpd->s_thing;                                        // 1
+    bool context = x->p_path > 0 &&
+                   eventcontext_begin(EVENTCONTEXT_CLASS_PASTE, 0, 0, &x->p_ob) != nullptr;
+    bool madenames = !x->p_namechanges;                                       // 2
+    if (madenames) {
+        x->p_namechanges = dictionary_new();
+        if (x->p_namechanges)
+            dictionary_readonly(x->p_namechanges, 1);
+    }
+    t_dictionary *settings = jpatcher_subdictionary(d, sym("patcher"));               // 3
+    if (!settings)
+        settings = d;
+    poundpd->s_thing = settings;
+    if (!dictionary_hasentry(settings, sym("appversion")))
+        if (t_dictionary *fallback = jpatcher_fallback_version())
+            dictionary_appenddictionary(settings, sym("appversion"), reinterpret_cast<t_object *>(fallback));
+    long conflict = 0;                                                        // 4
+    jpatcher_definestylesfromdictionary(patcher, settings, &conflict);
+    paste_parameters(x, settings);                                            // 5
+    paste_boxes(x, settings);                                                 // 6
+    paste_lines(x, settings);                                                 // 7
+    jpatcher_patchernotify(patcher, sym("name_changed"));                     // 9
+    if (madenames && x->p_namechanges) {                                      // 10
+        object_free(x->p_namechanges);
+        x->p_namechanges = nullptr;
+    }
+    poundpd->s_thing = previous;
+    if (context)
+        eventcontext_end();
+    return ERR_NONE;
+}
+
+t_zov_err jpatcher_pastefrompatcher(t_object *patcher, t_object *source)
+{
+    t_jpatcher *src = jpatcher_cast(source);
+    if (!jpatcher_cast(patcher) || !src)
+        return ERR_NONE;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return ERR_NONE;
+    dictionary_readonly(d, 1);
+    jpatcher_doappendboxestodictionary(source, d, 0);
+    long n = src->p_lines ? static_cast<long>(linklist_getsize(src->p_lines)) : 0;
+    std::vector<t_atom> cords(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i)
+        atom_setobj(&cords[static_cast<size_t>(i)], linklist_getindex(src->p_lines, i));
+    jpatcher_appendlinestodictionary(source, d, n, cords.data());
+    jpatcher_pastefromdictionary(patcher, d);
+    object_free(d);
+    return ERR_NONE;
+}
+
+// Saved styles are kept with the patcher and written back as they came.
+t_zov_err jpatcher_definestylesfromdictionary(t_object *, t_dictionary *, long *conflict)
+{
+    if (conflict)
+        *conflict = 0;
+    return ERR_NONE;
+}
+
+void jpatcher_checkstylename(t_object *, t_object *) {}
+
+// A frozen device's contents go into its project; no patcher has a project
+// here, so there is nothing to extract.
+void jpatcher_unfreeze(t_object *) {}
+
+}

@@ -1,0 +1,45 @@
+// A patcher's OSC settings: eleven saved attributes that start and stop the
+// UDP sender and receiver of its parameters, each following the
+// application preference of the same name on "App Default" (0).
+#pragma once
+
+#include "zov/class.h"
+#include "zov/dictionary.h"
+#include "zov/types.h"
+
+struct _jpatcher;
+
+extern "C" {
+
+// Defines the eleven attributes on the patcher class.
+ZOV_API void jpatcher_init_oscattrs(t_class *c);
+// Makes all eleven attributes of the patcher invisible.
+ZOV_API void jpatcher_disableOSC(t_object *patcher);
+ZOV_API void jpatcher_startudpsender(t_object *patcher, t_symbol *address, long port);
+ZOV_API void jpatcher_startudpreceiver(t_object *patcher, long port);
+ZOV_API void jpatcher_stopudpreceiver(t_object *patcher);
+// The patcher's parameter-OSC object, made on first use; null when the
+// patcher does not hold its parameters.
+ZOV_API t_object *jpatcher_getparaminfo(t_object *patcher);
+
+// Writes the eleven stored settings (the patcher's own, not the
+// application's) under their names, for the patcher dictionary.
+ZOV_API void jpatcher_osc_appendtodictionary(t_object *patcher, t_dictionary *d);
+
+// The stored values, unresolved ("App Default" stays 0).
+ZOV_API t_symbol *jpatcher_getoscprefix(t_object *patcher);
+ZOV_API t_atom_long jpatcher_getoscuseparamprefix(t_object *patcher);
+ZOV_API t_atom_long jpatcher_getoscvaluemode(t_object *patcher);
+ZOV_API t_atom_long jpatcher_getoscenableddefault(t_object *patcher);
+
+}
+
+// At creation, after the settings were read: runs the setters in order
+// (in host mode only hides the attributes).
+void jpatcher_osc_setup(struct _jpatcher *x);
+// At free: unregisters from the receiver, frees the sender and the
+// parameter-OSC object.
+void jpatcher_osc_free(struct _jpatcher *x);
+// The notification cases of the parameter-OSC object and the application
+// object; false when the notification is neither's.
+bool jpatcher_osc_notify(struct _jpatcher *x, t_symbol *msg, void *sender, void *data);
