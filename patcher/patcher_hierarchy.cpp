@@ -416,32 +416,6 @@ t_zov_err jpatcher_zovfordova_attribute_getter(t_object *patcher, t_object *attr
     return ERR_NONE;
 }
 
-t_object *jpatcher_getparaminfo(t_object *patcher)
-{
-    t_jpatcher *x = jpatcher_cast(patcher);
-    if (!x)
-        return nullptr;
-    if (x->p_paraminfo)
-        return x->p_paraminfo;
-    t_object *holder = jpatcher_get_hubholder_ext(patcher, 0);
-    if (holder != patcher) {
-        x->p_paraminfo = jpatcher_getparaminfo(holder);
-        return x->p_paraminfo;
-    }
-    t_atom av[2];
-    atom_setobj(av, patcher);
-    atom_setlong(av + 1, x->p_loadbangserial);
-    auto *info = static_cast<t_object *>(object_new_typed(_sym_nobox, sym("paraminfo"), 2, av));
-    if (!info) {
-        object_warn(patcher, "couldn't create paraminfo object");
-        return nullptr;
-    }
-    object_attach_byptr_register(x, info, _sym_nobox);
-    object_obex_store(x, sym("paraminfo"), info);
-    x->p_paraminfo = info;
-    return info;
-}
-
 }
 
 void jpatcher_hierarchymethods_init(t_class *c)

@@ -25,7 +25,6 @@ ZOV_API long jpatcher_is_pexo_patcher(t_object *patcher);
 ZOV_API long jpatcher_is_inside_pexo_patcher(t_object *patcher);
 ZOV_API t_zov_err jpatcher_zovfordova_attribute_setter(t_object *patcher, t_object *attr, long ac, t_atom *av);
 ZOV_API t_zov_err jpatcher_zovfordova_attribute_getter(t_object *patcher, t_object *attr, long *ac, t_atom **av);
-ZOV_API t_object *jpatcher_getparaminfo(t_object *patcher);
 
 }
 

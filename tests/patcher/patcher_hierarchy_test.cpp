@@ -335,14 +335,6 @@ TEST_F(patcher_hierarchy_test, mixer_owner_requests_before_the_queue_runs_make_o
     gensym("##mixerengineinstance##")->s_thing = nullptr;
 }
 
-TEST_F(patcher_hierarchy_test, a_missing_paraminfo_class_is_warned_about)
-{
-    zov_test::patcher_fixture f;
-    zov_test::console_capture console;
-    EXPECT_EQ(jpatcher_getparaminfo(f.patcher()), nullptr);
-    EXPECT_EQ(console.texts(), std::vector<std::string>{"couldn't create paraminfo object"});
-}
-
 TEST_F(patcher_hierarchy_test, openoriginal_needs_a_file_or_an_import_source)
 {
     zov_test::patcher_fixture f;
