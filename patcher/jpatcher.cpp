@@ -115,10 +115,10 @@ void read_osc_settings(t_jpatcher *x, t_dictionary *d)
         return d && dictionary_getsym(d, sym(key), &s) == ERR_NONE && s ? s : def;
     };
     x->p_paraminfo = nullptr;
-    x->p_oscsendudpaddr = symbol("oscsendudpaddr", sym("127.0.0.1"));
-    x->p_oscsendudpport = number("oscsendudpport", 30337);
+    x->p_oscsendudpaddr = symbol("oscsendudpaddr", sym(JPATCHER_OSC_DEFAULT_SENDADDR));
+    x->p_oscsendudpport = number("oscsendudpport", JPATCHER_OSC_DEFAULT_SENDPORT);
     x->p_oscsendmode = number("oscsendmode", 0);
-    x->p_oscreceiveudpport = number("oscreceiveudpport", 30338);
+    x->p_oscreceiveudpport = number("oscreceiveudpport", JPATCHER_OSC_DEFAULT_RECEIVEPORT);
     x->p_oscreceivemode = number("oscreceivemode", 0);
     x->p_oscqueryenable = static_cast<char>(number("oscqueryenable", 0));
     x->p_oscprefix = symbol("oscprefix", sym(""));

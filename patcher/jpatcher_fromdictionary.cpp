@@ -10,6 +10,9 @@
 #include "patcher/patcher_filename.h"
 #include "zov/loader.h"
 #include "parameters/parameter_hub.h"
+#include "patcher/dynamiccolor.h"
+#include "patcher/jpatcher_style.h"
+#include "patcher/style_define.h"
 #include "patcher/style_hooks.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -21,6 +24,7 @@
 #include "zov/object.h"
 #include "zov/sysmem.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -29,6 +33,10 @@ t_symbol *sym(const char *s)
 {
     return gensym(s);
 }
+
+// Saved styles that differ from the patcher's of the same name, by name, for
+// the paste that met them (the dictionaries are the pasted ones, not owned).
+std::unordered_map<t_symbol *, t_dictionary *> *s_styleconflicts;
 
 // "Set from": a present key goes through the attribute's setter.
 void set_from(t_jpatcher *x, t_dictionary *d, const char *key, const char *attrname = nullptr)
@@ -166,9 +174,11 @@ void apply_settings(t_jpatcher *x, t_dictionary *d)
             object_free(x->p_snippetinfo);
         x->p_snippetinfo = dictionary_clone(info);
     }
-    for (const char *key : {"toolbaradditions", "toolbarexclusions", "boxgroups", "styles"}) // 25
+    jpatcher_stylecolors_fromdictionary(&x->p_ob, d);                          // 25
+    for (const char *key : {"toolbaradditions", "toolbarexclusions", "boxgroups"})
         keep(x, d, key);
     object_process_saved_attr_attributes(&x->p_ob, d);
+    object_dynamiccolor_postprocess(&x->p_ob, d);
 }
 
 void paste_boxes(t_jpatcher *x, t_dictionary *settings)
@@ -182,7 +192,10 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
         if (atom_gettype(e) != ATOM_OBJECT || !object_dictionaryarg(1, e))
             continue;
         t_atom r;
+        atom_setobj(&r, nullptr);
         jpatcher_newobject(x, _sym_newobject, 1, e, &r);
+        if (s_styleconflicts && atom_gettype(&r) == ATOM_OBJECT && atom_getobj(&r))
+            jpatcher_checkstylename(&x->p_ob, static_cast<t_object *>(atom_getobj(&r)));
     }
 }
 
@@ -304,9 +317,15 @@ t_zov_err jpatcher_pastefromdictionary(t_object *patcher, t_dictionary *d)
         if (t_dictionary *fallback = jpatcher_fallback_version())
             dictionary_appenddictionary(settings, sym("appversion"), reinterpret_cast<t_object *>(fallback));
     long conflict = 0;                                                        // 4
+    bool madeconflicts = !s_styleconflicts;
     jpatcher_definestylesfromdictionary(patcher, settings, &conflict);
+    madeconflicts = madeconflicts && s_styleconflicts;
     paste_parameters(x, settings);                                            // 5
     paste_boxes(x, settings);                                                 // 6
+    if (madeconflicts) {
+        delete s_styleconflicts;
+        s_styleconflicts = nullptr;
+    }
     paste_lines(x, settings);                                                 // 7
     jpatcher_patchernotify(patcher, sym("name_changed"));                     // 9
     if (madenames && x->p_namechanges) {                                      // 10
@@ -339,15 +358,46 @@ t_zov_err jpatcher_pastefrompatcher(t_object *patcher, t_object *source)
     return ERR_NONE;
 }
 
-// Saved styles are kept with the patcher and written back as they came.
-t_zov_err jpatcher_definestylesfromdictionary(t_object *, t_dictionary *, long *conflict)
+// Each saved style joins the patcher, is dropped as equal to the patcher's own,
+// or conflicts: then the patcher's stays and the boxes using the name get the
+// saved look as their own values (`jpatcher_checkstylename`).
+t_zov_err jpatcher_definestylesfromdictionary(t_object *patcher, t_dictionary *d, long *conflict)
 {
     if (conflict)
         *conflict = 0;
+    long n = 0;
+    t_atom *styles = nullptr;
+    if (!d || dictionary_getatoms(d, sym("styles"), &n, &styles) != ERR_NONE)
+        return ERR_NONE;
+    for (long i = 0; i < n; ++i) {
+        auto *style = static_cast<t_dictionary *>(object_dictionaryarg(1, styles + i));
+        if (!style)
+            continue;
+        char clash = 0;
+        style_mergetopatcher(patcher, style, &clash);
+        t_symbol *name = nullptr;
+        if (!clash || dictionary_getsym(style, sym("name"), &name) != ERR_NONE || !name)
+            continue;
+        if (!s_styleconflicts)
+            s_styleconflicts = new std::unordered_map<t_symbol *, t_dictionary *>(5);
+        (*s_styleconflicts)[name] = style;
+        if (conflict)
+            *conflict = 1;
+    }
     return ERR_NONE;
 }
 
-void jpatcher_checkstylename(t_object *, t_object *) {}
+void jpatcher_checkstylename(t_object *patcher, t_object *box)
+{
+    if (!s_styleconflicts || !box)
+        return;
+    t_symbol *name = object_attr_get(box, _sym_style) ? object_attr_getsym(box, _sym_style) : nullptr;
+    if (!name || !name->s_name[0])
+        return;
+    auto found = s_styleconflicts->find(name);
+    if (found != s_styleconflicts->end())
+        style_applydifferences(patcher, box, name, found->second);
+}
 
 // A frozen device's contents go into its project; no patcher has a project
 // here, so there is nothing to extract.

@@ -529,21 +529,32 @@ void jpatcher_stopudpreceiver(t_object *patcher)
         unregister_receiver(x);
 }
 
+// Only what differs from what a dictionary without it gives. The prefix is
+// left out too where it would not be used: its mode is the patcher's name, or
+// follows an application that uses the name.
 void jpatcher_osc_appendtodictionary(t_object *patcher, t_dictionary *d)
 {
     t_jpatcher *x = jpatcher_cast(patcher);
     if (!x || !d)
         return;
+    bool prefix_unused = x->p_oscprefixmode == 2 || (x->p_oscprefixmode == 0 && app_long("oscprefixmode") == 1);
     for (const osc_attr &a : kAttrs) {
         const char *field = reinterpret_cast<const char *>(x) + a.offset;
         if (a.type() == _sym_symbol) {
-            t_symbol *s = *reinterpret_cast<t_symbol *const *>(field);
-            dictionary_appendsym(d, sym(a.name), s ? s : sym(""));
-        } else if (a.type() == _sym_char) {
-            dictionary_appendlong(d, sym(a.name), *field);
-        } else {
-            dictionary_appendlong(d, sym(a.name), *reinterpret_cast<const t_atom_long *>(field));
+            t_symbol *v = *reinterpret_cast<t_symbol *const *>(field);
+            bool is_prefix = std::strcmp(a.name, "oscprefix") == 0;
+            t_symbol *def = sym(is_prefix ? "" : JPATCHER_OSC_DEFAULT_SENDADDR);
+            if (!v || v == def || (is_prefix && prefix_unused))
+                continue;
+            dictionary_appendsym(d, sym(a.name), v);
+            continue;
         }
+        t_atom_long v = a.type() == _sym_char ? *field : *reinterpret_cast<const t_atom_long *>(field);
+        t_atom_long def = std::strcmp(a.name, "oscsendudpport") == 0      ? JPATCHER_OSC_DEFAULT_SENDPORT
+                          : std::strcmp(a.name, "oscreceiveudpport") == 0 ? JPATCHER_OSC_DEFAULT_RECEIVEPORT
+                                                                          : 0;
+        if (v != def)
+            dictionary_appendlong(d, sym(a.name), v);
     }
 }
 

@@ -22,8 +22,13 @@ ZOV_API void jpatcher_stopudpreceiver(t_object *patcher);
 // patcher does not hold its parameters.
 ZOV_API t_object *jpatcher_getparaminfo(t_object *patcher);
 
-// Writes the eleven stored settings (the patcher's own, not the
-// application's) under their names, for the patcher dictionary.
+// What a patcher dictionary without the key gives.
+#define JPATCHER_OSC_DEFAULT_SENDADDR "127.0.0.1"
+#define JPATCHER_OSC_DEFAULT_SENDPORT 30337
+#define JPATCHER_OSC_DEFAULT_RECEIVEPORT 30338
+
+// Writes the stored settings (the patcher's own, not the application's) that
+// differ from what reading them back without the key gives.
 ZOV_API void jpatcher_osc_appendtodictionary(t_object *patcher, t_dictionary *d);
 
 // The stored values, unresolved ("App Default" stays 0).

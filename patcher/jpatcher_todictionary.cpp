@@ -6,7 +6,9 @@
 #include "core/object/dispatch.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_osc.h"
 #include "patcher/jpatcher_snapshot.h"
+#include "patcher/jpatcher_style.h"
 #include "patcher/jpatcher_traverse.h"
 #include "patcher/jpatchline.h"
 #include "parameters/parameter_hub.h"
@@ -235,13 +237,13 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     write_snippet(x, s);                                                                   // 31-32
     jpatcher_snapshot_appendtodictionary(&x->p_ob, s);                                     // 33
     write_kept(x, s, "boxgroups");                                                         // 34
-    if (t_dictionary *kept = jpatcher_keptkeys(&x->p_ob, false); kept && dictionary_hasentry(kept, sym("styles")))
-        write_kept(x, s, "styles");                                                        // 35
-    else
-        jpatcher_boxstyles_appendtodictionary(&x->p_ob, s);
+    jpatcher_boxstyles_appendtodictionary(&x->p_ob, s);                                    // 35
     write_kept(x, s, "toolbaradditions");                                                  // 36
     write_kept(x, s, "toolbarexclusions");
+    jpatcher_stylecolors_appendtodictionary(&x->p_ob, s);                                  // 37
     object_append_saved_attr_attributes(&x->p_ob, s);                                      // 38
+    if (root)                                                                              // 39-41
+        jpatcher_osc_appendtodictionary(&x->p_ob, s);
 }
 
 // "styles": one dictionary per name that has a style, "name" first.

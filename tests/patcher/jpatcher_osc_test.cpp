@@ -20,6 +20,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -288,30 +289,36 @@ TEST_F(JpatcherOscTest, the_oscquery_table_holds_the_parameter_object_while_enab
     hashtab_chuck(sources);
 }
 
-TEST_F(JpatcherOscTest, the_dictionary_gets_the_patchers_own_settings)
+TEST_F(JpatcherOscTest, the_dictionary_gets_the_settings_that_differ_from_their_defaults)
 {
     set(app_, "oscsendudpport", L(5555));
     set(p_, "oscsendudpport", L(6666));
     set(p_, "oscsendmode", L(2));
     set(p_, "oscqueryenable", L(1));
+    set(p_, "oscprefixmode", L(3));
+    set(p_, "oscprefix", S("synth"));
     t_dictionary *d = dictionary_new();
     jpatcher_osc_appendtodictionary(p_, d);
-    struct row {
-        const char *key;
-        t_atom_long value;
-    };
-    const row rows[] = {{"oscsendmode", 2},       {"oscsendudpport", 6666}, {"oscreceivemode", 0},
-                        {"oscreceiveudpport", 30338}, {"oscqueryenable", 1},    {"oscprefixmode", 0},
-                        {"oscvaluemode", 0},      {"oscuseparamprefix", 0}, {"oscparamenableddefault", 0}};
-    for (const row &r : rows) {
-        SCOPED_TRACE(r.key);
-        t_atom_long v = -1;
-        EXPECT_EQ(dictionary_getlong(d, gensym(r.key), &v), 0);
-        EXPECT_EQ(v, r.value);
-    }
-    t_symbol *addr = nullptr;
-    EXPECT_EQ(dictionary_getsym(d, gensym("oscsendudpaddr"), &addr), 0);
-    EXPECT_EQ(addr, gensym("127.0.0.1"));
+    long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys(d, &n, &keys);
+    std::vector<std::string> names;
+    for (long i = 0; i < n; ++i)
+        names.emplace_back(keys[i]->s_name);
+    dictionary_freekeys(d, n, keys);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"oscprefix", "oscprefixmode", "oscqueryenable", "oscsendmode",
+                                               "oscsendudpport"}));
+    t_atom_long port = 0;
+    EXPECT_EQ(dictionary_getlong(d, gensym("oscsendudpport"), &port), 0);
+    EXPECT_EQ(port, 6666);
+    object_free(d);
+
+    // A prefix that its mode does not use is not written.
+    set(p_, "oscprefixmode", L(2));
+    d = dictionary_new();
+    jpatcher_osc_appendtodictionary(p_, d);
+    EXPECT_FALSE(dictionary_hasentry(d, gensym("oscprefix")));
     object_free(d);
 }
 

@@ -1,5 +1,7 @@
 #include "patcher/style_define.h"
 
+#include "patcher/jpatcher_dictionary.h"
+
 #include "patcher/style.h"
 #include "patcher/style_inheritab.h"
 #include "support/atom_builders.h"
@@ -10,6 +12,8 @@
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
+#include "patcher/jpatcher.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -175,6 +179,41 @@ TEST_F(style_dictionary, differences_become_local_values_and_values_the_box_was_
     style_getnames(patcher(), &n, &names);
     EXPECT_EQ(n, 1) << "the saved style is not kept";
     sysmem_freeptr(names);
+}
+
+TEST_F(style_dictionary, a_pasted_patcher_dictionary_merges_its_styles_and_its_boxes_keep_their_saved_look)
+{
+    t_object *own = style_new(gensym("look"));
+    define(own, "fontsize", "default", {F(10)});
+    style_storeowned(patcher(), gensym("look"), own);
+    auto paste = [&](const char *json) {
+        t_dictionary *d = dictionary_fromjson(json);
+        ASSERT_NE(d, nullptr);
+        jpatcher_pastefromdictionary(patcher(), d);
+        object_free(d);
+    };
+    // A pasted box goes to the head of the patcher's list.
+    auto last_box = [&] { return jpatcher_get_firstobject(patcher()); };
+    paste(R"({"styles": [{"name": "look", "default": {"fontsize": [20]}},
+                         {"name": "fresh", "default": {"fontsize": [9]}}],
+              "boxes": [{"box": {"zovclass": "styledictbox", "id": "obj-1", "style": "look",
+                                 "patching_rect": [10, 10, 50, 20]}}],
+              "lines": []})");
+    t_object *saved = last_box();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(style_lookup(patcher(), gensym("look")), own) << "the patcher's own style stays";
+    EXPECT_NE(style_lookup(patcher(), gensym("fresh")), nullptr) << "a new style joins the patcher";
+    EXPECT_EQ(attr_floats(saved, "fontsize"), (std::vector<double>{20}));
+    EXPECT_FALSE(object_attr_getinherited(saved, gensym("fontsize")));
+
+    // The conflict belonged to that paste: a later box of the style follows it.
+    paste(R"({"boxes": [{"box": {"zovclass": "styledictbox", "id": "obj-2", "style": "look",
+                                 "patching_rect": [10, 40, 50, 20]}}],
+              "lines": []})");
+    t_object *later = last_box();
+    ASSERT_NE(later, saved);
+    EXPECT_EQ(attr_floats(later, "fontsize"), (std::vector<double>{10}));
+    EXPECT_TRUE(object_attr_getinherited(later, gensym("fontsize")));
 }
 
 }
