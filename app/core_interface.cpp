@@ -4,8 +4,10 @@
 #include "core/object/zovcore_forwarding.h"
 #include "core/path/xpcoll.h"
 #include "patcher/jpatcher_obtrusive.h"
+#include "patcher/loadbang_queue.h"
 #include "ui/console/object_poststring.h"
 #include "zov/jbox.h"
+#include "zov/loader.h"
 #include "zov/nametab.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -40,6 +42,17 @@ public:
     void object_poststring(t_object *x, long kind, long flags, const char *text) override
     {
         ::object_poststring(x, kind, flags, text);
+    }
+
+    // The kernel's patcher loader and load-bang queue, for the core modules
+    // that reach them through the table.
+    void loadbang_clearqueue() override { ::loadbang_clearqueue(); }
+    void loadbang_dequeue() override { ::loadbang_dequeue(); }
+    long loader_setdisablesetoldreadatom(long way) override { return ::loader_setdisablesetoldreadatom(way); }
+    void loader_setpath(uint32_t type, short path) override { ::loader_setpath(type, path); }
+    t_object *primload(const char *name, short path) override
+    {
+        return static_cast<t_object *>(::primload(name, path));
     }
 
     void object_error_obtrusive(t_object *x, const char *fmt, va_list args) override

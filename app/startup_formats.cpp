@@ -1,6 +1,7 @@
 #include "app/startup_formats.h"
 
 #include "zov/binbuf.h"
+#include "zov/loader.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
@@ -35,9 +36,12 @@ short zov_startup_runfile(const char *name, short path)
 short zov_startup_fileformats(void)
 {
     short init = 0;
-    if (path_sysnameinpath("init", &init))
+    t_fileinfo info = {};
+    if (path_sysnameinpath("init", &init) || path_fileinfo(zov_startup_formats_filename, init, &info))
         return -1;
-    return zov_startup_runfile(zov_startup_formats_filename, init);
+    // Its lines are messages to the application object; they yield no patcher.
+    startupfile(zov_startup_formats_filename, init, 0x54455854 /* 'TEXT' */);
+    return 0;
 }
 
 }

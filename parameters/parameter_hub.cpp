@@ -23,6 +23,7 @@ struct t_parameterhub {
     void *obex;
     t_object *patcher;
     t_dictionary *parameters; // the restored "parameters", owned
+    long quicksetups;         // "quicksetup" requests received
 };
 
 t_class *s_class = nullptr;
@@ -65,6 +66,11 @@ void hub_ignore(t_parameterhub *, void *)
 {
 }
 
+void hub_quicksetup(t_parameterhub *x)
+{
+    ++x->quicksetups;
+}
+
 t_class *hub_class()
 {
     if (s_class)
@@ -75,7 +81,8 @@ t_class *hub_class()
     class_addmethod(c, fn_cast<method>(hub_appendtodictionary), "appendtodictionary", ATOM_PRIVATE, 0);
     for (const char *name : {"hasparameters", "has_gathered"})
         class_addmethod(c, fn_cast<method>(hub_none), name, ATOM_PRIVATE, 0);
-    for (const char *name : {"logdeletions", "prunedeletions", "quicksetup", "bogusify", "backtodefault",
+    class_addmethod(c, fn_cast<method>(hub_quicksetup), "quicksetup", ATOM_PRIVATE, 0);
+    for (const char *name : {"logdeletions", "prunedeletions", "bogusify", "backtodefault",
                              "getvaluedictionary", "setvaluedictionary"})
         class_addmethod(c, fn_cast<method>(hub_ignore), name, ATOM_PRIVATE, 0);
     class_register(_sym_nobox, c);
@@ -103,6 +110,12 @@ t_object *parameter_get_hub_for_patcher(t_object *patcher, long create)
     object_attach_byptr_register(patcher, x, _sym_nobox);
     object_notify(x, gensym("parameter_hub_added"), patcher);
     return &x->ob;
+}
+
+long parameter_hub_quicksetup_count(t_object *hub)
+{
+    return hub && object_classname(hub) == gensym("parameterhub") ? reinterpret_cast<t_parameterhub *>(hub)->quicksetups
+                                                                  : 0;
 }
 
 }

@@ -17,6 +17,9 @@
 #include "patcher/jpatcher_traverse.h"
 #include "patcher/loadbang_queue.h"
 #include "patcher/objectdefaults.h"
+#include "patcher/patcher_filename.h"
+#include "patcher/patcher_hierarchy.h"
+#include "patcher/patcher_passes.h"
 #include "patcher/jpatcher_style.h"
 #include "patcher/style_hooks.h"
 #include "zov/atomarray.h"
@@ -38,6 +41,7 @@
 #include "zov/sched.h"
 #include "zov/scheduler.h"
 #include "zov/sysmem.h"
+#include "zov/weakptr.h"
 
 #include <atomic>
 #include <cstddef>
@@ -161,6 +165,9 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     x->p_loadparent = static_cast<t_object *>(poundp->s_thing);
     if (!jpatcher_cast(x->p_loadparent))
         x->p_loadparent = nullptr;
+    // Held weakly: the parent may be freed first, and then reads as gone.
+    if (x->p_loadparent)
+        x->p_loadparentref = reinterpret_cast<t_object *>(weakptr_new(x->p_loadparent));
     x->p_loadbox = static_cast<t_object *>(poundb->s_thing);
     x->p_windowfont = static_cast<t_jpatcher_windowfont *>(sysmem_newptrclear(sizeof(t_jpatcher_windowfont)));
     poundp->s_thing = x;
@@ -300,6 +307,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         poundp->s_thing = x->p_loadparent;
         poundb->s_thing = x->p_loadbox;
         x->p_loadparent = nullptr;
+        free_object(&x->p_loadparentref);
         x->p_loadbox = nullptr;
         x->p_importing = 0;
         x->p_windowfont->number = -1;
@@ -339,9 +347,10 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
 
 void jpatcher_free(t_jpatcher *x)
 {
-    // 1-4: no workspace or passes yet.
+    // 1-4: no workspace yet.
     jpatcher_osc_free(x);
-    x->p_tracing = 0;
+    jpatcher_enabletracing(&x->p_ob, 0);
+    jpatcher_freebang(&x->p_ob);
     loadbang_deleteobject(&x->p_ob);
 
     // 5-10.
@@ -400,6 +409,7 @@ void jpatcher_free(t_jpatcher *x)
         sym("#P")->s_thing = nullptr;
     sysmem_freeptr(x->p_windowfont);
     x->p_windowfont = nullptr;
+    free_object(&x->p_loadparentref);
     t_symbol *empty = sym("");
     if (x->p_globalpatchername && x->p_globalpatchername != empty && s_globalnames) {
         void *held = nullptr;
@@ -555,8 +565,8 @@ void *jpatcher_getdspchain(t_jpatcher *x)
         parent = zgetfn(x->p_assoc, sym("parentpatcher"))
                      ? static_cast<t_object *>(object_method(x->p_assoc, sym("parentpatcher")))
                      : nullptr;
-    else if (object_valid(x->p_loadparent))
-        parent = x->p_loadparent;
+    else
+        parent = jpatcher_loadparent(x);
     return parent && zgetfn(parent, sym("getdspchain")) ? object_method(parent, sym("getdspchain")) : nullptr;
 }
 
@@ -635,6 +645,17 @@ t_object *jpatcher_parent(t_jpatcher *x)
         return zgetfn(x->p_assoc, sym("parentpatcher"))
                    ? static_cast<t_object *>(object_method(x->p_assoc, sym("parentpatcher")))
                    : nullptr;
+    return jpatcher_loadparent(x);
+}
+
+t_object *jpatcher_loadparent(t_jpatcher *x)
+{
+    if (!x->p_loadparent)
+        return nullptr;
+    // The constructor holds the parent weakly; a field set by other means
+    // falls back to the header check.
+    if (x->p_loadparentref)
+        return weakptr_get(reinterpret_cast<t_weakptr *>(x->p_loadparentref));
     return object_valid(x->p_loadparent) ? x->p_loadparent : nullptr;
 }
 
@@ -816,6 +837,9 @@ void jpatcher_initclass(void)
     add_direct(c, fn_cast<method>(jpatcher_subpatcher), "subpatcher");
     add_direct(c, fn_cast<method>(jpatcher_extension), "extension");
     jpatcher_namemethods_init(c);
+    jpatcher_passmethods_init(c);
+    jpatcher_hierarchymethods_init(c);
+    jpatcher_filemethods_init(c);
     jpatcher_newobjectmethods_init(c);
     jpatcher_boxmethods_init(c);
     jpatcher_dictionarymethods_init(c);

@@ -207,6 +207,7 @@ struct _jpatcher {
     t_atom_long p_oscuseparamprefix;
     t_atom_long p_oscparamenableddefault;
     char p_imprint; // cords and boxes save every colour, default or not
+    t_object *p_loadparentref; // weak pointer to p_loadparent
 };
 typedef struct _jpatcher t_jpatcher;
 

@@ -2,6 +2,7 @@
 // process-wide tables and the view notifications.
 #pragma once
 
+#include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_views.h"
 #include "zov/atom.h"
@@ -25,6 +26,9 @@ void jpatcher_table_store(hashtab *table, t_symbol *key, void *value, t_atom_lon
 // The parent patcher as the `parentpatcher` attribute finds it.
 t_object *jpatcher_parent(t_jpatcher *x);
 
+// The load parent while it still exists, else null.
+t_object *jpatcher_loadparent(t_jpatcher *x);
+
 // Every patcher nested in the patcher's boxes, all levels down.
 void jpatcher_each_nested(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg);
 
@@ -36,11 +40,14 @@ std::vector<T *> jpatcher_list_items(linklist *l)
     std::vector<T *> out;
     if (!l)
         return out;
-    long n = static_cast<long>(linklist_getsize(l));
-    out.reserve(static_cast<size_t>(n));
-    for (long i = 0; i < n; ++i)
-        if (auto *item = static_cast<T *>(linklist_getindex(l, i)))
-            out.push_back(item);
+    out.reserve(static_cast<size_t>(linklist_getsize(l)));
+    // One walk: reading by index would start from the head for each element.
+    linklist_funall(l, fn_cast<method>(+[](void *item, std::vector<T *> *items) -> void * {
+                        if (item)
+                            items->push_back(static_cast<T *>(item));
+                        return nullptr;
+                    }),
+                    &out);
     return out;
 }
 

@@ -388,7 +388,7 @@ void hidden_method(t_jpatcher *x, t_symbol *, long argc, t_atom *argv)
 
 void *pop_method(t_jpatcher *x, long show)
 {
-    sym("#P")->s_thing = x->p_loadparent;
+    sym("#P")->s_thing = jpatcher_loadparent(x);
     sym("#B")->s_thing = x->p_loadbox;
     x->p_loadparent = nullptr;
     x->p_loadbox = nullptr;

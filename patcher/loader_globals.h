@@ -1,6 +1,8 @@
-// Process-wide state of the patcher loader that the old-format readers share.
+// Process-wide state of the patcher loader that the old-format readers and
+// object creation share.
 #pragma once
 
+#include "zov/dictionary.h"
 #include "zov/types.h"
 
 extern "C" {
@@ -9,3 +11,14 @@ extern "C" {
 // an old binary file whose header marks it so): it is not shown as text.
 ZOV_API extern char g_zov_no_unlock;
 }
+
+// The installed or known packages that object creation names in its hints
+// (not owned); null until the package service provides them.
+bool loader_serverpackages_set(t_dictionary *packages);
+
+// JSON patcher documents parsed since start-up (cached ones are not parsed
+// again): for the load benchmark's stages and tests.
+long loader_jsonparses();
+
+// Sends the message when the object understands it ("vis", "front").
+void loader_send(void *o, const char *msg);

@@ -2,6 +2,7 @@
 // interface, and the editing controller every patcher makes.
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatchline.h"
+#include "patcher/loadbang_queue.h"
 #include "patcher/jpatcher_obtrusive.h"
 #include "patcher/style.h"
 #include "zov/jcolor.h"
@@ -144,6 +145,7 @@ void zov_patcher_internals_init(void)
     zov_startup_step("jcolor_initclass", jcolor_initclass);
     zov_startup_step("jcolorlistener_initclass", jcolorlistener_initclass);
     zov_startup_step("pvar_initclass", pvar_initclass);
+    zov_startup_step("loadbang_initclass", loadbang_initclass);
     zov_startup_step("textfile_initclass", textfile_initclass);
     // Until the application's start-up registers it.
     zov_startup_step("themecolor_initclass", themecolor_initclass);

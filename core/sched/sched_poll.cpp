@@ -28,7 +28,7 @@
 extern "C" {
 char g_zov_preempt = 0;
 long g_zov_ouchstop = 0;
-uint64_t g_zov_serialno = 0;
+uint64_t g_zov_serialno = 1; // 0 marks a patcher that never received load-bang
 long s_sched_throttle = 40;
 long s_sched_qthrottle = 100;
 double s_sched_slop = 25.0;

@@ -12,6 +12,7 @@
 #include "support/search_path.h"
 #include "zov/dispatch.h"
 #include "zov/external.h"
+#include "zov/loader.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
@@ -92,6 +93,17 @@ TEST_F(startup_formats_test, a_start_up_file_that_cannot_be_read_runs_nothing)
     t_symbol *kind = nullptr;
     EXPECT_EQ(filekind_getname_fromfilename("x.zqline", 0, &kind), 0);
     EXPECT_STREQ(kind->s_name, "zqlines");
+}
+
+TEST_F(startup_formats_test, startupfile_runs_a_formats_file_through_the_loader)
+{
+    zov_test::temp_folder tmp;
+    zov_test::write_file(tmp / "formats.txt", "zov fileformat .zqsf ZQSF 0 \"Start file\" zqstart;\n");
+    EXPECT_EQ(startupfile("formats.txt", zov_test::folder_id(tmp.path()), type_code("TEXT")), 0);
+    EXPECT_EQ(first_suffix(type_code("ZQSF")), ".zqsf");
+    t_symbol *kind = nullptr;
+    EXPECT_EQ(filekind_getname_fromfilename("x.zqsf", 0, &kind), 0);
+    EXPECT_STREQ(kind->s_name, "zqstart");
 }
 
 TEST_F(startup_formats_test, fileformat_message_takes_flags_description_and_kinds)

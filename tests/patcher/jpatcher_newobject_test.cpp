@@ -3,7 +3,8 @@
 
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
-#include "patcher/jpatcher_pending_hooks.h"
+#include "patcher/patcher_filename.h"
+#include "zov/loader.h"
 #include "support/console_capture.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"

@@ -1,0 +1,234 @@
+// Load, close, free and save passes over a patcher's boxes. Each pass walks
+// the box list newest first; the tree-wide ones reach subpatchers first.
+#include "patcher/patcher_passes.h"
+
+#include "core/object/dispatch.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_traverse.h"
+#include "patcher/patcher_hierarchy.h"
+#include "parameters/parameter_hub.h"
+#include "parameters/snapshotlist.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/deprecated.h"
+#include "zov/dispatch.h"
+#include "zov/eventcontext.h"
+#include "zov/jbox.h"
+#include "zov/nametab.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/registration.h"
+
+namespace {
+
+t_symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+// The pass that sends "loadbang" to objects of the class.
+long pass_of(t_symbol *classname)
+{
+    if (classname == sym("preset"))
+        return 0;
+    if (classname == sym("loadbang") || classname == sym("loadmess") || classname == sym("patcherargs"))
+        return 2;
+    return 1;
+}
+
+bool holds_subpatcher(t_object *obj)
+{
+    long index = 0;
+    return obj && object_subpatcher(obj, &index, nullptr) != nullptr;
+}
+
+// Calls the method on every box's object (the box when it hosts none) that
+// has it, in list order.
+void call_on_objects(t_jpatcher *x, t_symbol *selector)
+{
+    for (t_object *b = jpatcher_get_firstobject(&x->p_ob); b; b = jbox_get_nextobject(b)) {
+        t_object *o = jbox_getobject(b);
+        if (!o)
+            o = b;
+        if (zgetfn(o, selector))
+            object_method(o, selector);
+    }
+}
+
+
+void after_snapshot_restore(t_jpatcher *x)
+{
+    t_object *list = nullptr;
+    object_obex_lookup(x, sym("jpatcher_snapshotlist"), &list);
+    if (list && snapshotlist_initial_restore(list))
+        return;
+    t_symbol *after = sym("aftersnapshotrestore");
+    object_notify(x, after, nullptr);
+    for (t_object *b = jpatcher_get_firstobject(&x->p_ob); b; b = jbox_get_nextobject(b)) {
+        if (zgetfn(b, after))
+            object_method(b, after);
+        else if (t_object *o = jbox_getobject(b); o && o != b && zgetfn(o, after))
+            object_method(o, after);
+    }
+}
+
+bool device_host_sets_parameters(t_object *patcher)
+{
+    t_object *holder = jpatcher_get_hubholder_ext(patcher, 0);
+    t_object *device = nullptr;
+    if (!holder || object_obex_lookup(holder, sym("##plugdevice##"), &device) != ERR_NONE || !device)
+        return false;
+    t_symbol *cls = object_classname(device);
+    return cls == sym("zovtilde_plugdevice") || cls == sym("dovaowner") || cls == sym("zfd_device");
+}
+
+void loadbang_method(t_jpatcher *x)
+{
+    jpatcher_loadbang(&x->p_ob);
+}
+
+void closebang_method(t_jpatcher *x)
+{
+    jpatcher_closebang(&x->p_ob);
+}
+
+}
+
+extern "C" {
+
+void jpatcher_loadbang(t_object *patcher)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return;
+    auto now = static_cast<t_atom_long>(serialno());
+    if (x->p_loadbangserial == now)
+        return;
+    x->p_loadbangserial = now;
+    const char *before[] = {"loadbang_pattr", "loadbang_internal", "loadbang_loadbang"};
+    object_notify(x, sym("loadbang_start"), nullptr);
+    for (long pass = 0; pass < 3; ++pass) {
+        object_notify(x, sym(before[pass]), nullptr);
+        for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+            jpatcher_loadbangfun(b, pass);
+    }
+    object_notify(x, sym("loadbang_end"), nullptr);
+    after_snapshot_restore(x);
+}
+
+void jpatcher_loadbangfun(t_object *box, long pass)
+{
+    t_object *obj = box ? jbox_getobject(box) : nullptr;
+    if (!obj)
+        obj = box;
+    if (!obj || holds_subpatcher(obj) || pass_of(object_classname(obj)) != pass)
+        return;
+    if (zgetfn(box, _sym_loadbang))
+        object_method(box, _sym_loadbang);
+    else if (obj != box && zgetfn(obj, _sym_loadbang))
+        object_method(obj, _sym_loadbang);
+}
+
+void jpatcher_getnextloadbang(t_object *patcher, t_object **next)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (next)
+        *next = x ? x->p_nextloadbang : nullptr;
+}
+
+void jpatcher_setnextloadbang(t_object *patcher, t_object *next)
+{
+    if (t_jpatcher *x = jpatcher_cast(patcher))
+        x->p_nextloadbang = next;
+}
+
+long jpatcher_in_toplevel_load(t_object *patcher)
+{
+    if (!jpatcher_cast(patcher))
+        return 0;
+    t_object *top = jpatcher_gettoppatcher(patcher);
+    for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->ec_previous)
+        if (ec->ec_class == EVENTCONTEXT_CLASS_LOADING && ec->ec_object == top)
+            return 1;
+    return 0;
+}
+
+long jpatcher_loadbang_parameter_prepare(t_object *patcher)
+{
+    object_notify(patcher, sym("loadbang_parameter"), nullptr);
+    return 0;
+}
+
+void jpatcher_loadbang_parameter(t_object *patcher)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return;
+    jpatcher_each_childrenfirst(patcher, jpatcher_loadbang_parameter_prepare);
+    if (device_host_sets_parameters(patcher) || !jpatcher_in_toplevel_load(patcher))
+        return;
+    t_object *hub = parameter_get_hub_for_patcher(jpatcher_gettoppatcher(patcher), 0);
+    if (hub && !object_method(hub, sym("has_gathered")))
+        object_method(hub, sym("quicksetup"));
+}
+
+void jpatcher_closebang(t_object *patcher)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return;
+    t_symbol *closebang = sym("closebang");
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        // A subpatcher in a box answers closebang too; it must not pass it on.
+        if (t_object *o = jbox_getobject(b); o && !jpatcher_cast(o) && zgetfn(o, closebang))
+            object_method(o, closebang);
+}
+
+void jpatcher_freebang(t_object *patcher)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return;
+    for (t_jpatcher *p = jpatcher_cast(jpatcher_getparentpatcher(patcher)); p;
+         p = jpatcher_cast(jpatcher_getparentpatcher(&p->p_ob)))
+        if (p->p_freed)
+            return;
+    jpatcher_each_childrenfirst(&x->p_ob, jpatcher_freebang_traversefn);
+}
+
+void jpatcher_savebang(t_object *patcher)
+{
+    jpatcher_each_childrenfirst(patcher, jpatcher_savebang_traversefn);
+}
+
+long jpatcher_savebang_traversefn(t_object *patcher)
+{
+    if (t_jpatcher *x = jpatcher_cast(patcher))
+        call_on_objects(x, sym("savebang"));
+    return 0;
+}
+
+long jpatcher_freebang_traversefn(t_object *patcher)
+{
+    if (t_jpatcher *x = jpatcher_cast(patcher))
+        call_on_objects(x, sym("freebang"));
+    return 0;
+}
+
+}
+
+void jpatcher_each_childrenfirst(t_object *patcher, long (*fn)(t_object *))
+{
+    long result = 0;
+    jpatcher_traverse_flags(
+        patcher, [](t_object *p, void *f) { return reinterpret_cast<long (*)(t_object *)>(f)(p); },
+        reinterpret_cast<void *>(fn), &result, JPATCHER_TRAVERSE_POSTORDER);
+}
+
+void jpatcher_passmethods_init(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(loadbang_method), "loadbang", 0);
+    class_addmethod(c, fn_cast<method>(closebang_method), "closebang", 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_getnextloadbang), "getnextloadbang", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_setnextloadbang), "setnextloadbang", ATOM_PRIVATE, 0);
+}
