@@ -154,6 +154,17 @@ t_symbol *postname(t_jbox *b)
 
 TEST_F(jnewobj_test, the_text_decides_what_the_box_hosts)
 {
+    {
+        // The old name of the class makes the same boxes.
+        t_dictionary *d = box_dictionary({{"zovclass", "newex"}, {"text", "tnhost"}});
+        auto *old = reinterpret_cast<t_jbox *>(newobject_fromdictionary(p.patcher(), d));
+        ASSERT_NE(old, nullptr);
+        EXPECT_EQ(object_classname(old), s("newobj"));
+        ASSERT_NE(old->b_firstin, nullptr);
+        EXPECT_EQ(object_classname(old->b_firstin), s("tnhost"));
+        object_free(old);
+        object_free(d);
+    }
     struct row {
         const char *text;
         bool noeval;
@@ -197,6 +208,22 @@ TEST_F(jnewobj_test, the_text_decides_what_the_box_hosts)
         }
         object_free(b);
     }
+}
+
+TEST_F(jnewobj_test, without_a_patcher_no_object_is_made_but_attributes_apply)
+{
+    console_capture console;
+    t_dictionary *d = box_dictionary({{"text", "tnhost"}, {"bgcolor", "0.5 0.25 0.125 1"}});
+    t_atom a;
+    atom_setobj(&a, d);
+    auto *b = static_cast<t_jbox *>(object_new_typed(_sym_box, s("newobj"), 1, &a));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->b_firstin, nullptr);
+    EXPECT_EQ(reinterpret_cast<t_jnewobj *>(b)->bgcolor.green, 0.25);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"no patcher in box dictionary constructor"}));
+    EXPECT_EQ(postname(b), s(""));
+    object_free(b);
+    object_free(d);
 }
 
 TEST_F(jnewobj_test, an_object_already_made_by_the_old_loader_is_adopted)
@@ -248,6 +275,30 @@ TEST_F(jnewobj_test, p_makes_a_named_subpatcher_from_a_fresh_or_the_saved_dictio
     object_free(d);
     object_free(fresh);
     object_free(kept);
+}
+
+TEST_F(jnewobj_test, a_saved_subpatcher_comes_back_with_its_boxes)
+{
+    t_jbox *b = box("p inner");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->b_firstin, nullptr);
+    ASSERT_NE(newobject_fromboxtext(b->b_firstin, "tnhost 5"), nullptr);
+    t_dictionary *d = dictionary_new();
+    object_method(b, _sym_appendtodictionary, d);
+    EXPECT_TRUE(dictionary_hasentry(d, s("patcher")));
+    auto *again = reinterpret_cast<t_jbox *>(newobject_fromdictionary(p.patcher(), d));
+    ASSERT_NE(again, nullptr);
+    t_object *sub = again->b_firstin;
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(object_attr_getsym(sub, s("name")), s("inner"));
+    t_jpatcher *record = jpatcher_cast(sub);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(linklist_getsize(record->p_boxes), 1);
+    auto *child = static_cast<t_object *>(linklist_getindex(record->p_boxes, 0));
+    EXPECT_EQ(object_method(child, s("firstname")), s("tnhost"));
+    object_free(d);
+    object_free(again);
+    object_free(b);
 }
 
 TEST_F(jnewobj_test, saved_attributes_reach_the_object_and_the_later_parameter_enable_wins)
