@@ -176,7 +176,9 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
     t_symbol *painter = object_attr_getsym(b, sym("jspainterfile"));
     if (painter && painter->s_name[0])
         dictionary_appendsym(d, sym("jspainterfile"), painter);
-    t_object *target = jbox_target(b);
+    // A box class that saves for itself (the object box) answers for its
+    // hosted object; otherwise the hosted object (or the box) saves.
+    t_object *target = zgetfn(&b->b_ob, sym("jsave")) ? &b->b_ob : jbox_target(b);
     if (zgetfn(target, sym("jsave")))
         object_method(target, sym("jsave"), d);
 }

@@ -18,6 +18,7 @@
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/textfile.h"
+#include "ui/newobj/jnewobj.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ void zov_patcher_init(void)
 void zov_patcher_internals_init(void)
 {
     zov_startup_step("jbogus_initclass", jbogus_initclass);
+    zov_startup_step("jnewobj_initclass", jnewobj_initclass);
     zov_startup_step("jcolor_initclass", jcolor_initclass);
     zov_startup_step("jcolorlistener_initclass", jcolorlistener_initclass);
     zov_startup_step("pvar_initclass", pvar_initclass);

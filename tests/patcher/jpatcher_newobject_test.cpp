@@ -238,18 +238,20 @@ TEST_F(jpatcher_newobject_test, box_text_becomes_an_attribute_text)
     object_free(d);
 }
 
-TEST_F(jpatcher_newobject_test, text_and_atom_creations_give_newobj_boxes_until_that_class_exists)
+TEST_F(jpatcher_newobject_test, text_and_atom_creations_give_object_boxes_of_that_text)
 {
     console_capture console;
     t_object *fromtext = newobject_fromboxtext(p.patcher(), "metro 100");
     ASSERT_NE(fromtext, nullptr);
-    EXPECT_EQ(object_attr_getsym(fromtext, s("realclass")), s("newobj"));
+    EXPECT_EQ(object_classname(fromtext), s("newobj"));
+    EXPECT_EQ(object_method(fromtext, s("firstname")), s("metro"));
     t_atom av[2];
     atom_setsym(av, s("metro"));
     atom_setlong(av + 1, 100);
     t_object *fromatoms = newobject_fromatoms(p.patcher(), 2, av);
     ASSERT_NE(fromatoms, nullptr);
-    EXPECT_EQ(object_attr_getsym(fromatoms, s("realclass")), s("newobj"));
+    EXPECT_EQ(object_classname(fromatoms), s("newobj"));
+    EXPECT_EQ(object_method(fromatoms, s("firstname")), s("metro"));
     EXPECT_EQ(newobject_fromatoms(p.patcher(), 0, av), nullptr);
     t_object *formatted = newobject_sprintf(p.patcher(), "@zovclass %s @patching_rect 1 2 3 4", "tplain");
     ASSERT_NE(formatted, nullptr);

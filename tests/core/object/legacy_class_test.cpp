@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -362,8 +363,9 @@ TEST_F(legacy_classes, newinstance_without_a_receiver_constructor_is_null)
 {
     console_capture cap;
     EXPECT_EQ(newinstance(gensym("d2_no_such_constructor"), 0, nullptr), nullptr);
-    ASSERT_FALSE(cap.rows().empty());
-    EXPECT_EQ(cap.rows().back().text, "doesn't understand \"d2_no_such_constructor\"");
+    // The new-object receiver takes every name: one it cannot make is reported.
+    std::vector<std::string> texts = cap.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "d2_no_such_constructor: No such object"), texts.end());
     EXPECT_EQ(newinstance(nullptr, 0, nullptr), nullptr);
 }
 

@@ -1,0 +1,383 @@
+// The object box: construction from a box dictionary, adoption of the
+// hosted object and freeing.
+#include "ui/newobj/jnewobj.h"
+
+#include "zov/symbol.h"
+
+#include "core/object/dispatch.h"
+#include "patcher/jbogus.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jbox_save.h"
+#include "patcher/jpatcher_newobject.h"
+#include "patcher/style_hooks.h"
+#include "zov/atom.h"
+#include "zov/atombuf.h"
+#include "zov/attr.h"
+#include "zov/attr_args.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/dispatch.h"
+#include "zov/eventcontext.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/post.h"
+#include "zov/utils.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr long kClassFlags = 0xE82800; // text field, fonts, colour, fix width, justification, legacy colour, views
+constexpr long kBoxFlags = 0x1C802;    // no frame, text field, text atoms, class bits 15 and 16
+constexpr t_atom_long kRestoreContextFlags = 0x2000;
+
+t_class *s_jnewobj_class = nullptr;
+
+// A process-wide binding held for one construction; nested constructions
+// (a subpatcher's boxes) restore what was bound before them.
+class binding {
+public:
+    binding(t_symbol *s, void *value) : sym_(s), saved_(s->s_thing) { s->s_thing = value; }
+    ~binding() { sym_->s_thing = saved_; }
+    binding(const binding &) = delete;
+    binding &operator=(const binding &) = delete;
+
+private:
+    t_symbol *sym_;
+    void *saved_;
+};
+
+t_dictionary *sub_dictionary(t_dictionary *d, t_symbol *key)
+{
+    t_object *o = nullptr;
+    if (dictionary_getdictionary(d, key, &o) != ERR_NONE)
+        return nullptr;
+    return reinterpret_cast<t_dictionary *>(o);
+}
+
+t_atom_long dictionary_long(t_dictionary *d, t_symbol *key)
+{
+    t_atom_long v = 0;
+    dictionary_getdeflong(d, key, &v, 0);
+    return v;
+}
+
+// Object-box text keeps commas and semicolons inside its symbols.
+bool text_has_separator(const t_atombuf *ab)
+{
+    for (t_atom_long i = 0; ab && i < ab->a_argc; ++i) {
+        const t_atom *a = ab->a_argv + i;
+        long type = atom_gettype(a);
+        if (type == ATOM_COMMA || type == ATOM_SEMICOLON ||
+            (type == ATOM_SYMBOL && std::strpbrk(atom_getsym(a)->s_name, ",;")))
+            return true;
+    }
+    return false;
+}
+
+// A message buffer of saved atoms, evaluated with no default receiver; the
+// newest object is whatever its constructor recorded.
+void eval_saved(t_dictionary *d, t_symbol *key, t_object *patcher, bool replaceargs)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, key, &ac, &av) != ERR_NONE || ac <= 0)
+        return;
+    t_atombuf *ab = atombuf_new(ac, av);
+    if (!ab)
+        return;
+    if (replaceargs && patcher && object_attr_get(patcher, JBOX_SYM("arguments"))) {
+        long pac = 0;
+        t_atom *pav = nullptr;
+        if (object_attr_getvalueof(patcher, JBOX_SYM("arguments"), &pac, &pav) == ERR_NONE && pac > 0)
+            atombuf_replaceargs(ab, pac, pav, '$', 0);
+        if (pav)
+            sysmem_freeptr(pav);
+    }
+    atombuf_eval(ab, 0, nullptr, nullptr);
+    atombuf_free(ab);
+}
+
+// The embedded subpatcher: the saved "patcher" dictionary, or a fresh
+// visible, unlocked one; the box rides along as "###box###".
+void make_subpatcher(t_jnewobj *x, t_dictionary *d, t_object *parent)
+{
+    t_symbol *arguments = JBOX_SYM("arguments"), *boxkey = JBOX_SYM("###box###");
+    t_dictionary *pd = sub_dictionary(d, JBOX_SYM("patcher"));
+    t_dictionary *made = nullptr;
+    if (pd) {
+        long pac = 0;
+        t_atom *pav = nullptr;
+        if (parent && object_attr_get(parent, arguments) &&
+            object_attr_getvalueof(parent, arguments, &pac, &pav) == ERR_NONE && pac > 0) {
+            dictionary_deleteentry(pd, arguments);
+            dictionary_appendatoms(pd, arguments, pac, pav);
+        }
+        if (pav)
+            sysmem_freeptr(pav);
+        dictionary_deleteentry(pd, JBOX_SYM("vol"));
+        dictionary_appendlong(pd, JBOX_SYM("vol"), 0);
+    } else {
+        pd = made = dictionary_new();
+        if (!made)
+            return;
+        dictionary_appendlong(made, JBOX_SYM("visible"), 1);
+        dictionary_appendlong(made, JBOX_SYM("locked"), 0);
+        t_symbol *tmpl = parent && object_attr_get(parent, JBOX_SYM("subpatcher_template"))
+                             ? object_attr_getsym(parent, JBOX_SYM("subpatcher_template"))
+                             : nullptr;
+        if (tmpl && tmpl->s_name[0])
+            dictionary_appendsym(made, JBOX_SYM("newobj_subpatcher_template"), tmpl);
+    }
+    dictionary_appendobject_flags(pd, boxkey, &x->box.b_ob, CONTAINER_FLAG_REF);
+    t_atom a;
+    atom_setobj(&a, pd);
+    auto *sub = static_cast<t_object *>(object_new_typed(_sym_nobox, JBOX_SYM("jpatcher"), 1, &a));
+    if (sub)
+        g_zov_newest = sub;
+    dictionary_deleteentry(pd, arguments);
+    dictionary_chuckentry(pd, boxkey);
+    if (made)
+        object_free(made);
+}
+
+// Sends "jbogus" to the new-object receiver: a placeholder, now the newest.
+void make_placeholder()
+{
+    g_zov_newest = static_cast<t_object *>(object_new_typed(_sym_box, JBOX_SYM("jbogus"), 0, nullptr));
+}
+
+void adopt(t_jnewobj *x, t_object *o, t_object *patcher, bool onebyone)
+{
+    t_jbox *b = &x->box;
+    jbox_setinlet(b, o);
+    object_obex_storeflags(o, JBOX_SYM("#B"), &b->b_ob, CONTAINER_FLAG_REF);
+    t_object *has = nullptr;
+    if (patcher && (object_obex_lookup(o, JBOX_SYM("#P"), &has) != ERR_NONE || !has))
+        object_obex_storeflags(o, JBOX_SYM("#P"), patcher, CONTAINER_FLAG_REF);
+    if (onebyone) {
+        jbogus_makeinlet(b, 0);
+        jbogus_makeoutlet(b, 0);
+    }
+}
+
+// One dictionary of attribute attributes onto the target's attributes; each
+// key that names one of them leaves the box's pending obex dictionary of
+// that name.
+void restore_attr_attributes(t_jnewobj *x, t_object *target, t_dictionary *saved, t_symbol *pendingkey)
+{
+    if (!target || !saved)
+        return;
+    saved_attr_attributes_apply(target, saved);
+    t_object *pending = nullptr;
+    object_obex_lookup(x, pendingkey, &pending);
+    long n = 0;
+    t_symbol **names = nullptr;
+    if (!pending || dictionary_getkeys(saved, &n, &names) != ERR_NONE)
+        return;
+    for (long i = 0; i < n; ++i)
+        if (object_attr_get(target, names[i]))
+            dictionary_deleteentry(reinterpret_cast<t_dictionary *>(pending), names[i]);
+    dictionary_freekeys(saved, n, names);
+}
+
+// Applies a saved attribute dictionary to the hosted object; answers its
+// "parameter_enable" (-1 without one).
+t_atom_long apply_object_attributes(t_object *o, t_dictionary *attrs, bool freeze)
+{
+    t_symbol *penable = JBOX_SYM("parameter_enable");
+    t_atom_long enable = -1;
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (!attrs || dictionary_getkeys_ordered(attrs, &n, &keys) != ERR_NONE)
+        return enable;
+    for (long i = 0; i < n; ++i) {
+        if (keys[i] == penable) {
+            dictionary_getlong(attrs, penable, &enable);
+            continue;
+        }
+        if (!o)
+            continue;
+        if (freeze) {
+            dictionary_getattribute(attrs, keys[i], keys[i], o);
+            object_attr_freeze(o, keys[i], 1);
+        } else if (!object_attr_attr_getlong(o, keys[i], JBOX_SYM("dontsave"))) {
+            dictionary_getattribute(attrs, keys[i], keys[i], o);
+        }
+    }
+    dictionary_freekeys(attrs, n, keys);
+    return enable;
+}
+
+void restore_attributes(t_jnewobj *x, t_dictionary *d)
+{
+    t_object *o = x->box.b_firstin;
+    t_atom_long enable = -1;
+    if (t_dictionary *saved = sub_dictionary(d, JBOX_SYM("saved_object_attributes"))) {
+        bool begun = eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, 0, kRestoreContextFlags, &x->box.b_ob);
+        enable = apply_object_attributes(o, saved, false);
+        if (begun)
+            eventcontext_end();
+    }
+    if (t_dictionary *frozen = sub_dictionary(d, JBOX_SYM("frozen_object_attributes"))) {
+        t_atom_long later = apply_object_attributes(o, frozen, true);
+        if (later >= 0)
+            enable = later;
+    }
+    t_symbol *objkey = JBOX_SYM("saved_attribute_attributes");
+    t_symbol *boxkey = JBOX_SYM("saved_newobj_attribute_attributes");
+    restore_attr_attributes(x, o, sub_dictionary(d, objkey), objkey);
+    restore_attr_attributes(x, &x->box.b_ob, sub_dictionary(d, boxkey), boxkey);
+    if (enable > 0)
+        object_attr_setlong(o ? o : &x->box.b_ob, JBOX_SYM("parameter_enable"), 1);
+}
+
+void make_hosted_object(t_jnewobj *x, t_dictionary *d, t_object *patcher, bool donewobj)
+{
+    t_jbox *b = &x->box;
+    t_symbol *name_space = patcher && object_attr_get(patcher, JBOX_SYM("classnamespace"))
+                               ? object_attr_getsym(patcher, JBOX_SYM("classnamespace"))
+                               : _sym_box;
+    if (!name_space || !name_space->s_name[0])
+        name_space = _sym_box;
+    auto *factory = patcher ? static_cast<void *>(jpatcher_getclassfactory(patcher)) : nullptr;
+    if (!factory)
+        factory = g_zov_qnewobj;
+    if (!donewobj)
+        g_zov_newest = nullptr;
+
+    bool onebyone = false;
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (!donewobj && name_space == _sym_box && jnewobj_names_subpatcher(b)) {
+        make_subpatcher(x, d, patcher);
+    } else if (dictionary_getatoms(d, JBOX_SYM("save"), &ac, &av) == ERR_NONE) {
+        eval_saved(d, JBOX_SYM("save"), patcher, true);
+    } else if (donewobj) {
+        // The old-format loader made it: the newest object is adopted.
+    } else if (text_has_separator(b->b_binbuf)) {
+        object_error(&b->b_ob, "%s", str_tr("object box has comma or semicolon"));
+    } else if (dictionary_long(d, JBOX_SYM("noeval")) || atombuf_count(b->b_binbuf) == 0) {
+        make_placeholder();
+        onebyone = true;
+    } else {
+        b->b_bogus = 1;
+        atombuf_eval(b->b_binbuf, 0, nullptr, factory);
+        b->b_bogus = 0;
+    }
+    if (!g_zov_newest) {
+        make_placeholder();
+        b->b_bogus = 1;
+    }
+
+    t_object *o = g_zov_newest;
+    g_zov_newest = nullptr;
+    if (!o)
+        return;
+    // An interface object cannot be hosted: it is a box of its own.
+    if (class_is_ui(object_class(o))) {
+        object_free(o);
+        make_placeholder();
+        o = g_zov_newest;
+        g_zov_newest = nullptr;
+        b->b_bogus = 1;
+        if (!o)
+            return;
+    }
+    adopt(x, o, patcher, onebyone);
+}
+
+void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
+{
+    // 1.
+    t_dictionary *d = object_dictionaryarg(argc, argv);
+    if (!d)
+        return nullptr;
+    bool donewobj = dictionary_long(d, JBOX_SYM("donewobj")) != 0;
+    t_object *patcher = nullptr;
+    dictionary_getobject(d, JBOX_SYM("#P"), &patcher);
+
+    // 2.
+    auto *x = static_cast<t_jnewobj *>(object_alloc(s_jnewobj_class));
+    if (!x)
+        return nullptr;
+    binding poundb(JBOX_SYM("#B"), x);
+    binding fresh(JBOX_SYM("##fresh_#B##"), reinterpret_cast<void *>(1));
+    x->bgcolor = {1, 1, 1, 1};
+    jbox_processlegacydefaults(&x->box.b_ob, d, 0);
+    if (jbox_new(&x->box, kBoxFlags, argc, argv) == ERR_NONE) {
+        // 3-7.
+        make_hosted_object(x, d, patcher, donewobj);
+        // 8.
+        if (dictionary_hasentry(d, JBOX_SYM("save2")))
+            eval_saved(d, JBOX_SYM("save2"), patcher, false);
+        // 9.
+        restore_attributes(x, d);
+    }
+    // 10.
+    attr_dictionary_process(x, d);
+    // 12.
+    t_object *o = x->box.b_firstin;
+    if (o && object_classname(o) == JBOX_SYM("jpatcher") && jnewobj_names_subpatcher(&x->box))
+        atombuf_eval(x->box.b_binbuf, 0, nullptr, o);
+    // 13.
+    jbox_ready(&x->box);
+    return x;
+}
+
+void jnewobj_free(t_jnewobj *x)
+{
+    t_jbox *b = &x->box;
+    // The cords go while the hosted object's ports still exist.
+    if (b->b_patcher)
+        jpatcher_boxnotify(b->b_patcher, &b->b_ob, _sym_free);
+    if (t_object *o = b->b_firstin) {
+        b->b_firstin = nullptr;
+        b->b_ob.o_inlet = nullptr;
+        b->b_ob.o_outlet = nullptr;
+        object_free(o);
+    }
+    jbox_free(b);
+}
+
+long jnewobj_donothing()
+{
+    return 0;
+}
+
+}
+
+bool jnewobj_names_subpatcher(const t_jbox *b)
+{
+    if (!b->b_binbuf || b->b_binbuf->a_argc < 1 || atom_gettype(b->b_binbuf->a_argv) != ATOM_SYMBOL)
+        return false;
+    t_symbol *first = atom_getsym(b->b_binbuf->a_argv);
+    return first == JBOX_SYM("p") || first == JBOX_SYM("patcher");
+}
+
+extern "C" {
+
+void jnewobj_initclass(void)
+{
+    if (s_jnewobj_class)
+        return;
+    t_class *c = class_new("newobj", fn_cast<method>(jnewobj_new), fn_cast<method>(jnewobj_free), sizeof(t_jnewobj),
+                           nullptr, ATOM_VARARGS, 0);
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, kClassFlags);
+    class_addattr(c, attr_offset_array_new("bgcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                           offsetof(t_jnewobj, bgcolor)));
+    jbox_attr_describe(c, "bgcolor", "save|paint|style:rgba|label:Background Color|category:Color");
+    class_addmethod(c, fn_cast<method>(jnewobj_jsave), "jsave", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jnewobj_postname), "postname", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jnewobj_firstname), "firstname", ATOM_PRIVATE, 0);
+    for (const char *name : {"preset", "setimage", "getimage"})
+        class_addmethod(c, fn_cast<method>(jnewobj_donothing), name, ATOM_PRIVATE, 0);
+    class_register(_sym_box, c);
+    class_alias(c, gensym("newex"));
+    s_jnewobj_class = c;
+}
+
+}

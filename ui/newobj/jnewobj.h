@@ -1,0 +1,30 @@
+// The object box "newobj" (alias "newex"): a box that turns its text into a
+// hosted object, an embedded subpatcher or a placeholder. Headless: typing,
+// completion and painting belong to the editor.
+#pragma once
+
+#include "zov/dictionary.h"
+#include "zov/jbox.h"
+#include "zov/jgraphics.h"
+
+struct t_jnewobj {
+    t_jbox box;
+    t_jrgba bgcolor;
+};
+
+extern "C" {
+
+ZOV_API void jnewobj_initclass(void);
+
+// What the box saves of its hosted object into its box dictionary.
+ZOV_API void jnewobj_jsave(t_jnewobj *x, t_dictionary *d);
+// The name the box posts under: the first word of its text while it hosts
+// nothing or a placeholder, else the hosted object's class name.
+ZOV_API t_symbol *jnewobj_postname(t_jnewobj *x, t_symbol **out);
+// The first atom of the box text when it is a symbol, else the empty symbol.
+ZOV_API t_symbol *jnewobj_firstname(t_jnewobj *x);
+
+}
+
+// True when the first atom of the box text is "p" or "patcher".
+bool jnewobj_names_subpatcher(const t_jbox *b);
