@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zov/class.h"
+#include "zov/hashtab.h"
 #include "zov/types.h"
 
 #include <memory>
@@ -26,3 +27,6 @@ bool attr_names_hooked(t_object *x);
 
 // The object has an attribute of its own under the name.
 bool attr_is_local(t_object *x, t_symbol *name);
+// The same against the object's own table (attr_instance_table), taken once
+// by callers that ask about every attribute of a class.
+bool attr_is_local(hashtab *own, t_symbol *name);

@@ -54,6 +54,21 @@ void sort_by_name(std::vector<t_symbol *> &names)
               [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
 }
 
+// The first value of the attribute's own attribute name as a symbol, as
+// object_attr_attr_getsym answers it.
+t_symbol *first_symbol(t_object *attr, t_symbol *name)
+{
+    t_atom one{};
+    long n = 1;
+    t_atom *ap = &one;
+    if (object_attr_getvalueof(attr, name, &n, &ap) != ERR_NONE || n < 1 || !ap)
+        return nullptr;
+    t_symbol *s = atom_getsym(ap);
+    if (ap != &one)
+        sysmem_freeptr(ap);
+    return s;
+}
+
 t_dictionary *sub_dictionary(t_dictionary *d, t_symbol *key)
 {
     t_object *o = nullptr;
@@ -68,21 +83,24 @@ extern "C" {
 
 long object_isdefaultattribute(t_object *x, t_symbol *attrname)
 {
-    if (!x || !attrname || !object_attr_get(x, attrname))
+    t_object *attr = x && attrname ? object_attr_get(x, attrname) : nullptr;
+    if (!attr)
         return 0;
     if (object_attr_isstyleattr(x, attrname) && object_attr_getinherited(x, attrname))
         return 1;
-    // Asked for every saved attribute of every box: the names are looked up once.
+    // Asked for every saved attribute of every box: the names are looked up
+    // once, and the attribute's own attributes are read from the attribute
+    // found above rather than found again for each.
     static t_symbol *const stylealias = gensym("stylealias"), *const defaultname = gensym("defaultname"),
                            *const empty = gensym("");
-    t_symbol *alias = object_attr_attr_getsym(x, attrname, stylealias);
+    t_symbol *alias = first_symbol(attr, stylealias);
     if (alias && alias != empty && object_attr_get(x, alias) && object_attr_getinherited(x, alias))
         return 1;
-    if (object_attr_attr_get(x, attrname, defaultname))
+    if (object_attr_get(attr, defaultname))
         return defaults_comparevalue(x, attrname);
     long dc = 0;
     t_atom *dv = nullptr;
-    object_attr_attr_getvalueof(x, attrname, _sym_default, &dc, &dv);
+    object_attr_getvalueof(attr, _sym_default, &dc, &dv);
     long result = 0;
     if (dc > 0 && dv) {
         long vc = 0;
@@ -164,10 +182,12 @@ void object_append_saved_attr_attributes(t_object *x, t_dictionary *d)
     if (entries) {
         // The class attributes' flags are read once per class; the object's
         // own attributes are asked one by one.
+        hashtab *own = attr_instance_table(x);
         for (const class_attr_entry &e : *entries)
-            if (attr_is_local(x, e.name) ? object_attr_attr_getlong(x, e.name, attr_attr_save) != 0 : e.attr_attr_save)
+            if (attr_is_local(own, e.name) ? object_attr_attr_getlong(x, e.name, attr_attr_save) != 0
+                                           : e.attr_attr_save)
                 names.push_back(e.name);
-        if (hashtab *own = attr_instance_table(x)) {
+        if (own) {
             long n = 0;
             t_symbol **keys = nullptr;
             if (hashtab_getkeys(own, &n, &keys) == ERR_NONE && keys) {
@@ -232,7 +252,8 @@ void saved_attr_attributes_apply(t_object *x, t_dictionary *saved)
 
 long object_process_saved_attr_attributes(t_object *x, t_dictionary *d)
 {
-    t_dictionary *saved = d ? sub_dictionary(d, sym("saved_attribute_attributes")) : nullptr;
+    static t_symbol *const key = gensym("saved_attribute_attributes");
+    t_dictionary *saved = d ? sub_dictionary(d, key) : nullptr;
     if (!x || !saved)
         return 0;
     saved_attr_attributes_apply(x, saved);

@@ -335,7 +335,9 @@ long attribute_isstyleattr(t_object *attr)
 
 long object_attr_isstyleattr(t_object *x, t_symbol *attrname)
 {
-    if (attrname == _sym_style || attrname == sym("parentstyle"))
+    // Asked for every saved attribute of every box: the name is looked up once.
+    static t_symbol *const parentstyle = gensym("parentstyle");
+    if (attrname == _sym_style || attrname == parentstyle)
         return 0;
     return attribute_isstyleattr(object_attr_get(x, attrname));
 }
