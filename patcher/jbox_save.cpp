@@ -186,7 +186,8 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
     bool imprint = jpatcher_get_imprint(b->b_patcher);
     t_class *c = object_class(b);
     std::vector<t_symbol *> frozen_names;
-    if (auto entries = class_attr_entries(c)) {
+    auto entries = class_attr_entries(c);
+    if (entries) {
         // Writing reads attributes and adds none: the box's own table stays.
         hashtab *own = attr_instance_table(b);
         for (const class_attr_entry &e : *entries) {
@@ -223,7 +224,7 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
     }
     if (object_attr_get(b, JBOX_SYM("valueof")) && attr_flag(b, JBOX_SYM("valueof"), flag().save))
         dictionary_appendattribute(d, JBOX_SYM("valueof"), JBOX_SYM("valueof"), &b->b_ob);
-    object_append_saved_attr_attributes(&b->b_ob, d);
+    append_saved_attr_attributes(&b->b_ob, d, attr_names_hooked(&b->b_ob) ? nullptr : entries);
 }
 
 long jbox_isdefaultattribute(t_jbox *b, t_symbol *attrname)
