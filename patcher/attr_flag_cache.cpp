@@ -81,7 +81,11 @@ bool attr_names_hooked(t_object *x)
 
 bool attr_is_local(t_object *x, t_symbol *name)
 {
+    return attr_is_local(attr_instance_table(x), name);
+}
+
+bool attr_is_local(hashtab *own, t_symbol *name)
+{
     void *found = nullptr;
-    hashtab *own = attr_instance_table(x);
     return own && hashtab_lookup(own, name, &found) == ERR_NONE && found;
 }

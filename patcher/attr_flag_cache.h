@@ -5,6 +5,8 @@
 #pragma once
 
 #include "zov/class.h"
+#include "zov/dictionary.h"
+#include "zov/hashtab.h"
 #include "zov/types.h"
 
 #include <memory>
@@ -26,3 +28,12 @@ bool attr_names_hooked(t_object *x);
 
 // The object has an attribute of its own under the name.
 bool attr_is_local(t_object *x, t_symbol *name);
+// The same against the object's own table (attr_instance_table), taken once
+// by callers that ask about every attribute of a class.
+bool attr_is_local(hashtab *own, t_symbol *name);
+
+// object_append_saved_attr_attributes with the class entries its caller
+// already holds: null when the object names its attributes itself
+// (attr_names_hooked) or its class has none.
+void append_saved_attr_attributes(t_object *x, t_dictionary *d,
+                                  const std::shared_ptr<const std::vector<class_attr_entry>> &entries);

@@ -3,6 +3,7 @@
 #include "patcher/attr_flag_cache.h"
 #include "patcher/loadbang_queue.h"
 #include "patcher/objectdefaults.h"
+#include "patcher/style_attr.h"
 #include "patcher/style_hooks.h"
 
 #include "core/object/attr_declare.h"
@@ -54,6 +55,21 @@ void sort_by_name(std::vector<t_symbol *> &names)
               [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
 }
 
+// The first value of the attribute's own attribute name as a symbol, as
+// object_attr_attr_getsym answers it.
+t_symbol *first_symbol(t_object *attr, t_symbol *name)
+{
+    t_atom one{};
+    long n = 1;
+    t_atom *ap = &one;
+    if (object_attr_getvalueof(attr, name, &n, &ap) != ERR_NONE || n < 1 || !ap)
+        return nullptr;
+    t_symbol *s = atom_getsym(ap);
+    if (ap != &one)
+        sysmem_freeptr(ap);
+    return s;
+}
+
 t_dictionary *sub_dictionary(t_dictionary *d, t_symbol *key)
 {
     t_object *o = nullptr;
@@ -64,25 +80,78 @@ t_dictionary *sub_dictionary(t_dictionary *d, t_symbol *key)
 
 }
 
+void append_saved_attr_attributes(t_object *x, t_dictionary *d,
+                                  const std::shared_ptr<const std::vector<class_attr_entry>> &entries)
+{
+    if (!x || !d)
+        return;
+    static t_symbol *const attr_attr_save = gensym("attr_attr_save");
+    std::vector<t_symbol *> names;
+    if (entries) {
+        // The class attributes' flags are read once per class; the object's
+        // own attributes are asked one by one.
+        hashtab *own = attr_instance_table(x);
+        for (const class_attr_entry &e : *entries)
+            if (attr_is_local(own, e.name) ? object_attr_attr_getlong(x, e.name, attr_attr_save) != 0
+                                           : e.attr_attr_save)
+                names.push_back(e.name);
+        if (own) {
+            long n = 0;
+            t_symbol **keys = nullptr;
+            if (hashtab_getkeys(own, &n, &keys) == ERR_NONE && keys) {
+                for (long i = 0; i < n; ++i)
+                    if (!class_attr_get(object_class(x), keys[i]) &&
+                        object_attr_attr_getlong(x, keys[i], attr_attr_save))
+                        names.push_back(keys[i]);
+                sysmem_freeptr(keys);
+            }
+        }
+    } else {
+        for (t_symbol *name : attribute_names(x))
+            if (object_attr_attr_getlong(x, name, attr_attr_save))
+                names.push_back(name);
+    }
+    sort_by_name(names);
+    t_dictionary *all = nullptr;
+    for (t_symbol *name : names) {
+        t_object *attr = object_attr_get(x, name);
+        if (!attr)
+            continue;
+        if (!all)
+            all = dictionary_new();
+        object_appendobjectattributes(attr, all, _sym_save, 0, name);
+    }
+    if (!all)
+        return;
+    object_removedefaultattributes(x, all);
+    if (dictionary_getentrycount(all) > 0)
+        dictionary_appenddictionary(d, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(all));
+    else
+        object_free(all);
+}
+
 extern "C" {
 
 long object_isdefaultattribute(t_object *x, t_symbol *attrname)
 {
-    if (!x || !attrname || !object_attr_get(x, attrname))
+    t_object *attr = x && attrname ? object_attr_get(x, attrname) : nullptr;
+    if (!attr)
         return 0;
-    if (object_attr_isstyleattr(x, attrname) && object_attr_getinherited(x, attrname))
+    if (attr_isstyleattr_named(attrname, attr) && object_attr_getinherited(x, attrname))
         return 1;
-    // Asked for every saved attribute of every box: the names are looked up once.
+    // Asked for every saved attribute of every box: the names are looked up
+    // once, and the attribute's own attributes are read from the attribute
+    // found above rather than found again for each.
     static t_symbol *const stylealias = gensym("stylealias"), *const defaultname = gensym("defaultname"),
                            *const empty = gensym("");
-    t_symbol *alias = object_attr_attr_getsym(x, attrname, stylealias);
+    t_symbol *alias = first_symbol(attr, stylealias);
     if (alias && alias != empty && object_attr_get(x, alias) && object_attr_getinherited(x, alias))
         return 1;
-    if (object_attr_attr_get(x, attrname, defaultname))
+    if (object_attr_get(attr, defaultname))
         return defaults_comparevalue(x, attrname);
     long dc = 0;
     t_atom *dv = nullptr;
-    object_attr_attr_getvalueof(x, attrname, _sym_default, &dc, &dv);
+    object_attr_getvalueof(attr, _sym_default, &dc, &dv);
     long result = 0;
     if (dc > 0 && dv) {
         long vc = 0;
@@ -158,48 +227,7 @@ void object_append_saved_attr_attributes(t_object *x, t_dictionary *d)
 {
     if (!x || !d)
         return;
-    static t_symbol *const attr_attr_save = gensym("attr_attr_save");
-    std::vector<t_symbol *> names;
-    auto entries = attr_names_hooked(x) ? nullptr : class_attr_entries(object_class(x));
-    if (entries) {
-        // The class attributes' flags are read once per class; the object's
-        // own attributes are asked one by one.
-        for (const class_attr_entry &e : *entries)
-            if (attr_is_local(x, e.name) ? object_attr_attr_getlong(x, e.name, attr_attr_save) != 0 : e.attr_attr_save)
-                names.push_back(e.name);
-        if (hashtab *own = attr_instance_table(x)) {
-            long n = 0;
-            t_symbol **keys = nullptr;
-            if (hashtab_getkeys(own, &n, &keys) == ERR_NONE && keys) {
-                for (long i = 0; i < n; ++i)
-                    if (!class_attr_get(object_class(x), keys[i]) &&
-                        object_attr_attr_getlong(x, keys[i], attr_attr_save))
-                        names.push_back(keys[i]);
-                sysmem_freeptr(keys);
-            }
-        }
-    } else {
-        for (t_symbol *name : attribute_names(x))
-            if (object_attr_attr_getlong(x, name, attr_attr_save))
-                names.push_back(name);
-    }
-    sort_by_name(names);
-    t_dictionary *all = nullptr;
-    for (t_symbol *name : names) {
-        t_object *attr = object_attr_get(x, name);
-        if (!attr)
-            continue;
-        if (!all)
-            all = dictionary_new();
-        object_appendobjectattributes(attr, all, _sym_save, 0, name);
-    }
-    if (!all)
-        return;
-    object_removedefaultattributes(x, all);
-    if (dictionary_getentrycount(all) > 0)
-        dictionary_appenddictionary(d, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(all));
-    else
-        object_free(all);
+    append_saved_attr_attributes(x, d, attr_names_hooked(x) ? nullptr : class_attr_entries(object_class(x)));
 }
 
 void saved_attr_attributes_apply(t_object *x, t_dictionary *saved)
@@ -232,7 +260,8 @@ void saved_attr_attributes_apply(t_object *x, t_dictionary *saved)
 
 long object_process_saved_attr_attributes(t_object *x, t_dictionary *d)
 {
-    t_dictionary *saved = d ? sub_dictionary(d, sym("saved_attribute_attributes")) : nullptr;
+    static t_symbol *const key = gensym("saved_attribute_attributes");
+    t_dictionary *saved = d ? sub_dictionary(d, key) : nullptr;
     if (!x || !saved)
         return 0;
     saved_attr_attributes_apply(x, saved);

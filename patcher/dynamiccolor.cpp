@@ -279,8 +279,10 @@ t_symbol *object_attr_dynamiccolor_getdefault_ext_plus(t_object *x, t_symbol *at
         *has_default = 0;
     if (!x || !attrname)
         return nullptr;
+    // Asked for every saved attribute of every box: the name is looked up once.
+    static t_symbol *const dynamiccolor_default = gensym("dynamiccolor_default");
     t_class *c = object_class(x);
-    if (!class_attr_get(c, attrname) || !class_attr_attr_get(c, attrname, sym("dynamiccolor_default")))
+    if (!class_attr_get(c, attrname) || !class_attr_attr_get(c, attrname, dynamiccolor_default))
         return nullptr;
     if (inhost < 0)
         inhost = in_host(x);
@@ -289,7 +291,7 @@ t_symbol *object_attr_dynamiccolor_getdefault_ext_plus(t_object *x, t_symbol *at
     long ac = 0;
     t_atom *av = nullptr;
     t_symbol *d = _sym_nothing;
-    if (class_attr_attr_getvalueof(c, attrname, sym("dynamiccolor_default"), &ac, &av) == 0 && ac > 0 &&
+    if (class_attr_attr_getvalueof(c, attrname, dynamiccolor_default, &ac, &av) == 0 && ac > 0 &&
         atom_gettype(av) == ATOM_SYMBOL)
         d = atom_getsym(av);
     if (av)

@@ -4,6 +4,7 @@
 
 #include "core/object/dispatch.h"
 #include "core/object/zovcore_interface.h"
+#include "patcher/dictionary_keys.h"
 #include "patcher/dictionary_rect.h"
 #include "patcher/jbox_save.h"
 #include "patcher/style_hooks.h"
@@ -29,6 +30,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,11 +50,11 @@ t_symbol *sym(const char *s)
 
 // The box dictionary's atoms under key applied to the box's attribute of
 // that name; attributes the class does not have are skipped.
-void apply_from_dictionary(t_jbox *b, t_dictionary *d, t_symbol *key)
+void apply_from_dictionary(t_jbox *b, const dictionary_keyset &keys, t_symbol *key)
 {
     long ac = 0;
     t_atom *av = nullptr;
-    if (!object_attr_get(b, key) || dictionary_getatoms(d, key, &ac, &av) != ERR_NONE)
+    if (!keys.has(key) || !object_attr_get(b, key) || dictionary_getatoms(keys.dict(), key, &ac, &av) != ERR_NONE)
         return;
     object_attr_setvalueof(b, key, ac, av);
 }
@@ -65,10 +67,16 @@ t_symbol *dictionary_symbol(t_dictionary *d, t_symbol *key)
     return s;
 }
 
-t_atom_long dictionary_number(t_dictionary *d, t_symbol *key)
+t_symbol *dictionary_symbol(const dictionary_keyset &keys, t_symbol *key)
+{
+    return keys.has(key) ? dictionary_symbol(keys.dict(), key) : nullptr;
+}
+
+t_atom_long dictionary_number(const dictionary_keyset &keys, t_symbol *key)
 {
     t_atom_long v = 0;
-    dictionary_getdeflong(d, key, &v, 0);
+    if (keys.has(key))
+        dictionary_getdeflong(keys.dict(), key, &v, 0);
     return v;
 }
 
@@ -150,18 +158,19 @@ void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, t_atom *argv
 
 // The rectangles: "patching_rect", else "rect", else the class prototype's
 // "rect"; the presentation rectangle only with a positive size.
-void apply_rectangles(t_jbox *b, t_dictionary *d, t_dictionary *proto)
+void apply_rectangles(t_jbox *b, const dictionary_keyset &d, t_dictionary *proto)
 {
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, _sym_patching_rect, &ac, &av) == ERR_NONE ||
-        dictionary_getatoms(d, _sym_rect, &ac, &av) == ERR_NONE ||
+    if ((d.has(_sym_patching_rect) && dictionary_getatoms(d.dict(), _sym_patching_rect, &ac, &av) == ERR_NONE) ||
+        (d.has(_sym_rect) && dictionary_getatoms(d.dict(), _sym_rect, &ac, &av) == ERR_NONE) ||
         (proto && dictionary_getatoms(proto, _sym_rect, &ac, &av) == ERR_NONE))
         object_attr_setvalueof(b, _sym_patching_rect, ac, av);
     apply_from_dictionary(b, d, JBOX_SYM("patching_position"));
     apply_from_dictionary(b, d, JBOX_SYM("presentation"));
     t_rect pr{};
-    if (dictionary_gettrect(d, _sym_presentation_rect, &pr) == ERR_NONE && pr.width > 0 && pr.height > 0)
+    if (d.has(_sym_presentation_rect) && dictionary_gettrect(d.dict(), _sym_presentation_rect, &pr) == ERR_NONE &&
+        pr.width > 0 && pr.height > 0)
         apply_from_dictionary(b, d, _sym_presentation_rect);
     apply_from_dictionary(b, d, JBOX_SYM("presentation_position"));
     apply_from_dictionary(b, d, JBOX_SYM("hint"));
@@ -195,6 +204,12 @@ void jbox_tell(t_jbox *b, const char *what)
 {
     if (b && b->b_patcher)
         jpatcher_boxnotify(b->b_patcher, &b->b_ob, gensym(what));
+}
+
+void jbox_tell(t_jbox *b, t_symbol *what)
+{
+    if (b && b->b_patcher)
+        jpatcher_boxnotify(b->b_patcher, &b->b_ob, what);
 }
 
 t_zov_err jbox_answer_atoms(long *ac, t_atom **av, long count)
@@ -300,6 +315,7 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     t_atom_long orderfront = 0, fixwidth = 0, linecount = 0, presentation_linecount = 0;
     const char *text = nullptr;
     bool textinbuf = false;
+    std::optional<dictionary_keyset> keys;
     if (d) {
         long pargc = 0;
         t_atom *pargv = nullptr;
@@ -324,19 +340,20 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         if (pargv)
             sysmem_freeptr(pargv);
 
-        apply_rectangles(b, d, proto);
+        keys.emplace(d);
+        apply_rectangles(b, *keys, proto);
 
-        id = dictionary_symbol(d, JBOX_SYM("id"));
-        if (t_symbol *pn = dictionary_symbol(d, JBOX_SYM("prototypename")))
+        id = dictionary_symbol(*keys, JBOX_SYM("id"));
+        if (t_symbol *pn = dictionary_symbol(*keys, JBOX_SYM("prototypename")))
             b->b_prototypename = pn;
-        if (t_symbol *before = dictionary_symbol(d, JBOX_SYM("orderbefore")))
+        if (t_symbol *before = dictionary_symbol(*keys, JBOX_SYM("orderbefore")))
             orderbefore = jpatcher_getboxfromid(patcher, before);
-        orderfront = dictionary_number(d, JBOX_SYM("orderfront"));
-        fixwidth = dictionary_number(d, JBOX_SYM("fixwidth"));
-        linecount = dictionary_number(d, JBOX_SYM("linecount"));
-        presentation_linecount = dictionary_number(d, JBOX_SYM("presentation_linecount"));
-        apply_from_dictionary(b, d, JBOX_SYM("nextfocus"));
-        apply_from_dictionary(b, d, JBOX_SYM("prevfocus"));
+        orderfront = dictionary_number(*keys, JBOX_SYM("orderfront"));
+        fixwidth = dictionary_number(*keys, JBOX_SYM("fixwidth"));
+        linecount = dictionary_number(*keys, JBOX_SYM("linecount"));
+        presentation_linecount = dictionary_number(*keys, JBOX_SYM("presentation_linecount"));
+        apply_from_dictionary(b, *keys, JBOX_SYM("nextfocus"));
+        apply_from_dictionary(b, *keys, JBOX_SYM("prevfocus"));
 
         if (jbox_deferred(b)) {
             t_atom info[3];
@@ -357,10 +374,14 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     if (p && id != empty)
         jpatcher_storeboxid(patcher, id, &b->b_ob);
 
-    if (d) {
-        jbox_getinstanceattributes(b, d);
-        jbox_collect_frozen_attributes(b, d);
-        jbox_cache_saved_attr_attributes(b, d);
+    if (keys) {
+        // Each reads its one key first and does nothing without it.
+        if (keys->has(JBOX_SYM("instance_attributes")))
+            jbox_getinstanceattributes(b, d);
+        if (keys->has(JBOX_SYM("frozen_box_attributes")))
+            jbox_collect_frozen_attributes(b, d);
+        if (keys->has(JBOX_SYM("saved_attribute_attributes")))
+            jbox_cache_saved_attr_attributes(b, d);
     }
 
     if (flags & JBOX_TEXTFIELD) {
@@ -369,8 +390,8 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         atom_setobj(&owner, b);
         b->b_textfield = static_cast<t_object *>(object_new_typed(_sym_nobox, _sym_textfield, 1, &owner));
     }
-    if (d && dictionary_hasentry(d, JBOX_SYM("textjustification")))
-        apply_from_dictionary(b, d, JBOX_SYM("textjustification"));
+    if (keys && keys->has(JBOX_SYM("textjustification")) && dictionary_hasentry(d, JBOX_SYM("textjustification")))
+        apply_from_dictionary(b, *keys, JBOX_SYM("textjustification"));
     else
         jbox_settextjustification(b, b->b_textjustification);
     if (b->b_textfield) {
@@ -378,11 +399,11 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
             jbox_updatetextfield(b);
         else if (text && text[0])
             interface_textfield_settext(jbox_field(b), text);
-        if (d)
-            apply_from_dictionary(b, d, JBOX_SYM("textcolor"));
+        if (keys)
+            apply_from_dictionary(b, *keys, JBOX_SYM("textcolor"));
     }
-    if (d)
-        apply_from_dictionary(b, d, JBOX_SYM("jspainterfile"));
+    if (keys)
+        apply_from_dictionary(b, *keys, JBOX_SYM("jspainterfile"));
 
     if (!jbox_deferred(b)) {
         if (fixwidth)
@@ -426,14 +447,14 @@ void jbox_ready(t_jbox *b)
     object_obex_autostimulate_set(b, 1);
     if (!jbox_deferred(b))
         jbox_validaterects(b);
-    jbox_tell(b, "newobject");
+    jbox_tell(b, JBOX_SYM("newobject"));
     JBOX_SYM("g_zov_newest_box")->s_thing = b;
     b->b_mark |= JBOX_MARK_READY;
 }
 
 void jbox_free(t_jbox *b)
 {
-    jbox_tell(b, "free");
+    jbox_tell(b, _sym_free);
     if (b->b_patcher)
         jpatcher_unlinkbox(b->b_patcher, &b->b_ob);
     if (t_object *frozen = frozen_text_of(b)) {

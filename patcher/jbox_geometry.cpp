@@ -158,8 +158,10 @@ void resort_port_on_enclosing_box(t_jbox *b)
 {
     t_object *o = jbox_getobject(&b->b_ob);
     t_symbol *cls = o ? object_classname(o) : nullptr;
-    bool inlet = cls == gensym("inlet");
-    if (!inlet && cls != gensym("outlet"))
+    // Asked each time any box moves: the names are looked up once.
+    static t_symbol *const inlet_class = gensym("inlet"), *const outlet_class = gensym("outlet");
+    bool inlet = cls == inlet_class;
+    if (!inlet && cls != outlet_class)
         return;
     t_jpatcher *p = jbox_patcher_record(b);
     if (!p || !p->p_box || !object_attr_get(o, cls))

@@ -48,6 +48,7 @@ void jbox_attr_describe(t_class *c, const char *attr, const char *meta);
 
 // Tells the box's patcher (a no-op without one).
 void jbox_tell(t_jbox *b, const char *what);
+void jbox_tell(t_jbox *b, t_symbol *what);
 
 // Answers one atom, or count atoms, from an attribute getter.
 t_zov_err jbox_answer_atoms(long *ac, t_atom **av, long count);

@@ -129,20 +129,20 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    t_symbol *cls = object_attr_get(b, sym("realclass")) ? object_attr_getsym(b, sym("realclass"))
+    t_symbol *cls = object_attr_get(b, JBOX_SYM("realclass")) ? object_attr_getsym(b, JBOX_SYM("realclass"))
                                                           : object_classname(b);
-    dictionary_appendsym(d, sym("zovclass"), cls);
+    dictionary_appendsym(d, JBOX_SYM("zovclass"), cls);
     if (b->b_hint)
-        dictionary_appendsym(d, sym("hint"), sym(b->b_hint));
+        dictionary_appendsym(d, JBOX_SYM("hint"), sym(b->b_hint));
     if (b->b_annotation)
-        dictionary_appendsym(d, sym("annotation"), sym(b->b_annotation));
+        dictionary_appendsym(d, JBOX_SYM("annotation"), sym(b->b_annotation));
     if (b->b_name && b->b_name->s_name[0])
-        dictionary_appendsym(d, sym("varname"), b->b_name);
+        dictionary_appendsym(d, JBOX_SYM("varname"), b->b_name);
     if (b->b_prototypename && b->b_prototypename->s_name[0])
-        dictionary_appendsym(d, sym("prototypename"), b->b_prototypename);
+        dictionary_appendsym(d, JBOX_SYM("prototypename"), b->b_prototypename);
 
     t_object *field = b->b_textfield;
-    bool saved_field = field && !object_attr_getchar(field, sym("dontsave"));
+    bool saved_field = field && !object_attr_getchar(field, JBOX_SYM("dontsave"));
     if (b->b_binbuf) {
         t_jpatcher *p = jbox_patcher_record(b);
         t_object *frozen = object_attr_get(b, _sym_frozen_text) ? object_attr_getobj(b, _sym_frozen_text) : nullptr;
@@ -154,33 +154,33 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
                 dictionary_appendstring(d, _sym_text, text.c_str());
         }
     } else if (saved_field) {
-        auto *text = static_cast<const char *>(object_method(field, sym("getptr")));
+        auto *text = static_cast<const char *>(object_method(field, JBOX_SYM("getptr")));
         if (text && text[0])
             dictionary_appendstring(d, _sym_text, text);
     }
     if (saved_field) {
         long lines = line_count(b, b->b_patching_rect);
         if (lines > 1)
-            dictionary_appendlong(d, sym("linecount"), lines);
+            dictionary_appendlong(d, JBOX_SYM("linecount"), lines);
         const t_rect &pr = b->b_presentation_rect;
         if (pr.width > 0 && pr.height > 0) {
             long plines = line_count(b, pr);
             if (plines > 1)
-                dictionary_appendlong(d, sym("presentation_linecount"), plines);
+                dictionary_appendlong(d, JBOX_SYM("presentation_linecount"), plines);
         }
     }
     dictionary_appendtrect(d, _sym_patching_rect, &b->b_patching_rect);
     if (b->b_presentation)
         dictionary_appendtrect(d, _sym_presentation_rect, &b->b_presentation_rect);
     jbox_appendattributes(b, d);
-    t_symbol *painter = object_attr_getsym(b, sym("jspainterfile"));
+    t_symbol *painter = object_attr_getsym(b, JBOX_SYM("jspainterfile"));
     if (painter && painter->s_name[0])
-        dictionary_appendsym(d, sym("jspainterfile"), painter);
+        dictionary_appendsym(d, JBOX_SYM("jspainterfile"), painter);
     // A box class that saves for itself (the object box) answers for its
     // hosted object; otherwise the hosted object (or the box) saves.
-    t_object *target = zgetfn(&b->b_ob, sym("jsave")) ? &b->b_ob : jbox_target(b);
-    if (zgetfn(target, sym("jsave")))
-        object_method(target, sym("jsave"), d);
+    t_object *target = zgetfn(&b->b_ob, JBOX_SYM("jsave")) ? &b->b_ob : jbox_target(b);
+    if (zgetfn(target, JBOX_SYM("jsave")))
+        object_method(target, JBOX_SYM("jsave"), d);
 }
 
 void jbox_appendattributes(t_jbox *b, t_dictionary *d)
@@ -188,9 +188,12 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
     bool imprint = jpatcher_get_imprint(b->b_patcher);
     t_class *c = object_class(b);
     std::vector<t_symbol *> frozen_names;
-    if (auto entries = class_attr_entries(c)) {
+    auto entries = class_attr_entries(c);
+    if (entries) {
+        // Writing reads attributes and adds none: the box's own table stays.
+        hashtab *own = attr_instance_table(b);
         for (const class_attr_entry &e : *entries) {
-            if (attr_is_local(&b->b_ob, e.name)) {
+            if (attr_is_local(own, e.name)) {
                 if (write_attribute(b, d, e.name, imprint, true) && !attr_flag(b, e.name, flag().autofrozen))
                     frozen_names.push_back(e.name);
             } else if ((e.save || e.frozen) && write_class_attribute(b, d, e, imprint) && !e.autofrozen) {
@@ -209,9 +212,9 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
             if (attr_flag(b, name, flag().instanceattr))
                 write_attribute(b, inst, name, imprint, false);
         dictionary_readonly(inst, 1);
-        dictionary_appenddictionary(d, sym("instance_attributes"), reinterpret_cast<t_object *>(inst));
+        dictionary_appenddictionary(d, JBOX_SYM("instance_attributes"), reinterpret_cast<t_object *>(inst));
     }
-    if (b->b_bogus || object_attr_get(b, sym("realclass")))
+    if (b->b_bogus || object_attr_get(b, JBOX_SYM("realclass")))
         for (t_symbol *name : own)
             if (attr_flag(b, name, flag().bogus) && (imprint || !object_isdefaultattribute(&b->b_ob, name)))
                 dictionary_appendattribute(d, name, name, &b->b_ob);
@@ -219,11 +222,11 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
         std::vector<t_atom> av(frozen_names.size());
         for (size_t i = 0; i < frozen_names.size(); ++i)
             atom_setsym(&av[i], frozen_names[i]);
-        dictionary_appendatoms(d, sym("frozen_box_attributes"), static_cast<long>(av.size()), av.data());
+        dictionary_appendatoms(d, JBOX_SYM("frozen_box_attributes"), static_cast<long>(av.size()), av.data());
     }
-    if (object_attr_get(b, sym("valueof")) && attr_flag(b, sym("valueof"), flag().save))
-        dictionary_appendattribute(d, sym("valueof"), sym("valueof"), &b->b_ob);
-    object_append_saved_attr_attributes(&b->b_ob, d);
+    if (object_attr_get(b, JBOX_SYM("valueof")) && attr_flag(b, JBOX_SYM("valueof"), flag().save))
+        dictionary_appendattribute(d, JBOX_SYM("valueof"), JBOX_SYM("valueof"), &b->b_ob);
+    append_saved_attr_attributes(&b->b_ob, d, attr_names_hooked(&b->b_ob) ? nullptr : entries);
 }
 
 long jbox_isdefaultattribute(t_jbox *b, t_symbol *attrname)
@@ -234,7 +237,7 @@ long jbox_isdefaultattribute(t_jbox *b, t_symbol *attrname)
 void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
 {
     t_object *inst = nullptr;
-    if (dictionary_getdictionary(d, sym("instance_attributes"), &inst) != ERR_NONE || !inst)
+    if (dictionary_getdictionary(d, JBOX_SYM("instance_attributes"), &inst) != ERR_NONE || !inst)
         return;
     auto *table = reinterpret_cast<t_dictionary *>(inst);
     long n = 0;
@@ -256,7 +259,7 @@ void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
 void jbox_cache_saved_attr_attributes(t_jbox *b, t_dictionary *d)
 {
     t_object *saved = nullptr;
-    if (dictionary_getdictionary(d, sym("saved_attribute_attributes"), &saved) != ERR_NONE || !saved)
+    if (dictionary_getdictionary(d, JBOX_SYM("saved_attribute_attributes"), &saved) != ERR_NONE || !saved)
         return;
     t_dictionary *clone = dictionary_clone(reinterpret_cast<t_dictionary *>(saved));
     if (!clone)
@@ -264,9 +267,9 @@ void jbox_cache_saved_attr_attributes(t_jbox *b, t_dictionary *d)
     long pargc = 0;
     t_atom *pargv = nullptr;
     t_object *valueof = nullptr;
-    if (b->b_patcher && object_attr_get(b->b_patcher, sym("arguments")) &&
-        object_attr_getvalueof(b->b_patcher, sym("arguments"), &pargc, &pargv) == ERR_NONE && pargc > 0 &&
-        dictionary_getdictionary(clone, sym("valueof"), &valueof) == ERR_NONE && valueof) {
+    if (b->b_patcher && object_attr_get(b->b_patcher, JBOX_SYM("arguments")) &&
+        object_attr_getvalueof(b->b_patcher, JBOX_SYM("arguments"), &pargc, &pargv) == ERR_NONE && pargc > 0 &&
+        dictionary_getdictionary(clone, JBOX_SYM("valueof"), &valueof) == ERR_NONE && valueof) {
         auto *v = reinterpret_cast<t_dictionary *>(valueof);
         long n = 0;
         t_symbol **keys = nullptr;
@@ -282,17 +285,17 @@ void jbox_cache_saved_attr_attributes(t_jbox *b, t_dictionary *d)
     }
     if (pargv)
         sysmem_freeptr(pargv);
-    object_obex_store(b, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(clone));
+    object_obex_store(b, JBOX_SYM("saved_attribute_attributes"), reinterpret_cast<t_object *>(clone));
 }
 
 void jbox_process_saved_attr_attributes(t_jbox *b)
 {
     t_object *saved = nullptr;
-    object_obex_lookup(b, sym("saved_attribute_attributes"), &saved);
+    object_obex_lookup(b, JBOX_SYM("saved_attribute_attributes"), &saved);
     if (!saved)
         return;
     saved_attr_attributes_apply(&b->b_ob, reinterpret_cast<t_dictionary *>(saved));
-    object_obex_store(b, sym("saved_attribute_attributes"), nullptr);
+    object_obex_store(b, JBOX_SYM("saved_attribute_attributes"), nullptr);
 }
 
 void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force)
@@ -337,7 +340,7 @@ void jbox_collect_frozen_attributes(t_jbox *b, t_dictionary *d)
 {
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, sym("frozen_box_attributes"), &ac, &av) != ERR_NONE || ac < 1)
+    if (dictionary_getatoms(d, JBOX_SYM("frozen_box_attributes"), &ac, &av) != ERR_NONE || ac < 1)
         return;
     std::vector<t_atom> names;
     for (long i = 0; i < ac; ++i) {
@@ -345,7 +348,7 @@ void jbox_collect_frozen_attributes(t_jbox *b, t_dictionary *d)
         if (atom_gettype(av + i) == ATOM_SYMBOL) {
             a = av[i];
         } else if (atom_gettype(av + i) == ATOM_OBJECT &&
-                   object_classname(atom_getobj(av + i)) == sym("string")) {
+                   object_classname(atom_getobj(av + i)) == JBOX_SYM("string")) {
             atom_setsym(&a, sym(string_getptr(static_cast<t_string *>(atom_getobj(av + i)))));
         } else {
             continue;
@@ -353,19 +356,19 @@ void jbox_collect_frozen_attributes(t_jbox *b, t_dictionary *d)
         names.push_back(a);
     }
     t_object *pending = nullptr;
-    object_obex_lookup(b, sym("frozen_pendingattrs"), &pending);
+    object_obex_lookup(b, JBOX_SYM("frozen_pendingattrs"), &pending);
     if (pending)
         atomarray_appendatoms(reinterpret_cast<t_atomarray *>(pending), static_cast<long>(names.size()),
                               names.data());
     else
-        object_obex_store(b, sym("frozen_pendingattrs"),
+        object_obex_store(b, JBOX_SYM("frozen_pendingattrs"),
                           reinterpret_cast<t_object *>(atomarray_new(static_cast<long>(names.size()), names.data())));
 }
 
 void jbox_apply_frozen_attributes(t_jbox *b)
 {
     t_object *pending = nullptr;
-    object_obex_lookup(b, sym("frozen_pendingattrs"), &pending);
+    object_obex_lookup(b, JBOX_SYM("frozen_pendingattrs"), &pending);
     if (!pending)
         return;
     long n = 0;
@@ -382,5 +385,5 @@ void jbox_apply_frozen_attributes(t_jbox *b)
         if (av)
             sysmem_freeptr(av);
     }
-    object_obex_store(b, sym("frozen_pendingattrs"), nullptr);
+    object_obex_store(b, JBOX_SYM("frozen_pendingattrs"), nullptr);
 }

@@ -976,9 +976,11 @@ t_object *jbox_get_nextobject(t_object *box)
 
 t_object *jpatcher_getjboxfromobj(t_object *, t_object *obj)
 {
+    // Asked for every end of every cord: the key is looked up once.
+    static t_symbol *const key_box = gensym("#B");
     t_object *box = nullptr;
     if (obj)
-        object_obex_lookup(obj, sym("#B"), &box);
+        object_obex_lookup(obj, key_box, &box);
     return box;
 }
 

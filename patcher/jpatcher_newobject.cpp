@@ -129,8 +129,10 @@ t_zov_err newobject_dictionary(t_jpatcher *x, t_dictionary *d, t_object **box)
     t_object *inner = nullptr;
     if (dictionary_getdictionary(d, _sym_box, &inner) == ERR_NONE && inner)
         boxd = reinterpret_cast<t_dictionary *>(inner);
+    // Once per box of every patcher read: the key is looked up once.
+    static t_symbol *const key_class = gensym("zovclass");
     t_symbol *classname = nullptr;
-    if (t_zov_err err = dictionary_getsym(boxd, sym("zovclass"), &classname); err != ERR_NONE || !classname)
+    if (t_zov_err err = dictionary_getsym(boxd, key_class, &classname); err != ERR_NONE || !classname)
         return err != ERR_NONE ? err : t_zov_err{ERR_FAILED};
     t_class *c = find_class(x->p_classnamespace, classname);
     *box = c ? create_from_dictionary(x, c, boxd) : nullptr;

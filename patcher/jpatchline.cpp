@@ -6,6 +6,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/inlet.h"
 #include "core/object/outlet.h"
+#include "patcher/dictionary_keys.h"
 #include "patcher/jbogus.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
@@ -24,6 +25,7 @@
 #include "zov/utils.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace {
 
@@ -182,11 +184,13 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
         object_free(x);
         return nullptr;
     }
+    std::optional<dictionary_keyset> keys;
     if (d) {
-        for (const char *key : {"hidden", "midpoints", "disabled"})
-            if (dictionary_hasentry(d, sym(key)))
-                dictionary_getattribute(d, sym(key), sym(key), &x->l_ob);
-        if (dictionary_hasentry(d, JBOX_SYM("color")))
+        keys.emplace(d);
+        for (t_symbol *key : {JBOX_SYM("hidden"), JBOX_SYM("midpoints"), JBOX_SYM("disabled")})
+            if (keys->has(key) && dictionary_hasentry(d, key))
+                dictionary_getattribute(d, key, key, &x->l_ob);
+        if (keys->has(JBOX_SYM("color")) && dictionary_hasentry(d, JBOX_SYM("color")))
             dictionary_getattribute(d, JBOX_SYM("color"), JBOX_SYM("patchlinecolor"), &x->l_ob);
         // No theme colours yet: nothing to re-link after the attribute attributes.
         object_process_saved_attr_attributes(&x->l_ob, d);
@@ -194,8 +198,8 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     object_method(x, JBOX_SYM("initpaintmethod"));
     jpatcher_linkline(patcher, &x->l_ob);
     linenotify(x, JBOX_SYM("newobject"));
-    if (d && dictionary_hasentry(d, JBOX_SYM("watchpoint_id")) &&
-        dictionary_hasentry(d, JBOX_SYM("watchpoint_flags"))) {
+    if (keys && keys->has(JBOX_SYM("watchpoint_id")) && keys->has(JBOX_SYM("watchpoint_flags")) &&
+        dictionary_hasentry(d, JBOX_SYM("watchpoint_id")) && dictionary_hasentry(d, JBOX_SYM("watchpoint_flags"))) {
         t_atom_long id = 0, flags = 0;
         dictionary_getlong(d, JBOX_SYM("watchpoint_id"), &id);
         dictionary_getlong(d, JBOX_SYM("watchpoint_flags"), &flags);
@@ -215,10 +219,10 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
 
 void jpatchline_free(t_jpatchline *x)
 {
-    object_method(x, sym("cancelanimations"));
-    object_method(x, sym("eventprobe_stop"));
+    object_method(x, JBOX_SYM("cancelanimations"));
+    object_method(x, JBOX_SYM("eventprobe_stop"));
     if (x->l_plugged && x->l_box1 && x->l_box2) {
-        object_method(x, sym("endprobe"));
+        object_method(x, JBOX_SYM("endprobe"));
         jpatchline_unplug(x);
     }
     linenotify(x, JBOX_SYM("free"));
@@ -562,12 +566,12 @@ void jpatchline_appendtodictionary(t_jpatchline *x, t_dictionary *d)
     t_atom a[4];
     atom_setsym(a, box_of(x->l_box1)->b_id);
     atom_setlong(a + 1, x->l_outletnum);
-    dictionary_appendatoms(d, sym("source"), 2, a);
+    dictionary_appendatoms(d, JBOX_SYM("source"), 2, a);
     atom_setsym(a, box_of(x->l_box2)->b_id);
     atom_setlong(a + 1, x->l_inletnum);
-    dictionary_appendatoms(d, sym("destination"), 2, a);
+    dictionary_appendatoms(d, JBOX_SYM("destination"), 2, a);
     if (x->l_hidden)
-        dictionary_appendlong(d, sym("hidden"), 1);
+        dictionary_appendlong(d, JBOX_SYM("hidden"), 1);
     if (jpatcher_get_imprint(x->l_patcher) || x->l_owncolor) {
         t_jrgba c;
         jpatchline_getcolor(x, &c);
@@ -575,19 +579,19 @@ void jpatchline_appendtodictionary(t_jpatchline *x, t_dictionary *d)
         atom_setfloat(a + 1, c.green);
         atom_setfloat(a + 2, c.blue);
         atom_setfloat(a + 3, c.alpha);
-        dictionary_appendatoms(d, sym("color"), 4, a);
+        dictionary_appendatoms(d, JBOX_SYM("color"), 4, a);
     }
     if (x->l_trail && x->l_trail->count > 0)
-        dictionary_appendattribute(d, sym("midpoints"), sym("midpoints"), &x->l_ob);
-    object_method(x, sym("appendwiretap"), d);
+        dictionary_appendattribute(d, JBOX_SYM("midpoints"), JBOX_SYM("midpoints"), &x->l_ob);
+    object_method(x, JBOX_SYM("appendwiretap"), d);
     if (x->l_disabled)
-        dictionary_appendlong(d, sym("disabled"), 1);
+        dictionary_appendlong(d, JBOX_SYM("disabled"), 1);
     long order = -1;
     if (x->l_outlet && outlet_hasmultipleconnections(x->l_outlet))
         order = outlet_getorder(x->l_outlet, x->l_inlet);
     if (order >= 0) {
         x->l_order = order;
-        dictionary_appendlong(d, sym("order"), order);
+        dictionary_appendlong(d, JBOX_SYM("order"), order);
     } else {
         x->l_order = 0;
     }

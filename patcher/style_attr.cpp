@@ -335,9 +335,7 @@ long attribute_isstyleattr(t_object *attr)
 
 long object_attr_isstyleattr(t_object *x, t_symbol *attrname)
 {
-    if (attrname == _sym_style || attrname == sym("parentstyle"))
-        return 0;
-    return attribute_isstyleattr(object_attr_get(x, attrname));
+    return attr_isstyleattr_named(attrname, object_attr_get(x, attrname));
 }
 
 long class_attr_setstyle(t_class *c, t_symbol *attrname)
@@ -532,4 +530,13 @@ void object_style_setfillattribute(t_object *x, t_symbol *attrname, t_symbol *en
     object_free(fill);
 }
 
+}
+
+long attr_isstyleattr_named(t_symbol *attrname, t_object *attr)
+{
+    // Asked for every saved attribute of every box: the name is looked up once.
+    static t_symbol *const parentstyle = gensym("parentstyle");
+    if (attrname == _sym_style || attrname == parentstyle)
+        return 0;
+    return attribute_isstyleattr(attr);
 }

@@ -23,3 +23,6 @@ ZOV_API long object_attr_style_isdefault(t_object *x, t_symbol *attrname);
 ZOV_API void object_updateinherited_forstyle(t_object *x);
 
 }
+
+// object_attr_isstyleattr for the attribute already found under the name.
+long attr_isstyleattr_named(t_symbol *attrname, t_object *attr);

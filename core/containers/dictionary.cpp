@@ -644,7 +644,9 @@ t_zov_err dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, t_symbol **
     lock_guard lock(d);
     *numkeys = 0;
     *keys = nullptr;
-    long n = d->d_hashtab ? static_cast<long>(hashtab_getsize(d->d_hashtab)) : 0;
+    // The order list holds every entry the table holds, and counts them
+    // without walking every slot of the table.
+    long n = d->d_hashtab && d->d_linklist ? static_cast<long>(linklist_getsize(d->d_linklist)) : 0;
     if (n == 0)
         return ERR_NONE;
     keys_rec rec{static_cast<t_symbol **>(sysmem_newptr(n * static_cast<t_ptr_size>(sizeof(t_symbol *)))), n, 0};

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
@@ -236,6 +237,24 @@ bool name_less(const t_symbol *a, const t_symbol *b)
 
 }
 
+namespace {
+
+// v in decimal, at least width digits (leading zeros), written at p and
+// never past end; answers the end of what was written.
+char *put_zero_padded(char *p, char *end, unsigned long long v, int width)
+{
+    char digits[24];
+    auto [last, ec] = std::to_chars(digits, digits + sizeof digits, v);
+    (void)ec;
+    for (long pad = width - (last - digits); pad > 0 && p < end; --pad)
+        *p++ = '0';
+    for (const char *d = digits; d < last && p < end; ++d)
+        *p++ = *d;
+    return p;
+}
+
+}
+
 t_zov_err symbol_unique_release(t_symbol *s)
 {
     if (!symbol_is_unique(s))
@@ -407,8 +426,19 @@ t_symbol *symbol_unique(void)
     }
     long r = rerand();
     t_atom_long n = _object_uid.fetch_add(1, std::memory_order_relaxed) + 1;
+    long tag = r % 1000;
     char name[32];
-    std::snprintf(name, sizeof name, "u%03ld%06lld", r % 1000, static_cast<long long>(n));
+    if (tag < 0 || n < 0) {
+        std::snprintf(name, sizeof name, "u%03ld%06lld", tag, static_cast<long long>(n));
+        return gensym(name);
+    }
+    // Every box registers under one of these: formatted by hand, as
+    // "u%03ld%06lld" would, without the cost of a formatted print.
+    char *p = name;
+    *p++ = 'u';
+    p = put_zero_padded(p, name + sizeof name - 1, static_cast<unsigned long long>(tag), 3);
+    p = put_zero_padded(p, name + sizeof name - 1, static_cast<unsigned long long>(n), 6);
+    *p = '\0';
     return gensym(name);
 }
 
