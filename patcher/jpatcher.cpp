@@ -2,7 +2,9 @@
 // lists of boxes, cords and views, and the small lifecycle messages.
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_describe.h"
+#include "patcher/jpatcher_file.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_save.h"
 #include "patcher/jpatcher_obtrusive.h"
 
 #include "core/object/dispatch.h"
@@ -757,6 +759,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_outletsdisabled = 0;
     x->p_filewatcher = nullptr;
     x->p_savedundopos = 0;
+    x->p_dirty = 0;
     x->p_showrootpatcherontab = 1;
     x->p_description = x->p_digest = x->p_tags = empty;
     x->p_saver = nullptr;
@@ -821,6 +824,8 @@ void jpatcher_initclass(void)
     add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");
     jpatcher_traversemethods_init(c);
     jpatcher_viewmethods_init(c);
+    jpatcher_filemethods_init(c);
+    jpatcher_savemethods_init(c);
     register_class_registration_hook("jpatcher", jpatcher_register_snapshotlist);
     run_class_registration(c);
     class_register(_sym_nobox, c);

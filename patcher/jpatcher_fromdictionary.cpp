@@ -7,6 +7,7 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_newobject.h"
+#include "patcher/jpatcher_file.h"
 #include "patcher/jpatcher_pending_hooks.h"
 #include "parameters/parameter_hub.h"
 #include "patcher/style_hooks.h"

@@ -2,7 +2,6 @@
 // what the box and dictionary code relies on until its module arrives.
 #include "patcher/jpatcher_pending_hooks.h"
 
-#include "patcher/jpatcher_internal.h"
 #include "zov/symbol.h"
 
 namespace {
@@ -23,15 +22,6 @@ long loadbang_resume(void)
     if (s_loadbang_suspended > 0)
         --s_loadbang_suspended;
     return s_loadbang_suspended;
-}
-
-void jpatcher_filename(t_object *patcher, t_symbol *name, short path)
-{
-    t_jpatcher *x = jpatcher_cast(patcher);
-    if (!x)
-        return;
-    x->p_filename = name ? name : gensym("");
-    x->p_path = path;
 }
 
 }

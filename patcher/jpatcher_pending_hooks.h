@@ -11,7 +11,4 @@ extern "C" {
 ZOV_API long loadbang_suspend(void);
 ZOV_API long loadbang_resume(void);
 
-// A patcher's file: name and path id.
-ZOV_API void jpatcher_filename(t_object *patcher, t_symbol *name, short path);
-
 }
