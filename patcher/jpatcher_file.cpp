@@ -4,7 +4,9 @@
 #include "core/path/fileformat.h"
 #include "core/path/locatefile.h"
 #include "core/path/pathobject.h"
+#include "patcher/jpatcher_describe.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_pending_hooks.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -15,6 +17,7 @@
 #include "zov/filewatcher.h"
 #include "zov/fileformat.h"
 #include "zov/kernel.h"
+#include "zov/nametab.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/path.h"
@@ -23,6 +26,7 @@
 #include "zov/xpcoll.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -163,6 +167,15 @@ t_symbol *namespace_filetype(t_symbol *space)
     for (int i = 1; i < 4; ++i)
         type[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(type[i])));
     return sym(type);
+}
+
+bool on_search_path(const char *name)
+{
+    char found[MAX_PATH_CHARS];
+    std::snprintf(found, sizeof found, "%s", name);
+    short path = 0;
+    uint32_t type = 0;
+    return locatefile_extended(found, &path, &type, nullptr, 0) == 0;
 }
 
 void patcher_filename_method(t_jpatcher *x, t_symbol *name, long path)
@@ -362,6 +375,50 @@ long jpatcher_file_contains_bpatcher(const char *name)
     return answer;
 }
 
+void jpatcher_helpname(t_object *patcher, char *name)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !name)
+        return;
+    jpatcher_namestring(patcher, name);
+    if (!x->p_box)
+        return;
+    char base[512];
+    std::snprintf(base, sizeof base, "%s", name);
+    const uint32_t types[] = {kJsonType, path_fourcc("TEXT"), path_fourcc("zovb")};
+    fileformat_stripsuffixnosub(base, types, 3, 0);
+    char alias[512] = "";
+    char candidate[MAX_PATH_CHARS];
+    if (nametab_helpname(alias, sym(base)) && alias[0]) {
+        std::snprintf(candidate, sizeof candidate, "%s.zovhelp", alias);
+        std::snprintf(name, 512, "%s", alias);
+    } else {
+        std::snprintf(candidate, sizeof candidate, "%s.zovhelp", base);
+    }
+    if (on_search_path(candidate))
+        return;
+    std::snprintf(candidate, sizeof candidate, "%s.help", base);
+    if (on_search_path(candidate))
+        return;
+    t_symbol *cls = object_classname(x->p_box);
+    std::snprintf(name, 512, "%s", cls == sym("newobj") ? "patcher" : cls ? cls->s_name : "patcher");
+}
+
+void jpatcher_collectfiles(t_object *patcher)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return;
+    t_jpatcher *top = outermost(x);
+    if (object_attr_getlong(top, sym("dirty")))
+        if (auto *view = static_cast<t_object *>(linklist_getindex(top->p_views, 0)))
+            object_method(view, sym("windsave"));
+    short destination = 0;
+    if (interface_getfolder(&destination) != 0)
+        return;
+    // No folder can be chosen yet, so nothing is copied.
+}
+
 void jpatcher_registerfileformats(void)
 {
     auto *app = static_cast<t_object *>(sym("zov")->s_thing);
@@ -378,6 +435,9 @@ void jpatcher_filemethods_init(t_class *c)
     class_addmethod(c, fn_cast<method>(patcher_filename_method), "filename", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_pupdate), "pupdate", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_filechanged), "filechanged", 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_helpname), "helpname", ATOM_PRIVATE, 0);
+    if (!(zov_target_flags_get() & ZOV_TARGET_RUNTIME))
+        class_addmethod(c, fn_cast<method>(jpatcher_collectfiles), "collectfiles", 0);
     class_addmethod(c, fn_cast<method>(jpatcher_stopfilewatcher), "stopfilewatcher", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_startfilewatcher), "startfilewatcher", ATOM_PRIVATE, 0);
 }

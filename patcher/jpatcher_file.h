@@ -28,6 +28,12 @@ ZOV_API void jpatcher_filechanged(t_object *patcher);
 ZOV_API t_zov_err jpatcher_pupdate(t_object *patcher, t_object *owner);
 // 1 when the file's first "bpatcher" box embeds its patcher.
 ZOV_API long jpatcher_file_contains_bpatcher(const char *name);
+// The name of the help file of the patcher's box: the name of a help file
+// found on the search path, else "patcher" for a "newobj" box or the box's
+// class name. name holds 512 bytes.
+ZOV_API void jpatcher_helpname(t_object *patcher, char *name);
+// Asks for a destination folder and copies the patcher tree's files there.
+ZOV_API void jpatcher_collectfiles(t_object *patcher);
 // Tells the application object that ".json" files are of type "JSON".
 ZOV_API void jpatcher_registerfileformats(void);
 

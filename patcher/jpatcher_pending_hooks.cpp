@@ -24,4 +24,12 @@ long loadbang_resume(void)
     return s_loadbang_suspended;
 }
 
+// No dialogs exist: no folder is ever chosen.
+short interface_getfolder(short *path)
+{
+    if (path)
+        *path = 0;
+    return -1;
+}
+
 }

@@ -11,4 +11,7 @@ extern "C" {
 ZOV_API long loadbang_suspend(void);
 ZOV_API long loadbang_resume(void);
 
+// Asks the user for a folder: 0 and its path id when one was chosen.
+ZOV_API short interface_getfolder(short *path);
+
 }

@@ -5,6 +5,7 @@
 #include "core/object/dispatch.h"
 #include "core/path/fileformat.h"
 #include "patcher/jpatcher.h"
+#include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_save.h"
 #include "platform/folderwatch/folderwatch.h"
 #include "support/console_capture.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utime.h>
@@ -204,6 +206,40 @@ TEST_F(jpatcher_file_test, only_the_first_bpatcher_box_decides_whether_the_file_
         EXPECT_EQ(jpatcher_file_contains_bpatcher("bp.json"), r.answer);
     }
     EXPECT_EQ(jpatcher_file_contains_bpatcher("missing-file.json"), 0);
+}
+
+TEST_F(jpatcher_file_test, the_help_name_is_a_found_help_file_or_else_the_class_of_the_box)
+{
+    struct row {
+        const char *file; // the help file present, or none
+        const char *name;
+    };
+    const row rows[] = {{nullptr, "tsub"}, {"synth.zovhelp", "synth"}, {"synth.help", "synth"}, {"other.help", "tsub"}};
+    t_object *p = patcher_from_fixture("subpatcher.json");
+    ASSERT_NE(p, nullptr);
+    t_jpatcher *inner = nullptr;
+    jpatcher_each_nested(
+        reinterpret_cast<t_jpatcher *>(p), [](t_jpatcher *n, void *arg) { *static_cast<t_jpatcher **>(arg) = n; },
+        &inner);
+    ASSERT_NE(inner, nullptr);
+    inner->p_title = s("synth");
+    path_setdefault(folder, 0);
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.file ? r.file : "none");
+        std::filesystem::remove(tmp / "synth.zovhelp");
+        std::filesystem::remove(tmp / "synth.help");
+        std::filesystem::remove(tmp / "other.help");
+        if (r.file)
+            write_file(tmp / r.file, "{}");
+        char name[512] = "";
+        jpatcher_helpname(&inner->p_ob, name);
+        EXPECT_STREQ(name, r.name);
+    }
+    // A patcher outside a box keeps its display name.
+    char name[512] = "";
+    jpatcher_helpname(p, name);
+    EXPECT_STREQ(name, "patcher");
+    object_free(p);
 }
 
 }
