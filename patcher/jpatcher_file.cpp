@@ -7,6 +7,7 @@
 #include "patcher/jpatcher_describe.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_pending_hooks.h"
+#include "patcher/jpatcher_traverse.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -22,7 +23,9 @@
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/post.h"
+#include "zov/sched.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 #include "zov/xpcoll.h"
 
 #include <cctype>
@@ -33,6 +36,7 @@
 namespace {
 
 constexpr uint32_t kJsonType = path_fourcc("JSON");
+constexpr short kNoVolume = 0x7fff; // a path id no folder has
 
 t_symbol *sym(const char *s)
 {
@@ -176,6 +180,44 @@ bool on_search_path(const char *name)
     short path = 0;
     uint32_t type = 0;
     return locatefile_extended(found, &path, &type, nullptr, 0) == 0;
+}
+
+void deferred_filechanged(t_object *patcher, t_symbol *, short, t_atom *)
+{
+    jpatcher_filechanged(patcher);
+}
+
+// Calls the method on the box, else on its object; whether either had it.
+bool call_on_box_or_object(t_object *box, t_object *object, t_symbol *selector)
+{
+    if (zgetfn(box, selector)) {
+        object_method(box, selector);
+        return true;
+    }
+    if (object && zgetfn(object, selector)) {
+        object_method(object, selector);
+        return true;
+    }
+    return false;
+}
+
+// The object re-resolves its file when its file attribute is set again.
+void reset_file_attribute(t_object *object)
+{
+    auto *attr = object ? static_cast<t_symbol *>(class_extra_lookup(object_class(object), sym("file"))) : nullptr;
+    if (!attr)
+        return;
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(object, attr, &ac, &av) == ERR_NONE) {
+        object_attr_setvalueof(object, attr, ac, av);
+        sysmem_freeptr(av);
+    }
+}
+
+long updateobjectpaths_of(t_object *patcher, void *)
+{
+    return jpatcher_updateobjectpaths(patcher);
 }
 
 void patcher_filename_method(t_jpatcher *x, t_symbol *name, long path)
@@ -375,6 +417,43 @@ long jpatcher_file_contains_bpatcher(const char *name)
     return answer;
 }
 
+long jpatcher_updateobjectpaths(t_object *patcher)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return 0;
+    if (x->p_path && x->p_filename && x->p_filename->s_name[0]) {
+        char name[MAX_PATH_CHARS];
+        std::snprintf(name, sizeof name, "%s", x->p_filename->s_name);
+        short found = 0;
+        uint32_t type = 0;
+        const short old = x->p_path;
+        if (locatefile_extended(name, &found, &type, nullptr, 0) == 0) {
+            jpatcher_filename(patcher, x->p_filename, found);
+            if (found != kNoVolume && found != old) {
+                defer_low(patcher, fn_cast<method>(deferred_filechanged), nullptr, 0, nullptr);
+                return 1;
+            }
+        }
+    }
+    for (t_object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
+        t_object *object = jbox_getobject(box);
+        const bool updated = call_on_box_or_object(box, object, sym("updatepath"));
+        call_on_box_or_object(box, object, sym("box_updatepath"));
+        if (!updated)
+            reset_file_attribute(object);
+    }
+    return 0;
+}
+
+void jpatcher_updatepathids(t_object *patcher)
+{
+    if (jpatcher_updateobjectpaths(patcher))
+        return;
+    long result = 0;
+    jpatcher_traverse_flags(patcher, updateobjectpaths_of, nullptr, &result, JPATCHER_TRAVERSE_SKIPONLY);
+}
+
 void jpatcher_helpname(t_object *patcher, char *name)
 {
     t_jpatcher *x = jpatcher_cast(patcher);
@@ -435,6 +514,7 @@ void jpatcher_filemethods_init(t_class *c)
     class_addmethod(c, fn_cast<method>(patcher_filename_method), "filename", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_pupdate), "pupdate", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_filechanged), "filechanged", 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_updatepathids), "updatepathids", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_helpname), "helpname", ATOM_PRIVATE, 0);
     if (!(zov_target_flags_get() & ZOV_TARGET_RUNTIME))
         class_addmethod(c, fn_cast<method>(jpatcher_collectfiles), "collectfiles", 0);

@@ -28,6 +28,11 @@ ZOV_API void jpatcher_filechanged(t_object *patcher);
 ZOV_API t_zov_err jpatcher_pupdate(t_object *patcher, t_object *owner);
 // 1 when the file's first "bpatcher" box embeds its patcher.
 ZOV_API long jpatcher_file_contains_bpatcher(const char *name);
+// Finds the patcher's file again on the search path (a moved file gets a
+// deferred "filechanged" and 1) or else has its boxes find their files
+// again; then the same for the subpatchers, not below one whose file moved.
+ZOV_API long jpatcher_updateobjectpaths(t_object *patcher);
+ZOV_API void jpatcher_updatepathids(t_object *patcher);
 // The name of the help file of the patcher's box: the name of a help file
 // found on the search path, else "patcher" for a "newobj" box or the box's
 // class name. name holds 512 bytes.

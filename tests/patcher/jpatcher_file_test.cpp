@@ -14,6 +14,7 @@
 #include "support/log_files.h"
 #include "support/path_helpers.h"
 #include "support/patcher_boxes.h"
+#include "support/patcher_fixture.h"
 #include "support/sched_driver.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
@@ -239,6 +240,33 @@ TEST_F(jpatcher_file_test, the_help_name_is_a_found_help_file_or_else_the_class_
     char name[512] = "";
     jpatcher_helpname(p, name);
     EXPECT_STREQ(name, "patcher");
+    object_free(p);
+}
+
+TEST_F(jpatcher_file_test, a_moved_file_is_found_again_and_its_patcher_hears_of_it_later)
+{
+    console_capture console;
+    temp_folder elsewhere;
+    const short there = folder_id(elsewhere.path());
+    write_file(tmp / "moved.json", "{}");
+    t_object *p = patcher_from_fixture("cords.json");
+    jpatcher_filename(p, s("moved.json"), folder);
+    jpatcher_dirty(p);
+    std::filesystem::rename(tmp / "moved.json", elsewhere / "moved.json");
+    path_setdefault(there, 0);
+
+    EXPECT_EQ(jpatcher_updateobjectpaths(p), 1);
+    EXPECT_EQ(reinterpret_cast<t_jpatcher *>(p)->p_path, there);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{}); // deferred
+    pump_low_priority_queue();
+    EXPECT_EQ(console.texts(),
+              std::vector<std::string>{"moved.json: unsaved changes can be restored by using Undo Revert"});
+
+    // Found where it is: nothing moved, nothing told.
+    console.clear();
+    EXPECT_EQ(jpatcher_updateobjectpaths(p), 0);
+    pump_low_priority_queue();
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
     object_free(p);
 }
 
