@@ -51,7 +51,8 @@ t_symbol *empty()
 bool has_extension(t_jpatcher *x, const char *key)
 {
     t_object *o = nullptr;
-    return object_obex_lookup(x, sym(key), &o) == ERR_NONE;
+    t_atom_long v = 0;
+    return object_obex_lookup(x, sym(key), &o) == ERR_NONE || object_obex_lookuplong(x, sym(key), &v) == ERR_NONE;
 }
 
 bool extension_long(t_jpatcher *x, const char *key, t_atom_long *out)
@@ -372,7 +373,8 @@ t_zov_err jpatcher_pupdate(t_object *patcher, t_object *owner)
     const short saved = path_getdefault();
     path_setdefault(x->p_path, 0);
     const bool begun = eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, 0, 0, &outermost(x)->p_ob) != nullptr;
-    object_method(owner, sym("pupdate"), owner, patcher);
+    if (zgetfn(owner, sym("pupdate")))
+        object_method(owner, sym("pupdate"), owner, patcher);
     if (begun)
         eventcontext_end();
     path_setdefault(saved, 0);

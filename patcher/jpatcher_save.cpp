@@ -25,8 +25,10 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 #include "zov/utils.h"
+#include "zov/xpcoll.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -133,6 +135,63 @@ void add_to_searchpath(t_jpatcher *x, t_symbol *name, short path, t_symbol *type
                              "zov:savesingletonspref", sym("savesingletons_noshow"));
 }
 
+// The device kind names the container writer takes.
+const char *device_kind(uint32_t code)
+{
+    switch (code) {
+    case 0x69696969: return "instrument";               // 'iiii'
+    case 0x6d6d6d6d: return "midi";                     // 'mmmm'
+    case 0x6e616767: return "notealgorithm_generator";  // 'nagg'
+    case 0x6e617474: return "notealgorithm_transformation"; // 'natt'
+    default: return "audio";
+    }
+}
+
+// Step 9: the application rewraps the file just written as a device file.
+void wrap_device(t_jpatcher *x, t_symbol *name, short path)
+{
+    auto *app = static_cast<t_object *>(sym("zov")->s_thing);
+    if (!x->p_project || !app || !object_valid(app))
+        return;
+    const auto code = static_cast<uint32_t>(
+        reinterpret_cast<t_ptr_uint>(object_method(x->p_project, sym("getzdevtype"))));
+    t_symbol *text = object_attr_getsym(x->p_project, sym("browsertext"));
+    t_atom av[4];
+    atom_setsym(av, sym(device_kind(code)));
+    atom_setsym(av + 1, name);
+    atom_setlong(av + 2, path);
+    long ac = 3;
+    if (text && text->s_name[0])
+        atom_setsym(av + ac++, text);
+    object_method_typed(app, sym("makezdev"), ac, av, nullptr);
+}
+
+// Step 5 for a frozen device: the project builds the text; its error stops the save.
+t_zov_err frozen_text(t_jpatcher *x, t_handle *h)
+{
+    object_post(&x->p_ob, "freezing device...");
+    method build = x->p_project ? zgetfn(x->p_project, sym("buildtohandle")) : nullptr;
+    if (!build)
+        return ERR_FAILED;
+    const auto err = reinterpret_cast<t_ptr_int>(
+        fn_cast<void *(*)(t_object *, t_handle *, long, long)>(build)(x->p_project, h, 1, 0));
+    if (err)
+        return err;
+    object_post(&x->p_ob, "freeze complete");
+    return ERR_NONE;
+}
+
+// Step 15: a project the patcher owns learns where it now lives.
+void tell_project(t_jpatcher *x, short path)
+{
+    if (!x->p_ownsproject || !x->p_project)
+        return;
+    object_attr_setlong(x->p_project, sym("pluginvol"), path);
+    const short vol = x->p_collective ? xpcoll_getvol(reinterpret_cast<t_xpcoll *>(x->p_collective)) : x->p_path;
+    object_obex_storelong(x, sym("vol"), vol);
+    object_method(x->p_project, sym("parentpatcher_changed"), x);
+}
+
 // The bytes of a JSON text handle, without its terminator.
 size_t text_size(t_handle h)
 {
@@ -236,18 +295,31 @@ t_zov_err jpatcher_saveto(t_object *patcher, t_object *, t_symbol *name, short p
                       x->p_path == path;
     t_symbol *type = jpatcher_getfiletype(patcher);
 
+    const bool device = type == sym("zdev");
+    t_object *frozen = nullptr;
     x->p_dependencycache = path;
     t_handle h = nullptr;
-    jpatcher_dosavetohandle(patcher, &h);
+    if (device && object_obex_lookup(x, sym("frozen"), &frozen) == ERR_NONE) {
+        if (t_zov_err err = frozen_text(x, &h)) {
+            x->p_dependencycache = 0;
+            return err;
+        }
+    } else {
+        jpatcher_dosavetohandle(patcher, &h);
+    }
     x->p_dependencycache = 0;
 
     if (same)
         jpatcher_stopfilewatcher(patcher);
-    short err = h ? path_writefile_replacing(path, name->s_name, *h, text_size(h)) : -1;
+    // A device's frozen data is written whole; a text without its terminator.
+    const size_t size = !h ? 0 : device ? static_cast<size_t>(sysmem_handlesize(h)) : text_size(h);
+    short err = h ? path_writefile_replacing(path, name->s_name, *h, size) : -1;
     if (err)
         object_error(patcher, "jpatcher_saveto: error %d writing %s", err, name->s_name);
     else
         add_to_searchpath(x, name, path, type);
+    if (device)
+        wrap_device(x, name, path);
     if (same)
         jpatcher_startfilewatcher(patcher);
     sysmem_freehandle(h);
@@ -263,6 +335,7 @@ t_zov_err jpatcher_saveto(t_object *patcher, t_object *, t_symbol *name, short p
     if (same && x->p_filewatcher)
         filewatcherclient_notifyotherclients(x->p_filewatcher);
     x->p_loadedfilename = sym("");
+    tell_project(x, path);
     return ERR_NONE;
 }
 

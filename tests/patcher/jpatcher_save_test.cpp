@@ -20,6 +20,7 @@
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -51,6 +52,27 @@ long app_sort(t_object *, t_symbol *, long argc, t_atom *argv)
     return s_sort;
 }
 
+std::vector<std::string> &recorded()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// "selector atoms" of what the stand-ins received.
+void record(t_symbol *sel, long argc, t_atom *argv)
+{
+    std::string line = sel->s_name;
+    for (long i = 0; i < argc; ++i)
+        line += " " + (argv[i].a_type == ATOM_LONG ? std::to_string(atom_getlong(argv + i))
+                                                    : std::string(atom_getsym(argv + i)->s_name));
+    recorded().push_back(line);
+}
+
+void app_makezdev(t_object *, t_symbol *sel, long argc, t_atom *argv)
+{
+    record(sel, argc, argv);
+}
+
 void app_fileformat(t_object *, t_symbol *, long argc, t_atom *argv)
 {
     fileformat_message(argc, argv);
@@ -64,6 +86,7 @@ public:
             t_class *made = class_new("savetestapp", nullptr, nullptr, sizeof(t_object), nullptr, 0);
             class_addmethod(made, fn_cast<method>(app_sort), "sortpatcherdictonsave", ATOM_VARARGS, 0);
             class_addmethod(made, fn_cast<method>(app_fileformat), "fileformat", ATOM_VARARGS, 0);
+            class_addmethod(made, fn_cast<method>(app_makezdev), "makezdev", ATOM_VARARGS, 0);
             class_register(gensym("nobox"), made);
             return made;
         }();
@@ -319,6 +342,45 @@ TEST_F(jpatcher_save_test, the_editor_registers_saveto_and_a_deferred_write_save
     sysmem_freehandle(h);
     EXPECT_EQ(object_attr_getlong(p, s("dirty")), 0);
     object_free(p);
+}
+
+// A device's project: its kind code and the patcher's move.
+void *project_getzdevtype(t_object *)
+{
+    return reinterpret_cast<void *>(t_ptr_uint{0x69696969}); // 'iiii'
+}
+
+void project_parentpatcher_changed(t_object *, t_object *)
+{
+    recorded().push_back("parentpatcher_changed");
+}
+
+TEST_F(jpatcher_save_test, a_device_file_is_handed_to_the_application_to_wrap_and_its_project_is_told)
+{
+    static t_class *c = [] {
+        t_class *made = class_new("savetestproject", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(made, fn_cast<method>(project_getzdevtype), "getzdevtype", 0);
+        class_addmethod(made, fn_cast<method>(project_parentpatcher_changed), "parentpatcher_changed", ATOM_PRIVATE,
+                        0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    console_capture console;
+    app_scope app(0);
+    recorded().clear();
+    auto *project = static_cast<t_object *>(object_alloc(c));
+    t_object *p = patcher_from_fixture("cords.json");
+    object_attr_setobj(p, s("project"), project);
+    auto *x = reinterpret_cast<t_jpatcher *>(p);
+    x->p_ownsproject = 1;
+    object_obex_storelong(p, s("##zdev##"), 1);
+    EXPECT_EQ(jpatcher_getfiletype(p), s("zdev"));
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, s("dev.json"), folder, 0), ERR_NONE);
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"makezdev instrument dev.json " + std::to_string(folder),
+                                                    "parentpatcher_changed"}));
+    object_attr_setobj(p, s("project"), nullptr);
+    object_free(p);
+    object_free(project);
 }
 
 }
