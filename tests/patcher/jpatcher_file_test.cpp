@@ -270,4 +270,64 @@ TEST_F(jpatcher_file_test, a_moved_file_is_found_again_and_its_patcher_hears_of_
     object_free(p);
 }
 
+TEST_F(jpatcher_file_test, a_save_onto_a_shared_file_tells_the_other_patchers_of_it_at_once)
+{
+    console_capture console;
+    write_file(tmp / "shared.json", "{}");
+    t_object *saver = patcher_from_fixture("cords.json");
+    t_object *other = patcher_from_fixture("cords.json");
+    jpatcher_filename(saver, s("shared.json"), folder);
+    jpatcher_filename(other, s("shared.json"), folder);
+    jpatcher_dirty(other);
+    ASSERT_EQ(jpatcher_saveto(saver, nullptr, s("shared.json"), folder, 0), ERR_NONE);
+    EXPECT_EQ(console.texts(),
+              std::vector<std::string>{"shared.json: unsaved changes can be restored by using Undo Revert"});
+    object_free(saver);
+    object_free(other);
+}
+
+// An owner that re-instantiates the abstraction it shows.
+struct reload_owner {
+    t_object ob;
+    long reloads;
+    t_object *patcher;
+    short defaultpath;
+};
+
+void owner_pupdate(reload_owner *x, t_object *self, t_object *patcher)
+{
+    ++x->reloads;
+    x->patcher = self == &x->ob ? patcher : nullptr;
+    x->defaultpath = path_getdefault();
+}
+
+TEST_F(jpatcher_file_test, a_changed_abstraction_file_has_its_owner_reload_it_in_its_folder)
+{
+    static t_class *c = [] {
+        t_class *made = class_new("filetestowner", nullptr, nullptr, sizeof(reload_owner), nullptr, 0);
+        class_addmethod(made, fn_cast<method>(owner_pupdate), "pupdate", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    console_capture console;
+    auto *owner = static_cast<reload_owner *>(object_alloc(c));
+    t_object *p = patcher_from_fixture("cords.json");
+    write_file(tmp / "abs.json", "{}");
+    jpatcher_filename(p, s("abs.json"), folder);
+    reinterpret_cast<t_jpatcher *>(p)->p_assoc = &owner->ob;
+    jpatcher_dirty(p);
+    temp_folder elsewhere;
+    const short before = folder_id(elsewhere.path());
+    path_setdefault(before, 0);
+    jpatcher_filechanged(p);
+    EXPECT_EQ(owner->reloads, 1);
+    EXPECT_EQ(owner->patcher, p);
+    EXPECT_EQ(owner->defaultpath, folder);
+    EXPECT_EQ(path_getdefault(), before);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{}); // no revert for an abstraction
+    reinterpret_cast<t_jpatcher *>(p)->p_assoc = nullptr;
+    object_free(p);
+    object_free(owner);
+}
+
 }
