@@ -48,13 +48,6 @@ t_symbol *empty()
     return gensym("");
 }
 
-bool has_extension(t_jpatcher *x, const char *key)
-{
-    t_object *o = nullptr;
-    t_atom_long v = 0;
-    return object_obex_lookup(x, sym(key), &o) == ERR_NONE || object_obex_lookuplong(x, sym(key), &v) == ERR_NONE;
-}
-
 bool extension_long(t_jpatcher *x, const char *key, t_atom_long *out)
 {
     return object_obex_lookuplong(x, sym(key), out) == ERR_NONE;
@@ -228,6 +221,14 @@ void patcher_filename_method(t_jpatcher *x, t_symbol *name, long path)
 
 }
 
+bool jpatcher_has_extension(t_object *patcher, const char *key)
+{
+    t_object *o = nullptr;
+    t_atom_long v = 0;
+    return object_obex_lookup(patcher, sym(key), &o) == ERR_NONE ||
+           object_obex_lookuplong(patcher, sym(key), &v) == ERR_NONE;
+}
+
 extern "C" {
 
 void jpatcher_filename(t_object *patcher, t_symbol *name, short path)
@@ -260,7 +261,7 @@ t_symbol *jpatcher_getfiletype(t_object *patcher)
         return empty();
     t_object *project = nullptr;
     object_obex_lookup(x, sym("project"), &project);
-    if ((x->p_project || project) && has_extension(x, "##zdev##"))
+    if ((x->p_project || project) && jpatcher_has_extension(patcher, "##zdev##"))
         return sym("zdev");
     if (x->p_snippetinfo)
         return sym("zSnp");

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// Whether the patcher's extension holds an entry under the key.
+bool jpatcher_has_extension(t_object *patcher, const char *key);
+
 extern "C" {
 
 // Sets the path id, the "name" and "filename" attributes and the file

@@ -170,11 +170,10 @@ void wrap_device(t_jpatcher *x, t_symbol *name, short path)
 t_zov_err frozen_text(t_jpatcher *x, t_handle *h)
 {
     object_post(&x->p_ob, "freezing device...");
-    method build = x->p_project ? zgetfn(x->p_project, sym("buildtohandle")) : nullptr;
-    if (!build)
+    if (!x->p_project || !zgetfn(x->p_project, sym("buildtohandle")))
         return ERR_FAILED;
-    const auto err = reinterpret_cast<t_ptr_int>(
-        fn_cast<void *(*)(t_object *, t_handle *, long, long)>(build)(x->p_project, h, 1, 0));
+    const auto err = reinterpret_cast<t_ptr_int>(object_method(x->p_project, sym("buildtohandle"), h,
+                                                               reinterpret_cast<void *>(1), nullptr));
     if (err)
         return err;
     object_post(&x->p_ob, "freeze complete");
@@ -296,10 +295,9 @@ t_zov_err jpatcher_saveto(t_object *patcher, t_object *, t_symbol *name, short p
     t_symbol *type = jpatcher_getfiletype(patcher);
 
     const bool device = type == sym("zdev");
-    t_object *frozen = nullptr;
     x->p_dependencycache = path;
     t_handle h = nullptr;
-    if (device && object_obex_lookup(x, sym("frozen"), &frozen) == ERR_NONE) {
+    if (device && jpatcher_has_extension(patcher, "frozen")) {
         if (t_zov_err err = frozen_text(x, &h)) {
             x->p_dependencycache = 0;
             return err;

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -350,6 +351,18 @@ void *project_getzdevtype(t_object *)
     return reinterpret_cast<void *>(t_ptr_uint{0x69696969}); // 'iiii'
 }
 
+long s_build_error = 0;
+
+// The frozen form: raw bytes, or the error the project reports.
+void *project_buildtohandle(t_object *, t_handle *h, long, long)
+{
+    if (!s_build_error) {
+        *h = sysmem_newhandle(4);
+        std::memcpy(**h, "FRZ\0", 4);
+    }
+    return reinterpret_cast<void *>(static_cast<t_ptr_int>(s_build_error));
+}
+
 void project_parentpatcher_changed(t_object *, t_object *)
 {
     recorded().push_back("parentpatcher_changed");
@@ -360,6 +373,7 @@ TEST_F(jpatcher_save_test, a_device_file_is_handed_to_the_application_to_wrap_an
     static t_class *c = [] {
         t_class *made = class_new("savetestproject", nullptr, nullptr, sizeof(t_object), nullptr, 0);
         class_addmethod(made, fn_cast<method>(project_getzdevtype), "getzdevtype", 0);
+        class_addmethod(made, fn_cast<method>(project_buildtohandle), "buildtohandle", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(project_parentpatcher_changed), "parentpatcher_changed", ATOM_PRIVATE,
                         0);
         class_register(gensym("nobox"), made);
@@ -378,6 +392,29 @@ TEST_F(jpatcher_save_test, a_device_file_is_handed_to_the_application_to_wrap_an
     ASSERT_EQ(jpatcher_saveto(p, nullptr, s("dev.json"), folder, 0), ERR_NONE);
     EXPECT_EQ(recorded(), (std::vector<std::string>{"makezdev instrument dev.json " + std::to_string(folder),
                                                     "parentpatcher_changed"}));
+
+    // A frozen device is written as the project builds it; its error stops the save.
+    struct row {
+        long error;
+        const char *file;
+        const char *bytes;
+    };
+    const row rows[] = {{0, "frozen.json", "FRZ"}, {-7, "failed.json", nullptr}};
+    object_obex_storelong(p, s("frozen"), 1);
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.file);
+        s_build_error = r.error;
+        console.clear();
+        EXPECT_EQ(jpatcher_saveto(p, nullptr, s(r.file), folder, 0), r.error);
+        if (r.bytes) {
+            EXPECT_EQ(read_file(tmp / r.file), std::string(r.bytes, 4));
+            EXPECT_EQ(console.texts(), (std::vector<std::string>{"freezing device...", "freeze complete"}));
+        } else {
+            EXPECT_FALSE(file_exists(tmp / r.file));
+            EXPECT_EQ(console.texts(), std::vector<std::string>{"freezing device..."});
+        }
+    }
+    s_build_error = 0;
     object_attr_setobj(p, s("project"), nullptr);
     object_free(p);
     object_free(project);
