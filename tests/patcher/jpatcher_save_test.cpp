@@ -10,6 +10,7 @@
 #include "patcher/jpatcher_file.h"
 #include "patcher/jpatcher_internal.h"
 #include "support/console_capture.h"
+#include "support/file_size_limit.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -27,10 +28,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -284,15 +283,12 @@ TEST_F(jpatcher_save_test, a_failed_write_keeps_the_old_file_and_the_patcher_as_
     ::chmod((tmp / "other.json").c_str(), 0640);
     console.clear();
 
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const t_zov_err err = jpatcher_saveto(p, nullptr, s("other.json"), folder, 0);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    t_zov_err err = ERR_NONE;
+    {
+        file_size_limit limit(64);
+        ASSERT_TRUE(limit.set());
+        err = jpatcher_saveto(p, nullptr, s("other.json"), folder, 0);
+    }
 
     EXPECT_NE(err, ERR_NONE);
     const std::string expected = "jpatcher_saveto: error " + std::to_string(err) + " writing other.json";
