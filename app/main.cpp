@@ -14,6 +14,7 @@
 #include "app/startup_formats.h"
 #include "app/zov_object.h"
 #include "patcher/jpatcher.h"
+#include "patcher/jpatcher_file.h"
 #include "core/sched/sched_poll.h"
 #include "objects/control/internals.h"
 #include "zov/kernel.h"
@@ -131,6 +132,7 @@ int main(int argc, char **argv)
     fontinfo_init();
     zov_patcher_init();
     zov_patcher_internals_init();
+    jpatcher_registerfileformats();
     zov_internals_init();
     key_initclass();
     keyup_initclass();

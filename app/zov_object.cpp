@@ -46,6 +46,10 @@ t_class *s_zov_class = nullptr;
 long s_notypeinfo = 0;
 void (*s_quit_handler)(void) = nullptr;
 t_sysprocesswatcher *s_launcher_watch = nullptr;
+// Save settings: a sorted patcher dictionary, saved files joining the
+// search path. Both off until a preference turns them on.
+long s_sortpatcherdictonsave = 0;
+long s_savesingletons = 0;
 
 void *zov_new()
 {
@@ -203,6 +207,25 @@ void zov_notypeinfo(t_object *, long on)
     s_notypeinfo = on != 0;
 }
 
+// "sortpatcherdictonsave" and "savesingletons" with a flag set the setting;
+// without one they only answer it.
+long zov_setting(long *setting, long argc, t_atom *argv)
+{
+    if (argc > 0 && argv)
+        *setting = atom_getlong(argv) != 0;
+    return *setting;
+}
+
+long zov_sortpatcherdictonsave(t_object *, t_symbol *, long argc, t_atom *argv)
+{
+    return zov_setting(&s_sortpatcherdictonsave, argc, argv);
+}
+
+long zov_savesingletons(t_object *, t_symbol *, long argc, t_atom *argv)
+{
+    return zov_setting(&s_savesingletons, argc, argv);
+}
+
 // "traceenable" flag (0 when missing): patchers switch their tracing on and
 // off through it, so the count is the number of patchers tracing; the
 // answer is 1 while any does.
@@ -329,6 +352,8 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_quitonprocessclose), "quitonprocessclose", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_debugipc), "debugipc", ATOM_LONG, 0);
     zov_addoscattrs(c);
+    class_addmethod(c, fn_cast<method>(zov_sortpatcherdictonsave), "sortpatcherdictonsave", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_savesingletons), "savesingletons", ATOM_VARARGS, 0);
 }
 
 }

@@ -2,8 +2,10 @@
 // lists of boxes, cords and views, and the small lifecycle messages.
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_describe.h"
+#include "patcher/jpatcher_file.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_osc.h"
+#include "patcher/jpatcher_save.h"
 #include "patcher/jpatcher_obtrusive.h"
 
 #include "core/object/dispatch.h"
@@ -17,7 +19,7 @@
 #include "patcher/jpatcher_traverse.h"
 #include "patcher/loadbang_queue.h"
 #include "patcher/objectdefaults.h"
-#include "patcher/patcher_filename.h"
+#include "patcher/jpatcher_file.h"
 #include "patcher/patcher_hierarchy.h"
 #include "patcher/patcher_passes.h"
 #include "patcher/jpatcher_style.h"
@@ -781,6 +783,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_outletsdisabled = 0;
     x->p_filewatcher = nullptr;
     x->p_savedundopos = 0;
+    x->p_dirty = 0;
     x->p_showrootpatcherontab = 1;
     x->p_description = x->p_digest = x->p_tags = empty;
     x->p_saver = nullptr;
@@ -839,7 +842,6 @@ void jpatcher_initclass(void)
     jpatcher_namemethods_init(c);
     jpatcher_passmethods_init(c);
     jpatcher_hierarchymethods_init(c);
-    jpatcher_filemethods_init(c);
     jpatcher_newobjectmethods_init(c);
     jpatcher_boxmethods_init(c);
     jpatcher_dictionarymethods_init(c);
@@ -849,6 +851,8 @@ void jpatcher_initclass(void)
     jpatcher_traversemethods_init(c);
     jpatcher_viewmethods_init(c);
     jpatcher_init_oscattrs(c);
+    jpatcher_filemethods_init(c);
+    jpatcher_savemethods_init(c);
     register_class_registration_hook("jpatcher", jpatcher_register_snapshotlist);
     run_class_registration(c);
     class_register(_sym_nobox, c);

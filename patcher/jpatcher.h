@@ -125,6 +125,7 @@ struct _jpatcher {
     double p_deviceheight;
     t_object *p_filewatcher;
     t_atom_long p_savedundopos;
+    char p_dirty; // changed since the last save, while the editor keeps no undo position
     t_symbol *p_classnamespace;
     linklist *p_tabs;
     char p_showrootpatcherontab;

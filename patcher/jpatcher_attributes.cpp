@@ -1,6 +1,7 @@
 // The patcher's attributes: stored settings, the computed views of the
 // document, their setters' rules, the edit lock and the device attributes.
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_file.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_style.h"
 #include "patcher/jpatchline.h"
@@ -199,40 +200,28 @@ t_zov_err get_vol(t_jpatcher *x, t_object *, long *ac, t_atom **av)
     return jbox_answer_long(ac, av, x->p_path);
 }
 
-t_symbol *file_path(t_jpatcher *x)
-{
-    if (!x->p_path || !x->p_filename || !x->p_filename->s_name[0])
-        return sym("");
-    char full[4096] = {0};
-    if (path_topathname(x->p_path, x->p_filename->s_name, full) != 0)
-        return sym("");
-    return sym(full);
-}
-
 t_zov_err get_filepath(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return jbox_answer_sym(ac, av, file_path(x));
+    return jbox_answer_sym(ac, av, jpatcher_getfilepath(&x->p_ob));
 }
 
+// The file of the nearest enclosing patcher that has one.
 t_zov_err get_savefilepath(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
     t_jpatcher *p = x;
-    t_symbol *path = file_path(p);
+    t_symbol *path = p->p_path ? jpatcher_getfilepath(&p->p_ob) : sym("");
     while (!path->s_name[0] && p->p_box) {
         p = jpatcher_cast(jbox_get_patcher(p->p_box));
         if (!p)
             break;
-        path = file_path(p);
+        path = p->p_path ? jpatcher_getfilepath(&p->p_ob) : sym("");
     }
     return jbox_answer_sym(ac, av, path);
 }
 
 t_zov_err get_pathname(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    char full[4096] = {0};
-    if (x->p_path && path_topathname(x->p_path, "", full) == 0)
-        return jbox_answer_sym(ac, av, sym(full));
-    return jbox_answer_sym(ac, av, sym(""));
+    return jbox_answer_sym(ac, av, jpatcher_getpathname(&x->p_ob));
 }
 
 t_zov_err get_parentpatcher(t_jpatcher *x, t_object *, long *ac, t_atom **av)
@@ -268,7 +257,7 @@ t_zov_err get_parentclass(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 
 t_zov_err get_filetype(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
-    return jbox_answer_sym(ac, av, x->p_snippetinfo ? sym("zSnp") : sym("JSON"));
+    return jbox_answer_sym(ac, av, jpatcher_getfiletype(&x->p_ob));
 }
 
 /* Lock, presentation, rectangle and zoom. */

@@ -7,7 +7,7 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_newobject.h"
-#include "patcher/patcher_filename.h"
+#include "patcher/jpatcher_file.h"
 #include "zov/loader.h"
 #include "parameters/parameter_hub.h"
 #include "patcher/dynamiccolor.h"

@@ -7,7 +7,7 @@
 #include "core/object/dispatch.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
-#include "patcher/patcher_filename.h"
+#include "patcher/jpatcher_file.h"
 #include "zov/loader.h"
 #include "zov/atom.h"
 #include "zov/attr.h"

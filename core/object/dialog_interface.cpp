@@ -51,6 +51,14 @@ long interface_wind_advise_explain(t_object *wind, const char *message, const ch
     return table()->wind_advise_explain(wind, message, explanation, button1, button2, button3);
 }
 
+// No folder dialog without a window system: none is ever chosen.
+short interface_getfolder(short *path)
+{
+    if (path)
+        *path = 0;
+    return -1;
+}
+
 // No dialog can be shown without a window system: the caller's default
 // stands for the user's answer.
 long zovpatcher_jdialog_showtext(const char *, const char *, const char *, long defaultanswer)

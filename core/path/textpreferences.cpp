@@ -3,6 +3,7 @@
 #include "zov/textpreferences.h"
 
 #include "core/object/zovcore_interface.h"
+#include "core/path/path_replacefile.h"
 #include "core/path/pathobject.h"
 #include "zov/binbuf.h"
 #include "zov/atom.h"
@@ -13,7 +14,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -125,31 +125,9 @@ short textpreferences_close(t_binbuf *b, const char *filename, short path)
         binbuf_totext(b, text, &size);
         object_free(b);
     }
-    char temp[MAX_PATH_CHARS];
-    std::snprintf(temp, sizeof temp, ".%s.saving", filename ? filename : "");
-    char tempposix[MAX_PATH_CHARS], posix[MAX_PATH_CHARS];
     short err = -1;
-    if (filename && !path_toabsolutesystempath(path, temp, tempposix) &&
-        !path_toabsolutesystempath(path, filename, posix)) {
-        ::unlink(tempposix);
-        t_filehandle f = nullptr;
-        err = path_createsysfile(temp, path, path_fourcc("TEXT"), &f);
-        if (!err) {
-            t_ptr_uint count = static_cast<t_ptr_uint>(size);
-            err = size ? sysfile_write(f, &count, *text) : 0;
-            if (!err && count != static_cast<t_ptr_uint>(size))
-                err = -1;
-            if (!err)
-                err = sysfile_seteof(f, count);
-            short closed = sysfile_close(f);
-            if (!err)
-                err = closed;
-            if (!err && ::rename(tempposix, posix) != 0)
-                err = platform_files_error(errno);
-            if (err)
-                ::unlink(tempposix);
-        }
-    }
+    if (filename && text)
+        err = path_writefile_replacing(path, filename, *text, static_cast<size_t>(size));
     sysmem_freehandle(text);
     return err;
 }

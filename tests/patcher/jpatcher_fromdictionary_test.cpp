@@ -72,19 +72,6 @@ t_dictionary *round_once(t_dictionary *d)
     return out;
 }
 
-// Every "lines" array, nested ones too, in the opposite order.
-void reverse_lines(t_dictionary *settings)
-{
-    t_object *held = nullptr;
-    if (dictionary_getatomarray(settings, s("lines"), &held) == ERR_NONE && held) {
-        auto *lines = reinterpret_cast<t_atomarray *>(held);
-        std::reverse(lines->av, lines->av + lines->ac);
-    }
-    for (t_dictionary *e : elements(settings, "boxes"))
-        if (t_dictionary *nested = sub(sub(e, "box"), "patcher"))
-            reverse_lines(nested);
-}
-
 class jpatcher_fromdictionary_test : public ::testing::Test {
 protected:
     void SetUp() override { content_box_classes(); }

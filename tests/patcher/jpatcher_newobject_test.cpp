@@ -3,7 +3,7 @@
 
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
-#include "patcher/patcher_filename.h"
+#include "patcher/jpatcher_file.h"
 #include "zov/loader.h"
 #include "support/console_capture.h"
 #include "support/patcher_boxes.h"

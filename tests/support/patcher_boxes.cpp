@@ -6,6 +6,7 @@
 #include "patcher/style_attr.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
+#include "zov/atomarray.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/inlet.h"
@@ -15,6 +16,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -216,6 +218,40 @@ t_object *patcher_from_dictionary(t_dictionary *d)
     t_atom a;
     atom_setobj(&a, d);
     return static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 1, &a));
+}
+
+t_object *patcher_from_fixture(const std::string &name)
+{
+    t_dictionary *d = patcher_fixture_dictionary(name);
+    t_object *p = d ? patcher_from_dictionary(d) : nullptr;
+    if (d)
+        object_free(d);
+    return p;
+}
+
+t_dictionary *dictionary_under(t_dictionary *d, const char *key)
+{
+    t_object *o = nullptr;
+    return d && dictionary_getdictionary(d, gensym(key), &o) == ERR_NONE ? reinterpret_cast<t_dictionary *>(o)
+                                                                          : nullptr;
+}
+
+void reverse_lines(t_dictionary *settings)
+{
+    t_object *held = nullptr;
+    if (dictionary_getatomarray(settings, gensym("lines"), &held) == ERR_NONE && held) {
+        auto *lines = reinterpret_cast<t_atomarray *>(held);
+        std::reverse(lines->av, lines->av + lines->ac);
+    }
+    long n = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(settings, gensym("boxes"), &n, &av) != ERR_NONE)
+        return;
+    for (long i = 0; i < n; ++i) {
+        auto *entry = static_cast<t_dictionary *>(atom_getobj(av + i));
+        if (t_dictionary *nested = dictionary_under(dictionary_under(entry, "box"), "patcher"))
+            reverse_lines(nested);
+    }
 }
 
 t_dictionary *patcher_to_dictionary(t_object *patcher)

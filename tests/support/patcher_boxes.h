@@ -36,6 +36,13 @@ t_dictionary *patcher_fixture_dictionary(const std::string &name);
 
 // A patcher made from a patcher dictionary, as a loader makes it.
 t_object *patcher_from_dictionary(t_dictionary *d);
+// A patcher made from tests/fixtures/patchers/<name>.
+t_object *patcher_from_fixture(const std::string &name);
+// Every "lines" array of the patcher settings, nested ones too, in the
+// opposite order: what one round of writing and reading does to them.
+void reverse_lines(t_dictionary *settings);
+// The dictionary held under the key, or null.
+t_dictionary *dictionary_under(t_dictionary *d, const char *key);
 // A new dictionary the patcher wrote itself into.
 t_dictionary *patcher_to_dictionary(t_object *patcher);
 // A box rectangle ("patching_rect" or "presentation_rect") as x y w h.

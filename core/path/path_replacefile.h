@@ -1,0 +1,11 @@
+// Replacing a file only once its new contents are complete on disk.
+#pragma once
+
+#include <cstddef>
+
+// Writes the bytes into a new file beside the named one (beside its target
+// when it is a symbolic link), then renames the new file into place; the
+// new file keeps the mode of the one it replaces. On any failure the old
+// file stays as it was and the new one is removed. 0, or an engine error
+// code of the step that failed.
+short path_writefile_replacing(short path, const char *name, const char *data, size_t size);
