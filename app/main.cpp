@@ -15,6 +15,7 @@
 #include "patcher/jpatcher.h"
 #include "core/sched/sched_poll.h"
 #include "objects/control/internals.h"
+#include "objects/control/patcher_control.h"
 #include "zov/kernel.h"
 #include "zov/key.h"
 #include "zov/path.h"
@@ -77,9 +78,11 @@ int main(int argc, char **argv)
     path_tempfolder();
     boxcolor_init();
     fontinfo_init();
+    zov_patcher_early_init();
     zov_patcher_init();
     zov_patcher_internals_init();
     zov_internals_init();
+    pcontrol_initclass();
     key_initclass();
     keyup_initclass();
     jsoundfile_initclass();

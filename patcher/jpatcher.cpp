@@ -3,6 +3,7 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_describe.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_legacy.h"
 #include "patcher/jpatcher_obtrusive.h"
 
 #include "core/object/dispatch.h"
@@ -816,6 +817,7 @@ void jpatcher_initclass(void)
     jpatcher_newobjectmethods_init(c);
     jpatcher_boxmethods_init(c);
     jpatcher_dictionarymethods_init(c);
+    jpatcher_registerinternals(c);
     jpatcher_errormethods_init(c);
     jpatcher_describemethods_init(c);
     add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");
