@@ -132,13 +132,15 @@ void thispatcher_setactivetab(t_thispatcher *x, t_symbol *s, long argc, t_atom *
 // patcher its window state through "#Q", and ends the binding.
 void thispatcher_save(t_thispatcher *x, t_binbuf *b)
 {
-    binbuf_vinsert(b, "ss", "#N", "thispatcher");
+    if (!b)
+        return;
+    binbuf_vinsert(b, "ss", sym("#N"), sym("thispatcher"));
     if (x->savewindow) {
         if (object_valid(x->patcher))
             object_method(x->patcher, sym("savewindow"), b, pound_q());
-        binbuf_vinsert(b, "ssl", "#Q", "savewindow", 1L);
+        binbuf_vinsert(b, "ssl", pound_q(), sym("savewindow"), 1L);
     }
-    binbuf_vinsert(b, "ss", "#Q", "end");
+    binbuf_vinsert(b, "ss", pound_q(), sym("end"));
 }
 
 t_object *thispatcher_attr_target(t_thispatcher *x)
