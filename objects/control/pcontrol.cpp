@@ -7,6 +7,7 @@
 #include "core/object/inlet.h"
 #include "core/object/outlet.h"
 #include "objects/control/assist_text.h"
+#include "zov/outlet_atoms.h"
 #include "patcher/loader_least.h"
 #include "zov/atom.h"
 #include "zov/class.h"
@@ -41,17 +42,22 @@ void *pcontrol_new()
     return x;
 }
 
-// Calls the selector with the atoms on each object behind the outlet whose
-// class is the class of the pcontrol's own patcher: subpatchers react,
-// other boxes do not. The patcher methods take atoms, so each call is
-// typed rather than outlet_msg's two pointers.
+// Calls the selector on each object behind the outlet whose class is the
+// class of the pcontrol's own patcher: subpatchers react, other boxes do
+// not. Without atoms it is outlet_msg's direct call; "setrock" takes its
+// two integers as atoms, which outlet_msg's two pointers cannot carry, so
+// that call is typed.
 void call_connected(t_pcontrol *x, t_symbol *s, long argc, t_atom *argv)
 {
-    t_outlet *o = outlet_cast(x->outlet);
-    if (!o || !x->patcher)
+    if (!x->patcher)
         return;
     t_symbol *classname = object_classname(x->patcher);
-    for (t_dll *c = o->o_connections; c;) {
+    if (argc == 0) {
+        outlet_msg(x->outlet, classname, s, nullptr, nullptr);
+        return;
+    }
+    t_outlet *o = outlet_cast(x->outlet);
+    for (t_dll *c = o ? o->o_connections : nullptr; c;) {
         t_dll *next = c->d_next;
         void *target = c->d_x1;
         if (target && inlet_isinlet(target)) {
