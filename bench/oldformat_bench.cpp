@@ -70,7 +70,7 @@ t_binbuf *old_text(long boxes)
         text += "#P newex " + std::to_string(20 * (i % 50)) + " " + std::to_string(30 * (i / 50)) +
                 " 40 196617 b;\n";
         if (i > 0)
-            text += "#P connect " + std::to_string(i - 1) + " 0 " + std::to_string(i) + " 0;\n";
+            text += "#P connect 1 0 0 0;\n"; // box positions count from the newest
     }
     text += "#P pop;\n";
     t_binbuf *b = binbuf_new();
