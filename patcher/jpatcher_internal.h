@@ -2,6 +2,7 @@
 // process-wide tables and the view notifications.
 #pragma once
 
+#include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_views.h"
 #include "zov/atom.h"
@@ -36,11 +37,14 @@ std::vector<T *> jpatcher_list_items(linklist *l)
     std::vector<T *> out;
     if (!l)
         return out;
-    long n = static_cast<long>(linklist_getsize(l));
-    out.reserve(static_cast<size_t>(n));
-    for (long i = 0; i < n; ++i)
-        if (auto *item = static_cast<T *>(linklist_getindex(l, i)))
-            out.push_back(item);
+    out.reserve(static_cast<size_t>(linklist_getsize(l)));
+    // One walk: reading by index would start from the head for each element.
+    linklist_funall(l, fn_cast<method>(+[](void *item, std::vector<T *> *items) -> void * {
+                        if (item)
+                            items->push_back(static_cast<T *>(item));
+                        return nullptr;
+                    }),
+                    &out);
     return out;
 }
 
