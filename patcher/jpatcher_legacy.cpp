@@ -176,7 +176,10 @@ void *jpatcher_newinstance(t_object *patcher, t_symbol *s, long argc, t_atom *ar
     if (ac > 0 && atom_gettype(av) == ATOM_OBJECT && atom_getobj(av) != patcher)
         made_dictionary = static_cast<t_object *>(atom_getobj(av));
 
-    // 3.
+    // 3. A box just made has no cords, so placing it need not walk the
+    // patcher's cords (old text interleaves boxes and cords).
+    const char bulk = x->p_bulkupdate;
+    x->p_bulkupdate = 1;
     auto *box = static_cast<t_object *>(object_new_typed_flags(x->p_classnamespace, classname, ac, av, 1));
 
     // 4: at the record's own x and y.
@@ -197,8 +200,10 @@ void *jpatcher_newinstance(t_object *patcher, t_symbol *s, long argc, t_atom *ar
 
     // 5.
     sysmem_freeptr(av);
-    if (box) {
+    if (box)
         jpatcher_offsetobject(patcher, box);
+    x->p_bulkupdate = bulk;
+    if (box) {
         x->p_lastbox = box;
         jpatcher_lognewobject(patcher, box);
         if (x->p_hiddennext)
