@@ -17,6 +17,7 @@
 #include "patcher/jpatcher_file.h"
 #include "core/sched/sched_poll.h"
 #include "objects/control/internals.h"
+#include "objects/control/patcher_control.h"
 #include "zov/kernel.h"
 #include "zov/key.h"
 #include "zov/path.h"
@@ -130,10 +131,12 @@ int main(int argc, char **argv)
         defer_low(nullptr, fn_cast<method>(open_standalone), nullptr, 0, nullptr);
     boxcolor_init();
     fontinfo_init();
+    zov_patcher_early_init();
     zov_patcher_init();
     zov_patcher_internals_init();
     jpatcher_registerfileformats();
     zov_internals_init();
+    pcontrol_initclass();
     key_initclass();
     keyup_initclass();
     jsoundfile_initclass();

@@ -6,6 +6,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_osc.h"
 #include "patcher/jpatcher_save.h"
+#include "patcher/jpatcher_legacy.h"
 #include "patcher/jpatcher_obtrusive.h"
 
 #include "core/object/dispatch.h"
@@ -845,6 +846,7 @@ void jpatcher_initclass(void)
     jpatcher_newobjectmethods_init(c);
     jpatcher_boxmethods_init(c);
     jpatcher_dictionarymethods_init(c);
+    jpatcher_registerinternals(c);
     jpatcher_errormethods_init(c);
     jpatcher_describemethods_init(c);
     add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");

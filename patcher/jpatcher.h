@@ -217,8 +217,13 @@ extern "C" {
 // Class set-up, once at start-up.
 ZOV_API void jpatcher_initclass(void);
 
-// Start-up steps of the patcher model, after zov_core_init: the patcher and
-// cord classes, then the placeholder and patcher-variable classes.
+// Nonzero when the application runs in safe mode; 0 until it sets it.
+ZOV_API extern long g_zov_safemode;
+
+// Start-up steps of the patcher model, after zov_core_init: the parameter
+// system (early), the patcher and cord classes, then the placeholder,
+// colour, patcher-variable and patcher-control classes.
+ZOV_API void zov_patcher_early_init(void);
 ZOV_API void zov_patcher_init(void);
 ZOV_API void zov_patcher_internals_init(void);
 

@@ -167,12 +167,7 @@ t_zov_err newobject_list(t_jpatcher *x, long argc, t_atom *argv, t_object **box)
 
 void log_new_box(t_jpatcher *x, t_object *box)
 {
-    if (!x->p_newobjlog || !box)
-        return;
-    long n = static_cast<long>(linklist_getsize(x->p_newobjlog));
-    if (n > 0 && linklist_getindex(x->p_newobjlog, n - 1) == box)
-        return;
-    linklist_append(x->p_newobjlog, box);
+    jpatcher_lognewobject(&x->p_ob, box);
 }
 
 // The text "newobject" wraps as {"box": d}; the wrapper takes d with it.
@@ -436,6 +431,17 @@ void jpatcher_getoffset(t_object *patcher, double *dx, double *dy)
         *dx = x ? x->p_offset.x : 0;
     if (dy)
         *dy = x ? x->p_offset.y : 0;
+}
+
+void jpatcher_lognewobject(t_object *patcher, t_object *box)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || !x->p_newobjlog || !box)
+        return;
+    long n = static_cast<long>(linklist_getsize(x->p_newobjlog));
+    if (n > 0 && linklist_getindex(x->p_newobjlog, n - 1) == box)
+        return;
+    linklist_append(x->p_newobjlog, box);
 }
 
 long jpatcher_beginlognewobjects(t_object *patcher)

@@ -32,6 +32,9 @@ ZOV_API void jpatcher_offsetobject(t_object *patcher, t_object *box);
 ZOV_API void jpatcher_setoffset(t_object *patcher, double x, double y);
 ZOV_API void jpatcher_getoffset(t_object *patcher, double *x, double *y);
 
+// Adds the box to the new-object log when one is kept and the box is not
+// its last entry.
+ZOV_API void jpatcher_lognewobject(t_object *patcher, t_object *box);
 ZOV_API long jpatcher_beginlognewobjects(t_object *patcher);
 ZOV_API long jpatcher_endlognewobjects(t_object *patcher);
 ZOV_API long jpatcher_getnewobjects(t_object *patcher, long *count, t_atom **atoms);

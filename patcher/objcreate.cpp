@@ -4,6 +4,7 @@
 // (an external or a patcher used as an abstraction), in that order.
 #include "patcher/loader_globals.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_legacy.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/external_load.h"
@@ -312,6 +313,7 @@ void qnew_register_zovpatcher(t_class *c)
 {
     // The receiver's typed methods are called as constructors, without it.
     class_addmethod(c, fn_cast<method>(newload), "anything", ATOM_VARARGS, 0);
+    zov_patcher_register_legacy_constructors(c);
 }
 
 }

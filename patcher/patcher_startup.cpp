@@ -4,6 +4,10 @@
 #include "patcher/jpatchline.h"
 #include "patcher/loadbang_queue.h"
 #include "patcher/jpatcher_obtrusive.h"
+#include "patcher/jpatcher_legacy.h"
+#include "objects/control/patcher_control.h"
+#include "parameters/parameter_init.h"
+#include "zov/logging.h"
 #include "patcher/style.h"
 #include "zov/jcolor.h"
 
@@ -134,10 +138,20 @@ t_zov_err jpatchercontroller_setpatcherattr(t_object *controller, t_symbol *attr
     return object_attr_setvalueof(patcher, attrname, ac, av);
 }
 
+long g_zov_safemode = 0;
+
+void zov_patcher_early_init(void)
+{
+    if (g_zov_safemode)
+        zovlogger_log(nullptr, ZOVLOG_LEVEL_INFO, "Zov: safemode enabled");
+    zov_startup_step("parameter_init", parameter_init);
+}
+
 void zov_patcher_init(void)
 {
     zov_startup_step("style_initclass", style_initclass);
     zov_startup_step("jpatcher_initclass", patcher_init_classes);
+    zov_startup_step("parameter_map_init", parameter_map_init);
 }
 
 void zov_patcher_internals_init(void)
@@ -151,6 +165,7 @@ void zov_patcher_internals_init(void)
     zov_startup_step("textfile_initclass", textfile_initclass);
     // Until the application's start-up registers it.
     zov_startup_step("themecolor_initclass", themecolor_initclass);
+    zov_startup_step("thispatcher_initclass", thispatcher_initclass);
 }
 
 }

@@ -107,6 +107,8 @@ void qnew_init(void)
     run_class_registration(c);
     class_register(gensym("nobox"), c);
     g_zov_qnewobj = static_cast<t_object *>(object_alloc(c));
+    // Old-format text addresses its "#N" records to the receiver by name.
+    gensym("#N")->s_thing = g_zov_qnewobj;
 }
 
 }

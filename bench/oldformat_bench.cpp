@@ -1,0 +1,111 @@
+// Old-format patcher text to a patcher: 1,000 and 10,000 "#P newex" records
+// of a cheap box class, each box after the first with a "#P connect" from
+// the box before, parsed into a message buffer untimed; timed: evaluating
+// the buffer into a new patcher. Items are boxes, comparable with the
+// dictionary-to-patcher figure of patcher_dictionary_bench.
+#include "patcher/jpatcher.h"
+
+#include "core/object/dispatch.h"
+#include "zov/atom.h"
+#include "zov/binbuf.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/jbox.h"
+#include "zov/kernel.h"
+#include "zov/object.h"
+#include "zov/outlet.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct bench_box {
+    t_jbox box;
+};
+
+t_class *s_class = nullptr;
+
+void *bench_box_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *x = static_cast<bench_box *>(object_alloc(s_class));
+    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv) != ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->box.b_firstin = &x->box.b_ob;
+    outlet_append(x, nullptr, nullptr);
+    jbox_ready(&x->box);
+    return x;
+}
+
+// "newex" records name the new-object box; a cheap stand-in takes its
+// place where the real one is not linked.
+void setup()
+{
+    if (s_class)
+        return;
+    zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
+    zov_patcher_init();
+    zov_patcher_internals_init();
+    t_class *c = class_new("newobj", fn_cast<method>(bench_box_new),
+                           fn_cast<method>(+[](bench_box *x) { jbox_free(&x->box); }), sizeof(bench_box), nullptr,
+                           ATOM_VARARGS, 0);
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, JBOX_DRAWFIRSTIN);
+    class_register(_sym_box, c);
+    class_alias(c, gensym("newex"));
+    s_class = c;
+}
+
+t_binbuf *old_text(long boxes)
+{
+    setup();
+    std::string text = "#N vpatcher 10 59 610 459;\n";
+    for (long i = 0; i < boxes; ++i) {
+        text += "#P newex " + std::to_string(20 * (i % 50)) + " " + std::to_string(30 * (i / 50)) +
+                " 40 196617 b;\n";
+        if (i > 0)
+            text += "#P connect 1 0 0 0;\n"; // box positions count from the newest
+    }
+    text += "#P pop;\n";
+    t_binbuf *b = binbuf_new();
+    t_handle h = sysmem_newhandle(static_cast<t_ptr_size>(text.size()));
+    std::memcpy(*h, text.data(), text.size());
+    binbuf_text(b, h, static_cast<long>(text.size()));
+    sysmem_freehandle(h);
+    return b;
+}
+
+t_object *evaluate(t_binbuf *b)
+{
+    long before = jpatcher_instancecount();
+    binbuf_eval(b, 0, nullptr, nullptr);
+    return jpatcher_instancecount() > before ? g_zov_newest : nullptr;
+}
+
+void BM_oldformat_to_patcher(benchmark::State &state)
+{
+    t_binbuf *b = old_text(state.range(0));
+    t_object *probe = evaluate(b);
+    state.counters["cords"] =
+        probe ? static_cast<double>(linklist_getsize(reinterpret_cast<t_jpatcher *>(probe)->p_lines)) : -1;
+    if (probe)
+        object_free(probe);
+    for (auto _ : state) {
+        t_object *p = evaluate(b);
+        state.PauseTiming();
+        if (p)
+            object_free(p);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    freeobject(reinterpret_cast<t_object *>(b));
+}
+BENCHMARK(BM_oldformat_to_patcher)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}
