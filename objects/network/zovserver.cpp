@@ -21,7 +21,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,6 +54,12 @@ struct server_state {
     t_qelem *service = nullptr;
     std::mutex mutex;
     std::condition_variable cond;
+    // The connection threads: how many still run and the connections they
+    // own, so freeing the server can hang them up and wait for their end.
+    bool stopping = false;
+    long threads = 0;
+    std::vector<void *> connections;
+    std::condition_variable threads_ended;
 };
 
 struct zovserver {
@@ -283,25 +291,40 @@ void process(server_state *st, server_context *ctx)
     ctx->cond.notify_all();
 }
 
+// Drops a connection from the server's list before its thread frees it;
+// true when the server is being freed.
+bool forget_connection(server_state *st, void *connection)
+{
+    std::lock_guard<std::mutex> lock(st->mutex);
+    std::erase(st->connections, connection);
+    return st->stopping;
+}
+
+void thread_ended(server_state *st)
+{
+    std::lock_guard<std::mutex> lock(st->mutex);
+    --st->threads;
+    st->threads_ended.notify_all();
+}
+
 // On the connection's own thread.
-long server_handleconnection(zovserver *x, void *connection)
+void serve_connection(server_state *st, void *connection)
 {
     auto *ctx = new (std::nothrow) server_context();
-    if (!ctx) {
+    if (!ctx || zovremote_readmessage_blocking(connection, &ctx->selector, &ctx->argc, &ctx->argv, &ctx->flags,
+                                               &ctx->contentlength, &ctx->content) != 0) {
+        if (ctx) {
+            sysmem_freeptr(ctx->argv);
+            sysmem_freeptr(ctx->content);
+            delete ctx;
+        }
+        forget_connection(st, connection);
         object_free(connection);
-        return -1;
-    }
-    if (zovremote_readmessage_blocking(connection, &ctx->selector, &ctx->argc, &ctx->argv, &ctx->flags,
-                                       &ctx->contentlength, &ctx->content) != 0) {
-        sysmem_freeptr(ctx->argv);
-        sysmem_freeptr(ctx->content);
-        delete ctx;
-        object_free(connection);
-        return -1;
+        thread_ended(st);
+        return;
     }
     ctx->connection = connection;
     ++s_live_contexts;
-    server_state *st = x->state;
     {
         std::lock_guard<std::mutex> lock(st->mutex);
         st->pending.push_back(ctx);
@@ -314,9 +337,39 @@ long server_handleconnection(zovserver *x, void *connection)
     }
     zovremote_call(connection, "waitforclientdisconnect");
     zovremote_call(connection, "disconnect");
-    t_atom a;
-    atom_setobj(&a, ctx);
-    defer_low(nullptr, fn_cast<method>(context_free_deferred), nullptr, 1, &a);
+    if (forget_connection(st, connection)) {
+        // The main thread's queue is not served any more.
+        context_free(ctx);
+    } else {
+        t_atom a;
+        atom_setobj(&a, ctx);
+        defer_low(nullptr, fn_cast<method>(context_free_deferred), nullptr, 1, &a);
+    }
+    thread_ended(st);
+}
+
+// On the listener's thread: each connection gets a thread the server
+// counts, so the server outlives every thread that uses it.
+long server_handleconnection(zovserver *x, void *connection)
+{
+    server_state *st = x->state;
+    {
+        std::lock_guard<std::mutex> lock(st->mutex);
+        if (st->stopping) {
+            object_free(connection);
+            return -1;
+        }
+        ++st->threads;
+        st->connections.push_back(connection);
+    }
+    try {
+        std::thread(serve_connection, st, connection).detach();
+    } catch (...) {
+        forget_connection(st, connection);
+        object_free(connection);
+        thread_ended(st);
+        return -1;
+    }
     return 0;
 }
 
@@ -341,18 +394,21 @@ void server_free(zovserver *x)
         object_free(st->listener);
     }
     qelem_free(st->service);
-    std::deque<server_context *> pending;
-    {
-        std::lock_guard<std::mutex> lock(st->mutex);
-        pending.swap(st->pending);
-    }
-    // Their threads wait for them: hang up and let the threads go on.
-    for (server_context *ctx : pending) {
-        zovremote_call(ctx->connection, "disconnect");
-        std::lock_guard<std::mutex> lock(ctx->mutex);
+    std::unique_lock<std::mutex> lock(st->mutex);
+    st->stopping = true;
+    // Hung up, every blocked read or wait for the client ends. Under the
+    // lock: a thread frees its connection only once it left the list.
+    for (void *connection : st->connections)
+        zovremote_call(connection, "disconnect");
+    // Their threads wait for the requests that will not be served.
+    for (server_context *ctx : st->pending) {
+        std::lock_guard<std::mutex> done(ctx->mutex);
         ctx->done = true;
         ctx->cond.notify_all();
     }
+    st->pending.clear();
+    st->threads_ended.wait(lock, [st] { return st->threads == 0; });
+    lock.unlock();
     delete st;
     x->state = nullptr;
 }
@@ -382,6 +438,8 @@ void zovserver_init()
     x->state->listener = object_new(gensym("nobox"), gensym("tcpconnection"));
     if (!x->state->listener)
         return;
+    // The server starts and counts the connection threads itself.
+    object_attr_setlong(x->state->listener, gensym("handleimmediate"), 1);
     t_atom av[2];
     atom_setsym(av, zovserver_getremoteurl(sysprocess_getcurrentid()));
     atom_setobj(av + 1, x);

@@ -45,8 +45,10 @@ protected:
         writer_ = objects_.make("tcpconnection");
         object_attr_setlong(listener_, gensym("handleimmediate"), 1);
         ASSERT_EQ(start_listening(listener_, S(name.c_str()), handler_), 0);
-        ASSERT_EQ(call_long(writer_, "connect", gensym(name.c_str())), 0);
+        // Counted before connecting: the listener may hand the connection
+        // over before connect returns.
         const size_t n = handler_.count() + 1;
+        ASSERT_EQ(call_long(writer_, "connect", gensym(name.c_str())), 0);
         ASSERT_TRUE(wait_until([&] { return handler_.count() == n; }));
         reader_ = handler_.connection(n - 1);
     }
