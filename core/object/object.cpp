@@ -439,6 +439,9 @@ void freeobject(t_object *x)
     }
     if (t_freeing.contains(x))
         return;
+    // The newest object waits for whoever adopts it next: never a freed one.
+    if (g_zov_newest == x)
+        g_zov_newest = nullptr;
     if (c->c_small) {
         t_freeing.push(x);
         run_free_functions(x, c);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,11 @@ void *dict_recorder_new(t_symbol *s, long argc, t_atom *argv)
     return record_and_make(s, argc, argv, true);
 }
 
+void *hosted_new(t_symbol *, long, t_atom *)
+{
+    return object_alloc(class_findbyname(_sym_box, gensym("thosted")));
+}
+
 void recording_classes()
 {
     static bool done = false;
@@ -106,14 +112,13 @@ void recording_classes()
                                ATOM_VARARGS, 0);
         class_register(_sym_box, c);
     }
-    for (const char *name : {"newobj", "DictRec"}) {
-        t_class *c = class_new(name, fn_cast<method>(dict_recorder_new), nullptr, sizeof(t_object), nullptr,
-                               ATOM_VARARGS, 0);
-        c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-        class_register(_sym_box, c);
-        if (std::string(name) == "newobj")
-            class_alias(c, gensym("newex"));
-    }
+    t_class *c = class_new("DictRec", fn_cast<method>(dict_recorder_new), nullptr, sizeof(t_object), nullptr,
+                           ATOM_VARARGS, 0);
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    class_register(_sym_box, c);
+    // An object an object box can host.
+    class_register(_sym_box, class_new("thosted", fn_cast<method>(hosted_new), nullptr, sizeof(t_object), nullptr,
+                                       ATOM_VARARGS, 0));
 }
 
 std::vector<t_atom> parse(const char *text)
@@ -173,10 +178,6 @@ TEST_F(jpatcher_legacy_test, records_make_their_classes_with_the_patcher_or_a_di
         // Found ignoring case; the class's own name is used, and the object
         // system takes the atoms after the dictionary as attribute arguments.
         {"user", "dictrec 7 8", "DictRec: <dict #P=patcher>"},
-        {"newex", "10 20 70 196617 metro 100",
-         "newex: <dict #P=patcher patching_rect fontname fontsize linecount text>"},
-        {"newobj", "10 20 70 196617",
-         "newobj: <dict #P=patcher donewobj patching_rect fontname fontsize linecount>"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(std::string(r.selector) + " " + r.args);
@@ -187,6 +188,62 @@ TEST_F(jpatcher_legacy_test, records_make_their_classes_with_the_patcher_or_a_di
         EXPECT_EQ(p.record()->p_lastbox, box);
         EXPECT_FALSE(jbox_get_bogus(box));
     }
+}
+
+// Old object box records make object boxes of the record's words: a class
+// that exists is hosted, a missing one leaves the flagged placeholder.
+TEST_F(jpatcher_legacy_test, object_box_records_make_object_boxes_of_their_words)
+{
+    struct row {
+        const char *selector;
+        const char *args;
+        const char *before; // a record made just before this one, or null
+        const char *text;
+        const char *hosted; // the class of the hosted object
+        bool bogus;
+    } rows[] = {
+        {"newex", "10 20 70 196617 thosted 1", nullptr, "thosted 1", "thosted", false},
+        {"newex", "10 20 70 196617 nosuchclass", nullptr, "nosuchclass", "jbogus", true},
+        // The old loader made the object of a "newobj" record just before.
+        {"newobj", "10 20 70 196617 thosted", "#N thosted;", "thosted", "thosted", false},
+        {"newobj", "10 20 70 196617", nullptr, "", "jbogus", true},
+        // A box the previous record made is not this record's object.
+        {"newobj", "10 20 70 196617", "#P toggle 1 2 15;", "", "jbogus", true},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string(r.selector) + " " + r.args);
+        console_capture console;
+        g_zov_newest = nullptr;
+        size_t earlier = p.boxes().size();
+        if (r.before) {
+            binbuf_ptr b = binbuf_from_text(r.before);
+            jpatcher_pastefrombinbuf(p.patcher(), b.get(), 1);
+        }
+        t_object *box = record(r.selector, r.args);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(object_classname(box), s("newobj"));
+        EXPECT_EQ(box_text(box), r.text);
+        t_object *hosted = reinterpret_cast<t_jbox *>(box)->b_firstin;
+        ASSERT_NE(hosted, nullptr);
+        EXPECT_EQ(object_classname(hosted), s(r.hosted));
+        EXPECT_EQ(jbox_get_bogus(box) != 0, r.bogus);
+        EXPECT_EQ(box_rect(box), (std::vector<double>{10, 20, 70, 0}));
+        EXPECT_EQ(object_attr_getsym(box, s("fontname")), s("Geneva"));
+        EXPECT_EQ(object_attr_getfloat(box, s("fontsize")), 9);
+        EXPECT_EQ(p.record()->p_lastbox, box);
+        // Boxes a paste made stay in the patcher, whole.
+        for (t_jbox *b : p.boxes())
+            if (&b->b_ob != box && std::find(made_.begin(), made_.end(), &b->b_ob) == made_.end())
+                made_.push_back(&b->b_ob);
+        EXPECT_EQ(p.boxes().size(), earlier + (r.before && r.before[1] == 'P' ? 2 : 1));
+    }
+
+    // Nor is an object freed since it was made.
+    object_free(object_new_typed(_sym_box, s("thosted"), 0, nullptr));
+    t_object *box = record("newobj", "10 20 70 196617");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(jbox_get_bogus(box));
+    EXPECT_EQ(object_classname(reinterpret_cast<t_jbox *>(box)->b_firstin), s("jbogus"));
 }
 
 TEST_F(jpatcher_legacy_test, refused_records_make_nothing_and_a_missing_class_gives_a_placeholder_at_x_y)

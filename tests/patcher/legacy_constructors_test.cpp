@@ -5,7 +5,7 @@
 #include "core/object/dispatch.h"
 #include "objects/control/patcher_control.h"
 #include "patcher/jpatcher.h"
-#include "zov/loader.h"
+#include "patcher/jpatcher_internal.h"
 #include "support/binbuf_helpers.h"
 #include "support/console_capture.h"
 #include "support/patcher_boxes.h"
@@ -38,33 +38,14 @@ t_symbol *s(const char *text)
     return gensym(text);
 }
 
-// Objects that "#N" records made through "anything", freed by the test.
-std::vector<t_object *> g_made_by_name;
-
-// The loader's "anything" of the receiver, kept track of.
-void *anything_made(t_symbol *name, long argc, t_atom *argv)
-{
-    auto *o = static_cast<t_object *>(newload(name, argc, argv));
-    if (o)
-        g_made_by_name.push_back(o);
-    return o;
-}
-
 class legacy_constructors_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
         content_box_classes();
         thispatcher_initclass();
-        class_addmethod(object_class(g_zov_qnewobj), fn_cast<method>(anything_made), "anything", ATOM_VARARGS, 0);
     }
-    void TearDown() override
-    {
-        for (t_object *o : g_made_by_name)
-            object_free(o);
-        g_made_by_name.clear();
-        pump_low_priority_queue();
-    }
+    void TearDown() override { pump_low_priority_queue(); }
 };
 
 std::vector<double> rect_of(t_jpatcher *x)
@@ -179,7 +160,7 @@ void check_old_patcher(t_binbuf *b)
 {
     console_capture console;
     long before = jpatcher_instancecount();
-    binbuf_eval(b, 0, nullptr, nullptr);
+    auto *patcher = static_cast<t_object *>(binbuf_eval(b, 0, nullptr, nullptr));
     ASSERT_EQ(jpatcher_instancecount(), before + 1);
     ASSERT_EQ(s("#P")->s_thing, nullptr) << "pop ended it";
     ASSERT_EQ(s("#Q")->s_thing, nullptr) << "end cleared it";
@@ -188,26 +169,30 @@ void check_old_patcher(t_binbuf *b)
     EXPECT_EQ(linklist_getsize(preset->records), 2);
     object_free(preset);
 
-    // The thispatcher belongs to the patcher the records built.
-    ASSERT_EQ(g_made_by_name.size(), 1u);
-    auto *patcher = static_cast<t_object *>(object_method(g_made_by_name[0], s("attr_target")));
-    auto *x = reinterpret_cast<t_jpatcher *>(patcher);
-    ASSERT_NE(x, nullptr);
+    auto *x = jpatcher_cast(patcher);
+    ASSERT_NE(x, nullptr) << "pop answers the patcher";
     EXPECT_EQ(rect_of(x), (std::vector<double>{10, 59, 600, 400}));
     std::vector<std::string> boxes;
     std::vector<t_object *> made;
     for (t_object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
-        boxes.push_back(object_attr_getsym(box, s("realclass"))->s_name);
+        t_object *hosted = reinterpret_cast<t_jbox *>(box)->b_firstin;
+        std::string name = object_classname(box)->s_name;
+        if (jbox_get_bogus(box))
+            name += "?" + std::string(object_attr_getsym(box, s("realclass"))->s_name);
+        else if (hosted)
+            name += ":" + std::string(object_classname(hosted)->s_name);
+        boxes.push_back(name);
         made.push_back(box);
     }
-    // Newest first; no class of the three is registered here.
-    EXPECT_EQ(boxes, (std::vector<std::string>{"comment", "newex", "toggle"}));
-    for (t_object *box : made)
-        EXPECT_TRUE(jbox_get_bogus(box));
-    EXPECT_EQ(box_rect(made[1]), (std::vector<double>{40, 50, 100, 20}));
-    for (t_object *o : g_made_by_name)
-        object_free(o);
-    g_made_by_name.clear();
+    // Newest first. No toggle or comment class is registered here: they are
+    // placeholders; the object boxes host their text's objects.
+    EXPECT_EQ(boxes, (std::vector<std::string>{"newobj:thispatcher", "juibogus?comment", "newobj:loadbang",
+                                               "juibogus?toggle"}));
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(object_method(reinterpret_cast<t_jbox *>(made[0])->b_firstin, s("attr_target")), patcher)
+        << "the thispatcher belongs to the patcher the records built";
+    EXPECT_EQ(box_text(made[2]), "loadbang");
+    EXPECT_EQ(box_rect(made[2]), (std::vector<double>{40, 50, 60, 0}));
     object_free(patcher);
 }
 

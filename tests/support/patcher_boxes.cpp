@@ -261,6 +261,15 @@ t_dictionary *patcher_to_dictionary(t_object *patcher)
     return d;
 }
 
+std::string box_text(t_object *box)
+{
+    const t_atombuf *words = reinterpret_cast<t_jbox *>(box)->b_binbuf;
+    std::string out;
+    for (long i = 0; words && i < words->a_argc; ++i)
+        out += (i ? " " : "") + std::string(atom_string(words->a_argv + i));
+    return out;
+}
+
 std::vector<double> box_rect(t_object *box, const char *name)
 {
     t_rect r;

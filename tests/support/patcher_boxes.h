@@ -45,6 +45,8 @@ void reverse_lines(t_dictionary *settings);
 t_dictionary *dictionary_under(t_dictionary *d, const char *key);
 // A new dictionary the patcher wrote itself into.
 t_dictionary *patcher_to_dictionary(t_object *patcher);
+// A box's text: its words, one space apart.
+std::string box_text(t_object *box);
 // A box rectangle ("patching_rect" or "presentation_rect") as x y w h.
 std::vector<double> box_rect(t_object *box, const char *name = "patching_rect");
 

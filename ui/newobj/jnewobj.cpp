@@ -256,7 +256,10 @@ void make_hosted_object(t_jnewobj *x, t_dictionary *d, t_object *patcher, bool d
     } else if (dictionary_getatoms(d, JBOX_SYM("save"), &ac, &av) == ERR_NONE) {
         eval_saved(d, JBOX_SYM("save"), patcher, true);
     } else if (donewobj) {
-        // The old-format loader made it: the newest object is adopted.
+        // The old-format loader made it: the newest object is adopted. A box
+        // there is an earlier record's, in its patcher: not ours to take.
+        if (g_zov_newest && class_is_ui(object_class(g_zov_newest)))
+            g_zov_newest = nullptr;
     } else if (text_has_separator(b->b_binbuf)) {
         object_error(&b->b_ob, "%s", str_tr("object box has comma or semicolon"));
     } else if (dictionary_long(d, JBOX_SYM("noeval")) || atombuf_count(b->b_binbuf) == 0) {
