@@ -9,7 +9,7 @@ run:
 	scripts/install-deps
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=OFF
 	cmake --build $(RUN_DIR) -j $(JOBS)
-	$(RUN_DIR)/app/bin/zov --log --quit-after 3000
+	$(RUN_DIR)/app/bin/zov --quit-after 1000 examples/hello.zovpat
 
 test:
 	scripts/install-deps

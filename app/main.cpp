@@ -1,8 +1,12 @@
-// The zov program: starts the kernel, runs the main loop until quit is
-// asked (SIGINT, SIGTERM, --quit-after MS or the application's quit), and
-// shuts the kernel down. With --sms it serves another copy of the program.
+// The zov program: starts the kernel with every console row on standard
+// output, loads the files given, runs the main loop until quit is asked
+// (SIGINT, SIGTERM, --quit-after MS or the application's quit), frees the
+// patchers in load order and shuts the kernel down. With --sms it serves
+// another copy of the program.
+#include "app/command_line.h"
 #include "app/core_interface.h"
 #include "app/main_loop.h"
+#include "app/stdout_rows.h"
 #include "audio/soundfile/jsoundfile.h"
 #include "ui/jed/jed.h"
 #include "patcher/fontmap.h"
@@ -19,6 +23,10 @@
 #include "objects/control/internals.h"
 #include "objects/control/patcher_control.h"
 #include "zov/kernel.h"
+#include "zov/loader.h"
+#include "zov/nametab.h"
+#include "zov/object.h"
+#include "zov/post.h"
 #include "zov/key.h"
 #include "zov/path.h"
 #include "zov/quittask.h"
@@ -37,34 +45,13 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
-// -1 with no --quit-after; -2 for a value that is not a number of ms.
-double quit_after(int argc, char **argv)
-{
-    double ms = -1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quit-after") != 0)
-            continue;
-        char *end = nullptr;
-        ms = i + 1 < argc ? std::strtod(argv[i + 1], &end) : -2;
-        if (i + 1 >= argc || end == argv[i + 1] || *end || ms < 0)
-            return -2;
-        ++i;
-    }
-    return ms;
-}
-
-bool has_flag(int argc, char **argv, const char *flag)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], flag) == 0)
-            return true;
-    return false;
-}
-
-std::string command_line(int argc, char **argv)
+std::string joined_line(int argc, char **argv)
 {
     std::string text;
     for (int i = 0; i < argc; ++i)
@@ -92,13 +79,43 @@ void open_standalone(void *, t_symbol *, long, t_atom *)
     single_checkappforfiles();
 }
 
+// Loads each file in order; the patchers loaded, and whether every file gave one.
+bool load_files(const std::vector<std::string> &files, std::vector<t_object *> &patchers)
+{
+    bool all = true;
+    for (const std::string &file : files) {
+        std::string name = file;
+        if (!name.empty() && name[0] != '/') {
+            char cwd[MAX_PATH_CHARS];
+            if (getcwd(cwd, sizeof cwd))
+                name = std::string(cwd) + "/" + name;
+        }
+        short path = 0;
+        char leaf[MAX_PATH_CHARS] = "";
+        auto *p = path_frompathname(name.c_str(), &path, leaf) == 0 && leaf[0]
+                      ? static_cast<t_object *>(fileload(leaf, path))
+                      : nullptr;
+        if (p && !ispatcher(p)) {
+            object_free(p);
+            p = nullptr;
+        }
+        if (p) {
+            patchers.push_back(p);
+        } else {
+            error("zov: can't load %s", file.c_str());
+            all = false;
+        }
+    }
+    return all;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    double ms = quit_after(argc, argv);
-    if (ms == -2) {
-        std::fprintf(stderr, "zov: --quit-after needs a number of milliseconds\n");
+    const command_line line = command_line_parse(argc, argv);
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "zov: %s\nusage: zov [--quit-after MS] [--log [LEVEL]] FILE...\n", line.error.c_str());
         return 2;
     }
 
@@ -112,15 +129,15 @@ int main(int argc, char **argv)
 
     // Before the kernel starts, so its first rows take the console's path.
     zov_core_interface_register();
+    stdout_rows_install();
     // --sms: the helper server of another copy of the program.
-    const bool server = has_flag(argc, argv, "--sms");
-    zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | (server ? ZOV_TARGET_SERVER : 0));
+    zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | (line.server ? ZOV_TARGET_SERVER : 0));
     // Bound before the preference files run: their lines are messages to it.
     m_obj_init();
     global_eventnotifier_init();
     zov_startup_fileformats();
     zov_setquithandler(quit_loop);
-    zovremote_init(command_line(argc, argv).c_str(), remote_mode(zov_target_flags_get()));
+    zovremote_init(joined_line(argc, argv).c_str(), remote_mode(zov_target_flags_get()));
     path_initprefs();
     path_copyexamples();
     path_tempfolder();
@@ -144,9 +161,11 @@ int main(int argc, char **argv)
     fontmap_init();
     localize_init();
     path_buildcache();
+    std::vector<t_object *> patchers;
+    const bool loaded = load_files(line.files, patchers);
     {
         MainLoop loop;
-        loop.setQuitAfter(ms);
+        loop.setQuitAfter(line.quit_after);
         s_loop = &loop;
         std::atomic<bool> done{false};
         std::thread watcher([&] {
@@ -160,6 +179,9 @@ int main(int argc, char **argv)
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();
     }
+    // Their freebang and closebang objects still post to the console.
+    for (t_object *p : patchers)
+        object_free(p);
     // Quit: the scheduler closes, the quit tasks run, and the object system
     // lets go of its helpers while the kernel still runs.
     sched_close();
@@ -169,5 +191,5 @@ int main(int argc, char **argv)
     path_saveprefpaths();
     obex_shutdown();
     zov_core_deinit();
-    return 0;
+    return loaded ? 0 : 1;
 }

@@ -1,8 +1,11 @@
 // The headless main loop: waits until the earliest requested service is due
-// or quit is asked, then runs what is due.
+// or quit is asked, then runs what is due. The quit-after time is counted on
+// the global scheduler's logical time.
 #include "app/main_loop.h"
 
+#include "core/sched/scheduler.h"
 #include "core/sched/sched_triggers.h"
+#include "zov/scheduler.h"
 #include "zov/utils.h"
 
 #include <chrono>
@@ -13,6 +16,14 @@ std::chrono::steady_clock::time_point steady_point(double ms)
 {
     using namespace std::chrono;
     return steady_clock::time_point(duration_cast<steady_clock::duration>(duration<double, std::milli>(ms)));
+}
+
+// The global scheduler's logical time, read between its polls too.
+double logical_time()
+{
+    double t = 0;
+    scheduler_gettime_nocache(g_global_scheduler, &t);
+    return t;
 }
 
 } // namespace
@@ -36,20 +47,29 @@ void MainLoop::run()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (quitAfter_ >= 0)
-            end = steadyclock_gettime() + quitAfter_;
+            end = logical_time() + quitAfter_;
     }
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             for (;;) {
-                double now = steadyclock_gettime();
-                if (quit_ || now >= end)
+                if (quit_)
                     return;
+                double left = end - logical_time();
+                if (left <= 0) {
+                    lock.unlock();
+                    // Whatever is asked for by now is served once, however
+                    // recently its service last ran.
+                    sched_triggers_rundue(sched_trigger_handler::kNever);
+                    return;
+                }
+                double now = steadyclock_gettime();
                 double due = sched_triggers_nextdue();
                 if (due <= now)
                     break;
-                if (end < due)
-                    due = end;
+                // Logical time follows the steady clock: look again then.
+                if (now + left < due)
+                    due = now + left;
                 woken_ = false;
                 auto stop_waiting = [this] { return woken_ || quit_; };
                 if (due == sched_trigger_handler::kNever)

@@ -20,7 +20,9 @@ public:
     void run();
     /** Any thread, also a signal-watching one: ends run() soon. */
     void quit() noexcept;
-    /** Ends run() this many milliseconds after it starts; negative: never. */
+    /** Once the global scheduler's logical time is this many milliseconds
+        past its value when run() starts, serves every requested service once
+        and ends run(); negative: never. */
     void setQuitAfter(double ms) noexcept;
 
 private:

@@ -353,7 +353,8 @@ void jpatcher_free(t_jpatcher *x)
     // 1-4: no workspace yet.
     jpatcher_osc_free(x);
     jpatcher_enabletracing(&x->p_ob, 0);
-    jpatcher_freebang(&x->p_ob);
+    if (!x->p_freebanged)
+        jpatcher_freebang(&x->p_ob);
     loadbang_deleteobject(&x->p_ob);
 
     // 5-10.

@@ -65,6 +65,7 @@ struct _jpatcher {
     char p_bglocked;
     char p_compiled;
     char p_freed;
+    char p_freebanged; // the freebang pass ran: once "willfree" went out
     t_object *p_assoc;
     t_pt p_gridsize;
     double p_scalex;

@@ -2,6 +2,7 @@
 // views, selection tinges between views, box listeners, bulk updates,
 // editing transactions and the window-facing patcher messages.
 #include "patcher/jpatcher_views.h"
+#include "patcher/patcher_passes.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/zovpatcher_interface.h"
@@ -528,6 +529,13 @@ long jpatcher_notify(t_object *patcher, t_symbol *, t_symbol *msg, void *sender,
         return 0;
     if (sender == x && own_notified(x, msg, data))
         return 0;
+    // The unregistration tells the listeners "free" before the free steps
+    // run: the freebang pass goes first, while the patcher is whole.
+    if (sender == x && msg == sym("willfree") && !x->p_freebanged) {
+        x->p_freebanged = 1;
+        jpatcher_freebang(&x->p_ob);
+        return 0;
+    }
     if (msg == sym("parameter_hub_added") && data == x) {
         reapply(x, "oscsendmode");
         reapply(x, "oscreceivemode");

@@ -441,3 +441,9 @@ void logging_init_with_parameters(const std::vector<std::string> &params)
     zovlogger_release(logger);
     zovlogger_sink_release(sink);
 }
+
+bool logging_is_levelname(const char *word)
+{
+    long level = 0;
+    return word && level_of_name(word, &level);
+}

@@ -46,6 +46,10 @@ constexpr size_t kZovTextBufferSize = 2048;
 // vsnprintf into buf; on an encoding failure keeps what was written before it.
 void zov_vformat(char *buf, size_t size, const char *fmt, va_list args) __attribute__((format(printf, 3, 0)));
 
+// True when the word names a log level ("trace" .. "off"), as the word
+// after "--log" may.
+bool logging_is_levelname(const char *word);
+
 // logging_init with a given list of command-line parameters (the program name
 // not among them); logging_init itself reads the process's own.
 void logging_init_with_parameters(const std::vector<std::string> &params);

@@ -8,6 +8,7 @@
 #include "objects/control/expr_object.h"
 #include "objects/control/gate.h"
 #include "objects/control/ifthen.h"
+#include "objects/control/lifecycle_bangs.h"
 #include "objects/control/list_objects.h"
 #include "objects/control/operator.h"
 #include "objects/control/print.h"
@@ -33,7 +34,6 @@ struct registration_step {
 };
 
 constexpr const char *kData = "the data objects";
-constexpr const char *kBangs = "closebang, freebang and savebang, with the load passes";
 
 // One row per step, numbered from 1; the order is fixed.
 constexpr registration_step kSteps[] = {
@@ -44,11 +44,11 @@ constexpr registration_step kSteps[] = {
     {"bag_initclass", bag_initclass, nullptr}, // 5
     {"bangbang_initclass", bangbang_initclass, nullptr}, // 6
     {"change_initclass", change_initclass, nullptr}, // 7
-    {"closebang_initclass", nullptr, kBangs}, // 8
+    {"closebang_initclass", closebang_initclass, nullptr}, // 8
     {"dictobj_initclass", nullptr, kData}, // 9
     {"error_initclass", error_initclass, nullptr}, // 10
     {"expr_initclass", expr_initclass, nullptr}, // 11
-    {"freebang_initclass", nullptr, kBangs}, // 12
+    {"freebang_initclass", freebang_initclass, nullptr}, // 12
     {"gate_initclass", gate_initclass, nullptr}, // 13
     {"grab_initclass", grab_initclass, nullptr}, // 14
     {"ifthen_initclass", ifthen_initclass, nullptr}, // 15
@@ -60,7 +60,7 @@ constexpr registration_step kSteps[] = {
     {"random_initclass", random_initclass, nullptr}, // 21
     {"receive_initclass", receive_initclass, nullptr}, // 22
     {"route_initclass", route_initclass, nullptr}, // 23
-    {"savebang_initclass", nullptr, kBangs}, // 24
+    {"savebang_initclass", savebang_initclass, nullptr}, // 24
     {"select_initclass", select_initclass, nullptr}, // 25
     {"send_initclass", send_initclass, nullptr}, // 26
     {"stringobj_initclass", nullptr, kData}, // 27

@@ -3,6 +3,7 @@
 #include "app/main_loop.h"
 
 #include "core/object/dispatch.h"
+#include "support/program_run.h"
 #include "support/temp_home.h"
 #include "support/kernel_fixture.h"
 #include "zov/clock.h"
@@ -12,15 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,45 +138,8 @@ protected:
     // The program makes its temporary and preference folders below HOME.
     zov_test::temp_home home;
 
-    static std::string program()
-    {
-        const char *dir = std::getenv("ZOV_TEST_BINARY_DIR");
-        return std::string(dir ? dir : ".") + "/app/bin/zov";
-    }
-
-    static pid_t start(const std::vector<std::string> &args)
-    {
-        std::vector<std::string> text = {program()};
-        text.insert(text.end(), args.begin(), args.end());
-        std::vector<char *> argv;
-        for (std::string &s : text)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0 ? pid : -1;
-    }
-
-    // The exit status, or -1 when it did not end in time (it is killed).
-    static int finish(pid_t pid, std::chrono::milliseconds limit)
-    {
-        auto until = steady::now() + limit;
-        int status = 0;
-        while (steady::now() < until) {
-            pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(5ms);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
+    static pid_t start(const std::vector<std::string> &args) { return zov_test::start_program(args); }
+    static int finish(pid_t pid, std::chrono::milliseconds limit) { return zov_test::finish_program(pid, limit); }
 };
 
 TEST_F(ZovProgram, runs_until_quit_after)

@@ -10,7 +10,6 @@
 #include "patcher/loader_globals.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
-#include "support/host_box.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/search_path.h"
@@ -46,43 +45,17 @@ protected:
         zov_patcher_init();
         zov_patcher_internals_init();
         zov_test::timing_classes_init();
-        zov_test::host_box_init();
-        // Until object boxes exist, a test box that hosts its object the
-        // same way stands in for them in a copy of the fixtures.
-        std::string folder = folder_d();
-        if (!class_findbyname(_sym_box, gensym("newobj"))) {
-            folder = copy_.path();
-            for (const char *name : {"top.zovpat", "habs.zovpat", "selfy.zovpat"}) {
-                std::string text = zov_test::read_file(folder_d() + "/" + name);
-                for (size_t at; (at = text.find("\"newobj\"")) != std::string::npos;)
-                    text.replace(at, 8, "\"testhostbox\"");
-                zov_test::write_file(copy_ / name, text);
-            }
-        }
         char leaf[512];
-        ASSERT_EQ(path_frompathname(folder.c_str(), &path_, leaf), 0);
+        ASSERT_EQ(path_frompathname(folder().c_str(), &path_, leaf), 0);
         zov_test::search_path_set({});
     }
 
-    // The patcher, or a skip while the patcher reader makes no boxes.
-    void *load(const char *name)
-    {
-        void *p = fileload(name, path_);
-        if (p && !jpatcher_get_firstobject(static_cast<t_object *>(p))) {
-            object_free(p);
-            return nullptr;
-        }
-        return p;
-    }
+    void *load(const char *name) { return fileload(name, path_); }
 
     void TearDown() override { zov_test::search_path_set({}); }
 
-    std::string folder() const
-    {
-        return class_findbyname(_sym_box, gensym("newobj")) ? folder_d() : copy_.path();
-    }
+    static std::string folder() { return folder_d(); }
 
-    zov_test::temp_folder copy_;
     short path_ = 0;
 };
 
@@ -118,13 +91,9 @@ TEST_F(patcher_load_e2e_test, abstractions_beside_the_top_file_bang_first_then_t
         long parses = loader_jsonparses();
         zov_test::console_capture console;
         void *top = load("top.zovpat");
-        if (!top)
-            GTEST_SKIP() << "the patcher reader makes no boxes yet";
-        if (!holds_abstraction(top)) {
-            object_free(top);
-            ASSERT_FALSE(r.on_search_list);
-            GTEST_SKIP() << "the file search does not look beside the top patcher's file yet";
-        }
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(jpatcher_get_firstobject(static_cast<t_object *>(top)), nullptr);
+        EXPECT_TRUE(holds_abstraction(top));
         // habs.zovpat is used twice in one load and read once.
         EXPECT_EQ(loader_jsonparses() - parses, 2);
         EXPECT_EQ(timed_posts(console), (std::vector<std::string>{"y 0", "x 0", "a 0"}));
@@ -144,8 +113,7 @@ TEST_F(patcher_load_e2e_test, a_patcher_naming_itself_is_refused_inside_and_stil
     zov_test::timing_set_base(driver.t0());
     zov_test::console_capture console;
     void *outer = load("selfy.zovpat");
-    if (!outer)
-        GTEST_SKIP() << "the patcher reader makes no boxes yet";
+    ASSERT_NE(outer, nullptr);
     std::vector<std::string> expected = {
         "patcher attempting to load itself: selfy.zovpat",
         "perhaps you have mistakenly named a patcher file the same name as an object it contains. this is not "

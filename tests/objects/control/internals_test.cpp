@@ -37,13 +37,14 @@ protected:
 TEST_F(InternalsTest, runs_the_registration_steps_in_their_fixed_order)
 {
     const std::vector<std::string> expected = {
-        "absval_initclass()",   "accum_initclass()",    "active_initclass()",  "bag_initclass()",
-        "bangbang_initclass()", "change_initclass()",   "error_initclass()",   "expr_initclass()",
-        "gate_initclass()",     "grab_initclass()",     "ifthen_initclass()",  "integer_initclass()",
-        "obj2_init()",          "pack_initclass()",     "print_initclass()",   "random_initclass()",
-        "receive_initclass()",  "route_initclass()",    "select_initclass()",  "send_initclass()",
-        "stripnote_initclass()", "switch_initclass()",  "through_initclass()", "trigger_initclass()",
-        "unpack_initclass()",   "value_initclass()",    "udp_init()",
+        "absval_initclass()",    "accum_initclass()",   "active_initclass()",   "bag_initclass()",
+        "bangbang_initclass()",  "change_initclass()",  "closebang_initclass()", "error_initclass()",
+        "expr_initclass()",      "freebang_initclass()", "gate_initclass()",    "grab_initclass()",
+        "ifthen_initclass()",    "integer_initclass()", "obj2_init()",          "pack_initclass()",
+        "print_initclass()",     "random_initclass()",  "receive_initclass()",  "route_initclass()",
+        "savebang_initclass()",  "select_initclass()",  "send_initclass()",     "stripnote_initclass()",
+        "switch_initclass()",    "through_initclass()", "trigger_initclass()",  "unpack_initclass()",
+        "value_initclass()",     "udp_init()",
     };
     EXPECT_EQ(s_steps, expected);
 }
@@ -77,7 +78,8 @@ TEST_F(InternalsTest, registers_each_family_once_under_its_names)
         {"box", "gate", nullptr},      {"box", "grab", nullptr},      {"box", "if", nullptr},
         {"box", "int", nullptr},       {"box", "i", "int"},           {"box", "random", nullptr},
         {"box", "stripnote", nullptr}, {"box", "switch", nullptr},    {"box", "value", nullptr},
-        {"box", "v", "value"},
+        {"box", "v", "value"},         {"box", "closebang", nullptr}, {"box", "freebang", nullptr},
+        {"box", "savebang", nullptr},
         {"box", "unpack", nullptr},
         {"nobox", "udpsender", nullptr}, {"nobox", "udpreceiver", nullptr}, {"nobox", "udpdatagram", nullptr},
     };

@@ -1,0 +1,137 @@
+// Patchers run headless by the zov program: each fixture NAME.zovpat in
+// tests/fixtures/patchers is run with --quit-after 0 and its standard
+// output, followed by the line "exit N" for its exit status, must equal
+// NAME.expected.
+#include "support/log_files.h"
+#include "support/program_run.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string fixtures()
+{
+    const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
+    return std::string(src ? src : ".") + "/tests/fixtures/patchers";
+}
+
+class PatcherRuns : public ::testing::Test {
+protected:
+    // The program makes its temporary and preference folders below HOME.
+    zov_test::temp_home home;
+
+    // Standard output and "exit N", run in the fixtures folder.
+    std::string run(const std::vector<std::string> &args) const
+    {
+        const std::string out = home / "stdout.txt";
+        pid_t pid = zov_test::start_program(args, fixtures(), out);
+        if (pid <= 0)
+            return "not started";
+        int status = zov_test::finish_program(pid, 60s);
+        return zov_test::read_file(out) + "exit " + std::to_string(status) + "\n";
+    }
+
+    static std::vector<std::string> lines(const std::string &text)
+    {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(PatcherRuns, each_fixture_prints_what_it_expects)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(fixtures()))
+        if (entry.path().extension() == ".zovpat")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_FALSE(names.empty());
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        const std::string expected = fixtures() + "/" + name + ".expected";
+        ASSERT_TRUE(zov_test::file_exists(expected));
+        EXPECT_EQ(run({"--quit-after", "0", name + ".zovpat"}), zov_test::read_file(expected));
+    }
+}
+
+TEST_F(PatcherRuns, several_files_load_in_order_and_are_freed_in_that_order)
+{
+    struct row {
+        const char *name;
+        std::vector<std::string> files;
+        std::vector<std::string> expected;
+    };
+    const row rows[] = {
+        {"a file giving no patcher leaves the rest running",
+         {"nothere.zovpat", "broken.zovpat", "bangs.zovpat"},
+         {"zov: can't load nothere.zovpat", "error parsing patcher file broken.zovpat",
+          "value expected for key 'patcher': line=1, char=16, text='...{ \"patcher\" : ]'",
+          "zov: can't load broken.zovpat", "innerfree: bang", "free: bang", "close: bang", "exit 1"}},
+        {"loads first, frees at the end in load order",
+         {"bangs.zovpat", "compute.zovpat"},
+         {"product: 42", "middle: bang", "expr: 21", "innerfree: bang", "free: bang", "close: bang", "freed: bang",
+          "closed: bang", "exit 0"}},
+        {"a file named twice is loaded twice",
+         {"bangs.zovpat", "bangs.zovpat"},
+         {"innerfree: bang", "free: bang", "close: bang", "innerfree: bang", "free: bang", "close: bang", "exit 0"}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> args = {"--quit-after", "0"};
+        args.insert(args.end(), r.files.begin(), r.files.end());
+        EXPECT_EQ(lines(run(args)), r.expected);
+    }
+}
+
+TEST_F(PatcherRuns, a_word_after_log_is_a_level_or_a_file)
+{
+    struct row {
+        std::vector<std::string> args;
+        const char *status;
+    };
+    const row rows[] = {
+        {{"--log", "compute.zovpat"}, "exit 0"},
+        {{"--log", "off", "compute.zovpat"}, "exit 0"},
+        {{"compute.zovpat", "--log", "error"}, "exit 0"},
+        {{"--log", "warn", "nothere.zovpat", "compute.zovpat"}, "exit 1"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.args));
+        std::vector<std::string> args = {"--quit-after", "0"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        std::vector<std::string> out = lines(run(args));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), r.status);
+        // The log's terminal copy may come among the rows; the rows stay whole lines.
+        for (const char *row_text : {"product: 42", "expr: 21", "closed: bang"})
+            EXPECT_NE(std::find(out.begin(), out.end(), row_text), out.end()) << row_text;
+    }
+}
+
+TEST_F(PatcherRuns, bad_usage_ends_with_status_2_and_loads_nothing)
+{
+    const std::vector<std::vector<std::string>> rows = {
+        {"--quit-after", "soon", "compute.zovpat"},
+        {"--no-such-option", "compute.zovpat"},
+        {"compute.zovpat", "--quit-after"},
+    };
+    for (const auto &args : rows) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(run(args), "exit 2\n");
+    }
+}
+
+} // namespace

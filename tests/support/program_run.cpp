@@ -1,0 +1,57 @@
+#include "support/program_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace zov_test {
+
+std::string zov_program()
+{
+    const char *dir = std::getenv("ZOV_TEST_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/app/bin/zov";
+}
+
+pid_t start_program(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
+{
+    std::vector<std::string> text = {zov_program()};
+    text.insert(text.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &s : text)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+int finish_program(pid_t pid, std::chrono::milliseconds limit)
+{
+    using steady = std::chrono::steady_clock;
+    auto until = steady::now() + limit;
+    int status = 0;
+    while (steady::now() < until) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+}

@@ -1,0 +1,27 @@
+// Runs the built zov program as a child process: its path in the build
+// tree, starting it with standard output going to a file (or nowhere), and
+// waiting for its exit status with a time limit.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zov_test {
+
+// The program in the build tree (ZOV_TEST_BINARY_DIR).
+std::string zov_program();
+
+// Starts the program with the arguments in the folder cwd (empty: this
+// process's); standard output goes to the file out (empty: /dev/null),
+// standard error to /dev/null. The child's id, or -1.
+pid_t start_program(const std::vector<std::string> &args, const std::string &cwd = {},
+                    const std::string &out = {});
+
+// The exit status, or -1 when it did not end normally or in time (it is
+// then killed).
+int finish_program(pid_t pid, std::chrono::milliseconds limit);
+
+}
