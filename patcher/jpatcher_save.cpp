@@ -1,5 +1,7 @@
 #include "patcher/jpatcher_save.h"
 
+#include "patcher/patcher_passes.h"
+
 #include "core/object/zovcore_interface.h"
 #include "core/object/dispatch.h"
 #include "core/path/path_replacefile.h"
@@ -242,6 +244,7 @@ t_zov_err jpatcher_dosavetohandle(t_object *patcher, t_handle *h)
     if (!jpatcher_cast(patcher) || !h)
         return ERR_NONE;
     event_scope scope(patcher);
+    jpatcher_savebang(patcher);
     t_dictionary *d = dictionary_new();
     jpatcher_appendtodictionary(patcher, d);
     if (app_setting("sortpatcherdictonsave"))

@@ -12,6 +12,7 @@
 #include "support/console_capture.h"
 #include "support/file_size_limit.h"
 #include "support/file_tree.h"
+#include "support/host_box.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/path_helpers.h"
@@ -414,6 +415,24 @@ TEST_F(jpatcher_save_test, a_device_file_is_handed_to_the_application_to_wrap_an
     object_attr_setobj(p, s("project"), nullptr);
     object_free(p);
     object_free(project);
+}
+
+TEST_F(jpatcher_save_test, a_save_sends_savebang_to_the_objects_subpatchers_first)
+{
+    pass_classes_init();
+    pass_log().clear();
+    patcher_fixture f;
+    t_jbox *p = host_box(f.patcher(), "p");
+    host_box(host_box_subpatcher(p), "passobj inner");
+    host_box(f.patcher(), "passobj outer");
+    t_handle h = nullptr;
+    EXPECT_EQ(jpatcher_savetohandle(f.patcher(), &h), ERR_NONE);
+    EXPECT_EQ(pass_log(), (std::vector<std::string>{"inner:savebang", "outer:savebang"}));
+    if (h)
+        sysmem_freehandle(h);
+    pass_log().clear();
+    EXPECT_EQ(jpatcher_saveto(f.patcher(), nullptr, s("banged.json"), folder, 0), ERR_NONE);
+    EXPECT_EQ(pass_log(), (std::vector<std::string>{"inner:savebang", "outer:savebang"}));
 }
 
 }
