@@ -294,8 +294,14 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     hashtab *obex = object_obex_get(x);
     if (obex && hashtab_lookup(obex, sym("##attributedefiner##"), &definer) == ERR_NONE) {
         t_object *target = definer ? static_cast<t_object *>(definer) : &x->p_ob;
-        if (zgetfn(target, sym("defineattributes")))
-            object_method(target, sym("defineattributes"), x, d);
+        // The patcher's own method takes the dictionary alone; another
+        // definer is told which patcher it defines.
+        if (zgetfn(target, sym("defineattributes"))) {
+            if (target == &x->p_ob)
+                object_method(target, sym("defineattributes"), d);
+            else
+                object_method(target, sym("defineattributes"), x, d);
+        }
     }
 
     // 21.

@@ -2,6 +2,7 @@
 // window, a picture, the comment of the next inlet or outlet, a table, and
 // the legacy preset container with its records.
 #include "patcher/jpatcher_legacy.h"
+#include "patcher/opened.h"
 
 #include "zov/loader.h"
 
@@ -170,6 +171,7 @@ void zov_patcher_register_legacy_constructors(t_class *c)
     class_addmethod(c, fn_cast<method>(vpreset_new), "vpreset", ATOM_DEFAULT_LONG, 0);
     class_addmethod(c, fn_cast<method>(picture_new), "picture", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(comlet_new), "comlet", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(opened_new), "opened", ATOM_DEFAULT_SYMBOL, ATOM_DEFAULT_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(vtable_new), "vtable", ATOM_VARARGS, 0);
 }
 

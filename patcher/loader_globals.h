@@ -20,5 +20,8 @@ bool loader_serverpackages_set(t_dictionary *packages);
 // again): for the load benchmark's stages and tests.
 long loader_jsonparses();
 
+// Loads a document of an open collective's volume (its load-at-open step).
+t_object *loader_collective_document(const char *name, short vol, uint32_t type);
+
 // Sends the message when the object understands it ("vis", "front").
 void loader_send(void *o, const char *msg);

@@ -5,6 +5,7 @@
 #include "patcher/loader_globals.h"
 #include "patcher/loadbang_queue.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/zdev_loader.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/legacy_class.h"
@@ -246,6 +247,22 @@ void set_dictionary_sym(t_dictionary *d, const char *key, t_symbol *value)
 
 }
 
+t_object *loader_collective_document(const char *name, short vol, uint32_t type)
+{
+    fresh_recursion_list fresh;
+    t_atom av[10];
+    crosshatch(av);
+    return static_cast<t_object *>(lowload_type(name, vol, type, 10, av, 0));
+}
+
+void loader_device_cache_begin()
+{
+    if (s_jsoncache)
+        return;
+    s_jsoncache = hashtab_new(0);
+    s_bulk_load_cache = 1;
+}
+
 void loader_send(void *o, const char *msg)
 {
     if (o && zgetfn(o, sym(msg)))
@@ -274,8 +291,10 @@ void *lowload_type(const char *name, short path, uint32_t type, long argc, t_ato
         }
     } else if (type == kJSON || type == kzSnp) {
         json = sniff_patcher_key(name, path);
+    } else if (type == kzdev) {
+        // Its own road: no recursion guard, and the build sends the loadbangs.
+        return loader_lowload_zdev(name, path);
     } else {
-        // Device files wait for their container reader.
         return nullptr;
     }
 

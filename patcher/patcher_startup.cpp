@@ -5,6 +5,7 @@
 #include "patcher/loadbang_queue.h"
 #include "patcher/jpatcher_obtrusive.h"
 #include "patcher/jpatcher_legacy.h"
+#include "patcher/loader_globals.h"
 #include "objects/control/patcher_control.h"
 #include "parameters/parameter_init.h"
 #include "zov/logging.h"
@@ -22,6 +23,7 @@
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/textfile.h"
+#include "zov/xpcoll.h"
 #include "ui/newobj/jnewobj.h"
 
 namespace {
@@ -108,6 +110,7 @@ void patcher_init_classes()
     jpatcher_initclass();
     jpatchline_initclass();
     set_jpatcher_interface(&s_interface);
+    xpcoll_setloadhook(loader_collective_document);
 }
 
 

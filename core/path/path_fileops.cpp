@@ -9,6 +9,7 @@
 #include "zov/platform.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
+#include "zov/xpcoll.h"
 
 #include <atomic>
 #include <cerrno>
@@ -221,6 +222,10 @@ short path_opensysfile(const char *name, short path, t_filehandle *f, short perm
     if (!f)
         return noted(-1);
     *f = nullptr;
+    // Positive ids are the volumes of open collectives: their entries open
+    // in place.
+    if (path > 0 && xpcoll_fromvolid(path))
+        return noted(static_cast<short>(xpcoll_openfile(name, path, f, perm)));
     return noted(open_item(name, path, f, perm));
 }
 

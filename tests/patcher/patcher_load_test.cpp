@@ -6,6 +6,7 @@
 #include "core/sched/sched_poll.h"
 #include "patcher/jpatcher.h"
 #include "patcher/loadbang_queue.h"
+#include "support/collective_writer.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
@@ -297,6 +298,33 @@ TEST_F(patcher_load_test, a_startup_file_binds_the_comment_receiver_only_while_i
     EXPECT_EQ(startupfile("start.txt", path_, kTEXT), 0);
     EXPECT_EQ(slashes->s_thing, &marker);
     slashes->s_thing = nullptr;
+}
+
+}
+
+namespace {
+
+void note_loaded(void *arg, t_xpcoll *, t_object *loaded)
+{
+    static_cast<std::vector<t_object *> *>(arg)->push_back(loaded);
+}
+
+TEST_F(patcher_load_test, a_collective_loads_its_patcher_documents_at_open)
+{
+    zov_test::write_collective("coll.zvf", path_,
+                               {{"notes.txt", "TEXT", 0, "plain notes"},
+                                {"main.zovpat", "JSON", XPCOLL_FLAG_LOAD | XPCOLL_FLAG_MAIN, document_with_key_at(1)}});
+    t_xpcoll *x = xpcoll_open("coll.zvf", path_, zov_test::four_cc("zv@c"), 0, 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    std::vector<t_object *> loaded;
+    xpcoll_setclientcallback(x, &loaded, note_loaded);
+    xpcoll_load(x, 0, nullptr);
+    ASSERT_EQ(loaded.size(), 1u) << "only the entry marked for loading";
+    ASSERT_NE(loaded[0], nullptr);
+    EXPECT_EQ(object_classname(loaded[0]), gensym("jpatcher"));
+    EXPECT_EQ(rec(loaded[0])->p_filename, gensym("main.zovpat"));
+    object_free(loaded[0]);
+    xpcoll_free(x);
 }
 
 }
