@@ -1,5 +1,4 @@
-// What the object-defaults registry answers the inspector window that
-// edits it.
+// What the object-defaults registry answers the window that edits it.
 #include "patcher/objectdefaults.h"
 
 #include "core/object/dispatch.h"
