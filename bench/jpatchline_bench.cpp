@@ -15,16 +15,14 @@
 #include "zov/outlet.h"
 #include "zov/symbol.h"
 
+#include "bench/bench_boxes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 namespace {
-
-struct cord_box {
-    t_jbox box;
-};
 
 void *cord_box_new(t_symbol *, long argc, t_atom *argv);
 
@@ -33,12 +31,8 @@ t_class *box_class()
     static t_class *c = [] {
         zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
         zov_patcher_init();
-        t_class *k = class_new("cordbenchbox", fn_cast<method>(cord_box_new),
-                               fn_cast<method>(+[](cord_box *x) { jbox_free(&x->box); }), sizeof(cord_box), nullptr,
-                               ATOM_VARARGS, 0);
-        jbox_initclass(k, JBOX_DRAWFIRSTIN);
-        class_addmethod(k, fn_cast<method>(+[](cord_box *, t_atom_long) {}), "int", ATOM_LONG, 0);
-        class_register(_sym_box, k);
+        t_class *k = zov_bench::cheap_box_class("cordbenchbox", fn_cast<method>(cord_box_new));
+        class_addmethod(k, fn_cast<method>(+[](zov_bench::cheap_box *, t_atom_long) {}), "int", ATOM_LONG, 0);
         return k;
     }();
     return c;
@@ -46,15 +40,7 @@ t_class *box_class()
 
 void *cord_box_new(t_symbol *, long argc, t_atom *argv)
 {
-    auto *x = static_cast<cord_box *>(object_alloc(box_class()));
-    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->box.b_firstin = &x->box.b_ob;
-    outlet_append(x, nullptr, nullptr);
-    jbox_ready(&x->box);
-    return x;
+    return zov_bench::cheap_box_make(box_class(), argc, argv);
 }
 
 t_object *patcher_with_boxes(long n)

@@ -21,29 +21,19 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include "bench/bench_boxes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 namespace {
 
-struct bench_box {
-    t_jbox box;
-};
-
 t_class *s_class = nullptr;
 
 void *bench_box_new(t_symbol *, long argc, t_atom *argv)
 {
-    auto *x = static_cast<bench_box *>(object_alloc(s_class));
-    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->box.b_firstin = &x->box.b_ob;
-    outlet_append(x, nullptr, nullptr);
-    jbox_ready(&x->box);
-    return x;
+    return zov_bench::cheap_box_make(s_class, argc, argv);
 }
 
 void setup()
@@ -53,11 +43,7 @@ void setup()
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
     zov_patcher_init();
     zov_patcher_internals_init();
-    t_class *c = class_new("dictbenchbox", fn_cast<method>(bench_box_new),
-                           fn_cast<method>(+[](bench_box *x) { jbox_free(&x->box); }), sizeof(bench_box), nullptr,
-                           ATOM_VARARGS, 0);
-    jbox_initclass(c, JBOX_DRAWFIRSTIN);
-    class_register(_sym_box, c);
+    t_class *c = zov_bench::cheap_box_class("dictbenchbox", fn_cast<method>(bench_box_new));
     s_class = c;
 }
 
