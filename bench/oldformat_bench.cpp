@@ -1,11 +1,12 @@
 // Old-format patcher text to a patcher: 1,000 and 10,000 "#P newex" records
-// of a cheap box class, each box after the first with a "#P connect" from
+// (object boxes hosting "b"), each box after the first with a "#P connect" from
 // the box before, parsed into a message buffer untimed; timed: evaluating
 // the buffer into a new patcher. Items are boxes, comparable with the
 // dictionary-to-patcher figure of patcher_dictionary_bench.
 #include "patcher/jpatcher.h"
 
 #include "core/object/dispatch.h"
+#include "objects/control/internals.h"
 #include "zov/atom.h"
 #include "zov/binbuf.h"
 #include "zov/class.h"
@@ -24,42 +25,17 @@
 
 namespace {
 
-struct bench_box {
-    t_jbox box;
-};
-
-t_class *s_class = nullptr;
-
-void *bench_box_new(t_symbol *, long argc, t_atom *argv)
-{
-    auto *x = static_cast<bench_box *>(object_alloc(s_class));
-    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->box.b_firstin = &x->box.b_ob;
-    outlet_append(x, nullptr, nullptr);
-    jbox_ready(&x->box);
-    return x;
-}
-
-// "newex" records name the new-object box; a cheap stand-in takes its
-// place where the real one is not linked.
+// "newex" records make object boxes hosting "b" (the built-in bangbang).
 void setup()
 {
-    if (s_class)
-        return;
-    zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
-    zov_patcher_init();
-    zov_patcher_internals_init();
-    t_class *c = class_new("newobj", fn_cast<method>(bench_box_new),
-                           fn_cast<method>(+[](bench_box *x) { jbox_free(&x->box); }), sizeof(bench_box), nullptr,
-                           ATOM_VARARGS, 0);
-    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-    jbox_initclass(c, JBOX_DRAWFIRSTIN);
-    class_register(_sym_box, c);
-    class_alias(c, gensym("newex"));
-    s_class = c;
+    static const bool started = [] {
+        zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
+        zov_patcher_init();
+        zov_patcher_internals_init();
+        zov_internals_init();
+        return true;
+    }();
+    (void)started;
 }
 
 t_binbuf *old_text(long boxes)
