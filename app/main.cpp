@@ -9,6 +9,7 @@
 #include "app/stdout_rows.h"
 #include "audio/soundfile/jsoundfile.h"
 #include "ui/jed/jed.h"
+#include "platform/clipboard/clipboard_class.h"
 #include "patcher/fontmap.h"
 #include "patcher/localize.h"
 #include "core/object/eventreporter.h"
@@ -158,6 +159,7 @@ int main(int argc, char **argv)
     keyup_initclass();
     jsoundfile_initclass();
     jed_initclass();
+    clipboard_initclass();
     fontmap_init();
     localize_init();
     path_buildcache();

@@ -6,6 +6,7 @@
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
+#include "zov/jgraphics_atoms.h"
 
 #include <cstdint>
 #include <cstring>
@@ -26,10 +27,9 @@ t_zov_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long ac, t_atom *a
     if (!x || !offset)
         return ERR_NONE;
     // Unclamped: values outside 0..1 are kept as given.
-    double v[4] = {0, 0, 0, 1};
-    for (long i = 0; av && i < ac && i < 4; ++i)
-        v[i] = atom_getfloat(av + i);
-    std::memcpy(reinterpret_cast<char *>(x) + offset, v, sizeof v);
+    t_jrgba c;
+    atomstojrgba(ac, av, &c);
+    std::memcpy(reinterpret_cast<char *>(x) + offset, &c, sizeof c);
     return ERR_NONE;
 }
 

@@ -3,6 +3,7 @@
 
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/jgraphics_atoms.h"
 #include "zov/sysmem.h"
 
 extern "C" {
@@ -26,12 +27,8 @@ t_zov_err object_attr_getjrgba(void *x, t_symbol *s, t_jrgba *c)
     long ac = 0;
     t_atom *av = nullptr;
     t_zov_err err = object_attr_getvalueof(x, s, &ac, &av);
-    if (err == ERR_NONE) {
-        double v[4] = {0, 0, 0, 1};
-        for (long i = 0; i < ac && i < 4; ++i)
-            v[i] = atom_getfloat(av + i);
-        *c = {v[0], v[1], v[2], v[3]};
-    }
+    if (err == ERR_NONE)
+        atomstojrgba(ac, av, c);
     if (av)
         sysmem_freeptr(av);
     return err;

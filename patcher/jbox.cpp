@@ -5,7 +5,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/zovcore_interface.h"
 #include "patcher/dictionary_keys.h"
-#include "patcher/dictionary_rect.h"
+#include "zov/jgraphics_atoms.h"
 #include "patcher/jbox_save.h"
 #include "patcher/style_hooks.h"
 #include "patcher/textfield_headless.h"

@@ -17,7 +17,7 @@
 #include "zov/sysmem.h"
 #include "zov/systhread.h"
 
-#include "patcher/dictionary_rect.h"
+#include "zov/jgraphics_atoms.h"
 #include "patcher/style_hooks.h"
 
 #include <algorithm>

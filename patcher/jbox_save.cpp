@@ -5,7 +5,7 @@
 
 #include "core/object/attr_declare.h"
 #include "patcher/attr_flag_cache.h"
-#include "patcher/dictionary_rect.h"
+#include "zov/jgraphics_atoms.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/style_hooks.h"
 #include "zov/atom.h"

@@ -33,6 +33,11 @@ ZOV_API long boxcolor_rgb2index(const t_boxrgb *c);
 
 /* The drawing colour of a legacy colour index 1 to 16; white otherwise. */
 ZOV_API void set_jrgba_from_boxcolor_index(long index, t_jrgba *c);
+/* Palette entry 0 to 47 as a colour, alpha 1; other indexes leave *c. */
+ZOV_API void set_jrgba_from_palette_index(long index, t_jrgba *c);
+/* The box colour index of red, green and blue (clamped to 0..1, alpha
+   ignored), or -1 when no entry has that colour. */
+ZOV_API short get_boxcolor_index_from_jrgba(const t_jrgba *c);
 
 ZOV_EXTERN_C_END
 
