@@ -152,8 +152,14 @@ void collector_addfile(t_object *, t_symbol *, long argc, t_atom *argv)
     t_symbol *name = atom_getsym(argv + i);
     const auto path = static_cast<short>(i + 1 < argc ? atom_getlong(argv + i + 1) : 0);
     uint32_t type = 0;
-    if (fileformat_filetype(name->s_name, path, &type, nullptr, 0, 1))
-        path_copyfile(path, name->s_name, s_destination, name->s_name);
+    // The copy keeps the last part of the name only: a name from a patcher
+    // never places a file outside the chosen folder.
+    char last[MAX_PATH_CHARS] = {0};
+    path_lastname(name->s_name, last);
+    if (fileformat_filetype(name->s_name, path, &type, nullptr, 0, 1)) {
+        if (last[0] && std::strcmp(last, ".") && std::strcmp(last, ".."))
+            path_copyfile(path, name->s_name, s_destination, last);
+    }
     else if (name != sym("<none>"))
         post("can't open %s to include", name->s_name);
 }

@@ -19,6 +19,7 @@
 #include "support/text_owner.h"
 #include "ui/jed/jed.h"
 #include "zov/attr.h"
+#include "zov/binbuf.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -47,10 +48,16 @@ t_symbol *s(const char *text)
 void dsp64_method(t_object *) {}
 void dsp_method(t_object *) {}
 
-// Names three files: one that can be copied, one of no known type, and none.
+// The folder a used file is named from with a relative name.
+short g_relative_from = 0;
+
+// Names files: one that can be copied, one of no known type, none, and one
+// by a name that climbs out of its folder.
 void fileusage_method(t_object *, void *collector)
 {
     fileusage_addfile(collector, 0, s("used.txt"), 0);
+    binbuf_vinsert(static_cast<t_binbuf *>(collector), "sslsl", s("#CX"), s("addfile"), 0L, s("../climbs.txt"),
+                   long(g_relative_from));
     fileusage_addfile(collector, 0, s("data.qqq"), 0);
     fileusage_addfilename(collector, 0, s("ignored.txt"));
     fileusage_addfile(collector, 0, s("<none>"), 0);
@@ -228,6 +235,9 @@ TEST_F(jpatcher_filelist_test, collecting_copies_the_tree_and_the_used_files_int
     for (const char *name : {"flext32.zvo", "flext64.zvo", "flextplain.zvo"})
         write_file(externaldir / name, name);
     write_file(files / "used.txt", "used");
+    write_file(files / "climbs.txt", "climbs");
+    write_file(files / "sub/x", "");
+    g_relative_from = folder_id(files / "sub");
     write_file(files / "top.json", "{ \"top\" : 1 }");
     jpatcher_filename(top, s("top.json"), folder);
     path_setdefault(folder, 0);
@@ -241,6 +251,7 @@ TEST_F(jpatcher_filelist_test, collecting_copies_the_tree_and_the_used_files_int
     jpatcher_collectfiles(inner);
     const std::map<std::string, std::string> expected = {
         {"abs.json", "{}"},
+        {"climbs.txt", "climbs"}, // kept inside the chosen folder
         {"flext32.zvo", "flext32.zvo"},
         {"flext64.zvo", "flext64.zvo"},
         {"flextplain.zvo", "flextplain.zvo"},
