@@ -161,6 +161,8 @@ TEST_F(jpatcher_filelist_test, the_report_lists_each_abstraction_and_external_on
 {
     write_file(files / "top.json", "{}");
     jpatcher_filename(top, s("top.json"), folder);
+    EXPECT_NE(zgetfn(top, s("listfiles")), nullptr);
+    EXPECT_NE(zgetfn(top, s("collectfiles")), nullptr) << "the editor collects";
     t_object *editor = jpatcher_filelist_open(top);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(object_attr_getsym(editor, s("title")), s("File List (top)"));
