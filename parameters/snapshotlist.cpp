@@ -39,6 +39,12 @@ t_snapshotlist *list_of_client(t_object *client)
     return it == s_lists.end() ? nullptr : it->second;
 }
 
+t_dictionary *dictionary_under(t_dictionary *d, t_symbol *key)
+{
+    t_object *o = nullptr;
+    return dictionary_getdictionary(d, key, &o) == ERR_NONE ? reinterpret_cast<t_dictionary *>(o) : nullptr;
+}
+
 t_snapshotlist *as_list(t_object *o)
 {
     return o && s_class && object_class(o) == s_class ? reinterpret_cast<t_snapshotlist *>(o) : nullptr;
@@ -133,8 +139,27 @@ long snapshotlist_initial_restore(t_object *)
     return 0;
 }
 
-void snapshotlist_rewriteorigin(t_object *, t_symbol *)
+// Without snapshot files only the embedded snapshots can follow the new
+// name: each kept entry of another origin takes it.
+void snapshotlist_rewriteorigin(t_object *list, t_symbol *name)
 {
+    t_snapshotlist *x = as_list(list);
+    t_dictionary *saved = x && name ? dictionary_under(x->kept, key_snapshot()) : nullptr;
+    t_dictionary *entries_of = saved ? dictionary_under(saved, gensym("snapshotlist")) : nullptr;
+    long count = 0;
+    t_atom *entries = nullptr;
+    if (!entries_of || dictionary_getatoms(entries_of, gensym("entries"), &count, &entries) != ERR_NONE)
+        return;
+    for (long i = 0; i < count; ++i) {
+        auto *entry = reinterpret_cast<t_dictionary *>(atom_getobj(entries + i));
+        t_atom_long embed = 0;
+        t_symbol *origin = nullptr;
+        if (!entry || !object_classname(entry) || object_classname(entry) != gensym("dictionary") ||
+            dictionary_getlong(entry, gensym("embed"), &embed) != ERR_NONE || !embed)
+            continue;
+        if (dictionary_getsym(entry, gensym("origin"), &origin) != ERR_NONE || origin != name)
+            dictionary_appendsym(entry, gensym("origin"), name);
+    }
 }
 
 void snapshotlist_devalidate_snapshot(t_object *list)

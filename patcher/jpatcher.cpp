@@ -409,6 +409,7 @@ void jpatcher_free(t_jpatcher *x)
 
     // 12-17.
     free_object(&x->p_controller);
+    jpatcher_setcoll(&x->p_ob, nullptr);
     free_list(&x->p_boxlisteners);
     free_object(&x->p_redrawq);
     if (x->p_mixerownerq) {

@@ -572,10 +572,7 @@ t_zov_err set_collective(t_jpatcher *x, t_object *, long ac, t_atom *av)
     auto *coll = ac > 0 ? static_cast<t_object *>(atom_getobj(av)) : nullptr;
     if (!coll)
         return ERR_FAILED;
-    if (x->p_collective)
-        object_release(x->p_collective);
-    x->p_collective = coll;
-    object_retain(coll);
+    jpatcher_setcoll(&x->p_ob, coll);
     return ERR_NONE;
 }
 

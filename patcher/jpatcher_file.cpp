@@ -4,9 +4,10 @@
 #include "core/path/fileformat.h"
 #include "core/path/locatefile.h"
 #include "core/path/pathobject.h"
+#include "objects/control/patcher_control.h"
 #include "patcher/jpatcher_describe.h"
+#include "patcher/jpatcher_filelist.h"
 #include "patcher/jpatcher_internal.h"
-#include "core/object/dialog_interface.h"
 #include "patcher/jpatcher_traverse.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -21,6 +22,7 @@
 #include "zov/nametab.h"
 #include "zov/obex.h"
 #include "zov/object.h"
+#include "zov/outlet.h"
 #include "zov/path.h"
 #include "zov/post.h"
 #include "zov/sched.h"
@@ -212,6 +214,19 @@ void reset_file_attribute(t_object *object)
 long updateobjectpaths_of(t_object *patcher, void *)
 {
     return jpatcher_updateobjectpaths(patcher);
+}
+
+bool has_text(const t_symbol *s)
+{
+    return s && s->s_name && s->s_name[0];
+}
+
+// Sends the message when the patcher answers it: the window messages
+// belong to a window the patcher may not have.
+void send_if_understood(t_jpatcher *x, const char *selector, long argc, t_atom *argv)
+{
+    if (zgetfn(&x->p_ob, sym(selector)))
+        object_method_typed(&x->p_ob, sym(selector), argc, argv, nullptr);
 }
 
 void patcher_filename_method(t_jpatcher *x, t_symbol *name, long path)
@@ -486,19 +501,49 @@ void jpatcher_helpname(t_object *patcher, char *name)
     std::snprintf(name, 512, "%s", cls == sym("newobj") ? "patcher" : cls ? cls->s_name : "patcher");
 }
 
-void jpatcher_collectfiles(t_object *patcher)
+void jpatcher_path(t_object *patcher)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    void *outlet = thispatcher_getoutlet2();
+    if (!x || !outlet || !has_text(x->p_filename))
+        return;
+    t_symbol *folder = jpatcher_getpathname(&outermost(x)->p_ob);
+    if (!has_text(folder))
+        return;
+    std::string text = folder->s_name;
+    if (text.back() != '/')
+        text += '/';
+    outlet_anything(outlet, sym(text.c_str()), 0, nullptr);
+}
+
+void jpatcher_setcoll(t_object *patcher, t_object *collective)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x || x->p_collective == collective)
+        return;
+    // The new one first: it may be the only hold on what the old one shares.
+    xpcoll_reference(reinterpret_cast<t_xpcoll *>(collective));
+    xpcoll_dereference(reinterpret_cast<t_xpcoll *>(x->p_collective));
+    x->p_collective = collective;
+}
+
+void jpatcher_frontcoll(t_object *patcher, t_object *collective, long window)
 {
     t_jpatcher *x = jpatcher_cast(patcher);
     if (!x)
         return;
-    t_jpatcher *top = outermost(x);
-    if (object_attr_getlong(top, sym("dirty")))
-        if (auto *view = static_cast<t_object *>(linklist_getindex(top->p_views, 0)))
-            object_method(view, sym("windsave"));
-    short destination = 0;
-    if (interface_getfolder(&destination) != 0)
-        return;
-    // No folder can be chosen yet, so nothing is copied.
+    jpatcher_setcoll(patcher, collective);
+    if (window) {
+        t_atom flags[2];
+        atom_setsym(flags, sym("flags"));
+        atom_setsym(flags + 1, sym("noclose"));
+        t_atom exec;
+        atom_setsym(&exec, sym("exec"));
+        send_if_understood(x, "window", 2, flags);
+        send_if_understood(x, "window", 1, &exec);
+    }
+    send_if_understood(x, "vis", 0, nullptr);
+    object_attr_setlong(x, sym("noedit"), 1);
 }
 
 void jpatcher_registerfileformats(void)
@@ -519,8 +564,12 @@ void jpatcher_filemethods_init(t_class *c)
     class_addmethod(c, fn_cast<method>(jpatcher_filechanged), "filechanged", 0);
     class_addmethod(c, fn_cast<method>(jpatcher_updatepathids), "updatepathids", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_helpname), "helpname", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_path), "path", 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_listfiles), "listfiles", 0);
     if (!(zov_target_flags_get() & ZOV_TARGET_RUNTIME))
         class_addmethod(c, fn_cast<method>(jpatcher_collectfiles), "collectfiles", 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_setcoll), "setcoll", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_frontcoll), "frontcoll", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_stopfilewatcher), "stopfilewatcher", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_startfilewatcher), "startfilewatcher", ATOM_PRIVATE, 0);
 }

@@ -40,8 +40,16 @@ ZOV_API void jpatcher_updatepathids(t_object *patcher);
 // found on the search path, else "patcher" for a "newobj" box or the box's
 // class name. name holds 512 bytes.
 ZOV_API void jpatcher_helpname(t_object *patcher, char *name);
-// Asks for a destination folder and copies the patcher tree's files there.
-ZOV_API void jpatcher_collectfiles(t_object *patcher);
+// The folder of the outermost patcher, with a final separator, out of the
+// path outlet of the thispatcher whose message runs; only for a patcher
+// with a file name.
+ZOV_API void jpatcher_path(t_object *patcher);
+// Takes a reference on the collective and drops the one on the collective
+// referenced before.
+ZOV_API void jpatcher_setcoll(t_object *patcher, t_object *collective);
+// The same, then shows the patcher as the collective's front patcher, its
+// window unclosable when asked, and not editable.
+ZOV_API void jpatcher_frontcoll(t_object *patcher, t_object *collective, long window);
 // Tells the application object that ".json" files are of type "JSON".
 ZOV_API void jpatcher_registerfileformats(void);
 

@@ -10,6 +10,8 @@
 #include "patcher/jpatcher_file.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_obtrusive.h"
+#include "patcher/jpatcher_snapshot.h"
+#include "parameters/snapshotlist.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -193,6 +195,15 @@ void tell_project(t_jpatcher *x, short path)
     object_method(x->p_project, sym("parentpatcher_changed"), x);
 }
 
+// Step 13: the snapshots now belong to the patcher under its new name.
+void rewrite_snapshot_origin(t_jpatcher *x)
+{
+    t_object *list = jpatcher_get_snapshotlist(&x->p_ob);
+    t_symbol *origin = x->p_name && x->p_name->s_name[0] ? x->p_name : x->p_title;
+    if (list && origin && origin->s_name[0])
+        snapshotlist_rewriteorigin(list, origin);
+}
+
 // The bytes of a JSON text handle, without its terminator.
 size_t text_size(t_handle h)
 {
@@ -333,7 +344,9 @@ t_zov_err jpatcher_saveto(t_object *patcher, t_object *, t_symbol *name, short p
         jpatcher_filename(patcher, name, path);
         object_attr_setlong(x, sym("dirty"), 0);
     }
-    if (same && x->p_filewatcher)
+    if (!same)
+        rewrite_snapshot_origin(x);
+    else if (x->p_filewatcher)
         filewatcherclient_notifyotherclients(x->p_filewatcher);
     x->p_loadedfilename = sym("");
     tell_project(x, path);

@@ -5,7 +5,7 @@
 namespace {
 
 // Without an application no dialog can be shown: the open dialog is
-// cancelled and no alert button is pressed.
+// cancelled, no folder is chosen and no alert button is pressed.
 class dialog_default_interface final : public interface_dialog {
 public:
     void dialog_setkey(long) override {}
@@ -51,12 +51,9 @@ long interface_wind_advise_explain(t_object *wind, const char *message, const ch
     return table()->wind_advise_explain(wind, message, explanation, button1, button2, button3);
 }
 
-// No folder dialog without a window system: none is ever chosen.
 short interface_getfolder(short *path)
 {
-    if (path)
-        *path = 0;
-    return -1;
+    return table()->getfolder(path);
 }
 
 // No dialog can be shown without a window system: the caller's default

@@ -18,6 +18,14 @@ public:
     // The number of the button pressed, 1 for the first; 0 when none was.
     virtual long wind_advise_explain(t_object *wind, const char *message, const char *explanation,
                                      const char *button1, const char *button2, const char *button3) = 0;
+    // 0 with the path id of the folder the user chose; non-zero when none was.
+    // Last, and with an answer of its own, so that older tables keep theirs.
+    virtual short getfolder(short *path)
+    {
+        if (path)
+            *path = 0;
+        return -1;
+    }
 
 protected:
     // Tables are static objects of the application, never deleted through here.

@@ -4,6 +4,8 @@
 
 #include "core/object/dispatch.h"
 #include "core/path/fileformat.h"
+#include "core/path/xpcoll.h"
+#include "objects/control/patcher_control.h"
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_save.h"
@@ -12,13 +14,18 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "support/message_receiver.h"
 #include "support/path_helpers.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "support/sched_driver.h"
+#include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
+#include "zov/outlet.h"
+#include "zov/sysfile.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +335,103 @@ TEST_F(jpatcher_file_test, a_changed_abstraction_file_has_its_owner_reload_it_in
     reinterpret_cast<t_jpatcher *>(p)->p_assoc = nullptr;
     object_free(p);
     object_free(owner);
+}
+
+// A thispatcher in the patcher whose path outlet reaches the receiver.
+t_object *thispatcher_in(t_object *patcher, void *receiver)
+{
+    thispatcher_initclass();
+    s("#P")->s_thing = patcher;
+    auto *x = static_cast<t_object *>(object_new_typed(_sym_box, s("thispatcher"), 0, nullptr));
+    s("#P")->s_thing = nullptr;
+    if (x)
+        outlet_add(outlet_nth(x, 1), receiver);
+    return x;
+}
+
+TEST_F(jpatcher_file_test, path_answers_the_outermost_folder_out_of_the_thispatcher_that_asked)
+{
+    g_received.clear();
+    named_receiver answer("pathanswer");
+    temp_folder elsewhere;
+    t_object *top = patcher_from_fixture("subpatcher.json");
+    t_jpatcher *inner = nullptr;
+    jpatcher_each_nested(
+        reinterpret_cast<t_jpatcher *>(top), [](t_jpatcher *n, void *arg) { *static_cast<t_jpatcher **>(arg) = n; },
+        &inner);
+    ASSERT_NE(inner, nullptr);
+    t_object *asker = thispatcher_in(&inner->p_ob, answer.ptr());
+    ASSERT_NE(asker, nullptr);
+
+    typedmess(asker, s("path"), 0, nullptr);
+    pump_low_priority_queue();
+    EXPECT_EQ(g_received, std::vector<std::string>{}) << "a patcher without a file name answers nothing";
+
+    jpatcher_filename(&inner->p_ob, s("abs.json"), folder_id(elsewhere.path()));
+    typedmess(asker, s("path"), 0, nullptr);
+    pump_low_priority_queue();
+    EXPECT_EQ(g_received, std::vector<std::string>{}) << "nor one whose outermost patcher has no folder";
+
+    jpatcher_filename(top, s("top.json"), folder);
+    typedmess(asker, s("path"), 0, nullptr);
+    pump_low_priority_queue();
+    EXPECT_EQ(g_received, std::vector<std::string>{"pathanswer " + pathname_of(folder, "") + "/"});
+
+    g_received.clear();
+    jpatcher_path(&inner->p_ob);
+    EXPECT_EQ(g_received, std::vector<std::string>{}) << "no thispatcher asking, no outlet";
+    object_free(asker);
+    object_free(top);
+}
+
+t_xpcoll *memory_collective(const char *name)
+{
+    static char empty[1] = {0};
+    t_filehandle f = nullptr;
+    EXPECT_EQ(sysfile_openptrsize(empty, 0, 0, &f), 0);
+    t_xpcoll *c = xpcoll_new(s(name), XPCOLL_MEMORY_PATH, f, true);
+    xpcoll_reference(c); // the test's own hold
+    return c;
+}
+
+TEST_F(jpatcher_file_test, a_patcher_holds_a_reference_on_its_collective_until_it_takes_another_or_goes)
+{
+    t_xpcoll *first = memory_collective("first.zvf");
+    t_xpcoll *second = memory_collective("second.zvf");
+    ASSERT_TRUE(first && second);
+    t_object *p = patcher_in("box");
+    auto as_object = [](t_xpcoll *c) { return reinterpret_cast<t_object *>(c); };
+
+    jpatcher_setcoll(p, as_object(first));
+    EXPECT_EQ(first->c_refcount, 2);
+    jpatcher_setcoll(p, as_object(first));
+    EXPECT_EQ(first->c_refcount, 2) << "the same collective again takes no second reference";
+    t_atom a;
+    atom_setobj(&a, second);
+    ASSERT_EQ(object_attr_setvalueof(p, s("collective"), 1, &a), ERR_NONE);
+    EXPECT_EQ(first->c_refcount, 1);
+    EXPECT_EQ(second->c_refcount, 2) << "the attribute references as setcoll does";
+    EXPECT_EQ(object_attr_getlong(p, s("dirty")), 0) << "a patcher shown from a collective is never dirty";
+
+    object_free(p);
+    EXPECT_EQ(second->c_refcount, 1);
+    xpcoll_dereference(first);
+    xpcoll_dereference(second);
+}
+
+TEST_F(jpatcher_file_test, frontcoll_references_the_collective_and_makes_the_patcher_not_editable)
+{
+    t_xpcoll *coll = memory_collective("front.zvf");
+    t_object *p = patcher_in("box");
+    EXPECT_EQ(object_attr_getlong(p, s("noedit")), 0);
+    object_method(p, s("frontcoll"), coll, reinterpret_cast<void *>(t_ptr_int{1}));
+    EXPECT_EQ(reinterpret_cast<t_jpatcher *>(p)->p_collective, reinterpret_cast<t_object *>(coll));
+    EXPECT_EQ(coll->c_refcount, 2);
+    EXPECT_EQ(object_attr_getlong(p, s("noedit")), 1);
+    object_free(p);
+    pump_low_priority_queue();
+    EXPECT_EQ(coll->c_refcount, 1);
+    xpcoll_dereference(coll);
 }
 
 }

@@ -1,5 +1,5 @@
-// The runtime program saves nothing: no "saveto", an empty handle answer,
-// and writes that do nothing.
+// The runtime program saves nothing: no "saveto" or "collectfiles", an
+// empty handle answer, and writes that do nothing.
 #include "patcher/jpatcher_save.h"
 
 #include "core/object/dispatch.h"
@@ -30,6 +30,8 @@ TEST(jpatcher_save_runtime_test, the_runtime_mode_writes_no_file_and_no_handle)
     t_object *p = patcher_from_fixture("cords.json");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(zgetfn(p, gensym("saveto")), nullptr);
+    EXPECT_EQ(zgetfn(p, gensym("collectfiles")), nullptr);
+    EXPECT_NE(zgetfn(p, gensym("listfiles")), nullptr) << "listing saves nothing";
 
     t_handle h = reinterpret_cast<t_handle>(&h);
     EXPECT_EQ(jpatcher_savetohandle(p, &h), ERR_NONE);

@@ -270,6 +270,53 @@ TEST_F(jpatcher_save_test, a_subpatcher_saved_elsewhere_keeps_its_name_and_stays
     object_free(p);
 }
 
+// The origins of the saved snapshot entries in the file, in order.
+std::vector<std::string> saved_origins(t_dictionary *file)
+{
+    std::vector<std::string> out;
+    t_dictionary *list = dictionary_under(dictionary_under(dictionary_under(file, "patcher"), "snapshot"),
+                                          "snapshotlist");
+    long count = 0;
+    t_atom *entries = nullptr;
+    if (!list || dictionary_getatoms(list, s("entries"), &count, &entries) != ERR_NONE)
+        return out;
+    for (long i = 0; i < count; ++i) {
+        t_symbol *origin = nullptr;
+        dictionary_getsym(static_cast<t_dictionary *>(atom_getobj(entries + i)), s("origin"), &origin);
+        out.push_back(origin ? origin->s_name : "(none)");
+    }
+    return out;
+}
+
+TEST_F(jpatcher_save_test, a_save_under_a_new_name_gives_the_embedded_snapshots_that_name)
+{
+    console_capture console;
+    write_file(tmp / "snap.json", R"({ "patcher" : { "fileversion" : 1, "classnamespace" : "box",
+        "boxes" : [ ], "lines" : [ ],
+        "snapshot" : { "name" : "snapshotlist", "origin" : "jpatcher", "embed" : 1,
+            "snapshotlist" : { "current_snapshot" : 0, "entries" : [
+                { "name" : "one", "origin" : "snap", "embed" : 1 },
+                { "name" : "two", "origin" : "snap", "embed" : 0 } ] } } } })");
+    t_object *p = read_back("snap.json");
+    ASSERT_NE(p, nullptr);
+    jpatcher_filename(p, s("snap.json"), folder);
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, s("snap.json"), folder, 0), ERR_NONE);
+    t_dictionary *same = parsed("snap.json");
+    EXPECT_EQ(saved_origins(same), (std::vector<std::string>{"snap", "snap"}));
+
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, s("renamed.json"), folder, 0), ERR_NONE);
+    t_dictionary *renamed = parsed("renamed.json");
+    EXPECT_EQ(saved_origins(renamed), (std::vector<std::string>{"snap", "snap"})) << "rewritten after the write";
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, s("renamed.json"), folder, 0), ERR_NONE);
+    t_dictionary *again = parsed("renamed.json");
+    EXPECT_EQ(saved_origins(again), (std::vector<std::string>{"renamed", "snap"}))
+        << "only the embedded snapshot follows the name";
+    for (t_dictionary *d : {same, renamed, again})
+        if (d)
+            object_free(d);
+    object_free(p);
+}
+
 // A write cut short by the file size limit: the old file and the
 // patcher's name and dirty state stay.
 TEST_F(jpatcher_save_test, a_failed_write_keeps_the_old_file_and_the_patcher_as_it_was)

@@ -71,6 +71,23 @@ void jed_settext(t_jed *x, const char *text, t_symbol *)
     }
 }
 
+// Text inserted at the end, where the cursor of a fresh window stands: an
+// edit, so the window becomes dirty.
+void jed_inserttext(t_jed *x, const char *text, t_symbol *)
+{
+    const size_t had = x->text ? std::strlen(x->text) : 0;
+    const size_t added = std::strlen(text ? text : "");
+    auto *p = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(had + added + 1)));
+    if (!p)
+        return;
+    if (had)
+        std::memcpy(p, x->text, had);
+    std::memcpy(p + had, text ? text : "", added + 1);
+    sysmem_freeptr(x->text);
+    x->text = p;
+    x->dirty = 1;
+}
+
 void jed_filename(t_jed *x, const char *name, short path)
 {
     x->filename = gensym(name ? name : "");
@@ -121,6 +138,7 @@ void jed_initclass(void)
                            ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jed_setnewlinechars), "setnewlinechars", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jed_settext), "settext", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jed_inserttext), "inserttext", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jed_filename), "filename", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jed_openwindow), "openwindow", 0);
     class_addmethod(c, fn_cast<method>(jed_gettext), "gettext", ATOM_PRIVATE, 0);

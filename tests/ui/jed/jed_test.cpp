@@ -70,6 +70,18 @@ TEST_F(Jed, keeps_the_text_its_client_sets_and_hands_out_copies)
     EXPECT_EQ(owner->closes, 0) << "freeing is no close";
 }
 
+TEST_F(Jed, inserted_text_goes_to_the_end_and_is_an_edit)
+{
+    t_object *e = make();
+    object_method(e, gensym("inserttext"), "one\n", gensym("utf-8"));
+    EXPECT_EQ(zov_test::editor_text(e), "one\n") << "into an editor without text";
+    object_method(e, gensym("settext"), "first ", gensym("utf-8"));
+    object_method(e, gensym("inserttext"), "second", gensym("utf-8"));
+    EXPECT_EQ(zov_test::editor_text(e), "first second");
+    EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 1);
+    object_free(e);
+}
+
 TEST_F(Jed, closing_the_window_tells_the_client_and_frees_the_editor)
 {
     t_object *e = make();
