@@ -6,7 +6,9 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_osc.h"
 #include "patcher/jpatcher_save.h"
+#include "patcher/jpatcher_layout.h"
 #include "patcher/jpatcher_legacy.h"
+#include "patcher/jpatcher_methodtable.h"
 #include "patcher/jpatcher_obtrusive.h"
 
 #include "core/object/dispatch.h"
@@ -603,6 +605,32 @@ void add_direct(t_class *c, method m, const char *name)
     class_addmethod(c, m, name, ATOM_PRIVATE, 0);
 }
 
+// The lifecycle and small getter messages of the patcher.
+void lifecycle_methods_init(t_class *c)
+{
+    add_direct(c, fn_cast<method>(jpatcher_dispose), "dispose");
+    class_addmethod(c, fn_cast<method>(jpatcher_patchername), "patcher", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_patchername), "p", ATOM_VARARGS, 0);
+    add_direct(c, fn_cast<method>(jpatcher_reinitialize), "reinitialize");
+    add_direct(c, fn_cast<method>(jpatcher_getnull), "getparent");
+    add_direct(c, fn_cast<method>(jpatcher_getvnewobj), "getvnewobj");
+    add_direct(c, fn_cast<method>(jpatcher_getname), "getname");
+    add_direct(c, fn_cast<method>(jpatcher_setname), "setname");
+    add_direct(c, fn_cast<method>(jpatcher_settitle), "settitle");
+    add_direct(c, fn_cast<method>(jpatcher_getcompiledflag), "getcompiledflag");
+    add_direct(c, fn_cast<method>(jpatcher_setcompiledflag), "setcompiledflag");
+    add_direct(c, fn_cast<method>(jpatcher_getdspchain), "getdspchain");
+    add_direct(c, fn_cast<method>(jpatcher_setdspchain), "setdspchain");
+    add_direct(c, fn_cast<method>(jpatcher_getfreed), "getfreed");
+    add_direct(c, fn_cast<method>(jpatcher_getnull), "getlocked");
+    add_direct(c, fn_cast<method>(jpatcher_getvnewobjparent), "getvnewobjparent");
+    add_direct(c, fn_cast<method>(jpatcher_getassoc), "getassoc");
+    add_direct(c, fn_cast<method>(jpatcher_setassoc), "setassoc");
+    add_direct(c, fn_cast<method>(jpatcher_subpatcher), "subpatcher");
+    add_direct(c, fn_cast<method>(jpatcher_extension), "extension");
+    add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");
+}
+
 t_zov_err jpatcher_getarguments(t_jpatcher *x, t_object *, long *ac, t_atom **av)
 {
     t_object *args = nullptr;
@@ -723,7 +751,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
             sysmem_freeptr(av);
     }
     x->p_cansave = x->p_collective ? 0 : 1;
-    x->p_defrect = {0, 0, 640, 480};
+    jpatcher_get_default_defrect(&x->p_defrect);
     x->p_bglocked = x->p_compiled = x->p_freed = 0;
     x->p_openrect = {0, 0, 0, 0};
     x->p_devicewidth = x->p_deviceheight = 0;
@@ -827,44 +855,16 @@ void jpatcher_initclass(void)
     jpatcher_classattrs_init(c);
     class_addattr(c, attribute_new("arguments", _sym_atom, 0, fn_cast<method>(jpatcher_getarguments),
                                    fn_cast<method>(jpatcher_setarguments)));
-    add_direct(c, fn_cast<method>(jpatcher_dispose), "dispose");
-    class_addmethod(c, fn_cast<method>(jpatcher_patchername), "patcher", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(jpatcher_patchername), "p", ATOM_VARARGS, 0);
-    add_direct(c, fn_cast<method>(jpatcher_reinitialize), "reinitialize");
-    jpatcher_linemethods_init(c);
-    add_direct(c, fn_cast<method>(jpatcher_getnull), "getparent");
-    add_direct(c, fn_cast<method>(jpatcher_getvnewobj), "getvnewobj");
-    add_direct(c, fn_cast<method>(jpatcher_getname), "getname");
-    add_direct(c, fn_cast<method>(jpatcher_setname), "setname");
-    add_direct(c, fn_cast<method>(jpatcher_settitle), "settitle");
-    add_direct(c, fn_cast<method>(jpatcher_getcompiledflag), "getcompiledflag");
-    add_direct(c, fn_cast<method>(jpatcher_setcompiledflag), "setcompiledflag");
-    add_direct(c, fn_cast<method>(jpatcher_getdspchain), "getdspchain");
-    add_direct(c, fn_cast<method>(jpatcher_setdspchain), "setdspchain");
-    add_direct(c, fn_cast<method>(jpatcher_getfreed), "getfreed");
-    add_direct(c, fn_cast<method>(jpatcher_getnull), "getlocked");
-    add_direct(c, fn_cast<method>(jpatcher_getvnewobjparent), "getvnewobjparent");
-    add_direct(c, fn_cast<method>(jpatcher_getassoc), "getassoc");
-    add_direct(c, fn_cast<method>(jpatcher_setassoc), "setassoc");
-    add_direct(c, fn_cast<method>(jpatcher_subpatcher), "subpatcher");
-    add_direct(c, fn_cast<method>(jpatcher_extension), "extension");
-    jpatcher_namemethods_init(c);
-    jpatcher_passmethods_init(c);
-    jpatcher_hierarchymethods_init(c);
-    jpatcher_newobjectmethods_init(c);
-    jpatcher_boxmethods_init(c);
-    jpatcher_dictionarymethods_init(c);
-    jpatcher_registerinternals(c);
-    jpatcher_errormethods_init(c);
-    jpatcher_describemethods_init(c);
-    add_direct(c, fn_cast<method>(jpatcher_preparetofree), "preparetofree");
-    jpatcher_traversemethods_init(c);
-    jpatcher_viewmethods_init(c);
     jpatcher_init_oscattrs(c);
-    jpatcher_filemethods_init(c);
-    jpatcher_savemethods_init(c);
+    jpatcher_dirtyattr_init(c);
     register_class_registration_hook("jpatcher", jpatcher_register_snapshotlist);
-    run_class_registration(c);
+    jpatcher_methodtable_register(
+        c, {jpatcher_attributemethods_init, jpatcher_hierarchymethods_init, jpatcher_layoutmethods_init,
+            jpatcher_savemethods_init, lifecycle_methods_init, jpatcher_filemethods_init, jpatcher_viewmethods_init,
+            jpatcher_passmethods_init, jpatcher_messagemethods_init, jpatcher_newobjectmethods_init,
+            jpatcher_linemethods_init, jpatcher_boxmethods_init, jpatcher_dictionarymethods_init,
+            jpatcher_registerinternals, jpatcher_errormethods_init, jpatcher_traversemethods_init,
+            jpatcher_namemethods_init, jpatcher_describemethods_init});
     class_register(_sym_nobox, c);
 
     s_idtable = hashtab_new(497);
@@ -901,6 +901,8 @@ void jpatcher_unlinkbox(t_object *patcher, t_object *box)
     t_atom_long i = linklist_objptr2index(x->p_boxes, box);
     if (i >= 0)
         linklist_chuckindex(x->p_boxes, i);
+    if (x->p_lastbox == box)
+        x->p_lastbox = nullptr;
     if (t_symbol *id = reinterpret_cast<t_jbox *>(box)->b_id) {
         void *held = nullptr;
         if (hashtab_lookup(x->p_boxids, id, &held) == ERR_NONE && held == box)

@@ -752,13 +752,17 @@ void add_computed(t_class *c, const char *name, t_symbol *type, long flags, gett
 
 extern "C" {
 
-t_zov_err jpatcher_classattrs_init(t_class *c)
+void jpatcher_attributemethods_init(t_class *c)
 {
-    t_symbol *ch = _sym_char, *lo = _sym_long, *f64 = _sym_float64, *sy = _sym_symbol, *ob = _sym_object;
     class_addmethod(c, fn_cast<method>(jpatcher_noedit), "noedit", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_allowedit), "allowedit", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_defineattributes), "defineattributes", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_saveattributes), "saveattributes", ATOM_PRIVATE, 0);
+}
+
+t_zov_err jpatcher_classattrs_init(t_class *c)
+{
+    t_symbol *ch = _sym_char, *lo = _sym_long, *f64 = _sym_float64, *sy = _sym_symbol, *ob = _sym_object;
 
     add_stored(c, "openinpresentation", ch, AT(p_openinpresentation), 0, set_openinpresentation,
                "category:View|label:Open in Presentation|style:onoff|default:0|basic|selfsave");

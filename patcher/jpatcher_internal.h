@@ -58,7 +58,12 @@ extern "C" {
 
 ZOV_API void jpatcher_initdefaults(t_jpatcher *x);
 ZOV_API t_zov_err jpatcher_classattrs_init(t_class *c);
+ZOV_API void jpatcher_attributemethods_init(t_class *c);
 ZOV_API void jpatcher_linemethods_init(t_class *c);
 ZOV_API void jpatcher_namemethods_init(t_class *c);
 
 }
+
+// The small messages of old patchers: background colour, last box flags,
+// background lock, class name space, resources.
+void jpatcher_messagemethods_init(t_class *c);

@@ -389,9 +389,13 @@ void jpatcher_updatedirty(t_object *patcher)
     }
 }
 
-void jpatcher_savemethods_init(t_class *c)
+void jpatcher_dirtyattr_init(t_class *c)
 {
     class_addattr(c, attribute_new("dirty", _sym_char, 0, fn_cast<method>(get_dirty), fn_cast<method>(set_dirty)));
+}
+
+void jpatcher_savemethods_init(t_class *c)
+{
     class_addmethod(c, fn_cast<method>(jpatcher_dirty), "dirty", 0);
     class_addmethod(c, fn_cast<method>(jpatcher_clean), "clean", 0);
     class_addmethod(c, fn_cast<method>(jpatcher_write), "write", 0);

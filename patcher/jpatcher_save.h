@@ -27,5 +27,7 @@ ZOV_API void jpatcher_clean(t_object *patcher);
 ZOV_API void jpatcher_updatedirty(t_object *patcher);
 
 ZOV_API void jpatcher_savemethods_init(t_class *c);
+// The "dirty" attribute, with the attributes rather than the messages.
+ZOV_API void jpatcher_dirtyattr_init(t_class *c);
 
 }

@@ -280,11 +280,6 @@ long traverseunique_method(t_jpatcher *x, t_jpatcher_traversefun fn, void *arg, 
     return jpatcher_traverseunique(&x->p_ob, fn, arg, visited, result);
 }
 
-long traverse_flags_method(t_jpatcher *x, t_jpatcher_traversefun fn, void *arg, long *result, long flags)
-{
-    return jpatcher_traverse_flags(&x->p_ob, fn, arg, result, flags);
-}
-
 long traverseclear_method(t_jpatcher *x)
 {
     return jpatcher_traverseclear(&x->p_ob);
@@ -325,7 +320,6 @@ void jpatcher_traversemethods_init(t_class *c)
         {fn_cast<method>(iterate_method), "iterate"},
         {fn_cast<method>(traverse_method), "traverse"},
         {fn_cast<method>(traverseunique_method), "traverseunique"},
-        {fn_cast<method>(traverse_flags_method), "traverse_flags"},
         {fn_cast<method>(traverseclear_method), "traverseclear"},
         {fn_cast<method>(dumpboxes_method), "dumpboxes"},
         {fn_cast<method>(getneighbors_method), "getneighbors"},
