@@ -16,6 +16,7 @@
 #include "patcher/jpatcher_boxes.h"
 #include "patcher/jpatcher_dictionary.h"
 #include "patcher/jpatcher_newobject.h"
+#include "patcher/jpatcher_script.h"
 #include "patcher/jpatcher_snapshot.h"
 #include "patcher/jpatcher_traverse.h"
 #include "patcher/loadbang_queue.h"
@@ -852,6 +853,7 @@ void jpatcher_initclass(void)
     jpatcher_hierarchymethods_init(c);
     jpatcher_newobjectmethods_init(c);
     jpatcher_boxmethods_init(c);
+    jpatcher_scriptmethods_init(c);
     jpatcher_dictionarymethods_init(c);
     jpatcher_registerinternals(c);
     jpatcher_errormethods_init(c);
