@@ -18,6 +18,7 @@
 #include "patcher/jpatcher_boxes.h"
 #include "patcher/jpatcher_dictionary.h"
 #include "patcher/jpatcher_newobject.h"
+#include "patcher/jpatcher_script.h"
 #include "patcher/jpatcher_snapshot.h"
 #include "patcher/jpatcher_traverse.h"
 #include "patcher/loadbang_queue.h"
@@ -860,8 +861,9 @@ void jpatcher_initclass(void)
     register_class_registration_hook("jpatcher", jpatcher_register_snapshotlist);
     jpatcher_methodtable_register(
         c, {jpatcher_attributemethods_init, jpatcher_hierarchymethods_init, jpatcher_layoutmethods_init,
-            jpatcher_savemethods_init, lifecycle_methods_init, jpatcher_filemethods_init, jpatcher_viewmethods_init,
-            jpatcher_passmethods_init, jpatcher_messagemethods_init, jpatcher_newobjectmethods_init,
+            jpatcher_scriptmethods_init, jpatcher_savemethods_init, lifecycle_methods_init,
+            jpatcher_filemethods_init, jpatcher_viewmethods_init, jpatcher_passmethods_init,
+            jpatcher_messagemethods_init, jpatcher_newobjectmethods_init,
             jpatcher_linemethods_init, jpatcher_boxmethods_init, jpatcher_dictionarymethods_init,
             jpatcher_registerinternals, jpatcher_errormethods_init, jpatcher_traversemethods_init,
             jpatcher_namemethods_init, jpatcher_describemethods_init});

@@ -5,6 +5,7 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_newobject.h"
+#include "patcher/symbol_binding.h"
 #include "zov/loader.h"
 
 #include "core/object/dispatch.h"
@@ -39,19 +40,6 @@ double arg_float(long argc, t_atom *argv, long i)
 {
     return i < argc ? atom_getfloat(argv + i) : 0;
 }
-
-// Saves a binding and restores it on every path out.
-class binding {
-public:
-    binding(t_symbol *s, void *value) : s_(s), previous_(s->s_thing) { s_->s_thing = value; }
-    ~binding() { s_->s_thing = previous_; }
-    binding(const binding &) = delete;
-    binding &operator=(const binding &) = delete;
-
-private:
-    t_symbol *s_;
-    void *previous_;
-};
 
 class default_path {
 public:
@@ -163,7 +151,7 @@ void *jpatcher_newinstance(t_object *patcher, t_symbol *s, long argc, t_atom *ar
     if (!x || !s)
         return nullptr;
     // 1.
-    binding keep_p(sym("#P"), sym("#P")->s_thing);
+    symbol_binding keep_p(sym("#P"), sym("#P")->s_thing);
     default_path keep_path;
 
     // 2.
@@ -262,10 +250,10 @@ long jpatcher_pastefrombinbuf(t_object *patcher, t_binbuf *b, long paste)
     t_atom args[kPaddedArgs];
     crosshatch(args);
     {
-        binding as_patcher(sym("patcher"), x);
-        binding as_p(sym("#P"), x);
+        symbol_binding as_patcher(sym("patcher"), x);
+        symbol_binding as_p(sym("#P"), x);
         reset_load_state(x);
-        binding as_po(sym("#PO"), paste ? x : sym("#PO")->s_thing);
+        symbol_binding as_po(sym("#PO"), paste ? x : sym("#PO")->s_thing);
         binbuf_make(b, kPaddedArgs, args, nullptr);
     }
     reset_load_state(x);
@@ -279,4 +267,9 @@ void jpatcher_registerinternals(t_class *c)
         class_addmethod(c, fn_cast<method>(record_method), name, ATOM_VARARGS, 0);
 }
 
+}
+
+bool jpatcher_isnewinstance_method(method m)
+{
+    return m && m == fn_cast<method>(record_method);
 }

@@ -65,3 +65,6 @@ ZOV_API void preobj_append(t_preobj *x, t_object *obj, t_symbol *selector, long 
 ZOV_API void preobj_free(t_preobj *x);
 
 }
+
+// True for the method behind the patcher's old box records.
+bool jpatcher_isnewinstance_method(method m);

@@ -32,8 +32,6 @@ namespace {
 t_class *s_jpatchline_class = nullptr;
 
 constexpr long kReadOnly = 0x202;
-constexpr long kTrailCapacity = 10;
-constexpr long kMaxPointValues = 1024;
 
 t_symbol *sym(const char *s)
 {
@@ -48,13 +46,6 @@ t_jbox *box_of(t_object *o)
 void linenotify(t_jpatchline *x, t_symbol *what)
 {
     jpatcher_linenotify(x->l_patcher, &x->l_ob, what);
-}
-
-void destroy_paths(t_jpatchline *x)
-{
-    // The cord view builds and owns the drawing paths; headless, none exist.
-    x->l_path = nullptr;
-    x->l_strokedpath = nullptr;
 }
 
 t_jrgba patcher_cordcolor(t_jpatchline *x)
@@ -169,11 +160,7 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     x->l_outletnum = src.index;
     x->l_box2 = dst.box;
     x->l_inletnum = dst.index;
-    x->l_trail = static_cast<t_jpatchline_trail *>(sysmem_newptrclear(sizeof(t_jpatchline_trail)));
-    if (x->l_trail) {
-        x->l_trail->capacity = kTrailCapacity;
-        x->l_trail->points = static_cast<t_pt *>(sysmem_newptrclear(kTrailCapacity * sizeof(t_pt)));
-    }
+    jpatchline_alloctrail(x, 0);
     x->l_patchlinecolor = patcher_cordcolor(x);
     x->l_straightthresh = 6.0;
     x->l_order = -1;
@@ -227,12 +214,8 @@ void jpatchline_free(t_jpatchline *x)
     }
     linenotify(x, JBOX_SYM("free"));
     jpatcher_unlinkline(x->l_patcher, &x->l_ob);
-    if (x->l_trail) {
-        sysmem_freeptr(x->l_trail->points);
-        sysmem_freeptr(x->l_trail);
-        x->l_trail = nullptr;
-    }
-    destroy_paths(x);
+    jpatchline_freetrail(x);
+    jpatchline_freepath(x);
     jpatchline_freewiretap(x);
 }
 
@@ -310,45 +293,6 @@ t_zov_err set_disabled(t_jpatchline *x, t_object *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
-t_zov_err get_points(t_jpatchline *x, t_object *, long *ac, t_atom **av)
-{
-    long n = x->l_trail ? x->l_trail->count : 0;
-    if (answer(ac, av, 2 * n) != ERR_NONE)
-        return ERR_NO_MEMORY;
-    for (long i = 0; i < n; ++i) {
-        atom_setfloat(*av + 2 * i, x->l_trail->points[i].x);
-        atom_setfloat(*av + 2 * i + 1, x->l_trail->points[i].y);
-    }
-    return ERR_NONE;
-}
-
-t_zov_err set_points(t_jpatchline *x, t_object *, long ac, t_atom *av)
-{
-    if (!x->l_trail)
-        return ERR_FAILED;
-    long n = (ac < kMaxPointValues ? ac : kMaxPointValues) / 2;
-    if (n > x->l_trail->capacity) {
-        auto *grown = static_cast<t_pt *>(sysmem_resizeptr(x->l_trail->points, n * sizeof(t_pt)));
-        if (!grown)
-            return ERR_NO_MEMORY;
-        x->l_trail->points = grown;
-        x->l_trail->capacity = n;
-    }
-    for (long i = 0; i < n; ++i)
-        x->l_trail->points[i] = {atom_getfloat(av + 2 * i), atom_getfloat(av + 2 * i + 1)};
-    x->l_trail->count = n;
-    jpatchline_notifychanged(x);
-    return ERR_NONE;
-}
-
-t_zov_err get_nummidpoints(t_jpatchline *x, t_object *, long *ac, t_atom **av)
-{
-    if (answer(ac, av, 1) != ERR_NONE)
-        return ERR_NO_MEMORY;
-    atom_setlong(*av, x->l_trail ? x->l_trail->count : 0);
-    return ERR_NONE;
-}
-
 t_zov_err get_pending(t_jpatchline *x, t_object *, long *ac, t_atom **av)
 {
     if (answer(ac, av, 1) != ERR_NONE)
@@ -420,8 +364,7 @@ void jpatchline_initclass(void)
     t_class *c = class_new("jpatchline", fn_cast<method>(jpatchline_new), fn_cast<method>(jpatchline_free),
                            sizeof(t_jpatchline), nullptr, ATOM_VARARGS, 0);
     t_symbol *ch = _sym_char, *lo = _sym_long, *f64 = _sym_float64, *ob = _sym_object;
-    add(c, attribute_new("midpoints", f64, 0, fn_cast<method>(get_points), fn_cast<method>(set_points)));
-    add(c, attribute_new("nummidpoints", lo, kReadOnly, fn_cast<method>(get_nummidpoints), nullptr));
+    jpatchline_midpoints_init(c);
     add(c, attr_offset_new("box1", ob, kReadOnly, nullptr, nullptr, AT(l_box1)));
     add(c, attr_offset_new("box2", ob, kReadOnly, nullptr, nullptr, AT(l_box2)));
     add(c, attr_offset_new("outletnum", lo, kReadOnly, nullptr, nullptr, AT(l_outletnum)));
@@ -445,17 +388,6 @@ void jpatchline_initclass(void)
     add(c, attr_offset_new("editactive", ch, 0, nullptr, fn_cast<method>(set_editactive), AT(l_editactive)));
     add(c, attribute_new("channels", _sym_atom, kReadOnly, fn_cast<method>(get_channels), nullptr));
     add(c, attr_offset_new("pulsationtime", f64, 0, nullptr, nullptr, AT(l_pulsationtime)));
-    // Straightening and segment editing wait for cord geometry: accepted, no effect.
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchline *, long, double, double) {}), "insertsegment", ATOM_LONG,
-                    ATOM_FLOAT, ATOM_FLOAT, 0);
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchline *, long) {}), "removesegment", ATOM_LONG, 0);
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchline *, long, double, double) {}), "setmidpoint", ATOM_LONG,
-                    ATOM_FLOAT, ATOM_FLOAT, 0);
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchline *, double, double) {}), "offsetmidpoints", ATOM_FLOAT,
-                    ATOM_FLOAT, 0);
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchline *, t_symbol *, long, t_atom *, t_atom *) {}), "straighten",
-                    ATOM_VARARGS_RESULT, 0);
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchline *) {}), "lineup", 0);
     class_addmethod(c, fn_cast<method>(jpatchline_appendtodictionary), "appendtodictionary", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_defaultattr), "defaultattr", ATOM_PRIVATE, 0);
@@ -494,7 +426,8 @@ long jpatchline_plugin(t_jpatchline *x)
     object_method(x, JBOX_SYM("initpaintmethod"));
     set_outlet_off_for_pexo(x);
     jbox_sort_outlet(src, outlet);
-    destroy_paths(x);
+    jpatchline_straightenends(x);
+    jpatchline_freepath(x);
     linenotify(x, JBOX_SYM("linechanged"));
     jpatchline_patchlineupdate(x, JPATCHLINE_CONNECT);
     t_symbol *s = nullptr;
@@ -514,7 +447,7 @@ long jpatchline_unplug(t_jpatchline *x)
             outlet_rm(x->l_outlet, x->l_inlet);
         x->l_outlet = x->l_inlet = nullptr;
     }
-    destroy_paths(x);
+    jpatchline_freepath(x);
     linenotify(x, JBOX_SYM("linechanged"));
     return 0;
 }
@@ -641,9 +574,16 @@ void jpatchline_setdefaultattr(t_jpatchline *x, t_symbol *, long isdefault, long
         jpatchline_notifychanged(x);
 }
 
+void jpatchline_freepath(t_jpatchline *x)
+{
+    // The cord view builds and owns the drawing paths; headless, none exist.
+    x->l_path = nullptr;
+    x->l_strokedpath = nullptr;
+}
+
 void jpatchline_notifychanged(t_jpatchline *x)
 {
-    destroy_paths(x);
+    jpatchline_freepath(x);
     linenotify(x, JBOX_SYM("linechanged"));
 }
 

@@ -7,11 +7,21 @@
 
 #include <vector>
 
-// Midpoints of a cord: x y pairs.
+// Midpoints of a cord, owned by it: count x y pairs in patching
+// coordinates, room for capacity (never below 10).
 struct t_jpatchline_trail {
     long count;
     long capacity;
     t_pt *points;
+};
+
+// Boxes being moved together: the box moved now and all of them.
+struct t_jpatcher_linemove {
+    double dx;
+    double dy;
+    t_object *box;
+    long count;
+    t_atom *boxes;
 };
 
 struct _jpatchline {
@@ -82,6 +92,7 @@ ZOV_API void jpatchline_setdefaultattr(t_jpatchline *x, t_symbol *attr, long isd
 ZOV_API void jpatchline_updateinletnum(t_jpatchline *x, long notify);
 ZOV_API void jpatchline_updateoutletnum(t_jpatchline *x, long notify);
 ZOV_API void jpatchline_notifychanged(t_jpatchline *x);
+ZOV_API void jpatchline_freepath(t_jpatchline *x);
 ZOV_API t_symbol *outlet_gets2(void *outlet, t_object **owner, long *index);
 
 // Box-change callbacks, applied to every cord of a patcher.
@@ -111,8 +122,29 @@ ZOV_API void jpatchline_freewiretap(t_jpatchline *x);
 // The debugger's highlight: 0 none, 1 stopped, 2 stepping on, 3 held.
 ZOV_API void jpatchline_pulsate(t_jpatchline *x, long state);
 
+// Midpoints. The editing functions end with jpatchline_notifychanged;
+// jpatchline_straightenends notifies nothing itself.
+ZOV_API long jpatchline_alloctrail(t_jpatchline *x, long capacity);
+ZOV_API void jpatchline_freetrail(t_jpatchline *x);
+ZOV_API long jpatchline_dosetmidpoint(t_jpatchline *x, long index, double px, double py);
+ZOV_API t_zov_err jpatchline_settrail(t_jpatchline *x, long ac, t_atom *av);
+ZOV_API long jpatchline_setmidpoint(t_jpatchline *x, long index, double px, double py);
+ZOV_API long jpatchline_insertsegment(t_jpatchline *x, long index, double px, double py);
+ZOV_API long jpatchline_removesegment(t_jpatchline *x, long index);
+ZOV_API void jpatchline_offsetmidpoints(t_jpatchline *x, double dx, double dy);
+ZOV_API void jpatchline_straightenends(t_jpatchline *x);
+ZOV_API long jpatchline_dostraighten(t_jpatchline *x, long notify);
+ZOV_API t_zov_err jpatchline_straighten(t_jpatchline *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+ZOV_API long jpatchline_lineup(t_jpatchline *x);
+// Applied to every cord of a patcher while boxes move: a cord with midpoints
+// from the box moved now gets "offsetmidpoints" once for each time its
+// destination is among the moved boxes.
+ZOV_API long jpatcher_offsetlines(t_jpatchline *x, t_jpatcher_linemove *move);
+
 }
 
+// Registers the midpoint attributes and methods on the cord class.
+void jpatchline_midpoints_init(t_class *c);
 // Registers the headless cord-view methods on the cord class.
 void jpatchline_view_init(t_class *c);
 // Registers the watchpoint and pulsation methods and "wiretap_info"; the

@@ -84,6 +84,10 @@ void jpatchercontroller_initclass()
     class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, long, t_object **) {}), "setdefaults",
                     ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, long) {}), "reverttosaved", ATOM_PRIVATE, 0);
+    // No transactions or copies yet: taken and ignored.
+    for (const char *name : {"begintransaction", "duplicate", "canceltransaction"})
+        class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, t_symbol *, long, t_atom *) {}), name,
+                        ATOM_VARARGS, 0);
     class_register(_sym_nobox, c);
     s_controller_class = c;
 }

@@ -5,6 +5,7 @@
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_newobject.h"
 #include "support/binbuf_helpers.h"
+#include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
@@ -121,18 +122,6 @@ void recording_classes()
                                        ATOM_VARARGS, 0));
 }
 
-std::vector<t_atom> parse(const char *text)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<t_atom> out;
-    if (*text && atom_setparse(&ac, &av, text) == ERR_NONE) {
-        out.assign(av, av + ac);
-        sysmem_freeptr(av);
-    }
-    return out;
-}
-
 class jpatcher_legacy_test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -153,7 +142,7 @@ protected:
 
     t_object *record(const char *selector, const char *args)
     {
-        std::vector<t_atom> av = parse(args);
+        std::vector<t_atom> av = atoms_from_text(args);
         auto *box = static_cast<t_object *>(
             jpatcher_newinstance(p.patcher(), s(selector), static_cast<long>(av.size()), av.data()));
         if (box)
@@ -327,7 +316,7 @@ TEST_F(jpatcher_legacy_test, old_box_arguments_fill_the_box_dictionary)
         SCOPED_TRACE(std::string(r.selector) + " " + r.args);
         t_dictionary *d = dictionary_new();
         dictionary_appendobject_flags(d, s("#P"), p.patcher(), 1);
-        std::vector<t_atom> av = parse(r.args);
+        std::vector<t_atom> av = atoms_from_text(r.args);
         EXPECT_EQ(jnewobj_stdargs(d, s(r.selector), static_cast<long>(av.size()), av.data()), 0);
         EXPECT_EQ(dictionary_hasentry(d, s("donewobj")) != 0, r.donewobj);
         long ac = 0;

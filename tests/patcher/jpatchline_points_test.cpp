@@ -18,30 +18,14 @@
 
 namespace {
 
-using zov_test::box_dictionary;
 using zov_test::patcher_fixture;
 
 class jpatchline_points_test : public ::testing::Test {
 protected:
     void SetUp() override { zov_test::test_box_class("pointbox", JBOX_DRAWFIRSTIN, 1, 1); }
 
-    t_jbox *box_at(double x, double y)
-    {
-        std::string rect = std::to_string(x) + " " + std::to_string(y) + " 50 20";
-        return p.make("pointbox", box_dictionary({{"patching_rect", rect}}));
-    }
-
-    // A cord from src (or none) to dst (or none), port 0 at both ends.
-    t_object *cord(t_jbox *src, t_jbox *dst)
-    {
-        t_atom av[5];
-        atom_setobj(av, p.patcher());
-        atom_setobj(av + 1, src);
-        atom_setlong(av + 2, 0);
-        atom_setobj(av + 3, dst);
-        atom_setlong(av + 4, 0);
-        return static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatchline"), dst ? 5 : 3, av));
-    }
+    t_jbox *box_at(double x, double y) { return p.make_at("pointbox", x, y); }
+    t_object *cord(t_jbox *src, t_jbox *dst) { return p.cord(src, dst); }
 
     static std::pair<double, double> point(t_zov_err (*fn)(t_object *, double *, double *), t_object *c,
                                            t_zov_err *err = nullptr)

@@ -3,10 +3,12 @@
 
 #include "zov/atom.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zov_test {
 
@@ -61,6 +63,19 @@ inline std::string bad_object_text(void *o)
     std::snprintf(text, sizeof text, "object_class_internal: bad object %x",
                   static_cast<unsigned int>(reinterpret_cast<uintptr_t>(o)));
     return text;
+}
+
+// The atoms of message text, as the kernel parses it; none for "".
+inline std::vector<t_atom> atoms_from_text(const char *text)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<t_atom> out;
+    if (*text && atom_setparse(&ac, &av, text) == ERR_NONE) {
+        out.assign(av, av + ac);
+        sysmem_freeptr(av);
+    }
+    return out;
 }
 
 }

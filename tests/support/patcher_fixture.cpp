@@ -185,6 +185,23 @@ t_jbox *patcher_fixture::make(const char *classname, t_dictionary *d) const
     return b;
 }
 
+t_jbox *patcher_fixture::make_at(const char *classname, double x, double y) const
+{
+    std::string rect = std::to_string(x) + " " + std::to_string(y) + " 50 20";
+    return make(classname, box_dictionary({{"patching_rect", rect}}));
+}
+
+t_object *patcher_fixture::cord(t_jbox *src, t_jbox *dst) const
+{
+    t_atom av[5];
+    atom_setobj(av, p_);
+    atom_setobj(av + 1, src);
+    atom_setlong(av + 2, 0);
+    atom_setobj(av + 3, dst);
+    atom_setlong(av + 4, 0);
+    return static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatchline"), dst ? 5 : 3, av));
+}
+
 recording_view *patcher_fixture::add_view()
 {
     auto *v = static_cast<recording_view *>(object_alloc(view_class()));

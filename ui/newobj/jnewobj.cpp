@@ -10,6 +10,7 @@
 #include "patcher/jbox_save.h"
 #include "patcher/jpatcher_newobject.h"
 #include "patcher/style_hooks.h"
+#include "patcher/symbol_binding.h"
 #include "zov/atom.h"
 #include "zov/atombuf.h"
 #include "zov/attr.h"
@@ -34,20 +35,6 @@ constexpr long kBoxFlags = 0x1C802;    // no frame, text field, text atoms, clas
 constexpr t_atom_long kRestoreContextFlags = 0x2000;
 
 t_class *s_jnewobj_class = nullptr;
-
-// A process-wide binding held for one construction; nested constructions
-// (a subpatcher's boxes) restore what was bound before them.
-class binding {
-public:
-    binding(t_symbol *s, void *value) : sym_(s), saved_(s->s_thing) { s->s_thing = value; }
-    ~binding() { sym_->s_thing = saved_; }
-    binding(const binding &) = delete;
-    binding &operator=(const binding &) = delete;
-
-private:
-    t_symbol *sym_;
-    void *saved_;
-};
 
 t_dictionary *sub_dictionary(t_dictionary *d, t_symbol *key)
 {
@@ -306,8 +293,8 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
     auto *x = static_cast<t_jnewobj *>(object_alloc(s_jnewobj_class));
     if (!x)
         return nullptr;
-    binding poundb(JBOX_SYM("#B"), x);
-    binding fresh(JBOX_SYM("##fresh_#B##"), reinterpret_cast<void *>(1));
+    symbol_binding poundb(JBOX_SYM("#B"), x);
+    symbol_binding fresh(JBOX_SYM("##fresh_#B##"), reinterpret_cast<void *>(1));
     x->bgcolor = {1, 1, 1, 1};
     jbox_processlegacydefaults(&x->box.b_ob, d, 0);
     if (jbox_new(&x->box, kBoxFlags, argc, argv) == ERR_NONE) {
