@@ -301,9 +301,10 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     b->b_classbit17 = (flags & JBOX_CLASSBIT17) ? 1 : 0;
     b->b_color = {1, 1, 1, 1};
     b->b_useimagebuffer = 1;
-    b->b_fontname = jpatcher_get_default_fontname(patcher);
-    b->b_fontsize = jpatcher_get_default_fontsize(patcher);
-    b->b_fontface = static_cast<char>(jpatcher_get_default_fontface(patcher));
+    // A box made outside any patcher takes the patchers' own defaults.
+    b->b_fontname = p ? p->p_fontname : JBOX_SYM("Arial");
+    b->b_fontsize = p ? p->p_fontsize : 12.0;
+    b->b_fontface = p ? static_cast<char>(p->p_fontface) : 0;
     b->b_textjustification = p ? p->p_textjustification : 0;
     if (flags & JBOX_BINBUF)
         b->b_binbuf = atombuf_new(0, nullptr);

@@ -462,6 +462,7 @@ void jpatchline_initclass(void)
     class_addmethod(c, fn_cast<method>(jpatchline_setdefaultattr), "setdefaultattr", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_plugin), "plugin", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_unplug), "unplug", ATOM_PRIVATE, 0);
+    jpatchline_accessors_init(c);
     jpatchline_view_init(c);
     class_register(_sym_nobox, c);
     s_jpatchline_class = c;

@@ -113,6 +113,8 @@ ZOV_API void jpatchline_pulsate(t_jpatchline *x, long state);
 
 }
 
+// Registers the read-only "startpoint" and "endpoint" attributes.
+void jpatchline_accessors_init(t_class *c);
 // Registers the headless cord-view methods on the cord class.
 void jpatchline_view_init(t_class *c);
 // Registers the watchpoint and pulsation methods and "wiretap_info"; the
