@@ -9,6 +9,7 @@
 
 ZOV_EXTERN_C_BEGIN
 
+struct dictionary;
 struct hashtab;
 struct zovclass;
 

@@ -1,5 +1,6 @@
 #include "zov/jbox.h"
 
+#include "core/object/dispatch.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
 #include "support/recording_view.h"
@@ -356,6 +357,26 @@ TEST_F(jbox_accessors_test, direct_fields_and_default_answers)
     EXPECT_EQ(jbox_get_autocompletion(box), nullptr);
     EXPECT_EQ(jbox_get_dragtarget(box, 1), box) << "no dragtarget method: the hosted object";
     EXPECT_EQ(jbox_get_textfield(box), nullptr);
+}
+
+t_object *s_dragged = nullptr;
+char s_dragflag = 0;
+
+t_object *answer_dragtarget(t_object *, char flag)
+{
+    s_dragflag = flag;
+    return s_dragged;
+}
+
+TEST_F(jbox_accessors_test, a_box_with_a_drag_target_answers_it)
+{
+    t_class *c = zov_test::test_box_class("accessdrag", 0);
+    class_addmethod(c, fn_cast<method>(answer_dragtarget), "dragtarget", ATOM_PRIVATE, 0);
+    t_object *b = &p.make("accessdrag")->b_ob;
+    s_dragged = plain;
+    EXPECT_EQ(jbox_get_dragtarget(b, 3), plain);
+    EXPECT_EQ(s_dragflag, 3);
+    EXPECT_EQ(jbox_get_dragtarget(nullptr, 1), nullptr);
 }
 
 }

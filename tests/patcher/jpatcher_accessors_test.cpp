@@ -167,6 +167,15 @@ TEST_F(jpatcher_accessors_test, the_load_safe_box_falls_back_to_the_box_being_bu
     EXPECT_EQ(jpatcher_get_box_loadsafe(patcher()), holder);
     object_obex_chuck(patcher(), s("###box###"));
     EXPECT_EQ(jpatcher_get_box_loadsafe(patcher()), nullptr);
+
+    // While a legacy construction runs: the box it was made for.
+    patcher_fixture parent;
+    p.record()->p_loadbox = holder;
+    EXPECT_EQ(jpatcher_get_box_loadsafe(patcher()), nullptr) << "no load parent";
+    p.record()->p_loadparent = parent.patcher();
+    EXPECT_EQ(jpatcher_get_box_loadsafe(patcher()), holder);
+    p.record()->p_loadparent = nullptr;
+    p.record()->p_loadbox = nullptr;
 }
 
 TEST_F(jpatcher_accessors_test, outlets_disabled_is_a_plain_byte)

@@ -2,18 +2,21 @@
 
 #include "patcher/jpatchline.h"
 #include "support/console_capture.h"
+#include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
+#include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,41 @@ TEST_F(jpatchline_accessors_test, setting_the_colour_is_setting_the_attribute)
     EXPECT_EQ(jrgba_compare(&out, &red), 1);
     EXPECT_EQ(jpatchline_get_color(by_accessor, nullptr), -1);
     EXPECT_EQ(jpatchline_set_color(by_accessor, nullptr), -1);
+}
+
+TEST(jpatchline_accessors_fixture, a_loaded_patcher_reads_back_through_the_accessors)
+{
+    zov_test::content_box_classes();
+    t_object *patcher = zov_test::patcher_from_fixture("cords.json");
+    ASSERT_NE(patcher, nullptr);
+    std::vector<std::string> ids;
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        ids.push_back(jbox_get_id(b)->s_name);
+    EXPECT_EQ(ids, (std::vector<std::string>{"obj-4", "obj-3", "obj-2", "obj-1"}));
+    t_object *first = jpatcher_get_lastobject(patcher);
+    t_pt pos{};
+    ASSERT_EQ(jbox_get_patching_position(first, &pos), ERR_NONE);
+    EXPECT_EQ(pos.x, 100);
+    EXPECT_EQ(pos.y, 10);
+
+    std::vector<std::string> cords;
+    t_object *styled = nullptr;
+    for (t_object *c = jpatcher_get_firstline(patcher); c; c = jpatchline_get_nextline(c)) {
+        cords.push_back(std::string(jbox_get_id(jpatchline_get_box1(c))->s_name) + " " +
+                        std::to_string(jpatchline_get_outletnum(c)) + " " +
+                        jbox_get_id(jpatchline_get_box2(c))->s_name + " " + std::to_string(jpatchline_get_inletnum(c)));
+        if (jpatchline_get_hidden(c))
+            styled = c;
+    }
+    EXPECT_EQ(cords, (std::vector<std::string>{"obj-2 0 obj-3 0", "obj-1 1 obj-3 0", "obj-1 0 obj-4 0",
+                                               "obj-1 0 obj-3 1", "obj-1 0 obj-2 0"}));
+    ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(jbox_get_id(jpatchline_get_box2(styled)), gensym("obj-2"));
+    EXPECT_EQ(jpatchline_get_nummidpoints(styled), 2);
+    t_jrgba color{};
+    ASSERT_EQ(jpatchline_get_color(styled, &color), ERR_NONE);
+    EXPECT_EQ(color.green, 0.4);
+    object_free(patcher);
 }
 
 }
