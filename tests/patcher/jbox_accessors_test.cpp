@@ -357,6 +357,10 @@ TEST_F(jbox_accessors_test, direct_fields_and_default_answers)
     EXPECT_EQ(jbox_get_autocompletion(box), nullptr);
     EXPECT_EQ(jbox_get_dragtarget(box, 1), box) << "no dragtarget method: the hosted object";
     EXPECT_EQ(jbox_get_textfield(box), nullptr);
+    zov_test::test_box_class("accesstext", JBOX_TEXTFIELD);
+    t_jbox *text = p.make("accesstext");
+    EXPECT_NE(text->b_textfield, nullptr);
+    EXPECT_EQ(jbox_get_textfield(&text->b_ob), text->b_textfield);
 }
 
 t_object *s_dragged = nullptr;
