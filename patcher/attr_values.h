@@ -47,3 +47,11 @@ inline std::vector<t_symbol *> attr_names_of(void *x, bool sorted)
         symbolarray_sort(static_cast<t_atom_long>(out.size()), out.data());
     return out;
 }
+
+// Exactly n values of the attribute, read as floats into out: -1 for a
+// missing object, name or output and for any other count (out untouched),
+// else the read's own error.
+t_zov_err attr_read_floats(void *x, t_symbol *name, long n, double *out);
+// The n values written as floats: -1 for a missing object or input, else
+// the write's result.
+t_zov_err attr_write_floats(void *x, t_symbol *name, long n, const double *in);

@@ -7,6 +7,7 @@
 #include "patcher/dictionary_keys.h"
 #include "zov/jgraphics_atoms.h"
 #include "patcher/jbox_save.h"
+#include "patcher/jpatcher_internal.h"
 #include "patcher/style_hooks.h"
 #include "patcher/textfield_headless.h"
 #include "zov/atom.h"
@@ -301,9 +302,11 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     b->b_classbit17 = (flags & JBOX_CLASSBIT17) ? 1 : 0;
     b->b_color = {1, 1, 1, 1};
     b->b_useimagebuffer = 1;
-    b->b_fontname = jpatcher_get_default_fontname(patcher);
-    b->b_fontsize = jpatcher_get_default_fontsize(patcher);
-    b->b_fontface = static_cast<char>(jpatcher_get_default_fontface(patcher));
+    // Outside a patcher a box takes the defaults a new patcher has.
+    const t_jpatcher *fonts = jpatcher_cast(patcher);
+    b->b_fontname = fonts ? fonts->p_fontname : JBOX_SYM("Arial");
+    b->b_fontsize = fonts ? fonts->p_fontsize : 12.0;
+    b->b_fontface = fonts ? static_cast<char>(fonts->p_fontface) : 0;
     b->b_textjustification = p ? p->p_textjustification : 0;
     if (flags & JBOX_BINBUF)
         b->b_binbuf = atombuf_new(0, nullptr);

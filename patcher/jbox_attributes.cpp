@@ -121,6 +121,15 @@ t_zov_err answer_rect(long *ac, t_atom **av, const t_rect &r)
     return ERR_NONE;
 }
 
+t_zov_err answer_pair(long *ac, t_atom **av, double first, double second)
+{
+    if (jbox_answer_atoms(ac, av, 2) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setfloat(*av, first);
+    atom_setfloat(*av + 1, second);
+    return ERR_NONE;
+}
+
 char flag_of(long ac, t_atom *av)
 {
     return ac > 0 && av && atom_getlong(av) ? 1 : 0;
@@ -136,9 +145,16 @@ t_zov_err rect_set(t_jbox *b, t_object *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+// Outside the presentation the presentation getters answer the patching
+// rectangle.
+const t_rect &shown_presentation_rect(const t_jbox *b)
+{
+    return b->b_presentation ? b->b_presentation_rect : b->b_patching_rect;
+}
+
 t_zov_err presentation_rect_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
-    return answer_rect(ac, av, b->b_presentation ? b->b_presentation_rect : b->b_patching_rect);
+    return answer_rect(ac, av, shown_presentation_rect(b));
 }
 
 t_zov_err presentation_rect_set(t_jbox *b, t_object *, long ac, t_atom *av)
@@ -156,6 +172,30 @@ t_zov_err patching_rect_set(t_jbox *b, t_object *, long ac, t_atom *av)
 {
     jbox_setrect_fromatoms(b, _sym_patching_rect, ac, av);
     return ERR_NONE;
+}
+
+// Positions and sizes answer two values of the rectangle the rectangle
+// getters answer.
+t_zov_err presentation_position_get(t_jbox *b, t_object *, long *ac, t_atom **av)
+{
+    const t_rect &r = shown_presentation_rect(b);
+    return answer_pair(ac, av, r.x, r.y);
+}
+
+t_zov_err patching_position_get(t_jbox *b, t_object *, long *ac, t_atom **av)
+{
+    return answer_pair(ac, av, b->b_patching_rect.x, b->b_patching_rect.y);
+}
+
+t_zov_err presentation_size_get(t_jbox *b, t_object *, long *ac, t_atom **av)
+{
+    const t_rect &r = shown_presentation_rect(b);
+    return answer_pair(ac, av, r.width, r.height);
+}
+
+t_zov_err patching_size_get(t_jbox *b, t_object *, long *ac, t_atom **av)
+{
+    return answer_pair(ac, av, b->b_patching_rect.width, b->b_patching_rect.height);
 }
 
 void set_position(t_jbox *b, t_symbol *name, long ac, t_atom *av)
@@ -341,16 +381,7 @@ t_zov_err text_set(char **text, long ac, t_atom *av)
 {
     if (ac < 1 || !av || atom_gettype(av) != ATOM_SYMBOL)
         return ERR_FAILED;
-    const char *s = atom_getsym(av)->s_name;
-    size_t n = std::strlen(s);
-    auto *copy = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(n + 1)));
-    if (!copy)
-        return ERR_NO_MEMORY;
-    std::memcpy(copy, s, n + 1);
-    if (*text)
-        sysmem_freeptr(*text);
-    *text = copy;
-    return ERR_NONE;
+    return jbox_replace_text(text, atom_getsym(av)->s_name);
 }
 
 t_zov_err hint_get(t_jbox *b, t_object *, long *ac, t_atom **av)
@@ -686,14 +717,14 @@ t_zov_err jbox_initclass(t_class *c, long flags)
     add(c, computed("patching_rect", _sym_float64, 0, patching_rect_get, patching_rect_set), "patching_rect",
         "style:rect|label:Patching Rectangle|category:Appearance");
     add(c, computed("position", _sym_float64, kSetOnly, nullptr, position_set), "position", "");
-    add(c, computed("presentation_position", _sym_float64, 0, presentation_rect_get, presentation_position_set),
+    add(c, computed("presentation_position", _sym_float64, 0, presentation_position_get, presentation_position_set),
         "presentation_position", "alias:presentation_rect");
-    add(c, computed("patching_position", _sym_float64, 0, patching_rect_get, patching_position_set),
+    add(c, computed("patching_position", _sym_float64, 0, patching_position_get, patching_position_set),
         "patching_position", "alias:patching_rect");
     add(c, computed("size", _sym_float64, kSetOnly, nullptr, size_set), "size", "");
-    add(c, computed("presentation_size", _sym_float64, 0, presentation_rect_get, presentation_size_set),
+    add(c, computed("presentation_size", _sym_float64, 0, presentation_size_get, presentation_size_set),
         "presentation_size", "alias:presentation_rect");
-    add(c, computed("patching_size", _sym_float64, 0, patching_rect_get, patching_size_set), "patching_size",
+    add(c, computed("patching_size", _sym_float64, 0, patching_size_get, patching_size_set), "patching_size",
         "alias:patching_rect|min:10. 10.");
     add(c, computed("zovclass", _sym_symbol, kHiddenReadOnly, zovclass_get, nullptr), "zovclass", "invisible");
     add(c, computed("object", _sym_object, kHiddenReadOnly, object_get, nullptr), "object", "invisible");
@@ -777,4 +808,20 @@ t_zov_err jbox_initclass(t_class *c, long flags)
     return ERR_NONE;
 }
 
+}
+
+t_zov_err jbox_replace_text(char **slot, const char *text)
+{
+    char *copy = nullptr;
+    if (text) {
+        size_t n = std::strlen(text);
+        copy = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(n + 1)));
+        if (!copy)
+            return ERR_NO_MEMORY;
+        std::memcpy(copy, text, n + 1);
+    }
+    if (*slot)
+        sysmem_freeptr(*slot);
+    *slot = copy;
+    return ERR_NONE;
 }

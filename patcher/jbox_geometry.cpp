@@ -242,12 +242,6 @@ void jbox_setrect_fromatoms(t_jbox *b, t_symbol *name, long argc, t_atom *argv)
     jbox_setrect(b, name, v[0], v[1], v[2], v[3]);
 }
 
-void jbox_set_rect_for_sym(t_object *b, t_symbol *name, const t_rect *r)
-{
-    if (b && r)
-        jbox_setrect(reinterpret_cast<t_jbox *>(b), name, r->x, r->y, r->width, r->height);
-}
-
 void jbox_validaterects(t_jbox *b)
 {
     if (!jbox_deferred(b))
@@ -570,14 +564,14 @@ void jbox_setrect_scalefontsize(t_jbox *b, t_symbol *name, const t_rect *r)
     if (!stored || !r)
         return;
     if (!b->b_textfield || b->b_growboth) {
-        jbox_set_rect_for_sym(&b->b_ob, name, r);
+        jbox_setrect(b, name, r->x, r->y, r->width, r->height);
         return;
     }
     long lines = 0;
     jbox_measuretext(b, name, &lines, nullptr);
     if (stored->height > 0)
         jbox_setfontsize(b, b->b_fontsize * r->height / stored->height);
-    jbox_set_rect_for_sym(&b->b_ob, name, r);
+    jbox_setrect(b, name, r->x, r->y, r->width, r->height);
     jbox_reline(b, name, lines);
 }
 

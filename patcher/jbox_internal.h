@@ -56,6 +56,10 @@ t_zov_err jbox_answer_long(long *ac, t_atom **av, t_atom_long v);
 t_zov_err jbox_answer_sym(long *ac, t_atom **av, t_symbol *s); // null answers the empty symbol
 t_zov_err jbox_answer_obj(long *ac, t_atom **av, void *o);
 
+// Replaces an owned text by a copy of text (null: none); the old text stays
+// when no copy can be made.
+t_zov_err jbox_replace_text(char **slot, const char *text);
+
 // A font value set directly no longer follows the box's style.
 void jbox_clear_inherited(t_jbox *b, t_symbol *attrname);
 

@@ -1024,30 +1024,6 @@ short jpatcher_getboxfont(t_object *patcher, short fnum, double *size, t_symbol 
     return 0;
 }
 
-t_symbol *jpatcher_get_default_fontname(t_object *patcher)
-{
-    t_jpatcher *x = jpatcher_cast(patcher);
-    return x ? x->p_fontname : sym("Arial");
-}
-
-double jpatcher_get_default_fontsize(t_object *patcher)
-{
-    t_jpatcher *x = jpatcher_cast(patcher);
-    return x ? x->p_fontsize : 12.0;
-}
-
-long jpatcher_get_default_fontface(t_object *patcher)
-{
-    t_jpatcher *x = jpatcher_cast(patcher);
-    return x ? x->p_fontface : 0;
-}
-
-t_object *jpatcher_get_box_loadsafe(t_object *patcher)
-{
-    t_jpatcher *x = jpatcher_cast(patcher);
-    return x ? x->p_box : nullptr;
-}
-
 long jpatcher_get_imprint(t_object *patcher)
 {
     t_jpatcher *x = jpatcher_cast(patcher);

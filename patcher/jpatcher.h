@@ -4,7 +4,9 @@
 
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "zov/jbox.h"
 #include "zov/jgraphics.h"
+#include "zov/jpatcher_api.h"
 #include "zov/linklist.h"
 #include "zov/qelem.h"
 #include "zov/types.h"
@@ -248,8 +250,6 @@ ZOV_API void jpatcher_unlinkview(t_object *patcher, t_object *view);
 ZOV_API void jpatcher_swapboxlist(t_object *patcher, linklist *list);
 ZOV_API void jpatcher_swaplinelist(t_object *patcher, linklist *list);
 ZOV_API short jpatcher_getboxfont(t_object *patcher, short fnum, double *size, t_symbol **name);
-ZOV_API t_object *jpatcher_get_firstobject(t_object *patcher);
-ZOV_API t_object *jbox_get_nextobject(t_object *box);
 
 // Ids and names.
 ZOV_API t_symbol *jpatcher_newobjid(t_object *patcher);
@@ -292,12 +292,6 @@ ZOV_API long jpatcher_dictionary_modernui(t_dictionary *d);
 
 // Tells the patcher's name table, its clients and its views about a box.
 ZOV_API void jpatcher_boxnotify(t_object *patcher, t_object *box, t_symbol *what);
-
-ZOV_API t_symbol *jpatcher_get_default_fontname(t_object *patcher);
-ZOV_API double jpatcher_get_default_fontsize(t_object *patcher);
-ZOV_API long jpatcher_get_default_fontface(t_object *patcher);
-ZOV_API t_object *jpatcher_get_box_loadsafe(t_object *patcher);
-ZOV_API long jpatcher_get_imprint(t_object *patcher);
 
 // Applies a box's text layout that waited for the first visible view.
 ZOV_API void jpatcher_update_box_before_vis(t_object *box);

@@ -49,24 +49,6 @@ bool read_rect(t_object *box, t_symbol *name, double v[4])
     return object_attr_getdouble_array(box, name, 4, v) == 4;
 }
 
-// Cords between moved boxes keep their shape: each cord with midpoints from
-// the box to a moved box moves its midpoints once per time that destination
-// is named.
-void offset_cords(const std::vector<t_jpatchline *> &cords, const std::unordered_map<t_object *, long> &moved,
-                  double dx, double dy)
-{
-    t_atom delta[2];
-    atom_setfloat(delta, dx);
-    atom_setfloat(delta + 1, dy);
-    for (t_jpatchline *cord : cords) {
-        auto it = moved.find(cord->l_box2);
-        if (it == moved.end() || object_attr_getlong(cord, _sym_nummidpoints) <= 0)
-            continue;
-        for (long n = 0; n < it->second; ++n)
-            object_method_typed(cord, _sym_offsetmidpoints, 2, delta, nullptr);
-    }
-}
-
 t_zov_err moveboxes(t_jpatcher *x, t_symbol *, long argc, t_atom *argv)
 {
     if (argc < 4 || !argv || !is_rect_name(atom_getsym(argv)))
@@ -74,14 +56,19 @@ t_zov_err moveboxes(t_jpatcher *x, t_symbol *, long argc, t_atom *argv)
     t_symbol *name = atom_getsym(argv);
     const double dx = atom_getfloat(argv + 1), dy = atom_getfloat(argv + 2);
     const std::vector<t_object *> boxes = resolve_boxes(x, argc - 3, argv + 3);
-    std::unordered_map<t_object *, long> moved;
+    // Cords between moved boxes keep their shape: a cord with midpoints from
+    // a moved box moves them once per time its destination is named.
+    std::vector<t_atom> moved;
     std::unordered_map<t_object *, std::vector<t_jpatchline *>> cordsfrom;
     if (name == _sym_patching_rect) {
-        for (t_object *b : boxes)
-            ++moved[b];
+        moved.resize(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            atom_setobj(&moved[i], boxes[i]);
+            cordsfrom.try_emplace(boxes[i]);
+        }
         for (t_jpatchline *cord : jpatcher_cords_of(x))
-            if (moved.count(cord->l_box1))
-                cordsfrom[cord->l_box1].push_back(cord);
+            if (auto it = cordsfrom.find(cord->l_box1); it != cordsfrom.end())
+                it->second.push_back(cord);
     }
     t_zov_err result = ERR_NONE;
     for (t_object *b : boxes) {
@@ -91,8 +78,11 @@ t_zov_err moveboxes(t_jpatcher *x, t_symbol *, long argc, t_atom *argv)
         r[0] += dx;
         r[1] += dy;
         result = object_attr_setdouble_array(b, name, 4, r);
-        if (auto it = cordsfrom.find(b); it != cordsfrom.end())
-            offset_cords(it->second, moved, dx, dy);
+        if (auto it = cordsfrom.find(b); it != cordsfrom.end()) {
+            t_jpatcher_linemove move{dx, dy, b, static_cast<long>(moved.size()), moved.data()};
+            for (t_jpatchline *cord : it->second)
+                jpatcher_offsetlines(cord, &move);
+        }
     }
     return result;
 }

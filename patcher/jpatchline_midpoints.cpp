@@ -389,7 +389,7 @@ long jpatcher_offsetlines(t_jpatchline *x, t_jpatcher_linemove *move)
         t_atom d[2];
         atom_setfloat(d, move->dx);
         atom_setfloat(d + 1, move->dy);
-        object_method_typed(&x->l_ob, gensym("offsetmidpoints"), 2, d, nullptr);
+        object_method_typed(&x->l_ob, _sym_offsetmidpoints, 2, d, nullptr);
     }
     return 0;
 }

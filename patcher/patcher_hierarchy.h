@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zov/class.h"
+#include "zov/jpatcher_api.h"
 #include "zov/types.h"
 
 extern "C" {
@@ -11,7 +12,6 @@ extern "C" {
 // The enclosing box's patcher, else the owner's "parentpatcher" answer,
 // else the load parent while it still exists.
 ZOV_API t_object *jpatcher_getparentpatcher(t_object *patcher);
-ZOV_API t_object *jpatcher_get_parentpatcher(t_object *patcher);
 ZOV_API t_object *jpatcher_gettoppatcher(t_object *patcher);
 // The nearest patcher with a file name, starting with this one; else the top.
 ZOV_API t_object *jpatcher_gettopfilepatcher(t_object *patcher);

@@ -37,16 +37,11 @@ public:
         ::jpatcher_error_obtrusive_owner(patcher, object, message, owner, param, linktext, hyperlink, dontshowid);
     }
 
-    bool jpatcher_get_outletsdisabled(t_object *patcher) override
-    {
-        t_jpatcher *x = jpatcher_cast(patcher);
-        return x && x->p_outletsdisabled;
-    }
+    bool jpatcher_get_outletsdisabled(t_object *patcher) override { return ::jpatcher_get_outletsdisabled(patcher); }
 
     void jpatcher_set_outletsdisabled(t_object *patcher, char flag) override
     {
-        if (t_jpatcher *x = jpatcher_cast(patcher))
-            x->p_outletsdisabled = flag ? 1 : 0;
+        ::jpatcher_set_outletsdisabled(patcher, flag ? 1 : 0);
     }
 
     t_object *jpatcher_get_toppatcher(t_object *x) override

@@ -1,6 +1,7 @@
-// The interface font's name. Until the application's preferences answer it,
-// it is the interface font the project installs.
+// The interface font's name, as the interface preferences answer it.
 #include "zov/systemfont.h"
+
+#include "core/object/preferences_interface.h"
 
 #include "zov/symbol.h"
 #include "zov/zstring.h"
@@ -9,7 +10,7 @@ extern "C" {
 
 t_symbol *systemfontsym(void)
 {
-    return gensym("Lato Regular");
+    return interface_preferences_getsystemfontname();
 }
 
 // Kept as a symbol: quotestring answers in a buffer the next call reuses.

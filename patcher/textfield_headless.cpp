@@ -257,7 +257,7 @@ long textfield_sizeboxtofittext(t_textfield *x, t_symbol *rectname, double minwi
         textfield_getlayoutinfo(x, 1, &w, &h, &lines, &minw, &minh);
     }
     t_rect out{r.x, r.y, cand, std::max(h, minh)};
-    jbox_set_rect_for_sym(&b->b_ob, rectname, &out);
+    jbox_setrect(b, rectname, out.x, out.y, out.width, out.height);
     return 0;
 }
 

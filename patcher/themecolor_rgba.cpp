@@ -1,5 +1,6 @@
 // Small operations on colours, and colour attributes read and written as
 // four values.
+#include "patcher/attr_values.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/jcolor.h"
@@ -45,15 +46,10 @@ long jrgba_compare(const t_jrgba *a, const t_jrgba *b)
 
 t_zov_err object_attr_getcolor(void *x, t_symbol *attrname, t_jrgba *c)
 {
-    if (!x || !attrname || !c)
-        return -1;
-    long ac = 0;
-    t_atom *av = nullptr;
-    t_zov_err err = object_attr_getvalueof(x, attrname, &ac, &av);
-    if (err == 0)
-        err = ac == 4 ? atoms_to_jrgba(ac, av, c) : -1;
-    if (av)
-        sysmem_freeptr(av);
+    double v[4];
+    t_zov_err err = c ? attr_read_floats(x, attrname, 4, v) : -1;
+    if (err == ERR_NONE)
+        *c = {v[0], v[1], v[2], v[3]};
     return err;
 }
 

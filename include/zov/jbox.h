@@ -9,6 +9,7 @@
 
 ZOV_EXTERN_C_BEGIN
 
+struct dictionary;
 struct hashtab;
 struct zovclass;
 
@@ -148,7 +149,6 @@ ZOV_API void jbox_setrect(t_jbox *b, t_symbol *name, double x, double y, double 
 ZOV_API void jbox_checksize(t_jbox *b, t_symbol *name, t_rect *r);
 ZOV_API void jbox_getrect(t_jbox *b, t_symbol *name, t_rect *r);
 ZOV_API void jbox_setrect_fromatoms(t_jbox *b, t_symbol *name, long argc, t_atom *argv);
-ZOV_API void jbox_set_rect_for_sym(t_object *b, t_symbol *name, const t_rect *r);
 ZOV_API void jbox_validaterects(t_jbox *b);
 ZOV_API long jbox_intersectspt(t_jbox *b, t_symbol *name, t_pt pt);
 /* All bits set when the view does not show the box: hidden in a locked view,
@@ -222,6 +222,87 @@ ZOV_API long jbox_orderafter(t_jbox *b, t_jbox *other);
 ZOV_API long jbox_orderbefore(t_jbox *b, t_jbox *other);
 ZOV_API long jbox_orderincrement(t_jbox *b);
 ZOV_API long jbox_orderdecrement(t_jbox *b);
+
+/* Accessors: thin wrappers over the box attributes of the same names (see
+   jpatcher_api.h for the result rules). */
+ZOV_API t_zov_err jbox_get_patching_rect(t_object *b, t_rect *r);
+ZOV_API t_zov_err jbox_set_patching_rect(t_object *b, const t_rect *r);
+ZOV_API t_zov_err jbox_get_presentation_rect(t_object *b, t_rect *r);
+ZOV_API t_zov_err jbox_set_presentation_rect(t_object *b, const t_rect *r);
+ZOV_API t_zov_err jbox_get_patching_position(t_object *b, t_pt *pos);
+ZOV_API t_zov_err jbox_set_patching_position(t_object *b, const t_pt *pos);
+ZOV_API t_zov_err jbox_get_presentation_position(t_object *b, t_pt *pos);
+ZOV_API t_zov_err jbox_set_presentation_position(t_object *b, const t_pt *pos);
+ZOV_API t_zov_err jbox_get_patching_size(t_object *b, t_size *size);
+ZOV_API t_zov_err jbox_set_patching_size(t_object *b, const t_size *size);
+ZOV_API t_zov_err jbox_get_presentation_size(t_object *b, t_size *size);
+ZOV_API t_zov_err jbox_set_presentation_size(t_object *b, const t_size *size);
+ZOV_API char jbox_get_presentation(t_object *b);
+ZOV_API t_symbol *jbox_get_zovclass(t_object *b);
+ZOV_API char jbox_get_hidden(t_object *b);
+ZOV_API t_zov_err jbox_set_hidden(t_object *b, char hidden);
+ZOV_API t_symbol *jbox_get_fontname(t_object *b);
+ZOV_API t_zov_err jbox_set_fontname(t_object *b, t_symbol *name);
+ZOV_API double jbox_get_fontsize(t_object *b);
+ZOV_API t_zov_err jbox_set_fontsize(t_object *b, double size);
+ZOV_API t_zov_err jbox_get_color(t_object *b, t_jrgba *color);
+ZOV_API t_zov_err jbox_set_color(t_object *b, const t_jrgba *color);
+ZOV_API t_symbol *jbox_get_hint(t_object *b);
+/* The box in front of this one, and the one behind it. */
+ZOV_API t_object *jbox_get_nextobject(t_object *b);
+ZOV_API t_object *jbox_get_prevobject(t_object *b);
+ZOV_API t_symbol *jbox_get_varname(t_object *b);
+ZOV_API t_zov_err jbox_set_varname(t_object *b, t_symbol *name);
+ZOV_API t_symbol *jbox_get_id(t_object *b);
+ZOV_API char jbox_get_canhilite(t_object *b);
+ZOV_API char jbox_get_drawfirstin(t_object *b);
+ZOV_API char jbox_get_growy(t_object *b);
+ZOV_API char jbox_get_growboth(t_object *b);
+ZOV_API char jbox_get_nogrow(t_object *b);
+ZOV_API char jbox_get_drawinlast(t_object *b);
+ZOV_API char jbox_get_background(t_object *b);
+ZOV_API t_zov_err jbox_set_background(t_object *b, char c);
+ZOV_API char jbox_get_ignoreclick(t_object *b);
+ZOV_API t_zov_err jbox_set_ignoreclick(t_object *b, char c);
+ZOV_API char jbox_get_outline(t_object *b);
+ZOV_API t_zov_err jbox_set_outline(t_object *b, char c);
+ZOV_API char jbox_get_mousedragdelta(t_object *b);
+ZOV_API t_zov_err jbox_set_mousedragdelta(t_object *b, char c);
+ZOV_API t_object *jbox_get_textfield(t_object *b);
+
+/* The rectangle a view shows: the presentation rectangle when both the box
+   and the view are in presentation, else the patching rectangle. */
+ZOV_API t_zov_err jbox_get_rect_for_view(t_object *b, t_object *view, t_rect *r);
+/* Writes the presentation rectangle when the view is in presentation
+   (whatever the box's own flag), else the patching rectangle. */
+ZOV_API t_zov_err jbox_set_rect_for_view(t_object *b, t_object *view, const t_rect *r);
+ZOV_API t_zov_err jbox_get_rect_for_sym(t_object *b, t_symbol *name, t_rect *r);
+ZOV_API t_zov_err jbox_set_rect_for_sym(t_object *b, t_symbol *name, const t_rect *r);
+/* The presentation value first, then, when that succeeded, the patching
+   value; the first error. */
+ZOV_API t_zov_err jbox_set_rect(t_object *b, const t_rect *r);
+ZOV_API t_zov_err jbox_set_position(t_object *b, const t_pt *pos);
+ZOV_API t_zov_err jbox_set_size(t_object *b, const t_size *size);
+/* The hosted object; the box itself for interface objects. */
+ZOV_API t_object *jbox_get_object(t_object *b);
+/* The box's own texts, never null; setting replaces the box's copy and
+   tells no one. */
+ZOV_API const char *jbox_get_hintstring(t_object *b);
+ZOV_API void jbox_set_hintstring(t_object *b, const char *text);
+ZOV_API const char *jbox_get_annotation(t_object *b);
+ZOV_API void jbox_set_annotation(t_object *b, const char *text);
+/* Gone: the getter posts an error and answers 0; the setter answers 0 for
+   0, else posts an error and answers -1. */
+ZOV_API long jbox_get_hinttrack(void);
+ZOV_API t_zov_err jbox_set_hinttrack(t_object *b, char flag);
+/* Whether the object's "understands" answers non-zero for the selector. */
+ZOV_API long jbox_get_understanding(t_object *o, t_symbol *selector);
+/* The object's auto-completion provider; null while auto-completion is off. */
+ZOV_API t_object *jbox_get_autocompletion(t_object *o);
+ZOV_API t_symbol *jbox_get_prototypename(t_object *b);
+ZOV_API void jbox_set_prototypename(t_object *b, t_symbol *name);
+/* The box's "dragtarget" answer when it has one, else the hosted object. */
+ZOV_API t_object *jbox_get_dragtarget(t_object *b, char flag);
 
 /* Placeholders and the patcher-variable object. */
 ZOV_API void jbogus_initclass(void);

@@ -29,6 +29,11 @@ typedef struct _pt {
     double y;
 } t_pt;
 
+typedef struct _size {
+    double width;
+    double height;
+} t_size;
+
 /* How an area is painted: a plain colour, or a gradient from color1 at pt1
    to color2 at pt2 (proportions of the area) blending at proportion. */
 typedef struct _fillspec {
