@@ -210,7 +210,12 @@ short pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinf
     info->type = 0; // this platform stores no type codes
     if (count > 0 && types) {
         uint32_t found = 0;
-        if (!isfolder && name && fileformat_type(name, &found) && std::find(types, types + count, found) != types + count)
+        // A suffix several types share (".pat": binary or text) is settled by
+        // the file's content, which needs the folder's id to open it.
+        const bool typed = !isfolder && name &&
+                           (po->po_id ? fileformat_filetype(name, po->po_id, &found, types, count, pkgtest)
+                                      : fileformat_type(name, &found));
+        if (typed && std::find(types, types + count, found) != types + count)
             info->type = found;
     } else {
         info->type = fileref_getfiletype(&r, pkgtest);
