@@ -211,10 +211,12 @@ short pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinf
     if (count > 0 && types) {
         uint32_t found = 0;
         // A suffix several types share (".pat": binary or text) is settled by
-        // the file's content, which needs the folder's id to open it.
-        const bool typed = !isfolder && name &&
-                           (po->po_id ? fileformat_filetype(name, po->po_id, &found, types, count, pkgtest)
-                                      : fileformat_type(name, &found));
+        // the file's content, which needs the folder's id to open it. The
+        // item is known to be no folder, so the folder test is left out.
+        const bool typed =
+            !isfolder && name &&
+            (po->po_id ? fileformat_filetype_foldertest(name, po->po_id, &found, types, count, pkgtest, 0)
+                       : fileformat_type(name, &found));
         if (typed && std::find(types, types + count, found) != types + count)
             info->type = found;
     } else {
