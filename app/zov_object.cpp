@@ -318,6 +318,12 @@ void zov_showdoc(t_object *, t_symbol *, long, t_atom *)
 {
 }
 
+// The first line of an old-format patcher text names the version it was
+// written in; any loads, so the line is taken and ignored.
+void zov_v2(t_object *)
+{
+}
+
 void zov_addmessages(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(zov_fileformat), "fileformat", ATOM_VARARGS, 0);
@@ -329,6 +335,7 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_setoption), "setoption", ATOM_SYMBOL, ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_useslowbutcompletesearching), "useslowbutcompletesearching", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_showdoc), "showdoc", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_v2), "v2", 0);
     class_addmethod(c, fn_cast<method>(zov_fontmap), "fontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_genericfontmap), "genericfontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_savefontmap), "savefontmap", ATOM_SYMBOL, ATOM_SYMBOL, 0);

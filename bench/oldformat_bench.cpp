@@ -1,8 +1,9 @@
 // Old-format patcher text to a patcher: 1,000 and 10,000 "#P newex" records
 // (object boxes hosting "b"), each box after the first with a "#P connect" from
-// the box before, parsed into a message buffer untimed; timed: evaluating
-// the buffer into a new patcher. Items are boxes, comparable with the
-// dictionary-to-patcher figure of patcher_dictionary_bench.
+// the box before, either right after its box or all after the boxes (as
+// saved files hold them), parsed into a message buffer untimed; timed:
+// evaluating the buffer into a new patcher. Items are boxes, comparable with
+// the dictionary-to-patcher figure of patcher_dictionary_bench.
 #include "patcher/jpatcher.h"
 
 #include "core/object/dispatch.h"
@@ -38,16 +39,21 @@ void setup()
     (void)started;
 }
 
-t_binbuf *old_text(long boxes)
+// Box positions count from the newest: interleaved, each cord joins the
+// two newest boxes; written after every box (as files store them), box i
+// is at n - 1 - i.
+t_binbuf *old_text(long boxes, bool cords_last)
 {
     setup();
     std::string text = "#N vpatcher 10 59 610 459;\n";
     for (long i = 0; i < boxes; ++i) {
         text += "#P newex " + std::to_string(20 * (i % 50)) + " " + std::to_string(30 * (i / 50)) +
                 " 40 196617 b;\n";
-        if (i > 0)
-            text += "#P connect 1 0 0 0;\n"; // box positions count from the newest
+        if (i > 0 && !cords_last)
+            text += "#P connect 1 0 0 0;\n";
     }
+    for (long i = 1; cords_last && i < boxes; ++i)
+        text += "#P connect " + std::to_string(boxes - i) + " 0 " + std::to_string(boxes - 1 - i) + " 0;\n";
     text += "#P pop;\n";
     t_binbuf *b = binbuf_new();
     t_handle h = sysmem_newhandle(static_cast<t_ptr_size>(text.size()));
@@ -66,7 +72,7 @@ t_object *evaluate(t_binbuf *b)
 
 void BM_oldformat_to_patcher(benchmark::State &state)
 {
-    t_binbuf *b = old_text(state.range(0));
+    t_binbuf *b = old_text(state.range(0), state.range(1) != 0);
     t_object *probe = evaluate(b);
     state.counters["cords"] =
         probe ? static_cast<double>(linklist_getsize(reinterpret_cast<t_jpatcher *>(probe)->p_lines)) : -1;
@@ -82,6 +88,10 @@ void BM_oldformat_to_patcher(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
     freeobject(reinterpret_cast<t_object *>(b));
 }
-BENCHMARK(BM_oldformat_to_patcher)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Second argument: 0 cords among the boxes, 1 cords after them.
+BENCHMARK(BM_oldformat_to_patcher)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"boxes", "cordslast"})
+    ->Unit(benchmark::kMillisecond);
 
 }

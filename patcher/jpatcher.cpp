@@ -758,7 +758,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_devicewidth = x->p_deviceheight = 0;
     x->p_name = x->p_title = x->p_filename = empty;
     x->p_path = 0;
-    x->p_hiddennext = x->p_linecount = 0;
+    x->p_hiddennext = x->p_linecount = x->p_disabledlines = 0;
     x->p_gridsize = {15, 15};
     x->p_scalex = x->p_scaley = 1;
     x->p_inlettargetwidth = 7;

@@ -57,6 +57,9 @@ struct _jpatcher {
     t_object *p_lastline;
     t_atom_long p_hiddennext;
     t_atom_long p_linecount;
+    // Live disabled cords of the patcher: they keep their ends but leave
+    // their outlet's connections, which the duplicate-cord test relies on.
+    t_atom_long p_disabledlines;
     t_pt p_offset;
     linklist *p_visactions;
     char p_freeing;

@@ -4,6 +4,7 @@
 #include "patcher/jpatcher_internal.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/outlet.h"
 #include "zov/attr.h"
 #include "zov/boxcolor.h"
 #include "zov/class.h"
@@ -34,6 +35,19 @@ t_jpatchline *find_line(t_jpatcher *x, t_object *src, long out, t_object *dst, l
         if (l->l_box1 == src && l->l_outletnum == out && l->l_box2 == dst && l->l_inletnum == in)
             return l;
     return nullptr;
+}
+
+// Whether the patcher holds the cord already. A plugged-in cord is its
+// outlet's connection to its inlet, so a pair not connected needs no walk
+// over every cord, unless the patcher holds disabled cords (which leave
+// their outlet's list) or a box has not made that port.
+bool has_line(t_jpatcher *x, t_object *src, long out, t_object *dst, long in)
+{
+    void *outlet = jbox_getoutlet(reinterpret_cast<t_jbox *>(src), out);
+    void *inlet = jbox_getinlet(reinterpret_cast<t_jbox *>(dst), in);
+    if (outlet && inlet && !x->p_disabledlines && outlet_getorder(outlet, inlet) < 0)
+        return false;
+    return find_line(x, src, out, dst, in) != nullptr;
 }
 
 void set_color(t_object *cord, const t_jrgba &c)
@@ -232,7 +246,7 @@ extern "C" {
 t_object *jpatcher_doconnectobj(t_object *patcher, t_object *src, long out, t_object *dst, long in)
 {
     t_jpatcher *x = jpatcher_cast(patcher);
-    if (!x || !src || !dst || find_line(x, src, out, dst, in))
+    if (!x || !src || !dst || has_line(x, src, out, dst, in))
         return nullptr;
     t_atom av[5];
     atom_setobj(av, x);

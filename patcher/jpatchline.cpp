@@ -107,6 +107,12 @@ cord_end read_end(t_object *patcher, long ac, const t_atom *av)
     return e;
 }
 
+void count_disabled(t_jpatchline *x, long change)
+{
+    if (t_jpatcher *p = jpatcher_cast(x->l_patcher))
+        p->p_disabledlines += change;
+}
+
 void set_outlet_off_for_pexo(t_jpatchline *x)
 {
     if (x->l_outlet && pexo(x))
@@ -213,6 +219,8 @@ void jpatchline_free(t_jpatchline *x)
         jpatchline_unplug(x);
     }
     linenotify(x, JBOX_SYM("free"));
+    if (x->l_disabled)
+        count_disabled(x, -1);
     jpatcher_unlinkline(x->l_patcher, &x->l_ob);
     jpatchline_freetrail(x);
     jpatchline_freepath(x);
@@ -274,6 +282,7 @@ t_zov_err set_disabled(t_jpatchline *x, t_object *, long ac, t_atom *av)
     bool on = ac > 0 && atom_getlong(av);
     if (on == static_cast<bool>(x->l_disabled))
         return ERR_NONE;
+    count_disabled(x, on ? 1 : -1);
     if (on) {
         x->l_disabled = 1;
         if (x->l_outlet && x->l_inlet)

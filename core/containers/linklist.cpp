@@ -266,10 +266,21 @@ void link_after(linklist *x, linklistelem *ref, linklistelem *e)
     ref->le_next = e;
 }
 
+// The count includes marked elements, so it is the chain's length: an index
+// in the back half is reached from the tail.
 linklistelem *elem_at(linklist *x, t_atom_long index)
 {
     if (index < 0)
         return nullptr;
+    const t_atom_long count = count_get(x);
+    if (index >= count)
+        return nullptr;
+    if (index > count / 2) {
+        linklistelem *e = x->l_tail;
+        for (t_atom_long i = count - 1; e && i > index; --i)
+            e = e->le_prev;
+        return e;
+    }
     linklistelem *e = x->l_head;
     for (t_atom_long i = 0; e && i < index; ++i)
         e = e->le_next;

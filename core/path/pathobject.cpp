@@ -210,7 +210,14 @@ short pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinf
     info->type = 0; // this platform stores no type codes
     if (count > 0 && types) {
         uint32_t found = 0;
-        if (!isfolder && name && fileformat_type(name, &found) && std::find(types, types + count, found) != types + count)
+        // A suffix several types share (".pat": binary or text) is settled by
+        // the file's content, which needs the folder's id to open it. The
+        // item is known to be no folder, so the folder test is left out.
+        const bool typed =
+            !isfolder && name &&
+            (po->po_id ? fileformat_filetype_foldertest(name, po->po_id, &found, types, count, pkgtest, 0)
+                       : fileformat_type(name, &found));
+        if (typed && std::find(types, types + count, found) != types + count)
             info->type = found;
     } else {
         info->type = fileref_getfiletype(&r, pkgtest);

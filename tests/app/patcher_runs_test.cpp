@@ -1,10 +1,15 @@
-// Patchers run headless by the zov program: each fixture NAME.zovpat in
-// tests/fixtures/patchers is run with --quit-after 0 and its standard
-// output, followed by the line "exit N" for its exit status, must equal
-// NAME.expected.
+// Patchers run headless by the zov program: each fixture NAME.zovpat (or an
+// old-format NAME.pat) in tests/fixtures/patchers is run with --quit-after 0
+// and its standard output, followed by the line "exit N" for its exit
+// status, must equal NAME.expected.
+#include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "support/path_helpers.h"
 #include "support/program_run.h"
 #include "support/temp_home.h"
+
+#include "zov/binbuf.h"
+#include "zov/object.h"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +60,27 @@ TEST_F(PatcherRuns, each_fixture_prints_what_it_expects)
 {
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(fixtures()))
-        if (entry.path().extension() == ".zovpat")
-            names.push_back(entry.path().stem().string());
+        if (entry.path().extension() == ".zovpat" || entry.path().extension() == ".pat")
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     ASSERT_FALSE(names.empty());
     for (const std::string &name : names) {
         SCOPED_TRACE(name);
-        const std::string expected = fixtures() + "/" + name + ".expected";
+        const std::string expected = fixtures() + "/" + std::filesystem::path(name).stem().string() + ".expected";
         ASSERT_TRUE(zov_test::file_exists(expected));
-        EXPECT_EQ(run({"--quit-after", "0", name + ".zovpat"}), zov_test::read_file(expected));
+        EXPECT_EQ(run({"--quit-after", "0", name}), zov_test::read_file(expected));
     }
+}
+
+TEST_F(PatcherRuns, an_old_binary_patcher_runs_like_its_text)
+{
+    zov_test::kernel_init();
+    t_binbuf *b = binbuf_new();
+    ASSERT_EQ(binbuf_read(b, "oldformat.pat", zov_test::folder_id(fixtures()), 0), 0);
+    ASSERT_EQ(binbuf_write(b, "oldbinary.pat", zov_test::folder_id(home.path()), 1), 0);
+    object_free(b);
+    const std::string binary = home / "oldbinary.pat";
+    EXPECT_EQ(run({"--quit-after", "0", binary}), zov_test::read_file(fixtures() + "/oldformat.expected"));
 }
 
 TEST_F(PatcherRuns, several_files_load_in_order_and_are_freed_in_that_order)

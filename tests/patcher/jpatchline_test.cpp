@@ -268,6 +268,39 @@ TEST_F(jpatchline_test, disabled_cords_stay_plugged_and_come_back_first)
     EXPECT_EQ(*left->received, std::vector<std::string>{"int i2"});
 }
 
+TEST_F(jpatchline_test, a_disabled_cord_still_counts_as_the_duplicate)
+{
+    test_box *a = box_at(10, 10), *b = box_at(10, 100);
+    ASSERT_EQ(connect(args(&a->box.b_ob, 0, &b->box.b_ob, 1)), 0);
+    t_object *first = &cord(0)->l_ob;
+    object_attr_setlong(first, s("disabled"), 1);
+    EXPECT_EQ(connect(args(&a->box.b_ob, 0, &b->box.b_ob, 1)), -1) << "its outlet no longer lists it";
+    EXPECT_EQ(lines(), 1);
+
+    object_attr_setlong(first, s("disabled"), 0);
+    object_attr_setlong(first, s("disabled"), 1);
+    object_free(first);
+    ASSERT_EQ(connect(args(&a->box.b_ob, 0, &b->box.b_ob, 1)), 0);
+    EXPECT_EQ(connect(args(&a->box.b_ob, 0, &b->box.b_ob, 1)), -1);
+    EXPECT_EQ(lines(), 1);
+    send(a, 0, 3);
+    EXPECT_EQ(*b->received, std::vector<std::string>{"int i3"});
+}
+
+TEST_F(jpatchline_test, a_connection_made_without_a_cord_is_refused_by_the_outlet_not_as_a_duplicate)
+{
+    test_box *a = box_at(10, 10), *b = box_at(10, 100);
+    void *outlet = jbox_getoutlet(&a->box, 0), *inlet = jbox_getinlet(&b->box, 0);
+    ASSERT_EQ(outlet_add(outlet, inlet), 0);
+    // The cord is tried, and its outlet refuses the second connection aloud.
+    console_capture console;
+    EXPECT_EQ(connect(args(&a->box.b_ob, 0, &b->box.b_ob, 0)), -1);
+    EXPECT_EQ(console.texts(),
+              (std::vector<std::string>{"outlet already connected", "error connecting outlet 1 to cordbox inlet 1"}));
+    EXPECT_EQ(lines(), 0);
+    outlet_rm(outlet, inlet);
+}
+
 TEST_F(jpatchline_test, freeing_a_box_or_a_port_frees_only_their_cords)
 {
     test_box *a = box_at(10, 10), *b = box_at(10, 100), *c = box_at(100, 100);

@@ -5,6 +5,7 @@
 #include "core/path/pathcache.h"
 #include "patcher/jpatcher.h"
 #include "support/console_capture.h"
+#include "support/file_tree.h"
 #include "support/patcher_fixture.h"
 #include "support/search_path.h"
 #include "zov/eventcontext.h"
@@ -397,7 +398,9 @@ TEST_F(FileLocation, with_a_cache_only_slow_searching_walks_the_search_list)
 
 TEST_F(FileLocation, older_lookups_walk_the_default_and_search_lists)
 {
-    touch(a / "old.pat");
+    // ".pat" names both old types: the first bytes decide.
+    zov_test::write_file(a / "old.pat", std::string("\x02\x00\x00\x00", 4));
+    zov_test::write_file(a / "oldtext.pat", "#N vpatcher 10 10 200 200;");
     touch(b / "old.txt");
     touch(b / "data.zovpat");
     collectives.entries["incoll.pat"] = {kVolume, 0x7a6f7662, false};
@@ -407,6 +410,9 @@ TEST_F(FileLocation, older_lookups_walk_the_default_and_search_lists)
     ASSERT_EQ(locatefile(name, &vol, &binary), 0);
     EXPECT_EQ(labels[vol], "a");
     EXPECT_EQ(binary, 1);
+    std::strcpy(name, "oldtext.pat");
+    ASSERT_EQ(locatefile(name, &vol, &binary), 0);
+    EXPECT_EQ(binary, 0);
     std::strcpy(name, "old.txt");
     ASSERT_EQ(locatefile(name, &vol, &binary), 0);
     EXPECT_EQ(binary, 0);
