@@ -40,9 +40,12 @@ inline std::vector<t_symbol *> attr_names_of(void *x, bool sorted)
     long n = 0;
     t_symbol **names = nullptr;
     object_attr_getnames(x, &n, &names);
-    std::vector<t_symbol *> out(names, names + n);
-    if (names)
+    std::vector<t_symbol *> out;
+    if (names) {
+        if (n > 0)
+            out.assign(names, names + n);
         sysmem_freeptr(names);
+    }
     if (sorted && !out.empty())
         symbolarray_sort(static_cast<t_atom_long>(out.size()), out.data());
     return out;
