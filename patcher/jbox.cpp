@@ -8,6 +8,7 @@
 #include "patcher/dictionary_keys.h"
 #include "patcher/dictionary_rect.h"
 #include "patcher/jbox_save.h"
+#include "patcher/jpatcher_internal.h"
 #include "patcher/style_hooks.h"
 #include "patcher/textfield_headless.h"
 #include "zov/atom.h"
@@ -336,10 +337,14 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     bool textinbuf = false;
     std::optional<dictionary_keyset> keys;
     if (d) {
-        long pargc = 0;
+        // A patcher's arguments are read in place: every box of a load asks.
         t_atom *pargv = nullptr;
-        if (patcher && object_attr_get(patcher, JBOX_SYM("arguments")))
+        long pargc = jpatcher_peekarguments(patcher, &pargv);
+        bool copied = false;
+        if (!pargv && patcher && !jpatcher_cast(patcher) && object_attr_get(patcher, JBOX_SYM("arguments"))) {
             object_attr_getvalueof(patcher, JBOX_SYM("arguments"), &pargc, &pargv);
+            copied = true;
+        }
 
         text = dictionary_text(d);
         if (text && b->b_binbuf) {
@@ -356,7 +361,7 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         // The class prototype is shared by every box of the class: it is never rewritten.
         if (pargc > 0 && d != proto)
             replace_dictionary_args(b, d, pargc, pargv, (flags & JBOX_TEXTFIELD) || textinbuf);
-        if (pargv)
+        if (copied && pargv)
             sysmem_freeptr(pargv);
 
         keys.emplace(d);
