@@ -4,6 +4,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
 #include "zov/symbol.h"
@@ -18,7 +19,7 @@ namespace {
 
 struct cached {
     hashtab *table;
-    t_atom_long count; // attributes when read: a class that gained one is read again
+    t_atom_long generation; // class_attr_generation when read
     std::shared_ptr<const std::vector<class_attr_entry>> entries;
 };
 
@@ -40,17 +41,41 @@ bool class_flag(t_class *c, t_symbol *attr, t_symbol *key)
     return set;
 }
 
+std::vector<t_atom> class_value(t_class *c, t_symbol *attr, t_symbol *key)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<t_atom> value;
+    if (class_attr_attr_getvalueof(c, attr, key, &ac, &av) == ERR_NONE && ac > 0 && av)
+        value.assign(av, av + ac);
+    if (av)
+        sysmem_freeptr(av);
+    return value;
+}
+
+t_symbol *class_stylealias(t_class *c, t_symbol *attr)
+{
+    static t_symbol *const stylealias = gensym("stylealias"), *const empty = gensym("");
+    std::vector<t_atom> v = class_value(c, attr, stylealias);
+    t_symbol *alias = v.empty() ? nullptr : atom_getsym(v.data());
+    return alias == empty ? nullptr : alias;
+}
+
 std::shared_ptr<const std::vector<class_attr_entry>> read_class(t_class *c)
 {
     static t_symbol *const save = gensym("save"), *const frozen = gensym("frozen"),
-                           *const autofrozen = gensym("autofrozen"), *const attr_attr_save = gensym("attr_attr_save");
+                           *const autofrozen = gensym("autofrozen"), *const attr_attr_save = gensym("attr_attr_save"),
+                           *const defaultname = gensym("defaultname");
     long n = 0;
     t_symbol **names = nullptr;
     auto entries = std::make_shared<std::vector<class_attr_entry>>();
     if (hashtab_getkeys(c->c_attributes, &n, &names) == ERR_NONE && names) {
         for (long i = 0; i < n; ++i)
             entries->push_back({names[i], class_flag(c, names[i], save), class_flag(c, names[i], frozen),
-                                class_flag(c, names[i], autofrozen), class_flag(c, names[i], attr_attr_save)});
+                                class_flag(c, names[i], autofrozen), class_flag(c, names[i], attr_attr_save),
+                                class_attr_get(c, names[i]), class_stylealias(c, names[i]),
+                                class_attr_attr_get(c, names[i], defaultname) != nullptr,
+                                class_value(c, names[i], _sym_default)});
         sysmem_freeptr(names);
     }
     std::sort(entries->begin(), entries->end(), [](const class_attr_entry &a, const class_attr_entry &b) {
@@ -65,11 +90,11 @@ std::shared_ptr<const std::vector<class_attr_entry>> class_attr_entries(t_class 
 {
     if (!c || !c->c_attributes)
         return nullptr;
-    t_atom_long count = hashtab_getsize(c->c_attributes);
+    t_atom_long generation = class_attr_generation();
     std::lock_guard<std::mutex> guard(s_lock);
     cached &slot = cache()[c];
-    if (!slot.entries || slot.table != c->c_attributes || slot.count != count)
-        slot = {c->c_attributes, count, read_class(c)};
+    if (!slot.entries || slot.table != c->c_attributes || slot.generation != generation)
+        slot = {c->c_attributes, generation, read_class(c)};
     return slot.entries;
 }
 

@@ -90,7 +90,7 @@ bool write_attribute(t_jbox *b, t_dictionary *d, t_symbol *name, bool imprint, b
 bool write_class_attribute(t_jbox *b, t_dictionary *d, const class_attr_entry &e, bool imprint)
 {
     if (!e.frozen && !imprint &&
-        (object_isdefaultattribute(&b->b_ob, e.name) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, e.name)))
+        (class_attr_isdefault(&b->b_ob, e) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, e.name)))
         return false;
     if (e.frozen)
         dictionary_appendattribute_frozen(d, e.name, e.name, 1, &b->b_ob);
