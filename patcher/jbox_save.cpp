@@ -302,13 +302,13 @@ void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force)
 {
     if (!x || !d || jpatcher_dictionary_modernui(nullptr))
         return;
+    static t_symbol *const legacydefault = gensym("legacydefault"), *const legacyexception = gensym("legacyexception");
     t_class *c = object_class(x);
-    std::vector<t_symbol *> names = sorted_names(c ? c->c_attributes : nullptr);
     auto has_legacy = [x](t_symbol *name) {
         long ac = 0;
         t_atom *av = nullptr;
-        object_attr_attr_getvalueof(x, name, sym("legacydefault"), &ac, &av);
-        bool yes = ac > 0 && !object_attr_attr_getlong(x, name, sym("legacyexception"));
+        object_attr_attr_getvalueof(x, name, legacydefault, &ac, &av);
+        bool yes = ac > 0 && !object_attr_attr_getlong(x, name, legacyexception);
         if (av)
             sysmem_freeptr(av);
         return yes;
@@ -322,12 +322,13 @@ void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force)
     dictionary_freekeys(d, n, keys);
     if (!legacy && !(force & 1))
         return;
-    for (t_symbol *name : names) {
+    // Sorted only when they are filled in: most dictionaries use no legacy default.
+    for (t_symbol *name : sorted_names(c ? c->c_attributes : nullptr)) {
         long ac = 0;
         t_atom *av = nullptr;
         if (dictionary_hasentry(d, name))
             continue;
-        if (object_attr_attr_getvalueof(x, name, sym("legacydefault"), &ac, &av) == ERR_NONE && ac > 0)
+        if (object_attr_attr_getvalueof(x, name, legacydefault, &ac, &av) == ERR_NONE && ac > 0)
             dictionary_appendatoms(d, name, ac, av);
         if (av)
             sysmem_freeptr(av);
