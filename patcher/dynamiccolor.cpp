@@ -70,11 +70,17 @@ bool empty(t_symbol *s)
 
 hashtab *class_set(t_class *c, const char *key, bool create)
 {
-    auto *t = static_cast<hashtab *>(class_extra_lookup(c, sym(key)));
+    // Asked several times for every box made: the two sets' names are
+    // looked up once.
+    static t_symbol *const possible = gensym("possible_dynamic_colors"), *const dovaonly = gensym("dynamiccolor_dovaonly");
+    t_symbol *name = !std::strcmp(key, possible->s_name) ? possible
+                     : !std::strcmp(key, dovaonly->s_name) ? dovaonly
+                                                           : sym(key);
+    auto *t = static_cast<hashtab *>(class_extra_lookup(c, name));
     if (!t && create) {
         t = hashtab_new(0);
         hashtab_flags(t, CONTAINER_FLAG_DATA);
-        class_extra_store(c, sym(key), &t->h_ob);
+        class_extra_store(c, name, &t->h_ob);
     }
     return t;
 }
@@ -92,7 +98,8 @@ bool in_host(t_object *x)
 
 bool is_patcher(t_object *x)
 {
-    return object_classname(x) == sym("jpatcher");
+    static t_symbol *const jpatcher = gensym("jpatcher");
+    return object_classname(x) == jpatcher;
 }
 
 bool is_fill(t_object *x, t_symbol *attrname)

@@ -161,16 +161,19 @@ t_symbol *jwind_getuntitledprefix(void)
 
 long jpatcher_dictionary_modernui(t_dictionary *d)
 {
+    // Asked for every box a load makes: the names are looked up once.
+    static t_symbol *const pd = gensym("#PD"), *const appversion_key = gensym("appversion"),
+                           *const modernui = gensym("modernui");
     if (!d) {
-        d = static_cast<t_dictionary *>(sym("#PD")->s_thing);
+        d = static_cast<t_dictionary *>(pd->s_thing);
         if (!d)
             return 1;
     }
     t_object *appversion = nullptr;
-    if (dictionary_getdictionary(d, sym("appversion"), &appversion) != ERR_NONE || !appversion)
+    if (dictionary_getdictionary(d, appversion_key, &appversion) != ERR_NONE || !appversion)
         return 0;
     t_atom_long v = 0;
-    dictionary_getdeflong(reinterpret_cast<t_dictionary *>(appversion), sym("modernui"), &v, 0);
+    dictionary_getdeflong(reinterpret_cast<t_dictionary *>(appversion), modernui, &v, 0);
     return static_cast<long>(v);
 }
 
