@@ -65,7 +65,8 @@ std::shared_ptr<const std::vector<class_attr_entry>> read_class(t_class *c)
 {
     static t_symbol *const save = gensym("save"), *const frozen = gensym("frozen"),
                            *const autofrozen = gensym("autofrozen"), *const attr_attr_save = gensym("attr_attr_save"),
-                           *const defaultname = gensym("defaultname");
+                           *const defaultname = gensym("defaultname"), *const legacydefault = gensym("legacydefault"),
+                           *const legacyexception = gensym("legacyexception");
     long n = 0;
     t_symbol **names = nullptr;
     auto entries = std::make_shared<std::vector<class_attr_entry>>();
@@ -75,7 +76,9 @@ std::shared_ptr<const std::vector<class_attr_entry>> read_class(t_class *c)
                                 class_flag(c, names[i], autofrozen), class_flag(c, names[i], attr_attr_save),
                                 class_attr_get(c, names[i]), class_stylealias(c, names[i]),
                                 class_attr_attr_get(c, names[i], defaultname) != nullptr,
-                                class_value(c, names[i], _sym_default)});
+                                class_value(c, names[i], _sym_default),
+                                !class_value(c, names[i], legacydefault).empty() &&
+                                    !class_flag(c, names[i], legacyexception)});
         sysmem_freeptr(names);
     }
     std::sort(entries->begin(), entries->end(), [](const class_attr_entry &a, const class_attr_entry &b) {
@@ -96,6 +99,16 @@ std::shared_ptr<const std::vector<class_attr_entry>> class_attr_entries(t_class 
     if (!slot.entries || slot.table != c->c_attributes || slot.generation != generation)
         slot = {c->c_attributes, generation, read_class(c)};
     return slot.entries;
+}
+
+const class_attr_entry *class_attr_entry_named(const std::vector<class_attr_entry> &entries, t_symbol *name)
+{
+    if (!name || !name->s_name)
+        return nullptr;
+    auto at = std::lower_bound(entries.begin(), entries.end(), name, [](const class_attr_entry &e, t_symbol *n) {
+        return std::strcmp(e.name->s_name, n->s_name) < 0;
+    });
+    return at != entries.end() && at->name == name ? &*at : nullptr;
 }
 
 bool attr_names_hooked(t_object *x)

@@ -25,10 +25,14 @@ struct class_attr_entry {
     t_symbol *stylealias;        // "stylealias", null when none
     bool defaultname;            // has "defaultname"
     std::vector<t_atom> defaults; // "default", empty when none
+    bool legacy;                  // has a "legacydefault" and no "legacyexception"
 };
 
 // Null for a class without attributes.
 std::shared_ptr<const std::vector<class_attr_entry>> class_attr_entries(t_class *c);
+
+// The entry of the name, or null.
+const class_attr_entry *class_attr_entry_named(const std::vector<class_attr_entry> &entries, t_symbol *name);
 
 // The object's attribute names come from its own "attr_getnames" method.
 bool attr_names_hooked(t_object *x);

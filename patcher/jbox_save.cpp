@@ -4,6 +4,7 @@
 #include "patcher/jbox_save.h"
 
 #include "core/object/attr_declare.h"
+#include "core/object/dispatch.h"
 #include "patcher/attr_flag_cache.h"
 #include "patcher/dictionary_rect.h"
 #include "patcher/jbox_internal.h"
@@ -313,13 +314,29 @@ void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force)
             sysmem_freeptr(av);
         return yes;
     };
-    bool legacy = false;
-    long n = 0;
-    t_symbol **keys = nullptr;
-    dictionary_getkeys(d, &n, &keys);
-    for (long i = 0; i < n && !legacy; ++i)
-        legacy = object_attr_get(x, keys[i]) && has_legacy(keys[i]);
-    dictionary_freekeys(d, n, keys);
+    // Asked of every box of an old dictionary: a class attribute the object
+    // does not override answers from its class's entries.
+    struct probe {
+        t_object *x;
+        hashtab *own;
+        std::shared_ptr<const std::vector<class_attr_entry>> entries;
+        decltype(has_legacy) &live;
+        bool legacy;
+    } pr{x, attr_instance_table(x), class_attr_entries(c), has_legacy, false};
+    dictionary_funall(d, fn_cast<method>(+[](t_dictionary_entry *e, probe *pr) {
+                          t_symbol *key = e->de_key;
+                          if (pr->legacy || !key)
+                              return;
+                          const class_attr_entry *ce =
+                              pr->entries && !attr_is_local(pr->own, key) ? class_attr_entry_named(*pr->entries, key)
+                                                                          : nullptr;
+                          if (ce)
+                              pr->legacy = ce->legacy;
+                          else
+                              pr->legacy = object_attr_get(pr->x, key) && pr->live(key);
+                      }),
+                      &pr);
+    bool legacy = pr.legacy;
     if (!legacy && !(force & 1))
         return;
     // Sorted only when they are filled in: most dictionaries use no legacy default.
