@@ -13,6 +13,7 @@
 #include "zov/types.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct class_attr_entry {
@@ -26,13 +27,25 @@ struct class_attr_entry {
     bool defaultname;            // has "defaultname"
     std::vector<t_atom> defaults; // "default", empty when none
     bool legacy;                  // has a "legacydefault" and no "legacyexception"
+    bool dynamiccolor;            // has "dynamiccolor_default"
+    t_symbol *dynamiccolor_default; // its symbol, else "nothing"
 };
 
 // Null for a class without attributes.
 std::shared_ptr<const std::vector<class_attr_entry>> class_attr_entries(t_class *c);
 
+// The entries in name order and by name.
+struct class_attrs {
+    std::vector<class_attr_entry> entries;
+    std::unordered_map<t_symbol *, const class_attr_entry *> named;
+};
+
+// The same entries with their index by name; null for a class without
+// attributes.
+std::shared_ptr<const class_attrs> class_attr_table(t_class *c);
+
 // The entry of the name, or null.
-const class_attr_entry *class_attr_entry_named(const std::vector<class_attr_entry> &entries, t_symbol *name);
+const class_attr_entry *class_attr_find(const class_attrs &attrs, t_symbol *name);
 
 // The object's attribute names come from its own "attr_getnames" method.
 bool attr_names_hooked(t_object *x);

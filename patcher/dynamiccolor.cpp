@@ -6,6 +6,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/object_attr.h"
 #include "parameters/param_host.h"
+#include "patcher/attr_flag_cache.h"
 #include "patcher/fill.h"
 #include "patcher/objectdefaults.h"
 #include "patcher/style.h"
@@ -286,23 +287,18 @@ t_symbol *object_attr_dynamiccolor_getdefault_ext_plus(t_object *x, t_symbol *at
         *has_default = 0;
     if (!x || !attrname)
         return nullptr;
-    // Asked for every saved attribute of every box: the name is looked up once.
-    static t_symbol *const dynamiccolor_default = gensym("dynamiccolor_default");
+    // Asked for every colour of every box made and saved: the class's
+    // attribute is read from its entries.
     t_class *c = object_class(x);
-    if (!class_attr_get(c, attrname) || !class_attr_attr_get(c, attrname, dynamiccolor_default))
+    std::shared_ptr<const class_attrs> attrs = class_attr_table(c);
+    const class_attr_entry *ce = attrs ? class_attr_find(*attrs, attrname) : nullptr;
+    if (!ce || !ce->dynamiccolor)
         return nullptr;
     if (inhost < 0)
         inhost = in_host(x);
     if (has_default)
         *has_default = 1;
-    long ac = 0;
-    t_atom *av = nullptr;
-    t_symbol *d = _sym_nothing;
-    if (class_attr_attr_getvalueof(c, attrname, dynamiccolor_default, &ac, &av) == 0 && ac > 0 &&
-        atom_gettype(av) == ATOM_SYMBOL)
-        d = atom_getsym(av);
-    if (av)
-        sysmem_freeptr(av);
+    t_symbol *d = ce->dynamiccolor_default;
     if (in_set(c, "dynamiccolor_dovaonly", attrname)) {
         if (flags)
             *flags = 2;

@@ -318,18 +318,17 @@ void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force)
     // does not override answers from its class's entries.
     struct probe {
         t_object *x;
+        std::shared_ptr<const class_attrs> attrs;
         hashtab *own;
-        std::shared_ptr<const std::vector<class_attr_entry>> entries;
         decltype(has_legacy) &live;
         bool legacy;
-    } pr{x, attr_instance_table(x), class_attr_entries(c), has_legacy, false};
+    } pr{x, class_attr_table(c), attr_instance_table(x), has_legacy, false};
     dictionary_funall(d, fn_cast<method>(+[](t_dictionary_entry *e, probe *pr) {
                           t_symbol *key = e->de_key;
                           if (pr->legacy || !key)
                               return;
                           const class_attr_entry *ce =
-                              pr->entries && !attr_is_local(pr->own, key) ? class_attr_entry_named(*pr->entries, key)
-                                                                          : nullptr;
+                              pr->attrs && !attr_is_local(pr->own, key) ? class_attr_find(*pr->attrs, key) : nullptr;
                           if (ce)
                               pr->legacy = ce->legacy;
                           else
