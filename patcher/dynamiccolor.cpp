@@ -354,8 +354,10 @@ hashtab *runtimelist_get(t_object *x, t_dictionary *d)
     long inhost = -1;
     t_dictionary *saved = nullptr;
     if (!(c->c_flags & k_dynamiccolor_fromlist)) {
+        // Asked for every box made: the name is looked up once.
+        static t_symbol *const saved_key = gensym("saved_attribute_attributes");
         t_object *sa = nullptr;
-        if (d && dictionary_getdictionary(d, sym("saved_attribute_attributes"), &sa) == 0 && sa &&
+        if (d && dictionary_getdictionary(d, saved_key, &sa) == 0 && sa &&
             dictionary_getentrycount(reinterpret_cast<t_dictionary *>(sa)) > 0)
             saved = reinterpret_cast<t_dictionary *>(sa);
         if (!d || saved) {
