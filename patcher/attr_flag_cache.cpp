@@ -4,6 +4,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
 #include "zov/symbol.h"
@@ -18,8 +19,8 @@ namespace {
 
 struct cached {
     hashtab *table;
-    t_atom_long count; // attributes when read: a class that gained one is read again
-    std::shared_ptr<const std::vector<class_attr_entry>> entries;
+    t_atom_long generation; // class_attr_generation when read
+    std::shared_ptr<const class_attrs> attrs;
 };
 
 std::mutex s_lock;
@@ -40,37 +41,90 @@ bool class_flag(t_class *c, t_symbol *attr, t_symbol *key)
     return set;
 }
 
-std::shared_ptr<const std::vector<class_attr_entry>> read_class(t_class *c)
+std::vector<t_atom> class_value(t_class *c, t_symbol *attr, t_symbol *key)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<t_atom> value;
+    if (class_attr_attr_getvalueof(c, attr, key, &ac, &av) == ERR_NONE && ac > 0 && av)
+        value.assign(av, av + ac);
+    if (av)
+        sysmem_freeptr(av);
+    return value;
+}
+
+t_symbol *class_stylealias(t_class *c, t_symbol *attr)
+{
+    static t_symbol *const stylealias = gensym("stylealias"), *const empty = gensym("");
+    std::vector<t_atom> v = class_value(c, attr, stylealias);
+    t_symbol *alias = v.empty() ? nullptr : atom_getsym(v.data());
+    return alias == empty ? nullptr : alias;
+}
+
+// The first value of the attribute's own attribute when it is a symbol,
+// else "nothing".
+t_symbol *class_symbol(t_class *c, t_symbol *attr, t_symbol *key)
+{
+    std::vector<t_atom> v = class_value(c, attr, key);
+    return !v.empty() && atom_gettype(v.data()) == ATOM_SYMBOL ? atom_getsym(v.data()) : _sym_nothing;
+}
+
+std::shared_ptr<const class_attrs> read_class(t_class *c)
 {
     static t_symbol *const save = gensym("save"), *const frozen = gensym("frozen"),
-                           *const autofrozen = gensym("autofrozen"), *const attr_attr_save = gensym("attr_attr_save");
+                           *const autofrozen = gensym("autofrozen"), *const attr_attr_save = gensym("attr_attr_save"),
+                           *const defaultname = gensym("defaultname"), *const legacydefault = gensym("legacydefault"),
+                           *const legacyexception = gensym("legacyexception"),
+                           *const dynamiccolor_default = gensym("dynamiccolor_default");
     long n = 0;
     t_symbol **names = nullptr;
-    auto entries = std::make_shared<std::vector<class_attr_entry>>();
+    auto attrs = std::make_shared<class_attrs>();
+    std::vector<class_attr_entry> *entries = &attrs->entries;
     if (hashtab_getkeys(c->c_attributes, &n, &names) == ERR_NONE && names) {
         for (long i = 0; i < n; ++i)
             entries->push_back({names[i], class_flag(c, names[i], save), class_flag(c, names[i], frozen),
-                                class_flag(c, names[i], autofrozen), class_flag(c, names[i], attr_attr_save)});
+                                class_flag(c, names[i], autofrozen), class_flag(c, names[i], attr_attr_save),
+                                class_attr_get(c, names[i]), class_stylealias(c, names[i]),
+                                class_attr_attr_get(c, names[i], defaultname) != nullptr,
+                                class_value(c, names[i], _sym_default),
+                                !class_value(c, names[i], legacydefault).empty() &&
+                                    !class_flag(c, names[i], legacyexception),
+                                class_attr_attr_get(c, names[i], dynamiccolor_default) != nullptr,
+                                class_symbol(c, names[i], dynamiccolor_default)});
         sysmem_freeptr(names);
     }
     std::sort(entries->begin(), entries->end(), [](const class_attr_entry &a, const class_attr_entry &b) {
         return std::strcmp(a.name->s_name, b.name->s_name) < 0;
     });
-    return entries;
+    for (const class_attr_entry &e : *entries)
+        attrs->named.emplace(e.name, &e);
+    return attrs;
 }
 
+}
+
+std::shared_ptr<const class_attrs> class_attr_table(t_class *c)
+{
+    if (!c || !c->c_attributes)
+        return nullptr;
+    t_atom_long generation = class_attr_generation();
+    std::lock_guard<std::mutex> guard(s_lock);
+    cached &slot = cache()[c];
+    if (!slot.attrs || slot.table != c->c_attributes || slot.generation != generation)
+        slot = {c->c_attributes, generation, read_class(c)};
+    return slot.attrs;
 }
 
 std::shared_ptr<const std::vector<class_attr_entry>> class_attr_entries(t_class *c)
 {
-    if (!c || !c->c_attributes)
-        return nullptr;
-    t_atom_long count = hashtab_getsize(c->c_attributes);
-    std::lock_guard<std::mutex> guard(s_lock);
-    cached &slot = cache()[c];
-    if (!slot.entries || slot.table != c->c_attributes || slot.count != count)
-        slot = {c->c_attributes, count, read_class(c)};
-    return slot.entries;
+    std::shared_ptr<const class_attrs> attrs = class_attr_table(c);
+    return attrs ? std::shared_ptr<const std::vector<class_attr_entry>>(attrs, &attrs->entries) : nullptr;
+}
+
+const class_attr_entry *class_attr_find(const class_attrs &attrs, t_symbol *name)
+{
+    auto at = attrs.named.find(name);
+    return at != attrs.named.end() ? at->second : nullptr;
 }
 
 bool attr_names_hooked(t_object *x)

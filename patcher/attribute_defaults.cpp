@@ -78,6 +78,38 @@ t_dictionary *sub_dictionary(t_dictionary *d, t_symbol *key)
     return reinterpret_cast<t_dictionary *>(o);
 }
 
+// The rules of object_isdefaultattribute, given what the attribute's own
+// attributes say: its style alias (null when none), whether it names its
+// default, and its default value.
+long holds_default(t_object *x, t_symbol *attrname, t_object *attr, t_symbol *alias, bool defaultname, long dc,
+                   const t_atom *dv)
+{
+    if (attr_isstyleattr_named(attrname, attr) && object_attr_getinherited(x, attrname))
+        return 1;
+    if (alias && object_attr_get(x, alias) && object_attr_getinherited(x, alias))
+        return 1;
+    if (defaultname)
+        return defaults_comparevalue(x, attrname);
+    long result = 0;
+    if (dc > 0 && dv) {
+        long vc = 0;
+        t_atom *vv = nullptr;
+        if (object_attr_getvalueof(x, attrname, &vc, &vv) == ERR_NONE)
+            result = equal_atoms(vc, vv, dc, dv) ? 1 : 0;
+        if (vv)
+            sysmem_freeptr(vv);
+    }
+    return result;
+}
+
+}
+
+long class_attr_isdefault(t_object *x, const class_attr_entry &e)
+{
+    if (!x || !e.attr)
+        return 0;
+    return holds_default(x, e.name, e.attr, e.stylealias, e.defaultname, static_cast<long>(e.defaults.size()),
+                         e.defaults.data());
 }
 
 void append_saved_attr_attributes(t_object *x, t_dictionary *d,
@@ -137,30 +169,17 @@ long object_isdefaultattribute(t_object *x, t_symbol *attrname)
     t_object *attr = x && attrname ? object_attr_get(x, attrname) : nullptr;
     if (!attr)
         return 0;
-    if (attr_isstyleattr_named(attrname, attr) && object_attr_getinherited(x, attrname))
-        return 1;
-    // Asked for every saved attribute of every box: the names are looked up
-    // once, and the attribute's own attributes are read from the attribute
-    // found above rather than found again for each.
+    // The attribute's own attributes are read from the attribute found
+    // above rather than found again for each.
     static t_symbol *const stylealias = gensym("stylealias"), *const defaultname = gensym("defaultname"),
                            *const empty = gensym("");
     t_symbol *alias = first_symbol(attr, stylealias);
-    if (alias && alias != empty && object_attr_get(x, alias) && object_attr_getinherited(x, alias))
-        return 1;
-    if (object_attr_get(attr, defaultname))
-        return defaults_comparevalue(x, attrname);
     long dc = 0;
     t_atom *dv = nullptr;
-    object_attr_getvalueof(attr, _sym_default, &dc, &dv);
-    long result = 0;
-    if (dc > 0 && dv) {
-        long vc = 0;
-        t_atom *vv = nullptr;
-        if (object_attr_getvalueof(x, attrname, &vc, &vv) == ERR_NONE)
-            result = equal_atoms(vc, vv, dc, dv) ? 1 : 0;
-        if (vv)
-            sysmem_freeptr(vv);
-    }
+    bool named = object_attr_get(attr, defaultname) != nullptr;
+    if (!named)
+        object_attr_getvalueof(attr, _sym_default, &dc, &dv);
+    long result = holds_default(x, attrname, attr, alias == empty ? nullptr : alias, named, dc, dv);
     if (dv)
         sysmem_freeptr(dv);
     return result;

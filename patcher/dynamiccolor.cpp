@@ -6,6 +6,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/object_attr.h"
 #include "parameters/param_host.h"
+#include "patcher/attr_flag_cache.h"
 #include "patcher/fill.h"
 #include "patcher/objectdefaults.h"
 #include "patcher/style.h"
@@ -70,11 +71,17 @@ bool empty(t_symbol *s)
 
 hashtab *class_set(t_class *c, const char *key, bool create)
 {
-    auto *t = static_cast<hashtab *>(class_extra_lookup(c, sym(key)));
+    // Asked several times for every box made: the two sets' names are
+    // looked up once.
+    static t_symbol *const possible = gensym("possible_dynamic_colors"), *const dovaonly = gensym("dynamiccolor_dovaonly");
+    t_symbol *name = !std::strcmp(key, possible->s_name) ? possible
+                     : !std::strcmp(key, dovaonly->s_name) ? dovaonly
+                                                           : sym(key);
+    auto *t = static_cast<hashtab *>(class_extra_lookup(c, name));
     if (!t && create) {
         t = hashtab_new(0);
         hashtab_flags(t, CONTAINER_FLAG_DATA);
-        class_extra_store(c, sym(key), &t->h_ob);
+        class_extra_store(c, name, &t->h_ob);
     }
     return t;
 }
@@ -92,7 +99,8 @@ bool in_host(t_object *x)
 
 bool is_patcher(t_object *x)
 {
-    return object_classname(x) == sym("jpatcher");
+    static t_symbol *const jpatcher = gensym("jpatcher");
+    return object_classname(x) == jpatcher;
 }
 
 bool is_fill(t_object *x, t_symbol *attrname)
@@ -279,23 +287,18 @@ t_symbol *object_attr_dynamiccolor_getdefault_ext_plus(t_object *x, t_symbol *at
         *has_default = 0;
     if (!x || !attrname)
         return nullptr;
-    // Asked for every saved attribute of every box: the name is looked up once.
-    static t_symbol *const dynamiccolor_default = gensym("dynamiccolor_default");
+    // Asked for every colour of every box made and saved: the class's
+    // attribute is read from its entries.
     t_class *c = object_class(x);
-    if (!class_attr_get(c, attrname) || !class_attr_attr_get(c, attrname, dynamiccolor_default))
+    std::shared_ptr<const class_attrs> attrs = class_attr_table(c);
+    const class_attr_entry *ce = attrs ? class_attr_find(*attrs, attrname) : nullptr;
+    if (!ce || !ce->dynamiccolor)
         return nullptr;
     if (inhost < 0)
         inhost = in_host(x);
     if (has_default)
         *has_default = 1;
-    long ac = 0;
-    t_atom *av = nullptr;
-    t_symbol *d = _sym_nothing;
-    if (class_attr_attr_getvalueof(c, attrname, dynamiccolor_default, &ac, &av) == 0 && ac > 0 &&
-        atom_gettype(av) == ATOM_SYMBOL)
-        d = atom_getsym(av);
-    if (av)
-        sysmem_freeptr(av);
+    t_symbol *d = ce->dynamiccolor_default;
     if (in_set(c, "dynamiccolor_dovaonly", attrname)) {
         if (flags)
             *flags = 2;
@@ -351,8 +354,10 @@ hashtab *runtimelist_get(t_object *x, t_dictionary *d)
     long inhost = -1;
     t_dictionary *saved = nullptr;
     if (!(c->c_flags & k_dynamiccolor_fromlist)) {
+        // Asked for every box made: the name is looked up once.
+        static t_symbol *const saved_key = gensym("saved_attribute_attributes");
         t_object *sa = nullptr;
-        if (d && dictionary_getdictionary(d, sym("saved_attribute_attributes"), &sa) == 0 && sa &&
+        if (d && dictionary_getdictionary(d, saved_key, &sa) == 0 && sa &&
             dictionary_getentrycount(reinterpret_cast<t_dictionary *>(sa)) > 0)
             saved = reinterpret_cast<t_dictionary *>(sa);
         if (!d || saved) {

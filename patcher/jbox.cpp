@@ -2,6 +2,7 @@
 // identity (id, scripting name, path) and the small message protocol.
 #include "patcher/jbox_internal.h"
 
+#include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
 #include "core/object/zovcore_interface.h"
 #include "patcher/dictionary_keys.h"
@@ -157,6 +158,25 @@ void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, t_atom *argv
     dictionary_freekeys(d, nkeys, keys);
 }
 
+// Marks the value popup attributes of a box whose target has no value
+// disabled. Without instance methods the answer is its class's and the box
+// is its own target, so the mark is put on the class once, where
+// object_attr_getdisabled finds it first, instead of a table per box.
+void disable_valuepopup(t_jbox *b)
+{
+    t_symbol *popup = JBOX_SYM("valuepopup"), *label = JBOX_SYM("valuepopuplabel");
+    t_class *c = object_class(b);
+    if (c && !(c->c_flags & CLASS_FLAG_INSTANCE_METHODS) && jbox_target(b) == &b->b_ob) {
+        if (!class_attr_getdisabled(c, label)) {
+            class_attr_setdisabled(c, popup, 1);
+            class_attr_setdisabled(c, label, 1);
+        }
+        return;
+    }
+    object_attr_setdisabled(b, popup, 1);
+    object_attr_setdisabled(b, label, 1);
+}
+
 // The rectangles: "patching_rect", else "rect", else the class prototype's
 // "rect"; the presentation rectangle only with a positive size.
 void apply_rectangles(t_jbox *b, const dictionary_keyset &d, t_dictionary *proto)
@@ -180,8 +200,7 @@ void apply_rectangles(t_jbox *b, const dictionary_keyset &d, t_dictionary *proto
         apply_from_dictionary(b, d, JBOX_SYM("valuepopup"));
         apply_from_dictionary(b, d, JBOX_SYM("valuepopuplabel"));
     } else {
-        object_attr_setdisabled(b, JBOX_SYM("valuepopup"), 1);
-        object_attr_setdisabled(b, JBOX_SYM("valuepopuplabel"), 1);
+        disable_valuepopup(b);
     }
     static t_symbol *const keys[] = {JBOX_SYM("fontname"),   JBOX_SYM("fontface"),   JBOX_SYM("fontsize"),
                                      JBOX_SYM("color"),      JBOX_SYM("varname"),    JBOX_SYM("background"),
@@ -320,10 +339,14 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     bool textinbuf = false;
     std::optional<dictionary_keyset> keys;
     if (d) {
-        long pargc = 0;
+        // A patcher's arguments are read in place: every box of a load asks.
         t_atom *pargv = nullptr;
-        if (patcher && object_attr_get(patcher, JBOX_SYM("arguments")))
+        long pargc = jpatcher_peekarguments(patcher, &pargv);
+        bool copied = false;
+        if (!pargv && patcher && !jpatcher_cast(patcher) && object_attr_get(patcher, JBOX_SYM("arguments"))) {
             object_attr_getvalueof(patcher, JBOX_SYM("arguments"), &pargc, &pargv);
+            copied = true;
+        }
 
         text = dictionary_text(d);
         if (text && b->b_binbuf) {
@@ -340,7 +363,7 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         // The class prototype is shared by every box of the class: it is never rewritten.
         if (pargc > 0 && d != proto)
             replace_dictionary_args(b, d, pargc, pargv, (flags & JBOX_TEXTFIELD) || textinbuf);
-        if (pargv)
+        if (copied && pargv)
             sysmem_freeptr(pargv);
 
         keys.emplace(d);

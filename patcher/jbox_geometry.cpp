@@ -505,10 +505,12 @@ void jbox_settextjustification(t_jbox *b, long value)
     if (!b->b_textfield)
         return;
     static const long kFieldJustification[] = {1, 4, 2};
-    long current = object_attr_getlong(b->b_textfield, sym("justification"));
-    object_attr_setlong(b->b_textfield, sym("justification"),
+    // Set on every box with a field as it is made: the names are looked up once.
+    static t_symbol *const justification = gensym("justification"), *const isediting = gensym("isediting");
+    long current = object_attr_getlong(b->b_textfield, justification);
+    object_attr_setlong(b->b_textfield, justification,
                         (current & ~7L) | kFieldJustification[static_cast<int>(b->b_textjustification)]);
-    if (object_attr_getchar(b->b_textfield, sym("isediting")))
+    if (object_attr_getchar(b->b_textfield, isediting))
         object_method(b->b_textfield, sym("textchanged"));
 }
 

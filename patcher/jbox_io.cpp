@@ -15,6 +15,7 @@
 #include "zov/symbol.h"
 #include "zov/systhread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -336,9 +337,19 @@ void jbox_outlet(t_jbox *b, void *outlet)
 void jbox_sort_outlet(t_jbox *b, void *outlet)
 {
     t_outlet *o = outlet_cast(outlet);
-    if (!o || !o->o_connections)
+    // One connection is in order already: most outlets have no more.
+    if (!o || !o->o_connections || !o->o_connections->d_next)
         return;
-    std::vector<connection_key> sorted;
+    // Run on every cord made: the keys live on the stack unless the fan-out
+    // is large. Insertion keeps ties in their present order.
+    constexpr size_t kInline = 16;
+    size_t count = 0;
+    for (t_dll *c = o->o_connections; c; c = c->d_next)
+        ++count;
+    connection_key inline_keys[kInline];
+    std::vector<connection_key> heap_keys(count > kInline ? count : 0);
+    connection_key *sorted = count > kInline ? heap_keys.data() : inline_keys;
+    size_t n = 0;
     for (t_dll *c = o->o_connections; c; c = c->d_next) {
         connection_key key{c, 0, 0};
         t_object *dest = static_cast<t_object *>(c->d_x1);
@@ -351,21 +362,23 @@ void jbox_sort_outlet(t_jbox *b, void *outlet)
             key.x += box->b_patching_rect.x;
             key.y = box->b_patching_rect.y;
         }
-        auto at = sorted.begin();
-        while (at != sorted.end() && !precedes(key, *at))
+        size_t at = 0;
+        while (at < n && !precedes(key, sorted[at]))
             ++at;
-        sorted.insert(at, key);
+        std::copy_backward(sorted + at, sorted + n, sorted + n + 1);
+        sorted[at] = key;
+        ++n;
     }
-    std::vector<void *> targets;
     bool same = true;
     t_dll *c = o->o_connections;
-    for (const connection_key &k : sorted) {
-        targets.push_back(k.node->d_x1);
-        same = same && c == k.node;
-        c = c ? c->d_next : nullptr;
-    }
-    if (!same)
-        outlet_reorder(o, targets.data(), static_cast<long>(targets.size()));
+    for (size_t i = 0; i < n && same; ++i, c = c->d_next)
+        same = c == sorted[i].node;
+    if (same)
+        return;
+    std::vector<void *> targets(n);
+    for (size_t i = 0; i < n; ++i)
+        targets[i] = sorted[i].node->d_x1;
+    outlet_reorder(o, targets.data(), static_cast<long>(n));
 }
 
 long jbox_io_isconnected(t_jbox *b, long isoutlet, long n)

@@ -4,6 +4,7 @@
 #include "patcher/jbox_save.h"
 
 #include "core/object/attr_declare.h"
+#include "core/object/dispatch.h"
 #include "patcher/attr_flag_cache.h"
 #include "zov/jgraphics_atoms.h"
 #include "patcher/jbox_internal.h"
@@ -90,7 +91,7 @@ bool write_attribute(t_jbox *b, t_dictionary *d, t_symbol *name, bool imprint, b
 bool write_class_attribute(t_jbox *b, t_dictionary *d, const class_attr_entry &e, bool imprint)
 {
     if (!e.frozen && !imprint &&
-        (object_isdefaultattribute(&b->b_ob, e.name) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, e.name)))
+        (class_attr_isdefault(&b->b_ob, e) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, e.name)))
         return false;
     if (e.frozen)
         dictionary_appendattribute_frozen(d, e.name, e.name, 1, &b->b_ob);
@@ -302,32 +303,48 @@ void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force)
 {
     if (!x || !d || jpatcher_dictionary_modernui(nullptr))
         return;
+    static t_symbol *const legacydefault = gensym("legacydefault"), *const legacyexception = gensym("legacyexception");
     t_class *c = object_class(x);
-    std::vector<t_symbol *> names = sorted_names(c ? c->c_attributes : nullptr);
     auto has_legacy = [x](t_symbol *name) {
         long ac = 0;
         t_atom *av = nullptr;
-        object_attr_attr_getvalueof(x, name, sym("legacydefault"), &ac, &av);
-        bool yes = ac > 0 && !object_attr_attr_getlong(x, name, sym("legacyexception"));
+        object_attr_attr_getvalueof(x, name, legacydefault, &ac, &av);
+        bool yes = ac > 0 && !object_attr_attr_getlong(x, name, legacyexception);
         if (av)
             sysmem_freeptr(av);
         return yes;
     };
-    bool legacy = false;
-    long n = 0;
-    t_symbol **keys = nullptr;
-    dictionary_getkeys(d, &n, &keys);
-    for (long i = 0; i < n && !legacy; ++i)
-        legacy = object_attr_get(x, keys[i]) && has_legacy(keys[i]);
-    dictionary_freekeys(d, n, keys);
+    // Asked of every box of an old dictionary: a class attribute the object
+    // does not override answers from its class's entries.
+    struct probe {
+        t_object *x;
+        std::shared_ptr<const class_attrs> attrs;
+        hashtab *own;
+        decltype(has_legacy) &live;
+        bool legacy;
+    } pr{x, class_attr_table(c), attr_instance_table(x), has_legacy, false};
+    dictionary_funall(d, fn_cast<method>(+[](t_dictionary_entry *e, probe *pr) {
+                          t_symbol *key = e->de_key;
+                          if (pr->legacy || !key)
+                              return;
+                          const class_attr_entry *ce =
+                              pr->attrs && !attr_is_local(pr->own, key) ? class_attr_find(*pr->attrs, key) : nullptr;
+                          if (ce)
+                              pr->legacy = ce->legacy;
+                          else
+                              pr->legacy = object_attr_get(pr->x, key) && pr->live(key);
+                      }),
+                      &pr);
+    bool legacy = pr.legacy;
     if (!legacy && !(force & 1))
         return;
-    for (t_symbol *name : names) {
+    // Sorted only when they are filled in: most dictionaries use no legacy default.
+    for (t_symbol *name : sorted_names(c ? c->c_attributes : nullptr)) {
         long ac = 0;
         t_atom *av = nullptr;
         if (dictionary_hasentry(d, name))
             continue;
-        if (object_attr_attr_getvalueof(x, name, sym("legacydefault"), &ac, &av) == ERR_NONE && ac > 0)
+        if (object_attr_attr_getvalueof(x, name, legacydefault, &ac, &av) == ERR_NONE && ac > 0)
             dictionary_appendatoms(d, name, ac, av);
         if (av)
             sysmem_freeptr(av);

@@ -655,6 +655,18 @@ t_zov_err jpatcher_setarguments(t_jpatcher *x, t_object *, long ac, t_atom *av)
 
 }
 
+long jpatcher_peekarguments(t_object *patcher, t_atom **av)
+{
+    *av = nullptr;
+    t_jpatcher *x = jpatcher_cast(patcher);
+    t_object *args = nullptr;
+    if (!x || object_obex_lookup(x, key_arguments(), &args) != ERR_NONE || !args)
+        return 0;
+    long n = 0;
+    atomarray_getatoms(reinterpret_cast<t_atomarray *>(args), &n, av);
+    return n;
+}
+
 t_jpatcher *jpatcher_cast(t_object *p)
 {
     return p && s_jpatcher_class && object_valid(p) && object_class(p) == s_jpatcher_class

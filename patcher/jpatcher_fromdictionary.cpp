@@ -187,6 +187,8 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
     t_atom *elements = nullptr;
     if (dictionary_getatoms(settings, sym("boxes"), &n, &elements) != ERR_NONE)
         return;
+    // The id table is sized once, not rehashed again and again as it fills.
+    jpatcher_table_reserve(x->p_boxids, (x->p_boxes ? linklist_getsize(x->p_boxes) : 0) + n);
     for (long i = 0; i < n; ++i) {
         t_atom *e = elements + i;
         if (atom_gettype(e) != ATOM_OBJECT || !object_dictionaryarg(1, e))

@@ -22,6 +22,13 @@ hashtab *jpatcher_globalnametable();
 // size after the store, when the caller knows it without counting.
 void jpatcher_table_store(hashtab *table, t_symbol *key, void *value);
 void jpatcher_table_store(hashtab *table, t_symbol *key, void *value, t_atom_long entries);
+// Grows the table at once as storing that many entries one by one would.
+void jpatcher_table_reserve(hashtab *table, t_atom_long entries);
+
+// The atoms the patcher's "arguments" attribute answers, without copying
+// them: they stay until the arguments are set again. 0 for anything but a
+// patcher.
+long jpatcher_peekarguments(t_object *patcher, t_atom **av);
 
 // The parent patcher as the `parentpatcher` attribute finds it.
 t_object *jpatcher_parent(t_jpatcher *x);

@@ -31,10 +31,23 @@ std::vector<t_jpatchline *> cords_of(t_jpatcher *x)
 
 t_jpatchline *find_line(t_jpatcher *x, t_object *src, long out, t_object *dst, long in)
 {
-    for (t_jpatchline *l : cords_of(x))
-        if (l->l_box1 == src && l->l_outletnum == out && l->l_box2 == dst && l->l_inletnum == in)
-            return l;
-    return nullptr;
+    // Asked before every cord a load makes: the list is searched in place,
+    // not copied for each.
+    struct ends {
+        t_object *src;
+        long out;
+        t_object *dst;
+        long in;
+    } e{src, out, dst, in};
+    auto same = +[](void *item, ends *e) -> long {
+        t_jpatchline *l = jpatchline_cast(static_cast<t_object *>(item));
+        return l && l->l_box1 == e->src && l->l_outletnum == e->out && l->l_box2 == e->dst && l->l_inletnum == e->in;
+    };
+    void *found = nullptr;
+    if (!x || !x->p_lines)
+        return nullptr;
+    linklist_findfirst(x->p_lines, &found, fn_cast<method>(same), &e);
+    return static_cast<t_jpatchline *>(found);
 }
 
 // Whether the patcher holds the cord already. A plugged-in cord is its

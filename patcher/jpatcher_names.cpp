@@ -172,6 +172,18 @@ void jpatcher_table_store(hashtab *table, t_symbol *key, void *value, t_atom_lon
         hashtab_setslotcount(table, static_cast<long>(4 * slots + 1));
 }
 
+void jpatcher_table_reserve(hashtab *table, t_atom_long entries)
+{
+    t_atom_long slots = table ? table->h_slotcount : 0;
+    if (slots <= 0)
+        return;
+    t_atom_long grown = slots;
+    while (entries > 2 * grown)
+        grown = 4 * grown + 1;
+    if (grown != slots)
+        hashtab_setslotcount(table, static_cast<long>(grown));
+}
+
 extern "C" {
 
 t_symbol *jpatcher_newobjid(t_object *patcher)

@@ -30,7 +30,8 @@ t_symbol *sym(const char *s)
 
 bool named(t_symbol *s)
 {
-    return s && s != sym("");
+    static t_symbol *const empty = gensym("");
+    return s && s != empty;
 }
 
 // Queued under the patcher's id, not the patcher: it may be freed first.
@@ -101,10 +102,12 @@ void linenotify_imp(t_jpatcher *x, t_symbol *what, short argc, t_atom *argv)
 {
     if (argc < 1)
         return;
+    // Raised several times for every cord made: the name is looked up once.
+    static t_symbol *const linenotify = gensym("linenotify");
     t_atom av[2];
     atom_setsym(av, what);
     av[1] = argv[0];
-    jpatcher_to_views(x, sym("linenotify"), 2, av);
+    jpatcher_to_views(x, linenotify, 2, av);
 }
 
 // The snapshots of a patcher that was never saved go with it.
@@ -158,16 +161,19 @@ t_symbol *jwind_getuntitledprefix(void)
 
 long jpatcher_dictionary_modernui(t_dictionary *d)
 {
+    // Asked for every box a load makes: the names are looked up once.
+    static t_symbol *const pd = gensym("#PD"), *const appversion_key = gensym("appversion"),
+                           *const modernui = gensym("modernui");
     if (!d) {
-        d = static_cast<t_dictionary *>(sym("#PD")->s_thing);
+        d = static_cast<t_dictionary *>(pd->s_thing);
         if (!d)
             return 1;
     }
     t_object *appversion = nullptr;
-    if (dictionary_getdictionary(d, sym("appversion"), &appversion) != ERR_NONE || !appversion)
+    if (dictionary_getdictionary(d, appversion_key, &appversion) != ERR_NONE || !appversion)
         return 0;
     t_atom_long v = 0;
-    dictionary_getdeflong(reinterpret_cast<t_dictionary *>(appversion), sym("modernui"), &v, 0);
+    dictionary_getdeflong(reinterpret_cast<t_dictionary *>(appversion), modernui, &v, 0);
     return static_cast<long>(v);
 }
 
@@ -192,9 +198,11 @@ void jpatcher_doboxnotify(t_object *patcher, t_symbol *, short argc, t_atom *arg
                 linklist_chuckindex(x->p_newobjlog, i);
         }
     }
-    if (what == sym("varname_unset") || what == _sym_free)
+    // Raised several times for every box made: the names are looked up once.
+    static t_symbol *const varname_unset = gensym("varname_unset"), *const varname_set = gensym("varname_set");
+    if (what == varname_unset || what == _sym_free)
         forget_name(x, box);
-    if (what == sym("varname_set"))
+    if (what == varname_set)
         remember_name(x, box);
     t_atom av[2];
     atom_setsym(av, what);

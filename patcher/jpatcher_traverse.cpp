@@ -573,9 +573,11 @@ long jpatcher_appendobjtoatomarray(t_object *obj, t_jpatcher_collector *c)
 {
     if (!obj || !c)
         return 0;
+    // Asked of every box and cord saved: the name is looked up once.
+    static t_symbol *const appendtodictionary = gensym("appendtodictionary");
     t_dictionary *d = dictionary_new();
     dictionary_readonly(d, 1);
-    object_method(obj, sym("appendtodictionary"), d);
+    object_method(obj, appendtodictionary, d);
     if (dictionary_getentrycount(d) == 0) {
         object_free(d);
         return 0;

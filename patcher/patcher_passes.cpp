@@ -29,9 +29,12 @@ t_symbol *sym(const char *s)
 // The pass that sends "loadbang" to objects of the class.
 long pass_of(t_symbol *classname)
 {
-    if (classname == sym("preset"))
+    // Asked three times of every box in a load: the names are looked up once.
+    static t_symbol *const preset = gensym("preset"), *const loadbang = gensym("loadbang"),
+                           *const loadmess = gensym("loadmess"), *const patcherargs = gensym("patcherargs");
+    if (classname == preset)
         return 0;
-    if (classname == sym("loadbang") || classname == sym("loadmess") || classname == sym("patcherargs"))
+    if (classname == loadbang || classname == loadmess || classname == patcherargs)
         return 2;
     return 1;
 }

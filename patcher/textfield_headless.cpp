@@ -378,17 +378,21 @@ void *textfield_notify(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, 
         return nullptr;
     }
     t_symbol *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
-    static const char *const kPassed[] = {"textcolor", "noactivate", "readonly", "autoscroll",
-                                          "wantsreturn", "wantstab", "underline", "editonclick"};
-    static const char *const kRelayout[] = {"textmargins", "wordwrap", "useellipsis", "justification"};
-    for (const char *n : kRelayout)
-        if (name == gensym(n)) {
+    // Heard for every attribute set on every box's field: the names are
+    // looked up once.
+    static t_symbol *const kPassed[] = {gensym("textcolor"),   gensym("noactivate"), gensym("readonly"),
+                                        gensym("autoscroll"),  gensym("wantsreturn"), gensym("wantstab"),
+                                        gensym("underline"),   gensym("editonclick")};
+    static t_symbol *const kRelayout[] = {gensym("textmargins"), gensym("wordwrap"), gensym("useellipsis"),
+                                          gensym("justification")};
+    for (t_symbol *n : kRelayout)
+        if (name == n) {
             empty_cache(x);
             jpatcher_boxnotify(b->b_patcher, &b->b_ob, name);
             return nullptr;
         }
-    for (const char *n : kPassed)
-        if (name == gensym(n)) {
+    for (t_symbol *n : kPassed)
+        if (name == n) {
             jpatcher_boxnotify(b->b_patcher, &b->b_ob, name);
             return nullptr;
         }

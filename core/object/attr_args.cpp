@@ -2,6 +2,7 @@
 // attribute states.
 #include "core/object/attr_args.h"
 
+#include "core/object/attr_declare.h"
 #include "core/object/object_attr.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
@@ -422,9 +423,38 @@ void object_attr_parameter_process(void *x, dictionary *d)
 
 void object_attr_cleanall(void *x)
 {
+    if (!object_valid(x))
+        return;
+    // Run for every box a load makes: without a method naming its
+    // attributes, the object's attributes are those of its own table and
+    // those of its class's it does not shadow, walked in place instead of
+    // listed and found again one by one.
+    static t_symbol *const getnames = gensym("attr_getnames");
+    t_class *c = object_class(x);
+    if (c && !(c->c_flags & CLASS_FLAG_NOATTRIBUTES) && !zgetfn(x, getnames)) {
+        struct walk {
+            hashtab *own;
+            bool shadowing;
+        };
+        auto clean = +[](hashtab_entry *e, walk *w) -> void * {
+            void *found = nullptr;
+            if (w->shadowing && hashtab_lookup(w->own, e->he_key, &found) == ERR_NONE && found)
+                return nullptr;
+            if (auto *attr = static_cast<t_attr *>(e->he_value))
+                attr->flags &= ~static_cast<t_atom_long>(ATTR_FLAG_TOUCHED);
+            return nullptr;
+        };
+        walk w{attr_instance_table(x), false};
+        if (w.own)
+            hashtab_funall(w.own, reinterpret_cast<method>(clean), &w);
+        w.shadowing = w.own != nullptr;
+        if (c->c_attributes)
+            hashtab_funall(c->c_attributes, reinterpret_cast<method>(clean), &w);
+        return;
+    }
     long n = 0;
     t_symbol **names = nullptr;
-    if (!object_valid(x) || object_attr_getnames(x, &n, &names) != ERR_NONE)
+    if (object_attr_getnames(x, &n, &names) != ERR_NONE)
         return;
     for (long i = 0; i < n; ++i)
         if (t_attr *attr = attribute_of(x, names[i]))

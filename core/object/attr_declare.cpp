@@ -18,6 +18,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 
@@ -35,6 +36,14 @@ const declare_symbols &syms()
 {
     static const declare_symbols s;
     return s;
+}
+
+std::atomic<t_atom_long> s_class_attr_generation{0};
+
+// A class attribute, or an attribute of one, was added or set.
+void class_attrs_changed()
+{
+    s_class_attr_generation.fetch_add(1, std::memory_order_release);
 }
 
 void *call(void *x, t_symbol *s, void *p1 = nullptr)
@@ -136,6 +145,7 @@ t_zov_err class_addattr(t_class *c, t_object *attr)
     auto *sticky = static_cast<hashtab *>(class_extra_lookup(c, _sym_sticky_attr));
     if (sticky && hashtab_getsize(sticky) > 0)
         object_attrhash_apply(attr, sticky);
+    class_attrs_changed();
     return hashtab_storeflags(c->c_attributes, name, attr, CONTAINER_FLAG_OBJ);
 }
 
@@ -269,8 +279,10 @@ t_zov_err object_attr_enforcelocal(void *x, t_symbol *name)
 
 t_zov_err class_attr_addattr(t_class *c, t_symbol *attrname, t_object *attr)
 {
-    if (t_object *target = class_attribute(c, attrname))
+    if (t_object *target = class_attribute(c, attrname)) {
+        class_attrs_changed();
         return object_addattr(target, attr);
+    }
     object_post(nullptr, "class_attr_addattr: error, class %s does not have attr %s",
                 c ? sym_or_empty(c->c_sym)->s_name : "", attrname && attrname->s_name ? attrname->s_name : "");
     return ERR_FAILED;
@@ -379,7 +391,14 @@ t_zov_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *n
 t_zov_err class_attr_attr_setvalueof(t_class *c, t_symbol *attrname, t_symbol *name, long ac, t_atom *av)
 {
     t_object *attr = class_attribute(c, attrname);
+    if (attr)
+        class_attrs_changed();
     return attr ? object_attr_setvalueof(attr, name, ac, av) : t_zov_err{ERR_FAILED};
 }
 
+}
+
+t_atom_long class_attr_generation()
+{
+    return s_class_attr_generation.load(std::memory_order_acquire);
 }

@@ -15,3 +15,8 @@ ZOV_API void *object_attrhash_apply_cb(hashtab_entry *e, t_object *x);
 
 // The object's instance attribute table, or null when it has none.
 hashtab *attr_instance_table(void *x);
+
+// Counts the changes to class attributes: each class_addattr,
+// class_attr_addattr and class_attr_attr_setvalueof. What is read from a
+// class's attributes stays true while the count stands.
+t_atom_long class_attr_generation();

@@ -177,7 +177,8 @@ void *object_subpatcher(t_object *x, long *index, void *arg)
 {
     if (!x || !index || !object_valid(x) || !object_class(x))
         return nullptr;
-    t_symbol *subpatcher = gensym("subpatcher");
+    // Asked of every box in each load-bang pass: the name is looked up once.
+    static t_symbol *const subpatcher = gensym("subpatcher");
     t_class *c = object_class(x);
     messlist *m = nullptr;
     for (messlist *e = c->c_messlist ? c->c_messlist + 1 : nullptr; e && e->m_sym; ++e)

@@ -268,4 +268,22 @@ TEST(dynamiccolor_style, a_style_colour_follows_no_theme_colour_since_the_global
     EXPECT_FALSE(object_attr_dynamiccolor_equalsdefault(&b->b_ob, gensym("bgcolor")));
 }
 
+// The class's colour defaults are read once per class: a default given
+// after the first question must still be found.
+TEST(dynamiccolor_class, a_default_given_to_the_class_later_is_found)
+{
+    t_class *c = zov_test::test_box_class("dcchangingbox", 0);
+    class_addattr(c, attribute_new("tint", _sym_atom, 0, nullptr, nullptr));
+    zov_test::patcher_fixture fixture;
+    t_jbox *b = fixture.make("dcchangingbox");
+    t_symbol *tint = gensym("tint");
+    long has = -1;
+    EXPECT_EQ(object_attr_dynamiccolor_getdefault_ext_plus(&b->b_ob, tint, &has, nullptr, 0), nullptr);
+    EXPECT_EQ(has, 0);
+    class_attr_addattr_parse(c, tint, "dynamiccolor_default", _sym_symbol, 0, "dcchanging_theme");
+    EXPECT_EQ(object_attr_dynamiccolor_getdefault_ext_plus(&b->b_ob, tint, &has, nullptr, 0),
+              gensym("dcchanging_theme"));
+    EXPECT_EQ(has, 1);
+}
+
 }

@@ -190,4 +190,35 @@ TEST_F(jbox_save_test, legacy_defaults_fill_only_old_dictionaries_that_use_them)
     object_free(old);
 }
 
+// What decides a class attribute's default is read once per class: a change
+// to the class's attributes after a save must show in the next one.
+TEST(jbox_save_class_changes, a_changed_default_or_a_new_attribute_shows_in_the_next_save)
+{
+    t_class *c = zov_test::test_box_class("jboxsavechanging", 0);
+    class_addattr(c, attribute_new("gain", _sym_long, 0, nullptr, nullptr));
+    class_attr_addattr_parse(c, s("gain"), "save", _sym_long, 0, "1");
+    class_attr_addattr_parse(c, s("gain"), "default", _sym_long, 0, "0");
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxsavechanging");
+    object_attr_setlong(b, s("gain"), 5);
+    auto written = [b](const char *key) {
+        t_dictionary *d = saved(b);
+        bool has = dictionary_hasentry(d, s(key));
+        object_free(d);
+        return has;
+    };
+    EXPECT_TRUE(written("gain"));
+    class_attr_addattr_parse(c, s("gain"), "default", _sym_long, 0, "5");
+    EXPECT_FALSE(written("gain"));
+    t_atom zero;
+    atom_setlong(&zero, 0);
+    class_attr_attr_setvalueof(c, s("gain"), s("default"), 1, &zero);
+    EXPECT_TRUE(written("gain"));
+
+    class_addattr(c, attribute_new("level", _sym_long, 0, nullptr, nullptr));
+    class_attr_addattr_parse(c, s("level"), "save", _sym_long, 0, "1");
+    object_attr_setlong(b, s("level"), 3);
+    EXPECT_TRUE(written("level"));
+}
+
 }

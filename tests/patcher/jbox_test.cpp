@@ -1,9 +1,11 @@
 #include "zov/jbox.h"
 
+#include "core/object/dispatch.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
@@ -188,6 +190,22 @@ TEST_F(jbox_test, with_a_visible_view_size_rules_apply_when_ready)
     t_jbox *b = p.make("jboxtestplain", box_dictionary({{"patching_rect", "0 0 3 3"}}));
     EXPECT_EQ(b->b_mark & JBOX_MARK_DEFERRED_LAYOUT, 0);
     EXPECT_EQ(rect_of(b->b_patching_rect), (std::vector<double>{0, 0, 10, 10}));
+}
+
+TEST_F(jbox_test, value_popups_are_disabled_on_boxes_whose_target_has_no_value)
+{
+    t_class *valued = zov_test::test_box_class("jboxtestvalued", 0);
+    class_addmethod(valued, fn_cast<method>(+[](void *, long *, t_atom **) {}), "getvalueof", ATOM_PRIVATE, 0);
+    patcher_fixture p(1);
+    // Every box of the class, not only the first one made.
+    t_jbox *first = p.make("jboxtestplain");
+    t_jbox *second = p.make("jboxtestplain");
+    t_jbox *with_value = p.make("jboxtestvalued");
+    for (const char *name : {"valuepopup", "valuepopuplabel"}) {
+        EXPECT_EQ(object_attr_getdisabled(first, s(name)), 1) << name;
+        EXPECT_EQ(object_attr_getdisabled(second, s(name)), 1) << name;
+        EXPECT_EQ(object_attr_getdisabled(with_value, s(name)), 0) << name;
+    }
 }
 
 TEST_F(jbox_test, summary_names_the_class_the_name_and_the_text)

@@ -425,6 +425,25 @@ TEST_F(AttrArgsTest, box_dictionary_leaves_no_attribute_touched)
     EXPECT_EQ(x->size[0], 2);
 }
 
+TEST_F(AttrArgsTest, cleaning_reaches_the_objects_own_attributes_and_spares_the_class_ones_they_shadow)
+{
+    auto x = new_probe();
+    t_symbol *gain = gensym("gain"), *extra = gensym("extra");
+    ASSERT_EQ(object_addattr_parse(x.get(), "gain", gensym("float64"), 0, "0.5"), ERR_NONE);
+    ASSERT_EQ(object_addattr_parse(x.get(), "extra", gensym("long"), 0, "1"), ERR_NONE);
+    auto *own = reinterpret_cast<t_attr *>(object_attr_get(x.get(), gain));
+    auto *shadowed = reinterpret_cast<t_attr *>(class_attr_get(object_class(x.get()), gain));
+    auto *added = reinterpret_cast<t_attr *>(object_attr_get(x.get(), extra));
+    ASSERT_NE(own, shadowed);
+    for (t_attr *a : {own, shadowed, added})
+        a->flags |= ATTR_FLAG_TOUCHED;
+    object_attr_cleanall(x.get());
+    EXPECT_EQ(own->flags & ATTR_FLAG_TOUCHED, 0);
+    EXPECT_EQ(added->flags & ATTR_FLAG_TOUCHED, 0);
+    EXPECT_NE(shadowed->flags & ATTR_FLAG_TOUCHED, 0) << "the class's attribute is not the object's";
+    shadowed->flags &= ~ATTR_FLAG_TOUCHED;
+}
+
 TEST_F(AttrArgsTest, box_dictionary_check_reports_keys_that_cannot_be_set)
 {
     auto x = new_probe();
