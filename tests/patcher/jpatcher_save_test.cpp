@@ -1,10 +1,12 @@
 // Saving patchers in the editing mode: file and handle texts that read back
-// as they were, a failed write that leaves the old file, and the name and
-// dirty state a save gives.
+// as they were, patchers of control objects that run alike after each
+// reload, a failed write that leaves the old file, and the name and dirty
+// state a save gives.
 #include "patcher/jpatcher_save.h"
 
 #include "core/object/dispatch.h"
 #include "core/path/fileformat.h"
+#include "objects/control/internals.h"
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_dictionary.h"
 #include "patcher/jpatcher_file.h"
@@ -22,6 +24,7 @@
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
+#include "zov/loader.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -29,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -125,6 +129,7 @@ protected:
     {
         kernel_init_editor();
         content_box_classes();
+        zov_internals_init();
         app_scope app(0);
         jpatcher_registerfileformats();
     }
@@ -147,34 +152,59 @@ protected:
         return d;
     }
 
-    // Saves, reads back and saves again: the texts of three saves.
-    std::vector<std::string> three_saves(const char *fixture)
+    struct rounds {
+        std::vector<std::string> texts;             // of each save
+        std::vector<std::vector<std::string>> rows; // printed by each load, "name: text"
+    };
+
+    // Loads the fixture, saves it, reads the file back and saves again, three
+    // times. A fixture that runs (".zovpat") is loaded as a file, so its
+    // loadbang objects fire; the others are read as a dictionary.
+    rounds three_saves(const char *fixture) const
     {
-        std::vector<std::string> texts;
-        t_object *p = patcher_from_fixture(fixture);
-        for (int i = 0; i < 3 && p; ++i) {
-            EXPECT_EQ(jpatcher_saveto(p, nullptr, s("round.json"), folder, 0), ERR_NONE);
-            texts.push_back(read_file(tmp / "round.json"));
+        const bool runs = std::strstr(fixture, ".zovpat") != nullptr;
+        const char *name = runs ? "round.zovpat" : "round.json";
+        rounds out;
+        console_capture console;
+        t_object *p = runs ? static_cast<t_object *>(fileload(fixture, fixtures_folder())) : patcher_from_fixture(fixture);
+        for (int i = 0; p; ++i) {
+            std::vector<std::string> &rows = out.rows.emplace_back();
+            for (const console_row &r : console.rows())
+                rows.push_back(r.name + ": " + r.text);
+            if (i == 3)
+                break;
+            EXPECT_EQ(jpatcher_saveto(p, nullptr, s(name), folder, 0), ERR_NONE);
+            out.texts.push_back(read_file(tmp / name));
             object_free(p);
-            p = read_back("round.json");
+            console.clear();
+            p = runs ? static_cast<t_object *>(fileload(name, folder)) : read_back(name);
         }
         if (p)
             object_free(p);
-        return texts;
+        return out;
+    }
+
+    static short fixtures_folder()
+    {
+        const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
+        return folder_id(std::string(src ? src : ".") + "/tests/fixtures/patchers");
     }
 
     temp_folder tmp;
     short folder = folder_id(tmp.path());
 };
 
-const char *const kFixtures[] = {"subpatcher.json", "cords.json", "grid2.json", "duplicateid.json"};
+// roundtrip.zovpat: a "p" subpatcher, fan-outs to boxes at distinct
+// places and the control objects, run by its loadbang.
+const char *const kFixtures[] = {"roundtrip.zovpat", "subpatcher.json", "cords.json", "grid2.json",
+                                 "duplicateid.json"};
 
 TEST_F(jpatcher_save_test, unsorted_saves_reverse_the_cords_each_round_and_the_third_is_the_first)
 {
     for (const char *name : kFixtures) {
         SCOPED_TRACE(name);
         console_capture console;
-        const std::vector<std::string> texts = three_saves(name);
+        const std::vector<std::string> texts = three_saves(name).texts;
         ASSERT_EQ(texts.size(), 3u);
         EXPECT_EQ(texts[2], texts[0]);
         EXPECT_EQ(texts[0].find('\r'), std::string::npos);
@@ -196,9 +226,24 @@ TEST_F(jpatcher_save_test, sorted_saves_are_identical_from_the_second_on)
     for (const char *name : kFixtures) {
         SCOPED_TRACE(name);
         console_capture console;
-        const std::vector<std::string> texts = three_saves(name);
+        const std::vector<std::string> texts = three_saves(name).texts;
         ASSERT_EQ(texts.size(), 3u);
         EXPECT_EQ(texts[2], texts[1]);
+    }
+}
+
+TEST_F(jpatcher_save_test, every_reload_of_a_saved_patcher_prints_the_same_rows)
+{
+    // Fan-outs leave right to left by place, whatever order the cords were read in.
+    const std::vector<std::string> expected = {"right: 5",   "mid: 5",      "left: 5",    "sub: big 2",
+                                               "changed: 9", "gated: 9",    "switched: 3", "value: 3"};
+    for (long sort : {0, 1}) {
+        SCOPED_TRACE(sort);
+        app_scope app(sort);
+        const rounds r = three_saves("roundtrip.zovpat");
+        ASSERT_EQ(r.rows.size(), 4u);
+        for (const std::vector<std::string> &rows : r.rows)
+            EXPECT_EQ(rows, expected);
     }
 }
 
