@@ -20,6 +20,8 @@
 #include "support/path_helpers.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
+#include "support/search_path.h"
+#include "support/singleton_db.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
@@ -32,8 +34,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -49,12 +51,18 @@ t_symbol *s(const char *text)
 
 // The application settings a save asks the object bound to "zov" for.
 long s_sort = 0;
+long s_singletons = 0;
 
 long app_sort(t_object *, t_symbol *, long argc, t_atom *argv)
 {
     if (argc > 0)
         s_sort = atom_getlong(argv);
     return s_sort;
+}
+
+long app_singletons(t_object *, t_symbol *, long, t_atom *)
+{
+    return s_singletons;
 }
 
 std::vector<std::string> &recorded()
@@ -85,17 +93,19 @@ void app_fileformat(t_object *, t_symbol *, long argc, t_atom *argv)
 
 class app_scope {
 public:
-    explicit app_scope(long sort)
+    explicit app_scope(long sort, long singletons = 0)
     {
         static t_class *c = [] {
             t_class *made = class_new("savetestapp", nullptr, nullptr, sizeof(t_object), nullptr, 0);
             class_addmethod(made, fn_cast<method>(app_sort), "sortpatcherdictonsave", ATOM_VARARGS, 0);
+            class_addmethod(made, fn_cast<method>(app_singletons), "savesingletons", ATOM_VARARGS, 0);
             class_addmethod(made, fn_cast<method>(app_fileformat), "fileformat", ATOM_VARARGS, 0);
             class_addmethod(made, fn_cast<method>(app_makezdev), "makezdev", ATOM_VARARGS, 0);
             class_register(gensym("nobox"), made);
             return made;
         }();
         s_sort = sort;
+        s_singletons = singletons;
         app_ = static_cast<t_object *>(object_alloc(c));
         previous_ = s("zov")->s_thing;
         s("zov")->s_thing = app_;
@@ -186,8 +196,7 @@ protected:
 
     static short fixtures_folder()
     {
-        const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
-        return folder_id(std::string(src ? src : ".") + "/tests/fixtures/patchers");
+        return folder_id(std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "patchers");
     }
 
     temp_folder tmp;
@@ -360,6 +369,34 @@ TEST_F(jpatcher_save_test, a_save_under_a_new_name_gives_the_embedded_snapshots_
         if (d)
             object_free(d);
     object_free(p);
+}
+
+TEST_F(jpatcher_save_test, with_savesingletons_on_a_file_joins_the_search_path_and_says_so_once)
+{
+    singleton_db db;
+    search_path_set({});
+    path_buildcache(); // the single files join the search cache
+    const std::string added = "single.json added to the search path.";
+    struct row {
+        long singletons;
+        std::vector<std::string> first, second;
+    };
+    const row rows[] = {{0, {}, {}}, {1, {added}, {}}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.singletons);
+        app_scope app(0, r.singletons);
+        console_capture console;
+        t_object *p = patcher_from_fixture("cords.json");
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(jpatcher_saveto(p, nullptr, s("single.json"), folder, 0), ERR_NONE);
+        EXPECT_EQ(console.texts(), r.first);
+        EXPECT_EQ(singleton_db::singles().size(), r.first.size());
+        console.clear();
+        ASSERT_EQ(jpatcher_saveto(p, nullptr, s("single.json"), folder, 0), ERR_NONE);
+        EXPECT_EQ(console.texts(), r.second) << "already in the list";
+        object_free(p);
+    }
+    path_removefile((tmp / "single.json").c_str());
 }
 
 // A write cut short by the file size limit: the old file and the
