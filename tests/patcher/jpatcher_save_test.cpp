@@ -26,6 +26,7 @@
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
+#include "zov/eventcontext.h"
 #include "zov/loader.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -546,14 +547,48 @@ TEST_F(jpatcher_save_test, a_device_file_is_handed_to_the_application_to_wrap_an
     object_free(project);
 }
 
+// The event each savebang runs in: its kind and whether it names the saved
+// patcher, or -1 for none.
+t_object *s_saved_patcher = nullptr;
+
+std::vector<std::string> &save_events()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+void probe_savebang(t_object *)
+{
+    const t_eventcontext *ec = eventcontext_get();
+    save_events().push_back(ec ? std::to_string(ec->ec_class) + (ec->ec_object == s_saved_patcher ? " patcher" : " other")
+                                 : "-1");
+}
+
+void *probe_new(t_symbol *, long, t_atom *)
+{
+    static t_class *c = [] {
+        t_class *made = class_new("saveprobe", fn_cast<method>(probe_new), nullptr, sizeof(t_object), nullptr,
+                                  ATOM_VARARGS, 0);
+        class_addmethod(made, fn_cast<method>(probe_savebang), "savebang", 0);
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    return object_alloc(c);
+}
+
 TEST_F(jpatcher_save_test, a_save_sends_savebang_to_the_objects_subpatchers_first)
 {
     pass_classes_init();
+    object_free(static_cast<t_object *>(probe_new(nullptr, 0, nullptr))); // registers "saveprobe"
     pass_log().clear();
+    save_events().clear();
     patcher_fixture f;
     t_jbox *p = host_box(f.patcher(), "p");
     host_box(host_box_subpatcher(p), "passobj inner");
     host_box(f.patcher(), "passobj outer");
+    host_box(f.patcher(), "saveprobe");
+    s_saved_patcher = f.patcher();
+    const t_eventcontext *before = eventcontext_get();
     t_handle h = nullptr;
     EXPECT_EQ(jpatcher_savetohandle(f.patcher(), &h), ERR_NONE);
     EXPECT_EQ(pass_log(), (std::vector<std::string>{"inner:savebang", "outer:savebang"}));
@@ -562,6 +597,10 @@ TEST_F(jpatcher_save_test, a_save_sends_savebang_to_the_objects_subpatchers_firs
     pass_log().clear();
     EXPECT_EQ(jpatcher_saveto(f.patcher(), nullptr, s("banged.json"), folder, 0), ERR_NONE);
     EXPECT_EQ(pass_log(), (std::vector<std::string>{"inner:savebang", "outer:savebang"}));
+    // Both inside a save event of the patcher, closed again after it.
+    const std::string save = std::to_string(EVENTCONTEXT_CLASS_SAVE) + " patcher";
+    EXPECT_EQ(save_events(), (std::vector<std::string>{save, save}));
+    EXPECT_EQ(eventcontext_get(), before);
 }
 
 }
