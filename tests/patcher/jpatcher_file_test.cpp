@@ -164,15 +164,20 @@ TEST_F(jpatcher_file_test, a_new_name_keeps_the_watcher_only_when_it_watches_tha
 TEST_F(jpatcher_file_test, an_outside_write_reaches_the_patcher_and_its_own_save_does_not)
 {
     // The watcher is stopped for the save's own write and started again
-    // after it, also when the write was cut short.
+    // after it, also when the write was cut short; only a dirty patcher
+    // says its changes can be restored.
     struct row {
         const char *name;
         bool cut_short;
+        bool dirty;
     };
-    for (const row &r : {row{"w.json", false}, row{"cut.json", true}}) {
+    for (const row &r : {row{"w.json", false, true}, row{"cut.json", true, true}, row{"clean.json", false, false}}) {
         SCOPED_TRACE(r.name);
         console_capture console;
-        const std::string revert = std::string(r.name) + ": unsaved changes can be restored by using Undo Revert";
+        const std::vector<std::string> revert =
+            r.dirty ? std::vector<std::string>{std::string(r.name) +
+                                               ": unsaved changes can be restored by using Undo Revert"}
+                    : std::vector<std::string>{};
         // An old date: the save's own write gives the file a new one.
         write_file(tmp / r.name, "{}");
         utimbuf old{2000000, 2000000};
@@ -193,14 +198,14 @@ TEST_F(jpatcher_file_test, an_outside_write_reaches_the_patcher_and_its_own_save
         } else {
             ASSERT_EQ(jpatcher_saveto(p, nullptr, s(r.name), folder, 0), ERR_NONE);
         }
-        jpatcher_dirty(p);
+        object_attr_setlong(p, s("dirty"), r.dirty);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         driver.advance(3000);
         EXPECT_EQ(console.texts(), std::vector<std::string>{});
 
         write_outside(r.name, "{ }", 4000000);
         driver.advance(5000);
-        EXPECT_EQ(console.texts(), std::vector<std::string>{revert});
+        EXPECT_EQ(console.texts(), revert);
         object_free(p);
     }
 }
