@@ -20,6 +20,7 @@
 #include "support/path_helpers.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
+#include "support/recording_view.h"
 #include "support/search_path.h"
 #include "support/singleton_db.h"
 #include "zov/attr.h"
@@ -470,6 +471,43 @@ TEST_F(jpatcher_save_test, the_editor_registers_saveto_and_a_deferred_write_save
     sysmem_freehandle(h);
     EXPECT_EQ(object_attr_getlong(p, s("dirty")), 0);
     object_free(p);
+}
+
+TEST_F(jpatcher_save_test, a_view_saves_for_write_and_writeas_and_without_one_only_a_named_write_saves)
+{
+    struct row {
+        const char *what;
+        void (*request)(t_object *);
+        bool view;
+        bool named;
+        std::vector<std::string> heard; // by the view
+    };
+    const row rows[] = {
+        {"write to a view", jpatcher_write, true, true, {"rawwindsave"}},
+        {"writeas to a view", jpatcher_writeas, true, true, {"rawwindsaveas"}},
+        {"writeas without a view", jpatcher_writeas, false, true, {}},
+        {"write without a file name", jpatcher_write, false, false, {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        console_capture console;
+        write_file(tmp / "v.json", "old");
+        t_object *p = patcher_from_fixture("cords.json");
+        ASSERT_NE(p, nullptr);
+        if (r.named)
+            jpatcher_filename(p, s("v.json"), folder);
+        recording_patcherview *v = r.view ? link_view(p) : nullptr;
+        r.request(p);
+        pump_low_priority_queue();
+        if (v) {
+            EXPECT_EQ(log_with(v, "rawwind"), r.heard);
+            free_view(v);
+        }
+        EXPECT_EQ(read_file(tmp / "v.json"), "old");
+        EXPECT_EQ(folder_entries(tmp.path()), std::vector<std::string>{"v.json"});
+        EXPECT_EQ(console.texts(), std::vector<std::string>{});
+        object_free(p);
+    }
 }
 
 // A device's project: its kind code and the patcher's move.
