@@ -11,6 +11,7 @@
 #include "patcher/jpatcher_save.h"
 #include "platform/folderwatch/folderwatch.h"
 #include "support/console_capture.h"
+#include "support/file_size_limit.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -162,28 +163,51 @@ TEST_F(jpatcher_file_test, a_new_name_keeps_the_watcher_only_when_it_watches_tha
 
 TEST_F(jpatcher_file_test, an_outside_write_reaches_the_patcher_and_its_own_save_does_not)
 {
-    console_capture console;
-    const std::string revert = "w.json: unsaved changes can be restored by using Undo Revert";
-    // An old date: the save's own write gives the file a new one.
-    write_file(tmp / "w.json", "{}");
-    utimbuf old{2000000, 2000000};
-    ::utime((tmp / "w.json").c_str(), &old);
-    t_object *p = patcher_from_fixture("cords.json");
-    ASSERT_NE(p, nullptr);
-    jpatcher_filename(p, s("w.json"), folder);
+    // The watcher is stopped for the save's own write and started again
+    // after it, also when the write was cut short; only a dirty patcher
+    // says its changes can be restored.
+    struct row {
+        const char *name;
+        bool cut_short;
+        bool dirty;
+    };
+    for (const row &r : {row{"w.json", false, true}, row{"cut.json", true, true}, row{"clean.json", false, false}}) {
+        SCOPED_TRACE(r.name);
+        console_capture console;
+        const std::vector<std::string> revert =
+            r.dirty ? std::vector<std::string>{std::string(r.name) +
+                                               ": unsaved changes can be restored by using Undo Revert"}
+                    : std::vector<std::string>{};
+        // An old date: the save's own write gives the file a new one.
+        write_file(tmp / r.name, "{}");
+        utimbuf old{2000000, 2000000};
+        ::utime((tmp / r.name).c_str(), &old);
+        t_object *p = patcher_from_fixture("cords.json");
+        ASSERT_NE(p, nullptr);
+        jpatcher_filename(p, s(r.name), folder);
 
-    driver.settime(0);
-    jpatcher_dirty(p);
-    ASSERT_EQ(jpatcher_saveto(p, nullptr, s("w.json"), folder, 0), ERR_NONE);
-    jpatcher_dirty(p);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    driver.advance(3000);
-    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+        driver.settime(0);
+        jpatcher_dirty(p);
+        if (r.cut_short) {
+            file_size_limit limit(16);
+            ASSERT_TRUE(limit.set());
+            EXPECT_NE(jpatcher_saveto(p, nullptr, s(r.name), folder, 0), ERR_NONE);
+            EXPECT_EQ(console.size(), 1u); // the write error
+            console.clear();
+            EXPECT_EQ(read_file(tmp / r.name), "{}");
+        } else {
+            ASSERT_EQ(jpatcher_saveto(p, nullptr, s(r.name), folder, 0), ERR_NONE);
+        }
+        object_attr_setlong(p, s("dirty"), r.dirty);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        driver.advance(3000);
+        EXPECT_EQ(console.texts(), std::vector<std::string>{});
 
-    write_outside("w.json", "{ }", 4000000);
-    driver.advance(5000);
-    EXPECT_EQ(console.texts(), std::vector<std::string>{revert});
-    object_free(p);
+        write_outside(r.name, "{ }", 4000000);
+        driver.advance(5000);
+        EXPECT_EQ(console.texts(), revert);
+        object_free(p);
+    }
 }
 
 TEST_F(jpatcher_file_test, only_the_first_bpatcher_box_decides_whether_the_file_embeds)

@@ -1,10 +1,12 @@
 // Saving patchers in the editing mode: file and handle texts that read back
-// as they were, a failed write that leaves the old file, and the name and
-// dirty state a save gives.
+// as they were, patchers of control objects that run alike after each
+// reload, a failed write that leaves the old file, and the name and dirty
+// state a save gives.
 #include "patcher/jpatcher_save.h"
 
 #include "core/object/dispatch.h"
 #include "core/path/fileformat.h"
+#include "objects/control/internals.h"
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_dictionary.h"
 #include "patcher/jpatcher_file.h"
@@ -18,10 +20,15 @@
 #include "support/path_helpers.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
+#include "support/recording_view.h"
+#include "support/search_path.h"
+#include "support/singleton_db.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
+#include "zov/eventcontext.h"
+#include "zov/loader.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -30,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -45,12 +53,18 @@ t_symbol *s(const char *text)
 
 // The application settings a save asks the object bound to "zov" for.
 long s_sort = 0;
+long s_singletons = 0;
 
 long app_sort(t_object *, t_symbol *, long argc, t_atom *argv)
 {
     if (argc > 0)
         s_sort = atom_getlong(argv);
     return s_sort;
+}
+
+long app_singletons(t_object *, t_symbol *, long, t_atom *)
+{
+    return s_singletons;
 }
 
 std::vector<std::string> &recorded()
@@ -81,17 +95,19 @@ void app_fileformat(t_object *, t_symbol *, long argc, t_atom *argv)
 
 class app_scope {
 public:
-    explicit app_scope(long sort)
+    explicit app_scope(long sort, long singletons = 0)
     {
         static t_class *c = [] {
             t_class *made = class_new("savetestapp", nullptr, nullptr, sizeof(t_object), nullptr, 0);
             class_addmethod(made, fn_cast<method>(app_sort), "sortpatcherdictonsave", ATOM_VARARGS, 0);
+            class_addmethod(made, fn_cast<method>(app_singletons), "savesingletons", ATOM_VARARGS, 0);
             class_addmethod(made, fn_cast<method>(app_fileformat), "fileformat", ATOM_VARARGS, 0);
             class_addmethod(made, fn_cast<method>(app_makezdev), "makezdev", ATOM_VARARGS, 0);
             class_register(gensym("nobox"), made);
             return made;
         }();
         s_sort = sort;
+        s_singletons = singletons;
         app_ = static_cast<t_object *>(object_alloc(c));
         previous_ = s("zov")->s_thing;
         s("zov")->s_thing = app_;
@@ -125,6 +141,7 @@ protected:
     {
         kernel_init_editor();
         content_box_classes();
+        zov_internals_init();
         app_scope app(0);
         jpatcher_registerfileformats();
     }
@@ -147,34 +164,58 @@ protected:
         return d;
     }
 
-    // Saves, reads back and saves again: the texts of three saves.
-    std::vector<std::string> three_saves(const char *fixture)
+    struct rounds {
+        std::vector<std::string> texts;             // of each save
+        std::vector<std::vector<std::string>> rows; // printed by each load, "name: text"
+    };
+
+    // Loads the fixture, saves it, reads the file back and saves again, three
+    // times. A fixture that runs (".zovpat") is loaded as a file, so its
+    // loadbang objects fire; the others are read as a dictionary.
+    rounds three_saves(const char *fixture) const
     {
-        std::vector<std::string> texts;
-        t_object *p = patcher_from_fixture(fixture);
-        for (int i = 0; i < 3 && p; ++i) {
-            EXPECT_EQ(jpatcher_saveto(p, nullptr, s("round.json"), folder, 0), ERR_NONE);
-            texts.push_back(read_file(tmp / "round.json"));
+        const bool runs = std::strstr(fixture, ".zovpat") != nullptr;
+        const char *name = runs ? "round.zovpat" : "round.json";
+        rounds out;
+        console_capture console;
+        t_object *p = runs ? static_cast<t_object *>(fileload(fixture, fixtures_folder())) : patcher_from_fixture(fixture);
+        for (int i = 0; p; ++i) {
+            std::vector<std::string> &rows = out.rows.emplace_back();
+            for (const console_row &r : console.rows())
+                rows.push_back(r.name + ": " + r.text);
+            if (i == 3)
+                break;
+            EXPECT_EQ(jpatcher_saveto(p, nullptr, s(name), folder, 0), ERR_NONE);
+            out.texts.push_back(read_file(tmp / name));
             object_free(p);
-            p = read_back("round.json");
+            console.clear();
+            p = runs ? static_cast<t_object *>(fileload(name, folder)) : read_back(name);
         }
         if (p)
             object_free(p);
-        return texts;
+        return out;
+    }
+
+    static short fixtures_folder()
+    {
+        return folder_id(std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "patchers");
     }
 
     temp_folder tmp;
     short folder = folder_id(tmp.path());
 };
 
-const char *const kFixtures[] = {"subpatcher.json", "cords.json", "grid2.json", "duplicateid.json"};
+// roundtrip.zovpat: a "p" subpatcher, fan-outs to boxes at distinct
+// places and the control objects, run by its loadbang.
+const char *const kFixtures[] = {"roundtrip.zovpat", "subpatcher.json", "cords.json", "grid2.json",
+                                 "duplicateid.json"};
 
 TEST_F(jpatcher_save_test, unsorted_saves_reverse_the_cords_each_round_and_the_third_is_the_first)
 {
     for (const char *name : kFixtures) {
         SCOPED_TRACE(name);
         console_capture console;
-        const std::vector<std::string> texts = three_saves(name);
+        const std::vector<std::string> texts = three_saves(name).texts;
         ASSERT_EQ(texts.size(), 3u);
         EXPECT_EQ(texts[2], texts[0]);
         EXPECT_EQ(texts[0].find('\r'), std::string::npos);
@@ -196,9 +237,24 @@ TEST_F(jpatcher_save_test, sorted_saves_are_identical_from_the_second_on)
     for (const char *name : kFixtures) {
         SCOPED_TRACE(name);
         console_capture console;
-        const std::vector<std::string> texts = three_saves(name);
+        const std::vector<std::string> texts = three_saves(name).texts;
         ASSERT_EQ(texts.size(), 3u);
         EXPECT_EQ(texts[2], texts[1]);
+    }
+}
+
+TEST_F(jpatcher_save_test, every_reload_of_a_saved_patcher_prints_the_same_rows)
+{
+    // Fan-outs leave right to left by place, whatever order the cords were read in.
+    const std::vector<std::string> expected = {"right: 5",   "mid: 5",      "left: 5",    "sub: big 2",
+                                               "changed: 9", "gated: 9",    "switched: 3", "value: 3"};
+    for (long sort : {0, 1}) {
+        SCOPED_TRACE(sort);
+        app_scope app(sort);
+        const rounds r = three_saves("roundtrip.zovpat");
+        ASSERT_EQ(r.rows.size(), 4u);
+        for (const std::vector<std::string> &rows : r.rows)
+            EXPECT_EQ(rows, expected);
     }
 }
 
@@ -317,6 +373,34 @@ TEST_F(jpatcher_save_test, a_save_under_a_new_name_gives_the_embedded_snapshots_
     object_free(p);
 }
 
+TEST_F(jpatcher_save_test, with_savesingletons_on_a_file_joins_the_search_path_and_says_so_once)
+{
+    singleton_db db;
+    search_path_set({});
+    path_buildcache(); // the single files join the search cache
+    const std::string added = "single.json added to the search path.";
+    struct row {
+        long singletons;
+        std::vector<std::string> first, second;
+    };
+    const row rows[] = {{0, {}, {}}, {1, {added}, {}}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.singletons);
+        app_scope app(0, r.singletons);
+        console_capture console;
+        t_object *p = patcher_from_fixture("cords.json");
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(jpatcher_saveto(p, nullptr, s("single.json"), folder, 0), ERR_NONE);
+        EXPECT_EQ(console.texts(), r.first);
+        EXPECT_EQ(singleton_db::singles().size(), r.first.size());
+        console.clear();
+        ASSERT_EQ(jpatcher_saveto(p, nullptr, s("single.json"), folder, 0), ERR_NONE);
+        EXPECT_EQ(console.texts(), r.second) << "already in the list";
+        object_free(p);
+    }
+    path_removefile((tmp / "single.json").c_str());
+}
+
 // A write cut short by the file size limit: the old file and the
 // patcher's name and dirty state stay.
 TEST_F(jpatcher_save_test, a_failed_write_keeps_the_old_file_and_the_patcher_as_it_was)
@@ -387,6 +471,43 @@ TEST_F(jpatcher_save_test, the_editor_registers_saveto_and_a_deferred_write_save
     sysmem_freehandle(h);
     EXPECT_EQ(object_attr_getlong(p, s("dirty")), 0);
     object_free(p);
+}
+
+TEST_F(jpatcher_save_test, a_view_saves_for_write_and_writeas_and_without_one_only_a_named_write_saves)
+{
+    struct row {
+        const char *what;
+        void (*request)(t_object *);
+        bool view;
+        bool named;
+        std::vector<std::string> heard; // by the view
+    };
+    const row rows[] = {
+        {"write to a view", jpatcher_write, true, true, {"rawwindsave"}},
+        {"writeas to a view", jpatcher_writeas, true, true, {"rawwindsaveas"}},
+        {"writeas without a view", jpatcher_writeas, false, true, {}},
+        {"write without a file name", jpatcher_write, false, false, {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        console_capture console;
+        write_file(tmp / "v.json", "old");
+        t_object *p = patcher_from_fixture("cords.json");
+        ASSERT_NE(p, nullptr);
+        if (r.named)
+            jpatcher_filename(p, s("v.json"), folder);
+        recording_patcherview *v = r.view ? link_view(p) : nullptr;
+        r.request(p);
+        pump_low_priority_queue();
+        if (v) {
+            EXPECT_EQ(log_with(v, "rawwind"), r.heard);
+            free_view(v);
+        }
+        EXPECT_EQ(read_file(tmp / "v.json"), "old");
+        EXPECT_EQ(folder_entries(tmp.path()), std::vector<std::string>{"v.json"});
+        EXPECT_EQ(console.texts(), std::vector<std::string>{});
+        object_free(p);
+    }
 }
 
 // A device's project: its kind code and the patcher's move.
@@ -464,14 +585,48 @@ TEST_F(jpatcher_save_test, a_device_file_is_handed_to_the_application_to_wrap_an
     object_free(project);
 }
 
+// The event each savebang runs in: its kind and whether it names the saved
+// patcher, or -1 for none.
+t_object *s_saved_patcher = nullptr;
+
+std::vector<std::string> &save_events()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+void probe_savebang(t_object *)
+{
+    const t_eventcontext *ec = eventcontext_get();
+    save_events().push_back(ec ? std::to_string(ec->ec_class) + (ec->ec_object == s_saved_patcher ? " patcher" : " other")
+                                 : "-1");
+}
+
+void *probe_new(t_symbol *, long, t_atom *)
+{
+    static t_class *c = [] {
+        t_class *made = class_new("saveprobe", fn_cast<method>(probe_new), nullptr, sizeof(t_object), nullptr,
+                                  ATOM_VARARGS, 0);
+        class_addmethod(made, fn_cast<method>(probe_savebang), "savebang", 0);
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    return object_alloc(c);
+}
+
 TEST_F(jpatcher_save_test, a_save_sends_savebang_to_the_objects_subpatchers_first)
 {
     pass_classes_init();
+    object_free(static_cast<t_object *>(probe_new(nullptr, 0, nullptr))); // registers "saveprobe"
     pass_log().clear();
+    save_events().clear();
     patcher_fixture f;
     t_jbox *p = host_box(f.patcher(), "p");
     host_box(host_box_subpatcher(p), "passobj inner");
     host_box(f.patcher(), "passobj outer");
+    host_box(f.patcher(), "saveprobe");
+    s_saved_patcher = f.patcher();
+    const t_eventcontext *before = eventcontext_get();
     t_handle h = nullptr;
     EXPECT_EQ(jpatcher_savetohandle(f.patcher(), &h), ERR_NONE);
     EXPECT_EQ(pass_log(), (std::vector<std::string>{"inner:savebang", "outer:savebang"}));
@@ -480,6 +635,10 @@ TEST_F(jpatcher_save_test, a_save_sends_savebang_to_the_objects_subpatchers_firs
     pass_log().clear();
     EXPECT_EQ(jpatcher_saveto(f.patcher(), nullptr, s("banged.json"), folder, 0), ERR_NONE);
     EXPECT_EQ(pass_log(), (std::vector<std::string>{"inner:savebang", "outer:savebang"}));
+    // Both inside a save event of the patcher, closed again after it.
+    const std::string save = std::to_string(EVENTCONTEXT_CLASS_SAVE) + " patcher";
+    EXPECT_EQ(save_events(), (std::vector<std::string>{save, save}));
+    EXPECT_EQ(eventcontext_get(), before);
 }
 
 }

@@ -119,6 +119,8 @@ void simple(view *v)
 constexpr char k_moveifoffdisplay[] = "moveifoffdisplay";
 constexpr char k_wclose[] = "wclose";
 constexpr char k_commandupdate[] = "commandupdate";
+constexpr char k_rawwindsave[] = "rawwindsave";
+constexpr char k_rawwindsaveas[] = "rawwindsaveas";
 
 void view_fullscreen(view *v, t_object *p, long value)
 {
@@ -143,6 +145,8 @@ t_class *view_class()
         class_addmethod(k, fn_cast<method>(simple<k_moveifoffdisplay>), "moveifoffdisplay", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(simple<k_wclose>), "wclose", 0);
         class_addmethod(k, fn_cast<method>(simple<k_commandupdate>), "commandupdate", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(simple<k_rawwindsave>), "rawwindsave", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(simple<k_rawwindsaveas>), "rawwindsaveas", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(view_getframe), "getframecomponent_nosearch", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(view_rootpatcherview), "rootpatcherview", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(view_fullscreen), "fullscreen", ATOM_PRIVATE, 0);

@@ -2,9 +2,9 @@
 #include "support/kernel_fixture.h"
 #include "support/path_helpers.h"
 #include "support/search_path.h"
+#include "support/singleton_db.h"
 #include "support/temp_home.h"
 #include "core/path/pathcache.h"
-#include "core/path/zovdb_interface.h"
 #include "zov/kernel.h"
 #include "zov/path.h"
 
@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -20,20 +19,6 @@ using zov_test::disk;
 using zov_test::folder_id;
 
 namespace {
-
-// A database that keeps the user single files in a set.
-std::set<std::string> g_singles;
-long singleton_add(const char *p) { return g_singles.insert(p).second ? 0 : 1; }
-long singleton_remove(const char *p) { return g_singles.erase(p) ? 0 : 1; }
-long singleton_exists(const char *p) { return static_cast<long>(g_singles.count(p)); }
-long removefile(const char *) { return 0; }
-long answer_folder(short) { return 0; }
-long answer_text(const char *, long) { return 0; }
-long answer_long(long) { return 0; }
-long answer_none() { return 0; }
-void conform_copy(const char *src, char *dst) { std::snprintf(dst, MAX_PATH_CHARS, "%s", src); }
-long answer_object(t_object *) { return 0; }
-t_object *no_object() { return nullptr; }
 
 class SingleFiles : public testing::Test {
 protected:
@@ -43,15 +28,6 @@ protected:
     }
     void SetUp() override
     {
-        table = {answer_text,   removefile,       answer_folder,    answer_folder, answer_long,
-                 conform_copy,  answer_long,      singleton_add,    singleton_remove, singleton_exists,
-                 answer_object, no_object,        answer_none,      answer_none};
-        table.user_singleton_add = singleton_add;
-        table.user_singleton_remove = singleton_remove;
-        table.user_singleton_exists = singleton_exists;
-        table.removefile = removefile;
-        zovdb_set_interface(&table);
-        g_singles.clear();
         zov_test::write_file(home / "search/in.txt", "");
         zov_test::write_file(home / "loose/patch.txt", "");
         zov_test::search_path_set({home / "search"});
@@ -59,7 +35,6 @@ protected:
     }
     void TearDown() override
     {
-        zovdb_set_interface(nullptr);
         zov_test::search_path_set({});
     }
     std::string locate(const char *name)
@@ -73,7 +48,7 @@ protected:
     }
 
     zov_test::temp_home home;
-    zovdb_interface table{};
+    zov_test::singleton_db db;
 };
 
 TEST_F(SingleFiles, a_single_file_joins_the_cache_and_is_remembered)
@@ -97,9 +72,9 @@ TEST_F(SingleFiles, an_unrecorded_file_of_a_search_folder_belongs_to_its_folder)
 TEST_F(SingleFiles, a_missing_file_is_forgotten)
 {
     std::string file = disk(home / "gone/x.txt");
-    g_singles.insert(file);
+    zov_test::singleton_db::singles().insert(file);
     EXPECT_EQ(path_addfile(file.c_str()), -1);
-    EXPECT_TRUE(g_singles.empty());
+    EXPECT_TRUE(zov_test::singleton_db::singles().empty());
 }
 
 TEST_F(SingleFiles, folders_inside_the_user_folder_or_a_project_are_refused)
