@@ -611,10 +611,10 @@ void add_direct(t_class *c, method m, const char *name)
 // The lifecycle and small getter messages of the patcher.
 void lifecycle_methods_init(t_class *c)
 {
-    add_direct(c, fn_cast<method>(jpatcher_dispose), "dispose");
+    class_addmethod(c, fn_cast<method>(jpatcher_dispose), "dispose", 0);
     class_addmethod(c, fn_cast<method>(jpatcher_patchername), "patcher", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_patchername), "p", ATOM_VARARGS, 0);
-    add_direct(c, fn_cast<method>(jpatcher_reinitialize), "reinitialize");
+    class_addmethod(c, fn_cast<method>(jpatcher_reinitialize), "reinitialize", 0);
     add_direct(c, fn_cast<method>(jpatcher_getnull), "getparent");
     add_direct(c, fn_cast<method>(jpatcher_getvnewobj), "getvnewobj");
     add_direct(c, fn_cast<method>(jpatcher_getname), "getname");
