@@ -1,6 +1,7 @@
 // The patcher document: class set-up, construction, defaults, freeing, the
 // lists of boxes, cords and views, and the small lifecycle messages.
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_cordindex.h"
 #include "patcher/jpatcher_describe.h"
 #include "patcher/jpatcher_file.h"
 #include "patcher/jpatcher_internal.h"
@@ -393,6 +394,7 @@ void jpatcher_free(t_jpatcher *x)
         x->p_lines = nullptr;
         object_free(lines);
     }
+    jpatcher_cordindex_free(x);
     if (x->p_boxes) {
         while (auto *b = static_cast<t_object *>(linklist_getindex(x->p_boxes, 0))) {
             linklist_chuckindex(x->p_boxes, 0);
@@ -609,10 +611,10 @@ void add_direct(t_class *c, method m, const char *name)
 // The lifecycle and small getter messages of the patcher.
 void lifecycle_methods_init(t_class *c)
 {
-    add_direct(c, fn_cast<method>(jpatcher_dispose), "dispose");
+    class_addmethod(c, fn_cast<method>(jpatcher_dispose), "dispose", 0);
     class_addmethod(c, fn_cast<method>(jpatcher_patchername), "patcher", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_patchername), "p", ATOM_VARARGS, 0);
-    add_direct(c, fn_cast<method>(jpatcher_reinitialize), "reinitialize");
+    class_addmethod(c, fn_cast<method>(jpatcher_reinitialize), "reinitialize", 0);
     add_direct(c, fn_cast<method>(jpatcher_getnull), "getparent");
     add_direct(c, fn_cast<method>(jpatcher_getvnewobj), "getvnewobj");
     add_direct(c, fn_cast<method>(jpatcher_getname), "getname");
@@ -926,13 +928,16 @@ void jpatcher_unlinkbox(t_object *patcher, t_object *box)
 
 void jpatcher_linkline(t_object *patcher, t_object *cord)
 {
-    if (t_jpatcher *x = jpatcher_cast(patcher); x && x->p_lines)
+    if (t_jpatcher *x = jpatcher_cast(patcher); x && x->p_lines) {
         linklist_insertindex(x->p_lines, cord, 0);
+        jpatcher_cordindex_drop(x);
+    }
 }
 
 void jpatcher_unlinkline(t_object *patcher, t_object *cord)
 {
     t_jpatcher *x = jpatcher_cast(patcher);
+    jpatcher_cordindex_drop(x);
     if (!x || x->p_freeing || !x->p_lines)
         return;
     t_atom_long i = linklist_objptr2index(x->p_lines, cord);
@@ -984,6 +989,7 @@ void jpatcher_swaplinelist(t_object *patcher, linklist *list)
         return;
     linklist *old = x->p_lines;
     x->p_lines = list;
+    jpatcher_cordindex_drop(x);
     if (old)
         linklist_chuck(old);
 }

@@ -215,6 +215,7 @@ struct _jpatcher {
     t_atom_long p_oscparamenableddefault;
     char p_imprint; // cords and boxes save every colour, default or not
     t_object *p_loadparentref; // weak pointer to p_loadparent
+    struct jpatcher_cordindex *p_cordindex; // the cords at each box, built on demand
 };
 typedef struct _jpatcher t_jpatcher;
 

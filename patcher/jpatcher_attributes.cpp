@@ -5,6 +5,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_style.h"
 #include "patcher/jpatchline.h"
+#include "patcher/jpatcher_cordindex.h"
 
 #include "core/object/dispatch.h"
 #include "zov/attr.h"
@@ -471,7 +472,7 @@ t_zov_err set_tallnewobj(t_jpatcher *x, t_object *, long ac, t_atom *av)
         auto *box = reinterpret_cast<t_jbox *>(b);
         t_rect r = box->b_patching_rect;
         jbox_setrect(box, _sym_patching_rect, r.x, r.y, r.width, r.height);
-        jpatcher_applytolines(&x->p_ob, fn_cast<method>(jpatchline_updateifconnected_func), b, nullptr, nullptr);
+        jpatcher_update_cords_at(x, b);
         jbox_redraw(box);
     }
     return ERR_NONE;

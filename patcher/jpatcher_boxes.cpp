@@ -310,8 +310,8 @@ void jpatcher_boxmethods_init(t_class *c)
     class_addmethod(c, fn_cast<method>(jpatcher_replace), "replace", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_baglines), "baglines", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_restorelines), "restorelines", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(jpatcher_setclass), "setclass", 0);
-    class_addmethod(c, fn_cast<method>(jpatcher_clearclass), "clearclass", 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_setclass), "setclass", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_clearclass), "clearclass", ATOM_PRIVATE, 0);
 }
 
 extern "C" {

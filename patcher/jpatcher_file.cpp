@@ -561,7 +561,7 @@ void jpatcher_filemethods_init(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(patcher_filename_method), "filename", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_pupdate), "pupdate", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(jpatcher_filechanged), "filechanged", 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_filechanged), "filechanged", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_updatepathids), "updatepathids", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_helpname), "helpname", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_path), "path", 0);

@@ -57,19 +57,21 @@ t_zov_err moveboxes(t_jpatcher *x, t_symbol *, long argc, t_atom *argv)
     const double dx = atom_getfloat(argv + 1), dy = atom_getfloat(argv + 2);
     const std::vector<t_object *> boxes = resolve_boxes(x, argc - 3, argv + 3);
     // Cords between moved boxes keep their shape: a cord with midpoints from
-    // a moved box moves them once per time its destination is named.
-    std::vector<t_atom> moved;
+    // a moved box moves them once per time its destination is named. Each
+    // cord is handed only its destination's occurrences, so the work follows
+    // the cords of the moved boxes, not boxes times cords.
+    std::unordered_map<t_object *, long> named;
     std::unordered_map<t_object *, std::vector<t_jpatchline *>> cordsfrom;
     if (name == _sym_patching_rect) {
-        moved.resize(boxes.size());
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            atom_setobj(&moved[i], boxes[i]);
-            cordsfrom.try_emplace(boxes[i]);
+        for (t_object *b : boxes) {
+            ++named[b];
+            cordsfrom.try_emplace(b);
         }
         for (t_jpatchline *cord : jpatcher_cords_of(x))
-            if (auto it = cordsfrom.find(cord->l_box1); it != cordsfrom.end())
+            if (auto it = cordsfrom.find(cord->l_box1); it != cordsfrom.end() && named.count(cord->l_box2))
                 it->second.push_back(cord);
     }
+    std::vector<t_atom> occurrences;
     t_zov_err result = ERR_NONE;
     for (t_object *b : boxes) {
         double r[4];
@@ -79,9 +81,13 @@ t_zov_err moveboxes(t_jpatcher *x, t_symbol *, long argc, t_atom *argv)
         r[1] += dy;
         result = object_attr_setdouble_array(b, name, 4, r);
         if (auto it = cordsfrom.find(b); it != cordsfrom.end()) {
-            t_jpatcher_linemove move{dx, dy, b, static_cast<long>(moved.size()), moved.data()};
-            for (t_jpatchline *cord : it->second)
+            for (t_jpatchline *cord : it->second) {
+                occurrences.assign(static_cast<size_t>(named[cord->l_box2]), t_atom{});
+                for (t_atom &a : occurrences)
+                    atom_setobj(&a, cord->l_box2);
+                t_jpatcher_linemove move{dx, dy, b, static_cast<long>(occurrences.size()), occurrences.data()};
                 jpatcher_offsetlines(cord, &move);
+            }
         }
     }
     return result;

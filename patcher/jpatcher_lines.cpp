@@ -1,6 +1,7 @@
 // The patcher's side of patch cords: "connect", "disconnect", "fasten",
 // "lcolor" and the functions that find, update and free its cords.
 #include "patcher/jpatchline.h"
+#include "patcher/jpatcher_cordindex.h"
 #include "patcher/jpatcher_internal.h"
 
 #include "core/object/dispatch.h"
@@ -217,7 +218,7 @@ long jpatcher_freelinesconnectedto(t_jpatcher *x, t_object *box, long flag, t_ob
     if (flag && box) {
         object_free(port);
         jbox_io(reinterpret_cast<t_jbox *>(box));
-        jpatcher_applytolines(&x->p_ob, fn_cast<method>(jpatchline_updateifconnected_func), box, nullptr, nullptr);
+        jpatcher_update_cords_at(x, box);
         jpatcher_boxnotify(&x->p_ob, box, sym("inletoutlet"));
         jbox_redraw(reinterpret_cast<t_jbox *>(box));
     }

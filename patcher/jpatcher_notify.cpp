@@ -6,6 +6,7 @@
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher_snapshot.h"
 #include "patcher/jpatchline.h"
+#include "patcher/jpatcher_cordindex.h"
 #include "parameters/snapshotlist.h"
 #include "zov/atomarray.h"
 #include "zov/common_symbols.h"
@@ -95,7 +96,7 @@ void follow_rect(t_jpatcher *x, t_jbox *box)
     if (x->p_bulkupdate)
         box->b_tempmark |= x->p_tempmark;
     else
-        jpatcher_applytolines(&x->p_ob, fn_cast<method>(jpatchline_updateifconnected_func), box, nullptr, nullptr);
+        jpatcher_update_cords_at(x, &box->b_ob);
 }
 
 void linenotify_imp(t_jpatcher *x, t_symbol *what, short argc, t_atom *argv)

@@ -315,18 +315,19 @@ void jpatcher_traversemethods_init(t_class *c)
     struct entry {
         method fn;
         const char *name;
+        short type;
     };
     const entry entries[] = {
-        {fn_cast<method>(iterate_method), "iterate"},
-        {fn_cast<method>(traverse_method), "traverse"},
-        {fn_cast<method>(traverseunique_method), "traverseunique"},
-        {fn_cast<method>(traverseclear_method), "traverseclear"},
-        {fn_cast<method>(dumpboxes_method), "dumpboxes"},
-        {fn_cast<method>(getneighbors_method), "getneighbors"},
-        {fn_cast<method>(findconnected_method), "findconnected"},
+        {fn_cast<method>(iterate_method), "iterate", ATOM_PRIVATE},
+        {fn_cast<method>(traverse_method), "traverse", ATOM_PRIVATE},
+        {fn_cast<method>(traverseunique_method), "traverseunique", ATOM_PRIVATE},
+        {fn_cast<method>(traverseclear_method), "traverseclear", ATOM_PRIVATE},
+        {fn_cast<method>(dumpboxes_method), "dumpboxes", 0},
+        {fn_cast<method>(getneighbors_method), "getneighbors", ATOM_PRIVATE},
+        {fn_cast<method>(findconnected_method), "findconnected", ATOM_PRIVATE},
     };
     for (const entry &e : entries)
-        class_addmethod(c, e.fn, e.name, ATOM_PRIVATE, 0);
+        class_addmethod(c, e.fn, e.name, e.type, 0);
 }
 
 extern "C" {

@@ -108,12 +108,12 @@ t_zov_err answer_points(long *ac, t_atom **av, const t_pt *pts, long n)
     return ERR_NONE;
 }
 
-t_zov_err get_midpoints(t_jpatchline *x, t_object *, long *ac, t_atom **av)
+t_zov_err jpatchline_attrgetmidpoints(t_jpatchline *x, t_object *, long *ac, t_atom **av)
 {
     return answer_points(ac, av, points_of(x), count_of(x));
 }
 
-t_zov_err set_midpoints(t_jpatchline *x, t_object *, long ac, t_atom *av)
+t_zov_err jpatchline_attrsetmidpoints(t_jpatchline *x, t_object *, long ac, t_atom *av)
 {
     return jpatchline_settrail(x, ac, av);
 }
@@ -399,7 +399,8 @@ long jpatcher_offsetlines(t_jpatchline *x, t_jpatcher_linemove *move)
 void jpatchline_midpoints_init(t_class *c)
 {
     t_symbol *f64 = _sym_float64;
-    class_addattr(c, attribute_new("midpoints", f64, 0, fn_cast<method>(get_midpoints), fn_cast<method>(set_midpoints)));
+    class_addattr(c, attribute_new("midpoints", f64, 0, fn_cast<method>(jpatchline_attrgetmidpoints),
+                                   fn_cast<method>(jpatchline_attrsetmidpoints)));
     class_addattr(c, attribute_new("nummidpoints", _sym_long, kReadOnly, fn_cast<method>(get_nummidpoints), nullptr));
     class_addattr(c, attribute_new("allpoints", f64, kReadOnly, fn_cast<method>(get_allpoints), nullptr));
     class_addattr(c, attribute_new("startpoint", f64, kReadOnly, fn_cast<method>(get_startpoint), nullptr));

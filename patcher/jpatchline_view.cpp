@@ -3,6 +3,9 @@
 // view layer installs its own under the same selectors.
 #include "patcher/jpatchline.h"
 
+#include "patcher/jpatcher_cordindex.h"
+#include "patcher/jpatcher_internal.h"
+
 #include "core/object/dispatch.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
@@ -28,6 +31,7 @@ long jpatchline_completeconnection(t_jpatchline *x, t_object *box, long index)
             x->l_box1 = box;
             x->l_outletnum = index;
         }
+        jpatcher_cordindex_drop(jpatcher_cast(x->l_patcher));
     } else if (!x->l_box1 || !x->l_box2) {
         object_error(&x->l_ob, "jpatchline_completeeconnection: not enough information.");
         return 1;

@@ -83,7 +83,7 @@ protected:
     void SetUp() override
     {
         zov_test::content_box_classes();
-        p = zov_test::patcher_from_fixture("cords.json");
+        p = zov_test::patcher_loaded_from_fixture("cords.json");
         ASSERT_NE(p, nullptr);
         boxes.clear();
         for (const char *id : {"obj-1", "obj-2", "obj-3", "obj-4"})

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,14 +70,71 @@ TEST_F(jpatcher_methodtable_test, registers_the_table_in_its_order)
             expected.push_back(n);
     EXPECT_EQ(table, expected);
 
-    // Every row is there but those whose handlers are still to come.
-    const std::set<std::string> to_come = {"script", "frontcoll", "setcoll", "path", "listfiles"};
     for (const char *n : order)
-        EXPECT_TRUE(to_come.count(n) || position(got, n) >= 0) << n;
+        EXPECT_GE(position(got, n), 0) << n;
     EXPECT_EQ(position(got, "noedit"), position(got, "allowedit") - 1);
     EXPECT_TRUE(jpatcher_methodtable_unlisted(patcher_class()).empty());
     // The registration hooks add theirs after the table.
     EXPECT_GT(position(got, "backtodefault"), position(got, "vdr_geometry"));
+}
+
+// The argument types each selector is registered with.
+TEST_F(jpatcher_methodtable_test, each_selector_has_its_signature)
+{
+    using types = std::vector<long>;
+    const std::vector<std::pair<types, std::string>> rows = {
+        {{ATOM_PRIVATE},
+         "noedit allowedit defineattributes saveattributes imbed allowmod gethub gethubholder makemixerpatcherowner "
+         "showproject getproject embedproject signal_getcpuusage holdszdev getplugdevice isindova isinzovtilde "
+         "openoriginal openparent opentoppatcher snaptogrid_notify scale saveto savetohandle savedovadevicetohandle "
+         "preparetofree getparent getvnewobj getname setname settitle getcompiledflag setcompiledflag getdspchain "
+         "setdspchain getfreed getlocked getvnewobjparent getassoc setassoc subpatcher extension frontcoll setcoll "
+         "filename pupdate filechanged updatepathids stopfilewatcher startfilewatcher savewindow mousedoubleclick "
+         "dblclick editobject vis ownervis notify patchernotify makeview notifypreview getdontshowsubpatcher "
+         "setdontshowsubpatcher candisplayview getboxview setprogress setprogresscolor getnextloadbang "
+         "setnextloadbang releaseresources vdr_geometry deleteobj setclass clearclass baglines restorelines "
+         "freelinesconnectedto getoverriddenprototype linefromobjects applytolines appendtodictionary "
+         "pastefromdictionary pastefrompatcher iterate traverse traverseunique traverseclear getneighbors "
+         "findconnected getboxnames getnamedbox uniqueglobalpatchername inspector_rect inspector_color "
+         "inspector_title inspector_customize inspector_fontattr inspector_toolbarid find getmenuclassname "
+         // Their handlers fill a name buffer and take a view index.
+         "helpname getnthview"},
+        {{ATOM_VARARGS},
+         "moveboxes sizeboxes bringtofront sendtoback bringforward sendbackward includebg excludebg script patcher p "
+         "grabfocus hidden view brgb brgba remove replace connect disconnect sendpatchline fasten button toggle "
+         "slider message newobj newex comment number flonum inlet outlet user bpatcher vpicture preset error "
+         "errorhideable errorwithlink "
+         // The patcher-control object forwards it as a message.
+         "setrock"},
+        {{},
+         "dirty clean write writeas dispose reinitialize path listfiles collectfiles wclose front frontnocheck "
+         "refresh lockdown loadbang closebang background noclick getlinecount dumpboxes"},
+        {{ATOM_VARARGS_RESULT}, "newobject newpatchline"},
+        {{ATOM_FLOAT}, "scalefonts"},
+        {{ATOM_LONG}, "fullscreen topmost lcolor border"},
+        // A missing value reads as 0.
+        {{ATOM_DEFAULT_LONG}, "setbglock"},
+        {{ATOM_LONG, ATOM_LONG}, "offset origin"},
+        {{ATOM_SYMBOL}, "setclassnamespace"},
+        {{ATOM_DEFAULT_LONG}, "pop"},
+    };
+    t_class *c = patcher_class();
+    size_t checked = 0;
+    for (const auto &[expected, selectors] : rows) {
+        std::istringstream words(selectors);
+        for (std::string name; words >> name; ++checked) {
+            const messlist *entry = nullptr;
+            for (t_ptr_int i = 1; i < c->c_messcount - 1; ++i)
+                if (c->c_messlist[i].m_sym == gensym(name.c_str()))
+                    entry = &c->c_messlist[i];
+            ASSERT_NE(entry, nullptr) << name;
+            types got;
+            for (size_t k = 0; k < sizeof(entry->m_type) && entry->m_type[k]; ++k)
+                got.push_back(entry->m_type[k]);
+            EXPECT_EQ(got, expected) << name;
+        }
+    }
+    EXPECT_EQ(checked, jpatcher_methodtable_order().size());
 }
 
 TEST_F(jpatcher_methodtable_test, every_method_from_imbed_on_is_undocumented)

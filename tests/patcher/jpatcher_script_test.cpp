@@ -99,7 +99,7 @@ protected:
         content_box_classes();
         srec_class();
         g_heard.clear();
-        p = patcher_from_fixture("scripted_boxes.json");
+        p = patcher_loaded_from_fixture("scripted_boxes.json");
         ASSERT_NE(p, nullptr);
     }
 

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         zov_test::content_box_classes();
-        p = zov_test::patcher_from_fixture("equalx.json");
+        p = zov_test::patcher_loaded_from_fixture("equalx.json");
         ASSERT_NE(p, nullptr);
     }
     void TearDown() override { object_free(p); }

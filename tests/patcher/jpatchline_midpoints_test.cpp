@@ -343,7 +343,7 @@ protected:
     void SetUp() override
     {
         zov_test::content_box_classes();
-        p = zov_test::patcher_from_fixture("cord_midpoints.json");
+        p = zov_test::patcher_loaded_from_fixture("cord_midpoints.json");
         ASSERT_NE(p, nullptr);
         for (int i = 0; i < 3; ++i)
             boxes[i] = jpatcher_getboxfromid(p, s(("obj-" + std::to_string(i + 1)).c_str()));

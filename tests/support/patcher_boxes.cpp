@@ -10,8 +10,10 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/inlet.h"
+#include "zov/loader.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
+#include "zov/path.h"
 #include "zov/dictionary_text.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -203,11 +205,19 @@ const std::vector<std::string> &content_box_calls(t_object *box)
     return *reinterpret_cast<content_box *>(box)->calls;
 }
 
+namespace {
+
+std::filesystem::path fixture_folder()
+{
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "patchers";
+}
+
+}
+
 t_dictionary *patcher_fixture_dictionary(const std::string &name)
 {
     kernel_init();
-    std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "patchers";
-    std::ifstream in(dir / name);
+    std::ifstream in(fixture_folder() / name);
     std::stringstream text;
     text << in.rdbuf();
     return dictionary_fromjson(text.str().c_str());
@@ -227,6 +237,18 @@ t_object *patcher_from_fixture(const std::string &name)
     if (d)
         object_free(d);
     return p;
+}
+
+t_object *patcher_loaded_from_fixture(const std::string &name)
+{
+    kernel_init();
+    short path = 0;
+    char leaf[MAX_PATH_CHARS];
+    if (path_frompathname(fixture_folder().string().c_str(), &path, leaf) != 0)
+        return nullptr;
+    // The fixtures are patcher JSON; the kernel alone maps no file suffix.
+    constexpr uint32_t json = 0x4a534f4e; // 'JSON'
+    return static_cast<t_object *>(fileload_type(name.c_str(), path, json));
 }
 
 t_dictionary *dictionary_under(t_dictionary *d, const char *key)

@@ -38,6 +38,9 @@ t_dictionary *patcher_fixture_dictionary(const std::string &name);
 t_object *patcher_from_dictionary(t_dictionary *d);
 // A patcher made from tests/fixtures/patchers/<name>.
 t_object *patcher_from_fixture(const std::string &name);
+// The same file opened by the file loader, as a user opens it; null when the
+// loader refuses it.
+t_object *patcher_loaded_from_fixture(const std::string &name);
 // Every "lines" array of the patcher settings, nested ones too, in the
 // opposite order: what one round of writing and reading does to them.
 void reverse_lines(t_dictionary *settings);
