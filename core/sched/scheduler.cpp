@@ -420,6 +420,8 @@ void scheduler_shift(t_object *sched, double delta)
             c->c_nominal += delta;
         }
     }
+    if (e == global())
+        clock_noteheaddue(&e->s_clocks);
     systhread_mutex_unlock(e->s_listmutex);
 }
 
