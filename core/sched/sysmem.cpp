@@ -135,7 +135,7 @@ bool block_ok(void *ptr)
 // any block of a class serves any request of it.
 constexpr size_t kClassBytes = 16;
 constexpr size_t kClasses = 32; // blocks of up to 512 bytes, header included
-constexpr size_t kCacheLimit = size_t(32) << 20; // bytes kept per thread
+constexpr size_t kCacheLimit = size_t(8) << 20; // bytes kept per thread
 
 struct block_cache {
     sysmem_header *heads[kClasses]; // chained through the header's size word
