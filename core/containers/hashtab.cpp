@@ -69,20 +69,44 @@ std::atomic_ref<uint64_t> slot_map(hashtab *x)
     return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t *>(x->h_slots + x->h_slotcount));
 }
 
+// A guarded table's holder locks every use of it: its map needs no
+// atomic change, which costs a locked instruction per new list.
 void slot_mark(hashtab *x, t_atom_long i)
 {
-    if (x->h_slotcount <= kMappedSlots)
-        slot_map(x).fetch_or(uint64_t(1) << i, std::memory_order_relaxed);
+    if (x->h_slotcount > kMappedSlots)
+        return;
+    auto map = slot_map(x);
+    if (x->h_flags & kGuarded)
+        map.store(map.load(std::memory_order_relaxed) | (uint64_t(1) << i), std::memory_order_relaxed);
+    else
+        map.fetch_or(uint64_t(1) << i, std::memory_order_relaxed);
 }
 
 void slot_unmark(hashtab *x, t_atom_long i)
 {
-    if (x->h_slotcount <= kMappedSlots)
-        slot_map(x).fetch_and(~(uint64_t(1) << i), std::memory_order_relaxed);
+    if (x->h_slotcount > kMappedSlots)
+        return;
+    auto map = slot_map(x);
+    if (x->h_flags & kGuarded)
+        map.store(map.load(std::memory_order_relaxed) & ~(uint64_t(1) << i), std::memory_order_relaxed);
+    else
+        map.fetch_and(~(uint64_t(1) << i), std::memory_order_relaxed);
+}
+
+// The map, emptied.
+uint64_t slot_takemap(hashtab *x)
+{
+    auto map = slot_map(x);
+    if (!(x->h_flags & kGuarded))
+        return map.exchange(0, std::memory_order_relaxed);
+    uint64_t bits = map.load(std::memory_order_relaxed);
+    map.store(0, std::memory_order_relaxed);
+    return bits;
 }
 
 // The slot's list, made on first use. Two threads that make one at once
-// keep the first: the loser's list goes, so no store is lost with it.
+// keep the first: the loser's list goes, so no store is lost with it. A
+// guarded table's holder already keeps a second thread out.
 linklist *slot_make(hashtab *x, t_atom_long i)
 {
     if (linklist *ll = slot_get(x, i))
@@ -90,6 +114,11 @@ linklist *slot_make(hashtab *x, t_atom_long i)
     linklist *ll = (x->h_flags & kGuarded) ? linklist_new_guarded(x->h_readonly) : linklist_new_readonly(x->h_readonly);
     if (!ll)
         return nullptr;
+    if (x->h_flags & kGuarded) {
+        slot_set(x, i, ll);
+        slot_mark(x, i);
+        return ll;
+    }
     linklist *expected = nullptr;
     if (std::atomic_ref<linklist *>(x->h_slots[i]).compare_exchange_strong(expected, ll)) {
         slot_mark(x, i);
@@ -311,7 +340,7 @@ void hashtab_free(hashtab *x)
         if (x->h_slotcount <= kMappedSlots) {
             // A destructor run meanwhile may make a list in a slot already
             // passed: the map is read again until it is empty.
-            while (uint64_t map = slot_map(x).exchange(0, std::memory_order_relaxed)) {
+            while (uint64_t map = slot_takemap(x)) {
                 for (; map; map &= map - 1) {
                     t_atom_long i = __builtin_ctzll(map);
                     if (linklist *ll = slot_get(x, i)) {
