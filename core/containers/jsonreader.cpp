@@ -441,6 +441,18 @@ constexpr bool is_number_state(int32_t s)
     return s >= ST_MINUS && s <= ST_EXPONENT_DIGITS;
 }
 
+// The states a byte leaves with a step beyond its transition: the end of
+// a number or a literal, or a part of an escape.
+constexpr std::array<bool, NSTATES> make_special_state()
+{
+    std::array<bool, NSTATES> r{};
+    for (int32_t s = 0; s < NSTATES; ++s)
+        r[s] = is_number_state(s) || s == ST_TRUE_END || s == ST_FALSE_END || s == ST_NULL_END ||
+               s == ST_ESCAPE || (s >= ST_HEX1 && s <= ST_HEX4);
+    return r;
+}
+constexpr std::array<bool, NSTATES> special_state = make_special_state();
+
 // 0xA0 is white space unless it continues a UTF-8 sequence.
 int32_t high_byte_class(const unsigned char *t, t_atom_long pos)
 {
@@ -1104,7 +1116,7 @@ bool run(jsonreader *x)
         const int32_t cls = b < 0x80 ? ascii_class[b] : high_byte_class(t, pos);
         if (cls == C_IGNORED)
             continue;
-        if (b == '\n' || b == '\r') {
+        if (cls == C_WHITE && (b == '\n' || b == '\r')) {
             linestart = pos;
             column = 1;
             if (b == '\r' || pos == 0 || t[pos - 1] != '\r')
@@ -1116,14 +1128,17 @@ bool run(jsonreader *x)
             x->token[x->tokenlen++] = static_cast<char>(b);
             continue;
         }
-        if (is_number_state(state) && !is_number_state(w)) {
+        // Numbers, literals and escapes have steps of their own; the
+        // structural bytes between tokens pass one test instead.
+        const bool special = special_state[state];
+        if (special && is_number_state(state) && !is_number_state(w)) {
             t_atom a = number_atom(x, state == ST_ZERO || state == ST_INTEGER);
             if (!x->top || !entry_add(x->top, a)) {
                 failure = ACT_ERROR;
                 break;
             }
         }
-        if (w == ST_AFTER_VALUE && (state == ST_TRUE_END || state == ST_FALSE_END || state == ST_NULL_END)) {
+        if (special && w == ST_AFTER_VALUE && (state == ST_TRUE_END || state == ST_FALSE_END || state == ST_NULL_END)) {
             t_atom a;
             if (state == ST_NULL_END) {
                 a.a_type = ATOM_NONE;
@@ -1150,10 +1165,12 @@ bool run(jsonreader *x)
             }
             w = next;
         }
-        if (state == ST_ESCAPE && w == ST_HEX1)
-            x->hexvalue = 0;
-        else if (state >= ST_HEX1 && state <= ST_HEX4)
-            x->hexvalue = (x->hexvalue << 4) | hex_digit(b);
+        if (special) {
+            if (state == ST_ESCAPE && w == ST_HEX1)
+                x->hexvalue = 0;
+            else if (state >= ST_HEX1 && state <= ST_HEX4)
+                x->hexvalue = (x->hexvalue << 4) | hex_digit(b);
+        }
         if ((w == ST_STRING || is_number_state(w)) && !collect(x, state, b)) {
             failure = ACT_ERROR;
             break;
