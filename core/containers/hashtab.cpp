@@ -59,8 +59,54 @@ void slot_set(hashtab *x, t_atom_long i, linklist *ll)
     std::atomic_ref<linklist *>(x->h_slots[i]).store(ll, std::memory_order_release);
 }
 
+// A table of up to 64 slots keeps, in a word after its slot array, a bit
+// for each slot that has had a list since it was last emptied, so that
+// freeing a small table visits its lists and not its 59 slots.
+constexpr t_atom_long kMappedSlots = 64;
+
+std::atomic_ref<uint64_t> slot_map(hashtab *x)
+{
+    return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t *>(x->h_slots + x->h_slotcount));
+}
+
+// A guarded table's holder locks every use of it: its map needs no
+// atomic change, which costs a locked instruction per new list.
+void slot_mark(hashtab *x, t_atom_long i)
+{
+    if (x->h_slotcount > kMappedSlots)
+        return;
+    auto map = slot_map(x);
+    if (x->h_flags & kGuarded)
+        map.store(map.load(std::memory_order_relaxed) | (uint64_t(1) << i), std::memory_order_relaxed);
+    else
+        map.fetch_or(uint64_t(1) << i, std::memory_order_relaxed);
+}
+
+void slot_unmark(hashtab *x, t_atom_long i)
+{
+    if (x->h_slotcount > kMappedSlots)
+        return;
+    auto map = slot_map(x);
+    if (x->h_flags & kGuarded)
+        map.store(map.load(std::memory_order_relaxed) & ~(uint64_t(1) << i), std::memory_order_relaxed);
+    else
+        map.fetch_and(~(uint64_t(1) << i), std::memory_order_relaxed);
+}
+
+// The map, emptied.
+uint64_t slot_takemap(hashtab *x)
+{
+    auto map = slot_map(x);
+    if (!(x->h_flags & kGuarded))
+        return map.exchange(0, std::memory_order_relaxed);
+    uint64_t bits = map.load(std::memory_order_relaxed);
+    map.store(0, std::memory_order_relaxed);
+    return bits;
+}
+
 // The slot's list, made on first use. Two threads that make one at once
-// keep the first: the loser's list goes, so no store is lost with it.
+// keep the first: the loser's list goes, so no store is lost with it. A
+// guarded table's holder already keeps a second thread out.
 linklist *slot_make(hashtab *x, t_atom_long i)
 {
     if (linklist *ll = slot_get(x, i))
@@ -68,9 +114,16 @@ linklist *slot_make(hashtab *x, t_atom_long i)
     linklist *ll = (x->h_flags & kGuarded) ? linklist_new_guarded(x->h_readonly) : linklist_new_readonly(x->h_readonly);
     if (!ll)
         return nullptr;
-    linklist *expected = nullptr;
-    if (std::atomic_ref<linklist *>(x->h_slots[i]).compare_exchange_strong(expected, ll))
+    if (x->h_flags & kGuarded) {
+        slot_set(x, i, ll);
+        slot_mark(x, i);
         return ll;
+    }
+    linklist *expected = nullptr;
+    if (std::atomic_ref<linklist *>(x->h_slots[i]).compare_exchange_strong(expected, ll)) {
+        slot_mark(x, i);
+        return ll;
+    }
     freeobject(&ll->l_ob);
     return expected;
 }
@@ -269,7 +322,8 @@ hashtab *hashtab_new(long slotcount)
     x->h_flags = 0;
     x->h_obex = nullptr;
     if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
-        x->h_slots = static_cast<linklist **>(sysmem_newptrclear(n * static_cast<long>(sizeof(linklist *))));
+        x->h_slots = static_cast<linklist **>(
+            sysmem_newptrclear((n + (n <= kMappedSlots ? 1 : 0)) * static_cast<long>(sizeof(linklist *))));
     if (!x->h_slots) {
         freeobject(&x->h_ob);
         return nullptr;
@@ -283,11 +337,25 @@ void hashtab_free(hashtab *x)
         return;
     // Entries read the table's flags as they go, so the slots go first.
     if (x->h_slots) {
-        for (t_atom_long i = 0; i < x->h_slotcount; ++i) {
-            linklist *ll = slot_get(x, i);
-            slot_set(x, i, nullptr);
-            if (ll)
-                freeobject(&ll->l_ob);
+        if (x->h_slotcount <= kMappedSlots) {
+            // A destructor run meanwhile may make a list in a slot already
+            // passed: the map is read again until it is empty.
+            while (uint64_t map = slot_takemap(x)) {
+                for (; map; map &= map - 1) {
+                    t_atom_long i = __builtin_ctzll(map);
+                    if (linklist *ll = slot_get(x, i)) {
+                        slot_set(x, i, nullptr);
+                        freeobject(&ll->l_ob);
+                    }
+                }
+            }
+        } else {
+            for (t_atom_long i = 0; i < x->h_slotcount; ++i) {
+                if (linklist *ll = slot_get(x, i)) {
+                    slot_set(x, i, nullptr);
+                    freeobject(&ll->l_ob);
+                }
+            }
         }
         sysmem_freeptr(x->h_slots);
         x->h_slots = nullptr;
@@ -319,6 +387,7 @@ t_zov_err hashtab_clear(hashtab *x)
                 linklist_clear(ll);
                 continue;
             }
+            slot_unmark(x, i);
             slot_set(x, i, nullptr);
             freeobject(&ll->l_ob);
         }

@@ -27,6 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 
 struct jsonreader_stack_entry;
@@ -350,6 +353,14 @@ constexpr std::array<bool, 256> make_string_run()
 }
 constexpr std::array<bool, 256> string_run = make_string_run();
 
+constexpr std::array<bool, 256> make_blank()
+{
+    std::array<bool, 256> r{};
+    r[' '] = r['\t'] = true;
+    return r;
+}
+constexpr std::array<bool, 256> blank = make_blank();
+
 constexpr std::array<bool, NSTATES> make_white_run()
 {
     std::array<bool, NSTATES> r{};
@@ -358,6 +369,61 @@ constexpr std::array<bool, NSTATES> make_white_run()
     return r;
 }
 constexpr std::array<bool, NSTATES> white_run = make_white_run();
+
+// Sixteen bytes at a time: a mask with bit i set when byte i of the block
+// at p is one the caller looks for.
+#if defined(__SSE2__)
+using block16 = __m128i;
+
+block16 load16(const unsigned char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+block16 bytes_equal(block16 v, char b)
+{
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(b));
+}
+
+uint32_t marks_of(block16 m)
+{
+    return static_cast<uint32_t>(_mm_movemask_epi8(m));
+}
+
+// The bytes that end a run of string_run bytes: controls, the quote, the
+// backslash and every byte from 0x80 (which needs the high-byte rule):
+// taken as signed, the controls and the high bytes are the ones below 0x20.
+uint32_t string_stops(const unsigned char *p)
+{
+    block16 v = load16(p);
+    return marks_of(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                 _mm_or_si128(bytes_equal(v, '"'), bytes_equal(v, '\\'))));
+}
+
+// The bytes the sizing scan looks at.
+uint32_t sizing_stops(const unsigned char *p)
+{
+    block16 v = load16(p);
+    return marks_of(_mm_or_si128(_mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '}')),
+                                 _mm_or_si128(bytes_equal(v, ':'), bytes_equal(v, 0))));
+}
+#else
+uint32_t string_stops(const unsigned char *p)
+{
+    uint32_t m = 0;
+    for (int i = 0; i < 16; ++i)
+        m |= static_cast<uint32_t>(!string_run[p[i]]) << i;
+    return m;
+}
+
+uint32_t sizing_stops(const unsigned char *p)
+{
+    uint32_t m = 0;
+    for (int i = 0; i < 16; ++i)
+        m |= static_cast<uint32_t>(sizing_stop[p[i]]) << i;
+    return m;
+}
+#endif
 
 constexpr t_atom_long k_token_initial = 8192;
 constexpr t_atom_long k_entry_initial = 8;
@@ -374,6 +440,18 @@ constexpr bool is_number_state(int32_t s)
 {
     return s >= ST_MINUS && s <= ST_EXPONENT_DIGITS;
 }
+
+// The states a byte leaves with a step beyond its transition: the end of
+// a number or a literal, or a part of an escape.
+constexpr std::array<bool, NSTATES> make_special_state()
+{
+    std::array<bool, NSTATES> r{};
+    for (int32_t s = 0; s < NSTATES; ++s)
+        r[s] = is_number_state(s) || s == ST_TRUE_END || s == ST_FALSE_END || s == ST_NULL_END ||
+               s == ST_ESCAPE || (s >= ST_HEX1 && s <= ST_HEX4);
+    return r;
+}
+constexpr std::array<bool, NSTATES> special_state = make_special_state();
 
 // 0xA0 is white space unless it continues a UTF-8 sequence.
 int32_t high_byte_class(const unsigned char *t, t_atom_long pos)
@@ -621,6 +699,16 @@ bool answer_sizing(jsonreader *x)
     bool ok = answers && open;
     t_atom_long n = 0, depth = 0;
     for (t_atom_long i = 0; ok && i < x->length; ++i) {
+        // Skip eight bytes at a time to the next byte the scan looks at.
+        while (i + 16 <= x->length) {
+            if (uint32_t marks = sizing_stops(t + i)) {
+                i += __builtin_ctz(marks);
+                break;
+            }
+            i += 16;
+        }
+        if (i >= x->length)
+            break;
         const unsigned char b = t[i];
         if (!sizing_stop[b])
             continue;
@@ -971,20 +1059,50 @@ bool run(jsonreader *x)
     t_atom_long pos = 0;
     for (; pos < length; ++pos) {
         if (state == ST_STRING) {
-            t_atom_long end = pos;
-            t_atom_long room = x->tokencap - 8 - x->tokenlen;
-            while (end < length && end - pos < room && string_run[t[end]])
-                ++end;
-            if (end > pos) {
-                std::memcpy(x->token + x->tokenlen, t + pos, static_cast<size_t>(end - pos));
-                x->tokenlen += end - pos;
-                column += end - pos;
-                pos = end;
-                if (pos >= length)
+            // The bytes that stay in the string go to the token in one run,
+            // sixteen at a time while the text and the token have room.
+            const t_atom_long room = x->tokencap - 8 - x->tokenlen;
+            char *out = x->token + x->tokenlen;
+            t_atom_long n = 0;
+            while (pos + n + 16 <= length && n + 16 <= room) {
+                std::memcpy(out + n, t + pos + n, 16);
+                if (uint32_t stops = string_stops(t + pos + n)) {
+                    n += __builtin_ctz(stops);
                     break;
+                }
+                n += 16;
             }
+            while (pos + n < length && n < room && string_run[t[pos + n]]) {
+                out[n] = static_cast<char>(t[pos + n]);
+                ++n;
+            }
+            x->tokenlen += n;
+            column += n;
+            pos += n;
+            if (pos >= length)
+                break;
         } else if (white_run[state]) {
-            while (pos < length && (t[pos] == ' ' || t[pos] == '\t')) {
+            // Blanks and line ends change nothing in these states but the
+            // line count.
+            for (; pos < length; ++pos) {
+                const unsigned char c = t[pos];
+                if (blank[c]) {
+                    ++column;
+                    continue;
+                }
+                if (c != '\n' && c != '\r')
+                    break;
+                linestart = pos;
+                column = 1;
+                if (c == '\r' || pos == 0 || t[pos - 1] != '\r')
+                    ++line;
+            }
+            if (pos >= length)
+                break;
+        } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS) {
+            // Digits stay in these states and join the token.
+            while (pos < length && t[pos] >= '0' && t[pos] <= '9' && x->tokenlen < x->tokencap - 8) {
+                x->token[x->tokenlen++] = static_cast<char>(t[pos]);
                 ++pos;
                 ++column;
             }
@@ -998,7 +1116,7 @@ bool run(jsonreader *x)
         const int32_t cls = b < 0x80 ? ascii_class[b] : high_byte_class(t, pos);
         if (cls == C_IGNORED)
             continue;
-        if (b == '\n' || b == '\r') {
+        if (cls == C_WHITE && (b == '\n' || b == '\r')) {
             linestart = pos;
             column = 1;
             if (b == '\r' || pos == 0 || t[pos - 1] != '\r')
@@ -1010,14 +1128,17 @@ bool run(jsonreader *x)
             x->token[x->tokenlen++] = static_cast<char>(b);
             continue;
         }
-        if (is_number_state(state) && !is_number_state(w)) {
+        // Numbers, literals and escapes have steps of their own; the
+        // structural bytes between tokens pass one test instead.
+        const bool special = special_state[state];
+        if (special && is_number_state(state) && !is_number_state(w)) {
             t_atom a = number_atom(x, state == ST_ZERO || state == ST_INTEGER);
             if (!x->top || !entry_add(x->top, a)) {
                 failure = ACT_ERROR;
                 break;
             }
         }
-        if (w == ST_AFTER_VALUE && (state == ST_TRUE_END || state == ST_FALSE_END || state == ST_NULL_END)) {
+        if (special && w == ST_AFTER_VALUE && (state == ST_TRUE_END || state == ST_FALSE_END || state == ST_NULL_END)) {
             t_atom a;
             if (state == ST_NULL_END) {
                 a.a_type = ATOM_NONE;
@@ -1044,10 +1165,12 @@ bool run(jsonreader *x)
             }
             w = next;
         }
-        if (state == ST_ESCAPE && w == ST_HEX1)
-            x->hexvalue = 0;
-        else if (state >= ST_HEX1 && state <= ST_HEX4)
-            x->hexvalue = (x->hexvalue << 4) | hex_digit(b);
+        if (special) {
+            if (state == ST_ESCAPE && w == ST_HEX1)
+                x->hexvalue = 0;
+            else if (state >= ST_HEX1 && state <= ST_HEX4)
+                x->hexvalue = (x->hexvalue << 4) | hex_digit(b);
+        }
         if ((w == ST_STRING || is_number_state(w)) && !collect(x, state, b)) {
             failure = ACT_ERROR;
             break;

@@ -621,6 +621,14 @@ t_atom_long linklist_append(linklist *x, void *item)
     linklistelem *e = elem_new(item);
     if (!e)
         return -1;
+    // A list without a lock of its own (a container's inner list, guarded
+    // by its holder) needs none of the lock's bookkeeping.
+    if (!x->l_lock) {
+        link_tail(x, e);
+        t_atom_long n = count_get(x) + 1;
+        count_set(x, n);
+        return n;
+    }
     list_lock lock(x);
     lock.write();
     link_tail(x, e);

@@ -172,10 +172,12 @@ void run_free_functions(t_object *x, const t_class *c)
     }
 }
 
+// "#X", interned with the first object made, before any can be freed.
+t_symbol *s_pound_x = nullptr;
+
 void unbind_pound_x(t_object *x)
 {
-    t_symbol *s = syms().pound_x;
-    if (s->s_thing == x)
+    if (t_symbol *s = s_pound_x; s && s->s_thing == x)
         s->s_thing = nullptr;
 }
 
@@ -209,11 +211,15 @@ void free_plain(t_object *x, const t_class *c)
     if (obex_table_of_class(x, c))
         object_obex_free_internal(x);
     --s_freeobject_entercount;
-    if (scheduler_getowner(g_global_scheduler) == x)
+    if (scheduler_globalowner() == x)
         object_free(g_global_scheduler);
     free_ports_and_block(x);
 }
 
+}
+
+namespace {
+[[gnu::noinline]] void free_full(t_object *x, t_class *c);
 }
 
 long object_freeobject_entercount()
@@ -249,6 +255,8 @@ void *object_alloc(t_class *c)
     auto *x = static_cast<t_object *>(sysmem_newptr(c->c_size));
     if (!x)
         return nullptr;
+    if (!s_pound_x) [[unlikely]]
+        s_pound_x = syms().pound_x;
     x->o_messlist = c->c_messlist + 1;
     x->o_magic = OB_MAGIC;
     if (!c->c_small) {
@@ -416,7 +424,7 @@ t_zov_err object_free(void *x)
     if (!o || !o->o_messlist)
         return ERR_BAD_POINTER;
     // freeobject refuses a bad object; answering 0 would report that as done.
-    bool valid = object_valid(o) && object_class(o);
+    bool valid = o->o_magic == OB_MAGIC && class_of_header(o);
     freeobject(o);
     return valid ? ERR_NONE : ERR_BAD_POINTER;
 }
@@ -457,6 +465,16 @@ void freeobject(t_object *x)
         free_plain(x, c);
         return;
     }
+    free_full(x, c);
+}
+
+}
+
+namespace {
+
+// Boxes and objects with an extension: every step.
+void free_full(t_object *x, t_class *c)
+{
     if (t_obex_record *rec = object_obex_record(x)) {
         systhread_mutex_lock(_reg_object_mutex);
         int left = std::atomic_ref<int>(rec->refcount).fetch_sub(1) - 1;
@@ -517,6 +535,10 @@ void freeobject(t_object *x)
 
     free_ports_and_block(x);
 }
+
+}
+
+extern "C" {
 
 t_zov_err object_retain(t_object *x)
 {

@@ -14,6 +14,7 @@
 #include "zov/systhread.h"
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -81,13 +82,19 @@ double delay_base(t_clock *c)
 // into the list first, so one lock pair per event serves both the unlink
 // and the re-insert. Only the polling thread publishes, and only into an
 // empty slot; only holders of the global list mutex empty it.
+// The re-arm's times wait in the clock itself (c_nominal, c_pendingoffset),
+// which belongs to whoever empties the slot: a holder of the list mutex
+// that settles it, or the polling thread that takes it back to fire it.
 struct pending_rearm {
     std::atomic<t_clock *> clock{nullptr};
     t_clock **list = nullptr;
-    double time = 0;
-    double offset = 0;
 };
 pending_rearm s_pending;
+
+// The due time of the global list's head as its last changer saw it, or
+// +inf for an empty list. Every insertion that makes a new head records it;
+// removals may leave it early, which only sends the poll to the list.
+std::atomic<double> s_headdue{-HUGE_VAL};
 
 // The clock the poll of this thread is firing, until its first re-arm, and
 // the global list it came from.
@@ -113,6 +120,8 @@ void insert_locked(t_clock *c, t_object *e, t_clock **list, double time, double 
     c->c_list = list;
     c->c_nominal = time;
     c->c_time = due;
+    if (e == g_global_scheduler && *list == c)
+        s_headdue.store(due, std::memory_order_release);
     // Signalled under the list mutex, which the timer thread waits with.
     if (e == g_global_scheduler && (*list)->c_time != head_before)
         systimer_signal();
@@ -138,12 +147,31 @@ void clock_settle(t_clock **list)
     t_clock *c = s_pending.clock.load(std::memory_order_acquire);
     if (!c || s_pending.list != list)
         return;
-    double time = s_pending.time;
-    double offset = s_pending.offset;
-    // Released after the reads: the polling thread writes the next re-arm
-    // only once it sees the slot empty.
-    s_pending.clock.store(nullptr, std::memory_order_release);
-    insert_locked(c, g_global_scheduler, list, time, offset);
+    // The polling thread may have taken it back meanwhile.
+    if (!s_pending.clock.compare_exchange_strong(c, nullptr, std::memory_order_acq_rel))
+        return;
+    insert_locked(c, g_global_scheduler, list, c->c_nominal, c->c_pendingoffset);
+}
+
+// Only the polling thread publishes into the slot, so between its load and
+// its exchange only a settle can change it.
+t_clock *clock_takepending(t_clock **list, double time)
+{
+    t_clock *c = s_pending.clock.load(std::memory_order_acquire);
+    if (!c || s_pending.list != list)
+        return nullptr;
+    double due = c->c_nominal + c->c_pendingoffset;
+    if (!(due <= time && due < s_headdue.load(std::memory_order_acquire)))
+        return nullptr;
+    if (!s_pending.clock.compare_exchange_strong(c, nullptr, std::memory_order_acq_rel))
+        return nullptr;
+    c->c_time = due;
+    return c;
+}
+
+void clock_noteheaddue(t_clock **list)
+{
+    s_headdue.store(*list ? (*list)->c_time : HUGE_VAL, std::memory_order_release);
 }
 
 bool clock_haspending()
@@ -213,6 +241,7 @@ t_clock *clock_new_withscheduler(void *owner, method fn, t_object *scheduler)
     c->c_list = nullptr;
     c->c_time = 0;
     c->c_nominal = 0;
+    c->c_pendingoffset = 0;
     c->c_scheduler = scheduler;
     c->c_purgeowner = nullptr;
     c->c_qelem = nullptr;
@@ -237,8 +266,8 @@ void clock_insert2(t_clock *c, double time, double offset)
         tl_firing = nullptr;
         if (!s_pending.clock.load(std::memory_order_acquire)) {
             s_pending.list = tl_firinglist;
-            s_pending.time = time;
-            s_pending.offset = offset;
+            c->c_nominal = time;
+            c->c_pendingoffset = offset;
             s_pending.clock.store(c, std::memory_order_release);
             return;
         }

@@ -21,6 +21,7 @@ struct _clock {
     t_object *c_scheduler;
     t_object *c_purgeowner;
     t_qelem *c_qelem;      // main-thread firing, else null
+    double c_pendingoffset; // the offset of a re-arm waiting for the poll
 };
 
 // Due times from here on are never scheduled.
@@ -58,5 +59,11 @@ void clock_firefrompoll(t_clock *c, t_clock **list);
 // Moves a waiting re-arm into LIST when it belongs there; every holder of
 // the global list mutex calls it before it reads or changes the list.
 void clock_settle(t_clock **list);
+// The poll's own waiting re-arm, taken to be fired at once without the
+// list mutex, when it is due by TIME and due before every clock of LIST;
+// else null.
+t_clock *clock_takepending(t_clock **list, double time);
+// Records the due time of the global list's head; its mutex is held.
+void clock_noteheaddue(t_clock **list);
 // A re-arm waits (a hint read without the lock).
 bool clock_haspending();

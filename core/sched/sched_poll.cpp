@@ -182,6 +182,13 @@ void sched_takepoll(long flag, double time)
         if (got_packet)
             scheduler_setlogicaltime(g, time);
 
+        // The last callback's re-arm, when nothing in the list comes
+        // before it, fires without a look at the list.
+        if (t_clock *c = clock_takepending(list, time)) {
+            scheduler_setlogicaltime(g, time - c->c_time < slop ? c->c_nominal : time);
+            clock_firefrompoll(c, list);
+            continue;
+        }
         if (listmutex)
             systhread_mutex_lock_known(listmutex);
         clock_settle(list);
@@ -189,11 +196,13 @@ void sched_takepoll(long flag, double time)
         if (c && c->c_time <= time) {
             scheduler_setlogicaltime(g, time - c->c_time < slop ? c->c_nominal : time);
             clock_unlinkhead(list);
+            clock_noteheaddue(list);
             if (listmutex)
                 systhread_mutex_unlock_known(listmutex);
             clock_firefrompoll(c, list);
             continue;
         }
+        clock_noteheaddue(list);
         if (listmutex)
             systhread_mutex_unlock_known(listmutex);
         if (!got_packet)

@@ -21,6 +21,15 @@ extern std::atomic<long> s_schedulers_chained_to_global;
 // No thread has a scheduler of its own as the main thread's: always null.
 extern t_object *s_scheduler_mainthread;
 
+// The owner of the global scheduler, or null: one load, since freeing any
+// object asks whether it owns the global scheduler.
+extern t_object *const *g_global_scheduler_owner;
+inline t_object *scheduler_globalowner()
+{
+    const auto *slot = g_global_scheduler_owner;
+    return slot ? *slot : nullptr;
+}
+
 // Start-up: the class "scheduler", the current-scheduler key and the global
 // scheduler (once).
 void scheduler_initclass();

@@ -205,7 +205,7 @@ sysmem_header *cache_take(size_t c)
 }
 
 // False when the block must go back to the system.
-bool cache_give(sysmem_header *h, size_t total)
+[[gnu::noinline]] bool cache_give(sysmem_header *h, size_t total)
 {
     size_t c = class_of(total);
     if (c >= kClasses)
@@ -223,7 +223,57 @@ bool cache_give(sysmem_header *h, size_t total)
     return true;
 }
 
-void *block_alloc(t_ptr_size size, bool clear)
+// The class of a small block by its requested size, or kClasses.
+size_t class_of_size(t_ptr_size size)
+{
+    auto n = static_cast<t_ptr_uint>(size);
+    return n - 1 < kClasses * kClassBytes - sizeof(sysmem_header) ? (n + kClassBytes - 1) / kClassBytes : kClasses;
+}
+
+// A cached block for the size, or null: the path of nearly every
+// allocation, kept free of calls so that it needs no stack frame.
+void *cache_alloc(t_ptr_size size)
+{
+    size_t c = class_of_size(size);
+    if (c >= kClasses)
+        return nullptr;
+    block_cache &cache = t_cache;
+    sysmem_header *h = cache.heads[c];
+    if (!h)
+        return nullptr;
+    cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
+    cache.bytes -= (c + 1) * kClassBytes;
+#if defined(__SANITIZE_ADDRESS__)
+    set_poisoned(h, (c + 1) * kClassBytes, false);
+    // As the sanitizer's allocator fills a new block, so that reading
+    // uncleared memory looks the same either way.
+    std::memset(h + 1, 0xbe, static_cast<size_t>(size));
+#endif
+    h->size = size;
+    h->check = SYSMEM_CHECKWORD;
+    return h + 1;
+}
+
+// Takes a block whose check word is cleared into the cache when the
+// common tests allow; the rest (the first block, a closed or full cache)
+// goes through cache_give.
+bool cache_put(sysmem_header *h)
+{
+    size_t c = class_of_size(h->size);
+    if (c >= kClasses)
+        return false;
+    size_t bytes = (c + 1) * kClassBytes;
+    block_cache &cache = t_cache;
+    if (cache.bytes == 0 || cache.closed || cache.bytes + bytes > kCacheLimit)
+        return cache_give(h, sizeof(sysmem_header) + static_cast<size_t>(h->size));
+    set_poisoned(h, bytes, true);
+    h->size = reinterpret_cast<t_ptr_size>(cache.heads[c]);
+    cache.heads[c] = h;
+    cache.bytes += bytes;
+    return true;
+}
+
+[[gnu::noinline]] void *block_alloc(t_ptr_size size, bool clear)
 {
     if (size == 0)
         return nullptr;
@@ -307,11 +357,15 @@ extern "C" {
 
 void *sysmem_newptr(t_ptr_size size)
 {
+    if (void *p = cache_alloc(size))
+        return p;
     return block_alloc(size, false);
 }
 
 void *sysmem_newptrclear(t_ptr_size size)
 {
+    if (void *p = cache_alloc(size))
+        return std::memset(p, 0, static_cast<size_t>(size));
     return block_alloc(size, true);
 }
 
@@ -326,7 +380,7 @@ void sysmem_freeptr(void *ptr)
     }
     sysmem_header *h = header_of(ptr);
     h->check = 0;
-    if (!cache_give(h, sizeof(sysmem_header) + static_cast<size_t>(h->size)))
+    if (!cache_put(h))
         std::free(h);
 }
 

@@ -658,6 +658,39 @@ TEST_F(HashtabTest, walk_callbacks_may_change_the_table)
     }
 }
 
+// Freeing, clearing and rebuilding visit every slot that holds a list,
+// whatever the table's size and however its lists came and went.
+TEST_F(HashtabTest, every_owned_value_is_freed_once_after_clears_and_rebuilds)
+{
+    for (long slots : {1L, 59L, 63L, 65L, 101L}) {
+        hashtab *t = hashtab_new(slots);
+        int next = 0;
+        std::vector<int> expected;
+        auto fill = [&](int n) {
+            for (int i = 0; i < n; ++i, ++next) {
+                hashtab_store(t, key(next), make_item(next));
+                expected.push_back(next);
+            }
+        };
+        fill(30);
+        g_freed.clear();
+        hashtab_clear(t);
+        EXPECT_EQ(g_freed.size(), 30u) << slots;
+        expected.clear();
+        g_freed.clear();
+        fill(40);
+        EXPECT_EQ(hashtab_setslotcount(t, slots <= 63 ? 101 : 59), ERR_NONE) << slots;
+        fill(10);
+        EXPECT_EQ(hashtab_setslotcount(t, slots), ERR_NONE) << slots;
+        fill(5);
+        EXPECT_EQ(hashtab_getsize(t), 55) << slots;
+        EXPECT_TRUE(g_freed.empty()) << slots;
+        object_free(t);
+        std::sort(g_freed.begin(), g_freed.end());
+        EXPECT_EQ(g_freed, expected) << slots;
+    }
+}
+
 TEST_F(HashtabTest, setslotcount_keeps_every_entry_and_owns_them)
 {
     hashtab *t = hashtab_new(0);

@@ -164,6 +164,61 @@ TEST_F(JsonReaderTest, malformed_text_fails_with_its_explanation)
     }
 }
 
+// Long strings, blanks and digits are taken many bytes at a time: whatever
+// byte ends such a run, at whatever place, the parse is the one the byte
+// by byte reading gives.
+TEST_F(JsonReaderTest, runs_end_at_the_same_byte_wherever_it_falls)
+{
+    struct stop {
+        const char *name;
+        std::string text;     // the byte or bytes that end the run
+        std::string value;    // what they become in the string
+    };
+    const stop stops[] = {
+        {"escaped quote", "\\\"", "\""},
+        {"escaped backslash", "\\\\", "\\"},
+        {"unicode escape", "\\u00e9", "\xC3\xA9"},
+        {"UTF-8 character", "\xC3\xA9", "\xC3\xA9"},
+        {"UTF-8 character with 0xA0", "\xC3\xA0", "\xC3\xA0"},
+        {"ignored control byte", "\x01", ""},
+        {"DEL", "\x7f", "\x7f"},
+    };
+    for (size_t n = 0; n < 40; ++n) {
+        const std::string before(n, 'a'), after(20, 'b');
+        for (const stop &st : stops) {
+            outcome o = parse_text("[\"" + before + st.text + after + "\"]" + std::string(20, ' '));
+            EXPECT_EQ(o.value, "['" + before + st.value + after + "']") << st.name << " after " << n;
+            outcome k = parse_text("{\"" + before + st.text + after + "\": 1}");
+            EXPECT_EQ(k.value, "{" + before + st.value + after + ":1}") << st.name << " in a key after " << n;
+        }
+        // A line end inside a string is an error at its own column.
+        outcome bad = parse_text("[\"" + before + "\n" + after + "\"]" + std::string(20, ' '));
+        EXPECT_EQ(bad.error.substr(0, bad.error.find(", text=")),
+                  "parsing string, possible missing quote: line=2, char=1")
+            << n;
+        outcome tab = parse_text("[\"" + before + "\t" + after + "\"]" + std::string(20, ' '));
+        EXPECT_EQ(tab.error.substr(0, tab.error.find(", text=")),
+                  "parsing string, possible missing quote: line=1, char=" + std::to_string(n + 4))
+            << n;
+        // Blanks, line ends and digits before a failing byte: its line and column.
+        const std::string blanks = repeat(" \t", n / 2) + std::string(n % 2, ' ');
+        outcome white = parse_text("[1," + blanks + "\r\n" + blanks + "x]");
+        EXPECT_EQ(white.error.substr(0, white.error.find(", text=")),
+                  "value expected in array, possible extra comma or missing ']': line=2, char=" +
+                      std::to_string(blanks.size() + 2))
+            << n;
+        const std::string digits = "1" + std::string(n, '0');
+        outcome number = parse_text("[" + digits + "." + digits + "e" + digits + " x]");
+        EXPECT_EQ(number.error.substr(0, number.error.find(", text=")),
+                  "',' or ']' character expected in array: line=1, char=" + std::to_string(3 * digits.size() + 6))
+            << n;
+        if (digits.size() <= 18) {
+            outcome exact = parse_text("[" + digits + ", " + std::string(n, ' ') + "-" + digits + "]");
+            EXPECT_EQ(exact.value, "[" + digits + ", -" + digits + "]") << n;
+        }
+    }
+}
+
 TEST_F(JsonReaderTest, nesting_is_limited_so_freeing_stays_shallow)
 {
     const size_t limit = JSONREADER_MAX_DEPTH;

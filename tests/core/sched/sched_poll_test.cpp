@@ -527,3 +527,72 @@ TEST_F(SchedPoll, a_clock_set_again_by_its_own_callback_is_set_at_once_for_every
 }
 
 } // namespace
+
+namespace {
+
+// A clock that fires three times through re-arms with a delay of 0 and, on
+// its first firing, sets another clock for the same moment.
+enum class other_set { before_rearm, after_rearm, by_another_thread };
+
+struct looping {
+    t_clock *self = nullptr;
+    t_clock *other = nullptr;
+    other_set how = other_set::before_rearm;
+    int fired = 0;
+};
+
+void looping_cb(looping *x)
+{
+    double now = -1;
+    clock_getftime(&now);
+    s_events.push_back({"a", now, sched_isinpoll(), sched_isinqueue()});
+    bool first = ++x->fired == 1;
+    bool again = x->fired < 3;
+    if (first && x->how == other_set::before_rearm)
+        clock_fset(x->other, now);
+    if (again)
+        clock_fdelay(x->self, 0);
+    if (first && x->how == other_set::after_rearm)
+        clock_fset(x->other, now);
+    if (first && x->how == other_set::by_another_thread)
+        std::thread([x, now] { clock_fset(x->other, now); }).join();
+}
+
+TEST_F(SchedPoll, a_clock_re_armed_for_now_takes_its_turn_after_clocks_set_for_the_same_moment)
+{
+    struct row {
+        const char *name;
+        other_set how;
+        std::vector<std::string> order;
+    };
+    const row rows[] = {
+        {"set before the re-arm", other_set::before_rearm, {"a", "b", "a", "a"}},
+        {"set after the re-arm", other_set::after_rearm, {"a", "a", "b", "a"}},
+        {"set by another thread after the re-arm", other_set::by_another_thread, {"a", "a", "b", "a"}},
+    };
+    double at = 0;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        s_events.clear();
+        probe &b = clock_probe("b");
+        looping x;
+        x.how = r.how;
+        x.other = b.clock;
+        x.self = clock_new_withscheduler(&x, reinterpret_cast<method>(reinterpret_cast<void (*)()>(looping_cb)),
+                                         g_global_scheduler);
+        at += 100;
+        clock_fset(x.self, driver.t0() + at);
+        driver.poll(at);
+        std::vector<std::string> order;
+        for (const event &e : s_events) {
+            order.push_back(e.label);
+            EXPECT_EQ(e.logical, driver.t0() + at) << e.label;
+        }
+        EXPECT_EQ(order, r.order);
+        EXPECT_FALSE(clock_isset_nolock(x.self));
+        EXPECT_EQ(global_count(), 0u);
+        object_free(x.self);
+    }
+}
+
+} // namespace
