@@ -8,6 +8,7 @@
 #include "patcher/dictionary_keys.h"
 #include "zov/jgraphics_atoms.h"
 #include "patcher/jbox_save.h"
+#include "patcher/jpatcher_boxindex.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/style_hooks.h"
 #include "patcher/textfield_headless.h"
@@ -445,6 +446,7 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         jpatcher_linkbox(patcher, &b->b_ob);
         if (orderbefore && reinterpret_cast<t_jbox *>(orderbefore)->b_patcher == patcher) {
             linklist_movebeforeobjptr(p->p_boxes, b, orderbefore);
+            jpatcher_boxes_changed(p);
             jbox_tell(b, "zorder");
         } else if (orderfront) {
             jbox_bringtofront(b);

@@ -1,6 +1,7 @@
 // Stacking order: the patcher's box list from back (index 0) to front, with
 // the background boxes kept at its start.
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_boxindex.h"
 
 #include "core/object/dispatch.h"
 #include "zov/sched.h"
@@ -27,8 +28,10 @@ long index_of(linklist *list, t_jbox *b)
     return static_cast<long>(linklist_objptr2index(list, b));
 }
 
-void zorder(t_jbox *b)
+// After every move in the box list.
+void restacked(t_jbox *b)
 {
+    jpatcher_boxes_changed(jbox_patcher_record(b));
     jbox_tell(b, "zorder");
 }
 
@@ -53,7 +56,7 @@ long reinsert(t_jbox *b, linklist *list, long (*where)(t_jbox *, long bgcount, l
     linklist_chuckobject(list, b);
     long at = where(b, background_count(list), static_cast<long>(linklist_getsize(list)));
     linklist_insertindex(list, b, at);
-    zorder(b);
+    restacked(b);
     return 0;
 }
 
@@ -66,7 +69,7 @@ long move_next_to(t_jbox *b, t_jbox *other, bool after)
         linklist_moveafterobjptr(list, b, other);
     else
         linklist_movebeforeobjptr(list, b, other);
-    zorder(b);
+    restacked(b);
     return 0;
 }
 
@@ -105,7 +108,7 @@ long jbox_bringforward(t_jbox *b)
     long limit = b->b_background ? background_count(list) : static_cast<long>(linklist_getsize(list));
     if (i >= 0 && i < limit - 1)
         linklist_swap(list, i, i + 1);
-    zorder(b);
+    restacked(b);
     return 0;
 }
 
@@ -121,7 +124,7 @@ long jbox_sendbackward(t_jbox *b)
         return -1;
     if (b->b_background || i > background_count(list))
         linklist_swap(list, i, i - 1);
-    zorder(b);
+    restacked(b);
     return 0;
 }
 

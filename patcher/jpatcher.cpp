@@ -1,6 +1,7 @@
 // The patcher document: class set-up, construction, defaults, freeing, the
 // lists of boxes, cords and views, and the small lifecycle messages.
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_boxindex.h"
 #include "patcher/jpatcher_cordindex.h"
 #include "patcher/jpatcher_describe.h"
 #include "patcher/jpatcher_file.h"
@@ -398,10 +399,12 @@ void jpatcher_free(t_jpatcher *x)
     if (x->p_boxes) {
         while (auto *b = static_cast<t_object *>(linklist_getindex(x->p_boxes, 0))) {
             linklist_chuckindex(x->p_boxes, 0);
+            jpatcher_boxes_changed(x);
             object_free(b);
         }
         free_list(&x->p_boxes);
     }
+    jpatcher_boxindex_free(x);
     if (x->p_varnames) {
         object_free(x->p_varnames);
         x->p_varnames = nullptr;
@@ -905,8 +908,10 @@ long jpatcher_instancecount(void)
 
 void jpatcher_linkbox(t_object *patcher, t_object *box)
 {
-    if (t_jpatcher *x = jpatcher_cast(patcher))
+    if (t_jpatcher *x = jpatcher_cast(patcher)) {
         linklist_insertindex(x->p_boxes, box, 0);
+        jpatcher_boxes_changed(x);
+    }
 }
 
 void jpatcher_unlinkbox(t_object *patcher, t_object *box)
@@ -915,8 +920,10 @@ void jpatcher_unlinkbox(t_object *patcher, t_object *box)
     if (!x || x->p_freeing)
         return;
     t_atom_long i = linklist_objptr2index(x->p_boxes, box);
-    if (i >= 0)
+    if (i >= 0) {
         linklist_chuckindex(x->p_boxes, i);
+        jpatcher_boxes_changed(x);
+    }
     if (x->p_lastbox == box)
         x->p_lastbox = nullptr;
     if (t_symbol *id = reinterpret_cast<t_jbox *>(box)->b_id) {
@@ -978,6 +985,7 @@ void jpatcher_swapboxlist(t_object *patcher, linklist *list)
         return;
     linklist *old = x->p_boxes;
     x->p_boxes = list;
+    jpatcher_boxes_changed(x);
     if (old)
         linklist_chuck(old);
 }

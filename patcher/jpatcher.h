@@ -28,10 +28,14 @@ enum e_jpatcher_constructing {
     JPATCHER_CONSTRUCTING_DECIDED = 0x20  // bit 0x10 has been decided
 };
 
+struct t_jpatcher_boxindex;
+
 struct _jpatcher {
     t_object p_ob;
     hashtab *p_obex;
     linklist *p_boxes; // newest box at index 0 (the back)
+    t_atom_long p_boxserial; // bumped by every change to p_boxes
+    t_jpatcher_boxindex *p_boxindex; // positions in p_boxes, made on first use
     linklist *p_lines; // newest cord at index 0
     linklist *p_views; // in the order they were linked
     int32_t p_visviews; // visible views; views change it atomically

@@ -1,6 +1,7 @@
 // The patcher's side of patch cords: "connect", "disconnect", "fasten",
 // "lcolor" and the functions that find, update and free its cords.
 #include "patcher/jpatchline.h"
+#include "patcher/jpatcher_boxindex.h"
 #include "patcher/jpatcher_cordindex.h"
 #include "patcher/jpatcher_internal.h"
 
@@ -86,8 +87,8 @@ t_object *connect_box(t_jpatcher *x, const t_atom *a)
 {
     if (atom_gettype(a) == ATOM_OBJECT)
         return static_cast<t_object *>(atom_getobj(a));
-    if (atom_gettype(a) == ATOM_LONG && x->p_boxes)
-        return static_cast<t_object *>(linklist_getindex(x->p_boxes, atom_getlong(a)));
+    if (atom_gettype(a) == ATOM_LONG)
+        return jpatcher_boxat(x, atom_getlong(a));
     return nullptr;
 }
 
