@@ -178,6 +178,11 @@ messlist *dispatch_find_entry(void *x, t_symbol *s)
     return c ? find_entry(x, c, s) : nullptr;
 }
 
+messlist *dispatch_class_entry(void *x, t_class *c, t_symbol *s)
+{
+    return find_entry(x, c, s);
+}
+
 bool dispatch_is_obex_object(void *x)
 {
     if (!object_valid(x))

@@ -204,14 +204,16 @@ bool is_missing(method m)
     return !m || m == fn_cast<method>(nullfn) || m == fn_cast<method>(method_false);
 }
 
-// The target's own method for s, reporting a bad target or a miss.
+// The target's own method for s (never "free"), reporting a bad target or
+// a miss. The target is validated once, here.
 method own_method(void *target, t_symbol *s)
 {
     if (!object_valid(target)) {
         object_error(nullptr, "bad receiver");
         return nullptr;
     }
-    messlist *m = object_mess(target, s);
+    t_class *c = object_class(target);
+    messlist *m = c && c->c_messlist ? dispatch_class_entry(target, c, s) : nullptr;
     if (!m || is_missing(m->m_fun)) {
         object_error(target, "doesn't understand \"%s\"", name_of(s));
         return nullptr;
@@ -689,7 +691,11 @@ template <template <bool> class Kind, typename... Value>
 template <template <bool> class Kind, typename... Value>
 [[gnu::always_inline]] inline long send_quiet(t_outlet *x, t_symbol *type, Value... v)
 {
-    if (!x || x->o_type != type || (x->o_flags & OUTLET_FLAG_DISABLED)) [[unlikely]]
+    // An untyped outlet (or one of another type) takes every step itself;
+    // its first one refuses a null outlet.
+    if (!x || x->o_type != type) [[unlikely]]
+        return send_untyped<true, Kind>(x, v...);
+    if (x->o_flags & OUTLET_FLAG_DISABLED) [[unlikely]]
         return send_general<Kind>(x, type, v...);
     if (owner_has_proxies(x)) [[unlikely]]
         return send_general<Kind>(x, type, v...);
