@@ -647,6 +647,7 @@ using float_kind = number_kind<double, kTyped>;
 t_symbol *s_type_bang;
 t_symbol *s_type_int;
 t_symbol *s_type_float;
+t_symbol *s_sym_array;
 
 template <bool kQuiet, template <bool> class Kind, typename... Value>
 [[gnu::noinline]] long send_untyped(t_outlet *x, Value... v)
@@ -932,6 +933,34 @@ struct object_kind {
     }
 };
 
+long clamp_count(short ac, const t_atom *av)
+{
+    return ac > 0 && av ? ac : 0;
+}
+
+// kQuiet: the caller found the switches off (send_switches_off).
+template <bool kQuiet>
+long send_list(t_outlet *x, short ac, t_atom *av)
+{
+    list_kind k{static_cast<short>(clamp_count(ac, av)), av};
+    return run_send<kQuiet>(x, k);
+}
+
+template <bool kQuiet>
+long send_anything(t_outlet *x, t_symbol *s, short ac, t_atom *av)
+{
+    if (!s)
+        return 0;
+    ac = static_cast<short>(clamp_count(ac, av));
+    if (s == _sym_list)
+        return outlet_list(x, s, ac, av);
+    if (x && (s == _sym_string || s == s_sym_array) && ac == 1 && av[0].a_type == ATOM_SYMBOL && x->o_owner &&
+        (class_flags_of(x->o_owner) & kClassFlagDataObject))
+        return outlet_object(x, s, av[0].a_w.w_sym);
+    anything_kind k{s, ac, av, 0};
+    return run_send<kQuiet>(x, k);
+}
+
 // While the debugger is stopped, sends are queued for replay instead.
 bool debugger_holds(t_outlet *x)
 {
@@ -968,11 +997,6 @@ template <typename T>
         return real_outlet_int(o, v);
     else
         return real_outlet_float(o, v);
-}
-
-long clamp_count(short ac, const t_atom *av)
-{
-    return ac > 0 && av ? ac : 0;
 }
 
 /* The outlet error listener. */
@@ -1033,6 +1057,7 @@ void outlet_send_prepare()
     s_type_bang = _sym_bang;
     s_type_int = _sym_int;
     s_type_float = _sym_float;
+    s_sym_array = sym_array();
 }
 
 method outlet_send_missing(t_symbol *type)
@@ -1092,22 +1117,12 @@ long real_outlet_fixfix(t_outlet *x, t_atom_long a, t_atom_long b)
 
 long real_outlet_list(t_outlet *x, t_symbol *, short ac, t_atom *av)
 {
-    list_kind k{static_cast<short>(clamp_count(ac, av)), av};
-    return run_send(x, k);
+    return send_list<false>(x, ac, av);
 }
 
 long real_outlet_anything(t_outlet *x, t_symbol *s, short ac, t_atom *av)
 {
-    if (!s)
-        return 0;
-    ac = static_cast<short>(clamp_count(ac, av));
-    if (s == _sym_list)
-        return outlet_list(x, s, ac, av);
-    if (x && (s == _sym_string || s == sym_array()) && ac == 1 && av[0].a_type == ATOM_SYMBOL && x->o_owner &&
-        (class_flags_of(x->o_owner) & kClassFlagDataObject))
-        return outlet_object(x, s, av[0].a_w.w_sym);
-    anything_kind k{s, ac, av, 0};
-    return run_send(x, k);
+    return send_anything<false>(x, s, ac, av);
 }
 
 long real_outlet_anything_exact(t_outlet *x, t_symbol *s, short ac, t_atom *av)
@@ -1154,17 +1169,21 @@ long outlet_float(void *x, double f)
     return send_quiet<float_kind>(o, s_type_float, f);
 }
 
-long outlet_list(void *x, t_symbol *s, short ac, t_atom *av)
+long outlet_list(void *x, t_symbol *, short ac, t_atom *av)
 {
     auto *o = static_cast<t_outlet *>(x);
+    if (send_switches_off()) [[likely]]
+        return send_list<true>(o, ac, av);
     if (debugger_holds(o))
         return hold(o, _sym_list, clamp_count(ac, av), av, 0);
-    return real_outlet_list(o, s, ac, av);
+    return send_list<false>(o, ac, av);
 }
 
 long outlet_anything(void *x, t_symbol *s, short ac, t_atom *av)
 {
     auto *o = static_cast<t_outlet *>(x);
+    if (send_switches_off()) [[likely]]
+        return send_anything<true>(o, s, ac, av);
     if (debugger_holds(o))
         return hold(o, s, clamp_count(ac, av), av, 0);
     return real_outlet_anything(o, s, ac, av);
@@ -1216,7 +1235,7 @@ void stdlist(void *x, t_symbol *s, short ac, t_atom *av)
         fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(getfn(x, _sym_list))(x, s, ac, av);
         return;
     }
-    if (messlist *m = dispatch_find_entry(x, _sym_list); m && !is_missing(m->m_fun)) {
+    if (messlist *m = dispatch_class_entry(x, c, _sym_list); m && !is_missing(m->m_fun)) {
         // A list method declared with typed arguments gets them converted.
         if (dispatch_is_varargs_like(dispatch_first_type(m)))
             fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(m->m_fun)(x, s, ac, av);
