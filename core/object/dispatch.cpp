@@ -178,6 +178,11 @@ messlist *dispatch_find_entry(void *x, t_symbol *s)
     return c ? find_entry(x, c, s) : nullptr;
 }
 
+messlist *dispatch_class_entry(void *x, t_class *c, t_symbol *s)
+{
+    return find_entry(x, c, s);
+}
+
 bool dispatch_is_obex_object(void *x)
 {
     if (!object_valid(x))
@@ -553,12 +558,12 @@ void *typedmess_fun(void *x, messlist *m, t_symbol *s, short ac, t_atom *av)
 
 }
 
-void *dispatch_typedmess_fun(void *x, messlist *m, t_symbol *s, long ac, t_atom *av)
+namespace {
+
+// Everything but the commonest call: selectors naming registered objects,
+// constructors and typed arguments.
+[[gnu::noinline]] void *typedmess_fun_general(void *x, messlist *m, t_symbol *s, long ac, t_atom *av)
 {
-    if (!m || !object_valid(x))
-        return nullptr;
-    if (ac < 0 || !av)
-        ac = 0;
     const bool qnew = x == g_zov_qnewobj;
 
     // "obj:" selectors naming a registered object reach the method under its
@@ -643,4 +648,19 @@ void *dispatch_typedmess_fun(void *x, messlist *m, t_symbol *s, long ac, t_atom 
             object_warn(x, "extra arguments for message \"%s\"", sym_name(s));
     }
     return made;
+}
+
+}
+
+void *dispatch_typedmess_fun(void *x, messlist *m, t_symbol *s, long ac, t_atom *av)
+{
+    if (!m || !object_valid(x))
+        return nullptr;
+    if (ac < 0 || !av)
+        ac = 0;
+    // The commonest call, a method taking the message as it stands, in a
+    // frame of its own.
+    if (dispatch_first_type(m) == ATOM_VARARGS && x != g_zov_qnewobj && !has_prefix_obj(s)) [[likely]]
+        return fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(m->m_fun)(x, s, ac, av);
+    return typedmess_fun_general(x, m, s, ac, av);
 }

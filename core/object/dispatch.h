@@ -29,6 +29,8 @@ messlist *dispatch_class_search(t_class *c, t_symbol *s);
 // first when its class has CLASS_FLAG_INSTANCE_METHODS, then the class
 // search. No wrappers, no attributes. x must be valid.
 messlist *dispatch_find_entry(void *x, t_symbol *s);
+// The same for a valid x whose class c the caller has already read.
+messlist *dispatch_class_entry(void *x, t_class *c, t_symbol *s);
 
 // True for a valid object of a class made by class_new (its method list's
 // header entry carries the 'obex' tag); false for legacy classes.

@@ -393,10 +393,9 @@ long outlet_add(void *x, void *target)
         return 1;
     node->d_x1 = target;
     if (o->o_type) {
-        // One mark for a missing method, so that a send tests one value.
         method m = egetfn(target, o->o_type);
-        if (!m || m == fn_cast<method>(method_false))
-            m = fn_cast<method>(nullfn);
+        if (!m || m == fn_cast<method>(method_false) || m == fn_cast<method>(nullfn))
+            m = outlet_send_missing(o->o_type);
         node->d_x2 = reinterpret_cast<void *>(m);
     } else {
         node->d_x2 = nullptr;

@@ -151,9 +151,17 @@ t_ptr_uint class_flags_of(const void *x)
 
 // The class flags of a sending outlet's owner: one load through the word
 // the outlet keeps (clear flags for an outlet without an owner).
-[[gnu::always_inline]] inline t_ptr_uint owner_class_flags(const t_outlet *x)
+[[gnu::always_inline]] inline bool owner_has_proxies(const t_outlet *x)
 {
-    return *x->o_ownerclassflags;
+#if defined(__x86_64__)
+    // Tested in memory: the compiler would load the word first.
+    static_assert(kClassFlagHasProxies <= UINT32_MAX, "the flag lies in the low half");
+    bool has;
+    asm("testl %2, %1" : "=@ccnz"(has) : "m"(*x->o_ownerclassflags), "i"(kClassFlagHasProxies));
+    return has;
+#else
+    return *x->o_ownerclassflags & kClassFlagHasProxies;
+#endif
 }
 
 const char *name_of(t_symbol *s)
@@ -196,14 +204,16 @@ bool is_missing(method m)
     return !m || m == fn_cast<method>(nullfn) || m == fn_cast<method>(method_false);
 }
 
-// The target's own method for s, reporting a bad target or a miss.
+// The target's own method for s (never "free"), reporting a bad target or
+// a miss. The target is validated once, here.
 method own_method(void *target, t_symbol *s)
 {
     if (!object_valid(target)) {
         object_error(nullptr, "bad receiver");
         return nullptr;
     }
-    messlist *m = object_mess(target, s);
+    t_class *c = object_class(target);
+    messlist *m = c && c->c_messlist ? dispatch_class_entry(target, c, s) : nullptr;
     if (!m || is_missing(m->m_fun)) {
         object_error(target, "doesn't understand \"%s\"", name_of(s));
         return nullptr;
@@ -260,10 +270,22 @@ void free_retired(send_record &r)
     return r.overflow || object_patcher_outletsdisabled(owner);
 }
 
+// A relaxed load of the overflow count compared with 0 in one instruction.
+[[gnu::always_inline]] inline bool overflow_pending()
+{
+#if defined(__x86_64__)
+    bool pending;
+    asm volatile("cmpl $0, %1" : "=@ccne"(pending) : "m"(s_outlet_insideoverflow_direct));
+    return pending;
+#else
+    return s_outlet_insideoverflow_direct.load(std::memory_order_relaxed) != 0;
+#endif
+}
+
 // While no thread unwinds and no patcher is disabled this is one load.
 [[gnu::always_inline]] inline bool overflow_stops(const send_record &r, t_object *owner)
 {
-    return s_outlet_insideoverflow_direct.load(std::memory_order_relaxed) != 0 && overflow_blocks(r, owner);
+    return overflow_pending() && overflow_blocks(r, owner);
 }
 
 // The stack comparison found the frame at or below the limit: the first
@@ -457,7 +479,7 @@ template <bool kQuiet = false, typename Kind>
     t_object *owner = x->o_owner;
     if (!kQuiet && overflow_stops(r, owner)) [[unlikely]]
         return 0;
-    if (owner_class_flags(x) & kClassFlagHasProxies) [[unlikely]]
+    if (owner_has_proxies(x)) [[unlikely]]
         return send_proxied<kQuiet, Kind>(x, k, r, owner);
     return send_body<kQuiet, false>(x, k, r, owner);
 }
@@ -488,16 +510,30 @@ template <bool kQuiet = false, typename Kind>
         object_error(target, "doesn't understand \"%s\"", "bang");
 }
 
-// The method a typed connection calls: outlet_add stores nullfn for one
-// the target lacked.
+// Stand-ins outlet_add stores for a method the target lacked, so that a
+// typed send calls what it finds without testing it.
+void *missing_int(void *target, t_atom_long v)
+{
+    numeric_fallback(target, _sym_int, v, 0);
+    return nullptr;
+}
+
+void *missing_float(void *target, double f)
+{
+    numeric_fallback(target, _sym_float, 0, f);
+    return nullptr;
+}
+
+void *missing_bang(void *target)
+{
+    typed_bang_missing(target);
+    return nullptr;
+}
+
+// The method a typed connection calls (see outlet_send_missing).
 [[gnu::always_inline]] inline method typed_method(const t_dll *c)
 {
     return reinterpret_cast<method>(c->d_x2);
-}
-
-[[gnu::always_inline]] inline bool is_nullfn(method m)
-{
-    return m == fn_cast<method>(nullfn);
 }
 
 // kTyped: the outlet's type is the kind's selector, so each connection
@@ -511,13 +547,9 @@ struct bang_kind {
     void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_bang, 0, nullptr); }
     void deliver_plain(t_dll *c, void *target)
     {
-        if constexpr (kTyped) {
-            method m = typed_method(c);
-            if (!is_nullfn(m)) [[likely]]
-                fn_cast<void *(*)(void *)>(m)(target);
-            else
-                typed_bang_missing(target);
-        } else if (method m = own_method(target, _sym_bang)) {
+        if constexpr (kTyped)
+            fn_cast<void *(*)(void *)>(typed_method(c))(target);
+        else if (method m = own_method(target, _sym_bang)) {
             fn_cast<void *(*)(void *)>(m)(target);
         }
     }
@@ -570,15 +602,9 @@ struct number_kind {
     }
     static bool call(t_dll *c, void *target, T v)
     {
-        if constexpr (kTyped) {
-            method m = typed_method(c);
-            if (!is_nullfn(m)) [[likely]]
-                fn_cast<void *(*)(void *, T)>(m)(target, v);
-            else if constexpr (kInt)
-                numeric_fallback(target, _sym_int, v, 0);
-            else
-                numeric_fallback(target, _sym_float, 0, v);
-        } else if (method m = own_method(target, selector())) {
+        if constexpr (kTyped)
+            fn_cast<void *(*)(void *, T)>(typed_method(c))(target, v);
+        else if (method m = own_method(target, selector())) {
             fn_cast<void *(*)(void *, T)>(m)(target, v);
         }
         return true;
@@ -597,10 +623,23 @@ using int_kind = number_kind<t_atom_long, kTyped>;
 template <bool kTyped>
 using float_kind = number_kind<double, kTyped>;
 
+// The three switches of steps 2, 4 and 7 read and tested in three
+// instructions: a compiler keeps each atomic load apart from the
+// arithmetic that uses it. On x86-64 a plain load is a relaxed one.
 [[gnu::always_inline]] inline bool send_switches_off()
 {
+#if defined(__x86_64__)
+    static_assert(sizeof(long) == 8, "the switches are 64-bit words");
+    bool off;
+    unsigned long word;
+    asm volatile("movl %2, %k1\n\torq %3, %1\n\torq %4, %1"
+                 : "=@ccz"(off), "=&r"(word)
+                 : "m"(s_outlet_insideoverflow_direct), "m"(g_zov_trace_direct), "m"(g_outlet_cache_direct));
+    return off;
+#else
     return (g_zov_trace_direct.load(std::memory_order_relaxed) | g_outlet_cache_direct.load(std::memory_order_relaxed) |
             s_outlet_insideoverflow_direct.load(std::memory_order_relaxed)) == 0;
+#endif
 }
 
 // The selectors of typed outlets, compared on every send: copies of the
@@ -608,6 +647,7 @@ using float_kind = number_kind<double, kTyped>;
 t_symbol *s_type_bang;
 t_symbol *s_type_int;
 t_symbol *s_type_float;
+t_symbol *s_sym_array;
 
 template <bool kQuiet, template <bool> class Kind, typename... Value>
 [[gnu::noinline]] long send_untyped(t_outlet *x, Value... v)
@@ -652,8 +692,13 @@ template <template <bool> class Kind, typename... Value>
 template <template <bool> class Kind, typename... Value>
 [[gnu::always_inline]] inline long send_quiet(t_outlet *x, t_symbol *type, Value... v)
 {
-    if (!x || x->o_type != type || (x->o_flags & OUTLET_FLAG_DISABLED) ||
-        (owner_class_flags(x) & kClassFlagHasProxies)) [[unlikely]]
+    // An untyped outlet (or one of another type) takes every step itself;
+    // its first one refuses a null outlet.
+    if (!x || x->o_type != type) [[unlikely]]
+        return send_untyped<true, Kind>(x, v...);
+    if (x->o_flags & OUTLET_FLAG_DISABLED) [[unlikely]]
+        return send_general<Kind>(x, type, v...);
+    if (owner_has_proxies(x)) [[unlikely]]
         return send_general<Kind>(x, type, v...);
     send_record &r = t_send;
     if (frame_at_limit(r.limit)) [[unlikely]]
@@ -661,20 +706,21 @@ template <template <bool> class Kind, typename... Value>
     ++r.depth;
     t_object *owner = x->o_owner;
     Kind<true> k{v...};
-    for (t_dll *c = __atomic_load_n(&x->o_connections, __ATOMIC_ACQUIRE); c;) {
-        t_dll *next = c->d_next;
+    // The successor is read after the call: connections are added at the
+    // head, and a node removed meanwhile keeps its successor link (it is
+    // retired, not freed), so the walk meets the same targets either way
+    // and keeps one register fewer across the call.
+    for (t_dll *c = __atomic_load_n(&x->o_connections, __ATOMIC_ACQUIRE); c; c = c->d_next) {
         // One test finds both a monitored and a removed connection.
         if (!(c->d_flags & kLookedOrRetired)) [[likely]] {
             k.deliver_plain(c, c->d_x1);
         } else if (void *target = c->d_x1) {
             k.deliver(nullptr, c, target);
         } else {
-            c = next;
             continue;
         }
         if (overflow_stops(r, owner)) [[unlikely]]
             break;
-        c = next;
     }
     if (--r.depth == 0) [[unlikely]] {
         if (r.overflow || r.retired)
@@ -887,6 +933,34 @@ struct object_kind {
     }
 };
 
+long clamp_count(short ac, const t_atom *av)
+{
+    return ac > 0 && av ? ac : 0;
+}
+
+// kQuiet: the caller found the switches off (send_switches_off).
+template <bool kQuiet>
+long send_list(t_outlet *x, short ac, t_atom *av)
+{
+    list_kind k{static_cast<short>(clamp_count(ac, av)), av};
+    return run_send<kQuiet>(x, k);
+}
+
+template <bool kQuiet>
+long send_anything(t_outlet *x, t_symbol *s, short ac, t_atom *av)
+{
+    if (!s)
+        return 0;
+    ac = static_cast<short>(clamp_count(ac, av));
+    if (s == _sym_list)
+        return outlet_list(x, s, ac, av);
+    if (x && (s == _sym_string || s == s_sym_array) && ac == 1 && av[0].a_type == ATOM_SYMBOL && x->o_owner &&
+        (class_flags_of(x->o_owner) & kClassFlagDataObject))
+        return outlet_object(x, s, av[0].a_w.w_sym);
+    anything_kind k{s, ac, av, 0};
+    return run_send<kQuiet>(x, k);
+}
+
 // While the debugger is stopped, sends are queued for replay instead.
 bool debugger_holds(t_outlet *x)
 {
@@ -923,11 +997,6 @@ template <typename T>
         return real_outlet_int(o, v);
     else
         return real_outlet_float(o, v);
-}
-
-long clamp_count(short ac, const t_atom *av)
-{
-    return ac > 0 && av ? ac : 0;
 }
 
 /* The outlet error listener. */
@@ -988,6 +1057,18 @@ void outlet_send_prepare()
     s_type_bang = _sym_bang;
     s_type_int = _sym_int;
     s_type_float = _sym_float;
+    s_sym_array = sym_array();
+}
+
+method outlet_send_missing(t_symbol *type)
+{
+    if (type == _sym_int)
+        return fn_cast<method>(missing_int);
+    if (type == _sym_float)
+        return fn_cast<method>(missing_float);
+    if (type == _sym_bang)
+        return fn_cast<method>(missing_bang);
+    return fn_cast<method>(nullfn);
 }
 
 bool outlet_send_retire(t_dll *node)
@@ -1036,22 +1117,12 @@ long real_outlet_fixfix(t_outlet *x, t_atom_long a, t_atom_long b)
 
 long real_outlet_list(t_outlet *x, t_symbol *, short ac, t_atom *av)
 {
-    list_kind k{static_cast<short>(clamp_count(ac, av)), av};
-    return run_send(x, k);
+    return send_list<false>(x, ac, av);
 }
 
 long real_outlet_anything(t_outlet *x, t_symbol *s, short ac, t_atom *av)
 {
-    if (!s)
-        return 0;
-    ac = static_cast<short>(clamp_count(ac, av));
-    if (s == _sym_list)
-        return outlet_list(x, s, ac, av);
-    if (x && (s == _sym_string || s == sym_array()) && ac == 1 && av[0].a_type == ATOM_SYMBOL && x->o_owner &&
-        (class_flags_of(x->o_owner) & kClassFlagDataObject))
-        return outlet_object(x, s, av[0].a_w.w_sym);
-    anything_kind k{s, ac, av, 0};
-    return run_send(x, k);
+    return send_anything<false>(x, s, ac, av);
 }
 
 long real_outlet_anything_exact(t_outlet *x, t_symbol *s, short ac, t_atom *av)
@@ -1098,17 +1169,21 @@ long outlet_float(void *x, double f)
     return send_quiet<float_kind>(o, s_type_float, f);
 }
 
-long outlet_list(void *x, t_symbol *s, short ac, t_atom *av)
+long outlet_list(void *x, t_symbol *, short ac, t_atom *av)
 {
     auto *o = static_cast<t_outlet *>(x);
+    if (send_switches_off()) [[likely]]
+        return send_list<true>(o, ac, av);
     if (debugger_holds(o))
         return hold(o, _sym_list, clamp_count(ac, av), av, 0);
-    return real_outlet_list(o, s, ac, av);
+    return send_list<false>(o, ac, av);
 }
 
 long outlet_anything(void *x, t_symbol *s, short ac, t_atom *av)
 {
     auto *o = static_cast<t_outlet *>(x);
+    if (send_switches_off()) [[likely]]
+        return send_anything<true>(o, s, ac, av);
     if (debugger_holds(o))
         return hold(o, s, clamp_count(ac, av), av, 0);
     return real_outlet_anything(o, s, ac, av);
@@ -1160,7 +1235,7 @@ void stdlist(void *x, t_symbol *s, short ac, t_atom *av)
         fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(getfn(x, _sym_list))(x, s, ac, av);
         return;
     }
-    if (messlist *m = dispatch_find_entry(x, _sym_list); m && !is_missing(m->m_fun)) {
+    if (messlist *m = dispatch_class_entry(x, c, _sym_list); m && !is_missing(m->m_fun)) {
         // A list method declared with typed arguments gets them converted.
         if (dispatch_is_varargs_like(dispatch_first_type(m)))
             fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(m->m_fun)(x, s, ac, av);

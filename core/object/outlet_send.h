@@ -58,6 +58,11 @@ ZOV_API t_object *outlet_error_listener_new(t_object *x);
 // Made ready with the outlet class (the common symbols exist by then).
 void outlet_send_prepare();
 
+// What a connection of a typed outlet calls when its target has no method
+// for the type: for "int", "float" and "bang" a stand-in that tries the
+// other numeric method or posts the error, else nullfn.
+method outlet_send_missing(t_symbol *type);
+
 // A connection node that outlet_rm took out of its list while this thread
 // is inside a send: kept readable (its successor link intact) and freed
 // when the thread's outermost send returns. False when no send runs on

@@ -165,6 +165,10 @@ TEST_F(OutletSendTest, delivery_by_outlet_type_and_target_methods)
         {"typed bang", "bang", PORT_ALL, {kind::bang, nullptr, {}}, {"A bang"}, nullptr},
         {"untyped bang without a bang method", nullptr, PORT_INT, {kind::bang, nullptr, {}}, {},
          "doesn't understand \"bang\""},
+        {"typed bang to an anything-only target", "bang", PORT_ANYTHING, {kind::bang, nullptr, {}}, {},
+         "doesn't understand \"bang\""},
+        {"typed float to a target without numbers", "float", PORT_ANYTHING, {kind::float_, nullptr, {F(1.5)}}, {},
+         "doesn't understand \"float\""},
         {"list", nullptr, PORT_ALL, {kind::list, nullptr, {L(1), F(2.5), S("c")}}, {"A list 1 2.5 c"},
          nullptr},
         {"list out of an int outlet", "int", PORT_ALL, {kind::list, nullptr, {L(1), L(2)}}, {"A list 1 2"},
@@ -501,25 +505,31 @@ TEST_F(OutletSendTest, targets_may_change_connections_while_they_receive)
          {"A int 1"}, {"A int 2"}},
         {"a target frees the sender", [](void *, port_ob *x, port_ob *, port_ob *, port_ob *) { object_free(x); },
          {"A int 1"}, {}},
+        {"a target connects a new one, which goes first from the next send",
+         [this](void *o, port_ob *, port_ob *, port_ob *, port_ob *) { outlet_add(o, make("D", PORT_ALL)); },
+         {"A int 1", "B int 1", "C int 1"}, {"D int 2", "A int 2", "B int 2", "C int 2"}},
     };
-    for (const row &r : rows) {
-        SCOPED_TRACE(r.what);
-        g_port_log.clear();
-        port_ob *x = port_new("x", 0);
-        port_ob *a = make("A", 0, acting_class());
-        port_ob *b = make("B", 0, acting_class());
-        port_ob *c = make("C", 0, acting_class());
-        void *o = outlet_new(x, nullptr);
-        for (port_ob *t : {c, b, a})
-            ASSERT_EQ(outlet_add(o, t), 0);
-        g_action = [&] { r.act(o, x, a, b, c); };
-        EXPECT_EQ(outlet_int(o, 1), 1);
-        EXPECT_EQ(g_port_log, r.received);
-        if (!r.next_time.empty()) {
+    // Typed and untyped outlets walk their connections each their own way.
+    for (const char *type : {static_cast<const char *>(nullptr), "int"}) {
+        for (const row &r : rows) {
+            SCOPED_TRACE(std::string(r.what) + (type ? " (typed)" : " (untyped)"));
             g_port_log.clear();
-            outlet_int(o, 2);
-            EXPECT_EQ(g_port_log, r.next_time);
-            object_free(x);
+            port_ob *x = port_new("x", 0);
+            port_ob *a = make("A", 0, acting_class());
+            port_ob *b = make("B", 0, acting_class());
+            port_ob *c = make("C", 0, acting_class());
+            void *o = outlet_new(x, type);
+            for (port_ob *t : {c, b, a})
+                ASSERT_EQ(outlet_add(o, t), 0);
+            g_action = [&] { r.act(o, x, a, b, c); };
+            EXPECT_EQ(outlet_int(o, 1), 1);
+            EXPECT_EQ(g_port_log, r.received);
+            if (!r.next_time.empty()) {
+                g_port_log.clear();
+                outlet_int(o, 2);
+                EXPECT_EQ(g_port_log, r.next_time);
+                object_free(x);
+            }
         }
     }
 }
