@@ -111,8 +111,7 @@ t_symbol *type_at(long k, long ntypes, t_symbol **types)
 
 void set_type(void *outlet, t_symbol *type)
 {
-    if (t_outlet *o = outlet_cast(outlet))
-        o->o_type = type;
+    outlet_settype(outlet, type);
 }
 
 // Replaces *ports by a null-terminated array of count ports: the first ones

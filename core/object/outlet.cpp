@@ -163,6 +163,18 @@ void cache_release_array(t_outlet *x)
     }
 }
 
+// The method a typed send calls on target: the one of the outlet's type,
+// or a stand-in that reports or converts; null for an untyped outlet.
+void *typed_method(void *target, t_symbol *type)
+{
+    if (!type)
+        return nullptr;
+    method m = egetfn(target, type);
+    if (!m || m == fn_cast<method>(method_false) || m == fn_cast<method>(nullfn))
+        m = outlet_send_missing(type);
+    return reinterpret_cast<void *>(m);
+}
+
 }
 
 extern "C" {
@@ -392,14 +404,7 @@ long outlet_add(void *x, void *target)
     if (!node)
         return 1;
     node->d_x1 = target;
-    if (o->o_type) {
-        method m = egetfn(target, o->o_type);
-        if (!m || m == fn_cast<method>(method_false) || m == fn_cast<method>(nullfn))
-            m = outlet_send_missing(o->o_type);
-        node->d_x2 = reinterpret_cast<void *>(m);
-    } else {
-        node->d_x2 = nullptr;
-    }
+    node->d_x2 = typed_method(target, o->o_type);
     node->d_flags = 0;
     node->d_next = o->o_connections;
     if (node->d_next)
@@ -409,6 +414,20 @@ long outlet_add(void *x, void *target)
     if (inlet_isinlet(target))
         inlet_notify(static_cast<t_inlet *>(target), o, node);
     return 0;
+}
+
+void outlet_settype(void *x, t_symbol *type)
+{
+    t_outlet *o = outlet_cast(x);
+    if (!o || o->o_type == type)
+        return;
+    critical_region lock(o->o_owner);
+    // Untyped while the stored methods change, so no send calls one found
+    // for the old type with a value of the new one.
+    __atomic_store_n(&o->o_type, static_cast<t_symbol *>(nullptr), __ATOMIC_RELEASE);
+    for (t_dll *c = o->o_connections; c; c = c->d_next)
+        __atomic_store_n(&c->d_x2, typed_method(c->d_x1, type), __ATOMIC_RELEASE);
+    __atomic_store_n(&o->o_type, type, __ATOMIC_RELEASE);
 }
 
 void outlet_rm(void *x, void *target)

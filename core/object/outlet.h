@@ -72,6 +72,11 @@ ZOV_API long outlet_getexact(void *x);
 // their old order), under the owner's scheduler's critical mutex.
 ZOV_API void outlet_reorder(void *x, void *const *targets, long count);
 
+// Sets the one selector the outlet sends (null for any); each connection's
+// stored method is found again for it, under the owner's scheduler's
+// critical mutex.
+ZOV_API void outlet_settype(void *x, t_symbol *type);
+
 // 0 when the connection is allowed, 1 when not; verbose posts the reason.
 ZOV_API long outlet_docheck(void *x, void *target, long verbose);
 // The upstream walk of outlet_notify from an outlet with a chained inlet.

@@ -148,6 +148,27 @@ TEST_F(OutletTest, connections_receive_newest_first)
     EXPECT_EQ(outlet_getorder(o, a), 0);
 }
 
+TEST_F(OutletTest, a_new_type_finds_each_connections_method_again)
+{
+    port_ob *x = make("x", 0);
+    port_ob *a = make("A", PORT_ALL);
+    port_ob *b = make("B", PORT_INT);
+    void *o = outlet_new(x, "float");
+    ASSERT_EQ(outlet_add(o, a), 0);
+    ASSERT_EQ(outlet_add(o, b), 0);
+    for (const char *type : {"int", static_cast<const char *>(nullptr), "int"}) {
+        SCOPED_TRACE(type ? type : "any");
+        outlet_settype(o, type ? gensym(type) : nullptr);
+        g_port_log.clear();
+        outlet_int(o, 7);
+        EXPECT_EQ(g_port_log, (std::vector<std::string>{"B int 7", "A int 7"}));
+    }
+    outlet_settype(o, gensym("float"));
+    g_port_log.clear();
+    outlet_float(o, 2.5);
+    EXPECT_EQ(g_port_log, (std::vector<std::string>{"B int 2", "A float 2.5"}));
+}
+
 TEST_F(OutletTest, connection_checks_by_type_and_target_methods)
 {
     struct row {
