@@ -68,11 +68,9 @@ void unset_qelem(t_clock *c)
 // Inside audio processing the delay counts from the audio time.
 double delay_base(t_clock *c)
 {
-    if (systhread_inaudioperform())
+    if (systhread_inaudioperform_inline())
         return scheduler_getaudiotime(scheduler_effective(c->c_scheduler));
-    double now = 0;
-    scheduler_gettime_nocache(c->c_scheduler, &now);
-    return now;
+    return scheduler_now(c->c_scheduler);
 }
 
 // A clock's re-arm from its own callback on the thread polling the global

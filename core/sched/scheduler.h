@@ -3,7 +3,11 @@
 #pragma once
 
 #include "core/sched/clock.h"
+#include "core/sched/sched_poll.h"
+#include "core/sched/systhread.h"
+#include "zov/kernel.h"
 #include "zov/scheduler.h"
+#include "zov/systhread.h"
 
 #include <atomic>
 
@@ -21,15 +25,81 @@ extern std::atomic<long> s_schedulers_chained_to_global;
 // No thread has a scheduler of its own as the main thread's: always null.
 extern t_object *s_scheduler_mainthread;
 
+// Fields in order. While chained, a scheduler's clocks sit in the global
+// list and its times come from the global scheduler. In the header so that
+// the clock and poll paths read the times inline.
+struct t_scheduler {
+    t_object s_ob;
+    t_object *s_owner;             // the patcher that owns it
+    t_clock *s_clocks;             // time-sorted; guarded by s_listmutex
+    double s_time;                 // logical time inside a poll or run
+    double s_audiotime;            // set by the audio engine
+    double s_lastpoll;             // timer-clock time when the last poll or run began
+    double s_extrapolated;         // last time handed out outside a poll
+    t_systhread_mutex s_listmutex; // normal
+    t_systhread_mutex s_pollmutex; // recursive: the timer critical region
+    long s_chained;
+    char s_runbyplug;              // readings always logical
+};
+
+inline t_scheduler *scheduler_record(t_object *sched)
+{
+    return reinterpret_cast<t_scheduler *>(sched);
+}
+
 // Start-up: the class "scheduler", the current-scheduler key and the global
 // scheduler (once).
 void scheduler_initclass();
 
 // The global scheduler when the scheduler is chained, else itself; null
 // for null.
-t_object *scheduler_effective(t_object *sched);
+inline t_object *scheduler_effective(t_object *sched)
+{
+    if (!sched)
+        return nullptr;
+    return scheduler_record(sched)->s_chained ? g_global_scheduler : sched;
+}
+
 // Every scheduler other than the global one is chained.
-bool scheduler_allchained();
+inline bool scheduler_allchained()
+{
+    return s_scheduler_count.load(std::memory_order_relaxed) - 1 ==
+           s_schedulers_chained_to_global.load(std::memory_order_relaxed);
+}
+
+// Current time as the calling thread may read it: logical while its thread
+// runs the poll (or always, for the host's processing), else extrapolated.
+inline bool scheduler_readslogical(const t_scheduler *s)
+{
+    if (zov_target_flags_get() & ZOV_TARGET_ZFD)
+        return true;
+    bool overdrive = sched_isoverdrive();
+    bool chained = scheduler_allchained();
+    if ((overdrive || !chained) && systhread_istimerthread_inline())
+        return true;
+    if (!overdrive && chained && sched_ispolling() && systhread_ismainthread())
+        return true;
+    return s->s_runbyplug != 0;
+}
+
+// The reading outside a poll: it never goes back and moves in steps.
+[[gnu::noinline]] double scheduler_extrapolated(t_scheduler *s, const t_scheduler *e);
+
+// What scheduler_gettime_nocache writes, inline for the delay calls.
+inline double scheduler_now(t_object *sched)
+{
+    t_scheduler *g = scheduler_record(g_global_scheduler);
+    if (!sched)
+        return g ? g->s_time : 0.0;
+    t_scheduler *s = scheduler_record(sched);
+    t_scheduler *e = scheduler_record(scheduler_effective(sched));
+    if (scheduler_readslogical(s)) {
+        if (s->s_time == 0.0 && g)
+            s->s_time = g->s_time;
+        return e->s_time;
+    }
+    return scheduler_extrapolated(s, e);
+}
 
 // The scheduler's own fields; a null scheduler means the global one. The
 // list belongs to whoever holds the list mutex.

@@ -25,13 +25,11 @@
 
 static_assert(sizeof(pthread_t) <= sizeof(t_systhread), "a thread fits its handle");
 
-namespace {
+constinit thread_local intptr_t t_istimerthread = 0;
+constinit thread_local intptr_t t_isaudiothread = 0;
+constinit thread_local intptr_t t_inaudioperform = 0;
 
-// The per-thread marks and counts that the scheduler and the clocks read
-// on every event: C++ thread-local storage, one load each.
-thread_local intptr_t t_istimerthread = 0;
-thread_local intptr_t t_isaudiothread = 0;
-thread_local intptr_t t_inaudioperform = 0;
+namespace {
 
 std::atomic<pthread_t> s_systhread_mainthread{};
 std::atomic<bool> s_systhread_mainthread_set{false};
@@ -351,7 +349,7 @@ long systhread_ismainthread(void)
 
 long systhread_istimerthread(void)
 {
-    return t_istimerthread ? 1 : 0;
+    return systhread_istimerthread_inline();
 }
 
 void systhread_markasaudiothread_begin(void)
@@ -381,7 +379,7 @@ void systhread_inaudioperform_end(void)
 
 long systhread_inaudioperform(void)
 {
-    return t_inaudioperform ? 1 : 0;
+    return systhread_inaudioperform_inline();
 }
 
 long systhread_key_create(t_systhread_key *key, void (*destructor)(void *))

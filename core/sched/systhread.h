@@ -5,6 +5,24 @@
 
 #include <pthread.h>
 
+#include <cstdint>
+
+// The per-thread marks and counts that the scheduler and the clocks read on
+// every event: C++ thread-local storage, read inline with one load each.
+extern constinit thread_local intptr_t t_istimerthread;
+extern constinit thread_local intptr_t t_isaudiothread;
+extern constinit thread_local intptr_t t_inaudioperform;
+
+inline long systhread_istimerthread_inline()
+{
+    return t_istimerthread ? 1 : 0;
+}
+
+inline long systhread_inaudioperform_inline()
+{
+    return t_inaudioperform ? 1 : 0;
+}
+
 // Core start-up: creates the thread-kind keys and records the calling thread
 // as the main thread. Safe to call again; later calls only re-record.
 void systhread_init();
