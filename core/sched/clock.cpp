@@ -187,10 +187,10 @@ void clock_fire(t_clock *c)
         qelem_set(c->c_qelem);
         return;
     }
-    t_eventcontext *ec = eventcontext_begin(EVENTCONTEXT_CLASS_SCHEDULER, 0, 0, static_cast<t_object *>(c->c_owner));
+    t_eventcontext ec;
+    eventcontext_open(&ec, EVENTCONTEXT_CLASS_SCHEDULER, static_cast<t_object *>(c->c_owner));
     call(c);
-    if (ec)
-        eventcontext_end();
+    eventcontext_close(&ec);
 }
 
 extern "C" {
