@@ -2,6 +2,8 @@
 // removal, firing and main-thread firing.
 #include "core/sched/clock.h"
 
+#include "core/sched/clock_poll.h"
+
 #include "core/object/dispatch.h"
 #include "core/object/eventcontext.h"
 #include "core/object/obex.h"
@@ -53,12 +55,6 @@ bool unlink_from(t_clock *c, t_clock **list)
     return false;
 }
 
-void call(t_clock *c)
-{
-    if (c->c_fn)
-        fn_cast<void (*)(void *)>(c->c_fn)(c->c_owner);
-}
-
 void unset_qelem(t_clock *c)
 {
     if (c->c_qelem)
@@ -66,54 +62,11 @@ void unset_qelem(t_clock *c)
 }
 
 // Inside audio processing the delay counts from the audio time.
-double delay_base(t_clock *c)
+[[gnu::always_inline]] inline double delay_base(t_clock *c)
 {
     if (systhread_inaudioperform_inline())
         return scheduler_getaudiotime(scheduler_effective(c->c_scheduler));
     return scheduler_now(c->c_scheduler);
-}
-
-// A clock's re-arm from its own callback on the thread polling the global
-// scheduler waits here instead of taking the list mutex: the poll's next
-// look at the list (or any other holder of the global list mutex) moves it
-// into the list first, so one lock pair per event serves both the unlink
-// and the re-insert. Only the polling thread publishes, and only into an
-// empty slot; only holders of the global list mutex empty it.
-struct pending_rearm {
-    std::atomic<t_clock *> clock{nullptr};
-    t_clock **list = nullptr;
-    double time = 0;
-    double offset = 0;
-};
-pending_rearm s_pending;
-
-// The clock the poll of this thread is firing, until its first re-arm, and
-// the global list it came from.
-thread_local t_clock *tl_firing = nullptr;
-thread_local t_clock **tl_firinglist = nullptr;
-
-// The body of every insertion; the caller holds the list mutex of E, whose
-// list is LIST.
-void insert_locked(t_clock *c, t_object *e, t_clock **list, double time, double offset)
-{
-    if (c->c_list) {
-        unlink_from(c, c->c_list);
-        c->c_list = nullptr;
-        unset_qelem(c);
-    }
-    double due = time + offset;
-    double head_before = *list ? (*list)->c_time : 0.0;
-    t_clock **link = list;
-    while (*link && (*link)->c_time <= due)
-        link = &(*link)->c_next;
-    c->c_next = *link;
-    *link = c;
-    c->c_list = list;
-    c->c_nominal = time;
-    c->c_time = due;
-    // Signalled under the list mutex, which the timer thread waits with.
-    if (e == g_global_scheduler && (*list)->c_time != head_before)
-        systimer_signal();
 }
 
 // Out of line, so that a re-arm from the poll saves no registers for it.
@@ -124,37 +77,43 @@ void insert_locked(t_clock *c, t_object *e, t_clock **list, double time, double 
     if (!mutex)
         return;
     systhread_mutex_lock_known(mutex);
-    clock_settle(list);
-    insert_locked(c, e, list, time, offset);
+    clock_settle_locked(list);
+    clock_insert_locked(c, e, list, time, offset);
     systhread_mutex_unlock_known(mutex);
+}
+
+// The body of clock_insert2, inline in the delay calls.
+[[gnu::always_inline]] inline void insert2(t_clock *c, double time, double offset)
+{
+    if (!c || time + offset >= kClockNever)
+        return;
+    t_object *e = scheduler_effective(c->c_scheduler);
+    if (!e)
+        return;
+    if (c == t_clock_firing && e == g_global_scheduler && !c->c_list) {
+        // Re-armed from its own callback: the poll's next look at the list
+        // inserts it.
+        t_clock_firing = nullptr;
+        if (!g_clock_pending.clock.load(std::memory_order_acquire)) {
+            g_clock_pending.time = time;
+            g_clock_pending.offset = offset;
+            g_clock_pending.clock.store(c, std::memory_order_release);
+            return;
+        }
+    }
+    insert_locking(c, e, time, offset);
 }
 
 } // namespace
 
 void clock_settle(t_clock **list)
 {
-    t_clock *c = s_pending.clock.load(std::memory_order_acquire);
-    if (!c || s_pending.list != list)
-        return;
-    double time = s_pending.time;
-    double offset = s_pending.offset;
-    // Released after the reads: the polling thread writes the next re-arm
-    // only once it sees the slot empty.
-    s_pending.clock.store(nullptr, std::memory_order_release);
-    insert_locked(c, g_global_scheduler, list, time, offset);
+    clock_settle_locked(list);
 }
 
 bool clock_haspending()
 {
-    return s_pending.clock.load(std::memory_order_relaxed) != nullptr;
-}
-
-void clock_firefrompoll(t_clock *c, t_clock **list)
-{
-    tl_firing = c;
-    tl_firinglist = list;
-    clock_fire(c);
-    tl_firing = nullptr;
+    return g_clock_pending.clock.load(std::memory_order_relaxed) != nullptr;
 }
 
 t_class *clock_class()
@@ -183,15 +142,18 @@ void clock_droplist(t_clock **list)
 
 void clock_fire(t_clock *c)
 {
-    if (c->c_qelem) {
-        qelem_set(c->c_qelem);
-        return;
-    }
-    t_eventcontext ec;
-    eventcontext_open(&ec, EVENTCONTEXT_CLASS_SCHEDULER, static_cast<t_object *>(c->c_owner));
-    call(c);
-    eventcontext_close(&ec);
+    clock_fire_inline(c);
 }
+
+void clock_detach(t_clock *c)
+{
+    unlink_from(c, c->c_list);
+    c->c_list = nullptr;
+    unset_qelem(c);
+}
+
+clock_pending g_clock_pending;
+constinit thread_local t_clock *t_clock_firing = nullptr;
 
 extern "C" {
 
@@ -224,24 +186,7 @@ t_clock *clock_new_withscheduler(void *owner, method fn, t_object *scheduler)
 
 void clock_insert2(t_clock *c, double time, double offset)
 {
-    if (!c || time + offset >= kClockNever)
-        return;
-    t_object *e = scheduler_effective(c->c_scheduler);
-    if (!e)
-        return;
-    if (c == tl_firing && e == g_global_scheduler && !c->c_list) {
-        // Re-armed from its own callback: the poll's next look at the list
-        // inserts it.
-        tl_firing = nullptr;
-        if (!s_pending.clock.load(std::memory_order_acquire)) {
-            s_pending.list = tl_firinglist;
-            s_pending.time = time;
-            s_pending.offset = offset;
-            s_pending.clock.store(c, std::memory_order_release);
-            return;
-        }
-    }
-    insert_locking(c, e, time, offset);
+    insert2(c, time, offset);
 }
 
 void clock_set(t_clock *c, long time)
@@ -265,25 +210,25 @@ long clock_delay(t_clock *c, long delay)
         delay = 0;
     if (!c || !c->c_scheduler)
         return delay;
-    clock_insert2(c, delay_base(c) + static_cast<double>(delay), 0.0);
+    insert2(c, delay_base(c) + static_cast<double>(delay), 0.0);
     return 0;
 }
 
 void clock_fdelay(t_clock *c, double delay)
 {
     if (c && c->c_scheduler)
-        clock_insert2(c, delay_base(c) + delay, 0.0);
+        insert2(c, delay_base(c) + delay, 0.0);
 }
 
 void clock_fdelay2(t_clock *c, double delay, double offset)
 {
     if (c && c->c_scheduler)
-        clock_insert2(c, delay_base(c) + delay, offset);
+        insert2(c, delay_base(c) + delay, offset);
 }
 
 int clock_unset(t_clock *c)
 {
-    if (!c || (!c->c_list && s_pending.clock.load(std::memory_order_acquire) != c))
+    if (!c || (!c->c_list && g_clock_pending.clock.load(std::memory_order_acquire) != c))
         return 0;
     t_systhread_mutex mutex = nullptr;
     if (t_object *e = scheduler_effective(c->c_scheduler))
@@ -304,7 +249,7 @@ int clock_unset(t_clock *c)
 
 bool clock_isset_nolock(t_clock *c)
 {
-    return c && (c->c_list || s_pending.clock.load(std::memory_order_acquire) == c);
+    return c && (c->c_list || g_clock_pending.clock.load(std::memory_order_acquire) == c);
 }
 
 void clock_setowner(t_clock *c, t_object *owner)
@@ -332,7 +277,7 @@ void clock_doexecute(t_clock *c)
         return;
     if (t_eventcontext *ec = eventcontext_get(); ec && ec->ec_object == reinterpret_cast<t_object *>(c))
         ec->ec_object = static_cast<t_object *>(c->c_owner);
-    call(c);
+    clock_call(c);
 }
 
 }

@@ -52,9 +52,9 @@ void clock_droplist(t_clock **list);
 // Fires a detached clock on the calling thread with no list mutex held:
 // sets its main-thread qelem, or calls it in a clock event context.
 void clock_fire(t_clock *c);
-// clock_fire from the global scheduler's poll of LIST: a re-arm the callback makes
-// of its own clock waits for the poll's next look at the list.
-void clock_firefrompoll(t_clock *c, t_clock **list);
+// Takes a set clock out of its list and unsets its main-thread qelem
+// (caller holds the list mutex).
+void clock_detach(t_clock *c);
 // Moves a waiting re-arm into LIST when it belongs there; every holder of
 // the global list mutex calls it before it reads or changes the list.
 void clock_settle(t_clock **list);

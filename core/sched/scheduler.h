@@ -2,6 +2,7 @@
 // poll, the timer thread and direct runs), and the process-wide counts.
 #pragma once
 
+#include "core/object/zov_core_init.h"
 #include "core/sched/clock.h"
 #include "core/sched/sched_poll.h"
 #include "core/sched/systhread.h"
@@ -71,14 +72,14 @@ inline bool scheduler_allchained()
 // runs the poll (or always, for the host's processing), else extrapolated.
 inline bool scheduler_readslogical(const t_scheduler *s)
 {
-    if (zov_target_flags_get() & ZOV_TARGET_ZFD)
+    if (zov_target_flags_inline() & ZOV_TARGET_ZFD)
         return true;
-    bool overdrive = sched_isoverdrive();
-    bool chained = scheduler_allchained();
-    if ((overdrive || !chained) && systhread_istimerthread_inline())
+    if (!sched_isoverdrive() && scheduler_allchained()) {
+        if (sched_ispolling() && systhread_ismainthread_inline())
+            return true;
+    } else if (systhread_istimerthread_inline()) {
         return true;
-    if (!overdrive && chained && sched_ispolling() && systhread_ismainthread())
-        return true;
+    }
     return s->s_runbyplug != 0;
 }
 

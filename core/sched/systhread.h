@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 
 // The per-thread marks and counts that the scheduler and the clocks read on
@@ -12,6 +13,23 @@
 extern constinit thread_local intptr_t t_istimerthread;
 extern constinit thread_local intptr_t t_isaudiothread;
 extern constinit thread_local intptr_t t_inaudioperform;
+
+// Raised each time a thread is recorded as the main thread; each thread
+// keeps its answer with the count it was found at.
+extern std::atomic<uint32_t> g_systhread_mainepoch;
+extern constinit thread_local uint32_t t_mainepoch;
+extern constinit thread_local bool t_ismain;
+
+// Finds the answer again for the count read.
+long systhread_ismainthread_refresh(uint32_t epoch);
+
+inline long systhread_ismainthread_inline()
+{
+    uint32_t epoch = g_systhread_mainepoch.load(std::memory_order_acquire);
+    if (t_mainepoch == epoch)
+        return t_ismain ? 1 : 0;
+    return systhread_ismainthread_refresh(epoch);
+}
 
 inline long systhread_istimerthread_inline()
 {
