@@ -61,14 +61,6 @@ void unset_qelem(t_clock *c)
         qelem_unset(c->c_qelem);
 }
 
-// Inside audio processing the delay counts from the audio time.
-[[gnu::always_inline]] inline double delay_base(t_clock *c)
-{
-    if (systhread_inaudioperform_inline())
-        return scheduler_getaudiotime(scheduler_effective(c->c_scheduler));
-    return scheduler_now(c->c_scheduler);
-}
-
 // Out of line, so that a re-arm from the poll saves no registers for it.
 [[gnu::noinline]] void insert_locking(t_clock *c, t_object *e, double time, double offset)
 {
@@ -82,13 +74,10 @@ void unset_qelem(t_clock *c)
     systhread_mutex_unlock_known(mutex);
 }
 
-// The body of clock_insert2, inline in the delay calls.
-[[gnu::always_inline]] inline void insert2(t_clock *c, double time, double offset)
+// Insertion into the list of E, the clock's effective scheduler.
+[[gnu::always_inline]] inline void insert_into(t_clock *c, t_object *e, double time, double offset)
 {
-    if (!c || time + offset >= kClockNever)
-        return;
-    t_object *e = scheduler_effective(c->c_scheduler);
-    if (!e)
+    if (time + offset >= kClockNever)
         return;
     if (c == t_clock_firing && e == g_global_scheduler && !c->c_list) {
         // Re-armed from its own callback: the poll's next look at the list
@@ -102,6 +91,17 @@ void unset_qelem(t_clock *c)
         }
     }
     insert_locking(c, e, time, offset);
+}
+
+// The delay calls for a clock with a scheduler: inside audio processing the
+// delay counts from the audio time. The effective scheduler is found once,
+// for the reading and the insertion.
+[[gnu::always_inline]] inline void insert_delayed(t_clock *c, double delay, double offset)
+{
+    t_object *sched = c->c_scheduler;
+    t_object *e = scheduler_effective(sched);
+    double base = systhread_inaudioperform_inline() ? scheduler_record(e)->s_audiotime : scheduler_readtime_in(sched, e);
+    insert_into(c, e, base + delay, offset);
 }
 
 } // namespace
@@ -186,7 +186,10 @@ t_clock *clock_new_withscheduler(void *owner, method fn, t_object *scheduler)
 
 void clock_insert2(t_clock *c, double time, double offset)
 {
-    insert2(c, time, offset);
+    if (!c)
+        return;
+    if (t_object *e = scheduler_effective(c->c_scheduler))
+        insert_into(c, e, time, offset);
 }
 
 void clock_set(t_clock *c, long time)
@@ -210,20 +213,20 @@ long clock_delay(t_clock *c, long delay)
         delay = 0;
     if (!c || !c->c_scheduler)
         return delay;
-    insert2(c, delay_base(c) + static_cast<double>(delay), 0.0);
+    insert_delayed(c, static_cast<double>(delay), 0.0);
     return 0;
 }
 
 void clock_fdelay(t_clock *c, double delay)
 {
     if (c && c->c_scheduler)
-        insert2(c, delay_base(c) + delay, 0.0);
+        insert_delayed(c, delay, 0.0);
 }
 
 void clock_fdelay2(t_clock *c, double delay, double offset)
 {
     if (c && c->c_scheduler)
-        insert2(c, delay_base(c) + delay, offset);
+        insert_delayed(c, delay, offset);
 }
 
 int clock_unset(t_clock *c)

@@ -45,7 +45,7 @@ inline void clock_insert_locked(t_clock *c, t_object *e, t_clock **list, double 
     c->c_time = due;
     // Signalled under the list mutex, which the timer thread waits with.
     if (e == g_global_scheduler && (*list)->c_time != head_before)
-        systimer_signal();
+        systimer_signal_inline();
 }
 
 // Moves the waiting re-arm into LIST when that is the global list (caller

@@ -427,7 +427,7 @@ void scheduler_gettime(t_object *sched, double *time)
 void scheduler_gettime_nocache(t_object *sched, double *time)
 {
     if (time)
-        *time = scheduler_now(sched);
+        *time = scheduler_readtime(sched);
 }
 
 void clock_getftime(double *time)

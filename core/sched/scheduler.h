@@ -86,20 +86,28 @@ inline bool scheduler_readslogical(const t_scheduler *s)
 // The reading outside a poll: it never goes back and moves in steps.
 [[gnu::noinline]] double scheduler_extrapolated(t_scheduler *s, const t_scheduler *e);
 
-// What scheduler_gettime_nocache writes, inline for the delay calls.
-inline double scheduler_now(t_object *sched)
+// What scheduler_gettime_nocache writes for SCHED (not null), whose
+// effective scheduler is E; inline for the delay calls.
+inline double scheduler_readtime_in(t_object *sched, t_object *e)
 {
     t_scheduler *g = scheduler_record(g_global_scheduler);
-    if (!sched)
-        return g ? g->s_time : 0.0;
     t_scheduler *s = scheduler_record(sched);
-    t_scheduler *e = scheduler_record(scheduler_effective(sched));
     if (scheduler_readslogical(s)) {
         if (s->s_time == 0.0 && g)
             s->s_time = g->s_time;
-        return e->s_time;
+        return scheduler_record(e)->s_time;
     }
-    return scheduler_extrapolated(s, e);
+    return scheduler_extrapolated(s, scheduler_record(e));
+}
+
+// What scheduler_gettime_nocache writes.
+inline double scheduler_readtime(t_object *sched)
+{
+    if (!sched) {
+        t_scheduler *g = scheduler_record(g_global_scheduler);
+        return g ? g->s_time : 0.0;
+    }
+    return scheduler_readtime_in(sched, scheduler_effective(sched));
 }
 
 // The scheduler's own fields; a null scheduler means the global one. The
