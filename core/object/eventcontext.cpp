@@ -11,7 +11,7 @@ extern "C" {
 t_eventcontext g_eventcontextpool[256];
 }
 
-constinit thread_local t_eventcontext *t_eventcontext_current = nullptr;
+ZOV_LOCAL_TLS constinit thread_local t_eventcontext *t_eventcontext_current = nullptr;
 std::atomic<uint32_t> g_eventcontext_counter{0};
 
 namespace {

@@ -1,6 +1,7 @@
 // Event contexts.
 #pragma once
 
+#include "core/object/local_tls.h"
 #include "zov/eventcontext.h"
 
 #include <atomic>
@@ -14,7 +15,7 @@ extern t_eventcontext g_eventcontextpool[256];
 }
 
 // Each thread's current record, and the last event number handed out.
-extern constinit thread_local t_eventcontext *t_eventcontext_current;
+extern ZOV_LOCAL_TLS constinit thread_local t_eventcontext *t_eventcontext_current;
 extern std::atomic<uint32_t> g_eventcontext_counter;
 
 // The in-use mark of a record in its opener's own frame: ended like any

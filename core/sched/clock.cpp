@@ -153,7 +153,7 @@ void clock_detach(t_clock *c)
 }
 
 clock_pending g_clock_pending;
-constinit thread_local t_clock *t_clock_firing = nullptr;
+ZOV_LOCAL_TLS constinit thread_local t_clock *t_clock_firing = nullptr;
 
 extern "C" {
 

@@ -25,7 +25,7 @@ struct clock_pending {
 extern clock_pending g_clock_pending;
 
 // The clock the poll of this thread is firing, until its first re-arm.
-extern constinit thread_local t_clock *t_clock_firing;
+extern ZOV_LOCAL_TLS constinit thread_local t_clock *t_clock_firing;
 
 // The body of every insertion; the caller holds the list mutex of E, whose
 // list is LIST.

@@ -25,12 +25,12 @@
 
 static_assert(sizeof(pthread_t) <= sizeof(t_systhread), "a thread fits its handle");
 
-constinit thread_local intptr_t t_istimerthread = 0;
-constinit thread_local intptr_t t_isaudiothread = 0;
-constinit thread_local intptr_t t_inaudioperform = 0;
+ZOV_LOCAL_TLS constinit thread_local intptr_t t_istimerthread = 0;
+ZOV_LOCAL_TLS constinit thread_local intptr_t t_isaudiothread = 0;
+ZOV_LOCAL_TLS constinit thread_local intptr_t t_inaudioperform = 0;
 std::atomic<uint32_t> g_systhread_mainepoch{0};
-constinit thread_local uint32_t t_mainepoch = 0;
-constinit thread_local bool t_ismain = false;
+ZOV_LOCAL_TLS constinit thread_local uint32_t t_mainepoch = 0;
+ZOV_LOCAL_TLS constinit thread_local bool t_ismain = false;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Threads, locks, thread-local keys, semaphores and thread-kind marks.
 #pragma once
 
+#include "core/object/local_tls.h"
 #include "zov/systhread.h"
 
 #include <pthread.h>
@@ -10,15 +11,15 @@
 
 // The per-thread marks and counts that the scheduler and the clocks read on
 // every event: C++ thread-local storage, read inline with one load each.
-extern constinit thread_local intptr_t t_istimerthread;
-extern constinit thread_local intptr_t t_isaudiothread;
-extern constinit thread_local intptr_t t_inaudioperform;
+extern ZOV_LOCAL_TLS constinit thread_local intptr_t t_istimerthread;
+extern ZOV_LOCAL_TLS constinit thread_local intptr_t t_isaudiothread;
+extern ZOV_LOCAL_TLS constinit thread_local intptr_t t_inaudioperform;
 
 // Raised each time a thread is recorded as the main thread; each thread
 // keeps its answer with the count it was found at.
 extern std::atomic<uint32_t> g_systhread_mainepoch;
-extern constinit thread_local uint32_t t_mainepoch;
-extern constinit thread_local bool t_ismain;
+extern ZOV_LOCAL_TLS constinit thread_local uint32_t t_mainepoch;
+extern ZOV_LOCAL_TLS constinit thread_local bool t_ismain;
 
 // Finds the answer again for the count read.
 long systhread_ismainthread_refresh(uint32_t epoch);
