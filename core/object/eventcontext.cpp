@@ -11,24 +11,22 @@ extern "C" {
 t_eventcontext g_eventcontextpool[256];
 }
 
-namespace {
+ZOV_LOCAL_TLS constinit thread_local t_eventcontext *t_eventcontext_current = nullptr;
+std::atomic<uint32_t> g_eventcontext_counter{0};
 
-std::atomic<uint32_t> s_event_counter{0};
+namespace {
 
 // Main thread only: begun and ended by the kernel's start-up.
 t_eventcontext *s_startup_context = nullptr;
 
-// Each thread's current record; read and changed around every event.
-thread_local t_eventcontext *t_current = nullptr;
-
 t_eventcontext *current()
 {
-    return t_current;
+    return t_eventcontext_current;
 }
 
 void make_current(t_eventcontext *ec)
 {
-    t_current = ec;
+    t_eventcontext_current = ec;
 }
 
 bool in_pool(const t_eventcontext *ec)
@@ -77,7 +75,7 @@ void eventcontext_end_imp(t_eventcontext *ec)
     // release store does what a compare-and-swap from 1 would.
     if (in_pool(ec)) {
         inuse_of(*ec).store(0, std::memory_order_release);
-    } else {
+    } else if (ec->ec_inuse != kEventContextInFrame) {
         sysmem_freeptr(ec);
     }
 }
@@ -133,7 +131,7 @@ t_eventcontext *eventcontext_begin(t_atom_long evclass, t_atom_long variant, t_a
     ec->ec_variant = variant;
     ec->ec_flags = flags;
     ec->ec_object = object;
-    ec->ec_id = static_cast<t_atom_long>(s_event_counter.fetch_add(1, std::memory_order_relaxed) + 1);
+    ec->ec_id = static_cast<t_atom_long>(g_eventcontext_counter.fetch_add(1, std::memory_order_relaxed) + 1);
     ec->ec_previous = current();
     make_current(ec);
     return ec;

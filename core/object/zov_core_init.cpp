@@ -42,9 +42,9 @@
 #define ZOV_REVISION "unknown"
 #endif
 
-namespace {
-
 std::atomic<unsigned int> s_zov_target_flags{0};
+
+namespace {
 
 struct init_step {
     const char *name;
@@ -184,7 +184,7 @@ long obex_vdr_init(void)
 
 unsigned int zov_target_flags_get(void)
 {
-    return s_zov_target_flags.load(std::memory_order_relaxed);
+    return zov_target_flags_inline();
 }
 
 long zov_core_is_zov_target_editor(void)

@@ -3,6 +3,8 @@
 
 #include "zov/types.h"
 
+#include <atomic>
+
 extern "C" {
 
 // Shut-down, before zov_core_deinit: 0 when the reference-page loader was
@@ -39,3 +41,11 @@ method obex_vdr_entry(obex_vdr_entry_index which);
 
 // The application's version, "major.minor.patch".
 const char *zov_core_version_text();
+
+// The target flags, read inline by the time readings of every clock event.
+extern std::atomic<unsigned int> s_zov_target_flags;
+
+inline unsigned int zov_target_flags_inline()
+{
+    return s_zov_target_flags.load(std::memory_order_relaxed);
+}

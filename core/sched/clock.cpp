@@ -2,6 +2,8 @@
 // removal, firing and main-thread firing.
 #include "core/sched/clock.h"
 
+#include "core/sched/clock_poll.h"
+
 #include "core/object/dispatch.h"
 #include "core/object/eventcontext.h"
 #include "core/object/obex.h"
@@ -14,7 +16,6 @@
 #include "zov/systhread.h"
 
 #include <atomic>
-#include <cmath>
 #include <mutex>
 
 namespace {
@@ -54,77 +55,10 @@ bool unlink_from(t_clock *c, t_clock **list)
     return false;
 }
 
-void call(t_clock *c)
-{
-    if (c->c_fn)
-        fn_cast<void (*)(void *)>(c->c_fn)(c->c_owner);
-}
-
 void unset_qelem(t_clock *c)
 {
     if (c->c_qelem)
         qelem_unset(c->c_qelem);
-}
-
-// Inside audio processing the delay counts from the audio time.
-double delay_base(t_clock *c)
-{
-    if (systhread_inaudioperform())
-        return scheduler_getaudiotime(scheduler_effective(c->c_scheduler));
-    double now = 0;
-    scheduler_gettime_nocache(c->c_scheduler, &now);
-    return now;
-}
-
-// A clock's re-arm from its own callback on the thread polling the global
-// scheduler waits here instead of taking the list mutex: the poll's next
-// look at the list (or any other holder of the global list mutex) moves it
-// into the list first, so one lock pair per event serves both the unlink
-// and the re-insert. Only the polling thread publishes, and only into an
-// empty slot; only holders of the global list mutex empty it.
-// The re-arm's times wait in the clock itself (c_nominal, c_pendingoffset),
-// which belongs to whoever empties the slot: a holder of the list mutex
-// that settles it, or the polling thread that takes it back to fire it.
-struct pending_rearm {
-    std::atomic<t_clock *> clock{nullptr};
-    t_clock **list = nullptr;
-};
-pending_rearm s_pending;
-
-// The due time of the global list's head as its last changer saw it, or
-// +inf for an empty list. Every insertion that makes a new head records it;
-// removals may leave it early, which only sends the poll to the list.
-std::atomic<double> s_headdue{-HUGE_VAL};
-
-// The clock the poll of this thread is firing, until its first re-arm, and
-// the global list it came from.
-thread_local t_clock *tl_firing = nullptr;
-thread_local t_clock **tl_firinglist = nullptr;
-
-// The body of every insertion; the caller holds the list mutex of E, whose
-// list is LIST.
-void insert_locked(t_clock *c, t_object *e, t_clock **list, double time, double offset)
-{
-    if (c->c_list) {
-        unlink_from(c, c->c_list);
-        c->c_list = nullptr;
-        unset_qelem(c);
-    }
-    double due = time + offset;
-    double head_before = *list ? (*list)->c_time : 0.0;
-    t_clock **link = list;
-    while (*link && (*link)->c_time <= due)
-        link = &(*link)->c_next;
-    c->c_next = *link;
-    *link = c;
-    c->c_list = list;
-    c->c_nominal = time;
-    c->c_time = due;
-    if (e == g_global_scheduler && *list == c)
-        s_headdue.store(due, std::memory_order_release);
-    // Signalled under the list mutex, which the timer thread waits with.
-    if (e == g_global_scheduler && (*list)->c_time != head_before)
-        systimer_signal();
 }
 
 // Out of line, so that a re-arm from the poll saves no registers for it.
@@ -135,56 +69,51 @@ void insert_locked(t_clock *c, t_object *e, t_clock **list, double time, double 
     if (!mutex)
         return;
     systhread_mutex_lock_known(mutex);
-    clock_settle(list);
-    insert_locked(c, e, list, time, offset);
+    clock_settle_locked(list);
+    clock_insert_locked(c, e, list, time, offset);
     systhread_mutex_unlock_known(mutex);
+}
+
+// Insertion into the list of E, the clock's effective scheduler.
+[[gnu::always_inline]] inline void insert_into(t_clock *c, t_object *e, double time, double offset)
+{
+    if (time + offset >= kClockNever)
+        return;
+    if (c == t_clock_firing && e == g_global_scheduler && !c->c_list) {
+        // Re-armed from its own callback: the poll's next look at the list
+        // inserts it.
+        t_clock_firing = nullptr;
+        if (!g_clock_pending.clock.load(std::memory_order_acquire)) {
+            g_clock_pending.time = time;
+            g_clock_pending.offset = offset;
+            g_clock_pending.clock.store(c, std::memory_order_release);
+            return;
+        }
+    }
+    insert_locking(c, e, time, offset);
+}
+
+// The delay calls for a clock with a scheduler: inside audio processing the
+// delay counts from the audio time. The effective scheduler is found once,
+// for the reading and the insertion.
+[[gnu::always_inline]] inline void insert_delayed(t_clock *c, double delay, double offset)
+{
+    t_object *sched = c->c_scheduler;
+    t_object *e = scheduler_effective(sched);
+    double base = systhread_inaudioperform_inline() ? scheduler_record(e)->s_audiotime : scheduler_readtime_in(sched, e);
+    insert_into(c, e, base + delay, offset);
 }
 
 } // namespace
 
 void clock_settle(t_clock **list)
 {
-    t_clock *c = s_pending.clock.load(std::memory_order_acquire);
-    if (!c || s_pending.list != list)
-        return;
-    // The polling thread may have taken it back meanwhile.
-    if (!s_pending.clock.compare_exchange_strong(c, nullptr, std::memory_order_acq_rel))
-        return;
-    insert_locked(c, g_global_scheduler, list, c->c_nominal, c->c_pendingoffset);
-}
-
-// Only the polling thread publishes into the slot, so between its load and
-// its exchange only a settle can change it.
-t_clock *clock_takepending(t_clock **list, double time)
-{
-    t_clock *c = s_pending.clock.load(std::memory_order_acquire);
-    if (!c || s_pending.list != list)
-        return nullptr;
-    double due = c->c_nominal + c->c_pendingoffset;
-    if (!(due <= time && due < s_headdue.load(std::memory_order_acquire)))
-        return nullptr;
-    if (!s_pending.clock.compare_exchange_strong(c, nullptr, std::memory_order_acq_rel))
-        return nullptr;
-    c->c_time = due;
-    return c;
-}
-
-void clock_noteheaddue(t_clock **list)
-{
-    s_headdue.store(*list ? (*list)->c_time : HUGE_VAL, std::memory_order_release);
+    clock_settle_locked(list);
 }
 
 bool clock_haspending()
 {
-    return s_pending.clock.load(std::memory_order_relaxed) != nullptr;
-}
-
-void clock_firefrompoll(t_clock *c, t_clock **list)
-{
-    tl_firing = c;
-    tl_firinglist = list;
-    clock_fire(c);
-    tl_firing = nullptr;
+    return g_clock_pending.clock.load(std::memory_order_relaxed) != nullptr;
 }
 
 t_class *clock_class()
@@ -213,15 +142,18 @@ void clock_droplist(t_clock **list)
 
 void clock_fire(t_clock *c)
 {
-    if (c->c_qelem) {
-        qelem_set(c->c_qelem);
-        return;
-    }
-    t_eventcontext *ec = eventcontext_begin(EVENTCONTEXT_CLASS_SCHEDULER, 0, 0, static_cast<t_object *>(c->c_owner));
-    call(c);
-    if (ec)
-        eventcontext_end();
+    clock_fire_inline(c);
 }
+
+void clock_detach(t_clock *c)
+{
+    unlink_from(c, c->c_list);
+    c->c_list = nullptr;
+    unset_qelem(c);
+}
+
+clock_pending g_clock_pending;
+ZOV_LOCAL_TLS constinit thread_local t_clock *t_clock_firing = nullptr;
 
 extern "C" {
 
@@ -241,7 +173,6 @@ t_clock *clock_new_withscheduler(void *owner, method fn, t_object *scheduler)
     c->c_list = nullptr;
     c->c_time = 0;
     c->c_nominal = 0;
-    c->c_pendingoffset = 0;
     c->c_scheduler = scheduler;
     c->c_purgeowner = nullptr;
     c->c_qelem = nullptr;
@@ -255,24 +186,10 @@ t_clock *clock_new_withscheduler(void *owner, method fn, t_object *scheduler)
 
 void clock_insert2(t_clock *c, double time, double offset)
 {
-    if (!c || time + offset >= kClockNever)
+    if (!c)
         return;
-    t_object *e = scheduler_effective(c->c_scheduler);
-    if (!e)
-        return;
-    if (c == tl_firing && e == g_global_scheduler && !c->c_list) {
-        // Re-armed from its own callback: the poll's next look at the list
-        // inserts it.
-        tl_firing = nullptr;
-        if (!s_pending.clock.load(std::memory_order_acquire)) {
-            s_pending.list = tl_firinglist;
-            c->c_nominal = time;
-            c->c_pendingoffset = offset;
-            s_pending.clock.store(c, std::memory_order_release);
-            return;
-        }
-    }
-    insert_locking(c, e, time, offset);
+    if (t_object *e = scheduler_effective(c->c_scheduler))
+        insert_into(c, e, time, offset);
 }
 
 void clock_set(t_clock *c, long time)
@@ -296,25 +213,25 @@ long clock_delay(t_clock *c, long delay)
         delay = 0;
     if (!c || !c->c_scheduler)
         return delay;
-    clock_insert2(c, delay_base(c) + static_cast<double>(delay), 0.0);
+    insert_delayed(c, static_cast<double>(delay), 0.0);
     return 0;
 }
 
 void clock_fdelay(t_clock *c, double delay)
 {
     if (c && c->c_scheduler)
-        clock_insert2(c, delay_base(c) + delay, 0.0);
+        insert_delayed(c, delay, 0.0);
 }
 
 void clock_fdelay2(t_clock *c, double delay, double offset)
 {
     if (c && c->c_scheduler)
-        clock_insert2(c, delay_base(c) + delay, offset);
+        insert_delayed(c, delay, offset);
 }
 
 int clock_unset(t_clock *c)
 {
-    if (!c || (!c->c_list && s_pending.clock.load(std::memory_order_acquire) != c))
+    if (!c || (!c->c_list && g_clock_pending.clock.load(std::memory_order_acquire) != c))
         return 0;
     t_systhread_mutex mutex = nullptr;
     if (t_object *e = scheduler_effective(c->c_scheduler))
@@ -335,7 +252,7 @@ int clock_unset(t_clock *c)
 
 bool clock_isset_nolock(t_clock *c)
 {
-    return c && (c->c_list || s_pending.clock.load(std::memory_order_acquire) == c);
+    return c && (c->c_list || g_clock_pending.clock.load(std::memory_order_acquire) == c);
 }
 
 void clock_setowner(t_clock *c, t_object *owner)
@@ -363,7 +280,7 @@ void clock_doexecute(t_clock *c)
         return;
     if (t_eventcontext *ec = eventcontext_get(); ec && ec->ec_object == reinterpret_cast<t_object *>(c))
         ec->ec_object = static_cast<t_object *>(c->c_owner);
-    call(c);
+    clock_call(c);
 }
 
 }

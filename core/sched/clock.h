@@ -21,7 +21,6 @@ struct _clock {
     t_object *c_scheduler;
     t_object *c_purgeowner;
     t_qelem *c_qelem;      // main-thread firing, else null
-    double c_pendingoffset; // the offset of a re-arm waiting for the poll
 };
 
 // Due times from here on are never scheduled.
@@ -53,17 +52,11 @@ void clock_droplist(t_clock **list);
 // Fires a detached clock on the calling thread with no list mutex held:
 // sets its main-thread qelem, or calls it in a clock event context.
 void clock_fire(t_clock *c);
-// clock_fire from the global scheduler's poll of LIST: a re-arm the callback makes
-// of its own clock waits for the poll's next look at the list.
-void clock_firefrompoll(t_clock *c, t_clock **list);
+// Takes a set clock out of its list and unsets its main-thread qelem
+// (caller holds the list mutex).
+void clock_detach(t_clock *c);
 // Moves a waiting re-arm into LIST when it belongs there; every holder of
 // the global list mutex calls it before it reads or changes the list.
 void clock_settle(t_clock **list);
-// The poll's own waiting re-arm, taken to be fired at once without the
-// list mutex, when it is due by TIME and due before every clock of LIST;
-// else null.
-t_clock *clock_takepending(t_clock **list, double time);
-// Records the due time of the global list's head; its mutex is held.
-void clock_noteheaddue(t_clock **list);
 // A re-arm waits (a hint read without the lock).
 bool clock_haspending();

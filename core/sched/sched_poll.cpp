@@ -5,6 +5,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/eventcontext.h"
 #include "core/object/zovcore_interface.h"
+#include "core/sched/clock_poll.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sched_midi.h"
 #include "core/sched/scheduler.h"
@@ -166,9 +167,10 @@ void sched_takepoll(long flag, double time)
     if (systhread_mutex_trylock(pollmutex) != 0)
         return;
 
-    t_systhread_mutex listmutex = scheduler_listmutex(g);
-    t_clock **list = scheduler_ownlist(g);
-    scheduler_setlastpoll(g, systimer_gettime());
+    t_scheduler *gs = scheduler_record(g);
+    t_systhread_mutex listmutex = gs->s_listmutex;
+    t_clock **list = &gs->s_clocks;
+    gs->s_lastpoll = systimer_gettime();
     g_sched_inpoll.store(true, std::memory_order_relaxed);
     bool throttled = false;
     for (;;) {
@@ -177,38 +179,27 @@ void sched_takepoll(long flag, double time)
             break;
         }
         --budget;
-        scheduler_setlogicaltime(g, time);
+        gs->s_time = time;
         bool got_packet = midi && poll_midi(time);
         if (got_packet)
-            scheduler_setlogicaltime(g, time);
+            gs->s_time = time;
 
-        // The last callback's re-arm, when nothing in the list comes
-        // before it, fires without a look at the list.
-        if (t_clock *c = clock_takepending(list, time)) {
-            scheduler_setlogicaltime(g, time - c->c_time < slop ? c->c_nominal : time);
-            clock_firefrompoll(c, list);
-            continue;
-        }
         if (listmutex)
             systhread_mutex_lock_known(listmutex);
-        clock_settle(list);
-        t_clock *c = *list;
-        if (c && c->c_time <= time) {
-            scheduler_setlogicaltime(g, time - c->c_time < slop ? c->c_nominal : time);
-            clock_unlinkhead(list);
-            clock_noteheaddue(list);
-            if (listmutex)
-                systhread_mutex_unlock_known(listmutex);
-            clock_firefrompoll(c, list);
-            continue;
-        }
-        clock_noteheaddue(list);
+        double logical = time;
+        t_clock *c = clock_takedue(list, time, slop, &logical);
+        if (c)
+            gs->s_time = logical;
         if (listmutex)
             systhread_mutex_unlock_known(listmutex);
+        if (c) {
+            clock_firefrompoll(c);
+            continue;
+        }
         if (!got_packet)
             break;
     }
-    scheduler_setlogicaltime(g, time);
+    gs->s_time = time;
     g_sched_inpoll.store(false, std::memory_order_relaxed);
     // The last callback's re-arm, when the throttle ended the loop.
     if (!flag && clock_haspending()) {

@@ -29,25 +29,8 @@ t_object *g_global_scheduler = nullptr;
 std::atomic<long> s_scheduler_count{0};
 std::atomic<long> s_schedulers_chained_to_global{0};
 t_object *s_scheduler_mainthread = nullptr;
-t_object *const *g_global_scheduler_owner = nullptr;
 
 namespace {
-
-// Fields in order. While chained, a scheduler's clocks sit in the global
-// list and its times come from the global scheduler.
-struct t_scheduler {
-    t_object s_ob;
-    t_object *s_owner;             // the patcher that owns it
-    t_clock *s_clocks;             // time-sorted; guarded by s_listmutex
-    double s_time;                 // logical time inside a poll or run
-    double s_audiotime;            // set by the audio engine
-    double s_lastpoll;             // timer-clock time when the last poll or run began
-    double s_extrapolated;         // last time handed out outside a poll
-    t_systhread_mutex s_listmutex; // normal
-    t_systhread_mutex s_pollmutex; // recursive: the timer critical region
-    long s_chained;
-    char s_runbyplug;              // readings always logical
-};
 
 t_class *s_scheduler_class = nullptr;
 // Outside the allocator and without a class: a valid object that object_free
@@ -61,7 +44,7 @@ constexpr double kExtrapolationStep = 2.0;
 
 t_scheduler *rec(t_object *sched)
 {
-    return reinterpret_cast<t_scheduler *>(sched);
+    return scheduler_record(sched);
 }
 
 t_scheduler *global()
@@ -141,21 +124,6 @@ void scheduler_free(t_object *sched)
     s_scheduler_count.fetch_sub(1);
 }
 
-// Current time as the calling thread may read it: logical while its thread
-// runs the poll (or always, for the host's processing), else extrapolated.
-bool reads_logical(const t_scheduler *s)
-{
-    if (zov_target_flags_get() & ZOV_TARGET_ZFD)
-        return true;
-    bool overdrive = sched_isoverdrive();
-    bool chained = scheduler_allchained();
-    if ((overdrive || !chained) && systhread_istimerthread())
-        return true;
-    if (!overdrive && chained && sched_ispolling() && systhread_ismainthread())
-        return true;
-    return s->s_runbyplug != 0;
-}
-
 } // namespace
 
 void scheduler_initclass()
@@ -188,20 +156,6 @@ void scheduler_initclass()
     s_global.s_chained = 1;
     critical_setglobal(s_global.s_pollmutex);
     g_global_scheduler = &s_global.s_ob;
-    g_global_scheduler_owner = &s_global.s_owner;
-}
-
-t_object *scheduler_effective(t_object *sched)
-{
-    if (!sched)
-        return nullptr;
-    return rec(sched)->s_chained ? g_global_scheduler : sched;
-}
-
-bool scheduler_allchained()
-{
-    return s_scheduler_count.load(std::memory_order_relaxed) - 1 ==
-           s_schedulers_chained_to_global.load(std::memory_order_relaxed);
 }
 
 t_object *scheduler_getowner(t_object *sched)
@@ -367,6 +321,16 @@ void scheduler_setlastpoll(t_object *sched, double time)
         s->s_lastpoll = time;
 }
 
+// Out of line, so that a logical reading (every clock set inside a poll)
+// saves no registers for the timer-clock call.
+double scheduler_extrapolated(t_scheduler *s, const t_scheduler *e)
+{
+    double candidate = systimer_gettime() - e->s_lastpoll + e->s_time;
+    if (candidate > s->s_extrapolated + kExtrapolationStep)
+        s->s_extrapolated = candidate;
+    return s->s_extrapolated;
+}
+
 extern "C" {
 
 t_object *scheduler_new(void)
@@ -420,8 +384,6 @@ void scheduler_shift(t_object *sched, double delta)
             c->c_nominal += delta;
         }
     }
-    if (e == global())
-        clock_noteheaddue(&e->s_clocks);
     systhread_mutex_unlock(e->s_listmutex);
 }
 
@@ -461,38 +423,11 @@ void scheduler_gettime(t_object *sched, double *time)
     scheduler_gettime_nocache(sched, time);
 }
 
-namespace {
-
-// Out of line, so that a logical reading (every clock set inside a poll)
-// saves no registers for the timer-clock call.
-[[gnu::noinline]] double extrapolated(t_scheduler *s, const t_scheduler *e)
-{
-    double candidate = systimer_gettime() - e->s_lastpoll + e->s_time;
-    if (candidate > s->s_extrapolated + kExtrapolationStep)
-        s->s_extrapolated = candidate;
-    return s->s_extrapolated;
-}
-
-} // namespace
 
 void scheduler_gettime_nocache(t_object *sched, double *time)
 {
-    if (!time)
-        return;
-    t_scheduler *g = global();
-    if (!sched) {
-        *time = g ? g->s_time : 0.0;
-        return;
-    }
-    t_scheduler *s = rec(sched);
-    t_scheduler *e = effective(sched);
-    if (reads_logical(s)) {
-        if (s->s_time == 0.0 && g)
-            s->s_time = g->s_time;
-        *time = e->s_time;
-        return;
-    }
-    *time = extrapolated(s, e);
+    if (time)
+        *time = scheduler_readtime(sched);
 }
 
 void clock_getftime(double *time)

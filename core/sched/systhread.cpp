@@ -25,13 +25,14 @@
 
 static_assert(sizeof(pthread_t) <= sizeof(t_systhread), "a thread fits its handle");
 
-namespace {
+ZOV_LOCAL_TLS constinit thread_local intptr_t t_istimerthread = 0;
+ZOV_LOCAL_TLS constinit thread_local intptr_t t_isaudiothread = 0;
+ZOV_LOCAL_TLS constinit thread_local intptr_t t_inaudioperform = 0;
+std::atomic<uint32_t> g_systhread_mainepoch{0};
+ZOV_LOCAL_TLS constinit thread_local uint32_t t_mainepoch = 0;
+ZOV_LOCAL_TLS constinit thread_local bool t_ismain = false;
 
-// The per-thread marks and counts that the scheduler and the clocks read
-// on every event: C++ thread-local storage, one load each.
-thread_local intptr_t t_istimerthread = 0;
-thread_local intptr_t t_isaudiothread = 0;
-thread_local intptr_t t_inaudioperform = 0;
+namespace {
 
 std::atomic<pthread_t> s_systhread_mainthread{};
 std::atomic<bool> s_systhread_mainthread_set{false};
@@ -149,6 +150,16 @@ void systhread_recordmainthread()
 {
     s_systhread_mainthread.store(pthread_self(), std::memory_order_release);
     s_systhread_mainthread_set.store(true, std::memory_order_release);
+    g_systhread_mainepoch.fetch_add(1, std::memory_order_acq_rel);
+}
+
+long systhread_ismainthread_refresh(uint32_t epoch)
+{
+    bool main = s_systhread_mainthread_set.load(std::memory_order_acquire) &&
+                pthread_equal(pthread_self(), s_systhread_mainthread.load(std::memory_order_acquire));
+    t_ismain = main;
+    t_mainepoch = epoch;
+    return main ? 1 : 0;
 }
 
 void systhread_marktimerthread()
@@ -344,14 +355,12 @@ long systhread_terminate(void)
 
 long systhread_ismainthread(void)
 {
-    if (!s_systhread_mainthread_set.load(std::memory_order_acquire))
-        return 0;
-    return pthread_equal(pthread_self(), s_systhread_mainthread.load(std::memory_order_acquire)) ? 1 : 0;
+    return systhread_ismainthread_inline();
 }
 
 long systhread_istimerthread(void)
 {
-    return t_istimerthread ? 1 : 0;
+    return systhread_istimerthread_inline();
 }
 
 void systhread_markasaudiothread_begin(void)
@@ -381,7 +390,7 @@ void systhread_inaudioperform_end(void)
 
 long systhread_inaudioperform(void)
 {
-    return t_inaudioperform ? 1 : 0;
+    return systhread_inaudioperform_inline();
 }
 
 long systhread_key_create(t_systhread_key *key, void (*destructor)(void *))

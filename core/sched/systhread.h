@@ -1,9 +1,46 @@
 // Threads, locks, thread-local keys, semaphores and thread-kind marks.
 #pragma once
 
+#include "core/object/local_tls.h"
 #include "zov/systhread.h"
 
 #include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+
+// The per-thread marks and counts that the scheduler and the clocks read on
+// every event: C++ thread-local storage, read inline with one load each.
+extern ZOV_LOCAL_TLS constinit thread_local intptr_t t_istimerthread;
+extern ZOV_LOCAL_TLS constinit thread_local intptr_t t_isaudiothread;
+extern ZOV_LOCAL_TLS constinit thread_local intptr_t t_inaudioperform;
+
+// Raised each time a thread is recorded as the main thread; each thread
+// keeps its answer with the count it was found at.
+extern std::atomic<uint32_t> g_systhread_mainepoch;
+extern ZOV_LOCAL_TLS constinit thread_local uint32_t t_mainepoch;
+extern ZOV_LOCAL_TLS constinit thread_local bool t_ismain;
+
+// Finds the answer again for the count read.
+long systhread_ismainthread_refresh(uint32_t epoch);
+
+inline long systhread_ismainthread_inline()
+{
+    uint32_t epoch = g_systhread_mainepoch.load(std::memory_order_acquire);
+    if (t_mainepoch == epoch)
+        return t_ismain ? 1 : 0;
+    return systhread_ismainthread_refresh(epoch);
+}
+
+inline long systhread_istimerthread_inline()
+{
+    return t_istimerthread ? 1 : 0;
+}
+
+inline long systhread_inaudioperform_inline()
+{
+    return t_inaudioperform ? 1 : 0;
+}
 
 // Core start-up: creates the thread-kind keys and records the calling thread
 // as the main thread. Safe to call again; later calls only re-record.

@@ -24,6 +24,8 @@
 std::atomic<bool> g_sched_takeover{false};
 t_sched_takeover g_sched_takeoverrecord{};
 
+std::atomic<bool> g_systimer_waiting{false};
+
 namespace {
 
 constexpr double kIdleWait = 5000.0;  // ms the thread sleeps with no clock
@@ -59,17 +61,13 @@ private:
 // Outlives every timer record, so a signal can never meet a destroyed one.
 std::condition_variable_any s_cond;
 
-// The timer thread waits and no signal has woken it yet; set and cleared by
-// the thread under the global list mutex. The first signal after the thread
-// began waiting wakes it; the rest, until it waits again, cost one load.
-std::atomic<bool> s_waiting{false};
 
 template <typename Lock, typename Until>
 void wait_for_signal(std::condition_variable_any &cond, Lock &lock, Until until)
 {
-    s_waiting.store(true, std::memory_order_relaxed);
+    g_systimer_waiting.store(true, std::memory_order_relaxed);
     cond.wait_until(lock, until);
-    s_waiting.store(false, std::memory_order_relaxed);
+    g_systimer_waiting.store(false, std::memory_order_relaxed);
 }
 
 class Systimer {
@@ -271,7 +269,7 @@ void systimer_stop(void)
 
 void systimer_signal(void)
 {
-    if (s_waiting.load(std::memory_order_relaxed) && s_waiting.exchange(false, std::memory_order_relaxed))
+    if (g_systimer_waiting.load(std::memory_order_relaxed) && g_systimer_waiting.exchange(false, std::memory_order_relaxed))
         s_cond.notify_one();
 }
 

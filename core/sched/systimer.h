@@ -16,6 +16,16 @@ void systimer_stop(void);
 // Wakes the timer thread so that it recomputes its wait. Callable with the
 // global list mutex held or with no lock; never blocks on a scheduler lock.
 void systimer_signal(void);
+// The timer thread waits and no signal has woken it yet; set and cleared by
+// the thread under the global list mutex. The first signal after the thread
+// began waiting wakes it; the rest, until it waits again, cost one load.
+extern std::atomic<bool> g_systimer_waiting;
+// systimer_signal with its first test inline, for every clock insertion.
+inline void systimer_signal_inline()
+{
+    if (g_systimer_waiting.load(std::memory_order_relaxed))
+        systimer_signal();
+}
 // Moves the origin so that the timer clock reads the time now.
 void systimer_settime(double time);
 // The take-action function of the takeover record (audio thread).

@@ -103,6 +103,36 @@ TEST(EventContext, insideclass_looks_through_the_whole_stack)
     }
 }
 
+TEST(EventContext, a_frame_record_opens_like_a_pooled_one_and_survives_an_early_end)
+{
+    ASSERT_EQ(eventcontext_get(), nullptr);
+    int tag = 0;
+    t_eventcontext *outer = eventcontext_begin(EVENTCONTEXT_CLASS_UI, 0, 0, nullptr);
+    t_eventcontext frame;
+    eventcontext_open(&frame, EVENTCONTEXT_CLASS_SCHEDULER, fake_object(tag));
+    EXPECT_EQ(eventcontext_get(), &frame);
+    EXPECT_EQ(frame.ec_previous, outer);
+    EXPECT_EQ(frame.ec_id, outer->ec_id + 1);
+    EXPECT_EQ(eventcontext_insideclass(EVENTCONTEXT_CLASS_SCHEDULER), 1);
+    EXPECT_EQ(pool_in_use(), 1);
+
+    // An event that ends its own context leaves the record to its frame:
+    // it is neither freed nor put in the pool, and closing restores the
+    // opener's context all the same.
+    eventcontext_end();
+    EXPECT_EQ(eventcontext_get(), outer);
+    eventcontext_close(&frame);
+    EXPECT_EQ(eventcontext_get(), outer);
+    EXPECT_EQ(pool_in_use(), 1);
+
+    eventcontext_open(&frame, EVENTCONTEXT_CLASS_SCHEDULER, nullptr);
+    eventcontext_close(&frame);
+    EXPECT_EQ(eventcontext_get(), outer);
+    eventcontext_end();
+    EXPECT_EQ(eventcontext_get(), nullptr);
+    EXPECT_EQ(pool_in_use(), 0);
+}
+
 TEST(EventContext, beyond_the_pool_records_come_from_the_heap)
 {
     ASSERT_EQ(pool_in_use(), 0);

@@ -1,5 +1,6 @@
 #include "core/sched/clock.h"
 
+#include "core/object/dispatch.h"
 #include "core/object/obex.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sched_poll.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -339,6 +343,100 @@ TEST_F(Clock, is_an_object_of_the_class_clock_which_publishes_clock_setowner)
     EXPECT_STREQ(object_classname(c)->s_name, "clock");
     EXPECT_EQ(gensym("clock_setowner")->s_thing, reinterpret_cast<void *>(clock_setowner));
     object_free(c);
+}
+
+// Other threads set, move and unset clocks, some of which re-arm themselves
+// from their own callbacks, while this thread polls. Every operation count
+// is fixed, so the outcome does not depend on how the threads interleave;
+// the list must stay whole and sorted, and unsetting every clock must leave
+// nothing to fire.
+struct stress_clock {
+    t_clock *clock = nullptr;
+    bool rearms = false;
+    std::atomic<long> fired{0};
+};
+
+std::atomic<bool> s_rearming{false};
+
+void stress_fire(stress_clock *s)
+{
+    s->fired.fetch_add(1, std::memory_order_relaxed);
+    if (s->rearms && s_rearming.load(std::memory_order_relaxed))
+        clock_fdelay(s->clock, 0);
+}
+
+TEST_F(Clock, stays_whole_while_other_threads_set_and_unset_clocks_during_polls)
+{
+    constexpr int kClocks = 24;
+    constexpr int kThreads = 4;
+    constexpr int kOpsPerThread = 20000;
+    std::vector<stress_clock> clocks(kClocks);
+    for (int i = 0; i < kClocks; ++i) {
+        clocks[i].rearms = i % 3 == 0;
+        clocks[i].clock = clock_new_withscheduler(&clocks[i], fn_cast<method>(stress_fire), g_global_scheduler);
+        ASSERT_NE(clocks[i].clock, nullptr);
+    }
+    s_rearming.store(true);
+    for (int i = 0; i < kClocks; i += 3)
+        clock_fdelay(clocks[i].clock, 0);
+
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            unsigned seed = 12345u + static_cast<unsigned>(t);
+            auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+            for (int op = 0; op < kOpsPerThread; ++op) {
+                t_clock *c = clocks[next() % kClocks].clock;
+                switch (next() % 4) {
+                case 0: clock_unset(c); break;
+                case 1: clock_fdelay(c, static_cast<double>(next() % 8)); break;
+                case 2: clock_fset2(c, driver.t0() + static_cast<double>(next() % 64), 0.5); break;
+                default: (void)clock_isset_nolock(c); break;
+                }
+            }
+            running.fetch_sub(1);
+        });
+    }
+    double offset = 0;
+    while (running.load() > 0) {
+        offset += 1;
+        driver.poll(offset);
+    }
+    for (std::thread &th : threads)
+        th.join();
+    s_rearming.store(false);
+
+    systhread_mutex_lock(scheduler_listmutex(nullptr));
+    t_clock **list = scheduler_ownlist(nullptr);
+    clock_settle(list);
+    std::vector<t_clock *> listed;
+    for (t_clock *c = *list; c; c = c->c_next) {
+        EXPECT_EQ(c->c_list, list);
+        if (!listed.empty())
+            EXPECT_LE(listed.back()->c_time, c->c_time);
+        listed.push_back(c);
+    }
+    systhread_mutex_unlock(scheduler_listmutex(nullptr));
+    for (stress_clock &s : clocks) {
+        long times = std::count(listed.begin(), listed.end(), s.clock);
+        EXPECT_LE(times, 1);
+        EXPECT_EQ(clock_isset_nolock(s.clock), times == 1);
+    }
+    EXPECT_GT(clocks[0].fired.load(), 0);
+
+    for (stress_clock &s : clocks)
+        clock_unset(s.clock);
+    EXPECT_TRUE(global_list().empty());
+    EXPECT_FALSE(clock_haspending());
+    std::vector<long> before;
+    for (stress_clock &s : clocks)
+        before.push_back(s.fired.load());
+    driver.poll(offset + 1000);
+    for (int i = 0; i < kClocks; ++i)
+        EXPECT_EQ(clocks[i].fired.load(), before[i]);
+    for (stress_clock &s : clocks)
+        object_free(s.clock);
 }
 
 } // namespace
