@@ -29,6 +29,7 @@ t_object *g_global_scheduler = nullptr;
 std::atomic<long> s_scheduler_count{0};
 std::atomic<long> s_schedulers_chained_to_global{0};
 t_object *s_scheduler_mainthread = nullptr;
+t_object *const *g_global_scheduler_owner = nullptr;
 
 namespace {
 
@@ -156,6 +157,7 @@ void scheduler_initclass()
     s_global.s_chained = 1;
     critical_setglobal(s_global.s_pollmutex);
     g_global_scheduler = &s_global.s_ob;
+    g_global_scheduler_owner = &s_global.s_owner;
 }
 
 t_object *scheduler_getowner(t_object *sched)

@@ -48,6 +48,15 @@ inline t_scheduler *scheduler_record(t_object *sched)
     return reinterpret_cast<t_scheduler *>(sched);
 }
 
+// The owner of the global scheduler, or null: one load, since freeing any
+// object asks whether it owns the global scheduler.
+extern t_object *const *g_global_scheduler_owner;
+inline t_object *scheduler_globalowner()
+{
+    const auto *slot = g_global_scheduler_owner;
+    return slot ? *slot : nullptr;
+}
+
 // Start-up: the class "scheduler", the current-scheduler key and the global
 // scheduler (once).
 void scheduler_initclass();

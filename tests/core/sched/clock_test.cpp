@@ -413,8 +413,9 @@ TEST_F(Clock, stays_whole_while_other_threads_set_and_unset_clocks_during_polls)
     std::vector<t_clock *> listed;
     for (t_clock *c = *list; c; c = c->c_next) {
         EXPECT_EQ(c->c_list, list);
-        if (!listed.empty())
+        if (!listed.empty()) {
             EXPECT_LE(listed.back()->c_time, c->c_time);
+        }
         listed.push_back(c);
     }
     systhread_mutex_unlock(scheduler_listmutex(nullptr));
