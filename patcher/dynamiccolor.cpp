@@ -108,10 +108,26 @@ bool is_fill(t_object *x, t_symbol *attrname)
     return object_attr_attr_getlong(x, attrname, sym("fill")) != 0;
 }
 
+// Stands in the extension store for a table that would hold placeholders
+// only, as most boxes' tables do: nothing reads a placeholder once the table
+// is built, so the empty table is made when an entry is first needed.
+char s_placeholders_only;
+
+t_object *placeholders_only()
+{
+    return reinterpret_cast<t_object *>(&s_placeholders_only);
+}
+
 hashtab *table_of(t_object *x)
 {
     t_object *t = nullptr;
-    return object_obex_lookup(x, key_table(), &t) == 0 ? reinterpret_cast<hashtab *>(t) : nullptr;
+    if (object_obex_lookup(x, key_table(), &t) != 0)
+        return nullptr;
+    if (t != placeholders_only())
+        return reinterpret_cast<hashtab *>(t);
+    hashtab *table = hashtab_new(0);
+    object_obex_store(x, key_table(), &table->h_ob);
+    return table;
 }
 
 dc_entry *real_entry(hashtab *table, t_symbol *attrname)
@@ -344,13 +360,45 @@ void add_entry(t_object *x, t_dictionary *saved, hashtab *table, t_symbol *attrn
         dynamiccolor_attr_alloc(x, attrname);
 }
 
+// True when the possible colours, read from a box dictionary without saved
+// attribute attributes, would all become placeholders.
+bool only_placeholders(t_object *x, hashtab *possible, long inhost)
+{
+    if (is_patcher(x))
+        return false;
+    t_class *c = object_class(x);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(possible, &n, &keys);
+    bool only = true;
+    for (long i = 0; i < n && only; ++i) {
+        long has = 0;
+        t_symbol *dflt = object_attr_dynamiccolor_getdefault_ext_plus(x, keys[i], &has, nullptr, inhost);
+        only = !has || !(!empty(dflt) && (!in_set(c, "dynamiccolor_dovaonly", keys[i]) || inhost));
+    }
+    if (keys)
+        sysmem_freeptr(keys);
+    return only;
+}
+
 hashtab *runtimelist_get(t_object *x, t_dictionary *d)
 {
     if (hashtab *t = table_of(x))
         return t;
+    t_class *c = object_class(x);
+    if (d && !(c->c_flags & k_dynamiccolor_fromlist) && !(c->c_flags & k_dynamiccolor_hostonly)) {
+        static t_symbol *const saved_key = gensym("saved_attribute_attributes");
+        t_object *sa = nullptr;
+        hashtab *possible = nullptr;
+        if (!(dictionary_getdictionary(d, saved_key, &sa) == 0 && sa &&
+              dictionary_getentrycount(reinterpret_cast<t_dictionary *>(sa)) > 0) &&
+            (possible = class_set(c, "possible_dynamic_colors", false)) && only_placeholders(x, possible, in_host(x))) {
+            object_obex_storeflags(x, key_table(), placeholders_only(), CONTAINER_FLAG_DATA);
+            return nullptr;
+        }
+    }
     hashtab *table = hashtab_new(0);
     object_obex_store(x, key_table(), &table->h_ob);
-    t_class *c = object_class(x);
     long inhost = -1;
     t_dictionary *saved = nullptr;
     if (!(c->c_flags & k_dynamiccolor_fromlist)) {
@@ -896,6 +944,8 @@ void object_dynamiccolor_postprocess(t_object *x, t_dictionary *d)
     if (!x || !(object_class(x)->c_flags & k_dynamiccolor_class))
         return;
     hashtab *table = runtimelist_get(x, d);
+    if (!table)
+        return;
     long n = 0;
     t_symbol **keys = nullptr;
     hashtab_getkeys(table, &n, &keys);

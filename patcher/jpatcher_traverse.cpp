@@ -2,6 +2,7 @@
 // queries on cords, ports and neighbours.
 #include "patcher/jpatcher_traverse.h"
 
+#include "core/containers/dictionary.h"
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher_internal.h"
 #include "zov/attr.h"
@@ -576,8 +577,11 @@ long jpatcher_appendobjtoatomarray(t_object *obj, t_jpatcher_collector *c)
         return 0;
     // Asked of every box and cord saved: the name is looked up once.
     static t_symbol *const appendtodictionary = gensym("appendtodictionary");
-    t_dictionary *d = dictionary_new();
-    dictionary_readonly(d, 1);
+    // Both dictionaries are filled here and handed to one owner: made
+    // unlocked, they skip making a lock none of them needs.
+    t_dictionary *d = dictionary_make(0, true);
+    if (!d)
+        return 0;
     object_method(obj, appendtodictionary, d);
     if (dictionary_getentrycount(d) == 0) {
         object_free(d);
@@ -588,8 +592,11 @@ long jpatcher_appendobjtoatomarray(t_object *obj, t_jpatcher_collector *c)
         object_free(d);
         return 0;
     }
-    t_dictionary *outer = dictionary_new();
-    dictionary_readonly(outer, 1);
+    t_dictionary *outer = dictionary_make(0, true);
+    if (!outer) {
+        object_free(d);
+        return 0;
+    }
     dictionary_appenddictionary(outer, c->key, reinterpret_cast<t_object *>(d));
     atom_setobj(c->atoms + c->count++, outer);
     return 0;

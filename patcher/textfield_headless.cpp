@@ -21,6 +21,7 @@
 #include "zov/sysmem.h"
 #include "zov/zstring.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -519,11 +520,18 @@ void textfield_initclass()
 
 void textfield_headless_ensure()
 {
+    // Asked for every box with a field; a registered class stays registered,
+    // so once the class is there nothing is left to look up.
+    static std::atomic<bool> ready{false};
+    if (ready.load(std::memory_order_acquire))
+        return;
     static std::mutex m;
     std::lock_guard<std::mutex> lock(m);
+    if (!class_findbyname(_sym_nobox, _sym_textfield)) {
+        textfield_initclass();
+        if (!get_textfield_interface())
+            set_textfield_interface(&s_table);
+    }
     if (class_findbyname(_sym_nobox, _sym_textfield))
-        return;
-    textfield_initclass();
-    if (!get_textfield_interface())
-        set_textfield_interface(&s_table);
+        ready.store(true, std::memory_order_release);
 }

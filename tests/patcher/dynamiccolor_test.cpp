@@ -268,6 +268,25 @@ TEST(dynamiccolor_style, a_style_colour_follows_no_theme_colour_since_the_global
     EXPECT_FALSE(object_attr_dynamiccolor_equalsdefault(&b->b_ob, gensym("bgcolor")));
 }
 
+// Every colour of such a box stays plain when it is loaded: its entries are
+// made when first asked for, and loading again changes nothing.
+TEST(dynamiccolor_style, a_box_loaded_with_plain_colours_follows_a_theme_colour_once_given_one)
+{
+    zov_test::styled_box_class("dcstylebox");
+    zov_test::patcher_fixture fixture;
+    t_jbox *b = fixture.make("dcstylebox");
+    t_symbol *bg = gensym("bgcolor");
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), nullptr) << "no entry before one is asked for";
+    t_dictionary *d = dictionary_new();
+    object_dynamiccolor_postprocess(&b->b_ob, d);
+    object_free(d);
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), nullptr);
+    ASSERT_EQ(object_attr_dynamiccolor_setname(&b->b_ob, bg, gensym("dcstyle_theme")), 0);
+    ASSERT_EQ(object_attr_dynamiccolor_seton(&b->b_ob, bg, 1), 0);
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(&b->b_ob, bg));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), gensym("dcstyle_theme"));
+}
+
 // The class's colour defaults are read once per class: a default given
 // after the first question must still be found.
 TEST(dynamiccolor_class, a_default_given_to_the_class_later_is_found)
