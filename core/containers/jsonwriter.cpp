@@ -58,7 +58,7 @@ public:
     }
     ~sink()
     {
-        if (m_base) {
+        if (m_base && m_end < m_cap) {
             *m_end = '\0';
             m_x->w_length = m_end - m_base;
         }
@@ -223,17 +223,12 @@ inline bool copy_short(char *out, const char *text, size_t n)
     return true;
 }
 
-// Writes the JSON string of the n bytes of text at out, which has room for
-// escaped_size(n). Text without escapes is copied eight bytes at a time,
-// the last eight overlapping those before. Answers its end.
-char *put_escaped(char *out, const char *text, size_t n)
+// The JSON string of n >= 8 bytes of text without its opening quote:
+// words without escapes are copied as they are, the last eight bytes
+// overlapping those before. Out of line, so that short text does not pay
+// for the constants this keeps in registers.
+[[gnu::noinline]] char *put_escaped_words(char *out, const char *text, size_t n)
 {
-    *out++ = '"';
-    if (n < 8) {
-        out = copy_short(out, text, n) ? out + n : put_escaped_bytes(out, text, n);
-        *out++ = '"';
-        return out;
-    }
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
@@ -257,6 +252,18 @@ char *put_escaped(char *out, const char *text, size_t n)
             out = put_escaped_bytes(out, text + i, rest);
         }
     }
+    *out++ = '"';
+    return out;
+}
+
+// Writes the JSON string of the n bytes of text at out, which has room for
+// escaped_size(n). Answers its end.
+inline char *put_escaped(char *out, const char *text, size_t n)
+{
+    *out++ = '"';
+    if (n >= 8)
+        return put_escaped_words(out, text, n);
+    out = copy_short(out, text, n) ? out + n : put_escaped_bytes(out, text, n);
     *out++ = '"';
     return out;
 }
@@ -406,7 +413,7 @@ void write_dollar_symbol(sink &s, const t_symbol *sym)
 }
 
 // The line of text, indented, and its end (a space in the one-line layout).
-inline void write_line(sink &s, const char *text, size_t n)
+void write_line(sink &s, const char *text, size_t n)
 {
     const t_jsonwriter *x = s.writer();
     size_t tabs = indent_width(x);
@@ -417,6 +424,20 @@ inline void write_line(sink &s, const char *text, size_t n)
     std::memcpy(out, text, n);
     out[n] = x->format ? '\n' : ' ';
     s.done(out + n + 1);
+}
+
+// A line of one brace.
+void write_brace(sink &s, char brace)
+{
+    const t_jsonwriter *x = s.writer();
+    size_t tabs = indent_width(x);
+    char *out = s.room(tabs + k_tab_slack + 2);
+    if (!out)
+        return;
+    out = put_tabs(out, tabs);
+    out[0] = brace;
+    out[1] = x->format ? '\n' : ' ';
+    s.done(out + 2);
 }
 
 void write_newline(sink &s)
@@ -504,7 +525,7 @@ void write_entries(sink &s, const linklistelem *e)
 void write_dictionary(sink &s, t_dictionary *d)
 {
     t_jsonwriter *x = s.writer();
-    write_line(s, "{", 1);
+    write_brace(s, '{');
     ++x->w_depth;
     char had_entry = x->w_hasentry;
     x->w_hasentry = 0;
@@ -524,7 +545,7 @@ void write_dictionary(sink &s, t_dictionary *d)
     x->w_hasentry = had_entry;
     --x->w_depth;
     write_newline(s);
-    write_line(s, "}", 1);
+    write_brace(s, '}');
 }
 
 void write_atoms(sink &s, long ac, const t_atom *av)
