@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <mutex>
 
 namespace {
@@ -447,15 +449,40 @@ void write_newline(sink &s)
 
 t_zov_err write_atom(sink &s, const t_atom *a);
 
+// The same few keys come back in every box: each thread keeps the quoted
+// text of the keys it wrote last, by symbol (a symbol and its name live as
+// long as the program), so that a key is one copy of a fixed size.
+struct key_text {
+    const t_symbol *sym;
+    uint32_t length;
+    char text[52];
+};
+constexpr size_t k_key_slots = 256;
+using key_texts = std::array<key_text, k_key_slots>;
+thread_local std::unique_ptr<key_texts> t_key_texts;
+
+key_text *key_text_of(const t_symbol *sym)
+{
+    if (!t_key_texts) {
+        t_key_texts.reset(new (std::nothrow) key_texts{});
+        if (!t_key_texts)
+            return nullptr;
+    }
+    auto h = (reinterpret_cast<uintptr_t>(sym) >> 4) * 0x9E3779B97F4A7C15ULL;
+    return &(*t_key_texts)[static_cast<size_t>(h >> 56) % k_key_slots];
+}
+
 void write_entry(sink &s, const t_dictionary_entry *entry)
 {
     // The separator, indentation, key and colon are one piece.
     t_jsonwriter *x = s.writer();
     const t_symbol *key = entry->de_key;
     const char *name = key && key->s_name ? key->s_name : "";
-    size_t n = std::strlen(name);
+    key_text *known = key && key->s_name ? key_text_of(key) : nullptr;
+    const bool hit = known && known->sym == key;
+    size_t n = hit ? 0 : std::strlen(name);
     size_t tabs = indent_width(x);
-    char *out = s.room(2 + tabs + k_tab_slack + escaped_size(n) + 3);
+    char *out = s.room(2 + tabs + k_tab_slack + (hit ? sizeof known->text : escaped_size(n)) + 3);
     if (!out)
         return;
     if (x->w_hasentry) {
@@ -464,7 +491,20 @@ void write_entry(sink &s, const t_dictionary_entry *entry)
     } else {
         x->w_hasentry = 1;
     }
-    out = put_escaped(put_tabs(out, tabs), name, n);
+    out = put_tabs(out, tabs);
+    if (hit) {
+        std::memcpy(out, known->text, sizeof known->text);
+        out += known->length;
+    } else {
+        char *quoted = out;
+        out = put_escaped(out, name, n);
+        auto length = static_cast<size_t>(out - quoted);
+        if (known && length <= sizeof known->text) {
+            known->sym = key;
+            known->length = static_cast<uint32_t>(length);
+            std::memcpy(known->text, quoted, length);
+        }
+    }
     std::memcpy(out, " : ", 3);
     s.done(out + 3);
     write_atom(s, &entry->de_value);

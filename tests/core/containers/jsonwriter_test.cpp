@@ -359,6 +359,26 @@ TEST_F(JsonWriterTest, entries_and_atoms_keep_their_order_however_they_are_held)
             object_free(a.a_w.w_obj);
 }
 
+// Keys are remembered as written text: a key written again, one too long
+// to remember and many keys crowding each other out all come out as the
+// first time.
+TEST_F(JsonWriterTest, keys_written_again_come_out_the_same)
+{
+    const std::string long_key(70, 'k');
+    t_dictionary *d = dictionary_new();
+    std::string expected = "{ ";
+    for (int i = 0; i < 700; ++i) {
+        std::string key = i == 350 ? long_key : "key\t" + std::to_string(i);
+        dictionary_appendlong(d, gensym(key.c_str()), i);
+        std::string quoted = i == 350 ? "\"" + long_key + "\"" : "\"key\\t" + std::to_string(i) + "\"";
+        expected += (i ? ", " : "") + quoted + " : " + std::to_string(i);
+    }
+    expected += " } ";
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(written([&](t_jsonwriter *w) { jsonwriter_writedictionary(w, d); }, 0), expected) << pass;
+    object_free(d);
+}
+
 TEST_F(JsonWriterTest, indentation_stops_at_511_tabs)
 {
     t_dictionary *inner = dict({});
