@@ -522,24 +522,6 @@ void prefetch_value(const t_atom *a)
         __builtin_prefetch(a->a_w.w_obj);
 }
 
-// An object of an array and what it holds were most likely made just
-// before the object that follows it, as a reader or a patcher makes them:
-// when the two are near, the memory between is asked for, so that the
-// parts of the first arrive together rather than one after another.
-void prefetch_between(const t_atom *a, const t_atom *b)
-{
-    constexpr uintptr_t k_near = 16384;
-    constexpr uintptr_t k_line = 64;
-    if (a->a_type != ATOM_OBJECT || b->a_type != ATOM_OBJECT)
-        return;
-    auto from = reinterpret_cast<uintptr_t>(a->a_w.w_obj);
-    auto to = reinterpret_cast<uintptr_t>(b->a_w.w_obj);
-    if (to <= from || to - from > k_near)
-        return;
-    for (uintptr_t p = from & ~(k_line - 1); p < to; p += k_line)
-        __builtin_prefetch(reinterpret_cast<const void *>(p));
-}
-
 // The entries from e on. Each is far from the last in memory: a batch of
 // them, and then of their values, is asked for before any is written, so
 // that the waits overlap.
@@ -598,10 +580,8 @@ void write_atoms(sink &s, long ac, const t_atom *av)
     for (long i = 0; i < ac && i < k_ahead; ++i)
         prefetch_value(av + i);
     for (long i = 0; i < ac; ++i) {
-        if (i + k_ahead < ac) {
+        if (i + k_ahead < ac)
             prefetch_value(av + i + k_ahead);
-            prefetch_between(av + i + k_ahead - 1, av + i + k_ahead);
-        }
         const char *sep = i ? ", " : "[ ";
         if (write_number_after(s, sep, av + i))
             continue;
