@@ -3,6 +3,9 @@
 // document, so it must not change.
 #include "core/containers/jsonwriter.h"
 
+#include "core/containers/dictionary.h"
+#include "core/containers/linklist.h"
+
 #include "core/object/dispatch.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
@@ -14,6 +17,7 @@
 #include "zov/post.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/systhread.h"
 #include "zov/utils.h"
 #include "zov/zstring.h"
 
@@ -21,10 +25,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <mutex>
 
 namespace {
@@ -37,47 +44,75 @@ t_symbol *s_sym_string;
 
 constexpr t_atom_long k_max_indent = 511;
 
-// Room for n more bytes and the terminator; the handle grows to twice what
-// is needed, so writing stays linear.
-bool reserve(t_jsonwriter *x, size_t n)
-{
-    if (!x->w_output)
-        return false;
-    auto need = static_cast<t_ptr_size>(x->w_length) + static_cast<t_ptr_size>(n) + 1;
-    if (need <= sysmem_handlesize(x->w_output))
-        return true;
-    return sysmem_resizehandle(x->w_output, need * 2) == 0;
-}
-
-void append(t_jsonwriter *x, const char *text, size_t n)
-{
-    if (n == 0 || !reserve(x, n))
-        return;
-    char *out = *x->w_output + x->w_length;
-    // Most pieces are separators of a few bytes.
-    if (n <= 8) {
-        for (size_t i = 0; i < n; ++i)
-            out[i] = text[i];
-    } else {
-        std::memcpy(out, text, n);
+// The text being written: the writer's handle, with where the text ends
+// and where the handle ends held here, so that a piece costs a comparison
+// and a copy. Each public call makes one and, when it ends, terminates the
+// text and stores its length; nothing between reads the writer's length.
+class sink {
+public:
+    explicit sink(t_jsonwriter *x) : m_x(x)
+    {
+        if (x->w_output) {
+            m_base = *x->w_output;
+            m_cap = m_base + sysmem_handlesize(x->w_output);
+            m_end = m_base + x->w_length;
+        }
     }
-    out[n] = '\0';
-    x->w_length += static_cast<t_atom_long>(n);
-}
+    ~sink()
+    {
+        if (m_base && m_end < m_cap) {
+            *m_end = '\0';
+            m_x->w_length = m_end - m_base;
+        }
+    }
+    sink(const sink &) = delete;
+    sink &operator=(const sink &) = delete;
 
-// Room for n more bytes at the end of the text, or null; finish() then
-// says where the bytes written there end. A piece made of several parts
-// asks once.
-char *room(t_jsonwriter *x, size_t n)
-{
-    return reserve(x, n) ? *x->w_output + x->w_length : nullptr;
-}
+    t_jsonwriter *writer() const { return m_x; }
 
-void finish(t_jsonwriter *x, char *end)
-{
-    *end = '\0';
-    x->w_length = end - *x->w_output;
-}
+    // Room for n more bytes and the terminator, or null; done() then says
+    // where the bytes written there end. A piece made of several parts
+    // asks once.
+    char *room(size_t n) { return static_cast<size_t>(m_cap - m_end) > n ? m_end : grow(n); }
+    void done(char *end) { m_end = end; }
+
+    void put(const char *text, size_t n)
+    {
+        if (char *out = room(n)) {
+            std::memcpy(out, text, n);
+            m_end = out + n;
+        }
+    }
+
+private:
+    // The handle grows to twice what is needed, so writing stays linear.
+    char *grow(size_t n)
+    {
+        if (!m_base)
+            return nullptr;
+        auto length = static_cast<t_ptr_size>(m_end - m_base);
+        auto need = length + static_cast<t_ptr_size>(n) + 1;
+        if (sysmem_resizehandle(m_x->w_output, need * 2) != 0) {
+            // The handle may have moved or shrunk all the same.
+            m_base = *m_x->w_output;
+            t_ptr_size size = sysmem_handlesize(m_x->w_output);
+            if (length >= size)
+                length = size ? size - 1 : 0;
+            m_cap = m_base + size;
+            m_end = m_base + length;
+            return nullptr;
+        }
+        m_base = *m_x->w_output;
+        m_cap = m_base + sysmem_handlesize(m_x->w_output);
+        m_end = m_base + length;
+        return m_end;
+    }
+
+    t_jsonwriter *m_x;
+    char *m_base = nullptr;
+    char *m_cap = nullptr;
+    char *m_end = nullptr;
+};
 
 size_t indent_width(const t_jsonwriter *x)
 {
@@ -105,62 +140,156 @@ constexpr size_t escaped_size(size_t n)
     return 6 * n + 2;
 }
 
-// Writes the JSON string of prefix and text at out, which has room for
-// escaped_size of both; the prefix needs no escapes. Answers its end.
-char *put_escaped(char *out, const char *prefix, size_t np, const char *text)
+// Non-zero when one of the eight bytes of w may need an escape: a byte
+// below 0x20, a double quote or a backslash. It can answer yes for a word
+// that needs none (a borrow from a lower byte), never no for one that does.
+constexpr uint64_t may_need_escape(uint64_t w)
 {
-    *out++ = '"';
-    std::memcpy(out, prefix, np);
-    out += np;
-    for (const char *p = text; *p; ++p) {
-        // Runs of bytes that need no escape are copied as they are.
-        const char *run = p;
-        while (!escape_needed[static_cast<unsigned char>(*run)])
-            ++run;
-        if (run > p) {
-            std::memcpy(out, p, static_cast<size_t>(run - p));
-            out += run - p;
-            p = run;
-            if (!*p)
-                break;
-        }
-        char c = *p;
-        char e = 0;
-        switch (c) {
-        case '\b': e = 'b'; break;
-        case '\t': e = 't'; break;
-        case '\n': e = 'n'; break;
-        case '\r': e = 'r'; break;
-        case '"': e = '"'; break;
-        case '\\': e = '\\'; break;
-        default: break;
-        }
-        if (e) {
-            *out++ = '\\';
-            *out++ = e;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            // Other control bytes would be skipped by the reader and lost.
-            static const char hex[] = "0123456789abcdef";
-            const unsigned char u = static_cast<unsigned char>(c);
-            *out++ = '\\';
-            *out++ = 'u';
-            *out++ = '0';
-            *out++ = '0';
-            *out++ = hex[u >> 4];
-            *out++ = hex[u & 15];
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t high = 0x8080808080808080ULL;
+    auto has_zero = [](uint64_t v) { return (v - ones) & ~v & high; };
+    return ((w - ones * 0x20) & ~w & high) | has_zero(w ^ (ones * '"')) | has_zero(w ^ (ones * '\\'));
+}
+
+inline char *put_escaped_byte(char *out, char c)
+{
+    if (!escape_needed[static_cast<unsigned char>(c)]) {
+        *out++ = c;
+        return out;
+    }
+    char e = 0;
+    switch (c) {
+    case '\b': e = 'b'; break;
+    case '\t': e = 't'; break;
+    case '\n': e = 'n'; break;
+    case '\r': e = 'r'; break;
+    case '"': e = '"'; break;
+    case '\\': e = '\\'; break;
+    default: break;
+    }
+    if (e) {
+        *out++ = '\\';
+        *out++ = e;
+        return out;
+    }
+    // Other control bytes would be skipped by the reader and lost.
+    static const char hex[] = "0123456789abcdef";
+    const auto u = static_cast<unsigned char>(c);
+    std::memcpy(out, "\\u00", 4);
+    out[4] = hex[u >> 4];
+    out[5] = hex[u & 15];
+    return out + 6;
+}
+
+// Out of line: keeping it out of the common path keeps that path's
+// registers free.
+[[gnu::noinline]] char *put_escaped_bytes(char *out, const char *text, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out = put_escaped_byte(out, text[i]);
+    return out;
+}
+
+// Copies the n < 8 bytes of text to out when none needs an escape, as two
+// loads that may overlap; false, with nothing written, when one may.
+inline bool copy_short(char *out, const char *text, size_t n)
+{
+    if (n >= 4) {
+        uint32_t lo;
+        uint32_t hi;
+        std::memcpy(&lo, text, 4);
+        std::memcpy(&hi, text + n - 4, 4);
+        if (may_need_escape(lo | static_cast<uint64_t>(hi) << 32))
+            return false;
+        std::memcpy(out, &lo, 4);
+        std::memcpy(out + n - 4, &hi, 4);
+        return true;
+    }
+    if (n >= 2) {
+        uint16_t lo;
+        uint16_t hi;
+        std::memcpy(&lo, text, 2);
+        std::memcpy(&hi, text + n - 2, 2);
+        // The other bytes are spaces, which need no escape.
+        if (may_need_escape(lo | static_cast<uint64_t>(hi) << 16 | 0x2020202000000000ULL))
+            return false;
+        std::memcpy(out, &lo, 2);
+        std::memcpy(out + n - 2, &hi, 2);
+        return true;
+    }
+    if (n == 1) {
+        if (escape_needed[static_cast<unsigned char>(text[0])])
+            return false;
+        out[0] = text[0];
+    }
+    return true;
+}
+
+// The JSON string of n >= 8 bytes of text without its opening quote:
+// words without escapes are copied as they are, the last eight bytes
+// overlapping those before. Out of line, so that short text does not pay
+// for the constants this keeps in registers.
+[[gnu::noinline]] char *put_escaped_words(char *out, const char *text, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, text + i, 8);
+        if (!may_need_escape(w)) {
+            std::memcpy(out, &w, 8);
+            out += 8;
         } else {
-            *out++ = c;
+            out = put_escaped_bytes(out, text + i, 8);
+        }
+    }
+    if (size_t rest = n - i) {
+        // The bytes before the rest that this word repeats need no escape
+        // when it needs none, so they were written as they are.
+        uint64_t w;
+        std::memcpy(&w, text + n - 8, 8);
+        if (!may_need_escape(w)) {
+            std::memcpy(out - (8 - rest), &w, 8);
+            out += rest;
+        } else {
+            out = put_escaped_bytes(out, text + i, rest);
         }
     }
     *out++ = '"';
     return out;
 }
 
-void write_escaped(t_jsonwriter *x, const char *prefix, const char *text)
+// Writes the JSON string of the n bytes of text at out, which has room for
+// escaped_size(n). Answers its end.
+inline char *put_escaped(char *out, const char *text, size_t n)
 {
-    size_t np = std::strlen(prefix);
-    if (char *out = room(x, np + escaped_size(std::strlen(text))))
-        finish(x, put_escaped(out, prefix, np, text));
+    *out++ = '"';
+    if (n >= 8)
+        return put_escaped_words(out, text, n);
+    out = copy_short(out, text, n) ? out + n : put_escaped_bytes(out, text, n);
+    *out++ = '"';
+    return out;
+}
+
+// Tabs for the indentation: eight are stored at once, so out needs room
+// for eight even when fewer are asked for. Answers their end.
+inline char *put_tabs(char *out, size_t tabs)
+{
+    if (tabs <= 8) {
+        std::memcpy(out, "\t\t\t\t\t\t\t\t", 8);
+    } else {
+        std::memset(out, '\t', tabs);
+    }
+    return out + tabs;
+}
+constexpr size_t k_tab_slack = 8;
+
+void write_string(sink &s, const char *text)
+{
+    if (!text)
+        text = "";
+    size_t n = std::strlen(text);
+    if (char *out = s.room(escaped_size(n)))
+        s.done(put_escaped(out, text, n));
 }
 
 // The text of a value below 1e15 whose binary fraction has at most 10
@@ -207,67 +336,339 @@ char *put_float(char *buf, double f)
 
 constexpr size_t k_longest_long = 24;
 
-void write_float(t_jsonwriter *x, double f)
+void write_float(sink &s, double f)
 {
     if (illegalfloat(f)) {
         object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
-        append(x, "0.0", 3);
+        s.put("0.0", 3);
         return;
     }
-    if (char *out = room(x, k_longest_float))
-        finish(x, put_float(out, f));
+    if (char *out = s.room(k_longest_float))
+        s.done(put_float(out, f));
 }
 
 // An atom array's separator of two bytes and, when the atom is a number
 // that writes as it is, the number, as one piece. False for other atoms:
 // nothing is written.
-bool write_number_after(t_jsonwriter *x, const char *sep, const t_atom *a)
+bool write_number_after(sink &s, const char *sep, const t_atom *a)
 {
     const bool whole = a->a_type == ATOM_LONG;
     if (!whole && !(a->a_type == ATOM_FLOAT && !illegalfloat(a->a_w.w_float)))
         return false;
-    char *out = room(x, 2 + (whole ? k_longest_long : k_longest_float));
+    char *out = s.room(2 + (whole ? k_longest_long : k_longest_float));
     if (!out)
         return true;
     out[0] = sep[0];
     out[1] = sep[1];
-    finish(x, whole ? std::to_chars(out + 2, out + 2 + k_longest_long, a->a_w.w_long).ptr
-                    : put_float(out + 2, a->a_w.w_float));
+    s.done(whole ? std::to_chars(out + 2, out + 2 + k_longest_long, a->a_w.w_long).ptr
+                 : put_float(out + 2, a->a_w.w_float));
     return true;
+}
+
+[[gnu::noinline]] void write_separator(sink &s, char c)
+{
+    char buf[16];
+    int n = std::snprintf(buf, sizeof buf, "\"\\u%04x\"", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    s.put(buf, static_cast<size_t>(n));
 }
 
 // Written escaped, so that the reader gives them back as text rather than
 // as separators.
-void write_symbol(t_jsonwriter *x, const t_symbol *s)
+void write_symbol(sink &s, const t_symbol *sym)
 {
-    const char *text = s && s->s_name ? s->s_name : "";
-    if ((text[0] == ';' || text[0] == ',' || text[0] == '$') && text[1] == '\0') {
-        char buf[16];
-        int n = std::snprintf(buf, sizeof buf, "\"\\u%04x\"", static_cast<unsigned>(static_cast<unsigned char>(text[0])));
-        append(x, buf, static_cast<size_t>(n));
-        return;
-    }
-    jsonwriter_writestring(x, text);
+    const char *text = sym && sym->s_name ? sym->s_name : "";
+    if ((text[0] == ';' || text[0] == ',' || text[0] == '$') && text[1] == '\0')
+        write_separator(s, text[0]);
+    else
+        write_string(s, text);
 }
 
-t_zov_err write_object(t_jsonwriter *x, void *o)
+[[gnu::noinline]] void write_dollar(sink &s, t_atom_long n)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "$%lld", n);
+    write_string(s, buf);
+}
+
+[[gnu::noinline]] void write_unsupported(sink &s, long type)
+{
+    error("jsonwriter_writeatom: unsupported atom type: %d", static_cast<int>(type));
+    s.put("null", 4);
+}
+
+// "$" and the name, which is escaped as any text.
+void write_dollar_symbol(sink &s, const t_symbol *sym)
+{
+    if (!sym || !sym->s_name) {
+        write_string(s, "");
+        return;
+    }
+    size_t n = std::strlen(sym->s_name);
+    char *out = s.room(1 + escaped_size(n));
+    if (!out)
+        return;
+    *out = '"';
+    // put_escaped writes its opening quote where the "$" goes.
+    char *end = put_escaped(out + 1, sym->s_name, n);
+    out[1] = '$';
+    s.done(end);
+}
+
+// The line of text, indented, and its end (a space in the one-line layout).
+void write_line(sink &s, const char *text, size_t n)
+{
+    const t_jsonwriter *x = s.writer();
+    size_t tabs = indent_width(x);
+    char *out = s.room(tabs + k_tab_slack + n + 1);
+    if (!out)
+        return;
+    out = put_tabs(out, tabs);
+    std::memcpy(out, text, n);
+    out[n] = x->format ? '\n' : ' ';
+    s.done(out + n + 1);
+}
+
+// A line of one brace.
+void write_brace(sink &s, char brace)
+{
+    const t_jsonwriter *x = s.writer();
+    size_t tabs = indent_width(x);
+    char *out = s.room(tabs + k_tab_slack + 2);
+    if (!out)
+        return;
+    out = put_tabs(out, tabs);
+    out[0] = brace;
+    out[1] = x->format ? '\n' : ' ';
+    s.done(out + 2);
+}
+
+void write_newline(sink &s)
+{
+    s.put(s.writer()->format ? "\n" : " ", 1);
+}
+
+t_zov_err write_atom(sink &s, const t_atom *a);
+
+// The same few keys come back in every box: each thread keeps the quoted
+// text of the keys it wrote last, by symbol (a symbol and its name live as
+// long as the program), so that a key is one copy of a fixed size.
+struct key_text {
+    const t_symbol *sym;
+    uint32_t length;
+    char text[52];
+};
+constexpr size_t k_key_slots = 256;
+using key_texts = std::array<key_text, k_key_slots>;
+thread_local std::unique_ptr<key_texts> t_key_texts;
+
+key_text *key_text_of(const t_symbol *sym)
+{
+    if (!t_key_texts) {
+        t_key_texts.reset(new (std::nothrow) key_texts{});
+        if (!t_key_texts)
+            return nullptr;
+    }
+    auto h = (reinterpret_cast<uintptr_t>(sym) >> 4) * 0x9E3779B97F4A7C15ULL;
+    return &(*t_key_texts)[static_cast<size_t>(h >> 56) % k_key_slots];
+}
+
+void write_entry(sink &s, const t_dictionary_entry *entry)
+{
+    // The separator, indentation, key and colon are one piece.
+    t_jsonwriter *x = s.writer();
+    const t_symbol *key = entry->de_key;
+    const char *name = key && key->s_name ? key->s_name : "";
+    key_text *known = key && key->s_name ? key_text_of(key) : nullptr;
+    const bool hit = known && known->sym == key;
+    size_t n = hit ? 0 : std::strlen(name);
+    size_t tabs = indent_width(x);
+    char *out = s.room(2 + tabs + k_tab_slack + (hit ? sizeof known->text : escaped_size(n)) + 3);
+    if (!out)
+        return;
+    if (x->w_hasentry) {
+        *out++ = ',';
+        *out++ = x->format ? '\n' : ' ';
+    } else {
+        x->w_hasentry = 1;
+    }
+    out = put_tabs(out, tabs);
+    if (hit) {
+        std::memcpy(out, known->text, sizeof known->text);
+        out += known->length;
+    } else {
+        char *quoted = out;
+        out = put_escaped(out, name, n);
+        auto length = static_cast<size_t>(out - quoted);
+        if (known && length <= sizeof known->text) {
+            known->sym = key;
+            known->length = static_cast<uint32_t>(length);
+            std::memcpy(known->text, quoted, length);
+        }
+    }
+    std::memcpy(out, " : ", 3);
+    s.done(out + 3);
+    write_atom(s, &entry->de_value);
+}
+
+void *write_entry_cb(void *entry, void *s)
+{
+    write_entry(*static_cast<sink *>(s), static_cast<t_dictionary_entry *>(entry));
+    return nullptr;
+}
+
+void prefetch_value(const t_atom *a)
+{
+    if (a->a_type == ATOM_OBJECT)
+        __builtin_prefetch(a->a_w.w_obj);
+}
+
+// The entries from e on. Each is far from the last in memory: a batch of
+// them, and then of their values, is asked for before any is written, so
+// that the waits overlap.
+void write_entries(sink &s, const linklistelem *e)
+{
+    constexpr size_t k_batch = 16;
+    const t_dictionary_entry *batch[k_batch];
+    while (e) {
+        size_t n = 0;
+        for (; e && n < k_batch; e = e->le_next) {
+            if (const void *item = e->le_item) {
+                __builtin_prefetch(item);
+                batch[n++] = static_cast<const t_dictionary_entry *>(item);
+            }
+        }
+        for (size_t i = 0; i < n; ++i)
+            prefetch_value(&batch[i]->de_value);
+        for (size_t i = 0; i < n; ++i)
+            write_entry(s, batch[i]);
+    }
+}
+
+void write_dictionary(sink &s, t_dictionary *d)
+{
+    t_jsonwriter *x = s.writer();
+    write_brace(s, '{');
+    ++x->w_depth;
+    char had_entry = x->w_hasentry;
+    x->w_hasentry = 0;
+    {
+        // Under the dictionary's lock (recursive: the caller may hold it)
+        // nothing can change the entries, and writing them calls no one
+        // who could: they are read in place. A list given a lock of its
+        // own is walked as every walk is.
+        zov_dictionary::lock_guard lock(d);
+        linklist *ll = d->d_linklist;
+        if (ll && linklist_unlocked(ll)) {
+            write_entries(s, ll->l_head);
+        } else if (ll) {
+            linklist_funall(ll, fn_cast<method>(write_entry_cb), &s);
+        }
+    }
+    x->w_hasentry = had_entry;
+    --x->w_depth;
+    write_newline(s);
+    write_brace(s, '}');
+}
+
+void write_atoms(sink &s, long ac, const t_atom *av)
+{
+    t_jsonwriter *x = s.writer();
+    ++x->w_depth;
+    // The objects of a long array (a patcher's boxes) are asked for a few
+    // ahead of their turn.
+    constexpr long k_ahead = 4;
+    for (long i = 0; i < ac && i < k_ahead; ++i)
+        prefetch_value(av + i);
+    for (long i = 0; i < ac; ++i) {
+        if (i + k_ahead < ac)
+            prefetch_value(av + i + k_ahead);
+        const char *sep = i ? ", " : "[ ";
+        if (write_number_after(s, sep, av + i))
+            continue;
+        s.put(sep, 2);
+        write_atom(s, av + i);
+    }
+    --x->w_depth;
+    s.put(ac > 0 ? " ]" : "[  ]", ac > 0 ? 2 : 4);
+}
+
+void write_atomarray(sink &s, t_atomarray *aa)
+{
+    t_systhread_rwlock lock = atomarray_rdlock(aa);
+    if (!lock) {
+        // Nothing else may change an array without a lock while it is
+        // written: its atoms are read in place.
+        write_atoms(s, aa->av ? static_cast<long>(aa->ac) : 0, aa->av);
+        return;
+    }
+    systhread_rwlock_rdunlock(lock);
+    // A locked array is copied under its lock, so that writing what it
+    // holds does not keep its writers waiting; short arrays into a buffer
+    // here.
+    t_atom local[16];
+    long ac = static_cast<long>(std::size(local));
+    t_atom *av = local;
+    char owned = 0;
+    if (atomarray_copyatoms_alloc(aa, &ac, &av, &owned) != ERR_NONE || !av)
+        ac = 0;
+    write_atoms(s, ac, av);
+    if (owned)
+        sysmem_freeptr(av);
+}
+
+t_zov_err write_object(sink &s, void *o)
 {
     t_symbol *cls = o ? object_classname(o) : nullptr;
     if (o && cls == s_sym_dictionary) {
-        jsonwriter_writedictionary(x, static_cast<t_dictionary *>(o));
+        write_dictionary(s, static_cast<t_dictionary *>(o));
         return ERR_NONE;
     }
     if (o && cls == s_sym_atomarray) {
-        jsonwriter_writeatomarray(x, static_cast<t_atomarray *>(o));
+        write_atomarray(s, static_cast<t_atomarray *>(o));
         return ERR_NONE;
     }
     if (o && cls == s_sym_string) {
-        const char *text = string_getptr(static_cast<t_string *>(o));
-        jsonwriter_writestring(x, text ? text : "");
+        write_string(s, string_getptr(static_cast<t_string *>(o)));
         return ERR_NONE;
     }
-    jsonwriter_writestring(x, cls && cls->s_name ? cls->s_name : "");
+    write_string(s, cls ? cls->s_name : "");
     return ERR_FAILED;
+}
+
+t_zov_err write_atom(sink &s, const t_atom *a)
+{
+    switch (a->a_type) {
+    case ATOM_NONE:
+        s.put("null", 4);
+        return ERR_NONE;
+    case ATOM_LONG:
+        if (char *out = s.room(k_longest_long))
+            s.done(std::to_chars(out, out + k_longest_long, a->a_w.w_long).ptr);
+        return ERR_NONE;
+    case ATOM_FLOAT:
+        write_float(s, a->a_w.w_float);
+        return ERR_NONE;
+    case ATOM_SYMBOL:
+        write_symbol(s, a->a_w.w_sym);
+        return ERR_NONE;
+    case ATOM_OBJECT:
+        return write_object(s, a->a_w.w_obj);
+    case ATOM_SEMICOLON:
+        write_string(s, ";");
+        return ERR_FAILED;
+    case ATOM_COMMA:
+        write_string(s, ",");
+        return ERR_FAILED;
+    case ATOM_DOLLAR:
+        write_dollar(s, a->a_w.w_long);
+        return ERR_FAILED;
+    case ATOM_DOLLAR_SYMBOL:
+        write_dollar_symbol(s, a->a_w.w_sym);
+        return ERR_FAILED;
+    default:
+        write_unsupported(s, a->a_type);
+        return ERR_FAILED;
+    }
 }
 
 void make_class()
@@ -326,76 +727,50 @@ void jsonwriter_free(t_jsonwriter *x)
 
 void jsonwriter_write(t_jsonwriter *x, const char *text)
 {
-    if (x && text)
-        append(x, text, std::strlen(text));
+    if (!x || !text)
+        return;
+    sink s(x);
+    s.put(text, std::strlen(text));
 }
 
 void jsonwriter_writenewline(t_jsonwriter *x)
 {
-    if (x)
-        append(x, x->format ? "\n" : " ", 1);
+    if (!x)
+        return;
+    sink s(x);
+    write_newline(s);
 }
 
 void jsonwriter_writeline(t_jsonwriter *x, const char *text)
 {
     if (!x)
         return;
-    size_t tabs = indent_width(x);
-    size_t n = text ? std::strlen(text) : 0;
-    char *out = room(x, tabs + n + 1);
-    if (!out)
-        return;
-    std::memset(out, '\t', tabs);
-    std::memcpy(out + tabs, text ? text : "", n);
-    out[tabs + n] = x->format ? '\n' : ' ';
-    finish(x, out + tabs + n + 1);
+    sink s(x);
+    write_line(s, text ? text : "", text ? std::strlen(text) : 0);
 }
 
 void jsonwriter_writestring(t_jsonwriter *x, const char *text)
 {
-    if (x)
-        write_escaped(x, "", text ? text : "");
+    if (!x)
+        return;
+    sink s(x);
+    write_string(s, text);
 }
 
 void jsonwriter_writeentry(t_dictionary_entry *entry, t_jsonwriter *x)
 {
     if (!entry || !x)
         return;
-    // The separator, indentation, key and colon are one piece.
-    t_symbol *key = dictionary_entry_getkey(entry);
-    const char *name = key && key->s_name ? key->s_name : "";
-    size_t tabs = indent_width(x);
-    char *out = room(x, 2 + tabs + escaped_size(std::strlen(name)) + 3);
-    if (!out)
-        return;
-    if (x->w_hasentry) {
-        *out++ = ',';
-        *out++ = x->format ? '\n' : ' ';
-    } else {
-        x->w_hasentry = 1;
-    }
-    std::memset(out, '\t', tabs);
-    out = put_escaped(out + tabs, "", 0, name);
-    std::memcpy(out, " : ", 3);
-    finish(x, out + 3);
-    t_atom value;
-    dictionary_entry_getvalue(entry, &value);
-    jsonwriter_writeatom(x, &value);
+    sink s(x);
+    write_entry(s, entry);
 }
 
 t_zov_err jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
 {
     if (!x || !d)
         return ERR_FAILED;
-    jsonwriter_writeline(x, "{");
-    ++x->w_depth;
-    char had_entry = x->w_hasentry;
-    x->w_hasentry = 0;
-    dictionary_funall(d, fn_cast<method>(jsonwriter_writeentry), x);
-    x->w_hasentry = had_entry;
-    --x->w_depth;
-    jsonwriter_writenewline(x);
-    jsonwriter_writeline(x, "}");
+    sink s(x);
+    write_dictionary(s, d);
     return ERR_NONE;
 }
 
@@ -403,30 +778,8 @@ t_zov_err jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *aa)
 {
     if (!x || !aa)
         return ERR_FAILED;
-    // The atoms are copied (under the array's lock when it has one); short
-    // arrays, the most of a patcher's, into a buffer here.
-    t_atom local[16];
-    long ac = static_cast<long>(std::size(local));
-    t_atom *av = local;
-    char owned = 0;
-    bool opened = false;
-    if (atomarray_copyatoms_alloc(aa, &ac, &av, &owned) == ERR_NONE && av) {
-        ++x->w_depth;
-        for (long i = 0; i < ac; ++i) {
-            const char *sep = i ? ", " : "[ ";
-            opened = true;
-            if (write_number_after(x, sep, av + i))
-                continue;
-            append(x, sep, 2);
-            jsonwriter_writeatom(x, av + i);
-        }
-        --x->w_depth;
-        if (owned)
-            sysmem_freeptr(av);
-    }
-    if (!opened)
-        append(x, "[ ", 2);
-    append(x, " ]", 2);
+    sink s(x);
+    write_atomarray(s, aa);
     return ERR_NONE;
 }
 
@@ -434,46 +787,8 @@ t_zov_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a)
 {
     if (!x || !a)
         return ERR_FAILED;
-    char buf[32];
-    switch (a->a_type) {
-    case ATOM_NONE:
-        append(x, "null", 4);
-        return ERR_NONE;
-    case ATOM_LONG:
-        if (char *out = room(x, k_longest_long))
-            finish(x, std::to_chars(out, out + k_longest_long, a->a_w.w_long).ptr);
-        return ERR_NONE;
-    case ATOM_FLOAT:
-        write_float(x, a->a_w.w_float);
-        return ERR_NONE;
-    case ATOM_SYMBOL:
-        write_symbol(x, a->a_w.w_sym);
-        return ERR_NONE;
-    case ATOM_OBJECT:
-        return write_object(x, a->a_w.w_obj);
-    case ATOM_SEMICOLON:
-        jsonwriter_writestring(x, ";");
-        return ERR_FAILED;
-    case ATOM_COMMA:
-        jsonwriter_writestring(x, ",");
-        return ERR_FAILED;
-    case ATOM_DOLLAR:
-        std::snprintf(buf, sizeof buf, "$%lld", a->a_w.w_long);
-        jsonwriter_writestring(x, buf);
-        return ERR_FAILED;
-    case ATOM_DOLLAR_SYMBOL: {
-        const t_symbol *s = a->a_w.w_sym;
-        if (s && s->s_name)
-            write_escaped(x, "$", s->s_name);
-        else
-            jsonwriter_writestring(x, "");
-        return ERR_FAILED;
-    }
-    default:
-        error("jsonwriter_writeatom: unsupported atom type: %d", static_cast<int>(a->a_type));
-        append(x, "null", 4);
-        return ERR_FAILED;
-    }
+    sink s(x);
+    return write_atom(s, a);
 }
 
 t_zov_err jsonwriter_getoutput(t_jsonwriter *x, t_handle *h)

@@ -1,5 +1,6 @@
 #include "core/containers/jsonwriter.h"
 
+#include "core/object/dispatch.h"
 #include "support/console_capture.h"
 #include "support/json_describe.h"
 #include "support/kernel_fixture.h"
@@ -276,6 +277,106 @@ TEST_F(JsonWriterTest, strings_escape_six_characters_and_the_other_control_bytes
         EXPECT_EQ(written([&](t_jsonwriter *w) { jsonwriter_writestring(w, r.text.c_str()); }), r.json)
             << r.text.substr(0, 20);
     EXPECT_EQ(written([](t_jsonwriter *w) { jsonwriter_writestring(w, nullptr); }), "\"\"");
+}
+
+// Text is scanned a word at a time, the last word overlapping the one
+// before: an escape must come out where it stands whatever the length of
+// the text and its place in it.
+TEST_F(JsonWriterTest, escapes_come_out_where_they_stand_at_every_length)
+{
+    struct mark {
+        char byte;
+        std::string json;
+    };
+    const mark marks[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"},
+                          {'\x7f', "\x7f"}, {'\xC3', "\xC3"}, {' ', " "}};
+    for (size_t length = 1; length <= 25; ++length) {
+        for (const mark &m : marks) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'a');
+                text[at] = m.byte;
+                std::string json = "\"" + std::string(at, 'a') + m.json + std::string(length - at - 1, 'a') + "\"";
+                EXPECT_EQ(written([&](t_jsonwriter *w) { jsonwriter_writestring(w, text.c_str()); }), json)
+                    << "length " << length << ", byte " << static_cast<int>(m.byte) << " at " << at;
+                // Keys take the same path.
+                t_symbol *key = gensym(text.c_str());
+                t_dictionary *d = dictionary_new();
+                dictionary_appendlong(d, key, 1);
+                EXPECT_EQ(written_dictionary(d, 0), "{ " + json + " : 1 } ") << "key of length " << length;
+            }
+        }
+    }
+}
+
+// Entries are read in batches and arrays in place: the order holds past a
+// batch, a locked array writes as an unlocked one, and a dictionary whose
+// lock the caller holds, or whose list a walk is running over, is written
+// all the same.
+TEST_F(JsonWriterTest, entries_and_atoms_keep_their_order_however_they_are_held)
+{
+    t_dictionary *many = dictionary_new();
+    std::string expected = "{ ";
+    for (int i = 0; i < 40; ++i) {
+        std::string key = "k" + std::to_string(i);
+        dictionary_appendlong(many, gensym(key.c_str()), i);
+        expected += (i ? ", \"" : "\"") + key + "\" : " + std::to_string(i);
+    }
+    expected += " } ";
+    EXPECT_EQ(written([&](t_jsonwriter *w) { jsonwriter_writedictionary(w, many); }, 0), expected);
+
+    ASSERT_EQ(dictionary_transaction_lock(many), ERR_NONE);
+    EXPECT_EQ(written([&](t_jsonwriter *w) { jsonwriter_writedictionary(w, many); }, 0), expected);
+    dictionary_transaction_unlock(many);
+
+    struct walk {
+        t_dictionary *d;
+        std::string text;
+    } during{many, {}};
+    dictionary_funall(
+        many,
+        fn_cast<method>(+[](void *, void *arg) -> void * {
+            auto *w = static_cast<walk *>(arg);
+            if (w->text.empty())
+                w->text = written([&](t_jsonwriter *jw) { jsonwriter_writedictionary(jw, w->d); }, 0);
+            return nullptr;
+        }),
+        &during);
+    EXPECT_EQ(during.text, expected);
+    object_free(many);
+
+    std::vector<t_atom> atoms;
+    for (int i = 0; i < 20; ++i)
+        atoms.push_back(i % 2 ? L(i) : O(dict({{"n", L(i)}})));
+    t_atomarray *plain = atomarray_newflags(static_cast<long>(atoms.size()), atoms.data(), 0);
+    t_atomarray *locked = atomarray_newflags(static_cast<long>(atoms.size()), atoms.data(), ATOMARRAY_FLAG_LOCKED);
+    std::string text = written([&](t_jsonwriter *w) { jsonwriter_writeatomarray(w, plain); }, 0);
+    EXPECT_EQ(text.substr(0, 32), "[ { \"n\" : 0 } , 1, { \"n\" : 2 } ,");
+    EXPECT_EQ(written([&](t_jsonwriter *w) { jsonwriter_writeatomarray(w, locked); }, 0), text);
+    object_free(plain);
+    object_free(locked);
+    for (const t_atom &a : atoms)
+        if (a.a_type == ATOM_OBJECT)
+            object_free(a.a_w.w_obj);
+}
+
+// Keys are remembered as written text: a key written again, one too long
+// to remember and many keys crowding each other out all come out as the
+// first time.
+TEST_F(JsonWriterTest, keys_written_again_come_out_the_same)
+{
+    const std::string long_key(70, 'k');
+    t_dictionary *d = dictionary_new();
+    std::string expected = "{ ";
+    for (int i = 0; i < 700; ++i) {
+        std::string key = i == 350 ? long_key : "key\t" + std::to_string(i);
+        dictionary_appendlong(d, gensym(key.c_str()), i);
+        std::string quoted = i == 350 ? "\"" + long_key + "\"" : "\"key\\t" + std::to_string(i) + "\"";
+        expected += (i ? ", " : "") + quoted + " : " + std::to_string(i);
+    }
+    expected += " } ";
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(written([&](t_jsonwriter *w) { jsonwriter_writedictionary(w, d); }, 0), expected) << pass;
+    object_free(d);
 }
 
 TEST_F(JsonWriterTest, indentation_stops_at_511_tabs)
