@@ -4,15 +4,22 @@
 
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
+#include "support/file_tree.h"
+#include "support/log_files.h"
 #include "support/patcher_fixture.h"
+#include "support/search_path.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/inlet.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -158,6 +165,70 @@ TEST_F(pcontrol_test, assist_names_its_inlet_and_outlet)
     EXPECT_STREQ(text, " Control Message to Send to Patcher Window");
     object_method(x, s("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(0), text);
     EXPECT_STREQ(text, " Connect to Inlet of Patcher to be Controlled");
+}
+
+
+// The class of the loaded file's one box: it tells which patcher was built,
+// then refuses, so the patcher holds a placeholder it frees itself.
+std::vector<t_object *> g_loaded;
+t_class *s_loadprobe = nullptr;
+
+void *loadprobe_new(t_symbol *, long, t_atom *)
+{
+    g_loaded.push_back(static_cast<t_object *>(s("#P")->s_thing));
+    return nullptr;
+}
+
+void record_vis(t_object *x)
+{
+    record(x, s("vis"), 0, nullptr);
+}
+
+TEST_F(pcontrol_test, loads_pass_the_file_its_arguments_and_the_visible_flag_later)
+{
+    if (!s_loadprobe) {
+        t_class *c = class_new("loadprobe", fn_cast<method>(loadprobe_new), nullptr, sizeof(t_object), nullptr,
+                               ATOM_VARARGS, 0);
+        class_register(_sym_box, c);
+        class_addmethod(object_class(sub.patcher()), fn_cast<method>(record_vis), "vis", 0);
+        s_loadprobe = c;
+    }
+    temp_folder folder;
+    write_file(folder / "child.zovpat",
+               "{ \"patcher\" : { \"fileversion\" : 1, \"boxes\" : [ { \"box\" : { \"zovclass\" : \"loadprobe\", "
+               "\"patching_rect\" : [ 0, 0, 20, 20 ] } } ] } }");
+    search_path_set({folder.path()});
+    struct row {
+        const char *selector;
+        bool shown;
+    } rows[] = {{"load", true}, {"shroud", false}, {"loadunique", true}, {"shroudunique", false}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.selector);
+        g_calls.clear();
+        g_loaded.clear();
+        t_atom av[3];
+        atom_setsym(av, s("child"));
+        atom_setlong(av + 1, 7);
+        atom_setsym(av + 2, s("two"));
+        typedmess(x, s(r.selector), 3, av);
+        EXPECT_TRUE(g_loaded.empty()) << "nothing inside the caller's stack";
+        pump_low_priority_queue();
+        ASSERT_EQ(g_loaded.size(), 1u);
+        t_object *loaded = g_loaded[0];
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "jpatcher vis"), r.shown ? 1 : 0);
+        long ac = 0;
+        t_atom *args = nullptr;
+        object_attr_getvalueof(loaded, s("arguments"), &ac, &args);
+        // After the patcher's own number, padded with zeros to ten.
+        ASSERT_EQ(ac, 10);
+        EXPECT_EQ(atom_getlong(args + 1), 7);
+        EXPECT_EQ(atom_getsym(args + 2), s("two"));
+        EXPECT_EQ(atom_gettype(args + 3), ATOM_LONG);
+        sysmem_freeptr(args);
+        object_free(loaded);
+    }
+    search_path_set({});
 }
 
 }
