@@ -162,8 +162,8 @@ void zov_patcher_internals_init(void)
     zov_startup_step("jnewobj_initclass", jnewobj_initclass);
     zov_startup_step("jcolor_initclass", jcolor_initclass);
     zov_startup_step("jcolorlistener_initclass", jcolorlistener_initclass);
-    zov_startup_step("pvar_initclass", pvar_initclass);
     zov_startup_step("loadbang_initclass", loadbang_initclass);
+    zov_startup_step("pvar_initclass", pvar_initclass);
     zov_startup_step("textfile_initclass", textfile_initclass);
     // Until the application's start-up registers it.
     zov_startup_step("themecolor_initclass", themecolor_initclass);

@@ -58,7 +58,7 @@ TEST(patcher_startup, runs_its_steps_in_order_and_tells_of_safe_mode_only_in_it)
     const std::vector<std::string> expected = {
         "parameter_init()",   "style_initclass()",          "jpatcher_initclass()",
         "parameter_map_init()", "jbogus_initclass()",       "jcolor_initclass()",
-        "jcolorlistener_initclass()", "pvar_initclass()",   "textfile_initclass()",
+        "jcolorlistener_initclass()", "loadbang_initclass()", "pvar_initclass()", "textfile_initclass()",
         "themecolor_initclass()", "thispatcher_initclass()",
     };
     std::vector<std::string> ours;
