@@ -49,6 +49,14 @@ void probe(t_object *, t_symbol *, long, t_atom *)
     }
 }
 
+// The selectors of the patcher's own messages that reached it.
+std::vector<std::string> g_ran;
+
+void ran(t_object *, t_symbol *sel, long, t_atom *)
+{
+    g_ran.push_back(sel->s_name);
+}
+
 void *tab_by_index(t_object *x, long index)
 {
     g_tabs.push_back(std::string(object_attr_getsym(x, s("name"))->s_name) + " " + std::to_string(index));
@@ -72,10 +80,14 @@ protected:
             class_addmethod(c, fn_cast<method>(probe), "probe", ATOM_VARARGS, 0);
             class_addmethod(c, fn_cast<method>(tab_by_index), "gettabpatcherbyindex", ATOM_PRIVATE, 0);
             class_addmethod(c, fn_cast<method>(tab_by_name), "gettabpatcherbyname", ATOM_PRIVATE, 0);
+            // Watched in place of the patcher's own: they would rebuild or close it.
+            for (const char *name : {"replace", "wclose"})
+                class_addmethod(c, fn_cast<method>(ran), name, ATOM_VARARGS, 0);
             added = true;
         }
         g_outlets.clear();
         g_tabs.clear();
+        g_ran.clear();
     }
     void TearDown() override
     {
@@ -165,6 +177,23 @@ TEST_F(thispatcher_test, window_changes_and_patcher_rebuilds_wait_for_a_later_ma
         EXPECT_EQ(happened(), r.at_once);
         pump_low_priority_queue();
         EXPECT_TRUE(happened());
+    }
+}
+
+TEST_F(thispatcher_test, replace_and_wclose_always_wait_for_a_later_main_thread_pass)
+{
+    for (bool bound : {true, false}) {
+        for (const char *message : {"replace other.zovpat", "wclose"}) {
+            SCOPED_TRACE(std::string(message) + (bound ? " while bound" : ""));
+            g_ran.clear();
+            t_object *x = make(p.patcher());
+            if (!bound)
+                send(x, "end");
+            send(x, message);
+            EXPECT_TRUE(g_ran.empty());
+            pump_low_priority_queue();
+            EXPECT_EQ(g_ran.size(), 1u);
+        }
     }
 }
 
