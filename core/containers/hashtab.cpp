@@ -69,28 +69,23 @@ std::atomic_ref<uint64_t> slot_map(hashtab *x)
     return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t *>(x->h_slots + x->h_slotcount));
 }
 
-// A guarded table's holder locks every use of it: its map needs no
-// atomic change, which costs a locked instruction per new list.
-void slot_mark(hashtab *x, t_atom_long i)
+// Marks slot i as holding a list, or clears the mark. A guarded table's
+// holder locks every use of it: its map needs no atomic change, which
+// costs a locked instruction per new list.
+[[gnu::always_inline]] inline void slot_setmark(hashtab *x, t_atom_long i, bool held)
 {
     if (x->h_slotcount > kMappedSlots)
         return;
     auto map = slot_map(x);
-    if (x->h_flags & kGuarded)
-        map.store(map.load(std::memory_order_relaxed) | (uint64_t(1) << i), std::memory_order_relaxed);
-    else
-        map.fetch_or(uint64_t(1) << i, std::memory_order_relaxed);
-}
-
-void slot_unmark(hashtab *x, t_atom_long i)
-{
-    if (x->h_slotcount > kMappedSlots)
-        return;
-    auto map = slot_map(x);
-    if (x->h_flags & kGuarded)
-        map.store(map.load(std::memory_order_relaxed) & ~(uint64_t(1) << i), std::memory_order_relaxed);
-    else
-        map.fetch_and(~(uint64_t(1) << i), std::memory_order_relaxed);
+    const uint64_t bit = uint64_t(1) << i;
+    if (x->h_flags & kGuarded) {
+        const uint64_t bits = map.load(std::memory_order_relaxed);
+        map.store(held ? bits | bit : bits & ~bit, std::memory_order_relaxed);
+    } else if (held) {
+        map.fetch_or(bit, std::memory_order_relaxed);
+    } else {
+        map.fetch_and(~bit, std::memory_order_relaxed);
+    }
 }
 
 // The map, emptied.
@@ -116,12 +111,12 @@ linklist *slot_make(hashtab *x, t_atom_long i)
         return nullptr;
     if (x->h_flags & kGuarded) {
         slot_set(x, i, ll);
-        slot_mark(x, i);
+        slot_setmark(x, i, true);
         return ll;
     }
     linklist *expected = nullptr;
     if (std::atomic_ref<linklist *>(x->h_slots[i]).compare_exchange_strong(expected, ll)) {
-        slot_mark(x, i);
+        slot_setmark(x, i, true);
         return ll;
     }
     freeobject(&ll->l_ob);
@@ -387,7 +382,7 @@ t_zov_err hashtab_clear(hashtab *x)
                 linklist_clear(ll);
                 continue;
             }
-            slot_unmark(x, i);
+            slot_setmark(x, i, false);
             slot_set(x, i, nullptr);
             freeobject(&ll->l_ob);
         }
