@@ -50,7 +50,7 @@ void discard_tables(t_dictionary *d)
     if (hashtab *h = d->d_hashtab) {
         d->d_hashtab = nullptr;
         t_atom_long flags = hashtab_getflags(h);
-        if (!(flags & HASHTAB_FLAG_SILENT))
+        if (!(flags & HASHTAB_FLAG_SILENT) && hashtab_observed(h))
             object_notify(h, _sym_hashtab_free, nullptr);
         // Marked as referring to its values, the table frees none of them:
         // no walk is needed to detach them first.
@@ -98,9 +98,9 @@ void grow(t_dictionary *d)
     hashtab_setslotcount(h, next_slotcount(h->h_slotcount));
 }
 
-bool announced(t_dictionary *d, t_symbol *key)
+bool announced(t_dictionary *d, const hashtab_entry *e)
 {
-    t_atom_long flags = hashtab_getflags(d->d_hashtab) | hashtab_getkeyflags(d->d_hashtab, key);
+    t_atom_long flags = hashtab_getflags(d->d_hashtab) | e->he_flags;
     return (flags & HASHTAB_FLAG_SILENT) == 0;
 }
 
@@ -179,10 +179,11 @@ void lock_guard::unlock()
 
 t_dictionary_entry *find_entry(t_dictionary *d, t_symbol *key)
 {
-    void *e = nullptr;
-    if (!d || !d->d_hashtab || hashtab_lookup(d->d_hashtab, key, &e) != ERR_NONE)
+    if (!d)
         return nullptr;
-    return static_cast<t_dictionary_entry *>(e);
+    t_atom_long slot;
+    hashtab_entry *e = hashtab_find_slot(d->d_hashtab, key, &slot);
+    return e ? static_cast<t_dictionary_entry *>(e->he_value) : nullptr;
 }
 
 t_symbol *quiet_classname(void *o)
@@ -229,10 +230,12 @@ void release_value(const t_atom *a, t_atom_long flags)
 {
     if (a->a_type != ATOM_OBJECT || !a->a_w.w_obj || (flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA)))
         return;
+    auto *o = static_cast<t_object *>(a->a_w.w_obj);
+    // What object_free would test before it frees, tested once.
     if (flags & CONTAINER_FLAG_MEMORY)
-        sysmem_freeptr(a->a_w.w_obj);
-    else if (object_valid(a->a_w.w_obj))
-        object_free(a->a_w.w_obj);
+        sysmem_freeptr(o);
+    else if (object_valid(o) && o->o_messlist)
+        freeobject(o);
 }
 
 }
@@ -362,7 +365,9 @@ t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_at
                 object_free(clone);
             return ERR_FAILED;
         }
-        if (t_dictionary_entry *e = find_entry(d, key)) {
+        t_atom_long slot;
+        hashtab_entry *he = hashtab_find_slot(d->d_hashtab, key, &slot);
+        if (auto *e = he ? static_cast<t_dictionary_entry *>(he->he_value) : nullptr) {
             // The entry holds the new value before the old one goes, and
             // storing the object already held frees nothing.
             t_atom old = e->de_value;
@@ -371,13 +376,13 @@ t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_at
             e->de_flags = entryflags;
             if (!(old.a_type == ATOM_OBJECT && a.a_type == ATOM_OBJECT && old.a_w.w_obj == a.a_w.w_obj))
                 release_value(&old, oldflags);
-            replaced = announced(d, key);
+            replaced = announced(d, he);
             result = ERR_NONE;
         } else if (t_dictionary_entry *n = dictionary_entry_new(key, &a)) {
             n->de_flags = entryflags;
             // The key was just found absent under the dictionary's lock: the
             // table need not look for it again before it appends.
-            if (hashtab_storeflags(d->d_hashtab, key, n, HASHTAB_STORE_APPEND) != ERR_NONE) {
+            if (hashtab_append_at(d->d_hashtab, slot, key, n) != ERR_NONE) {
                 atom_setlong(&n->de_value, 0);
                 freeobject(&n->de_obj);
             } else if (linklist_append(d->d_linklist, n) < 0) {
@@ -392,7 +397,7 @@ t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_at
     }
     if (result != ERR_NONE && clone)
         object_free(clone);
-    if (replaced)
+    if (replaced && hashtab_observed(d->d_hashtab))
         object_notify(d->d_hashtab, _sym_hashtab_entry_new, key);
     return result;
 }

@@ -5,6 +5,7 @@
 #include "core/containers/linklist.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/obex.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
@@ -150,7 +151,7 @@ bool silent(const hashtab *x, t_atom_long entryflags)
 
 void notify(hashtab *x, symbol *msg, t_atom_long entryflags, void *data)
 {
-    if (!silent(x, entryflags))
+    if (!silent(x, entryflags) && hashtab_observed(x))
         object_notify(x, msg, data);
 }
 
@@ -170,6 +171,16 @@ t_zov_err append_entry(hashtab *x, linklist *ll, symbol *key, void *value, t_ato
     return ERR_NONE;
 }
 
+// The key's first entry in slot list ll, and its index there.
+hashtab_entry *find_in(linklist *ll, symbol *key, t_atom_long *index)
+{
+    hashtab_entry *e = nullptr;
+    t_atom_long i = linklist_unlocked(ll) ? linklist_find_hashkey(ll, &e, key) : linklist_findfirst_hashkey(ll, &e, key);
+    if (index)
+        *index = i;
+    return e;
+}
+
 // The slot list and the index in it of the key's first entry.
 hashtab_entry *find_entry(hashtab *x, symbol *key, linklist **slot, t_atom_long *index)
 {
@@ -178,15 +189,10 @@ hashtab_entry *find_entry(hashtab *x, symbol *key, linklist **slot, t_atom_long 
     linklist *ll = slot_get(x, slot_index(x, key));
     if (!ll)
         return nullptr;
-    hashtab_entry *e = nullptr;
-    t_atom_long i = linklist_unlocked(ll) ? linklist_find_hashkey(ll, &e, key) : linklist_findfirst_hashkey(ll, &e, key);
     if (slot)
         *slot = ll;
-    if (index)
-        *index = i;
-    return e;
+    return find_in(ll, key, index);
 }
-
 template <class Fn>
 void each_slot(hashtab *x, Fn &&fn)
 {
@@ -218,6 +224,54 @@ void *entry_move_cb(void *p, void *r)
     if (!ll || linklist_append(ll, e) < 0)
         rec->failed = true;
     return nullptr;
+}
+
+enum class moved { all, failed, marked };
+
+bool any_walked(hashtab *x)
+{
+    for (t_atom_long i = 0; i < x->h_slotcount; ++i)
+        if (linklist *ll = slot_get(x, i); ll && linklist_isiterating(ll))
+            return true;
+    return false;
+}
+
+// Moves the elements of ll, in order, to the tail of the list that dest
+// gives for each key, or back to ll when it gives none; answers whether
+// every element found its list.
+template <class Dest>
+bool move_chain(linklist *ll, Dest &&dest)
+{
+    bool all = true;
+    linklistelem *next;
+    for (linklistelem *e = linklist_takechain(ll); e; e = next) {
+        next = e->le_next;
+        linklist *to = dest(static_cast<hashtab_entry *>(e->le_item)->he_key);
+        all &= to != nullptr;
+        linklist_appendelem(to ? to : ll, e);
+    }
+    return all;
+}
+
+// A guarded table's entries change lists with their elements, in the order
+// the walk of entry_move_cb would give: nothing is made or freed but the
+// new slot lists. When a new list cannot be made every element goes back.
+// Elements marked for a sweep are left to the walk of entry_move_cb.
+moved move_elements(hashtab *from, hashtab *to)
+{
+    for (t_atom_long i = 0; i < from->h_slotcount; ++i)
+        if (linklist *ll = slot_get(from, i); ll && ll->l_pending)
+            return moved::marked;
+    bool all = true;
+    each_slot(from, [&](linklist *ll) {
+        all &= move_chain(ll, [to](symbol *key) { return slot_make(to, slot_index(to, key)); });
+    });
+    if (all)
+        return moved::all;
+    each_slot(to, [from](linklist *ll) {
+        move_chain(ll, [from](symbol *key) { return slot_get(from, slot_index(from, key)); });
+    });
+    return moved::failed;
 }
 
 // Frees a table's slot lists without their entries, then the table.
@@ -280,6 +334,33 @@ t_zov_err funall_sorted(hashtab *x, method fn, void *arg, method cmp, long stop)
     return ERR_NONE;
 }
 
+}
+
+bool hashtab_observed(hashtab *x)
+{
+    t_class *c = object_class(x);
+    return !c || obex_table_of_class(&x->h_ob, c);
+}
+
+hashtab_entry *hashtab_find_slot(hashtab *x, symbol *key, t_atom_long *slot)
+{
+    *slot = -1;
+    if (!x || !x->h_slots)
+        return nullptr;
+    *slot = slot_index(x, key);
+    linklist *ll = slot_get(x, *slot);
+    return ll ? find_in(ll, key, nullptr) : nullptr;
+}
+
+t_zov_err hashtab_append_at(hashtab *x, t_atom_long slot, symbol *key, void *value)
+{
+    if (slot < 0)
+        return ERR_FAILED;
+    linklist *ll = slot_make(x, slot);
+    if (!ll || append_entry(x, ll, key, value, 0) != ERR_NONE)
+        return ERR_FAILED;
+    notify(x, _sym_hashtab_entry_new, 0, key);
+    return ERR_NONE;
 }
 
 hashtab *hashtab_new_guarded(long slotcount)
@@ -415,7 +496,9 @@ t_atom_long hashtab_getflags(hashtab *x)
 
 t_zov_err hashtab_setslotcount(hashtab *x, long slotcount)
 {
-    if (!x || !x->h_slots)
+    // The old slot lists go: one that a walk is visiting must outlive the
+    // walk, so the slots stay as they are until no walk runs.
+    if (!x || !x->h_slots || any_walked(x))
         return ERR_FAILED;
     hashtab *tmp = hashtab_new(slotcount);
     if (!tmp)
@@ -425,7 +508,11 @@ t_zov_err hashtab_setslotcount(hashtab *x, long slotcount)
     // No entry is made, copied or freed: the entries move into the new
     // slots, which then change places with the old ones.
     move_rec rec{tmp, false};
-    each_slot(x, [&rec](linklist *ll) { linklist_funall(ll, fn_cast<method>(entry_move_cb), &rec); });
+    moved m = (x->h_flags & kGuarded) ? move_elements(x, tmp) : moved::marked;
+    if (m == moved::marked)
+        each_slot(x, [&rec](linklist *ll) { linklist_funall(ll, fn_cast<method>(entry_move_cb), &rec); });
+    else
+        rec.failed = m == moved::failed;
     if (!rec.failed) {
         std::swap(x->h_slots, tmp->h_slots);
         std::swap(x->h_slotcount, tmp->h_slotcount);

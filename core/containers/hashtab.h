@@ -22,3 +22,14 @@ extern "C" ZOV_API long hashtab_cmpfn(hashtab_entry *e, hashtab_findfirst_rec *r
 // make no locks (linklist_new_guarded). The mark is kept in the flags but
 // never shown by hashtab_getflags nor cleared by hashtab_flags.
 hashtab *hashtab_new_guarded(long slotcount);
+
+// Whether a change can be announced to anyone: only a table with an
+// extension record has clients, autostimulation or a box to tell.
+bool hashtab_observed(hashtab *x);
+
+// The key's first entry, or null, and the index of its slot, which
+// hashtab_append_at takes while the table is not changed meanwhile.
+hashtab_entry *hashtab_find_slot(hashtab *x, symbol *key, t_atom_long *slot);
+// As hashtab_storeflags(x, key, value, HASHTAB_STORE_APPEND), into the slot
+// that hashtab_find_slot gave for key.
+t_zov_err hashtab_append_at(hashtab *x, t_atom_long slot, symbol *key, void *value);

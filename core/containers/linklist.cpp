@@ -517,6 +517,24 @@ void linklist_readonly_guarded(linklist *x, long readonly)
         x->l_readonly = readonly;
 }
 
+linklistelem *linklist_takechain(linklist *x)
+{
+    if (walkdepth(x) != 0 || x->l_pending)
+        return nullptr;
+    linklistelem *chain = x->l_head;
+    x->l_head = nullptr;
+    x->l_tail = nullptr;
+    cache_set(x, nullptr);
+    count_set(x, 0);
+    return chain;
+}
+
+void linklist_appendelem(linklist *x, linklistelem *e)
+{
+    link_tail(x, e);
+    count_set(x, count_get(x) + 1);
+}
+
 extern "C" {
 
 void linklist_free(linklist *x)

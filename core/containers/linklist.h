@@ -37,3 +37,10 @@ inline t_atom_long linklist_find_hashkey(const linklist *x, hashtab_entry **foun
     }
     return -1;
 }
+
+// For a container that moves elements between lists it guards itself: the
+// whole chain, detached (the list is left empty), or null when it is empty,
+// a walk runs on it or marked elements wait for a sweep.
+linklistelem *linklist_takechain(linklist *x);
+// Links an element taken with linklist_takechain at the tail, as it is.
+void linklist_appendelem(linklist *x, linklistelem *e);

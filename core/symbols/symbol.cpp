@@ -80,21 +80,35 @@ t_atom_ulong hash_chars(const char *p)
         return 1;
     auto wide = [](signed char ch) { return static_cast<t_atom_ulong>(static_cast<int64_t>(ch)); };
     t_atom_ulong h = wide(c[0]) * (wide(c[0]) + 1);
-    for (size_t i = 1; i < k_hash_chars && c[i]; ++i)
+    // Unrolled, each character costs its load, the end test and the step.
+    auto step = [&h, c, wide](size_t i) {
+        if (!c[i])
+            return false;
         h = (h + wide(c[i])) * wide(c[i]);
+        return true;
+    };
+    static_assert(k_hash_chars == 16);
+    (void)(step(1) && step(2) && step(3) && step(4) && step(5) && step(6) && step(7) && step(8) && step(9) &&
+           step(10) && step(11) && step(12) && step(13) && step(14) && step(15));
     return h;
+}
+
+// Tested a character at a time, so a shorter name is never read past its end.
+bool starts_obj(const char *s)
+{
+    return s[0] == 'o' && s[1] == 'b' && s[2] == 'j' && s[3] == ':';
 }
 
 bool is_long_obj_name(const char *s, size_t len)
 {
-    return len > k_hash_chars && std::strncmp(s, "obj:", 4) == 0;
+    return len > k_hash_chars && starts_obj(s);
 }
 
 // Only a long "obj:" name needs its length: cut to the stored limit for
 // lookups, whole for rawhash.
 t_atom_ulong hash_name(const char *s, bool cut)
 {
-    if (std::strncmp(s, "obj:", 4) == 0) {
+    if (starts_obj(s)) {
         size_t len = cut ? strnlen(s, k_max_name) : std::strlen(s);
         if (is_long_obj_name(s, len))
             return hash_chars(s + len - k_hash_chars);

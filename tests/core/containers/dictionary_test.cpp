@@ -301,6 +301,36 @@ TEST_F(DictionaryTest, growth_keeps_every_key_and_the_order)
     }
 }
 
+// A slot list that a walk is visiting must outlive the walk: the table
+// grows once the walk has ended, and no key is lost meanwhile.
+TEST_F(DictionaryTest, growth_waits_for_a_walk_of_the_table_and_keeps_every_key)
+{
+    auto d = new_dict(3);
+    ASSERT_EQ(dictionary_appendlong(d.get(), key("first"), 0), ERR_NONE);
+    struct walk_rec {
+        t_dictionary *d;
+        int visits;
+    } rec{d.get(), 0};
+    auto grow_cb = [](void *, void *arg) -> void * {
+        auto *r = static_cast<walk_rec *>(arg);
+        if (r->visits++ == 0)
+            for (int i = 0; i < 60; ++i)
+                dictionary_appendlong(r->d, gensym(("walk" + std::to_string(i)).c_str()), i);
+        return nullptr;
+    };
+    hashtab_funall(d->d_hashtab, reinterpret_cast<method>(+grow_cb), &rec);
+    EXPECT_EQ(slot_count(d.get()), 3);
+    EXPECT_EQ(dictionary_getentrycount(d.get()), 61);
+    ASSERT_EQ(dictionary_appendlong(d.get(), key("after"), 0), ERR_NONE);
+    EXPECT_GT(slot_count(d.get()), 3);
+    for (int i = 0; i < 60; ++i) {
+        t_atom_long v = -1;
+        ASSERT_EQ(dictionary_getlong(d.get(), key("walk" + std::to_string(i)), &v), ERR_NONE) << i;
+        EXPECT_EQ(v, i);
+    }
+    EXPECT_EQ(dictionary_hasentry(d.get(), key("first")), 1);
+}
+
 TEST_F(DictionaryTest, clear_leaves_an_empty_locked_dictionary_of_59_slots)
 {
     auto d = new_dict();
