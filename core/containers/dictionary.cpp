@@ -245,10 +245,12 @@ void release_value(const t_atom *a, t_atom_long flags)
 // it is switched back).
 t_dictionary *dictionary_make(long slotcount, bool unlocked)
 {
-    dictionary_initclass();
+    if (!s_dictionary_class) [[unlikely]]
+        dictionary_initclass();
     auto *d = static_cast<t_dictionary *>(object_alloc(s_dictionary_class));
     if (!d)
         return nullptr;
+    // The class leaves instances uncleared: every field is set here.
     // Every use of the tables is under the dictionary's lock, or in its
     // unlocked mode: their own locks would never be contended.
     d->d_hashtab = hashtab_new_guarded(slotcount);
@@ -302,7 +304,8 @@ void dictionary_free(t_dictionary *d)
 
 t_dictionary_entry *dictionary_entry_new(t_symbol *key, const t_atom *value)
 {
-    dictionary_initclass();
+    if (!s_dictionary_entry_class) [[unlikely]]
+        dictionary_initclass();
     auto *e = static_cast<t_dictionary_entry *>(object_alloc(s_dictionary_entry_class));
     if (!e)
         return nullptr;
@@ -391,9 +394,10 @@ t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_at
                 freeobject(&n->de_obj);
             } else {
                 result = ERR_NONE;
+                // Only a new entry lengthens the chains.
+                grow(d);
             }
         }
-        grow(d);
     }
     if (result != ERR_NONE && clone)
         object_free(clone);
@@ -742,6 +746,8 @@ void dictionary_initclass(void)
                             ATOM_PRIVATE, 0);
     if (!c || !ec)
         return;
+    c->c_flags |= CLASS_FLAG_NOCLEAR;
+    ec->c_flags |= CLASS_FLAG_NOCLEAR;
 
     struct entry {
         const char *name;

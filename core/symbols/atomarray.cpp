@@ -396,6 +396,7 @@ void atomarray_init(void)
                            sizeof(t_atomarray), nullptr, ATOM_PRIVATE, 0);
     if (!c)
         return;
+    c->c_flags |= CLASS_FLAG_NOCLEAR;
     struct entry {
         const char *name;
         method fn;
@@ -441,14 +442,24 @@ t_atomarray *atomarray_newflags(long ac, t_atom *av, long flags)
     auto *x = static_cast<t_atomarray *>(object_alloc(s_atomarray_class));
     if (!x)
         return nullptr;
+    // The class leaves instances uncleared.
+    x->ac = 0;
+    x->av = nullptr;
+    x->flags = 0;
+    x->size = 0;
+    x->lock = nullptr;
     apply_flags(x, flags);
     if (ac <= 0 || ac > k_max_atoms)
         return x;
-    x->av = static_cast<t_atom *>(sysmem_newptrclear(static_cast<t_ptr_size>(ac) * static_cast<t_ptr_size>(sizeof(t_atom))));
+    // Every atom is written below: the block needs no clearing first.
+    x->av = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(ac) * static_cast<t_ptr_size>(sizeof(t_atom))));
     if (!x->av)
         return x;
-    for (long i = 0; i < ac; ++i)
-        x->av[i] = av ? av[i] : s_zero_atom;
+    if (av)
+        std::memcpy(x->av, av, static_cast<size_t>(ac) * sizeof(t_atom));
+    else
+        for (long i = 0; i < ac; ++i)
+            x->av[i] = s_zero_atom;
     x->ac = x->size = ac;
     return x;
 }

@@ -122,6 +122,12 @@ t_string *make_string(const char *text, size_t len, bool locked)
     auto *x = static_cast<t_string *>(object_alloc(s_string_class));
     if (!x)
         return nullptr;
+    // The class leaves instances uncleared.
+    x->s_text = nullptr;
+    x->s_size = 0;
+    x->s_len = 0;
+    x->s_flags = 0;
+    x->s_lock = nullptr;
     if (locked) {
         x->s_flags = STRING_FLAG_LOCKED;
         if (systhread_rwlock_new(&x->s_lock, SYSTHREAD_RWLOCK_NORMAL) != 0) {
@@ -176,6 +182,7 @@ void string_initclass(void)
                            nullptr, ATOM_PRIVATE, 0);
     if (!c)
         return;
+    c->c_flags |= CLASS_FLAG_NOCLEAR;
     struct entry {
         const char *name;
         method fn;
