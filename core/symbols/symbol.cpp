@@ -293,6 +293,35 @@ t_zov_err symbol_unique_release(t_symbol *s)
     return result;
 }
 
+namespace {
+
+// The rest of gensym, kept out of its common path (a name that exists,
+// without a context prefix): looked says whether that path looked already.
+[[gnu::noinline]] t_symbol *gensym_rest(const char *s, bool looked)
+{
+    name_view v = make_view(s);
+    t_atom_ulong h = view_hash(v);
+    auto same = [&v](const char *stored) { return view_equals(stored, v); };
+    bool cut = !v.prefix_len && v.rest[v.rest_len] != 0;
+    if (!looked || cut) {
+        if (symbol *found = find_static(h, same))
+            return found;
+        if (symbol *found = find_chained(h, same))
+            return found;
+    }
+
+    if (systhread_mutex_newlock(&g_symtab_critical, 0) != 0)
+        return nullptr;
+    // The static table never changes after start-up; only the chain can have grown.
+    symbol *result = find_chained(h, same);
+    if (!result)
+        result = make_symbol(v, h);
+    systhread_mutex_unlock(g_symtab_critical);
+    return result;
+}
+
+}
+
 extern "C" {
 
 t_atom_ulong rawhash(const char *s)
@@ -337,42 +366,22 @@ void mess_init(void)
     common_symbols_init();
 }
 
+
 t_symbol *gensym(const char *s)
 {
     if (!s)
         s = "";
-    bool looked = false;
-    if (!prefix_applies(s)) {
-        // A name longer than the stored limit matches nothing here and is
-        // looked up again below, cut.
-        t_atom_ulong h = hash_name(s, true);
-        auto same = [s](const char *stored) { return stored[0] == s[0] && std::strcmp(stored, s) == 0; };
-        if (symbol *found = find_static(h, same))
-            return found;
-        if (symbol *found = find_chained(h, same))
-            return found;
-        looked = true;
-    }
-
-    name_view v = make_view(s);
-    t_atom_ulong h = view_hash(v);
-    auto same = [&v](const char *stored) { return view_equals(stored, v); };
-    bool cut = !v.prefix_len && v.rest[v.rest_len] != 0;
-    if (!looked || cut) {
-        if (symbol *found = find_static(h, same))
-            return found;
-        if (symbol *found = find_chained(h, same))
-            return found;
-    }
-
-    if (systhread_mutex_newlock(&g_symtab_critical, 0) != 0)
-        return nullptr;
-    // The static table never changes after start-up; only the chain can have grown.
-    symbol *result = find_chained(h, same);
-    if (!result)
-        result = make_symbol(v, h);
-    systhread_mutex_unlock(g_symtab_critical);
-    return result;
+    if (prefix_applies(s))
+        return gensym_rest(s, false);
+    // A name longer than the stored limit matches nothing here and is
+    // looked up again, cut.
+    t_atom_ulong h = hash_name(s, true);
+    auto same = [s](const char *stored) { return stored[0] == s[0] && std::strcmp(stored, s) == 0; };
+    if (symbol *found = find_static(h, same))
+        return found;
+    if (symbol *found = find_chained(h, same))
+        return found;
+    return gensym_rest(s, true);
 }
 
 t_atom_long symtab_total(void)
