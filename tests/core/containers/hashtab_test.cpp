@@ -691,46 +691,77 @@ TEST_F(HashtabTest, every_owned_value_is_freed_once_after_clears_and_rebuilds)
     }
 }
 
+// A table its holder locks moves its list elements; any other moves its
+// entries through a walk of each slot list.
 TEST_F(HashtabTest, setslotcount_keeps_every_entry_and_owns_them)
 {
+    for (bool guarded : {false, true}) {
+        SCOPED_TRACE(guarded ? "guarded" : "plain");
+        g_freed.clear();
+        hashtab *t = guarded ? hashtab_new_guarded(0) : hashtab_new(0);
+        std::vector<item *> values;
+        for (int i = 0; i < 40; ++i) {
+            values.push_back(make_item(i));
+            hashtab_store(t, key(i), values.back());
+        }
+        hashtab_storeflags(t, key(50), make_item(50), HASHTAB_STORE_APPEND);
+        hashtab_storeflags(t, key(50), make_item(51), HASHTAB_STORE_APPEND);
+        hashtab_keyflags(t, key(7), CONTAINER_FLAG_REF);
+
+        EXPECT_EQ(hashtab_setslotcount(t, 10), ERR_NONE);
+        EXPECT_EQ(t->h_slotcount, 11);
+        EXPECT_TRUE(g_freed.empty()) << "values are neither freed nor copied";
+        EXPECT_EQ(hashtab_getsize(t), 42);
+        for (int i = 0; i < 40; ++i) {
+            hashtab_entry *e = nullptr;
+            ASSERT_EQ(hashtab_lookupentry(t, key(i), &e), ERR_NONE) << i;
+            EXPECT_EQ(e->he_value, values[i]);
+            EXPECT_EQ(e->he_table, t) << "entries belong to the rebuilt table";
+        }
+        EXPECT_EQ(hashtab_getkeyflags(t, key(7)), CONTAINER_FLAG_REF);
+        void *out = nullptr;
+        hashtab_lookup(t, key(50), &out);
+        EXPECT_EQ(static_cast<item *>(out)->id, 50);
+        EXPECT_EQ(hashtab_delete(t, key(50)), ERR_NONE);
+        hashtab_lookup(t, key(50), &out);
+        EXPECT_EQ(static_cast<item *>(out)->id, 51) << "the second entry of the key survived";
+
+        g_freed.clear();
+        object_free(t);
+        std::sort(g_freed.begin(), g_freed.end());
+        std::vector<int> expected;
+        for (int i = 0; i < 40; ++i)
+            if (i != 7)
+                expected.push_back(i);
+        expected.push_back(51);
+        EXPECT_EQ(g_freed, expected) << "each owned value freed once, the referred one kept";
+        object_free(values[7]);
+    }
+}
+
+// The old slot lists are freed by a new slot count: one that a walk is
+// visiting must outlive the walk, so the count waits until it ends.
+TEST_F(HashtabTest, setslotcount_waits_for_a_walk_of_a_slot_list)
+{
     hashtab *t = hashtab_new(0);
-    std::vector<item *> values;
-    for (int i = 0; i < 40; ++i) {
-        values.push_back(make_item(i));
-        hashtab_store(t, key(i), values.back());
-    }
-    hashtab_storeflags(t, key(50), make_item(50), HASHTAB_STORE_APPEND);
-    hashtab_storeflags(t, key(50), make_item(51), HASHTAB_STORE_APPEND);
-    hashtab_keyflags(t, key(7), CONTAINER_FLAG_REF);
-
-    EXPECT_EQ(hashtab_setslotcount(t, 10), ERR_NONE);
-    EXPECT_EQ(t->h_slotcount, 11);
-    EXPECT_TRUE(g_freed.empty()) << "values are neither freed nor copied";
-    EXPECT_EQ(hashtab_getsize(t), 42);
-    for (int i = 0; i < 40; ++i) {
-        hashtab_entry *e = nullptr;
-        ASSERT_EQ(hashtab_lookupentry(t, key(i), &e), ERR_NONE) << i;
-        EXPECT_EQ(e->he_value, values[i]);
-        EXPECT_EQ(e->he_table, t) << "entries belong to the rebuilt table";
-    }
-    EXPECT_EQ(hashtab_getkeyflags(t, key(7)), CONTAINER_FLAG_REF);
-    void *out = nullptr;
-    hashtab_lookup(t, key(50), &out);
-    EXPECT_EQ(static_cast<item *>(out)->id, 50);
-    EXPECT_EQ(hashtab_delete(t, key(50)), ERR_NONE);
-    hashtab_lookup(t, key(50), &out);
-    EXPECT_EQ(static_cast<item *>(out)->id, 51) << "the second entry of the key survived";
-
-    g_freed.clear();
+    for (int i = 0; i < 10; ++i)
+        hashtab_storelong(t, key(i), i);
+    struct walk_rec {
+        hashtab *t;
+        std::vector<t_zov_err> answers;
+    } rec{t, {}};
+    auto cb = [](void *, void *arg) -> void * {
+        auto *r = static_cast<walk_rec *>(arg);
+        r->answers.push_back(hashtab_setslotcount(r->t, 101));
+        return nullptr;
+    };
+    hashtab_funall(t, reinterpret_cast<method>(+cb), &rec);
+    EXPECT_EQ(rec.answers, std::vector<t_zov_err>(10, ERR_FAILED));
+    EXPECT_EQ(t->h_slotcount, 59);
+    EXPECT_EQ(hashtab_setslotcount(t, 101), ERR_NONE);
+    EXPECT_EQ(t->h_slotcount, 101);
+    EXPECT_EQ(hashtab_getsize(t), 10);
     object_free(t);
-    std::sort(g_freed.begin(), g_freed.end());
-    std::vector<int> expected;
-    for (int i = 0; i < 40; ++i)
-        if (i != 7)
-            expected.push_back(i);
-    expected.push_back(51);
-    EXPECT_EQ(g_freed, expected) << "each owned value freed once, the referred one kept";
-    object_free(values[7]);
 }
 
 TEST_F(HashtabTest, readonly_reaches_existing_and_later_slot_lists)
