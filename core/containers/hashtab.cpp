@@ -89,6 +89,17 @@ std::atomic_ref<uint64_t> slot_map(hashtab *x)
     }
 }
 
+// The first slot from i on that may hold a list. A small table reads its
+// map, again at each step, so that a list made meanwhile in a later slot
+// is visited as a walk of every slot would visit it.
+t_atom_long next_slot(hashtab *x, t_atom_long i)
+{
+    if (x->h_slotcount > kMappedSlots || i >= x->h_slotcount)
+        return i;
+    uint64_t bits = slot_map(x).load(std::memory_order_relaxed) >> i;
+    return bits ? i + __builtin_ctzll(bits) : x->h_slotcount;
+}
+
 // The map, emptied.
 uint64_t slot_takemap(hashtab *x)
 {
@@ -198,7 +209,7 @@ void each_slot(hashtab *x, Fn &&fn)
 {
     if (!x->h_slots)
         return;
-    for (t_atom_long i = 0; i < x->h_slotcount; ++i)
+    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount; i = next_slot(x, i + 1))
         if (linklist *ll = slot_get(x, i))
             fn(ll);
 }
@@ -230,7 +241,7 @@ enum class moved { all, failed, marked };
 
 bool any_walked(hashtab *x)
 {
-    for (t_atom_long i = 0; i < x->h_slotcount; ++i)
+    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount; i = next_slot(x, i + 1))
         if (linklist *ll = slot_get(x, i); ll && linklist_isiterating(ll))
             return true;
     return false;
@@ -259,7 +270,7 @@ bool move_chain(linklist *ll, Dest &&dest)
 // Elements marked for a sweep are left to the walk of entry_move_cb.
 moved move_elements(hashtab *from, hashtab *to)
 {
-    for (t_atom_long i = 0; i < from->h_slotcount; ++i)
+    for (t_atom_long i = next_slot(from, 0); i < from->h_slotcount; i = next_slot(from, i + 1))
         if (linklist *ll = slot_get(from, i); ll && ll->l_pending)
             return moved::marked;
     bool all = true;
@@ -697,7 +708,7 @@ t_zov_err hashtab_findfirst(hashtab *x, void **found, method fn, void *arg)
     if (!x || !x->h_slots || !fn)
         return ERR_FAILED;
     hashtab_findfirst_rec rec{fn, arg};
-    for (t_atom_long i = 0; i < x->h_slotcount; ++i) {
+    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount; i = next_slot(x, i + 1)) {
         linklist *ll = slot_get(x, i);
         void *e = nullptr;
         if (ll && linklist_findfirst(ll, &e, fn_cast<method>(hashtab_cmpfn), &rec) >= 0) {
@@ -812,7 +823,7 @@ t_zov_err hashtab_getkeys(hashtab *x, long *count, symbol ***keys)
         rec.capacity = size;
         *keys = rec.keys;
     }
-    for (t_atom_long i = 0; i < x->h_slotcount && rec.count < rec.capacity; ++i)
+    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount && rec.count < rec.capacity; i = next_slot(x, i + 1))
         if (linklist *ll = slot_get(x, i))
             linklist_findfirst(ll, nullptr, fn_cast<method>(key_collect_cb), &rec);
     *count = rec.count;

@@ -80,21 +80,18 @@ public:
     void read() { take(false); }
     void write() { take(true); }
 
+    // Most lists hold nothing (guarded or read-only) or a mutex: those are
+    // tested first.
     void unlock()
     {
-        switch (held_) {
-        case held::mutex:
+        if (held_ == held::none)
+            return;
+        if (held_ == held::mutex)
             systhread_mutex_unlock(lock_);
-            break;
-        case held::read:
+        else if (held_ == held::read)
             systhread_rwlock_rdunlock(lock_);
-            break;
-        case held::write:
+        else
             systhread_rwlock_wrunlock(lock_);
-            break;
-        case held::none:
-            break;
-        }
         held_ = held::none;
     }
 

@@ -764,6 +764,36 @@ TEST_F(HashtabTest, setslotcount_waits_for_a_walk_of_a_slot_list)
     object_free(t);
 }
 
+// A walk reaches the slots in order and sees a list made meanwhile in a
+// later slot, never one made in a slot it has passed.
+TEST_F(HashtabTest, funall_visits_lists_made_meanwhile_in_later_slots)
+{
+    hashtab *t = hashtab_new(0);
+    hashtab_storelong(t, key(0), 0);
+    auto slot_of = [t](symbol *k) { return reinterpret_cast<uintptr_t>(k) % static_cast<uintptr_t>(t->h_slotcount); };
+    struct walk_rec {
+        hashtab *t;
+        std::vector<t_atom_long> seen;
+    } rec{t, {}};
+    auto cb = [](void *v, void *arg) -> void * {
+        auto *r = static_cast<walk_rec *>(arg);
+        auto *e = static_cast<hashtab_entry *>(v);
+        r->seen.push_back(reinterpret_cast<t_atom_long>(e->he_value));
+        if (r->seen.size() == 1)
+            for (int i = 1; i <= 200; ++i)
+                hashtab_storelong(r->t, key(i), i);
+        return nullptr;
+    };
+    hashtab_funall(t, reinterpret_cast<method>(+cb), &rec);
+    std::vector<t_atom_long> expected{0};
+    for (int i = 1; i <= 200; ++i)
+        if (slot_of(key(i)) > slot_of(key(0)))
+            expected.push_back(i);
+    std::sort(rec.seen.begin(), rec.seen.end());
+    EXPECT_EQ(rec.seen, expected);
+    object_free(t);
+}
+
 TEST_F(HashtabTest, readonly_reaches_existing_and_later_slot_lists)
 {
     hashtab *t = hashtab_new(0);
