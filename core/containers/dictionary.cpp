@@ -313,8 +313,8 @@ t_dictionary_entry *dictionary_entry_new(t_symbol *key, const t_atom *value)
     if (value) {
         e->de_value = *value;
     } else {
+        e->de_value = t_atom{};
         e->de_value.a_type = ATOM_NONE;
-        e->de_value.a_w.w_long = 0;
     }
     e->de_flags = 0;
     return e;
