@@ -400,6 +400,13 @@ uint32_t string_stops(const unsigned char *p)
                                  _mm_or_si128(bytes_equal(v, '"'), bytes_equal(v, '\\'))));
 }
 
+// The blanks (spaces and tabs) of the block.
+uint32_t blanks_of(const unsigned char *p)
+{
+    block16 v = load16(p);
+    return marks_of(_mm_or_si128(bytes_equal(v, ' '), bytes_equal(v, '\t')));
+}
+
 // The bytes the sizing scan looks at.
 uint32_t sizing_stops(const unsigned char *p)
 {
@@ -413,6 +420,14 @@ uint32_t string_stops(const unsigned char *p)
     uint32_t m = 0;
     for (int i = 0; i < 16; ++i)
         m |= static_cast<uint32_t>(!string_run[p[i]]) << i;
+    return m;
+}
+
+uint32_t blanks_of(const unsigned char *p)
+{
+    uint32_t m = 0;
+    for (int i = 0; i < 16; ++i)
+        m |= static_cast<uint32_t>(blank[p[i]]) << i;
     return m;
 }
 
@@ -631,20 +646,17 @@ bool pop_key(jsonreader *x)
     return true;
 }
 
-bool pop_dictvalue(jsonreader *x)
+// The key and value of a dictionary value entry go into the dictionary of
+// the entry below; the entry keeps no atom after.
+bool store_dictvalue(jsonreader *x, stack_entry *e, stack_entry *below)
 {
-    stack_entry *e = pop(x, MODE_DICTVALUE);
-    if (!e)
-        return false;
     t_atom value;
     value.a_type = ATOM_NONE;
     value.a_w.w_obj = nullptr;
     if (e->e_argc >= 2)
         value = e->e_argv[1];
     t_symbol *key = e->e_argc >= 1 ? e->e_argv[0].a_w.w_sym : x->key;
-    release(x, e);
-
-    stack_entry *below = x->top;
+    e->e_argc = 0;
     if (!below || below->e_argc < 1 || below->e_argv[0].a_type != ATOM_OBJECT) {
         post("jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
         free_atom(value);
@@ -656,6 +668,16 @@ bool pop_dictvalue(jsonreader *x)
         return false;
     }
     return true;
+}
+
+bool pop_dictvalue(jsonreader *x)
+{
+    stack_entry *e = pop(x, MODE_DICTVALUE);
+    if (!e)
+        return false;
+    const bool stored = store_dictvalue(x, e, x->top);
+    release(x, e);
+    return stored;
 }
 
 bool pop_dictionary(jsonreader *x)
@@ -946,21 +968,31 @@ int32_t act_comma(jsonreader *x)
         return ST_VALUE;
     if (mode != MODE_DICTVALUE)
         return k_mismatch;
-    if (!pop_dictvalue(x) || !push(x, MODE_KEY))
+    // The value entry becomes the next key's entry in place: what popping
+    // one and pushing the other would do, without the two stack steps.
+    stack_entry *e = x->top;
+    if (!store_dictvalue(x, e, x->stack[x->stackcount - 2])) {
+        pop(x, MODE_DICTVALUE);
+        release(x, e);
         return k_trouble;
+    }
+    e->e_mode = MODE_KEY;
     return ST_KEY;
 }
 
+// The key entry becomes the value entry in place, its symbol the value
+// entry's first atom.
 int32_t act_colon(jsonreader *x)
 {
-    if (!pop_key(x))
+    stack_entry *e = x->top;
+    if (!e || e->e_mode != MODE_KEY)
         return k_mismatch;
-    stack_entry *e = push(x, MODE_DICTVALUE);
-    if (!e)
-        return k_trouble;
-    t_atom k;
-    atom_setsym(&k, x->key);
-    return entry_add(e, k) ? ST_VALUE : k_trouble;
+    if (e->e_argc > 0 && e->e_argv[0].a_type == ATOM_SYMBOL)
+        x->key = e->e_argv[0].a_w.w_sym;
+    atom_setsym(e->e_argv, x->key);
+    e->e_argc = 1;
+    e->e_mode = MODE_DICTVALUE;
+    return ST_VALUE;
 }
 
 // A mismatch found after something was taken off the stack is still the
@@ -1096,6 +1128,12 @@ bool run(jsonreader *x)
                 column = 1;
                 if (c == '\r' || pos == 0 || t[pos - 1] != '\r')
                     ++line;
+                // The indentation that follows a line end, in one step.
+                if (pos + 17 <= length) {
+                    const t_atom_long n = __builtin_ctz(~blanks_of(t + pos + 1));
+                    pos += n;
+                    column += n;
+                }
             }
             if (pos >= length)
                 break;
