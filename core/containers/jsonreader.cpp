@@ -874,12 +874,52 @@ bool collect(jsonreader *x, int32_t prev, unsigned char b)
     return true;
 }
 
+// The powers of ten that a double holds exactly.
+constexpr double k_exact_tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The number of a token of at most 18 digits, an optional point among them
+// and no exponent, when its digits make an integer a double holds exactly:
+// that integer divided by an exact power of ten is one correctly rounded
+// step, the double from_chars gives. False for the other tokens.
+bool short_number(const char *t, const char *end, bool integer, t_atom *a)
+{
+    const bool negative = *t == '-';
+    t += negative;
+    if (end - t > 19)
+        return false;
+    uint64_t m = 0;
+    const char *point = nullptr;
+    for (const char *p = t; p < end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - '0';
+        if (d < 10)
+            m = m * 10 + d;
+        else if (*p == '.' && !point)
+            point = p;
+        else
+            return false;
+    }
+    if (integer) {
+        if (point || end - t > 18)
+            return false;
+        atom_setlong(a, negative ? -static_cast<t_atom_long>(m) : static_cast<t_atom_long>(m));
+        return true;
+    }
+    if (m > (uint64_t{1} << 53))
+        return false;
+    const double v = static_cast<double>(m) / k_exact_tens[point ? end - point - 1 : 0];
+    atom_setfloat(a, negative ? -v : v);
+    return true;
+}
+
 t_atom number_atom(jsonreader *x, bool integer)
 {
     const char *t = x->token;
     const char *end = t + x->tokenlen;
     x->token[x->tokenlen] = '\0';
     t_atom a;
+    if (short_number(t, end, integer, &a))
+        return a;
     if (integer) {
         long long v = 0;
         if (std::from_chars(t, end, v).ec == std::errc::result_out_of_range)
