@@ -341,6 +341,40 @@ constexpr transition_table make_transitions()
 
 constexpr transition_table state_transition_table = make_transitions();
 
+// The transitions by byte rather than by class, so that the loop makes one
+// lookup. The bytes whose class needs more than the byte (0xA0, which
+// depends on the bytes before it), the line ends (which count lines first),
+// the ignored controls and NUL have marks of their own instead.
+enum : int16_t { K_IGNORED = -60, K_NUL = -61, K_HIGH = -62, K_LINE_END = -63 };
+
+using byte_table = std::array<std::array<int16_t, 256>, NSTATES>;
+
+constexpr byte_table make_byte_transitions()
+{
+    byte_table t{};
+    for (int32_t s = 0; s < NSTATES; ++s) {
+        for (int b = 0; b < 256; ++b) {
+            int16_t w;
+            if (b == 0)
+                w = K_NUL;
+            else if (b == '\n' || b == '\r')
+                w = K_LINE_END;
+            else if (b == 0xA0)
+                w = K_HIGH;
+            else if (b >= 0x80)
+                w = static_cast<int16_t>(state_transition_table[s][C_OTHER]);
+            else if (ascii_class[b] == C_IGNORED)
+                w = K_IGNORED;
+            else
+                w = static_cast<int16_t>(state_transition_table[s][ascii_class[b]]);
+            t[s][b] = w;
+        }
+    }
+    return t;
+}
+
+constexpr byte_table byte_transitions = make_byte_transitions();
+
 // Bytes that the loop may take in runs, as the table would take them one by
 // one: inside a string, the printable bytes that stay in the string; in
 // the states that white space leaves as they are, spaces and tabs.
@@ -1189,18 +1223,23 @@ bool run(jsonreader *x)
         }
         const unsigned char b = t[pos];
         ++column;
-        if (b == 0)
-            break;
-        const int32_t cls = b < 0x80 ? ascii_class[b] : high_byte_class(t, pos);
-        if (cls == C_IGNORED)
-            continue;
-        if (cls == C_WHITE && (b == '\n' || b == '\r')) {
-            linestart = pos;
-            column = 1;
-            if (b == '\r' || pos == 0 || t[pos - 1] != '\r')
-                ++line;
+        int32_t w = byte_transitions[state][b];
+        if (w <= K_IGNORED) {
+            if (w == K_NUL)
+                break;
+            if (w == K_IGNORED)
+                continue;
+            int32_t cls = C_WHITE;
+            if (w == K_HIGH) {
+                cls = high_byte_class(t, pos);
+            } else {
+                linestart = pos;
+                column = 1;
+                if (b == '\r' || pos == 0 || t[pos - 1] != '\r')
+                    ++line;
+            }
+            w = state_transition_table[state][cls];
         }
-        int32_t w = state_transition_table[state][cls];
         // The common case: one more byte of a string.
         if (state == ST_STRING && w == ST_STRING && x->tokenlen < x->tokencap - 8) {
             x->token[x->tokenlen++] = static_cast<char>(b);
