@@ -376,13 +376,14 @@ constexpr byte_table make_byte_transitions()
 constexpr byte_table byte_transitions = make_byte_transitions();
 
 // Bytes that the loop may take in runs, as the table would take them one by
-// one: inside a string, the printable bytes that stay in the string; in
-// the states that white space leaves as they are, spaces and tabs.
+// one: inside a string, the bytes that stay in the string (the printable
+// ones and the high ones but 0xA0); in the states that white space leaves
+// as they are, spaces and tabs.
 constexpr std::array<bool, 256> make_string_run()
 {
     std::array<bool, 256> r{};
-    for (int b = 0x20; b < 0x80; ++b)
-        r[b] = ascii_class[b] != C_IGNORED && state_transition_table[ST_STRING][ascii_class[b]] == ST_STRING;
+    for (int b = 0; b < 256; ++b)
+        r[b] = byte_transitions[ST_STRING][b] == ST_STRING;
     return r;
 }
 constexpr std::array<bool, 256> string_run = make_string_run();
@@ -577,21 +578,27 @@ void jsonreader_stack_entry_free(stack_entry *e)
     e->e_argc = e->e_capacity = 0;
 }
 
-// Takes the atom: on failure an object in it is freed.
-bool entry_add(stack_entry *e, const t_atom &a)
+// An entry's atoms grown to twice their room, then the atom added.
+__attribute__((noinline)) bool entry_grow_add(stack_entry *e, const t_atom &a)
 {
-    if (e->e_argc == e->e_capacity) {
-        t_atom_long n = e->e_capacity ? e->e_capacity * 2 : k_entry_initial;
-        auto *p = static_cast<t_atom *>(
-            sysmem_resizeptr(e->e_argv, n * static_cast<t_ptr_size>(sizeof(t_atom))));
-        if (!p) {
-            t_atom lost = a;
-            free_atom(lost);
-            return false;
-        }
-        e->e_argv = p;
-        e->e_capacity = n;
+    t_atom_long n = e->e_capacity ? e->e_capacity * 2 : k_entry_initial;
+    auto *p = static_cast<t_atom *>(sysmem_resizeptr(e->e_argv, n * static_cast<t_ptr_size>(sizeof(t_atom))));
+    if (!p) {
+        t_atom lost = a;
+        free_atom(lost);
+        return false;
     }
+    e->e_argv = p;
+    e->e_capacity = n;
+    e->e_argv[e->e_argc++] = a;
+    return true;
+}
+
+// Takes the atom: on failure an object in it is freed.
+inline bool entry_add(stack_entry *e, const t_atom &a)
+{
+    if (__builtin_expect(e->e_argc == e->e_capacity, 0))
+        return entry_grow_add(e, a);
     e->e_argv[e->e_argc++] = a;
     return true;
 }
@@ -616,25 +623,29 @@ void drain_pool(jsonreader *x)
         object_free(x->pool[--x->pooled]);
 }
 
-stack_entry *push(jsonreader *x, int32_t mode)
+// Twice the room for entries on the stack.
+__attribute__((noinline)) bool stack_grow(jsonreader *x)
+{
+    t_atom_long n = x->stackcap ? 2 * x->stackcap : k_stack_initial;
+    auto *grown = static_cast<stack_entry **>(sysmem_resizeptr(x->stack, n * static_cast<t_atom_long>(sizeof(stack_entry *))));
+    if (!grown)
+        return false;
+    x->stack = grown;
+    x->stackcap = n;
+    return true;
+}
+
+inline stack_entry *push(jsonreader *x, int32_t mode)
 {
     bool container = mode == MODE_DICTIONARY || mode == MODE_ARRAY;
     if (container && x->depth >= JSONREADER_MAX_DEPTH)
+        return nullptr;
+    if (__builtin_expect(x->stackcount == x->stackcap, 0) && !stack_grow(x))
         return nullptr;
     stack_entry *e = x->pooled > 0 ? x->pool[--x->pooled] : jsonreader_stack_entry_new(x, mode);
     if (!e)
         return nullptr;
     e->e_mode = mode;
-    if (x->stackcount == x->stackcap) {
-        t_atom_long n = x->stackcap ? 2 * x->stackcap : k_stack_initial;
-        auto *grown = static_cast<stack_entry **>(sysmem_resizeptr(x->stack, n * static_cast<t_atom_long>(sizeof(stack_entry *))));
-        if (!grown) {
-            release(x, e);
-            return nullptr;
-        }
-        x->stack = grown;
-        x->stackcap = n;
-    }
     x->stack[x->stackcount++] = e;
     if (container)
         ++x->depth;
@@ -1152,6 +1163,31 @@ void fail(jsonreader *x, int32_t recorded)
     x->state = recorded;
 }
 
+// The states whose bytes go into the token.
+constexpr std::array<bool, NSTATES> make_collecting()
+{
+    std::array<bool, NSTATES> r{};
+    for (int32_t s = 0; s < NSTATES; ++s)
+        r[s] = s == ST_STRING || is_number_state(s);
+    return r;
+}
+constexpr std::array<bool, NSTATES> collecting = make_collecting();
+
+// The number or literal that ends in the state joins the open container.
+bool value_end(jsonreader *x, int32_t state)
+{
+    t_atom a;
+    if (is_number_state(state)) {
+        a = number_atom(x, state == ST_ZERO || state == ST_INTEGER);
+    } else if (state == ST_NULL_END) {
+        a.a_type = ATOM_NONE;
+        a.a_w.w_obj = nullptr;
+    } else {
+        atom_setlong(&a, state == ST_TRUE_END ? 1 : 0);
+    }
+    return x->top && entry_add(x->top, a);
+}
+
 // The byte loop; false when the parse failed. The position and the line
 // count live in locals and reach the reader where the loop stops.
 bool run(jsonreader *x)
@@ -1166,7 +1202,8 @@ bool run(jsonreader *x)
     for (; pos < length; ++pos) {
         if (state == ST_STRING) {
             // The bytes that stay in the string go to the token in one run,
-            // sixteen at a time while the text and the token have room.
+            // sixteen at a time while the text and the token have room; the
+            // high bytes the blocks stop at one by one, then blocks again.
             const t_atom_long room = x->tokencap - 8 - x->tokenlen;
             char *out = x->token + x->tokenlen;
             t_atom_long n = 0;
@@ -1240,32 +1277,20 @@ bool run(jsonreader *x)
             }
             w = state_transition_table[state][cls];
         }
-        // The common case: one more byte of a string.
-        if (state == ST_STRING && w == ST_STRING && x->tokenlen < x->tokencap - 8) {
-            x->token[x->tokenlen++] = static_cast<char>(b);
-            continue;
-        }
         // Numbers, literals and escapes have steps of their own; the
-        // structural bytes between tokens pass one test instead.
-        const bool special = special_state[state];
-        if (special && is_number_state(state) && !is_number_state(w)) {
-            t_atom a = number_atom(x, state == ST_ZERO || state == ST_INTEGER);
-            if (!x->top || !entry_add(x->top, a)) {
-                failure = ACT_ERROR;
-                break;
-            }
-        }
-        if (special && w == ST_AFTER_VALUE && (state == ST_TRUE_END || state == ST_FALSE_END || state == ST_NULL_END)) {
-            t_atom a;
-            if (state == ST_NULL_END) {
-                a.a_type = ATOM_NONE;
-                a.a_w.w_obj = nullptr;
-            } else {
-                atom_setlong(&a, state == ST_TRUE_END ? 1 : 0);
-            }
-            if (!x->top || !entry_add(x->top, a)) {
-                failure = ACT_ERROR;
-                break;
+        // structural bytes between tokens pass one test instead. A failing
+        // byte leaves the escape's value unused.
+        if (special_state[state]) {
+            if (is_number_state(state) || w == ST_AFTER_VALUE) {
+                if (!is_number_state(w) && !value_end(x, state)) {
+                    failure = ACT_ERROR;
+                    break;
+                }
+            } else if (state == ST_ESCAPE) {
+                if (w == ST_HEX1)
+                    x->hexvalue = 0;
+            } else if (state >= ST_HEX1 && state <= ST_HEX4) {
+                x->hexvalue = (x->hexvalue << 4) | hex_digit(b);
             }
         }
         if (w < 0) {
@@ -1282,13 +1307,7 @@ bool run(jsonreader *x)
             }
             w = next;
         }
-        if (special) {
-            if (state == ST_ESCAPE && w == ST_HEX1)
-                x->hexvalue = 0;
-            else if (state >= ST_HEX1 && state <= ST_HEX4)
-                x->hexvalue = (x->hexvalue << 4) | hex_digit(b);
-        }
-        if ((w == ST_STRING || is_number_state(w)) && !collect(x, state, b)) {
+        if (collecting[w] && !collect(x, state, b)) {
             failure = ACT_ERROR;
             break;
         }
