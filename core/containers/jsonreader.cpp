@@ -765,20 +765,9 @@ bool answer_sizing(jsonreader *x)
     auto *open = static_cast<t_atom_long *>(sysmem_newptr(capacity * sizeof(t_atom_long)));
     bool ok = answers && open;
     t_atom_long n = 0, depth = 0;
-    for (t_atom_long i = 0; ok && i < x->length; ++i) {
-        // Skip eight bytes at a time to the next byte the scan looks at.
-        while (i + 16 <= x->length) {
-            if (uint32_t marks = sizing_stops(t + i)) {
-                i += __builtin_ctz(marks);
-                break;
-            }
-            i += 16;
-        }
-        if (i >= x->length)
-            break;
+    // One byte the scan looks at; false at the NUL or when memory fails.
+    auto visit = [&](t_atom_long i) {
         const unsigned char b = t[i];
-        if (!sizing_stop[b])
-            continue;
         if (b == '{') {
             if (n == capacity) {
                 // Both arrays hold at most one place per brace.
@@ -791,14 +780,14 @@ bool answer_sizing(jsonreader *x)
                 open = o ? o : open;
                 if (!a || !o) {
                     ok = false;
-                    break;
+                    return false;
                 }
             }
             answers[n] = jsonreader_sizing_answer{i, 0, depth + 1, depth + 1};
             open[depth++] = n++;
         } else if (b == '}') {
             if (depth == 0)
-                continue;
+                return true;
             jsonreader_sizing_answer &closed = answers[open[--depth]];
             if (depth > 0 && closed.deepest > answers[open[depth - 1]].deepest)
                 answers[open[depth - 1]].deepest = closed.deepest;
@@ -806,9 +795,20 @@ bool answer_sizing(jsonreader *x)
             if (depth > 0)
                 ++answers[open[depth - 1]].colons;
         } else {
-            break; // NUL
+            return false; // NUL
         }
-    }
+        return true;
+    };
+    // Sixteen bytes at a time, each byte looked at taken from the block's
+    // marks; the last bytes one by one.
+    bool more = ok;
+    t_atom_long i = 0;
+    for (; more && i + 16 <= x->length; i += 16)
+        for (uint32_t marks = sizing_stops(t + i); more && marks; marks &= marks - 1)
+            more = visit(i + __builtin_ctz(marks));
+    for (; more && i < x->length; ++i)
+        if (sizing_stop[t[i]])
+            more = visit(i);
     // Braces left open at the end pass their depth outwards too.
     for (; ok && depth > 1; --depth) {
         jsonreader_sizing_answer &inner = answers[open[depth - 1]];

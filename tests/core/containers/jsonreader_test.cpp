@@ -471,6 +471,12 @@ TEST_F(JsonReaderTest, large_texts_size_their_dictionaries_from_a_colon_count)
         }
         EXPECT_EQ(slots_of(text), r.slots) << r.colons << " colons, " << text.size() << " bytes";
     }
+    // The 500th colon among the last bytes, after the text's last whole
+    // block of sixteen.
+    std::string late = sized_document(499, 250003);
+    late.insert(late.size() - 1, ", \"k\": 1");
+    ASSERT_EQ(late.size() % 16, 11u);
+    EXPECT_EQ(slots_of(late), 113);
 }
 
 TEST_F(JsonReaderTest, sizing_gives_up_for_deep_documents)
