@@ -396,6 +396,14 @@ constexpr std::array<bool, 256> make_blank()
 }
 constexpr std::array<bool, 256> blank = make_blank();
 
+constexpr std::array<bool, 256> make_white_byte()
+{
+    std::array<bool, 256> r = blank;
+    r['\n'] = r['\r'] = true;
+    return r;
+}
+constexpr std::array<bool, 256> white_byte = make_white_byte();
+
 constexpr std::array<bool, NSTATES> make_white_run()
 {
     std::array<bool, NSTATES> r{};
@@ -1226,28 +1234,33 @@ bool run(jsonreader *x)
                 break;
         } else if (white_run[state]) {
             // Blanks and line ends change nothing in these states but the
-            // line count.
-            for (; pos < length; ++pos) {
-                const unsigned char c = t[pos];
-                if (blank[c]) {
-                    ++column;
-                    continue;
+            // line count. The commonest run, one blank, in one step.
+            if (pos + 1 < length && blank[t[pos]] && !white_byte[t[pos + 1]]) {
+                ++pos;
+                ++column;
+            } else {
+                for (; pos < length; ++pos) {
+                    const unsigned char c = t[pos];
+                    if (blank[c]) {
+                        ++column;
+                        continue;
+                    }
+                    if (c != '\n' && c != '\r')
+                        break;
+                    linestart = pos;
+                    column = 1;
+                    if (c == '\r' || pos == 0 || t[pos - 1] != '\r')
+                        ++line;
+                    // The indentation that follows a line end, in one step.
+                    if (pos + 17 <= length) {
+                        const t_atom_long n = __builtin_ctz(~blanks_of(t + pos + 1));
+                        pos += n;
+                        column += n;
+                    }
                 }
-                if (c != '\n' && c != '\r')
+                if (pos >= length)
                     break;
-                linestart = pos;
-                column = 1;
-                if (c == '\r' || pos == 0 || t[pos - 1] != '\r')
-                    ++line;
-                // The indentation that follows a line end, in one step.
-                if (pos + 17 <= length) {
-                    const t_atom_long n = __builtin_ctz(~blanks_of(t + pos + 1));
-                    pos += n;
-                    column += n;
-                }
             }
-            if (pos >= length)
-                break;
         } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS) {
             // Digits stay in these states and join the token.
             while (pos < length && t[pos] >= '0' && t[pos] <= '9' && x->tokenlen < x->tokencap - 8) {
@@ -1307,7 +1320,14 @@ bool run(jsonreader *x)
             }
             w = next;
         }
-        if (collecting[w] && !collect(x, state, b)) {
+        if (collecting[w] && !collecting[state] && state != ST_ESCAPE && state != ST_HEX4) {
+            // A string or number starts: the token buffer always has room
+            // for its first byte.
+            x->tokenlen = 0;
+            x->escaped = 0;
+            if (b != '"')
+                x->token[x->tokenlen++] = static_cast<char>(b);
+        } else if (collecting[w] && !collect(x, state, b)) {
             failure = ACT_ERROR;
             break;
         }
