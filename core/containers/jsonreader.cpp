@@ -1,6 +1,8 @@
 // The JSON reader: a table-driven automaton. Each byte is put in a class,
 // (state, class) gives the next state or an action, and a stack of entries
-// collects the containers being built. Besides strict JSON it gives back the
+// collects the containers being built. The loop reads a table by (state,
+// byte) made from those two at compile time, and takes runs of string
+// bytes, blanks and digits, which keep the state, many at a time. Besides strict JSON it gives back the
 // separators and arguments of message text that the writer puts out as
 // strings (";", ",", "$1").
 #include "core/containers/jsonreader.h"
@@ -931,49 +933,51 @@ bool collect(jsonreader *x, int32_t prev, unsigned char b)
 constexpr double k_exact_tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The number of a token of at most 18 digits, an optional point among them
-// and no exponent, when its digits make an integer a double holds exactly:
-// that integer divided by an exact power of ten is one correctly rounded
-// step, the double from_chars gives. False for the other tokens.
-bool short_number(const char *t, const char *end, bool integer, t_atom *a)
+// The number of a token of at most 18 digits, ended in the integer states
+// or with a point and no exponent, when its digits make an integer a double
+// holds exactly: that integer divided by an exact power of ten is one
+// correctly rounded step, the double from_chars gives. The automaton let
+// only digits, a leading minus and the one point into the token. False for
+// the other tokens.
+bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
 {
     const bool negative = *t == '-';
     t += negative;
     if (end - t > 19)
         return false;
     uint64_t m = 0;
-    const char *point = nullptr;
-    for (const char *p = t; p < end; ++p) {
-        const unsigned d = static_cast<unsigned char>(*p) - '0';
-        if (d < 10)
-            m = m * 10 + d;
-        else if (*p == '.' && !point)
-            point = p;
-        else
+    if (state == ST_ZERO || state == ST_INTEGER) {
+        if (end - t > 18)
             return false;
-    }
-    if (integer) {
-        if (point || end - t > 18)
-            return false;
+        for (; t < end; ++t)
+            m = m * 10 + static_cast<unsigned>(*t - '0');
         atom_setlong(a, negative ? -static_cast<t_atom_long>(m) : static_cast<t_atom_long>(m));
         return true;
     }
+    if (state != ST_FRACTION)
+        return false;
+    for (; *t != '.'; ++t)
+        m = m * 10 + static_cast<unsigned>(*t - '0');
+    const t_atom_long decimals = end - t - 1;
+    for (++t; t < end; ++t)
+        m = m * 10 + static_cast<unsigned>(*t - '0');
     if (m > (uint64_t{1} << 53))
         return false;
-    const double v = static_cast<double>(m) / k_exact_tens[point ? end - point - 1 : 0];
+    const double v = static_cast<double>(m) / k_exact_tens[decimals];
     atom_setfloat(a, negative ? -v : v);
     return true;
 }
 
-t_atom number_atom(jsonreader *x, bool integer)
+// The number of the token that ended in the state.
+t_atom number_atom(jsonreader *x, int32_t state)
 {
     const char *t = x->token;
     const char *end = t + x->tokenlen;
     x->token[x->tokenlen] = '\0';
     t_atom a;
-    if (short_number(t, end, integer, &a))
+    if (short_number(t, end, state, &a))
         return a;
-    if (integer) {
+    if (state == ST_ZERO || state == ST_INTEGER) {
         long long v = 0;
         if (std::from_chars(t, end, v).ec == std::errc::result_out_of_range)
             v = t[0] == '-' ? LLONG_MIN : LLONG_MAX;
@@ -1186,7 +1190,7 @@ bool value_end(jsonreader *x, int32_t state)
 {
     t_atom a;
     if (is_number_state(state)) {
-        a = number_atom(x, state == ST_ZERO || state == ST_INTEGER);
+        a = number_atom(x, state);
     } else if (state == ST_NULL_END) {
         a.a_type = ATOM_NONE;
         a.a_w.w_obj = nullptr;
