@@ -398,14 +398,6 @@ constexpr std::array<bool, 256> make_blank()
 }
 constexpr std::array<bool, 256> blank = make_blank();
 
-constexpr std::array<bool, 256> make_white_byte()
-{
-    std::array<bool, 256> r = blank;
-    r['\n'] = r['\r'] = true;
-    return r;
-}
-constexpr std::array<bool, 256> white_byte = make_white_byte();
-
 constexpr std::array<bool, NSTATES> make_white_run()
 {
     std::array<bool, NSTATES> r{};
@@ -1238,8 +1230,9 @@ bool run(jsonreader *x)
                 break;
         } else if (white_run[state]) {
             // Blanks and line ends change nothing in these states but the
-            // line count. The commonest run, one blank, in one step.
-            if (pos + 1 < length && blank[t[pos]] && !white_byte[t[pos + 1]]) {
+            // line count. The commonest run, one space before a byte above
+            // the white ones, in one step.
+            if (pos + 1 < length && t[pos] == ' ' && t[pos + 1] > ' ') {
                 ++pos;
                 ++column;
             } else {
