@@ -1228,6 +1228,19 @@ bool run(jsonreader *x)
             pos += n;
             if (pos >= length)
                 break;
+            // The closing quote, the commonest end of a run, goes to its
+            // action at once, as the table sends it.
+            if (t[pos] == '"') {
+                ++column;
+                x->position = pos;
+                const int32_t next = act_quote(x);
+                if (next < 0) {
+                    failure = next == k_mismatch ? ACT_QUOTE : ACT_ERROR;
+                    break;
+                }
+                state = next;
+                continue;
+            }
         } else if (white_run[state]) {
             // Blanks and line ends change nothing in these states but the
             // line count. The commonest run, one space before a byte above
