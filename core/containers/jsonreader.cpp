@@ -1241,9 +1241,9 @@ bool run(jsonreader *x)
                 state = next;
                 continue;
             }
-        } else if (white_run[state]) {
+        } else if (white_run[state] && t[pos] <= ' ') {
             // Blanks and line ends change nothing in these states but the
-            // line count. The commonest run, one space before a byte above
+            // line count; a byte above the white ones ends the run at once. The commonest run, one space before a byte above
             // the white ones, in one step.
             if (pos + 1 < length && t[pos] == ' ' && t[pos + 1] > ' ') {
                 ++pos;
