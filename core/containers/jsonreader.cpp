@@ -1,6 +1,8 @@
 // The JSON reader: a table-driven automaton. Each byte is put in a class,
 // (state, class) gives the next state or an action, and a stack of entries
-// collects the containers being built. Besides strict JSON it gives back the
+// collects the containers being built. The loop reads a table by (state,
+// byte) made from those two at compile time, and takes runs of string
+// bytes, blanks and digits, which keep the state, many at a time. Besides strict JSON it gives back the
 // separators and arguments of message text that the writer puts out as
 // strings (";", ",", "$1").
 #include "core/containers/jsonreader.h"
@@ -341,14 +343,49 @@ constexpr transition_table make_transitions()
 
 constexpr transition_table state_transition_table = make_transitions();
 
+// The transitions by byte rather than by class, so that the loop makes one
+// lookup. The bytes whose class needs more than the byte (0xA0, which
+// depends on the bytes before it), the line ends (which count lines first),
+// the ignored controls and NUL have marks of their own instead.
+enum : int16_t { K_IGNORED = -60, K_NUL = -61, K_HIGH = -62, K_LINE_END = -63 };
+
+using byte_table = std::array<std::array<int16_t, 256>, NSTATES>;
+
+constexpr byte_table make_byte_transitions()
+{
+    byte_table t{};
+    for (int32_t s = 0; s < NSTATES; ++s) {
+        for (int b = 0; b < 256; ++b) {
+            int16_t w;
+            if (b == 0)
+                w = K_NUL;
+            else if (b == '\n' || b == '\r')
+                w = K_LINE_END;
+            else if (b == 0xA0)
+                w = K_HIGH;
+            else if (b >= 0x80)
+                w = static_cast<int16_t>(state_transition_table[s][C_OTHER]);
+            else if (ascii_class[b] == C_IGNORED)
+                w = K_IGNORED;
+            else
+                w = static_cast<int16_t>(state_transition_table[s][ascii_class[b]]);
+            t[s][b] = w;
+        }
+    }
+    return t;
+}
+
+constexpr byte_table byte_transitions = make_byte_transitions();
+
 // Bytes that the loop may take in runs, as the table would take them one by
-// one: inside a string, the printable bytes that stay in the string; in
-// the states that white space leaves as they are, spaces and tabs.
+// one: inside a string, the bytes that stay in the string (the printable
+// ones and the high ones but 0xA0); in the states that white space leaves
+// as they are, spaces and tabs.
 constexpr std::array<bool, 256> make_string_run()
 {
     std::array<bool, 256> r{};
-    for (int b = 0x20; b < 0x80; ++b)
-        r[b] = ascii_class[b] != C_IGNORED && state_transition_table[ST_STRING][ascii_class[b]] == ST_STRING;
+    for (int b = 0; b < 256; ++b)
+        r[b] = byte_transitions[ST_STRING][b] == ST_STRING;
     return r;
 }
 constexpr std::array<bool, 256> string_run = make_string_run();
@@ -400,6 +437,13 @@ uint32_t string_stops(const unsigned char *p)
                                  _mm_or_si128(bytes_equal(v, '"'), bytes_equal(v, '\\'))));
 }
 
+// The blanks (spaces and tabs) of the block.
+uint32_t blanks_of(const unsigned char *p)
+{
+    block16 v = load16(p);
+    return marks_of(_mm_or_si128(bytes_equal(v, ' '), bytes_equal(v, '\t')));
+}
+
 // The bytes the sizing scan looks at.
 uint32_t sizing_stops(const unsigned char *p)
 {
@@ -413,6 +457,14 @@ uint32_t string_stops(const unsigned char *p)
     uint32_t m = 0;
     for (int i = 0; i < 16; ++i)
         m |= static_cast<uint32_t>(!string_run[p[i]]) << i;
+    return m;
+}
+
+uint32_t blanks_of(const unsigned char *p)
+{
+    uint32_t m = 0;
+    for (int i = 0; i < 16; ++i)
+        m |= static_cast<uint32_t>(blank[p[i]]) << i;
     return m;
 }
 
@@ -528,21 +580,27 @@ void jsonreader_stack_entry_free(stack_entry *e)
     e->e_argc = e->e_capacity = 0;
 }
 
-// Takes the atom: on failure an object in it is freed.
-bool entry_add(stack_entry *e, const t_atom &a)
+// An entry's atoms grown to twice their room, then the atom added.
+__attribute__((noinline)) bool entry_grow_add(stack_entry *e, const t_atom &a)
 {
-    if (e->e_argc == e->e_capacity) {
-        t_atom_long n = e->e_capacity ? e->e_capacity * 2 : k_entry_initial;
-        auto *p = static_cast<t_atom *>(
-            sysmem_resizeptr(e->e_argv, n * static_cast<t_ptr_size>(sizeof(t_atom))));
-        if (!p) {
-            t_atom lost = a;
-            free_atom(lost);
-            return false;
-        }
-        e->e_argv = p;
-        e->e_capacity = n;
+    t_atom_long n = e->e_capacity ? e->e_capacity * 2 : k_entry_initial;
+    auto *p = static_cast<t_atom *>(sysmem_resizeptr(e->e_argv, n * static_cast<t_ptr_size>(sizeof(t_atom))));
+    if (!p) {
+        t_atom lost = a;
+        free_atom(lost);
+        return false;
     }
+    e->e_argv = p;
+    e->e_capacity = n;
+    e->e_argv[e->e_argc++] = a;
+    return true;
+}
+
+// Takes the atom: on failure an object in it is freed.
+inline bool entry_add(stack_entry *e, const t_atom &a)
+{
+    if (__builtin_expect(e->e_argc == e->e_capacity, 0))
+        return entry_grow_add(e, a);
     e->e_argv[e->e_argc++] = a;
     return true;
 }
@@ -567,25 +625,29 @@ void drain_pool(jsonreader *x)
         object_free(x->pool[--x->pooled]);
 }
 
-stack_entry *push(jsonreader *x, int32_t mode)
+// Twice the room for entries on the stack.
+__attribute__((noinline)) bool stack_grow(jsonreader *x)
+{
+    t_atom_long n = x->stackcap ? 2 * x->stackcap : k_stack_initial;
+    auto *grown = static_cast<stack_entry **>(sysmem_resizeptr(x->stack, n * static_cast<t_atom_long>(sizeof(stack_entry *))));
+    if (!grown)
+        return false;
+    x->stack = grown;
+    x->stackcap = n;
+    return true;
+}
+
+inline stack_entry *push(jsonreader *x, int32_t mode)
 {
     bool container = mode == MODE_DICTIONARY || mode == MODE_ARRAY;
     if (container && x->depth >= JSONREADER_MAX_DEPTH)
+        return nullptr;
+    if (__builtin_expect(x->stackcount == x->stackcap, 0) && !stack_grow(x))
         return nullptr;
     stack_entry *e = x->pooled > 0 ? x->pool[--x->pooled] : jsonreader_stack_entry_new(x, mode);
     if (!e)
         return nullptr;
     e->e_mode = mode;
-    if (x->stackcount == x->stackcap) {
-        t_atom_long n = x->stackcap ? 2 * x->stackcap : k_stack_initial;
-        auto *grown = static_cast<stack_entry **>(sysmem_resizeptr(x->stack, n * static_cast<t_atom_long>(sizeof(stack_entry *))));
-        if (!grown) {
-            release(x, e);
-            return nullptr;
-        }
-        x->stack = grown;
-        x->stackcap = n;
-    }
     x->stack[x->stackcount++] = e;
     if (container)
         ++x->depth;
@@ -631,20 +693,17 @@ bool pop_key(jsonreader *x)
     return true;
 }
 
-bool pop_dictvalue(jsonreader *x)
+// The key and value of a dictionary value entry go into the dictionary of
+// the entry below; the entry keeps no atom after.
+bool store_dictvalue(jsonreader *x, stack_entry *e, stack_entry *below)
 {
-    stack_entry *e = pop(x, MODE_DICTVALUE);
-    if (!e)
-        return false;
     t_atom value;
     value.a_type = ATOM_NONE;
     value.a_w.w_obj = nullptr;
     if (e->e_argc >= 2)
         value = e->e_argv[1];
     t_symbol *key = e->e_argc >= 1 ? e->e_argv[0].a_w.w_sym : x->key;
-    release(x, e);
-
-    stack_entry *below = x->top;
+    e->e_argc = 0;
     if (!below || below->e_argc < 1 || below->e_argv[0].a_type != ATOM_OBJECT) {
         post("jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
         free_atom(value);
@@ -656,6 +715,16 @@ bool pop_dictvalue(jsonreader *x)
         return false;
     }
     return true;
+}
+
+bool pop_dictvalue(jsonreader *x)
+{
+    stack_entry *e = pop(x, MODE_DICTVALUE);
+    if (!e)
+        return false;
+    const bool stored = store_dictvalue(x, e, x->top);
+    release(x, e);
+    return stored;
 }
 
 bool pop_dictionary(jsonreader *x)
@@ -698,20 +767,9 @@ bool answer_sizing(jsonreader *x)
     auto *open = static_cast<t_atom_long *>(sysmem_newptr(capacity * sizeof(t_atom_long)));
     bool ok = answers && open;
     t_atom_long n = 0, depth = 0;
-    for (t_atom_long i = 0; ok && i < x->length; ++i) {
-        // Skip eight bytes at a time to the next byte the scan looks at.
-        while (i + 16 <= x->length) {
-            if (uint32_t marks = sizing_stops(t + i)) {
-                i += __builtin_ctz(marks);
-                break;
-            }
-            i += 16;
-        }
-        if (i >= x->length)
-            break;
+    // One byte the scan looks at; false at the NUL or when memory fails.
+    auto visit = [&](t_atom_long i) {
         const unsigned char b = t[i];
-        if (!sizing_stop[b])
-            continue;
         if (b == '{') {
             if (n == capacity) {
                 // Both arrays hold at most one place per brace.
@@ -724,14 +782,14 @@ bool answer_sizing(jsonreader *x)
                 open = o ? o : open;
                 if (!a || !o) {
                     ok = false;
-                    break;
+                    return false;
                 }
             }
             answers[n] = jsonreader_sizing_answer{i, 0, depth + 1, depth + 1};
             open[depth++] = n++;
         } else if (b == '}') {
             if (depth == 0)
-                continue;
+                return true;
             jsonreader_sizing_answer &closed = answers[open[--depth]];
             if (depth > 0 && closed.deepest > answers[open[depth - 1]].deepest)
                 answers[open[depth - 1]].deepest = closed.deepest;
@@ -739,9 +797,20 @@ bool answer_sizing(jsonreader *x)
             if (depth > 0)
                 ++answers[open[depth - 1]].colons;
         } else {
-            break; // NUL
+            return false; // NUL
         }
-    }
+        return true;
+    };
+    // Sixteen bytes at a time, each byte looked at taken from the block's
+    // marks; the last bytes one by one.
+    bool more = ok;
+    t_atom_long i = 0;
+    for (; more && i + 16 <= x->length; i += 16)
+        for (uint32_t marks = sizing_stops(t + i); more && marks; marks &= marks - 1)
+            more = visit(i + __builtin_ctz(marks));
+    for (; more && i < x->length; ++i)
+        if (sizing_stop[t[i]])
+            more = visit(i);
     // Braces left open at the end pass their depth outwards too.
     for (; ok && depth > 1; --depth) {
         jsonreader_sizing_answer &inner = answers[open[depth - 1]];
@@ -852,13 +921,55 @@ bool collect(jsonreader *x, int32_t prev, unsigned char b)
     return true;
 }
 
-t_atom number_atom(jsonreader *x, bool integer)
+// The powers of ten that a double holds exactly.
+constexpr double k_exact_tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The number of a token of at most 18 digits, ended in the integer states
+// or with a point and no exponent, when its digits make an integer a double
+// holds exactly: that integer divided by an exact power of ten is one
+// correctly rounded step, the double from_chars gives. The automaton let
+// only digits, a leading minus and the one point into the token. False for
+// the other tokens.
+bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
+{
+    const bool negative = *t == '-';
+    t += negative;
+    if (end - t > 19)
+        return false;
+    uint64_t m = 0;
+    if (state == ST_ZERO || state == ST_INTEGER) {
+        if (end - t > 18)
+            return false;
+        for (; t < end; ++t)
+            m = m * 10 + static_cast<unsigned>(*t - '0');
+        atom_setlong(a, negative ? -static_cast<t_atom_long>(m) : static_cast<t_atom_long>(m));
+        return true;
+    }
+    if (state != ST_FRACTION)
+        return false;
+    for (; *t != '.'; ++t)
+        m = m * 10 + static_cast<unsigned>(*t - '0');
+    const t_atom_long decimals = end - t - 1;
+    for (++t; t < end; ++t)
+        m = m * 10 + static_cast<unsigned>(*t - '0');
+    if (m > (uint64_t{1} << 53))
+        return false;
+    const double v = static_cast<double>(m) / k_exact_tens[decimals];
+    atom_setfloat(a, negative ? -v : v);
+    return true;
+}
+
+// The number of the token that ended in the state.
+t_atom number_atom(jsonreader *x, int32_t state)
 {
     const char *t = x->token;
     const char *end = t + x->tokenlen;
     x->token[x->tokenlen] = '\0';
     t_atom a;
-    if (integer) {
+    if (short_number(t, end, state, &a))
+        return a;
+    if (state == ST_ZERO || state == ST_INTEGER) {
         long long v = 0;
         if (std::from_chars(t, end, v).ec == std::errc::result_out_of_range)
             v = t[0] == '-' ? LLONG_MIN : LLONG_MAX;
@@ -946,21 +1057,31 @@ int32_t act_comma(jsonreader *x)
         return ST_VALUE;
     if (mode != MODE_DICTVALUE)
         return k_mismatch;
-    if (!pop_dictvalue(x) || !push(x, MODE_KEY))
+    // The value entry becomes the next key's entry in place: what popping
+    // one and pushing the other would do, without the two stack steps.
+    stack_entry *e = x->top;
+    if (!store_dictvalue(x, e, x->stack[x->stackcount - 2])) {
+        pop(x, MODE_DICTVALUE);
+        release(x, e);
         return k_trouble;
+    }
+    e->e_mode = MODE_KEY;
     return ST_KEY;
 }
 
+// The key entry becomes the value entry in place, its symbol the value
+// entry's first atom.
 int32_t act_colon(jsonreader *x)
 {
-    if (!pop_key(x))
+    stack_entry *e = x->top;
+    if (!e || e->e_mode != MODE_KEY)
         return k_mismatch;
-    stack_entry *e = push(x, MODE_DICTVALUE);
-    if (!e)
-        return k_trouble;
-    t_atom k;
-    atom_setsym(&k, x->key);
-    return entry_add(e, k) ? ST_VALUE : k_trouble;
+    if (e->e_argc > 0 && e->e_argv[0].a_type == ATOM_SYMBOL)
+        x->key = e->e_argv[0].a_w.w_sym;
+    atom_setsym(e->e_argv, x->key);
+    e->e_argc = 1;
+    e->e_mode = MODE_DICTVALUE;
+    return ST_VALUE;
 }
 
 // A mismatch found after something was taken off the stack is still the
@@ -1046,6 +1167,31 @@ void fail(jsonreader *x, int32_t recorded)
     x->state = recorded;
 }
 
+// The states whose bytes go into the token.
+constexpr std::array<bool, NSTATES> make_collecting()
+{
+    std::array<bool, NSTATES> r{};
+    for (int32_t s = 0; s < NSTATES; ++s)
+        r[s] = s == ST_STRING || is_number_state(s);
+    return r;
+}
+constexpr std::array<bool, NSTATES> collecting = make_collecting();
+
+// The number or literal that ends in the state joins the open container.
+bool value_end(jsonreader *x, int32_t state)
+{
+    t_atom a;
+    if (is_number_state(state)) {
+        a = number_atom(x, state);
+    } else if (state == ST_NULL_END) {
+        a.a_type = ATOM_NONE;
+        a.a_w.w_obj = nullptr;
+    } else {
+        atom_setlong(&a, state == ST_TRUE_END ? 1 : 0);
+    }
+    return x->top && entry_add(x->top, a);
+}
+
 // The byte loop; false when the parse failed. The position and the line
 // count live in locals and reach the reader where the loop stops.
 bool run(jsonreader *x)
@@ -1060,7 +1206,8 @@ bool run(jsonreader *x)
     for (; pos < length; ++pos) {
         if (state == ST_STRING) {
             // The bytes that stay in the string go to the token in one run,
-            // sixteen at a time while the text and the token have room.
+            // sixteen at a time while the text and the token have room; the
+            // high bytes the blocks stop at one by one, then blocks again.
             const t_atom_long room = x->tokencap - 8 - x->tokenlen;
             char *out = x->token + x->tokenlen;
             t_atom_long n = 0;
@@ -1081,24 +1228,49 @@ bool run(jsonreader *x)
             pos += n;
             if (pos >= length)
                 break;
-        } else if (white_run[state]) {
-            // Blanks and line ends change nothing in these states but the
-            // line count.
-            for (; pos < length; ++pos) {
-                const unsigned char c = t[pos];
-                if (blank[c]) {
-                    ++column;
-                    continue;
-                }
-                if (c != '\n' && c != '\r')
+            // The closing quote, the commonest end of a run, goes to its
+            // action at once, as the table sends it.
+            if (t[pos] == '"') {
+                ++column;
+                x->position = pos;
+                const int32_t next = act_quote(x);
+                if (next < 0) {
+                    failure = next == k_mismatch ? ACT_QUOTE : ACT_ERROR;
                     break;
-                linestart = pos;
-                column = 1;
-                if (c == '\r' || pos == 0 || t[pos - 1] != '\r')
-                    ++line;
+                }
+                state = next;
+                continue;
             }
-            if (pos >= length)
-                break;
+        } else if (white_run[state] && t[pos] <= ' ') {
+            // Blanks and line ends change nothing in these states but the
+            // line count; a byte above the white ones ends the run at once. The commonest run, one space before a byte above
+            // the white ones, in one step.
+            if (pos + 1 < length && t[pos] == ' ' && t[pos + 1] > ' ') {
+                ++pos;
+                ++column;
+            } else {
+                for (; pos < length; ++pos) {
+                    const unsigned char c = t[pos];
+                    if (blank[c]) {
+                        ++column;
+                        continue;
+                    }
+                    if (c != '\n' && c != '\r')
+                        break;
+                    linestart = pos;
+                    column = 1;
+                    if (c == '\r' || pos == 0 || t[pos - 1] != '\r')
+                        ++line;
+                    // The indentation that follows a line end, in one step.
+                    if (pos + 17 <= length) {
+                        const t_atom_long n = __builtin_ctz(~blanks_of(t + pos + 1));
+                        pos += n;
+                        column += n;
+                    }
+                }
+                if (pos >= length)
+                    break;
+            }
         } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS) {
             // Digits stay in these states and join the token.
             while (pos < length && t[pos] >= '0' && t[pos] <= '9' && x->tokenlen < x->tokencap - 8) {
@@ -1111,44 +1283,37 @@ bool run(jsonreader *x)
         }
         const unsigned char b = t[pos];
         ++column;
-        if (b == 0)
-            break;
-        const int32_t cls = b < 0x80 ? ascii_class[b] : high_byte_class(t, pos);
-        if (cls == C_IGNORED)
-            continue;
-        if (cls == C_WHITE && (b == '\n' || b == '\r')) {
-            linestart = pos;
-            column = 1;
-            if (b == '\r' || pos == 0 || t[pos - 1] != '\r')
-                ++line;
-        }
-        int32_t w = state_transition_table[state][cls];
-        // The common case: one more byte of a string.
-        if (state == ST_STRING && w == ST_STRING && x->tokenlen < x->tokencap - 8) {
-            x->token[x->tokenlen++] = static_cast<char>(b);
-            continue;
+        int32_t w = byte_transitions[state][b];
+        if (w <= K_IGNORED) {
+            if (w == K_NUL)
+                break;
+            if (w == K_IGNORED)
+                continue;
+            int32_t cls = C_WHITE;
+            if (w == K_HIGH) {
+                cls = high_byte_class(t, pos);
+            } else {
+                linestart = pos;
+                column = 1;
+                if (b == '\r' || pos == 0 || t[pos - 1] != '\r')
+                    ++line;
+            }
+            w = state_transition_table[state][cls];
         }
         // Numbers, literals and escapes have steps of their own; the
-        // structural bytes between tokens pass one test instead.
-        const bool special = special_state[state];
-        if (special && is_number_state(state) && !is_number_state(w)) {
-            t_atom a = number_atom(x, state == ST_ZERO || state == ST_INTEGER);
-            if (!x->top || !entry_add(x->top, a)) {
-                failure = ACT_ERROR;
-                break;
-            }
-        }
-        if (special && w == ST_AFTER_VALUE && (state == ST_TRUE_END || state == ST_FALSE_END || state == ST_NULL_END)) {
-            t_atom a;
-            if (state == ST_NULL_END) {
-                a.a_type = ATOM_NONE;
-                a.a_w.w_obj = nullptr;
-            } else {
-                atom_setlong(&a, state == ST_TRUE_END ? 1 : 0);
-            }
-            if (!x->top || !entry_add(x->top, a)) {
-                failure = ACT_ERROR;
-                break;
+        // structural bytes between tokens pass one test instead. A failing
+        // byte leaves the escape's value unused.
+        if (special_state[state]) {
+            if (is_number_state(state) || w == ST_AFTER_VALUE) {
+                if (!is_number_state(w) && !value_end(x, state)) {
+                    failure = ACT_ERROR;
+                    break;
+                }
+            } else if (state == ST_ESCAPE) {
+                if (w == ST_HEX1)
+                    x->hexvalue = 0;
+            } else if (state >= ST_HEX1 && state <= ST_HEX4) {
+                x->hexvalue = (x->hexvalue << 4) | hex_digit(b);
             }
         }
         if (w < 0) {
@@ -1165,13 +1330,14 @@ bool run(jsonreader *x)
             }
             w = next;
         }
-        if (special) {
-            if (state == ST_ESCAPE && w == ST_HEX1)
-                x->hexvalue = 0;
-            else if (state >= ST_HEX1 && state <= ST_HEX4)
-                x->hexvalue = (x->hexvalue << 4) | hex_digit(b);
-        }
-        if ((w == ST_STRING || is_number_state(w)) && !collect(x, state, b)) {
+        if (collecting[w] && !collecting[state] && state != ST_ESCAPE && state != ST_HEX4) {
+            // A string or number starts: the token buffer always has room
+            // for its first byte.
+            x->tokenlen = 0;
+            x->escaped = 0;
+            if (b != '"')
+                x->token[x->tokenlen++] = static_cast<char>(b);
+        } else if (collecting[w] && !collect(x, state, b)) {
             failure = ACT_ERROR;
             break;
         }

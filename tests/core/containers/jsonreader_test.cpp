@@ -4,6 +4,7 @@
 #include "support/console_capture.h"
 #include "support/json_describe.h"
 #include "support/kernel_fixture.h"
+#include "zov/atomarray.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -219,6 +221,58 @@ TEST_F(JsonReaderTest, runs_end_at_the_same_byte_wherever_it_falls)
     }
 }
 
+// Every number is the double or integer the correctly rounded conversion
+// gives, on both sides of the limits where a short cut stops being exact:
+// 18 and 19 digits, mantissas around 2 to the 53rd, 22 decimals and beyond.
+TEST_F(JsonReaderTest, numbers_are_converted_exactly_at_every_length)
+{
+    const char *const floats[] = {
+        "0.1", "0.3", "29.5", "-22.0", "-0.0", "0.0", "1.", "4.35", "123456.789",
+        "9007199254740992.0", "9007199254740993.0", "9007199254740995.0", "-9007199254740993.0",
+        "0.9007199254740993", "0.1234567890123456", "0.12345678901234567", "12345678901234567.8",
+        "0.0000000000000000000001", "0.00000000000000000000001", "1.0000000000000000001",
+        "123456789012345678.5", "0.30000000000000004", "2.2250738585072014e-308", "1.5e-3", "1e22", "1E23",
+        "179769313486231570000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000.0",
+    };
+    const char *const integers[] = {
+        "0", "-0", "7", "-7", "999999999999999999", "-999999999999999999", "1000000000000000000",
+        "-1000000000000000000", "9223372036854775807", "-9223372036854775808", "9223372036854775808",
+        "-9223372036854775809", "123456789012345678901234567890",
+    };
+    for (const char *f : floats) {
+        const std::string text = std::string("[") + f + ", " + f + "]";
+        t_jsonreader *r = jsonreader_new();
+        t_atom a;
+        ASSERT_EQ(jsonreader_parse(r, text.c_str(), &a), 0) << f;
+        long ac = 0;
+        t_atom *av = nullptr;
+        atomarray_getatoms(reinterpret_cast<t_atomarray *>(a.a_w.w_obj), &ac, &av);
+        ASSERT_EQ(ac, 2) << f;
+        const double expected = std::strtod(f, nullptr);
+        for (long i = 0; i < ac; ++i) {
+            EXPECT_EQ(av[i].a_type, ATOM_FLOAT) << f;
+            EXPECT_EQ(std::memcmp(&av[i].a_w.w_float, &expected, sizeof expected), 0)
+                << f << " read as " << av[i].a_w.w_float;
+        }
+        object_free(a.a_w.w_obj);
+        object_free(r);
+    }
+    for (const char *n : integers) {
+        const std::string text = std::string("{\"n\": ") + n + "}";
+        t_jsonreader *r = jsonreader_new();
+        t_atom a;
+        ASSERT_EQ(jsonreader_parse(r, text.c_str(), &a), 0) << n;
+        t_atom_long v = 0;
+        EXPECT_EQ(dictionary_getlong(reinterpret_cast<t_dictionary *>(a.a_w.w_obj), gensym("n"), &v), ERR_NONE);
+        EXPECT_EQ(v, std::strtoll(n, nullptr, 10)) << n; // strtoll clamps as the reader does
+        object_free(a.a_w.w_obj);
+        object_free(r);
+    }
+}
+
 TEST_F(JsonReaderTest, nesting_is_limited_so_freeing_stays_shallow)
 {
     const size_t limit = JSONREADER_MAX_DEPTH;
@@ -417,6 +471,12 @@ TEST_F(JsonReaderTest, large_texts_size_their_dictionaries_from_a_colon_count)
         }
         EXPECT_EQ(slots_of(text), r.slots) << r.colons << " colons, " << text.size() << " bytes";
     }
+    // The 500th colon among the last bytes, after the text's last whole
+    // block of sixteen.
+    std::string late = sized_document(499, 250003);
+    late.insert(late.size() - 1, ", \"k\": 1");
+    ASSERT_EQ(late.size() % 16, 11u);
+    EXPECT_EQ(slots_of(late), 113);
 }
 
 TEST_F(JsonReaderTest, sizing_gives_up_for_deep_documents)
