@@ -500,7 +500,7 @@ namespace {
 // Boxes and objects with an extension: every step.
 void free_full(t_object *x, t_class *c)
 {
-    if (t_obex_record *rec = object_obex_record(x)) {
+    if (t_obex_record *rec = obex_record_of(x)) {
         systhread_mutex_lock(_reg_object_mutex);
         int left = std::atomic_ref<int>(rec->refcount).fetch_sub(1) - 1;
         if (left > 0) {
@@ -531,7 +531,7 @@ void free_full(t_object *x, t_class *c)
         return;
     }
 
-    t_obex_record *rec = object_obex_record(x);
+    t_obex_record *rec = obex_record_of(x);
     t_ptr_uint recflags = 0;
     if (rec) {
         rec->flags |= OBEX_FLAG_FREEING;
@@ -636,7 +636,7 @@ void object_obex_quickref(void)
 
 long object_valid(void *x)
 {
-    return x && static_cast<t_object *>(x)->o_magic == OB_MAGIC;
+    return object_is_valid(x);
 }
 
 long object_isnogood(void *x)
@@ -644,13 +644,9 @@ long object_isnogood(void *x)
     return object_valid(x) ? 0 : 1;
 }
 
-// The class record sits in the selector field of the entry before the one
-// the header points to.
 zovclass *object_class(void *x)
 {
-    if (!x || !static_cast<t_object *>(x)->o_messlist)
-        return nullptr;
-    return class_of_header(static_cast<t_object *>(x));
+    return object_class_of(x);
 }
 
 symbol *object_classname(void *x)
