@@ -235,28 +235,6 @@ namespace {
     free_full(x, c);
 }
 
-// Clears n bytes at p: the few bytes past a small object's header in a few
-// stores, without a call.
-inline void clear_bytes(char *p, size_t n)
-{
-    if (n > 64) {
-        std::memset(p, 0, n);
-    } else if (n >= 16) {
-        std::memset(p, 0, 16);
-        std::memset(p + n - 16, 0, 16);
-        if (n > 32) {
-            std::memset(p + 16, 0, 16);
-            std::memset(p + n - 32, 0, 16);
-        }
-    } else if (n >= 8) {
-        std::memset(p, 0, 8);
-        std::memset(p + n - 8, 0, 8);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            p[i] = 0;
-    }
-}
-
 // What object_alloc gives the classes that ask for more than a cleared
 // block: the extension table, the patcher and box bindings, the parameter.
 [[gnu::noinline]] void alloc_features(t_object *x, t_class *c)
@@ -280,29 +258,35 @@ inline void clear_bytes(char *p, size_t n)
     if (c->c_flags & CLASS_FLAG_PARAMETER)
         zovcore_object_parameter_alloc(x);
 }
+
+// The most object_alloc clears past the compact header without a call.
+constexpr t_ptr_uint kSmallRest = 64;
+
+// Clears n bytes at p: the few bytes past a small object's header in a few
+// stores, without a call.
+inline void clear_bytes(char *p, size_t n)
+{
+    if (n > 64) {
+        std::memset(p, 0, n);
+    } else if (n >= 16) {
+        std::memset(p, 0, 16);
+        std::memset(p + n - 16, 0, 16);
+        if (n > 32) {
+            std::memset(p + 16, 0, 16);
+            std::memset(p + n - 32, 0, 16);
+        }
+    } else if (n >= 8) {
+        std::memset(p, 0, 8);
+        std::memset(p + n - 8, 0, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            p[i] = 0;
+    }
 }
 
-long object_freeobject_entercount()
+// Every step of object_alloc, for any class.
+[[gnu::noinline]] void *alloc_general(t_class *c)
 {
-    return s_freeobject_entercount.load();
-}
-
-t_class *object_inheritance_class_get()
-{
-    return t_inheritance_class;
-}
-
-void object_inheritance_class_set(t_class *c)
-{
-    t_inheritance_class = c;
-}
-
-extern "C" {
-
-void *object_alloc(t_class *c)
-{
-    if (!c)
-        return nullptr;
     bool inherited = false;
     if (t_class *sub = t_inheritance_class; sub && is_superclass_of(sub, c)) {
         t_inheritance_class = nullptr;
@@ -328,6 +312,45 @@ void *object_alloc(t_class *c)
         clear_bytes(reinterpret_cast<char *>(x) + header, static_cast<size_t>(c->c_size - header));
     if (c->c_obexoffset > 0 || (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init) [[unlikely]]
         alloc_features(x, c);
+    return x;
+}
+}
+
+long object_freeobject_entercount()
+{
+    return s_freeobject_entercount.load();
+}
+
+t_class *object_inheritance_class_get()
+{
+    return t_inheritance_class;
+}
+
+void object_inheritance_class_set(t_class *c)
+{
+    t_inheritance_class = c;
+}
+
+extern "C" {
+
+void *object_alloc(t_class *c)
+{
+    if (!c)
+        return nullptr;
+    // The common case in a leaf: no class under construction, a small body
+    // to clear (the ports' words with it), nothing to give it beyond that,
+    // a cached block.
+    auto rest = static_cast<t_ptr_uint>(c->c_size - kCompactHeaderSize);
+    if (t_inheritance_class || rest > kSmallRest || (!c->c_small && rest < sizeof(t_object) - kCompactHeaderSize) ||
+        !c->c_messlist || c->c_obexoffset > 0 ||
+        (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER | CLASS_FLAG_NOCLEAR)) || !_obex_init || !s_pound_x)
+        return alloc_general(c);
+    auto *x = static_cast<t_object *>(sysmem_cache_take(c->c_size));
+    if (!x)
+        return alloc_general(c);
+    x->o_messlist = c->c_messlist + 1;
+    x->o_magic = OB_MAGIC;
+    clear_bytes(reinterpret_cast<char *>(x) + kCompactHeaderSize, rest);
     return x;
 }
 
