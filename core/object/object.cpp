@@ -262,28 +262,6 @@ namespace {
 // The most object_alloc clears past the compact header without a call.
 constexpr t_ptr_uint kSmallRest = 64;
 
-// Clears n bytes at p: the few bytes past a small object's header in a few
-// stores, without a call.
-inline void clear_bytes(char *p, size_t n)
-{
-    if (n > 64) {
-        std::memset(p, 0, n);
-    } else if (n >= 16) {
-        std::memset(p, 0, 16);
-        std::memset(p + n - 16, 0, 16);
-        if (n > 32) {
-            std::memset(p + 16, 0, 16);
-            std::memset(p + n - 32, 0, 16);
-        }
-    } else if (n >= 8) {
-        std::memset(p, 0, 8);
-        std::memset(p + n - 8, 0, 8);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            p[i] = 0;
-    }
-}
-
 // Every step of object_alloc, for any class.
 [[gnu::noinline]] void *alloc_general(t_class *c)
 {
@@ -309,7 +287,7 @@ inline void clear_bytes(char *p, size_t n)
         x->o_outlet = nullptr;
     }
     if (!(c->c_flags & CLASS_FLAG_NOCLEAR) || inherited)
-        clear_bytes(reinterpret_cast<char *>(x) + header, static_cast<size_t>(c->c_size - header));
+        sysmem_clear(reinterpret_cast<char *>(x) + header, static_cast<size_t>(c->c_size - header));
     if (c->c_obexoffset > 0 || (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init) [[unlikely]]
         alloc_features(x, c);
     return x;
@@ -343,14 +321,19 @@ void *object_alloc(t_class *c)
     auto rest = static_cast<t_ptr_uint>(c->c_size - kCompactHeaderSize);
     if (t_inheritance_class || rest > kSmallRest || (!c->c_small && rest < sizeof(t_object) - kCompactHeaderSize) ||
         !c->c_messlist || c->c_obexoffset > 0 ||
-        (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER | CLASS_FLAG_NOCLEAR)) || !_obex_init || !s_pound_x)
+        (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init || !s_pound_x)
         return alloc_general(c);
     auto *x = static_cast<t_object *>(sysmem_cache_take(c->c_size));
     if (!x)
         return alloc_general(c);
     x->o_messlist = c->c_messlist + 1;
     x->o_magic = OB_MAGIC;
-    clear_bytes(reinterpret_cast<char *>(x) + kCompactHeaderSize, rest);
+    if (!(c->c_flags & CLASS_FLAG_NOCLEAR)) {
+        sysmem_clear(reinterpret_cast<char *>(x) + kCompactHeaderSize, rest);
+    } else if (!c->c_small) {
+        x->o_inlet = nullptr;
+        x->o_outlet = nullptr;
+    }
     return x;
 }
 

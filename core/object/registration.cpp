@@ -342,6 +342,23 @@ void notify_clients(reg_object *r, notify_walk *w)
     }
 }
 
+// object_notify's steps for an object with an extension record.
+[[gnu::noinline]] t_zov_err notify_record(t_object *x, const t_class *c, t_obex_record *rec, t_symbol *msg,
+                                          void *data)
+{
+    if (rec->flags & OBEX_FLAG_AUTOSTIMULATE)
+        object_obex_notify_fn(x, rec->reg_name, msg, x, data);
+    if (rec->flags & OBEX_FLAG_HASCLIENTS) {
+        if (auto *r = reinterpret_cast<reg_object *>(rec->regob); r && clients_of(r)) {
+            notify_walk w{x, rec->reg_name, msg, data};
+            notify_clients(r, &w);
+        }
+    }
+    if ((c->c_flags & CLASS_FLAG_BOX) && !(c->c_flags & CLASS_FLAG_UIOBJECT) && rec->box && rec->box != x)
+        object_notify(rec->box, msg, data);
+    return ERR_NONE;
+}
+
 // Subscriptions.
 
 hashtab *subscription_names(t_symbol *name_space, bool make)
@@ -1100,6 +1117,8 @@ void object_obex_notify_fn(void *client, t_symbol *s, t_symbol *msg, void *sende
         fn_cast<notify_fn>(m)(client, s, msg, sender, data);
 }
 
+// Most objects told of a change have no extension record: that answer
+// takes no frame.
 t_zov_err object_notify(void *x, t_symbol *msg, void *data)
 {
     t_class *c = obex_class_of_valid(x);
@@ -1108,18 +1127,7 @@ t_zov_err object_notify(void *x, t_symbol *msg, void *data)
     t_obex_record *rec = obex_record_of_table(obex_table_of_class(static_cast<t_object *>(x), c));
     if (!rec)
         return ERR_NONE;
-    auto *sender = static_cast<t_object *>(x);
-    if (rec->flags & OBEX_FLAG_AUTOSTIMULATE)
-        object_obex_notify_fn(x, rec->reg_name, msg, x, data);
-    if (rec->flags & OBEX_FLAG_HASCLIENTS) {
-        if (auto *r = reinterpret_cast<reg_object *>(rec->regob); r && clients_of(r)) {
-            notify_walk w{sender, rec->reg_name, msg, data};
-            notify_clients(r, &w);
-        }
-    }
-    if ((c->c_flags & CLASS_FLAG_BOX) && !(c->c_flags & CLASS_FLAG_UIOBJECT) && rec->box && rec->box != sender)
-        object_notify(rec->box, msg, data);
-    return ERR_NONE;
+    return notify_record(static_cast<t_object *>(x), c, rec, msg, data);
 }
 
 t_zov_err object_obex_autostimulate_set(void *x, long flag)

@@ -66,6 +66,29 @@ inline size_t sysmem_class_of_size(t_ptr_size size)
                : kSysmemClasses;
 }
 
+// Clears n bytes at p: up to 64 in a few stores, without a call (the
+// bodies of small objects and blocks).
+inline void sysmem_clear(void *at, size_t n)
+{
+    auto *p = static_cast<char *>(at);
+    if (n > 64) {
+        std::memset(p, 0, n);
+    } else if (n >= 16) {
+        std::memset(p, 0, 16);
+        std::memset(p + n - 16, 0, 16);
+        if (n > 32) {
+            std::memset(p + 16, 0, 16);
+            std::memset(p + n - 32, 0, 16);
+        }
+    } else if (n >= 8) {
+        std::memset(p, 0, 8);
+        std::memset(p + n - 8, 0, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            p[i] = 0;
+    }
+}
+
 // Cached blocks are poisoned for the address sanitizer, so that a use after
 // free is still found.
 inline void sysmem_set_poisoned(sysmem_header *h, size_t bytes, bool poisoned)
