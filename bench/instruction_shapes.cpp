@@ -15,6 +15,12 @@
 //       parsed and freed (read) or written (write) TIMES times
 //   instruction_shapes dict KEYS TIMES
 //       TIMES dictionaries made, given KEYS keys (existing symbols) and freed
+//   instruction_shapes object TIMES
+//       a plain object (no ports, no extension, a destructor) made with
+//       object_alloc and freed with object_free, TIMES times
+//   instruction_shapes block TIMES
+//       a 48-byte memory block allocated and freed TIMES times
+#include "core/object/dispatch.h"
 #include "core/sched/systimer.h"
 #include "tests/support/atom_builders.h"
 #include "zov/atom.h"
@@ -304,6 +310,38 @@ int dictionaries(long keys, long times)
     return 0;
 }
 
+struct plain {
+    t_object ob;
+    t_atom_long value;
+};
+
+void plain_free(plain *x)
+{
+    x->value = 0;
+}
+
+int plain_objects(long times)
+{
+    t_class *c = class_new("instruction_shapes_plain", nullptr, fn_cast<method>(&plain_free),
+                           sizeof(plain), nullptr, 0);
+    for (long i = 0; i < times; ++i) {
+        auto *x = static_cast<plain *>(object_alloc(c));
+        x->value = i;
+        object_free(x);
+    }
+    return 0;
+}
+
+int blocks(long times)
+{
+    for (long i = 0; i < times; ++i) {
+        auto *p = static_cast<volatile char *>(sysmem_newptr(48));
+        *p = 1;
+        sysmem_freeptr(const_cast<char *>(p));
+    }
+    return 0;
+}
+
 long number(const char *text)
 {
     char *end = nullptr;
@@ -327,11 +365,15 @@ int main(int argc, char **argv)
         return clock(number(argv[2]));
     if (!std::strcmp(shape, "dict") && argc == 4)
         return dictionaries(number(argv[2]), number(argv[3]));
+    if (!std::strcmp(shape, "object") && argc == 3)
+        return plain_objects(number(argv[2]));
+    if (!std::strcmp(shape, "block") && argc == 3)
+        return blocks(number(argv[2]));
     if ((!std::strcmp(shape, "read") || !std::strcmp(shape, "write")) && argc == 4)
         return patcher_text(shape[0] == 'r', number(argv[2]), number(argv[3]));
     std::fprintf(stderr,
                  "usage: %s hop KIND LENGTH ITERATIONS | clock EVENTS | read BOXES TIMES | write BOXES TIMES | "
-                 "dict KEYS TIMES\n",
+                 "dict KEYS TIMES | object TIMES | block TIMES\n",
                  argv[0]);
     return 2;
 }

@@ -88,15 +88,6 @@ long eventcontext_insideclass(t_atom_long evclass)
     return 0;
 }
 
-void eventcontext_clearobject(t_object *x)
-{
-    if (!x)
-        return;
-    for (t_eventcontext *ec = current(); ec; ec = ec->ec_previous)
-        if (ec->ec_object == x)
-            ec->ec_object = nullptr;
-}
-
 // Records on the calling thread's own stack survive: the application may
 // have begun its early start-up context before the kernel starts.
 void eventcontext_startup()

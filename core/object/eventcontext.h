@@ -50,7 +50,14 @@ void eventcontext_end_imp(t_eventcontext *ec);
 long eventcontext_insideclass(t_atom_long evclass);
 // Clears the object from every record of the calling thread's stack that
 // names it; freeobject calls it once the object's ports are gone.
-void eventcontext_clearobject(t_object *x);
+inline void eventcontext_clearobject(t_object *x)
+{
+    if (!x)
+        return;
+    for (t_eventcontext *ec = t_eventcontext_current; ec; ec = ec->ec_previous)
+        if (ec->ec_object == x)
+            ec->ec_object = nullptr;
+}
 
 // Start-up: clears the pool and begins the start-up context (class 1) on
 // the calling thread. Only before any other thread holds a context.

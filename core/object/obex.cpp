@@ -17,6 +17,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 
@@ -40,11 +41,22 @@ struct obex_symbols {
     t_symbol *hashtab = gensym("hashtab");
 };
 
-// Made on first use, once, from whichever thread gets there first.
-const obex_symbols &syms()
+// Made on first use, once, from whichever thread gets there first; every
+// extension lookup asks, so the pointer is read before the guarded static.
+std::atomic<const obex_symbols *> s_syms{nullptr};
+
+[[gnu::noinline]] const obex_symbols &make_syms()
 {
     static const obex_symbols s;
+    s_syms.store(&s, std::memory_order_release);
     return s;
+}
+
+const obex_symbols &syms()
+{
+    if (const obex_symbols *s = s_syms.load(std::memory_order_acquire)) [[likely]]
+        return *s;
+    return make_syms();
 }
 
 // Where an object keeps its table: the slot at the class's offset, the
@@ -68,18 +80,17 @@ hashtab **offset_slot(t_object *x, const t_class *c)
 
 t_class *class_of_valid(void *x)
 {
-    return object_valid(x) ? object_class(x) : nullptr;
+    return obex_class_of_valid(x);
 }
 
 hashtab *table_of(void *x)
 {
-    t_class *c = class_of_valid(x);
-    return c ? obex_table_of_class(static_cast<t_object *>(x), c) : nullptr;
+    return obex_table_of(x);
 }
 
 t_obex_record *record_of(hashtab *t)
 {
-    return t ? static_cast<t_obex_record *>(t->h_obex) : nullptr;
+    return obex_record_of_table(t);
 }
 
 hashtab *make_table()
@@ -184,7 +195,7 @@ void readonly_values(hashtab *t)
         // Plain values and memory blocks are never read as objects.
         if ((flags | t->h_flags) & (CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY))
             continue;
-        if (!object_valid(value))
+        if (!object_is_valid(value))
             continue;
         if (object_classname(value) == syms().hashtab)
             readonly_recursive(static_cast<hashtab *>(value));
@@ -206,7 +217,7 @@ void readonly_recursive(hashtab *t)
 
 t_obex_record *object_obex_record(void *x)
 {
-    return record_of(table_of(x));
+    return obex_record_of(x);
 }
 
 t_obex_record *object_obex_record_enforce(void *x)
@@ -295,7 +306,7 @@ t_zov_err object_obex_set_sneaky(void *x, hashtab *obex, void *)
 
 t_object *obex_container_new(t_object *owner)
 {
-    if (!s_obex_container_class || !object_valid(owner))
+    if (!s_obex_container_class || !object_is_valid(owner))
         return nullptr;
     auto *x = static_cast<obex_inlet *>(object_alloc(s_obex_container_class));
     if (!x)
@@ -379,7 +390,7 @@ t_zov_err object_obex_lookupsym(void *x, t_symbol *key, t_symbol **value)
 
 t_zov_err object_obex_storeflags(void *x, t_symbol *key, t_object *value, long flags)
 {
-    if (x && !object_valid(x)) {
+    if (x && !object_is_valid(x)) {
         object_error(nullptr, "object_class_internal: bad object %x",
                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(x)));
         return ERR_FAILED;
@@ -473,7 +484,7 @@ void object_obex_free_internal(t_object *x)
     hashtab_chuckkey(t, k.pound_b);
     // Cleared before the table goes, so that values freed with it find no
     // table on their owner.
-    t_class *c = object_class(x);
+    t_class *c = object_class_of(x);
     if (place_of(c) == place_kind::offset)
         *offset_slot(x, c) = nullptr;
     else if (x->o_inlet)
@@ -483,7 +494,7 @@ void object_obex_free_internal(t_object *x)
 
 void obex_recursive_readonly_cb(t_object *x)
 {
-    if (!_obex_init_complete || !object_valid(x))
+    if (!_obex_init_complete || !object_is_valid(x))
         return;
     if (object_classname(x) == syms().hashtab)
         readonly_recursive(reinterpret_cast<hashtab *>(x));
@@ -584,7 +595,7 @@ t_dll *dll_new(t_dll *prev)
     x->d_x1 = nullptr;
     x->d_x2 = nullptr;
     x->d_flags = 0;
-    if (object_valid(prev)) {
+    if (object_is_valid(prev)) {
         x->d_prev = prev;
         x->d_next = prev->d_next;
         if (x->d_next)

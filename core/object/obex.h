@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/object/inlet.h"
+#include "core/object/object.h"
+#include "zov/hashtab.h"
 #include "zov/obex.h"
-
-struct hashtab;
 
 // Placeholder first inlets share the inlet record.
 using obex_inlet = t_inlet;
@@ -23,7 +23,29 @@ inline hashtab *obex_table_of_class(t_object *x, const t_class *c)
     return nullptr;
 }
 
-// The object's extension record, or null; makes nothing.
+inline t_class *obex_class_of_valid(void *x)
+{
+    return object_is_valid(x) ? object_class_of(x) : nullptr;
+}
+
+// The extension table of any object, or null.
+inline hashtab *obex_table_of(void *x)
+{
+    t_class *c = obex_class_of_valid(x);
+    return c ? obex_table_of_class(static_cast<t_object *>(x), c) : nullptr;
+}
+
+inline t_obex_record *obex_record_of_table(hashtab *t)
+{
+    return t ? static_cast<t_obex_record *>(t->h_obex) : nullptr;
+}
+
+// The object's extension record, or null; makes nothing. The inline form
+// is for the kernel's hot paths (every notification asks).
+inline t_obex_record *obex_record_of(void *x)
+{
+    return obex_record_of_table(obex_table_of(x));
+}
 t_obex_record *object_obex_record(void *x);
 // The record, making the table when missing; null when the object cannot
 // have one.

@@ -12,6 +12,7 @@
 #include "core/object/registration.h"
 #include "core/object/zovcore_interface.h"
 #include "core/sched/scheduler.h"
+#include "core/sched/sysmem.h"
 #include "zov/atom.h"
 #include "zov/atom_format.h"
 #include "zov/binbuf.h"
@@ -39,44 +40,22 @@ namespace {
 
 std::atomic<long> s_freeobject_entercount{0};
 
-thread_local t_class *t_inheritance_class = nullptr;
+ZOV_LOCAL_TLS constinit thread_local t_class *t_inheritance_class = nullptr;
 
-// The objects this thread is freeing, innermost last: a free of one of
-// them from inside its own destructors is ignored. Every free asks, and
-// frees nest as deep as containers do: a mask of address bits per level
-// answers most questions without the walk.
-struct freeing_stack {
-    static constexpr int kDepth = 64;
-    t_object *objects[kDepth];
-    uint64_t masks[kDepth]; // the bits of the objects up to each level
-    int depth = 0;
+// An object being freed carries a mark in its block header from its
+// destructors until its block goes: a free of it from inside its own free
+// is ignored. One test of the header, however deep frees nest.
+bool being_freed(t_object *x)
+{
+    return sysmem_header_of(x)->check == (SYSMEM_CHECKWORD | kSysmemFreeingMark);
+}
 
-    static uint64_t bit_of(const t_object *x)
-    {
-        return uint64_t(1) << ((reinterpret_cast<uintptr_t>(x) >> 4) & 63);
-    }
-    bool contains(const t_object *x) const
-    {
-        if (depth == 0)
-            return false;
-        if (depth <= kDepth && !(masks[depth - 1] & bit_of(x)))
-            return false;
-        for (int i = 0; i < depth && i < kDepth; ++i)
-            if (objects[i] == x)
-                return true;
-        return false;
-    }
-    void push(t_object *x)
-    {
-        if (depth < kDepth) {
-            objects[depth] = x;
-            masks[depth] = (depth ? masks[depth - 1] : 0) | bit_of(x);
-        }
-        ++depth;
-    }
-    void pop() { --depth; }
-};
-thread_local freeing_stack t_freeing;
+void mark_freeing(t_object *x)
+{
+    sysmem_header *h = sysmem_header_of(x);
+    if (sysmem_block_ok(h))
+        h->check |= kSysmemFreeingMark;
+}
 
 constexpr t_ptr_int kCompactHeaderSize = offsetof(t_object, o_inlet);
 
@@ -135,7 +114,7 @@ bool is_dictionary(void *x)
 }
 
 // Frees the ports at the head of one list; each port unlinks itself.
-void free_ports(void **head)
+[[gnu::noinline]] void free_ports(void **head)
 {
     while (void *port = *head) {
         freeobject(static_cast<t_object *>(port));
@@ -148,13 +127,8 @@ void free_ports(void **head)
 
 // The destructors from the class up its superclass chain. A subclass that
 // took over its superclass's destructor has it called once.
-void run_free_functions(t_object *x, const t_class *c)
+[[gnu::noinline]] void run_free_chain(t_object *x, const t_class *c)
 {
-    if (!c->c_superclass) {
-        if (method fn = c->c_freefun)
-            fn_cast<freefun>(fn)(x);
-        return;
-    }
     method done[16];
     size_t ndone = 0;
     for (; c; c = c->c_superclass) {
@@ -172,6 +146,16 @@ void run_free_functions(t_object *x, const t_class *c)
     }
 }
 
+inline void run_free_functions(t_object *x, const t_class *c)
+{
+    if (c->c_superclass) [[unlikely]] {
+        run_free_chain(x, c);
+        return;
+    }
+    if (method fn = c->c_freefun)
+        fn_cast<freefun>(fn)(x);
+}
+
 // "#X", interned with the first object made, before any can be freed.
 t_symbol *s_pound_x = nullptr;
 
@@ -181,17 +165,22 @@ void unbind_pound_x(t_object *x)
         s->s_thing = nullptr;
 }
 
-void release_block(t_object *x)
+[[gnu::always_inline]] inline void release_block(t_object *x)
 {
     x->o_magic = 0;
-    sysmem_freeptr(x);
+    if (being_freed(x))
+        sysmem_release(sysmem_header_of(x));
+    else
+        sysmem_freeptr(x);
 }
 
 // The steps after the destructors that every object takes.
-void free_ports_and_block(t_object *x)
+[[gnu::always_inline]] inline void free_ports_and_block(t_object *x)
 {
-    free_ports(&x->o_outlet);
-    free_ports(&x->o_inlet);
+    if (x->o_outlet)
+        free_ports(&x->o_outlet);
+    if (x->o_inlet)
+        free_ports(&x->o_inlet);
     eventcontext_clearobject(x);
     unbind_pound_x(x);
     release_block(x);
@@ -201,12 +190,11 @@ void free_ports_and_block(t_object *x)
 // drop, no registration or clients to tell, no scheduler lock to take and
 // no clocks, deferred calls or console rows to purge: those steps are the
 // one test of the record. Its scheduler is the global one.
-void free_plain(t_object *x, const t_class *c)
+[[gnu::always_inline]] inline void free_plain(t_object *x, const t_class *c)
 {
     ++s_freeobject_entercount;
-    t_freeing.push(x);
+    mark_freeing(x);
     run_free_functions(x, c);
-    t_freeing.pop();
     // A destructor may have given the object an extension.
     if (obex_table_of_class(x, c))
         object_obex_free_internal(x);
@@ -220,6 +208,90 @@ void free_plain(t_object *x, const t_class *c)
 
 namespace {
 [[gnu::noinline]] void free_full(t_object *x, t_class *c);
+
+// The order of the steps is what clients and external classes rely on:
+// "willfree" goes out while the object is whole, the destructors run while
+// the extension and ports still exist, and the magic goes last.
+[[gnu::always_inline]] inline void free_checked(t_object *x, t_class *c)
+{
+    if (being_freed(x))
+        return;
+    // The newest object waits for whoever adopts it next: never a freed one.
+    if (g_zov_newest == x)
+        g_zov_newest = nullptr;
+    if (c->c_small) {
+        mark_freeing(x);
+        run_free_functions(x, c);
+        if (c->c_obexoffset > 0)
+            object_obex_free_internal(x);
+        unbind_pound_x(x);
+        release_block(x);
+        return;
+    }
+    if (!obex_table_of_class(x, c) && !(c->c_flags & CLASS_FLAG_BOX)) [[likely]] {
+        free_plain(x, c);
+        return;
+    }
+    free_full(x, c);
+}
+
+// What object_alloc gives the classes that ask for more than a cleared
+// block: the extension table, the patcher and box bindings, the parameter.
+[[gnu::noinline]] void alloc_features(t_object *x, t_class *c)
+{
+    if (!_obex_init) {
+        cpost("trying to do this too early");
+        return;
+    }
+    if (c->c_obexoffset > 0)
+        object_obex_enforce(x);
+    if (c->c_flags & CLASS_FLAG_BOX) {
+        t_symbol *fresh = syms().fresh_b;
+        if (void *patcher = syms().pound_p->s_thing)
+            object_obex_storeflags(x, syms().pound_p, static_cast<t_object *>(patcher), 0);
+        if (fresh->s_thing && !(c->c_flags & CLASS_FLAG_UIOBJECT)) {
+            if (void *box = syms().pound_b->s_thing)
+                object_obex_storeflags(x, syms().pound_b, static_cast<t_object *>(box), 0);
+        }
+        fresh->s_thing = nullptr;
+    }
+    if (c->c_flags & CLASS_FLAG_PARAMETER)
+        zovcore_object_parameter_alloc(x);
+}
+
+// The most object_alloc clears past the compact header without a call.
+constexpr t_ptr_uint kSmallRest = 64;
+
+// Every step of object_alloc, for any class.
+[[gnu::noinline]] void *alloc_general(t_class *c)
+{
+    bool inherited = false;
+    if (t_class *sub = t_inheritance_class; sub && is_superclass_of(sub, c)) {
+        t_inheritance_class = nullptr;
+        c = sub;
+        inherited = true;
+    }
+    t_ptr_int header = c->c_small ? kCompactHeaderSize : static_cast<t_ptr_int>(sizeof(t_object));
+    if (c->c_size < header || !c->c_messlist)
+        return nullptr;
+    void *block = sysmem_cache_take(c->c_size);
+    auto *x = static_cast<t_object *>(block ? block : sysmem_newptr(c->c_size));
+    if (!x)
+        return nullptr;
+    if (!s_pound_x) [[unlikely]]
+        s_pound_x = syms().pound_x;
+    x->o_messlist = c->c_messlist + 1;
+    x->o_magic = OB_MAGIC;
+    if (!c->c_small) {
+        x->o_inlet = nullptr;
+        x->o_outlet = nullptr;
+    }
+    if (!(c->c_flags & CLASS_FLAG_NOCLEAR) || inherited)
+        sysmem_clear(reinterpret_cast<char *>(x) + header, static_cast<size_t>(c->c_size - header));
+    if (c->c_obexoffset > 0 || (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init) [[unlikely]]
+        alloc_features(x, c);
+    return x;
+}
 }
 
 long object_freeobject_entercount()
@@ -243,47 +315,25 @@ void *object_alloc(t_class *c)
 {
     if (!c)
         return nullptr;
-    bool inherited = false;
-    if (t_class *sub = t_inheritance_class; sub && is_superclass_of(sub, c)) {
-        t_inheritance_class = nullptr;
-        c = sub;
-        inherited = true;
-    }
-    t_ptr_int header = c->c_small ? kCompactHeaderSize : static_cast<t_ptr_int>(sizeof(t_object));
-    if (c->c_size <= 0 || c->c_size < header || !c->c_messlist)
-        return nullptr;
-    auto *x = static_cast<t_object *>(sysmem_newptr(c->c_size));
+    // The common case in a leaf: no class under construction, a small body
+    // to clear (the ports' words with it), nothing to give it beyond that,
+    // a cached block.
+    auto rest = static_cast<t_ptr_uint>(c->c_size - kCompactHeaderSize);
+    if (t_inheritance_class || rest > kSmallRest || (!c->c_small && rest < sizeof(t_object) - kCompactHeaderSize) ||
+        !c->c_messlist || c->c_obexoffset > 0 ||
+        (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init || !s_pound_x)
+        return alloc_general(c);
+    auto *x = static_cast<t_object *>(sysmem_cache_take(c->c_size));
     if (!x)
-        return nullptr;
-    if (!s_pound_x) [[unlikely]]
-        s_pound_x = syms().pound_x;
+        return alloc_general(c);
     x->o_messlist = c->c_messlist + 1;
     x->o_magic = OB_MAGIC;
-    if (!c->c_small) {
+    if (!(c->c_flags & CLASS_FLAG_NOCLEAR)) {
+        sysmem_clear(reinterpret_cast<char *>(x) + kCompactHeaderSize, rest);
+    } else if (!c->c_small) {
         x->o_inlet = nullptr;
         x->o_outlet = nullptr;
     }
-    if (!(c->c_flags & CLASS_FLAG_NOCLEAR) || inherited)
-        std::memset(reinterpret_cast<char *>(x) + header, 0, static_cast<size_t>(c->c_size - header));
-
-    if (!_obex_init) {
-        cpost("trying to do this too early");
-        return x;
-    }
-    if (c->c_obexoffset > 0)
-        object_obex_enforce(x);
-    if (c->c_flags & CLASS_FLAG_BOX) {
-        t_symbol *fresh = syms().fresh_b;
-        if (void *patcher = syms().pound_p->s_thing)
-            object_obex_storeflags(x, syms().pound_p, static_cast<t_object *>(patcher), 0);
-        if (fresh->s_thing && !(c->c_flags & CLASS_FLAG_UIOBJECT)) {
-            if (void *box = syms().pound_b->s_thing)
-                object_obex_storeflags(x, syms().pound_b, static_cast<t_object *>(box), 0);
-        }
-        fresh->s_thing = nullptr;
-    }
-    if (c->c_flags & CLASS_FLAG_PARAMETER)
-        zovcore_object_parameter_alloc(x);
     return x;
 }
 
@@ -424,9 +474,13 @@ t_zov_err object_free(void *x)
     if (!o || !o->o_messlist)
         return ERR_BAD_POINTER;
     // freeobject refuses a bad object; answering 0 would report that as done.
-    bool valid = o->o_magic == OB_MAGIC && class_of_header(o);
-    freeobject(o);
-    return valid ? ERR_NONE : ERR_BAD_POINTER;
+    t_class *c = o->o_magic == OB_MAGIC ? class_of_header(o) : nullptr;
+    if (!c) {
+        freeobject(o);
+        return ERR_BAD_POINTER;
+    }
+    free_checked(o, c);
+    return ERR_NONE;
 }
 
 void *object_release(t_object *x)
@@ -435,9 +489,6 @@ void *object_release(t_object *x)
     return nullptr;
 }
 
-// The order of the steps is what clients and external classes rely on:
-// "willfree" goes out while the object is whole, the destructors run while
-// the extension and ports still exist, and the magic goes last.
 void freeobject(t_object *x)
 {
     t_class *c = x && x->o_magic == OB_MAGIC && x->o_messlist ? class_of_header(x) : nullptr;
@@ -445,27 +496,7 @@ void freeobject(t_object *x)
         object_post(nullptr, "freeobject: %lx: bad object", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(x)));
         return;
     }
-    if (t_freeing.contains(x))
-        return;
-    // The newest object waits for whoever adopts it next: never a freed one.
-    if (g_zov_newest == x)
-        g_zov_newest = nullptr;
-    if (c->c_small) {
-        t_freeing.push(x);
-        run_free_functions(x, c);
-        t_freeing.pop();
-        if (c->c_obexoffset > 0)
-            object_obex_free_internal(x);
-        unbind_pound_x(x);
-        release_block(x);
-        return;
-    }
-
-    if (!obex_table_of_class(x, c) && !(c->c_flags & CLASS_FLAG_BOX)) [[likely]] {
-        free_plain(x, c);
-        return;
-    }
-    free_full(x, c);
+    free_checked(x, c);
 }
 
 }
@@ -475,7 +506,7 @@ namespace {
 // Boxes and objects with an extension: every step.
 void free_full(t_object *x, t_class *c)
 {
-    if (t_obex_record *rec = object_obex_record(x)) {
+    if (t_obex_record *rec = obex_record_of(x)) {
         systhread_mutex_lock(_reg_object_mutex);
         int left = std::atomic_ref<int>(rec->refcount).fetch_sub(1) - 1;
         if (left > 0) {
@@ -506,16 +537,15 @@ void free_full(t_object *x, t_class *c)
         return;
     }
 
-    t_obex_record *rec = object_obex_record(x);
+    t_obex_record *rec = obex_record_of(x);
     t_ptr_uint recflags = 0;
     if (rec) {
         rec->flags |= OBEX_FLAG_FREEING;
         recflags = rec->flags;
     }
 
-    t_freeing.push(x);
+    mark_freeing(x);
     run_free_functions(x, c);
-    t_freeing.pop();
 
     if (recflags & OBEX_FLAG_PURGECLOCKS) {
         scheduler_purgeclocks(sched, x);
@@ -612,7 +642,7 @@ void object_obex_quickref(void)
 
 long object_valid(void *x)
 {
-    return x && static_cast<t_object *>(x)->o_magic == OB_MAGIC;
+    return object_is_valid(x);
 }
 
 long object_isnogood(void *x)
@@ -620,13 +650,9 @@ long object_isnogood(void *x)
     return object_valid(x) ? 0 : 1;
 }
 
-// The class record sits in the selector field of the entry before the one
-// the header points to.
 zovclass *object_class(void *x)
 {
-    if (!x || !static_cast<t_object *>(x)->o_messlist)
-        return nullptr;
-    return class_of_header(static_cast<t_object *>(x));
+    return object_class_of(x);
 }
 
 symbol *object_classname(void *x)

@@ -2,7 +2,24 @@
 // identity.
 #pragma once
 
+#include "zov/class.h"
 #include "zov/object.h"
+
+// object_valid and object_class inline, for the kernel's own hot paths:
+// the class record sits in the selector field of the entry before the one
+// the header points to.
+inline bool object_is_valid(const void *x)
+{
+    return x && static_cast<const t_object *>(x)->o_magic == OB_MAGIC;
+}
+
+inline t_class *object_class_of(const void *x)
+{
+    const auto *o = static_cast<const t_object *>(x);
+    if (!o || !o->o_messlist)
+        return nullptr;
+    return reinterpret_cast<t_class *>(o->o_messlist[-1].m_sym);
+}
 
 // The number of freeobject calls under way (within_freeobject reads it).
 long object_freeobject_entercount();

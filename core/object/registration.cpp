@@ -170,6 +170,37 @@ reg_object *find_regob(t_symbol *name_space, t_symbol *s)
     return reinterpret_cast<reg_object *>(object_findregistered_regob(name_space, s));
 }
 
+// Name tables are made once and kept for the program's life: the first few
+// are also published here, so that the lookup of every registration and
+// unregistration is a short scan instead of a hash table lookup. Entries
+// are written under the lock before the count that shows them.
+struct known_name_table {
+    t_symbol *name_space;
+    hashtab *names;
+};
+constexpr int kKnownNameTables = 8;
+known_name_table s_known[kKnownNameTables];
+std::atomic<int> s_nknown{0};
+
+hashtab *known_names(const t_symbol *name_space)
+{
+    int n = s_nknown.load(std::memory_order_acquire);
+    for (int i = 0; i < n; ++i)
+        if (s_known[i].name_space == name_space)
+            return s_known[i].names;
+    return nullptr;
+}
+
+// Under the lock.
+void remember_names(t_symbol *name_space, hashtab *names)
+{
+    int n = s_nknown.load(std::memory_order_relaxed);
+    if (n >= kKnownNameTables)
+        return;
+    s_known[n] = {name_space, names};
+    s_nknown.store(n + 1, std::memory_order_release);
+}
+
 // Records.
 
 void reg_object_free(reg_object *r)
@@ -198,7 +229,7 @@ reg_object *reg_object_new(t_symbol *s, t_object *x)
     r->clients = nullptr;
     r->nclients = 0;
     r->retired[0] = r->retired[1] = nullptr;
-    if (t_obex_record *rec = object_obex_record(x))
+    if (t_obex_record *rec = obex_record_of(x))
         rec->regob = &r->ob;
     else
         object_error(nullptr, "reg_object_new: no mobex for %s", s->s_name);
@@ -268,7 +299,7 @@ method lookup_notify(void *x)
 // change notifies, so this is on a hot path.
 method notify_method_of(void *x)
 {
-    t_obex_record *rec = object_obex_record(x);
+    t_obex_record *rec = obex_record_of(x);
     if (!rec)
         return lookup_notify(x);
     std::atomic_ref<method> cached(rec->notify);
@@ -292,7 +323,7 @@ void *notify_client_cb(void *e, void *arg)
 {
     auto *w = static_cast<notify_walk *>(arg);
     void *client = static_cast<hashtab_entry *>(e)->he_value;
-    if (object_valid(client))
+    if (object_is_valid(client))
         object_obex_notify_fn(client, w->name, w->msg, w->sender, w->data);
     return nullptr;
 }
@@ -309,6 +340,23 @@ void notify_clients(reg_object *r, notify_walk *w)
         if (ll)
             linklist_funall(ll, fn_cast<method>(notify_client_cb), w);
     }
+}
+
+// object_notify's steps for an object with an extension record.
+[[gnu::noinline]] t_zov_err notify_record(t_object *x, const t_class *c, t_obex_record *rec, t_symbol *msg,
+                                          void *data)
+{
+    if (rec->flags & OBEX_FLAG_AUTOSTIMULATE)
+        object_obex_notify_fn(x, rec->reg_name, msg, x, data);
+    if (rec->flags & OBEX_FLAG_HASCLIENTS) {
+        if (auto *r = reinterpret_cast<reg_object *>(rec->regob); r && clients_of(r)) {
+            notify_walk w{x, rec->reg_name, msg, data};
+            notify_clients(r, &w);
+        }
+    }
+    if ((c->c_flags & CLASS_FLAG_BOX) && !(c->c_flags & CLASS_FLAG_UIOBJECT) && rec->box && rec->box != x)
+        object_notify(rec->box, msg, data);
+    return ERR_NONE;
 }
 
 // Subscriptions.
@@ -420,6 +468,8 @@ extern "C" {
 
 hashtab *reg_object_namespace_lookup(t_symbol *name_space)
 {
+    if (hashtab *names = known_names(name_space))
+        return names;
     void *v = nullptr;
     if (!name_space || is_empty(name_space) || !_reg_object_namespace ||
         hashtab_lookup(_reg_object_namespace, name_space, &v) != ERR_NONE)
@@ -443,6 +493,8 @@ hashtab *reg_object_namespace_fromsym(t_symbol *name_space)
             object_free(names);
             names = nullptr;
         }
+        if (names)
+            remember_names(name_space, names);
     }
     reg_unlock();
     return names;
@@ -450,7 +502,7 @@ hashtab *reg_object_namespace_fromsym(t_symbol *name_space)
 
 void object_obex_registered_set(void *x, long flag)
 {
-    if (t_obex_record *rec = object_obex_record(x)) {
+    if (t_obex_record *rec = obex_record_of(x)) {
         if (flag)
             rec->flags |= OBEX_FLAG_REGISTERED;
         else
@@ -460,7 +512,7 @@ void object_obex_registered_set(void *x, long flag)
 
 void object_obex_regname_set(void *x, t_symbol *name_space, t_symbol *s)
 {
-    if (t_obex_record *rec = object_obex_record(x)) {
+    if (t_obex_record *rec = obex_record_of(x)) {
         rec->reg_namespace = name_space;
         rec->reg_name = s;
     }
@@ -606,9 +658,9 @@ t_symbol *object_register_unique(t_symbol *name_space, t_symbol *s, void *x)
 
 t_zov_err object_unregister(void *x)
 {
-    if (!object_valid(x))
+    if (!object_is_valid(x))
         return ERR_NONE;
-    t_obex_record *rec = object_obex_record(x);
+    t_obex_record *rec = obex_record_of(x);
     if (!rec)
         return ERR_NONE;
     const bool freeing = refcount_of(rec) <= 0;
@@ -665,7 +717,7 @@ t_zov_err object_unregister(void *x)
 
 t_zov_err object_decrement_registered(void *x)
 {
-    t_obex_record *rec = object_valid(x) ? object_obex_record(x) : nullptr;
+    t_obex_record *rec = object_is_valid(x) ? obex_record_of(x) : nullptr;
     if (!rec || !(rec->flags & OBEX_FLAG_REGISTERED) || !rec->reg_namespace || !rec->reg_name)
         return ERR_NONE;
     hashtab *names = reg_object_namespace_lookup(rec->reg_namespace);
@@ -732,7 +784,7 @@ t_zov_err object_findregisteredbyptr(t_symbol **name_space, t_symbol **name, voi
         *name_space = nullptr;
     if (name)
         *name = nullptr;
-    t_obex_record *rec = name && object_valid(x) ? object_obex_record(x) : nullptr;
+    t_obex_record *rec = name && object_is_valid(x) ? obex_record_of(x) : nullptr;
     if (!rec)
         return ERR_FAILED;
     *name = rec->reg_name;
@@ -764,7 +816,7 @@ t_symbol *reg_object_singlesym(t_symbol *name_space, t_symbol *s)
 
 t_symbol *reg_object_singlesymbyptr(void *x)
 {
-    t_obex_record *rec = object_valid(x) ? object_obex_record(x) : nullptr;
+    t_obex_record *rec = object_is_valid(x) ? obex_record_of(x) : nullptr;
     if (!rec || !(rec->flags & OBEX_FLAG_REGISTERED) || !rec->reg_namespace || !rec->reg_name)
         return nullptr;
     return make_single(rec->reg_namespace, rec->reg_name);
@@ -821,7 +873,7 @@ void object_attach_addserver(void *client, void *server)
 
 void object_detach_removeserver(void *client, void *server)
 {
-    t_obex_record *rec = object_valid(client) ? object_obex_record(client) : nullptr;
+    t_obex_record *rec = object_is_valid(client) ? obex_record_of(client) : nullptr;
     if (!rec || rec->servercount <= 0 || !rec->servers)
         return;
     if (rec->servercount == 1) {
@@ -854,7 +906,7 @@ void *object_attach(t_symbol *name_space, t_symbol *s, void *x)
             rec->flags |= OBEX_FLAG_AUTOSTIMULATE;
         return registered;
     }
-    if (t_obex_record *srec = object_obex_record(registered))
+    if (t_obex_record *srec = obex_record_of(registered))
         srec->flags |= OBEX_FLAG_HASCLIENTS;
 
     reg_lock();
@@ -898,7 +950,7 @@ t_zov_err object_detach(t_symbol *name_space, t_symbol *s, void *x)
             rec->flags &= ~static_cast<t_ptr_uint>(OBEX_FLAG_AUTOSTIMULATE);
         return ERR_NONE;
     }
-    t_obex_record *srec = object_obex_record(registered);
+    t_obex_record *srec = obex_record_of(registered);
     if (!r->clients) {
         if (srec)
             srec->flags &= ~static_cast<t_ptr_uint>(OBEX_FLAG_HASCLIENTS);
@@ -1065,26 +1117,17 @@ void object_obex_notify_fn(void *client, t_symbol *s, t_symbol *msg, void *sende
         fn_cast<notify_fn>(m)(client, s, msg, sender, data);
 }
 
+// Most objects told of a change have no extension record: that answer
+// takes no frame.
 t_zov_err object_notify(void *x, t_symbol *msg, void *data)
 {
-    if (!object_valid(x))
-        return ERR_FAILED;
-    t_obex_record *rec = object_obex_record(x);
+    t_class *c = obex_class_of_valid(x);
+    if (!c)
+        return object_is_valid(x) ? ERR_NONE : ERR_FAILED;
+    t_obex_record *rec = obex_record_of_table(obex_table_of_class(static_cast<t_object *>(x), c));
     if (!rec)
         return ERR_NONE;
-    auto *sender = static_cast<t_object *>(x);
-    if (rec->flags & OBEX_FLAG_AUTOSTIMULATE)
-        object_obex_notify_fn(x, rec->reg_name, msg, x, data);
-    if (rec->flags & OBEX_FLAG_HASCLIENTS) {
-        if (auto *r = reinterpret_cast<reg_object *>(rec->regob); r && clients_of(r)) {
-            notify_walk w{sender, rec->reg_name, msg, data};
-            notify_clients(r, &w);
-        }
-    }
-    t_class *c = object_class(x);
-    if (c && (c->c_flags & CLASS_FLAG_BOX) && !(c->c_flags & CLASS_FLAG_UIOBJECT) && rec->box && rec->box != sender)
-        object_notify(rec->box, msg, data);
-    return ERR_NONE;
+    return notify_record(static_cast<t_object *>(x), c, rec, msg, data);
 }
 
 t_zov_err object_obex_autostimulate_set(void *x, long flag)

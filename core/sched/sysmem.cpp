@@ -7,10 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace {
 
 std::atomic<long> s_sysmem_pagealign{0};
@@ -119,158 +115,48 @@ int MemError()
 
 sysmem_header *header_of(void *ptr)
 {
-    return static_cast<sysmem_header *>(ptr) - 1;
+    return sysmem_header_of(ptr);
 }
 
 bool block_ok(void *ptr)
 {
-    return header_of(ptr)->check == SYSMEM_CHECKWORD;
+    return sysmem_block_ok(header_of(ptr));
 }
 
-// Small blocks freed on a thread wait in that thread's cache, one list per
-// size class, and are handed out again before the system allocator is
-// asked: the kernel's small objects (list elements, entries, strings, atom
-// arrays) are made and freed at a rate where the allocator's own work
-// dominates. A small block is allocated at the full size of its class, so
-// any block of a class serves any request of it.
-constexpr size_t kClassBytes = 16;
-constexpr size_t kClasses = 32; // blocks of up to 512 bytes, header included
 constexpr size_t kCacheLimit = size_t(8) << 20; // bytes kept per thread
 
-struct block_cache {
-    sysmem_header *heads[kClasses]; // chained through the header's size word
-    size_t bytes;
-    bool closed; // the thread is ending: blocks go back to the system
-};
-
-thread_local block_cache t_cache{};
+thread_local bool t_cache_started = false;
+thread_local bool t_cache_closed = false;
 
 // Made on a thread's first cached block; gives the cache back at its end.
 struct block_cache_drain {
     ~block_cache_drain()
     {
-        for (sysmem_header *&head : t_cache.heads) {
+        for (sysmem_header *&head : t_sysmem_cache.heads) {
             while (sysmem_header *h = head) {
                 head = reinterpret_cast<sysmem_header *>(h->size);
                 std::free(h);
             }
         }
-        t_cache.bytes = 0;
-        t_cache.closed = true;
+        t_sysmem_cache.room = 0;
+        t_cache_closed = true;
     }
 };
 
 thread_local block_cache_drain t_cache_drain;
 
-// The class of a block of total bytes (header included), or kClasses for
-// one too large to cache.
+// The class of a block of total bytes (header included), or kSysmemClasses
+// for one too large to cache.
 size_t class_of(size_t total)
 {
-    return total <= kClasses * kClassBytes ? (total - 1) / kClassBytes : kClasses;
+    return total <= kSysmemClasses * kSysmemClassBytes ? (total - 1) / kSysmemClassBytes : kSysmemClasses;
 }
 
 // What the system is asked for: a small block's whole class.
 size_t allocated_size(size_t total)
 {
     size_t c = class_of(total);
-    return c < kClasses ? (c + 1) * kClassBytes : total;
-}
-
-// Cached blocks are poisoned for the address sanitizer, so that a use after
-// free is still found.
-void set_poisoned(sysmem_header *h, size_t bytes, bool poisoned)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    if (poisoned)
-        ASAN_POISON_MEMORY_REGION(h + 1, bytes - sizeof(sysmem_header));
-    else
-        ASAN_UNPOISON_MEMORY_REGION(h + 1, bytes - sizeof(sysmem_header));
-#else
-    (void)h;
-    (void)bytes;
-    (void)poisoned;
-#endif
-}
-
-sysmem_header *cache_take(size_t c)
-{
-    sysmem_header *h = t_cache.heads[c];
-    if (!h)
-        return nullptr;
-    t_cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
-    size_t bytes = (c + 1) * kClassBytes;
-    t_cache.bytes -= bytes;
-    set_poisoned(h, bytes, false);
-    return h;
-}
-
-// False when the block must go back to the system.
-[[gnu::noinline]] bool cache_give(sysmem_header *h, size_t total)
-{
-    size_t c = class_of(total);
-    if (c >= kClasses)
-        return false;
-    size_t bytes = (c + 1) * kClassBytes;
-    block_cache &cache = t_cache;
-    if (cache.closed || cache.bytes + bytes > kCacheLimit)
-        return false;
-    if (cache.bytes == 0)
-        (void)&t_cache_drain; // made now, so that it runs at the thread's end
-    set_poisoned(h, bytes, true);
-    h->size = reinterpret_cast<t_ptr_size>(cache.heads[c]);
-    cache.heads[c] = h;
-    cache.bytes += bytes;
-    return true;
-}
-
-// The class of a small block by its requested size, or kClasses.
-size_t class_of_size(t_ptr_size size)
-{
-    auto n = static_cast<t_ptr_uint>(size);
-    return n - 1 < kClasses * kClassBytes - sizeof(sysmem_header) ? (n + kClassBytes - 1) / kClassBytes : kClasses;
-}
-
-// A cached block for the size, or null: the path of nearly every
-// allocation, kept free of calls so that it needs no stack frame.
-void *cache_alloc(t_ptr_size size)
-{
-    size_t c = class_of_size(size);
-    if (c >= kClasses)
-        return nullptr;
-    block_cache &cache = t_cache;
-    sysmem_header *h = cache.heads[c];
-    if (!h)
-        return nullptr;
-    cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
-    cache.bytes -= (c + 1) * kClassBytes;
-#if defined(__SANITIZE_ADDRESS__)
-    set_poisoned(h, (c + 1) * kClassBytes, false);
-    // As the sanitizer's allocator fills a new block, so that reading
-    // uncleared memory looks the same either way.
-    std::memset(h + 1, 0xbe, static_cast<size_t>(size));
-#endif
-    h->size = size;
-    h->check = SYSMEM_CHECKWORD;
-    return h + 1;
-}
-
-// Takes a block whose check word is cleared into the cache when the
-// common tests allow; the rest (the first block, a closed or full cache)
-// goes through cache_give.
-bool cache_put(sysmem_header *h)
-{
-    size_t c = class_of_size(h->size);
-    if (c >= kClasses)
-        return false;
-    size_t bytes = (c + 1) * kClassBytes;
-    block_cache &cache = t_cache;
-    if (cache.bytes == 0 || cache.closed || cache.bytes + bytes > kCacheLimit)
-        return cache_give(h, sizeof(sysmem_header) + static_cast<size_t>(h->size));
-    set_poisoned(h, bytes, true);
-    h->size = reinterpret_cast<t_ptr_size>(cache.heads[c]);
-    cache.heads[c] = h;
-    cache.bytes += bytes;
-    return true;
+    return c < kSysmemClasses ? (c + 1) * kSysmemClassBytes : total;
 }
 
 [[gnu::noinline]] void *block_alloc(t_ptr_size size, bool clear)
@@ -279,23 +165,7 @@ bool cache_put(sysmem_header *h)
         return nullptr;
     void *raw = nullptr;
     if (size > 0 && static_cast<t_ptr_uint>(size) <= SIZE_MAX - sizeof(sysmem_header)) {
-        size_t total = sizeof(sysmem_header) + static_cast<size_t>(size);
-        if (size_t c = class_of(total); c < kClasses) {
-            if (sysmem_header *h = cache_take(c)) {
-                if (clear)
-                    std::memset(h + 1, 0, static_cast<size_t>(size));
-#if defined(__SANITIZE_ADDRESS__)
-                // As the sanitizer's allocator fills a new block, so that
-                // reading uncleared memory looks the same either way.
-                else
-                    std::memset(h + 1, 0xbe, static_cast<size_t>(size));
-#endif
-                h->size = size;
-                h->check = SYSMEM_CHECKWORD;
-                return h + 1;
-            }
-        }
-        total = allocated_size(total);
+        size_t total = allocated_size(sizeof(sysmem_header) + static_cast<size_t>(size));
         raw = clear ? std::calloc(1, total) : std::malloc(total);
     }
     if (!raw) {
@@ -348,6 +218,20 @@ bool handle_size_matches(const char *who, t_handle h, t_ptr_size requested)
 
 } // namespace
 
+ZOV_LOCAL_TLS constinit thread_local sysmem_cache t_sysmem_cache{};
+
+void sysmem_cache_give(sysmem_header *h)
+{
+    if (!t_cache_started && !t_cache_closed) {
+        t_cache_started = true;
+        (void)&t_cache_drain; // made now, so that it runs at the thread's end
+        t_sysmem_cache.room = kCacheLimit;
+        if (sysmem_cache_put(h))
+            return;
+    }
+    std::free(h);
+}
+
 long sysmem_getmempagealign()
 {
     return s_sysmem_pagealign.load(std::memory_order_relaxed);
@@ -357,19 +241,18 @@ extern "C" {
 
 void *sysmem_newptr(t_ptr_size size)
 {
-    if (void *p = cache_alloc(size))
+    if (void *p = sysmem_cache_take(size))
         return p;
     return block_alloc(size, false);
 }
 
 void *sysmem_newptrclear(t_ptr_size size)
 {
-    if (void *p = cache_alloc(size))
+    if (void *p = sysmem_cache_take(size))
         return std::memset(p, 0, static_cast<size_t>(size));
     return block_alloc(size, true);
 }
 
-// Clearing the check word first makes a second free of the block detectable.
 void sysmem_freeptr(void *ptr)
 {
     if (!ptr)
@@ -378,10 +261,7 @@ void sysmem_freeptr(void *ptr)
         cpost("sysmem_freeptr: trying to free bad ptr %p\n", ptr);
         return;
     }
-    sysmem_header *h = header_of(ptr);
-    h->check = 0;
-    if (!cache_put(h))
-        std::free(h);
+    sysmem_release(header_of(ptr));
 }
 
 void *sysmem_resizeptr(void *ptr, t_ptr_size newsize)

@@ -1,7 +1,15 @@
 // Memory blocks with a checked header, relocatable handles, byte order.
 #pragma once
 
+#include "core/object/local_tls.h"
 #include "zov/sysmem.h"
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 // The header in front of every block: the size as requested, then the check
 // word. Objects made by the object system carry the same header.
@@ -13,3 +21,142 @@ static_assert(sizeof(sysmem_header) == 16, "a block header is two words");
 
 // Whether the page-alignment setting is on (it does not change allocation).
 long sysmem_getmempagealign();
+
+// The check word's upper half is free for marks of the block's owner: the
+// object system marks an object it is freeing there, so that a free of it
+// from inside its own destructors is one test of its header.
+constexpr t_ptr_uint kSysmemCheckMask = 0xffffffffULL;
+constexpr t_ptr_uint kSysmemFreeingMark = t_ptr_uint(1) << 32;
+
+inline sysmem_header *sysmem_header_of(void *ptr)
+{
+    return static_cast<sysmem_header *>(ptr) - 1;
+}
+
+inline bool sysmem_block_ok(const sysmem_header *h)
+{
+    return (h->check & kSysmemCheckMask) == SYSMEM_CHECKWORD;
+}
+
+// Small blocks freed on a thread wait in that thread's cache, one list per
+// size class, and are handed out again before the system allocator is
+// asked: the kernel's small objects (list elements, entries, strings, atom
+// arrays) are made and freed at a rate where the allocator's own work
+// dominates. A small block is allocated at the full size of its class, so
+// any block of a class serves any request of it.
+constexpr size_t kSysmemClassBytes = 16;
+constexpr size_t kSysmemClasses = 32; // blocks of up to 512 bytes, header included
+
+struct sysmem_cache {
+    sysmem_header *heads[kSysmemClasses]; // chained through the header's size word
+    // What the cache may still take: 0 until the thread's first cached
+    // block (which makes the drain that gives the cache back at the
+    // thread's end) and again once the thread is ending.
+    size_t room;
+};
+
+extern ZOV_LOCAL_TLS constinit thread_local sysmem_cache t_sysmem_cache;
+
+// The class of a small block by its requested size, or kSysmemClasses.
+inline size_t sysmem_class_of_size(t_ptr_size size)
+{
+    auto n = static_cast<t_ptr_uint>(size);
+    return n - 1 < kSysmemClasses * kSysmemClassBytes - sizeof(sysmem_header)
+               ? (n + kSysmemClassBytes - 1) / kSysmemClassBytes
+               : kSysmemClasses;
+}
+
+// Clears n bytes at p: up to 64 in a few stores, without a call (the
+// bodies of small objects and blocks).
+inline void sysmem_clear(void *at, size_t n)
+{
+    auto *p = static_cast<char *>(at);
+    if (n > 64) {
+        std::memset(p, 0, n);
+    } else if (n >= 16) {
+        std::memset(p, 0, 16);
+        std::memset(p + n - 16, 0, 16);
+        if (n > 32) {
+            std::memset(p + 16, 0, 16);
+            std::memset(p + n - 32, 0, 16);
+        }
+    } else if (n >= 8) {
+        std::memset(p, 0, 8);
+        std::memset(p + n - 8, 0, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            p[i] = 0;
+    }
+}
+
+// Cached blocks are poisoned for the address sanitizer, so that a use after
+// free is still found.
+inline void sysmem_set_poisoned(sysmem_header *h, size_t bytes, bool poisoned)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (poisoned)
+        ASAN_POISON_MEMORY_REGION(h + 1, bytes - sizeof(sysmem_header));
+    else
+        ASAN_UNPOISON_MEMORY_REGION(h + 1, bytes - sizeof(sysmem_header));
+#else
+    (void)h;
+    (void)bytes;
+    (void)poisoned;
+#endif
+}
+
+// A cached block for the size, or null: the path of nearly every
+// allocation, free of calls so that its callers need no frame for it.
+inline void *sysmem_cache_take(t_ptr_size size)
+{
+    size_t c = sysmem_class_of_size(size);
+    if (c >= kSysmemClasses)
+        return nullptr;
+    sysmem_cache &cache = t_sysmem_cache;
+    sysmem_header *h = cache.heads[c];
+    if (!h)
+        return nullptr;
+    cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
+    cache.room += (c + 1) * kSysmemClassBytes;
+#if defined(__SANITIZE_ADDRESS__)
+    sysmem_set_poisoned(h, (c + 1) * kSysmemClassBytes, false);
+    // As the sanitizer's allocator fills a new block, so that reading
+    // uncleared memory looks the same either way.
+    std::memset(h + 1, 0xbe, static_cast<size_t>(size));
+#endif
+    h->size = size;
+    h->check = SYSMEM_CHECKWORD;
+    return h + 1;
+}
+
+// Takes a checked block, its check word already cleared, into the cache;
+// false when the cache has no room for it (or has not started, or the
+// thread is ending): sysmem_cache_give decides those.
+inline bool sysmem_cache_put(sysmem_header *h)
+{
+    size_t c = sysmem_class_of_size(h->size);
+    if (c >= kSysmemClasses)
+        return false;
+    size_t bytes = (c + 1) * kSysmemClassBytes;
+    sysmem_cache &cache = t_sysmem_cache;
+    if (cache.room < bytes)
+        return false;
+    cache.room -= bytes;
+    sysmem_set_poisoned(h, bytes, true);
+    h->size = reinterpret_cast<t_ptr_size>(cache.heads[c]);
+    cache.heads[c] = h;
+    return true;
+}
+
+// The rest of a free that sysmem_cache_put refused: the cache's start, or
+// the block back to the system.
+void sysmem_cache_give(sysmem_header *h);
+
+// sysmem_freeptr's steps for a block known to be good. Clearing the check
+// word first makes a second free of the block detectable.
+inline void sysmem_release(sysmem_header *h)
+{
+    h->check = 0;
+    if (!sysmem_cache_put(h))
+        sysmem_cache_give(h);
+}

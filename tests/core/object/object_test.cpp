@@ -645,6 +645,38 @@ TEST_F(ObjectTest, a_destructor_taken_over_from_the_superclass_runs_once)
     EXPECT_EQ(g_events, (std::vector<std::string>{"first:valid"}));
 }
 
+void free_itself(test_object *x)
+{
+    log_free("destructor", x);
+    object_free(x);
+}
+
+TEST_F(ObjectTest, a_free_from_inside_the_objects_own_destructor_is_ignored)
+{
+    struct row {
+        const char *what;
+        bool compact;
+        bool extension;
+    };
+    const row rows[] = {
+        {"plain object", false, false},
+        {"compact object", true, false},
+        {"object with an extension", false, true},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        g_events.clear();
+        t_class *c = make_class("selffree", nullptr, as_method(free_itself));
+        c->c_small = r.compact ? 1 : 0;
+        auto *x = static_cast<t_object *>(object_alloc(c));
+        if (r.extension) {
+            ASSERT_NE(object_obex_enforce(x), nullptr);
+        }
+        EXPECT_EQ(object_free(x), ERR_NONE);
+        EXPECT_EQ(g_events, (std::vector<std::string>{"destructor:valid"}));
+    }
+}
+
 TEST_F(ObjectTest, free_of_a_bad_object_reports_and_touches_nothing)
 {
     t_class *c = make_class("victim", nullptr, as_method(free_first));
