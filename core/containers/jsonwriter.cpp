@@ -33,6 +33,7 @@
 #include <memory>
 #include <new>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -516,7 +517,9 @@ void *write_entry_cb(void *entry, void *s)
     return nullptr;
 }
 
-void prefetch_value(const t_atom *a)
+// The prefetches are always inlined: a function that only prefetches
+// writes nothing, and the compiler drops calls to it as having no effect.
+[[gnu::always_inline]] inline void prefetch_value(const t_atom *a)
 {
     if (a->a_type == ATOM_OBJECT)
         __builtin_prefetch(a->a_w.w_obj);
@@ -542,6 +545,31 @@ void write_entries(sink &s, const linklistelem *e)
         for (size_t i = 0; i < n; ++i)
             write_entry(s, batch[i]);
     }
+}
+
+// Objects made one after another lie one after another in memory, with
+// what they hold between them: a box's entries, keys and values lie
+// between it and the next box, whichever of the two was made first. The
+// lines there are asked for a few objects ahead of their turn, so that
+// their loads overlap instead of each pointer followed waiting for the
+// last. Only addresses are worked out; nothing there is read. Objects far
+// apart hold too much, or were not made together: nothing is asked for.
+constexpr long k_span_ahead = 2;
+constexpr uintptr_t k_span_most = 16384; // bytes
+
+[[gnu::always_inline]] inline void prefetch_span(const t_atom *a)
+{
+    if (a[0].a_type != ATOM_OBJECT || a[1].a_type != ATOM_OBJECT)
+        return;
+    constexpr uintptr_t line_mask = ~uintptr_t{63};
+    uintptr_t from = reinterpret_cast<uintptr_t>(a[0].a_w.w_obj) & line_mask;
+    uintptr_t to = reinterpret_cast<uintptr_t>(a[1].a_w.w_obj) & line_mask;
+    if (from > to)
+        std::swap(from, to);
+    if (to - from > k_span_most)
+        return;
+    for (uintptr_t line = from; line <= to; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(line));
 }
 
 void write_dictionary(sink &s, t_dictionary *d)
@@ -579,9 +607,13 @@ void write_atoms(sink &s, long ac, const t_atom *av)
     constexpr long k_ahead = 4;
     for (long i = 0; i < ac && i < k_ahead; ++i)
         prefetch_value(av + i);
+    for (long i = 0; i + 1 < ac && i < k_span_ahead; ++i)
+        prefetch_span(av + i);
     for (long i = 0; i < ac; ++i) {
         if (i + k_ahead < ac)
             prefetch_value(av + i + k_ahead);
+        if (i + k_span_ahead + 1 < ac)
+            prefetch_span(av + i + k_span_ahead);
         const char *sep = i ? ", " : "[ ";
         if (write_number_after(s, sep, av + i))
             continue;
