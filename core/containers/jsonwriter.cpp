@@ -77,6 +77,30 @@ public:
     char *room(size_t n) { return static_cast<size_t>(m_cap - m_end) > n ? m_end : grow(n); }
     void done(char *end) { m_end = end; }
 
+    // The memory lines from one address to another (both line starts)
+    // that will be read soon: asked for a few at a time as pieces are
+    // written, since a burst of requests goes faster than memory serves
+    // them and the later ones are lost. Lines of the range before that
+    // are still waiting are asked for at once.
+    void ahead(uintptr_t from, uintptr_t to)
+    {
+        for (uintptr_t line = m_ahead, last = m_ahead_end; line <= last; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void *>(line));
+        m_ahead = from;
+        m_ahead_end = to;
+    }
+    [[gnu::always_inline]] void ahead_some()
+    {
+        if (m_ahead <= m_ahead_end) {
+            auto *line = reinterpret_cast<const char *>(m_ahead);
+            __builtin_prefetch(line);
+            __builtin_prefetch(line + 64);
+            __builtin_prefetch(line + 128);
+            __builtin_prefetch(line + 192);
+            m_ahead += 256;
+        }
+    }
+
     void put(const char *text, size_t n)
     {
         if (char *out = room(n)) {
@@ -113,6 +137,9 @@ private:
     char *m_base = nullptr;
     char *m_cap = nullptr;
     char *m_end = nullptr;
+    // Empty when the first is past the last.
+    uintptr_t m_ahead = 1;
+    uintptr_t m_ahead_end = 0;
 };
 
 size_t indent_width(const t_jsonwriter *x)
@@ -475,6 +502,7 @@ key_text *key_text_of(const t_symbol *sym)
 
 void write_entry(sink &s, const t_dictionary_entry *entry)
 {
+    s.ahead_some();
     // The separator, indentation, key and colon are one piece.
     t_jsonwriter *x = s.writer();
     const t_symbol *key = entry->de_key;
@@ -550,14 +578,15 @@ void write_entries(sink &s, const linklistelem *e)
 // Objects made one after another lie one after another in memory, with
 // what they hold between them: a box's entries, keys and values lie
 // between it and the next box, whichever of the two was made first. The
-// lines there are asked for a few objects ahead of their turn, so that
-// their loads overlap instead of each pointer followed waiting for the
-// last. Only addresses are worked out; nothing there is read. Objects far
-// apart hold too much, or were not made together: nothing is asked for.
+// lines there are asked for while the objects two ahead are written, so
+// that their loads overlap instead of each pointer followed waiting for
+// the last. Only addresses are worked out; nothing there is read. Objects
+// far apart hold too much, or were not made together: nothing is asked
+// for.
 constexpr long k_span_ahead = 2;
 constexpr uintptr_t k_span_most = 16384; // bytes
 
-[[gnu::always_inline]] inline void prefetch_span(const t_atom *a)
+void prefetch_span(sink &s, const t_atom *a)
 {
     if (a[0].a_type != ATOM_OBJECT || a[1].a_type != ATOM_OBJECT)
         return;
@@ -568,8 +597,7 @@ constexpr uintptr_t k_span_most = 16384; // bytes
         std::swap(from, to);
     if (to - from > k_span_most)
         return;
-    for (uintptr_t line = from; line <= to; line += 64)
-        __builtin_prefetch(reinterpret_cast<const void *>(line));
+    s.ahead(from, to);
 }
 
 void write_dictionary(sink &s, t_dictionary *d)
@@ -608,12 +636,12 @@ void write_atoms(sink &s, long ac, const t_atom *av)
     for (long i = 0; i < ac && i < k_ahead; ++i)
         prefetch_value(av + i);
     for (long i = 0; i + 1 < ac && i < k_span_ahead; ++i)
-        prefetch_span(av + i);
+        prefetch_span(s, av + i);
     for (long i = 0; i < ac; ++i) {
         if (i + k_ahead < ac)
             prefetch_value(av + i + k_ahead);
         if (i + k_span_ahead + 1 < ac)
-            prefetch_span(av + i + k_span_ahead);
+            prefetch_span(s, av + i + k_span_ahead);
         const char *sep = i ? ", " : "[ ";
         if (write_number_after(s, sep, av + i))
             continue;
@@ -669,6 +697,7 @@ t_zov_err write_object(sink &s, void *o)
 
 t_zov_err write_atom(sink &s, const t_atom *a)
 {
+    s.ahead_some();
     switch (a->a_type) {
     case ATOM_NONE:
         s.put("null", 4);
