@@ -470,6 +470,23 @@ void write_brace(sink &s, char brace)
     s.done(out + 2);
 }
 
+// The end of a dictionary: the end of its last line, then a line of one
+// brace, as one piece.
+void write_close(sink &s)
+{
+    const t_jsonwriter *x = s.writer();
+    size_t tabs = indent_width(x);
+    char *out = s.room(1 + tabs + k_tab_slack + 2);
+    if (!out)
+        return;
+    const char end = x->format ? '\n' : ' ';
+    *out++ = end;
+    out = put_tabs(out, tabs);
+    out[0] = '}';
+    out[1] = end;
+    s.done(out + 2);
+}
+
 void write_newline(sink &s)
 {
     s.put(s.writer()->format ? "\n" : " ", 1);
@@ -505,10 +522,17 @@ void write_entry(sink &s, const t_dictionary_entry *entry)
     s.ahead_some();
     // The separator, indentation, key and colon are one piece.
     t_jsonwriter *x = s.writer();
+    // A key found among those written before needs nothing of its symbol.
     const t_symbol *key = entry->de_key;
-    const char *name = key && key->s_name ? key->s_name : "";
-    key_text *known = key && key->s_name ? key_text_of(key) : nullptr;
+    key_text *known = key ? key_text_of(key) : nullptr;
     const bool hit = known && known->sym == key;
+    const char *name = "";
+    if (!hit) {
+        if (key && key->s_name)
+            name = key->s_name;
+        else
+            known = nullptr; // only a key with a name is remembered
+    }
     size_t n = hit ? 0 : std::strlen(name);
     size_t tabs = indent_width(x);
     char *out = s.room(2 + tabs + k_tab_slack + (hit ? sizeof known->text : escaped_size(n)) + 3);
@@ -622,8 +646,7 @@ void write_dictionary(sink &s, t_dictionary *d)
     }
     x->w_hasentry = had_entry;
     --x->w_depth;
-    write_newline(s);
-    write_brace(s, '}');
+    write_close(s);
 }
 
 void write_atoms(sink &s, long ac, const t_atom *av)
