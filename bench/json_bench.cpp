@@ -130,4 +130,32 @@ void BM_json_write_patcher(benchmark::State &state)
 }
 BENCHMARK(BM_json_write_patcher)->Unit(benchmark::kMillisecond);
 
+// The same document as the reader gives it back, laid out in memory as a
+// patcher file read from disk is.
+void BM_json_write_read_patcher(benchmark::State &state)
+{
+    static t_dictionary *read = [] {
+        const document &doc = patcher_document();
+        t_jsonreader *r = jsonreader_new();
+        t_atom a;
+        atom_setobj(&a, nullptr);
+        jsonreader_parse_len(r, doc.text.data(), static_cast<long>(doc.text.size()), &a);
+        object_free(r);
+        return a.a_type == ATOM_OBJECT ? static_cast<t_dictionary *>(a.a_w.w_obj) : nullptr;
+    }();
+    if (!read) {
+        state.SkipWithError("the document did not parse");
+        return;
+    }
+    int64_t length = 0;
+    for (auto _ : state) {
+        t_jsonwriter *w = jsonwriter_new();
+        jsonwriter_writedictionary(w, read);
+        length = w->w_length;
+        object_free(w);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
+}
+BENCHMARK(BM_json_write_read_patcher)->Unit(benchmark::kMillisecond);
+
 }

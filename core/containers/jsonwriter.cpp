@@ -33,6 +33,7 @@
 #include <memory>
 #include <new>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -76,6 +77,30 @@ public:
     char *room(size_t n) { return static_cast<size_t>(m_cap - m_end) > n ? m_end : grow(n); }
     void done(char *end) { m_end = end; }
 
+    // The memory lines from one address to another (both line starts)
+    // that will be read soon: asked for a few at a time as pieces are
+    // written, since a burst of requests goes faster than memory serves
+    // them and the later ones are lost. Lines of the range before that
+    // are still waiting are asked for at once.
+    void ahead(uintptr_t from, uintptr_t to)
+    {
+        for (uintptr_t line = m_ahead, last = m_ahead_end; line <= last; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void *>(line));
+        m_ahead = from;
+        m_ahead_end = to;
+    }
+    [[gnu::always_inline]] void ahead_some()
+    {
+        if (m_ahead <= m_ahead_end) {
+            auto *line = reinterpret_cast<const char *>(m_ahead);
+            __builtin_prefetch(line);
+            __builtin_prefetch(line + 64);
+            __builtin_prefetch(line + 128);
+            __builtin_prefetch(line + 192);
+            m_ahead += 256;
+        }
+    }
+
     void put(const char *text, size_t n)
     {
         if (char *out = room(n)) {
@@ -112,6 +137,9 @@ private:
     char *m_base = nullptr;
     char *m_cap = nullptr;
     char *m_end = nullptr;
+    // Empty when the first is past the last.
+    uintptr_t m_ahead = 1;
+    uintptr_t m_ahead_end = 0;
 };
 
 size_t indent_width(const t_jsonwriter *x)
@@ -442,6 +470,23 @@ void write_brace(sink &s, char brace)
     s.done(out + 2);
 }
 
+// The end of a dictionary: the end of its last line, then a line of one
+// brace, as one piece.
+void write_close(sink &s)
+{
+    const t_jsonwriter *x = s.writer();
+    size_t tabs = indent_width(x);
+    char *out = s.room(1 + tabs + k_tab_slack + 2);
+    if (!out)
+        return;
+    const char end = x->format ? '\n' : ' ';
+    *out++ = end;
+    out = put_tabs(out, tabs);
+    out[0] = '}';
+    out[1] = end;
+    s.done(out + 2);
+}
+
 void write_newline(sink &s)
 {
     s.put(s.writer()->format ? "\n" : " ", 1);
@@ -474,12 +519,20 @@ key_text *key_text_of(const t_symbol *sym)
 
 void write_entry(sink &s, const t_dictionary_entry *entry)
 {
+    s.ahead_some();
     // The separator, indentation, key and colon are one piece.
     t_jsonwriter *x = s.writer();
+    // A key found among those written before needs nothing of its symbol.
     const t_symbol *key = entry->de_key;
-    const char *name = key && key->s_name ? key->s_name : "";
-    key_text *known = key && key->s_name ? key_text_of(key) : nullptr;
+    key_text *known = key ? key_text_of(key) : nullptr;
     const bool hit = known && known->sym == key;
+    const char *name = "";
+    if (!hit) {
+        if (key && key->s_name)
+            name = key->s_name;
+        else
+            known = nullptr; // only a key with a name is remembered
+    }
     size_t n = hit ? 0 : std::strlen(name);
     size_t tabs = indent_width(x);
     char *out = s.room(2 + tabs + k_tab_slack + (hit ? sizeof known->text : escaped_size(n)) + 3);
@@ -516,7 +569,9 @@ void *write_entry_cb(void *entry, void *s)
     return nullptr;
 }
 
-void prefetch_value(const t_atom *a)
+// The prefetches are always inlined: a function that only prefetches
+// writes nothing, and the compiler drops calls to it as having no effect.
+[[gnu::always_inline]] inline void prefetch_value(const t_atom *a)
 {
     if (a->a_type == ATOM_OBJECT)
         __builtin_prefetch(a->a_w.w_obj);
@@ -544,6 +599,31 @@ void write_entries(sink &s, const linklistelem *e)
     }
 }
 
+// Objects made one after another lie one after another in memory, with
+// what they hold between them: a box's entries, keys and values lie
+// between it and the next box, whichever of the two was made first. The
+// lines there are asked for while the objects two ahead are written, so
+// that their loads overlap instead of each pointer followed waiting for
+// the last. Only addresses are worked out; nothing there is read. Objects
+// far apart hold too much, or were not made together: nothing is asked
+// for.
+constexpr long k_span_ahead = 2;
+constexpr uintptr_t k_span_most = 16384; // bytes
+
+void prefetch_span(sink &s, const t_atom *a)
+{
+    if (a[0].a_type != ATOM_OBJECT || a[1].a_type != ATOM_OBJECT)
+        return;
+    constexpr uintptr_t line_mask = ~uintptr_t{63};
+    uintptr_t from = reinterpret_cast<uintptr_t>(a[0].a_w.w_obj) & line_mask;
+    uintptr_t to = reinterpret_cast<uintptr_t>(a[1].a_w.w_obj) & line_mask;
+    if (from > to)
+        std::swap(from, to);
+    if (to - from > k_span_most)
+        return;
+    s.ahead(from, to);
+}
+
 void write_dictionary(sink &s, t_dictionary *d)
 {
     t_jsonwriter *x = s.writer();
@@ -566,8 +646,7 @@ void write_dictionary(sink &s, t_dictionary *d)
     }
     x->w_hasentry = had_entry;
     --x->w_depth;
-    write_newline(s);
-    write_brace(s, '}');
+    write_close(s);
 }
 
 void write_atoms(sink &s, long ac, const t_atom *av)
@@ -579,9 +658,13 @@ void write_atoms(sink &s, long ac, const t_atom *av)
     constexpr long k_ahead = 4;
     for (long i = 0; i < ac && i < k_ahead; ++i)
         prefetch_value(av + i);
+    for (long i = 0; i + 1 < ac && i < k_span_ahead; ++i)
+        prefetch_span(s, av + i);
     for (long i = 0; i < ac; ++i) {
         if (i + k_ahead < ac)
             prefetch_value(av + i + k_ahead);
+        if (i + k_span_ahead + 1 < ac)
+            prefetch_span(s, av + i + k_span_ahead);
         const char *sep = i ? ", " : "[ ";
         if (write_number_after(s, sep, av + i))
             continue;
@@ -637,6 +720,7 @@ t_zov_err write_object(sink &s, void *o)
 
 t_zov_err write_atom(sink &s, const t_atom *a)
 {
+    s.ahead_some();
     switch (a->a_type) {
     case ATOM_NONE:
         s.put("null", 4);

@@ -377,6 +377,19 @@ TEST_F(JsonWriterTest, keys_written_again_come_out_the_same)
     for (int pass = 0; pass < 3; ++pass)
         EXPECT_EQ(written([&](t_jsonwriter *w) { jsonwriter_writedictionary(w, d); }, 0), expected) << pass;
     object_free(d);
+
+    // Keys without a name, each written twice, between named ones.
+    t_atom one = L(1);
+    t_dictionary_entry *entries[] = {dictionary_entry_new(gensym("a"), &one), dictionary_entry_new(nullptr, &one),
+                                     dictionary_entry_new(gensym(""), &one)};
+    auto all = [&](t_jsonwriter *w) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (t_dictionary_entry *e : entries)
+                jsonwriter_writeentry(e, w);
+    };
+    EXPECT_EQ(written(all, 0), "\"a\" : 1, \"\" : 1, \"\" : 1, \"a\" : 1, \"\" : 1, \"\" : 1");
+    for (t_dictionary_entry *e : entries)
+        object_free(e);
 }
 
 TEST_F(JsonWriterTest, indentation_stops_at_511_tabs)
