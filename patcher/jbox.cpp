@@ -84,13 +84,14 @@ t_atom_long dictionary_number(const dictionary_keyset &keys, t_symbol *key)
 }
 
 // The box text from the dictionary, or from its "textfield" dictionary.
-const char *dictionary_text(t_dictionary *d)
+const char *dictionary_text(const dictionary_keyset &keys)
 {
+    t_dictionary *d = keys.dict();
     const char *text = nullptr;
-    if (dictionary_getstring(d, _sym_text, &text) == ERR_NONE && text)
+    if (keys.has(_sym_text) && dictionary_getstring(d, _sym_text, &text) == ERR_NONE && text)
         return text;
     t_object *field = nullptr;
-    if (dictionary_getdictionary(d, _sym_textfield, &field) == ERR_NONE && field &&
+    if (keys.has(_sym_textfield) && dictionary_getdictionary(d, _sym_textfield, &field) == ERR_NONE && field &&
         dictionary_getstring(reinterpret_cast<t_dictionary *>(field), _sym_text, &text) == ERR_NONE)
         return text;
     return nullptr;
@@ -349,9 +350,11 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
             copied = true;
         }
 
-        text = dictionary_text(d);
+        // Read before the arguments are replaced, which changes values only.
+        keys.emplace(d);
+        text = dictionary_text(*keys);
         if (text && b->b_binbuf) {
-            b->b_newobj = dictionary_symbol(d, JBOX_SYM("zovclass")) == JBOX_SYM("newobj") ? 1 : 0;
+            b->b_newobj = dictionary_symbol(*keys, JBOX_SYM("zovclass")) == JBOX_SYM("newobj") ? 1 : 0;
             parse_text(b, text);
             textinbuf = true;
             if (pargc > 0 && atombuf_replacepoundargs(b->b_binbuf, pargc, pargv))
@@ -359,7 +362,8 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         }
 
         object_style_init(&b->b_ob);
-        object_attr_style_process(&b->b_ob, d);
+        if (keys->has(_sym_style))
+            object_attr_style_process(&b->b_ob, d);
 
         // The class prototype is shared by every box of the class: it is never rewritten.
         if (pargc > 0 && d != proto)
@@ -367,7 +371,6 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         if (copied && pargv)
             sysmem_freeptr(pargv);
 
-        keys.emplace(d);
         apply_rectangles(b, *keys, proto);
 
         id = dictionary_symbol(*keys, JBOX_SYM("id"));
