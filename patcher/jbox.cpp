@@ -51,15 +51,21 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-// The box dictionary's atoms under key applied to the box's attribute of
-// that name; attributes the class does not have are skipped.
-void apply_from_dictionary(t_jbox *b, const dictionary_keyset &keys, t_symbol *key)
+void apply_present(t_jbox *b, t_dictionary *d, t_symbol *key)
 {
     long ac = 0;
     t_atom *av = nullptr;
-    if (!keys.has(key) || !object_attr_get(b, key) || dictionary_getatoms(keys.dict(), key, &ac, &av) != ERR_NONE)
-        return;
-    object_attr_setvalueof(b, key, ac, av);
+    if (object_attr_get(b, key) && dictionary_getatoms(d, key, &ac, &av) == ERR_NONE)
+        object_attr_setvalueof(b, key, ac, av);
+}
+
+// The box dictionary's atoms under key applied to the box's attribute of
+// that name; attributes the class does not have are skipped. Most keys are
+// absent: that test is made where the key is named.
+[[gnu::always_inline]] inline void apply_from_dictionary(t_jbox *b, const dictionary_keyset &keys, t_symbol *key)
+{
+    if (keys.has(key))
+        apply_present(b, keys.dict(), key);
 }
 
 t_symbol *dictionary_symbol(t_dictionary *d, t_symbol *key)
