@@ -480,7 +480,7 @@ void jbox_ready(t_jbox *b)
     jbox_process_saved_attr_attributes(b);
     jbox_io(b);
     if (b->b_textfield)
-        object_attr_setchar(b->b_textfield, JBOX_SYM("ready"), 1);
+        textfield_setflag(b->b_textfield, textfield_flag::ready, 1);
     object_obex_autostimulate_set(b, 1);
     if (!jbox_deferred(b))
         jbox_validaterects(b);
