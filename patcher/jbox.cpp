@@ -103,15 +103,12 @@ const char *dictionary_text(const dictionary_keyset &keys)
     return nullptr;
 }
 
+// The text is read in place: the readers never write to it, so it needs no
+// handle of its own.
 void parse_text(t_jbox *b, const char *text)
 {
-    size_t n = std::strlen(text);
-    t_handle h = sysmem_newhandle(static_cast<t_ptr_size>(n + 1));
-    if (!h)
-        return;
-    std::memcpy(*h, text, n + 1);
-    atombuf_text_flags(&b->b_binbuf, h, static_cast<long>(n), b->b_newobj ? 3 : 0);
-    sysmem_freehandle(h);
+    char *p = const_cast<char *>(text);
+    atombuf_text_flags(&b->b_binbuf, &p, static_cast<long>(std::strlen(text)), b->b_newobj ? 3 : 0);
 }
 
 // Keeps the unreplaced text of a box whose "#n" took the patcher's arguments.
