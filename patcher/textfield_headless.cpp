@@ -100,6 +100,15 @@ flag_slot &slot_of(textfield_flag which)
     return s_flags[static_cast<int>(which)];
 }
 
+// The name of an attribute of the field: the flags' own are known.
+t_symbol *attr_name_of(void *attr)
+{
+    for (const flag_slot &f : s_flags)
+        if (attr == f.attr)
+            return f.sym;
+    return static_cast<t_symbol *>(object_method(attr, _sym_getname));
+}
+
 char *headless_flag(t_object *field, const flag_slot &slot)
 {
     if (!slot.attr || object_class(field) != s_textfield_class)
@@ -403,7 +412,7 @@ void *textfield_notify(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, 
         error("textfield_notify: no patcher.");
         return nullptr;
     }
-    t_symbol *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
+    t_symbol *name = attr_name_of(data);
     // Heard for every attribute set on every box's field: the names are
     // looked up once.
     static t_symbol *const kPassed[] = {gensym("textcolor"),   gensym("noactivate"), gensym("readonly"),
