@@ -3,6 +3,7 @@
 #include "patcher/dynamiccolor.h"
 
 #include "core/object/attr.h"
+#include "core/object/attr_declare.h"
 #include "core/object/dispatch.h"
 #include "core/object/object_attr.h"
 #include "parameters/param_host.h"
@@ -25,9 +26,12 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -90,6 +94,57 @@ bool in_set(t_class *c, const char *key, t_symbol *attrname)
 {
     hashtab *t = class_set(c, key, false);
     return t && hashtab_hasentry(t, attrname);
+}
+
+// Bumped whenever a colour joins a class's possible or host-only set.
+std::atomic<t_atom_long> s_colour_sets_generation{0};
+
+struct colour_sets_changed {
+    ~colour_sets_changed() { s_colour_sets_generation.fetch_add(1, std::memory_order_release); }
+};
+
+// Whether any possible colour of a class follows a default, outside a host
+// and inside one: what decides a box table of placeholders only. Every box
+// of a class asks; it is read again after a class attribute changes or a
+// colour joins the class's sets.
+struct class_follows {
+    hashtab *attributes = nullptr;
+    hashtab *possible = nullptr;
+    t_atom_long attrs_generation = -1;
+    t_atom_long sets_generation = -1;
+    bool follows[2] = {false, false};
+};
+
+bool any_follows(t_class *c, hashtab *possible, bool inhost)
+{
+    static std::mutex lock;
+    static std::unordered_map<t_class *, class_follows> known;
+    t_atom_long attrs = class_attr_generation(), sets = s_colour_sets_generation.load(std::memory_order_acquire);
+    std::lock_guard<std::mutex> guard(lock);
+    class_follows &k = known[c];
+    if (k.attributes != c->c_attributes || k.possible != possible || k.attrs_generation != attrs ||
+        k.sets_generation != sets) {
+        k = {c->c_attributes, possible, attrs, sets, {false, false}};
+        std::shared_ptr<const class_attrs> table = class_attr_table(c);
+        long n = 0;
+        t_symbol **keys = nullptr;
+        hashtab_getkeys(possible, &n, &keys);
+        for (long i = 0; i < n; ++i) {
+            // As object_attr_dynamiccolor_getdefault_ext_plus answers: a colour
+            // without a default name, or for hosts only outside one, follows
+            // nothing; any other has a default to follow, the global style's
+            // or its own.
+            const class_attr_entry *ce = table ? class_attr_find(*table, keys[i]) : nullptr;
+            if (!ce || !ce->dynamiccolor || empty(ce->dynamiccolor_default))
+                continue;
+            k.follows[1] = true;
+            if (!in_set(c, "dynamiccolor_dovaonly", keys[i]))
+                k.follows[0] = true;
+        }
+        if (keys)
+            sysmem_freeptr(keys);
+    }
+    return k.follows[inhost ? 1 : 0];
 }
 
 bool in_host(t_object *x)
@@ -274,6 +329,7 @@ long class_attr_dynamiccolor_init(t_class *c, t_symbol *attrname, long flags)
         c->c_flags |= k_dynamiccolor_hostonly;
     if (!class_attr_get(c, attrname))
         return -1;
+    colour_sets_changed changed;
     hashtab_storelong(class_set(c, "possible_dynamic_colors", true), attrname, 1);
     if (class_attr_attr_get(c, attrname, sym("alias"))) {
         if (t_object *a = class_attr_get(c, attrname))
@@ -364,21 +420,7 @@ void add_entry(t_object *x, t_dictionary *saved, hashtab *table, t_symbol *attrn
 // attribute attributes, would all become placeholders.
 bool only_placeholders(t_object *x, hashtab *possible, long inhost)
 {
-    if (is_patcher(x))
-        return false;
-    t_class *c = object_class(x);
-    long n = 0;
-    t_symbol **keys = nullptr;
-    hashtab_getkeys(possible, &n, &keys);
-    bool only = true;
-    for (long i = 0; i < n && only; ++i) {
-        long has = 0;
-        t_symbol *dflt = object_attr_dynamiccolor_getdefault_ext_plus(x, keys[i], &has, nullptr, inhost);
-        only = !has || !(!empty(dflt) && (!in_set(c, "dynamiccolor_dovaonly", keys[i]) || inhost));
-    }
-    if (keys)
-        sysmem_freeptr(keys);
-    return only;
+    return !is_patcher(x) && !any_follows(object_class(x), possible, inhost != 0);
 }
 
 hashtab *runtimelist_get(t_object *x, t_dictionary *d)

@@ -51,15 +51,21 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-// The box dictionary's atoms under key applied to the box's attribute of
-// that name; attributes the class does not have are skipped.
-void apply_from_dictionary(t_jbox *b, const dictionary_keyset &keys, t_symbol *key)
+void apply_present(t_jbox *b, t_dictionary *d, t_symbol *key)
 {
     long ac = 0;
     t_atom *av = nullptr;
-    if (!keys.has(key) || !object_attr_get(b, key) || dictionary_getatoms(keys.dict(), key, &ac, &av) != ERR_NONE)
-        return;
-    object_attr_setvalueof(b, key, ac, av);
+    if (object_attr_get(b, key) && dictionary_getatoms(d, key, &ac, &av) == ERR_NONE)
+        object_attr_setvalueof(b, key, ac, av);
+}
+
+// The box dictionary's atoms under key applied to the box's attribute of
+// that name; attributes the class does not have are skipped. Most keys are
+// absent: that test is made where the key is named.
+[[gnu::always_inline]] inline void apply_from_dictionary(t_jbox *b, const dictionary_keyset &keys, t_symbol *key)
+{
+    if (keys.has(key))
+        apply_present(b, keys.dict(), key);
 }
 
 t_symbol *dictionary_symbol(t_dictionary *d, t_symbol *key)
@@ -84,27 +90,25 @@ t_atom_long dictionary_number(const dictionary_keyset &keys, t_symbol *key)
 }
 
 // The box text from the dictionary, or from its "textfield" dictionary.
-const char *dictionary_text(t_dictionary *d)
+const char *dictionary_text(const dictionary_keyset &keys)
 {
+    t_dictionary *d = keys.dict();
     const char *text = nullptr;
-    if (dictionary_getstring(d, _sym_text, &text) == ERR_NONE && text)
+    if (keys.has(_sym_text) && dictionary_getstring(d, _sym_text, &text) == ERR_NONE && text)
         return text;
     t_object *field = nullptr;
-    if (dictionary_getdictionary(d, _sym_textfield, &field) == ERR_NONE && field &&
+    if (keys.has(_sym_textfield) && dictionary_getdictionary(d, _sym_textfield, &field) == ERR_NONE && field &&
         dictionary_getstring(reinterpret_cast<t_dictionary *>(field), _sym_text, &text) == ERR_NONE)
         return text;
     return nullptr;
 }
 
+// The text is read in place: the readers never write to it, so it needs no
+// handle of its own.
 void parse_text(t_jbox *b, const char *text)
 {
-    size_t n = std::strlen(text);
-    t_handle h = sysmem_newhandle(static_cast<t_ptr_size>(n + 1));
-    if (!h)
-        return;
-    std::memcpy(*h, text, n + 1);
-    atombuf_text_flags(&b->b_binbuf, h, static_cast<long>(n), b->b_newobj ? 3 : 0);
-    sysmem_freehandle(h);
+    char *p = const_cast<char *>(text);
+    atombuf_text_flags(&b->b_binbuf, &p, static_cast<long>(std::strlen(text)), b->b_newobj ? 3 : 0);
 }
 
 // Keeps the unreplaced text of a box whose "#n" took the patcher's arguments.
@@ -349,9 +353,11 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
             copied = true;
         }
 
-        text = dictionary_text(d);
+        // Read before the arguments are replaced, which changes values only.
+        keys.emplace(d);
+        text = dictionary_text(*keys);
         if (text && b->b_binbuf) {
-            b->b_newobj = dictionary_symbol(d, JBOX_SYM("zovclass")) == JBOX_SYM("newobj") ? 1 : 0;
+            b->b_newobj = dictionary_symbol(*keys, JBOX_SYM("zovclass")) == JBOX_SYM("newobj") ? 1 : 0;
             parse_text(b, text);
             textinbuf = true;
             if (pargc > 0 && atombuf_replacepoundargs(b->b_binbuf, pargc, pargv))
@@ -359,7 +365,8 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         }
 
         object_style_init(&b->b_ob);
-        object_attr_style_process(&b->b_ob, d);
+        if (keys->has(_sym_style))
+            object_attr_style_process(&b->b_ob, d);
 
         // The class prototype is shared by every box of the class: it is never rewritten.
         if (pargc > 0 && d != proto)
@@ -367,7 +374,6 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         if (copied && pargv)
             sysmem_freeptr(pargv);
 
-        keys.emplace(d);
         apply_rectangles(b, *keys, proto);
 
         id = dictionary_symbol(*keys, JBOX_SYM("id"));
@@ -471,7 +477,7 @@ void jbox_ready(t_jbox *b)
     jbox_process_saved_attr_attributes(b);
     jbox_io(b);
     if (b->b_textfield)
-        object_attr_setchar(b->b_textfield, JBOX_SYM("ready"), 1);
+        textfield_setflag(b->b_textfield, textfield_flag::ready, 1);
     object_obex_autostimulate_set(b, 1);
     if (!jbox_deferred(b))
         jbox_validaterects(b);

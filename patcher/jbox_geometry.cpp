@@ -19,6 +19,7 @@
 
 #include "zov/jgraphics_atoms.h"
 #include "patcher/style_hooks.h"
+#include "patcher/textfield_headless.h"
 
 #include <algorithm>
 #include <cmath>
@@ -505,12 +506,10 @@ void jbox_settextjustification(t_jbox *b, long value)
     if (!b->b_textfield)
         return;
     static const long kFieldJustification[] = {1, 4, 2};
-    // Set on every box with a field as it is made: the names are looked up once.
-    static t_symbol *const justification = gensym("justification"), *const isediting = gensym("isediting");
-    long current = object_attr_getlong(b->b_textfield, justification);
-    object_attr_setlong(b->b_textfield, justification,
-                        (current & ~7L) | kFieldJustification[static_cast<int>(b->b_textjustification)]);
-    if (object_attr_getchar(b->b_textfield, isediting))
+    long current = textfield_getflag(b->b_textfield, textfield_flag::justification);
+    textfield_setflag(b->b_textfield, textfield_flag::justification,
+                      (current & ~7L) | kFieldJustification[static_cast<int>(b->b_textjustification)]);
+    if (textfield_getflag(b->b_textfield, textfield_flag::isediting))
         object_method(b->b_textfield, sym("textchanged"));
 }
 

@@ -672,9 +672,13 @@ long jpatcher_peekarguments(t_object *patcher, t_atom **av)
     return n;
 }
 
+// Asked a score of times for every box and cord a load makes: the header is
+// read here rather than through object_valid and object_class (a valid
+// header's class record sits in the entry before its method list).
 t_jpatcher *jpatcher_cast(t_object *p)
 {
-    return p && s_jpatcher_class && object_valid(p) && object_class(p) == s_jpatcher_class
+    return p && s_jpatcher_class && p->o_magic == OB_MAGIC && p->o_messlist &&
+                   reinterpret_cast<t_class *>(p->o_messlist[-1].m_sym) == s_jpatcher_class
                ? reinterpret_cast<t_jpatcher *>(p)
                : nullptr;
 }

@@ -24,6 +24,7 @@
 #include "zov/object.h"
 #include "zov/sysmem.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -189,6 +190,11 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
         return;
     // The id table is sized once, not rehashed again and again as it fills.
     jpatcher_table_reserve(x->p_boxids, (x->p_boxes ? linklist_getsize(x->p_boxes) : 0) + n);
+    // Each box sets the default path and restores it; set once around them
+    // all, it is not built again for every box.
+    std::optional<jpatcher_boxpath_scope> boxpath;
+    if (n > 0)
+        boxpath.emplace(x);
     for (long i = 0; i < n; ++i) {
         t_atom *e = elements + i;
         if (atom_gettype(e) != ATOM_OBJECT || !object_dictionaryarg(1, e))

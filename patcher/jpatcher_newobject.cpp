@@ -56,6 +56,17 @@ t_symbol *key_poundp()
     return s;
 }
 
+// Setting the default path rebuilds its list, and every box sets the same
+// path and then restores it: a list that already holds just that folder, as
+// path_setdefault would build it, is kept.
+void set_default_path(short path)
+{
+    const t_pathlink *l = path_defaultlist;
+    if (l && l->l_path == path && l->l_root == path && !l->l_next && !l->l_parent && !l->l_recursive && !l->l_mark)
+        return;
+    path_setdefault(path, 0);
+}
+
 t_symbol *key_replaced_args()
 {
     static t_symbol *s = gensym("replaced_args");
@@ -255,9 +266,7 @@ t_zov_err jpatcher_newobject(t_jpatcher *x, t_symbol *, long argc, t_atom *argv,
     t_symbol *poundp = key_poundp();
     void *previous = poundp->s_thing;
     poundp->s_thing = x;
-    short oldpath = path_getdefault();
-    short path = x->p_path ? x->p_path : (x->p_loadparent ? 0 : path_getapppath());
-    path_setdefault(path, 0);
+    jpatcher_boxpath_scope boxpath(x);
     loadbang_suspend();
 
     // 3-4.
@@ -282,8 +291,17 @@ t_zov_err jpatcher_newobject(t_jpatcher *x, t_symbol *, long argc, t_atom *argv,
     // 6-7: nothing records edits yet, so none is re-applied.
     loadbang_resume();
     poundp->s_thing = previous;
-    path_setdefault(oldpath, 0);
     return result;
+}
+
+jpatcher_boxpath_scope::jpatcher_boxpath_scope(t_jpatcher *x) : previous_(path_getdefault())
+{
+    set_default_path(x->p_path ? x->p_path : (x->p_loadparent ? 0 : path_getapppath()));
+}
+
+jpatcher_boxpath_scope::~jpatcher_boxpath_scope()
+{
+    set_default_path(previous_);
 }
 
 void jpatcher_newobjectmethods_init(t_class *c)

@@ -15,6 +15,21 @@ struct _jpatcher;
 // placeholder could be made; -1 or the lookup's error code otherwise.
 t_zov_err jpatcher_newobject(struct _jpatcher *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
 
+// The default path while boxes are made in the patcher: the patcher's own
+// folder, else the application's for a top patcher. Set for a run of boxes,
+// every box of the run finds it in place; the default before is restored
+// when the scope ends.
+class jpatcher_boxpath_scope {
+public:
+    explicit jpatcher_boxpath_scope(struct _jpatcher *x);
+    ~jpatcher_boxpath_scope();
+    jpatcher_boxpath_scope(const jpatcher_boxpath_scope &) = delete;
+    jpatcher_boxpath_scope &operator=(const jpatcher_boxpath_scope &) = delete;
+
+private:
+    short previous_;
+};
+
 // The patcher messages of this module, added at class set-up.
 void jpatcher_newobjectmethods_init(t_class *c);
 

@@ -4,6 +4,7 @@
 #include "patcher/jpatcher_internal.h"
 
 #include "core/object/dispatch.h"
+#include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_snapshot.h"
 #include "patcher/jpatchline.h"
 #include "patcher/jpatcher_cordindex.h"
@@ -19,6 +20,7 @@
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/sched.h"
+#include "zov/systhread.h"
 
 #include <cstring>
 
@@ -136,6 +138,13 @@ void patchernotify_imp(t_jpatcher *x, t_symbol *what, short, t_atom *)
     }
 }
 
+// On the main thread a notification runs at once, so one that only views
+// hear is done when there is no view; a queued one may meet views made later.
+bool unheard_now(t_jpatcher *x)
+{
+    return (!x->p_views || linklist_getsize(x->p_views) == 0) && systhread_ismainthread();
+}
+
 void refresh_imp(t_jpatcher *x, t_symbol *, short, t_atom *)
 {
     patchernotify_imp(x, sym("refresh"), 0, nullptr);
@@ -199,11 +208,9 @@ void jpatcher_doboxnotify(t_object *patcher, t_symbol *, short argc, t_atom *arg
                 linklist_chuckindex(x->p_newobjlog, i);
         }
     }
-    // Raised several times for every box made: the names are looked up once.
-    static t_symbol *const varname_unset = gensym("varname_unset"), *const varname_set = gensym("varname_set");
-    if (what == varname_unset || what == _sym_free)
+    if (what == JBOX_SYM("varname_unset") || what == _sym_free)
         forget_name(x, box);
-    if (what == varname_set)
+    if (what == JBOX_SYM("varname_set"))
         remember_name(x, box);
     t_atom av[2];
     atom_setsym(av, what);
@@ -222,6 +229,12 @@ void jpatcher_boxnotify(t_object *patcher, t_object *box, t_symbol *what)
     t_jpatcher *x = jpatcher_cast(patcher);
     if (!x || !box || !what)
         return;
+    if (what != _sym_free && what != JBOX_SYM("varname_set") && what != JBOX_SYM("varname_unset") && unheard_now(x)) {
+        // Of the rest, only a moved box's cords follow it without a view.
+        if (what == _sym_patching_rect && x->p_lines)
+            follow_rect(x, reinterpret_cast<t_jbox *>(box));
+        return;
+    }
     t_atom av[2];
     atom_setsym(av, what);
     atom_setobj(av + 1, box);
@@ -235,7 +248,7 @@ void jpatcher_boxnotify(t_object *patcher, t_object *box, t_symbol *what)
 void jpatcher_linenotify(t_object *patcher, t_object *cord, t_symbol *what)
 {
     t_jpatcher *x = jpatcher_cast(patcher);
-    if (!x || !cord || !what)
+    if (!x || !cord || !what || unheard_now(x))
         return;
     t_atom a;
     atom_setobj(&a, cord);

@@ -3,6 +3,7 @@
 // box and its patcher about changes. It draws nothing.
 #include "patcher/textfield_headless.h"
 
+#include "core/object/attr.h"
 #include "core/object/dispatch.h"
 #include "core/object/textfield_interface.h"
 #include "patcher/jpatcher.h"
@@ -81,6 +82,39 @@ constexpr double kNoWrap = 1e9;
 constexpr t_atom_long kInitialCapacity = 31;
 
 t_class *s_textfield_class = nullptr;
+
+// Where each flag lives in the record, with its name and attribute.
+struct flag_slot {
+    const char *name;
+    size_t offset;
+    t_symbol *sym;
+    t_object *attr;
+};
+
+flag_slot s_flags[] = {{"justification", offsetof(t_textfield, justification), nullptr, nullptr},
+                       {"isediting", offsetof(t_textfield, isediting), nullptr, nullptr},
+                       {"ready", offsetof(t_textfield, ready), nullptr, nullptr}};
+
+flag_slot &slot_of(textfield_flag which)
+{
+    return s_flags[static_cast<int>(which)];
+}
+
+// The name of an attribute of the field: the flags' own are known.
+t_symbol *attr_name_of(void *attr)
+{
+    for (const flag_slot &f : s_flags)
+        if (attr == f.attr)
+            return f.sym;
+    return static_cast<t_symbol *>(object_method(attr, _sym_getname));
+}
+
+char *headless_flag(t_object *field, const flag_slot &slot)
+{
+    if (!slot.attr || object_class(field) != s_textfield_class)
+        return nullptr;
+    return reinterpret_cast<char *>(field) + slot.offset;
+}
 
 double em_ceil(double v)
 {
@@ -378,7 +412,7 @@ void *textfield_notify(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, 
         error("textfield_notify: no patcher.");
         return nullptr;
     }
-    t_symbol *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
+    t_symbol *name = attr_name_of(data);
     // Heard for every attribute set on every box's field: the names are
     // looked up once.
     static t_symbol *const kPassed[] = {gensym("textcolor"),   gensym("noactivate"), gensym("readonly"),
@@ -513,6 +547,10 @@ void textfield_initclass()
     class_addmethod(c, fn_cast<method>(textfield_getlayoutinfo), "getlayoutinfo", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_appendtodictionary), "appendtodictionary", ATOM_PRIVATE, 0);
     class_register(_sym_nobox, c);
+    for (flag_slot &f : s_flags) {
+        f.sym = gensym(f.name);
+        f.attr = class_attr_get(c, f.sym);
+    }
     s_textfield_class = c;
 }
 
@@ -534,4 +572,37 @@ void textfield_headless_ensure()
     }
     if (class_findbyname(_sym_nobox, _sym_textfield))
         ready.store(true, std::memory_order_release);
+}
+
+// Another field class may keep its justification wider than a byte.
+long textfield_getflag(t_object *field, textfield_flag which)
+{
+    flag_slot &slot = slot_of(which);
+    if (!field)
+        return 0;
+    if (char *v = headless_flag(field, slot))
+        return *v;
+    t_symbol *name = slot.sym ? slot.sym : gensym(slot.name);
+    return which == textfield_flag::justification ? static_cast<long>(object_attr_getlong(field, name))
+                                                  : object_attr_getchar(field, name);
+}
+
+void textfield_setflag(t_object *field, textfield_flag which, long value)
+{
+    flag_slot &slot = slot_of(which);
+    if (!field)
+        return;
+    char *v = headless_flag(field, slot);
+    if (!v) {
+        t_symbol *name = slot.sym ? slot.sym : gensym(slot.name);
+        if (which == textfield_flag::justification)
+            object_attr_setlong(field, name, value);
+        else
+            object_attr_setchar(field, name, static_cast<char>(value));
+        return;
+    }
+    *v = static_cast<char>(value);
+    auto *attr = reinterpret_cast<t_attr *>(slot.attr);
+    attr_setflags(attr, attr_getflags(attr) | ATTR_FLAG_TOUCHED);
+    object_notify(field, _sym_attr_modified, slot.attr);
 }

@@ -8,3 +8,13 @@
 // Registers the "textfield" class and its interface table when no text
 // field class exists yet; afterwards does nothing.
 void textfield_headless_ensure();
+
+// Flags of a box's text field that boxes read and set as they are made.
+enum class textfield_flag { justification, isediting, ready };
+
+// The flag's value, and a write to it: the headless field's record is read
+// and written where its attribute keeps it, the write marking the attribute
+// touched and telling "attr_modified" as any attribute write does; another
+// field class goes through its attribute by name.
+long textfield_getflag(t_object *field, textfield_flag which);
+void textfield_setflag(t_object *field, textfield_flag which, long value);

@@ -287,6 +287,39 @@ TEST(dynamiccolor_style, a_box_loaded_with_plain_colours_follows_a_theme_colour_
     EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), gensym("dcstyle_theme"));
 }
 
+// Whether a class's boxes have any colour to follow is decided once per
+// class: a colour given a default later is followed by the boxes made after.
+TEST(dynamiccolor_class, a_colour_given_a_default_later_is_followed_by_later_boxes)
+{
+    zov_test::kernel_init();
+    t_class *c = class_new("dclaterthemed", fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                           sizeof(themed), nullptr, 0, 0);
+    class_obexoffset_set(c, offsetof(themed, obex));
+    t_symbol *frame = gensym("framecolor");
+    class_addattr(c, attr_offset_array_new("framecolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                           static_cast<long>(offsetof(themed, framecolor))));
+    class_attr_dynamiccolor_init(c, frame, 0);
+    class_register(_sym_nobox, c);
+    define_theme("dclater_fg", {0.5, 0.5, 0.5, 1}, "DC Later Foreground");
+    auto made = [c] {
+        auto *x = static_cast<themed *>(object_alloc(c));
+        object_obex_enforce(x);
+        t_dictionary *d = dictionary_new();
+        object_dynamiccolor_postprocess(&x->ob, d);
+        object_free(d);
+        return x;
+    };
+
+    themed *before = made();
+    EXPECT_FALSE(object_attr_dynamiccolor_geton(&before->ob, frame));
+    class_attr_addattr_parse(c, frame, "dynamiccolor_default", _sym_symbol, 0, "dclater_fg");
+    themed *after = made();
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(&after->ob, frame));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&after->ob, frame), gensym("dclater_fg"));
+    object_free(before);
+    object_free(after);
+}
+
 // The class's colour defaults are read once per class: a default given
 // after the first question must still be found.
 TEST(dynamiccolor_class, a_default_given_to_the_class_later_is_found)

@@ -3,15 +3,20 @@
 
 #include "core/object/dispatch.h"
 #include "patcher/jpatcher.h"
+#include "patcher/jpatcher_dictionary.h"
 #include "patcher/jpatcher_file.h"
 #include "zov/loader.h"
 #include "support/console_capture.h"
+#include "support/log_files.h"
+#include "support/path_helpers.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
+#include "support/ui_box.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/obex.h"
@@ -45,6 +50,29 @@ std::string dict_string(t_dictionary *d, const char *key)
 {
     const char *v = nullptr;
     return dictionary_getstring(d, s(key), &v) == ERR_NONE && v ? v : "";
+}
+
+// A box that records the default path it was made under.
+struct path_box {
+    t_jbox box;
+};
+
+std::vector<short> &paths_seen()
+{
+    static std::vector<short> v;
+    return v;
+}
+
+void path_box_class()
+{
+    t_class *c = zov_test::ui_box_class(
+        "tpathbox", sizeof(path_box), fn_cast<method>(+[](t_symbol *cls, long argc, t_atom *argv) -> void * {
+            paths_seen().push_back(path_getdefault());
+            return zov_test::ui_box_new<path_box>(cls, argc, argv);
+        }),
+        fn_cast<method>(+[](path_box *x) { jbox_free(&x->box); }));
+    if (c)
+        class_register(_sym_box, c);
 }
 
 class jpatcher_newobject_test : public ::testing::Test {
@@ -108,6 +136,26 @@ TEST_F(jpatcher_newobject_test, a_dictionary_class_sees_the_patcher_only_while_i
     EXPECT_EQ(atom_getsym(av), s("original"));
     object_free(d);
     object_free(box);
+}
+
+TEST_F(jpatcher_newobject_test, boxes_pasted_together_are_each_made_in_the_patcher_folder)
+{
+    path_box_class();
+    temp_folder here, elsewhere;
+    const short folder = folder_id(here.path());
+    p.record()->p_path = folder;
+    path_setdefault(folder_id(elsewhere.path()), 0);
+    const short before = path_getdefault();
+    paths_seen().clear();
+    t_dictionary *d = dictionary_fromjson(R"({"boxes": [{"box": {"zovclass": "tpathbox"}},
+                                                          {"box": {"zovclass": "tpathbox"}},
+                                                          {"box": {"zovclass": "tpathbox"}}]})");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(jpatcher_pastefromdictionary(p.patcher(), d), ERR_NONE);
+    object_free(d);
+    EXPECT_EQ(paths_seen(), std::vector<short>(3, folder));
+    EXPECT_EQ(path_getdefault(), before);
+    p.record()->p_path = 0;
 }
 
 TEST_F(jpatcher_newobject_test, restores_the_bindings_the_default_path_and_the_loadbang_suspension)

@@ -2,9 +2,11 @@
 #include "patcher/jpatcher_views.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/outlet.h"
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_snapshot.h"
+#include "patcher/jpatchline.h"
 #include "patcher/objectdefaults.h"
 #include "parameters/snapshotlist.h"
 #include "support/patcher_fixture.h"
@@ -266,6 +268,35 @@ TEST_F(jpatcher_notify_test, other_threads_queue_with_copied_atoms)
     view->log->clear();
     jpatcher_patchernotify(p.patcher(), gensym("redraw"));
     EXPECT_EQ(*view->log, words{"patchernotify redraw"});
+}
+
+TEST_F(jpatcher_notify_test, a_notification_queued_before_any_view_reaches_a_view_linked_meanwhile)
+{
+    t_jbox *b = box();
+    pump_low_priority_queue();
+    zov_test::free_view(view);
+    view = nullptr;
+    std::thread raiser([&] { jpatcher_boxnotify(p.patcher(), &b->b_ob, gensym("grabfocus")); });
+    raiser.join();
+    view = zov_test::link_view(p.patcher());
+    pump_low_priority_queue();
+    EXPECT_EQ(log_with(view, "boxnotify"), words{"boxnotify grabfocus"});
+}
+
+TEST_F(jpatcher_notify_test, without_a_view_a_moved_box_still_takes_its_cords_along)
+{
+    t_jbox *a = box(), *b = box(), *c = box();
+    jbox_setrect(b, _sym_patching_rect, 10, 100, 40, 20);
+    jbox_setrect(c, _sym_patching_rect, 200, 100, 40, 20);
+    auto *tob = reinterpret_cast<t_jpatchline *>(jpatcher_doconnectobj(p.patcher(), &a->b_ob, 0, &b->b_ob, 0));
+    ASSERT_NE(tob, nullptr);
+    ASSERT_NE(jpatcher_doconnectobj(p.patcher(), &a->b_ob, 0, &c->b_ob, 0), nullptr);
+    zov_test::free_view(view);
+    view = nullptr;
+    // The fan-out order follows the destinations' places.
+    long before = outlet_getorder(tob->l_outlet, tob->l_inlet);
+    jbox_setrect(b, _sym_patching_rect, 400, 100, 40, 20);
+    EXPECT_NE(outlet_getorder(tob->l_outlet, tob->l_inlet), before);
 }
 
 TEST_F(jpatcher_notify_test, free_takes_the_name_and_the_cords_before_the_box_goes)

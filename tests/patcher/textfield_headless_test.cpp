@@ -7,6 +7,7 @@
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
+#include "zov/jbox.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -119,6 +120,27 @@ TEST_F(textfield_headless_test, setting_the_same_text_twice_notifies_once_and_th
     EXPECT_EQ(capacity, 40);
     EXPECT_EQ(std::string(text), forty);
     EXPECT_EQ(interface_textfield_settext(field(b), nullptr), -1);
+}
+
+TEST_F(textfield_headless_test, a_box_justification_reaches_its_field_as_an_attribute_write)
+{
+    t_jbox *b = box("centred");
+    zov_test::recording_view *v = p.add_view();
+    t_object *attr = class_attr_get(object_class(b->b_textfield), s("justification"));
+    ASSERT_NE(attr, nullptr);
+    auto flags = [attr] { return reinterpret_cast<t_ptr_int>(object_method(attr, s("getflags"))); };
+    object_attr_setlong(b->b_textfield, s("justification"), 8 | 1); // a bit above the three it owns
+    object_method(attr, s("setflags"), reinterpret_cast<void *>(flags() & ~static_cast<t_ptr_int>(ATTR_FLAG_TOUCHED)));
+    v->words->clear();
+
+    jbox_settextjustification(b, 1);
+    EXPECT_EQ(object_attr_getlong(b->b_textfield, s("justification")), 8 | 4);
+    EXPECT_TRUE(flags() & ATTR_FLAG_TOUCHED);
+    // The field heard its own write: a ready field relays it to the views.
+    long heard = 0;
+    for (const std::string &w : *v->words)
+        heard += w == "justification";
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(textfield_headless_test, a_field_needs_an_owner)
