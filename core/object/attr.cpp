@@ -1338,6 +1338,17 @@ t_zov_err attr_offset_get(void *owner, t_attr *x, long *ac, t_atom **av)
     return ERR_NONE;
 }
 
+long attr_getter_count(void *owner, t_attr *x, method f)
+{
+    if (!owner || !x)
+        return -1;
+    if (f == fn_cast<method>(attr_offset_get))
+        return is_instance_of(x, _attr_offset_class) ? 1 : -1;
+    if (f == fn_cast<method>(attr_offset_array_get) && is_instance_of(x, _attr_offset_array_class))
+        return static_cast<long>(offset_array_count(owner, reinterpret_cast<t_attr_offset_array *>(x)));
+    return -1;
+}
+
 t_zov_err attr_offset_set(void *owner, t_attr *x, long ac, t_atom *av)
 {
     if (!is_instance_of(x, _attr_offset_class) || !owner || ac <= 0 || !av)

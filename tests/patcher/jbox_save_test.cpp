@@ -1,5 +1,6 @@
 #include "zov/jbox.h"
 
+#include "core/object/dispatch.h"
 #include "patcher/jbox_save.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
@@ -219,6 +220,29 @@ TEST(jbox_save_class_changes, a_changed_default_or_a_new_attribute_shows_in_the_
     class_attr_addattr_parse(c, s("level"), "save", _sym_long, 0, "1");
     object_attr_setlong(b, s("level"), 3);
     EXPECT_TRUE(written("level"));
+}
+
+void write_jsave_mark(t_jbox *, t_dictionary *d)
+{
+    dictionary_appendlong(d, gensym("jsave_mark"), 1);
+}
+
+// Saves remember which box classes answer "jsave": a class that gains the
+// method between two saves is asked at the second.
+TEST(jbox_save_class_changes, a_class_given_jsave_after_a_save_is_asked_at_the_next)
+{
+    t_class *c = zov_test::test_box_class("jboxsavegainsjsave", 0);
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxsavegainsjsave");
+    auto marked = [b]() {
+        t_dictionary *d = saved(b);
+        bool has = dictionary_hasentry(d, s("jsave_mark"));
+        object_free(d);
+        return has;
+    };
+    EXPECT_FALSE(marked());
+    class_addmethod(c, fn_cast<method>(write_jsave_mark), "jsave", ATOM_PRIVATE, 0);
+    EXPECT_TRUE(marked());
 }
 
 }
