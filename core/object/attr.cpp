@@ -1338,15 +1338,23 @@ t_zov_err attr_offset_get(void *owner, t_attr *x, long *ac, t_atom **av)
     return ERR_NONE;
 }
 
-long attr_getter_count(void *owner, t_attr *x, method f)
+t_zov_err attr_get_into(void *owner, t_attr *x, method f, long *ac, t_atom **av, t_atom *room, long roomsize)
 {
-    if (!owner || !x)
-        return -1;
-    if (f == fn_cast<method>(attr_offset_get))
-        return is_instance_of(x, _attr_offset_class) ? 1 : -1;
-    if (f == fn_cast<method>(attr_offset_array_get) && is_instance_of(x, _attr_offset_array_class))
-        return static_cast<long>(offset_array_count(owner, reinterpret_cast<t_attr_offset_array *>(x)));
-    return -1;
+    if (room && owner && f == fn_cast<method>(attr_offset_get) && roomsize >= 1 &&
+        is_instance_of(x, _attr_offset_class)) {
+        // attr_offset_get's own steps, into the room.
+        read_element(attr_kind_of(x->type), static_cast<const char *>(owner) + reinterpret_cast<t_attr_offset *>(x)->offset,
+                     room, true);
+        *ac = 1;
+        *av = room;
+        return ERR_NONE;
+    }
+    if (room && owner && f == fn_cast<method>(attr_offset_array_get) && is_instance_of(x, _attr_offset_array_class) &&
+        offset_array_count(owner, reinterpret_cast<t_attr_offset_array *>(x)) <= roomsize) {
+        *ac = roomsize;
+        *av = room;
+    }
+    return fn_cast<getter_fn>(f)(owner, x, ac, av);
 }
 
 t_zov_err attr_offset_set(void *owner, t_attr *x, long ac, t_atom *av)

@@ -64,10 +64,11 @@ ZOV_API t_zov_err attr_offset_set(void *owner, t_attr *x, long ac, t_atom *av);
 ZOV_API t_zov_err attr_offset_array_get(void *owner, t_attr *x, long *ac, t_atom **av);
 ZOV_API t_zov_err attr_offset_array_set(void *owner, t_attr *x, long ac, t_atom *av);
 
-// How many values getter F of X answers for OWNER, known without calling
-// it: 1 for attr_offset_get, the owner's count for attr_offset_array_get,
-// -1 for any other getter. A caller with room for that many can pass it.
-ZOV_API long attr_getter_count(void *owner, t_attr *x, method f);
+// Getter F of X called for OWNER, with ROOM (ROOMSIZE atoms) as the
+// caller's atoms when F is attr_offset_get or attr_offset_array_get and
+// the values it gives fit; any other getter makes its own block.
+ZOV_API t_zov_err attr_get_into(void *owner, t_attr *x, method f, long *ac, t_atom **av, t_atom *room,
+                                long roomsize);
 
 // Accessors that run the filters around the attribute's own ones; "getmethod"
 // hands them out while a filter is installed.

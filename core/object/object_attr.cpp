@@ -512,12 +512,7 @@ t_zov_err object_attr_getvalueof_room(void *x, t_symbol *s, long *ac, t_atom **a
     method f = accessor_of(r.attr, _sym_get);
     if (!f)
         return ERR_FAILED;
-    long count = room ? attr_getter_count(r.target, reinterpret_cast<t_attr *>(r.attr), f) : -1;
-    if (count >= 0 && count <= roomsize) {
-        *ac = roomsize;
-        *av = room;
-    }
-    return fn_cast<getter_fn>(f)(r.target, r.attr, ac, av);
+    return attr_get_into(r.target, reinterpret_cast<t_attr *>(r.attr), f, ac, av, room, roomsize);
 }
 
 t_zov_err object_attr_setvalueof_imp(void *x, t_symbol *s, long ac, t_atom *av, long ext)
