@@ -48,8 +48,9 @@ std::shared_ptr<const class_attrs> class_attr_table(t_class *c);
 // The entry of the name, or null.
 const class_attr_entry *class_attr_find(const class_attrs &attrs, t_symbol *name);
 
-// zgetfn, remembered per class on this thread until any class gains or
-// replaces a method: asked of every box and cord a save writes.
+// zgetfn, remembered per class on this thread while the method count
+// (class_methods_generation) stays: asked of every box and cord a save
+// writes.
 method zgetfn_remembered(t_object *x, t_symbol *s);
 
 // The object's attribute names come from its own "attr_getnames" method.

@@ -113,8 +113,10 @@ bool write_attribute(t_jbox *b, t_dictionary *d, t_symbol *name, bool imprint, b
 // the flags read once for its class.
 bool write_class_attribute(t_jbox *b, t_dictionary *d, const class_attr_entry &e, bool imprint)
 {
+    // Only an entry with a dynamic colour default can equal it.
     if (!e.frozen && !imprint &&
-        (class_attr_isdefault(&b->b_ob, e) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, e.name)))
+        (class_attr_isdefault(&b->b_ob, e) ||
+         (e.dynamiccolor && object_attr_dynamiccolor_equalsdefault(&b->b_ob, e.name))))
         return false;
     append_attribute(d, e.name, b, e.frozen, e.attr);
     return e.frozen;

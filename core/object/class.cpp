@@ -895,6 +895,8 @@ t_zov_err class_free(t_class *c)
             object_free(c->c_extra);
     }
     sysmem_freeptr(c);
+    // A class made later at the same address is not the one remembered.
+    s_methods_generation.fetch_add(1, std::memory_order_acq_rel);
     return ERR_NONE;
 }
 

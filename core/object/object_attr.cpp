@@ -120,7 +120,8 @@ hashtab *instance_table(void *x)
 // Whether attributes of the kernel's attribute class C answer "getmethod"
 // with the kernel's own method, as the message would find it. Asked on
 // every attribute read, so the answer is kept per class with the method
-// count it was found at (its half above the low bit, plus one; 0: none).
+// count it was found at: the count plus one above the low bit, the answer
+// in the low bit, 0 before the first ask.
 std::atomic<t_atom_long> s_getmethod_answers[4];
 
 int kernel_attr_class_index(const t_class *c)
