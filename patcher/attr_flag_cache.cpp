@@ -2,6 +2,7 @@
 
 #include "core/object/attr_declare.h"
 #include "core/object/class.h"
+#include "core/object/dispatch.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -157,6 +158,12 @@ const class_attr_entry *class_attr_find(const class_attrs &attrs, t_symbol *name
 {
     auto at = attrs.named.find(name);
     return at != attrs.named.end() ? at->second : nullptr;
+}
+
+void *call_as_message(method m, void *x, void *arg)
+{
+    using call8_fn = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
+    return fn_cast<call8_fn>(m)(x, arg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool attr_names_hooked(t_object *x)

@@ -53,6 +53,10 @@ const class_attr_entry *class_attr_find(const class_attrs &attrs, t_symbol *name
 // writes.
 method zgetfn_remembered(t_object *x, t_symbol *s);
 
+// Calls method M of X found by zgetfn as object_method(x, s, arg) would:
+// ARG, then the seven arguments a message leaves null.
+void *call_as_message(method m, void *x, void *arg);
+
 // The object's attribute names come from its own "attr_getnames" method.
 bool attr_names_hooked(t_object *x);
 

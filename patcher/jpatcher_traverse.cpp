@@ -583,11 +583,11 @@ long jpatcher_appendobjtoatomarray(t_object *obj, t_jpatcher_collector *c)
     t_dictionary *d = dictionary_make(0, true);
     if (!d)
         return 0;
-    // The class's method called as the message would call it, found once
-    // per class rather than for each box and cord.
-    using append_fn = void *(*)(t_object *, t_dictionary *);
+    // The class's method called as the message would call it (the unused
+    // arguments null), found once per class rather than for each box and
+    // cord.
     if (method append = object_valid(obj) ? zgetfn_remembered(obj, appendtodictionary) : nullptr)
-        fn_cast<append_fn>(append)(obj, d);
+        call_as_message(append, obj, d);
     else
         object_method(obj, appendtodictionary, d);
     if (dictionary_getentrycount(d) == 0) {

@@ -526,11 +526,10 @@ void jpatchline_appendtodictionary(t_jpatchline *x, t_dictionary *d)
     }
     if (x->l_trail && x->l_trail->count > 0)
         dictionary_appendattribute(d, JBOX_SYM("midpoints"), JBOX_SYM("midpoints"), &x->l_ob);
-    // The class's method, as the message would find it, remembered: asked
-    // of every cord saved.
-    using append_fn = void (*)(t_jpatchline *, t_dictionary *);
+    // The class's method as the message would find and call it, remembered:
+    // asked of every cord saved.
     if (method append = zgetfn_remembered(&x->l_ob, JBOX_SYM("appendwiretap")))
-        fn_cast<append_fn>(append)(x, d);
+        call_as_message(append, x, d);
     if (x->l_disabled)
         dictionary_appendlong(d, JBOX_SYM("disabled"), 1);
     long order = -1;
