@@ -1,6 +1,8 @@
 #include "patcher/attr_flag_cache.h"
 
 #include "core/object/attr_declare.h"
+#include "core/object/class.h"
+#include "core/object/dispatch.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -96,8 +98,13 @@ std::shared_ptr<const class_attrs> read_class(t_class *c)
     std::sort(entries->begin(), entries->end(), [](const class_attr_entry &a, const class_attr_entry &b) {
         return std::strcmp(a.name->s_name, b.name->s_name) < 0;
     });
-    for (const class_attr_entry &e : *entries)
+    for (const class_attr_entry &e : *entries) {
         attrs->named.emplace(e.name, &e);
+        if (e.save || e.frozen)
+            attrs->saved.push_back(&e);
+        if (e.attr_attr_save)
+            attrs->attr_saved.push_back(&e);
+    }
     return attrs;
 }
 
@@ -108,17 +115,43 @@ std::shared_ptr<const class_attrs> class_attr_table(t_class *c)
     if (!c || !c->c_attributes)
         return nullptr;
     t_atom_long generation = class_attr_generation();
+    // A save asks the same class for each of its boxes, and for each
+    // colour of each box: the last class asked on this thread answers
+    // without the lock.
+    thread_local t_class *last_class = nullptr;
+    thread_local cached last{};
+    if (last_class == c && last.attrs && last.table == c->c_attributes && last.generation == generation)
+        return last.attrs;
     std::lock_guard<std::mutex> guard(s_lock);
     cached &slot = cache()[c];
     if (!slot.attrs || slot.table != c->c_attributes || slot.generation != generation)
         slot = {c->c_attributes, generation, read_class(c)};
+    last_class = c;
+    last = slot;
     return slot.attrs;
 }
 
-std::shared_ptr<const std::vector<class_attr_entry>> class_attr_entries(t_class *c)
+method zgetfn_remembered(t_object *x, t_symbol *s)
 {
-    std::shared_ptr<const class_attrs> attrs = class_attr_table(c);
-    return attrs ? std::shared_ptr<const std::vector<class_attr_entry>>(attrs, &attrs->entries) : nullptr;
+    t_class *c = object_valid(x) ? object_class(x) : nullptr;
+    // Methods of an object's own answer before its class's.
+    if (!c || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
+        return zgetfn(x, s);
+    struct seen {
+        t_class *c;
+        t_symbol *s;
+        t_atom_long generation;
+        method fn;
+    };
+    thread_local seen ring[8] = {};
+    thread_local unsigned next = 0;
+    t_atom_long generation = class_methods_generation();
+    for (const seen &e : ring)
+        if (e.c == c && e.s == s && e.generation == generation)
+            return e.fn;
+    method fn = zgetfn(x, s);
+    ring[next++ % 8] = {c, s, generation, fn};
+    return fn;
 }
 
 const class_attr_entry *class_attr_find(const class_attrs &attrs, t_symbol *name)
@@ -127,10 +160,16 @@ const class_attr_entry *class_attr_find(const class_attrs &attrs, t_symbol *name
     return at != attrs.named.end() ? at->second : nullptr;
 }
 
+void *call_as_message(method m, void *x, void *arg)
+{
+    using call8_fn = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
+    return fn_cast<call8_fn>(m)(x, arg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 bool attr_names_hooked(t_object *x)
 {
     static t_symbol *const getnames = gensym("attr_getnames");
-    return zgetfn(x, getnames) != nullptr;
+    return zgetfn_remembered(x, getnames) != nullptr;
 }
 
 bool attr_is_local(t_object *x, t_symbol *name)

@@ -31,21 +31,31 @@ struct class_attr_entry {
     t_symbol *dynamiccolor_default; // its symbol, else "nothing"
 };
 
-// Null for a class without attributes.
-std::shared_ptr<const std::vector<class_attr_entry>> class_attr_entries(t_class *c);
-
 // The entries in name order and by name.
 struct class_attrs {
     std::vector<class_attr_entry> entries;
     std::unordered_map<t_symbol *, const class_attr_entry *> named;
+    // In name order, the entries with "save" or "frozen" and those with
+    // "attr_attr_save": all that an object without attributes of its own
+    // has to look at when it is saved.
+    std::vector<const class_attr_entry *> saved, attr_saved;
 };
 
-// The same entries with their index by name; null for a class without
+// A class's entries with their index by name; null for a class without
 // attributes.
 std::shared_ptr<const class_attrs> class_attr_table(t_class *c);
 
 // The entry of the name, or null.
 const class_attr_entry *class_attr_find(const class_attrs &attrs, t_symbol *name);
+
+// zgetfn, remembered per class on this thread while the method count
+// (class_methods_generation) stays: asked of every box and cord a save
+// writes.
+method zgetfn_remembered(t_object *x, t_symbol *s);
+
+// Calls method M of X found by zgetfn as object_method(x, s, arg) would:
+// ARG, then the seven arguments a message leaves null.
+void *call_as_message(method m, void *x, void *arg);
 
 // The object's attribute names come from its own "attr_getnames" method.
 bool attr_names_hooked(t_object *x);
@@ -59,8 +69,7 @@ bool attr_is_local(hashtab *own, t_symbol *name);
 // object_append_saved_attr_attributes with the class entries its caller
 // already holds: null when the object names its attributes itself
 // (attr_names_hooked) or its class has none.
-void append_saved_attr_attributes(t_object *x, t_dictionary *d,
-                                  const std::shared_ptr<const std::vector<class_attr_entry>> &entries);
+void append_saved_attr_attributes(t_object *x, t_dictionary *d, const std::shared_ptr<const class_attrs> &attrs);
 
 // object_isdefaultattribute of a class attribute the object does not
 // override, from its entry.

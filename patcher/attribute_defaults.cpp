@@ -78,9 +78,10 @@ t_dictionary *sub_dictionary(t_dictionary *d, t_symbol *key)
     return reinterpret_cast<t_dictionary *>(o);
 }
 
-// The rules of object_isdefaultattribute, given what the attribute's own
-// attributes say: its style alias (null when none), whether it names its
-// default, and its default value.
+// The rules of object_isdefaultattribute, given the attribute
+// object_attr_get(x, attrname) answers and what its own attributes say: its
+// style alias (null when none), whether it names its default, and its
+// default value.
 long holds_default(t_object *x, t_symbol *attrname, t_object *attr, t_symbol *alias, bool defaultname, long dc,
                    const t_atom *dv)
 {
@@ -94,9 +95,10 @@ long holds_default(t_object *x, t_symbol *attrname, t_object *attr, t_symbol *al
     if (dc > 0 && dv) {
         long vc = 0;
         t_atom *vv = nullptr;
-        if (object_attr_getvalueof(x, attrname, &vc, &vv) == ERR_NONE)
+        t_atom room[8];
+        if (object_attr_getvalueof_room(x, attrname, &vc, &vv, room, 8, attr, nullptr) == ERR_NONE)
             result = equal_atoms(vc, vv, dc, dv) ? 1 : 0;
-        if (vv)
+        if (vv != room)
             sysmem_freeptr(vv);
     }
     return result;
@@ -112,21 +114,24 @@ long class_attr_isdefault(t_object *x, const class_attr_entry &e)
                          e.defaults.data());
 }
 
-void append_saved_attr_attributes(t_object *x, t_dictionary *d,
-                                  const std::shared_ptr<const std::vector<class_attr_entry>> &entries)
+void append_saved_attr_attributes(t_object *x, t_dictionary *d, const std::shared_ptr<const class_attrs> &attrs)
 {
     if (!x || !d)
         return;
     static t_symbol *const attr_attr_save = gensym("attr_attr_save");
     std::vector<t_symbol *> names;
-    if (entries) {
+    if (attrs) {
         // The class attributes' flags are read once per class; the object's
         // own attributes are asked one by one.
         hashtab *own = attr_instance_table(x);
-        for (const class_attr_entry &e : *entries)
-            if (attr_is_local(own, e.name) ? object_attr_attr_getlong(x, e.name, attr_attr_save) != 0
-                                           : e.attr_attr_save)
-                names.push_back(e.name);
+        if (!own)
+            for (const class_attr_entry *e : attrs->attr_saved)
+                names.push_back(e->name);
+        else
+            for (const class_attr_entry &e : attrs->entries)
+                if (attr_is_local(own, e.name) ? object_attr_attr_getlong(x, e.name, attr_attr_save) != 0
+                                               : e.attr_attr_save)
+                    names.push_back(e.name);
         if (own) {
             long n = 0;
             t_symbol **keys = nullptr;
@@ -246,7 +251,7 @@ void object_append_saved_attr_attributes(t_object *x, t_dictionary *d)
 {
     if (!x || !d)
         return;
-    append_saved_attr_attributes(x, d, attr_names_hooked(x) ? nullptr : class_attr_entries(object_class(x)));
+    append_saved_attr_attributes(x, d, attr_names_hooked(x) ? nullptr : class_attr_table(object_class(x)));
 }
 
 void saved_attr_attributes_apply(t_object *x, t_dictionary *saved)

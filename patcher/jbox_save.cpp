@@ -5,6 +5,7 @@
 
 #include "core/object/attr_declare.h"
 #include "core/object/dispatch.h"
+#include "core/object/object_attr.h"
 #include "patcher/attr_flag_cache.h"
 #include "zov/jgraphics_atoms.h"
 #include "patcher/jbox_internal.h"
@@ -69,6 +70,31 @@ t_atom_long attr_flag(t_jbox *b, t_symbol *attr, t_symbol *key)
     return object_attr_attr_getlong(b, attr, key);
 }
 
+// dictionary_appendattribute of the box's attribute NAME, its value read
+// into atoms of our own where the getter allows, not a block made and
+// freed for each attribute saved. KNOWN: the attribute when the caller has
+// it (a class attribute the box does not override).
+void append_attribute(t_dictionary *d, t_symbol *name, t_jbox *b, bool frozen, t_object *known = nullptr)
+{
+    if (frozen) {
+        dictionary_appendattribute_frozen(d, name, name, 1, &b->b_ob);
+        return;
+    }
+    t_atom room[8];
+    long ac = 0;
+    t_atom *av = nullptr;
+    t_object *attr = nullptr;
+    t_zov_err err = object_attr_getvalueof_room(&b->b_ob, name, &ac, &av, room, 8, known, &attr);
+    if (attr && err == ERR_NONE && ac > 0 && av) {
+        if (ac > 1 || object_classname(attr) == _sym_attr_offset_array)
+            dictionary_appendatoms_flags(d, name, ac, av, DICTIONARY_FLAG_CLONE);
+        else
+            dictionary_appendatom_flags(d, name, av, DICTIONARY_FLAG_CLONE);
+    }
+    if (av != room)
+        sysmem_freeptr(av);
+}
+
 // Writes one attribute when the rules let it through; true when it was
 // frozen (and so its name belongs in "frozen_box_attributes").
 bool write_attribute(t_jbox *b, t_dictionary *d, t_symbol *name, bool imprint, bool needsave)
@@ -79,10 +105,7 @@ bool write_attribute(t_jbox *b, t_dictionary *d, t_symbol *name, bool imprint, b
     if (!frozen && !imprint &&
         (object_isdefaultattribute(&b->b_ob, name) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, name)))
         return false;
-    if (frozen)
-        dictionary_appendattribute_frozen(d, name, name, 1, &b->b_ob);
-    else
-        dictionary_appendattribute(d, name, name, &b->b_ob);
+    append_attribute(d, name, b, frozen);
     return frozen;
 }
 
@@ -90,13 +113,12 @@ bool write_attribute(t_jbox *b, t_dictionary *d, t_symbol *name, bool imprint, b
 // the flags read once for its class.
 bool write_class_attribute(t_jbox *b, t_dictionary *d, const class_attr_entry &e, bool imprint)
 {
+    // Only an entry with a dynamic colour default can equal it.
     if (!e.frozen && !imprint &&
-        (class_attr_isdefault(&b->b_ob, e) || object_attr_dynamiccolor_equalsdefault(&b->b_ob, e.name)))
+        (class_attr_isdefault(&b->b_ob, e) ||
+         (e.dynamiccolor && object_attr_dynamiccolor_equalsdefault(&b->b_ob, e.name))))
         return false;
-    if (e.frozen)
-        dictionary_appendattribute_frozen(d, e.name, e.name, 1, &b->b_ob);
-    else
-        dictionary_appendattribute(d, e.name, e.name, &b->b_ob);
+    append_attribute(d, e.name, b, e.frozen, e.attr);
     return e.frozen;
 }
 
@@ -122,6 +144,8 @@ long line_count(t_jbox *b, const t_rect &r)
     return lines;
 }
 
+void append_attributes(t_jbox *b, t_dictionary *d, bool realclass);
+
 }
 
 extern "C" {
@@ -130,8 +154,8 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    t_symbol *cls = object_attr_get(b, JBOX_SYM("realclass")) ? object_attr_getsym(b, JBOX_SYM("realclass"))
-                                                          : object_classname(b);
+    bool realclass = object_attr_get(b, JBOX_SYM("realclass")) != nullptr;
+    t_symbol *cls = realclass ? object_attr_getsym(b, JBOX_SYM("realclass")) : object_classname(b);
     dictionary_appendsym(d, JBOX_SYM("zovclass"), cls);
     if (b->b_hint)
         dictionary_appendsym(d, JBOX_SYM("hint"), sym(b->b_hint));
@@ -173,28 +197,43 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
     dictionary_appendtrect(d, _sym_patching_rect, &b->b_patching_rect);
     if (b->b_presentation)
         dictionary_appendtrect(d, _sym_presentation_rect, &b->b_presentation_rect);
-    jbox_appendattributes(b, d);
+    append_attributes(b, d, realclass);
     t_symbol *painter = object_attr_getsym(b, JBOX_SYM("jspainterfile"));
     if (painter && painter->s_name[0])
         dictionary_appendsym(d, JBOX_SYM("jspainterfile"), painter);
     // A box class that saves for itself (the object box) answers for its
     // hosted object; otherwise the hosted object (or the box) saves.
-    t_object *target = zgetfn(&b->b_ob, JBOX_SYM("jsave")) ? &b->b_ob : jbox_target(b);
-    if (zgetfn(target, JBOX_SYM("jsave")))
+    t_object *target = zgetfn_remembered(&b->b_ob, JBOX_SYM("jsave")) ? &b->b_ob : jbox_target(b);
+    if (zgetfn_remembered(target, JBOX_SYM("jsave")))
         object_method(target, JBOX_SYM("jsave"), d);
 }
 
 void jbox_appendattributes(t_jbox *b, t_dictionary *d)
 {
+    append_attributes(b, d, object_attr_get(b, JBOX_SYM("realclass")) != nullptr);
+}
+
+}
+
+namespace {
+
+// jbox_appendattributes, told whether the box has a "realclass" attribute.
+void append_attributes(t_jbox *b, t_dictionary *d, bool realclass)
+{
     bool imprint = jpatcher_get_imprint(b->b_patcher);
     t_class *c = object_class(b);
     std::vector<t_symbol *> frozen_names;
-    auto entries = class_attr_entries(c);
-    if (entries) {
-        // Writing reads attributes and adds none: the box's own table stays.
-        hashtab *own = attr_instance_table(b);
-        for (const class_attr_entry &e : *entries) {
-            if (attr_is_local(own, e.name)) {
+    auto attrs = class_attr_table(c);
+    // Writing reads attributes and adds none: the box's own table stays.
+    hashtab *instance = attr_instance_table(b);
+    if (attrs && !instance) {
+        // Nothing of its own overrides a class attribute.
+        for (const class_attr_entry *e : attrs->saved)
+            if (write_class_attribute(b, d, *e, imprint) && !e->autofrozen)
+                frozen_names.push_back(e->name);
+    } else if (attrs) {
+        for (const class_attr_entry &e : attrs->entries) {
+            if (attr_is_local(instance, e.name)) {
                 if (write_attribute(b, d, e.name, imprint, true) && !attr_flag(b, e.name, flag().autofrozen))
                     frozen_names.push_back(e.name);
             } else if ((e.save || e.frozen) && write_class_attribute(b, d, e, imprint) && !e.autofrozen) {
@@ -203,7 +242,6 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
         }
     }
 
-    hashtab *instance = attr_instance_table(b);
     std::vector<t_symbol *> own = sorted_names(instance);
     bool any_instance = std::any_of(own.begin(), own.end(),
                                     [b](t_symbol *n) { return attr_flag(b, n, flag().instanceattr) != 0; });
@@ -215,10 +253,10 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
         dictionary_readonly(inst, 1);
         dictionary_appenddictionary(d, JBOX_SYM("instance_attributes"), reinterpret_cast<t_object *>(inst));
     }
-    if (b->b_bogus || object_attr_get(b, JBOX_SYM("realclass")))
+    if (b->b_bogus || realclass)
         for (t_symbol *name : own)
             if (attr_flag(b, name, flag().bogus) && (imprint || !object_isdefaultattribute(&b->b_ob, name)))
-                dictionary_appendattribute(d, name, name, &b->b_ob);
+                append_attribute(d, name, b, false);
     if (!frozen_names.empty()) {
         std::vector<t_atom> av(frozen_names.size());
         for (size_t i = 0; i < frozen_names.size(); ++i)
@@ -226,9 +264,13 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
         dictionary_appendatoms(d, JBOX_SYM("frozen_box_attributes"), static_cast<long>(av.size()), av.data());
     }
     if (object_attr_get(b, JBOX_SYM("valueof")) && attr_flag(b, JBOX_SYM("valueof"), flag().save))
-        dictionary_appendattribute(d, JBOX_SYM("valueof"), JBOX_SYM("valueof"), &b->b_ob);
-    append_saved_attr_attributes(&b->b_ob, d, attr_names_hooked(&b->b_ob) ? nullptr : entries);
+        append_attribute(d, JBOX_SYM("valueof"), b, false);
+    append_saved_attr_attributes(&b->b_ob, d, attr_names_hooked(&b->b_ob) ? nullptr : attrs);
 }
+
+}
+
+extern "C" {
 
 long jbox_isdefaultattribute(t_jbox *b, t_symbol *attrname)
 {

@@ -4,6 +4,7 @@
 
 #include "core/containers/dictionary.h"
 #include "core/object/dispatch.h"
+#include "patcher/attr_flag_cache.h"
 #include "patcher/jpatcher_internal.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -582,7 +583,13 @@ long jpatcher_appendobjtoatomarray(t_object *obj, t_jpatcher_collector *c)
     t_dictionary *d = dictionary_make(0, true);
     if (!d)
         return 0;
-    object_method(obj, appendtodictionary, d);
+    // The class's method called as the message would call it (the unused
+    // arguments null), found once per class rather than for each box and
+    // cord.
+    if (method append = object_valid(obj) ? zgetfn_remembered(obj, appendtodictionary) : nullptr)
+        call_as_message(append, obj, d);
+    else
+        object_method(obj, appendtodictionary, d);
     if (dictionary_getentrycount(d) == 0) {
         object_free(d);
         return 0;

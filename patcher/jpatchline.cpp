@@ -6,6 +6,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/inlet.h"
 #include "core/object/outlet.h"
+#include "patcher/attr_flag_cache.h"
 #include "patcher/dictionary_keys.h"
 #include "patcher/jbogus.h"
 #include "patcher/jbox_internal.h"
@@ -525,7 +526,10 @@ void jpatchline_appendtodictionary(t_jpatchline *x, t_dictionary *d)
     }
     if (x->l_trail && x->l_trail->count > 0)
         dictionary_appendattribute(d, JBOX_SYM("midpoints"), JBOX_SYM("midpoints"), &x->l_ob);
-    object_method(x, JBOX_SYM("appendwiretap"), d);
+    // The class's method as the message would find and call it, remembered:
+    // asked of every cord saved.
+    if (method append = zgetfn_remembered(&x->l_ob, JBOX_SYM("appendwiretap")))
+        call_as_message(append, x, d);
     if (x->l_disabled)
         dictionary_appendlong(d, JBOX_SYM("disabled"), 1);
     long order = -1;

@@ -1338,6 +1338,25 @@ t_zov_err attr_offset_get(void *owner, t_attr *x, long *ac, t_atom **av)
     return ERR_NONE;
 }
 
+t_zov_err attr_get_into(void *owner, t_attr *x, method f, long *ac, t_atom **av, t_atom *room, long roomsize)
+{
+    if (room && owner && f == fn_cast<method>(attr_offset_get) && roomsize >= 1 &&
+        is_instance_of(x, _attr_offset_class)) {
+        // attr_offset_get's own steps, into the room.
+        read_element(attr_kind_of(x->type), static_cast<const char *>(owner) + reinterpret_cast<t_attr_offset *>(x)->offset,
+                     room, true);
+        *ac = 1;
+        *av = room;
+        return ERR_NONE;
+    }
+    if (room && owner && f == fn_cast<method>(attr_offset_array_get) && is_instance_of(x, _attr_offset_array_class) &&
+        offset_array_count(owner, reinterpret_cast<t_attr_offset_array *>(x)) <= roomsize) {
+        *ac = roomsize;
+        *av = room;
+    }
+    return fn_cast<getter_fn>(f)(owner, x, ac, av);
+}
+
 t_zov_err attr_offset_set(void *owner, t_attr *x, long ac, t_atom *av)
 {
     if (!is_instance_of(x, _attr_offset_class) || !owner || ac <= 0 || !av)

@@ -64,6 +64,12 @@ ZOV_API t_zov_err attr_offset_set(void *owner, t_attr *x, long ac, t_atom *av);
 ZOV_API t_zov_err attr_offset_array_get(void *owner, t_attr *x, long *ac, t_atom **av);
 ZOV_API t_zov_err attr_offset_array_set(void *owner, t_attr *x, long ac, t_atom *av);
 
+// Getter F of X called for OWNER, with ROOM (ROOMSIZE atoms) as the
+// caller's atoms when F is attr_offset_get or attr_offset_array_get and
+// the values it gives fit; any other getter makes its own block.
+ZOV_API t_zov_err attr_get_into(void *owner, t_attr *x, method f, long *ac, t_atom **av, t_atom *room,
+                                long roomsize);
+
 // Accessors that run the filters around the attribute's own ones; "getmethod"
 // hands them out while a filter is installed.
 ZOV_API t_zov_err attr_filterget_wrap(void *owner, t_attr *x, long *ac, t_atom **av);

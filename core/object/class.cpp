@@ -17,6 +17,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -197,7 +198,19 @@ void freeze_extras(t_class *c)
     }
 }
 
+std::atomic<t_atom_long> s_methods_generation{0};
+
+t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list args);
+
 t_zov_err class_addmethod_internal(t_class *c, method m, const char *name, va_list args)
+{
+    t_zov_err err = class_addmethod_entry(c, m, name, args);
+    // After the change, so a lookup made before it is never kept as current.
+    s_methods_generation.fetch_add(1, std::memory_order_acq_rel);
+    return err;
+}
+
+t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list args)
 {
     if (!c || !name)
         return ERR_BAD_POINTER;
@@ -393,6 +406,11 @@ void messlist_init(messlist *m, const char *name, method fn, va_list args)
         if (i == kMaxMethodTypes - 1)
             bug("class_addmethod: too many args!");
     }
+}
+
+t_atom_long class_methods_generation(void)
+{
+    return s_methods_generation.load(std::memory_order_acquire);
 }
 
 messlist *class_methodtable_lookup(t_class *c, t_symbol *s)
@@ -877,6 +895,8 @@ t_zov_err class_free(t_class *c)
             object_free(c->c_extra);
     }
     sysmem_freeptr(c);
+    // A class made later at the same address is not the one remembered.
+    s_methods_generation.fetch_add(1, std::memory_order_acq_rel);
     return ERR_NONE;
 }
 

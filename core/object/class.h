@@ -38,4 +38,9 @@ t_zov_err box_class_register(t_class *c);
 // registered; methods added under CLASS_FLAG_METHODTABLE_ONLY live only here.
 messlist *class_methodtable_lookup(t_class *c, t_symbol *s);
 
+// A count that grows each time any class gains or replaces a method or is
+// freed, so a lookup remembered with the count it was made at is known
+// still current.
+t_atom_long class_methods_generation(void);
+
 }

@@ -3,6 +3,8 @@
 // attribute lock and the get and set messages of typed dispatch.
 #include "core/object/object_attr.h"
 
+#include "core/object/attr.h"
+#include "core/object/class.h"
 #include "core/object/dispatch.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
@@ -17,6 +19,7 @@
 #include "zov/sysmem.h"
 #include "zov/systhread.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -114,8 +117,47 @@ hashtab *instance_table(void *x)
     return reinterpret_cast<hashtab *>(table);
 }
 
+// Whether attributes of the kernel's attribute class C answer "getmethod"
+// with the kernel's own method, as the message would find it. Asked on
+// every attribute read, so the answer is kept per class with the method
+// count it was found at: the count plus one above the low bit, the answer
+// in the low bit, 0 before the first ask.
+std::atomic<t_atom_long> s_getmethod_answers[4];
+
+int kernel_attr_class_index(const t_class *c)
+{
+    if (c == _attr_offset_class)
+        return 0;
+    if (c == _attr_offset_array_class)
+        return 1;
+    if (c == _attribute_class)
+        return 2;
+    if (c == _attribute_threadspecific_class)
+        return 3;
+    return -1;
+}
+
+bool answers_kernel_getmethod(t_object *attr)
+{
+    t_class *c = object_valid(attr) ? object_class(attr) : nullptr;
+    int i = c ? kernel_attr_class_index(c) : -1;
+    // Methods of its own would be found before the class's.
+    if (i < 0 || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
+        return false;
+    t_atom_long stamp = (class_methods_generation() + 1) << 1;
+    t_atom_long kept = s_getmethod_answers[i].load(std::memory_order_acquire);
+    if ((kept & ~t_atom_long{1}) == stamp)
+        return kept & 1;
+    messlist *m = dispatch_class_entry(attr, c, _sym_getmethod);
+    bool kernel = m && m->m_fun == fn_cast<method>(attr_getmethod);
+    s_getmethod_answers[i].store(stamp | (kernel ? 1 : 0), std::memory_order_release);
+    return kernel;
+}
+
 method accessor_of(t_object *attr, t_symbol *which)
 {
+    if (answers_kernel_getmethod(attr))
+        return attr_getmethod(reinterpret_cast<t_attr *>(attr), which);
     return reinterpret_cast<method>(call1(attr, _sym_getmethod, which));
 }
 
@@ -133,20 +175,42 @@ struct resolved_attr {
     void *target = nullptr;
 };
 
-bool resolve(void *x, t_symbol *s, resolved_attr &r)
+// object_attr_get for an object whose class C is known valid.
+t_object *attr_of(void *x, t_class *c, t_symbol *s)
+{
+    if (t_object *attr = table_lookup(instance_table(x), s))
+        return attr;
+    if (t_object *attr = table_lookup(c->c_attributes, s))
+        return attr;
+    if (method hook = class_hook(x, &c->c_attr_gethook, _sym_attr_get))
+        return fn_cast<attr_get_hook>(hook)(x, s);
+    return nullptr;
+}
+
+// object_attr_gettarget for an object whose class C is known valid.
+void *target_of(void *x, t_class *c, t_symbol *s)
+{
+    if (method hook = class_hook(x, &c->c_attr_gettargethook, _sym_attr_gettarget))
+        return fn_cast<attr_gettarget_hook>(hook)(x, s);
+    return x;
+}
+
+// KNOWN, when not null, is what object_attr_get(x, s) answers.
+bool resolve(void *x, t_symbol *s, resolved_attr &r, t_object *known = nullptr)
 {
     r.object = x;
-    r.attr = object_attr_get(x, s);
+    t_class *c = checked_class(x);
+    r.attr = !c || !s ? nullptr : known ? known : attr_of(x, c, s);
     if (!r.attr && zovcore_isnewex(static_cast<t_object *>(x))) {
         r.box = static_cast<t_object *>(x);
         r.object = zovcore_jbox_get_object(r.box);
         r.attr = r.object ? object_attr_get(r.object, s) : nullptr;
+        // An "attr_gettarget" method that answers no object leaves no owner
+        // for the accessor to work on.
+        r.target = r.attr ? object_attr_gettarget(r.object, s) : nullptr;
+        return r.target != nullptr;
     }
-    if (!r.attr)
-        return false;
-    // An "attr_gettarget" method that answers no object leaves no owner for
-    // the accessor to work on.
-    r.target = object_attr_gettarget(r.object, s);
+    r.target = r.attr ? target_of(x, c, s) : nullptr;
     return r.target != nullptr;
 }
 
@@ -281,13 +345,7 @@ t_object *object_attr_get(void *x, t_symbol *attrname)
     t_class *c = checked_class(x);
     if (!c || !attrname)
         return nullptr;
-    if (t_object *attr = table_lookup(instance_table(x), attrname))
-        return attr;
-    if (t_object *attr = table_lookup(c->c_attributes, attrname))
-        return attr;
-    if (method hook = class_hook(x, &c->c_attr_gethook, _sym_attr_get))
-        return fn_cast<attr_get_hook>(hook)(x, attrname);
-    return nullptr;
+    return attr_of(x, c, attrname);
 }
 
 t_object *class_attr_get(t_class *c, t_symbol *attrname)
@@ -440,6 +498,22 @@ t_zov_err object_attr_getvalueof_imp(void *x, t_symbol *s, long *ac, t_atom **av
     if (!f)
         return ERR_FAILED;
     return fn_cast<getter_fn>(f)(r.target, r.attr, ac, av);
+}
+
+t_zov_err object_attr_getvalueof_room(void *x, t_symbol *s, long *ac, t_atom **av, t_atom *room, long roomsize,
+                                      t_object *known, t_object **attr)
+{
+    if (attr)
+        *attr = nullptr;
+    resolved_attr r;
+    if (!x || !ac || !av || !resolve(x, s, r, known))
+        return ERR_FAILED;
+    if (attr && !r.box)
+        *attr = r.attr;
+    method f = accessor_of(r.attr, _sym_get);
+    if (!f)
+        return ERR_FAILED;
+    return attr_get_into(r.target, reinterpret_cast<t_attr *>(r.attr), f, ac, av, room, roomsize);
 }
 
 t_zov_err object_attr_setvalueof_imp(void *x, t_symbol *s, long ac, t_atom *av, long ext)

@@ -25,6 +25,15 @@ ZOV_API t_zov_err object_attr_setvalueof_ext(void *x, t_symbol *s, long ac, t_at
 ZOV_API t_zov_err object_attr_getvalueof_imp(void *x, t_symbol *s, long *ac, t_atom **av, long ext);
 ZOV_API t_zov_err object_attr_setvalueof_imp(void *x, t_symbol *s, long ac, t_atom *av, long ext);
 
+// object_attr_getvalueof that reads into ROOM (ROOMSIZE atoms) instead of
+// a new block when the attribute's getter says beforehand how many values
+// it gives and they fit: *av is then ROOM, which the caller must not free.
+// KNOWN, when not null, is what object_attr_get(x, s) answers, which the
+// caller has already found. With ATTR, the attribute read when it is X's
+// own (not reached through a box), else null.
+ZOV_API t_zov_err object_attr_getvalueof_room(void *x, t_symbol *s, long *ac, t_atom **av, t_atom *room,
+                                              long roomsize, t_object *known, t_object **attr);
+
 // The method "get" + name that class_dumpout_wrap adds: the value through a
 // direct call of the object's "dumpout". -1 for a selector that is not
 // "get" + name (names of 256 characters or more included) or a failed read.

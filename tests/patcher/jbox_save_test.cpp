@@ -1,11 +1,14 @@
 #include "zov/jbox.h"
 
+#include "core/object/dispatch.h"
+#include "patcher/dynamiccolor.h"
 #include "patcher/jbox_save.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/jcolor.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -219,6 +223,85 @@ TEST(jbox_save_class_changes, a_changed_default_or_a_new_attribute_shows_in_the_
     class_attr_addattr_parse(c, s("level"), "save", _sym_long, 0, "1");
     object_attr_setlong(b, s("level"), 3);
     EXPECT_TRUE(written("level"));
+}
+
+// A box whose "dctcolor" follows the theme colour "jboxsave_fg" by default.
+struct themed_box {
+    t_jbox box;
+    double dctcolor[4];
+};
+
+t_class *themed_box_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("jboxsavethemed",
+                               fn_cast<method>(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+                                   auto *x = static_cast<themed_box *>(object_alloc(class_findbyname(
+                                       _sym_box, gensym("jboxsavethemed"))));
+                                   if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
+                                       object_free(x);
+                                       return nullptr;
+                                   }
+                                   jbox_ready(&x->box);
+                                   return x;
+                               }),
+                               fn_cast<method>(+[](themed_box *x) { jbox_free(&x->box); }), sizeof(themed_box),
+                               nullptr, ATOM_VARARGS, 0);
+        jbox_initclass(k, 0);
+        class_addattr(k, attr_offset_array_new("dctcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                               static_cast<long>(offsetof(themed_box, dctcolor))));
+        class_attr_addattr_parse(k, gensym("dctcolor"), "style", _sym_symbol, 0, "rgba");
+        class_attr_addattr_parse(k, gensym("dctcolor"), "save", _sym_long, 0, "1");
+        class_attr_addattr_parse(k, gensym("dctcolor"), "dynamiccolor_default", _sym_symbol, 0, "jboxsave_fg");
+        class_attr_dynamiccolor_init(k, gensym("dctcolor"), 0);
+        class_register(_sym_box, k);
+        return k;
+    }();
+    return c;
+}
+
+TEST(jbox_save_dynamic_colours, a_colour_following_its_theme_colour_is_left_out)
+{
+    patcher_fixture p(1);
+    themed_box_class();
+    t_jrgba fg{0.25, 0.5, 0.75, 1};
+    jcolor_new(gensym("jboxsave_fg"), &fg, &fg, 0, "Save Test Foreground", "Patching", "essential");
+    t_jbox *b = p.make("jboxsavethemed");
+    ASSERT_NE(b, nullptr);
+    auto written = [b]() {
+        t_dictionary *d = saved(b);
+        bool has = dictionary_hasentry(d, s("dctcolor"));
+        object_free(d);
+        return has;
+    };
+    object_attr_dynamiccolor_seton(&b->b_ob, s("dctcolor"), 1);
+    ASSERT_TRUE(object_attr_dynamiccolor_geton(&b->b_ob, s("dctcolor")));
+    EXPECT_FALSE(written());
+    object_attr_dynamiccolor_seton(&b->b_ob, s("dctcolor"), 0);
+    EXPECT_TRUE(written());
+}
+
+void write_jsave_mark(t_jbox *, t_dictionary *d)
+{
+    dictionary_appendlong(d, gensym("jsave_mark"), 1);
+}
+
+// Saves remember which box classes answer "jsave": a class that gains the
+// method between two saves is asked at the second.
+TEST(jbox_save_class_changes, a_class_given_jsave_after_a_save_is_asked_at_the_next)
+{
+    t_class *c = zov_test::test_box_class("jboxsavegainsjsave", 0);
+    patcher_fixture p(1);
+    t_jbox *b = p.make("jboxsavegainsjsave");
+    auto marked = [b]() {
+        t_dictionary *d = saved(b);
+        bool has = dictionary_hasentry(d, s("jsave_mark"));
+        object_free(d);
+        return has;
+    };
+    EXPECT_FALSE(marked());
+    class_addmethod(c, fn_cast<method>(write_jsave_mark), "jsave", ATOM_PRIVATE, 0);
+    EXPECT_TRUE(marked());
 }
 
 }

@@ -1018,3 +1018,89 @@ TEST_F(object_attr, dumpout_wrapper_sends_get_and_name_values)
 }
 
 }
+
+/* Reading into the caller's room. */
+
+struct vector_thing {
+    t_object ob;
+    t_atom_long values[12];
+    t_atom_long count;
+};
+
+TEST_F(object_attr, room_is_used_only_when_the_getter_gives_a_known_count_that_fits)
+{
+    t_class *k = class_new(unique("vector").c_str(), nullptr, nullptr, sizeof(vector_thing), nullptr, 0);
+    class_addattr(k, offset_attr("size", "long", offsetof(vector_thing, count)));
+    class_addattr(k, attr_offset_array_new("values", gensym("long"), 12, 0, nullptr, nullptr,
+                                           static_cast<long>(offsetof(vector_thing, count)),
+                                           static_cast<long>(offsetof(vector_thing, values))));
+    class_addattr(k, attribute_new("stored", gensym("atom"), 0, nullptr, nullptr));
+    ASSERT_EQ(class_register(_sym_nobox, k), ERR_NONE);
+    auto *x = reinterpret_cast<vector_thing *>(make(k));
+    for (t_atom_long i = 0; i < 12; ++i)
+        x->values[i] = 10 + i;
+    set_atoms(x, "stored", {along(1)});
+
+    struct row {
+        const char *name;
+        t_atom_long count;
+        bool in_room;
+        std::string value;
+    } rows[] = {
+        {"size", 3, true, "i3"},
+        {"values", 3, true, "i10 i11 i12"},
+        {"values", 4, true, "i10 i11 i12 i13"},
+        // More than the room holds: a block of its own, never cut short.
+        {"values", 5, false, "i10 i11 i12 i13 i14"},
+        {"values", 0, true, ""},
+        // A getter that says nothing beforehand makes its own block.
+        {"stored", 0, false, "i1"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.count));
+        x->count = r.count;
+        for (bool known : {false, true}) {
+            t_atom room[4];
+            long ac = 0;
+            t_atom *av = nullptr;
+            t_object *found = nullptr;
+            t_object *attr = object_attr_get(x, gensym(r.name));
+            ASSERT_EQ(object_attr_getvalueof_room(x, gensym(r.name), &ac, &av, room, 4, known ? attr : nullptr,
+                                                  &found),
+                      ERR_NONE);
+            EXPECT_EQ(av == room, r.in_room);
+            EXPECT_EQ(describe_atoms(ac, av), r.value);
+            EXPECT_EQ(found, attr);
+            if (av != room)
+                sysmem_freeptr(av);
+        }
+    }
+
+    long ac = 0;
+    t_atom *av = nullptr;
+    t_object *found = &x->ob;
+    EXPECT_EQ(object_attr_getvalueof_room(x, gensym("missing"), &ac, &av, nullptr, 0, nullptr, &found), ERR_FAILED);
+    EXPECT_EQ(found, nullptr);
+}
+
+method swapped_getmethod(t_attr *x, t_symbol *which)
+{
+    return which == _sym_get ? fn_cast<method>(ext_get) : attr_getmethod(x, which);
+}
+
+// Reads ask the kernel's attribute classes for their accessors without a
+// message; a class that has since been given another "getmethod" is asked
+// the new one.
+TEST_F(object_attr, replaced_getmethod_of_an_attribute_class_is_asked_at_once)
+{
+    thing *x = make();
+    x->size = 4;
+    EXPECT_EQ(value_text(x, "size"), "i4");
+    ASSERT_EQ(class_replacemethod(_attr_offset_class, fn_cast<method>(swapped_getmethod), "getmethod", ATOM_PRIVATE,
+                                  0),
+              ERR_NONE);
+    EXPECT_EQ(value_text(x, "size"), "s:from_get_ext");
+    ASSERT_EQ(class_replacemethod(_attr_offset_class, fn_cast<method>(attr_getmethod), "getmethod", ATOM_PRIVATE, 0),
+              ERR_NONE);
+    EXPECT_EQ(value_text(x, "size"), "i4");
+}
