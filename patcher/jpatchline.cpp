@@ -26,7 +26,6 @@
 #include "zov/utils.h"
 
 #include <cstddef>
-#include <optional>
 
 namespace {
 
@@ -108,6 +107,69 @@ cord_end read_end(t_object *patcher, long ac, const t_atom *av)
     return e;
 }
 
+// What a cord's dictionary holds, read in one ordered walk: the atoms of its
+// two ends and which of the optional keys are there. The saved document is
+// cold by the time cords are made (every box comes first), and a hashed
+// lookup per key would walk its buckets again for each, mostly to miss.
+enum cord_key : unsigned {
+    KEY_SOURCE = 1u << 0,
+    KEY_DESTINATION = 1u << 1,
+    KEY_HIDDEN = 1u << 2,
+    KEY_MIDPOINTS = 1u << 3,
+    KEY_DISABLED = 1u << 4,
+    KEY_COLOR = 1u << 5,
+    KEY_SAVED_ATTR_ATTRIBUTES = 1u << 6,
+    KEY_WATCHPOINT_ID = 1u << 7,
+    KEY_WATCHPOINT_FLAGS = 1u << 8,
+};
+
+struct cord_dictionary {
+    unsigned present = 0;
+    long source_ac = 0, destination_ac = 0;
+    t_atom *source_av = nullptr, *destination_av = nullptr;
+
+    bool has(unsigned key) const { return (present & key) != 0; }
+};
+
+unsigned cord_key_of(t_symbol *key)
+{
+    static const struct {
+        t_symbol *name;
+        unsigned bit;
+    } keys[] = {
+        {gensym("source"), KEY_SOURCE},
+        {gensym("destination"), KEY_DESTINATION},
+        {gensym("hidden"), KEY_HIDDEN},
+        {gensym("midpoints"), KEY_MIDPOINTS},
+        {gensym("disabled"), KEY_DISABLED},
+        {gensym("color"), KEY_COLOR},
+        {gensym("saved_attribute_attributes"), KEY_SAVED_ATTR_ATTRIBUTES},
+        {gensym("watchpoint_id"), KEY_WATCHPOINT_ID},
+        {gensym("watchpoint_flags"), KEY_WATCHPOINT_FLAGS},
+    };
+    for (const auto &k : keys)
+        if (k.name == key)
+            return k.bit;
+    return 0;
+}
+
+// The ends' atoms come as dictionary_getatoms gives them: string objects
+// become symbols in the dictionary itself.
+cord_dictionary read_cord_dictionary(t_dictionary *d)
+{
+    cord_dictionary c;
+    auto visit = +[](t_dictionary_entry *e, cord_dictionary *c) {
+        unsigned bit = cord_key_of(dictionary_entry_getkey(e));
+        c->present |= bit;
+        if (bit == KEY_SOURCE)
+            dictionary_entry_getvalues(e, &c->source_ac, &c->source_av);
+        else if (bit == KEY_DESTINATION)
+            dictionary_entry_getvalues(e, &c->destination_ac, &c->destination_av);
+    };
+    dictionary_funall(d, fn_cast<method>(visit), &c);
+    return c;
+}
+
 void count_disabled(t_jpatchline *x, long change)
 {
     if (t_jpatcher *p = jpatcher_cast(x->l_patcher))
@@ -131,13 +193,13 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     }
     t_dictionary *d = argc > 1 ? object_dictionaryarg(argc - 1, argv + 1) : nullptr;
     cord_end src, dst;
+    cord_dictionary saved;
     if (d) {
-        long ac = 0;
-        t_atom *av = nullptr;
-        if (dictionary_getatoms(d, JBOX_SYM("source"), &ac, &av) == ERR_NONE)
-            src = read_end(patcher, ac, av);
-        if (dictionary_getatoms(d, JBOX_SYM("destination"), &ac, &av) == ERR_NONE)
-            dst = read_end(patcher, ac, av);
+        saved = read_cord_dictionary(d);
+        if (saved.has(KEY_SOURCE))
+            src = read_end(patcher, saved.source_ac, saved.source_av);
+        if (saved.has(KEY_DESTINATION))
+            dst = read_end(patcher, saved.destination_ac, saved.destination_av);
     } else {
         src = read_end(patcher, argc - 1, argv + 1);
         dst = read_end(patcher, argc - 3, argv + 3);
@@ -178,22 +240,25 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
         object_free(x);
         return nullptr;
     }
-    std::optional<dictionary_keyset> keys;
     if (d) {
-        keys.emplace(d);
-        for (t_symbol *key : {JBOX_SYM("hidden"), JBOX_SYM("midpoints"), JBOX_SYM("disabled")})
-            if (keys->has(key) && dictionary_hasentry(d, key))
-                dictionary_getattribute(d, key, key, &x->l_ob);
-        if (keys->has(JBOX_SYM("color")) && dictionary_hasentry(d, JBOX_SYM("color")))
-            dictionary_getattribute(d, JBOX_SYM("color"), JBOX_SYM("patchlinecolor"), &x->l_ob);
+        static const struct {
+            unsigned bit;
+            const char *key, *attr;
+        } applied[] = {{KEY_HIDDEN, "hidden", "hidden"},
+                       {KEY_MIDPOINTS, "midpoints", "midpoints"},
+                       {KEY_DISABLED, "disabled", "disabled"},
+                       {KEY_COLOR, "color", "patchlinecolor"}};
+        for (const auto &a : applied)
+            if (saved.has(a.bit))
+                dictionary_getattribute(d, gensym(a.key), gensym(a.attr), &x->l_ob);
         // No theme colours yet: nothing to re-link after the attribute attributes.
-        object_process_saved_attr_attributes(&x->l_ob, d);
+        if (saved.has(KEY_SAVED_ATTR_ATTRIBUTES))
+            object_process_saved_attr_attributes(&x->l_ob, d);
     }
     object_method(x, JBOX_SYM("initpaintmethod"));
     jpatcher_linkline(patcher, &x->l_ob);
     linenotify(x, JBOX_SYM("newobject"));
-    if (keys && keys->has(JBOX_SYM("watchpoint_id")) && keys->has(JBOX_SYM("watchpoint_flags")) &&
-        dictionary_hasentry(d, JBOX_SYM("watchpoint_id")) && dictionary_hasentry(d, JBOX_SYM("watchpoint_flags"))) {
+    if (d && saved.has(KEY_WATCHPOINT_ID) && saved.has(KEY_WATCHPOINT_FLAGS)) {
         t_atom_long id = 0, flags = 0;
         dictionary_getlong(d, JBOX_SYM("watchpoint_id"), &id);
         dictionary_getlong(d, JBOX_SYM("watchpoint_flags"), &flags);

@@ -184,19 +184,19 @@ long removesegment_method(t_jpatchline *x, t_atom_long index)
 
 extern "C" {
 
+// The trail and its first points are one block, made with every cord; a
+// trail that outgrows them holds its points in a block of their own.
 long jpatchline_alloctrail(t_jpatchline *x, long capacity)
 {
+    static_assert(sizeof(t_jpatchline_trail) % alignof(t_pt) == 0);
     if (capacity < kMinCapacity)
         capacity = kMinCapacity;
-    auto *trail = static_cast<t_jpatchline_trail *>(sysmem_newptrclear(sizeof(t_jpatchline_trail)));
-    auto *pts = static_cast<t_pt *>(sysmem_newptrclear(static_cast<t_ptr_size>(capacity * sizeof(t_pt))));
-    if (!trail || !pts) {
-        sysmem_freeptr(trail);
-        sysmem_freeptr(pts);
+    auto *trail = static_cast<t_jpatchline_trail *>(
+        sysmem_newptrclear(static_cast<t_ptr_size>(sizeof(t_jpatchline_trail) + capacity * sizeof(t_pt))));
+    if (!trail)
         return ERR_NO_MEMORY;
-    }
     trail->capacity = capacity;
-    trail->points = pts;
+    trail->points = reinterpret_cast<t_pt *>(trail + 1);
     jpatchline_freetrail(x);
     x->l_trail = trail;
     return ERR_NONE;
@@ -204,10 +204,12 @@ long jpatchline_alloctrail(t_jpatchline *x, long capacity)
 
 void jpatchline_freetrail(t_jpatchline *x)
 {
-    if (!x->l_trail)
+    t_jpatchline_trail *t = x->l_trail;
+    if (!t)
         return;
-    sysmem_freeptr(x->l_trail->points);
-    sysmem_freeptr(x->l_trail);
+    if (t->points != reinterpret_cast<t_pt *>(t + 1))
+        sysmem_freeptr(t->points);
+    sysmem_freeptr(t);
     x->l_trail = nullptr;
 }
 
@@ -275,7 +277,8 @@ long jpatchline_insertsegment(t_jpatchline *x, long index, double px, double py)
             return ERR_NO_MEMORY;
         if (t->count > 0)
             std::memcpy(grown, t->points, static_cast<size_t>(t->count) * sizeof(t_pt));
-        sysmem_freeptr(t->points);
+        if (t->points != reinterpret_cast<t_pt *>(t + 1))
+            sysmem_freeptr(t->points);
         t->points = grown;
         t->capacity = capacity;
     }

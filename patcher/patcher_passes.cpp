@@ -124,7 +124,9 @@ void jpatcher_loadbangfun(t_object *box, long pass)
     t_object *obj = box ? jbox_getobject(box) : nullptr;
     if (!obj)
         obj = box;
-    if (!obj || holds_subpatcher(obj) || pass_of(object_classname(obj)) != pass)
+    // The pass first: a box belongs to one pass of three, and the
+    // subpatcher query is the dearer test.
+    if (!obj || pass_of(object_classname(obj)) != pass || holds_subpatcher(obj))
         return;
     if (zgetfn(box, _sym_loadbang))
         object_method(box, _sym_loadbang);

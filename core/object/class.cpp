@@ -655,9 +655,21 @@ hashtab *class_namespace_fromsym(t_symbol *name_space)
         return nullptr;
     if (!name_space)
         name_space = sym("nobox");
+    // Every class lookup starts here, nearly always in one of these two: a
+    // namespace's table, once made, is never dropped, so theirs are kept.
+    static std::atomic<hashtab *> s_box{nullptr}, s_nobox{nullptr};
+    std::atomic<hashtab *> *kept = nullptr;
+    if (_common_symbols)
+        kept = name_space == _sym_box ? &s_box : name_space == _sym_nobox ? &s_nobox : nullptr;
+    if (kept)
+        if (hashtab *t = kept->load(std::memory_order_acquire))
+            return t;
     void *table = nullptr;
-    if (hashtab_lookup(_class_namespace, name_space, &table) == ERR_NONE && table)
+    if (hashtab_lookup(_class_namespace, name_space, &table) == ERR_NONE && table) {
+        if (kept)
+            kept->store(static_cast<hashtab *>(table), std::memory_order_release);
         return static_cast<hashtab *>(table);
+    }
     hashtab *made = hashtab_new(kNamespaceSlots);
     if (!made)
         return nullptr;

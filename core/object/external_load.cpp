@@ -135,9 +135,11 @@ hashtab *class_table(t_symbol *name_space)
     return class_namespace_fromsym(name_space ? name_space : gensym("nobox"));
 }
 
+// Asked twice for every object a box text makes: the common table's entry
+// once it exists.
 t_symbol *box_symbol()
 {
-    return gensym("box");
+    return _common_symbols ? _sym_box : gensym("box");
 }
 
 // The top-level patcher of the innermost event context that concerns a

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr size_t kTokenBufferSize = 32768;
 constexpr long kTextAtoms = 4096;
+constexpr long kLocalTextAtoms = 64;
 constexpr long kLocalStack = 256;
 constexpr long kEvalArgs = 19;
 constexpr size_t kSymbolTextSize = 32768;
@@ -348,35 +348,41 @@ void atombuf_text(t_atombuf **x, t_handle text, long size)
     atombuf_text_flags(x, text, size, 0);
 }
 
-// Tokens go to a temporary array that doubles when full; the buffer gets
-// exactly the atoms read. A failed allocation keeps the old buffer.
+// Tokens go to a temporary array, on the stack while a box text's few atoms
+// fit, then in a block that doubles when full; the buffer gets exactly the
+// atoms read. A failed allocation keeps the old buffer.
 void atombuf_text_flags(t_atombuf **x, t_handle text, long size, long flags)
 {
     if (!x)
         return;
-    char *token = static_cast<char *>(sysmem_newptr(kTokenBufferSize));
-    long capacity = kTextAtoms;
-    auto *atoms = static_cast<t_atom *>(sysmem_newptr(capacity * static_cast<t_ptr_size>(sizeof(t_atom))));
+    char *token = binbuf_scratch_text();
+    t_atom local[kLocalTextAtoms];
+    long capacity = kLocalTextAtoms;
+    t_atom *atoms = local;
     long n = 0;
-    bool ok = token && atoms;
+    bool ok = token != nullptr;
     if (ok && text && *text && size > 0) {
         t_ptr_int pos = 0;
         while (readatom_flags(token, text, &pos, size, atoms + n, static_cast<int>(flags))) {
             if (++n < capacity)
                 continue;
-            auto *bigger = static_cast<t_atom *>(sysmem_resizeptr(atoms, 2 * capacity * static_cast<t_ptr_size>(sizeof(t_atom))));
+            const long more = capacity < kTextAtoms ? kTextAtoms : 2 * capacity;
+            const auto bytes = static_cast<t_ptr_size>(more) * static_cast<t_ptr_size>(sizeof(t_atom));
+            auto *bigger = static_cast<t_atom *>(atoms == local ? sysmem_newptr(bytes) : sysmem_resizeptr(atoms, bytes));
             if (!bigger) {
                 ok = false;
                 break;
             }
+            if (atoms == local)
+                std::memcpy(bigger, local, sizeof local);
             atoms = bigger;
-            capacity *= 2;
+            capacity = more;
         }
     }
     if (ok)
         store(x, atombuf_new(n, atoms));
-    sysmem_freeptr(atoms);
-    sysmem_freeptr(token);
+    if (atoms != local)
+        sysmem_freeptr(atoms);
 }
 
 long atombuf_totext(t_atombuf *x, t_handle text, long *size)

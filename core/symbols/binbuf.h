@@ -8,6 +8,13 @@
 
 #include <cstddef>
 
+// Room for the text of one token or one symbol while it is read or written,
+// kept per thread and made on first use: a fresh block of this size per box
+// text would be a large allocation each time. A caller uses it only until it
+// returns and calls nothing that could reach another user on its thread.
+constexpr size_t kScratchTextSize = 32768;
+char *binbuf_scratch_text();
+
 // A live buffer whose fields agree with its storage.
 bool binbuf_usable(const t_binbuf *x);
 
@@ -43,7 +50,6 @@ private:
 
     t_handle m_handle;
     long m_flags;
-    char *m_text = nullptr; // escaping and quoting room, made by the first symbol
     t_ptr_size m_len = 0;
     bool m_first = true;
     bool m_after_semicolon = false;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -133,19 +135,22 @@ bool message_text_writer::add(const t_atom &a)
         return put(number, std::strlen(number));
     case ATOM_SYMBOL:
     case ATOM_DOLLAR_SYMBOL: {
-        if (!m_text && !(m_text = static_cast<char *>(sysmem_newptr(kSymbolTextSize)))) {
+        char *text = binbuf_scratch_text();
+        if (!text) {
             m_failed = true;
             return false;
         }
         const char *name = sym_name(a.a_w.w_sym);
-        if (!slash_flags(m_text, name, m_flags)) {
-            std::strncpy(m_text, name, kSymbolTextSize - 1);
-            m_text[kSymbolTextSize - 1] = '\0';
+        if (!slash_flags(text, name, m_flags)) {
+            // Only the name is copied: the room past it is never read.
+            size_t len = strnlen(name, kSymbolTextSize - 1);
+            std::memcpy(text, name, len);
+            text[len] = '\0';
         }
         if (a.a_type == ATOM_DOLLAR_SYMBOL)
-            return put("$", 1) && put(m_text, std::strlen(m_text));
-        requote(m_text);
-        return put(m_text, std::strlen(m_text));
+            return put("$", 1) && put(text, std::strlen(text));
+        requote(text);
+        return put(text, std::strlen(text));
     }
     case ATOM_SEMICOLON:
         return put(";\r", 2);
@@ -171,9 +176,15 @@ short message_text_writer::finish(long *size)
     return 0;
 }
 
-message_text_writer::~message_text_writer()
+message_text_writer::~message_text_writer() = default;
+
+char *binbuf_scratch_text()
 {
-    sysmem_freeptr(m_text);
+    static_assert(kScratchTextSize == kSymbolTextSize && kScratchTextSize == kTokenBufferSize);
+    thread_local std::unique_ptr<char[]> room;
+    if (!room)
+        room.reset(new (std::nothrow) char[kScratchTextSize]);
+    return room.get();
 }
 
 extern "C" {

@@ -12,6 +12,7 @@
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
+#include "zov/json.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
@@ -370,6 +371,55 @@ TEST_F(jpatchline_test, completing_a_pending_cord)
     console.clear();
     EXPECT_NE(object_method(pending, s("completeconnection"), b, nullptr), nullptr);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"jpatchline_completeconnection: connection already completed."});
+}
+
+// A cord as a patcher file holds it: ends as the reader's string objects,
+// each saved key applied to the cord, the ends found through the box ids.
+TEST_F(jpatchline_test, a_read_cord_dictionary_applies_each_saved_key)
+{
+    struct row {
+        const char *extra;
+        void (*check)(const t_jpatchline *);
+    } rows[] = {
+        {"", [](const t_jpatchline *l) {
+             EXPECT_EQ(l->l_hidden, 0);
+             EXPECT_EQ(l->l_disabled, 0);
+             EXPECT_EQ(l->l_owncolor, 0);
+             EXPECT_TRUE(!l->l_trail || l->l_trail->count == 0);
+         }},
+        {", \"hidden\" : 1", [](const t_jpatchline *l) { EXPECT_EQ(l->l_hidden, 1); }},
+        {", \"disabled\" : 1", [](const t_jpatchline *l) { EXPECT_EQ(l->l_disabled, 1); }},
+        {", \"color\" : [ 0.25, 0.5, 0.75, 1.0 ]",
+         [](const t_jpatchline *l) {
+             EXPECT_EQ(l->l_owncolor, 1);
+             EXPECT_DOUBLE_EQ(l->l_patchlinecolor.green, 0.5);
+         }},
+        {", \"midpoints\" : [ 40.0, 50.0, 40.0, 80.0 ]",
+         [](const t_jpatchline *l) {
+             ASSERT_NE(l->l_trail, nullptr);
+             EXPECT_EQ(l->l_trail->count, 2);
+         }},
+    };
+    test_box *a = box_at(10, 10, "obj-3"), *b = box_at(10, 100, "obj-7");
+    for (const row &r : rows) {
+        std::string text = std::string("{ \"source\" : [ \"obj-3\", 0 ], \"destination\" : [ \"obj-7\", 1 ]") +
+                           r.extra + " }";
+        t_jsonreader *reader = jsonreader_new();
+        t_atom parsed;
+        atom_setobj(&parsed, nullptr);
+        jsonreader_parse_len(reader, text.c_str(), static_cast<long>(text.size()), &parsed);
+        object_free(reader);
+        auto *line = static_cast<t_dictionary *>(atom_getobj(&parsed));
+        ASSERT_NE(line, nullptr) << text;
+        ASSERT_NE(dictionary_cord(line), nullptr) << text;
+        t_jpatchline *l = cord(0);
+        ASSERT_NE(l, nullptr) << text;
+        EXPECT_EQ(l->l_box1, &a->box.b_ob) << text;
+        EXPECT_EQ(l->l_box2, &b->box.b_ob) << text;
+        EXPECT_EQ(l->l_inletnum, 1) << text;
+        r.check(l);
+        object_free(l);
+    }
 }
 
 }

@@ -8,6 +8,7 @@
 #include "patcher/jbogus.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jbox_save.h"
+#include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_newobject.h"
 #include "patcher/style_hooks.h"
 #include "patcher/symbol_binding.h"
@@ -224,9 +225,13 @@ void restore_attributes(t_jnewobj *x, t_dictionary *d)
 void make_hosted_object(t_jnewobj *x, t_dictionary *d, t_object *patcher, bool donewobj)
 {
     t_jbox *b = &x->box;
-    t_symbol *name_space = patcher && object_attr_get(patcher, JBOX_SYM("classnamespace"))
-                               ? object_attr_getsym(patcher, JBOX_SYM("classnamespace"))
-                               : _sym_box;
+    // Asked for every box a load makes: a patcher's own field is read at
+    // once, any other owner through its attribute.
+    t_symbol *name_space = _sym_box;
+    if (t_jpatcher *p = patcher ? jpatcher_cast(patcher) : nullptr)
+        name_space = p->p_classnamespace;
+    else if (patcher && object_attr_get(patcher, JBOX_SYM("classnamespace")))
+        name_space = object_attr_getsym(patcher, JBOX_SYM("classnamespace"));
     if (!name_space || !name_space->s_name[0])
         name_space = _sym_box;
     auto *factory = patcher ? static_cast<void *>(jpatcher_getclassfactory(patcher)) : nullptr;

@@ -247,7 +247,10 @@ TEST_F(atom_buffers, totext_writes_message_text_with_the_chosen_escapes)
     atom_setobj(&obj, obj_holder.get());
     t_atom half;
     atom_setfloat(&half, 0.5);
+    // Longer than the room for one symbol's text: written up to that room.
+    const std::string huge(40000, 'x'), cut = std::string(32767, 'x') + " y";
     const row rows[] = {
+        {{S(huge.c_str()), S("y")}, 0, cut.c_str()},
         {{S("foo"), L(1), half, T(ATOM_COMMA), S("bar"), T(ATOM_SEMICOLON), S("baz")}, 0,
          "foo 1 0.5, bar;\rbaz"},
         {{S("a,b"), S("c;d")}, 0, "a\\,b c\\;d"},
