@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace {
@@ -292,7 +293,9 @@ TEST(dynamiccolor_style, a_box_loaded_with_plain_colours_follows_a_theme_colour_
 TEST(dynamiccolor_class, a_colour_given_a_default_later_is_followed_by_later_boxes)
 {
     zov_test::kernel_init();
-    t_class *c = class_new("dclaterthemed", fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+    static int runs = 0; // a class of its own each run: the test changes it
+    std::string name = "dclaterthemed" + std::to_string(runs++);
+    t_class *c = class_new(name.c_str(), fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
                            sizeof(themed), nullptr, 0, 0);
     class_obexoffset_set(c, offsetof(themed, obex));
     t_symbol *frame = gensym("framecolor");
