@@ -55,7 +55,8 @@ struct type_list {
 // The one-shot location and "#P" are put back on every way out.
 class creation_scope {
 public:
-    creation_scope() : poundp_(sym("#P")), saved_(poundp_->s_thing) {}
+    // Made for every object a box text names: the name is looked up once.
+    creation_scope() : poundp_(pound_p()), saved_(poundp_->s_thing) {}
     ~creation_scope()
     {
         s_usepath = 0;
@@ -66,6 +67,12 @@ public:
     creation_scope &operator=(const creation_scope &) = delete;
 
 private:
+    static t_symbol *pound_p()
+    {
+        static t_symbol *const s = gensym("#P");
+        return s;
+    }
+
     t_symbol *poundp_;
     void *saved_;
 };

@@ -151,7 +151,9 @@ void call_userconnect(t_object *owner, t_outlet *x)
 {
     if (!object_valid(owner))
         return;
-    if (method f = zgetfn(owner, sym("userconnect")))
+    // Asked of an outlet's owner at every connection change: looked up once.
+    static t_symbol *const userconnect = gensym("userconnect");
+    if (method f = zgetfn(owner, userconnect))
         fn_cast<void *(*)(void *, void *)>(f)(owner, x);
 }
 
@@ -364,7 +366,8 @@ long outlet_docheck(void *x, void *target, long verbose)
         return 0;
     if (!object_valid(target))
         return 1;
-    method checkin = egetfn(target, sym("checkin"));
+    static t_symbol *const checkin_sym = gensym("checkin");
+    method checkin = egetfn(target, checkin_sym);
     if (checkin != fn_cast<method>(nullfn)) {
         long refused = fn_cast<long (*)(void *, void *, t_symbol *)>(checkin)(target, o, type);
         if (!refused)
