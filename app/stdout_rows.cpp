@@ -17,11 +17,15 @@ void print_row(void *, t_object *, long, long, const char *name, const char *tex
     while (n && (text[n - 1] == '\n' || text[n - 1] == '\r'))
         --n;
     std::lock_guard<std::mutex> lock(s_write);
+    // The log's terminal copy writes to the same stream from its own thread:
+    // holding the stream keeps a row whole.
+    flockfile(stdout);
     if (name && *name)
         std::fprintf(stdout, "%s: ", name);
     std::fwrite(text ? text : "", 1, n, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    funlockfile(stdout);
 }
 
 } // namespace
