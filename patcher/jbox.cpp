@@ -486,9 +486,18 @@ void jbox_ready(t_jbox *b)
     b->b_mark |= JBOX_MARK_READY;
 }
 
+// The patcher hears "free" once per box and marks it: a repeat, from the
+// object box's own free or the box's listener, would find the mark and
+// do nothing, so it is not raised.
+static void jbox_tell_free(t_jbox *b)
+{
+    if (!(b->b_mark & JBOX_MARK_FREENOTIFIED))
+        jbox_tell(b, _sym_free);
+}
+
 void jbox_free(t_jbox *b)
 {
-    jbox_tell(b, _sym_free);
+    jbox_tell_free(b);
     if (b->b_patcher)
         jpatcher_unlinkbox(b->b_patcher, &b->b_ob);
     if (t_object *frozen = frozen_text_of(b)) {
@@ -521,26 +530,30 @@ void *jbox_notify(t_jbox *b, t_symbol *, t_symbol *msg, void *sender, void *data
 {
     if (sender != b)
         return nullptr;
+    // Heard for every notification a box raises, freeing ones included:
+    // the names are looked up once.
     if (msg == _sym_attr_modified) {
         t_symbol *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
-        if (name == sym("viewvisibility")) {
-            jbox_tell(b, "viewvisibilitychanged");
-        } else if (name == sym("locked_bgcolor") || name == sym("bgmode")) {
+        if (name == JBOX_SYM("viewvisibility")) {
+            jbox_tell(b, JBOX_SYM("viewvisibilitychanged"));
+        } else if (name == JBOX_SYM("locked_bgcolor") || name == JBOX_SYM("bgmode")) {
             jbox_redraw(b);
             jbox_redrawpeers(b);
             return nullptr;
-        } else if (name == sym("border")) {
-            jbox_tell(b, "inletoutlet");
+        } else if (name == JBOX_SYM("border")) {
+            jbox_tell(b, JBOX_SYM("inletoutlet"));
             jbox_redraw(b);
             return nullptr;
-        } else if (name == sym("textcolor")) {
-            if (b->b_textfield && object_attr_getchar(b->b_textfield, sym("isediting")))
-                jbox_tell(b, "textchanged");
+        } else if (name == JBOX_SYM("textcolor")) {
+            if (b->b_textfield && object_attr_getchar(b->b_textfield, JBOX_SYM("isediting")))
+                jbox_tell(b, JBOX_SYM("textchanged"));
         }
         if (name && object_attr_attr_getlong(b, name, _sym_paint))
             jbox_redraw(b);
-    } else if (msg == _sym_free || msg == sym("freecontainedview") || msg == sym("rebuildcontainedview")) {
-        jbox_tell(b, msg->s_name);
+    } else if (msg == _sym_free) {
+        jbox_tell_free(b);
+    } else if (msg == JBOX_SYM("freecontainedview") || msg == JBOX_SYM("rebuildcontainedview")) {
+        jbox_tell(b, msg);
     }
     return nullptr;
 }

@@ -250,6 +250,10 @@ void jpatcher_linenotify(t_object *patcher, t_object *cord, t_symbol *what)
     t_jpatcher *x = jpatcher_cast(patcher);
     if (!x || !cord || !what || unheard_now(x))
         return;
+    // A patcher emptying its lists has let its views go, and none can join:
+    // the three notices each freed cord raises would reach no one.
+    if (x->p_freeing && !x->p_views)
+        return;
     t_atom a;
     atom_setobj(&a, cord);
     defer(x, fn_cast<method>(linenotify_imp), what, 1, &a);

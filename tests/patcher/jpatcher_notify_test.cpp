@@ -312,6 +312,10 @@ TEST_F(jpatcher_notify_test, free_takes_the_name_and_the_cords_before_the_box_go
     jpatcher_doboxnotify(p.patcher(), nullptr, 2, av);
     EXPECT_EQ(jpatcher_getnamedbox(p.patcher(), gensym("a")), nullptr);
     EXPECT_EQ(lines(), 0u);
+    // A patcher that lives on tells its views of the cord it freed.
+    pump_low_priority_queue();
+    EXPECT_EQ(log_with(view, "linenotify"),
+              (words{"linenotify linedisconnected", "linenotify linechanged", "linenotify free"}));
     object_free(a);
     pump_low_priority_queue();
     // The box's own free raised it again: the views heard it once.

@@ -325,8 +325,9 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
 void jnewobj_free(t_jnewobj *x)
 {
     t_jbox *b = &x->box;
-    // The cords go while the hosted object's ports still exist.
-    if (b->b_patcher)
+    // The cords go while the hosted object's ports still exist. The box's
+    // listener may have told the patcher already: it hears "free" once.
+    if (b->b_patcher && !(b->b_mark & JBOX_MARK_FREENOTIFIED))
         jpatcher_boxnotify(b->b_patcher, &b->b_ob, _sym_free);
     if (t_object *o = b->b_firstin) {
         b->b_firstin = nullptr;
