@@ -198,6 +198,7 @@ sysmem_header *cache_take(size_t c)
     if (!h)
         return nullptr;
     t_cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
+    __builtin_prefetch(t_cache.heads[c], 1); // as in cache_alloc
     size_t bytes = (c + 1) * kClassBytes;
     t_cache.bytes -= bytes;
     set_poisoned(h, bytes, false);
@@ -242,6 +243,10 @@ void *cache_alloc(t_ptr_size size)
     if (!h)
         return nullptr;
     cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
+    // The next block of the class is read at the next allocation: fetched
+    // now, its cache miss overlaps the work in between instead of stalling
+    // it, as popping a list of cold blocks would at each allocation.
+    __builtin_prefetch(cache.heads[c], 1);
     cache.bytes -= (c + 1) * kClassBytes;
 #if defined(__SANITIZE_ADDRESS__)
     set_poisoned(h, (c + 1) * kClassBytes, false);
