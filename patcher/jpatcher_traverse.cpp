@@ -11,6 +11,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/jbox.h"
+#include "zov/linklist.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
 #include "zov/post.h"
@@ -590,7 +591,9 @@ long jpatcher_appendobjtoatomarray(t_object *obj, t_jpatcher_collector *c)
         call_as_message(append, obj, d);
     else
         object_method(obj, appendtodictionary, d);
-    if (dictionary_getentrycount(d) == 0) {
+    // Whether anything was written: the entry list knows its size, where
+    // counting asks every slot of the hash table.
+    if (!d->d_linklist || linklist_getsize(d->d_linklist) <= 0) {
         object_free(d);
         return 0;
     }

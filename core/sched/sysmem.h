@@ -117,6 +117,10 @@ inline void *sysmem_cache_take(t_ptr_size size)
     if (!h)
         return nullptr;
     cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
+    // The next block of the class is read at the next allocation: fetched
+    // now, its cache miss overlaps the work in between instead of stalling
+    // it, as popping a list of cold blocks would at each allocation.
+    __builtin_prefetch(cache.heads[c], 1);
     cache.room += (c + 1) * kSysmemClassBytes;
 #if defined(__SANITIZE_ADDRESS__)
     sysmem_set_poisoned(h, (c + 1) * kSysmemClassBytes, false);

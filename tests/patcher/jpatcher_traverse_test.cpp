@@ -8,6 +8,7 @@
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/jbox.h"
 #include "zov/object.h"
@@ -450,6 +451,49 @@ TEST_F(jpatcher_traverse_test, boxes_by_position_newest_first)
     ASSERT_EQ(jpatcher_getboxes(empty.patcher(), &n, &av), 0);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(av, nullptr);
+}
+
+// An object whose save writes the keys it is told to.
+struct writer {
+    t_object ob;
+    long keys;
+};
+
+void writer_append(writer *x, t_dictionary *d)
+{
+    for (long i = 0; i < x->keys; ++i)
+        dictionary_appendlong(d, gensym(("k" + std::to_string(i)).c_str()), i);
+}
+
+TEST_F(jpatcher_traverse_test, collectors_keep_only_what_wrote_something)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("jptraversewriter", nullptr, nullptr, sizeof(writer), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(writer_append), "appendtodictionary", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    struct row {
+        long keys;
+        bool kept;
+    } rows[] = {{0, false}, {1, true}, {3, true}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.keys);
+        auto *x = static_cast<writer *>(object_alloc(c));
+        x->keys = r.keys;
+        t_atom slots[1];
+        t_jpatcher_collector col{p.patcher(), gensym("box"), 0, slots, 1};
+        jpatcher_appendobjtoatomarray(&x->ob, &col);
+        ASSERT_EQ(col.count, r.kept ? 1 : 0);
+        if (r.kept) {
+            auto *outer = static_cast<t_dictionary *>(atom_getobj(slots));
+            t_object *inner = nullptr;
+            ASSERT_EQ(dictionary_getdictionary(outer, gensym("box"), &inner), ERR_NONE);
+            EXPECT_EQ(dictionary_getentrycount(reinterpret_cast<t_dictionary *>(inner)), r.keys);
+            object_free(outer);
+        }
+        object_free(x);
+    }
 }
 
 TEST_F(jpatcher_traverse_test, collectors_take_marked_boxes_until_full)
