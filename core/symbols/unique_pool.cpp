@@ -12,15 +12,17 @@ size_t unique_pool::slot_of(const t_symbol *s) const
 
 void unique_pool::grow()
 {
-    // Powers of two, so that ring and table positions are masks.
+    // Powers of two, so that ring and table positions are masks. Both are
+    // made before either is kept: a failed allocation leaves the pool as
+    // it was.
     size_t capacity = order_.empty() ? 64 : order_.size() * 2;
     std::vector<t_symbol *> order(capacity, nullptr);
+    std::vector<t_symbol *> members(capacity * 2, nullptr);
     for (size_t i = 0; i < count_; ++i)
         order[i] = order_[(head_ + i) & (order_.size() - 1)];
     order_.swap(order);
+    members_.swap(members);
     head_ = 0;
-
-    members_.assign(capacity * 2, nullptr);
     for (size_t i = 0; i < count_; ++i) {
         size_t j = slot_of(order_[i]);
         while (members_[j])
