@@ -136,6 +136,16 @@ void **quick_word(t_obex_record *rec, t_symbol *key)
     return nullptr;
 }
 
+bool any_slot_made(const hashtab *t)
+{
+    if (!t->h_slots)
+        return false;
+    for (t_atom_long i = 0; i < t->h_slotcount; ++i)
+        if (std::atomic_ref<linklist *>(t->h_slots[i]).load(std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
 // The first server the object is attached to, or null.
 t_object *first_server(t_obex_record *rec)
 {
@@ -479,9 +489,15 @@ void object_obex_free_internal(t_object *x)
     t_obex_record *rec = record_of(t);
     if (rec && rec->servercount > 0)
         detach_from_servers(x, rec);
-    hashtab_chuckkey(t, k.dumpout);
-    hashtab_chuckkey(t, k.pound_p);
-    hashtab_chuckkey(t, k.pound_b);
+    // Taken out so that the table's free leaves them alone. Most tables
+    // never had a key stored (the patcher and box live in the record), and
+    // a slot's list is made by its first store: then there is nothing to
+    // take out.
+    if (any_slot_made(t)) {
+        hashtab_chuckkey(t, k.dumpout);
+        hashtab_chuckkey(t, k.pound_p);
+        hashtab_chuckkey(t, k.pound_b);
+    }
     // Cleared before the table goes, so that values freed with it find no
     // table on their owner.
     t_class *c = object_class_of(x);

@@ -98,7 +98,8 @@ const char *text_of(const t_symbol *s)
 
 bool has_single_prefix(const t_symbol *s)
 {
-    return s && s->s_name && std::strncmp(s->s_name, "obj:", 4) == 0;
+    const char *n = s ? s->s_name : nullptr;
+    return n && n[0] == 'o' && n[1] == 'b' && n[2] == 'j' && n[3] == ':';
 }
 
 t_symbol *key_of(const void *p)
@@ -572,7 +573,8 @@ void *object_register(t_symbol *name_space, t_symbol *s, void *x)
         still_registered = object_unregister(x) != ERR_NONE;
     }
 
-    if (reg_object *found = record_in(names, s); found && found->object) {
+    reg_object *found = record_in(names, s);
+    if (found && found->object) {
         t_object *registered = found->object;
         if (object_classname(x) != object_classname(registered)) {
             freeobject(static_cast<t_object *>(x));
@@ -611,7 +613,10 @@ void *object_register(t_symbol *name_space, t_symbol *s, void *x)
         reg_unlock();
         return x;
     }
-    if (hashtab_store(names, s, r) != ERR_NONE) {
+    // Looked up just now under the lock: a name not found needs no second
+    // search before it is appended, unless a copy was made since.
+    long how = found || still_registered ? 0 : HASHTAB_STORE_APPEND;
+    if (hashtab_storeflags(names, s, r, how) != ERR_NONE) {
         rec->regob = nullptr;
         object_free(r);
         reg_unlock();
@@ -696,8 +701,10 @@ t_zov_err object_unregister(void *x)
                 rec->reg_namespace = nullptr;
                 rec->reg_name = nullptr;
                 hashtab_delete(names, name);
-                if (symbol_is_unique(name)) {
-                    if (symbol_unique_release(name) == ERR_DUPLICATE && g_zov_debug)
+                // The release itself tells a name of another form.
+                t_zov_err pooled = symbol_unique_release(name);
+                if (pooled != ERR_FAILED || symbol_is_unique(name)) {
+                    if (pooled == ERR_DUPLICATE && g_zov_debug)
                         object_post(nullptr, "object_unregister: unique sym %s is already in the unique pool",
                                     name->s_name);
                     if (g_zov_debug)

@@ -3,6 +3,8 @@
 #include "core/sched/scheduler.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/obex.h"
+#include "core/object/object.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sched_poll.h"
 #include "core/sched/schedule.h"
@@ -69,6 +71,19 @@ t_object *obex_value(t_object *x, t_symbol *key)
     t_object *value = nullptr;
     object_obex_lookup(x, key, &value);
     return value;
+}
+
+// "#S" and "#P" live in the extension record: read there, they cost a few
+// loads (every clock, outlet and box free asks). A table someone set
+// without a record is looked up as any other.
+t_object *extension_word(t_object *x, t_object *t_obex_record::*word, t_symbol *key)
+{
+    hashtab *t = obex_table_of(x);
+    if (!t)
+        return nullptr;
+    if (t_obex_record *r = obex_record_of_table(t))
+        return r->*word;
+    return obex_value(x, key);
 }
 
 // Unlinks every clock of the list that matches (caller holds its mutex);
@@ -359,12 +374,12 @@ t_object *scheduler_get(void)
 
 t_object *scheduler_fromobject(t_object *x)
 {
-    if (!object_valid(x) || !s_pound_s)
+    if (!object_is_valid(x) || !s_pound_s)
         return g_global_scheduler;
-    if (t_object *s = obex_value(x, s_pound_s); object_valid(s))
+    if (t_object *s = extension_word(x, &t_obex_record::scheduler, s_pound_s); object_is_valid(s))
         return s;
-    if (t_object *patcher = obex_value(x, s_pound_p); object_valid(patcher)) {
-        if (t_object *s = obex_value(patcher, s_pound_s); object_valid(s)) {
+    if (t_object *patcher = extension_word(x, &t_obex_record::patcher, s_pound_p); object_is_valid(patcher)) {
+        if (t_object *s = extension_word(patcher, &t_obex_record::scheduler, s_pound_s); object_is_valid(s)) {
             object_obex_storeflags(x, s_pound_s, s, 0);
             return s;
         }

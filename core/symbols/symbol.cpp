@@ -1,8 +1,8 @@
 #include "core/symbols/symbol.h"
 
 #include "core/symbols/common_symbols.h"
+#include "core/symbols/unique_pool.h"
 #include "core/object/post.h"
-#include "zov/dictionary.h"
 #include "zov/post.h"
 #include "zov/rand.h"
 #include "zov/sysmem.h"
@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -32,8 +32,7 @@ constexpr size_t k_symbols_per_block = 160;
 constexpr size_t k_string_block = 32768;
 constexpr size_t k_max_name = k_string_block - 1;
 constexpr size_t k_hash_chars = 16;
-constexpr t_atom_long k_unique_pool_rest = 10000;
-constexpr long k_unique_pool_slots = 1381;
+constexpr size_t k_unique_pool_rest = 10000;
 
 // Written once by mess_init before other threads exist, then only read.
 symbol **s_mess_sym_stat;
@@ -50,9 +49,11 @@ char *s_strblock_end;
 std::atomic<bool> s_mess_context_inuse{false};
 std::atomic<int> s_mess_context_sn{0};
 
-// Released unique names, each under itself, in release order.
+// Released unique names in release order, under _unique_symbol_lock; made
+// on the first release. Every freed box releases its name and every new box
+// may draw one, so the pool allocates nothing per name.
 std::atomic<t_atom_long> _object_uid{0};
-std::atomic<t_dictionary *> _unique_symbol_pool{nullptr};
+std::atomic<unique_pool *> _unique_symbol_pool{nullptr};
 t_systhread_mutex _unique_symbol_lock;
 
 // The name gensym looks for: the optional context digits, then the given
@@ -237,7 +238,7 @@ bool name_is_unique(const char *p)
     if (p[0] != 'u')
         return false;
     for (int i = 1; i <= 9; ++i)
-        if (p[i] < '0' || p[i] > '9')
+        if (static_cast<unsigned char>(p[i] - '0') > 9)
             return false;
     return p[10] == 0;
 }
@@ -258,13 +259,17 @@ namespace {
 char *put_zero_padded(char *p, char *end, unsigned long long v, int width)
 {
     char digits[24];
-    auto [last, ec] = std::to_chars(digits, digits + sizeof digits, v);
-    (void)ec;
-    for (long pad = width - (last - digits); pad > 0 && p < end; --pad)
-        *p++ = '0';
-    for (const char *d = digits; d < last && p < end; ++d)
-        *p++ = *d;
-    return p;
+    char *const last = digits + sizeof digits;
+    char *d = last;
+    do {
+        *--d = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (last - d < width && d > digits)
+        *--d = '0';
+    size_t n = std::min(static_cast<size_t>(last - d), static_cast<size_t>(end - p));
+    std::memcpy(p, d, n);
+    return p + n;
 }
 
 }
@@ -276,18 +281,15 @@ t_zov_err symbol_unique_release(t_symbol *s)
     if (systhread_mutex_newlock(&_unique_symbol_lock, 0) != 0)
         return ERR_FAILED;
     t_zov_err result = ERR_NO_MEMORY;
-    t_dictionary *pool = _unique_symbol_pool.load(std::memory_order_relaxed);
-    if (!pool && (pool = dictionary_new_hashsize(k_unique_pool_slots))) {
-        // Nobody observes the pool; unregistration feeds it with the
-        // registry locked, so it must not notify.
-        hashtab_flags(pool->d_hashtab, HASHTAB_FLAG_SILENT);
+    unique_pool *pool = _unique_symbol_pool.load(std::memory_order_relaxed);
+    if (!pool && (pool = new (std::nothrow) unique_pool))
         _unique_symbol_pool.store(pool, std::memory_order_release);
-    }
     if (pool) {
-        if (dictionary_hasentry(pool, s))
-            result = ERR_DUPLICATE;
-        else if (dictionary_appendsym(pool, s, s) == ERR_NONE)
-            result = ERR_NONE;
+        try {
+            result = pool->put(s) ? ERR_NONE : ERR_DUPLICATE;
+        } catch (const std::bad_alloc &) {
+            result = ERR_NO_MEMORY;
+        }
     }
     systhread_mutex_unlock(_unique_symbol_lock);
     return result;
@@ -428,17 +430,11 @@ long utils_contextinuse(void)
 
 t_symbol *symbol_unique(void)
 {
-    if (t_dictionary *pool = _unique_symbol_pool.load(std::memory_order_acquire)) {
+    if (unique_pool *pool = _unique_symbol_pool.load(std::memory_order_acquire)) {
         t_symbol *reused = nullptr;
         if (systhread_mutex_newlock(&_unique_symbol_lock, 0) == 0) {
-            if (linklist_getsize(pool->d_linklist) > k_unique_pool_rest) {
-                // The oldest release heads the insertion order.
-                auto *oldest = static_cast<t_dictionary_entry *>(linklist_getindex(pool->d_linklist, 0));
-                if (oldest) {
-                    reused = oldest->de_key;
-                    dictionary_deleteentry(pool, reused);
-                }
-            }
+            if (pool->size() > k_unique_pool_rest)
+                reused = pool->take_oldest();
             systhread_mutex_unlock(_unique_symbol_lock);
         }
         if (reused) {
