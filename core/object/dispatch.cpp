@@ -235,6 +235,8 @@ messlist *class_typedwrapper_get(t_class *c, t_symbol *s);
 
 messlist *typedmess_lookup_quiet(void *x, t_symbol *s, long exact)
 {
+    if (messlist *m = dispatch_lookup_plain(x, s)) [[likely]]
+        return m;
     zovclass *c;
     if (!dispatch_valid_class(x, &c)) [[unlikely]] {
         bug("typedmess: %s: corrupt object", sym_name(s));

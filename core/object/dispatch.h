@@ -89,3 +89,15 @@ inline bool dispatch_is_varargs_like(unsigned t)
 {
     return t == ATOM_VARARGS || (t >= 65 && t <= 68);
 }
+
+// typedmess_lookup_quiet's commonest answer, inline: for a valid object of
+// a class without instance methods, the class search's entry for s unless
+// it is private. Null where typedmess_lookup_quiet must look further.
+[[gnu::always_inline]] inline messlist *dispatch_lookup_plain(void *x, t_symbol *s)
+{
+    t_class *c;
+    if (!s || !dispatch_valid_class(x, &c) || !c || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
+        return nullptr;
+    messlist *m = dispatch_class_search_cached(c, s);
+    return m && dispatch_first_type(m) != ATOM_PRIVATE ? m : nullptr;
+}

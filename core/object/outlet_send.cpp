@@ -820,7 +820,10 @@ struct anything_kind {
     void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, s, ac, av); }
     void deliver_plain(t_dll *, void *target)
     {
-        if (messlist *m = typedmess_lookup(target, s, exact))
+        messlist *m = dispatch_lookup_plain(target, s);
+        if (!m) [[unlikely]]
+            m = typedmess_lookup(target, s, exact);
+        if (m)
             dispatch_typedmess_fun(target, m, s, ac, av);
     }
     bool deliver(send_frame *tf, t_dll *c, void *target)
