@@ -1097,6 +1097,39 @@ t_class *outlet_error_listener_class()
     return s_outlet_error_listener_class;
 }
 
+// stdlist past its commonest case.
+[[gnu::noinline]] void stdlist_general(void *x, t_symbol *s, short ac, t_atom *av)
+{
+    t_class *c;
+    if (ac <= 0 || !av || !dispatch_valid_class(x, &c) || !c)
+        return;
+    if (c->c_small) {
+        fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(getfn(x, _sym_list))(x, s, ac, av);
+        return;
+    }
+    if (messlist *m = dispatch_class_entry(x, c, _sym_list); m && !is_missing(m->m_fun)) {
+        // A list method declared with typed arguments gets them converted.
+        if (dispatch_is_varargs_like(dispatch_first_type(m)))
+            fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(m->m_fun)(x, s, ac, av);
+        else
+            dispatch_typedmess_fun(x, m, s, ac, av);
+        return;
+    }
+    if (ac >= 2) {
+        long i = 1;
+        for (auto *in = static_cast<t_inlet *>(inlet_nth(x, 1)); in && i < ac; in = in->i_next, ++i) {
+            if (av[i].a_type == ATOM_LONG)
+                fn_cast<void *(*)(void *, t_atom_long)>(getfn(in, _sym_int))(in, av[i].a_w.w_long);
+            else if (av[i].a_type == ATOM_FLOAT)
+                fn_cast<void *(*)(void *, double)>(getfn(in, _sym_float))(in, av[i].a_w.w_float);
+        }
+    }
+    if (av[0].a_type == ATOM_LONG)
+        fn_cast<void *(*)(void *, t_atom_long)>(getfn(x, _sym_int))(x, av[0].a_w.w_long);
+    else if (av[0].a_type == ATOM_FLOAT)
+        fn_cast<void *(*)(void *, double)>(getfn(x, _sym_float))(x, av[0].a_w.w_float);
+}
+
 }
 
 void outlet_send_prepare()
@@ -1273,34 +1306,18 @@ long outlet_overridetracing(long flag)
 
 void stdlist(void *x, t_symbol *s, short ac, t_atom *av)
 {
+    // The commonest case, in a small frame: a list method taking the
+    // message as it stands, found in the class search.
     t_class *c;
-    if (ac <= 0 || !av || !dispatch_valid_class(x, &c) || !c)
-        return;
-    if (c->c_small) {
-        fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(getfn(x, _sym_list))(x, s, ac, av);
-        return;
-    }
-    if (messlist *m = dispatch_class_entry(x, c, _sym_list); m && !is_missing(m->m_fun)) {
-        // A list method declared with typed arguments gets them converted.
-        if (dispatch_is_varargs_like(dispatch_first_type(m)))
+    if (ac > 0 && av && dispatch_valid_class(x, &c) && c && !c->c_small &&
+        !(c->c_flags & CLASS_FLAG_INSTANCE_METHODS)) [[likely]] {
+        messlist *m = dispatch_class_search_cached(c, _sym_list);
+        if (m && !is_missing(m->m_fun) && dispatch_is_varargs_like(dispatch_first_type(m))) [[likely]] {
             fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(m->m_fun)(x, s, ac, av);
-        else
-            dispatch_typedmess_fun(x, m, s, ac, av);
-        return;
-    }
-    if (ac >= 2) {
-        long i = 1;
-        for (auto *in = static_cast<t_inlet *>(inlet_nth(x, 1)); in && i < ac; in = in->i_next, ++i) {
-            if (av[i].a_type == ATOM_LONG)
-                fn_cast<void *(*)(void *, t_atom_long)>(getfn(in, _sym_int))(in, av[i].a_w.w_long);
-            else if (av[i].a_type == ATOM_FLOAT)
-                fn_cast<void *(*)(void *, double)>(getfn(in, _sym_float))(in, av[i].a_w.w_float);
+            return;
         }
     }
-    if (av[0].a_type == ATOM_LONG)
-        fn_cast<void *(*)(void *, t_atom_long)>(getfn(x, _sym_int))(x, av[0].a_w.w_long);
-    else if (av[0].a_type == ATOM_FLOAT)
-        fn_cast<void *(*)(void *, double)>(getfn(x, _sym_float))(x, av[0].a_w.w_float);
+    stdlist_general(x, s, ac, av);
 }
 
 void stdfloat(void *x, double f)
