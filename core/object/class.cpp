@@ -1,6 +1,7 @@
 #include "core/object/class.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/dispatch_cache.h"
 #include "core/object/external_load.h"
 #include "core/object/legacy_class.h"
 #include "core/object/method_object.h"
@@ -195,6 +196,7 @@ void freeze_extras(t_class *c)
         hashtab_readonly(methods, 1);
         hashtab_objfunall(methods, fn_cast<method>(readonly_attribute_cb), nullptr);
         c->c_methods = methods;
+        dispatch_cache_invalidate();
     }
 }
 
@@ -214,6 +216,7 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
 {
     if (!c || !name)
         return ERR_BAD_POINTER;
+    dispatch_cache_change change;
     messlist entry;
     messlist_init(&entry, name, m, args);
 
@@ -719,6 +722,8 @@ t_zov_err class_extra_storeflags(t_class *c, t_symbol *key, t_object *value, lon
 {
     if (!c)
         return ERR_BAD_POINTER;
+    // The method table is one of the extras.
+    dispatch_cache_change change;
     if (!c->c_extra) {
         c->c_extra = hashtab_new(kExtraSlots);
         if (!c->c_extra)
@@ -898,6 +903,8 @@ t_zov_err class_free(t_class *c)
 {
     if (!c)
         return ERR_BAD_POINTER;
+    // A class made later at the same address must not find this one's answers.
+    dispatch_cache_change change;
     sysmem_freeptr(c->c_messlist);
     // A copy shares its source's tables and constructor entry.
     if (!(c->c_flags & CLASS_FLAG_ALIAS)) {

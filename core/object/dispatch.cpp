@@ -4,6 +4,7 @@
 #include "core/object/dispatch.h"
 
 #include "core/object/class.h"
+#include "core/object/dispatch_cache.h"
 #include "core/object/obex.h"
 #include "core/object/object_attr.h"
 #include "zov/atom.h"
@@ -155,10 +156,10 @@ void dispatch_init(void)
 
 }
 
-messlist *dispatch_class_search(t_class *c, t_symbol *s)
+namespace {
+
+messlist *class_search_uncached(t_class *c, t_symbol *s)
 {
-    if (!c || !s)
-        return nullptr;
     if (messlist *m = class_methodtable_lookup(c, s))
         return m;
     messlist *list = c->c_messlist;
@@ -172,13 +173,30 @@ messlist *dispatch_class_search(t_class *c, t_symbol *s)
     return nullptr;
 }
 
+}
+
+messlist *dispatch_class_search_miss(t_class *c, t_symbol *s)
+{
+    uint64_t generation = dispatch_cache::generation();
+    messlist *m = class_search_uncached(c, s);
+    dispatch_cache::keep(c, s, m, generation);
+    return m;
+}
+
+messlist *dispatch_class_search(t_class *c, t_symbol *s)
+{
+    if (!c || !s)
+        return nullptr;
+    return dispatch_class_search_cached(c, s);
+}
+
 messlist *dispatch_find_entry(void *x, t_symbol *s)
 {
     zovclass *c = valid_class(x);
     return c ? find_entry(x, c, s) : nullptr;
 }
 
-messlist *dispatch_class_entry(void *x, t_class *c, t_symbol *s)
+messlist *dispatch_instance_entry(void *x, t_class *c, t_symbol *s)
 {
     return find_entry(x, c, s);
 }
@@ -217,11 +235,13 @@ messlist *class_typedwrapper_get(t_class *c, t_symbol *s);
 
 messlist *typedmess_lookup_quiet(void *x, t_symbol *s, long exact)
 {
-    if (!object_valid(x)) {
+    if (messlist *m = dispatch_lookup_plain(x, s)) [[likely]]
+        return m;
+    zovclass *c;
+    if (!dispatch_valid_class(x, &c)) [[unlikely]] {
         bug("typedmess: %s: corrupt object", sym_name(s));
         return nullptr;
     }
-    zovclass *c = object_class(x);
     if (!c || !s)
         return nullptr;
 
@@ -234,7 +254,7 @@ messlist *typedmess_lookup_quiet(void *x, t_symbol *s, long exact)
     }
     // Also for instance-method classes: a legacy class has no method table,
     // and "classname" lives only in the list.
-    if (messlist *m = dispatch_class_search(c, s)) {
+    if (messlist *m = dispatch_class_search_cached(c, s)) {
         if (dispatch_first_type(m) == ATOM_PRIVATE) {
             if (messlist *w = class_typedwrapper_get(c, s))
                 return w;
@@ -654,7 +674,8 @@ namespace {
 
 void *dispatch_typedmess_fun(void *x, messlist *m, t_symbol *s, long ac, t_atom *av)
 {
-    if (!m || !object_valid(x))
+    zovclass *c;
+    if (!m || !dispatch_valid_class(x, &c))
         return nullptr;
     if (ac < 0 || !av)
         ac = 0;

@@ -2,6 +2,7 @@
 
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
+#include "core/object/dispatch_cache.h"
 #include "core/object/object.h"
 #include "core/object/zovcore_interface.h"
 #include "core/path/fileformat.h"
@@ -279,6 +280,7 @@ t_class *install_legacy(install_record *rec, messlist **ident)
 
     c->c_messlist = list;
     c->c_messcount = n;
+    dispatch_cache_invalidate();
     if (!c->c_newmess)
         c->c_newmess = list;
 
@@ -568,7 +570,10 @@ void *c_newobject(messlist *maclass)
     auto *c = reinterpret_cast<t_class *>(maclass[0].m_sym);
     if (!c)
         return nullptr;
-    c->c_messlist = maclass;
+    if (c->c_messlist != maclass) {
+        c->c_messlist = maclass;
+        dispatch_cache_invalidate();
+    }
     return object_alloc(c);
 }
 

@@ -1,6 +1,7 @@
 #include "core/object/method_object.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/dispatch_cache.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -86,8 +87,10 @@ t_symbol *method_object_getname(t_method_object *x)
 
 void method_object_setname(t_method_object *x, t_symbol *s)
 {
-    if (x)
+    if (x) {
         x->messlist_entry.m_sym = s;
+        dispatch_cache_invalidate();
+    }
 }
 
 method method_object_getmethod(t_method_object *x)
@@ -97,8 +100,10 @@ method method_object_getmethod(t_method_object *x)
 
 void method_object_setmethod(t_method_object *x, method m)
 {
-    if (x)
+    if (x) {
         x->messlist_entry.m_fun = m;
+        dispatch_cache_invalidate();
+    }
 }
 
 messlist *method_object_getmesslist(t_method_object *x)
@@ -108,8 +113,10 @@ messlist *method_object_getmesslist(t_method_object *x)
 
 void method_object_setmesslist(t_method_object *x, messlist *m)
 {
-    if (x && m)
+    if (x && m) {
         x->messlist_entry = *m;
+        dispatch_cache_invalidate();
+    }
 }
 
 }

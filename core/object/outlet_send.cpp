@@ -204,21 +204,34 @@ bool is_missing(method m)
     return !m || m == fn_cast<method>(nullfn) || m == fn_cast<method>(method_false);
 }
 
-// The target's own method for s (never "free"), reporting a bad target or
-// a miss. The target is validated once, here.
-method own_method(void *target, t_symbol *s)
+// own_method when the quick way found no method: the same search, with
+// the target validated and a miss reported.
+[[gnu::noinline, gnu::cold]] method own_method_slow(void *target, t_symbol *s)
 {
-    if (!object_valid(target)) {
+    t_class *c;
+    if (!dispatch_valid_class(target, &c)) {
         object_error(nullptr, "bad receiver");
         return nullptr;
     }
-    t_class *c = object_class(target);
     messlist *m = c && c->c_messlist ? dispatch_class_entry(target, c, s) : nullptr;
     if (!m || is_missing(m->m_fun)) {
         object_error(target, "doesn't understand \"%s\"", name_of(s));
         return nullptr;
     }
     return m->m_fun;
+}
+
+// The target's own method for s (never "free"), reporting a bad target or
+// a miss. The target is validated once, here.
+[[gnu::always_inline]] inline method own_method(void *target, t_symbol *s)
+{
+    t_class *c;
+    if (dispatch_valid_class(target, &c) && c && c->c_messlist) [[likely]] {
+        messlist *m = dispatch_class_entry(target, c, s);
+        if (m && !is_missing(m->m_fun)) [[likely]]
+            return m->m_fun;
+    }
+    return own_method_slow(target, s);
 }
 
 void free_retired(send_record &r)
@@ -685,27 +698,22 @@ template <template <bool> class Kind, typename... Value>
     return send_numeric<true, Kind>(x, type, v...);
 }
 
-// The frame of the commonest send, with the switches found off: a typed
-// outlet, enabled, whose owner has no proxies, at a frame above the stack
-// limit. Everything else goes the general way, which takes every step
-// from the start (nothing has been done yet when it is called).
-template <template <bool> class Kind, typename... Value>
-[[gnu::always_inline]] inline long send_quiet(t_outlet *x, t_symbol *type, Value... v)
+// The frame of the commonest sends, with the switches found off: an
+// enabled outlet whose owner has no proxies, at a frame above the stack
+// limit. Everything else goes the general way, which takes every step from
+// the start (nothing has been done yet when it is called).
+template <typename Kind, typename General>
+[[gnu::always_inline]] inline long quiet_frame(t_outlet *x, Kind &k, General general)
 {
-    // An untyped outlet (or one of another type) takes every step itself;
-    // its first one refuses a null outlet.
-    if (!x || x->o_type != type) [[unlikely]]
-        return send_untyped<true, Kind>(x, v...);
     if (x->o_flags & OUTLET_FLAG_DISABLED) [[unlikely]]
-        return send_general<Kind>(x, type, v...);
+        return general();
     if (owner_has_proxies(x)) [[unlikely]]
-        return send_general<Kind>(x, type, v...);
+        return general();
     send_record &r = t_send;
     if (frame_at_limit(r.limit)) [[unlikely]]
-        return send_general<Kind>(x, type, v...);
+        return general();
     ++r.depth;
     t_object *owner = x->o_owner;
-    Kind<true> k{v...};
     // The successor is read after the call: connections are added at the
     // head, and a node removed meanwhile keeps its successor link (it is
     // retired, not freed), so the walk meets the same targets either way
@@ -727,6 +735,33 @@ template <template <bool> class Kind, typename... Value>
             finish_outermost(r);
     }
     return 1;
+}
+
+// kTyped: the outlet's type is the message's.
+template <bool kTyped, template <bool> class Kind, typename... Value>
+[[gnu::always_inline]] inline long send_quiet_frame(t_outlet *x, t_symbol *type, Value... v)
+{
+    Kind<kTyped> k{v...};
+    return quiet_frame(x, k, [&] { return send_general<Kind>(x, type, v...); });
+}
+
+// An untyped outlet (or one of another type): each target's method is
+// found for the message.
+template <template <bool> class Kind, typename... Value>
+[[gnu::noinline]] long send_quiet_untyped(t_outlet *x, t_symbol *type, Value... v)
+{
+    return send_quiet_frame<false, Kind>(x, type, v...);
+}
+
+template <template <bool> class Kind, typename... Value>
+[[gnu::always_inline]] inline long send_quiet(t_outlet *x, t_symbol *type, Value... v)
+{
+    // The general way refuses a null outlet.
+    if (!x) [[unlikely]]
+        return send_general<Kind>(x, type, v...);
+    if (x->o_type != type) [[unlikely]]
+        return send_quiet_untyped<Kind>(x, type, v...);
+    return send_quiet_frame<true, Kind>(x, type, v...);
 }
 
 struct fixfix_kind {
@@ -763,11 +798,12 @@ struct list_kind {
 
     void cache(t_outlet *x) { outlet_cache(x, _sym_list, ac, av); }
     void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, _sym_list, ac, av); }
+    void deliver_plain(t_dll *, void *target) { stdlist(target, _sym_list, ac, av); }
     bool deliver(send_frame *tf, t_dll *c, void *target)
     {
         if (!show(tf, c, _sym_list, ac, av))
             return false;
-        stdlist(target, _sym_list, ac, av);
+        deliver_plain(c, target);
         return true;
     }
 };
@@ -782,12 +818,19 @@ struct anything_kind {
 
     void cache(t_outlet *x) { outlet_cache(x, s, ac, av); }
     void push(send_frame &f) { message_debug_push_outlet(f.stack, f.x, s, ac, av); }
+    void deliver_plain(t_dll *, void *target)
+    {
+        messlist *m = dispatch_lookup_plain(target, s);
+        if (!m) [[unlikely]]
+            m = typedmess_lookup(target, s, exact);
+        if (m)
+            dispatch_typedmess_fun(target, m, s, ac, av);
+    }
     bool deliver(send_frame *tf, t_dll *c, void *target)
     {
         if (!show(tf, c, s, ac, av))
             return false;
-        if (messlist *m = typedmess_lookup(target, s, exact))
-            dispatch_typedmess_fun(target, m, s, ac, av);
+        deliver_plain(c, target);
         return true;
     }
 };
@@ -943,6 +986,8 @@ template <bool kQuiet>
 long send_list(t_outlet *x, short ac, t_atom *av)
 {
     list_kind k{static_cast<short>(clamp_count(ac, av)), av};
+    if (kQuiet && x) [[likely]]
+        return quiet_frame(x, k, [&] { return run_send<kQuiet>(x, k); });
     return run_send<kQuiet>(x, k);
 }
 
@@ -958,6 +1003,8 @@ long send_anything(t_outlet *x, t_symbol *s, short ac, t_atom *av)
         (class_flags_of(x->o_owner) & kClassFlagDataObject))
         return outlet_object(x, s, av[0].a_w.w_sym);
     anything_kind k{s, ac, av, 0};
+    if (kQuiet && x) [[likely]]
+        return quiet_frame(x, k, [&] { return run_send<kQuiet>(x, k); });
     return run_send<kQuiet>(x, k);
 }
 
@@ -1048,6 +1095,39 @@ t_class *outlet_error_listener_class()
         s_outlet_error_listener_class = c;
     });
     return s_outlet_error_listener_class;
+}
+
+// stdlist past its commonest case.
+[[gnu::noinline]] void stdlist_general(void *x, t_symbol *s, short ac, t_atom *av)
+{
+    t_class *c;
+    if (ac <= 0 || !av || !dispatch_valid_class(x, &c) || !c)
+        return;
+    if (c->c_small) {
+        fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(getfn(x, _sym_list))(x, s, ac, av);
+        return;
+    }
+    if (messlist *m = dispatch_class_entry(x, c, _sym_list); m && !is_missing(m->m_fun)) {
+        // A list method declared with typed arguments gets them converted.
+        if (dispatch_is_varargs_like(dispatch_first_type(m)))
+            fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(m->m_fun)(x, s, ac, av);
+        else
+            dispatch_typedmess_fun(x, m, s, ac, av);
+        return;
+    }
+    if (ac >= 2) {
+        long i = 1;
+        for (auto *in = static_cast<t_inlet *>(inlet_nth(x, 1)); in && i < ac; in = in->i_next, ++i) {
+            if (av[i].a_type == ATOM_LONG)
+                fn_cast<void *(*)(void *, t_atom_long)>(getfn(in, _sym_int))(in, av[i].a_w.w_long);
+            else if (av[i].a_type == ATOM_FLOAT)
+                fn_cast<void *(*)(void *, double)>(getfn(in, _sym_float))(in, av[i].a_w.w_float);
+        }
+    }
+    if (av[0].a_type == ATOM_LONG)
+        fn_cast<void *(*)(void *, t_atom_long)>(getfn(x, _sym_int))(x, av[0].a_w.w_long);
+    else if (av[0].a_type == ATOM_FLOAT)
+        fn_cast<void *(*)(void *, double)>(getfn(x, _sym_float))(x, av[0].a_w.w_float);
 }
 
 }
@@ -1226,36 +1306,18 @@ long outlet_overridetracing(long flag)
 
 void stdlist(void *x, t_symbol *s, short ac, t_atom *av)
 {
-    if (ac <= 0 || !av || !object_valid(x))
-        return;
-    t_class *c = object_class(x);
-    if (!c)
-        return;
-    if (c->c_small) {
-        fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(getfn(x, _sym_list))(x, s, ac, av);
-        return;
-    }
-    if (messlist *m = dispatch_class_entry(x, c, _sym_list); m && !is_missing(m->m_fun)) {
-        // A list method declared with typed arguments gets them converted.
-        if (dispatch_is_varargs_like(dispatch_first_type(m)))
+    // The commonest case, in a small frame: a list method taking the
+    // message as it stands, found in the class search.
+    t_class *c;
+    if (ac > 0 && av && dispatch_valid_class(x, &c) && c && !c->c_small &&
+        !(c->c_flags & CLASS_FLAG_INSTANCE_METHODS)) [[likely]] {
+        messlist *m = dispatch_class_search_cached(c, _sym_list);
+        if (m && !is_missing(m->m_fun) && dispatch_is_varargs_like(dispatch_first_type(m))) [[likely]] {
             fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(m->m_fun)(x, s, ac, av);
-        else
-            dispatch_typedmess_fun(x, m, s, ac, av);
-        return;
-    }
-    if (ac >= 2) {
-        long i = 1;
-        for (auto *in = static_cast<t_inlet *>(inlet_nth(x, 1)); in && i < ac; in = in->i_next, ++i) {
-            if (av[i].a_type == ATOM_LONG)
-                fn_cast<void *(*)(void *, t_atom_long)>(getfn(in, _sym_int))(in, av[i].a_w.w_long);
-            else if (av[i].a_type == ATOM_FLOAT)
-                fn_cast<void *(*)(void *, double)>(getfn(in, _sym_float))(in, av[i].a_w.w_float);
+            return;
         }
     }
-    if (av[0].a_type == ATOM_LONG)
-        fn_cast<void *(*)(void *, t_atom_long)>(getfn(x, _sym_int))(x, av[0].a_w.w_long);
-    else if (av[0].a_type == ATOM_FLOAT)
-        fn_cast<void *(*)(void *, double)>(getfn(x, _sym_float))(x, av[0].a_w.w_float);
+    stdlist_general(x, s, ac, av);
 }
 
 void stdfloat(void *x, double f)
