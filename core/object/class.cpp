@@ -22,7 +22,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
+#include <unordered_map>
 #include <vector>
 
 hashtab *_class_namespace = nullptr;
@@ -36,8 +38,8 @@ constexpr int kMaxMethodTypes = 7;
 constexpr int kMaxConstructorTypes = 6;
 constexpr size_t kNameSize = 512;
 
-// Method lists outgrown after registration: instances and copies still point
-// into them, and dispatch on other threads may be reading them. Kept for the
+// Method lists outgrown: instances and copies still point into them, and
+// dispatch on other threads may be reading them. Kept for the
 // life of the process, past static destruction.
 std::vector<messlist *> &retired_messlists()
 {
@@ -97,19 +99,64 @@ messlist *class_findmethod(t_class *c, t_symbol *s)
     return messlist_walk(c, s);
 }
 
-bool class_is_registered(t_class *c)
+// Lists this file grew, by their room in entries: a list with room left
+// takes the next method in place. Growth doubles the room, so the lists
+// retired on the way add up to about one more list per class.
+struct list_rooms {
+    std::mutex lock;
+    std::unordered_map<const messlist *, t_ptr_int> rooms;
+};
+
+list_rooms &grown_lists()
 {
-    return (c->c_flags & CLASS_FLAG_ALIAS) || class_extra_lookup(c, sym("namespace"));
+    static auto *lists = new list_rooms;
+    return *lists;
 }
 
-void messlist_release(t_class *c, messlist *old)
+// Appends an entry to a class's method list. An outgrown list is retired,
+// never freed: the class's instances point into the list they were made
+// with, whether or not the class is registered yet.
+bool messlist_append(t_class *c, const messlist &entry)
 {
-    if (!old)
-        return;
-    if (class_is_registered(c))
-        retired_messlists().push_back(old);
-    else
-        sysmem_freeptr(old);
+    t_ptr_int count = c->c_messcount;
+    messlist *list = c->c_messlist;
+    list_rooms &grown = grown_lists();
+    std::lock_guard<std::mutex> hold(grown.lock);
+    auto found = list ? grown.rooms.find(list) : grown.rooms.end();
+    if (found != grown.rooms.end() && found->second > count) {
+        // The closing entry after it is already clear; the selector goes
+        // last, so a walk on another thread sees a whole entry or the end.
+        messlist &slot = list[count - 1];
+        slot.m_fun = entry.m_fun;
+        std::memcpy(slot.m_type, entry.m_type, sizeof slot.m_type);
+        std::atomic_ref<t_symbol *>(slot.m_sym).store(entry.m_sym, std::memory_order_release);
+        c->c_messcount = count + 1;
+        return true;
+    }
+    t_ptr_int room = count < 4 ? 8 : 2 * count;
+    auto *made = static_cast<messlist *>(sysmem_newptrclear(room * static_cast<t_ptr_size>(sizeof(messlist))));
+    if (!made)
+        return false;
+    if (list)
+        std::memcpy(made, list, count * sizeof(messlist));
+    made[count - 1] = entry;
+    grown.rooms[made] = room;
+    c->c_messlist = made;
+    c->c_messcount = count + 1;
+    if (list) {
+        if (found != grown.rooms.end())
+            grown.rooms.erase(found);
+        retired_messlists().push_back(list);
+    }
+    return true;
+}
+
+// A freed class's list; lists it outgrew stay retired.
+void messlist_forget(messlist *list)
+{
+    list_rooms &grown = grown_lists();
+    std::lock_guard<std::mutex> hold(grown.lock);
+    grown.rooms.erase(list);
 }
 
 void write_obex_tag(messlist *header)
@@ -231,18 +278,8 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
                 }
             }
         } else {
-            t_ptr_int count = c->c_messcount;
-            auto *grown = static_cast<messlist *>(sysmem_newptr((count + 1) * static_cast<t_ptr_size>(sizeof(messlist))));
-            if (!grown)
+            if (!messlist_append(c, entry))
                 return ERR_FAILED;
-            if (c->c_messlist)
-                std::memcpy(grown, c->c_messlist, count * sizeof(messlist));
-            grown[count - 1] = entry;
-            std::memset(&grown[count], 0, sizeof(messlist));
-            messlist *old = c->c_messlist;
-            c->c_messlist = grown;
-            c->c_messcount = count + 1;
-            messlist_release(c, old);
         }
     }
 
@@ -905,6 +942,7 @@ t_zov_err class_free(t_class *c)
         return ERR_BAD_POINTER;
     // A class made later at the same address must not find this one's answers.
     dispatch_cache_change change;
+    messlist_forget(c->c_messlist);
     sysmem_freeptr(c->c_messlist);
     // A copy shares its source's tables and constructor entry.
     if (!(c->c_flags & CLASS_FLAG_ALIAS)) {

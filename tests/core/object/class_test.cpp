@@ -181,6 +181,32 @@ TEST_F(class_registry, methods_append_in_order_and_a_second_add_replaces_in_plac
     EXPECT_EQ(class_getmethod_object(c, nullptr), nullptr);
 }
 
+// An instance points into the method list it was made with; methods added
+// to its class afterwards, registered or not, must leave that list alive.
+TEST_F(class_registry, instances_outlive_methods_added_after_them)
+{
+    t_class *c = make("d2_late_methods");
+    ASSERT_EQ(class_addmethod(c, fn_cast<method>(probe_long), "int", ATOM_LONG, 0), ERR_NONE);
+    auto *early = static_cast<probe *>(object_alloc(c));
+    ASSERT_NE(early, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("late" + std::to_string(i));
+        ASSERT_EQ(class_addmethod(c, m(probe_a), names.back().c_str(), 0), ERR_NONE);
+    }
+    EXPECT_EQ(c->c_messcount, 3 + 1 + 40);
+    EXPECT_EQ(object_class(early), c);
+    t_atom a;
+    atom_setlong(&a, 7);
+    EXPECT_EQ(object_method_typed(early, gensym("int"), 1, &a, nullptr), ERR_NONE);
+    EXPECT_EQ(early->got, 7);
+    EXPECT_NE(list_entry(c, "late39"), nullptr);
+    std::vector<std::string> expected = {"classname", "int"};
+    expected.insert(expected.end(), names.begin(), names.end());
+    EXPECT_EQ(list_selectors(c), expected);
+    object_free(early);
+}
+
 TEST_F(class_registry, seventh_type_is_kept_and_reported)
 {
     t_class *c = make("d2_seven");
