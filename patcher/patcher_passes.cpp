@@ -14,6 +14,7 @@
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
+#include "zov/linklist.h"
 #include "zov/nametab.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -67,6 +68,13 @@ public:
 private:
     void copy(std::vector<t_object *> &to) const
     {
+        linklist *list = x_->p_boxes;
+        t_atom_long n = list ? linklist_getsize(list) : 0;
+        to.resize(static_cast<size_t>(n));
+        if (n > 0 && linklist_makearray(list, reinterpret_cast<void **>(to.data()), n) == n)
+            return;
+        // A removal waiting for a walk of the list to end leaves a slot
+        // the array cannot show: the list is walked instead.
         to.clear();
         for (t_object *b = jpatcher_get_firstobject(&x_->p_ob); b; b = jbox_get_nextobject(b))
             to.push_back(b);
