@@ -5,6 +5,7 @@
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
 #include "core/object/zovcore_interface.h"
+#include "patcher/attr_flag_cache.h"
 #include "patcher/dictionary_keys.h"
 #include "zov/jgraphics_atoms.h"
 #include "patcher/jbox_save.h"
@@ -201,7 +202,7 @@ void apply_rectangles(t_jbox *b, const dictionary_keyset &d, t_dictionary *proto
     apply_from_dictionary(b, d, JBOX_SYM("presentation_position"));
     apply_from_dictionary(b, d, JBOX_SYM("hint"));
     apply_from_dictionary(b, d, JBOX_SYM("hidden"));
-    if (zgetfn(jbox_target(b), _sym_getvalueof)) {
+    if (zgetfn_remembered(jbox_target(b), _sym_getvalueof)) {
         apply_from_dictionary(b, d, JBOX_SYM("valuepopup"));
         apply_from_dictionary(b, d, JBOX_SYM("valuepopuplabel"));
     } else {

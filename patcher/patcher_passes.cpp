@@ -14,10 +14,14 @@
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
+#include "zov/linklist.h"
 #include "zov/nametab.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,49 @@ long pass_of(t_symbol *classname)
     return 1;
 }
 
+// The boxes of a patcher as a pass found them, newest first. A box's method
+// may free boxes, its own or others': reading a freed box's neighbour would
+// touch freed memory, so a pass walks this copy, and once the list has
+// changed it calls only the boxes still in it. Boxes made during the pass
+// are not visited.
+class box_walk {
+public:
+    explicit box_walk(t_jpatcher *x) : x_(x), serial_(x->p_boxserial) { copy(boxes_); }
+
+    template <class Fn> void each(Fn fn)
+    {
+        for (t_object *b : boxes_) {
+            if (x_->p_boxserial != serial_) {
+                serial_ = x_->p_boxserial;
+                copy(live_);
+                std::sort(live_.begin(), live_.end());
+            }
+            if (serial_ == initial_ || std::binary_search(live_.begin(), live_.end(), b))
+                fn(b);
+        }
+    }
+
+private:
+    void copy(std::vector<t_object *> &to) const
+    {
+        linklist *list = x_->p_boxes;
+        t_atom_long n = list ? linklist_getsize(list) : 0;
+        to.resize(static_cast<size_t>(n));
+        if (n > 0 && linklist_makearray(list, reinterpret_cast<void **>(to.data()), n) == n)
+            return;
+        // A removal waiting for a walk of the list to end leaves a slot
+        // the array cannot show: the list is walked instead.
+        to.clear();
+        for (t_object *b = jpatcher_get_firstobject(&x_->p_ob); b; b = jbox_get_nextobject(b))
+            to.push_back(b);
+    }
+
+    t_jpatcher *x_;
+    t_atom_long serial_;
+    const t_atom_long initial_ = serial_;
+    std::vector<t_object *> boxes_, live_;
+};
+
 bool holds_subpatcher(t_object *obj)
 {
     long index = 0;
@@ -49,13 +96,13 @@ bool holds_subpatcher(t_object *obj)
 // has it, in list order.
 void call_on_objects(t_jpatcher *x, t_symbol *selector)
 {
-    for (t_object *b = jpatcher_get_firstobject(&x->p_ob); b; b = jbox_get_nextobject(b)) {
+    box_walk(x).each([selector](t_object *b) {
         t_object *o = jbox_getobject(b);
         if (!o)
             o = b;
         if (zgetfn(o, selector))
             object_method(o, selector);
-    }
+    });
 }
 
 
@@ -67,12 +114,12 @@ void after_snapshot_restore(t_jpatcher *x)
         return;
     t_symbol *after = sym("aftersnapshotrestore");
     object_notify(x, after, nullptr);
-    for (t_object *b = jpatcher_get_firstobject(&x->p_ob); b; b = jbox_get_nextobject(b)) {
+    box_walk(x).each([after](t_object *b) {
         if (zgetfn(b, after))
             object_method(b, after);
         else if (t_object *o = jbox_getobject(b); o && o != b && zgetfn(o, after))
             object_method(o, after);
-    }
+    });
 }
 
 bool device_host_sets_parameters(t_object *patcher)
@@ -112,8 +159,7 @@ void jpatcher_loadbang(t_object *patcher)
     object_notify(x, sym("loadbang_start"), nullptr);
     for (long pass = 0; pass < 3; ++pass) {
         object_notify(x, sym(before[pass]), nullptr);
-        for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
-            jpatcher_loadbangfun(b, pass);
+        box_walk(x).each([pass](t_object *b) { jpatcher_loadbangfun(b, pass); });
     }
     object_notify(x, sym("loadbang_end"), nullptr);
     after_snapshot_restore(x);
@@ -183,10 +229,11 @@ void jpatcher_closebang(t_object *patcher)
     if (!x)
         return;
     t_symbol *closebang = sym("closebang");
-    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+    box_walk(x).each([closebang](t_object *b) {
         // A subpatcher in a box answers closebang too; it must not pass it on.
         if (t_object *o = jbox_getobject(b); o && !jpatcher_cast(o) && zgetfn(o, closebang))
             object_method(o, closebang);
+    });
 }
 
 void jpatcher_freebang(t_object *patcher)

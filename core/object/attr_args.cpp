@@ -3,6 +3,7 @@
 #include "core/object/attr_args.h"
 
 #include "core/object/attr_declare.h"
+#include "core/object/class.h"
 #include "core/object/object_attr.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
@@ -22,6 +23,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -387,6 +389,58 @@ void attr_args_dictionary(dictionary *d, long ac, t_atom *av)
     }
 }
 
+namespace {
+
+void clear_touched(t_attr *attr)
+{
+    if (attr)
+        attr->flags &= ~static_cast<t_atom_long>(ATTR_FLAG_TOUCHED);
+}
+
+struct class_attr_slot {
+    t_symbol *name;
+    t_attr *attr;
+};
+
+// What clearing the touched flags asks of a class, read once per class:
+// every box a load makes is cleaned, and walking the class's table by
+// callback cost more than the flags themselves. Read again when a class
+// attribute or a method changes, or a class is freed (the generation
+// counts).
+struct class_clean_record {
+    hashtab *table = nullptr;
+    t_atom_long attrs_generation = -1;
+    t_atom_long methods_generation = -1;
+    bool names_method = false; // the class answers "attr_getnames"
+    std::vector<class_attr_slot> slots;
+};
+
+const class_clean_record &clean_record(void *x, t_class *c)
+{
+    static t_symbol *const getnames = gensym("attr_getnames");
+    // Per thread, so reading needs no lock.
+    thread_local std::unordered_map<t_class *, class_clean_record> records;
+    class_clean_record &r = records[c];
+    t_atom_long attrs = class_attr_generation(), methods = class_methods_generation();
+    if (r.table == c->c_attributes && r.attrs_generation == attrs && r.methods_generation == methods)
+        return r;
+    r.slots.clear();
+    if (c->c_attributes)
+        hashtab_funall(c->c_attributes, reinterpret_cast<method>(+[](hashtab_entry *e, void *to) -> void * {
+                           static_cast<std::vector<class_attr_slot> *>(to)->push_back(
+                               {e->he_key, static_cast<t_attr *>(e->he_value)});
+                           return nullptr;
+                       }),
+                       &r.slots);
+    r.names_method = zgetfn(static_cast<t_object *>(x), getnames) != nullptr;
+    r.table = c->c_attributes;
+    r.attrs_generation = attrs;
+    r.methods_generation = methods;
+    return r;
+}
+
+}
+
 void attr_dictionary_process(void *x, dictionary *d)
 {
     if (!object_valid(x) || !d)
@@ -425,31 +479,28 @@ void object_attr_cleanall(void *x)
 {
     if (!object_valid(x))
         return;
-    // Run for every box a load makes: without a method naming its
-    // attributes, the object's attributes are those of its own table and
-    // those of its class's it does not shadow, walked in place instead of
-    // listed and found again one by one.
     static t_symbol *const getnames = gensym("attr_getnames");
     t_class *c = object_class(x);
-    if (c && !(c->c_flags & CLASS_FLAG_NOATTRIBUTES) && !zgetfn(x, getnames)) {
-        struct walk {
-            hashtab *own;
-            bool shadowing;
-        };
-        auto clean = +[](hashtab_entry *e, walk *w) -> void * {
+    const class_clean_record *r =
+        c && !(c->c_flags & CLASS_FLAG_NOATTRIBUTES) ? &clean_record(x, c) : nullptr;
+    // An object with methods of its own may name its attributes itself.
+    bool names_method = r && ((c->c_flags & CLASS_FLAG_INSTANCE_METHODS) ? zgetfn(x, getnames) != nullptr
+                                                                         : r->names_method);
+    if (r && !names_method) {
+        // Without a method naming them, the object's attributes are those
+        // of its own table and those of its class's it does not shadow.
+        hashtab *own = attr_instance_table(x);
+        if (own)
+            hashtab_funall(own, reinterpret_cast<method>(+[](hashtab_entry *e, void *) -> void * {
+                               clear_touched(static_cast<t_attr *>(e->he_value));
+                               return nullptr;
+                           }),
+                           nullptr);
+        for (const class_attr_slot &slot : r->slots) {
             void *found = nullptr;
-            if (w->shadowing && hashtab_lookup(w->own, e->he_key, &found) == ERR_NONE && found)
-                return nullptr;
-            if (auto *attr = static_cast<t_attr *>(e->he_value))
-                attr->flags &= ~static_cast<t_atom_long>(ATTR_FLAG_TOUCHED);
-            return nullptr;
-        };
-        walk w{attr_instance_table(x), false};
-        if (w.own)
-            hashtab_funall(w.own, reinterpret_cast<method>(clean), &w);
-        w.shadowing = w.own != nullptr;
-        if (c->c_attributes)
-            hashtab_funall(c->c_attributes, reinterpret_cast<method>(clean), &w);
+            if (!own || hashtab_lookup(own, slot.name, &found) != ERR_NONE || !found)
+                clear_touched(slot.attr);
+        }
         return;
     }
     long n = 0;
@@ -457,8 +508,7 @@ void object_attr_cleanall(void *x)
     if (object_attr_getnames(x, &n, &names) != ERR_NONE)
         return;
     for (long i = 0; i < n; ++i)
-        if (t_attr *attr = attribute_of(x, names[i]))
-            attr->flags &= ~static_cast<t_atom_long>(ATTR_FLAG_TOUCHED);
+        clear_touched(attribute_of(x, names[i]));
     if (names)
         sysmem_freeptr(names);
 }

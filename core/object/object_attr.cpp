@@ -117,12 +117,13 @@ hashtab *instance_table(void *x)
     return reinterpret_cast<hashtab *>(table);
 }
 
-// Whether attributes of the kernel's attribute class C answer "getmethod"
+// Whether attributes of the kernel's attribute class C answer a message
 // with the kernel's own method, as the message would find it. Asked on
-// every attribute read, so the answer is kept per class with the method
-// count it was found at: the count plus one above the low bit, the answer
-// in the low bit, 0 before the first ask.
-std::atomic<t_atom_long> s_getmethod_answers[4];
+// every attribute read and write, so the answer is kept per class with the
+// method count it was found at: the count plus one above the low bit, the
+// answer in the low bit, 0 before the first ask.
+using kernel_answers = std::atomic<t_atom_long>[4];
+kernel_answers s_getmethod_answers, s_getflags_answers, s_setflags_answers;
 
 int kernel_attr_class_index(const t_class *c)
 {
@@ -137,7 +138,7 @@ int kernel_attr_class_index(const t_class *c)
     return -1;
 }
 
-bool answers_kernel_getmethod(t_object *attr)
+bool answers_kernel(t_object *attr, t_symbol *selector, method kernel_fn, kernel_answers &answers)
 {
     t_class *c = object_valid(attr) ? object_class(attr) : nullptr;
     int i = c ? kernel_attr_class_index(c) : -1;
@@ -145,13 +146,18 @@ bool answers_kernel_getmethod(t_object *attr)
     if (i < 0 || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
         return false;
     t_atom_long stamp = (class_methods_generation() + 1) << 1;
-    t_atom_long kept = s_getmethod_answers[i].load(std::memory_order_acquire);
+    t_atom_long kept = answers[i].load(std::memory_order_acquire);
     if ((kept & ~t_atom_long{1}) == stamp)
         return kept & 1;
-    messlist *m = dispatch_class_entry(attr, c, _sym_getmethod);
-    bool kernel = m && m->m_fun == fn_cast<method>(attr_getmethod);
-    s_getmethod_answers[i].store(stamp | (kernel ? 1 : 0), std::memory_order_release);
+    messlist *m = dispatch_class_entry(attr, c, selector);
+    bool kernel = m && m->m_fun == kernel_fn;
+    answers[i].store(stamp | (kernel ? 1 : 0), std::memory_order_release);
     return kernel;
+}
+
+bool answers_kernel_getmethod(t_object *attr)
+{
+    return answers_kernel(attr, _sym_getmethod, fn_cast<method>(attr_getmethod), s_getmethod_answers);
 }
 
 method accessor_of(t_object *attr, t_symbol *which)
@@ -163,6 +169,14 @@ method accessor_of(t_object *attr, t_symbol *which)
 
 void mark_touched(t_object *attr)
 {
+    // The kernel's own flag methods are called directly: two messages per
+    // write cost more than the write.
+    if (answers_kernel(attr, _sym_getflags, fn_cast<method>(attr_getflags), s_getflags_answers) &&
+        answers_kernel(attr, _sym_setflags, fn_cast<method>(attr_setflags), s_setflags_answers)) {
+        auto *a = reinterpret_cast<t_attr *>(attr);
+        attr_setflags(a, attr_getflags(a) | ATTR_FLAG_TOUCHED);
+        return;
+    }
     long flags = as_long(call0(attr, _sym_getflags));
     call1(attr, _sym_setflags, reinterpret_cast<void *>(static_cast<t_ptr_int>(flags | ATTR_FLAG_TOUCHED)));
 }

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,6 +185,66 @@ TEST_F(patcher_passes_test, the_hub_gets_quicksetup_only_inside_a_top_level_load
     eventcontext_end();
     EXPECT_EQ(parameter_hub_quicksetup_count(hub), 1);
     EXPECT_EQ(jpatcher_in_toplevel_load(nullptr), 0);
+}
+
+// A box class whose loadbang logs, then frees the box a test names.
+struct freer {
+    t_object ob;
+};
+
+t_jbox *&freer_target()
+{
+    static t_jbox *target = nullptr;
+    return target;
+}
+
+void freer_classes_init()
+{
+    if (class_findbyname(_sym_box, gensym("passfreer")))
+        return;
+    t_class *c = class_new("passfreer", fn_cast<method>(+[](t_symbol *, long, t_atom *) -> void * {
+                               return object_alloc(class_findbyname(_sym_box, gensym("passfreer")));
+                           }),
+                           nullptr, sizeof(freer), nullptr, ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(+[](freer *) {
+                        pass_log().push_back("f:loadbang");
+                        if (t_jbox *b = std::exchange(freer_target(), nullptr))
+                            object_free(b);
+                    }),
+                    "loadbang", 0);
+    class_register(_sym_box, c);
+}
+
+TEST_F(patcher_passes_test, a_box_freed_during_a_pass_is_not_visited_and_the_walk_goes_on)
+{
+    freer_classes_init();
+    enum { self, next, visited };
+    struct row {
+        const char *what;
+        int target;
+        std::vector<std::string> expected;
+    };
+    const row rows[] = {
+        {"its own box", self, {"c:loadbang", "f:loadbang", "a:loadbang", "c:aftersnapshotrestore",
+                               "a:aftersnapshotrestore"}},
+        {"the next box", next, {"c:loadbang", "f:loadbang", "c:aftersnapshotrestore"}},
+        {"a box already visited", visited, {"c:loadbang", "f:loadbang", "a:loadbang", "a:aftersnapshotrestore"}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        zov_test::patcher_fixture f;
+        // Walked newest first: c, the freer, a.
+        t_jbox *a = host_box(f.patcher(), "passobj a");
+        t_jbox *freeing = host_box(f.patcher(), "passfreer");
+        t_jbox *c = host_box(f.patcher(), "passobj c");
+        freer_target() = r.target == self ? freeing : r.target == next ? a : c;
+        pass_log().clear();
+        next_service();
+        jpatcher_loadbang(f.patcher());
+        EXPECT_EQ(pass_log(), r.expected);
+        freer_target() = nullptr;
+    }
+    pass_log().clear();
 }
 
 TEST_F(patcher_passes_test, next_loadbang_links_read_back_what_was_set)

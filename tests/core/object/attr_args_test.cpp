@@ -444,6 +444,50 @@ TEST_F(AttrArgsTest, cleaning_reaches_the_objects_own_attributes_and_spares_the_
     shadowed->flags &= ~ATTR_FLAG_TOUCHED;
 }
 
+// Cleaning remembers what it reads of a class: what the class gains later
+// counts at the next cleaning.
+TEST_F(AttrArgsTest, cleaning_follows_attributes_and_methods_a_class_gains_after_it)
+{
+    struct growing {
+        t_object ob;
+        t_atom_long first, second;
+    };
+    t_class *c = class_new("zovtest_attrgrowing", nullptr, nullptr, sizeof(growing), nullptr, 0);
+    class_addattr(c, attr_offset_new("first", gensym("long"), 0, nullptr, nullptr, offsetof(growing, first)));
+    class_register(gensym("nobox"), c);
+    auto *x = static_cast<t_object *>(object_alloc(c));
+    auto touched = [x](const char *name) {
+        auto *a = reinterpret_cast<t_attr *>(object_attr_get(x, gensym(name)));
+        return a && (a->flags & ATTR_FLAG_TOUCHED) != 0;
+    };
+    auto touch = [x](std::initializer_list<const char *> names) {
+        for (const char *name : names)
+            reinterpret_cast<t_attr *>(object_attr_get(x, gensym(name)))->flags |= ATTR_FLAG_TOUCHED;
+    };
+    touch({"first"});
+    object_attr_cleanall(x);
+    EXPECT_FALSE(touched("first"));
+
+    class_addattr(c, attr_offset_new("second", gensym("long"), 0, nullptr, nullptr, offsetof(growing, second)));
+    touch({"first", "second"});
+    object_attr_cleanall(x);
+    EXPECT_FALSE(touched("first"));
+    EXPECT_FALSE(touched("second"));
+
+    // From now on the object names its attributes: "first" only.
+    class_addmethod(c, as_method(+[](t_object *, long *argc, t_symbol ***argv) {
+                        *argc = 1;
+                        *argv = static_cast<t_symbol **>(sysmem_newptr(sizeof(t_symbol *)));
+                        (*argv)[0] = gensym("first");
+                    }),
+                    "attr_getnames", ATOM_PRIVATE, 0);
+    touch({"first", "second"});
+    object_attr_cleanall(x);
+    EXPECT_FALSE(touched("first"));
+    EXPECT_TRUE(touched("second"));
+    object_free(x);
+}
+
 TEST_F(AttrArgsTest, box_dictionary_check_reports_keys_that_cannot_be_set)
 {
     auto x = new_probe();

@@ -1104,3 +1104,34 @@ TEST_F(object_attr, replaced_getmethod_of_an_attribute_class_is_asked_at_once)
               ERR_NONE);
     EXPECT_EQ(value_text(x, "size"), "i4");
 }
+
+long s_flag_writes = 0;
+
+t_zov_err counted_setflags(t_attr *x, long flags)
+{
+    ++s_flag_writes;
+    return attr_setflags(x, flags);
+}
+
+// Writes mark the attribute touched without a message while its class keeps
+// the kernel's flag methods; one given its own "setflags" is sent it.
+TEST_F(object_attr, touching_uses_a_replaced_setflags_of_an_attribute_class)
+{
+    thing *x = make();
+    t_atom five;
+    atom_setlong(&five, 5);
+    t_object *size = object_attr_get(x, gensym("size"));
+    ASSERT_NE(size, nullptr);
+    s_flag_writes = 0;
+    reinterpret_cast<t_attr *>(size)->flags &= ~ATTR_FLAG_TOUCHED;
+    EXPECT_EQ(object_attr_setvalueof(x, gensym("size"), 1, &five), ERR_NONE);
+    EXPECT_TRUE(flags_of(size) & ATTR_FLAG_TOUCHED);
+    ASSERT_EQ(class_replacemethod(_attr_offset_class, fn_cast<method>(counted_setflags), "setflags", ATOM_PRIVATE, 0),
+              ERR_NONE);
+    reinterpret_cast<t_attr *>(size)->flags &= ~ATTR_FLAG_TOUCHED;
+    EXPECT_EQ(object_attr_setvalueof(x, gensym("size"), 1, &five), ERR_NONE);
+    EXPECT_TRUE(flags_of(size) & ATTR_FLAG_TOUCHED);
+    EXPECT_EQ(s_flag_writes, 1);
+    ASSERT_EQ(class_replacemethod(_attr_offset_class, fn_cast<method>(attr_setflags), "setflags", ATOM_PRIVATE, 0),
+              ERR_NONE);
+}
