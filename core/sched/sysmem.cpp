@@ -290,9 +290,18 @@ void *block_resize(void *ptr, t_ptr_size newsize, bool clear)
         return nullptr;
     }
     t_ptr_size oldsize = header_of(ptr)->size;
-    // A small block lives in its run and moves; a large one moves to a
-    // small size too, so that every small block has a run.
-    if (sysmem_class_of_size(oldsize) < kSysmemClasses || sysmem_class_of_size(newsize) < kSysmemClasses) {
+    size_t oldclass = sysmem_class_of_size(oldsize);
+    size_t newclass = sysmem_class_of_size(newsize);
+    // A small block has its class's whole size: within it, it stays.
+    if (oldclass < kSysmemClasses && oldclass == newclass) {
+        header_of(ptr)->size = newsize;
+        if (clear && newsize > oldsize)
+            std::memset(static_cast<char *>(ptr) + oldsize, 0, static_cast<size_t>(newsize - oldsize));
+        return ptr;
+    }
+    // Otherwise a small block leaves its run; a large one moves to a small
+    // size too, so that every small block has a run.
+    if (oldclass < kSysmemClasses || newclass < kSysmemClasses) {
         void *moved = clear ? sysmem_newptrclear(newsize) : sysmem_newptr(newsize);
         if (!moved)
             return nullptr;

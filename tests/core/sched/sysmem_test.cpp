@@ -86,6 +86,10 @@ TEST(SysmemBlock, resize_keeps_the_common_prefix)
         {"shrink", false, 20, 7},
         {"shrink clear", true, 20, 7},
         {"same", true, 12, 12},
+        {"grow within its size class", true, 17, 30},
+        {"small to large", true, 100, 700},
+        {"large to small", false, 700, 100},
+        {"large to large", true, 600, 900},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -97,7 +101,7 @@ TEST(SysmemBlock, resize_keeps_the_common_prefix)
         EXPECT_EQ(sysmem_ptrsize(q), r.to);
         t_ptr_size kept = r.from < r.to ? r.from : r.to;
         for (t_ptr_size i = 0; i < kept; ++i)
-            ASSERT_EQ(q[i], i + 1) << i;
+            ASSERT_EQ(q[i], static_cast<unsigned char>(i + 1)) << i;
         if (r.clear) {
             for (t_ptr_size i = kept; i < r.to; ++i)
                 ASSERT_EQ(q[i], 0) << i;
