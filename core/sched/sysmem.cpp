@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -128,6 +129,55 @@ constexpr size_t kCacheLimit = size_t(8) << 20; // bytes kept per thread
 thread_local bool t_cache_started = false;
 thread_local bool t_cache_closed = false;
 
+// Every small block is carved from a run: an aligned page of blocks of one
+// class, asked of the system at a miss of the cache, whose other blocks go
+// to the cache. One call to the allocator serves a page of blocks on the
+// way in and on the way out, and a block finds its run by its address, so
+// its header stays as the interface gives it. A run goes back when every
+// block of it has; its count is shared by every thread that may free one.
+struct block_run {
+    std::atomic<long> blocks;
+    long pad;
+};
+static_assert(sizeof(block_run) == sizeof(sysmem_header), "a run keeps its blocks aligned as the allocator's");
+
+constexpr size_t kRunBytes = 4096; // a run's size and alignment
+
+// Under the address sanitizer each block of a run is followed by a
+// poisoned gap, so that running past a block is found as past one of the
+// sanitizer's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kRunGap = 16;
+#else
+constexpr size_t kRunGap = 0;
+#endif
+
+size_t class_bytes(size_t c)
+{
+    return (c + 1) * kSysmemClassBytes;
+}
+
+static_assert((kRunBytes - sizeof(block_run)) / (kSysmemClasses * kSysmemClassBytes + kRunGap) >= 2,
+              "a run holds at least two of the largest blocks");
+
+block_run *run_of(sysmem_header *h)
+{
+    return reinterpret_cast<block_run *>(reinterpret_cast<uintptr_t>(h) & ~uintptr_t(kRunBytes - 1));
+}
+
+// A block that leaves for good: a small one to its run, the rest to the
+// system.
+void block_give_back(sysmem_header *h, bool small)
+{
+    if (!small) {
+        std::free(h);
+        return;
+    }
+    block_run *run = run_of(h);
+    if (run->blocks.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        std::free(run);
+}
+
 // Made on a thread's first cached block; gives the cache back at its end.
 struct block_cache_drain {
     ~block_cache_drain()
@@ -135,7 +185,7 @@ struct block_cache_drain {
         for (sysmem_header *&head : t_sysmem_cache.heads) {
             while (sysmem_header *h = head) {
                 head = reinterpret_cast<sysmem_header *>(h->size);
-                std::free(h);
+                block_give_back(h, true);
             }
         }
         t_sysmem_cache.room = 0;
@@ -144,6 +194,51 @@ struct block_cache_drain {
 };
 
 thread_local block_cache_drain t_cache_drain;
+
+// Starts the thread's cache on its first use; false once the thread is
+// ending.
+bool cache_open()
+{
+    if (!t_cache_started && !t_cache_closed) {
+        t_cache_started = true;
+        (void)&t_cache_drain; // made now, so that it runs at the thread's end
+        t_sysmem_cache.room = kCacheLimit;
+    }
+    return !t_cache_closed;
+}
+
+// A new run of blocks of class c: the first is returned, the others wait in
+// the cache (a little past its room if it must: a run per class at most).
+// A thread that is ending keeps no cache: its run holds the one block.
+sysmem_header *carve_run(size_t c)
+{
+    size_t bytes = class_bytes(c);
+    size_t stride = bytes + kRunGap;
+    void *raw = std::aligned_alloc(kRunBytes, kRunBytes);
+    if (!raw)
+        return nullptr;
+    auto *run = static_cast<block_run *>(raw);
+    char *first = reinterpret_cast<char *>(run + 1);
+    size_t count = cache_open() ? (kRunBytes - sizeof(block_run)) / stride : 1;
+    new (&run->blocks) std::atomic<long>(static_cast<long>(count));
+    sysmem_cache &cache = t_sysmem_cache;
+    // Pushed from the last, so that they are handed out in address order.
+    for (size_t i = count - 1; i > 0; --i) {
+        auto *h = reinterpret_cast<sysmem_header *>(first + i * stride);
+        h->check = 0;
+        h->size = reinterpret_cast<t_ptr_size>(cache.heads[c]);
+        cache.heads[c] = h;
+        sysmem_set_poisoned(h, bytes, true);
+    }
+    size_t cached = (count - 1) * bytes;
+    cache.room = cache.room > cached ? cache.room - cached : 0;
+#if defined(__SANITIZE_ADDRESS__)
+    for (size_t i = 0; i < count; ++i)
+        ASAN_POISON_MEMORY_REGION(first + i * stride + bytes, kRunGap);
+    ASAN_POISON_MEMORY_REGION(first + count * stride, kRunBytes - sizeof(block_run) - count * stride);
+#endif
+    return reinterpret_cast<sysmem_header *>(first);
+}
 
 // The class of a block of total bytes (header included), or kSysmemClasses
 // for one too large to cache.
@@ -164,7 +259,11 @@ size_t allocated_size(size_t total)
     if (size == 0)
         return nullptr;
     void *raw = nullptr;
-    if (size > 0 && static_cast<t_ptr_uint>(size) <= SIZE_MAX - sizeof(sysmem_header)) {
+    if (size_t c = sysmem_class_of_size(size); c < kSysmemClasses) {
+        raw = carve_run(c);
+        if (raw && clear)
+            std::memset(static_cast<sysmem_header *>(raw) + 1, 0, static_cast<size_t>(size));
+    } else if (size > 0 && static_cast<t_ptr_uint>(size) <= SIZE_MAX - sizeof(sysmem_header)) {
         size_t total = allocated_size(sizeof(sysmem_header) + static_cast<size_t>(size));
         raw = clear ? std::calloc(1, total) : std::malloc(total);
     }
@@ -191,6 +290,25 @@ void *block_resize(void *ptr, t_ptr_size newsize, bool clear)
         return nullptr;
     }
     t_ptr_size oldsize = header_of(ptr)->size;
+    size_t oldclass = sysmem_class_of_size(oldsize);
+    size_t newclass = sysmem_class_of_size(newsize);
+    // A small block has its class's whole size: within it, it stays.
+    if (oldclass < kSysmemClasses && oldclass == newclass) {
+        header_of(ptr)->size = newsize;
+        if (clear && newsize > oldsize)
+            std::memset(static_cast<char *>(ptr) + oldsize, 0, static_cast<size_t>(newsize - oldsize));
+        return ptr;
+    }
+    // Otherwise a small block leaves its run; a large one moves to a small
+    // size too, so that every small block has a run.
+    if (oldclass < kSysmemClasses || newclass < kSysmemClasses) {
+        void *moved = clear ? sysmem_newptrclear(newsize) : sysmem_newptr(newsize);
+        if (!moved)
+            return nullptr;
+        std::memcpy(moved, ptr, static_cast<size_t>(oldsize < newsize ? oldsize : newsize));
+        sysmem_release(header_of(ptr));
+        return moved;
+    }
     void *raw = nullptr;
     if (newsize > 0 && static_cast<t_ptr_uint>(newsize) <= SIZE_MAX - sizeof(sysmem_header))
         raw = std::realloc(header_of(ptr), allocated_size(sizeof(sysmem_header) + static_cast<size_t>(newsize)));
@@ -222,14 +340,9 @@ ZOV_LOCAL_TLS constinit thread_local sysmem_cache t_sysmem_cache{};
 
 void sysmem_cache_give(sysmem_header *h)
 {
-    if (!t_cache_started && !t_cache_closed) {
-        t_cache_started = true;
-        (void)&t_cache_drain; // made now, so that it runs at the thread's end
-        t_sysmem_cache.room = kCacheLimit;
-        if (sysmem_cache_put(h))
-            return;
-    }
-    std::free(h);
+    if (!t_cache_started && cache_open() && sysmem_cache_put(h))
+        return;
+    block_give_back(h, sysmem_class_of_size(h->size) < kSysmemClasses);
 }
 
 long sysmem_getmempagealign()

@@ -86,6 +86,10 @@ TEST(SysmemBlock, resize_keeps_the_common_prefix)
         {"shrink", false, 20, 7},
         {"shrink clear", true, 20, 7},
         {"same", true, 12, 12},
+        {"grow within its size class", true, 17, 30},
+        {"small to large", true, 100, 700},
+        {"large to small", false, 700, 100},
+        {"large to large", true, 600, 900},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -97,7 +101,7 @@ TEST(SysmemBlock, resize_keeps_the_common_prefix)
         EXPECT_EQ(sysmem_ptrsize(q), r.to);
         t_ptr_size kept = r.from < r.to ? r.from : r.to;
         for (t_ptr_size i = 0; i < kept; ++i)
-            ASSERT_EQ(q[i], i + 1) << i;
+            ASSERT_EQ(q[i], static_cast<unsigned char>(i + 1)) << i;
         if (r.clear) {
             for (t_ptr_size i = kept; i < r.to; ++i)
                 ASSERT_EQ(q[i], 0) << i;
@@ -206,6 +210,42 @@ TEST(SysmemBlock, small_blocks_made_again_after_a_free_are_whole)
     log_session again;
     sysmem_freeptr(p);
     EXPECT_EQ(again.finish(), (lines{{"info", bad_ptr_line(p)}}));
+}
+
+// Blocks that the cache hands out in runs live and die one by one: freed
+// on another thread, on a thread that ends or grown past their class, each
+// keeps its bytes until it goes and is refused a second free.
+TEST(SysmemBlock, blocks_of_a_run_are_freed_one_by_one_on_any_thread)
+{
+    log_session log;
+    std::vector<unsigned char *> blocks;
+    for (int i = 0; i < 200; ++i) {
+        auto *b = static_cast<unsigned char *>(sysmem_newptrclear(8 + i % 3 * 40));
+        ASSERT_NE(b, nullptr);
+        std::memset(b, i, static_cast<size_t>(sysmem_ptrsize(b)));
+        blocks.push_back(b);
+    }
+    for (size_t i = 0; i < blocks.size(); i += 4) {
+        auto *grown = static_cast<unsigned char *>(sysmem_resizeptrclear(blocks[i], 1000));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(grown[0], static_cast<unsigned char>(i));
+        EXPECT_EQ(grown[999], 0);
+        blocks[i] = grown;
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (t_ptr_size j = 0; j < (i % 4 ? sysmem_ptrsize(blocks[i]) : 1); ++j)
+            ASSERT_EQ(blocks[i][j], static_cast<unsigned char>(i)) << i << " " << j;
+    std::thread other([&] {
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            sysmem_freeptr(blocks[i]);
+    });
+    other.join();
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        sysmem_freeptr(blocks[i]);
+    EXPECT_EQ(log.finish(), lines{});
+    log_session again;
+    sysmem_freeptr(blocks[2]);
+    EXPECT_EQ(again.finish(), (lines{{"info", bad_ptr_line(blocks[2])}}));
 }
 
 // A thread that ends gives back the blocks it kept (the leak check at exit
