@@ -2,6 +2,7 @@
 // set, for the ones that ask about many names.
 #pragma once
 
+#include "core/object/dispatch.h"
 #include "zov/dictionary.h"
 
 #include <algorithm>
@@ -21,10 +22,13 @@ inline std::vector<t_symbol *> dictionary_key_list(t_dictionary *d)
     return out;
 }
 
-// The keys of a dictionary, read once: building a box or a cord probes many
-// names, most of them absent from what was saved, and a miss is then a
-// pointer compare instead of a locked lookup. Present keys are still read
-// from the dictionary itself. Without the keys (no memory) every name counts
+// The keys of a dictionary, read once in one walk of its entries: building a
+// box probes many names, most of them absent from what was saved, and a miss
+// is then a pointer compare instead of a locked lookup. Present keys are read
+// from the entries the walk found, which spares a hashed lookup (table, slot
+// list, entry: each a cache miss in a large patcher) per key; after the
+// dictionary is changed (forget_entries) they are read from the dictionary
+// itself. A dictionary of more keys than are held in place counts every name
 // as present, so each probe asks the dictionary. A box probes some forty
 // names against a handful of keys: a mask of one bit per key answers most
 // misses before the keys are searched.
@@ -32,18 +36,12 @@ class dictionary_keyset {
 public:
     explicit dictionary_keyset(t_dictionary *d) : d_(d)
     {
-        if (d && dictionary_getkeys_ordered(d, &n_, &keys_) != ERR_NONE) {
+        if (d)
+            dictionary_funall(d, fn_cast<method>(&dictionary_keyset::visit), this);
+        if (all_)
             n_ = 0;
-            keys_ = nullptr;
-            all_ = true;
-        }
-        for (long i = 0; keys_ && i < n_; ++i)
+        for (long i = 0; i < n_; ++i)
             mask_ |= bit_of(keys_[i]);
-    }
-    ~dictionary_keyset()
-    {
-        if (keys_)
-            dictionary_freekeys(d_, n_, keys_);
     }
     dictionary_keyset(const dictionary_keyset &) = delete;
     dictionary_keyset &operator=(const dictionary_keyset &) = delete;
@@ -54,7 +52,52 @@ public:
         return all_ || ((mask_ & bit_of(key)) && std::find(keys_, keys_ + n_, key) != keys_ + n_);
     }
 
+    // The dictionary's atoms under key, as dictionary_getatoms gives them.
+    t_zov_err getatoms(t_symbol *key, long *ac, t_atom **av) const
+    {
+        if (t_dictionary_entry *e = entry(key))
+            return dictionary_entry_getvalues(e, ac, av);
+        if (!has(key))
+            return ERR_FAILED;
+        return dictionary_getatoms(d_, key, ac, av);
+    }
+    // The symbol under key, as dictionary_getsym gives it; null without one.
+    t_symbol *getsym(t_symbol *key) const
+    {
+        if (!has(key))
+            return nullptr;
+        t_atom a;
+        if (t_dictionary_entry *e = entry(key)) {
+            dictionary_entry_getvalue(e, &a);
+            // Other values (strings to convert, arrays) take the dictionary's own path.
+            if (a.a_type == ATOM_SYMBOL)
+                return a.a_w.w_sym;
+        }
+        t_symbol *s = nullptr;
+        return dictionary_getsym(d_, key, &s) == ERR_NONE ? s : nullptr;
+    }
+    // The dictionary was changed: its entries may have been replaced.
+    void forget_entries() { entries_valid_ = false; }
+
 private:
+    static constexpr long kHeld = 32;
+
+    static void visit(t_dictionary_entry *e, dictionary_keyset *k)
+    {
+        if (k->n_ == kHeld) {
+            k->all_ = true;
+            return;
+        }
+        k->keys_[k->n_] = dictionary_entry_getkey(e);
+        k->entries_[k->n_++] = e;
+    }
+    t_dictionary_entry *entry(t_symbol *key) const
+    {
+        if (!entries_valid_ || all_ || !(mask_ & bit_of(key)))
+            return nullptr;
+        t_symbol *const *at = std::find(keys_, keys_ + n_, key);
+        return at == keys_ + n_ ? nullptr : entries_[at - keys_];
+    }
     // One of 64 bits, from the top bits of the address times a Fibonacci constant.
     static uint64_t bit_of(t_symbol *key)
     {
@@ -63,7 +106,10 @@ private:
 
     t_dictionary *d_;
     long n_ = 0;
-    t_symbol **keys_ = nullptr;
     uint64_t mask_ = 0;
     bool all_ = false;
+    bool entries_valid_ = true;
+    t_symbol *keys_[kHeld];
+    t_dictionary_entry *entries_[kHeld];
 };
+

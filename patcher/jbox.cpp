@@ -52,11 +52,11 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-void apply_present(t_jbox *b, t_dictionary *d, t_symbol *key)
+void apply_present(t_jbox *b, const dictionary_keyset &keys, t_symbol *key)
 {
     long ac = 0;
     t_atom *av = nullptr;
-    if (object_attr_get(b, key) && dictionary_getatoms(d, key, &ac, &av) == ERR_NONE)
+    if (object_attr_get(b, key) && keys.getatoms(key, &ac, &av) == ERR_NONE)
         object_attr_setvalueof(b, key, ac, av);
 }
 
@@ -66,20 +66,12 @@ void apply_present(t_jbox *b, t_dictionary *d, t_symbol *key)
 [[gnu::always_inline]] inline void apply_from_dictionary(t_jbox *b, const dictionary_keyset &keys, t_symbol *key)
 {
     if (keys.has(key))
-        apply_present(b, keys.dict(), key);
-}
-
-t_symbol *dictionary_symbol(t_dictionary *d, t_symbol *key)
-{
-    t_symbol *s = nullptr;
-    if (dictionary_getsym(d, key, &s) != ERR_NONE)
-        return nullptr;
-    return s;
+        apply_present(b, keys, key);
 }
 
 t_symbol *dictionary_symbol(const dictionary_keyset &keys, t_symbol *key)
 {
-    return keys.has(key) ? dictionary_symbol(keys.dict(), key) : nullptr;
+    return keys.getsym(key);
 }
 
 t_atom_long dictionary_number(const dictionary_keyset &keys, t_symbol *key)
@@ -189,8 +181,7 @@ void apply_rectangles(t_jbox *b, const dictionary_keyset &d, t_dictionary *proto
 {
     long ac = 0;
     t_atom *av = nullptr;
-    if ((d.has(_sym_patching_rect) && dictionary_getatoms(d.dict(), _sym_patching_rect, &ac, &av) == ERR_NONE) ||
-        (d.has(_sym_rect) && dictionary_getatoms(d.dict(), _sym_rect, &ac, &av) == ERR_NONE) ||
+    if (d.getatoms(_sym_patching_rect, &ac, &av) == ERR_NONE || d.getatoms(_sym_rect, &ac, &av) == ERR_NONE ||
         (proto && dictionary_getatoms(proto, _sym_rect, &ac, &av) == ERR_NONE))
         object_attr_setvalueof(b, _sym_patching_rect, ac, av);
     apply_from_dictionary(b, d, JBOX_SYM("patching_position"));
@@ -366,12 +357,16 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         }
 
         object_style_init(&b->b_ob);
-        if (keys->has(_sym_style))
+        if (keys->has(_sym_style)) {
             object_attr_style_process(&b->b_ob, d);
+            keys->forget_entries();
+        }
 
         // The class prototype is shared by every box of the class: it is never rewritten.
-        if (pargc > 0 && d != proto)
+        if (pargc > 0 && d != proto) {
             replace_dictionary_args(b, d, pargc, pargv, (flags & JBOX_TEXTFIELD) || textinbuf);
+            keys->forget_entries();
+        }
         if (copied && pargv)
             sysmem_freeptr(pargv);
 
@@ -410,12 +405,19 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
 
     if (keys) {
         // Each reads its one key first and does nothing without it.
-        if (keys->has(JBOX_SYM("instance_attributes")))
+        // They may change the dictionary: later reads ask it again.
+        if (keys->has(JBOX_SYM("instance_attributes"))) {
             jbox_getinstanceattributes(b, d);
-        if (keys->has(JBOX_SYM("frozen_box_attributes")))
+            keys->forget_entries();
+        }
+        if (keys->has(JBOX_SYM("frozen_box_attributes"))) {
             jbox_collect_frozen_attributes(b, d);
-        if (keys->has(JBOX_SYM("saved_attribute_attributes")))
+            keys->forget_entries();
+        }
+        if (keys->has(JBOX_SYM("saved_attribute_attributes"))) {
             jbox_cache_saved_attr_attributes(b, d);
+            keys->forget_entries();
+        }
     }
 
     if (flags & JBOX_TEXTFIELD) {
