@@ -4,6 +4,7 @@
 
 #include "core/object/dispatch.h"
 #include "zov/dictionary.h"
+#include "zov/object.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -113,3 +114,32 @@ private:
     t_dictionary_entry *entries_[kHeld];
 };
 
+// The entry under key, found in one walk of the dictionary's entries, or
+// null. A load reads a key or two of many small cold dictionaries: the walk
+// touches fewer cache lines than a hashed lookup (table, slot, slot list).
+// The entry is good until the dictionary next changes.
+inline t_dictionary_entry *dictionary_walk_entry(t_dictionary *d, t_symbol *key)
+{
+    struct search {
+        t_symbol *key;
+        t_dictionary_entry *found;
+    } s{key, nullptr};
+    auto visit = +[](t_dictionary_entry *e, search *s) {
+        if (!s->found && dictionary_entry_getkey(e) == s->key)
+            s->found = e;
+    };
+    if (d)
+        dictionary_funall(d, fn_cast<method>(visit), &s);
+    return s.found;
+}
+
+// The dictionary under key, as dictionary_getdictionary finds it, or null.
+inline t_dictionary *dictionary_walk_getdictionary(t_dictionary *d, t_symbol *key)
+{
+    t_dictionary_entry *e = dictionary_walk_entry(d, key);
+    if (!e)
+        return nullptr;
+    t_atom a;
+    dictionary_entry_getvalue(e, &a);
+    return object_dictionaryarg(1, &a);
+}

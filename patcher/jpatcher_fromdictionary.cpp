@@ -4,6 +4,7 @@
 #include "patcher/jpatcher_dictionary.h"
 
 #include "core/object/dispatch.h"
+#include "patcher/dictionary_keys.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_newobject.h"
@@ -216,7 +217,7 @@ void paste_lines(t_jpatcher *x, t_dictionary *settings)
     t_symbol *patchline = sym("patchline"), *cordclass = sym("jpatchline");
     for (long i = 0; i < n; ++i) {
         t_dictionary *e = atom_gettype(elements + i) == ATOM_OBJECT ? object_dictionaryarg(1, elements + i) : nullptr;
-        t_dictionary *cord = jpatcher_subdictionary(e, patchline);
+        t_dictionary *cord = dictionary_walk_getdictionary(e, patchline);
         if (!cord)
             continue;
         t_atom av[2];

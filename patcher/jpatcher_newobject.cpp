@@ -5,6 +5,7 @@
 #include "patcher/jpatcher_newobject.h"
 
 #include "core/object/dispatch.h"
+#include "patcher/dictionary_keys.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_file.h"
@@ -137,14 +138,21 @@ t_object *create_from_dictionary(t_jpatcher *x, t_class *c, t_dictionary *boxd)
 t_zov_err newobject_dictionary(t_jpatcher *x, t_dictionary *d, t_object **box)
 {
     t_dictionary *boxd = d;
-    t_object *inner = nullptr;
-    if (dictionary_getdictionary(d, _sym_box, &inner) == ERR_NONE && inner)
-        boxd = reinterpret_cast<t_dictionary *>(inner);
+    if (t_dictionary *inner = dictionary_walk_getdictionary(d, _sym_box))
+        boxd = inner;
     // Once per box of every patcher read: the key is looked up once.
     static t_symbol *const key_class = gensym("zovclass");
-    t_symbol *classname = nullptr;
-    if (t_zov_err err = dictionary_getsym(boxd, key_class, &classname); err != ERR_NONE || !classname)
-        return err != ERR_NONE ? err : t_zov_err{ERR_FAILED};
+    t_dictionary_entry *classentry = dictionary_walk_entry(boxd, key_class);
+    if (!classentry)
+        return ERR_FAILED;
+    t_atom classatom;
+    dictionary_entry_getvalue(classentry, &classatom);
+    t_symbol *classname = atom_gettype(&classatom) == ATOM_SYMBOL ? atom_getsym(&classatom) : nullptr;
+    // A name saved as a string (or anything else) takes the dictionary's own reading.
+    if (!classname) {
+        if (t_zov_err err = dictionary_getsym(boxd, key_class, &classname); err != ERR_NONE || !classname)
+            return err != ERR_NONE ? err : t_zov_err{ERR_FAILED};
+    }
     t_class *c = find_class(x->p_classnamespace, classname);
     *box = c ? create_from_dictionary(x, c, boxd) : nullptr;
     if (!*box) {

@@ -79,6 +79,52 @@ TEST_F(jbox_test, rectangles_come_from_rect_or_the_class_prototype)
     EXPECT_EQ(rect_of(from_proto->b_patching_rect), (std::vector<double>{5, 10, 15, 20}));
 }
 
+// The id and the rectangle read alike however the box dictionary holds them.
+TEST_F(jbox_test, id_and_rectangle_are_read_from_any_box_dictionary)
+{
+    struct read_case {
+        const char *name;
+        const char *arguments; // the patcher's, or null
+        t_dictionary *(*make)();
+        const char *id;
+        std::vector<double> rect;
+    };
+    const read_case cases[] = {
+        {"more keys than are held in place", nullptr,
+         [] {
+             t_dictionary *d = box_dictionary({{"id", "obj-3"}, {"patching_rect", "1 2 30 40"}});
+             for (int i = 0; i < 40; ++i)
+                 dictionary_appendlong(d, s(("key" + std::to_string(i)).c_str()), i);
+             return d;
+         },
+         "obj-3", {1, 2, 30, 40}},
+        {"id saved as a string", nullptr,
+         [] {
+             t_dictionary *d = box_dictionary({{"patching_rect", "5 6 70 80"}});
+             dictionary_appendstring(d, s("id"), "obj-4");
+             return d;
+         },
+         "obj-4", {5, 6, 70, 80}},
+        {"arguments replaced in the dictionary", "0 7",
+         [] { return box_dictionary({{"id", "obj-5"}, {"patching_rect", "#1 2 30 40"}}); }, "obj-5",
+         {7, 2, 30, 40}},
+    };
+    for (const read_case &c : cases) {
+        patcher_fixture p(1);
+        if (c.arguments) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            atom_setparse(&ac, &av, c.arguments);
+            object_attr_setvalueof(p.patcher(), s("arguments"), ac, av);
+            sysmem_freeptr(av);
+        }
+        t_jbox *b = p.make("jboxtestplain", c.make());
+        ASSERT_NE(b, nullptr) << c.name;
+        EXPECT_EQ(b->b_id, s(c.id)) << c.name;
+        EXPECT_EQ(rect_of(b->b_patching_rect), c.rect) << c.name;
+    }
+}
+
 TEST_F(jbox_test, empty_presentation_rectangles_are_not_applied)
 {
     patcher_fixture p(1);
