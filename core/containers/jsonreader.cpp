@@ -45,6 +45,15 @@ struct jsonreader_sizing_answer {
     long depth;   // its own nesting, 1 for a brace at the top
 };
 
+// A key name of up to sixteen bytes and its symbol, the bytes as two
+// words with zeros past the name.
+struct jsonreader_key_slot {
+    uint64_t lo;
+    uint64_t hi;
+    t_atom_long length; // 0 for an empty slot
+    t_symbol *symbol;
+};
+
 struct jsonreader {
     t_object ob;
     const char *text;          // not owned; kept for the error text of the last parse
@@ -81,6 +90,10 @@ struct jsonreader {
     jsonreader_sizing_answer *sizing;
     t_atom_long sizingcount;
     t_atom_long sizingnext;
+    // The symbols of the short keys read, kept from parse to parse: a
+    // document repeats a handful of key names, and symbols live as long as
+    // the program.
+    jsonreader_key_slot keys[64];
 };
 
 // Compact objects: the short header, no inlet and outlet words.
@@ -1033,6 +1046,36 @@ int32_t act_open_object(jsonreader *x)
     return ST_OBJECT;
 }
 
+// The symbol gensym gives the key in the token, through the key cache for
+// the short names. Names from '-' may take the message context's prefix,
+// which changes, so they always go to gensym.
+t_symbol *key_symbol(jsonreader *x)
+{
+    const t_atom_long n = x->tokenlen;
+    const char *t = x->token;
+    if (n < 1 || n > 16 || t[0] == '-')
+        return gensym(t);
+    // The token buffer holds at least sixteen bytes; those past the name
+    // are masked off.
+    uint64_t lo, hi;
+    std::memcpy(&lo, t, 8);
+    std::memcpy(&hi, t + 8, 8);
+    if (n < 8) {
+        lo &= (uint64_t{1} << (8 * n)) - 1;
+        hi = 0;
+    } else if (n < 16) {
+        hi &= (uint64_t{1} << (8 * (n - 8))) - 1;
+    }
+    const uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(n)) * 0xFF51AFD7ED558CCDull;
+    jsonreader_key_slot &slot = x->keys[h >> 58];
+    if (slot.length == n && slot.lo == lo && slot.hi == hi)
+        return slot.symbol;
+    t_symbol *s = gensym(t);
+    if (s)
+        slot = jsonreader_key_slot{lo, hi, n, s};
+    return s;
+}
+
 int32_t act_quote(jsonreader *x)
 {
     stack_entry *top = x->top;
@@ -1042,7 +1085,7 @@ int32_t act_quote(jsonreader *x)
     x->token[x->tokenlen] = '\0';
     t_atom a;
     if (mode == MODE_KEY)
-        atom_setsym(&a, gensym(x->token));
+        atom_setsym(&a, key_symbol(x));
     else if (!string_atom(x, &a))
         return k_trouble;
     if (!entry_add(top, a))

@@ -376,6 +376,47 @@ TEST_F(JsonReaderTest, one_reader_parses_text_after_text)
     object_free(r);
 }
 
+// Keys are the symbols gensym gives their names, whichever names one reader
+// has read before: names that share their first eight or sixteen bytes,
+// names on both sides of the word lengths, and names that take the message
+// context's prefix, which changes between parses.
+TEST_F(JsonReaderTest, keys_are_the_symbols_of_their_names_text_after_text)
+{
+    const std::string names[] = {"a",        "b",         "abcdefg",          "abcdefh",          "abcdefgh",
+                                 "abcdefgi", "abcdefghi", "abcdefghj",        "abcdefghijklmno",  "abcdefghijklmnp",
+                                 "abcdefghijklmnop",      "abcdefghijklmnoq", "abcdefghijklmnopq", "abcdefghijklmnopr",
+                                 "id",       "text",      "patching_rect",    "Ã©tÃ©"};
+    std::string text = "{";
+    for (size_t i = 0; i < std::size(names); ++i)
+        text += (i ? ", \"" : "\"") + names[i] + "\": " + std::to_string(i);
+    text += ", \"---k\": 99, \"z\\u0000y\": 98}";
+    t_jsonreader *r = jsonreader_new();
+    for (int context = 1; context <= 3; ++context) {
+        utils_setcontext(nullptr, context);
+        const short before = utils_usecontext(1);
+        t_atom a;
+        ASSERT_EQ(jsonreader_parse_len(r, text.data(), static_cast<long>(text.size()), &a), 0);
+        auto *d = static_cast<t_dictionary *>(a.a_w.w_obj);
+        for (size_t i = 0; i < std::size(names); ++i) {
+            t_atom_long v = -1;
+            EXPECT_EQ(dictionary_getlong(d, gensym(names[i].c_str()), &v), ERR_NONE) << names[i];
+            EXPECT_EQ(v, static_cast<t_atom_long>(i)) << names[i];
+        }
+        t_atom_long v = -1;
+        EXPECT_EQ(dictionary_getlong(d, gensym("---k"), &v), ERR_NONE) << context;
+        EXPECT_EQ(v, 99);
+        const std::string prefixed = "00" + std::to_string(context) + "k";
+        EXPECT_EQ(gensym("---k")->s_name, prefixed);
+        // An escaped NUL ends the name there, as it ends the text gensym reads.
+        EXPECT_EQ(dictionary_getlong(d, gensym("z"), &v), ERR_NONE);
+        EXPECT_EQ(v, 98);
+        utils_usecontext(before);
+        object_free(d);
+    }
+    utils_setcontext(nullptr, 0);
+    object_free(r);
+}
+
 TEST_F(JsonReaderTest, bad_arguments_are_refused)
 {
     t_jsonreader *r = jsonreader_new();
