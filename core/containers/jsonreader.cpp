@@ -419,6 +419,8 @@ constexpr std::array<bool, NSTATES> make_white_run()
     return r;
 }
 constexpr std::array<bool, NSTATES> white_run = make_white_run();
+// The key and separator steps take blanks in these states as the table does.
+static_assert(white_run[ST_AFTER_KEY] && white_run[ST_VALUE] && white_run[ST_KEY]);
 
 // Sixteen bytes at a time: a mask with bit i set when byte i of the block
 // at p is one the caller looks for.
@@ -1093,7 +1095,7 @@ int32_t act_quote(jsonreader *x)
     return mode == MODE_KEY ? ST_AFTER_KEY : ST_AFTER_VALUE;
 }
 
-int32_t act_comma(jsonreader *x)
+[[gnu::always_inline]] inline int32_t act_comma(jsonreader *x)
 {
     int32_t mode = x->top ? x->top->e_mode : MODE_UNKNOWN;
     if (mode == MODE_ARRAY)
@@ -1114,7 +1116,7 @@ int32_t act_comma(jsonreader *x)
 
 // The key entry becomes the value entry in place, its symbol the value
 // entry's first atom.
-int32_t act_colon(jsonreader *x)
+[[gnu::always_inline]] inline int32_t act_colon(jsonreader *x)
 {
     stack_entry *e = x->top;
     if (!e || e->e_mode != MODE_KEY)
@@ -1210,6 +1212,13 @@ void fail(jsonreader *x, int32_t recorded)
     x->state = recorded;
 }
 
+// What a failed action records: the action for a byte that does not fit
+// the open container, an error for lack of memory or depth.
+constexpr int32_t failure_of(int32_t outcome, int32_t action)
+{
+    return outcome == k_mismatch ? action : ACT_ERROR;
+}
+
 // The states whose bytes go into the token.
 constexpr std::array<bool, NSTATES> make_collecting()
 {
@@ -1246,6 +1255,14 @@ bool run(jsonreader *x)
     int32_t state = ST_START;
     int32_t failure = k_none;
     t_atom_long pos = 0;
+    // The first byte from p that is not a blank, the blanks counted.
+    auto blanks_from = [&](t_atom_long p) {
+        const t_atom_long from = p;
+        while (p < length && blank[t[p]])
+            ++p;
+        column += p - from;
+        return p;
+    };
     for (; pos < length; ++pos) {
         if (state == ST_STRING) {
             // The bytes that stay in the string go to the token in one run,
@@ -1278,10 +1295,52 @@ bool run(jsonreader *x)
                 x->position = pos;
                 const int32_t next = act_quote(x);
                 if (next < 0) {
-                    failure = next == k_mismatch ? ACT_QUOTE : ACT_ERROR;
+                    failure = failure_of(next, ACT_QUOTE);
                     break;
                 }
                 state = next;
+                if (next == ST_AFTER_KEY) {
+                    // The blanks, the colon and the blanks after a key,
+                    // and the first byte of a string or number value, in
+                    // one step; any other byte goes to the table as usual.
+                    t_atom_long p = blanks_from(pos + 1);
+                    pos = p - 1;
+                    if (p >= length || byte_transitions[ST_AFTER_KEY][t[p]] != ACT_COLON)
+                        continue;
+                    ++column;
+                    x->position = p;
+                    if (act_colon(x) < 0) {
+                        failure = ACT_COLON;
+                        pos = p;
+                        break;
+                    }
+                    state = ST_VALUE;
+                    p = blanks_from(p + 1);
+                    pos = p - 1;
+                    if (p >= length)
+                        continue;
+                    const int32_t w = byte_transitions[ST_VALUE][t[p]];
+                    if (w < 0 || !collecting[w])
+                        continue;
+                    ++column;
+                    x->tokenlen = 0;
+                    x->escaped = 0;
+                    if (t[p] != '"')
+                        x->token[x->tokenlen++] = static_cast<char>(t[p]);
+                    state = w;
+                    pos = p;
+                } else if (next == ST_AFTER_VALUE && pos + 1 < length &&
+                           byte_transitions[ST_AFTER_VALUE][t[pos + 1]] == ACT_COMMA) {
+                    // The comma after a string value in the same step.
+                    ++pos;
+                    ++column;
+                    x->position = pos;
+                    state = act_comma(x);
+                    if (state < 0) {
+                        failure = failure_of(state, ACT_COMMA);
+                        break;
+                    }
+                }
                 continue;
             }
         } else if (white_run[state] && t[pos] <= ' ') {
@@ -1368,7 +1427,7 @@ bool run(jsonreader *x)
             x->position = pos; // the sizing scan starts here
             int32_t next = perform(x, w);
             if (next < 0) {
-                failure = next == k_mismatch ? w : ACT_ERROR;
+                failure = failure_of(next, w);
                 break;
             }
             w = next;

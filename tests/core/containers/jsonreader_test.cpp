@@ -417,6 +417,48 @@ TEST_F(JsonReaderTest, keys_are_the_symbols_of_their_names_text_after_text)
     object_free(r);
 }
 
+// What follows a key up to its value, and a string value up to the next
+// key, read with every byte that may come between them: the same result,
+// or the same failure at the same line and column.
+TEST_F(JsonReaderTest, keys_colons_and_separators_take_every_byte_between_them)
+{
+    struct row {
+        const char *name;
+        std::string text;
+        std::string value; // the description of the result, or the failure up to its text
+    };
+    const row rows[] = {
+        {"colon at once", R"({"a":"x"})", "{a:'x'}"},
+        {"blanks around the colon", "{\"a\" \t :\t  \"x\"}", "{a:'x'}"},
+        {"line end before the colon", "{\"a\"\n: 1}", "{a:1}"},
+        {"line end after the colon", "{\"a\" :\r\n 1}", "{a:1}"},
+        {"0xA0 before the colon", "{\"a\"\xA0: 1}", "{a:1}"},
+        {"control byte before the colon", "{\"a\" \x01: 1}", "{a:1}"},
+        {"value of every kind", R"({"a": -1, "b": 0, "c": 2.5, "d": true, "e": null, "f": [1], "g": {}})",
+         "{a:-1, b:0, c:f:2.5, d:1, e:null, f:[1], g:{}}"},
+        {"separator then line end", "{\"a\": \"x\",\n\t\t\"b\": \"y\"}", "{a:'x', b:'y'}"},
+        {"separator in an array", R"(["x","y", "z"])", "['x', 'y', 'z']"},
+        {"no colon", R"({"a" "x"})", "':' character expected after key: line=1, char=7"},
+        {"something else than a colon", R"({"a" ,1})", "':' character expected after key: line=1, char=7"},
+        {"two colons", R"({"a"::1})", "value expected for key 'a': line=1, char=7"},
+        {"no value", R"({"a": })", "value expected for key 'a': line=1, char=8"},
+        {"bad value", R"({"a": x})", "value expected for key 'a': line=1, char=8"},
+        {"text ends after the key", R"({"a")", "null"},
+        {"text ends in blanks after the key", "{\"a\"  ", "null"},
+        {"text ends after the colon", R"({"a": )", "null"},
+        {"NUL before the colon", std::string("{\"a\" \0: 1}", 10), "null"},
+        {"two separators", R"({"a": "x",, "b": 1})", "key expected, possible extra comma or missing '}': line=1, char=12"},
+        {"separator at the end of a dictionary", R"({"a": "x",})", "key expected, possible extra comma or missing '}': line=1, char=12"},
+        {"separator after the last value", R"("x",)", "parsing object, possible missing initial '{' character: line=1, char=2"},
+        {"text ends after a separator", R"({"a": "x",)", "null"},
+    };
+    for (const row &r : rows) {
+        outcome o = parse_text(r.text);
+        const std::string got = o.code == 0 ? o.value : o.error.substr(0, o.error.find(", text="));
+        EXPECT_EQ(got, r.value) << r.name;
+    }
+}
+
 TEST_F(JsonReaderTest, bad_arguments_are_refused)
 {
     t_jsonreader *r = jsonreader_new();
