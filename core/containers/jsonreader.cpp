@@ -421,6 +421,8 @@ constexpr std::array<bool, NSTATES> make_white_run()
 constexpr std::array<bool, NSTATES> white_run = make_white_run();
 // The key and separator steps take blanks in these states as the table does.
 static_assert(white_run[ST_AFTER_KEY] && white_run[ST_VALUE] && white_run[ST_KEY]);
+// The number step takes a point after digits as the table does.
+static_assert(byte_transitions[ST_INTEGER]['.'] == ST_FRACTION);
 
 // Sixteen bytes at a time: a mask with bit i set when byte i of the block
 // at p is one the caller looks for.
@@ -1374,11 +1376,22 @@ bool run(jsonreader *x)
                     break;
             }
         } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS) {
-            // Digits stay in these states and join the token.
-            while (pos < length && t[pos] >= '0' && t[pos] <= '9' && x->tokenlen < x->tokencap - 8) {
-                x->token[x->tokenlen++] = static_cast<char>(t[pos]);
+            // Digits stay in these states and join the token; the point
+            // of a decimal and the digits after it join it in the same step.
+            auto digits = [&] {
+                while (pos < length && t[pos] >= '0' && t[pos] <= '9' && x->tokenlen < x->tokencap - 8) {
+                    x->token[x->tokenlen++] = static_cast<char>(t[pos]);
+                    ++pos;
+                    ++column;
+                }
+            };
+            digits();
+            if (state == ST_INTEGER && pos < length && t[pos] == '.' && x->tokenlen < x->tokencap - 8) {
+                x->token[x->tokenlen++] = '.';
                 ++pos;
                 ++column;
+                state = ST_FRACTION;
+                digits();
             }
             if (pos >= length)
                 break;

@@ -417,10 +417,10 @@ TEST_F(JsonReaderTest, keys_are_the_symbols_of_their_names_text_after_text)
     object_free(r);
 }
 
-// What follows a key up to its value, and a string value up to the next
-// key, read with every byte that may come between them: the same result,
+// What follows a key up to its value, a string value up to the next key
+// and the point of a decimal, read with every byte that may come between them: the same result,
 // or the same failure at the same line and column.
-TEST_F(JsonReaderTest, keys_colons_and_separators_take_every_byte_between_them)
+TEST_F(JsonReaderTest, keys_colons_separators_and_points_take_every_byte_around_them)
 {
     struct row {
         const char *name;
@@ -451,6 +451,12 @@ TEST_F(JsonReaderTest, keys_colons_and_separators_take_every_byte_between_them)
         {"separator at the end of a dictionary", R"({"a": "x",})", "key expected, possible extra comma or missing '}': line=1, char=12"},
         {"separator after the last value", R"("x",)", "parsing object, possible missing initial '{' character: line=1, char=2"},
         {"text ends after a separator", R"({"a": "x",)", "null"},
+        {"decimals", "[1.5, 10.25,2.0e1, 3., 4.e2]", "[f:1.5, f:10.25, f:20, f:3, f:400]"},
+        {"decimal at the end of a value", R"({"a": 12.5})", "{a:f:12.5}"},
+        {"two points", "[1..2]", "parsing number: line=1, char=5"},
+        {"point after a fraction", "[1.2.3]", "parsing number: line=1, char=6"},
+        {"text ends at the point", "[12.", "null"},
+        {"text ends in the fraction", "[12.34", "null"},
     };
     for (const row &r : rows) {
         outcome o = parse_text(r.text);
