@@ -1273,15 +1273,17 @@ bool run(jsonreader *x)
             const t_atom_long room = x->tokencap - 8 - x->tokenlen;
             char *out = x->token + x->tokenlen;
             t_atom_long n = 0;
+            bool closed = false; // a block stopped at the closing quote
             while (pos + n + 16 <= length && n + 16 <= room) {
                 std::memcpy(out + n, t + pos + n, 16);
                 if (uint32_t stops = string_stops(t + pos + n)) {
                     n += __builtin_ctz(stops);
+                    closed = t[pos + n] == '"';
                     break;
                 }
                 n += 16;
             }
-            while (pos + n < length && n < room && string_run[t[pos + n]]) {
+            while (!closed && pos + n < length && n < room && string_run[t[pos + n]]) {
                 out[n] = static_cast<char>(t[pos + n]);
                 ++n;
             }
