@@ -1071,12 +1071,17 @@ t_symbol *key_symbol(jsonreader *x)
         hi &= (uint64_t{1} << (8 * (n - 8))) - 1;
     }
     const uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(n)) * 0xFF51AFD7ED558CCDull;
-    jsonreader_key_slot &slot = x->keys[h >> 58];
-    if (slot.length == n && slot.lo == lo && slot.hi == hi)
-        return slot.symbol;
+    // Two places a name, the one found last first: the dozen names of a
+    // document would often meet in a table of single places.
+    jsonreader_key_slot *pair = &x->keys[(h >> 59) * 2];
+    for (int i = 0; i < 2; ++i)
+        if (pair[i].length == n && pair[i].lo == lo && pair[i].hi == hi)
+            return pair[i].symbol;
     t_symbol *s = gensym(t);
-    if (s)
-        slot = jsonreader_key_slot{lo, hi, n, s};
+    if (s) {
+        pair[1] = pair[0];
+        pair[0] = jsonreader_key_slot{lo, hi, n, s};
+    }
     return s;
 }
 
