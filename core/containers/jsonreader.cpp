@@ -553,6 +553,32 @@ locale_t c_locale()
     return loc;
 }
 
+// The atom setters without their call and null test: the reader's atoms
+// are its own, never null, and it makes one or two for every token.
+inline void put_long(t_atom *a, t_atom_long v)
+{
+    a->a_type = ATOM_LONG;
+    a->a_w.w_long = v;
+}
+
+inline void put_float(t_atom *a, double v)
+{
+    a->a_type = ATOM_FLOAT;
+    a->a_w.w_float = v;
+}
+
+inline void put_sym(t_atom *a, t_symbol *s)
+{
+    a->a_type = ATOM_SYMBOL;
+    a->a_w.w_sym = s;
+}
+
+inline void put_obj(t_atom *a, void *o)
+{
+    a->a_type = ATOM_OBJECT;
+    a->a_w.w_obj = o;
+}
+
 void free_object_atoms(t_atom *av, t_atom_long ac)
 {
     for (t_atom_long i = 0; i < ac; ++i) {
@@ -769,7 +795,7 @@ bool pop_array(jsonreader *x)
     }
     release(x, e);
     t_atom a;
-    atom_setobj(&a, aa);
+    put_obj(&a, aa);
     return x->top && entry_add(x->top, a);
 }
 
@@ -960,7 +986,7 @@ bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
             return false;
         for (; t < end; ++t)
             m = m * 10 + static_cast<unsigned>(*t - '0');
-        atom_setlong(a, negative ? -static_cast<t_atom_long>(m) : static_cast<t_atom_long>(m));
+        put_long(a, negative ? -static_cast<t_atom_long>(m) : static_cast<t_atom_long>(m));
         return true;
     }
     if (state != ST_FRACTION)
@@ -973,7 +999,7 @@ bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
     if (m > (uint64_t{1} << 53))
         return false;
     const double v = static_cast<double>(m) / k_exact_tens[decimals];
-    atom_setfloat(a, negative ? -v : v);
+    put_float(a, negative ? -v : v);
     return true;
 }
 
@@ -990,12 +1016,12 @@ t_atom number_atom(jsonreader *x, int32_t state)
         long long v = 0;
         if (std::from_chars(t, end, v).ec == std::errc::result_out_of_range)
             v = t[0] == '-' ? LLONG_MIN : LLONG_MAX;
-        atom_setlong(&a, v);
+        put_long(&a, v);
     } else {
         double v = 0;
         if (std::from_chars(t, end, v).ec != std::errc())
             v = strtod_l(t, nullptr, c_locale());
-        atom_setfloat(&a, v);
+        put_float(&a, v);
     }
     return a;
 }
@@ -1027,7 +1053,7 @@ bool string_atom(jsonreader *x, t_atom *a)
     t_string *s = string_new(t);
     if (!s)
         return false;
-    atom_setobj(a, s);
+    put_obj(a, s);
     return true;
 }
 
@@ -1044,7 +1070,7 @@ int32_t act_open_object(jsonreader *x)
         return k_trouble;
     }
     t_atom a;
-    atom_setobj(&a, d);
+    put_obj(&a, d);
     if (!entry_add(e, a) || !push(x, MODE_KEY))
         return k_trouble;
     return ST_OBJECT;
@@ -1094,7 +1120,7 @@ int32_t act_quote(jsonreader *x)
     x->token[x->tokenlen] = '\0';
     t_atom a;
     if (mode == MODE_KEY)
-        atom_setsym(&a, key_symbol(x));
+        put_sym(&a, key_symbol(x));
     else if (!string_atom(x, &a))
         return k_trouble;
     if (!entry_add(top, a))
@@ -1130,7 +1156,7 @@ int32_t act_quote(jsonreader *x)
         return k_mismatch;
     if (e->e_argc > 0 && e->e_argv[0].a_type == ATOM_SYMBOL)
         x->key = e->e_argv[0].a_w.w_sym;
-    atom_setsym(e->e_argv, x->key);
+    put_sym(e->e_argv, x->key);
     e->e_argc = 1;
     e->e_mode = MODE_DICTVALUE;
     return ST_VALUE;
@@ -1246,7 +1272,7 @@ bool value_end(jsonreader *x, int32_t state)
         a.a_type = ATOM_NONE;
         a.a_w.w_obj = nullptr;
     } else {
-        atom_setlong(&a, state == ST_TRUE_END ? 1 : 0);
+        put_long(&a, state == ST_TRUE_END ? 1 : 0);
     }
     return x->top && entry_add(x->top, a);
 }
