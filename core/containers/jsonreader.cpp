@@ -1261,6 +1261,14 @@ constexpr std::array<bool, NSTATES> make_collecting()
     return r;
 }
 constexpr std::array<bool, NSTATES> collecting = make_collecting();
+// The states that take blanks in runs neither collect nor have steps of
+// their own, so a string after the blanks starts without the table's step.
+static_assert([] {
+    for (int32_t s = 0; s < NSTATES; ++s)
+        if (white_run[s] && (collecting[s] || special_state[s]))
+            return false;
+    return true;
+}());
 
 // The number or literal that ends in the state joins the open container.
 bool value_end(jsonreader *x, int32_t state)
@@ -1407,6 +1415,15 @@ bool run(jsonreader *x)
                 }
                 if (pos >= length)
                     break;
+            }
+            // A key or string value after the blanks starts at once, as
+            // the table's step starts it.
+            if (t[pos] == '"' && byte_transitions[state]['"'] == ST_STRING) {
+                ++column;
+                x->tokenlen = 0;
+                x->escaped = 0;
+                state = ST_STRING;
+                continue;
             }
         } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS) {
             // Digits stay in these states and join the token; the point

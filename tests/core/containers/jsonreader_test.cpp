@@ -417,9 +417,10 @@ TEST_F(JsonReaderTest, keys_are_the_symbols_of_their_names_text_after_text)
     object_free(r);
 }
 
-// What follows a key up to its value, a string value up to the next key
-// and the point of a decimal, read with every byte that may come between them: the same result,
-// or the same failure at the same line and column.
+// What follows a key up to its value, a string value up to the next key,
+// the blanks before a string and the point of a decimal, read with every
+// byte that may come between them: the same result, the same failure at
+// the same line and column, or nothing for a cut-off text.
 TEST_F(JsonReaderTest, keys_colons_separators_and_points_take_every_byte_around_them)
 {
     struct row {
@@ -451,6 +452,10 @@ TEST_F(JsonReaderTest, keys_colons_separators_and_points_take_every_byte_around_
         {"separator at the end of a dictionary", R"({"a": "x",})", "key expected, possible extra comma or missing '}': line=1, char=12"},
         {"separator after the last value", R"("x",)", "parsing object, possible missing initial '{' character: line=1, char=2"},
         {"text ends after a separator", R"({"a": "x",)", "null"},
+        {"strings after blanks", "[ \"a\",\n\t\"b\" ,\t\"c\"]", "['a', 'b', 'c']"},
+        {"string after blanks at the top", "  \"x\"", "parsing object, possible missing initial '{' character: line=1, char=4"},
+        {"string after blanks after a value", "[\"a\"  \"b\"]", "',' or ']' character expected in array: line=1, char=8"},
+        {"string after blanks after a key", "{\"a\"\n \"b\"}", "':' character expected after key: line=2, char=3"},
         {"decimals", "[1.5, 10.25,2.0e1, 3., 4.e2]", "[f:1.5, f:10.25, f:20, f:3, f:400]"},
         {"decimal at the end of a value", R"({"a": 12.5})", "{a:f:12.5}"},
         {"two points", "[1..2]", "parsing number: line=1, char=5"},
