@@ -45,6 +45,15 @@ struct jsonreader_sizing_answer {
     long depth;   // its own nesting, 1 for a brace at the top
 };
 
+// A key name of up to sixteen bytes and its symbol, the bytes as two
+// words with zeros past the name.
+struct jsonreader_key_slot {
+    uint64_t lo;
+    uint64_t hi;
+    t_atom_long length; // 0 for an empty slot
+    t_symbol *symbol;
+};
+
 struct jsonreader {
     t_object ob;
     const char *text;          // not owned; kept for the error text of the last parse
@@ -81,6 +90,10 @@ struct jsonreader {
     jsonreader_sizing_answer *sizing;
     t_atom_long sizingcount;
     t_atom_long sizingnext;
+    // The symbols of the short keys read, kept from parse to parse: a
+    // document repeats a handful of key names, and symbols live as long as
+    // the program.
+    jsonreader_key_slot keys[64];
 };
 
 // Compact objects: the short header, no inlet and outlet words.
@@ -406,6 +419,10 @@ constexpr std::array<bool, NSTATES> make_white_run()
     return r;
 }
 constexpr std::array<bool, NSTATES> white_run = make_white_run();
+// The key and separator steps take blanks in these states as the table does.
+static_assert(white_run[ST_AFTER_KEY] && white_run[ST_VALUE] && white_run[ST_KEY]);
+// The number step takes a point after digits as the table does.
+static_assert(byte_transitions[ST_INTEGER]['.'] == ST_FRACTION);
 
 // Sixteen bytes at a time: a mask with bit i set when byte i of the block
 // at p is one the caller looks for.
@@ -534,6 +551,32 @@ locale_t c_locale()
 {
     static locale_t loc = newlocale(LC_ALL_MASK, "C", nullptr);
     return loc;
+}
+
+// The atom setters without their call and null test: the reader's atoms
+// are its own, never null, and it makes one or two for every token.
+inline void put_long(t_atom *a, t_atom_long v)
+{
+    a->a_type = ATOM_LONG;
+    a->a_w.w_long = v;
+}
+
+inline void put_float(t_atom *a, double v)
+{
+    a->a_type = ATOM_FLOAT;
+    a->a_w.w_float = v;
+}
+
+inline void put_sym(t_atom *a, t_symbol *s)
+{
+    a->a_type = ATOM_SYMBOL;
+    a->a_w.w_sym = s;
+}
+
+inline void put_obj(t_atom *a, void *o)
+{
+    a->a_type = ATOM_OBJECT;
+    a->a_w.w_obj = o;
 }
 
 void free_object_atoms(t_atom *av, t_atom_long ac)
@@ -752,7 +795,7 @@ bool pop_array(jsonreader *x)
     }
     release(x, e);
     t_atom a;
-    atom_setobj(&a, aa);
+    put_obj(&a, aa);
     return x->top && entry_add(x->top, a);
 }
 
@@ -943,7 +986,7 @@ bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
             return false;
         for (; t < end; ++t)
             m = m * 10 + static_cast<unsigned>(*t - '0');
-        atom_setlong(a, negative ? -static_cast<t_atom_long>(m) : static_cast<t_atom_long>(m));
+        put_long(a, negative ? -static_cast<t_atom_long>(m) : static_cast<t_atom_long>(m));
         return true;
     }
     if (state != ST_FRACTION)
@@ -956,7 +999,7 @@ bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
     if (m > (uint64_t{1} << 53))
         return false;
     const double v = static_cast<double>(m) / k_exact_tens[decimals];
-    atom_setfloat(a, negative ? -v : v);
+    put_float(a, negative ? -v : v);
     return true;
 }
 
@@ -973,12 +1016,12 @@ t_atom number_atom(jsonreader *x, int32_t state)
         long long v = 0;
         if (std::from_chars(t, end, v).ec == std::errc::result_out_of_range)
             v = t[0] == '-' ? LLONG_MIN : LLONG_MAX;
-        atom_setlong(&a, v);
+        put_long(&a, v);
     } else {
         double v = 0;
         if (std::from_chars(t, end, v).ec != std::errc())
             v = strtod_l(t, nullptr, c_locale());
-        atom_setfloat(&a, v);
+        put_float(&a, v);
     }
     return a;
 }
@@ -1010,7 +1053,7 @@ bool string_atom(jsonreader *x, t_atom *a)
     t_string *s = string_new(t);
     if (!s)
         return false;
-    atom_setobj(a, s);
+    put_obj(a, s);
     return true;
 }
 
@@ -1027,10 +1070,45 @@ int32_t act_open_object(jsonreader *x)
         return k_trouble;
     }
     t_atom a;
-    atom_setobj(&a, d);
+    put_obj(&a, d);
     if (!entry_add(e, a) || !push(x, MODE_KEY))
         return k_trouble;
     return ST_OBJECT;
+}
+
+// The symbol gensym gives the key in the token, through the key cache for
+// the short names. Names from '-' may take the message context's prefix,
+// which changes, so they always go to gensym.
+t_symbol *key_symbol(jsonreader *x)
+{
+    const t_atom_long n = x->tokenlen;
+    const char *t = x->token;
+    if (n < 1 || n > 16 || t[0] == '-')
+        return gensym(t);
+    // The token buffer holds at least sixteen bytes; those past the name
+    // are masked off.
+    uint64_t lo, hi;
+    std::memcpy(&lo, t, 8);
+    std::memcpy(&hi, t + 8, 8);
+    if (n < 8) {
+        lo &= (uint64_t{1} << (8 * n)) - 1;
+        hi = 0;
+    } else if (n < 16) {
+        hi &= (uint64_t{1} << (8 * (n - 8))) - 1;
+    }
+    const uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(n)) * 0xFF51AFD7ED558CCDull;
+    // Two places a name, the one found last first: the dozen names of a
+    // document would often meet in a table of single places.
+    jsonreader_key_slot *pair = &x->keys[(h >> 59) * 2];
+    for (int i = 0; i < 2; ++i)
+        if (pair[i].length == n && pair[i].lo == lo && pair[i].hi == hi)
+            return pair[i].symbol;
+    t_symbol *s = gensym(t);
+    if (s) {
+        pair[1] = pair[0];
+        pair[0] = jsonreader_key_slot{lo, hi, n, s};
+    }
+    return s;
 }
 
 int32_t act_quote(jsonreader *x)
@@ -1042,7 +1120,7 @@ int32_t act_quote(jsonreader *x)
     x->token[x->tokenlen] = '\0';
     t_atom a;
     if (mode == MODE_KEY)
-        atom_setsym(&a, gensym(x->token));
+        put_sym(&a, key_symbol(x));
     else if (!string_atom(x, &a))
         return k_trouble;
     if (!entry_add(top, a))
@@ -1050,7 +1128,7 @@ int32_t act_quote(jsonreader *x)
     return mode == MODE_KEY ? ST_AFTER_KEY : ST_AFTER_VALUE;
 }
 
-int32_t act_comma(jsonreader *x)
+[[gnu::always_inline]] inline int32_t act_comma(jsonreader *x)
 {
     int32_t mode = x->top ? x->top->e_mode : MODE_UNKNOWN;
     if (mode == MODE_ARRAY)
@@ -1071,14 +1149,14 @@ int32_t act_comma(jsonreader *x)
 
 // The key entry becomes the value entry in place, its symbol the value
 // entry's first atom.
-int32_t act_colon(jsonreader *x)
+[[gnu::always_inline]] inline int32_t act_colon(jsonreader *x)
 {
     stack_entry *e = x->top;
     if (!e || e->e_mode != MODE_KEY)
         return k_mismatch;
     if (e->e_argc > 0 && e->e_argv[0].a_type == ATOM_SYMBOL)
         x->key = e->e_argv[0].a_w.w_sym;
-    atom_setsym(e->e_argv, x->key);
+    put_sym(e->e_argv, x->key);
     e->e_argc = 1;
     e->e_mode = MODE_DICTVALUE;
     return ST_VALUE;
@@ -1167,6 +1245,13 @@ void fail(jsonreader *x, int32_t recorded)
     x->state = recorded;
 }
 
+// What a failed action records: the action for a byte that does not fit
+// the open container, an error for lack of memory or depth.
+constexpr int32_t failure_of(int32_t outcome, int32_t action)
+{
+    return outcome == k_mismatch ? action : ACT_ERROR;
+}
+
 // The states whose bytes go into the token.
 constexpr std::array<bool, NSTATES> make_collecting()
 {
@@ -1176,6 +1261,14 @@ constexpr std::array<bool, NSTATES> make_collecting()
     return r;
 }
 constexpr std::array<bool, NSTATES> collecting = make_collecting();
+// The states that take blanks in runs neither collect nor have steps of
+// their own, so a string after the blanks starts without the table's step.
+static_assert([] {
+    for (int32_t s = 0; s < NSTATES; ++s)
+        if (white_run[s] && (collecting[s] || special_state[s]))
+            return false;
+    return true;
+}());
 
 // The number or literal that ends in the state joins the open container.
 bool value_end(jsonreader *x, int32_t state)
@@ -1187,7 +1280,7 @@ bool value_end(jsonreader *x, int32_t state)
         a.a_type = ATOM_NONE;
         a.a_w.w_obj = nullptr;
     } else {
-        atom_setlong(&a, state == ST_TRUE_END ? 1 : 0);
+        put_long(&a, state == ST_TRUE_END ? 1 : 0);
     }
     return x->top && entry_add(x->top, a);
 }
@@ -1203,6 +1296,14 @@ bool run(jsonreader *x)
     int32_t state = ST_START;
     int32_t failure = k_none;
     t_atom_long pos = 0;
+    // The first byte from p that is not a blank, the blanks counted.
+    auto blanks_from = [&](t_atom_long p) {
+        const t_atom_long from = p;
+        while (p < length && blank[t[p]])
+            ++p;
+        column += p - from;
+        return p;
+    };
     for (; pos < length; ++pos) {
         if (state == ST_STRING) {
             // The bytes that stay in the string go to the token in one run,
@@ -1211,15 +1312,17 @@ bool run(jsonreader *x)
             const t_atom_long room = x->tokencap - 8 - x->tokenlen;
             char *out = x->token + x->tokenlen;
             t_atom_long n = 0;
+            bool closed = false; // a block stopped at the closing quote
             while (pos + n + 16 <= length && n + 16 <= room) {
                 std::memcpy(out + n, t + pos + n, 16);
                 if (uint32_t stops = string_stops(t + pos + n)) {
                     n += __builtin_ctz(stops);
+                    closed = t[pos + n] == '"';
                     break;
                 }
                 n += 16;
             }
-            while (pos + n < length && n < room && string_run[t[pos + n]]) {
+            while (!closed && pos + n < length && n < room && string_run[t[pos + n]]) {
                 out[n] = static_cast<char>(t[pos + n]);
                 ++n;
             }
@@ -1235,10 +1338,52 @@ bool run(jsonreader *x)
                 x->position = pos;
                 const int32_t next = act_quote(x);
                 if (next < 0) {
-                    failure = next == k_mismatch ? ACT_QUOTE : ACT_ERROR;
+                    failure = failure_of(next, ACT_QUOTE);
                     break;
                 }
                 state = next;
+                if (next == ST_AFTER_KEY) {
+                    // The blanks, the colon and the blanks after a key,
+                    // and the first byte of a string or number value, in
+                    // one step; any other byte goes to the table as usual.
+                    t_atom_long p = blanks_from(pos + 1);
+                    pos = p - 1;
+                    if (p >= length || byte_transitions[ST_AFTER_KEY][t[p]] != ACT_COLON)
+                        continue;
+                    ++column;
+                    x->position = p;
+                    if (act_colon(x) < 0) {
+                        failure = ACT_COLON;
+                        pos = p;
+                        break;
+                    }
+                    state = ST_VALUE;
+                    p = blanks_from(p + 1);
+                    pos = p - 1;
+                    if (p >= length)
+                        continue;
+                    const int32_t w = byte_transitions[ST_VALUE][t[p]];
+                    if (w < 0 || !collecting[w])
+                        continue;
+                    ++column;
+                    x->tokenlen = 0;
+                    x->escaped = 0;
+                    if (t[p] != '"')
+                        x->token[x->tokenlen++] = static_cast<char>(t[p]);
+                    state = w;
+                    pos = p;
+                } else if (next == ST_AFTER_VALUE && pos + 1 < length &&
+                           byte_transitions[ST_AFTER_VALUE][t[pos + 1]] == ACT_COMMA) {
+                    // The comma after a string value in the same step.
+                    ++pos;
+                    ++column;
+                    x->position = pos;
+                    state = act_comma(x);
+                    if (state < 0) {
+                        failure = failure_of(state, ACT_COMMA);
+                        break;
+                    }
+                }
                 continue;
             }
         } else if (white_run[state] && t[pos] <= ' ') {
@@ -1271,12 +1416,32 @@ bool run(jsonreader *x)
                 if (pos >= length)
                     break;
             }
+            // A key or string value after the blanks starts at once, as
+            // the table's step starts it.
+            if (t[pos] == '"' && byte_transitions[state]['"'] == ST_STRING) {
+                ++column;
+                x->tokenlen = 0;
+                x->escaped = 0;
+                state = ST_STRING;
+                continue;
+            }
         } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS) {
-            // Digits stay in these states and join the token.
-            while (pos < length && t[pos] >= '0' && t[pos] <= '9' && x->tokenlen < x->tokencap - 8) {
-                x->token[x->tokenlen++] = static_cast<char>(t[pos]);
+            // Digits stay in these states and join the token; the point
+            // of a decimal and the digits after it join it in the same step.
+            auto digits = [&] {
+                while (pos < length && t[pos] >= '0' && t[pos] <= '9' && x->tokenlen < x->tokencap - 8) {
+                    x->token[x->tokenlen++] = static_cast<char>(t[pos]);
+                    ++pos;
+                    ++column;
+                }
+            };
+            digits();
+            if (state == ST_INTEGER && pos < length && t[pos] == '.' && x->tokenlen < x->tokencap - 8) {
+                x->token[x->tokenlen++] = '.';
                 ++pos;
                 ++column;
+                state = ST_FRACTION;
+                digits();
             }
             if (pos >= length)
                 break;
@@ -1325,7 +1490,7 @@ bool run(jsonreader *x)
             x->position = pos; // the sizing scan starts here
             int32_t next = perform(x, w);
             if (next < 0) {
-                failure = next == k_mismatch ? w : ACT_ERROR;
+                failure = failure_of(next, w);
                 break;
             }
             w = next;

@@ -376,6 +376,100 @@ TEST_F(JsonReaderTest, one_reader_parses_text_after_text)
     object_free(r);
 }
 
+// Keys are the symbols gensym gives their names, whichever names one reader
+// has read before: names that share their first eight or sixteen bytes,
+// names on both sides of the word lengths, and names that take the message
+// context's prefix, which changes between parses.
+TEST_F(JsonReaderTest, keys_are_the_symbols_of_their_names_text_after_text)
+{
+    const std::string names[] = {"a",        "b",         "abcdefg",          "abcdefh",          "abcdefgh",
+                                 "abcdefgi", "abcdefghi", "abcdefghj",        "abcdefghijklmno",  "abcdefghijklmnp",
+                                 "abcdefghijklmnop",      "abcdefghijklmnoq", "abcdefghijklmnopq", "abcdefghijklmnopr",
+                                 "id",       "text",      "patching_rect",    "Ã©tÃ©"};
+    std::string text = "{";
+    for (size_t i = 0; i < std::size(names); ++i)
+        text += (i ? ", \"" : "\"") + names[i] + "\": " + std::to_string(i);
+    text += ", \"---k\": 99, \"z\\u0000y\": 98}";
+    t_jsonreader *r = jsonreader_new();
+    for (int context = 1; context <= 3; ++context) {
+        utils_setcontext(nullptr, context);
+        const short before = utils_usecontext(1);
+        t_atom a;
+        ASSERT_EQ(jsonreader_parse_len(r, text.data(), static_cast<long>(text.size()), &a), 0);
+        auto *d = static_cast<t_dictionary *>(a.a_w.w_obj);
+        for (size_t i = 0; i < std::size(names); ++i) {
+            t_atom_long v = -1;
+            EXPECT_EQ(dictionary_getlong(d, gensym(names[i].c_str()), &v), ERR_NONE) << names[i];
+            EXPECT_EQ(v, static_cast<t_atom_long>(i)) << names[i];
+        }
+        t_atom_long v = -1;
+        EXPECT_EQ(dictionary_getlong(d, gensym("---k"), &v), ERR_NONE) << context;
+        EXPECT_EQ(v, 99);
+        const std::string prefixed = "00" + std::to_string(context) + "k";
+        EXPECT_EQ(gensym("---k")->s_name, prefixed);
+        // An escaped NUL ends the name there, as it ends the text gensym reads.
+        EXPECT_EQ(dictionary_getlong(d, gensym("z"), &v), ERR_NONE);
+        EXPECT_EQ(v, 98);
+        utils_usecontext(before);
+        object_free(d);
+    }
+    utils_setcontext(nullptr, 0);
+    object_free(r);
+}
+
+// What follows a key up to its value, a string value up to the next key,
+// the blanks before a string and the point of a decimal, read with every
+// byte that may come between them: the same result, the same failure at
+// the same line and column, or nothing for a cut-off text.
+TEST_F(JsonReaderTest, keys_colons_separators_and_points_take_every_byte_around_them)
+{
+    struct row {
+        const char *name;
+        std::string text;
+        std::string value; // the description of the result, or the failure up to its text
+    };
+    const row rows[] = {
+        {"colon at once", R"({"a":"x"})", "{a:'x'}"},
+        {"blanks around the colon", "{\"a\" \t :\t  \"x\"}", "{a:'x'}"},
+        {"line end before the colon", "{\"a\"\n: 1}", "{a:1}"},
+        {"line end after the colon", "{\"a\" :\r\n 1}", "{a:1}"},
+        {"0xA0 before the colon", "{\"a\"\xA0: 1}", "{a:1}"},
+        {"control byte before the colon", "{\"a\" \x01: 1}", "{a:1}"},
+        {"value of every kind", R"({"a": -1, "b": 0, "c": 2.5, "d": true, "e": null, "f": [1], "g": {}})",
+         "{a:-1, b:0, c:f:2.5, d:1, e:null, f:[1], g:{}}"},
+        {"separator then line end", "{\"a\": \"x\",\n\t\t\"b\": \"y\"}", "{a:'x', b:'y'}"},
+        {"separator in an array", R"(["x","y", "z"])", "['x', 'y', 'z']"},
+        {"no colon", R"({"a" "x"})", "':' character expected after key: line=1, char=7"},
+        {"something else than a colon", R"({"a" ,1})", "':' character expected after key: line=1, char=7"},
+        {"two colons", R"({"a"::1})", "value expected for key 'a': line=1, char=7"},
+        {"no value", R"({"a": })", "value expected for key 'a': line=1, char=8"},
+        {"bad value", R"({"a": x})", "value expected for key 'a': line=1, char=8"},
+        {"text ends after the key", R"({"a")", "null"},
+        {"text ends in blanks after the key", "{\"a\"  ", "null"},
+        {"text ends after the colon", R"({"a": )", "null"},
+        {"NUL before the colon", std::string("{\"a\" \0: 1}", 10), "null"},
+        {"two separators", R"({"a": "x",, "b": 1})", "key expected, possible extra comma or missing '}': line=1, char=12"},
+        {"separator at the end of a dictionary", R"({"a": "x",})", "key expected, possible extra comma or missing '}': line=1, char=12"},
+        {"separator after the last value", R"("x",)", "parsing object, possible missing initial '{' character: line=1, char=2"},
+        {"text ends after a separator", R"({"a": "x",)", "null"},
+        {"strings after blanks", "[ \"a\",\n\t\"b\" ,\t\"c\"]", "['a', 'b', 'c']"},
+        {"string after blanks at the top", "  \"x\"", "parsing object, possible missing initial '{' character: line=1, char=4"},
+        {"string after blanks after a value", "[\"a\"  \"b\"]", "',' or ']' character expected in array: line=1, char=8"},
+        {"string after blanks after a key", "{\"a\"\n \"b\"}", "':' character expected after key: line=2, char=3"},
+        {"decimals", "[1.5, 10.25,2.0e1, 3., 4.e2]", "[f:1.5, f:10.25, f:20, f:3, f:400]"},
+        {"decimal at the end of a value", R"({"a": 12.5})", "{a:f:12.5}"},
+        {"two points", "[1..2]", "parsing number: line=1, char=5"},
+        {"point after a fraction", "[1.2.3]", "parsing number: line=1, char=6"},
+        {"text ends at the point", "[12.", "null"},
+        {"text ends in the fraction", "[12.34", "null"},
+    };
+    for (const row &r : rows) {
+        outcome o = parse_text(r.text);
+        const std::string got = o.code == 0 ? o.value : o.error.substr(0, o.error.find(", text="));
+        EXPECT_EQ(got, r.value) << r.name;
+    }
+}
+
 TEST_F(JsonReaderTest, bad_arguments_are_refused)
 {
     t_jsonreader *r = jsonreader_new();
