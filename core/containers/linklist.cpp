@@ -2,6 +2,7 @@
 // with walks that call out unlocked and defer removals until they end.
 #include "core/containers/linklist.h"
 
+#include "core/containers/light_mutex.h"
 #include "core/object/dispatch.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
-#include <cstdint>
 #include <new>
 
 namespace {
@@ -72,37 +72,8 @@ void walkelem_set(linklist *x, linklistelem *e)
 }
 
 // A mutex list keeps its mutex in its own block, after the record: making
-// and freeing the list then costs no allocation for it. The mutex is a word
-// (0 free, 1 held, 2 held with threads waiting) taken by one compare and
-// exchange and released by one exchange; a waiter sleeps on the word.
-struct list_mutex {
-    std::atomic<uint32_t> state{0};
-
-    void lock()
-    {
-        uint32_t c = 0;
-        if (state.compare_exchange_strong(c, 1, std::memory_order_acquire, std::memory_order_relaxed)) [[likely]]
-            return;
-        contended(c);
-    }
-
-    void unlock()
-    {
-        if (state.exchange(0, std::memory_order_release) == 2) [[unlikely]]
-            state.notify_one();
-    }
-
-private:
-    [[gnu::noinline]] void contended(uint32_t c)
-    {
-        if (c != 2)
-            c = state.exchange(2, std::memory_order_acquire);
-        while (c != 0) {
-            state.wait(2, std::memory_order_relaxed);
-            c = state.exchange(2, std::memory_order_acquire);
-        }
-    }
-};
+// and freeing the list then costs no allocation for it.
+using list_mutex = zov_containers::light_mutex;
 
 struct list_block {
     linklist list;
