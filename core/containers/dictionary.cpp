@@ -131,6 +131,7 @@ struct dictionary_block {
     dictionary_mutex lock;
 };
 static_assert(offsetof(dictionary_block, dict) == 0);
+static_assert(sizeof(dictionary_block) <= sizeof(t_dictionary) + 16);
 
 dictionary_mutex *own_lock(t_dictionary *d)
 {

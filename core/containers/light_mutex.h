@@ -73,9 +73,11 @@ private:
         return &tag;
     }
 
+    // Two words: a dictionary with its lock stays within the object
+    // system's small-object size.
     light_mutex m_mutex;
-    std::atomic<const void *> m_owner{nullptr};
     uint32_t m_depth = 0;
+    std::atomic<const void *> m_owner{nullptr};
 };
 
 }
