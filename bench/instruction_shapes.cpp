@@ -15,6 +15,9 @@
 //       parsed and freed (read) or written (write) TIMES times
 //   instruction_shapes dict KEYS TIMES
 //       TIMES dictionaries made, given KEYS keys (existing symbols) and freed
+//   instruction_shapes table TIMES
+//       a hash table of the default size made, given three keys, read,
+//       sized and freed, TIMES times
 //   instruction_shapes object TIMES
 //       a plain object (no ports, no extension, a destructor) made with
 //       object_alloc and freed with object_free, TIMES times
@@ -28,6 +31,7 @@
 #include "zov/class.h"
 #include "zov/clock.h"
 #include "zov/dictionary.h"
+#include "zov/hashtab.h"
 #include "zov/json.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
@@ -310,6 +314,27 @@ int dictionaries(long keys, long times)
     return 0;
 }
 
+// Hash tables of the default size, as an object's extension or attribute
+// table is used: made, three keys stored, each read back, sized and freed.
+int tables(long times)
+{
+    t_symbol *names[] = {gensym("table_a"), gensym("table_b"), gensym("table_c")};
+    long sizes = 0;
+    for (long i = 0; i < times; ++i) {
+        hashtab *t = hashtab_new(0);
+        for (t_symbol *s : names)
+            hashtab_storelong(t, s, i);
+        for (t_symbol *s : names) {
+            t_atom_long v = 0;
+            hashtab_lookuplong(t, s, &v);
+            sizes += v;
+        }
+        sizes += hashtab_getsize(t);
+        object_free(t);
+    }
+    return sizes < 0;
+}
+
 struct plain {
     t_object ob;
     t_atom_long value;
@@ -365,6 +390,8 @@ int main(int argc, char **argv)
         return clock(number(argv[2]));
     if (!std::strcmp(shape, "dict") && argc == 4)
         return dictionaries(number(argv[2]), number(argv[3]));
+    if (!std::strcmp(shape, "table") && argc == 3)
+        return tables(number(argv[2]));
     if (!std::strcmp(shape, "object") && argc == 3)
         return plain_objects(number(argv[2]));
     if (!std::strcmp(shape, "block") && argc == 3)
@@ -373,7 +400,7 @@ int main(int argc, char **argv)
         return patcher_text(shape[0] == 'r', number(argv[2]), number(argv[3]));
     std::fprintf(stderr,
                  "usage: %s hop KIND LENGTH ITERATIONS | clock EVENTS | read BOXES TIMES | write BOXES TIMES | "
-                 "dict KEYS TIMES | object TIMES | block TIMES\n",
+                 "dict KEYS TIMES | table TIMES | object TIMES | block TIMES\n",
                  argv[0]);
     return 2;
 }

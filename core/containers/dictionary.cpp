@@ -5,6 +5,7 @@
 
 #include "core/containers/dict_compare.h"
 #include "core/containers/hashtab.h"
+#include "core/containers/light_mutex.h"
 #include "core/containers/linklist.h"
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
@@ -23,6 +24,8 @@
 #include "zov/zstring.h"
 
 #include <atomic>
+#include <cstddef>
+#include <new>
 
 namespace {
 
@@ -119,21 +122,32 @@ void remove_entry(t_dictionary *d, t_dictionary_entry *e, bool keep_value)
     }
 }
 
-// The dictionary's lock, made on first need; null when it cannot be made.
-// Two threads that make it at once keep the first.
+// A dictionary's recursive lock lives in its own block, after the record,
+// and d_lock points at it while the dictionary locks.
+using dictionary_mutex = zov_containers::light_recursive_mutex;
+
+struct dictionary_block {
+    t_dictionary dict;
+    dictionary_mutex lock;
+};
+static_assert(offsetof(dictionary_block, dict) == 0);
+static_assert(sizeof(dictionary_block) <= sizeof(t_dictionary) + 16);
+
+dictionary_mutex *own_lock(t_dictionary *d)
+{
+    return &reinterpret_cast<dictionary_block *>(d)->lock;
+}
+
+// The dictionary's lock, set on first need; two threads that set it at
+// once set the same one.
 void *lock_of(t_dictionary *d)
 {
     std::atomic_ref<void *> slot(d->d_lock);
     if (void *lock = slot.load(std::memory_order_acquire))
         return lock;
-    void *made = nullptr;
-    if (systhread_mutex_new(&made, SYSTHREAD_MUTEX_RECURSIVE) != 0)
-        return nullptr;
     void *expected = nullptr;
-    if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
-        return made;
-    systhread_mutex_free(made);
-    return expected;
+    slot.compare_exchange_strong(expected, own_lock(d), std::memory_order_acq_rel);
+    return own_lock(d);
 }
 
 struct keys_rec {
@@ -167,13 +181,13 @@ namespace zov_dictionary {
 lock_guard::lock_guard(t_dictionary *d) : m_lock(d && d->d_locking ? d->d_lock : nullptr)
 {
     if (m_lock)
-        systhread_mutex_lock(m_lock);
+        static_cast<dictionary_mutex *>(m_lock)->lock();
 }
 
 void lock_guard::unlock()
 {
     if (m_lock)
-        systhread_mutex_unlock(m_lock);
+        static_cast<dictionary_mutex *>(m_lock)->unlock();
     m_lock = nullptr;
 }
 
@@ -258,15 +272,14 @@ t_dictionary *dictionary_make(long slotcount, bool unlocked)
     // A new table has no slot lists yet to switch.
     if (unlocked && d->d_hashtab)
         d->d_hashtab->h_readonly = 1;
-    d->d_lock = nullptr;
+    new (own_lock(d)) dictionary_mutex;
+    d->d_lock = unlocked ? nullptr : own_lock(d);
     d->d_locking = unlocked ? 0 : 1;
     s_dictionary_instance_count.fetch_add(1);
     s_dictionary_cum_instance_count.fetch_add(1);
     // An unlocked dictionary (the reader's, meant to be filled and handed
     // to one owner) makes its lock when it first needs one.
-    if (!d->d_hashtab || !d->d_linklist ||
-        (!unlocked && systhread_mutex_new(&d->d_lock, SYSTHREAD_MUTEX_RECURSIVE) != 0)) {
-        d->d_lock = nullptr;
+    if (!d->d_hashtab || !d->d_linklist) {
         freeobject(&d->d_obj);
         return nullptr;
     }
@@ -295,10 +308,7 @@ void dictionary_free(t_dictionary *d)
         lock_guard lock(d);
         discard_tables(d);
     }
-    if (d->d_lock) {
-        systhread_mutex_free(d->d_lock);
-        d->d_lock = nullptr;
-    }
+    d->d_lock = nullptr;
     s_dictionary_instance_count.fetch_sub(1);
 }
 
@@ -702,7 +712,7 @@ t_zov_err dictionary_transaction_lock(t_dictionary *d)
 {
     if (!d || !lock_of(d))
         return ERR_FAILED;
-    systhread_mutex_lock(d->d_lock);
+    own_lock(d)->lock();
     return ERR_NONE;
 }
 
@@ -710,7 +720,7 @@ t_zov_err dictionary_transaction_unlock(t_dictionary *d)
 {
     if (!d || !d->d_lock)
         return ERR_FAILED;
-    systhread_mutex_unlock(d->d_lock);
+    own_lock(d)->unlock();
     return ERR_NONE;
 }
 
@@ -740,7 +750,7 @@ void dictionary_initclass(void)
     if (s_dictionary_class)
         return;
     t_class *c = class_new("dictionary", fn_cast<method>(dictionary_new), fn_cast<method>(dictionary_free),
-                           sizeof(t_dictionary), nullptr, ATOM_PRIVATE, 0);
+                           sizeof(dictionary_block), nullptr, ATOM_PRIVATE, 0);
     t_class *ec = class_new("dictionary_entry", fn_cast<method>(dictionary_entry_new),
                             fn_cast<method>(dictionary_entry_free), sizeof(t_dictionary_entry), nullptr,
                             ATOM_PRIVATE, 0);

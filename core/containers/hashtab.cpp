@@ -692,7 +692,7 @@ t_atom_long hashtab_getsize(hashtab *x)
     if (!x)
         return 0;
     t_atom_long n = 0;
-    each_slot(x, [&n](linklist *ll) { n += linklist_getsize(ll); });
+    each_slot(x, [&n](linklist *ll) { n += linklist_count(ll); });
     return n;
 }
 

@@ -2,6 +2,7 @@
 // with walks that call out unlocked and defer removals until they end.
 #include "core/containers/linklist.h"
 
+#include "core/containers/light_mutex.h"
 #include "core/object/dispatch.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"
@@ -13,6 +14,8 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstddef>
+#include <new>
 
 namespace {
 
@@ -40,7 +43,7 @@ void walkdepth_add(linklist *x, int32_t d)
 
 t_atom_long count_get(linklist *x)
 {
-    return std::atomic_ref<t_atom_long>(x->l_count).load(std::memory_order_relaxed);
+    return linklist_count(x);
 }
 
 void count_set(linklist *x, t_atom_long n)
@@ -68,6 +71,16 @@ void walkelem_set(linklist *x, linklistelem *e)
     std::atomic_ref<linklistelem *>(x->l_walkelem).store(e, std::memory_order_relaxed);
 }
 
+// A mutex list keeps its mutex in its own block, after the record: making
+// and freeing the list then costs no allocation for it.
+using list_mutex = zov_containers::light_mutex;
+
+struct list_block {
+    linklist list;
+    list_mutex mutex;
+};
+static_assert(offsetof(list_block, list) == 0);
+
 // The side of the list's lock one operation holds. It remembers what it
 // took, so a change of the readonly flag meanwhile cannot unbalance it.
 class list_lock {
@@ -87,7 +100,7 @@ public:
         if (held_ == held::none)
             return;
         if (held_ == held::mutex)
-            systhread_mutex_unlock(lock_);
+            static_cast<list_mutex *>(lock_)->unlock();
         else if (held_ == held::read)
             systhread_rwlock_rdunlock(lock_);
         else
@@ -106,7 +119,7 @@ private:
         if (x_->l_locktype == LINKLIST_LOCK_MUTEX) {
             if (x_->l_readonly)
                 return;
-            systhread_mutex_lock(lock);
+            static_cast<list_mutex *>(lock)->lock();
             held_ = held::mutex;
         } else if (x_->l_locktype == LINKLIST_LOCK_RWLOCK) {
             if (writer) {
@@ -127,12 +140,16 @@ private:
     void *lock_ = nullptr;
 };
 
+list_mutex *own_mutex(linklist *x)
+{
+    return &reinterpret_cast<list_block *>(x)->mutex;
+}
+
 void lock_create(linklist *x)
 {
     void *lock = nullptr;
     if (x->l_locktype == LINKLIST_LOCK_MUTEX) {
-        if (systhread_mutex_new(&lock, SYSTHREAD_MUTEX_NORMAL) != 0)
-            lock = nullptr;
+        lock = new (own_mutex(x)) list_mutex;
     } else if (x->l_locktype == LINKLIST_LOCK_RWLOCK) {
         if (systhread_rwlock_new(&lock, SYSTHREAD_RWLOCK_NORMAL) != 0)
             lock = nullptr;
@@ -145,7 +162,7 @@ void lock_destroy(linklist *x)
     if (!x->l_lock)
         return;
     if (x->l_locktype == LINKLIST_LOCK_MUTEX)
-        systhread_mutex_free(x->l_lock);
+        own_mutex(x)->~list_mutex();
     else if (x->l_locktype == LINKLIST_LOCK_RWLOCK)
         systhread_rwlock_free(x->l_lock);
     x->l_lock = nullptr;
@@ -936,6 +953,11 @@ t_atom_long linklist_findfirst_hashkey(linklist *x, hashtab_entry **found, symbo
         return -1;
     if (linklist_unlocked(x))
         return linklist_find_hashkey(x, found, key);
+    // An empty list has nothing to find: a table's store into a fresh slot
+    // takes no lock for its search. The count is read as a lock-free
+    // value; a search that raced an append missed it either way.
+    if (count_get(x) == 0)
+        return -1;
     list_lock lock(x);
     lock.read();
     return linklist_find_hashkey(x, found, key);
@@ -1268,7 +1290,7 @@ void linklist_initclass(void)
     if (s_linklist_class)
         return;
     t_class *c = class_new("linklist", fn_cast<method>(linklist_new),
-                           fn_cast<method>(linklist_free), sizeof(linklist), nullptr, ATOM_PRIVATE, 0);
+                           fn_cast<method>(linklist_free), sizeof(list_block), nullptr, ATOM_PRIVATE, 0);
     if (!c)
         return;
     c->c_flags |= CLASS_FLAG_NOCLEAR;

@@ -5,6 +5,8 @@
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
 
+#include <atomic>
+
 // The class "linklist" made by linklist_initclass (null before), for the
 // kernel start-up that registers it once the name spaces exist.
 t_class *linklist_getclass();
@@ -20,6 +22,13 @@ void linklist_readonly_guarded(linklist *x, long readonly);
 inline bool linklist_unlocked(const linklist *x)
 {
     return !x->l_lock || (x->l_locktype == LINKLIST_LOCK_MUTEX && x->l_readonly);
+}
+
+// The element count, marked elements included, as linklist_getsize gives it
+// (read without the lock).
+inline t_atom_long linklist_count(linklist *x)
+{
+    return std::atomic_ref<t_atom_long>(x->l_count).load(std::memory_order_relaxed);
 }
 
 // The index of the first hash-table entry of key in the list and the entry,

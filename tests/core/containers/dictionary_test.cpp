@@ -529,7 +529,17 @@ TEST_F(DictionaryTest, the_lock_is_recursive_within_a_thread)
     dictionary_appendlong(d.get(), key("a"), 1);
     EXPECT_EQ(long_of(d.get(), "a"), 1);
     dictionary_transaction_unlock(d.get());
+    // Still held once: another thread waits for the last unlock.
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        dictionary_appendlong(d.get(), key("b"), 2);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(done.load());
     dictionary_transaction_unlock(d.get());
+    other.join();
+    EXPECT_EQ(long_of(d.get(), "b"), 2);
     EXPECT_EQ(dictionary_transaction_lock(nullptr), ERR_FAILED);
 }
 

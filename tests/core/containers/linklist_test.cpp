@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -218,6 +219,40 @@ TEST_F(LinklistTest, locked_kinds_keep_every_append_of_concurrent_threads)
             ASSERT_EQ(got[i], i + 1);
         object_free(l);
     }
+}
+
+// A search's test runs under the lock: an append from another thread must
+// wait for it, then be woken and land once the search lets go.
+TEST_F(LinklistTest, append_from_another_thread_waits_for_a_search_and_is_woken)
+{
+    struct ctx {
+        linklist *list;
+        std::atomic<bool> appended{false};
+        std::thread other;
+        bool done_while_held = true;
+    } c;
+    c.list = linklist_new();
+    linklist_flags(c.list, CONTAINER_FLAG_DATA);
+    linklist_append(c.list, reinterpret_cast<void *>(1));
+    auto test = +[](void *, void *p) -> long {
+        auto *c = static_cast<ctx *>(p);
+        c->other = std::thread([c] {
+            linklist_append(c->list, reinterpret_cast<void *>(2));
+            c->appended = true;
+        });
+        // Long enough for the other thread to reach the lock and sleep on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c->done_while_held = c->appended;
+        return 1;
+    };
+    void *found = nullptr;
+    EXPECT_EQ(linklist_findfirst(c.list, &found, fn_cast<method>(test), &c), 0);
+    c.other.join();
+    EXPECT_FALSE(c.done_while_held);
+    EXPECT_TRUE(c.appended);
+    EXPECT_EQ(linklist_getsize(c.list), 2);
+    EXPECT_EQ(linklist_getindex(c.list, 1), reinterpret_cast<void *>(2));
+    object_free(c.list);
 }
 
 TEST_F(LinklistTest, null_list_gives_each_function_its_failure_value)
