@@ -261,6 +261,12 @@ namespace {
 
 // The most object_alloc clears past the compact header without a call.
 constexpr t_ptr_uint kSmallRest = 64;
+// The largest body past the compact header that a cached block holds.
+constexpr t_ptr_uint kCachedRest = kSysmemCachedMax - kCompactHeaderSize;
+
+// Whether the extension system is up and "#X" interned: until then every
+// object takes alloc_general, which sets this once both hold.
+std::atomic<bool> s_alloc_ready{false};
 
 // Every step of object_alloc, for any class.
 [[gnu::noinline]] void *alloc_general(t_class *c)
@@ -290,6 +296,8 @@ constexpr t_ptr_uint kSmallRest = 64;
         sysmem_clear(reinterpret_cast<char *>(x) + header, static_cast<size_t>(c->c_size - header));
     if (c->c_obexoffset > 0 || (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init) [[unlikely]]
         alloc_features(x, c);
+    if (_obex_init && !s_alloc_ready.load(std::memory_order_relaxed)) [[unlikely]]
+        s_alloc_ready.store(true, std::memory_order_relaxed);
     return x;
 }
 }
@@ -316,19 +324,25 @@ void *object_alloc(t_class *c)
     if (!c)
         return nullptr;
     // The common case in a leaf: no class under construction, a small body
-    // to clear (the ports' words with it), nothing to give it beyond that,
-    // a cached block.
+    // to clear (the ports' words with it) or one of any cached size that
+    // the class fills itself, nothing to give it beyond that, a cached
+    // block. A body too small for the header wraps round to a huge rest.
     auto rest = static_cast<t_ptr_uint>(c->c_size - kCompactHeaderSize);
-    if (t_inheritance_class || rest > kSmallRest || (!c->c_small && rest < sizeof(t_object) - kCompactHeaderSize) ||
+    bool noclear = c->c_flags & CLASS_FLAG_NOCLEAR;
+    if (rest > kSmallRest) [[unlikely]] {
+        if (!noclear || rest > kCachedRest)
+            return alloc_general(c);
+    }
+    if ((!c->c_small && rest < sizeof(t_object) - kCompactHeaderSize) || t_inheritance_class ||
         !c->c_messlist || c->c_obexoffset > 0 ||
-        (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init || !s_pound_x)
+        (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !s_alloc_ready.load(std::memory_order_relaxed))
         return alloc_general(c);
-    auto *x = static_cast<t_object *>(sysmem_cache_take(c->c_size));
+    auto *x = static_cast<t_object *>(sysmem_cache_take_cached(c->c_size));
     if (!x)
         return alloc_general(c);
     x->o_messlist = c->c_messlist + 1;
     x->o_magic = OB_MAGIC;
-    if (!(c->c_flags & CLASS_FLAG_NOCLEAR)) {
+    if (!noclear) {
         sysmem_clear(reinterpret_cast<char *>(x) + kCompactHeaderSize, rest);
     } else if (!c->c_small) {
         x->o_inlet = nullptr;
