@@ -50,11 +50,17 @@ bool being_freed(t_object *x)
     return sysmem_header_of(x)->check == (SYSMEM_CHECKWORD | kSysmemFreeingMark);
 }
 
+// The mark, from the check word as read on entry to the free.
+void mark_freeing(sysmem_header *h, t_ptr_uint check)
+{
+    if ((check & kSysmemCheckMask) == SYSMEM_CHECKWORD)
+        h->check = check | kSysmemFreeingMark;
+}
+
 void mark_freeing(t_object *x)
 {
     sysmem_header *h = sysmem_header_of(x);
-    if (sysmem_block_ok(h))
-        h->check |= kSysmemFreeingMark;
+    mark_freeing(h, h->check);
 }
 
 constexpr t_ptr_int kCompactHeaderSize = offsetof(t_object, o_inlet);
@@ -190,10 +196,10 @@ void unbind_pound_x(t_object *x)
 // drop, no registration or clients to tell, no scheduler lock to take and
 // no clocks, deferred calls or console rows to purge: those steps are the
 // one test of the record. Its scheduler is the global one.
-[[gnu::always_inline]] inline void free_plain(t_object *x, const t_class *c)
+[[gnu::always_inline]] inline void free_plain(t_object *x, const t_class *c, sysmem_header *h, t_ptr_uint check)
 {
+    mark_freeing(h, check);
     ++s_freeobject_entercount;
-    mark_freeing(x);
     run_free_functions(x, c);
     // A destructor may have given the object an extension.
     if (obex_table_of_class(x, c))
@@ -214,13 +220,15 @@ namespace {
 // the extension and ports still exist, and the magic goes last.
 [[gnu::always_inline]] inline void free_checked(t_object *x, t_class *c)
 {
-    if (being_freed(x))
+    sysmem_header *h = sysmem_header_of(x);
+    t_ptr_uint check = h->check;
+    if (check == (SYSMEM_CHECKWORD | kSysmemFreeingMark))
         return;
     // The newest object waits for whoever adopts it next: never a freed one.
     if (g_zov_newest == x)
         g_zov_newest = nullptr;
     if (c->c_small) {
-        mark_freeing(x);
+        mark_freeing(h, check);
         run_free_functions(x, c);
         if (c->c_obexoffset > 0)
             object_obex_free_internal(x);
@@ -229,7 +237,7 @@ namespace {
         return;
     }
     if (!obex_table_of_class(x, c) && !(c->c_flags & CLASS_FLAG_BOX)) [[likely]] {
-        free_plain(x, c);
+        free_plain(x, c, h, check);
         return;
     }
     free_full(x, c);
