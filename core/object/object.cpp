@@ -351,6 +351,9 @@ void *object_alloc(t_class *c)
     x->o_messlist = c->c_messlist + 1;
     x->o_magic = OB_MAGIC;
     if (!noclear) {
+        // The size test above kept a cleared body within a few stores.
+        if (rest > kSmallRest)
+            __builtin_unreachable();
         sysmem_clear(reinterpret_cast<char *>(x) + kCompactHeaderSize, rest);
     } else if (!c->c_small) {
         x->o_inlet = nullptr;
