@@ -50,11 +50,17 @@ bool being_freed(t_object *x)
     return sysmem_header_of(x)->check == (SYSMEM_CHECKWORD | kSysmemFreeingMark);
 }
 
+// The mark, from the check word as read on entry to the free.
+void mark_freeing(sysmem_header *h, t_ptr_uint check)
+{
+    if ((check & kSysmemCheckMask) == SYSMEM_CHECKWORD)
+        h->check = check | kSysmemFreeingMark;
+}
+
 void mark_freeing(t_object *x)
 {
     sysmem_header *h = sysmem_header_of(x);
-    if (sysmem_block_ok(h))
-        h->check |= kSysmemFreeingMark;
+    mark_freeing(h, h->check);
 }
 
 constexpr t_ptr_int kCompactHeaderSize = offsetof(t_object, o_inlet);
@@ -190,10 +196,10 @@ void unbind_pound_x(t_object *x)
 // drop, no registration or clients to tell, no scheduler lock to take and
 // no clocks, deferred calls or console rows to purge: those steps are the
 // one test of the record. Its scheduler is the global one.
-[[gnu::always_inline]] inline void free_plain(t_object *x, const t_class *c)
+[[gnu::always_inline]] inline void free_plain(t_object *x, const t_class *c, sysmem_header *h, t_ptr_uint check)
 {
+    mark_freeing(h, check);
     ++s_freeobject_entercount;
-    mark_freeing(x);
     run_free_functions(x, c);
     // A destructor may have given the object an extension.
     if (obex_table_of_class(x, c))
@@ -214,13 +220,15 @@ namespace {
 // the extension and ports still exist, and the magic goes last.
 [[gnu::always_inline]] inline void free_checked(t_object *x, t_class *c)
 {
-    if (being_freed(x))
+    sysmem_header *h = sysmem_header_of(x);
+    t_ptr_uint check = h->check;
+    if (check == (SYSMEM_CHECKWORD | kSysmemFreeingMark))
         return;
     // The newest object waits for whoever adopts it next: never a freed one.
     if (g_zov_newest == x)
         g_zov_newest = nullptr;
     if (c->c_small) {
-        mark_freeing(x);
+        mark_freeing(h, check);
         run_free_functions(x, c);
         if (c->c_obexoffset > 0)
             object_obex_free_internal(x);
@@ -229,7 +237,7 @@ namespace {
         return;
     }
     if (!obex_table_of_class(x, c) && !(c->c_flags & CLASS_FLAG_BOX)) [[likely]] {
-        free_plain(x, c);
+        free_plain(x, c, h, check);
         return;
     }
     free_full(x, c);
@@ -261,6 +269,12 @@ namespace {
 
 // The most object_alloc clears past the compact header without a call.
 constexpr t_ptr_uint kSmallRest = 64;
+// The largest body past the compact header that a cached block holds.
+constexpr t_ptr_uint kCachedRest = kSysmemCachedMax - kCompactHeaderSize;
+
+// Whether the extension system is up and "#X" interned: until then every
+// object takes alloc_general, which sets this once both hold.
+std::atomic<bool> s_alloc_ready{false};
 
 // Every step of object_alloc, for any class.
 [[gnu::noinline]] void *alloc_general(t_class *c)
@@ -290,6 +304,8 @@ constexpr t_ptr_uint kSmallRest = 64;
         sysmem_clear(reinterpret_cast<char *>(x) + header, static_cast<size_t>(c->c_size - header));
     if (c->c_obexoffset > 0 || (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init) [[unlikely]]
         alloc_features(x, c);
+    if (_obex_init && !s_alloc_ready.load(std::memory_order_relaxed)) [[unlikely]]
+        s_alloc_ready.store(true, std::memory_order_relaxed);
     return x;
 }
 }
@@ -316,19 +332,28 @@ void *object_alloc(t_class *c)
     if (!c)
         return nullptr;
     // The common case in a leaf: no class under construction, a small body
-    // to clear (the ports' words with it), nothing to give it beyond that,
-    // a cached block.
+    // to clear (the ports' words with it) or one of any cached size that
+    // the class fills itself, nothing to give it beyond that, a cached
+    // block. A body too small for the header wraps round to a huge rest.
     auto rest = static_cast<t_ptr_uint>(c->c_size - kCompactHeaderSize);
-    if (t_inheritance_class || rest > kSmallRest || (!c->c_small && rest < sizeof(t_object) - kCompactHeaderSize) ||
+    bool noclear = c->c_flags & CLASS_FLAG_NOCLEAR;
+    if (rest > kSmallRest) [[unlikely]] {
+        if (!noclear || rest > kCachedRest)
+            return alloc_general(c);
+    }
+    if ((!c->c_small && rest < sizeof(t_object) - kCompactHeaderSize) || t_inheritance_class ||
         !c->c_messlist || c->c_obexoffset > 0 ||
-        (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init || !s_pound_x)
+        (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !s_alloc_ready.load(std::memory_order_relaxed))
         return alloc_general(c);
-    auto *x = static_cast<t_object *>(sysmem_cache_take(c->c_size));
+    auto *x = static_cast<t_object *>(sysmem_cache_take_cached(c->c_size));
     if (!x)
         return alloc_general(c);
     x->o_messlist = c->c_messlist + 1;
     x->o_magic = OB_MAGIC;
-    if (!(c->c_flags & CLASS_FLAG_NOCLEAR)) {
+    if (!noclear) {
+        // The size test above kept a cleared body within a few stores.
+        if (rest > kSmallRest)
+            __builtin_unreachable();
         sysmem_clear(reinterpret_cast<char *>(x) + kCompactHeaderSize, rest);
     } else if (!c->c_small) {
         x->o_inlet = nullptr;

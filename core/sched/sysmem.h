@@ -105,13 +105,13 @@ inline void sysmem_set_poisoned(sysmem_header *h, size_t bytes, bool poisoned)
 #endif
 }
 
-// A cached block for the size, or null: the path of nearly every
-// allocation, free of calls so that its callers need no frame for it.
-inline void *sysmem_cache_take(t_ptr_size size)
+// The largest size the cache serves.
+constexpr t_ptr_size kSysmemCachedMax = kSysmemClasses * kSysmemClassBytes - sizeof(sysmem_header);
+
+// A cached block for a size from 1 to kSysmemCachedMax, or null.
+inline void *sysmem_cache_take_cached(t_ptr_size size)
 {
-    size_t c = sysmem_class_of_size(size);
-    if (c >= kSysmemClasses)
-        return nullptr;
+    size_t c = (static_cast<size_t>(size) + kSysmemClassBytes - 1) / kSysmemClassBytes;
     sysmem_cache &cache = t_sysmem_cache;
     sysmem_header *h = cache.heads[c];
     if (!h)
@@ -131,6 +131,15 @@ inline void *sysmem_cache_take(t_ptr_size size)
     h->size = size;
     h->check = SYSMEM_CHECKWORD;
     return h + 1;
+}
+
+// A cached block for the size, or null: the path of nearly every
+// allocation, free of calls so that its callers need no frame for it.
+inline void *sysmem_cache_take(t_ptr_size size)
+{
+    if (sysmem_class_of_size(size) >= kSysmemClasses)
+        return nullptr;
+    return sysmem_cache_take_cached(size);
 }
 
 // Takes a checked block, its check word already cleared, into the cache;

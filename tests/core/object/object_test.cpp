@@ -152,19 +152,50 @@ TEST_F(ObjectTest, alloc_sets_the_header_and_clears_the_body_unless_asked_not_to
 
 TEST_F(ObjectTest, alloc_refuses_classes_it_cannot_make_an_instance_of)
 {
-    t_class *empty = make_class("empty");
-    empty->c_size = 0;
-    t_class *tiny = make_class("tiny");
-    tiny->c_size = 8; // smaller than the header it would write
-    t_class *tiny_compact = make_class("tiny_compact");
-    tiny_compact->c_small = 1;
-    tiny_compact->c_size = offsetof(t_object, o_inlet);
     EXPECT_EQ(object_alloc(nullptr), nullptr);
-    EXPECT_EQ(object_alloc(empty), nullptr);
-    EXPECT_EQ(object_alloc(tiny), nullptr);
-    void *x = object_alloc(tiny_compact);
-    EXPECT_NE(x, nullptr) << "a compact header alone is a whole instance";
-    object_free(x);
+    // An uncleared class skips the clearing, never the size tests.
+    for (long flags : {0L, static_cast<long>(CLASS_FLAG_NOCLEAR)}) {
+        SCOPED_TRACE(flags);
+        t_class *empty = make_class("empty");
+        empty->c_size = 0;
+        t_class *tiny = make_class("tiny");
+        tiny->c_size = 8; // smaller than the header it would write
+        t_class *tiny_compact = make_class("tiny_compact");
+        tiny_compact->c_small = 1;
+        tiny_compact->c_size = 8;
+        t_class *compact = make_class("compact");
+        compact->c_small = 1;
+        compact->c_size = offsetof(t_object, o_inlet);
+        for (t_class *c : {empty, tiny, tiny_compact, compact})
+            c->c_flags |= flags;
+        EXPECT_EQ(object_alloc(empty), nullptr);
+        EXPECT_EQ(object_alloc(tiny), nullptr);
+        EXPECT_EQ(object_alloc(tiny_compact), nullptr);
+        void *x = object_alloc(compact);
+        EXPECT_NE(x, nullptr) << "a compact header alone is a whole instance";
+        object_free(x);
+    }
+}
+
+TEST_F(ObjectTest, uncleared_instances_of_any_size_get_empty_port_lists)
+{
+    for (long size : {48L, 120L, 496L, 4096L}) {
+        SCOPED_TRACE(size);
+        t_class *c = make_class("uncleared", nullptr, nullptr, size);
+        c->c_flags |= CLASS_FLAG_NOCLEAR;
+        // Twice: the second instance may come from the block the first left.
+        for (int round = 0; round < 2; ++round) {
+            auto *x = static_cast<t_object *>(object_alloc(c));
+            ASSERT_NE(x, nullptr);
+            EXPECT_EQ(x->o_magic, OB_MAGIC);
+            EXPECT_EQ(object_class(x), c);
+            EXPECT_EQ(x->o_inlet, nullptr);
+            EXPECT_EQ(x->o_outlet, nullptr);
+            EXPECT_EQ(object_obex_get(x), nullptr);
+            std::memset(x + 1, 0x5a, static_cast<size_t>(size) - sizeof(t_object));
+            EXPECT_EQ(object_free(x), ERR_NONE);
+        }
+    }
 }
 
 TEST_F(ObjectTest, box_objects_take_the_patcher_and_box_being_made)
