@@ -599,14 +599,12 @@ void write_entries(sink &s, const linklistelem *e)
     }
 }
 
-// Objects made one after another lie one after another in memory, with
-// what they hold between them: a box's entries, keys and values lie
-// between it and the next box, whichever of the two was made first. The
-// lines there are asked for while the objects two ahead are written, so
-// that their loads overlap instead of each pointer followed waiting for
-// the last. Only addresses are worked out; nothing there is read. Objects
-// far apart hold too much, or were not made together: nothing is asked
-// for.
+// Objects made one after another often lie close in memory (small blocks
+// of one size share runs of blocks). The lines between the objects two
+// ahead are asked for while these are written, so that their loads
+// overlap instead of each pointer followed waiting for the last. Only
+// addresses are worked out; nothing there is read. Objects far apart hold
+// too much, or were not made together: nothing is asked for.
 constexpr long k_span_ahead = 2;
 constexpr uintptr_t k_span_most = 16384; // bytes
 
