@@ -204,14 +204,25 @@ hashtab_entry *find_entry(hashtab *x, symbol *key, linklist **slot, t_atom_long 
         *slot = ll;
     return find_in(ll, key, index);
 }
+// Whether a slot's list holds for pred; stops at the first that does.
+template <class Pred>
+bool any_slot(hashtab *x, Pred &&pred)
+{
+    if (!x->h_slots)
+        return false;
+    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount; i = next_slot(x, i + 1))
+        if (linklist *ll = slot_get(x, i); ll && pred(ll))
+            return true;
+    return false;
+}
+
 template <class Fn>
 void each_slot(hashtab *x, Fn &&fn)
 {
-    if (!x->h_slots)
-        return;
-    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount; i = next_slot(x, i + 1))
-        if (linklist *ll = slot_get(x, i))
-            fn(ll);
+    any_slot(x, [&fn](linklist *ll) {
+        fn(ll);
+        return false;
+    });
 }
 
 void *entry_null_cb(void *e, void *)
@@ -241,10 +252,7 @@ enum class moved { all, failed, marked };
 
 bool any_walked(hashtab *x)
 {
-    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount; i = next_slot(x, i + 1))
-        if (linklist *ll = slot_get(x, i); ll && linklist_isiterating(ll))
-            return true;
-    return false;
+    return any_slot(x, [](linklist *ll) { return linklist_isiterating(ll) != 0; });
 }
 
 // Moves the elements of ll, in order, to the tail of the list that dest
@@ -270,9 +278,8 @@ bool move_chain(linklist *ll, Dest &&dest)
 // Elements marked for a sweep are left to the walk of entry_move_cb.
 moved move_elements(hashtab *from, hashtab *to)
 {
-    for (t_atom_long i = next_slot(from, 0); i < from->h_slotcount; i = next_slot(from, i + 1))
-        if (linklist *ll = slot_get(from, i); ll && ll->l_pending)
-            return moved::marked;
+    if (any_slot(from, [](linklist *ll) { return ll->l_pending != 0; }))
+        return moved::marked;
     bool all = true;
     each_slot(from, [&](linklist *ll) {
         all &= move_chain(ll, [to](symbol *key) { return slot_make(to, slot_index(to, key)); });
