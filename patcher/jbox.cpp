@@ -431,7 +431,9 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     else
         jbox_settextjustification(b, b->b_textjustification);
     if (b->b_textfield) {
-        if (b->b_binbuf)
+        if (b->b_binbuf && textinbuf)
+            jbox_updatetextfield_read(b, text);
+        else if (b->b_binbuf)
             jbox_updatetextfield(b);
         else if (text && text[0])
             interface_textfield_settext(jbox_field(b), text);

@@ -3,6 +3,7 @@
 #include "patcher/jbox_internal.h"
 
 #include "core/object/dispatch.h"
+#include "core/symbols/binbuf.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -576,4 +578,17 @@ void jbox_setrect_scalefontsize(t_jbox *b, t_symbol *name, const t_rect *r)
     jbox_reline(b, name, lines);
 }
 
+}
+
+void jbox_updatetextfield_read(t_jbox *b, const char *text)
+{
+    const t_atombuf *ab = b->b_binbuf;
+    if (!ab || !b->b_textfield || !text ||
+        !message_text_matches(static_cast<long>(ab->a_argc), ab->a_argv, text, std::strlen(text))) {
+        jbox_updatetextfield(b);
+        return;
+    }
+    interface_textfield_settext(jbox_field(b), text);
+    if (b->b_useimagebuffer)
+        jbox_redraw(b);
 }

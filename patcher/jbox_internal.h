@@ -66,6 +66,10 @@ void jbox_clear_inherited(t_jbox *b, t_symbol *attrname);
 // Counts of existing boxes, for the debug values.
 void jbox_count(long delta);
 
+// jbox_updatetextfield for a box whose atoms were read from TEXT: when they
+// write back as exactly TEXT, the field takes TEXT without writing it again.
+void jbox_updatetextfield_read(t_jbox *b, const char *text);
+
 // The sizes recorded before a font change, so the box keeps its look.
 struct jbox_fontchange_record {
     bool valid;

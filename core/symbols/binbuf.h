@@ -56,6 +56,14 @@ private:
     bool m_failed = false;
 };
 
+// Whether message_text_writer would write exactly TEXT (LEN bytes) for these
+// atoms: answered for words joined by single spaces, each a symbol of
+// ordinary characters or an integer written as "%lld" writes it; anything
+// else (floats, separators, escapes, quotes) answers false, and the caller
+// writes the text instead. Text read into atoms usually reads back as it
+// was: this spares writing it again only to get the same bytes.
+bool message_text_matches(long argc, const t_atom *argv, const char *text, size_t len);
+
 // Sends one assembled message by its first atom ("int", "float", "list" or
 // the symbol); false when the first atom cannot lead a message (posted).
 // *result receives the method's result.

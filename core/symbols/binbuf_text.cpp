@@ -178,6 +178,77 @@ short message_text_writer::finish(long *size)
 
 message_text_writer::~message_text_writer() = default;
 
+namespace {
+
+// A byte the writer copies as it is inside a symbol, and that the reader
+// keeps in the token it is in.
+bool plain_symbol_byte(unsigned char c)
+{
+    return !(c <= ' ' || c == 127 || c == '"' || c == '\\' || c == ',' || c == ';');
+}
+
+// The integer as "%lld" writes it: no sign but "-", no leading zero, no "-0".
+bool integer_text_matches(t_atom_long v, const char *t, size_t len)
+{
+    size_t i = t[0] == '-' ? 1 : 0;
+    size_t digits = len - i;
+    if (digits == 0 || digits > 18 || (t[i] == '0' && (digits > 1 || i == 1)))
+        return false;
+    t_atom_long n = 0;
+    for (; i < len; ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+        n = n * 10 + (t[i] - '0');
+    }
+    return (t[0] == '-' ? -n : n) == v;
+}
+
+// The symbol's name is the word, and the writer neither escapes, quotes nor
+// cuts it: no "$" first (a dollar argument), and some byte that keeps it
+// from reading as a plain number (which the writer quotes).
+bool symbol_text_matches(const t_symbol *s, const char *t, size_t len)
+{
+    if (!s || !s->s_name || len >= kSymbolTextSize - 1 || t[0] == '$')
+        return false;
+    bool numeric = true;
+    for (size_t i = 0; i < len; ++i) {
+        auto c = static_cast<unsigned char>(t[i]);
+        if (!plain_symbol_byte(c))
+            return false;
+        numeric = numeric && ((c >= '0' && c <= '9') || c == '.' || c == '-');
+    }
+    return !numeric && std::strncmp(s->s_name, t, len) == 0 && s->s_name[len] == '\0';
+}
+
+}
+
+bool message_text_matches(long argc, const t_atom *argv, const char *text, size_t len)
+{
+    if (argc <= 0 || !argv || !text || len == 0)
+        return false;
+    size_t at = 0;
+    for (long i = 0; i < argc; ++i) {
+        if (i > 0) {
+            if (at >= len || text[at] != ' ')
+                return false;
+            ++at;
+        }
+        size_t end = at;
+        while (end < len && text[end] != ' ')
+            ++end;
+        const char *word = text + at;
+        size_t n = end - at;
+        if (n == 0)
+            return false;
+        const t_atom &a = argv[i];
+        if (a.a_type == ATOM_SYMBOL ? !symbol_text_matches(a.a_w.w_sym, word, n)
+                                    : a.a_type != ATOM_LONG || !integer_text_matches(a.a_w.w_long, word, n))
+            return false;
+        at = end;
+    }
+    return at == len;
+}
+
 char *binbuf_scratch_text()
 {
     static_assert(kScratchTextSize == kSymbolTextSize && kScratchTextSize == kTokenBufferSize);

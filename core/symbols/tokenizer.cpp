@@ -56,6 +56,18 @@ public:
     // Only after room().
     void put(char c) { (m_big ? m_big : m_out)[m_len++] = c; }
 
+    // Up to n bytes into the caller's buffer while it has room; how many
+    // were taken. The byte loop takes over where this stops.
+    size_t put_run(const unsigned char *from, size_t n)
+    {
+        if (m_big || m_len >= k_token_max)
+            return 0;
+        size_t take = n < k_token_max - m_len ? n : k_token_max - m_len;
+        std::memcpy(m_out + m_len, from, take);
+        m_len += take;
+        return take;
+    }
+
     // Removes the byte at i (old reader only, so always in the caller's buffer).
     void erase(size_t i)
     {
@@ -121,6 +133,17 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Bytes that only ever join the token they are in, whatever the flags:
+// no white space, separator, quote, backslash or terminator.
+constexpr struct plain_bytes {
+    bool of[256];
+    constexpr plain_bytes() : of()
+    {
+        for (int c = 0; c < 256; ++c)
+            of[c] = !(c == 0 || c == ' ' || (c >= 9 && c <= 13) || c == ';' || c == ',' || c == '"' || c == '\\');
+    }
+} k_plain{};
+
 bool is_hex_digit(char c)
 {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -159,6 +182,15 @@ token_scan scan_current(const unsigned char *s, t_ptr_int e, t_ptr_int &pos, int
     }
     bool in_quote = false;
     while (p < e) {
+        // Most of a token is ordinary bytes: they are copied a run at a time.
+        t_ptr_int run = p;
+        while (run < e && k_plain.of[s[run]])
+            ++run;
+        if (run > p) {
+            p += static_cast<t_ptr_int>(tok.put_run(s + p, static_cast<size_t>(run - p)));
+            if (p >= e)
+                break;
+        }
         unsigned char c = s[p];
         if (c == 0)
             break;

@@ -1,3 +1,4 @@
+#include "core/symbols/binbuf.h"
 #include "support/atom_builders.h"
 #include "support/binbuf_helpers.h"
 #include "support/console_capture.h"
@@ -266,6 +267,55 @@ TEST_F(atom_buffers, totext_writes_message_text_with_the_chosen_escapes)
     }
     atombuf_ptr empty(atombuf_new(0, nullptr));
     EXPECT_EQ(to_text(empty.get()), "");
+}
+
+// The check that spares writing box text again says yes only where the
+// writer gives back exactly that text.
+TEST_F(atom_buffers, text_matches_only_what_totext_writes)
+{
+    struct row {
+        std::vector<t_atom> atoms;
+        const char *text;
+        bool matches;
+    };
+    t_atom half;
+    atom_setfloat(&half, 0.5);
+    const std::string huge(40000, 'x');
+    const row rows[] = {
+        {{S("metro"), L(100), S("@active"), L(1)}, "metro 100 @active 1", true},
+        {{S("pack"), L(-12), L(0), S("caf\xc3\xa9")}, "pack -12 0 caf\xc3\xa9", true},
+        {{S("x"), L(7)}, "x 007", false},
+        {{S("x"), L(0)}, "x -0", false},
+        {{S("x"), L(7)}, "x +7", false},
+        {{S("x"), L(8)}, "x 7", false},
+        {{S("x"), half}, "x 0.5", false},
+        {{S("7")}, "7", false},
+        {{S("1.5")}, "1.5", false},
+        {{S("a,b")}, "a,b", false},
+        {{S("a\"b")}, "a\"b", false},
+        {{S("a b")}, "a b", false},
+        {{S("$1x")}, "$1x", false},
+        {{S("a"), S("b")}, "a  b", false},
+        {{S("a"), S("b")}, " a b", false},
+        {{S("a"), S("b")}, "a b ", false},
+        {{S("a"), S("b")}, "a b c", false},
+        {{S("a"), S("b"), S("c")}, "a b", false},
+        {{S("ab")}, "a", false},
+        {{S("a")}, "ab", false},
+        {{S(huge.c_str())}, huge.c_str(), false},
+        {{T(ATOM_COMMA)}, ",", false},
+        {{}, "", false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        long n = static_cast<long>(r.atoms.size());
+        EXPECT_EQ(message_text_matches(n, r.atoms.data(), r.text, std::strlen(r.text)), r.matches);
+        if (r.matches) {
+            atombuf_ptr x(atombuf_new(n, r.atoms.data()));
+            for (long flags : {0L, 3L})
+                EXPECT_EQ(to_text(x.get(), flags), r.text);
+        }
+    }
 }
 
 TEST_F(atom_buffers, totext_restores_the_handles_lock)
