@@ -22,6 +22,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+std::atomic<t_atom_long> g_class_attr_generation{0};
+
 namespace {
 
 constexpr long k_class_attr_slots = 101;
@@ -38,12 +40,10 @@ const declare_symbols &syms()
     return s;
 }
 
-std::atomic<t_atom_long> s_class_attr_generation{0};
-
 // A class attribute, or an attribute of one, was added or set.
 void class_attrs_changed()
 {
-    s_class_attr_generation.fetch_add(1, std::memory_order_release);
+    g_class_attr_generation.fetch_add(1, std::memory_order_release);
 }
 
 void *call(void *x, t_symbol *s, void *p1 = nullptr)
@@ -145,8 +145,10 @@ t_zov_err class_addattr(t_class *c, t_object *attr)
     auto *sticky = static_cast<hashtab *>(class_extra_lookup(c, _sym_sticky_attr));
     if (sticky && hashtab_getsize(sticky) > 0)
         object_attrhash_apply(attr, sticky);
+    t_zov_err err = hashtab_storeflags(c->c_attributes, name, attr, CONTAINER_FLAG_OBJ);
+    // After the store: an answer remembered in between would be the old one.
     class_attrs_changed();
-    return hashtab_storeflags(c->c_attributes, name, attr, CONTAINER_FLAG_OBJ);
+    return err;
 }
 
 t_zov_err class_addattr_atoms(t_class *c, const char *name, t_symbol *type, long flags, long ac, t_atom *av)
@@ -400,5 +402,5 @@ t_zov_err class_attr_attr_setvalueof(t_class *c, t_symbol *attrname, t_symbol *n
 
 t_atom_long class_attr_generation()
 {
-    return s_class_attr_generation.load(std::memory_order_acquire);
+    return g_class_attr_generation.load(std::memory_order_acquire);
 }

@@ -2,6 +2,8 @@
 // attributes, local copies, and attributes of attributes.
 #pragma once
 
+#include <atomic>
+
 #include "zov/attr.h"
 #include "zov/hashtab.h"
 
@@ -20,3 +22,5 @@ hashtab *attr_instance_table(void *x);
 // class_attr_addattr and class_attr_attr_setvalueof. What is read from a
 // class's attributes stays true while the count stands.
 t_atom_long class_attr_generation();
+// The count itself, for lookups that read it on every call.
+extern std::atomic<t_atom_long> g_class_attr_generation;

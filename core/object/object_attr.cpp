@@ -4,6 +4,7 @@
 #include "core/object/object_attr.h"
 
 #include "core/object/attr.h"
+#include "core/object/attr_declare.h"
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
 #include "core/object/zovcore_interface.h"
@@ -109,6 +110,41 @@ t_object *table_lookup(hashtab *table, t_symbol *name)
     return static_cast<t_object *>(value);
 }
 
+// What a class attribute table answered for a name, per thread. Every box a
+// load makes asks its class about each key of its dictionary, most of them
+// more than once. An answer stands while no class attribute changes: a
+// table gets and changes its entries only through class_addattr, which
+// counts the change (g_class_attr_generation), so a table freed and another
+// made at its address never answers from the old one's entries.
+struct class_answer {
+    hashtab *table;
+    t_symbol *name;
+    t_atom_long generation;
+    t_object *attr;
+};
+thread_local class_answer t_class_answers[64];
+
+[[gnu::noinline]] t_object *class_table_read(class_answer &a, hashtab *table, t_symbol *s, t_atom_long generation)
+{
+    t_object *attr = table_lookup(table, s);
+    a = {table, s, generation, attr};
+    return attr;
+}
+
+// A class's attribute of the name, or null.
+inline t_object *class_table_lookup(t_class *c, t_symbol *s)
+{
+    hashtab *table = c->c_attributes;
+    if (!table)
+        return nullptr;
+    t_atom_long generation = g_class_attr_generation.load(std::memory_order_acquire);
+    auto slot = ((reinterpret_cast<uintptr_t>(table) ^ reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15ULL) >> 58;
+    class_answer &a = t_class_answers[slot];
+    if (a.table == table && a.name == s && a.generation == generation)
+        return a.attr;
+    return class_table_read(a, table, s, generation);
+}
+
 hashtab *instance_table(void *x)
 {
     t_object *table = nullptr;
@@ -194,7 +230,7 @@ t_object *attr_of(void *x, t_class *c, t_symbol *s)
 {
     if (t_object *attr = table_lookup(instance_table(x), s))
         return attr;
-    if (t_object *attr = table_lookup(c->c_attributes, s))
+    if (t_object *attr = class_table_lookup(c, s))
         return attr;
     if (method hook = class_hook(x, &c->c_attr_gethook, _sym_attr_get))
         return fn_cast<attr_get_hook>(hook)(x, s);
@@ -366,7 +402,7 @@ t_object *class_attr_get(t_class *c, t_symbol *attrname)
 {
     if (!c || !attrname)
         return nullptr;
-    return table_lookup(c->c_attributes, attrname);
+    return class_table_lookup(c, attrname);
 }
 
 // The class table answers first, unlike object_attr_get: a shadowed class

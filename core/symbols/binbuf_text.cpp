@@ -180,12 +180,20 @@ message_text_writer::~message_text_writer() = default;
 
 namespace {
 
-// A byte the writer copies as it is inside a symbol, and that the reader
-// keeps in the token it is in.
-bool plain_symbol_byte(unsigned char c)
-{
-    return !(c <= ' ' || c == 127 || c == '"' || c == '\\' || c == ',' || c == ';');
-}
+// Per byte: the writer copies it as it is inside a symbol and the reader
+// keeps it in its token (plain); it may be part of a plain number (numeric).
+constexpr unsigned char k_plain = 1, k_numeric = 2;
+constexpr struct symbol_bytes {
+    unsigned char of[256];
+    constexpr symbol_bytes() : of()
+    {
+        for (int c = 0; c < 256; ++c) {
+            bool plain = !(c <= ' ' || c == 127 || c == '"' || c == '\\' || c == ',' || c == ';');
+            bool numeric = (c >= '0' && c <= '9') || c == '.' || c == '-';
+            of[c] = static_cast<unsigned char>((plain ? k_plain : 0) | (numeric ? k_numeric : 0));
+        }
+    }
+} k_symbol_bytes{};
 
 // The integer as "%lld" writes it: no sign but "-", no leading zero, no "-0".
 bool integer_text_matches(t_atom_long v, const char *t, size_t len)
@@ -203,21 +211,24 @@ bool integer_text_matches(t_atom_long v, const char *t, size_t len)
     return (t[0] == '-' ? -n : n) == v;
 }
 
-// The symbol's name is the word, and the writer neither escapes, quotes nor
-// cuts it: no "$" first (a dollar argument), and some byte that keeps it
-// from reading as a plain number (which the writer quotes).
-bool symbol_text_matches(const t_symbol *s, const char *t, size_t len)
+// The symbol's name is the word at T (up to a space or END), and the writer
+// neither escapes, quotes nor cuts it: no "$" first (a dollar argument), and
+// some byte that keeps it from reading as a plain number (which the writer
+// quotes). The word's length, or 0 when it does not match.
+size_t symbol_text_matches(const t_symbol *s, const char *t, const char *end)
 {
-    if (!s || !s->s_name || len >= kSymbolTextSize - 1 || t[0] == '$')
-        return false;
-    bool numeric = true;
-    for (size_t i = 0; i < len; ++i) {
-        auto c = static_cast<unsigned char>(t[i]);
-        if (!plain_symbol_byte(c))
-            return false;
-        numeric = numeric && ((c >= '0' && c <= '9') || c == '.' || c == '-');
+    if (!s || !s->s_name || t == end || t[0] == '$')
+        return 0;
+    const char *name = s->s_name;
+    size_t n = 0;
+    unsigned char all = k_numeric;
+    for (; t + n < end && t[n] != ' '; ++n) {
+        unsigned char bits = k_symbol_bytes.of[static_cast<unsigned char>(t[n])];
+        if (name[n] != t[n] || !(bits & k_plain))
+            return 0;
+        all &= bits;
     }
-    return !numeric && std::strncmp(s->s_name, t, len) == 0 && s->s_name[len] == '\0';
+    return !name[n] && !(all & k_numeric) && n < kSymbolTextSize - 1 ? n : 0;
 }
 
 }
@@ -233,18 +244,19 @@ bool message_text_matches(long argc, const t_atom *argv, const char *text, size_
                 return false;
             ++at;
         }
-        size_t end = at;
-        while (end < len && text[end] != ' ')
-            ++end;
-        const char *word = text + at;
-        size_t n = end - at;
+        const t_atom &a = argv[i];
+        size_t n = 0;
+        if (a.a_type == ATOM_SYMBOL) {
+            n = symbol_text_matches(a.a_w.w_sym, text + at, text + len);
+        } else if (a.a_type == ATOM_LONG) {
+            while (at + n < len && text[at + n] != ' ')
+                ++n;
+            if (n && !integer_text_matches(a.a_w.w_long, text + at, n))
+                n = 0;
+        }
         if (n == 0)
             return false;
-        const t_atom &a = argv[i];
-        if (a.a_type == ATOM_SYMBOL ? !symbol_text_matches(a.a_w.w_sym, word, n)
-                                    : a.a_type != ATOM_LONG || !integer_text_matches(a.a_w.w_long, word, n))
-            return false;
-        at = end;
+        at += n;
     }
     return at == len;
 }

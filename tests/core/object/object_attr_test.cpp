@@ -219,6 +219,32 @@ TEST_F(object_attr, instance_attribute_hides_the_class_one_for_that_object_only)
     EXPECT_EQ(listed.size(), 6u);
 }
 
+// Lookups are remembered per thread: an attribute added or replaced after a
+// lookup is what the next one finds, for every class sharing the name.
+TEST_F(object_attr, lookups_find_class_attributes_added_or_replaced_since)
+{
+    t_class *other = new_thing_class("other");
+    thing *a = make();
+    thing *b = make(other);
+    t_symbol *late = gensym("late");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(object_attr_get(a, late), nullptr);
+        EXPECT_EQ(object_attr_get(b, late), nullptr);
+        EXPECT_EQ(class_attr_get(c, late), nullptr);
+    }
+    t_object *first = offset_attr("late", "long", offsetof(thing, size));
+    ASSERT_EQ(class_addattr(c, first), ERR_NONE);
+    EXPECT_EQ(object_attr_get(a, late), first);
+    EXPECT_EQ(class_attr_get(c, late), first);
+    EXPECT_EQ(object_attr_get(b, late), nullptr);
+
+    t_object *second = offset_attr("late", "float64", offsetof(thing, gain));
+    ASSERT_EQ(class_addattr(c, second), ERR_NONE);
+    EXPECT_EQ(object_attr_get(a, late), second);
+    EXPECT_EQ(class_attr_get(c, late), second);
+    EXPECT_EQ(object_attr_get(b, late), nullptr);
+}
+
 TEST_F(object_attr, method_lookup_asks_the_class_first_and_reads_by_the_get_prefix)
 {
     thing *a = make();
