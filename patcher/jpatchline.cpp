@@ -73,6 +73,14 @@ bool loading()
     return false;
 }
 
+// A method of the cord's without arguments, called as object_method calls
+// it; found once per class, since every cord a load makes calls a few.
+void *own_method(t_jpatchline *x, t_symbol *s)
+{
+    method m = zgetfn_remembered(&x->l_ob, s);
+    return m ? call_as_message(m, x, nullptr) : nullptr;
+}
+
 // An end of a cord: a box named by id or scripting name, or a box object.
 t_object *end_box(t_object *patcher, const t_atom *a)
 {
@@ -80,7 +88,7 @@ t_object *end_box(t_object *patcher, const t_atom *a)
         return static_cast<t_object *>(atom_getobj(a));
     t_symbol *name = atom_getsym(a);
     t_jpatcher *p = jpatcher_cast(patcher);
-    if (p && p->p_namechanges) {
+    if (p && p->p_namechanges && dictionary_getentrycount(p->p_namechanges) > 0) {
         t_symbol *renamed = nullptr;
         if (dictionary_getsym(p->p_namechanges, name, &renamed) == ERR_NONE && renamed)
             name = renamed;
@@ -236,7 +244,7 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     x->l_outlet = src.box ? jbox_getoutlet(box_of(src.box), static_cast<long>(src.index)) : nullptr;
     x->l_inlet = dst.box ? jbox_getinlet(box_of(dst.box), static_cast<long>(dst.index)) : nullptr;
     set_outlet_off_for_pexo(x);
-    if (src.box && dst.box && object_method(x, JBOX_SYM("completeconnection"), nullptr, nullptr)) {
+    if (src.box && dst.box && own_method(x, JBOX_SYM("completeconnection"))) {
         object_free(x);
         return nullptr;
     }
@@ -255,7 +263,7 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
         if (saved.has(KEY_SAVED_ATTR_ATTRIBUTES))
             object_process_saved_attr_attributes(&x->l_ob, d);
     }
-    object_method(x, JBOX_SYM("initpaintmethod"));
+    own_method(x, JBOX_SYM("initpaintmethod"));
     jpatcher_linkline(patcher, &x->l_ob);
     linenotify(x, JBOX_SYM("newobject"));
     if (d && saved.has(KEY_WATCHPOINT_ID) && saved.has(KEY_WATCHPOINT_FLAGS)) {
@@ -498,7 +506,7 @@ long jpatchline_plugin(t_jpatchline *x)
     x->l_plugged = 1;
     x->l_outlet = outlet;
     x->l_inlet = inlet;
-    object_method(x, JBOX_SYM("initpaintmethod"));
+    own_method(x, JBOX_SYM("initpaintmethod"));
     set_outlet_off_for_pexo(x);
     jbox_sort_outlet(src, outlet);
     jpatchline_straightenends(x);
