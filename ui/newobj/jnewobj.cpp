@@ -5,6 +5,7 @@
 #include "zov/symbol.h"
 
 #include "core/object/dispatch.h"
+#include "patcher/dictionary_keys.h"
 #include "patcher/jbogus.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jbox_save.h"
@@ -199,31 +200,38 @@ t_atom_long apply_object_attributes(t_object *o, t_dictionary *attrs, bool freez
     return enable;
 }
 
-void restore_attributes(t_jnewobj *x, t_dictionary *d)
+// The dictionary under key, asked only when the key set holds the key.
+t_dictionary *sub_dictionary(const dictionary_keyset &keys, t_symbol *key)
+{
+    return keys.has(key) ? sub_dictionary(keys.dict(), key) : nullptr;
+}
+
+void restore_attributes(t_jnewobj *x, const dictionary_keyset &keys)
 {
     t_object *o = x->box.b_firstin;
     t_atom_long enable = -1;
-    if (t_dictionary *saved = sub_dictionary(d, JBOX_SYM("saved_object_attributes"))) {
+    if (t_dictionary *saved = sub_dictionary(keys, JBOX_SYM("saved_object_attributes"))) {
         bool begun = eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, 0, kRestoreContextFlags, &x->box.b_ob);
         enable = apply_object_attributes(o, saved, false);
         if (begun)
             eventcontext_end();
     }
-    if (t_dictionary *frozen = sub_dictionary(d, JBOX_SYM("frozen_object_attributes"))) {
+    if (t_dictionary *frozen = sub_dictionary(keys, JBOX_SYM("frozen_object_attributes"))) {
         t_atom_long later = apply_object_attributes(o, frozen, true);
         if (later >= 0)
             enable = later;
     }
     t_symbol *objkey = JBOX_SYM("saved_attribute_attributes");
     t_symbol *boxkey = JBOX_SYM("saved_newobj_attribute_attributes");
-    restore_attr_attributes(x, o, sub_dictionary(d, objkey), objkey);
-    restore_attr_attributes(x, &x->box.b_ob, sub_dictionary(d, boxkey), boxkey);
+    restore_attr_attributes(x, o, sub_dictionary(keys, objkey), objkey);
+    restore_attr_attributes(x, &x->box.b_ob, sub_dictionary(keys, boxkey), boxkey);
     if (enable > 0)
         object_attr_setlong(o ? o : &x->box.b_ob, JBOX_SYM("parameter_enable"), 1);
 }
 
-void make_hosted_object(t_jnewobj *x, t_dictionary *d, t_object *patcher, bool donewobj)
+void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *patcher, bool donewobj)
 {
+    t_dictionary *d = keys.dict();
     t_jbox *b = &x->box;
     // Asked for every box a load makes: a patcher's own field is read at
     // once, any other owner through its attribute.
@@ -245,7 +253,7 @@ void make_hosted_object(t_jnewobj *x, t_dictionary *d, t_object *patcher, bool d
     t_atom *av = nullptr;
     if (!donewobj && name_space == _sym_box && jnewobj_names_subpatcher(b)) {
         make_subpatcher(x, d, patcher);
-    } else if (dictionary_getatoms(d, JBOX_SYM("save"), &ac, &av) == ERR_NONE) {
+    } else if (keys.has(JBOX_SYM("save")) && dictionary_getatoms(d, JBOX_SYM("save"), &ac, &av) == ERR_NONE) {
         eval_saved(d, JBOX_SYM("save"), patcher, true);
     } else if (donewobj) {
         // The old-format loader made it: the newest object is adopted. A box
@@ -254,7 +262,8 @@ void make_hosted_object(t_jnewobj *x, t_dictionary *d, t_object *patcher, bool d
             g_zov_newest = nullptr;
     } else if (text_has_separator(b->b_binbuf)) {
         object_error(&b->b_ob, "%s", str_tr("object box has comma or semicolon"));
-    } else if (dictionary_long(d, JBOX_SYM("noeval")) || atombuf_count(b->b_binbuf) == 0) {
+    } else if ((keys.has(JBOX_SYM("noeval")) && dictionary_long(d, JBOX_SYM("noeval"))) ||
+               atombuf_count(b->b_binbuf) == 0) {
         make_placeholder();
         onebyone = true;
     } else {
@@ -303,13 +312,16 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
     x->bgcolor = {1, 1, 1, 1};
     jbox_processlegacydefaults(&x->box.b_ob, d, 0);
     if (jbox_new(&x->box, kBoxFlags, argc, argv) == ERR_NONE) {
+        // The steps below ask for keys a saved box seldom has: one walk of
+        // the dictionary answers the misses. Nothing they run adds keys to it.
+        dictionary_keyset keys(d);
         // 3-7.
-        make_hosted_object(x, d, patcher, donewobj);
+        make_hosted_object(x, keys, patcher, donewobj);
         // 8.
-        if (dictionary_hasentry(d, JBOX_SYM("save2")))
+        if (keys.has(JBOX_SYM("save2")) && dictionary_hasentry(d, JBOX_SYM("save2")))
             eval_saved(d, JBOX_SYM("save2"), patcher, false);
         // 9.
-        restore_attributes(x, d);
+        restore_attributes(x, keys);
     }
     // 10.
     attr_dictionary_process(x, d);
