@@ -391,9 +391,11 @@ void attr_args_dictionary(dictionary *d, long ac, t_atom *av)
 
 namespace {
 
+// Written only when set: a class's attributes are shared by every instance,
+// and most of them are untouched each time one is cleaned.
 void clear_touched(t_attr *attr)
 {
-    if (attr)
+    if (attr && (attr->flags & ATTR_FLAG_TOUCHED))
         attr->flags &= ~static_cast<t_atom_long>(ATTR_FLAG_TOUCHED);
 }
 
@@ -496,9 +498,14 @@ void object_attr_cleanall(void *x)
                                return nullptr;
                            }),
                            nullptr);
+        if (!own) {
+            for (const class_attr_slot &slot : r->slots)
+                clear_touched(slot.attr);
+            return;
+        }
         for (const class_attr_slot &slot : r->slots) {
             void *found = nullptr;
-            if (!own || hashtab_lookup(own, slot.name, &found) != ERR_NONE || !found)
+            if (hashtab_lookup(own, slot.name, &found) != ERR_NONE || !found)
                 clear_touched(slot.attr);
         }
         return;
