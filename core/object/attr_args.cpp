@@ -524,8 +524,11 @@ dictionary *object_dictionaryarg(long ac, t_atom *av)
 {
     if (ac <= 0 || !av || av[0].a_type != ATOM_OBJECT || !object_valid(av[0].a_w.w_obj))
         return nullptr;
+    // Class names are symbols: the name is the dictionary's exactly when the
+    // symbol is.
+    static t_symbol *const dictionary_name = gensym("dictionary");
     t_class *c = object_class(av[0].a_w.w_obj);
-    if (!c || !c->c_sym || std::strcmp(c->c_sym->s_name, "dictionary") != 0)
+    if (!c || c->c_sym != dictionary_name)
         return nullptr;
     return static_cast<dictionary *>(av[0].a_w.w_obj);
 }
