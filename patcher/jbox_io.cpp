@@ -152,8 +152,8 @@ void jbox_setinlet(t_jbox *b, t_object *obj)
     b->b_ob.o_outlet = nullptr;
     if (!obj)
         return;
-    if (zgetfn(obj, sym("imbed"))) {
-        object_method(obj, sym("imbed"), b);
+    if (zgetfn(obj, JBOX_SYM("imbed"))) {
+        object_method(obj, JBOX_SYM("imbed"), b);
         return;
     }
     if (!class_has_no_inlet(obj))

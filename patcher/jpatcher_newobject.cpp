@@ -416,8 +416,10 @@ t_object *jpatcher_makejuibogus(t_object *patcher, t_symbol *classname, t_dictio
 t_object *jpatcher_getclassfactory(t_object *patcher)
 {
     t_jpatcher *x = jpatcher_cast(patcher);
+    // Asked for every box a load makes: the name is looked up once.
+    static t_symbol *const pound_n = gensym("#N");
     if (!x || x->p_classnamespace == _sym_box)
-        return static_cast<t_object *>(sym("#N")->s_thing);
+        return static_cast<t_object *>(pound_n->s_thing);
     auto *f = static_cast<t_object *>(object_findregistered(sym("jpatcher_classfactory"), x->p_classnamespace));
     if (f)
         return f;

@@ -454,7 +454,8 @@ void *textfield_new(t_symbol *, long argc, t_atom *argv)
     x->textcolor[3] = 1;
     x->textmargins[0] = x->textmargins[2] = 4;
     x->textmargins[1] = x->textmargins[3] = 3;
-    x->emptytext = gensym("");
+    static t_symbol *const empty = gensym("");
+    x->emptytext = empty;
     x->editonclick = x->selectallonedit = x->wordwrap = x->wantsreturn = x->visible = x->justification = 1;
     if (argc > 1 && atom_gettype(argv + 1) == ATOM_OBJECT) {
         auto *d = static_cast<t_dictionary *>(atom_getobj(argv + 1));
