@@ -1079,7 +1079,7 @@ int32_t act_open_object(jsonreader *x)
 // The symbol gensym gives the key in the token, through the key cache for
 // the short names. Names from '-' may take the message context's prefix,
 // which changes, so they always go to gensym.
-t_symbol *key_symbol(jsonreader *x)
+[[gnu::always_inline]] inline t_symbol *key_symbol(jsonreader *x)
 {
     const t_atom_long n = x->tokenlen;
     const char *t = x->token;
@@ -1111,7 +1111,7 @@ t_symbol *key_symbol(jsonreader *x)
     return s;
 }
 
-int32_t act_quote(jsonreader *x)
+[[gnu::always_inline]] inline int32_t act_quote(jsonreader *x)
 {
     stack_entry *top = x->top;
     int32_t mode = top ? top->e_mode : MODE_UNKNOWN;
