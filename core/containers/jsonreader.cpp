@@ -713,7 +713,7 @@ stack_entry *pop(jsonreader *x, int32_t mode)
 }
 
 // Moves every atom of a popped entry to the new top.
-bool hand_down(jsonreader *x, stack_entry *e)
+[[gnu::always_inline]] inline bool hand_down(jsonreader *x, stack_entry *e)
 {
     bool ok = x->top != nullptr;
     t_atom_long i = 0;
@@ -738,7 +738,7 @@ bool pop_key(jsonreader *x)
 
 // The key and value of a dictionary value entry go into the dictionary of
 // the entry below; the entry keeps no atom after.
-bool store_dictvalue(jsonreader *x, stack_entry *e, stack_entry *below)
+[[gnu::always_inline]] inline bool store_dictvalue(jsonreader *x, stack_entry *e, stack_entry *below)
 {
     t_atom value;
     value.a_type = ATOM_NONE;
@@ -770,7 +770,7 @@ bool pop_dictvalue(jsonreader *x)
     return stored;
 }
 
-bool pop_dictionary(jsonreader *x)
+[[gnu::always_inline]] inline bool pop_dictionary(jsonreader *x)
 {
     stack_entry *e = pop(x, MODE_DICTIONARY);
     if (!e)
