@@ -1335,8 +1335,21 @@ bool run(jsonreader *x)
             // action at once, as the table sends it.
             if (t[pos] == '"') {
                 ++column;
-                x->position = pos;
-                const int32_t next = act_quote(x);
+                stack_entry *top = x->top;
+                // A key whose entry holds nothing yet: its symbol becomes
+                // the entry's one atom, and the colon's action needs only
+                // to name it the key, as the two actions would.
+                t_symbol *key = nullptr;
+                int32_t next;
+                if (top && top->e_mode == MODE_KEY && top->e_argc == 0) {
+                    x->token[x->tokenlen] = '\0';
+                    key = key_symbol(x);
+                    put_sym(top->e_argv, key);
+                    top->e_argc = 1;
+                    next = ST_AFTER_KEY;
+                } else {
+                    next = act_quote(x);
+                }
                 if (next < 0) {
                     failure = failure_of(next, ACT_QUOTE);
                     break;
@@ -1351,8 +1364,10 @@ bool run(jsonreader *x)
                     if (p >= length || byte_transitions[ST_AFTER_KEY][t[p]] != ACT_COLON)
                         continue;
                     ++column;
-                    x->position = p;
-                    if (act_colon(x) < 0) {
+                    if (key) {
+                        x->key = key;
+                        top->e_mode = MODE_DICTVALUE;
+                    } else if (act_colon(x) < 0) {
                         failure = ACT_COLON;
                         pos = p;
                         break;
@@ -1377,7 +1392,6 @@ bool run(jsonreader *x)
                     // The comma after a string value in the same step.
                     ++pos;
                     ++column;
-                    x->position = pos;
                     state = act_comma(x);
                     if (state < 0) {
                         failure = failure_of(state, ACT_COMMA);
