@@ -802,7 +802,7 @@ bool pop_array(jsonreader *x)
 // One pass gives every '{' what the scan from it would find: braces
 // (strings are not considered), and colons counted for the innermost open
 // brace, up to the end of the text or its first NUL byte.
-bool answer_sizing(jsonreader *x)
+__attribute__((noinline)) bool answer_sizing(jsonreader *x)
 {
     const auto *t = reinterpret_cast<const unsigned char *>(x->text);
     t_atom_long capacity = 64;
