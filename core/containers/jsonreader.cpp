@@ -461,12 +461,16 @@ uint32_t blanks_of(const unsigned char *p)
     return marks_of(_mm_or_si128(bytes_equal(v, ' '), bytes_equal(v, '\t')));
 }
 
-// The bytes the sizing scan looks at.
-uint32_t sizing_stops(const unsigned char *p)
+// What the sizing scan looks at in the 32 bytes from p: the braces and
+// NUL bytes, and the colons.
+void sizing_marks(const unsigned char *p, uint32_t *stops, uint32_t *colons)
 {
-    block16 v = load16(p);
-    return marks_of(_mm_or_si128(_mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '}')),
-                                 _mm_or_si128(bytes_equal(v, ':'), bytes_equal(v, 0))));
+    auto braces = [](block16 v) {
+        return marks_of(_mm_or_si128(_mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '}')), bytes_equal(v, 0)));
+    };
+    const block16 a = load16(p), b = load16(p + 16);
+    *stops = braces(a) | braces(b) << 16;
+    *colons = marks_of(bytes_equal(a, ':')) | marks_of(bytes_equal(b, ':')) << 16;
 }
 #else
 uint32_t string_stops(const unsigned char *p)
@@ -485,12 +489,13 @@ uint32_t blanks_of(const unsigned char *p)
     return m;
 }
 
-uint32_t sizing_stops(const unsigned char *p)
+void sizing_marks(const unsigned char *p, uint32_t *stops, uint32_t *colons)
 {
-    uint32_t m = 0;
-    for (int i = 0; i < 16; ++i)
-        m |= static_cast<uint32_t>(sizing_stop[p[i]]) << i;
-    return m;
+    *stops = *colons = 0;
+    for (int i = 0; i < 32; ++i) {
+        *stops |= static_cast<uint32_t>(sizing_stop[p[i]] && p[i] != ':') << i;
+        *colons |= static_cast<uint32_t>(p[i] == ':') << i;
+    }
 }
 #endif
 
@@ -810,9 +815,18 @@ __attribute__((noinline)) bool answer_sizing(jsonreader *x)
     auto *open = static_cast<t_atom_long *>(sysmem_newptr(capacity * sizeof(t_atom_long)));
     bool ok = answers && open;
     t_atom_long n = 0, depth = 0;
-    // One byte the scan looks at; false at the NUL or when memory fails.
-    auto visit = [&](t_atom_long i) {
+    // The colons read since the last brace, which count for the brace
+    // open before them (for nothing outside every brace).
+    long pending = 0;
+    auto settle = [&] {
+        if (depth > 0)
+            answers[open[depth - 1]].colons += pending;
+        pending = 0;
+    };
+    // A brace or the NUL; false at the NUL or when memory fails.
+    auto visit = [&](t_atom_long i) __attribute__((always_inline)) {
         const unsigned char b = t[i];
+        settle();
         if (b == '{') {
             if (n == capacity) {
                 // Both arrays hold at most one place per brace.
@@ -836,24 +850,41 @@ __attribute__((noinline)) bool answer_sizing(jsonreader *x)
             jsonreader_sizing_answer &closed = answers[open[--depth]];
             if (depth > 0 && closed.deepest > answers[open[depth - 1]].deepest)
                 answers[open[depth - 1]].deepest = closed.deepest;
-        } else if (b == ':') {
-            if (depth > 0)
-                ++answers[open[depth - 1]].colons;
         } else {
             return false; // NUL
         }
         return true;
     };
-    // Sixteen bytes at a time, each byte looked at taken from the block's
-    // marks; the last bytes one by one.
+    // Thirty-two bytes at a time: the colons before each brace of the
+    // block count for the brace open there, then the brace is taken; the
+    // last bytes one by one.
     bool more = ok;
     t_atom_long i = 0;
-    for (; more && i + 16 <= x->length; i += 16)
-        for (uint32_t marks = sizing_stops(t + i); more && marks; marks &= marks - 1)
-            more = visit(i + __builtin_ctz(marks));
-    for (; more && i < x->length; ++i)
-        if (sizing_stop[t[i]])
+    for (; more && i + 32 <= x->length; i += 32) {
+        uint32_t stops, marks;
+        sizing_marks(t + i, &stops, &marks);
+        for (; stops; stops &= stops - 1) {
+            const uint32_t before = (stops & (0u - stops)) - 1;
+            for (uint32_t c = marks & before; c; c &= c - 1)
+                ++pending;
+            marks &= ~before;
+            if (!visit(i + __builtin_ctz(stops))) {
+                more = false;
+                marks = 0;
+                break;
+            }
+        }
+        for (; marks; marks &= marks - 1)
+            ++pending;
+    }
+    for (; more && i < x->length; ++i) {
+        if (t[i] == ':')
+            ++pending;
+        else if (sizing_stop[t[i]])
             more = visit(i);
+    }
+    if (more)
+        settle();
     // Braces left open at the end pass their depth outwards too.
     for (; ok && depth > 1; --depth) {
         jsonreader_sizing_answer &inner = answers[open[depth - 1]];
