@@ -1390,10 +1390,19 @@ bool run(jsonreader *x)
                     // The blanks, the colon and the blanks after a key,
                     // and the first byte of a string or number value, in
                     // one step; any other byte goes to the table as usual.
-                    t_atom_long p = blanks_from(pos + 1);
-                    pos = p - 1;
-                    if (p >= length || byte_transitions[ST_AFTER_KEY][t[p]] != ACT_COLON)
-                        continue;
+                    // The writer's " : ", one blank each side, in one test.
+                    const bool spaced = pos + 4 < length && t[pos + 1] == ' ' && t[pos + 2] == ':' &&
+                                        t[pos + 3] == ' ' && !blank[t[pos + 4]];
+                    t_atom_long p;
+                    if (spaced) {
+                        p = pos + 2;
+                        ++column;
+                    } else {
+                        p = blanks_from(pos + 1);
+                        pos = p - 1;
+                        if (p >= length || byte_transitions[ST_AFTER_KEY][t[p]] != ACT_COLON)
+                            continue;
+                    }
                     ++column;
                     if (key) {
                         x->key = key;
@@ -1404,7 +1413,12 @@ bool run(jsonreader *x)
                         break;
                     }
                     state = ST_VALUE;
-                    p = blanks_from(p + 1);
+                    if (spaced) {
+                        ++column;
+                        p = pos + 4;
+                    } else {
+                        p = blanks_from(p + 1);
+                    }
                     pos = p - 1;
                     if (p >= length)
                         continue;
