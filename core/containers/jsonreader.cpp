@@ -1453,7 +1453,16 @@ bool run(jsonreader *x)
                 ++pos;
                 ++column;
             } else {
-                for (; pos < length; ++pos) {
+                // The commonest run with a line end, a line feed and the
+                // indentation after it, in one step.
+                if (t[pos] == '\n' && pos + 17 <= length && (pos == 0 || t[pos - 1] != '\r')) {
+                    ++line;
+                    linestart = pos;
+                    const t_atom_long n = __builtin_ctz(~blanks_of(t + pos + 1));
+                    column = 1 + n;
+                    pos += 1 + n;
+                }
+                for (; pos < length && t[pos] <= ' '; ++pos) {
                     const unsigned char c = t[pos];
                     if (blank[c]) {
                         ++column;
