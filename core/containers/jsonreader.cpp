@@ -710,8 +710,10 @@ stack_entry *pop(jsonreader *x, int32_t mode)
     stack_entry *e = x->top;
     if (!e || e->e_mode != mode)
         return nullptr;
+    // The entry of the whole text lies below every other and is never
+    // popped.
     --x->stackcount;
-    x->top = x->stackcount > 0 ? x->stack[x->stackcount - 1] : nullptr;
+    x->top = x->stack[x->stackcount - 1];
     if (mode == MODE_DICTIONARY || mode == MODE_ARRAY)
         --x->depth;
     return e;
