@@ -1060,7 +1060,7 @@ t_atom number_atom(jsonreader *x, int32_t state)
 }
 
 // Message text: ";", ",", "$1" to "$9" and "$1x" forms unless escaped.
-bool string_atom(jsonreader *x, t_atom *a)
+[[gnu::always_inline]] inline bool string_atom(jsonreader *x, t_atom *a)
 {
     const char *t = x->token;
     t_atom_long n = x->tokenlen;
