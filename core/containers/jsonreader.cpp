@@ -1362,11 +1362,11 @@ bool run(jsonreader *x)
             x->tokenlen += n;
             column += n;
             pos += n;
-            if (pos >= length)
+            if (!closed && pos >= length)
                 break;
             // The closing quote, the commonest end of a run, goes to its
             // action at once, as the table sends it.
-            if (t[pos] == '"') {
+            if (closed || t[pos] == '"') {
                 ++column;
                 stack_entry *top = x->top;
                 // A key whose entry holds nothing yet: its symbol becomes
