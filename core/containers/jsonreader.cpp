@@ -1294,6 +1294,17 @@ constexpr std::array<bool, NSTATES> make_collecting()
     return r;
 }
 constexpr std::array<bool, NSTATES> collecting = make_collecting();
+
+// The states from which a byte into a collecting state starts a token:
+// the others go on with one, a string's escape among them.
+constexpr std::array<bool, NSTATES> make_starts_token()
+{
+    std::array<bool, NSTATES> r{};
+    for (int32_t s = 0; s < NSTATES; ++s)
+        r[s] = !collecting[s] && s != ST_ESCAPE && s != ST_HEX4;
+    return r;
+}
+constexpr std::array<bool, NSTATES> starts_token = make_starts_token();
 // The states that take blanks in runs neither collect nor have steps of
 // their own, so a string after the blanks starts without the table's step.
 static_assert([] {
@@ -1565,7 +1576,7 @@ bool run(jsonreader *x)
             }
             w = next;
         }
-        if (collecting[w] && !collecting[state] && state != ST_ESCAPE && state != ST_HEX4) {
+        if (collecting[w] && starts_token[state]) {
             // A string or number starts: the token buffer always has room
             // for its first byte.
             x->tokenlen = 0;
