@@ -1403,7 +1403,8 @@ bool run(jsonreader *x)
                     // The blanks, the colon and the blanks after a key,
                     // and the first byte of a string or number value, in
                     // one step; any other byte goes to the table as usual.
-                    // The writer's " : ", one blank each side, in one test.
+                    // The writer's " : ", one blank each side, takes one
+                    // test.
                     const bool spaced = pos + 4 < length && t[pos + 1] == ' ' && t[pos + 2] == ':' &&
                                         t[pos + 3] == ' ' && !blank[t[pos + 4]];
                     t_atom_long p;
