@@ -461,12 +461,16 @@ uint32_t blanks_of(const unsigned char *p)
     return marks_of(_mm_or_si128(bytes_equal(v, ' '), bytes_equal(v, '\t')));
 }
 
-// The bytes the sizing scan looks at.
-uint32_t sizing_stops(const unsigned char *p)
+// What the sizing scan looks at in the 32 bytes from p: the braces and
+// NUL bytes, and the colons.
+void sizing_marks(const unsigned char *p, uint32_t *stops, uint32_t *colons)
 {
-    block16 v = load16(p);
-    return marks_of(_mm_or_si128(_mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '}')),
-                                 _mm_or_si128(bytes_equal(v, ':'), bytes_equal(v, 0))));
+    auto braces = [](block16 v) {
+        return marks_of(_mm_or_si128(_mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '}')), bytes_equal(v, 0)));
+    };
+    const block16 a = load16(p), b = load16(p + 16);
+    *stops = braces(a) | braces(b) << 16;
+    *colons = marks_of(bytes_equal(a, ':')) | marks_of(bytes_equal(b, ':')) << 16;
 }
 #else
 uint32_t string_stops(const unsigned char *p)
@@ -485,12 +489,13 @@ uint32_t blanks_of(const unsigned char *p)
     return m;
 }
 
-uint32_t sizing_stops(const unsigned char *p)
+void sizing_marks(const unsigned char *p, uint32_t *stops, uint32_t *colons)
 {
-    uint32_t m = 0;
-    for (int i = 0; i < 16; ++i)
-        m |= static_cast<uint32_t>(sizing_stop[p[i]]) << i;
-    return m;
+    *stops = *colons = 0;
+    for (int i = 0; i < 32; ++i) {
+        *stops |= static_cast<uint32_t>(sizing_stop[p[i]] && p[i] != ':') << i;
+        *colons |= static_cast<uint32_t>(p[i] == ':') << i;
+    }
 }
 #endif
 
@@ -705,15 +710,17 @@ stack_entry *pop(jsonreader *x, int32_t mode)
     stack_entry *e = x->top;
     if (!e || e->e_mode != mode)
         return nullptr;
+    // The entry of the whole text lies below every other and is never
+    // popped.
     --x->stackcount;
-    x->top = x->stackcount > 0 ? x->stack[x->stackcount - 1] : nullptr;
+    x->top = x->stack[x->stackcount - 1];
     if (mode == MODE_DICTIONARY || mode == MODE_ARRAY)
         --x->depth;
     return e;
 }
 
 // Moves every atom of a popped entry to the new top.
-bool hand_down(jsonreader *x, stack_entry *e)
+[[gnu::always_inline]] inline bool hand_down(jsonreader *x, stack_entry *e)
 {
     bool ok = x->top != nullptr;
     t_atom_long i = 0;
@@ -738,7 +745,7 @@ bool pop_key(jsonreader *x)
 
 // The key and value of a dictionary value entry go into the dictionary of
 // the entry below; the entry keeps no atom after.
-bool store_dictvalue(jsonreader *x, stack_entry *e, stack_entry *below)
+[[gnu::always_inline]] inline bool store_dictvalue(jsonreader *x, stack_entry *e, stack_entry *below)
 {
     t_atom value;
     value.a_type = ATOM_NONE;
@@ -770,7 +777,7 @@ bool pop_dictvalue(jsonreader *x)
     return stored;
 }
 
-bool pop_dictionary(jsonreader *x)
+[[gnu::always_inline]] inline bool pop_dictionary(jsonreader *x)
 {
     stack_entry *e = pop(x, MODE_DICTIONARY);
     if (!e)
@@ -802,7 +809,7 @@ bool pop_array(jsonreader *x)
 // One pass gives every '{' what the scan from it would find: braces
 // (strings are not considered), and colons counted for the innermost open
 // brace, up to the end of the text or its first NUL byte.
-bool answer_sizing(jsonreader *x)
+__attribute__((noinline)) bool answer_sizing(jsonreader *x)
 {
     const auto *t = reinterpret_cast<const unsigned char *>(x->text);
     t_atom_long capacity = 64;
@@ -810,9 +817,18 @@ bool answer_sizing(jsonreader *x)
     auto *open = static_cast<t_atom_long *>(sysmem_newptr(capacity * sizeof(t_atom_long)));
     bool ok = answers && open;
     t_atom_long n = 0, depth = 0;
-    // One byte the scan looks at; false at the NUL or when memory fails.
-    auto visit = [&](t_atom_long i) {
+    // The colons read since the last brace, which count for the brace
+    // open before them (for nothing outside every brace).
+    long pending = 0;
+    auto settle = [&] {
+        if (depth > 0)
+            answers[open[depth - 1]].colons += pending;
+        pending = 0;
+    };
+    // A brace or the NUL; false at the NUL or when memory fails.
+    auto visit = [&](t_atom_long i) __attribute__((always_inline)) {
         const unsigned char b = t[i];
+        settle();
         if (b == '{') {
             if (n == capacity) {
                 // Both arrays hold at most one place per brace.
@@ -836,24 +852,41 @@ bool answer_sizing(jsonreader *x)
             jsonreader_sizing_answer &closed = answers[open[--depth]];
             if (depth > 0 && closed.deepest > answers[open[depth - 1]].deepest)
                 answers[open[depth - 1]].deepest = closed.deepest;
-        } else if (b == ':') {
-            if (depth > 0)
-                ++answers[open[depth - 1]].colons;
         } else {
             return false; // NUL
         }
         return true;
     };
-    // Sixteen bytes at a time, each byte looked at taken from the block's
-    // marks; the last bytes one by one.
+    // Thirty-two bytes at a time: the colons before each brace of the
+    // block count for the brace open there, then the brace is taken; the
+    // last bytes one by one.
     bool more = ok;
     t_atom_long i = 0;
-    for (; more && i + 16 <= x->length; i += 16)
-        for (uint32_t marks = sizing_stops(t + i); more && marks; marks &= marks - 1)
-            more = visit(i + __builtin_ctz(marks));
-    for (; more && i < x->length; ++i)
-        if (sizing_stop[t[i]])
+    for (; more && i + 32 <= x->length; i += 32) {
+        uint32_t stops, marks;
+        sizing_marks(t + i, &stops, &marks);
+        for (; stops; stops &= stops - 1) {
+            const uint32_t before = (stops & (0u - stops)) - 1;
+            for (uint32_t c = marks & before; c; c &= c - 1)
+                ++pending;
+            marks &= ~before;
+            if (!visit(i + __builtin_ctz(stops))) {
+                more = false;
+                marks = 0;
+                break;
+            }
+        }
+        for (; marks; marks &= marks - 1)
+            ++pending;
+    }
+    for (; more && i < x->length; ++i) {
+        if (t[i] == ':')
+            ++pending;
+        else if (sizing_stop[t[i]])
             more = visit(i);
+    }
+    if (more)
+        settle();
     // Braces left open at the end pass their depth outwards too.
     for (; ok && depth > 1; --depth) {
         jsonreader_sizing_answer &inner = answers[open[depth - 1]];
@@ -1027,7 +1060,7 @@ t_atom number_atom(jsonreader *x, int32_t state)
 }
 
 // Message text: ";", ",", "$1" to "$9" and "$1x" forms unless escaped.
-bool string_atom(jsonreader *x, t_atom *a)
+[[gnu::always_inline]] inline bool string_atom(jsonreader *x, t_atom *a)
 {
     const char *t = x->token;
     t_atom_long n = x->tokenlen;
@@ -1079,7 +1112,7 @@ int32_t act_open_object(jsonreader *x)
 // The symbol gensym gives the key in the token, through the key cache for
 // the short names. Names from '-' may take the message context's prefix,
 // which changes, so they always go to gensym.
-t_symbol *key_symbol(jsonreader *x)
+[[gnu::always_inline]] inline t_symbol *key_symbol(jsonreader *x)
 {
     const t_atom_long n = x->tokenlen;
     const char *t = x->token;
@@ -1111,7 +1144,7 @@ t_symbol *key_symbol(jsonreader *x)
     return s;
 }
 
-int32_t act_quote(jsonreader *x)
+[[gnu::always_inline]] inline int32_t act_quote(jsonreader *x)
 {
     stack_entry *top = x->top;
     int32_t mode = top ? top->e_mode : MODE_UNKNOWN;
@@ -1261,6 +1294,17 @@ constexpr std::array<bool, NSTATES> make_collecting()
     return r;
 }
 constexpr std::array<bool, NSTATES> collecting = make_collecting();
+
+// The states from which a byte into a collecting state starts a token:
+// the others go on with one, a string's escape among them.
+constexpr std::array<bool, NSTATES> make_starts_token()
+{
+    std::array<bool, NSTATES> r{};
+    for (int32_t s = 0; s < NSTATES; ++s)
+        r[s] = !collecting[s] && s != ST_ESCAPE && s != ST_HEX4;
+    return r;
+}
+constexpr std::array<bool, NSTATES> starts_token = make_starts_token();
 // The states that take blanks in runs neither collect nor have steps of
 // their own, so a string after the blanks starts without the table's step.
 static_assert([] {
@@ -1329,14 +1373,27 @@ bool run(jsonreader *x)
             x->tokenlen += n;
             column += n;
             pos += n;
-            if (pos >= length)
+            if (!closed && pos >= length)
                 break;
             // The closing quote, the commonest end of a run, goes to its
             // action at once, as the table sends it.
-            if (t[pos] == '"') {
+            if (closed || t[pos] == '"') {
                 ++column;
-                x->position = pos;
-                const int32_t next = act_quote(x);
+                stack_entry *top = x->top;
+                // A key whose entry holds nothing yet: its symbol becomes
+                // the entry's one atom, and the colon's action needs only
+                // to name it the key, as the two actions would.
+                t_symbol *key = nullptr;
+                int32_t next;
+                if (top && top->e_mode == MODE_KEY && top->e_argc == 0) {
+                    x->token[x->tokenlen] = '\0';
+                    key = key_symbol(x);
+                    put_sym(top->e_argv, key);
+                    top->e_argc = 1;
+                    next = ST_AFTER_KEY;
+                } else {
+                    next = act_quote(x);
+                }
                 if (next < 0) {
                     failure = failure_of(next, ACT_QUOTE);
                     break;
@@ -1346,19 +1403,36 @@ bool run(jsonreader *x)
                     // The blanks, the colon and the blanks after a key,
                     // and the first byte of a string or number value, in
                     // one step; any other byte goes to the table as usual.
-                    t_atom_long p = blanks_from(pos + 1);
-                    pos = p - 1;
-                    if (p >= length || byte_transitions[ST_AFTER_KEY][t[p]] != ACT_COLON)
-                        continue;
+                    // The writer's " : ", one blank each side, takes one
+                    // test.
+                    const bool spaced = pos + 4 < length && t[pos + 1] == ' ' && t[pos + 2] == ':' &&
+                                        t[pos + 3] == ' ' && !blank[t[pos + 4]];
+                    t_atom_long p;
+                    if (spaced) {
+                        p = pos + 2;
+                        ++column;
+                    } else {
+                        p = blanks_from(pos + 1);
+                        pos = p - 1;
+                        if (p >= length || byte_transitions[ST_AFTER_KEY][t[p]] != ACT_COLON)
+                            continue;
+                    }
                     ++column;
-                    x->position = p;
-                    if (act_colon(x) < 0) {
+                    if (key) {
+                        x->key = key;
+                        top->e_mode = MODE_DICTVALUE;
+                    } else if (act_colon(x) < 0) {
                         failure = ACT_COLON;
                         pos = p;
                         break;
                     }
                     state = ST_VALUE;
-                    p = blanks_from(p + 1);
+                    if (spaced) {
+                        ++column;
+                        p = pos + 4;
+                    } else {
+                        p = blanks_from(p + 1);
+                    }
                     pos = p - 1;
                     if (p >= length)
                         continue;
@@ -1377,7 +1451,6 @@ bool run(jsonreader *x)
                     // The comma after a string value in the same step.
                     ++pos;
                     ++column;
-                    x->position = pos;
                     state = act_comma(x);
                     if (state < 0) {
                         failure = failure_of(state, ACT_COMMA);
@@ -1394,7 +1467,16 @@ bool run(jsonreader *x)
                 ++pos;
                 ++column;
             } else {
-                for (; pos < length; ++pos) {
+                // The commonest run with a line end, a line feed and the
+                // indentation after it, in one step.
+                if (t[pos] == '\n' && pos + 17 <= length && (pos == 0 || t[pos - 1] != '\r')) {
+                    ++line;
+                    linestart = pos;
+                    const t_atom_long n = __builtin_ctz(~blanks_of(t + pos + 1));
+                    column = 1 + n;
+                    pos += 1 + n;
+                }
+                for (; pos < length && t[pos] <= ' '; ++pos) {
                     const unsigned char c = t[pos];
                     if (blank[c]) {
                         ++column;
@@ -1495,7 +1577,7 @@ bool run(jsonreader *x)
             }
             w = next;
         }
-        if (collecting[w] && !collecting[state] && state != ST_ESCAPE && state != ST_HEX4) {
+        if (collecting[w] && starts_token[state]) {
             // A string or number starts: the token buffer always has room
             // for its first byte.
             x->tokenlen = 0;

@@ -221,6 +221,63 @@ TEST_F(JsonReaderTest, runs_end_at_the_same_byte_wherever_it_falls)
     }
 }
 
+// The writer puts " : " after each key and a line feed and tabs before
+// each line: the steps that take them whole give the same values, lines
+// and columns as the byte by byte steps, for these spacings and the ones
+// around them.
+TEST_F(JsonReaderTest, the_writers_spacing_reads_as_any_other)
+{
+    struct row {
+        std::string text;
+        std::string value;
+        std::string error;
+    };
+    const std::string tabs13(13, '\t'), tabs15(15, '\t'), tabs16(16, '\t'), tabs20(20, '\t');
+    const row rows[] = {
+        // Around a key's colon.
+        {R"({"a" : 1})", "{a:1}", "error: none"},
+        {R"({"a" : "x"})", "{a:'x'}", "error: none"},
+        {R"({"a" : ""})", "{a:''}", "error: none"},
+        {R"({"a" : -1})", "{a:-1}", "error: none"},
+        {R"({"a" : [1]})", "{a:[1]}", "error: none"},
+        {R"({"a" :  1})", "{a:1}", "error: none"},
+        {"{\"a\" : \t1}", "{a:1}", "error: none"},
+        {R"({"a"  : 1})", "{a:1}", "error: none"},
+        {R"({"a" :1})", "{a:1}", "error: none"},
+        {"{\"a\" :\n1}", "{a:1}", "error: none"},
+        {R"({"a" : 1, "b" : "c", "d" : 2.5})", "{a:1, b:'c', d:f:2.5}", "error: none"},
+        {R"({"a\u0062" : 1})", "{ab:1}", "error: none"},
+        {R"({"a" : })", "null", "value expected for key 'a': line=1, char=9, text='...{\"a\" : }'"},
+        {R"({"a" : x})", "null", "value expected for key 'a': line=1, char=9, text='...{\"a\" : x'"},
+        {R"({"a" ::1})", "null", "value expected for key 'a': line=1, char=8, text='...{\"a\" ::'"},
+        {R"({"a" : )", "null", "error: none"},
+        {R"({"a" : 1)", "null", "error: none"},
+        // A line feed and the blanks after it.
+        {"[1,\n\t\t2 x]", "null", "',' or ']' character expected in array: line=2, char=6, text='...[1, 2 x'"},
+        {"[1,\n" + tabs15 + "2 x]", "null", "',' or ']' character expected in array: line=2, char=19, text='...[1, 2 x'"},
+        {"[1,\n" + tabs16 + "2 x]", "null", "',' or ']' character expected in array: line=2, char=20, text='...[1, 2 x'"},
+        {"[1,\n" + tabs20 + "x]", "null",
+         "value expected in array, possible extra comma or missing ']': line=2, char=22, text='...[1, x'"},
+        {"[1,\n\n\t2 x]", "null", "',' or ']' character expected in array: line=3, char=5, text='...[1, 2 x'"},
+        {"[1,\r\n\t2 x]", "null", "',' or ']' character expected in array: line=2, char=5, text='...[1, 2 x'"},
+        {"[1,\n\t\r\t2 x]", "null", "',' or ']' character expected in array: line=3, char=5, text='...[1, 2 x'"},
+        {"[1,\n\t2 x]", "null", "',' or ']' character expected in array: line=2, char=5, text='...[1, 2 x'"},
+        {"{\n\t\"a\" : 1\n}", "{a:1}", "error: none"},
+        {"[1,\n" + tabs13, "null", "error: none"},
+        {"[1,\n " + std::string(20, ' ') + "\n\t x]", "null",
+         "value expected in array, possible extra comma or missing ']': line=3, char=4, text='...[1, x'"},
+        {"[1,\n\t\x01 x]", "null",
+         "value expected in array, possible extra comma or missing ']': line=2, char=5, text='...[1, \x01 x'"},
+        {"[1,\n\t\xA0x]", "null",
+         "value expected in array, possible extra comma or missing ']': line=2, char=4, text='...[1, \xA0x'"},
+    };
+    for (const row &r : rows) {
+        outcome o = parse_text(r.text);
+        EXPECT_EQ(o.value, r.value) << r.text;
+        EXPECT_EQ(o.error, r.error) << r.text;
+    }
+}
+
 // Every number is the double or integer the correctly rounded conversion
 // gives, on both sides of the limits where a short cut stops being exact:
 // 18 and 19 digits, mantissas around 2 to the 53rd, 22 decimals and beyond.
@@ -566,10 +623,10 @@ TEST_F(JsonReaderTest, large_texts_size_their_dictionaries_from_a_colon_count)
         EXPECT_EQ(slots_of(text), r.slots) << r.colons << " colons, " << text.size() << " bytes";
     }
     // The 500th colon among the last bytes, after the text's last whole
-    // block of sixteen.
+    // block of thirty-two.
     std::string late = sized_document(499, 250003);
     late.insert(late.size() - 1, ", \"k\": 1");
-    ASSERT_EQ(late.size() % 16, 11u);
+    ASSERT_EQ(late.size() % 32, 27u);
     EXPECT_EQ(slots_of(late), 113);
 }
 
@@ -600,6 +657,22 @@ TEST_F(JsonReaderTest, sizing_counts_the_braces_of_strings)
     EXPECT_EQ(slots_of(document(3), "big"), 113);
     // Eleven levels below the top: sizing is off before "big" is reached.
     EXPECT_EQ(slots_of(document(10), "big"), 59);
+}
+
+// The colons after a closed brace count for the brace still open around
+// it, wherever the two fall in the scan's blocks; the inner braces' own
+// colons count only for them.
+TEST_F(JsonReaderTest, sizing_counts_each_colon_for_its_own_brace)
+{
+    auto document = [](long entries) {
+        std::string text = "{\"big\": {";
+        for (long i = 0; i < entries; ++i)
+            text += "\"k" + std::to_string(i) + "\":{\"q\":1},";
+        text += "\"last\": 0}, \"pad\": \"";
+        return text + std::string(250000, 'p') + "\"}";
+    };
+    EXPECT_EQ(slots_of(document(498), "big"), 59);  // 499 colons of its own
+    EXPECT_EQ(slots_of(document(499), "big"), 113); // 500
 }
 
 TEST_F(JsonReaderTest, skipobject_finds_the_matching_brace)
