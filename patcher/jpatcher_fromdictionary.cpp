@@ -257,9 +257,9 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
 
 // A cord's wrapper and dictionary with its two ends' atoms; then the
 // lookups of the boxes the ends name in the id table (slot, list, two
-// elements and entries, box).
+// elements and entries, box, its ports).
 constexpr int kCordDictionaryLevels = 11;
-constexpr int kCordLevels = kCordDictionaryLevels + 6;
+constexpr int kCordLevels = kCordDictionaryLevels + 7;
 
 void start_lookups(t_jpatcher *x, prefetch_queue *q, long j, const t_atom *e, t_symbol *patchline)
 {

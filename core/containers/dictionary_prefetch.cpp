@@ -135,10 +135,18 @@ struct next_parts {
     }
 };
 
+// Objects of other classes bring in the rest of their record (a few lines)
+// and their first inlet and outlet.
+constexpr size_t kMaxRecord = 5 * kLine;
+
 void object_step(const void *object, next_parts &next)
 {
-    t_symbol *name = class_name(object);
-    if (name == _sym_dictionary) {
+    if (!object_is_valid(object))
+        return;
+    const t_class *c = object_class_of(object);
+    if (!c)
+        return;
+    if (c->c_sym == _sym_dictionary) {
         const auto *d = static_cast<const t_dictionary *>(object);
         if (d->d_hashtab)
             prefetch_span(d->d_hashtab, sizeof(t_hashtab));
@@ -146,13 +154,24 @@ void object_step(const void *object, next_parts &next)
             prefetch_span<true>(d->d_lock, kLine);
         // A walk of the list counts itself in it.
         next.add<true>(d->d_linklist, sizeof(linklist), PART_ORDER);
-    } else if (name == _sym_atomarray) {
+    } else if (c->c_sym == _sym_atomarray) {
         const auto *a = static_cast<const t_atomarray *>(object);
         if (a->av && a->ac > 0) {
             const t_atom *av = a->av;
             for (t_atom_long i = 0, n = std::min(a->ac, kMaxAtoms); i < n; i += kLine / sizeof(t_atom))
                 __builtin_prefetch(av + i);
             __builtin_prefetch(av + std::min(a->ac, kMaxAtoms) - 1);
+        }
+    } else {
+        const auto *o = static_cast<const t_object *>(object);
+        const char *record = static_cast<const char *>(object);
+        for (size_t at = kLine; at < std::min(static_cast<size_t>(c->c_size), kMaxRecord); at += kLine)
+            __builtin_prefetch(record + at);
+        if (!c->c_small) {
+            if (o->o_inlet)
+                __builtin_prefetch(o->o_inlet);
+            if (o->o_outlet)
+                __builtin_prefetch(o->o_outlet);
         }
     }
 }
@@ -166,11 +185,20 @@ void element_step(const part &p, next_parts &next)
     next.add(e->le_next, sizeof(linklistelem), PART_ELEMENT, p.at, p.index + 1);
 }
 
+// A table's value is an object unless the table or the entry says it is a
+// plain value or a memory block.
+bool holds_objects(const t_hashtab *table, const t_hashtab_entry *e)
+{
+    constexpr t_atom_long kNotObjects = CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY;
+    return e->he_value && !(table->h_flags & kNotObjects) && !(e->he_flags & kNotObjects);
+}
+
 // A lookup is walked afresh from its table at each step, as the table may
 // grow (a new slot array, new slot lists) between two steps. Levels: 1 the
 // slot's list, 2 its first element, 3 that element's entry and the next
 // element, 4 the first entry's value when its key matches, else the second
-// element's entry, 5 that entry's value. Longer slot lists are left cold.
+// element's entry, 5 that entry's value; an object value then goes on as
+// any object. Longer slot lists are left cold.
 void lookup_step(const part &p, next_parts &next)
 {
     const auto *table = static_cast<const t_hashtab *>(p.at);
@@ -197,8 +225,8 @@ void lookup_step(const part &p, next_parts &next)
         }
         const auto *entry = static_cast<const t_hashtab_entry *>(e->le_item);
         if (entry && entry->he_key == p.key) {
-            if (level == 4 + j && entry->he_value)
-                prefetch_span(entry->he_value, sizeof(t_dictionary));
+            if (level == 4 + j && holds_objects(table, entry))
+                next.add(entry->he_value, sizeof(t_object), PART_OBJECT);
             return;
         }
     }

@@ -35,11 +35,12 @@ struct prefetch_queue {
 // hash table, order list and lock, the first list element, each further
 // element one level after the one before it, an element's entry one level
 // after the element, an entry's owned value one after that and the value's
-// own parts after it; an atom array its atoms.
+// own parts after it; an atom array its atoms; an object of another class
+// the rest of its record (a few lines) and its first inlet and outlet.
 void prefetch_queue_object(prefetch_queue *q, long item, const void *object);
 // Level 0 of a lookup of key in table: the key's slot. Then the slot's list,
-// the first two elements and their entries, and the value stored under key
-// (its first lines). It is walked afresh from the table at each step, so the
+// the first two elements and their entries, and the value stored under key,
+// taken on as an object unless the table holds plain values or blocks. It is walked afresh from the table at each step, so the
 // table may change meanwhile.
 void prefetch_queue_lookup(prefetch_queue *q, long item, const t_hashtab *table, const t_symbol *key);
 // Drops the parts of items before `first` (their turn has come) and takes

@@ -85,21 +85,29 @@ TEST_F(DictionaryPrefetchTest, step_drops_the_parts_of_items_whose_turn_came)
 }
 
 // A lookup's walk reaches the value stored under the key and then ends, also
-// for a table that grew meanwhile (a new slot array).
+// for a table that grew meanwhile (a new slot array and slot lists), and
+// takes a value for an object only in a table of objects.
 TEST_F(DictionaryPrefetchTest, lookup_walk_ends_after_the_table_grows)
 {
-    t_hashtab *table = hashtab_new(3);
-    hashtab_flags(table, CONTAINER_FLAG_REF);
+    struct {
+        t_atom_long flags;
+        void *value;
+    } cases[] = {{CONTAINER_FLAG_REF, d_}, {CONTAINER_FLAG_DATA, reinterpret_cast<void *>(uintptr_t{0x10})}};
     t_symbol *keys[] = {gensym("obj-1"), gensym("obj-2"), gensym("obj-3"), gensym("obj-4")};
-    for (t_symbol *k : keys)
-        hashtab_store(table, k, as_object(d_));
-    prefetch_queue q{};
-    prefetch_queue_lookup(&q, 0, table, keys[2]);
-    prefetch_queue_lookup(&q, 0, table, gensym("absent"));
-    prefetch_queue_step(&q, 0);
-    hashtab_setslotcount(table, 101);
-    EXPECT_LT(drain(&q), 12);
-    object_free(table);
+    for (const auto &c : cases) {
+        t_hashtab *table = hashtab_new(3);
+        hashtab_flags(table, c.flags);
+        for (t_symbol *k : keys)
+            hashtab_store(table, k, c.value);
+        prefetch_queue q{};
+        for (t_symbol *k : keys)
+            prefetch_queue_lookup(&q, 0, table, k);
+        prefetch_queue_lookup(&q, 0, table, gensym("absent"));
+        prefetch_queue_step(&q, 0);
+        hashtab_setslotcount(table, 101);
+        EXPECT_LT(drain(&q), 12) << c.flags;
+        object_free(table);
+    }
 }
 
 TEST_F(DictionaryPrefetchTest, peek_reads_values_as_stored)
