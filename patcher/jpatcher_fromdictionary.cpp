@@ -26,6 +26,8 @@
 #include "zov/object.h"
 #include "zov/sysmem.h"
 
+#include <memory>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -187,34 +189,40 @@ void apply_settings(t_jpatcher *x, t_dictionary *d)
 // A large document is cold by the time it is pasted: each box and cord
 // brings in, ahead of its turn, what it will read. Item j's parts start
 // Depth items ahead and go one level deeper as each item before it is made,
-// so a level has a whole box or cord's time to arrive.
+// so a level has a whole box or cord's time to arrive. The queue lives on
+// the heap, so that pastes nested in boxes (subpatchers) keep their stack.
 template <int Depth>
 class prefetch_pipeline {
 public:
     template <class Start>
     prefetch_pipeline(long n, Start &&start) : n_(n)
     {
-        queue_.count = 0;
-        queue_.current = 0;
+        if (n < 2 || !(queue_ = std::unique_ptr<prefetch_queue>(new (std::nothrow) prefetch_queue)))
+            return;
+        queue_->count = 0;
+        queue_->current = 0;
         for (long j = 1; j < Depth && j < n; ++j)
-            start(&queue_, j);
+            start(queue_.get(), j);
     }
 
     // Before item i is made: its parts are dropped, the others go a level
-    // deeper and item i + Depth's start.
+    // deeper and the parts of item i + Depth start.
     template <class Start>
     void advance(long i, Start &&start)
     {
-        if (queue_.count)
-            prefetch_queue_step(&queue_, i + 1);
+        if (!queue_)
+            return;
+        if (queue_->count)
+            prefetch_queue_step(queue_.get(), i + 1);
         if (i + Depth < n_)
-            start(&queue_, i + Depth);
+            start(queue_.get(), i + Depth);
     }
 
-    prefetch_queue *queue() { return &queue_; }
+    // Null when nothing is prefetched.
+    prefetch_queue *queue() { return queue_.get(); }
 
 private:
-    prefetch_queue queue_;
+    std::unique_ptr<prefetch_queue> queue_;
     long n_;
 };
 
@@ -285,7 +293,7 @@ void paste_lines(t_jpatcher *x, t_dictionary *settings)
     for (long i = 0; i < n; ++i) {
         ahead.advance(i, start);
         // The cord whose ends' atoms have arrived looks up their boxes.
-        if (long j = i + kCordLevels - kCordDictionaryLevels; j < n)
+        if (long j = i + kCordLevels - kCordDictionaryLevels; j < n && ahead.queue())
             start_lookups(x, ahead.queue(), j, elements + j, patchline);
         t_dictionary *e = atom_gettype(elements + i) == ATOM_OBJECT ? object_dictionaryarg(1, elements + i) : nullptr;
         t_dictionary *cord = dictionary_walk_getdictionary(e, patchline);
