@@ -3,6 +3,7 @@
 // cords through the cord class, both in array order).
 #include "patcher/jpatcher_dictionary.h"
 
+#include "core/containers/dictionary_prefetch.h"
 #include "core/object/dispatch.h"
 #include "patcher/dictionary_keys.h"
 #include "patcher/jbox_internal.h"
@@ -25,6 +26,8 @@
 #include "zov/object.h"
 #include "zov/sysmem.h"
 
+#include <memory>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -183,6 +186,55 @@ void apply_settings(t_jpatcher *x, t_dictionary *d)
     object_dynamiccolor_postprocess(&x->p_ob, d);
 }
 
+// A large document is cold by the time it is pasted: each box and cord
+// brings in, ahead of its turn, what it will read. Item j's parts start
+// Depth items ahead and go one level deeper as each item before it is made,
+// so a level has a whole box or cord's time to arrive. The queue lives on
+// the heap, so that pastes nested in boxes (subpatchers) keep their stack.
+template <int Depth>
+class prefetch_pipeline {
+public:
+    template <class Start>
+    prefetch_pipeline(long n, Start &&start) : n_(n)
+    {
+        if (n < 2 || !(queue_ = std::unique_ptr<prefetch_queue>(new (std::nothrow) prefetch_queue)))
+            return;
+        queue_->count = 0;
+        queue_->current = 0;
+        for (long j = 1; j < Depth && j < n; ++j)
+            start(queue_.get(), j);
+    }
+
+    // Before item i is made: its parts are dropped, the others go a level
+    // deeper and the parts of item i + Depth start.
+    template <class Start>
+    void advance(long i, Start &&start)
+    {
+        if (!queue_)
+            return;
+        if (queue_->count)
+            prefetch_queue_step(queue_.get(), i + 1);
+        if (i + Depth < n_)
+            start(queue_.get(), i + Depth);
+    }
+
+    // Null when nothing is prefetched.
+    prefetch_queue *queue() { return queue_.get(); }
+
+private:
+    std::unique_ptr<prefetch_queue> queue_;
+    long n_;
+};
+
+void start_object(prefetch_queue *q, long j, const t_atom *a)
+{
+    if (atom_gettype(a) == ATOM_OBJECT)
+        prefetch_queue_object(q, j, atom_getobj(a));
+}
+
+// Wrapper, box dictionary and a dozen keys with their values.
+constexpr int kBoxLevels = 18;
+
 void paste_boxes(t_jpatcher *x, t_dictionary *settings)
 {
     long n = 0;
@@ -196,7 +248,10 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
     std::optional<jpatcher_boxpath_scope> boxpath;
     if (n > 0)
         boxpath.emplace(x);
+    auto start = [elements](prefetch_queue *q, long j) { start_object(q, j, elements + j); };
+    prefetch_pipeline<kBoxLevels> ahead(n, start);
     for (long i = 0; i < n; ++i) {
+        ahead.advance(i, start);
         t_atom *e = elements + i;
         if (atom_gettype(e) != ATOM_OBJECT || !object_dictionaryarg(1, e))
             continue;
@@ -208,6 +263,24 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
     }
 }
 
+// A cord's wrapper and dictionary with its two ends' atoms; then the
+// lookups of the boxes the ends name in the id table (slot, list, two
+// elements and entries, box, its ports).
+constexpr int kCordDictionaryLevels = 11;
+constexpr int kCordLevels = kCordDictionaryLevels + 7;
+
+void start_lookups(t_jpatcher *x, prefetch_queue *q, long j, const t_atom *e, t_symbol *patchline)
+{
+    if (atom_gettype(e) != ATOM_OBJECT)
+        return;
+    const t_dictionary *cord = dictionary_peek_dictionary(atom_getobj(e), patchline);
+    for (t_symbol *key : {_sym_source, _sym_destination}) {
+        const t_atom *end = nullptr;
+        if (dictionary_peek_atoms(cord, key, &end) > 0 && end->a_type == ATOM_SYMBOL)
+            prefetch_queue_lookup(q, j, x->p_boxids, end->a_w.w_sym);
+    }
+}
+
 void paste_lines(t_jpatcher *x, t_dictionary *settings)
 {
     long n = 0;
@@ -215,7 +288,13 @@ void paste_lines(t_jpatcher *x, t_dictionary *settings)
     if (dictionary_getatoms(settings, sym("lines"), &n, &elements) != ERR_NONE)
         return;
     t_symbol *patchline = sym("patchline"), *cordclass = sym("jpatchline");
+    auto start = [elements](prefetch_queue *q, long j) { start_object(q, j, elements + j); };
+    prefetch_pipeline<kCordLevels> ahead(n, start);
     for (long i = 0; i < n; ++i) {
+        ahead.advance(i, start);
+        // The cord whose ends' atoms have arrived looks up their boxes.
+        if (long j = i + kCordLevels - kCordDictionaryLevels; j < n && ahead.queue())
+            start_lookups(x, ahead.queue(), j, elements + j, patchline);
         t_dictionary *e = atom_gettype(elements + i) == ATOM_OBJECT ? object_dictionaryarg(1, elements + i) : nullptr;
         t_dictionary *cord = dictionary_walk_getdictionary(e, patchline);
         if (!cord)

@@ -10,7 +10,9 @@
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
 #include "zov/jbox.h"
+#include "zov/jpatchline.h"
 #include "zov/symbol.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -321,6 +324,59 @@ TEST_F(jpatcher_fromdictionary_test, a_paste_restores_the_loading_binding_and_ad
     EXPECT_EQ(boxes_of(f.x).size(), 7u);
     EXPECT_EQ(linklist_getsize(f.x->p_lines), 2 + 5);
     object_free(again);
+}
+
+
+// Many more boxes and cords than a paste brings in ahead of the one it makes,
+// with text, string and unowned values among them: each made once, in order,
+// each cord joining the boxes it names.
+TEST_F(jpatcher_fromdictionary_test, a_large_document_pastes_every_box_and_cord_in_order)
+{
+    constexpr int kBoxes = 300;
+    std::string json = R"({"patcher": {"fileversion": 1, "classnamespace": "box", "boxes": [)";
+    for (int i = 1; i <= kBoxes; ++i) {
+        std::string id = "obj-" + std::to_string(i);
+        json += std::string(i > 1 ? "," : "") + R"({"box": {"zovclass": "tplain", "id": ")" + id +
+                R"(", "numinlets": 1, "numoutlets": 1, "text": "t )" + std::to_string(i) +
+                R"(", "patching_rect": [10.0, 20.0, 50.0, 22.0]}})";
+    }
+    json += R"(], "lines": [)";
+    for (int i = 2; i <= kBoxes; ++i)
+        json += std::string(i > 2 ? "," : "") + R"({"patchline": {"destination": ["obj-)" + std::to_string(i) +
+                R"(", 0], "source": ["obj-)" + std::to_string((i + 2) / 3) + R"(", 0]}})";
+    json += "]}}";
+    t_dictionary *d = dictionary_fromjson(json.c_str());
+    ASSERT_NE(d, nullptr);
+    // Values the paste must never enter: a plain value in a pointer and a
+    // referred object.
+    std::vector<t_dictionary *> boxes = elements(sub(d, "patcher"), "boxes");
+    ASSERT_EQ(boxes.size(), static_cast<size_t>(kBoxes));
+    for (size_t i = 0; i < boxes.size(); i += 7) {
+        t_dictionary *box = sub(boxes[i], "box");
+        dictionary_appendobject_flags(box, s("data"), reinterpret_cast<t_object *>(uintptr_t{0x10}),
+                                      CONTAINER_FLAG_DATA);
+        dictionary_appendobject_flags(box, s("ref"), reinterpret_cast<t_object *>(d), CONTAINER_FLAG_REF);
+    }
+    console_capture console;
+    t_object *patcher = patcher_from_dictionary(d);
+    ASSERT_NE(patcher, nullptr);
+    auto *x = reinterpret_cast<t_jpatcher *>(patcher);
+    std::vector<t_object *> made = boxes_of(x);
+    ASSERT_EQ(made.size(), static_cast<size_t>(kBoxes));
+    // Each at the head: the last read comes first.
+    for (int i = 0; i < kBoxes; ++i)
+        EXPECT_EQ(reinterpret_cast<t_jbox *>(made[static_cast<size_t>(i)])->b_id,
+                  s(("obj-" + std::to_string(kBoxes - i)).c_str()));
+    ASSERT_EQ(linklist_getsize(x->p_lines), kBoxes - 1);
+    for (long i = 0; i < kBoxes - 1; ++i) {
+        auto *cord = static_cast<t_object *>(linklist_getindex(x->p_lines, i));
+        int to = kBoxes - static_cast<int>(i);
+        EXPECT_EQ(jpatchline_get_box2(cord), jpatcher_getboxfromid(patcher, s(("obj-" + std::to_string(to)).c_str())));
+        EXPECT_EQ(jpatchline_get_box1(cord),
+                  jpatcher_getboxfromid(patcher, s(("obj-" + std::to_string((to + 2) / 3)).c_str())));
+    }
+    object_free(patcher);
+    object_free(d);
 }
 
 }

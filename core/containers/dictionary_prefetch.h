@@ -1,0 +1,58 @@
+// Prefetching the parts of containers that are about to be read, a level of
+// pointers at a time. A walk over many cold dictionaries (a document being
+// pasted) starts a prefetch walk for an item some steps before it reads the
+// item and moves it one level deeper at each step: a level reads only parts
+// that the level before brought in, a step earlier, so no step waits on a
+// miss.
+//
+// The parts are read from the public layouts without any lock, for
+// containers that nothing changes while their parts wait in the queue
+// (the document of a paste changes only in the box being made, whose parts
+// are dropped first). Only owned object values are entered, objects are read
+// only with a valid header of the expected class, and list elements are
+// reached afresh from their list at each step. A prefetch never faults.
+#pragma once
+
+#include "zov/dictionary.h"
+#include "zov/hashtab.h"
+
+// The parts of the items ahead, waiting for their next level.
+struct prefetch_queue {
+    struct part {
+        const void *at;
+        const t_symbol *key; // a table lookup's key
+        long item;           // the caller's number for the item the part serves
+        int kind;
+        int index;           // a list element's position
+    };
+    static constexpr int kParts = 128;
+    part parts[2][kParts];
+    int count;
+    int current;
+};
+
+// Level 0 of an object: its first lines. A dictionary then brings in its
+// hash table, order list and lock, the first list element, each further
+// element one level after the one before it, an element's entry one level
+// after the element, an entry's owned value one after that and the value's
+// own parts after it; an atom array its atoms; an object of another class
+// the rest of its record (a few lines) and its first inlet and outlet.
+void prefetch_queue_object(prefetch_queue *q, long item, const void *object);
+// Level 0 of a lookup of key in table: the key's slot. Then the slot's list,
+// the first two elements and their entries, and the value stored under key,
+// taken on as an object unless the table holds plain values or blocks. It is walked afresh from the table at each step, so the
+// table may change meanwhile.
+void prefetch_queue_lookup(prefetch_queue *q, long item, const t_hashtab *table, const t_symbol *key);
+// Drops the parts of items before `first` (their turn has come) and takes
+// every other part one level deeper. Parts beyond the queue's room are left
+// to be read cold.
+void prefetch_queue_step(prefetch_queue *q, long first);
+
+// The value under key, found by walking the order list's layout, for a
+// prefetcher looking past a dictionary it has already brought in (no lock,
+// no conversion; d is any object): the dictionary it holds (owned and
+// valid) or null; its
+// atoms (an owned atom array's, else the value itself) and their count, 0
+// without the key.
+const t_dictionary *dictionary_peek_dictionary(const void *d, const t_symbol *key);
+long dictionary_peek_atoms(const t_dictionary *d, const t_symbol *key, const t_atom **atoms);
