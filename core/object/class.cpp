@@ -1,4 +1,5 @@
 #include "core/object/class.h"
+#include "core/object/class_word.h"
 
 #include "core/object/dispatch.h"
 #include "core/object/dispatch_cache.h"
@@ -779,8 +780,10 @@ void *class_extra_lookup(t_class *c, t_symbol *key)
 
 void class_obexoffset_set(t_class *c, long offset)
 {
-    if (c)
+    if (c) {
         c->c_obexoffset = offset;
+        class_word_reset(c);
+    }
 }
 
 long class_obexoffset_get(t_class *c)

@@ -5,6 +5,7 @@
 #include "core/object/class_inherit.h"
 
 #include "core/object/attr_declare.h"
+#include "core/object/class_word.h"
 #include "core/object/dispatch.h"
 #include "core/object/external_load.h"
 #include "core/object/object.h"
@@ -248,6 +249,7 @@ t_zov_err class_subclass(t_class *superclass, t_class *subclass)
     subclass->c_noinlet = superclass->c_noinlet;
     subclass->c_flags = superclass->c_flags;
     subclass->c_obexoffset = superclass->c_obexoffset;
+    class_word_reset(subclass);
     if (subclass->c_newmess && !subclass->c_newmess->m_fun && superclass->c_newmess)
         subclass->c_newmess->m_fun = superclass->c_newmess->m_fun;
     if (!subclass->c_freefun)

@@ -4,6 +4,7 @@
 #include "core/sched/qelem.h"
 
 #include "core/object/attr_args.h"
+#include "core/object/class_word.h"
 #include "core/object/dispatch.h"
 #include "core/object/eventcontext.h"
 #include "core/object/obex.h"
@@ -162,12 +163,15 @@ inline void run_free_functions(t_object *x, const t_class *c)
         fn_cast<freefun>(fn)(x);
 }
 
-// "#X", interned with the first object made, before any can be freed.
-t_symbol *s_pound_x = nullptr;
+// "#X", interned with the first object made, before any can be freed;
+// until then a symbol that nothing binds, so that the unbinding step is one
+// test.
+t_symbol s_unbound_x{};
+t_symbol *s_pound_x = &s_unbound_x;
 
 void unbind_pound_x(t_object *x)
 {
-    if (t_symbol *s = s_pound_x; s && s->s_thing == x)
+    if (t_symbol *s = s_pound_x; s->s_thing == x)
         s->s_thing = nullptr;
 }
 
@@ -215,18 +219,63 @@ void unbind_pound_x(t_object *x)
 namespace {
 [[gnu::noinline]] void free_full(t_object *x, t_class *c);
 
-// The order of the steps is what clients and external classes rely on:
-// "willfree" goes out while the object is whole, the destructors run while
-// the extension and ports still exist, and the magic goes last.
-[[gnu::always_inline]] inline void free_checked(t_object *x, t_class *c)
+// What is left of free_bare's steps once a destructor has given the object
+// inlets, perhaps with an extension on the first of them.
+[[gnu::noinline]] void free_bare_with_inlets(t_object *x)
+{
+    if (obex_table_of_class(x, class_of_header(x)))
+        object_obex_free_internal(x);
+    --s_freeobject_entercount;
+    if (scheduler_globalowner() == x)
+        object_free(g_global_scheduler);
+    free_ports_and_block(x);
+}
+
+// The paths below are called last by free_checked, so that its callers
+// jump to them and the common case keeps no more in registers across the
+// destructor than the object.
+
+// free_plain for an object whose class word says it keeps its extension on
+// its first inlet and has no superclass, and which has no inlets: no
+// extension record, so nothing but the destructor, the owner test, the
+// outlets, the event contexts, "#X" and the block. Its check word is plain.
+[[gnu::noinline]] t_zov_err free_bare(t_object *x, const t_class *c)
+{
+    sysmem_header_of(x)->check = SYSMEM_CHECKWORD | kSysmemFreeingMark;
+    ++s_freeobject_entercount;
+    if (method fn = c->c_freefun)
+        fn_cast<freefun>(fn)(x);
+    if (x->o_inlet) [[unlikely]] {
+        free_bare_with_inlets(x);
+        return ERR_NONE;
+    }
+    --s_freeobject_entercount;
+    if (scheduler_globalowner() == x)
+        object_free(g_global_scheduler);
+    if (x->o_outlet)
+        free_ports(&x->o_outlet);
+    eventcontext_clearobject(x);
+    unbind_pound_x(x);
+    release_block(x);
+    return ERR_NONE;
+}
+
+// A compact object whose class word says it has no extension slot and no
+// superclass. Its check word is plain.
+[[gnu::noinline]] t_zov_err free_compact(t_object *x, const t_class *c)
+{
+    sysmem_header_of(x)->check = SYSMEM_CHECKWORD | kSysmemFreeingMark;
+    if (method fn = c->c_freefun)
+        fn_cast<freefun>(fn)(x);
+    unbind_pound_x(x);
+    release_block(x);
+    return ERR_NONE;
+}
+
+// Any other object: the class fields themselves say which steps apply.
+[[gnu::noinline]] t_zov_err free_other(t_object *x, t_class *c, t_ptr_uint check)
 {
     sysmem_header *h = sysmem_header_of(x);
-    t_ptr_uint check = h->check;
-    if (check == (SYSMEM_CHECKWORD | kSysmemFreeingMark))
-        return;
-    // The newest object waits for whoever adopts it next: never a freed one.
-    if (g_zov_newest == x)
-        g_zov_newest = nullptr;
     if (c->c_small) {
         mark_freeing(h, check);
         run_free_functions(x, c);
@@ -234,13 +283,33 @@ namespace {
             object_obex_free_internal(x);
         unbind_pound_x(x);
         release_block(x);
-        return;
-    }
-    if (!obex_table_of_class(x, c) && !(c->c_flags & CLASS_FLAG_BOX)) [[likely]] {
+    } else if (!obex_table_of_class(x, c) && !(c->c_flags & CLASS_FLAG_BOX)) [[likely]] {
         free_plain(x, c, h, check);
-        return;
+    } else {
+        free_full(x, c);
     }
-    free_full(x, c);
+    return ERR_NONE;
+}
+
+// The order of the steps is what clients and external classes rely on:
+// "willfree" goes out while the object is whole, the destructors run while
+// the extension and ports still exist, and the magic goes last.
+[[gnu::always_inline]] inline t_zov_err free_checked(t_object *x, t_class *c)
+{
+    t_ptr_uint check = sysmem_header_of(x)->check;
+    // The newest object waits for whoever adopts it next: never a freed one.
+    if (g_zov_newest == x)
+        g_zov_newest = nullptr;
+    if (check == SYSMEM_CHECKWORD) [[likely]] {
+        uint32_t word = class_word(c);
+        if ((word & kClassWordFreePlain) && !(reinterpret_cast<t_ptr_uint>(x->o_inlet) | (c->c_flags & CLASS_FLAG_BOX)))
+            return free_bare(x, c);
+        if (word & kClassWordFreeCompact)
+            return free_compact(x, c);
+    } else if (check == (SYSMEM_CHECKWORD | kSysmemFreeingMark)) {
+        return ERR_NONE;
+    }
+    return free_other(x, c, check);
 }
 
 // What object_alloc gives the classes that ask for more than a cleared
@@ -269,12 +338,30 @@ namespace {
 
 // The most object_alloc clears past the compact header without a call.
 constexpr t_ptr_uint kSmallRest = 64;
-// The largest body past the compact header that a cached block holds.
-constexpr t_ptr_uint kCachedRest = kSysmemCachedMax - kCompactHeaderSize;
 
-// Whether the extension system is up and "#X" interned: until then every
-// object takes alloc_general, which sets this once both hold.
-std::atomic<bool> s_alloc_ready{false};
+// The class word, worked out once the extension system is up and "#X"
+// interned: until then every object takes alloc_general.
+uint32_t class_word_of(const t_class *c)
+{
+    uint32_t word = kClassWordSet;
+    t_ptr_int header = c->c_small ? kCompactHeaderSize : static_cast<t_ptr_int>(sizeof(t_object));
+    t_ptr_int size = c->c_size;
+    if (c->c_messlist && c->c_obexoffset <= 0 && size >= header && size <= static_cast<t_ptr_int>(kSysmemCachedMax)) {
+        word |= kClassWordAllocShort | static_cast<uint32_t>(sysmem_class_of_size(size));
+        auto rest = static_cast<t_ptr_uint>(size - kCompactHeaderSize);
+        if (rest <= kSmallRest)
+            word |= kClassWordClearSmall;
+        if (rest >= 16 && rest <= 32)
+            word |= kClassWordClearTwo;
+    }
+    if (!c->c_superclass) {
+        if (!c->c_small && c->c_obexoffset == 0)
+            word |= kClassWordFreePlain;
+        if (c->c_small && c->c_obexoffset <= 0)
+            word |= kClassWordFreeCompact;
+    }
+    return word;
+}
 
 // Every step of object_alloc, for any class.
 [[gnu::noinline]] void *alloc_general(t_class *c)
@@ -292,7 +379,7 @@ std::atomic<bool> s_alloc_ready{false};
     auto *x = static_cast<t_object *>(block ? block : sysmem_newptr(c->c_size));
     if (!x)
         return nullptr;
-    if (!s_pound_x) [[unlikely]]
+    if (s_pound_x == &s_unbound_x) [[unlikely]]
         s_pound_x = syms().pound_x;
     x->o_messlist = c->c_messlist + 1;
     x->o_magic = OB_MAGIC;
@@ -304,8 +391,8 @@ std::atomic<bool> s_alloc_ready{false};
         sysmem_clear(reinterpret_cast<char *>(x) + header, static_cast<size_t>(c->c_size - header));
     if (c->c_obexoffset > 0 || (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init) [[unlikely]]
         alloc_features(x, c);
-    if (_obex_init && !s_alloc_ready.load(std::memory_order_relaxed)) [[unlikely]]
-        s_alloc_ready.store(true, std::memory_order_relaxed);
+    if (_obex_init && class_word(c) == 0) [[unlikely]]
+        class_word_set(c, class_word_of(c));
     return x;
 }
 }
@@ -331,30 +418,34 @@ void *object_alloc(t_class *c)
 {
     if (!c)
         return nullptr;
-    // The common case in a leaf: no class under construction, a small body
-    // to clear (the ports' words with it) or one of any cached size that
-    // the class fills itself, nothing to give it beyond that, a cached
-    // block. A body too small for the header wraps round to a huge rest.
-    auto rest = static_cast<t_ptr_uint>(c->c_size - kCompactHeaderSize);
-    bool noclear = c->c_flags & CLASS_FLAG_NOCLEAR;
-    if (rest > kSmallRest) [[unlikely]] {
-        if (!noclear || rest > kCachedRest)
-            return alloc_general(c);
-    }
-    if ((!c->c_small && rest < sizeof(t_object) - kCompactHeaderSize) || t_inheritance_class ||
-        !c->c_messlist || c->c_obexoffset > 0 ||
-        (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !s_alloc_ready.load(std::memory_order_relaxed))
+    // The common case in a leaf: the class word allows a cached block, with
+    // a small body to clear (the ports' words with it) or one the class
+    // fills itself; no class under construction and nothing to give the
+    // object beyond that.
+    uint32_t word = class_word(c);
+    t_ptr_uint flags = c->c_flags;
+    bool noclear = flags & CLASS_FLAG_NOCLEAR;
+    if (!(word & kClassWordAllocShort) || (flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) ||
+        (!noclear && !(word & kClassWordClearSmall)) || t_inheritance_class)
         return alloc_general(c);
-    auto *x = static_cast<t_object *>(sysmem_cache_take_cached(c->c_size));
+    t_ptr_size size = c->c_size;
+    auto *x = static_cast<t_object *>(sysmem_cache_take_class(word & kClassWordSizeMask, size));
     if (!x)
         return alloc_general(c);
     x->o_messlist = c->c_messlist + 1;
     x->o_magic = OB_MAGIC;
     if (!noclear) {
-        // The size test above kept a cleared body within a few stores.
-        if (rest > kSmallRest)
-            __builtin_unreachable();
-        sysmem_clear(reinterpret_cast<char *>(x) + kCompactHeaderSize, rest);
+        // The class word kept a cleared body within a few stores.
+        auto rest = static_cast<t_ptr_uint>(size - kCompactHeaderSize);
+        auto *body = reinterpret_cast<char *>(x) + kCompactHeaderSize;
+        if (word & kClassWordClearTwo) {
+            std::memset(body, 0, 16);
+            std::memset(body + rest - 16, 0, 16);
+        } else {
+            if (rest > kSmallRest)
+                __builtin_unreachable();
+            sysmem_clear(body, rest);
+        }
     } else if (!c->c_small) {
         x->o_inlet = nullptr;
         x->o_outlet = nullptr;
@@ -504,8 +595,7 @@ t_zov_err object_free(void *x)
         freeobject(o);
         return ERR_BAD_POINTER;
     }
-    free_checked(o, c);
-    return ERR_NONE;
+    return free_checked(o, c);
 }
 
 void *object_release(t_object *x)
@@ -521,7 +611,7 @@ void freeobject(t_object *x)
         object_post(nullptr, "freeobject: %lx: bad object", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(x)));
         return;
     }
-    free_checked(x, c);
+    (void)free_checked(x, c);
 }
 
 }

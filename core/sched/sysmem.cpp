@@ -202,7 +202,7 @@ bool cache_open()
     if (!t_cache_started && !t_cache_closed) {
         t_cache_started = true;
         (void)&t_cache_drain; // made now, so that it runs at the thread's end
-        t_sysmem_cache.room = kCacheLimit;
+        t_sysmem_cache.room = kCacheLimit / kSysmemClassBytes;
     }
     return !t_cache_closed;
 }
@@ -230,7 +230,7 @@ sysmem_header *carve_run(size_t c)
         cache.heads[c] = h;
         sysmem_set_poisoned(h, bytes, true);
     }
-    size_t cached = (count - 1) * bytes;
+    size_t cached = (count - 1) * (c + 1);
     cache.room = cache.room > cached ? cache.room - cached : 0;
 #if defined(__SANITIZE_ADDRESS__)
     for (size_t i = 0; i < count; ++i)

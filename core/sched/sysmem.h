@@ -49,8 +49,9 @@ constexpr size_t kSysmemClasses = 32; // blocks of up to 512 bytes, header inclu
 
 struct sysmem_cache {
     sysmem_header *heads[kSysmemClasses]; // chained through the header's size word
-    // What the cache may still take: 0 until the thread's first cached
-    // block (which makes the drain that gives the cache back at the
+    // What the cache may still take, in units of kSysmemClassBytes (a
+    // block of class c is c + 1 of them): 0 until the thread's first
+    // cached block (which makes the drain that gives the cache back at the
     // thread's end) and again once the thread is ending.
     size_t room;
 };
@@ -108,10 +109,10 @@ inline void sysmem_set_poisoned(sysmem_header *h, size_t bytes, bool poisoned)
 // The largest size the cache serves.
 constexpr t_ptr_size kSysmemCachedMax = kSysmemClasses * kSysmemClassBytes - sizeof(sysmem_header);
 
-// A cached block for a size from 1 to kSysmemCachedMax, or null.
-inline void *sysmem_cache_take_cached(t_ptr_size size)
+// A cached block of class c (sysmem_class_of_size of the size, which runs
+// from 1 to kSysmemCachedMax), or null.
+inline void *sysmem_cache_take_class(size_t c, t_ptr_size size)
 {
-    size_t c = (static_cast<size_t>(size) + kSysmemClassBytes - 1) / kSysmemClassBytes;
     sysmem_cache &cache = t_sysmem_cache;
     sysmem_header *h = cache.heads[c];
     if (!h)
@@ -121,7 +122,7 @@ inline void *sysmem_cache_take_cached(t_ptr_size size)
     // now, its cache miss overlaps the work in between instead of stalling
     // it, as popping a list of cold blocks would at each allocation.
     __builtin_prefetch(cache.heads[c], 1);
-    cache.room += (c + 1) * kSysmemClassBytes;
+    cache.room += c + 1;
 #if defined(__SANITIZE_ADDRESS__)
     sysmem_set_poisoned(h, (c + 1) * kSysmemClassBytes, false);
     // As the sanitizer's allocator fills a new block, so that reading
@@ -131,6 +132,12 @@ inline void *sysmem_cache_take_cached(t_ptr_size size)
     h->size = size;
     h->check = SYSMEM_CHECKWORD;
     return h + 1;
+}
+
+// A cached block for a size from 1 to kSysmemCachedMax, or null.
+inline void *sysmem_cache_take_cached(t_ptr_size size)
+{
+    return sysmem_cache_take_class((static_cast<size_t>(size) + kSysmemClassBytes - 1) / kSysmemClassBytes, size);
 }
 
 // A cached block for the size, or null: the path of nearly every
@@ -150,12 +157,12 @@ inline bool sysmem_cache_put(sysmem_header *h)
     size_t c = sysmem_class_of_size(h->size);
     if (c >= kSysmemClasses)
         return false;
-    size_t bytes = (c + 1) * kSysmemClassBytes;
+    size_t units = c + 1;
     sysmem_cache &cache = t_sysmem_cache;
-    if (cache.room < bytes)
+    if (cache.room < units)
         return false;
-    cache.room -= bytes;
-    sysmem_set_poisoned(h, bytes, true);
+    cache.room -= units;
+    sysmem_set_poisoned(h, units * kSysmemClassBytes, true);
     h->size = reinterpret_cast<t_ptr_size>(cache.heads[c]);
     cache.heads[c] = h;
     return true;

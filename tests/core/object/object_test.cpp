@@ -9,6 +9,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
+#include "zov/inherit.h"
 #include "zov/obex.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
@@ -601,10 +602,15 @@ void free_observing(test_object *x)
         g_during.flags = rec->flags;
     t_object *v = nullptr;
     g_during.extension_there = object_obex_lookup(x, gensym("value"), &v) == ERR_NONE && v;
-    std::thread other([] { g_during.trylock = static_cast<int>(systhread_mutex_trylock(scheduler_get_timer_critical(nullptr))); });
+    // The thread that took the (recursive) mutex gives it back: no other
+    // thread can.
+    std::thread other([] {
+        t_systhread_mutex m = scheduler_get_timer_critical(nullptr);
+        g_during.trylock = static_cast<int>(systhread_mutex_trylock(m));
+        if (g_during.trylock == 0)
+            systhread_mutex_unlock(m);
+    });
     other.join();
-    if (g_during.trylock == 0)
-        systhread_mutex_unlock(scheduler_get_timer_critical(nullptr));
     object_free(x); // a free from inside the destructor is not a second free
 }
 
@@ -705,6 +711,68 @@ TEST_F(ObjectTest, a_free_from_inside_the_objects_own_destructor_is_ignored)
         }
         EXPECT_EQ(object_free(x), ERR_NONE);
         EXPECT_EQ(g_events, (std::vector<std::string>{"destructor:valid"}));
+    }
+}
+
+t_class *g_value_class = nullptr;
+
+// A destructor that leaves its object more to free than it was made with.
+void free_growing(test_object *x)
+{
+    log_free("destructor", x);
+    object_obex_store(&x->ob, gensym("value"), static_cast<t_object *>(object_alloc(g_value_class)));
+    add_port(&x->ob, "late inlet", false);
+    add_port(&x->ob, "late outlet", true);
+}
+
+TEST_F(ObjectTest, what_a_destructor_adds_is_freed_with_the_object)
+{
+    g_value_class = make_class("value", nullptr, as_method(free_value));
+    t_class *c = make_class("growing", nullptr, as_method(free_growing));
+    // The second instance is made and freed on the short paths the first
+    // one's made the class eligible for.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        g_events.clear();
+        EXPECT_EQ(object_free(object_alloc(c)), ERR_NONE);
+        const std::vector<std::string> expected = {"destructor:valid", "extension value:valid", "late outlet",
+                                                   "late inlet"};
+        EXPECT_EQ(g_events, expected);
+        EXPECT_EQ(object_freeobject_entercount(), 0);
+    }
+}
+
+TEST_F(ObjectTest, a_class_changed_after_its_first_instance_makes_and_frees_the_next_as_it_now_is)
+{
+    struct row {
+        const char *what;
+        bool compact;
+        std::function<void(t_class *)> change;
+        std::vector<std::string> freed;
+        bool table_at_alloc;
+    };
+    t_class *base = make_class("later_base", nullptr, as_method(free_second));
+    const row rows[] = {
+        {"an extension offset", false,
+         [](t_class *c) { class_obexoffset_set(c, offsetof(test_object, obex)); }, {"first:valid"}, true},
+        {"a superclass", false, [base](t_class *c) { class_subclass(base, c); }, {"first:valid", "second:valid"},
+         false},
+        {"a compact superclass", true, [base](t_class *c) { class_subclass(base, c); c->c_small = 1; },
+         {"first:valid", "second:valid"}, false},
+        {"a box class", false, [](t_class *c) { c->c_flags |= CLASS_FLAG_BOX; }, {"first:valid"}, false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        t_class *c = make_class("later", nullptr, as_method(free_first));
+        c->c_small = r.compact ? 1 : 0;
+        object_free(object_alloc(c));
+        r.change(c);
+        g_events.clear();
+        auto *x = static_cast<t_object *>(object_alloc(c));
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(object_obex_get(x) != nullptr, r.table_at_alloc);
+        EXPECT_EQ(object_free(x), ERR_NONE);
+        EXPECT_EQ(g_events, r.freed);
     }
 }
 
