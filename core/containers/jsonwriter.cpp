@@ -7,6 +7,7 @@
 #include "core/containers/linklist.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -577,12 +578,54 @@ void *write_entry_cb(void *entry, void *s)
         __builtin_prefetch(a->a_w.w_obj);
 }
 
+// The memory that writing an object reads after its header: a dictionary's
+// entry list, an array's atoms, a string's text. Its header must have been
+// asked for a while before, or this waits for it. Only pointers held in
+// the object are read, and nothing at them: one may be changing (the
+// object is not locked yet), and then a line is asked for in vain.
+[[gnu::always_inline]] inline void prefetch_parts(const t_atom *a)
+{
+    if (a->a_type != ATOM_OBJECT || !object_is_valid(a->a_w.w_obj))
+        return;
+    const void *o = a->a_w.w_obj;
+    const t_class *c = object_class_of(o);
+    if (!c)
+        return;
+    const void *part = nullptr;
+    if (c->c_sym == s_sym_dictionary)
+        part = __atomic_load_n(&static_cast<const t_dictionary *>(o)->d_linklist, __ATOMIC_RELAXED);
+    else if (c->c_sym == s_sym_atomarray)
+        part = __atomic_load_n(&static_cast<const t_atomarray *>(o)->av, __ATOMIC_RELAXED);
+    else if (c->c_sym == s_sym_string)
+        part = __atomic_load_n(&static_cast<const t_string *>(o)->s_text, __ATOMIC_RELAXED);
+    if (part)
+        __builtin_prefetch(part);
+}
+
+// A list's elements, when they lie close together (made one after another,
+// they share runs of blocks): the lines from the first to the last are
+// asked for at once, so that following the chain does not wait at each
+// element. A list spread wider is followed as it lies.
+constexpr uintptr_t k_list_span_most = 2048; // bytes
+
+[[gnu::always_inline]] inline void prefetch_elements(const linklist *ll)
+{
+    const auto from = reinterpret_cast<uintptr_t>(ll->l_head);
+    const auto to = reinterpret_cast<uintptr_t>(ll->l_tail);
+    if (!from || to < from || to - from > k_list_span_most)
+        return;
+    for (uintptr_t line = from & ~uintptr_t{63}; line <= to + sizeof(linklistelem) - 1; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(line));
+}
+
 // The entries from e on. Each is far from the last in memory: a batch of
 // them, and then of their values, is asked for before any is written, so
-// that the waits overlap.
+// that the waits overlap; what a value holds is asked for two entries
+// ahead of its turn.
 void write_entries(sink &s, const linklistelem *e)
 {
     constexpr size_t k_batch = 16;
+    constexpr size_t k_parts_ahead = 2;
     const t_dictionary_entry *batch[k_batch];
     while (e) {
         size_t n = 0;
@@ -594,8 +637,13 @@ void write_entries(sink &s, const linklistelem *e)
         }
         for (size_t i = 0; i < n; ++i)
             prefetch_value(&batch[i]->de_value);
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < n && i < k_parts_ahead; ++i)
+            prefetch_parts(&batch[i]->de_value);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + k_parts_ahead < n)
+                prefetch_parts(&batch[i + k_parts_ahead]->de_value);
             write_entry(s, batch[i]);
+        }
     }
 }
 
@@ -637,6 +685,7 @@ void write_dictionary(sink &s, t_dictionary *d)
         zov_dictionary::lock_guard lock(d);
         linklist *ll = d->d_linklist;
         if (ll && linklist_unlocked(ll)) {
+            prefetch_elements(ll);
             write_entries(s, ll->l_head);
         } else if (ll) {
             linklist_funall(ll, fn_cast<method>(write_entry_cb), &s);
@@ -652,15 +701,20 @@ void write_atoms(sink &s, long ac, const t_atom *av)
     t_jsonwriter *x = s.writer();
     ++x->w_depth;
     // The objects of a long array (a patcher's boxes) are asked for a few
-    // ahead of their turn.
-    constexpr long k_ahead = 4;
+    // ahead of their turn, and what they hold fewer ahead.
+    constexpr long k_ahead = 8;
+    constexpr long k_parts_ahead = 4;
     for (long i = 0; i < ac && i < k_ahead; ++i)
         prefetch_value(av + i);
+    for (long i = 0; i < ac && i < k_parts_ahead; ++i)
+        prefetch_parts(av + i);
     for (long i = 0; i + 1 < ac && i < k_span_ahead; ++i)
         prefetch_span(s, av + i);
     for (long i = 0; i < ac; ++i) {
         if (i + k_ahead < ac)
             prefetch_value(av + i + k_ahead);
+        if (i + k_parts_ahead < ac)
+            prefetch_parts(av + i + k_parts_ahead);
         if (i + k_span_ahead + 1 < ac)
             prefetch_span(s, av + i + k_span_ahead);
         const char *sep = i ? ", " : "[ ";
