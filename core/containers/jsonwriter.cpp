@@ -46,14 +46,34 @@ t_symbol *s_sym_string;
 
 constexpr t_atom_long k_max_indent = 511;
 
+// The same few keys come back in every box: each thread keeps the quoted
+// text of the keys it wrote last, by symbol (a symbol and its name live as
+// long as the program), so that a key is one copy of a fixed size.
+struct key_text {
+    const t_symbol *sym;
+    uint32_t length;
+    char text[52];
+};
+constexpr size_t k_key_slots = 256;
+using key_texts = std::array<key_text, k_key_slots>;
+thread_local std::unique_ptr<key_texts> t_key_texts;
+
+key_texts *key_table()
+{
+    if (!t_key_texts)
+        t_key_texts.reset(new (std::nothrow) key_texts{});
+    return t_key_texts.get();
+}
+
 // The text being written: the writer's handle, with where the text ends
 // and where the handle ends held here, so that a piece costs a comparison
 // and a copy. Each public call makes one and, when it ends, terminates the
 // text and stores its length; nothing between reads the writer's length.
 class sink {
 public:
-    explicit sink(t_jsonwriter *x) : m_x(x)
+    explicit sink(t_jsonwriter *x) : m_x(x), m_tab_mask(x->format ? ~size_t{0} : 0), m_end_char(x->format ? '\n' : ' ')
     {
+        set_depth(x->w_depth);
         if (x->w_output) {
             m_base = *x->w_output;
             m_cap = m_base + sysmem_handlesize(x->w_output);
@@ -71,6 +91,23 @@ public:
     sink &operator=(const sink &) = delete;
 
     t_jsonwriter *writer() const { return m_x; }
+
+    // The remembered text of keys, looked up once by each call; null
+    // when it could not be made.
+    key_texts *keys()
+    {
+        if (!m_keys) [[unlikely]]
+            m_keys = key_table();
+        return m_keys;
+    }
+
+    // The indentation of a line at the writer's depth, and what ends a
+    // line. The depth is kept here while the call runs, and it is back
+    // where it was when the call ends: every deeper() has its shallower().
+    size_t tabs() const { return m_tabs; }
+    char line_end() const { return m_end_char; }
+    void deeper() { set_depth(m_depth + 1); }
+    void shallower() { set_depth(m_depth - 1); }
 
     // Room for n more bytes and the terminator, or null; done() then says
     // where the bytes written there end. A piece made of several parts
@@ -111,6 +148,14 @@ public:
     }
 
 private:
+    void set_depth(t_atom_long depth)
+    {
+        m_depth = depth;
+        t_atom_long tabs = depth < 0 ? 0 : depth;
+        tabs = tabs < k_max_indent ? tabs : k_max_indent;
+        m_tabs = static_cast<size_t>(tabs) & m_tab_mask;
+    }
+
     // The handle grows to twice what is needed, so writing stays linear.
     char *grow(size_t n)
     {
@@ -135,6 +180,11 @@ private:
     }
 
     t_jsonwriter *m_x;
+    key_texts *m_keys = nullptr;
+    t_atom_long m_depth = 0;
+    size_t m_tabs = 0;
+    size_t m_tab_mask;
+    char m_end_char;
     char *m_base = nullptr;
     char *m_cap = nullptr;
     char *m_end = nullptr;
@@ -142,13 +192,6 @@ private:
     uintptr_t m_ahead = 1;
     uintptr_t m_ahead_end = 0;
 };
-
-size_t indent_width(const t_jsonwriter *x)
-{
-    if (!x->format || x->w_depth <= 0)
-        return 0;
-    return static_cast<size_t>(x->w_depth < k_max_indent ? x->w_depth : k_max_indent);
-}
 
 // The bytes a JSON string cannot hold as they are (and the NUL that ends
 // the text): control bytes, the double quote and the backslash.
@@ -446,28 +489,26 @@ void write_dollar_symbol(sink &s, const t_symbol *sym)
 // The line of text, indented, and its end (a space in the one-line layout).
 void write_line(sink &s, const char *text, size_t n)
 {
-    const t_jsonwriter *x = s.writer();
-    size_t tabs = indent_width(x);
+    size_t tabs = s.tabs();
     char *out = s.room(tabs + k_tab_slack + n + 1);
     if (!out)
         return;
     out = put_tabs(out, tabs);
     std::memcpy(out, text, n);
-    out[n] = x->format ? '\n' : ' ';
+    out[n] = s.line_end();
     s.done(out + n + 1);
 }
 
 // A line of one brace.
 void write_brace(sink &s, char brace)
 {
-    const t_jsonwriter *x = s.writer();
-    size_t tabs = indent_width(x);
+    size_t tabs = s.tabs();
     char *out = s.room(tabs + k_tab_slack + 2);
     if (!out)
         return;
     out = put_tabs(out, tabs);
     out[0] = brace;
-    out[1] = x->format ? '\n' : ' ';
+    out[1] = s.line_end();
     s.done(out + 2);
 }
 
@@ -475,12 +516,11 @@ void write_brace(sink &s, char brace)
 // brace, as one piece.
 void write_close(sink &s)
 {
-    const t_jsonwriter *x = s.writer();
-    size_t tabs = indent_width(x);
+    size_t tabs = s.tabs();
     char *out = s.room(1 + tabs + k_tab_slack + 2);
     if (!out)
         return;
-    const char end = x->format ? '\n' : ' ';
+    const char end = s.line_end();
     *out++ = end;
     out = put_tabs(out, tabs);
     out[0] = '}';
@@ -490,77 +530,82 @@ void write_close(sink &s)
 
 void write_newline(sink &s)
 {
-    s.put(s.writer()->format ? "\n" : " ", 1);
+    const char end = s.line_end();
+    s.put(&end, 1);
 }
 
 t_zov_err write_atom(sink &s, const t_atom *a);
 
-// The same few keys come back in every box: each thread keeps the quoted
-// text of the keys it wrote last, by symbol (a symbol and its name live as
-// long as the program), so that a key is one copy of a fixed size.
-struct key_text {
-    const t_symbol *sym;
-    uint32_t length;
-    char text[52];
-};
-constexpr size_t k_key_slots = 256;
-using key_texts = std::array<key_text, k_key_slots>;
-thread_local std::unique_ptr<key_texts> t_key_texts;
-
-key_text *key_text_of(const t_symbol *sym)
+key_text &key_slot(key_texts &table, const t_symbol *sym)
 {
-    if (!t_key_texts) {
-        t_key_texts.reset(new (std::nothrow) key_texts{});
-        if (!t_key_texts)
-            return nullptr;
-    }
     auto h = (reinterpret_cast<uintptr_t>(sym) >> 4) * 0x9E3779B97F4A7C15ULL;
-    return &(*t_key_texts)[static_cast<size_t>(h >> 56) % k_key_slots];
+    return table[static_cast<size_t>(h >> 56) % k_key_slots];
+}
+
+// The separator from the entry before, when there is one, and the
+// indentation; answers where the key goes.
+inline char *put_entry_start(sink &s, char *out, size_t tabs)
+{
+    t_jsonwriter *x = s.writer();
+    if (x->w_hasentry) {
+        out[0] = ',';
+        out[1] = s.line_end();
+        out += 2;
+    } else {
+        x->w_hasentry = 1;
+    }
+    return put_tabs(out, tabs);
+}
+
+// The start of an entry whose key was not found among those remembered:
+// its name is escaped, and remembered when the key has one and it fits.
+// False when nothing could be written.
+[[gnu::noinline]] bool write_new_key(sink &s, const t_symbol *key, key_text *slot)
+{
+    const bool named = key && key->s_name;
+    const char *name = named ? key->s_name : "";
+    if (!named)
+        slot = nullptr; // only a key with a name is remembered
+    size_t n = std::strlen(name);
+    size_t tabs = s.tabs();
+    char *out = s.room(2 + tabs + k_tab_slack + escaped_size(n) + 3);
+    if (!out)
+        return false;
+    out = put_entry_start(s, out, tabs);
+    char *quoted = out;
+    out = put_escaped(out, name, n);
+    auto length = static_cast<size_t>(out - quoted);
+    if (slot && length <= sizeof slot->text) {
+        slot->sym = key;
+        slot->length = static_cast<uint32_t>(length);
+        std::memcpy(slot->text, quoted, length);
+    }
+    std::memcpy(out, " : ", 3);
+    s.done(out + 3);
+    return true;
 }
 
 void write_entry(sink &s, const t_dictionary_entry *entry)
 {
     s.ahead_some();
-    // The separator, indentation, key and colon are one piece.
-    t_jsonwriter *x = s.writer();
-    // A key found among those written before needs nothing of its symbol.
+    // The separator, indentation, key and colon are one piece. A key found
+    // among those written before needs nothing of its symbol.
     const t_symbol *key = entry->de_key;
-    key_text *known = key ? key_text_of(key) : nullptr;
-    const bool hit = known && known->sym == key;
-    const char *name = "";
-    if (!hit) {
-        if (key && key->s_name)
-            name = key->s_name;
-        else
-            known = nullptr; // only a key with a name is remembered
-    }
-    size_t n = hit ? 0 : std::strlen(name);
-    size_t tabs = indent_width(x);
-    char *out = s.room(2 + tabs + k_tab_slack + (hit ? sizeof known->text : escaped_size(n)) + 3);
-    if (!out)
+    key_texts *table = key ? s.keys() : nullptr;
+    key_text *slot = table ? &key_slot(*table, key) : nullptr;
+    if (slot && slot->sym == key) [[likely]] {
+        size_t tabs = s.tabs();
+        char *out = s.room(2 + tabs + k_tab_slack + sizeof slot->text + 3);
+        if (!out)
+            return;
+        out = put_entry_start(s, out, tabs);
+        std::memcpy(out, slot->text, sizeof slot->text);
+        out += slot->length;
+        std::memcpy(out, " : ", 3);
+        s.done(out + 3);
+    } else if (!write_new_key(s, key, slot)) {
         return;
-    if (x->w_hasentry) {
-        *out++ = ',';
-        *out++ = x->format ? '\n' : ' ';
-    } else {
-        x->w_hasentry = 1;
     }
-    out = put_tabs(out, tabs);
-    if (hit) {
-        std::memcpy(out, known->text, sizeof known->text);
-        out += known->length;
-    } else {
-        char *quoted = out;
-        out = put_escaped(out, name, n);
-        auto length = static_cast<size_t>(out - quoted);
-        if (known && length <= sizeof known->text) {
-            known->sym = key;
-            known->length = static_cast<uint32_t>(length);
-            std::memcpy(known->text, quoted, length);
-        }
-    }
-    std::memcpy(out, " : ", 3);
-    s.done(out + 3);
     write_atom(s, &entry->de_value);
 }
 
@@ -635,10 +680,14 @@ void write_entries(sink &s, const linklistelem *e)
                 batch[n++] = static_cast<const t_dictionary_entry *>(item);
             }
         }
-        for (size_t i = 0; i < n; ++i)
-            prefetch_value(&batch[i]->de_value);
-        for (size_t i = 0; i < n && i < k_parts_ahead; ++i)
-            prefetch_parts(&batch[i]->de_value);
+        // A lone entry's value is read at once: asking for it first gains
+        // nothing.
+        if (n > 1) {
+            for (size_t i = 0; i < n; ++i)
+                prefetch_value(&batch[i]->de_value);
+            for (size_t i = 0; i < k_parts_ahead; ++i)
+                prefetch_parts(&batch[i]->de_value);
+        }
         for (size_t i = 0; i < n; ++i) {
             if (i + k_parts_ahead < n)
                 prefetch_parts(&batch[i + k_parts_ahead]->de_value);
@@ -674,7 +723,7 @@ void write_dictionary(sink &s, t_dictionary *d)
 {
     t_jsonwriter *x = s.writer();
     write_brace(s, '{');
-    ++x->w_depth;
+    s.deeper();
     char had_entry = x->w_hasentry;
     x->w_hasentry = 0;
     {
@@ -692,18 +741,28 @@ void write_dictionary(sink &s, t_dictionary *d)
         }
     }
     x->w_hasentry = had_entry;
-    --x->w_depth;
+    s.shallower();
     write_close(s);
 }
 
-void write_atoms(sink &s, long ac, const t_atom *av)
+// The atom at i of an array, after its separator.
+inline void write_item(sink &s, long i, const t_atom *a)
 {
-    t_jsonwriter *x = s.writer();
-    ++x->w_depth;
-    // The objects of a long array (a patcher's boxes) are asked for a few
-    // ahead of their turn, and what they hold fewer ahead.
-    constexpr long k_ahead = 8;
-    constexpr long k_parts_ahead = 4;
+    const char *sep = i ? ", " : "[ ";
+    if (write_number_after(s, sep, a))
+        return;
+    s.put(sep, 2);
+    write_atom(s, a);
+}
+
+// The objects of a long array (a patcher's boxes) are asked for a few
+// ahead of their turn, and what they hold fewer ahead. An array of
+// numbers and symbols (a rectangle, outlet types) asks for nothing.
+constexpr long k_ahead = 8;
+constexpr long k_parts_ahead = 4;
+
+void write_objects(sink &s, long ac, const t_atom *av)
+{
     for (long i = 0; i < ac && i < k_ahead; ++i)
         prefetch_value(av + i);
     for (long i = 0; i < ac && i < k_parts_ahead; ++i)
@@ -717,14 +776,24 @@ void write_atoms(sink &s, long ac, const t_atom *av)
             prefetch_parts(av + i + k_parts_ahead);
         if (i + k_span_ahead + 1 < ac)
             prefetch_span(s, av + i + k_span_ahead);
-        const char *sep = i ? ", " : "[ ";
-        if (write_number_after(s, sep, av + i))
-            continue;
-        s.put(sep, 2);
-        write_atom(s, av + i);
+        write_item(s, i, av + i);
     }
-    --x->w_depth;
-    s.put(ac > 0 ? " ]" : "[  ]", ac > 0 ? 2 : 4);
+}
+
+void write_atoms(sink &s, long ac, const t_atom *av)
+{
+    s.deeper();
+    if (ac > 1 && av[0].a_type == ATOM_OBJECT) {
+        write_objects(s, ac, av);
+    } else {
+        for (long i = 0; i < ac; ++i)
+            write_item(s, i, av + i);
+    }
+    s.shallower();
+    if (ac > 0)
+        s.put(" ]", 2);
+    else
+        s.put("[  ]", 4);
 }
 
 void write_atomarray(sink &s, t_atomarray *aa)
@@ -751,9 +820,19 @@ void write_atomarray(sink &s, t_atomarray *aa)
         sysmem_freeptr(av);
 }
 
+// The class name of an object; an invalid object is reported, as
+// object_classname reports one, and named "".
+t_symbol *class_name_of(void *o)
+{
+    if (!object_is_valid(o)) [[unlikely]]
+        return object_classname(o);
+    const t_class *c = object_class_of(o);
+    return c && c->c_sym ? c->c_sym : object_classname(o);
+}
+
 t_zov_err write_object(sink &s, void *o)
 {
-    t_symbol *cls = o ? object_classname(o) : nullptr;
+    t_symbol *cls = o ? class_name_of(o) : nullptr;
     if (o && cls == s_sym_dictionary) {
         write_dictionary(s, static_cast<t_dictionary *>(o));
         return ERR_NONE;
@@ -763,7 +842,10 @@ t_zov_err write_object(sink &s, void *o)
         return ERR_NONE;
     }
     if (o && cls == s_sym_string) {
-        write_string(s, string_getptr(static_cast<t_string *>(o)));
+        // A string without a lock is read in place, as string_getptr
+        // would read it.
+        auto *str = static_cast<t_string *>(o);
+        write_string(s, str->s_lock ? string_getptr(str) : str->s_text);
         return ERR_NONE;
     }
     write_string(s, cls ? cls->s_name : "");
