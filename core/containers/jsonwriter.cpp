@@ -94,6 +94,7 @@ public:
 
     // The remembered text of keys, looked up once by each call; null
     // when it could not be made.
+    const key_texts *known_keys() const { return m_keys; }
     key_texts *keys()
     {
         if (!m_keys) [[unlikely]]
@@ -113,6 +114,8 @@ public:
     // where the bytes written there end. A piece made of several parts
     // asks once.
     char *room(size_t n) { return static_cast<size_t>(m_cap - m_end) > n ? m_end : grow(n); }
+    // The same without growing: null when the text must grow first.
+    char *room_at_hand(size_t n) const { return static_cast<size_t>(m_cap - m_end) > n ? m_end : nullptr; }
     void done(char *end) { m_end = end; }
 
     // The memory lines from one address to another (both line starts)
@@ -536,7 +539,8 @@ void write_newline(sink &s)
 
 t_zov_err write_atom(sink &s, const t_atom *a);
 
-key_text &key_slot(key_texts &table, const t_symbol *sym)
+template <typename Table>
+auto &key_slot(Table &table, const t_symbol *sym)
 {
     auto h = (reinterpret_cast<uintptr_t>(sym) >> 4) * 0x9E3779B97F4A7C15ULL;
     return table[static_cast<size_t>(h >> 56) % k_key_slots];
@@ -585,15 +589,13 @@ inline char *put_entry_start(sink &s, char *out, size_t tabs)
     return true;
 }
 
-void write_entry(sink &s, const t_dictionary_entry *entry)
+// An entry as write_entry writes it, whatever its key and the room left.
+[[gnu::noinline]] void write_entry_anyhow(sink &s, const t_dictionary_entry *entry)
 {
-    s.ahead_some();
-    // The separator, indentation, key and colon are one piece. A key found
-    // among those written before needs nothing of its symbol.
     const t_symbol *key = entry->de_key;
     key_texts *table = key ? s.keys() : nullptr;
     key_text *slot = table ? &key_slot(*table, key) : nullptr;
-    if (slot && slot->sym == key) [[likely]] {
+    if (slot && slot->sym == key) {
         size_t tabs = s.tabs();
         char *out = s.room(2 + tabs + k_tab_slack + sizeof slot->text + 3);
         if (!out)
@@ -607,6 +609,32 @@ void write_entry(sink &s, const t_dictionary_entry *entry)
         return;
     }
     write_atom(s, &entry->de_value);
+}
+
+// The separator, indentation, key and colon are one piece. A key found
+// among those written before needs nothing of its symbol: with room at
+// hand and a few tabs, it is written here without a call, and the value
+// after it.
+void write_entry(sink &s, const t_dictionary_entry *entry)
+{
+    s.ahead_some();
+    const t_symbol *key = entry->de_key;
+    const key_texts *table = s.known_keys();
+    const size_t tabs = s.tabs();
+    if (key && table && tabs <= k_tab_slack) {
+        const key_text &slot = key_slot(*table, key);
+        char *out = slot.sym == key ? s.room_at_hand(2 + k_tab_slack + sizeof slot.text + 3) : nullptr;
+        if (out) [[likely]] {
+            out = put_entry_start(s, out, tabs);
+            std::memcpy(out, slot.text, sizeof slot.text);
+            out += slot.length;
+            std::memcpy(out, " : ", 3);
+            s.done(out + 3);
+            write_atom(s, &entry->de_value);
+            return;
+        }
+    }
+    write_entry_anyhow(s, entry);
 }
 
 void *write_entry_cb(void *entry, void *s)
@@ -782,14 +810,23 @@ void write_objects(sink &s, long ac, const t_atom *av)
 
 void write_atoms(sink &s, long ac, const t_atom *av)
 {
-    s.deeper();
     if (ac > 1 && av[0].a_type == ATOM_OBJECT) {
+        s.deeper();
         write_objects(s, ac, av);
+        s.shallower();
     } else {
-        for (long i = 0; i < ac; ++i)
+        // Only objects write lines, so only they need the array's depth.
+        bool deeper = false;
+        for (long i = 0; i < ac; ++i) {
+            if (!deeper && av[i].a_type == ATOM_OBJECT) {
+                s.deeper();
+                deeper = true;
+            }
             write_item(s, i, av + i);
+        }
+        if (deeper)
+            s.shallower();
     }
-    s.shallower();
     if (ac > 0)
         s.put(" ]", 2);
     else
@@ -830,7 +867,7 @@ t_symbol *class_name_of(void *o)
     return c && c->c_sym ? c->c_sym : object_classname(o);
 }
 
-t_zov_err write_object(sink &s, void *o)
+[[gnu::noinline]] t_zov_err write_object(sink &s, void *o)
 {
     t_symbol *cls = o ? class_name_of(o) : nullptr;
     if (o && cls == s_sym_dictionary) {
@@ -852,25 +889,37 @@ t_zov_err write_object(sink &s, void *o)
     return ERR_FAILED;
 }
 
-t_zov_err write_atom(sink &s, const t_atom *a)
+// Each kind of atom is written out of line and answers the atom's
+// result, so that writing an atom is a jump to its kind with nothing to
+// save first.
+[[gnu::noinline]] t_zov_err write_null(sink &s)
 {
-    s.ahead_some();
+    s.put("null", 4);
+    return ERR_NONE;
+}
+
+[[gnu::noinline]] t_zov_err write_long(sink &s, t_atom_long n)
+{
+    if (char *out = s.room(k_longest_long))
+        s.done(std::to_chars(out, out + k_longest_long, n).ptr);
+    return ERR_NONE;
+}
+
+[[gnu::noinline]] t_zov_err write_float_atom(sink &s, double f)
+{
+    write_float(s, f);
+    return ERR_NONE;
+}
+
+[[gnu::noinline]] t_zov_err write_symbol_atom(sink &s, const t_symbol *sym)
+{
+    write_symbol(s, sym);
+    return ERR_NONE;
+}
+
+[[gnu::noinline]] t_zov_err write_other(sink &s, const t_atom *a)
+{
     switch (a->a_type) {
-    case ATOM_NONE:
-        s.put("null", 4);
-        return ERR_NONE;
-    case ATOM_LONG:
-        if (char *out = s.room(k_longest_long))
-            s.done(std::to_chars(out, out + k_longest_long, a->a_w.w_long).ptr);
-        return ERR_NONE;
-    case ATOM_FLOAT:
-        write_float(s, a->a_w.w_float);
-        return ERR_NONE;
-    case ATOM_SYMBOL:
-        write_symbol(s, a->a_w.w_sym);
-        return ERR_NONE;
-    case ATOM_OBJECT:
-        return write_object(s, a->a_w.w_obj);
     case ATOM_SEMICOLON:
         write_string(s, ";");
         return ERR_FAILED;
@@ -886,6 +935,25 @@ t_zov_err write_atom(sink &s, const t_atom *a)
     default:
         write_unsupported(s, a->a_type);
         return ERR_FAILED;
+    }
+}
+
+t_zov_err write_atom(sink &s, const t_atom *a)
+{
+    s.ahead_some();
+    switch (a->a_type) {
+    case ATOM_NONE:
+        return write_null(s);
+    case ATOM_LONG:
+        return write_long(s, a->a_w.w_long);
+    case ATOM_FLOAT:
+        return write_float_atom(s, a->a_w.w_float);
+    case ATOM_SYMBOL:
+        return write_symbol_atom(s, a->a_w.w_sym);
+    case ATOM_OBJECT:
+        return write_object(s, a->a_w.w_obj);
+    default:
+        return write_other(s, a);
     }
 }
 
