@@ -374,21 +374,26 @@ void write_string(sink &s, const char *text)
 char *short_float(char *buf, double f)
 {
     double a = std::fabs(f);
-    if (!(a < 1e15) || a * 1024.0 != std::floor(a * 1024.0))
+    if (!(a < 1e15))
         return nullptr;
-    auto whole = static_cast<uint64_t>(a);
-    double fraction = a - static_cast<double>(whole);
+    // a * 1024 is exact and below 2^63: a whole number exactly when the
+    // fraction has at most 10 bits. The digits then come from the whole
+    // number of 1024ths, as the fraction's would in binary floating point.
+    const double scaled = a * 1024.0;
+    const auto units = static_cast<uint64_t>(static_cast<int64_t>(scaled));
+    if (static_cast<double>(units) != scaled)
+        return nullptr;
     char *p = buf;
     if (std::signbit(f))
         *p++ = '-';
-    p = std::to_chars(p, p + 20, whole).ptr;
+    p = std::to_chars(p, p + 20, units >> 10).ptr;
     *p++ = '.';
+    uint64_t fraction = units & 1023;
     do {
-        fraction *= 10.0;
-        auto digit = static_cast<int>(fraction);
-        *p++ = static_cast<char>('0' + digit);
-        fraction -= digit;
-    } while (fraction != 0.0);
+        fraction *= 10;
+        *p++ = static_cast<char>('0' + (fraction >> 10));
+        fraction &= 1023;
+    } while (fraction != 0);
     return p;
 }
 
@@ -428,7 +433,7 @@ void write_float(sink &s, double f)
 bool write_number_after(sink &s, const char *sep, const t_atom *a)
 {
     const bool whole = a->a_type == ATOM_LONG;
-    if (!whole && !(a->a_type == ATOM_FLOAT && !illegalfloat(a->a_w.w_float)))
+    if (!whole && !(a->a_type == ATOM_FLOAT && std::isfinite(a->a_w.w_float)))
         return false;
     char *out = s.room(2 + (whole ? k_longest_long : k_longest_float));
     if (!out)
