@@ -752,7 +752,7 @@ void prefetch_span(sink &s, const t_atom *a)
     s.ahead(from, to);
 }
 
-void write_dictionary(sink &s, t_dictionary *d)
+t_zov_err write_dictionary(sink &s, t_dictionary *d)
 {
     t_jsonwriter *x = s.writer();
     write_brace(s, '{');
@@ -776,6 +776,7 @@ void write_dictionary(sink &s, t_dictionary *d)
     x->w_hasentry = had_entry;
     s.shallower();
     write_close(s);
+    return ERR_NONE;
 }
 
 // The atom at i of an array, after its separator.
@@ -838,16 +839,15 @@ void write_atoms(sink &s, long ac, const t_atom *av)
         s.put("[  ]", 4);
 }
 
-void write_atomarray(sink &s, t_atomarray *aa)
+t_zov_err write_atomarray(sink &s, t_atomarray *aa)
 {
-    t_systhread_rwlock lock = atomarray_rdlock(aa);
-    if (!lock) {
+    if (!aa->lock) {
         // Nothing else may change an array without a lock while it is
         // written: its atoms are read in place.
         write_atoms(s, aa->av ? static_cast<long>(aa->ac) : 0, aa->av);
-        return;
+        return ERR_NONE;
     }
-    systhread_rwlock_rdunlock(lock);
+    systhread_rwlock_rdunlock(atomarray_rdlock(aa));
     // A locked array is copied under its lock, so that writing what it
     // holds does not keep its writers waiting; short arrays into a buffer
     // here.
@@ -860,6 +860,7 @@ void write_atomarray(sink &s, t_atomarray *aa)
     write_atoms(s, ac, av);
     if (owned)
         sysmem_freeptr(av);
+    return ERR_NONE;
 }
 
 // The class name of an object; an invalid object is reported, as
@@ -875,14 +876,10 @@ t_symbol *class_name_of(void *o)
 [[gnu::noinline]] t_zov_err write_object(sink &s, void *o)
 {
     t_symbol *cls = o ? class_name_of(o) : nullptr;
-    if (o && cls == s_sym_dictionary) {
-        write_dictionary(s, static_cast<t_dictionary *>(o));
-        return ERR_NONE;
-    }
-    if (o && cls == s_sym_atomarray) {
-        write_atomarray(s, static_cast<t_atomarray *>(o));
-        return ERR_NONE;
-    }
+    if (o && cls == s_sym_dictionary)
+        return write_dictionary(s, static_cast<t_dictionary *>(o));
+    if (o && cls == s_sym_atomarray)
+        return write_atomarray(s, static_cast<t_atomarray *>(o));
     if (o && cls == s_sym_string) {
         // A string without a lock is read in place, as string_getptr
         // would read it.
