@@ -7,6 +7,7 @@
 #include "core/containers/linklist.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -45,14 +46,34 @@ t_symbol *s_sym_string;
 
 constexpr t_atom_long k_max_indent = 511;
 
+// The same few keys come back in every box: each thread keeps the quoted
+// text of the keys it wrote last, by symbol (a symbol and its name live as
+// long as the program), so that a key is one copy of a fixed size.
+struct key_text {
+    const t_symbol *sym;
+    uint32_t length;
+    char text[52];
+};
+constexpr size_t k_key_slots = 256;
+using key_texts = std::array<key_text, k_key_slots>;
+thread_local std::unique_ptr<key_texts> t_key_texts;
+
+key_texts *key_table()
+{
+    if (!t_key_texts)
+        t_key_texts.reset(new (std::nothrow) key_texts{});
+    return t_key_texts.get();
+}
+
 // The text being written: the writer's handle, with where the text ends
 // and where the handle ends held here, so that a piece costs a comparison
 // and a copy. Each public call makes one and, when it ends, terminates the
 // text and stores its length; nothing between reads the writer's length.
 class sink {
 public:
-    explicit sink(t_jsonwriter *x) : m_x(x)
+    explicit sink(t_jsonwriter *x) : m_x(x), m_tab_mask(x->format ? ~size_t{0} : 0), m_end_char(x->format ? '\n' : ' ')
     {
+        set_depth(x->w_depth);
         if (x->w_output) {
             m_base = *x->w_output;
             m_cap = m_base + sysmem_handlesize(x->w_output);
@@ -71,10 +92,30 @@ public:
 
     t_jsonwriter *writer() const { return m_x; }
 
+    // The remembered text of keys, looked up once by each call; null
+    // when it could not be made.
+    const key_texts *known_keys() const { return m_keys; }
+    key_texts *keys()
+    {
+        if (!m_keys) [[unlikely]]
+            m_keys = key_table();
+        return m_keys;
+    }
+
+    // The indentation of a line at the writer's depth, and what ends a
+    // line. The depth is kept here while the call runs, and it is back
+    // where it was when the call ends: every deeper() has its shallower().
+    size_t tabs() const { return m_tabs; }
+    char line_end() const { return m_end_char; }
+    void deeper() { set_depth(m_depth + 1); }
+    void shallower() { set_depth(m_depth - 1); }
+
     // Room for n more bytes and the terminator, or null; done() then says
     // where the bytes written there end. A piece made of several parts
     // asks once.
     char *room(size_t n) { return static_cast<size_t>(m_cap - m_end) > n ? m_end : grow(n); }
+    // The same without growing: null when the text must grow first.
+    char *room_at_hand(size_t n) const { return static_cast<size_t>(m_cap - m_end) > n ? m_end : nullptr; }
     void done(char *end) { m_end = end; }
 
     // The memory lines from one address to another (both line starts)
@@ -110,6 +151,14 @@ public:
     }
 
 private:
+    void set_depth(t_atom_long depth)
+    {
+        m_depth = depth;
+        t_atom_long tabs = depth < 0 ? 0 : depth;
+        tabs = tabs < k_max_indent ? tabs : k_max_indent;
+        m_tabs = static_cast<size_t>(tabs) & m_tab_mask;
+    }
+
     // The handle grows to twice what is needed, so writing stays linear.
     char *grow(size_t n)
     {
@@ -134,6 +183,11 @@ private:
     }
 
     t_jsonwriter *m_x;
+    key_texts *m_keys = nullptr;
+    t_atom_long m_depth = 0;
+    size_t m_tabs = 0;
+    size_t m_tab_mask;
+    char m_end_char;
     char *m_base = nullptr;
     char *m_cap = nullptr;
     char *m_end = nullptr;
@@ -141,13 +195,6 @@ private:
     uintptr_t m_ahead = 1;
     uintptr_t m_ahead_end = 0;
 };
-
-size_t indent_width(const t_jsonwriter *x)
-{
-    if (!x->format || x->w_depth <= 0)
-        return 0;
-    return static_cast<size_t>(x->w_depth < k_max_indent ? x->w_depth : k_max_indent);
-}
 
 // The bytes a JSON string cannot hold as they are (and the NUL that ends
 // the text): control bytes, the double quote and the backslash.
@@ -327,21 +374,26 @@ void write_string(sink &s, const char *text)
 char *short_float(char *buf, double f)
 {
     double a = std::fabs(f);
-    if (!(a < 1e15) || a * 1024.0 != std::floor(a * 1024.0))
+    if (!(a < 1e15))
         return nullptr;
-    auto whole = static_cast<uint64_t>(a);
-    double fraction = a - static_cast<double>(whole);
+    // a * 1024 is exact and below 2^63: a whole number exactly when the
+    // fraction has at most 10 bits. The digits then come from the whole
+    // number of 1024ths, as the fraction's would in binary floating point.
+    const double scaled = a * 1024.0;
+    const auto units = static_cast<uint64_t>(static_cast<int64_t>(scaled));
+    if (static_cast<double>(units) != scaled)
+        return nullptr;
     char *p = buf;
     if (std::signbit(f))
         *p++ = '-';
-    p = std::to_chars(p, p + 20, whole).ptr;
+    p = std::to_chars(p, p + 20, units >> 10).ptr;
     *p++ = '.';
+    uint64_t fraction = units & 1023;
     do {
-        fraction *= 10.0;
-        auto digit = static_cast<int>(fraction);
-        *p++ = static_cast<char>('0' + digit);
-        fraction -= digit;
-    } while (fraction != 0.0);
+        fraction *= 10;
+        *p++ = static_cast<char>('0' + (fraction >> 10));
+        fraction &= 1023;
+    } while (fraction != 0);
     return p;
 }
 
@@ -381,7 +433,7 @@ void write_float(sink &s, double f)
 bool write_number_after(sink &s, const char *sep, const t_atom *a)
 {
     const bool whole = a->a_type == ATOM_LONG;
-    if (!whole && !(a->a_type == ATOM_FLOAT && !illegalfloat(a->a_w.w_float)))
+    if (!whole && !(a->a_type == ATOM_FLOAT && std::isfinite(a->a_w.w_float)))
         return false;
     char *out = s.room(2 + (whole ? k_longest_long : k_longest_float));
     if (!out)
@@ -445,28 +497,26 @@ void write_dollar_symbol(sink &s, const t_symbol *sym)
 // The line of text, indented, and its end (a space in the one-line layout).
 void write_line(sink &s, const char *text, size_t n)
 {
-    const t_jsonwriter *x = s.writer();
-    size_t tabs = indent_width(x);
+    size_t tabs = s.tabs();
     char *out = s.room(tabs + k_tab_slack + n + 1);
     if (!out)
         return;
     out = put_tabs(out, tabs);
     std::memcpy(out, text, n);
-    out[n] = x->format ? '\n' : ' ';
+    out[n] = s.line_end();
     s.done(out + n + 1);
 }
 
 // A line of one brace.
 void write_brace(sink &s, char brace)
 {
-    const t_jsonwriter *x = s.writer();
-    size_t tabs = indent_width(x);
+    size_t tabs = s.tabs();
     char *out = s.room(tabs + k_tab_slack + 2);
     if (!out)
         return;
     out = put_tabs(out, tabs);
     out[0] = brace;
-    out[1] = x->format ? '\n' : ' ';
+    out[1] = s.line_end();
     s.done(out + 2);
 }
 
@@ -474,12 +524,11 @@ void write_brace(sink &s, char brace)
 // brace, as one piece.
 void write_close(sink &s)
 {
-    const t_jsonwriter *x = s.writer();
-    size_t tabs = indent_width(x);
+    size_t tabs = s.tabs();
     char *out = s.room(1 + tabs + k_tab_slack + 2);
     if (!out)
         return;
-    const char end = x->format ? '\n' : ' ';
+    const char end = s.line_end();
     *out++ = end;
     out = put_tabs(out, tabs);
     out[0] = '}';
@@ -489,78 +538,108 @@ void write_close(sink &s)
 
 void write_newline(sink &s)
 {
-    s.put(s.writer()->format ? "\n" : " ", 1);
+    const char end = s.line_end();
+    s.put(&end, 1);
 }
 
 t_zov_err write_atom(sink &s, const t_atom *a);
 
-// The same few keys come back in every box: each thread keeps the quoted
-// text of the keys it wrote last, by symbol (a symbol and its name live as
-// long as the program), so that a key is one copy of a fixed size.
-struct key_text {
-    const t_symbol *sym;
-    uint32_t length;
-    char text[52];
-};
-constexpr size_t k_key_slots = 256;
-using key_texts = std::array<key_text, k_key_slots>;
-thread_local std::unique_ptr<key_texts> t_key_texts;
-
-key_text *key_text_of(const t_symbol *sym)
+template <typename Table>
+auto &key_slot(Table &table, const t_symbol *sym)
 {
-    if (!t_key_texts) {
-        t_key_texts.reset(new (std::nothrow) key_texts{});
-        if (!t_key_texts)
-            return nullptr;
-    }
     auto h = (reinterpret_cast<uintptr_t>(sym) >> 4) * 0x9E3779B97F4A7C15ULL;
-    return &(*t_key_texts)[static_cast<size_t>(h >> 56) % k_key_slots];
+    return table[static_cast<size_t>(h >> 56) % k_key_slots];
 }
 
-void write_entry(sink &s, const t_dictionary_entry *entry)
+// The separator from the entry before, when there is one, and the
+// indentation; answers where the key goes.
+inline char *put_entry_start(sink &s, char *out, size_t tabs)
 {
-    s.ahead_some();
-    // The separator, indentation, key and colon are one piece.
     t_jsonwriter *x = s.writer();
-    // A key found among those written before needs nothing of its symbol.
-    const t_symbol *key = entry->de_key;
-    key_text *known = key ? key_text_of(key) : nullptr;
-    const bool hit = known && known->sym == key;
-    const char *name = "";
-    if (!hit) {
-        if (key && key->s_name)
-            name = key->s_name;
-        else
-            known = nullptr; // only a key with a name is remembered
-    }
-    size_t n = hit ? 0 : std::strlen(name);
-    size_t tabs = indent_width(x);
-    char *out = s.room(2 + tabs + k_tab_slack + (hit ? sizeof known->text : escaped_size(n)) + 3);
-    if (!out)
-        return;
     if (x->w_hasentry) {
-        *out++ = ',';
-        *out++ = x->format ? '\n' : ' ';
+        out[0] = ',';
+        out[1] = s.line_end();
+        out += 2;
     } else {
         x->w_hasentry = 1;
     }
-    out = put_tabs(out, tabs);
-    if (hit) {
-        std::memcpy(out, known->text, sizeof known->text);
-        out += known->length;
-    } else {
-        char *quoted = out;
-        out = put_escaped(out, name, n);
-        auto length = static_cast<size_t>(out - quoted);
-        if (known && length <= sizeof known->text) {
-            known->sym = key;
-            known->length = static_cast<uint32_t>(length);
-            std::memcpy(known->text, quoted, length);
-        }
+    return put_tabs(out, tabs);
+}
+
+// The start of an entry whose key was not found among those remembered:
+// its name is escaped, and remembered when the key has one and it fits.
+// False when nothing could be written.
+[[gnu::noinline]] bool write_new_key(sink &s, const t_symbol *key, key_text *slot)
+{
+    const bool named = key && key->s_name;
+    const char *name = named ? key->s_name : "";
+    if (!named)
+        slot = nullptr; // only a key with a name is remembered
+    size_t n = std::strlen(name);
+    size_t tabs = s.tabs();
+    char *out = s.room(2 + tabs + k_tab_slack + escaped_size(n) + 3);
+    if (!out)
+        return false;
+    out = put_entry_start(s, out, tabs);
+    char *quoted = out;
+    out = put_escaped(out, name, n);
+    auto length = static_cast<size_t>(out - quoted);
+    if (slot && length <= sizeof slot->text) {
+        slot->sym = key;
+        slot->length = static_cast<uint32_t>(length);
+        std::memcpy(slot->text, quoted, length);
     }
     std::memcpy(out, " : ", 3);
     s.done(out + 3);
+    return true;
+}
+
+// An entry as write_entry writes it, whatever its key and the room left.
+[[gnu::noinline]] void write_entry_anyhow(sink &s, const t_dictionary_entry *entry)
+{
+    const t_symbol *key = entry->de_key;
+    key_texts *table = key ? s.keys() : nullptr;
+    key_text *slot = table ? &key_slot(*table, key) : nullptr;
+    if (slot && slot->sym == key) {
+        size_t tabs = s.tabs();
+        char *out = s.room(2 + tabs + k_tab_slack + sizeof slot->text + 3);
+        if (!out)
+            return;
+        out = put_entry_start(s, out, tabs);
+        std::memcpy(out, slot->text, sizeof slot->text);
+        out += slot->length;
+        std::memcpy(out, " : ", 3);
+        s.done(out + 3);
+    } else if (!write_new_key(s, key, slot)) {
+        return;
+    }
     write_atom(s, &entry->de_value);
+}
+
+// The separator, indentation, key and colon are one piece. A key found
+// among those written before needs nothing of its symbol: with room at
+// hand and a few tabs, it is written here without a call, and the value
+// after it.
+void write_entry(sink &s, const t_dictionary_entry *entry)
+{
+    s.ahead_some();
+    const t_symbol *key = entry->de_key;
+    const key_texts *table = s.known_keys();
+    const size_t tabs = s.tabs();
+    if (key && table && tabs <= k_tab_slack) {
+        const key_text &slot = key_slot(*table, key);
+        char *out = slot.sym == key ? s.room_at_hand(2 + k_tab_slack + sizeof slot.text + 3) : nullptr;
+        if (out) [[likely]] {
+            out = put_entry_start(s, out, tabs);
+            std::memcpy(out, slot.text, sizeof slot.text);
+            out += slot.length;
+            std::memcpy(out, " : ", 3);
+            s.done(out + 3);
+            write_atom(s, &entry->de_value);
+            return;
+        }
+    }
+    write_entry_anyhow(s, entry);
 }
 
 void *write_entry_cb(void *entry, void *s)
@@ -577,12 +656,54 @@ void *write_entry_cb(void *entry, void *s)
         __builtin_prefetch(a->a_w.w_obj);
 }
 
+// The memory that writing an object reads after its header: a dictionary's
+// entry list, an array's atoms, a string's text. Its header must have been
+// asked for a while before, or this waits for it. Only pointers held in
+// the object are read, and nothing at them: one may be changing (the
+// object is not locked yet), and then a line is asked for in vain.
+[[gnu::always_inline]] inline void prefetch_parts(const t_atom *a)
+{
+    if (a->a_type != ATOM_OBJECT || !object_is_valid(a->a_w.w_obj))
+        return;
+    const void *o = a->a_w.w_obj;
+    const t_class *c = object_class_of(o);
+    if (!c)
+        return;
+    const void *part = nullptr;
+    if (c->c_sym == s_sym_dictionary)
+        part = __atomic_load_n(&static_cast<const t_dictionary *>(o)->d_linklist, __ATOMIC_RELAXED);
+    else if (c->c_sym == s_sym_atomarray)
+        part = __atomic_load_n(&static_cast<const t_atomarray *>(o)->av, __ATOMIC_RELAXED);
+    else if (c->c_sym == s_sym_string)
+        part = __atomic_load_n(&static_cast<const t_string *>(o)->s_text, __ATOMIC_RELAXED);
+    if (part)
+        __builtin_prefetch(part);
+}
+
+// A list's elements, when they lie close together (made one after another,
+// they share runs of blocks): the lines from the first to the last are
+// asked for at once, so that following the chain does not wait at each
+// element. A list spread wider is followed as it lies.
+constexpr uintptr_t k_list_span_most = 2048; // bytes
+
+[[gnu::always_inline]] inline void prefetch_elements(const linklist *ll)
+{
+    const auto from = reinterpret_cast<uintptr_t>(ll->l_head);
+    const auto to = reinterpret_cast<uintptr_t>(ll->l_tail);
+    if (!from || to < from || to - from > k_list_span_most)
+        return;
+    for (uintptr_t line = from & ~uintptr_t{63}; line <= to + sizeof(linklistelem) - 1; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(line));
+}
+
 // The entries from e on. Each is far from the last in memory: a batch of
 // them, and then of their values, is asked for before any is written, so
-// that the waits overlap.
+// that the waits overlap; what a value holds is asked for two entries
+// ahead of its turn.
 void write_entries(sink &s, const linklistelem *e)
 {
     constexpr size_t k_batch = 16;
+    constexpr size_t k_parts_ahead = 2;
     const t_dictionary_entry *batch[k_batch];
     while (e) {
         size_t n = 0;
@@ -592,10 +713,19 @@ void write_entries(sink &s, const linklistelem *e)
                 batch[n++] = static_cast<const t_dictionary_entry *>(item);
             }
         }
-        for (size_t i = 0; i < n; ++i)
-            prefetch_value(&batch[i]->de_value);
-        for (size_t i = 0; i < n; ++i)
+        // A lone entry's value is read at once: asking for it first gains
+        // nothing.
+        if (n > 1) {
+            for (size_t i = 0; i < n; ++i)
+                prefetch_value(&batch[i]->de_value);
+            for (size_t i = 0; i < k_parts_ahead; ++i)
+                prefetch_parts(&batch[i]->de_value);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (i + k_parts_ahead < n)
+                prefetch_parts(&batch[i + k_parts_ahead]->de_value);
             write_entry(s, batch[i]);
+        }
     }
 }
 
@@ -622,11 +752,11 @@ void prefetch_span(sink &s, const t_atom *a)
     s.ahead(from, to);
 }
 
-void write_dictionary(sink &s, t_dictionary *d)
+t_zov_err write_dictionary(sink &s, t_dictionary *d)
 {
     t_jsonwriter *x = s.writer();
     write_brace(s, '{');
-    ++x->w_depth;
+    s.deeper();
     char had_entry = x->w_hasentry;
     x->w_hasentry = 0;
     {
@@ -637,52 +767,87 @@ void write_dictionary(sink &s, t_dictionary *d)
         zov_dictionary::lock_guard lock(d);
         linklist *ll = d->d_linklist;
         if (ll && linklist_unlocked(ll)) {
+            prefetch_elements(ll);
             write_entries(s, ll->l_head);
         } else if (ll) {
             linklist_funall(ll, fn_cast<method>(write_entry_cb), &s);
         }
     }
     x->w_hasentry = had_entry;
-    --x->w_depth;
+    s.shallower();
     write_close(s);
+    return ERR_NONE;
 }
 
-void write_atoms(sink &s, long ac, const t_atom *av)
+// The atom at i of an array, after its separator.
+inline void write_item(sink &s, long i, const t_atom *a)
 {
-    t_jsonwriter *x = s.writer();
-    ++x->w_depth;
-    // The objects of a long array (a patcher's boxes) are asked for a few
-    // ahead of their turn.
-    constexpr long k_ahead = 4;
+    const char *sep = i ? ", " : "[ ";
+    if (write_number_after(s, sep, a))
+        return;
+    s.put(sep, 2);
+    write_atom(s, a);
+}
+
+// The objects of a long array (a patcher's boxes) are asked for a few
+// ahead of their turn, and what they hold fewer ahead. An array of
+// numbers and symbols (a rectangle, outlet types) asks for nothing.
+constexpr long k_ahead = 8;
+constexpr long k_parts_ahead = 4;
+
+void write_objects(sink &s, long ac, const t_atom *av)
+{
     for (long i = 0; i < ac && i < k_ahead; ++i)
         prefetch_value(av + i);
+    for (long i = 0; i < ac && i < k_parts_ahead; ++i)
+        prefetch_parts(av + i);
     for (long i = 0; i + 1 < ac && i < k_span_ahead; ++i)
         prefetch_span(s, av + i);
     for (long i = 0; i < ac; ++i) {
         if (i + k_ahead < ac)
             prefetch_value(av + i + k_ahead);
+        if (i + k_parts_ahead < ac)
+            prefetch_parts(av + i + k_parts_ahead);
         if (i + k_span_ahead + 1 < ac)
             prefetch_span(s, av + i + k_span_ahead);
-        const char *sep = i ? ", " : "[ ";
-        if (write_number_after(s, sep, av + i))
-            continue;
-        s.put(sep, 2);
-        write_atom(s, av + i);
+        write_item(s, i, av + i);
     }
-    --x->w_depth;
-    s.put(ac > 0 ? " ]" : "[  ]", ac > 0 ? 2 : 4);
 }
 
-void write_atomarray(sink &s, t_atomarray *aa)
+void write_atoms(sink &s, long ac, const t_atom *av)
 {
-    t_systhread_rwlock lock = atomarray_rdlock(aa);
-    if (!lock) {
+    if (ac > 1 && av[0].a_type == ATOM_OBJECT) {
+        s.deeper();
+        write_objects(s, ac, av);
+        s.shallower();
+    } else {
+        // Only objects write lines, so only they need the array's depth.
+        bool deeper = false;
+        for (long i = 0; i < ac; ++i) {
+            if (!deeper && av[i].a_type == ATOM_OBJECT) {
+                s.deeper();
+                deeper = true;
+            }
+            write_item(s, i, av + i);
+        }
+        if (deeper)
+            s.shallower();
+    }
+    if (ac > 0)
+        s.put(" ]", 2);
+    else
+        s.put("[  ]", 4);
+}
+
+t_zov_err write_atomarray(sink &s, t_atomarray *aa)
+{
+    if (!aa->lock) {
         // Nothing else may change an array without a lock while it is
         // written: its atoms are read in place.
         write_atoms(s, aa->av ? static_cast<long>(aa->ac) : 0, aa->av);
-        return;
+        return ERR_NONE;
     }
-    systhread_rwlock_rdunlock(lock);
+    systhread_rwlock_rdunlock(atomarray_rdlock(aa));
     // A locked array is copied under its lock, so that writing what it
     // holds does not keep its writers waiting; short arrays into a buffer
     // here.
@@ -695,46 +860,68 @@ void write_atomarray(sink &s, t_atomarray *aa)
     write_atoms(s, ac, av);
     if (owned)
         sysmem_freeptr(av);
+    return ERR_NONE;
 }
 
-t_zov_err write_object(sink &s, void *o)
+// The class name of an object; an invalid object is reported, as
+// object_classname reports one, and named "".
+t_symbol *class_name_of(void *o)
 {
-    t_symbol *cls = o ? object_classname(o) : nullptr;
-    if (o && cls == s_sym_dictionary) {
-        write_dictionary(s, static_cast<t_dictionary *>(o));
-        return ERR_NONE;
-    }
-    if (o && cls == s_sym_atomarray) {
-        write_atomarray(s, static_cast<t_atomarray *>(o));
-        return ERR_NONE;
-    }
+    if (!object_is_valid(o)) [[unlikely]]
+        return object_classname(o);
+    const t_class *c = object_class_of(o);
+    return c && c->c_sym ? c->c_sym : object_classname(o);
+}
+
+[[gnu::noinline]] t_zov_err write_object(sink &s, void *o)
+{
+    t_symbol *cls = o ? class_name_of(o) : nullptr;
+    if (o && cls == s_sym_dictionary)
+        return write_dictionary(s, static_cast<t_dictionary *>(o));
+    if (o && cls == s_sym_atomarray)
+        return write_atomarray(s, static_cast<t_atomarray *>(o));
     if (o && cls == s_sym_string) {
-        write_string(s, string_getptr(static_cast<t_string *>(o)));
+        // A string without a lock is read in place, as string_getptr
+        // would read it.
+        auto *str = static_cast<t_string *>(o);
+        write_string(s, str->s_lock ? string_getptr(str) : str->s_text);
         return ERR_NONE;
     }
     write_string(s, cls ? cls->s_name : "");
     return ERR_FAILED;
 }
 
-t_zov_err write_atom(sink &s, const t_atom *a)
+// Each kind of atom is written out of line and answers the atom's
+// result, so that writing an atom is a jump to its kind with nothing to
+// save first.
+[[gnu::noinline]] t_zov_err write_null(sink &s)
 {
-    s.ahead_some();
+    s.put("null", 4);
+    return ERR_NONE;
+}
+
+[[gnu::noinline]] t_zov_err write_long(sink &s, t_atom_long n)
+{
+    if (char *out = s.room(k_longest_long))
+        s.done(std::to_chars(out, out + k_longest_long, n).ptr);
+    return ERR_NONE;
+}
+
+[[gnu::noinline]] t_zov_err write_float_atom(sink &s, double f)
+{
+    write_float(s, f);
+    return ERR_NONE;
+}
+
+[[gnu::noinline]] t_zov_err write_symbol_atom(sink &s, const t_symbol *sym)
+{
+    write_symbol(s, sym);
+    return ERR_NONE;
+}
+
+[[gnu::noinline]] t_zov_err write_other(sink &s, const t_atom *a)
+{
     switch (a->a_type) {
-    case ATOM_NONE:
-        s.put("null", 4);
-        return ERR_NONE;
-    case ATOM_LONG:
-        if (char *out = s.room(k_longest_long))
-            s.done(std::to_chars(out, out + k_longest_long, a->a_w.w_long).ptr);
-        return ERR_NONE;
-    case ATOM_FLOAT:
-        write_float(s, a->a_w.w_float);
-        return ERR_NONE;
-    case ATOM_SYMBOL:
-        write_symbol(s, a->a_w.w_sym);
-        return ERR_NONE;
-    case ATOM_OBJECT:
-        return write_object(s, a->a_w.w_obj);
     case ATOM_SEMICOLON:
         write_string(s, ";");
         return ERR_FAILED;
@@ -750,6 +937,25 @@ t_zov_err write_atom(sink &s, const t_atom *a)
     default:
         write_unsupported(s, a->a_type);
         return ERR_FAILED;
+    }
+}
+
+t_zov_err write_atom(sink &s, const t_atom *a)
+{
+    s.ahead_some();
+    switch (a->a_type) {
+    case ATOM_NONE:
+        return write_null(s);
+    case ATOM_LONG:
+        return write_long(s, a->a_w.w_long);
+    case ATOM_FLOAT:
+        return write_float_atom(s, a->a_w.w_float);
+    case ATOM_SYMBOL:
+        return write_symbol_atom(s, a->a_w.w_sym);
+    case ATOM_OBJECT:
+        return write_object(s, a->a_w.w_obj);
+    default:
+        return write_other(s, a);
     }
 }
 

@@ -145,6 +145,13 @@ TEST_F(JsonWriterTest, dictionaries_are_laid_out_as_saved_documents)
         {"arrays", [] { return dict({{"list", O(array({L(1), F(2.5), S("a")}))}, {"none", O(array({}))}}); },
          "{\n\t\"list\" : [ 1, 2.5, \"a\" ],\n\t\"none\" : [  ]\n}\n",
          "{ \"list\" : [ 1, 2.5, \"a\" ], \"none\" : [  ] } "},
+        {"dictionaries in an array",
+         [] { return dict({{"a", O(array({O(dict({{"b", L(1)}})), O(dict({{"c", L(2)}}))}))}}); },
+         "{\n\t\"a\" : [ \t\t{\n\t\t\t\"b\" : 1\n\t\t}\n, \t\t{\n\t\t\t\"c\" : 2\n\t\t}\n ]\n}\n",
+         "{ \"a\" : [ { \"b\" : 1 } , { \"c\" : 2 }  ] } "},
+        {"a dictionary after a number in an array",
+         [] { return dict({{"a", O(array({L(1), O(dict({{"b", L(2)}}))}))}}); },
+         "{\n\t\"a\" : [ 1, \t\t{\n\t\t\t\"b\" : 2\n\t\t}\n ]\n}\n", "{ \"a\" : [ 1, { \"b\" : 2 }  ] } "},
         {"patcher",
          [] {
              t_dictionary *box = dict({{"id", O(string_new("obj-1"))}, {"patching_rect", O(array({F(10), F(20.5)}))}});
