@@ -192,7 +192,8 @@ private:
 };
 
 // Frees a list's items head first until none is left, each handed to TAKE
-// first, which takes it off the list and fetches the parts its free reads.
+// first, which takes it off the list and fetches the parts that the free of
+// the next one, the new head and so still whole, will read.
 template <class T, class Take>
 void free_head_first(linklist *l, Take take)
 {
@@ -443,13 +444,15 @@ void jpatcher_free(t_jpatcher *x)
     // 11: cords go while their ports exist; boxes then find no cord list.
     x->p_freeing = 1;
     if (linklist *lines = x->p_lines) {
-        free_head_first<t_jpatchline>(lines, [lines](t_jpatchline *cord) {
-            prefetch(cord->l_box1);
-            prefetch(cord->l_box2);
-            prefetch(cord->l_outlet);
-            prefetch(cord->l_inlet);
-            prefetch(cord->l_trail);
+        free_head_first<t_jpatchline>(lines, [lines](t_jpatchline *) {
             linklist_chuckindex(lines, 0);
+            if (auto *next = static_cast<t_jpatchline *>(linklist_getindex(lines, 0))) {
+                prefetch(next->l_box1);
+                prefetch(next->l_box2);
+                prefetch(next->l_outlet);
+                prefetch(next->l_inlet);
+                prefetch(next->l_trail);
+            }
         });
         x->p_lines = nullptr;
         object_free(lines);
@@ -457,12 +460,19 @@ void jpatcher_free(t_jpatcher *x)
     jpatcher_cordindex_free(x);
     if (x->p_boxes) {
         free_head_first<t_jbox>(x->p_boxes, [x](t_jbox *b) {
-            prefetch(b->b_obex);
-            prefetch(b->b_firstin);
-            prefetch(b->b_textfield);
-            prefetch(b->b_binbuf);
+            // Its hosted object, fetched with the box before, is read now.
+            if (t_object *o = b->b_firstin) {
+                prefetch(o->o_inlet);
+                prefetch(o->o_outlet);
+            }
             linklist_chuckindex(x->p_boxes, 0);
             jpatcher_boxes_changed(x);
+            if (auto *next = static_cast<t_jbox *>(linklist_getindex(x->p_boxes, 0))) {
+                prefetch(next->b_obex);
+                prefetch(next->b_firstin);
+                prefetch(next->b_textfield);
+                prefetch(next->b_binbuf);
+            }
         });
         free_list(&x->p_boxes);
     }
