@@ -9,10 +9,12 @@
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
+
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -143,14 +145,17 @@ method zgetfn_remembered(t_object *x, t_symbol *s)
         t_atom_long generation;
         method fn;
     };
-    thread_local seen ring[8] = {};
-    thread_local unsigned next = 0;
+    // One slot per class and name: a free or a save asks a few names of
+    // every box and cord, and a search through the slots would cost as
+    // much as the lookup.
+    thread_local seen slots[64] = {};
+    uint64_t key = (reinterpret_cast<uintptr_t>(c) + reinterpret_cast<uintptr_t>(s) * 31) * 0x9E3779B97F4A7C15ull;
+    seen &e = slots[key >> 58];
     t_atom_long generation = class_methods_generation();
-    for (const seen &e : ring)
-        if (e.c == c && e.s == s && e.generation == generation)
-            return e.fn;
+    if (e.c == c && e.s == s && e.generation == generation)
+        return e.fn;
     method fn = zgetfn(x, s);
-    ring[next++ % 8] = {c, s, generation, fn};
+    e = {c, s, generation, fn};
     return fn;
 }
 

@@ -1,5 +1,6 @@
 // The patcher document: class set-up, construction, defaults, freeing, the
 // lists of boxes, cords and views, and the small lifecycle messages.
+#include "patcher/attr_flag_cache.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_boxindex.h"
 #include "patcher/jpatcher_cordindex.h"
@@ -7,6 +8,7 @@
 #include "patcher/jpatcher_file.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_osc.h"
+#include "patcher/jpatchline.h"
 #include "patcher/jpatcher_save.h"
 #include "patcher/jpatcher_layout.h"
 #include "patcher/jpatcher_legacy.h"
@@ -55,6 +57,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -149,6 +152,59 @@ void free_list(linklist **l)
     if (*l) {
         object_free(*l);
         *l = nullptr;
+    }
+}
+
+// A hint only: memory a free is about to read.
+void prefetch(const void *p)
+{
+    if (p)
+        __builtin_prefetch(p, 1, 3);
+}
+
+// Freeing walks from object to object in memory that is mostly cold: the
+// objects a few places ahead are fetched while the current one goes.
+constexpr size_t kPrefetchDistance = 4;
+
+// The items of a list as a free found them, used only as addresses to
+// prefetch: an item may be freed before its turn, so they are never read.
+class prefetch_ahead {
+public:
+    explicit prefetch_ahead(linklist *l)
+    {
+        t_atom_long n = linklist_getsize(l);
+        items_.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (n <= 0 || linklist_makearray(l, items_.data(), n) != n)
+            items_.clear();
+    }
+
+    void fetch(size_t i, size_t bytes) const
+    {
+        if (i >= items_.size())
+            return;
+        auto *p = static_cast<const char *>(items_[i]);
+        for (size_t at = 0; at < bytes; at += 64)
+            __builtin_prefetch(p + at, 1, 3);
+    }
+
+private:
+    std::vector<void *> items_;
+};
+
+// Frees a list's items head first until none is left, each handed to TAKE
+// first, which takes it off the list and fetches the parts that the free of
+// the next one, the new head and so still whole, will read.
+template <class T, class Take>
+void free_head_first(linklist *l, Take take)
+{
+    prefetch_ahead ahead(l);
+    for (size_t i = 0;; ++i) {
+        auto *item = static_cast<T *>(linklist_getindex(l, 0));
+        if (!item)
+            break;
+        ahead.fetch(i + kPrefetchDistance, sizeof(T));
+        take(item);
+        object_free(item);
     }
 }
 
@@ -388,20 +444,36 @@ void jpatcher_free(t_jpatcher *x)
     // 11: cords go while their ports exist; boxes then find no cord list.
     x->p_freeing = 1;
     if (linklist *lines = x->p_lines) {
-        while (auto *cord = static_cast<t_object *>(linklist_getindex(lines, 0))) {
+        free_head_first<t_jpatchline>(lines, [lines](t_jpatchline *) {
             linklist_chuckindex(lines, 0);
-            object_free(cord);
-        }
+            if (auto *next = static_cast<t_jpatchline *>(linklist_getindex(lines, 0))) {
+                prefetch(next->l_box1);
+                prefetch(next->l_box2);
+                prefetch(next->l_outlet);
+                prefetch(next->l_inlet);
+                prefetch(next->l_trail);
+            }
+        });
         x->p_lines = nullptr;
         object_free(lines);
     }
     jpatcher_cordindex_free(x);
     if (x->p_boxes) {
-        while (auto *b = static_cast<t_object *>(linklist_getindex(x->p_boxes, 0))) {
+        free_head_first<t_jbox>(x->p_boxes, [x](t_jbox *b) {
+            // Its hosted object, fetched with the box before, is read now.
+            if (t_object *o = b->b_firstin) {
+                prefetch(o->o_inlet);
+                prefetch(o->o_outlet);
+            }
             linklist_chuckindex(x->p_boxes, 0);
             jpatcher_boxes_changed(x);
-            object_free(b);
-        }
+            if (auto *next = static_cast<t_jbox *>(linklist_getindex(x->p_boxes, 0))) {
+                prefetch(next->b_obex);
+                prefetch(next->b_firstin);
+                prefetch(next->b_textfield);
+                prefetch(next->b_binbuf);
+            }
+        });
         free_list(&x->p_boxes);
     }
     jpatcher_boxindex_free(x);
@@ -720,12 +792,18 @@ t_object *jpatcher_loadparent(t_jpatcher *x)
     return object_valid(x->p_loadparent) ? x->p_loadparent : nullptr;
 }
 
+bool jpatcher_may_hold_subpatcher(t_object *o)
+{
+    static t_symbol *const subpatcher = gensym("subpatcher");
+    return zgetfn_remembered(o, subpatcher) != nullptr;
+}
+
 void jpatcher_each_nested(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg)
 {
-    for (t_object *b = jpatcher_get_firstobject(&x->p_ob); b; b = jbox_get_nextobject(b)) {
+    for (t_object *b : jpatcher_list_items<t_object>(x->p_boxes)) {
         // A box that hosts itself answers "subpatcher" with what it holds, or null.
         t_object *o = jbox_getobject(b);
-        if (!o)
+        if (!o || !jpatcher_may_hold_subpatcher(o))
             continue;
         long index = 0;
         while (auto *sub = static_cast<t_object *>(object_subpatcher(o, &index, nullptr))) {

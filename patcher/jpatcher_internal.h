@@ -39,22 +39,25 @@ t_object *jpatcher_loadparent(t_jpatcher *x);
 // Every patcher nested in the patcher's boxes, all levels down.
 void jpatcher_each_nested(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg);
 
+// False when the object's class has no "subpatcher" method, so that
+// object_subpatcher would answer null: walks over every box ask it first,
+// remembered per class.
+bool jpatcher_may_hold_subpatcher(t_object *o);
+
 // The non-null elements of a list as they stand now, so that the caller may
 // change the list while it works through them.
 template <typename T>
 std::vector<T *> jpatcher_list_items(linklist *l)
 {
     std::vector<T *> out;
-    if (!l)
+    t_atom_long n = l ? linklist_getsize(l) : 0;
+    if (n <= 0)
         return out;
-    out.reserve(static_cast<size_t>(linklist_getsize(l)));
-    // One walk: reading by index would start from the head for each element.
-    linklist_funall(l, fn_cast<method>(+[](void *item, std::vector<T *> *items) -> void * {
-                        if (item)
-                            items->push_back(static_cast<T *>(item));
-                        return nullptr;
-                    }),
-                    &out);
+    // One copy under the list's lock: reading by index would start from the
+    // head for each element, and a call per element costs more than the copy.
+    out.resize(static_cast<size_t>(n));
+    t_atom_long got = linklist_makearray(l, reinterpret_cast<void **>(out.data()), n);
+    out.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return out;
 }
 

@@ -248,11 +248,10 @@ void jpatcher_boxnotify(t_object *patcher, t_object *box, t_symbol *what)
 void jpatcher_linenotify(t_object *patcher, t_object *cord, t_symbol *what)
 {
     t_jpatcher *x = jpatcher_cast(patcher);
-    if (!x || !cord || !what || unheard_now(x))
-        return;
     // A patcher emptying its lists has let its views go, and none can join:
-    // the three notices each freed cord raises would reach no one.
-    if (x->p_freeing && !x->p_views)
+    // the three notices each freed cord raises would reach no one. Tested
+    // first, as the cheaper test.
+    if (!x || !cord || !what || (x->p_freeing && !x->p_views) || unheard_now(x))
         return;
     t_atom a;
     atom_setobj(&a, cord);

@@ -66,7 +66,7 @@ std::vector<t_object *> subpatchers_of(t_object *box, t_object *holder, void *ar
     std::vector<t_object *> out;
     // A box that is its own object answers for itself (an embedded patcher).
     t_object *o = jbox_getobject(box);
-    if (!o)
+    if (!o || !jpatcher_may_hold_subpatcher(o))
         return out;
     long index = 0;
     while (auto *sub = static_cast<t_object *>(object_subpatcher(o, &index, arg))) {

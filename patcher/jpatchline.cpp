@@ -3,6 +3,7 @@
 // cord dictionary and freeing.
 #include "patcher/jpatchline.h"
 
+#include "core/object/class.h"
 #include "core/object/dispatch.h"
 #include "core/object/inlet.h"
 #include "core/object/outlet.h"
@@ -46,6 +47,37 @@ t_jbox *box_of(t_object *o)
 void linenotify(t_jpatchline *x, t_symbol *what)
 {
     jpatcher_linenotify(x->l_patcher, &x->l_ob, what);
+}
+
+// The methods a cord's free calls, as zgetfn finds them on the cord class,
+// found again when the class or the method count changes: every cord freed
+// calls three. Null for a cord with methods of its own.
+struct free_methods {
+    t_class *c;
+    t_atom_long generation;
+    method cancelanimations, eventprobe_stop, endprobe;
+};
+
+const free_methods *free_methods_of(t_jpatchline *x)
+{
+    t_class *c = object_class(&x->l_ob);
+    if (!c || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
+        return nullptr;
+    thread_local free_methods m{};
+    t_atom_long generation = class_methods_generation();
+    if (m.c != c || m.generation != generation)
+        m = {c, generation, zgetfn(x, JBOX_SYM("cancelanimations")), zgetfn(x, JBOX_SYM("eventprobe_stop")),
+             zgetfn(x, JBOX_SYM("endprobe"))};
+    return &m;
+}
+
+// object_method(x, s) through the method found already, when there is one.
+void cord_method(t_jpatchline *x, const free_methods *m, method free_methods::*which, t_symbol *s)
+{
+    if (method fn = m ? m->*which : nullptr)
+        call_as_message(fn, x, nullptr);
+    else
+        object_method(x, s);
 }
 
 t_jrgba patcher_cordcolor(t_jpatchline *x)
@@ -286,10 +318,11 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
 
 void jpatchline_free(t_jpatchline *x)
 {
-    object_method(x, JBOX_SYM("cancelanimations"));
-    object_method(x, JBOX_SYM("eventprobe_stop"));
+    const free_methods *m = free_methods_of(x);
+    cord_method(x, m, &free_methods::cancelanimations, JBOX_SYM("cancelanimations"));
+    cord_method(x, m, &free_methods::eventprobe_stop, JBOX_SYM("eventprobe_stop"));
     if (x->l_plugged && x->l_box1 && x->l_box2) {
-        object_method(x, JBOX_SYM("endprobe"));
+        cord_method(x, m, &free_methods::endprobe, JBOX_SYM("endprobe"));
         jpatchline_unplug(x);
     }
     linenotify(x, JBOX_SYM("free"));
@@ -551,7 +584,7 @@ long jpatchline_patchlineupdate(t_jpatchline *x, long type)
     if (send) {
         t_object *src = jbox_getobject(x->l_box1), *dst = jbox_getobject(x->l_box2);
         for (t_object *o : {src, dst})
-            if (o && zgetfn(o, JBOX_SYM("patchlineupdate")))
+            if (o && zgetfn_remembered(o, JBOX_SYM("patchlineupdate")))
                 object_method(o, JBOX_SYM("patchlineupdate"), x, reinterpret_cast<void *>(type), src,
                               reinterpret_cast<void *>(x->l_outletnum), dst, reinterpret_cast<void *>(x->l_inletnum));
         if (type == JPATCHLINE_DISCONNECT) {

@@ -3,6 +3,7 @@
 #include "patcher/patcher_passes.h"
 
 #include "core/object/dispatch.h"
+#include "patcher/attr_flag_cache.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_traverse.h"
 #include "patcher/patcher_hierarchy.h"
@@ -100,7 +101,8 @@ void call_on_objects(t_jpatcher *x, t_symbol *selector)
         t_object *o = jbox_getobject(b);
         if (!o)
             o = b;
-        if (zgetfn(o, selector))
+        // Asked of every box: the class's answer is remembered.
+        if (zgetfn_remembered(o, selector))
             object_method(o, selector);
     });
 }
