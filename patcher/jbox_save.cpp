@@ -5,6 +5,7 @@
 
 #include "core/object/attr_declare.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/object/object_attr.h"
 #include "patcher/attr_flag_cache.h"
 #include "zov/jgraphics_atoms.h"
@@ -221,7 +222,7 @@ namespace {
 void append_attributes(t_jbox *b, t_dictionary *d, bool realclass)
 {
     bool imprint = jpatcher_get_imprint(b->b_patcher);
-    t_class *c = object_class(b);
+    t_class *c = object_class_of(b);
     std::vector<t_symbol *> frozen_names;
     auto attrs = class_attr_table(c);
     // Writing reads attributes and adds none: the box's own table stays.
@@ -346,7 +347,7 @@ void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force)
     if (!x || !d || jpatcher_dictionary_modernui(nullptr))
         return;
     static t_symbol *const legacydefault = gensym("legacydefault"), *const legacyexception = gensym("legacyexception");
-    t_class *c = object_class(x);
+    t_class *c = object_class_of(x);
     auto has_legacy = [x](t_symbol *name) {
         long ac = 0;
         t_atom *av = nullptr;

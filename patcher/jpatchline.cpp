@@ -5,6 +5,7 @@
 
 #include "core/object/dispatch.h"
 #include "core/object/inlet.h"
+#include "core/object/object.h"
 #include "core/object/outlet.h"
 #include "patcher/attr_flag_cache.h"
 #include "patcher/dictionary_keys.h"
@@ -433,7 +434,7 @@ void jpatchline_notify(t_jpatchline *x, t_symbol *, t_symbol *msg, void *sender,
 
 t_jpatchline *jpatchline_cast(t_object *o)
 {
-    return o && s_jpatchline_class && object_valid(o) && object_class(o) == s_jpatchline_class
+    return o && s_jpatchline_class && object_valid(o) && object_class_of(o) == s_jpatchline_class
                ? reinterpret_cast<t_jpatchline *>(o)
                : nullptr;
 }

@@ -5,6 +5,7 @@
 #include "zov/symbol.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "patcher/dictionary_keys.h"
 #include "patcher/jbogus.h"
 #include "patcher/jbox_internal.h"
@@ -258,7 +259,7 @@ void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *p
     } else if (donewobj) {
         // The old-format loader made it: the newest object is adopted. A box
         // there is an earlier record's, in its patcher: not ours to take.
-        if (g_zov_newest && class_is_ui(object_class(g_zov_newest)))
+        if (g_zov_newest && class_is_ui(object_class_of(g_zov_newest)))
             g_zov_newest = nullptr;
     } else if (text_has_separator(b->b_binbuf)) {
         object_error(&b->b_ob, "%s", str_tr("object box has comma or semicolon"));
@@ -281,7 +282,7 @@ void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *p
     if (!o)
         return;
     // An interface object cannot be hosted: it is a box of its own.
-    if (class_is_ui(object_class(o))) {
+    if (class_is_ui(object_class_of(o))) {
         object_free(o);
         make_placeholder();
         o = g_zov_newest;
