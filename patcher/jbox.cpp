@@ -279,6 +279,15 @@ extern "C" {
 
 t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
 {
+    std::optional<dictionary_keyset> keys;
+    return jbox_new_keyed(b, flags, argc, argv, keys);
+}
+
+}
+
+t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::optional<dictionary_keyset> &keys)
+{
+    keys.reset();
     t_object *newest = g_zov_newest;
     std::memset(&b->b_patcher, 0, sizeof(t_jbox) - offsetof(t_jbox, b_patcher));
 
@@ -288,7 +297,11 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     t_object *patcher = nullptr;
     if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
         d = object_dictionaryarg(argc, argv);
-        if (!d || dictionary_getobject(d, JBOX_SYM("#P"), &patcher) != ERR_NONE || !patcher) {
+        if (d) {
+            keys.emplace(d);
+            patcher = keys->getobject(JBOX_SYM("#P"));
+        }
+        if (!patcher) {
             object_error(nullptr, "no patcher in box dictionary constructor");
             return ERR_FAILED;
         }
@@ -335,7 +348,6 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     t_atom_long orderfront = 0, fixwidth = 0, linecount = 0, presentation_linecount = 0;
     const char *text = nullptr;
     bool textinbuf = false;
-    std::optional<dictionary_keyset> keys;
     if (d) {
         // A patcher's arguments are read in place: every box of a load asks.
         t_atom *pargv = nullptr;
@@ -347,7 +359,8 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         }
 
         // Read before the arguments are replaced, which changes values only.
-        keys.emplace(d);
+        if (!keys)
+            keys.emplace(d);
         text = dictionary_text(*keys);
         if (text && b->b_binbuf) {
             b->b_newobj = dictionary_symbol(*keys, JBOX_SYM("zovclass")) == JBOX_SYM("newobj") ? 1 : 0;
@@ -476,6 +489,8 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     jbox_count(1);
     return ERR_NONE;
 }
+
+extern "C" {
 
 void jbox_ready(t_jbox *b)
 {

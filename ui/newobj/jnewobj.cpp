@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -300,9 +301,6 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
     t_dictionary *d = object_dictionaryarg(argc, argv);
     if (!d)
         return nullptr;
-    bool donewobj = dictionary_long(d, JBOX_SYM("donewobj")) != 0;
-    t_object *patcher = nullptr;
-    dictionary_getobject(d, JBOX_SYM("#P"), &patcher);
 
     // 2.
     auto *x = static_cast<t_jnewobj *>(object_alloc(s_jnewobj_class));
@@ -312,10 +310,16 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
     symbol_binding fresh(JBOX_SYM("##fresh_#B##"), reinterpret_cast<void *>(1));
     x->bgcolor = {1, 1, 1, 1};
     jbox_processlegacydefaults(&x->box.b_ob, d, 0);
-    if (jbox_new(&x->box, kBoxFlags, argc, argv) == ERR_NONE) {
-        // The steps below ask for keys a saved box seldom has: one walk of
-        // the dictionary answers the misses. Nothing they run adds keys to it.
-        dictionary_keyset keys(d);
+    std::optional<dictionary_keyset> boxkeys;
+    if (jbox_new_keyed(&x->box, kBoxFlags, argc, argv, boxkeys) == ERR_NONE) {
+        // The steps below ask for keys a saved box seldom has: the box part's
+        // walk of the dictionary answers the misses while it holds the same
+        // keys. Nothing they run adds keys to it.
+        if (!boxkeys || boxkeys->dict() != d || !boxkeys->same_count())
+            boxkeys.emplace(d);
+        const dictionary_keyset &keys = *boxkeys;
+        t_object *patcher = keys.getobject(JBOX_SYM("#P"));
+        bool donewobj = keys.has(JBOX_SYM("donewobj")) && dictionary_long(d, JBOX_SYM("donewobj")) != 0;
         // 3-7.
         make_hosted_object(x, keys, patcher, donewobj);
         // 8.
