@@ -10,6 +10,14 @@
 #include <cstdint>
 #include <vector>
 
+// How many entries the dictionary holds, read from its order list, which
+// holds each entry once: dictionary_getentrycount counts the hash table's
+// slot lists one by one.
+inline t_atom_long dictionary_entry_total(t_dictionary *d)
+{
+    return d ? linklist_getsize(d->d_linklist) : 0;
+}
+
 // In the dictionary's order; empty for null.
 inline std::vector<t_symbol *> dictionary_key_list(t_dictionary *d)
 {
@@ -93,7 +101,7 @@ public:
     void forget_entries() { entries_valid_ = false; }
     // Whether the dictionary holds as many keys as the walk found: a set kept
     // across other steps answers for the dictionary only while this holds.
-    bool same_count() const { return all_ || (d_ && dictionary_getentrycount(d_) == n_); }
+    bool same_count() const { return all_ || (d_ && dictionary_entry_total(d_) == n_); }
 
 private:
     static constexpr long kHeld = 32;

@@ -89,7 +89,7 @@ t_object *end_box(t_object *patcher, const t_atom *a)
         return static_cast<t_object *>(atom_getobj(a));
     t_symbol *name = atom_getsym(a);
     t_jpatcher *p = jpatcher_cast(patcher);
-    if (p && p->p_namechanges && dictionary_getentrycount(p->p_namechanges) > 0) {
+    if (p && p->p_namechanges && dictionary_entry_total(p->p_namechanges) > 0) {
         t_symbol *renamed = nullptr;
         if (dictionary_getsym(p->p_namechanges, name, &renamed) == ERR_NONE && renamed)
             name = renamed;
