@@ -148,10 +148,7 @@ inline t_object *class_table_lookup(t_class *c, t_symbol *s)
 
 hashtab *instance_table(void *x)
 {
-    t_object *table = nullptr;
-    if (object_obex_lookup(x, _sym_attributes, &table) != ERR_NONE)
-        return nullptr;
-    return reinterpret_cast<hashtab *>(table);
+    return attr_instance_table(x);
 }
 
 // Whether attributes of the kernel's attribute class C answer a message
