@@ -10,6 +10,14 @@
 #include <cstdint>
 #include <vector>
 
+// How many entries the dictionary holds, read from its order list, which
+// holds each entry once: dictionary_getentrycount counts the hash table's
+// slot lists one by one.
+inline t_atom_long dictionary_entry_total(t_dictionary *d)
+{
+    return d ? linklist_getsize(d->d_linklist) : 0;
+}
+
 // In the dictionary's order; empty for null.
 inline std::vector<t_symbol *> dictionary_key_list(t_dictionary *d)
 {
@@ -77,8 +85,23 @@ public:
         t_symbol *s = nullptr;
         return dictionary_getsym(d_, key, &s) == ERR_NONE ? s : nullptr;
     }
+    // The object under key, as dictionary_getobject gives it; null without one.
+    t_object *getobject(t_symbol *key) const
+    {
+        if (!has(key))
+            return nullptr;
+        // An entry that does not own its object never converts it.
+        if (t_dictionary_entry *e = entry(key);
+            e && e->de_value.a_type == ATOM_OBJECT && (e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA)))
+            return static_cast<t_object *>(e->de_value.a_w.w_obj);
+        t_object *o = nullptr;
+        return dictionary_getobject(d_, key, &o) == ERR_NONE ? o : nullptr;
+    }
     // The dictionary was changed: its entries may have been replaced.
     void forget_entries() { entries_valid_ = false; }
+    // Whether the dictionary holds as many keys as the walk found: a set kept
+    // across other steps answers for the dictionary only while this holds.
+    bool same_count() const { return all_ || (d_ && dictionary_entry_total(d_) == n_); }
 
 private:
     static constexpr long kHeld = 32;

@@ -5,6 +5,7 @@
 #include "core/object/attr.h"
 #include "core/object/attr_declare.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/object/object_attr.h"
 #include "parameters/param_host.h"
 #include "patcher/attr_flag_cache.h"
@@ -349,7 +350,7 @@ long class_attr_dynamiccolor_init(t_class *c, t_symbol *attrname, long flags)
 long object_attr_dynamiccolor_supported(t_object *x, t_symbol *attrname)
 {
     return x && attrname &&
-           class_attr_attr_get(object_class(x), attrname, gensym("dynamiccolor_default")) != nullptr;
+           class_attr_attr_get(object_class_of(x), attrname, gensym("dynamiccolor_default")) != nullptr;
 }
 
 t_symbol *object_attr_dynamiccolor_getdefault_ext_plus(t_object *x, t_symbol *attrname, long *has_default,
@@ -361,7 +362,7 @@ t_symbol *object_attr_dynamiccolor_getdefault_ext_plus(t_object *x, t_symbol *at
         return nullptr;
     // Asked for every colour of every box made and saved: the class's
     // attribute is read from its entries.
-    t_class *c = object_class(x);
+    t_class *c = object_class_of(x);
     std::shared_ptr<const class_attrs> attrs = class_attr_table(c);
     const class_attr_entry *ce = attrs ? class_attr_find(*attrs, attrname) : nullptr;
     if (!ce || !ce->dynamiccolor)
@@ -406,7 +407,7 @@ void add_entry(t_object *x, t_dictionary *saved, hashtab *table, t_symbol *attrn
         store_entry(table, attrname, e);
         t_object *sa = nullptr;
         t_symbol *expression = nullptr;
-        if (inhost && in_set(object_class(x), "dynamiccolor_dovaonly", attrname) && saved &&
+        if (inhost && in_set(object_class_of(x), "dynamiccolor_dovaonly", attrname) && saved &&
             dictionary_getdictionary(saved, attrname, &sa) == 0 && sa &&
             dictionary_getsym(reinterpret_cast<t_dictionary *>(sa), sym("expression"), &expression) == 0 &&
             empty(expression))
@@ -420,14 +421,14 @@ void add_entry(t_object *x, t_dictionary *saved, hashtab *table, t_symbol *attrn
 // attribute attributes, would all become placeholders.
 bool only_placeholders(t_object *x, hashtab *possible, long inhost)
 {
-    return !is_patcher(x) && !any_follows(object_class(x), possible, inhost != 0);
+    return !is_patcher(x) && !any_follows(object_class_of(x), possible, inhost != 0);
 }
 
 hashtab *runtimelist_get(t_object *x, t_dictionary *d)
 {
     if (hashtab *t = table_of(x))
         return t;
-    t_class *c = object_class(x);
+    t_class *c = object_class_of(x);
     if (d && !(c->c_flags & k_dynamiccolor_fromlist) && !(c->c_flags & k_dynamiccolor_hostonly)) {
         static t_symbol *const saved_key = gensym("saved_attribute_attributes");
         t_object *sa = nullptr;
@@ -946,12 +947,12 @@ void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *saved
     if (!x || !saved)
         return;
     t_object *target = x;
-    t_class *c = object_class(x);
+    t_class *c = object_class_of(x);
     if (!(c->c_flags & k_dynamiccolor_class)) {
         t_object *box = nullptr;
         if (object_obex_lookup(x, sym("#B"), &box) != 0 || !box)
             return;
-        c = object_class(box);
+        c = object_class_of(box);
         if (object_classname(box) == sym("newobj"))
             target = box;
     }
@@ -983,7 +984,7 @@ bool equals_object_default(t_object *x, t_symbol *key)
 
 void object_dynamiccolor_postprocess(t_object *x, t_dictionary *d)
 {
-    if (!x || !(object_class(x)->c_flags & k_dynamiccolor_class))
+    if (!x || !(object_class_of(x)->c_flags & k_dynamiccolor_class))
         return;
     hashtab *table = runtimelist_get(x, d);
     if (!table)
@@ -995,7 +996,7 @@ void object_dynamiccolor_postprocess(t_object *x, t_dictionary *d)
         t_symbol *a = keys[i];
         if (dc_entry *e = real_entry(table, a)) {
             t_jrgba theme = theme_colour(e->name);
-            bool inhost = ((object_class(x)->c_flags & k_dynamiccolor_hostonly) && object_is_in_Dova(x)) ||
+            bool inhost = ((object_class_of(x)->c_flags & k_dynamiccolor_hostonly) && object_is_in_Dova(x)) ||
                           object_is_in_device(x);
             t_symbol *k = a;
             if (is_patcher(x) && a == sym("locked_bgcolor"))

@@ -4,6 +4,7 @@
 
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/object/zovcore_interface.h"
 #include "patcher/attr_flag_cache.h"
 #include "patcher/dictionary_keys.h"
@@ -163,7 +164,7 @@ void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, t_atom *argv
 void disable_valuepopup(t_jbox *b)
 {
     t_symbol *popup = JBOX_SYM("valuepopup"), *label = JBOX_SYM("valuepopuplabel");
-    t_class *c = object_class(b);
+    t_class *c = object_class_of(b);
     if (c && !(c->c_flags & CLASS_FLAG_INSTANCE_METHODS) && jbox_target(b) == &b->b_ob) {
         if (!class_attr_getdisabled(c, label)) {
             class_attr_setdisabled(c, popup, 1);
@@ -278,16 +279,29 @@ extern "C" {
 
 t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
 {
+    std::optional<dictionary_keyset> keys;
+    return jbox_new_keyed(b, flags, argc, argv, keys);
+}
+
+}
+
+t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::optional<dictionary_keyset> &keys)
+{
+    keys.reset();
     t_object *newest = g_zov_newest;
     std::memset(&b->b_patcher, 0, sizeof(t_jbox) - offsetof(t_jbox, b_patcher));
 
-    t_class *c = object_class(b);
+    t_class *c = object_class_of(b);
     t_dictionary *proto = c ? dictionary_prototypefromclass(c) : nullptr;
     t_dictionary *d = nullptr;
     t_object *patcher = nullptr;
     if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY)) {
         d = object_dictionaryarg(argc, argv);
-        if (!d || dictionary_getobject(d, JBOX_SYM("#P"), &patcher) != ERR_NONE || !patcher) {
+        if (d) {
+            keys.emplace(d);
+            patcher = keys->getobject(JBOX_SYM("#P"));
+        }
+        if (!patcher) {
             object_error(nullptr, "no patcher in box dictionary constructor");
             return ERR_FAILED;
         }
@@ -334,7 +348,6 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     t_atom_long orderfront = 0, fixwidth = 0, linecount = 0, presentation_linecount = 0;
     const char *text = nullptr;
     bool textinbuf = false;
-    std::optional<dictionary_keyset> keys;
     if (d) {
         // A patcher's arguments are read in place: every box of a load asks.
         t_atom *pargv = nullptr;
@@ -346,7 +359,8 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
         }
 
         // Read before the arguments are replaced, which changes values only.
-        keys.emplace(d);
+        if (!keys)
+            keys.emplace(d);
         text = dictionary_text(*keys);
         if (text && b->b_binbuf) {
             b->b_newobj = dictionary_symbol(*keys, JBOX_SYM("zovclass")) == JBOX_SYM("newobj") ? 1 : 0;
@@ -476,6 +490,8 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     return ERR_NONE;
 }
 
+extern "C" {
+
 void jbox_ready(t_jbox *b)
 {
     jbox_apply_frozen_attributes(b);
@@ -566,7 +582,7 @@ void *jbox_notify(t_jbox *b, t_symbol *, t_symbol *msg, void *sender, void *data
 t_object *jbox_getobject(t_object *b)
 {
     // Asked of any object: only what begins with a box record answers.
-    t_class *c = object_valid(b) ? object_class(b) : nullptr;
+    t_class *c = object_valid(b) ? object_class_of(b) : nullptr;
     if (!c || !class_is_ui(c) || c->c_size < static_cast<t_ptr_int>(sizeof(t_jbox)))
         return nullptr;
     auto *box = reinterpret_cast<t_jbox *>(b);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "core/object/textfield_interface.h"
+#include "patcher/dictionary_keys.h"
 #include "patcher/jpatcher.h"
 #include "zov/jbox.h"
 
 #include <atomic>
+#include <optional>
 
 // The symbol of a literal, looked up once per place it is written: box
 // construction and saving ask for dozens of names per box.
@@ -82,3 +84,8 @@ extern "C" {
 ZOV_API void jbox_prepareforfontchanges(t_jbox *b, jbox_fontchange_record *record);
 ZOV_API void jbox_updatesizeafterfontchanges(t_jbox *b, const jbox_fontchange_record *record);
 }
+
+// jbox_new, handing back the key set it read the box dictionary into (empty
+// without a dictionary), so that a box class building on it need not walk
+// the dictionary again.
+t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::optional<dictionary_keyset> &keys);

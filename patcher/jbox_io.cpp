@@ -4,6 +4,7 @@
 #include "patcher/jpatchline.h"
 
 #include "core/object/inlet.h"
+#include "core/object/object.h"
 #include "core/object/outlet.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -44,7 +45,7 @@ t_symbol *pending_key(void *outlet)
 
 bool class_has_no_inlet(t_object *o)
 {
-    t_class *c = object_class(o);
+    t_class *c = object_class_of(o);
     return c && c->c_noinlet;
 }
 

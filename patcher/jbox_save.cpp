@@ -5,6 +5,7 @@
 
 #include "core/object/attr_declare.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/object/object_attr.h"
 #include "patcher/attr_flag_cache.h"
 #include "zov/jgraphics_atoms.h"
@@ -221,7 +222,7 @@ namespace {
 void append_attributes(t_jbox *b, t_dictionary *d, bool realclass)
 {
     bool imprint = jpatcher_get_imprint(b->b_patcher);
-    t_class *c = object_class(b);
+    t_class *c = object_class_of(b);
     std::vector<t_symbol *> frozen_names;
     auto attrs = class_attr_table(c);
     // Writing reads attributes and adds none: the box's own table stays.
@@ -341,12 +342,53 @@ void jbox_process_saved_attr_attributes(t_jbox *b)
     object_obex_store(b, JBOX_SYM("saved_attribute_attributes"), nullptr);
 }
 
+}
+
+namespace {
+
+// Whether an attribute of the class has a "legacydefault", read once per
+// class table (a new one is made after any class attribute changes): every
+// box of an old dictionary asks.
+bool has_legacydefaults(t_class *c, const std::shared_ptr<const class_attrs> &attrs)
+{
+    if (!attrs)
+        return false;
+    thread_local std::shared_ptr<const class_attrs> last;
+    thread_local bool answer = false;
+    if (attrs == last)
+        return answer;
+    static t_symbol *const legacydefault = gensym("legacydefault");
+    answer = std::any_of(attrs->entries.begin(), attrs->entries.end(), [c](const class_attr_entry &e) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        bool has = class_attr_attr_getvalueof(c, e.name, legacydefault, &ac, &av) == ERR_NONE && ac > 0;
+        if (av)
+            sysmem_freeptr(av);
+        return has;
+    });
+    last = attrs;
+    return answer;
+}
+
+}
+
+extern "C" {
+
 void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force)
 {
-    if (!x || !d || jpatcher_dictionary_modernui(nullptr))
+    if (!x || !d)
+        return;
+    t_class *c = object_class_of(x);
+    std::shared_ptr<const class_attrs> attrs = class_attr_table(c);
+    hashtab *own = attr_instance_table(x);
+    // Filling in adds only what has a "legacydefault": with none in the class
+    // and no attributes of the object's own, nothing a probe finds changes
+    // the dictionary.
+    if (!own && !has_legacydefaults(c, attrs))
+        return;
+    if (jpatcher_dictionary_modernui(nullptr))
         return;
     static t_symbol *const legacydefault = gensym("legacydefault"), *const legacyexception = gensym("legacyexception");
-    t_class *c = object_class(x);
     auto has_legacy = [x](t_symbol *name) {
         long ac = 0;
         t_atom *av = nullptr;
@@ -364,7 +406,7 @@ void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force)
         hashtab *own;
         decltype(has_legacy) &live;
         bool legacy;
-    } pr{x, class_attr_table(c), attr_instance_table(x), has_legacy, false};
+    } pr{x, attrs, own, has_legacy, false};
     dictionary_funall(d, fn_cast<method>(+[](t_dictionary_entry *e, probe *pr) {
                           t_symbol *key = e->de_key;
                           if (pr->legacy || !key)

@@ -59,9 +59,11 @@
 #include <cstring>
 #include <vector>
 
+t_class *g_jpatcher_class = nullptr;
+
 namespace {
 
-t_class *s_jpatcher_class = nullptr;
+t_class *&s_jpatcher_class = g_jpatcher_class;
 hashtab *s_idtable = nullptr;
 hashtab *s_globalnames = nullptr;
 t_atom_long s_next_patcherid = 1;
@@ -742,17 +744,6 @@ long jpatcher_peekarguments(t_object *patcher, t_atom **av)
     long n = 0;
     atomarray_getatoms(reinterpret_cast<t_atomarray *>(args), &n, av);
     return n;
-}
-
-// Asked a score of times for every box and cord a load makes: the header is
-// read here rather than through object_valid and object_class (a valid
-// header's class record sits in the entry before its method list).
-t_jpatcher *jpatcher_cast(t_object *p)
-{
-    return p && s_jpatcher_class && p->o_magic == OB_MAGIC && p->o_messlist &&
-                   reinterpret_cast<t_class *>(p->o_messlist[-1].m_sym) == s_jpatcher_class
-               ? reinterpret_cast<t_jpatcher *>(p)
-               : nullptr;
 }
 
 t_class *jpatcher_class()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "patcher/jpatcher.h"
 #include "patcher/jpatcher_views.h"
 #include "zov/atom.h"
@@ -10,8 +11,19 @@
 
 #include <vector>
 
-// The patcher record behind p when p is a patcher, else null.
-t_jpatcher *jpatcher_cast(t_object *p);
+// The patcher class, null until it is made (jpatcher_class() answers it).
+extern t_class *g_jpatcher_class;
+
+// The patcher record behind p when p is a patcher, else null. Asked a score
+// of times for every box and cord a load makes: inline, reading the header
+// as object_valid and object_class do.
+inline t_jpatcher *jpatcher_cast(t_object *p)
+{
+    return g_jpatcher_class && object_is_valid(p) && object_class_of(p) == g_jpatcher_class
+               ? reinterpret_cast<t_jpatcher *>(p)
+               : nullptr;
+}
+
 t_class *jpatcher_class();
 
 // The process-wide tables: patcher id to patcher, global patcher name to patcher.

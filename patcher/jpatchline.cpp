@@ -6,6 +6,7 @@
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
 #include "core/object/inlet.h"
+#include "core/object/object.h"
 #include "core/object/outlet.h"
 #include "patcher/attr_flag_cache.h"
 #include "patcher/dictionary_keys.h"
@@ -120,7 +121,7 @@ t_object *end_box(t_object *patcher, const t_atom *a)
         return static_cast<t_object *>(atom_getobj(a));
     t_symbol *name = atom_getsym(a);
     t_jpatcher *p = jpatcher_cast(patcher);
-    if (p && p->p_namechanges && dictionary_getentrycount(p->p_namechanges) > 0) {
+    if (p && p->p_namechanges && dictionary_entry_total(p->p_namechanges) > 0) {
         t_symbol *renamed = nullptr;
         if (dictionary_getsym(p->p_namechanges, name, &renamed) == ERR_NONE && renamed)
             name = renamed;
@@ -466,7 +467,7 @@ void jpatchline_notify(t_jpatchline *x, t_symbol *, t_symbol *msg, void *sender,
 
 t_jpatchline *jpatchline_cast(t_object *o)
 {
-    return o && s_jpatchline_class && object_valid(o) && object_class(o) == s_jpatchline_class
+    return o && s_jpatchline_class && object_valid(o) && object_class_of(o) == s_jpatchline_class
                ? reinterpret_cast<t_jpatchline *>(o)
                : nullptr;
 }

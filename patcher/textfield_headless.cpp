@@ -5,6 +5,7 @@
 
 #include "core/object/attr.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/object/textfield_interface.h"
 #include "patcher/jpatcher.h"
 #include "zov/atom.h"
@@ -111,7 +112,7 @@ t_symbol *attr_name_of(void *attr)
 
 char *headless_flag(t_object *field, const flag_slot &slot)
 {
-    if (!slot.attr || object_class(field) != s_textfield_class)
+    if (!slot.attr || object_class_of(field) != s_textfield_class)
         return nullptr;
     return reinterpret_cast<char *>(field) + slot.offset;
 }

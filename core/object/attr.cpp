@@ -7,6 +7,7 @@
 #include "core/object/attr_filter.h"
 #include "core/object/dispatch.h"
 #include "core/object/method_object.h"
+#include "core/object/object.h"
 #include "core/symbols/common_symbols.h"
 #include "zov/atom.h"
 #include "zov/atom_format.h"
@@ -150,7 +151,7 @@ long kind_width(attr_kind k)
 
 bool is_instance_of(const void *x, const t_class *c)
 {
-    return x && c && object_valid(const_cast<void *>(x)) && object_class(const_cast<void *>(x)) == c;
+    return x && c && object_valid(const_cast<void *>(x)) && object_class_of(const_cast<void *>(x)) == c;
 }
 
 template <typename T>

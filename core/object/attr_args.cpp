@@ -4,6 +4,7 @@
 
 #include "core/object/attr_declare.h"
 #include "core/object/class.h"
+#include "core/object/object.h"
 #include "core/object/object_attr.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
@@ -276,7 +277,7 @@ hashtab *object_state_table(void *x, t_symbol *key, bool make)
 long object_state_mark(void *x, t_symbol *key, t_symbol *name)
 {
     hashtab *t = object_state_table(x, key, false);
-    if (!t && class_is_ui(object_class(x))) {
+    if (!t && class_is_ui(object_class_of(x))) {
         t_object *inner = zovcore_jbox_get_object(static_cast<t_object *>(x));
         if (inner && inner != x && object_valid(inner))
             t = object_state_table(inner, key, false);
@@ -482,7 +483,7 @@ void object_attr_cleanall(void *x)
     if (!object_valid(x))
         return;
     static t_symbol *const getnames = gensym("attr_getnames");
-    t_class *c = object_class(x);
+    t_class *c = object_class_of(x);
     const class_clean_record *r =
         c && !(c->c_flags & CLASS_FLAG_NOATTRIBUTES) ? &clean_record(x, c) : nullptr;
     // An object with methods of its own may name its attributes itself.
@@ -527,7 +528,7 @@ dictionary *object_dictionaryarg(long ac, t_atom *av)
     // Class names are symbols: the name is the dictionary's exactly when the
     // symbol is.
     static t_symbol *const dictionary_name = gensym("dictionary");
-    t_class *c = object_class(av[0].a_w.w_obj);
+    t_class *c = object_class_of(av[0].a_w.w_obj);
     if (!c || c->c_sym != dictionary_name)
         return nullptr;
     return static_cast<dictionary *>(av[0].a_w.w_obj);
@@ -591,7 +592,7 @@ long object_attr_getdisabled(void *x, t_symbol *name)
 {
     if (!object_valid(x) || !name)
         return 0;
-    if (class_attr_getdisabled(object_class(x), name))
+    if (class_attr_getdisabled(object_class_of(x), name))
         return 1;
     return object_state_get(x, syms().disabledattrs, name, syms().disabled);
 }
@@ -676,7 +677,7 @@ void object_getattrlist(void *x, long flags, linklist **list)
     t_symbol **names = nullptr;
     if (!list || !object_valid(x) || object_attr_getnames(x, &n, &names) != ERR_NONE)
         return;
-    t_class *c = object_class(x);
+    t_class *c = object_class_of(x);
     for (long i = 0; i < n; ++i) {
         t_symbol *name = names[i];
         t_object *attr = object_attr_get(x, name);

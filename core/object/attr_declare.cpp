@@ -7,6 +7,7 @@
 
 #include "core/object/attr.h"
 #include "core/object/dispatch.h"
+#include "core/object/obex.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -116,10 +117,17 @@ bool first_attr_attr_value(void *x, t_symbol *attrname, t_symbol *name, t_atom *
 
 } // namespace
 
+// Asked on every attribute lookup: the extension record's word is read in
+// place, as object_obex_lookup answers it.
 hashtab *attr_instance_table(void *x)
 {
+    hashtab *table = obex_table_of(x);
+    if (!table)
+        return nullptr;
+    if (t_obex_record *rec = obex_record_of_table(table))
+        return rec->attributes;
     t_object *t = nullptr;
-    if (!object_valid(x) || object_obex_lookup(x, _sym_attributes, &t) != ERR_NONE)
+    if (object_obex_lookup(x, _sym_attributes, &t) != ERR_NONE)
         return nullptr;
     return reinterpret_cast<hashtab *>(t);
 }

@@ -7,6 +7,7 @@
 #include "core/object/attr_declare.h"
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
 #include "zov/atom_format.h"
@@ -99,7 +100,7 @@ t_class *checked_class(void *x)
                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(x)));
         return nullptr;
     }
-    return object_class(x);
+    return object_class_of(x);
 }
 
 t_object *table_lookup(hashtab *table, t_symbol *name)
@@ -147,10 +148,7 @@ inline t_object *class_table_lookup(t_class *c, t_symbol *s)
 
 hashtab *instance_table(void *x)
 {
-    t_object *table = nullptr;
-    if (object_obex_lookup(x, _sym_attributes, &table) != ERR_NONE)
-        return nullptr;
-    return reinterpret_cast<hashtab *>(table);
+    return attr_instance_table(x);
 }
 
 // Whether attributes of the kernel's attribute class C answer a message
@@ -176,7 +174,7 @@ int kernel_attr_class_index(const t_class *c)
 
 bool answers_kernel(t_object *attr, t_symbol *selector, method kernel_fn, kernel_answers &answers)
 {
-    t_class *c = object_valid(attr) ? object_class(attr) : nullptr;
+    t_class *c = object_valid(attr) ? object_class_of(attr) : nullptr;
     int i = c ? kernel_attr_class_index(c) : -1;
     // Methods of its own would be found before the class's.
     if (i < 0 || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
@@ -415,7 +413,7 @@ method object_attr_method(void *x, t_symbol *s, t_object **attr, long *get)
         *get = 0;
     if (!s || !s->s_name || !object_valid(x))
         return nullptr;
-    t_class *c = object_class(x);
+    t_class *c = object_class_of(x);
     if (!c || (c->c_flags & CLASS_FLAG_NOATTRIBUTES))
         return nullptr;
     bool is_get = std::strncmp(s->s_name, "get", 3) == 0;
@@ -460,7 +458,7 @@ method class_attr_method(t_class *c, const char *s, t_object **attr, long *get)
 
 void *object_attr_gettarget(void *x, t_symbol *s)
 {
-    t_class *c = object_valid(x) ? object_class(x) : nullptr;
+    t_class *c = object_valid(x) ? object_class_of(x) : nullptr;
     if (!c)
         return x;
     if (method hook = class_hook(x, &c->c_attr_gettargethook, _sym_attr_gettarget))
@@ -472,7 +470,7 @@ t_zov_err object_attr_getnames(void *x, long *argc, t_symbol ***argv)
 {
     if (!argc || !argv || !object_valid(x))
         return ERR_FAILED;
-    t_class *c = object_class(x);
+    t_class *c = object_class_of(x);
     if (!c)
         return ERR_FAILED;
     if (c->c_flags & CLASS_FLAG_NOATTRIBUTES)

@@ -189,6 +189,16 @@ TEST_F(jbox_save_test, legacy_defaults_fill_only_old_dictionaries_that_use_them)
     jbox_processlegacydefaults(&b->b_ob, untouched, 1);
     EXPECT_TRUE(dictionary_hasentry(untouched, s("level")));
 
+    // A class without legacy defaults is asked once; one given later counts.
+    t_class *late = zov_test::test_box_class("jboxsavelatelegacy", 0);
+    class_addattr(late, attribute_new("depth", _sym_float64, 0, nullptr, nullptr));
+    t_jbox *lb = p.make("jboxsavelatelegacy");
+    jbox_processlegacydefaults(&lb->b_ob, untouched, 1);
+    EXPECT_FALSE(dictionary_hasentry(untouched, s("depth")));
+    class_attr_addattr_parse(late, s("depth"), "legacydefault", _sym_atom, 0, "0.25");
+    jbox_processlegacydefaults(&lb->b_ob, untouched, 1);
+    EXPECT_TRUE(dictionary_hasentry(untouched, s("depth")));
+
     s("#PD")->s_thing = was;
     object_free(untouched);
     object_free(old);

@@ -5,6 +5,7 @@
 #include "zov/symbol.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "patcher/dictionary_keys.h"
 #include "patcher/jbogus.h"
 #include "patcher/jbox_internal.h"
@@ -29,6 +30,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -258,7 +260,7 @@ void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *p
     } else if (donewobj) {
         // The old-format loader made it: the newest object is adopted. A box
         // there is an earlier record's, in its patcher: not ours to take.
-        if (g_zov_newest && class_is_ui(object_class(g_zov_newest)))
+        if (g_zov_newest && class_is_ui(object_class_of(g_zov_newest)))
             g_zov_newest = nullptr;
     } else if (text_has_separator(b->b_binbuf)) {
         object_error(&b->b_ob, "%s", str_tr("object box has comma or semicolon"));
@@ -281,7 +283,7 @@ void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *p
     if (!o)
         return;
     // An interface object cannot be hosted: it is a box of its own.
-    if (class_is_ui(object_class(o))) {
+    if (class_is_ui(object_class_of(o))) {
         object_free(o);
         make_placeholder();
         o = g_zov_newest;
@@ -299,9 +301,6 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
     t_dictionary *d = object_dictionaryarg(argc, argv);
     if (!d)
         return nullptr;
-    bool donewobj = dictionary_long(d, JBOX_SYM("donewobj")) != 0;
-    t_object *patcher = nullptr;
-    dictionary_getobject(d, JBOX_SYM("#P"), &patcher);
 
     // 2.
     auto *x = static_cast<t_jnewobj *>(object_alloc(s_jnewobj_class));
@@ -311,10 +310,16 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
     symbol_binding fresh(JBOX_SYM("##fresh_#B##"), reinterpret_cast<void *>(1));
     x->bgcolor = {1, 1, 1, 1};
     jbox_processlegacydefaults(&x->box.b_ob, d, 0);
-    if (jbox_new(&x->box, kBoxFlags, argc, argv) == ERR_NONE) {
-        // The steps below ask for keys a saved box seldom has: one walk of
-        // the dictionary answers the misses. Nothing they run adds keys to it.
-        dictionary_keyset keys(d);
+    std::optional<dictionary_keyset> boxkeys;
+    if (jbox_new_keyed(&x->box, kBoxFlags, argc, argv, boxkeys) == ERR_NONE) {
+        // The steps below ask for keys a saved box seldom has: the box part's
+        // walk of the dictionary answers the misses while it holds the same
+        // keys. Nothing they run adds keys to it.
+        if (!boxkeys || boxkeys->dict() != d || !boxkeys->same_count())
+            boxkeys.emplace(d);
+        const dictionary_keyset &keys = *boxkeys;
+        t_object *patcher = keys.getobject(JBOX_SYM("#P"));
+        bool donewobj = keys.has(JBOX_SYM("donewobj")) && dictionary_long(d, JBOX_SYM("donewobj")) != 0;
         // 3-7.
         make_hosted_object(x, keys, patcher, donewobj);
         // 8.
