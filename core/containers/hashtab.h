@@ -1,6 +1,8 @@
 // Hash tables.
 #pragma once
 
+#include "core/object/obex.h"
+#include "core/object/object.h"
 #include "zov/class.h"
 #include "zov/hashtab.h"
 
@@ -24,8 +26,13 @@ extern "C" ZOV_API long hashtab_cmpfn(hashtab_entry *e, hashtab_findfirst_rec *r
 hashtab *hashtab_new_guarded(long slotcount);
 
 // Whether a change can be announced to anyone: only a table with an
-// extension record has clients, autostimulation or a box to tell.
-bool hashtab_observed(hashtab *x);
+// extension record has clients, autostimulation or a box to tell. Every
+// store asks, so it is a few loads from the header and the class.
+inline bool hashtab_observed(hashtab *x)
+{
+    t_class *c = object_class_of(x);
+    return !c || obex_table_of_class(&x->h_ob, c);
+}
 
 // The key's first entry, or null, and the index of its slot, which
 // hashtab_append_at takes while the table is not changed meanwhile.

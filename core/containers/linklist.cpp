@@ -168,12 +168,12 @@ void lock_destroy(linklist *x)
     x->l_lock = nullptr;
 }
 
-linklist *list_new(long locktype, long readonly)
+// Every field but the lock, set once: the class leaves instances uncleared.
+[[gnu::always_inline]] inline linklist *list_alloc(long locktype, long readonly)
 {
     linklist *x = static_cast<linklist *>(object_alloc(s_linklist_class));
     if (!x)
         return nullptr;
-    // The class leaves instances uncleared.
     x->l_count = 0;
     x->l_head = nullptr;
     x->l_tail = nullptr;
@@ -185,7 +185,13 @@ linklist *list_new(long locktype, long readonly)
     x->l_walkdepth = 0;
     x->l_pending = 0;
     x->l_locktype = locktype;
-    if (!(locktype == LINKLIST_LOCK_MUTEX && readonly))
+    return x;
+}
+
+linklist *list_new(long locktype, long readonly)
+{
+    linklist *x = list_alloc(locktype, readonly);
+    if (x && !(locktype == LINKLIST_LOCK_MUTEX && readonly))
         lock_create(x);
     return x;
 }
@@ -203,6 +209,27 @@ linklistelem *elem_new(void *item)
     return e;
 }
 
+// A new element linked at the tail, each field written once; the caller
+// holds the writer side and counts it.
+[[gnu::always_inline]] inline linklistelem *append_elem(linklist *x, void *item)
+{
+    auto *e = static_cast<linklistelem *>(sysmem_newptr(sizeof(linklistelem)));
+    if (!e) [[unlikely]]
+        return nullptr;
+    linklistelem *tail = x->l_tail;
+    e->le_item = item;
+    e->le_next = nullptr;
+    e->le_prev = tail;
+    e->le_flags = 0;
+    e->le_removed = 0;
+    if (tail)
+        tail->le_next = e;
+    else
+        x->l_head = e;
+    x->l_tail = e;
+    return e;
+}
+
 void free_item(void *item, t_atom_long listflags, t_atom_long elemflags)
 {
     t_atom_long flags = listflags | elemflags;
@@ -212,6 +239,18 @@ void free_item(void *item, t_atom_long listflags, t_atom_long elemflags)
         sysmem_freeptr(item);
     else
         freeobject(static_cast<t_object *>(item));
+}
+
+// Long chains lie scattered over memory that has gone cold: while one
+// element is handled, the one after next and the item of the next are
+// fetched, so that neither is first read when its turn comes. next was
+// fetched the same way a step earlier; a prefetch of null is harmless.
+[[gnu::always_inline]] inline void prefetch_ahead(const linklistelem *next)
+{
+    if (next) {
+        __builtin_prefetch(next->le_next);
+        __builtin_prefetch(next->le_item);
+    }
 }
 
 // A removal waits when a walk may still step onto the element: always
@@ -357,6 +396,7 @@ t_atom_long walk(linklist *x, bool stop, Call &&call)
     linklistelem *next;
     for (linklistelem *e = x->l_head; e; e = next) {
         next = e->le_next;
+        prefetch_ahead(next);
         walkelem_set(x, e);
         void *item = e->le_item;
         if (!item)
@@ -517,10 +557,7 @@ linklist *linklist_new_readonly(long readonly)
 
 linklist *linklist_new_guarded(long readonly)
 {
-    linklist *x = list_new(LINKLIST_LOCK_MUTEX, 1);
-    if (x)
-        x->l_readonly = readonly;
-    return x;
+    return list_alloc(LINKLIST_LOCK_MUTEX, readonly);
 }
 
 void linklist_readonly_guarded(linklist *x, long readonly)
@@ -650,17 +687,19 @@ t_atom_long linklist_append(linklist *x, void *item)
 {
     if (!x)
         return -1;
-    linklistelem *e = elem_new(item);
-    if (!e)
-        return -1;
     // A list without a lock of its own (a container's inner list, guarded
     // by its holder) needs none of the lock's bookkeeping.
-    if (!x->l_lock) {
-        link_tail(x, e);
+    if (!x->l_lock) [[likely]] {
+        if (!append_elem(x, item))
+            return -1;
         t_atom_long n = count_get(x) + 1;
         count_set(x, n);
         return n;
     }
+    // The element is made before the lock is taken, to keep it short.
+    linklistelem *e = elem_new(item);
+    if (!e)
+        return -1;
     list_lock lock(x);
     lock.write();
     link_tail(x, e);
@@ -739,11 +778,8 @@ void linklist_append_unique(linklist *x, void *item)
     lock.write();
     if (item && find_item(x, item))
         return;
-    linklistelem *e = elem_new(item);
-    if (!e)
-        return;
-    link_tail(x, e);
-    count_set(x, count_get(x) + 1);
+    if (append_elem(x, item))
+        count_set(x, count_get(x) + 1);
 }
 
 // Reading.
@@ -1094,6 +1130,7 @@ void linklist_clear(linklist *x)
     linklistelem *next;
     for (linklistelem *e = chain; e; e = next) {
         next = e->le_next;
+        prefetch_ahead(next);
         free_item(e->le_item, listflags, e->le_flags);
         sysmem_freeptr(e);
     }
