@@ -233,7 +233,7 @@ void release_value(const t_atom *a, t_atom_long flags)
     // What object_free would test before it frees, tested once.
     if (flags & CONTAINER_FLAG_MEMORY)
         sysmem_freeptr(o);
-    else if (object_valid(o) && o->o_messlist)
+    else if (object_is_valid(o) && o->o_messlist)
         freeobject(o);
 }
 
@@ -395,7 +395,7 @@ t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_at
             if (hashtab_append_at(d->d_hashtab, slot, key, n) != ERR_NONE) {
                 atom_setlong(&n->de_value, 0);
                 freeobject(&n->de_obj);
-            } else if (linklist_append(d->d_linklist, n) < 0) {
+            } else if (linklist_append_inner(d->d_linklist, n) < 0) {
                 hashtab_chuckkey(d->d_hashtab, key);
                 atom_setlong(&n->de_value, 0);
                 freeobject(&n->de_obj);

@@ -44,15 +44,12 @@ long adjust_slotcount(long n)
 
 t_atom_long slot_index(const hashtab *x, const symbol *key)
 {
-    if (!key)
-        return 0;
-    return static_cast<t_atom_long>(reinterpret_cast<uintptr_t>(key) %
-                                    static_cast<uintptr_t>(x->h_slotcount));
+    return hashtab_slot_of(x, key);
 }
 
 linklist *slot_get(hashtab *x, t_atom_long i)
 {
-    return std::atomic_ref<linklist *>(x->h_slots[i]).load(std::memory_order_acquire);
+    return hashtab_slot_list(x, i);
 }
 
 void slot_set(hashtab *x, t_atom_long i, linklist *ll)
@@ -189,12 +186,12 @@ bool silent(const hashtab *x, t_atom_long entryflags)
     return e;
 }
 
-t_zov_err append_entry(hashtab *x, linklist *ll, symbol *key, void *value, t_atom_long flags)
+[[gnu::always_inline]] inline t_zov_err append_entry(hashtab *x, linklist *ll, symbol *key, void *value, t_atom_long flags)
 {
     hashtab_entry *e = entry_make(key, value, flags, x);
     if (!e)
         return ERR_FAILED;
-    if (linklist_append(ll, e) < 0) [[unlikely]] {
+    if (linklist_append_inner(ll, e) < 0) [[unlikely]] {
         // The value stays with the caller.
         e->he_value = nullptr;
         freeobject(&e->he_ob);
@@ -204,7 +201,7 @@ t_zov_err append_entry(hashtab *x, linklist *ll, symbol *key, void *value, t_ato
 }
 
 // The key's first entry in slot list ll, and its index there.
-hashtab_entry *find_in(linklist *ll, symbol *key, t_atom_long *index)
+[[gnu::always_inline]] inline hashtab_entry *find_in(linklist *ll, symbol *key, t_atom_long *index)
 {
     hashtab_entry *e = nullptr;
     t_atom_long i = linklist_unlocked(ll) ? linklist_find_hashkey(ll, &e, key) : linklist_findfirst_hashkey(ll, &e, key);
@@ -373,16 +370,6 @@ t_zov_err funall_sorted(hashtab *x, method fn, void *arg, method cmp, long stop)
     return ERR_NONE;
 }
 
-}
-
-hashtab_entry *hashtab_find_slot(hashtab *x, symbol *key, t_atom_long *slot)
-{
-    *slot = -1;
-    if (!x || !x->h_slots)
-        return nullptr;
-    *slot = slot_index(x, key);
-    linklist *ll = slot_get(x, *slot);
-    return ll ? find_in(ll, key, nullptr) : nullptr;
 }
 
 t_zov_err hashtab_append_at(hashtab *x, t_atom_long slot, symbol *key, void *value)

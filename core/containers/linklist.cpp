@@ -209,27 +209,6 @@ linklistelem *elem_new(void *item)
     return e;
 }
 
-// A new element linked at the tail, each field written once; the caller
-// holds the writer side and counts it.
-[[gnu::always_inline]] inline linklistelem *append_elem(linklist *x, void *item)
-{
-    auto *e = static_cast<linklistelem *>(sysmem_newptr(sizeof(linklistelem)));
-    if (!e) [[unlikely]]
-        return nullptr;
-    linklistelem *tail = x->l_tail;
-    e->le_item = item;
-    e->le_next = nullptr;
-    e->le_prev = tail;
-    e->le_flags = 0;
-    e->le_removed = 0;
-    if (tail)
-        tail->le_next = e;
-    else
-        x->l_head = e;
-    x->l_tail = e;
-    return e;
-}
-
 void free_item(void *item, t_atom_long listflags, t_atom_long elemflags)
 {
     t_atom_long flags = listflags | elemflags;
@@ -239,6 +218,20 @@ void free_item(void *item, t_atom_long listflags, t_atom_long elemflags)
         sysmem_freeptr(item);
     else
         freeobject(static_cast<t_object *>(item));
+}
+
+// The whole chain, taken off the list, which is left empty and unmarked;
+// the writer side is held and no walk runs.
+linklistelem *detach_all(linklist *x)
+{
+    linklistelem *chain = x->l_head;
+    x->l_head = nullptr;
+    x->l_tail = nullptr;
+    cache_set(x, nullptr);
+    walkelem_set(x, nullptr);
+    count_set(x, 0);
+    x->l_pending = 0;
+    return chain;
 }
 
 // Long chains lie scattered over memory that has gone cold: while one
@@ -690,7 +683,7 @@ t_atom_long linklist_append(linklist *x, void *item)
     // A list without a lock of its own (a container's inner list, guarded
     // by its holder) needs none of the lock's bookkeeping.
     if (!x->l_lock) [[likely]] {
-        if (!append_elem(x, item))
+        if (!linklist_link_new(x, item))
             return -1;
         t_atom_long n = count_get(x) + 1;
         count_set(x, n);
@@ -778,7 +771,7 @@ void linklist_append_unique(linklist *x, void *item)
     lock.write();
     if (item && find_item(x, item))
         return;
-    if (append_elem(x, item))
+    if (linklist_link_new(x, item))
         count_set(x, count_get(x) + 1);
 }
 
@@ -1103,30 +1096,31 @@ void linklist_clear(linklist *x)
 {
     if (!x)
         return;
-    list_lock lock(x);
-    lock.write();
-    t_atom_long listflags = x->l_flags;
-    if (walkdepth(x) != 0) {
-        // A running walk holds an element of this chain as its next step:
-        // the elements wait for the sweep, their items go now.
-        for (linklistelem *e = x->l_head; e; e = e->le_next) {
-            void *item = e->le_item;
-            e->le_item = nullptr;
-            e->le_removed = 1;
-            free_item(item, listflags, e->le_flags);
+    t_atom_long listflags;
+    linklistelem *chain;
+    // A container's inner list has no lock, and no walk runs while it goes.
+    if (!x->l_lock && walkdepth(x) == 0) [[likely]] {
+        listflags = x->l_flags;
+        chain = detach_all(x);
+    } else {
+        list_lock lock(x);
+        lock.write();
+        listflags = x->l_flags;
+        if (walkdepth(x) != 0) {
+            // A running walk holds an element of this chain as its next
+            // step: the elements wait for the sweep, their items go now.
+            for (linklistelem *e = x->l_head; e; e = e->le_next) {
+                void *item = e->le_item;
+                e->le_item = nullptr;
+                e->le_removed = 1;
+                free_item(item, listflags, e->le_flags);
+            }
+            x->l_pending = 1;
+            return;
         }
-        x->l_pending = 1;
-        return;
+        chain = detach_all(x);
+        // Items are freed outside the lock, so their destructors may use the list.
     }
-    linklistelem *chain = x->l_head;
-    x->l_head = nullptr;
-    x->l_tail = nullptr;
-    cache_set(x, nullptr);
-    walkelem_set(x, nullptr);
-    count_set(x, 0);
-    x->l_pending = 0;
-    // Items are freed outside the lock, so their destructors may use the list.
-    lock.unlock();
     linklistelem *next;
     for (linklistelem *e = chain; e; e = next) {
         next = e->le_next;
