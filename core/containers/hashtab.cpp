@@ -439,9 +439,6 @@ void hashtab_free(hashtab *x)
             while (uint64_t map = slot_takemap(x)) {
                 for (; map; map &= map - 1) {
                     t_atom_long i = __builtin_ctzll(map);
-                    // The next list's header is fetched while this one goes.
-                    if (uint64_t rest = map & (map - 1))
-                        __builtin_prefetch(slot_get(x, __builtin_ctzll(rest)));
                     if (linklist *ll = slot_get(x, i)) {
                         slot_set(x, i, nullptr);
                         freeobject(&ll->l_ob);

@@ -234,18 +234,6 @@ linklistelem *detach_all(linklist *x)
     return chain;
 }
 
-// Long chains lie scattered over memory that has gone cold: while one
-// element is handled, the one after next and the item of the next are
-// fetched, so that neither is first read when its turn comes. next was
-// fetched the same way a step earlier; a prefetch of null is harmless.
-[[gnu::always_inline]] inline void prefetch_ahead(const linklistelem *next)
-{
-    if (next) {
-        __builtin_prefetch(next->le_next);
-        __builtin_prefetch(next->le_item);
-    }
-}
-
 // A removal waits when a walk may still step onto the element: always
 // while walks run, except for the element that the only running walk is
 // visiting (that walk took its successor already). With nested walks an
@@ -389,7 +377,6 @@ t_atom_long walk(linklist *x, bool stop, Call &&call)
     linklistelem *next;
     for (linklistelem *e = x->l_head; e; e = next) {
         next = e->le_next;
-        prefetch_ahead(next);
         walkelem_set(x, e);
         void *item = e->le_item;
         if (!item)
@@ -1124,7 +1111,6 @@ void linklist_clear(linklist *x)
     linklistelem *next;
     for (linklistelem *e = chain; e; e = next) {
         next = e->le_next;
-        prefetch_ahead(next);
         free_item(e->le_item, listflags, e->le_flags);
         sysmem_freeptr(e);
     }
