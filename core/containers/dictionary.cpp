@@ -89,14 +89,12 @@ long next_slotcount(t_atom_long s)
 }
 
 // Keeps the average chain at most 16 entries. When the larger table cannot
-// be made the old slots stay and the next append tries again.
+// be made the old slots stay and the next append tries again. The caller
+// has checked that both tables exist.
 void grow(t_dictionary *d)
 {
     hashtab *h = d->d_hashtab;
-    if (!h || !d->d_linklist)
-        return;
-    t_atom_long n = linklist_getsize(d->d_linklist);
-    if (n <= k_max_chain * h->h_slotcount)
+    if (linklist_count(d->d_linklist) <= k_max_chain * h->h_slotcount) [[likely]]
         return;
     hashtab_setslotcount(h, next_slotcount(h->h_slotcount));
 }
@@ -124,7 +122,7 @@ void remove_entry(t_dictionary *d, t_dictionary_entry *e, bool keep_value)
 
 // A dictionary's recursive lock lives in its own block, after the record,
 // and d_lock points at it while the dictionary locks.
-using dictionary_mutex = zov_containers::light_recursive_mutex;
+using dictionary_mutex = lock_guard::mutex;
 
 struct dictionary_block {
     t_dictionary dict;
@@ -177,19 +175,6 @@ t_atom_long dictionary_cumulative_instance_count()
 }
 
 namespace zov_dictionary {
-
-lock_guard::lock_guard(t_dictionary *d) : m_lock(d && d->d_locking ? d->d_lock : nullptr)
-{
-    if (m_lock)
-        static_cast<dictionary_mutex *>(m_lock)->lock();
-}
-
-void lock_guard::unlock()
-{
-    if (m_lock)
-        static_cast<dictionary_mutex *>(m_lock)->unlock();
-    m_lock = nullptr;
-}
 
 t_dictionary_entry *find_entry(t_dictionary *d, t_symbol *key)
 {
@@ -248,7 +233,7 @@ void release_value(const t_atom *a, t_atom_long flags)
     // What object_free would test before it frees, tested once.
     if (flags & CONTAINER_FLAG_MEMORY)
         sysmem_freeptr(o);
-    else if (object_valid(o) && o->o_messlist)
+    else if (object_is_valid(o) && o->o_messlist)
         freeobject(o);
 }
 
@@ -335,7 +320,8 @@ void dictionary_entry_free(t_dictionary_entry *entry)
     if (!entry)
         return;
     release_value(&entry->de_value, entry->de_flags);
-    atom_setlong(&entry->de_value, 0);
+    entry->de_value.a_type = ATOM_LONG;
+    entry->de_value.a_w.w_long = 0;
 }
 
 t_symbol *dictionary_entry_getkey(t_dictionary_entry *entry)
@@ -351,6 +337,25 @@ void dictionary_entry_getvalue(t_dictionary_entry *entry, t_atom *value)
 
 // Appending.
 
+namespace {
+
+// An object value appended with DICTIONARY_FLAG_CLONE becomes its clone,
+// or a reference when it cannot be cloned. The clone, or null.
+[[gnu::noinline]] t_object *clone_value(t_atom *a, t_atom_long *entryflags)
+{
+    void *o = a->a_w.w_obj;
+    t_object *clone = object_valid(o) ? object_clone(static_cast<t_object *>(o)) : nullptr;
+    if (clone) {
+        a->a_w.w_obj = clone;
+    } else {
+        cpost("dictionary_appendatom_flags: non-clonable object; class is %s", class_text(o));
+        *entryflags = CONTAINER_FLAG_REF;
+    }
+    return clone;
+}
+
+}
+
 t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_atom *value, long flags)
 {
     if (!d || !key || !value)
@@ -358,16 +363,8 @@ t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_at
     t_atom a = *value;
     t_atom_long entryflags = flags;
     t_object *clone = nullptr;
-    if (flags == DICTIONARY_FLAG_CLONE && a.a_type == ATOM_OBJECT) {
-        void *o = a.a_w.w_obj;
-        clone = object_valid(o) ? object_clone(static_cast<t_object *>(o)) : nullptr;
-        if (clone) {
-            a.a_w.w_obj = clone;
-        } else {
-            cpost("dictionary_appendatom_flags: non-clonable object; class is %s", class_text(o));
-            entryflags = CONTAINER_FLAG_REF;
-        }
-    }
+    if (flags == DICTIONARY_FLAG_CLONE && a.a_type == ATOM_OBJECT) [[unlikely]]
+        clone = clone_value(&a, &entryflags);
 
     t_zov_err result = ERR_FAILED;
     bool replaced = false;
@@ -398,7 +395,7 @@ t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_at
             if (hashtab_append_at(d->d_hashtab, slot, key, n) != ERR_NONE) {
                 atom_setlong(&n->de_value, 0);
                 freeobject(&n->de_obj);
-            } else if (linklist_append(d->d_linklist, n) < 0) {
+            } else if (linklist_append_inner(d->d_linklist, n) < 0) {
                 hashtab_chuckkey(d->d_hashtab, key);
                 atom_setlong(&n->de_value, 0);
                 freeobject(&n->de_obj);

@@ -1,6 +1,7 @@
 // Dictionaries: the helpers the dictionary files share.
 #pragma once
 
+#include "core/containers/light_mutex.h"
 #include "zov/dictionary.h"
 
 // A new dictionary of that many slots (dictionary_new_hashsize); with
@@ -16,16 +17,29 @@ namespace zov_dictionary {
 // Holds the dictionary's lock for one operation when the dictionary is in
 // locked mode. It remembers what it took, so a mode change meanwhile
 // cannot unbalance it.
+// Every operation takes one: inline, so an unlocked dictionary pays a load
+// and a branch.
 class lock_guard {
 public:
-    explicit lock_guard(t_dictionary *d);
+    using mutex = zov_containers::light_recursive_mutex;
+
+    explicit lock_guard(t_dictionary *d) : m_lock(d && d->d_locking ? static_cast<mutex *>(d->d_lock) : nullptr)
+    {
+        if (m_lock)
+            m_lock->lock();
+    }
     ~lock_guard() { unlock(); }
     lock_guard(const lock_guard &) = delete;
     lock_guard &operator=(const lock_guard &) = delete;
-    void unlock();
+    void unlock()
+    {
+        if (m_lock)
+            m_lock->unlock();
+        m_lock = nullptr;
+    }
 
 private:
-    void *m_lock;
+    mutex *m_lock;
 };
 
 // The entry under key, or null; the caller holds the lock.

@@ -44,15 +44,12 @@ long adjust_slotcount(long n)
 
 t_atom_long slot_index(const hashtab *x, const symbol *key)
 {
-    if (!key)
-        return 0;
-    return static_cast<t_atom_long>(reinterpret_cast<uintptr_t>(key) %
-                                    static_cast<uintptr_t>(x->h_slotcount));
+    return hashtab_slot_of(x, key);
 }
 
 linklist *slot_get(hashtab *x, t_atom_long i)
 {
-    return std::atomic_ref<linklist *>(x->h_slots[i]).load(std::memory_order_acquire);
+    return hashtab_slot_list(x, i);
 }
 
 void slot_set(hashtab *x, t_atom_long i, linklist *ll)
@@ -114,18 +111,27 @@ uint64_t slot_takemap(hashtab *x)
 // The slot's list, made on first use. Two threads that make one at once
 // keep the first: the loser's list goes, so no store is lost with it. A
 // guarded table's holder already keeps a second thread out.
-linklist *slot_make(hashtab *x, t_atom_long i)
+linklist *slot_make_shared(hashtab *x, t_atom_long i);
+
+[[gnu::always_inline]] inline linklist *slot_make(hashtab *x, t_atom_long i)
 {
     if (linklist *ll = slot_get(x, i))
         return ll;
-    linklist *ll = (x->h_flags & kGuarded) ? linklist_new_guarded(x->h_readonly) : linklist_new_readonly(x->h_readonly);
-    if (!ll)
-        return nullptr;
-    if (x->h_flags & kGuarded) {
+    if (!(x->h_flags & kGuarded))
+        return slot_make_shared(x, i);
+    linklist *ll = linklist_new_guarded(x->h_readonly);
+    if (ll) {
         slot_set(x, i, ll);
         slot_setmark(x, i, true);
-        return ll;
     }
+    return ll;
+}
+
+[[gnu::noinline]] linklist *slot_make_shared(hashtab *x, t_atom_long i)
+{
+    linklist *ll = linklist_new_readonly(x->h_readonly);
+    if (!ll)
+        return nullptr;
     linklist *expected = nullptr;
     if (std::atomic_ref<linklist *>(x->h_slots[i]).compare_exchange_strong(expected, ll)) {
         slot_setmark(x, i, true);
@@ -160,20 +166,32 @@ bool silent(const hashtab *x, t_atom_long entryflags)
     return ((x->h_flags | entryflags) & HASHTAB_FLAG_SILENT) != 0;
 }
 
-void notify(hashtab *x, symbol *msg, t_atom_long entryflags, void *data)
+[[gnu::always_inline]] inline void notify(hashtab *x, symbol *msg, t_atom_long entryflags, void *data)
 {
     if (!silent(x, entryflags) && hashtab_observed(x))
         object_notify(x, msg, data);
 }
 
-t_zov_err append_entry(hashtab *x, linklist *ll, symbol *key, void *value, t_atom_long flags)
+// An entry object with every field set once (the class leaves them
+// uncleared).
+[[gnu::always_inline]] inline hashtab_entry *entry_make(symbol *key, void *value, t_atom_long flags, hashtab *table)
 {
-    hashtab_entry *e = hashtab_entry_new(key, value);
+    auto *e = static_cast<hashtab_entry *>(object_alloc(s_hashtab_entry_class));
+    if (!e) [[unlikely]]
+        return nullptr;
+    e->he_key = key;
+    e->he_value = value;
+    e->he_flags = flags;
+    e->he_table = table;
+    return e;
+}
+
+[[gnu::always_inline]] inline t_zov_err append_entry(hashtab *x, linklist *ll, symbol *key, void *value, t_atom_long flags)
+{
+    hashtab_entry *e = entry_make(key, value, flags, x);
     if (!e)
         return ERR_FAILED;
-    e->he_flags = flags;
-    e->he_table = x;
-    if (linklist_append(ll, e) < 0) {
+    if (linklist_append_inner(ll, e) < 0) [[unlikely]] {
         // The value stays with the caller.
         e->he_value = nullptr;
         freeobject(&e->he_ob);
@@ -183,7 +201,7 @@ t_zov_err append_entry(hashtab *x, linklist *ll, symbol *key, void *value, t_ato
 }
 
 // The key's first entry in slot list ll, and its index there.
-hashtab_entry *find_in(linklist *ll, symbol *key, t_atom_long *index)
+[[gnu::always_inline]] inline hashtab_entry *find_in(linklist *ll, symbol *key, t_atom_long *index)
 {
     hashtab_entry *e = nullptr;
     t_atom_long i = linklist_unlocked(ll) ? linklist_find_hashkey(ll, &e, key) : linklist_findfirst_hashkey(ll, &e, key);
@@ -352,22 +370,6 @@ t_zov_err funall_sorted(hashtab *x, method fn, void *arg, method cmp, long stop)
     return ERR_NONE;
 }
 
-}
-
-bool hashtab_observed(hashtab *x)
-{
-    t_class *c = object_class(x);
-    return !c || obex_table_of_class(&x->h_ob, c);
-}
-
-hashtab_entry *hashtab_find_slot(hashtab *x, symbol *key, t_atom_long *slot)
-{
-    *slot = -1;
-    if (!x || !x->h_slots)
-        return nullptr;
-    *slot = slot_index(x, key);
-    linklist *ll = slot_get(x, *slot);
-    return ll ? find_in(ll, key, nullptr) : nullptr;
 }
 
 t_zov_err hashtab_append_at(hashtab *x, t_atom_long slot, symbol *key, void *value)
@@ -877,14 +879,7 @@ void hashtab_print(hashtab *x)
 
 hashtab_entry *hashtab_entry_new(symbol *key, void *value)
 {
-    auto *e = static_cast<hashtab_entry *>(object_alloc(s_hashtab_entry_class));
-    if (!e)
-        return nullptr;
-    e->he_key = key;
-    e->he_value = value;
-    e->he_flags = 0;
-    e->he_table = nullptr;
-    return e;
+    return entry_make(key, value, 0, nullptr);
 }
 
 void hashtab_entry_free(hashtab_entry *e)

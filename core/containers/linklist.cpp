@@ -168,12 +168,12 @@ void lock_destroy(linklist *x)
     x->l_lock = nullptr;
 }
 
-linklist *list_new(long locktype, long readonly)
+// Every field but the lock, set once: the class leaves instances uncleared.
+[[gnu::always_inline]] inline linklist *list_alloc(long locktype, long readonly)
 {
     linklist *x = static_cast<linklist *>(object_alloc(s_linklist_class));
     if (!x)
         return nullptr;
-    // The class leaves instances uncleared.
     x->l_count = 0;
     x->l_head = nullptr;
     x->l_tail = nullptr;
@@ -185,7 +185,13 @@ linklist *list_new(long locktype, long readonly)
     x->l_walkdepth = 0;
     x->l_pending = 0;
     x->l_locktype = locktype;
-    if (!(locktype == LINKLIST_LOCK_MUTEX && readonly))
+    return x;
+}
+
+linklist *list_new(long locktype, long readonly)
+{
+    linklist *x = list_alloc(locktype, readonly);
+    if (x && !(locktype == LINKLIST_LOCK_MUTEX && readonly))
         lock_create(x);
     return x;
 }
@@ -212,6 +218,20 @@ void free_item(void *item, t_atom_long listflags, t_atom_long elemflags)
         sysmem_freeptr(item);
     else
         freeobject(static_cast<t_object *>(item));
+}
+
+// The whole chain, taken off the list, which is left empty and unmarked;
+// the writer side is held and no walk runs.
+linklistelem *detach_all(linklist *x)
+{
+    linklistelem *chain = x->l_head;
+    x->l_head = nullptr;
+    x->l_tail = nullptr;
+    cache_set(x, nullptr);
+    walkelem_set(x, nullptr);
+    count_set(x, 0);
+    x->l_pending = 0;
+    return chain;
 }
 
 // A removal waits when a walk may still step onto the element: always
@@ -517,10 +537,7 @@ linklist *linklist_new_readonly(long readonly)
 
 linklist *linklist_new_guarded(long readonly)
 {
-    linklist *x = list_new(LINKLIST_LOCK_MUTEX, 1);
-    if (x)
-        x->l_readonly = readonly;
-    return x;
+    return list_alloc(LINKLIST_LOCK_MUTEX, readonly);
 }
 
 void linklist_readonly_guarded(linklist *x, long readonly)
@@ -650,17 +667,19 @@ t_atom_long linklist_append(linklist *x, void *item)
 {
     if (!x)
         return -1;
-    linklistelem *e = elem_new(item);
-    if (!e)
-        return -1;
     // A list without a lock of its own (a container's inner list, guarded
     // by its holder) needs none of the lock's bookkeeping.
-    if (!x->l_lock) {
-        link_tail(x, e);
+    if (!x->l_lock) [[likely]] {
+        if (!linklist_link_new(x, item))
+            return -1;
         t_atom_long n = count_get(x) + 1;
         count_set(x, n);
         return n;
     }
+    // The element is made before the lock is taken, to keep it short.
+    linklistelem *e = elem_new(item);
+    if (!e)
+        return -1;
     list_lock lock(x);
     lock.write();
     link_tail(x, e);
@@ -739,11 +758,8 @@ void linklist_append_unique(linklist *x, void *item)
     lock.write();
     if (item && find_item(x, item))
         return;
-    linklistelem *e = elem_new(item);
-    if (!e)
-        return;
-    link_tail(x, e);
-    count_set(x, count_get(x) + 1);
+    if (linklist_link_new(x, item))
+        count_set(x, count_get(x) + 1);
 }
 
 // Reading.
@@ -1067,30 +1083,31 @@ void linklist_clear(linklist *x)
 {
     if (!x)
         return;
-    list_lock lock(x);
-    lock.write();
-    t_atom_long listflags = x->l_flags;
-    if (walkdepth(x) != 0) {
-        // A running walk holds an element of this chain as its next step:
-        // the elements wait for the sweep, their items go now.
-        for (linklistelem *e = x->l_head; e; e = e->le_next) {
-            void *item = e->le_item;
-            e->le_item = nullptr;
-            e->le_removed = 1;
-            free_item(item, listflags, e->le_flags);
+    t_atom_long listflags;
+    linklistelem *chain;
+    // A container's inner list has no lock, and no walk runs while it goes.
+    if (!x->l_lock && walkdepth(x) == 0) [[likely]] {
+        listflags = x->l_flags;
+        chain = detach_all(x);
+    } else {
+        list_lock lock(x);
+        lock.write();
+        listflags = x->l_flags;
+        if (walkdepth(x) != 0) {
+            // A running walk holds an element of this chain as its next
+            // step: the elements wait for the sweep, their items go now.
+            for (linklistelem *e = x->l_head; e; e = e->le_next) {
+                void *item = e->le_item;
+                e->le_item = nullptr;
+                e->le_removed = 1;
+                free_item(item, listflags, e->le_flags);
+            }
+            x->l_pending = 1;
+            return;
         }
-        x->l_pending = 1;
-        return;
+        chain = detach_all(x);
+        // Items are freed outside the lock, so their destructors may use the list.
     }
-    linklistelem *chain = x->l_head;
-    x->l_head = nullptr;
-    x->l_tail = nullptr;
-    cache_set(x, nullptr);
-    walkelem_set(x, nullptr);
-    count_set(x, 0);
-    x->l_pending = 0;
-    // Items are freed outside the lock, so their destructors may use the list.
-    lock.unlock();
     linklistelem *next;
     for (linklistelem *e = chain; e; e = next) {
         next = e->le_next;

@@ -4,6 +4,7 @@
 #include "zov/class.h"
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
+#include "zov/sysmem.h"
 
 #include <atomic>
 
@@ -45,6 +46,41 @@ inline t_atom_long linklist_find_hashkey(const linklist *x, hashtab_entry **foun
         }
     }
     return -1;
+}
+
+// A new element for item linked at the tail, each field written once, or
+// null when no memory is left; the caller holds the writer side (or the
+// list has no lock) and counts it.
+[[gnu::always_inline]] inline linklistelem *linklist_link_new(linklist *x, void *item)
+{
+    auto *e = static_cast<linklistelem *>(sysmem_newptr(sizeof(linklistelem)));
+    if (!e) [[unlikely]]
+        return nullptr;
+    linklistelem *tail = x->l_tail;
+    e->le_item = item;
+    e->le_next = nullptr;
+    e->le_prev = tail;
+    e->le_flags = 0;
+    e->le_removed = 0;
+    if (tail)
+        tail->le_next = e;
+    else
+        x->l_head = e;
+    x->l_tail = e;
+    return e;
+}
+
+// linklist_append, inline for the inner lists of containers, which have no
+// lock of their own: one call fewer for every item stored.
+inline t_atom_long linklist_append_inner(linklist *x, void *item)
+{
+    if (x->l_lock) [[unlikely]]
+        return linklist_append(x, item);
+    if (!linklist_link_new(x, item))
+        return -1;
+    t_atom_long n = linklist_count(x) + 1;
+    std::atomic_ref<t_atom_long>(x->l_count).store(n, std::memory_order_relaxed);
+    return n;
 }
 
 // For a container that moves elements between lists it guards itself: the

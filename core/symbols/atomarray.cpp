@@ -958,12 +958,19 @@ void atomarray_free(t_atomarray *x)
         return;
     {
         write_guard lock(x);
-        if (x->av) {
-            clear_content(x);
-            sysmem_freeptr(x->av);
-        }
+        // The array is emptied before its objects go, so a destructor that
+        // reads it meanwhile finds nothing; the atoms leave with their
+        // block and need no clearing.
+        t_atom *av = x->av;
+        const t_atom_long ac = x->ac;
         x->av = nullptr;
         x->ac = x->size = 0;
+        if (av) {
+            if (owns(x))
+                for (t_atom_long i = 0; i < ac; ++i)
+                    free_object_of(av[i]);
+            sysmem_freeptr(av);
+        }
     }
     drop_lock(x);
 }

@@ -122,29 +122,23 @@ t_string *make_string(const char *text, size_t len, bool locked)
     auto *x = static_cast<t_string *>(object_alloc(s_string_class));
     if (!x)
         return nullptr;
-    // The class leaves instances uncleared.
-    x->s_text = nullptr;
-    x->s_size = 0;
-    x->s_len = 0;
-    x->s_flags = 0;
-    x->s_lock = nullptr;
-    if (locked) {
-        x->s_flags = STRING_FLAG_LOCKED;
-        if (systhread_rwlock_new(&x->s_lock, SYSTHREAD_RWLOCK_NORMAL) != 0) {
-            object_free(x);
-            return nullptr;
+    // The class leaves instances uncleared: each field is written once.
+    char *copy = nullptr;
+    if (text) {
+        copy = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(len + 1)));
+        if (copy) [[likely]] {
+            std::memcpy(copy, text, len);
+            copy[len] = '\0';
         }
     }
-    if (text) {
-        x->s_text = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(len + 1)));
-        if (!x->s_text) {
-            object_free(x);
-            return nullptr;
-        }
-        std::memcpy(x->s_text, text, len);
-        x->s_text[len] = '\0';
-        x->s_size = static_cast<t_atom_long>(len + 1);
-        x->s_len = static_cast<t_atom_long>(len);
+    x->s_text = copy;
+    x->s_size = copy ? static_cast<t_atom_long>(len + 1) : 0;
+    x->s_len = copy ? static_cast<t_atom_long>(len) : 0;
+    x->s_flags = locked ? STRING_FLAG_LOCKED : 0;
+    x->s_lock = nullptr;
+    if ((text && !copy) || (locked && systhread_rwlock_new(&x->s_lock, SYSTHREAD_RWLOCK_NORMAL) != 0)) [[unlikely]] {
+        object_free(x);
+        return nullptr;
     }
     return x;
 }
