@@ -36,6 +36,15 @@
 
 struct jsonreader_stack_entry;
 
+// A container or key being read: the stack holds these by value, each
+// place keeping its atoms' room from push to push.
+struct jsonreader_entry {
+    int32_t e_mode;
+    t_atom_long e_argc;
+    t_atom *e_argv;
+    t_atom_long e_capacity;
+};
+
 // What the scan from one '{' finds: the colons of its first level, and
 // whether it passes more than the deepest nesting the sizing allows.
 struct jsonreader_sizing_answer {
@@ -64,9 +73,10 @@ struct jsonreader {
     // The stack entries, bottom first, top last; only during a parse. The
     // stack is pushed and popped for every key and value, so it is an
     // array of entries rather than a list that makes an element each time.
-    jsonreader_stack_entry **stack;
+    jsonreader_entry *stack;
     t_atom_long stackcount;
     t_atom_long stackcap;
+    t_atom_long stackmade;     // the places whose atoms' room is made
     t_atom_long error;
     t_atom_long line;
     t_atom_long linestart;
@@ -80,11 +90,7 @@ struct jsonreader {
     char discarding;           // the parse gives nothing: entries free their objects
     uint32_t hexvalue;         // the \u escape being read
     t_atom_long depth;         // dictionaries and arrays open
-    jsonreader_stack_entry *top;
-    // Emptied entries kept for the next push: a document makes and drops
-    // two entries for every key.
-    jsonreader_stack_entry *pool[32];
-    int32_t pooled;
+    jsonreader_entry *top;
     // The sizing scan's answer for each '{' of a large text, made in one
     // pass at the first dictionary, in the order of the text; null before.
     jsonreader_sizing_answer *sizing;
@@ -96,7 +102,8 @@ struct jsonreader {
     jsonreader_key_slot keys[64];
 };
 
-// Compact objects: the short header, no inlet and outlet words.
+// The registered class of stack entries: compact objects, the short
+// header, no inlet and outlet words.
 struct jsonreader_stack_entry {
     struct messlist *e_messlist;
     t_ptr_uint e_magic;
@@ -109,7 +116,7 @@ struct jsonreader_stack_entry {
 
 namespace {
 
-using stack_entry = jsonreader_stack_entry;
+using stack_entry = jsonreader_entry;
 
 t_class *s_jsonreader_class;
 t_class *s_stack_entry_class;
@@ -601,9 +608,9 @@ void free_atom(t_atom &a)
 
 // Stack entries.
 
-stack_entry *jsonreader_stack_entry_new(jsonreader *r, long mode)
+jsonreader_stack_entry *jsonreader_stack_entry_new(jsonreader *r, long mode)
 {
-    auto *e = static_cast<stack_entry *>(object_alloc(s_stack_entry_class));
+    auto *e = static_cast<jsonreader_stack_entry *>(object_alloc(s_stack_entry_class));
     if (!e)
         return nullptr;
     e->e_reader = r;
@@ -619,7 +626,7 @@ stack_entry *jsonreader_stack_entry_new(jsonreader *r, long mode)
     return e;
 }
 
-void jsonreader_stack_entry_free(stack_entry *e)
+void jsonreader_stack_entry_free(jsonreader_stack_entry *e)
 {
     if (e->e_argv && e->e_reader && (e->e_reader->error || e->e_reader->discarding))
         free_object_atoms(e->e_argv, e->e_argc);
@@ -658,30 +665,31 @@ inline bool entry_add(stack_entry *e, const t_atom &a)
 // An entry whose atoms have gone elsewhere.
 constexpr t_atom_long k_stack_initial = 64;
 
-void release(jsonreader *x, stack_entry *e)
+inline void release(jsonreader *, stack_entry *e)
 {
     e->e_argc = 0;
-    if (x->pooled < static_cast<int32_t>(std::size(x->pool)))
-        x->pool[x->pooled++] = e;
-    else
-        object_free(e);
 }
 
-void drain_pool(jsonreader *x)
+// One more place with its atoms' room, the stack grown to twice its
+// room when full (the top moves with it).
+__attribute__((noinline)) bool stack_extend(jsonreader *x)
 {
-    while (x->pooled > 0)
-        object_free(x->pool[--x->pooled]);
-}
-
-// Twice the room for entries on the stack.
-__attribute__((noinline)) bool stack_grow(jsonreader *x)
-{
-    t_atom_long n = x->stackcap ? 2 * x->stackcap : k_stack_initial;
-    auto *grown = static_cast<stack_entry **>(sysmem_resizeptr(x->stack, n * static_cast<t_atom_long>(sizeof(stack_entry *))));
-    if (!grown)
+    if (x->stackmade == x->stackcap) {
+        t_atom_long n = x->stackcap ? 2 * x->stackcap : k_stack_initial;
+        auto *grown = static_cast<stack_entry *>(sysmem_resizeptr(x->stack, n * static_cast<t_atom_long>(sizeof(stack_entry))));
+        if (!grown)
+            return false;
+        x->stack = grown;
+        x->stackcap = n;
+        x->top = x->stackcount > 0 ? grown + x->stackcount - 1 : nullptr;
+    }
+    stack_entry &e = x->stack[x->stackmade];
+    e.e_argv = static_cast<t_atom *>(sysmem_newptr(k_entry_initial * static_cast<t_ptr_size>(sizeof(t_atom))));
+    if (!e.e_argv)
         return false;
-    x->stack = grown;
-    x->stackcap = n;
+    e.e_capacity = k_entry_initial;
+    e.e_argc = 0;
+    ++x->stackmade;
     return true;
 }
 
@@ -690,13 +698,10 @@ inline stack_entry *push(jsonreader *x, int32_t mode)
     bool container = mode == MODE_DICTIONARY || mode == MODE_ARRAY;
     if (container && x->depth >= JSONREADER_MAX_DEPTH)
         return nullptr;
-    if (__builtin_expect(x->stackcount == x->stackcap, 0) && !stack_grow(x))
+    if (__builtin_expect(x->stackcount == x->stackmade, 0) && !stack_extend(x))
         return nullptr;
-    stack_entry *e = x->pooled > 0 ? x->pool[--x->pooled] : jsonreader_stack_entry_new(x, mode);
-    if (!e)
-        return nullptr;
+    stack_entry *e = x->stack + x->stackcount++;
     e->e_mode = mode;
-    x->stack[x->stackcount++] = e;
     if (container)
         ++x->depth;
     x->top = e;
@@ -713,7 +718,7 @@ stack_entry *pop(jsonreader *x, int32_t mode)
     // The entry of the whole text lies below every other and is never
     // popped.
     --x->stackcount;
-    x->top = x->stack[x->stackcount - 1];
+    x->top = e - 1;
     if (mode == MODE_DICTIONARY || mode == MODE_ARRAY)
         --x->depth;
     return e;
@@ -1171,7 +1176,7 @@ int32_t act_open_object(jsonreader *x)
     // The value entry becomes the next key's entry in place: what popping
     // one and pushing the other would do, without the two stack steps.
     stack_entry *e = x->top;
-    if (!store_dictvalue(x, e, x->stack[x->stackcount - 2])) {
+    if (!store_dictvalue(x, e, e - 1)) {
         pop(x, MODE_DICTVALUE);
         release(x, e);
         return k_trouble;
@@ -1257,14 +1262,19 @@ void parse_end(jsonreader *x)
 {
     x->finalmode = x->top ? x->top->e_mode : -1;
     x->top = nullptr;
-    drain_pool(x);
     // Entries free their objects unless the result took them; the top
     // goes first.
-    while (x->stackcount > 0)
-        object_free(x->stack[--x->stackcount]);
+    const bool freeing = x->error || x->discarding;
+    while (x->stackcount > 0) {
+        stack_entry &e = x->stack[--x->stackcount];
+        if (freeing)
+            free_object_atoms(e.e_argv, e.e_argc);
+    }
+    for (t_atom_long i = 0; i < x->stackmade; ++i)
+        sysmem_freeptr(x->stack[i].e_argv);
     sysmem_freeptr(x->stack);
     x->stack = nullptr;
-    x->stackcap = 0;
+    x->stackcap = x->stackmade = 0;
     sysmem_freeptr(x->token);
     x->token = nullptr;
     x->tokenlen = x->tokencap = 0;
