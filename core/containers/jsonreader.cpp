@@ -1469,7 +1469,7 @@ bool run(jsonreader *x)
                 }
                 continue;
             }
-        } else if (white_run[state] && t[pos] <= ' ') {
+        } else if (t[pos] <= ' ' && white_run[state]) {
             // Blanks and line ends change nothing in these states but the
             // line count; a byte above the white ones ends the run at once. The commonest run, one space before a byte above
             // the white ones, in one step.
@@ -1520,21 +1520,25 @@ bool run(jsonreader *x)
         } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS) {
             // Digits stay in these states and join the token; the point
             // of a decimal and the digits after it join it in the same step.
+            // The token's length lives in a register meanwhile: the bytes
+            // stored could otherwise be the reader's own.
+            char *const out = x->token;
+            const t_atom_long room = x->tokencap - 8;
+            t_atom_long len = x->tokenlen;
+            const t_atom_long from = pos;
             auto digits = [&] {
-                while (pos < length && t[pos] >= '0' && t[pos] <= '9' && x->tokenlen < x->tokencap - 8) {
-                    x->token[x->tokenlen++] = static_cast<char>(t[pos]);
-                    ++pos;
-                    ++column;
-                }
+                while (pos < length && t[pos] >= '0' && t[pos] <= '9' && len < room)
+                    out[len++] = static_cast<char>(t[pos++]);
             };
             digits();
-            if (state == ST_INTEGER && pos < length && t[pos] == '.' && x->tokenlen < x->tokencap - 8) {
-                x->token[x->tokenlen++] = '.';
+            if (state == ST_INTEGER && pos < length && t[pos] == '.' && len < room) {
+                out[len++] = '.';
                 ++pos;
-                ++column;
                 state = ST_FRACTION;
                 digits();
             }
+            x->tokenlen = len;
+            column += pos - from;
             if (pos >= length)
                 break;
         }
