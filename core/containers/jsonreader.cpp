@@ -1325,7 +1325,7 @@ static_assert([] {
 }());
 
 // The number or literal that ends in the state joins the open container.
-bool value_end(jsonreader *x, int32_t state)
+[[gnu::always_inline]] inline bool value_end(jsonreader *x, int32_t state)
 {
     t_atom a;
     if (is_number_state(state)) {
@@ -1351,12 +1351,41 @@ bool run(jsonreader *x)
     int32_t failure = k_none;
     t_atom_long pos = 0;
     // The first byte from p that is not a blank, the blanks counted.
-    auto blanks_from = [&](t_atom_long p) {
+    auto blanks_from = [&](t_atom_long p) __attribute__((always_inline)) {
         const t_atom_long from = p;
         while (p < length && blank[t[p]])
             ++p;
         column += p - from;
         return p;
+    };
+    // The value whose first byte may be at p, before which the blanks are
+    // taken: a string or number starts there as the table's step from the
+    // value state starts it; any other byte is left to the next step.
+    auto value_from = [&](t_atom_long p) __attribute__((always_inline)) {
+        pos = p - 1;
+        if (p >= length)
+            return;
+        const int32_t w = byte_transitions[ST_VALUE][t[p]];
+        if (w < 0 || !collecting[w])
+            return;
+        ++column;
+        x->tokenlen = 0;
+        x->escaped = 0;
+        if (t[p] != '"')
+            x->token[x->tokenlen++] = static_cast<char>(t[p]);
+        state = w;
+        pos = p;
+    };
+    // The comma's action at pos, then in an array the value after it.
+    auto comma = [&]() __attribute__((always_inline)) {
+        state = act_comma(x);
+        if (state < 0) {
+            failure = failure_of(state, ACT_COMMA);
+            return false;
+        }
+        if (state == ST_VALUE)
+            value_from(blanks_from(pos + 1));
+        return true;
     };
     for (; pos < length; ++pos) {
         if (state == ST_STRING) {
@@ -1443,29 +1472,14 @@ bool run(jsonreader *x)
                     } else {
                         p = blanks_from(p + 1);
                     }
-                    pos = p - 1;
-                    if (p >= length)
-                        continue;
-                    const int32_t w = byte_transitions[ST_VALUE][t[p]];
-                    if (w < 0 || !collecting[w])
-                        continue;
-                    ++column;
-                    x->tokenlen = 0;
-                    x->escaped = 0;
-                    if (t[p] != '"')
-                        x->token[x->tokenlen++] = static_cast<char>(t[p]);
-                    state = w;
-                    pos = p;
+                    value_from(p);
                 } else if (next == ST_AFTER_VALUE && pos + 1 < length &&
                            byte_transitions[ST_AFTER_VALUE][t[pos + 1]] == ACT_COMMA) {
                     // The comma after a string value in the same step.
                     ++pos;
                     ++column;
-                    state = act_comma(x);
-                    if (state < 0) {
-                        failure = failure_of(state, ACT_COMMA);
+                    if (!comma())
                         break;
-                    }
                 }
                 continue;
             }
@@ -1541,6 +1555,18 @@ bool run(jsonreader *x)
             column += pos - from;
             if (pos >= length)
                 break;
+            if (byte_transitions[state][t[pos]] == ACT_COMMA) {
+                // The comma that ends the number, and in an array the
+                // blanks and the next value's first byte, in the same step.
+                ++column;
+                if (!value_end(x, state)) {
+                    failure = ACT_ERROR;
+                    break;
+                }
+                if (!comma())
+                    break;
+                continue;
+            }
         }
         const unsigned char b = t[pos];
         ++column;
