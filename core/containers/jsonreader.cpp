@@ -1616,6 +1616,14 @@ bool run(jsonreader *x)
                 break;
             }
             w = next;
+            if (w == ST_AFTER_VALUE && pos + 1 < length && byte_transitions[ST_AFTER_VALUE][t[pos + 1]] == ACT_COMMA) {
+                // The comma after a closed container in the same step.
+                ++pos;
+                ++column;
+                if (!comma())
+                    break;
+                continue;
+            }
         }
         if (collecting[w] && starts_token[state]) {
             // A string or number starts: the token buffer always has room
