@@ -20,6 +20,7 @@
 #include "zov/sysmem.h"
 #include "zov/zstring.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <charconv>
@@ -1396,7 +1397,8 @@ bool run(jsonreader *x)
             char *out = x->token + x->tokenlen;
             t_atom_long n = 0;
             bool closed = false; // a block stopped at the closing quote
-            while (pos + n + 16 <= length && n + 16 <= room) {
+            const t_atom_long last_block = std::min(length - pos, room) - 16;
+            while (n <= last_block) {
                 std::memcpy(out + n, t + pos + n, 16);
                 if (uint32_t stops = string_stops(t + pos + n)) {
                     n += __builtin_ctz(stops);
