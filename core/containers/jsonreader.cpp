@@ -91,6 +91,8 @@ struct jsonreader {
     char discarding;           // the parse gives nothing: entries free their objects
     uint32_t hexvalue;         // the \u escape being read
     t_atom_long depth;         // dictionaries and arrays open
+    // The top entry; never null while the loop runs, as the entry of the
+    // whole text lies below every other.
     jsonreader_entry *top;
     // The sizing scan's answer for each '{' of a large text, made in one
     // pass at the first dictionary, in the order of the text; null before.
@@ -714,7 +716,7 @@ inline stack_entry *push(jsonreader *x, int32_t mode)
 stack_entry *pop(jsonreader *x, int32_t mode)
 {
     stack_entry *e = x->top;
-    if (!e || e->e_mode != mode)
+    if (e->e_mode != mode)
         return nullptr;
     // The entry of the whole text lies below every other and is never
     // popped.
@@ -728,7 +730,7 @@ stack_entry *pop(jsonreader *x, int32_t mode)
 // Moves every atom of a popped entry to the new top.
 [[gnu::always_inline]] inline bool hand_down(jsonreader *x, stack_entry *e)
 {
-    bool ok = x->top != nullptr;
+    bool ok = true;
     t_atom_long i = 0;
     for (; ok && i < e->e_argc; ++i)
         ok = entry_add(x->top, e->e_argv[i]);
@@ -760,7 +762,7 @@ bool pop_key(jsonreader *x)
         value = e->e_argv[1];
     t_symbol *key = e->e_argc >= 1 ? e->e_argv[0].a_w.w_sym : x->key;
     e->e_argc = 0;
-    if (!below || below->e_argc < 1 || below->e_argv[0].a_type != ATOM_OBJECT) {
+    if (below->e_argc < 1 || below->e_argv[0].a_type != ATOM_OBJECT) {
         post("jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
         free_atom(value);
         return false;
@@ -809,7 +811,7 @@ bool pop_array(jsonreader *x)
     release(x, e);
     t_atom a;
     put_obj(&a, aa);
-    return x->top && entry_add(x->top, a);
+    return entry_add(x->top, a);
 }
 
 // One pass gives every '{' what the scan from it would find: braces
@@ -1153,7 +1155,7 @@ int32_t act_open_object(jsonreader *x)
 [[gnu::always_inline]] inline int32_t act_quote(jsonreader *x)
 {
     stack_entry *top = x->top;
-    int32_t mode = top ? top->e_mode : MODE_UNKNOWN;
+    int32_t mode = top->e_mode;
     if (mode != MODE_KEY && mode != MODE_DICTVALUE && mode != MODE_ARRAY)
         return k_mismatch;
     x->token[x->tokenlen] = '\0';
@@ -1169,7 +1171,7 @@ int32_t act_open_object(jsonreader *x)
 
 [[gnu::always_inline]] inline int32_t act_comma(jsonreader *x)
 {
-    int32_t mode = x->top ? x->top->e_mode : MODE_UNKNOWN;
+    int32_t mode = x->top->e_mode;
     if (mode == MODE_ARRAY)
         return ST_VALUE;
     if (mode != MODE_DICTVALUE)
@@ -1191,7 +1193,7 @@ int32_t act_open_object(jsonreader *x)
 [[gnu::always_inline]] inline int32_t act_colon(jsonreader *x)
 {
     stack_entry *e = x->top;
-    if (!e || e->e_mode != MODE_KEY)
+    if (e->e_mode != MODE_KEY)
         return k_mismatch;
     if (e->e_argc > 0 && e->e_argv[0].a_type == ATOM_SYMBOL)
         x->key = e->e_argv[0].a_w.w_sym;
@@ -1211,18 +1213,18 @@ int32_t perform(jsonreader *x, int32_t action)
     case ACT_OPEN_ARRAY:
         return push(x, MODE_ARRAY) ? ST_ARRAY : k_trouble;
     case ACT_CLOSE_EMPTY:
-        if (!x->top || x->top->e_mode != MODE_KEY)
+        if (x->top->e_mode != MODE_KEY)
             return k_mismatch;
         pop_key(x);
         return pop_dictionary(x) ? ST_AFTER_VALUE : k_mismatch;
     case ACT_CLOSE_OBJECT:
-        if (!x->top || x->top->e_mode != MODE_DICTVALUE)
+        if (x->top->e_mode != MODE_DICTVALUE)
             return k_mismatch;
         if (!pop_dictvalue(x))
             return k_trouble;
         return pop_dictionary(x) ? ST_AFTER_VALUE : k_mismatch;
     case ACT_CLOSE_ARRAY:
-        if (!x->top || x->top->e_mode != MODE_ARRAY)
+        if (x->top->e_mode != MODE_ARRAY)
             return k_mismatch;
         return pop_array(x) ? ST_AFTER_VALUE : k_trouble;
     case ACT_QUOTE:
@@ -1337,7 +1339,7 @@ static_assert([] {
     } else {
         put_long(&a, state == ST_TRUE_END ? 1 : 0);
     }
-    return x->top && entry_add(x->top, a);
+    return entry_add(x->top, a);
 }
 
 // The byte loop; false when the parse failed. The position and the line
@@ -1426,7 +1428,7 @@ bool run(jsonreader *x)
                 // to name it the key, as the two actions would.
                 t_symbol *key = nullptr;
                 int32_t next;
-                if (top && top->e_mode == MODE_KEY && top->e_argc == 0) {
+                if (top->e_mode == MODE_KEY && top->e_argc == 0) {
                     x->token[x->tokenlen] = '\0';
                     key = key_symbol(x);
                     put_sym(top->e_argv, key);
