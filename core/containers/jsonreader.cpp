@@ -801,7 +801,8 @@ bool pop_array(jsonreader *x)
     if (!e)
         return false;
     t_atomarray *aa = atomarray_newflags(static_cast<long>(e->e_argc), e->e_argv, ATOMARRAY_FLAG_OWNED);
-    if (!aa || atomarray_getsize(aa) != e->e_argc) {
+    // The array is new and no one else's: its count is read in place.
+    if (!aa || aa->ac != e->e_argc) {
         if (aa)
             object_free(aa);
         free_object_atoms(e->e_argv, e->e_argc);
