@@ -20,6 +20,7 @@
 #include "zov/sysmem.h"
 #include "zov/zstring.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <charconv>
@@ -35,6 +36,15 @@
 #include <mutex>
 
 struct jsonreader_stack_entry;
+
+// A container or key being read: the stack holds these by value, each
+// place keeping its atoms' room from push to push.
+struct jsonreader_entry {
+    int32_t e_mode;
+    t_atom_long e_argc;
+    t_atom *e_argv;
+    t_atom_long e_capacity;
+};
 
 // What the scan from one '{' finds: the colons of its first level, and
 // whether it passes more than the deepest nesting the sizing allows.
@@ -64,9 +74,10 @@ struct jsonreader {
     // The stack entries, bottom first, top last; only during a parse. The
     // stack is pushed and popped for every key and value, so it is an
     // array of entries rather than a list that makes an element each time.
-    jsonreader_stack_entry **stack;
+    jsonreader_entry *stack;
     t_atom_long stackcount;
     t_atom_long stackcap;
+    t_atom_long stackmade;     // the places whose atoms' room is made
     t_atom_long error;
     t_atom_long line;
     t_atom_long linestart;
@@ -80,11 +91,9 @@ struct jsonreader {
     char discarding;           // the parse gives nothing: entries free their objects
     uint32_t hexvalue;         // the \u escape being read
     t_atom_long depth;         // dictionaries and arrays open
-    jsonreader_stack_entry *top;
-    // Emptied entries kept for the next push: a document makes and drops
-    // two entries for every key.
-    jsonreader_stack_entry *pool[32];
-    int32_t pooled;
+    // The top entry; never null while the loop runs, as the entry of the
+    // whole text lies below every other.
+    jsonreader_entry *top;
     // The sizing scan's answer for each '{' of a large text, made in one
     // pass at the first dictionary, in the order of the text; null before.
     jsonreader_sizing_answer *sizing;
@@ -96,7 +105,8 @@ struct jsonreader {
     jsonreader_key_slot keys[64];
 };
 
-// Compact objects: the short header, no inlet and outlet words.
+// The registered class of stack entries: compact objects, the short
+// header, no inlet and outlet words.
 struct jsonreader_stack_entry {
     struct messlist *e_messlist;
     t_ptr_uint e_magic;
@@ -109,7 +119,7 @@ struct jsonreader_stack_entry {
 
 namespace {
 
-using stack_entry = jsonreader_stack_entry;
+using stack_entry = jsonreader_entry;
 
 t_class *s_jsonreader_class;
 t_class *s_stack_entry_class;
@@ -601,9 +611,9 @@ void free_atom(t_atom &a)
 
 // Stack entries.
 
-stack_entry *jsonreader_stack_entry_new(jsonreader *r, long mode)
+jsonreader_stack_entry *jsonreader_stack_entry_new(jsonreader *r, long mode)
 {
-    auto *e = static_cast<stack_entry *>(object_alloc(s_stack_entry_class));
+    auto *e = static_cast<jsonreader_stack_entry *>(object_alloc(s_stack_entry_class));
     if (!e)
         return nullptr;
     e->e_reader = r;
@@ -619,7 +629,7 @@ stack_entry *jsonreader_stack_entry_new(jsonreader *r, long mode)
     return e;
 }
 
-void jsonreader_stack_entry_free(stack_entry *e)
+void jsonreader_stack_entry_free(jsonreader_stack_entry *e)
 {
     if (e->e_argv && e->e_reader && (e->e_reader->error || e->e_reader->discarding))
         free_object_atoms(e->e_argv, e->e_argc);
@@ -658,30 +668,31 @@ inline bool entry_add(stack_entry *e, const t_atom &a)
 // An entry whose atoms have gone elsewhere.
 constexpr t_atom_long k_stack_initial = 64;
 
-void release(jsonreader *x, stack_entry *e)
+inline void release(jsonreader *, stack_entry *e)
 {
     e->e_argc = 0;
-    if (x->pooled < static_cast<int32_t>(std::size(x->pool)))
-        x->pool[x->pooled++] = e;
-    else
-        object_free(e);
 }
 
-void drain_pool(jsonreader *x)
+// One more place with its atoms' room, the stack grown to twice its
+// room when full (the top moves with it).
+__attribute__((noinline)) bool stack_extend(jsonreader *x)
 {
-    while (x->pooled > 0)
-        object_free(x->pool[--x->pooled]);
-}
-
-// Twice the room for entries on the stack.
-__attribute__((noinline)) bool stack_grow(jsonreader *x)
-{
-    t_atom_long n = x->stackcap ? 2 * x->stackcap : k_stack_initial;
-    auto *grown = static_cast<stack_entry **>(sysmem_resizeptr(x->stack, n * static_cast<t_atom_long>(sizeof(stack_entry *))));
-    if (!grown)
+    if (x->stackmade == x->stackcap) {
+        t_atom_long n = x->stackcap ? 2 * x->stackcap : k_stack_initial;
+        auto *grown = static_cast<stack_entry *>(sysmem_resizeptr(x->stack, n * static_cast<t_atom_long>(sizeof(stack_entry))));
+        if (!grown)
+            return false;
+        x->stack = grown;
+        x->stackcap = n;
+        x->top = x->stackcount > 0 ? grown + x->stackcount - 1 : nullptr;
+    }
+    stack_entry &e = x->stack[x->stackmade];
+    e.e_argv = static_cast<t_atom *>(sysmem_newptr(k_entry_initial * static_cast<t_ptr_size>(sizeof(t_atom))));
+    if (!e.e_argv)
         return false;
-    x->stack = grown;
-    x->stackcap = n;
+    e.e_capacity = k_entry_initial;
+    e.e_argc = 0;
+    ++x->stackmade;
     return true;
 }
 
@@ -690,13 +701,10 @@ inline stack_entry *push(jsonreader *x, int32_t mode)
     bool container = mode == MODE_DICTIONARY || mode == MODE_ARRAY;
     if (container && x->depth >= JSONREADER_MAX_DEPTH)
         return nullptr;
-    if (__builtin_expect(x->stackcount == x->stackcap, 0) && !stack_grow(x))
+    if (__builtin_expect(x->stackcount == x->stackmade, 0) && !stack_extend(x))
         return nullptr;
-    stack_entry *e = x->pooled > 0 ? x->pool[--x->pooled] : jsonreader_stack_entry_new(x, mode);
-    if (!e)
-        return nullptr;
+    stack_entry *e = x->stack + x->stackcount++;
     e->e_mode = mode;
-    x->stack[x->stackcount++] = e;
     if (container)
         ++x->depth;
     x->top = e;
@@ -708,12 +716,12 @@ inline stack_entry *push(jsonreader *x, int32_t mode)
 stack_entry *pop(jsonreader *x, int32_t mode)
 {
     stack_entry *e = x->top;
-    if (!e || e->e_mode != mode)
+    if (e->e_mode != mode)
         return nullptr;
     // The entry of the whole text lies below every other and is never
     // popped.
     --x->stackcount;
-    x->top = x->stack[x->stackcount - 1];
+    x->top = e - 1;
     if (mode == MODE_DICTIONARY || mode == MODE_ARRAY)
         --x->depth;
     return e;
@@ -722,7 +730,7 @@ stack_entry *pop(jsonreader *x, int32_t mode)
 // Moves every atom of a popped entry to the new top.
 [[gnu::always_inline]] inline bool hand_down(jsonreader *x, stack_entry *e)
 {
-    bool ok = x->top != nullptr;
+    bool ok = true;
     t_atom_long i = 0;
     for (; ok && i < e->e_argc; ++i)
         ok = entry_add(x->top, e->e_argv[i]);
@@ -754,7 +762,7 @@ bool pop_key(jsonreader *x)
         value = e->e_argv[1];
     t_symbol *key = e->e_argc >= 1 ? e->e_argv[0].a_w.w_sym : x->key;
     e->e_argc = 0;
-    if (!below || below->e_argc < 1 || below->e_argv[0].a_type != ATOM_OBJECT) {
+    if (below->e_argc < 1 || below->e_argv[0].a_type != ATOM_OBJECT) {
         post("jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
         free_atom(value);
         return false;
@@ -793,7 +801,8 @@ bool pop_array(jsonreader *x)
     if (!e)
         return false;
     t_atomarray *aa = atomarray_newflags(static_cast<long>(e->e_argc), e->e_argv, ATOMARRAY_FLAG_OWNED);
-    if (!aa || atomarray_getsize(aa) != e->e_argc) {
+    // The array is new and no one else's: its count is read in place.
+    if (!aa || aa->ac != e->e_argc) {
         if (aa)
             object_free(aa);
         free_object_atoms(e->e_argv, e->e_argc);
@@ -803,7 +812,7 @@ bool pop_array(jsonreader *x)
     release(x, e);
     t_atom a;
     put_obj(&a, aa);
-    return x->top && entry_add(x->top, a);
+    return entry_add(x->top, a);
 }
 
 // One pass gives every '{' what the scan from it would find: braces
@@ -1147,7 +1156,7 @@ int32_t act_open_object(jsonreader *x)
 [[gnu::always_inline]] inline int32_t act_quote(jsonreader *x)
 {
     stack_entry *top = x->top;
-    int32_t mode = top ? top->e_mode : MODE_UNKNOWN;
+    int32_t mode = top->e_mode;
     if (mode != MODE_KEY && mode != MODE_DICTVALUE && mode != MODE_ARRAY)
         return k_mismatch;
     x->token[x->tokenlen] = '\0';
@@ -1163,7 +1172,7 @@ int32_t act_open_object(jsonreader *x)
 
 [[gnu::always_inline]] inline int32_t act_comma(jsonreader *x)
 {
-    int32_t mode = x->top ? x->top->e_mode : MODE_UNKNOWN;
+    int32_t mode = x->top->e_mode;
     if (mode == MODE_ARRAY)
         return ST_VALUE;
     if (mode != MODE_DICTVALUE)
@@ -1171,7 +1180,7 @@ int32_t act_open_object(jsonreader *x)
     // The value entry becomes the next key's entry in place: what popping
     // one and pushing the other would do, without the two stack steps.
     stack_entry *e = x->top;
-    if (!store_dictvalue(x, e, x->stack[x->stackcount - 2])) {
+    if (!store_dictvalue(x, e, e - 1)) {
         pop(x, MODE_DICTVALUE);
         release(x, e);
         return k_trouble;
@@ -1185,7 +1194,7 @@ int32_t act_open_object(jsonreader *x)
 [[gnu::always_inline]] inline int32_t act_colon(jsonreader *x)
 {
     stack_entry *e = x->top;
-    if (!e || e->e_mode != MODE_KEY)
+    if (e->e_mode != MODE_KEY)
         return k_mismatch;
     if (e->e_argc > 0 && e->e_argv[0].a_type == ATOM_SYMBOL)
         x->key = e->e_argv[0].a_w.w_sym;
@@ -1205,18 +1214,18 @@ int32_t perform(jsonreader *x, int32_t action)
     case ACT_OPEN_ARRAY:
         return push(x, MODE_ARRAY) ? ST_ARRAY : k_trouble;
     case ACT_CLOSE_EMPTY:
-        if (!x->top || x->top->e_mode != MODE_KEY)
+        if (x->top->e_mode != MODE_KEY)
             return k_mismatch;
         pop_key(x);
         return pop_dictionary(x) ? ST_AFTER_VALUE : k_mismatch;
     case ACT_CLOSE_OBJECT:
-        if (!x->top || x->top->e_mode != MODE_DICTVALUE)
+        if (x->top->e_mode != MODE_DICTVALUE)
             return k_mismatch;
         if (!pop_dictvalue(x))
             return k_trouble;
         return pop_dictionary(x) ? ST_AFTER_VALUE : k_mismatch;
     case ACT_CLOSE_ARRAY:
-        if (!x->top || x->top->e_mode != MODE_ARRAY)
+        if (x->top->e_mode != MODE_ARRAY)
             return k_mismatch;
         return pop_array(x) ? ST_AFTER_VALUE : k_trouble;
     case ACT_QUOTE:
@@ -1257,14 +1266,19 @@ void parse_end(jsonreader *x)
 {
     x->finalmode = x->top ? x->top->e_mode : -1;
     x->top = nullptr;
-    drain_pool(x);
     // Entries free their objects unless the result took them; the top
     // goes first.
-    while (x->stackcount > 0)
-        object_free(x->stack[--x->stackcount]);
+    const bool freeing = x->error || x->discarding;
+    while (x->stackcount > 0) {
+        stack_entry &e = x->stack[--x->stackcount];
+        if (freeing)
+            free_object_atoms(e.e_argv, e.e_argc);
+    }
+    for (t_atom_long i = 0; i < x->stackmade; ++i)
+        sysmem_freeptr(x->stack[i].e_argv);
     sysmem_freeptr(x->stack);
     x->stack = nullptr;
-    x->stackcap = 0;
+    x->stackcap = x->stackmade = 0;
     sysmem_freeptr(x->token);
     x->token = nullptr;
     x->tokenlen = x->tokencap = 0;
@@ -1315,7 +1329,7 @@ static_assert([] {
 }());
 
 // The number or literal that ends in the state joins the open container.
-bool value_end(jsonreader *x, int32_t state)
+[[gnu::always_inline]] inline bool value_end(jsonreader *x, int32_t state)
 {
     t_atom a;
     if (is_number_state(state)) {
@@ -1326,7 +1340,7 @@ bool value_end(jsonreader *x, int32_t state)
     } else {
         put_long(&a, state == ST_TRUE_END ? 1 : 0);
     }
-    return x->top && entry_add(x->top, a);
+    return entry_add(x->top, a);
 }
 
 // The byte loop; false when the parse failed. The position and the line
@@ -1341,12 +1355,41 @@ bool run(jsonreader *x)
     int32_t failure = k_none;
     t_atom_long pos = 0;
     // The first byte from p that is not a blank, the blanks counted.
-    auto blanks_from = [&](t_atom_long p) {
+    auto blanks_from = [&](t_atom_long p) __attribute__((always_inline)) {
         const t_atom_long from = p;
         while (p < length && blank[t[p]])
             ++p;
         column += p - from;
         return p;
+    };
+    // The value whose first byte may be at p, before which the blanks are
+    // taken: a string or number starts there as the table's step from the
+    // value state starts it; any other byte is left to the next step.
+    auto value_from = [&](t_atom_long p) __attribute__((always_inline)) {
+        pos = p - 1;
+        if (p >= length)
+            return;
+        const int32_t w = byte_transitions[ST_VALUE][t[p]];
+        if (w < 0 || !collecting[w])
+            return;
+        ++column;
+        x->tokenlen = 0;
+        x->escaped = 0;
+        if (t[p] != '"')
+            x->token[x->tokenlen++] = static_cast<char>(t[p]);
+        state = w;
+        pos = p;
+    };
+    // The comma's action at pos, then in an array the value after it.
+    auto comma = [&]() __attribute__((always_inline)) {
+        state = act_comma(x);
+        if (state < 0) {
+            failure = failure_of(state, ACT_COMMA);
+            return false;
+        }
+        if (state == ST_VALUE)
+            value_from(blanks_from(pos + 1));
+        return true;
     };
     for (; pos < length; ++pos) {
         if (state == ST_STRING) {
@@ -1357,7 +1400,8 @@ bool run(jsonreader *x)
             char *out = x->token + x->tokenlen;
             t_atom_long n = 0;
             bool closed = false; // a block stopped at the closing quote
-            while (pos + n + 16 <= length && n + 16 <= room) {
+            const t_atom_long last_block = std::min(length - pos, room) - 16;
+            while (n <= last_block) {
                 std::memcpy(out + n, t + pos + n, 16);
                 if (uint32_t stops = string_stops(t + pos + n)) {
                     n += __builtin_ctz(stops);
@@ -1385,7 +1429,7 @@ bool run(jsonreader *x)
                 // to name it the key, as the two actions would.
                 t_symbol *key = nullptr;
                 int32_t next;
-                if (top && top->e_mode == MODE_KEY && top->e_argc == 0) {
+                if (top->e_mode == MODE_KEY && top->e_argc == 0) {
                     x->token[x->tokenlen] = '\0';
                     key = key_symbol(x);
                     put_sym(top->e_argv, key);
@@ -1433,33 +1477,18 @@ bool run(jsonreader *x)
                     } else {
                         p = blanks_from(p + 1);
                     }
-                    pos = p - 1;
-                    if (p >= length)
-                        continue;
-                    const int32_t w = byte_transitions[ST_VALUE][t[p]];
-                    if (w < 0 || !collecting[w])
-                        continue;
-                    ++column;
-                    x->tokenlen = 0;
-                    x->escaped = 0;
-                    if (t[p] != '"')
-                        x->token[x->tokenlen++] = static_cast<char>(t[p]);
-                    state = w;
-                    pos = p;
+                    value_from(p);
                 } else if (next == ST_AFTER_VALUE && pos + 1 < length &&
                            byte_transitions[ST_AFTER_VALUE][t[pos + 1]] == ACT_COMMA) {
                     // The comma after a string value in the same step.
                     ++pos;
                     ++column;
-                    state = act_comma(x);
-                    if (state < 0) {
-                        failure = failure_of(state, ACT_COMMA);
+                    if (!comma())
                         break;
-                    }
                 }
                 continue;
             }
-        } else if (white_run[state] && t[pos] <= ' ') {
+        } else if (t[pos] <= ' ' && white_run[state]) {
             // Blanks and line ends change nothing in these states but the
             // line count; a byte above the white ones ends the run at once. The commonest run, one space before a byte above
             // the white ones, in one step.
@@ -1510,23 +1539,39 @@ bool run(jsonreader *x)
         } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS) {
             // Digits stay in these states and join the token; the point
             // of a decimal and the digits after it join it in the same step.
+            // The token's length lives in a register meanwhile: the bytes
+            // stored could otherwise be the reader's own.
+            char *const out = x->token;
+            const t_atom_long room = x->tokencap - 8;
+            t_atom_long len = x->tokenlen;
+            const t_atom_long from = pos;
             auto digits = [&] {
-                while (pos < length && t[pos] >= '0' && t[pos] <= '9' && x->tokenlen < x->tokencap - 8) {
-                    x->token[x->tokenlen++] = static_cast<char>(t[pos]);
-                    ++pos;
-                    ++column;
-                }
+                while (pos < length && t[pos] >= '0' && t[pos] <= '9' && len < room)
+                    out[len++] = static_cast<char>(t[pos++]);
             };
             digits();
-            if (state == ST_INTEGER && pos < length && t[pos] == '.' && x->tokenlen < x->tokencap - 8) {
-                x->token[x->tokenlen++] = '.';
+            if (state == ST_INTEGER && pos < length && t[pos] == '.' && len < room) {
+                out[len++] = '.';
                 ++pos;
-                ++column;
                 state = ST_FRACTION;
                 digits();
             }
+            x->tokenlen = len;
+            column += pos - from;
             if (pos >= length)
                 break;
+            if (byte_transitions[state][t[pos]] == ACT_COMMA) {
+                // The comma that ends the number, and in an array the
+                // blanks and the next value's first byte, in the same step.
+                ++column;
+                if (!value_end(x, state)) {
+                    failure = ACT_ERROR;
+                    break;
+                }
+                if (!comma())
+                    break;
+                continue;
+            }
         }
         const unsigned char b = t[pos];
         ++column;
@@ -1576,6 +1621,14 @@ bool run(jsonreader *x)
                 break;
             }
             w = next;
+            if (w == ST_AFTER_VALUE && pos + 1 < length && byte_transitions[ST_AFTER_VALUE][t[pos + 1]] == ACT_COMMA) {
+                // The comma after a closed container in the same step.
+                ++pos;
+                ++column;
+                if (!comma())
+                    break;
+                continue;
+            }
         }
         if (collecting[w] && starts_token[state]) {
             // A string or number starts: the token buffer always has room
