@@ -473,7 +473,7 @@ uint32_t blanks_of(const unsigned char *p)
 
 // What the sizing scan looks at in the 32 bytes from p: the braces and
 // NUL bytes, and the colons.
-void sizing_marks(const unsigned char *p, uint32_t *stops, uint32_t *colons)
+[[gnu::always_inline]] inline void sizing_marks(const unsigned char *p, uint32_t *stops, uint32_t *colons)
 {
     auto braces = [](block16 v) {
         return marks_of(_mm_or_si128(_mm_or_si128(bytes_equal(v, '{'), bytes_equal(v, '}')), bytes_equal(v, 0)));
@@ -866,27 +866,38 @@ __attribute__((noinline)) bool answer_sizing(jsonreader *x)
         }
         return true;
     };
-    // Thirty-two bytes at a time: the colons before each brace of the
-    // block count for the brace open there, then the brace is taken; the
-    // last bytes one by one.
+    // Sixty-four bytes at a time, then thirty-two: the colons before each
+    // brace of the block count for the brace open there, then the brace is
+    // taken; a block without a brace only counts its colons. The last bytes
+    // one by one.
     bool more = ok;
     t_atom_long i = 0;
-    for (; more && i + 32 <= x->length; i += 32) {
-        uint32_t stops, marks;
-        sizing_marks(t + i, &stops, &marks);
+    auto block = [&](auto stops, auto marks) __attribute__((always_inline)) {
+        using mask = decltype(stops);
         for (; stops; stops &= stops - 1) {
-            const uint32_t before = (stops & (0u - stops)) - 1;
-            for (uint32_t c = marks & before; c; c &= c - 1)
+            const mask before = (stops & (mask{0} - stops)) - 1;
+            for (mask c = marks & before; c; c &= c - 1)
                 ++pending;
             marks &= ~before;
-            if (!visit(i + __builtin_ctz(stops))) {
+            if (!visit(i + __builtin_ctzll(stops))) {
                 more = false;
-                marks = 0;
-                break;
+                return;
             }
         }
         for (; marks; marks &= marks - 1)
             ++pending;
+    };
+    for (; more && i + 64 <= x->length; i += 64) {
+        uint32_t stops0, marks0, stops1, marks1;
+        sizing_marks(t + i, &stops0, &marks0);
+        sizing_marks(t + i + 32, &stops1, &marks1);
+        block(stops0 | uint64_t{stops1} << 32, marks0 | uint64_t{marks1} << 32);
+    }
+    if (more && i + 32 <= x->length) {
+        uint32_t stops, marks;
+        sizing_marks(t + i, &stops, &marks);
+        block(stops, marks);
+        i += 32;
     }
     for (; more && i < x->length; ++i) {
         if (t[i] == ':')

@@ -675,6 +675,25 @@ TEST_F(JsonReaderTest, sizing_counts_each_colon_for_its_own_brace)
     EXPECT_EQ(slots_of(document(499), "big"), 113); // 500
 }
 
+// The brace of "big" at each place of the scan's 64-byte blocks, the colon
+// of its key just before it: that colon is the top level's, and the count
+// of "big" stays exact on both sides of the threshold.
+TEST_F(JsonReaderTest, sizing_places_a_brace_anywhere_in_a_block)
+{
+    auto document = [](size_t place, long colons) {
+        std::string head = "{\"a\": \"";
+        const size_t before = head.size() + std::strlen("\", \"big\":");
+        head += std::string((place + 64 - before % 64) % 64, 'p') + "\", \"big\":";
+        EXPECT_EQ(head.size() % 64, place);
+        std::string text = head + "{" + keys(colons - 1) + "\"last\": 0}, \"pad\": \"";
+        return text + std::string(250000, 'p') + "\"}";
+    };
+    for (size_t place = 0; place < 64; ++place) {
+        EXPECT_EQ(slots_of(document(place, 499), "big"), 59) << place;
+        EXPECT_EQ(slots_of(document(place, 500), "big"), 113) << place;
+    }
+}
+
 TEST_F(JsonReaderTest, skipobject_finds_the_matching_brace)
 {
     struct row {
