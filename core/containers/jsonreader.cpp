@@ -1027,7 +1027,7 @@ constexpr double k_exact_tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // correctly rounded step, the double from_chars gives. The automaton let
 // only digits, a leading minus and the one point into the token. False for
 // the other tokens.
-bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
+[[gnu::always_inline]] inline bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
 {
     const bool negative = *t == '-';
     t += negative;
@@ -1056,15 +1056,14 @@ bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
     return true;
 }
 
-// The number of the token that ended in the state.
-t_atom number_atom(jsonreader *x, int32_t state)
+// The number of a token short_number does not take; from_chars is given
+// the token's bounds, the fallback its end.
+__attribute__((noinline)) t_atom long_number(jsonreader *x, int32_t state)
 {
     const char *t = x->token;
     const char *end = t + x->tokenlen;
     x->token[x->tokenlen] = '\0';
     t_atom a;
-    if (short_number(t, end, state, &a))
-        return a;
     if (state == ST_ZERO || state == ST_INTEGER) {
         long long v = 0;
         if (std::from_chars(t, end, v).ec == std::errc::result_out_of_range)
@@ -1077,6 +1076,15 @@ t_atom number_atom(jsonreader *x, int32_t state)
         put_float(&a, v);
     }
     return a;
+}
+
+// The number of the token that ended in the state.
+[[gnu::always_inline]] inline t_atom number_atom(jsonreader *x, int32_t state)
+{
+    t_atom a;
+    if (short_number(x->token, x->token + x->tokenlen, state, &a))
+        return a;
+    return long_number(x, state);
 }
 
 // Message text: ";", ",", "$1" to "$9" and "$1x" forms unless escaped.
