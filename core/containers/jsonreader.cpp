@@ -1024,36 +1024,43 @@ constexpr double k_exact_tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // The number of a token of at most 18 digits, ended in the integer states
 // or with a point and no exponent, when its digits make an integer a double
 // holds exactly: that integer divided by an exact power of ten is one
-// correctly rounded step, the double from_chars gives. The automaton let
-// only digits, a leading minus and the one point into the token. False for
-// the other tokens.
-[[gnu::always_inline]] inline bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
+// correctly rounded step, the double from_chars gives. m holds the digits'
+// integer, n counts the token's bytes after its sign. False for the other
+// tokens.
+[[gnu::always_inline]] inline bool short_value(uint64_t m, t_atom_long n, t_atom_long decimals, bool negative,
+                                               int32_t state, t_atom *a)
 {
-    const bool negative = *t == '-';
-    t += negative;
-    if (end - t > 19)
-        return false;
-    uint64_t m = 0;
     if (state == ST_ZERO || state == ST_INTEGER) {
-        if (end - t > 18)
+        if (n > 18)
             return false;
-        for (; t < end; ++t)
-            m = m * 10 + static_cast<unsigned>(*t - '0');
         put_long(a, negative ? -static_cast<t_atom_long>(m) : static_cast<t_atom_long>(m));
         return true;
     }
-    if (state != ST_FRACTION)
-        return false;
-    for (; *t != '.'; ++t)
-        m = m * 10 + static_cast<unsigned>(*t - '0');
-    const t_atom_long decimals = end - t - 1;
-    for (++t; t < end; ++t)
-        m = m * 10 + static_cast<unsigned>(*t - '0');
-    if (m > (uint64_t{1} << 53))
+    if (state != ST_FRACTION || n > 19 || m > (uint64_t{1} << 53))
         return false;
     const double v = static_cast<double>(m) / k_exact_tens[decimals];
     put_float(a, negative ? -v : v);
     return true;
+}
+
+// short_value for the token from t to end. The automaton let only digits,
+// a leading minus and the one point into the token of those states.
+[[gnu::always_inline]] inline bool short_number(const char *t, const char *end, int32_t state, t_atom *a)
+{
+    const bool negative = *t == '-';
+    t += negative;
+    const t_atom_long n = end - t;
+    if (n > 19)
+        return false;
+    uint64_t m = 0;
+    const char *point = end;
+    for (; t < end; ++t) {
+        if (*t == '.')
+            point = t;
+        else
+            m = m * 10 + static_cast<unsigned>(*t - '0');
+    }
+    return short_value(m, n, end - point - 1, negative, state, a);
 }
 
 // The number of a token short_number does not take; from_chars is given
@@ -1564,12 +1571,27 @@ bool run(jsonreader *x)
             const t_atom_long room = x->tokencap - 8;
             t_atom_long len = x->tokenlen;
             const t_atom_long from = pos;
+            // The digits' integer and the point's place are kept as the
+            // bytes go in, for short_value at a comma; the bytes of an
+            // exponent make a value no one reads. The token starts with a
+            // minus or a digit, and most come here with that byte alone.
+            uint64_t m = out[0] == '-' ? 0 : static_cast<unsigned>(out[0] - '0');
+            t_atom_long point = len;
+            for (t_atom_long k = 1; k < len; ++k) {
+                if (out[k] == '.')
+                    point = k;
+                else
+                    m = m * 10 + static_cast<unsigned>(out[k] - '0');
+            }
             auto digits = [&] {
-                while (pos < length && t[pos] >= '0' && t[pos] <= '9' && len < room)
+                while (pos < length && t[pos] >= '0' && t[pos] <= '9' && len < room) {
+                    m = m * 10 + static_cast<unsigned>(t[pos] - '0');
                     out[len++] = static_cast<char>(t[pos++]);
+                }
             };
             digits();
             if (state == ST_INTEGER && pos < length && t[pos] == '.' && len < room) {
+                point = len;
                 out[len++] = '.';
                 ++pos;
                 state = ST_FRACTION;
@@ -1583,7 +1605,11 @@ bool run(jsonreader *x)
                 // The comma that ends the number, and in an array the
                 // blanks and the next value's first byte, in the same step.
                 ++column;
-                if (!value_end(x, state)) {
+                t_atom a;
+                const bool negative = out[0] == '-';
+                if (!short_value(m, len - negative, len - point - 1, negative, state, &a))
+                    a = long_number(x, state);
+                if (!entry_add(x->top, a)) {
                     failure = ACT_ERROR;
                     break;
                 }

@@ -284,7 +284,7 @@ TEST_F(JsonReaderTest, the_writers_spacing_reads_as_any_other)
 TEST_F(JsonReaderTest, numbers_are_converted_exactly_at_every_length)
 {
     const char *const floats[] = {
-        "0.1", "0.3", "29.5", "-22.0", "-0.0", "0.0", "1.", "4.35", "123456.789",
+        "0.1", "0.3", "29.5", "-22.0", "-0.0", "0.0", "1.", "4.35", "123456.789", "-0.25", "-7.5", "10.0",
         "9007199254740992.0", "9007199254740993.0", "9007199254740995.0", "-9007199254740993.0",
         "0.9007199254740993", "0.1234567890123456", "0.12345678901234567", "12345678901234567.8",
         "0.0000000000000000000001", "0.00000000000000000000001", "1.0000000000000000001",
@@ -317,16 +317,19 @@ TEST_F(JsonReaderTest, numbers_are_converted_exactly_at_every_length)
         object_free(a.a_w.w_obj);
         object_free(r);
     }
+    // Ended by the brace and by a comma, which the byte loop reads apart.
     for (const char *n : integers) {
-        const std::string text = std::string("{\"n\": ") + n + "}";
-        t_jsonreader *r = jsonreader_new();
-        t_atom a;
-        ASSERT_EQ(jsonreader_parse(r, text.c_str(), &a), 0) << n;
-        t_atom_long v = 0;
-        EXPECT_EQ(dictionary_getlong(reinterpret_cast<t_dictionary *>(a.a_w.w_obj), gensym("n"), &v), ERR_NONE);
-        EXPECT_EQ(v, std::strtoll(n, nullptr, 10)) << n; // strtoll clamps as the reader does
-        object_free(a.a_w.w_obj);
-        object_free(r);
+        for (const char *after : {"}", ", \"k\": 0}"}) {
+            const std::string text = std::string("{\"n\": ") + n + after;
+            t_jsonreader *r = jsonreader_new();
+            t_atom a;
+            ASSERT_EQ(jsonreader_parse(r, text.c_str(), &a), 0) << text;
+            t_atom_long v = 0;
+            EXPECT_EQ(dictionary_getlong(reinterpret_cast<t_dictionary *>(a.a_w.w_obj), gensym("n"), &v), ERR_NONE);
+            EXPECT_EQ(v, std::strtoll(n, nullptr, 10)) << text; // strtoll clamps as the reader does
+            object_free(a.a_w.w_obj);
+            object_free(r);
+        }
     }
 }
 
