@@ -52,9 +52,11 @@ long eventcontext_insideclass(t_atom_long evclass);
 // names it; freeobject calls it once the object's ports are gone.
 inline void eventcontext_clearobject(t_object *x)
 {
-    if (!x)
+    t_eventcontext *ec = t_eventcontext_current;
+    // Most objects are freed outside any event: one load and one branch.
+    if (!ec || !x) [[likely]]
         return;
-    for (t_eventcontext *ec = t_eventcontext_current; ec; ec = ec->ec_previous)
+    for (; ec; ec = ec->ec_previous)
         if (ec->ec_object == x)
             ec->ec_object = nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "core/object/attr_args.h"
 #include "core/object/class_word.h"
+#include "core/object/direct_alias.h"
 #include "core/object/dispatch.h"
 #include "core/object/eventcontext.h"
 #include "core/object/obex.h"
@@ -35,6 +36,8 @@
 extern "C" {
 t_object *g_zov_qnewobj = nullptr;
 t_object *g_zov_newest = nullptr;
+// Every free reads the newest object: through this alias without the GOT.
+extern t_object *g_zov_newest_direct ZOV_DIRECT_ALIAS(g_zov_newest);
 }
 
 namespace {
@@ -219,9 +222,10 @@ void unbind_pound_x(t_object *x)
 namespace {
 [[gnu::noinline]] void free_full(t_object *x, t_class *c);
 
-// What is left of free_bare's steps once a destructor has given the object
-// inlets, perhaps with an extension on the first of them.
-[[gnu::noinline]] void free_bare_with_inlets(t_object *x)
+// What is left of free_bare's steps for an object with ports after its
+// destructor: inlets, perhaps with an extension on the first of them, or
+// outlets.
+[[gnu::noinline]] void free_bare_with_ports(t_object *x)
 {
     if (obex_table_of_class(x, class_of_header(x)))
         object_obex_free_internal(x);
@@ -238,22 +242,21 @@ namespace {
 // free_plain for an object whose class word says it keeps its extension on
 // its first inlet and has no superclass, and which has no inlets: no
 // extension record, so nothing but the destructor, the owner test, the
-// outlets, the event contexts, "#X" and the block. Its check word is plain.
+// event contexts, "#X" and the block; ports take free_bare_with_ports. Its
+// check word is plain.
 [[gnu::noinline]] t_zov_err free_bare(t_object *x, const t_class *c)
 {
     sysmem_header_of(x)->check = SYSMEM_CHECKWORD | kSysmemFreeingMark;
     ++s_freeobject_entercount;
     if (method fn = c->c_freefun)
         fn_cast<freefun>(fn)(x);
-    if (x->o_inlet) [[unlikely]] {
-        free_bare_with_inlets(x);
+    if (reinterpret_cast<t_ptr_uint>(x->o_inlet) | reinterpret_cast<t_ptr_uint>(x->o_outlet)) [[unlikely]] {
+        free_bare_with_ports(x);
         return ERR_NONE;
     }
     --s_freeobject_entercount;
     if (scheduler_globalowner() == x)
         object_free(g_global_scheduler);
-    if (x->o_outlet)
-        free_ports(&x->o_outlet);
     eventcontext_clearobject(x);
     unbind_pound_x(x);
     release_block(x);
@@ -298,8 +301,8 @@ namespace {
 {
     t_ptr_uint check = sysmem_header_of(x)->check;
     // The newest object waits for whoever adopts it next: never a freed one.
-    if (g_zov_newest == x)
-        g_zov_newest = nullptr;
+    if (g_zov_newest_direct == x)
+        g_zov_newest_direct = nullptr;
     if (check == SYSMEM_CHECKWORD) [[likely]] {
         uint32_t word = class_word(c);
         if ((word & kClassWordFreePlain) && !(reinterpret_cast<t_ptr_uint>(x->o_inlet) | (c->c_flags & CLASS_FLAG_BOX)))

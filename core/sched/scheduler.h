@@ -2,6 +2,7 @@
 // poll, the timer thread and direct runs), and the process-wide counts.
 #pragma once
 
+#include "core/object/direct_alias.h"
 #include "core/object/zov_core_init.h"
 #include "core/sched/clock.h"
 #include "core/sched/sched_poll.h"
@@ -49,8 +50,9 @@ inline t_scheduler *scheduler_record(t_object *sched)
 }
 
 // The owner of the global scheduler, or null: one load, since freeing any
-// object asks whether it owns the global scheduler.
-extern t_object *const *g_global_scheduler_owner;
+// object asks whether it owns the global scheduler. Hidden, so that the
+// load is PC-relative rather than through the GOT.
+extern ZOV_DIRECT t_object *const *g_global_scheduler_owner;
 inline t_object *scheduler_globalowner()
 {
     const auto *slot = g_global_scheduler_owner;
