@@ -52,17 +52,16 @@ void discard_tables(t_dictionary *d)
 {
     if (hashtab *h = d->d_hashtab) {
         d->d_hashtab = nullptr;
-        t_atom_long flags = hashtab_getflags(h);
-        if (!(flags & HASHTAB_FLAG_SILENT) && hashtab_observed(h))
+        if (!(h->h_flags & HASHTAB_FLAG_SILENT) && hashtab_observed(h))
             object_notify(h, _sym_hashtab_free, nullptr);
         // Marked as referring to its values, the table frees none of them:
         // no walk is needed to detach them first.
-        hashtab_flags(h, flags | CONTAINER_FLAG_REF);
+        h->h_flags |= CONTAINER_FLAG_REF;
         freeobject(&h->h_ob);
     }
     if (linklist *ll = d->d_linklist) {
         // A walk running on this list must outlive the walk: empty it.
-        if (linklist_isiterating(ll)) {
+        if (linklist_walkdepth(ll) != 0) [[unlikely]] {
             linklist_clear(ll);
             return;
         }
@@ -101,8 +100,7 @@ void grow(t_dictionary *d)
 
 bool announced(t_dictionary *d, const hashtab_entry *e)
 {
-    t_atom_long flags = hashtab_getflags(d->d_hashtab) | e->he_flags;
-    return (flags & HASHTAB_FLAG_SILENT) == 0;
+    return ((d->d_hashtab->h_flags | e->he_flags) & HASHTAB_FLAG_SILENT) == 0;
 }
 
 // The entry leaves both containers and is freed; with keep_value its value

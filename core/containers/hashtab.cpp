@@ -19,10 +19,31 @@
 #include <cstdint>
 #include <utility>
 
+namespace zov_hashtab {
+
+t_class *entry_class;
+
+linklist *slot_make_shared(hashtab *x, t_atom_long i)
+{
+    linklist *ll = linklist_new_readonly(x->h_readonly);
+    if (!ll)
+        return nullptr;
+    linklist *expected = nullptr;
+    if (std::atomic_ref<linklist *>(x->h_slots[i]).compare_exchange_strong(expected, ll)) {
+        slot_setmark(x, i, true);
+        return ll;
+    }
+    freeobject(&ll->l_ob);
+    return expected;
+}
+
+}
+
 namespace {
 
+using namespace zov_hashtab;
+
 t_class *s_hashtab_class;
-t_class *s_hashtab_entry_class;
 symbol *s_sym_forward;
 symbol *s_sym_objfun;
 
@@ -32,8 +53,6 @@ using test_fn = long (*)(void *, void *);
 constexpr t_atom_long kNeverFreed = CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA;
 constexpr t_atom_long kNoMessages = CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY;
 constexpr t_atom_long kStoreOnly = HASHTAB_STORE_APPEND | HASHTAB_STORE_NOREPLACE;
-// The mark of a table whose holder locks it (hashtab_new_guarded).
-constexpr t_atom_long kGuarded = 0x08000000L;
 
 long adjust_slotcount(long n)
 {
@@ -57,41 +76,12 @@ void slot_set(hashtab *x, t_atom_long i, linklist *ll)
     std::atomic_ref<linklist *>(x->h_slots[i]).store(ll, std::memory_order_release);
 }
 
-// A table of up to 64 slots keeps, in a word after its slot array, a bit
-// for each slot that has had a list since it was last emptied, so that
-// freeing a small table visits its lists and not its 59 slots.
-constexpr t_atom_long kMappedSlots = 64;
-
-std::atomic_ref<uint64_t> slot_map(hashtab *x)
-{
-    return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t *>(x->h_slots + x->h_slotcount));
-}
-
-// Marks slot i as holding a list, or clears the mark. A guarded table's
-// holder locks every use of it: its map needs no atomic change, which
-// costs a locked instruction per new list.
-[[gnu::always_inline]] inline void slot_setmark(hashtab *x, t_atom_long i, bool held)
-{
-    if (x->h_slotcount > kMappedSlots)
-        return;
-    auto map = slot_map(x);
-    const uint64_t bit = uint64_t(1) << i;
-    if (x->h_flags & kGuarded) {
-        const uint64_t bits = map.load(std::memory_order_relaxed);
-        map.store(held ? bits | bit : bits & ~bit, std::memory_order_relaxed);
-    } else if (held) {
-        map.fetch_or(bit, std::memory_order_relaxed);
-    } else {
-        map.fetch_and(~bit, std::memory_order_relaxed);
-    }
-}
-
 // The first slot from i on that may hold a list. A small table reads its
 // map, again at each step, so that a list made meanwhile in a later slot
 // is visited as a walk of every slot would visit it.
 t_atom_long next_slot(hashtab *x, t_atom_long i)
 {
-    if (x->h_slotcount > kMappedSlots || i >= x->h_slotcount)
+    if (x->h_slotcount > k_mapped_slots || i >= x->h_slotcount)
         return i;
     uint64_t bits = slot_map(x).load(std::memory_order_relaxed) >> i;
     return bits ? i + __builtin_ctzll(bits) : x->h_slotcount;
@@ -101,44 +91,34 @@ t_atom_long next_slot(hashtab *x, t_atom_long i)
 uint64_t slot_takemap(hashtab *x)
 {
     auto map = slot_map(x);
-    if (!(x->h_flags & kGuarded))
+    if (!(x->h_flags & k_guarded))
         return map.exchange(0, std::memory_order_relaxed);
     uint64_t bits = map.load(std::memory_order_relaxed);
     map.store(0, std::memory_order_relaxed);
     return bits;
 }
 
-// The slot's list, made on first use. Two threads that make one at once
-// keep the first: the loser's list goes, so no store is lost with it. A
-// guarded table's holder already keeps a second thread out.
-linklist *slot_make_shared(hashtab *x, t_atom_long i);
-
-[[gnu::always_inline]] inline linklist *slot_make(hashtab *x, t_atom_long i)
+// A new table with these flags; every field set once (the class leaves
+// instances uncleared).
+[[gnu::always_inline]] inline hashtab *table_new(long slotcount, t_atom_long flags)
 {
-    if (linklist *ll = slot_get(x, i))
-        return ll;
-    if (!(x->h_flags & kGuarded))
-        return slot_make_shared(x, i);
-    linklist *ll = linklist_new_guarded(x->h_readonly);
-    if (ll) {
-        slot_set(x, i, ll);
-        slot_setmark(x, i, true);
-    }
-    return ll;
-}
-
-[[gnu::noinline]] linklist *slot_make_shared(hashtab *x, t_atom_long i)
-{
-    linklist *ll = linklist_new_readonly(x->h_readonly);
-    if (!ll)
+    long n = adjust_slotcount(slotcount);
+    auto *x = static_cast<hashtab *>(object_alloc(s_hashtab_class));
+    if (!x)
         return nullptr;
-    linklist *expected = nullptr;
-    if (std::atomic_ref<linklist *>(x->h_slots[i]).compare_exchange_strong(expected, ll)) {
-        slot_setmark(x, i, true);
-        return ll;
+    x->h_slotcount = n;
+    x->h_slots = nullptr;
+    x->h_readonly = 0;
+    x->h_flags = flags;
+    x->h_obex = nullptr;
+    if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
+        x->h_slots = static_cast<linklist **>(
+            sysmem_newptrclear((n + (n <= k_mapped_slots ? 1 : 0)) * static_cast<long>(sizeof(linklist *))));
+    if (!x->h_slots) {
+        freeobject(&x->h_ob);
+        return nullptr;
     }
-    freeobject(&ll->l_ob);
-    return expected;
+    return x;
 }
 
 bool is_object(void *v)
@@ -170,34 +150,6 @@ bool silent(const hashtab *x, t_atom_long entryflags)
 {
     if (!silent(x, entryflags) && hashtab_observed(x))
         object_notify(x, msg, data);
-}
-
-// An entry object with every field set once (the class leaves them
-// uncleared).
-[[gnu::always_inline]] inline hashtab_entry *entry_make(symbol *key, void *value, t_atom_long flags, hashtab *table)
-{
-    auto *e = static_cast<hashtab_entry *>(object_alloc(s_hashtab_entry_class));
-    if (!e) [[unlikely]]
-        return nullptr;
-    e->he_key = key;
-    e->he_value = value;
-    e->he_flags = flags;
-    e->he_table = table;
-    return e;
-}
-
-[[gnu::always_inline]] inline t_zov_err append_entry(hashtab *x, linklist *ll, symbol *key, void *value, t_atom_long flags)
-{
-    hashtab_entry *e = entry_make(key, value, flags, x);
-    if (!e)
-        return ERR_FAILED;
-    if (linklist_append_inner(ll, e) < 0) [[unlikely]] {
-        // The value stays with the caller.
-        e->he_value = nullptr;
-        freeobject(&e->he_ob);
-        return ERR_FAILED;
-    }
-    return ERR_NONE;
 }
 
 // The key's first entry in slot list ll, and its index there.
@@ -372,23 +324,9 @@ t_zov_err funall_sorted(hashtab *x, method fn, void *arg, method cmp, long stop)
 
 }
 
-t_zov_err hashtab_append_at(hashtab *x, t_atom_long slot, symbol *key, void *value)
-{
-    if (slot < 0)
-        return ERR_FAILED;
-    linklist *ll = slot_make(x, slot);
-    if (!ll || append_entry(x, ll, key, value, 0) != ERR_NONE)
-        return ERR_FAILED;
-    notify(x, _sym_hashtab_entry_new, 0, key);
-    return ERR_NONE;
-}
-
 hashtab *hashtab_new_guarded(long slotcount)
 {
-    hashtab *x = hashtab_new(slotcount);
-    if (x)
-        x->h_flags = kGuarded;
-    return x;
+    return table_new(slotcount, k_guarded);
 }
 
 t_class *hashtab_getclass()
@@ -398,7 +336,7 @@ t_class *hashtab_getclass()
 
 t_class *hashtab_entry_getclass()
 {
-    return s_hashtab_entry_class;
+    return zov_hashtab::entry_class;
 }
 
 extern "C" {
@@ -407,24 +345,7 @@ extern "C" {
 
 hashtab *hashtab_new(long slotcount)
 {
-    long n = adjust_slotcount(slotcount);
-    auto *x = static_cast<hashtab *>(object_alloc(s_hashtab_class));
-    if (!x)
-        return nullptr;
-    // The class leaves instances uncleared.
-    x->h_slotcount = n;
-    x->h_slots = nullptr;
-    x->h_readonly = 0;
-    x->h_flags = 0;
-    x->h_obex = nullptr;
-    if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
-        x->h_slots = static_cast<linklist **>(
-            sysmem_newptrclear((n + (n <= kMappedSlots ? 1 : 0)) * static_cast<long>(sizeof(linklist *))));
-    if (!x->h_slots) {
-        freeobject(&x->h_ob);
-        return nullptr;
-    }
-    return x;
+    return table_new(slotcount, 0);
 }
 
 void hashtab_free(hashtab *x)
@@ -433,7 +354,7 @@ void hashtab_free(hashtab *x)
         return;
     // Entries read the table's flags as they go, so the slots go first.
     if (x->h_slots) {
-        if (x->h_slotcount <= kMappedSlots) {
+        if (x->h_slotcount <= k_mapped_slots) {
             // A destructor run meanwhile may make a list in a slot already
             // passed: the map is read again until it is empty.
             while (uint64_t map = slot_takemap(x)) {
@@ -497,7 +418,7 @@ void hashtab_readonly(hashtab *x, long readonly)
     if (!x)
         return;
     x->h_readonly = readonly;
-    if (x->h_flags & kGuarded)
+    if (x->h_flags & k_guarded)
         each_slot(x, [readonly](linklist *ll) { linklist_readonly_guarded(ll, readonly); });
     else
         each_slot(x, [readonly](linklist *ll) { linklist_readonly(ll, readonly); });
@@ -506,12 +427,12 @@ void hashtab_readonly(hashtab *x, long readonly)
 void hashtab_flags(hashtab *x, t_atom_long flags)
 {
     if (x)
-        x->h_flags = (flags & ~kGuarded) | (x->h_flags & kGuarded);
+        x->h_flags = (flags & ~k_guarded) | (x->h_flags & k_guarded);
 }
 
 t_atom_long hashtab_getflags(hashtab *x)
 {
-    return x ? x->h_flags & ~kGuarded : 0;
+    return x ? x->h_flags & ~k_guarded : 0;
 }
 
 t_zov_err hashtab_setslotcount(hashtab *x, long slotcount)
@@ -528,7 +449,7 @@ t_zov_err hashtab_setslotcount(hashtab *x, long slotcount)
     // No entry is made, copied or freed: the entries move into the new
     // slots, which then change places with the old ones.
     move_rec rec{tmp, false};
-    moved m = (x->h_flags & kGuarded) ? move_elements(x, tmp) : moved::marked;
+    moved m = (x->h_flags & k_guarded) ? move_elements(x, tmp) : moved::marked;
     if (m == moved::marked)
         each_slot(x, [&rec](linklist *ll) { linklist_funall(ll, fn_cast<method>(entry_move_cb), &rec); });
     else
@@ -970,7 +891,7 @@ void hashtab_initclass(void)
     class_addmethod(ec, fn_cast<method>(hashtab_entry_objfun), "objfun", ATOM_PRIVATE, 0);
 
     s_hashtab_class = c;
-    s_hashtab_entry_class = ec;
+    zov_hashtab::entry_class = ec;
 }
 
 }

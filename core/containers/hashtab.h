@@ -5,7 +5,9 @@
 #include "core/object/obex.h"
 #include "core/object/object.h"
 #include "zov/class.h"
+#include "zov/common_symbols.h"
 #include "zov/hashtab.h"
+#include "zov/registration.h"
 
 #include <atomic>
 #include <cstdint>
@@ -71,6 +73,106 @@ inline hashtab_entry *hashtab_find_slot(hashtab *x, symbol *key, t_atom_long *sl
         linklist_findfirst_hashkey(ll, &e, key);
     return e;
 }
+namespace zov_hashtab {
+
+// The mark of a table whose holder locks it (hashtab_new_guarded).
+constexpr t_atom_long k_guarded = 0x08000000L;
+
+// The class "hashtab_entry" (hashtab_entry_getclass).
+extern t_class *entry_class;
+
+// A table of up to 64 slots keeps, in a word after its slot array, a bit
+// for each slot that has had a list since it was last emptied, so that
+// freeing a small table visits its lists and not its 59 slots.
+constexpr t_atom_long k_mapped_slots = 64;
+
+inline std::atomic_ref<uint64_t> slot_map(hashtab *x)
+{
+    return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t *>(x->h_slots + x->h_slotcount));
+}
+
+// Marks slot i as holding a list, or clears the mark. A guarded table's
+// holder locks every use of it: its map needs no atomic change, which
+// costs a locked instruction per new list.
+[[gnu::always_inline]] inline void slot_setmark(hashtab *x, t_atom_long i, bool held)
+{
+    if (x->h_slotcount > k_mapped_slots)
+        return;
+    auto map = slot_map(x);
+    const uint64_t bit = uint64_t(1) << i;
+    if (x->h_flags & k_guarded) {
+        const uint64_t bits = map.load(std::memory_order_relaxed);
+        map.store(held ? bits | bit : bits & ~bit, std::memory_order_relaxed);
+    } else if (held) {
+        map.fetch_or(bit, std::memory_order_relaxed);
+    } else {
+        map.fetch_and(~bit, std::memory_order_relaxed);
+    }
+}
+
+// The slot's list, made on first use. Two threads that make one at once
+// keep the first: the loser's list goes, so no store is lost with it. A
+// guarded table's holder already keeps a second thread out.
+linklist *slot_make_shared(hashtab *x, t_atom_long i);
+
+[[gnu::always_inline]] inline linklist *slot_make(hashtab *x, t_atom_long i)
+{
+    if (linklist *ll = hashtab_slot_list(x, i))
+        return ll;
+    if (!(x->h_flags & k_guarded))
+        return slot_make_shared(x, i);
+    linklist *ll = linklist_new_guarded(x->h_readonly);
+    if (ll) {
+        std::atomic_ref<linklist *>(x->h_slots[i]).store(ll, std::memory_order_release);
+        slot_setmark(x, i, true);
+    }
+    return ll;
+}
+
+// An entry object with every field set once (the class leaves them
+// uncleared).
+[[gnu::always_inline]] inline hashtab_entry *entry_make(symbol *key, void *value, t_atom_long flags, hashtab *table)
+{
+    auto *e = static_cast<hashtab_entry *>(object_alloc(entry_class));
+    if (!e) [[unlikely]]
+        return nullptr;
+    e->he_key = key;
+    e->he_value = value;
+    e->he_flags = flags;
+    e->he_table = table;
+    return e;
+}
+
+// A new entry of key at the tail of slot list ll; on failure the value
+// stays with the caller.
+[[gnu::always_inline]] inline t_zov_err append_entry(hashtab *x, linklist *ll, symbol *key, void *value, t_atom_long flags)
+{
+    hashtab_entry *e = entry_make(key, value, flags, x);
+    if (!e)
+        return ERR_FAILED;
+    if (linklist_append_inner(ll, e) < 0) [[unlikely]] {
+        // The value stays with the caller.
+        e->he_value = nullptr;
+        freeobject(&e->he_ob);
+        return ERR_FAILED;
+    }
+    return ERR_NONE;
+}
+
+}
+
 // As hashtab_storeflags(x, key, value, HASHTAB_STORE_APPEND), into the slot
-// that hashtab_find_slot gave for key.
-t_zov_err hashtab_append_at(hashtab *x, t_atom_long slot, symbol *key, void *value);
+// that hashtab_find_slot gave for key. Inline: every new dictionary key
+// comes here.
+[[gnu::always_inline]] inline t_zov_err hashtab_append_at(hashtab *x, t_atom_long slot, symbol *key, void *value)
+{
+    using namespace zov_hashtab;
+    if (slot < 0)
+        return ERR_FAILED;
+    linklist *ll = slot_make(x, slot);
+    if (!ll || append_entry(x, ll, key, value, 0) != ERR_NONE)
+        return ERR_FAILED;
+    if (!(x->h_flags & HASHTAB_FLAG_SILENT) && hashtab_observed(x))
+        object_notify(x, _sym_hashtab_entry_new, key);
+    return ERR_NONE;
+}

@@ -33,7 +33,7 @@ constexpr t_atom_long kNoMessages = CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY;
 // (stored under the reader side, which several threads may hold).
 int32_t walkdepth(linklist *x)
 {
-    return std::atomic_ref<int32_t>(x->l_walkdepth).load();
+    return linklist_walkdepth(x);
 }
 
 void walkdepth_add(linklist *x, int32_t d)
@@ -232,6 +232,42 @@ linklistelem *detach_all(linklist *x)
     count_set(x, 0);
     x->l_pending = 0;
     return chain;
+}
+
+// linklist_clear, inline in linklist_free: every list freed is cleared.
+[[gnu::always_inline]] inline void clear_items(linklist *x)
+{
+    t_atom_long listflags;
+    linklistelem *chain;
+    // A container's inner list has no lock, and no walk runs while it goes.
+    if (!x->l_lock && walkdepth(x) == 0) [[likely]] {
+        listflags = x->l_flags;
+        chain = detach_all(x);
+    } else {
+        list_lock lock(x);
+        lock.write();
+        listflags = x->l_flags;
+        if (walkdepth(x) != 0) {
+            // A running walk holds an element of this chain as its next
+            // step: the elements wait for the sweep, their items go now.
+            for (linklistelem *e = x->l_head; e; e = e->le_next) {
+                void *item = e->le_item;
+                e->le_item = nullptr;
+                e->le_removed = 1;
+                free_item(item, listflags, e->le_flags);
+            }
+            x->l_pending = 1;
+            return;
+        }
+        chain = detach_all(x);
+        // Items are freed outside the lock, so their destructors may use the list.
+    }
+    linklistelem *next;
+    for (linklistelem *e = chain; e; e = next) {
+        next = e->le_next;
+        free_item(e->le_item, listflags, e->le_flags);
+        sysmem_freeptr(e);
+    }
 }
 
 // A removal waits when a walk may still step onto the element: always
@@ -572,7 +608,7 @@ void linklist_free(linklist *x)
 {
     if (!x)
         return;
-    linklist_clear(x);
+    clear_items(x);
     lock_destroy(x);
 }
 
@@ -1081,39 +1117,8 @@ long linklist_deleteobject(linklist *x, void *item)
 
 void linklist_clear(linklist *x)
 {
-    if (!x)
-        return;
-    t_atom_long listflags;
-    linklistelem *chain;
-    // A container's inner list has no lock, and no walk runs while it goes.
-    if (!x->l_lock && walkdepth(x) == 0) [[likely]] {
-        listflags = x->l_flags;
-        chain = detach_all(x);
-    } else {
-        list_lock lock(x);
-        lock.write();
-        listflags = x->l_flags;
-        if (walkdepth(x) != 0) {
-            // A running walk holds an element of this chain as its next
-            // step: the elements wait for the sweep, their items go now.
-            for (linklistelem *e = x->l_head; e; e = e->le_next) {
-                void *item = e->le_item;
-                e->le_item = nullptr;
-                e->le_removed = 1;
-                free_item(item, listflags, e->le_flags);
-            }
-            x->l_pending = 1;
-            return;
-        }
-        chain = detach_all(x);
-        // Items are freed outside the lock, so their destructors may use the list.
-    }
-    linklistelem *next;
-    for (linklistelem *e = chain; e; e = next) {
-        next = e->le_next;
-        free_item(e->le_item, listflags, e->le_flags);
-        sysmem_freeptr(e);
-    }
+    if (x)
+        clear_items(x);
 }
 
 t_atom_long linklist_removenode(linklist *x, linklistelem *elem)

@@ -7,6 +7,7 @@
 #include "zov/sysmem.h"
 
 #include <atomic>
+#include <cstdint>
 
 // The class "linklist" made by linklist_initclass (null before), for the
 // kernel start-up that registers it once the name spaces exist.
@@ -30,6 +31,12 @@ inline bool linklist_unlocked(const linklist *x)
 inline t_atom_long linklist_count(linklist *x)
 {
     return std::atomic_ref<t_atom_long>(x->l_count).load(std::memory_order_relaxed);
+}
+
+// The number of walks running on the list, as linklist_isiterating gives it.
+inline int32_t linklist_walkdepth(linklist *x)
+{
+    return std::atomic_ref<int32_t>(x->l_walkdepth).load();
 }
 
 // The index of the first hash-table entry of key in the list and the entry,
