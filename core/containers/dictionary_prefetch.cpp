@@ -3,6 +3,7 @@
 // prefetches what they point to.
 #include "core/containers/dictionary_prefetch.h"
 
+#include "core/containers/hashtab.h"
 #include "core/object/object.h"
 #include "zov/atomarray.h"
 #include "zov/common_symbols.h"
@@ -107,14 +108,6 @@ const linklistelem *element_at(const void *list, int index)
     return e;
 }
 
-// The table's own rule: the key's address modulo the (odd) slot count.
-t_atom_long slot_of(const t_hashtab *table, const t_symbol *key)
-{
-    return key ? static_cast<t_atom_long>(reinterpret_cast<uintptr_t>(key) %
-                                          static_cast<uintptr_t>(table->h_slotcount))
-               : 0;
-}
-
 using part = prefetch_queue::part;
 
 // The parts found at one level, kept while there is room.
@@ -204,7 +197,7 @@ void lookup_step(const part &p, next_parts &next)
     const auto *table = static_cast<const t_hashtab *>(p.at);
     if (!table->h_slots || table->h_slotcount <= 0)
         return;
-    const linklist *list = table->h_slots[slot_of(table, p.key)];
+    const linklist *list = table->h_slots[hashtab_slot_of(table, p.key)];
     int level = p.index + 1;
     if (!list || level == 1) {
         next.add(list, sizeof(linklist), PART_LOOKUP, table, level, p.key);
@@ -278,7 +271,7 @@ void prefetch_queue_lookup(prefetch_queue *q, long item, const t_hashtab *table,
 {
     if (!table || !table->h_slots || table->h_slotcount <= 0)
         return;
-    __builtin_prefetch(table->h_slots + slot_of(table, key));
+    __builtin_prefetch(table->h_slots + hashtab_slot_of(table, key));
     queue_part(q, {table, key, item, PART_LOOKUP, 0});
 }
 
