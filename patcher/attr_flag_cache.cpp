@@ -3,6 +3,7 @@
 #include "core/object/attr_declare.h"
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -135,7 +136,8 @@ std::shared_ptr<const class_attrs> class_attr_table(t_class *c)
 
 method zgetfn_remembered(t_object *x, t_symbol *s)
 {
-    t_class *c = object_valid(x) ? object_class(x) : nullptr;
+    // The header read inline: every box and cord a load makes asks a dozen.
+    t_class *c = object_is_valid(x) ? object_class_of(x) : nullptr;
     // Methods of an object's own answer before its class's.
     if (!c || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
         return zgetfn(x, s);
