@@ -164,6 +164,15 @@ void prefetch(const void *p)
         __builtin_prefetch(p, 1, 3);
 }
 
+// The item at the head of a list, read from its layout without the lock,
+// as an address to prefetch only: the free that owns the list is its only
+// user, and the loop takes each item through linklist_getindex.
+void *head_hint(const linklist *l)
+{
+    const linklistelem *e = l->l_head;
+    return e ? e->le_item : nullptr;
+}
+
 // Freeing walks from object to object in memory that is mostly cold: the
 // objects a few places ahead are fetched while the current one goes.
 constexpr size_t kPrefetchDistance = 4;
@@ -448,7 +457,7 @@ void jpatcher_free(t_jpatcher *x)
     if (linklist *lines = x->p_lines) {
         free_head_first<t_jpatchline>(lines, [lines](t_jpatchline *) {
             linklist_chuckindex(lines, 0);
-            if (auto *next = static_cast<t_jpatchline *>(linklist_getindex(lines, 0))) {
+            if (auto *next = static_cast<t_jpatchline *>(head_hint(lines))) {
                 prefetch(next->l_box1);
                 prefetch(next->l_box2);
                 prefetch(next->l_outlet);
@@ -469,7 +478,7 @@ void jpatcher_free(t_jpatcher *x)
             }
             linklist_chuckindex(x->p_boxes, 0);
             jpatcher_boxes_changed(x);
-            if (auto *next = static_cast<t_jbox *>(linklist_getindex(x->p_boxes, 0))) {
+            if (auto *next = static_cast<t_jbox *>(head_hint(x->p_boxes))) {
                 prefetch(next->b_obex);
                 prefetch(next->b_firstin);
                 prefetch(next->b_textfield);
