@@ -1,5 +1,7 @@
 #include "core/sched/sysmem.h"
 
+#include "core/sched/sysmem_runs.h"
+
 #include "zov/post.h"
 
 #include <atomic>
@@ -130,9 +132,9 @@ thread_local bool t_cache_started = false;
 thread_local bool t_cache_closed = false;
 
 // Every small block is carved from a run: an aligned page of blocks of one
-// class, asked of the system at a miss of the cache, whose other blocks go
-// to the cache. One call to the allocator serves a page of blocks on the
-// way in and on the way out, and a block finds its run by its address, so
+// class, taken at a miss of the cache, whose other blocks go to the cache.
+// One take of a run serves a page of blocks on the way in and one give on
+// the way out, and a block finds its run by its address, so
 // its header stays as the interface gives it. A run goes back when every
 // block of it has; its count is shared by every thread that may free one.
 struct block_run {
@@ -141,7 +143,7 @@ struct block_run {
 };
 static_assert(sizeof(block_run) == sizeof(sysmem_header), "a run keeps its blocks aligned as the allocator's");
 
-constexpr size_t kRunBytes = 4096; // a run's size and alignment
+constexpr size_t kRunBytes = kSysmemRunBytes;
 
 // Under the address sanitizer each block of a run is followed by a
 // poisoned gap, so that running past a block is found as past one of the
@@ -175,7 +177,7 @@ void block_give_back(sysmem_header *h, bool small)
     }
     block_run *run = run_of(h);
     if (run->blocks.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        std::free(run);
+        sysmem_run_give(run);
 }
 
 // Made on a thread's first cached block; gives the cache back at its end.
@@ -214,7 +216,7 @@ sysmem_header *carve_run(size_t c)
 {
     size_t bytes = class_bytes(c);
     size_t stride = bytes + kRunGap;
-    void *raw = std::aligned_alloc(kRunBytes, kRunBytes);
+    void *raw = sysmem_run_take();
     if (!raw)
         return nullptr;
     auto *run = static_cast<block_run *>(raw);

@@ -1,11 +1,15 @@
 #include "core/sched/sysmem.h"
 
+#include "core/sched/sysmem_runs.h"
+
 #include "support/log_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +266,76 @@ TEST(SysmemBlock, blocks_freed_on_a_thread_that_ends_are_released)
         sysmem_freeptr(late);
     });
     worker.join();
+}
+
+uintptr_t run_of(const void *block)
+{
+    return reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kSysmemRunBytes - 1);
+}
+
+// Blocks made on one thread and freed on another that ends give their runs
+// back once the last block of each is in: the next run any thread needs,
+// of any size, is one of them, and its blocks are aligned as the system's.
+TEST(SysmemBlock, runs_are_reused_once_every_block_is_back)
+{
+    std::vector<void *> blocks;
+    std::thread([&] {
+        for (int i = 0; i < 300; ++i)
+            blocks.push_back(sysmem_newptr(48));
+    }).join();
+    std::set<uintptr_t> runs;
+    for (void *b : blocks) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+        runs.insert(run_of(b));
+    }
+    EXPECT_GE(runs.size(), 3u);
+    std::thread([&] {
+        for (void *b : blocks)
+            sysmem_freeptr(b);
+    }).join();
+
+    void *reused = nullptr;
+    std::thread([&] { reused = sysmem_newptrclear(200); }).join();
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(reused) % 16, 0u);
+    EXPECT_EQ(runs.count(run_of(reused)), 1u);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(static_cast<unsigned char *>(reused)[i], 0) << i;
+    sysmem_freeptr(reused);
+}
+
+void *no_chunk()
+{
+    return nullptr;
+}
+
+// With no run left and none to be had, a small block is refused as a large
+// one is, and the blocks there are stay good.
+TEST(SysmemBlock, small_block_without_memory_for_a_run_is_logged_and_gives_null)
+{
+    void *kept = sysmem_newptr(48);
+    sysmem_run_source was = sysmem_run_set_source(no_chunk);
+    std::vector<void *> runs;
+    while (void *run = sysmem_run_take())
+        runs.push_back(run);
+
+    log_session log;
+    void *plain = &plain, *cleared = &cleared;
+    std::thread([&] {
+        plain = sysmem_newptr(48);
+        cleared = sysmem_newptrclear(300);
+    }).join();
+    EXPECT_EQ(plain, nullptr);
+    EXPECT_EQ(cleared, nullptr);
+    EXPECT_EQ(log.finish(), (lines{{"info", "sysmem_newptr: unable to allocate block of size 48!"},
+                                   {"info", "sysmem_newptr: unable to allocate block of size 300!"}}));
+
+    sysmem_run_set_source(was);
+    for (void *run : runs)
+        sysmem_run_give(run);
+    EXPECT_EQ(sysmem_ptrsize(kept), 48);
+    sysmem_freeptr(kept);
 }
 
 TEST(SysmemBlock, freeing_null_does_nothing)

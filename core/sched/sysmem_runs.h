@@ -1,0 +1,32 @@
+// The 4 KB runs that small memory blocks are carved from.
+#pragma once
+
+#include <cstddef>
+
+// A run's size and alignment: a block finds its run by its address.
+constexpr size_t kSysmemRunBytes = 4096;
+
+// Runs come from chunks mapped from the system, each cut into runs in
+// address order; a run given back waits on a free list for the next take,
+// and freed runs are kept for reuse, never unmapped. Under the address
+// sanitizer a chunk is one run taken from the sanitizer's own allocator,
+// so that its leak check still sees every run and what a live run points
+// at.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSysmemRunChunkBytes = kSysmemRunBytes;
+#else
+constexpr size_t kSysmemRunChunkBytes = size_t(32) << 20;
+#endif
+
+// A free run (a freed one first), or null when the system has no memory.
+// Any thread may take and give runs.
+void *sysmem_run_take();
+
+// A run whose blocks are all back, for a later take.
+void sysmem_run_give(void *run);
+
+// Where new chunks come from: kSysmemRunChunkBytes at a time, aligned to
+// kSysmemRunBytes, or null. Tests put a failing source in to see the
+// system run out; returns the source it replaces.
+using sysmem_run_source = void *(*)();
+sysmem_run_source sysmem_run_set_source(sysmem_run_source source);

@@ -1,0 +1,99 @@
+#include "core/sched/sysmem_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr size_t kRunsPerChunk = kSysmemRunChunkBytes / kSysmemRunBytes;
+
+// Chunks handed out by the test, counted, and kept until the program ends
+// (runs are never given back to the system).
+int s_chunks_made = 0;
+
+void *counted_chunk()
+{
+    ++s_chunks_made;
+    return std::aligned_alloc(kSysmemRunBytes, kSysmemRunChunkBytes);
+}
+
+void *no_chunk()
+{
+    return nullptr;
+}
+
+// Takes every run the arena has left without a new chunk (its free list
+// and the rest of its newest chunk), with the source failing meanwhile.
+std::vector<void *> drain_runs()
+{
+    sysmem_run_source was = sysmem_run_set_source(no_chunk);
+    std::vector<void *> runs;
+    while (void *run = sysmem_run_take())
+        runs.push_back(run);
+    sysmem_run_set_source(was);
+    return runs;
+}
+
+void give_all(const std::vector<void *> &runs)
+{
+    for (void *run : runs)
+        sysmem_run_give(run);
+}
+
+// A fresh chunk is cut in address order; the next chunk is asked for only
+// when it is used up; a source that fails gives null and nothing is lost:
+// the runs given back meanwhile are the next ones taken.
+TEST(SysmemRuns, chunks_are_cut_in_address_order_and_runs_reused)
+{
+    std::vector<void *> before = drain_runs();
+    sysmem_run_source was = sysmem_run_set_source(counted_chunk);
+    s_chunks_made = 0;
+
+    std::vector<void *> runs;
+    for (size_t i = 0; i < 2 * kRunsPerChunk + 1; ++i) {
+        void *run = sysmem_run_take();
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(run) % kSysmemRunBytes, 0u) << i;
+        // The whole run is ours to write.
+        static_cast<char *>(run)[0] = 1;
+        static_cast<char *>(run)[kSysmemRunBytes - 1] = 2;
+        if (i % kRunsPerChunk != 0) {
+            ASSERT_EQ(run, static_cast<char *>(runs.back()) + kSysmemRunBytes) << i;
+        }
+        runs.push_back(run);
+        ASSERT_EQ(s_chunks_made, static_cast<int>(i / kRunsPerChunk + 1)) << i;
+    }
+    EXPECT_EQ(std::set<void *>(runs.begin(), runs.end()).size(), runs.size());
+
+    // Given back, the runs are taken again newest first, no chunk made.
+    give_all(runs);
+    std::vector<void *> again;
+    for (size_t i = 0; i < runs.size(); ++i)
+        again.push_back(sysmem_run_take());
+    EXPECT_EQ(s_chunks_made, 3);
+    std::reverse(again.begin(), again.end());
+    EXPECT_EQ(again, runs);
+
+    // Out of memory: the rest of the third chunk, then null.
+    sysmem_run_set_source(no_chunk);
+    std::vector<void *> rest;
+    while (void *run = sysmem_run_take())
+        rest.push_back(run);
+    EXPECT_EQ(rest.size(), kRunsPerChunk - 1);
+    EXPECT_EQ(sysmem_run_take(), nullptr);
+    sysmem_run_give(runs[0]);
+    EXPECT_EQ(sysmem_run_take(), runs[0]);
+
+    sysmem_run_set_source(was);
+    give_all(rest);
+    give_all(runs);
+    give_all(before);
+}
+
+} // namespace
