@@ -1541,7 +1541,7 @@ bool run(jsonreader *x)
             // Blanks and line ends change nothing in these states but the
             // line count; a byte above the white ones ends the run at once. The commonest run, one space before a byte above
             // the white ones, in one step.
-            if (pos + 1 < length && t[pos] == ' ' && t[pos + 1] > ' ') {
+            if (t[pos] == ' ' && pos + 1 < length && t[pos + 1] > ' ') {
                 ++pos;
                 ++column;
             } else {
