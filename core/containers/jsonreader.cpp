@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <iterator>
 #include <charconv>
 #include <climits>
@@ -1377,6 +1378,18 @@ static_assert([] {
     return true;
 }());
 
+// Whether the three bytes from p are the writer's " : ", in one load of
+// four (the caller has the fourth).
+[[gnu::always_inline]] inline bool spaced_colon(const unsigned char *p)
+{
+    constexpr bool little = std::endian::native == std::endian::little;
+    constexpr uint32_t want = little ? 0x00203A20u : 0x203A2000u;
+    constexpr uint32_t mask = little ? 0x00FFFFFFu : 0xFFFFFF00u;
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (w & mask) == want;
+}
+
 // The number or literal that ends in the state joins the open container.
 [[gnu::always_inline]] inline bool value_end(jsonreader *x, int32_t state)
 {
@@ -1498,8 +1511,7 @@ bool run(jsonreader *x)
                     // one step; any other byte goes to the table as usual.
                     // The writer's " : ", one blank each side, takes one
                     // test.
-                    const bool spaced = pos + 4 < length && t[pos + 1] == ' ' && t[pos + 2] == ':' &&
-                                        t[pos + 3] == ' ' && !blank[t[pos + 4]];
+                    const bool spaced = pos + 4 < length && spaced_colon(t + pos + 1) && !blank[t[pos + 4]];
                     t_atom_long p;
                     if (spaced) {
                         p = pos + 2;
