@@ -1566,27 +1566,38 @@ bool run(jsonreader *x)
                     column = 1 + n;
                     pos += 1 + n;
                 }
-                for (; pos < length && t[pos] <= ' '; ++pos) {
-                    const unsigned char c = t[pos];
-                    if (blank[c]) {
-                        ++column;
-                        continue;
+                // Anything more, one byte at a time.
+                if (pos >= length || t[pos] <= ' ') {
+                    for (; pos < length && t[pos] <= ' '; ++pos) {
+                        const unsigned char c = t[pos];
+                        if (blank[c]) {
+                            // The run of blanks in one step where the text
+                            // holds sixteen bytes from it.
+                            if (pos + 16 <= length) {
+                                const t_atom_long n = __builtin_ctz(~blanks_of(t + pos));
+                                pos += n - 1;
+                                column += n;
+                            } else {
+                                ++column;
+                            }
+                            continue;
+                        }
+                        if (c != '\n' && c != '\r')
+                            break;
+                        linestart = pos;
+                        column = 1;
+                        if (c == '\r' || pos == 0 || t[pos - 1] != '\r')
+                            ++line;
+                        // The indentation that follows a line end, in one step.
+                        if (pos + 17 <= length) {
+                            const t_atom_long n = __builtin_ctz(~blanks_of(t + pos + 1));
+                            pos += n;
+                            column += n;
+                        }
                     }
-                    if (c != '\n' && c != '\r')
+                    if (pos >= length)
                         break;
-                    linestart = pos;
-                    column = 1;
-                    if (c == '\r' || pos == 0 || t[pos - 1] != '\r')
-                        ++line;
-                    // The indentation that follows a line end, in one step.
-                    if (pos + 17 <= length) {
-                        const t_atom_long n = __builtin_ctz(~blanks_of(t + pos + 1));
-                        pos += n;
-                        column += n;
-                    }
                 }
-                if (pos >= length)
-                    break;
             }
             // A key or string value after the blanks starts at once, as
             // the table's step starts it.
