@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <iterator>
 #include <charconv>
 #include <climits>
@@ -29,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <locale.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,13 +49,12 @@ struct jsonreader_entry {
     t_atom_long e_capacity;
 };
 
-// What the scan from one '{' finds: the colons of its first level, and
-// whether it passes more than the deepest nesting the sizing allows.
+// A '{' whose scan gives other than the default slots: the slots its
+// first level's colons ask for, or 0 when the scan passes more than the
+// deepest nesting the sizing allows.
 struct jsonreader_sizing_answer {
     t_atom_long position;
-    long colons;
-    long deepest; // the deepest nesting within, counted from the text's top
-    long depth;   // its own nesting, 1 for a brace at the top
+    long slots;
 };
 
 // A key name of up to sixteen bytes and its symbol, the bytes as two
@@ -94,10 +96,10 @@ struct jsonreader {
     // The top entry; never null while the loop runs, as the entry of the
     // whole text lies below every other.
     jsonreader_entry *top;
-    // The sizing scan's answer for each '{' of a large text, made in one
-    // pass at the first dictionary, in the order of the text; null before.
+    // The braces of a large text whose sizing scan gives other than the
+    // default, made in one pass at the first dictionary, in the order of
+    // the text, and closed by a place past every position; null before.
     jsonreader_sizing_answer *sizing;
-    t_atom_long sizingcount;
     t_atom_long sizingnext;
     // The symbols of the short keys read, kept from parse to parse: a
     // document repeats a handful of key names, and symbols live as long as
@@ -815,52 +817,74 @@ bool pop_array(jsonreader *x)
     return entry_add(x->top, a);
 }
 
+// The slots for a dictionary whose first level holds this many colons.
+long slots_for(long colons)
+{
+    if (colons < 500)
+        return DICTIONARY_DEFAULT_SLOTS;
+    if (colons < 10000)
+        return 113;
+    if (colons < 50000)
+        return 557;
+    return 1997;
+}
+
 // One pass gives every '{' what the scan from it would find: braces
 // (strings are not considered), and colons counted for the innermost open
-// brace, up to the end of the text or its first NUL byte.
+// brace, up to the end of the text or its first NUL byte. Only the braces
+// whose answer is not the default are kept: those with enough colons, and
+// those with more than k_sizing_maxdepth levels below them.
 __attribute__((noinline)) bool answer_sizing(jsonreader *x)
 {
     const auto *t = reinterpret_cast<const unsigned char *>(x->text);
-    t_atom_long capacity = 64;
+    struct open_brace {
+        t_atom_long position;
+        long colons; // the brace's colons while a brace inside it is open
+    };
+    // open[1..depth] are the open braces, open[0] the text outside them;
+    // open[1..deep] are known to pass the deepest nesting.
+    t_atom_long opencap = 64, depth = 0, deep = 0;
+    auto *open = static_cast<open_brace *>(sysmem_newptr(opencap * sizeof(open_brace)));
+    t_atom_long capacity = 16, n = 0;
     auto *answers = static_cast<jsonreader_sizing_answer *>(sysmem_newptr(capacity * sizeof(jsonreader_sizing_answer)));
-    auto *open = static_cast<t_atom_long *>(sysmem_newptr(capacity * sizeof(t_atom_long)));
-    bool ok = answers && open;
-    t_atom_long n = 0, depth = 0;
-    // The colons read since the last brace, which count for the brace
-    // open before them (for nothing outside every brace).
-    long pending = 0;
-    auto settle = [&] {
-        if (depth > 0)
-            answers[open[depth - 1]].colons += pending;
-        pending = 0;
+    bool ok = answers && open, sorted = true;
+    long colons = 0; // the innermost open brace's
+    auto grow = [&ok](auto **p, t_atom_long *cap) {
+        auto *g = static_cast<std::remove_reference_t<decltype(*p)>>(sysmem_resizeptr(*p, *cap * 2 * sizeof(**p)));
+        if (!g)
+            return ok = false;
+        *p = g;
+        *cap *= 2;
+        return true;
+    };
+    // Room is kept for the closing place.
+    auto answer = [&](t_atom_long position, long slots) {
+        if (n + 1 == capacity && !grow(&answers, &capacity))
+            return false;
+        sorted = sorted && (n == 0 || answers[n - 1].position < position);
+        answers[n++] = jsonreader_sizing_answer{position, slots};
+        return true;
     };
     // A brace or the NUL; false at the NUL or when memory fails.
     auto visit = [&](t_atom_long i) __attribute__((always_inline)) {
         const unsigned char b = t[i];
-        settle();
         if (b == '{') {
-            if (n == capacity) {
-                // Both arrays hold at most one place per brace.
-                capacity *= 2;
-                auto *a = static_cast<jsonreader_sizing_answer *>(
-                    sysmem_resizeptr(answers, capacity * sizeof(jsonreader_sizing_answer)));
-                auto *o = a ? static_cast<t_atom_long *>(sysmem_resizeptr(open, capacity * sizeof(t_atom_long)))
-                            : nullptr;
-                answers = a ? a : answers;
-                open = o ? o : open;
-                if (!a || !o) {
-                    ok = false;
-                    return false;
-                }
-            }
-            answers[n] = jsonreader_sizing_answer{i, 0, depth + 1, depth + 1};
-            open[depth++] = n++;
+            if (depth + 1 == opencap && !grow(&open, &opencap))
+                return false;
+            open[depth].colons = colons;
+            open[++depth].position = i;
+            colons = 0;
+            // Every brace at most k_sizing_maxdepth levels above this one
+            // passes the limit; the one at the limit is the new one.
+            if (depth - k_sizing_maxdepth > deep && !answer(open[++deep].position, 0))
+                return false;
         } else if (b == '}') {
             if (depth == 0)
                 return true;
-            jsonreader_sizing_answer &closed = answers[open[--depth]];
-            if (depth > 0 && closed.deepest > answers[open[depth - 1]].deepest)
-                answers[open[depth - 1]].deepest = closed.deepest;
+            if (colons >= 500 && depth > deep && !answer(open[depth].position, slots_for(colons)))
+                return false;
+            deep = std::min(deep, depth - 1);
+            colons = open[--depth].colons;
         } else {
             return false; // NUL
         }
@@ -877,7 +901,7 @@ __attribute__((noinline)) bool answer_sizing(jsonreader *x)
         for (; stops; stops &= stops - 1) {
             const mask before = (stops & (mask{0} - stops)) - 1;
             for (mask c = marks & before; c; c &= c - 1)
-                ++pending;
+                ++colons;
             marks &= ~before;
             if (!visit(i + __builtin_ctzll(stops))) {
                 more = false;
@@ -885,7 +909,7 @@ __attribute__((noinline)) bool answer_sizing(jsonreader *x)
             }
         }
         for (; marks; marks &= marks - 1)
-            ++pending;
+            ++colons;
     };
     for (; more && i + 64 <= x->length; i += 64) {
         uint32_t stops0, marks0, stops1, marks1;
@@ -901,25 +925,27 @@ __attribute__((noinline)) bool answer_sizing(jsonreader *x)
     }
     for (; more && i < x->length; ++i) {
         if (t[i] == ':')
-            ++pending;
+            ++colons;
         else if (sizing_stop[t[i]])
             more = visit(i);
     }
-    if (more)
-        settle();
-    // Braces left open at the end pass their depth outwards too.
-    for (; ok && depth > 1; --depth) {
-        jsonreader_sizing_answer &inner = answers[open[depth - 1]];
-        if (inner.deepest > answers[open[depth - 2]].deepest)
-            answers[open[depth - 2]].deepest = inner.deepest;
+    // Braces left open at the end count their colons up to there.
+    for (t_atom_long k = depth; ok && k > deep; --k) {
+        const long c = k == depth ? colons : open[k].colons;
+        if (c >= 500)
+            answer(open[k].position, slots_for(c));
     }
     sysmem_freeptr(open);
     if (!ok) {
         sysmem_freeptr(answers);
         return false;
     }
+    if (!sorted)
+        std::sort(answers, answers + n, [](const jsonreader_sizing_answer &p, const jsonreader_sizing_answer &q) {
+            return p.position < q.position;
+        });
+    answers[n] = jsonreader_sizing_answer{std::numeric_limits<t_atom_long>::max(), DICTIONARY_DEFAULT_SLOTS};
     x->sizing = answers;
-    x->sizingcount = n;
     x->sizingnext = 0;
     return true;
 }
@@ -934,24 +960,22 @@ long dictionary_slots(jsonreader *x)
         return DICTIONARY_DEFAULT_SLOTS;
     if (!x->sizing && !answer_sizing(x))
         return DICTIONARY_DEFAULT_SLOTS;
-    // Dictionaries open in the order of the text.
-    while (x->sizingnext < x->sizingcount && x->sizing[x->sizingnext].position < x->position)
-        ++x->sizingnext;
-    if (x->sizingnext >= x->sizingcount)
+    // Dictionaries open in the order of the text; the braces passed were
+    // in strings.
+    const jsonreader_sizing_answer *a = x->sizing + x->sizingnext;
+    if (a->position > x->position)
         return DICTIONARY_DEFAULT_SLOTS;
-    const jsonreader_sizing_answer &a = x->sizing[x->sizingnext++];
-    if (a.deepest - a.depth + 1 > k_sizing_maxdepth) {
+    while (a->position < x->position)
+        ++a;
+    x->sizingnext = a - x->sizing;
+    if (a->position != x->position)
+        return DICTIONARY_DEFAULT_SLOTS;
+    ++x->sizingnext;
+    if (a->slots == 0) {
         x->sizingoff = 1;
         return DICTIONARY_DEFAULT_SLOTS;
     }
-    long colons = a.colons;
-    if (colons < 500)
-        return DICTIONARY_DEFAULT_SLOTS;
-    if (colons < 10000)
-        return 113;
-    if (colons < 50000)
-        return 557;
-    return 1997;
+    return a->slots;
 }
 
 // Tokens.
@@ -1285,7 +1309,7 @@ void parse_reset(jsonreader *x, const char *text, t_atom_long length)
     x->top = nullptr;
     x->tokenlen = 0;
     x->sizing = nullptr;
-    x->sizingcount = x->sizingnext = 0;
+    x->sizingnext = 0;
 }
 
 void parse_end(jsonreader *x)
@@ -1353,6 +1377,18 @@ static_assert([] {
             return false;
     return true;
 }());
+
+// Whether the three bytes from p are the writer's " : ", in one load of
+// four (the caller has the fourth).
+[[gnu::always_inline]] inline bool spaced_colon(const unsigned char *p)
+{
+    constexpr bool little = std::endian::native == std::endian::little;
+    constexpr uint32_t want = little ? 0x00203A20u : 0x203A2000u;
+    constexpr uint32_t mask = little ? 0x00FFFFFFu : 0xFFFFFF00u;
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (w & mask) == want;
+}
 
 // The number or literal that ends in the state joins the open container.
 [[gnu::always_inline]] inline bool value_end(jsonreader *x, int32_t state)
@@ -1475,8 +1511,7 @@ bool run(jsonreader *x)
                     // one step; any other byte goes to the table as usual.
                     // The writer's " : ", one blank each side, takes one
                     // test.
-                    const bool spaced = pos + 4 < length && t[pos + 1] == ' ' && t[pos + 2] == ':' &&
-                                        t[pos + 3] == ' ' && !blank[t[pos + 4]];
+                    const bool spaced = pos + 4 < length && spaced_colon(t + pos + 1) && !blank[t[pos + 4]];
                     t_atom_long p;
                     if (spaced) {
                         p = pos + 2;
@@ -1518,7 +1553,7 @@ bool run(jsonreader *x)
             // Blanks and line ends change nothing in these states but the
             // line count; a byte above the white ones ends the run at once. The commonest run, one space before a byte above
             // the white ones, in one step.
-            if (pos + 1 < length && t[pos] == ' ' && t[pos + 1] > ' ') {
+            if (t[pos] == ' ' && pos + 1 < length && t[pos + 1] > ' ') {
                 ++pos;
                 ++column;
             } else {
@@ -1531,27 +1566,38 @@ bool run(jsonreader *x)
                     column = 1 + n;
                     pos += 1 + n;
                 }
-                for (; pos < length && t[pos] <= ' '; ++pos) {
-                    const unsigned char c = t[pos];
-                    if (blank[c]) {
-                        ++column;
-                        continue;
+                // Anything more, one byte at a time.
+                if (pos >= length || t[pos] <= ' ') {
+                    for (; pos < length && t[pos] <= ' '; ++pos) {
+                        const unsigned char c = t[pos];
+                        if (blank[c]) {
+                            // The run of blanks in one step where the text
+                            // holds sixteen bytes from it.
+                            if (pos + 16 <= length) {
+                                const t_atom_long n = __builtin_ctz(~blanks_of(t + pos));
+                                pos += n - 1;
+                                column += n;
+                            } else {
+                                ++column;
+                            }
+                            continue;
+                        }
+                        if (c != '\n' && c != '\r')
+                            break;
+                        linestart = pos;
+                        column = 1;
+                        if (c == '\r' || pos == 0 || t[pos - 1] != '\r')
+                            ++line;
+                        // The indentation that follows a line end, in one step.
+                        if (pos + 17 <= length) {
+                            const t_atom_long n = __builtin_ctz(~blanks_of(t + pos + 1));
+                            pos += n;
+                            column += n;
+                        }
                     }
-                    if (c != '\n' && c != '\r')
+                    if (pos >= length)
                         break;
-                    linestart = pos;
-                    column = 1;
-                    if (c == '\r' || pos == 0 || t[pos - 1] != '\r')
-                        ++line;
-                    // The indentation that follows a line end, in one step.
-                    if (pos + 17 <= length) {
-                        const t_atom_long n = __builtin_ctz(~blanks_of(t + pos + 1));
-                        pos += n;
-                        column += n;
-                    }
                 }
-                if (pos >= length)
-                    break;
             }
             // A key or string value after the blanks starts at once, as
             // the table's step starts it.

@@ -662,6 +662,20 @@ TEST_F(JsonReaderTest, sizing_counts_the_braces_of_strings)
     EXPECT_EQ(slots_of(document(10), "big"), 59);
 }
 
+// A '{' in the last string leaves the top level open for the count, so its
+// colons count up to the end of the text; "big", closed inside it, is
+// answered first and sized too. With one key less each is one colon short.
+TEST_F(JsonReaderTest, sizing_counts_a_brace_left_open_to_the_end)
+{
+    auto document = [](long own) {
+        return "{\"big\": {" + keys(499) + "\"last\": 0}, " + keys(own - 2) + "\"pad\": \"" +
+               std::string(250000, 'p') + "{\"}";
+    };
+    EXPECT_EQ(slots_of(document(500)), 113);
+    EXPECT_EQ(slots_of(document(500), "big"), 113);
+    EXPECT_EQ(slots_of(document(499)), 59);
+}
+
 // The colons after a closed brace count for the brace still open around
 // it, wherever the two fall in the scan's blocks; the inner braces' own
 // colons count only for them.
