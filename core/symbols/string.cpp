@@ -117,7 +117,9 @@ t_zov_err replace_bytes(t_string *x, const char *text, size_t n)
     return append_bytes(x, text, n);
 }
 
-t_string *make_string(const char *text, size_t len, bool locked)
+// Inline in each way of making a string: the reader makes one for nearly
+// every string value it reads.
+[[gnu::always_inline]] inline t_string *make_string(const char *text, size_t len, bool locked)
 {
     auto *x = static_cast<t_string *>(object_alloc(s_string_class));
     if (!x)
