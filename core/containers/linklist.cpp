@@ -17,9 +17,15 @@
 #include <cstddef>
 #include <new>
 
+namespace zov_linklist {
+
+t_class *list_class;
+
+}
+
 namespace {
 
-t_class *s_linklist_class;
+using zov_linklist::list_class;
 
 using walk_fn = void *(*)(void *, void *);
 using test_fn = long (*)(void *, void *);
@@ -168,29 +174,9 @@ void lock_destroy(linklist *x)
     x->l_lock = nullptr;
 }
 
-// Every field but the lock, set once: the class leaves instances uncleared.
-[[gnu::always_inline]] inline linklist *list_alloc(long locktype, long readonly)
-{
-    linklist *x = static_cast<linklist *>(object_alloc(s_linklist_class));
-    if (!x)
-        return nullptr;
-    x->l_count = 0;
-    x->l_head = nullptr;
-    x->l_tail = nullptr;
-    x->l_readonly = readonly;
-    x->l_lock = nullptr;
-    x->l_cache = nullptr;
-    x->l_flags = 0;
-    x->l_walkelem = nullptr;
-    x->l_walkdepth = 0;
-    x->l_pending = 0;
-    x->l_locktype = locktype;
-    return x;
-}
-
 linklist *list_new(long locktype, long readonly)
 {
-    linklist *x = list_alloc(locktype, readonly);
+    linklist *x = zov_linklist::list_alloc(locktype, readonly);
     if (x && !(locktype == LINKLIST_LOCK_MUTEX && readonly))
         lock_create(x);
     return x;
@@ -547,7 +533,7 @@ t_atom_long neighbour(linklist *x, void *item, void **out, bool forward)
 
 t_class *linklist_getclass()
 {
-    return s_linklist_class;
+    return list_class;
 }
 
 extern "C" {
@@ -569,11 +555,6 @@ linklist *linklist_new_readonly(long readonly)
     return list_new(LINKLIST_LOCK_MUTEX, readonly);
 }
 
-}
-
-linklist *linklist_new_guarded(long readonly)
-{
-    return list_alloc(LINKLIST_LOCK_MUTEX, readonly);
 }
 
 void linklist_readonly_guarded(linklist *x, long readonly)
@@ -1309,7 +1290,7 @@ void linklist_sort(linklist *x, method cmp)
 
 void linklist_initclass(void)
 {
-    if (s_linklist_class)
+    if (list_class)
         return;
     t_class *c = class_new("linklist", fn_cast<method>(linklist_new),
                            fn_cast<method>(linklist_free), sizeof(list_block), nullptr, ATOM_PRIVATE, 0);
@@ -1358,7 +1339,7 @@ void linklist_initclass(void)
     };
     for (const entry &m : methods)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);
-    s_linklist_class = c;
+    list_class = c;
 }
 
 }
