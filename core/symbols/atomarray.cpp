@@ -4,6 +4,7 @@
 
 #include "core/object/dispatch.h"
 #include "core/sched/rwlock.h"
+#include "core/sched/sysmem.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/json.h"
@@ -451,8 +452,12 @@ t_atomarray *atomarray_newflags(long ac, t_atom *av, long flags)
     apply_flags(x, flags);
     if (ac <= 0 || ac > k_max_atoms)
         return x;
-    // Every atom is written below: the block needs no clearing first.
-    x->av = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(ac) * static_cast<t_ptr_size>(sizeof(t_atom))));
+    // Every atom is written below: the block needs no clearing first. The
+    // thread's block cache is tried in line: the reader makes an array for
+    // every array value it reads.
+    const auto bytes = static_cast<t_ptr_size>(ac) * static_cast<t_ptr_size>(sizeof(t_atom));
+    void *block = sysmem_cache_take(bytes);
+    x->av = static_cast<t_atom *>(block ? block : sysmem_newptr(bytes));
     if (!x->av)
         return x;
     if (av)

@@ -4,6 +4,7 @@
 
 #include "core/object/dispatch.h"
 #include "core/sched/rwlock.h"
+#include "core/sched/sysmem.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -127,7 +128,10 @@ t_zov_err replace_bytes(t_string *x, const char *text, size_t n)
     // The class leaves instances uncleared: each field is written once.
     char *copy = nullptr;
     if (text) {
-        copy = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(len + 1)));
+        // The thread's block cache in line first.
+        const auto bytes = static_cast<t_ptr_size>(len + 1);
+        void *block = sysmem_cache_take(bytes);
+        copy = static_cast<char *>(block ? block : sysmem_newptr(bytes));
         if (copy) [[likely]] {
             std::memcpy(copy, text, len);
             copy[len] = '\0';
