@@ -374,7 +374,7 @@ void hashtab_free(hashtab *x)
                 }
             }
         }
-        sysmem_freeptr(x->h_slots);
+        block_free(x->h_slots);
         x->h_slots = nullptr;
     }
     notify(x, _sym_hashtab_free, 0, nullptr);

@@ -252,7 +252,7 @@ linklistelem *detach_all(linklist *x)
     for (linklistelem *e = chain; e; e = next) {
         next = e->le_next;
         free_item(e->le_item, listflags, e->le_flags);
-        sysmem_freeptr(e);
+        block_free(e);
     }
 }
 
@@ -443,7 +443,7 @@ t_atom_long remove_index(linklist *x, t_atom_long index, bool owned)
         result = -1;
     } else {
         unlink_elem(x, e);
-        sysmem_freeptr(e);
+        block_free(e);
         result = index;
     }
     lock.unlock();
@@ -485,7 +485,7 @@ linklistelem *insert_near(linklist *x, void *item, void *ref, bool after)
     linklistelem *r = find_item(x, ref);
     if (!r) {
         lock.unlock();
-        sysmem_freeptr(e);
+        block_free(e);
         return nullptr;
     }
     if (after)
@@ -609,7 +609,7 @@ void linklist_chuck(linklist *x)
                 x->l_pending = 1;
             } else {
                 unlink_elem(x, e);
-                sysmem_freeptr(e);
+                block_free(e);
             }
         }
     }
@@ -1055,7 +1055,7 @@ void linklist_prune(linklist *x, method fn, void *arg, long flags)
         if (!(flags & 1))
             free_item(item, listflags, elemflags);
         if (release)
-            sysmem_freeptr(e);
+            block_free(e);
         lock.write();
     }
     walkelem_set(x, saved);
@@ -1136,7 +1136,7 @@ void linklistelem_free(linklist *x, linklistelem *elem)
         elem->le_removed = 1;
         x->l_pending = 1;
     } else {
-        sysmem_freeptr(elem);
+        block_free(elem);
     }
 }
 

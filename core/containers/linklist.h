@@ -1,6 +1,7 @@
 // Linked lists.
 #pragma once
 
+#include "core/containers/block_free.h"
 #include "core/sched/sysmem.h"
 #include "zov/class.h"
 #include "zov/hashtab.h"

@@ -2,6 +2,7 @@
 // that bodies can call each other and callers can group them under one lock.
 #include "core/symbols/atomarray.h"
 
+#include "core/containers/block_free.h"
 #include "core/object/dispatch.h"
 #include "core/sched/rwlock.h"
 #include "core/sched/sysmem.h"
@@ -974,7 +975,7 @@ void atomarray_free(t_atomarray *x)
             if (owns(x))
                 for (t_atom_long i = 0; i < ac; ++i)
                     free_object_of(av[i]);
-            sysmem_freeptr(av);
+            block_free(av);
         }
     }
     drop_lock(x);

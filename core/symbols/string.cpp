@@ -2,6 +2,7 @@
 // are mostly built by appending; it never shrinks.
 #include "core/symbols/string.h"
 
+#include "core/containers/block_free.h"
 #include "core/object/dispatch.h"
 #include "core/sched/rwlock.h"
 #include "core/sched/sysmem.h"
@@ -543,7 +544,7 @@ void string_free(t_string *x)
 {
     if (!x)
         return;
-    sysmem_freeptr(x->s_text);
+    block_free(x->s_text);
     x->s_text = nullptr;
     x->s_size = x->s_len = 0;
     if (x->s_lock) {
