@@ -21,6 +21,7 @@
 
 namespace zov_hashtab {
 
+t_class *table_class;
 t_class *entry_class;
 
 linklist *slot_make_shared(hashtab *x, t_atom_long i)
@@ -43,7 +44,6 @@ namespace {
 
 using namespace zov_hashtab;
 
-t_class *s_hashtab_class;
 symbol *s_sym_forward;
 symbol *s_sym_objfun;
 
@@ -53,13 +53,6 @@ using test_fn = long (*)(void *, void *);
 constexpr t_atom_long kNeverFreed = CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA;
 constexpr t_atom_long kNoMessages = CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY;
 constexpr t_atom_long kStoreOnly = HASHTAB_STORE_APPEND | HASHTAB_STORE_NOREPLACE;
-
-long adjust_slotcount(long n)
-{
-    if (n <= 0)
-        return HASHTAB_DEFAULT_SLOTS;
-    return (n % 2 == 0) ? n + 1 : n;
-}
 
 t_atom_long slot_index(const hashtab *x, const symbol *key)
 {
@@ -96,29 +89,6 @@ uint64_t slot_takemap(hashtab *x)
     uint64_t bits = map.load(std::memory_order_relaxed);
     map.store(0, std::memory_order_relaxed);
     return bits;
-}
-
-// A new table with these flags; every field set once (the class leaves
-// instances uncleared).
-[[gnu::always_inline]] inline hashtab *table_new(long slotcount, t_atom_long flags)
-{
-    long n = adjust_slotcount(slotcount);
-    auto *x = static_cast<hashtab *>(object_alloc(s_hashtab_class));
-    if (!x)
-        return nullptr;
-    x->h_slotcount = n;
-    x->h_slots = nullptr;
-    x->h_readonly = 0;
-    x->h_flags = flags;
-    x->h_obex = nullptr;
-    if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
-        x->h_slots = static_cast<linklist **>(
-            sysmem_newptrclear((n + (n <= k_mapped_slots ? 1 : 0)) * static_cast<long>(sizeof(linklist *))));
-    if (!x->h_slots) {
-        freeobject(&x->h_ob);
-        return nullptr;
-    }
-    return x;
 }
 
 bool is_object(void *v)
@@ -324,14 +294,9 @@ t_zov_err funall_sorted(hashtab *x, method fn, void *arg, method cmp, long stop)
 
 }
 
-hashtab *hashtab_new_guarded(long slotcount)
-{
-    return table_new(slotcount, k_guarded);
-}
-
 t_class *hashtab_getclass()
 {
-    return s_hashtab_class;
+    return table_class;
 }
 
 t_class *hashtab_entry_getclass()
@@ -840,7 +805,7 @@ void hashtab_entry_objfun(hashtab_entry *e, method fn, void *arg)
 
 void hashtab_initclass(void)
 {
-    if (s_hashtab_class)
+    if (table_class)
         return;
     s_sym_forward = gensym("forward");
     s_sym_objfun = gensym("objfun");
@@ -890,7 +855,7 @@ void hashtab_initclass(void)
     class_addmethod(ec, fn_cast<method>(hashtab_entry_forward), "forward", ATOM_PRIVATE, 0);
     class_addmethod(ec, fn_cast<method>(hashtab_entry_objfun), "objfun", ATOM_PRIVATE, 0);
 
-    s_hashtab_class = c;
+    table_class = c;
     zov_hashtab::entry_class = ec;
 }
 
