@@ -132,8 +132,9 @@ bool silent(const hashtab *x, t_atom_long entryflags)
     return e;
 }
 
-// The slot list and the index in it of the key's first entry.
-hashtab_entry *find_entry(hashtab *x, symbol *key, linklist **slot, t_atom_long *index)
+// The slot list and the index in it of the key's first entry. Inline:
+// every lookup comes here.
+[[gnu::always_inline]] inline hashtab_entry *find_entry(hashtab *x, symbol *key, linklist **slot, t_atom_long *index)
 {
     if (!x || !x->h_slots)
         return nullptr;

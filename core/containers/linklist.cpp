@@ -991,6 +991,15 @@ t_atom_long linklist_findfirst_hashkey(linklist *x, hashtab_entry **found, symbo
     // value; a search that raced an append missed it either way.
     if (count_get(x) == 0)
         return -1;
+    // Most locked lists are the slot lists of tables, with a mutex: it is
+    // taken and released directly, the one it took released.
+    if (x->l_locktype == LINKLIST_LOCK_MUTEX) [[likely]] {
+        auto *m = static_cast<list_mutex *>(x->l_lock);
+        m->lock();
+        t_atom_long i = linklist_find_hashkey(x, found, key);
+        m->unlock();
+        return i;
+    }
     list_lock lock(x);
     lock.read();
     return linklist_find_hashkey(x, found, key);
