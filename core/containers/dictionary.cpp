@@ -9,6 +9,7 @@
 #include "core/containers/linklist.h"
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -185,9 +186,9 @@ t_dictionary_entry *find_entry(t_dictionary *d, t_symbol *key)
 
 t_symbol *quiet_classname(void *o)
 {
-    if (!object_valid(o))
+    if (!object_is_valid(o))
         return nullptr;
-    t_class *c = object_class(o);
+    t_class *c = object_class_of(o);
     return c ? c->c_sym : nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/containers/block_free.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/sched/rwlock.h"
 #include "core/sched/sysmem.h"
 #include "zov/atom.h"
@@ -327,7 +328,7 @@ t_zov_err json_parse(const char *text, t_object **result)
 
 bool is_atomarray(void *o)
 {
-    return s_atomarray_class && object_valid(o) && object_class(o) == s_atomarray_class;
+    return s_atomarray_class && object_is_valid(o) && object_class_of(o) == s_atomarray_class;
 }
 
 bool make_lock(t_atomarray *x)

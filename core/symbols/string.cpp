@@ -4,6 +4,7 @@
 
 #include "core/containers/block_free.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/sched/rwlock.h"
 #include "core/sched/sysmem.h"
 #include "zov/atom.h"
@@ -154,7 +155,7 @@ t_zov_err replace_bytes(t_string *x, const char *text, size_t n)
 
 void string_object_readtext(void *o, void (*fn)(void *context, const char *text), void *context)
 {
-    if (s_string_class && object_class(o) == s_string_class) {
+    if (s_string_class && object_class_of(o) == s_string_class) {
         auto *x = static_cast<t_string *>(o);
         read_guard lock(x);
         fn(context, text_or_empty(x));
