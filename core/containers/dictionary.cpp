@@ -667,7 +667,15 @@ t_zov_err dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, t_symbol **
     keys_rec rec{static_cast<t_symbol **>(sysmem_newptr(n * static_cast<t_ptr_size>(sizeof(t_symbol *)))), n, 0};
     if (!rec.keys)
         return ERR_FAILED;
-    linklist_funall(d->d_linklist, fn_cast<method>(collect_key_cb), &rec);
+    // A list used without a lock is read in place, in the walk's order.
+    linklist *ll = d->d_linklist;
+    if (linklist_unlocked(ll)) {
+        for (linklistelem *e = ll->l_head; e && rec.count < rec.capacity; e = e->le_next)
+            if (e->le_item)
+                rec.keys[rec.count++] = static_cast<t_dictionary_entry *>(e->le_item)->de_key;
+    } else {
+        linklist_funall(ll, fn_cast<method>(collect_key_cb), &rec);
+    }
     *numkeys = rec.count;
     *keys = rec.keys;
     return ERR_NONE;

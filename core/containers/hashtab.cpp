@@ -719,9 +719,20 @@ t_zov_err hashtab_getkeys(hashtab *x, long *count, symbol ***keys)
         rec.capacity = size;
         *keys = rec.keys;
     }
-    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount && rec.count < rec.capacity; i = next_slot(x, i + 1))
-        if (linklist *ll = slot_get(x, i))
+    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount && rec.count < rec.capacity; i = next_slot(x, i + 1)) {
+        linklist *ll = slot_get(x, i);
+        if (!ll)
+            continue;
+        // A list used without a lock (a dictionary's slots) is read in
+        // place, in the order the search below would give.
+        if (linklist_unlocked(ll)) {
+            for (linklistelem *e = ll->l_head; e && rec.count < rec.capacity; e = e->le_next)
+                if (e->le_item)
+                    rec.keys[rec.count++] = static_cast<hashtab_entry *>(e->le_item)->he_key;
+        } else {
             linklist_findfirst(ll, nullptr, fn_cast<method>(key_collect_cb), &rec);
+        }
+    }
     *count = rec.count;
     return ERR_NONE;
 }
