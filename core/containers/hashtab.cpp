@@ -588,6 +588,13 @@ t_atom_long hashtab_getsize(hashtab *x)
     if (!x)
         return 0;
     t_atom_long n = 0;
+    // Nothing runs between the slots: a small table's map is read once.
+    if (x->h_slots && x->h_slotcount <= k_mapped_slots) {
+        for (uint64_t map = slot_map(x).load(std::memory_order_relaxed); map; map &= map - 1)
+            if (linklist *ll = slot_get(x, __builtin_ctzll(map)))
+                n += linklist_count(ll);
+        return n;
+    }
     each_slot(x, [&n](linklist *ll) { n += linklist_count(ll); });
     return n;
 }
