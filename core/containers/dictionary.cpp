@@ -9,6 +9,7 @@
 #include "core/containers/linklist.h"
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -185,9 +186,9 @@ t_dictionary_entry *find_entry(t_dictionary *d, t_symbol *key)
 
 t_symbol *quiet_classname(void *o)
 {
-    if (!object_valid(o))
+    if (!object_is_valid(o))
         return nullptr;
-    t_class *c = object_class(o);
+    t_class *c = object_class_of(o);
     return c ? c->c_sym : nullptr;
 }
 
@@ -666,7 +667,15 @@ t_zov_err dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, t_symbol **
     keys_rec rec{static_cast<t_symbol **>(sysmem_newptr(n * static_cast<t_ptr_size>(sizeof(t_symbol *)))), n, 0};
     if (!rec.keys)
         return ERR_FAILED;
-    linklist_funall(d->d_linklist, fn_cast<method>(collect_key_cb), &rec);
+    // A list used without a lock is read in place, in the walk's order.
+    linklist *ll = d->d_linklist;
+    if (linklist_unlocked(ll)) {
+        for (linklistelem *e = ll->l_head; e && rec.count < rec.capacity; e = e->le_next)
+            if (e->le_item)
+                rec.keys[rec.count++] = static_cast<t_dictionary_entry *>(e->le_item)->de_key;
+    } else {
+        linklist_funall(ll, fn_cast<method>(collect_key_cb), &rec);
+    }
     *numkeys = rec.count;
     *keys = rec.keys;
     return ERR_NONE;

@@ -21,6 +21,7 @@
 
 namespace zov_hashtab {
 
+t_class *table_class;
 t_class *entry_class;
 
 linklist *slot_make_shared(hashtab *x, t_atom_long i)
@@ -43,7 +44,6 @@ namespace {
 
 using namespace zov_hashtab;
 
-t_class *s_hashtab_class;
 symbol *s_sym_forward;
 symbol *s_sym_objfun;
 
@@ -53,13 +53,6 @@ using test_fn = long (*)(void *, void *);
 constexpr t_atom_long kNeverFreed = CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA;
 constexpr t_atom_long kNoMessages = CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY;
 constexpr t_atom_long kStoreOnly = HASHTAB_STORE_APPEND | HASHTAB_STORE_NOREPLACE;
-
-long adjust_slotcount(long n)
-{
-    if (n <= 0)
-        return HASHTAB_DEFAULT_SLOTS;
-    return (n % 2 == 0) ? n + 1 : n;
-}
 
 t_atom_long slot_index(const hashtab *x, const symbol *key)
 {
@@ -96,29 +89,6 @@ uint64_t slot_takemap(hashtab *x)
     uint64_t bits = map.load(std::memory_order_relaxed);
     map.store(0, std::memory_order_relaxed);
     return bits;
-}
-
-// A new table with these flags; every field set once (the class leaves
-// instances uncleared).
-[[gnu::always_inline]] inline hashtab *table_new(long slotcount, t_atom_long flags)
-{
-    long n = adjust_slotcount(slotcount);
-    auto *x = static_cast<hashtab *>(object_alloc(s_hashtab_class));
-    if (!x)
-        return nullptr;
-    x->h_slotcount = n;
-    x->h_slots = nullptr;
-    x->h_readonly = 0;
-    x->h_flags = flags;
-    x->h_obex = nullptr;
-    if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
-        x->h_slots = static_cast<linklist **>(
-            sysmem_newptrclear((n + (n <= k_mapped_slots ? 1 : 0)) * static_cast<long>(sizeof(linklist *))));
-    if (!x->h_slots) {
-        freeobject(&x->h_ob);
-        return nullptr;
-    }
-    return x;
 }
 
 bool is_object(void *v)
@@ -162,8 +132,9 @@ bool silent(const hashtab *x, t_atom_long entryflags)
     return e;
 }
 
-// The slot list and the index in it of the key's first entry.
-hashtab_entry *find_entry(hashtab *x, symbol *key, linklist **slot, t_atom_long *index)
+// The slot list and the index in it of the key's first entry. Inline:
+// every lookup comes here.
+[[gnu::always_inline]] inline hashtab_entry *find_entry(hashtab *x, symbol *key, linklist **slot, t_atom_long *index)
 {
     if (!x || !x->h_slots)
         return nullptr;
@@ -324,14 +295,9 @@ t_zov_err funall_sorted(hashtab *x, method fn, void *arg, method cmp, long stop)
 
 }
 
-hashtab *hashtab_new_guarded(long slotcount)
-{
-    return table_new(slotcount, k_guarded);
-}
-
 t_class *hashtab_getclass()
 {
-    return s_hashtab_class;
+    return table_class;
 }
 
 t_class *hashtab_entry_getclass()
@@ -374,7 +340,7 @@ void hashtab_free(hashtab *x)
                 }
             }
         }
-        sysmem_freeptr(x->h_slots);
+        block_free(x->h_slots);
         x->h_slots = nullptr;
     }
     notify(x, _sym_hashtab_free, 0, nullptr);
@@ -622,6 +588,13 @@ t_atom_long hashtab_getsize(hashtab *x)
     if (!x)
         return 0;
     t_atom_long n = 0;
+    // Nothing runs between the slots: a small table's map is read once.
+    if (x->h_slots && x->h_slotcount <= k_mapped_slots) {
+        for (uint64_t map = slot_map(x).load(std::memory_order_relaxed); map; map &= map - 1)
+            if (linklist *ll = slot_get(x, __builtin_ctzll(map)))
+                n += linklist_count(ll);
+        return n;
+    }
     each_slot(x, [&n](linklist *ll) { n += linklist_count(ll); });
     return n;
 }
@@ -753,9 +726,20 @@ t_zov_err hashtab_getkeys(hashtab *x, long *count, symbol ***keys)
         rec.capacity = size;
         *keys = rec.keys;
     }
-    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount && rec.count < rec.capacity; i = next_slot(x, i + 1))
-        if (linklist *ll = slot_get(x, i))
+    for (t_atom_long i = next_slot(x, 0); i < x->h_slotcount && rec.count < rec.capacity; i = next_slot(x, i + 1)) {
+        linklist *ll = slot_get(x, i);
+        if (!ll)
+            continue;
+        // A list used without a lock (a dictionary's slots) is read in
+        // place, in the order the search below would give.
+        if (linklist_unlocked(ll)) {
+            for (linklistelem *e = ll->l_head; e && rec.count < rec.capacity; e = e->le_next)
+                if (e->le_item)
+                    rec.keys[rec.count++] = static_cast<hashtab_entry *>(e->le_item)->he_key;
+        } else {
             linklist_findfirst(ll, nullptr, fn_cast<method>(key_collect_cb), &rec);
+        }
+    }
     *count = rec.count;
     return ERR_NONE;
 }
@@ -840,7 +824,7 @@ void hashtab_entry_objfun(hashtab_entry *e, method fn, void *arg)
 
 void hashtab_initclass(void)
 {
-    if (s_hashtab_class)
+    if (table_class)
         return;
     s_sym_forward = gensym("forward");
     s_sym_objfun = gensym("objfun");
@@ -890,7 +874,7 @@ void hashtab_initclass(void)
     class_addmethod(ec, fn_cast<method>(hashtab_entry_forward), "forward", ATOM_PRIVATE, 0);
     class_addmethod(ec, fn_cast<method>(hashtab_entry_objfun), "objfun", ATOM_PRIVATE, 0);
 
-    s_hashtab_class = c;
+    table_class = c;
     zov_hashtab::entry_class = ec;
 }
 

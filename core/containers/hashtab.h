@@ -10,6 +10,7 @@
 #include "zov/registration.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // The classes "hashtab" and "hashtab_entry" made by hashtab_initclass (null
@@ -25,11 +26,6 @@ struct hashtab_findfirst_rec {
     void *arg;
 };
 extern "C" ZOV_API long hashtab_cmpfn(hashtab_entry *e, hashtab_findfirst_rec *rec);
-
-// A table whose holder's own lock covers every use of it: its slot lists
-// make no locks (linklist_new_guarded). The mark is kept in the flags but
-// never shown by hashtab_getflags nor cleared by hashtab_flags.
-hashtab *hashtab_new_guarded(long slotcount);
 
 // Whether a change can be announced to anyone: only a table with an
 // extension record has clients, autostimulation or a box to tell. Every
@@ -78,7 +74,9 @@ namespace zov_hashtab {
 // The mark of a table whose holder locks it (hashtab_new_guarded).
 constexpr t_atom_long k_guarded = 0x08000000L;
 
-// The class "hashtab_entry" (hashtab_entry_getclass).
+// The classes "hashtab" and "hashtab_entry" (hashtab_getclass,
+// hashtab_entry_getclass).
+extern t_class *table_class;
 extern t_class *entry_class;
 
 // A table of up to 64 slots keeps, in a word after its slot array, a bit
@@ -89,6 +87,36 @@ constexpr t_atom_long k_mapped_slots = 64;
 inline std::atomic_ref<uint64_t> slot_map(hashtab *x)
 {
     return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t *>(x->h_slots + x->h_slotcount));
+}
+
+inline long adjust_slotcount(long n)
+{
+    if (n <= 0)
+        return HASHTAB_DEFAULT_SLOTS;
+    return (n % 2 == 0) ? n + 1 : n;
+}
+
+// A new table with these flags; every field set once (the class leaves
+// instances uncleared).
+[[gnu::always_inline]] inline hashtab *table_new(long slotcount, t_atom_long flags)
+{
+    long n = adjust_slotcount(slotcount);
+    auto *x = static_cast<hashtab *>(object_alloc(table_class));
+    if (!x)
+        return nullptr;
+    x->h_slotcount = n;
+    x->h_slots = nullptr;
+    x->h_readonly = 0;
+    x->h_flags = flags;
+    x->h_obex = nullptr;
+    if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
+        x->h_slots = static_cast<linklist **>(
+            sysmem_newptrclear((n + (n <= k_mapped_slots ? 1 : 0)) * static_cast<long>(sizeof(linklist *))));
+    if (!x->h_slots) {
+        freeobject(&x->h_ob);
+        return nullptr;
+    }
+    return x;
 }
 
 // Marks slot i as holding a list, or clears the mark. A guarded table's
@@ -159,6 +187,15 @@ linklist *slot_make_shared(hashtab *x, t_atom_long i);
     return ERR_NONE;
 }
 
+}
+
+// A table whose holder's own lock covers every use of it: its slot lists
+// make no locks (linklist_new_guarded). The mark is kept in the flags but
+// never shown by hashtab_getflags nor cleared by hashtab_flags. Inline:
+// every dictionary makes one.
+inline hashtab *hashtab_new_guarded(long slotcount)
+{
+    return zov_hashtab::table_new(slotcount, zov_hashtab::k_guarded);
 }
 
 // As hashtab_storeflags(x, key, value, HASHTAB_STORE_APPEND), into the slot

@@ -17,9 +17,15 @@
 #include <cstddef>
 #include <new>
 
+namespace zov_linklist {
+
+t_class *list_class;
+
+}
+
 namespace {
 
-t_class *s_linklist_class;
+using zov_linklist::list_class;
 
 using walk_fn = void *(*)(void *, void *);
 using test_fn = long (*)(void *, void *);
@@ -168,29 +174,9 @@ void lock_destroy(linklist *x)
     x->l_lock = nullptr;
 }
 
-// Every field but the lock, set once: the class leaves instances uncleared.
-[[gnu::always_inline]] inline linklist *list_alloc(long locktype, long readonly)
-{
-    linklist *x = static_cast<linklist *>(object_alloc(s_linklist_class));
-    if (!x)
-        return nullptr;
-    x->l_count = 0;
-    x->l_head = nullptr;
-    x->l_tail = nullptr;
-    x->l_readonly = readonly;
-    x->l_lock = nullptr;
-    x->l_cache = nullptr;
-    x->l_flags = 0;
-    x->l_walkelem = nullptr;
-    x->l_walkdepth = 0;
-    x->l_pending = 0;
-    x->l_locktype = locktype;
-    return x;
-}
-
 linklist *list_new(long locktype, long readonly)
 {
-    linklist *x = list_alloc(locktype, readonly);
+    linklist *x = zov_linklist::list_alloc(locktype, readonly);
     if (x && !(locktype == LINKLIST_LOCK_MUTEX && readonly))
         lock_create(x);
     return x;
@@ -266,7 +252,7 @@ linklistelem *detach_all(linklist *x)
     for (linklistelem *e = chain; e; e = next) {
         next = e->le_next;
         free_item(e->le_item, listflags, e->le_flags);
-        sysmem_freeptr(e);
+        block_free(e);
     }
 }
 
@@ -457,7 +443,7 @@ t_atom_long remove_index(linklist *x, t_atom_long index, bool owned)
         result = -1;
     } else {
         unlink_elem(x, e);
-        sysmem_freeptr(e);
+        block_free(e);
         result = index;
     }
     lock.unlock();
@@ -499,7 +485,7 @@ linklistelem *insert_near(linklist *x, void *item, void *ref, bool after)
     linklistelem *r = find_item(x, ref);
     if (!r) {
         lock.unlock();
-        sysmem_freeptr(e);
+        block_free(e);
         return nullptr;
     }
     if (after)
@@ -547,7 +533,7 @@ t_atom_long neighbour(linklist *x, void *item, void **out, bool forward)
 
 t_class *linklist_getclass()
 {
-    return s_linklist_class;
+    return list_class;
 }
 
 extern "C" {
@@ -569,11 +555,6 @@ linklist *linklist_new_readonly(long readonly)
     return list_new(LINKLIST_LOCK_MUTEX, readonly);
 }
 
-}
-
-linklist *linklist_new_guarded(long readonly)
-{
-    return list_alloc(LINKLIST_LOCK_MUTEX, readonly);
 }
 
 void linklist_readonly_guarded(linklist *x, long readonly)
@@ -628,7 +609,7 @@ void linklist_chuck(linklist *x)
                 x->l_pending = 1;
             } else {
                 unlink_elem(x, e);
-                sysmem_freeptr(e);
+                block_free(e);
             }
         }
     }
@@ -1010,6 +991,15 @@ t_atom_long linklist_findfirst_hashkey(linklist *x, hashtab_entry **found, symbo
     // value; a search that raced an append missed it either way.
     if (count_get(x) == 0)
         return -1;
+    // Most locked lists are the slot lists of tables, with a mutex: it is
+    // taken and released directly, the one it took released.
+    if (x->l_locktype == LINKLIST_LOCK_MUTEX) [[likely]] {
+        auto *m = static_cast<list_mutex *>(x->l_lock);
+        m->lock();
+        t_atom_long i = linklist_find_hashkey(x, found, key);
+        m->unlock();
+        return i;
+    }
     list_lock lock(x);
     lock.read();
     return linklist_find_hashkey(x, found, key);
@@ -1074,7 +1064,7 @@ void linklist_prune(linklist *x, method fn, void *arg, long flags)
         if (!(flags & 1))
             free_item(item, listflags, elemflags);
         if (release)
-            sysmem_freeptr(e);
+            block_free(e);
         lock.write();
     }
     walkelem_set(x, saved);
@@ -1155,7 +1145,7 @@ void linklistelem_free(linklist *x, linklistelem *elem)
         elem->le_removed = 1;
         x->l_pending = 1;
     } else {
-        sysmem_freeptr(elem);
+        block_free(elem);
     }
 }
 
@@ -1309,7 +1299,7 @@ void linklist_sort(linklist *x, method cmp)
 
 void linklist_initclass(void)
 {
-    if (s_linklist_class)
+    if (list_class)
         return;
     t_class *c = class_new("linklist", fn_cast<method>(linklist_new),
                            fn_cast<method>(linklist_free), sizeof(list_block), nullptr, ATOM_PRIVATE, 0);
@@ -1358,7 +1348,7 @@ void linklist_initclass(void)
     };
     for (const entry &m : methods)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);
-    s_linklist_class = c;
+    list_class = c;
 }
 
 }

@@ -1,9 +1,12 @@
 // Linked lists.
 #pragma once
 
+#include "core/containers/block_free.h"
+#include "core/sched/sysmem.h"
 #include "zov/class.h"
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
+#include "zov/object.h"
 #include "zov/sysmem.h"
 
 #include <atomic>
@@ -13,10 +16,42 @@
 // kernel start-up that registers it once the name spaces exist.
 t_class *linklist_getclass();
 
+namespace zov_linklist {
+
+// The class "linklist" (linklist_getclass).
+extern t_class *list_class;
+
+// A new list with every field but the lock set once (the class leaves
+// instances uncleared), and no lock.
+[[gnu::always_inline]] inline linklist *list_alloc(long locktype, long readonly)
+{
+    linklist *x = static_cast<linklist *>(object_alloc(list_class));
+    if (!x)
+        return nullptr;
+    x->l_count = 0;
+    x->l_head = nullptr;
+    x->l_tail = nullptr;
+    x->l_readonly = readonly;
+    x->l_lock = nullptr;
+    x->l_cache = nullptr;
+    x->l_flags = 0;
+    x->l_walkelem = nullptr;
+    x->l_walkdepth = 0;
+    x->l_pending = 0;
+    x->l_locktype = locktype;
+    return x;
+}
+
+}
+
 // A list in the mutex kind whose holder's own lock covers every use of it
 // (a dictionary's ordered list, the slots of its table): it makes no lock,
 // whatever its readonly flag says, until linklist_readonly asks for one.
-linklist *linklist_new_guarded(long readonly);
+// Inline: a dictionary makes one for each key's slot.
+inline linklist *linklist_new_guarded(long readonly)
+{
+    return zov_linklist::list_alloc(LINKLIST_LOCK_MUTEX, readonly);
+}
 // Sets the readonly flag of such a list without making its lock.
 void linklist_readonly_guarded(linklist *x, long readonly);
 
@@ -60,7 +95,11 @@ inline t_atom_long linklist_find_hashkey(const linklist *x, hashtab_entry **foun
 // list has no lock) and counts it.
 [[gnu::always_inline]] inline linklistelem *linklist_link_new(linklist *x, void *item)
 {
-    auto *e = static_cast<linklistelem *>(sysmem_newptr(sizeof(linklistelem)));
+    // The thread's block cache first, in line: every item stored takes one.
+    void *block = sysmem_cache_take_cached(sizeof(linklistelem));
+    if (!block) [[unlikely]]
+        block = sysmem_newptr(sizeof(linklistelem));
+    auto *e = static_cast<linklistelem *>(block);
     if (!e) [[unlikely]]
         return nullptr;
     linklistelem *tail = x->l_tail;

@@ -2,8 +2,11 @@
 // that bodies can call each other and callers can group them under one lock.
 #include "core/symbols/atomarray.h"
 
+#include "core/containers/block_free.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/sched/rwlock.h"
+#include "core/sched/sysmem.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/json.h"
@@ -325,7 +328,7 @@ t_zov_err json_parse(const char *text, t_object **result)
 
 bool is_atomarray(void *o)
 {
-    return s_atomarray_class && object_valid(o) && object_class(o) == s_atomarray_class;
+    return s_atomarray_class && object_is_valid(o) && object_class_of(o) == s_atomarray_class;
 }
 
 bool make_lock(t_atomarray *x)
@@ -451,8 +454,12 @@ t_atomarray *atomarray_newflags(long ac, t_atom *av, long flags)
     apply_flags(x, flags);
     if (ac <= 0 || ac > k_max_atoms)
         return x;
-    // Every atom is written below: the block needs no clearing first.
-    x->av = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(ac) * static_cast<t_ptr_size>(sizeof(t_atom))));
+    // Every atom is written below: the block needs no clearing first. The
+    // thread's block cache is tried in line: the reader makes an array for
+    // every array value it reads.
+    const auto bytes = static_cast<t_ptr_size>(ac) * static_cast<t_ptr_size>(sizeof(t_atom));
+    void *block = sysmem_cache_take(bytes);
+    x->av = static_cast<t_atom *>(block ? block : sysmem_newptr(bytes));
     if (!x->av)
         return x;
     if (av)
@@ -969,7 +976,7 @@ void atomarray_free(t_atomarray *x)
             if (owns(x))
                 for (t_atom_long i = 0; i < ac; ++i)
                     free_object_of(av[i]);
-            sysmem_freeptr(av);
+            block_free(av);
         }
     }
     drop_lock(x);

@@ -2,8 +2,11 @@
 // are mostly built by appending; it never shrinks.
 #include "core/symbols/string.h"
 
+#include "core/containers/block_free.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/sched/rwlock.h"
+#include "core/sched/sysmem.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -117,7 +120,9 @@ t_zov_err replace_bytes(t_string *x, const char *text, size_t n)
     return append_bytes(x, text, n);
 }
 
-t_string *make_string(const char *text, size_t len, bool locked)
+// Inline in each way of making a string: the reader makes one for nearly
+// every string value it reads.
+[[gnu::always_inline]] inline t_string *make_string(const char *text, size_t len, bool locked)
 {
     auto *x = static_cast<t_string *>(object_alloc(s_string_class));
     if (!x)
@@ -125,7 +130,10 @@ t_string *make_string(const char *text, size_t len, bool locked)
     // The class leaves instances uncleared: each field is written once.
     char *copy = nullptr;
     if (text) {
-        copy = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(len + 1)));
+        // The thread's block cache in line first.
+        const auto bytes = static_cast<t_ptr_size>(len + 1);
+        void *block = sysmem_cache_take(bytes);
+        copy = static_cast<char *>(block ? block : sysmem_newptr(bytes));
         if (copy) [[likely]] {
             std::memcpy(copy, text, len);
             copy[len] = '\0';
@@ -147,7 +155,7 @@ t_string *make_string(const char *text, size_t len, bool locked)
 
 void string_object_readtext(void *o, void (*fn)(void *context, const char *text), void *context)
 {
-    if (s_string_class && object_class(o) == s_string_class) {
+    if (s_string_class && object_class_of(o) == s_string_class) {
         auto *x = static_cast<t_string *>(o);
         read_guard lock(x);
         fn(context, text_or_empty(x));
@@ -537,7 +545,7 @@ void string_free(t_string *x)
 {
     if (!x)
         return;
-    sysmem_freeptr(x->s_text);
+    block_free(x->s_text);
     x->s_text = nullptr;
     x->s_size = x->s_len = 0;
     if (x->s_lock) {
