@@ -823,12 +823,13 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *a
     long result = 0;
     for (long i = 0; i < n; ++i) {
         t_atom before = atoms[i];
-        if (!atom_replacearg(&atoms[i], argc, argv, prefix, static_cast<char>(flag), 0))
+        // A replaced string object is kept until its text is read, and freed
+        // here only when the dictionary owns it (an argument may hold it).
+        if (!atom_replacearg(&atoms[i], argc, argv, prefix, static_cast<char>(flag), 1))
             continue;
-        // The replaced string object is referred to by nothing any more.
         if (auto *s = static_cast<t_string *>(object_of_class(&before, _sym_string))) {
             t_symbol *sym = gensym(string_text(s));
-            if (owned)
+            if (owned && !(atoms[i].a_type == ATOM_OBJECT && atoms[i].a_w.w_obj == s))
                 object_free(s);
             atom_setsym(&before, sym);
             if (copy && i < copied)
