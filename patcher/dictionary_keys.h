@@ -3,8 +3,10 @@
 #pragma once
 
 #include "core/object/dispatch.h"
+#include "zov/atom.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
+#include "zov/zstring.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -97,6 +99,31 @@ public:
         t_object *o = nullptr;
         return dictionary_getobject(d_, key, &o) == ERR_NONE ? o : nullptr;
     }
+    // Whether some value may take a patcher's arguments: only a symbol or a
+    // string whose text begins with '#' ("#1", "#2 ...") can, so a box of
+    // names, numbers and objects is left as it is without a lookup and a
+    // copy per key. True whenever the walk no longer stands for the whole
+    // dictionary.
+    bool may_take_arguments() const
+    {
+        if (all_ || !entries_valid_ || !same_count())
+            return true;
+        for (long i = 0; i < n_; ++i) {
+            t_dictionary_entry *e = entries_[i];
+            // A memory block is never replaced.
+            if (!(e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA)) && (e->de_flags & CONTAINER_FLAG_MEMORY))
+                continue;
+            long ac = 0;
+            t_atom *av = nullptr;
+            // Read as they stand: converting strings would change the dictionary.
+            if (dictionary_entry_getvalues_ext(e, 0, &ac, &av) != ERR_NONE)
+                return true;
+            for (long j = 0; j < ac; ++j)
+                if (begins_with_pound(av + j))
+                    return true;
+        }
+        return false;
+    }
     // The dictionary was changed: its entries may have been replaced.
     void forget_entries() { entries_valid_ = false; }
     // Whether the dictionary holds as many keys as the walk found: a set kept
@@ -114,6 +141,15 @@ private:
         }
         k->keys_[k->n_] = dictionary_entry_getkey(e);
         k->entries_[k->n_++] = e;
+    }
+    static bool begins_with_pound(const t_atom *a)
+    {
+        if (a->a_type == ATOM_SYMBOL)
+            return a->a_w.w_sym && a->a_w.w_sym->s_name[0] == '#';
+        if (a->a_type != ATOM_OBJECT || !atomisstring(a))
+            return false;
+        const char *text = string_getptr(static_cast<t_string *>(a->a_w.w_obj));
+        return text && text[0] == '#';
     }
     t_dictionary_entry *entry(t_symbol *key) const
     {

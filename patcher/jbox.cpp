@@ -377,7 +377,7 @@ t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::op
         }
 
         // The class prototype is shared by every box of the class: it is never rewritten.
-        if (pargc > 0 && d != proto) {
+        if (pargc > 0 && d != proto && keys->may_take_arguments()) {
             replace_dictionary_args(b, d, pargc, pargv, (flags & JBOX_TEXTFIELD) || textinbuf);
             keys->forget_entries();
         }
