@@ -3,8 +3,13 @@
 #pragma once
 
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
+#include "zov/zstring.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -97,6 +102,35 @@ public:
         t_object *o = nullptr;
         return dictionary_getobject(d_, key, &o) == ERR_NONE ? o : nullptr;
     }
+    // Whether some value may take a patcher's arguments: only a symbol or a
+    // string whose text begins with '#' ("#1", "#2 ..."), alone or in an
+    // atom array, can, so a box of names, numbers and other objects is left
+    // as it is without a lookup and a copy per key. True whenever the walk
+    // no longer stands for the whole dictionary.
+    bool may_take_arguments() const
+    {
+        if (all_ || !entries_valid_ || !same_count())
+            return true;
+        for (long i = 0; i < n_; ++i) {
+            t_dictionary_entry *e = entries_[i];
+            // A memory block is never replaced.
+            if (!(e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA)) && (e->de_flags & CONTAINER_FLAG_MEMORY))
+                continue;
+            const t_atom &v = e->de_value;
+            if (begins_with_pound(v))
+                return true;
+            // Read as they stand: converting strings would change the dictionary.
+            if (object_class_name(v) == _sym_atomarray) {
+                long ac = 0;
+                t_atom *av = nullptr;
+                atomarray_getatoms(static_cast<t_atomarray *>(v.a_w.w_obj), &ac, &av);
+                for (long j = 0; j < ac; ++j)
+                    if (begins_with_pound(av[j]))
+                        return true;
+            }
+        }
+        return false;
+    }
     // The dictionary was changed: its entries may have been replaced.
     void forget_entries() { entries_valid_ = false; }
     // Whether the dictionary holds as many keys as the walk found: a set kept
@@ -114,6 +148,23 @@ private:
         }
         k->keys_[k->n_] = dictionary_entry_getkey(e);
         k->entries_[k->n_++] = e;
+    }
+    // The class name of an object atom's valid object, else null.
+    static t_symbol *object_class_name(const t_atom &a)
+    {
+        if (a.a_type != ATOM_OBJECT || !object_is_valid(a.a_w.w_obj))
+            return nullptr;
+        t_class *c = object_class_of(a.a_w.w_obj);
+        return c ? c->c_sym : nullptr;
+    }
+    static bool begins_with_pound(const t_atom &a)
+    {
+        if (a.a_type == ATOM_SYMBOL)
+            return a.a_w.w_sym && a.a_w.w_sym->s_name[0] == '#';
+        if (object_class_name(a) != _sym_string)
+            return false;
+        const char *text = string_getptr(static_cast<t_string *>(a.a_w.w_obj));
+        return text && text[0] == '#';
     }
     t_dictionary_entry *entry(t_symbol *key) const
     {

@@ -377,7 +377,7 @@ t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::op
         }
 
         // The class prototype is shared by every box of the class: it is never rewritten.
-        if (pargc > 0 && d != proto) {
+        if (pargc > 0 && d != proto && keys->may_take_arguments()) {
             replace_dictionary_args(b, d, pargc, pargv, (flags & JBOX_TEXTFIELD) || textinbuf);
             keys->forget_entries();
         }
@@ -581,9 +581,10 @@ void *jbox_notify(t_jbox *b, t_symbol *, t_symbol *msg, void *sender, void *data
 
 t_object *jbox_getobject(t_object *b)
 {
-    // Asked of any object: only what begins with a box record answers.
-    t_class *c = object_valid(b) ? object_class_of(b) : nullptr;
-    if (!c || !class_is_ui(c) || c->c_size < static_cast<t_ptr_int>(sizeof(t_jbox)))
+    // Asked of any object: only what begins with a box record answers. Every
+    // cord and pass asks it of each box: the header is read inline.
+    t_class *c = object_is_valid(b) ? object_class_of(b) : nullptr;
+    if (!c || !(c->c_flags & CLASS_FLAG_UIOBJECT) || c->c_size < static_cast<t_ptr_int>(sizeof(t_jbox)))
         return nullptr;
     auto *box = reinterpret_cast<t_jbox *>(b);
     return box->b_firstin ? box->b_firstin : b;

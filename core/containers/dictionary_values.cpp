@@ -28,6 +28,14 @@ constexpr size_t k_errtext_size = 2048;
 
 const char *const k_dollar_texts[] = {"$0", "$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9"};
 
+// Only an object atom can be a string: numbers and symbols, most of what a
+// dictionary holds, are not asked their class.
+inline void convert_object(t_atom *a, bool owned)
+{
+    if (a->a_type == ATOM_OBJECT)
+        convert_string(a, owned);
+}
+
 t_atomarray *array_value(t_dictionary_entry *e)
 {
     return entry_is_block(e) ? nullptr : static_cast<t_atomarray *>(object_of_class(&e->de_value, _sym_atomarray));
@@ -46,7 +54,7 @@ void entry_atoms(t_dictionary_entry *e, bool convert, long *ac, t_atom **av)
         t_systhread_rwlock lock = atomarray_wrlock(aa);
         const bool owned = (aa->flags & ATOMARRAY_FLAG_OWNED) != 0;
         for (t_atom_long i = 0; i < aa->ac; ++i)
-            convert_string(&aa->av[i], owned);
+            convert_object(&aa->av[i], owned);
         *ac = static_cast<long>(aa->ac);
         *av = aa->av;
         if (lock)
@@ -54,7 +62,7 @@ void entry_atoms(t_dictionary_entry *e, bool convert, long *ac, t_atom **av)
         return;
     }
     if (convert && !entry_is_block(e))
-        convert_string(&e->de_value, !entry_unowned(e));
+        convert_object(&e->de_value, !entry_unowned(e));
     *ac = 1;
     *av = &e->de_value;
 }
@@ -69,7 +77,7 @@ t_zov_err read_atom(t_dictionary *d, t_symbol *key, bool convert, t_atom *value)
     if (!e)
         return ERR_FAILED;
     if (convert && !entry_is_block(e))
-        convert_string(&e->de_value, !entry_unowned(e));
+        convert_object(&e->de_value, !entry_unowned(e));
     *value = e->de_value;
     return ERR_NONE;
 }
@@ -480,7 +488,7 @@ t_zov_err dictionary_getatoms_ext2(t_dictionary *d, t_symbol *key, long convert,
     if (!e)
         return ERR_FAILED;
     if (convert && !entry_is_block(e))
-        convert_string(&e->de_value, !entry_unowned(e));
+        convert_object(&e->de_value, !entry_unowned(e));
     *argc = 1;
     *argv = &e->de_value;
     return ERR_NONE;
@@ -512,7 +520,7 @@ t_zov_err dictionary_copyatoms_ext2(t_dictionary *d, t_symbol *key, long convert
     t_zov_err err = copyatoms(n, p, argc, argv);
     if (err == ERR_NONE && convert)
         for (long i = 0; i < *argc; ++i)
-            convert_string(&(*argv)[i], false);
+            convert_object(&(*argv)[i], false);
     return err;
 }
 
@@ -823,12 +831,13 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *a
     long result = 0;
     for (long i = 0; i < n; ++i) {
         t_atom before = atoms[i];
-        if (!atom_replacearg(&atoms[i], argc, argv, prefix, static_cast<char>(flag), 0))
+        // A replaced string object is kept until its text is read, and freed
+        // here only when the dictionary owns it (an argument may hold it).
+        if (!atom_replacearg(&atoms[i], argc, argv, prefix, static_cast<char>(flag), 1))
             continue;
-        // The replaced string object is referred to by nothing any more.
         if (auto *s = static_cast<t_string *>(object_of_class(&before, _sym_string))) {
             t_symbol *sym = gensym(string_text(s));
-            if (owned)
+            if (owned && !(atoms[i].a_type == ATOM_OBJECT && atoms[i].a_w.w_obj == s))
                 object_free(s);
             atom_setsym(&before, sym);
             if (copy && i < copied)
@@ -846,7 +855,7 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *a
         return 0;
     }
     for (long i = 0; i < copied; ++i)
-        convert_string(&copy[i], false);
+        convert_object(&copy[i], false);
     *oldc = copied;
     *oldv = copy;
     return result;

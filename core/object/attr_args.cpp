@@ -279,7 +279,7 @@ long object_state_mark(void *x, t_symbol *key, t_symbol *name)
     hashtab *t = object_state_table(x, key, false);
     if (!t && class_is_ui(object_class_of(x))) {
         t_object *inner = zovcore_jbox_get_object(static_cast<t_object *>(x));
-        if (inner && inner != x && object_valid(inner))
+        if (inner && inner != x && object_is_valid(inner))
             t = object_state_table(inner, key, false);
     }
     t_atom_long v = 0;
@@ -290,7 +290,7 @@ long object_state_mark(void *x, t_symbol *key, t_symbol *name)
 
 t_zov_err object_state_set(void *x, t_symbol *key, t_symbol *name, long flag, t_symbol *notification)
 {
-    if (!object_valid(x) || !name)
+    if (!object_is_valid(x) || !name)
         return ERR_FAILED;
     t_object *attr = object_attr_get(x, name);
     if (!attr)
@@ -305,7 +305,7 @@ t_zov_err object_state_set(void *x, t_symbol *key, t_symbol *name, long flag, t_
 
 long object_state_get(void *x, t_symbol *key, t_symbol *name, t_symbol *default_key)
 {
-    if (!object_valid(x) || !name)
+    if (!object_is_valid(x) || !name)
         return 0;
     long mark = object_state_mark(x, key, name);
     if (mark >= 0)
@@ -316,7 +316,7 @@ long object_state_get(void *x, t_symbol *key, t_symbol *name, t_symbol *default_
 dictionary *enum_dictionary(void *x)
 {
     t_object *found = nullptr;
-    if (!object_valid(x) || object_obex_lookup(x, syms().enumenabled, &found) != ERR_NONE)
+    if (!object_is_valid(x) || object_obex_lookup(x, syms().enumenabled, &found) != ERR_NONE)
         return nullptr;
     return reinterpret_cast<dictionary *>(found);
 }
@@ -326,7 +326,7 @@ t_object *first_of_list(void *list)
     if (!list)
         return nullptr;
     auto *first = static_cast<t_object *>(linklist_getindex(static_cast<linklist *>(list), 0));
-    return object_valid(first) ? first : nullptr;
+    return object_is_valid(first) ? first : nullptr;
 }
 
 } // namespace
@@ -446,7 +446,7 @@ const class_clean_record &clean_record(void *x, t_class *c)
 
 void attr_dictionary_process(void *x, dictionary *d)
 {
-    if (!object_valid(x) || !d)
+    if (!object_is_valid(x) || !d)
         return;
     dictionary_funall(d, reinterpret_cast<method>(reinterpret_cast<void (*)()>(apply_entry)), x);
     zovcore_object_dynamiccolor_postprocess(static_cast<t_object *>(x), d);
@@ -456,7 +456,7 @@ void attr_dictionary_process(void *x, dictionary *d)
 
 void attr_dictionary_check(void *x, dictionary *d)
 {
-    if (!object_valid(x) || !d)
+    if (!object_is_valid(x) || !d)
         return;
     dictionary_funall(d, reinterpret_cast<method>(reinterpret_cast<void (*)()>(check_entry)), x);
 }
@@ -466,7 +466,7 @@ void attr_dictionary_check(void *x, dictionary *d)
 void object_attr_parameter_process(void *x, dictionary *d)
 {
     const args_symbols &s = syms();
-    if (!object_valid(x) || !d || !object_attr_get(x, s.parameter_enable))
+    if (!object_is_valid(x) || !d || !object_attr_get(x, s.parameter_enable))
         return;
     // An entry without a value (none, or a null object) is not applied.
     t_atom value;
@@ -480,7 +480,7 @@ void object_attr_parameter_process(void *x, dictionary *d)
 
 void object_attr_cleanall(void *x)
 {
-    if (!object_valid(x))
+    if (!object_is_valid(x))
         return;
     static t_symbol *const getnames = gensym("attr_getnames");
     t_class *c = object_class_of(x);
@@ -523,7 +523,7 @@ void object_attr_cleanall(void *x)
 
 dictionary *object_dictionaryarg(long ac, t_atom *av)
 {
-    if (ac <= 0 || !av || av[0].a_type != ATOM_OBJECT || !object_valid(av[0].a_w.w_obj))
+    if (ac <= 0 || !av || av[0].a_type != ATOM_OBJECT || !object_is_valid(av[0].a_w.w_obj))
         return nullptr;
     // Class names are symbols: the name is the dictionary's exactly when the
     // symbol is.
@@ -539,7 +539,7 @@ dictionary *object_dictionaryarg(long ac, t_atom *av)
 t_zov_err object_attr_freeze(void *x, t_symbol *name, long freeze)
 {
     const args_symbols &s = syms();
-    if (!object_valid(x) || !name || !object_attr_get(x, name))
+    if (!object_is_valid(x) || !name || !object_attr_get(x, name))
         return ERR_FAILED;
     t_atom flag;
     atom_setlong(&flag, freeze);
@@ -574,7 +574,7 @@ t_zov_err object_attr_freeze(void *x, t_symbol *name, long freeze)
 t_zov_err object_attr_getvalueof_frozen(void *x, t_symbol *name, long frozen, long *ac, t_atom **av)
 {
     const args_symbols &s = syms();
-    if (!object_valid(x) || !name || !ac || !av)
+    if (!object_is_valid(x) || !name || !ac || !av)
         return ERR_FAILED;
     t_object *attr = object_attr_get(x, name);
     if (!attr)
@@ -590,7 +590,7 @@ t_zov_err object_attr_getvalueof_frozen(void *x, t_symbol *name, long frozen, lo
 
 long object_attr_getdisabled(void *x, t_symbol *name)
 {
-    if (!object_valid(x) || !name)
+    if (!object_is_valid(x) || !name)
         return 0;
     if (class_attr_getdisabled(object_class_of(x), name))
         return 1;
@@ -644,7 +644,7 @@ t_zov_err object_attr_setinvisible(void *x, t_symbol *name, long flag)
 
 t_zov_err object_attr_setenumenabled(void *x, t_symbol *name, long ac, t_atom *av)
 {
-    if (!object_valid(x) || !name)
+    if (!object_is_valid(x) || !name)
         return ERR_FAILED;
     dictionary *d = enum_dictionary(x);
     if (!d) {
@@ -675,7 +675,7 @@ void object_getattrlist(void *x, long flags, linklist **list)
     const args_symbols &s = syms();
     long n = 0;
     t_symbol **names = nullptr;
-    if (!list || !object_valid(x) || object_attr_getnames(x, &n, &names) != ERR_NONE)
+    if (!list || !object_is_valid(x) || object_attr_getnames(x, &n, &names) != ERR_NONE)
         return;
     t_class *c = object_class_of(x);
     for (long i = 0; i < n; ++i) {
@@ -711,7 +711,7 @@ void object_getattrlist(void *x, long flags, linklist **list)
 t_zov_err object_replaceargs(void *x, long ac, t_atom *av, char flag_a, char flag_b)
 {
     t_object *patcher = nullptr;
-    if (!object_valid(x) || object_obex_lookup(x, syms().pound_p, &patcher) != ERR_NONE || !patcher)
+    if (!object_is_valid(x) || object_obex_lookup(x, syms().pound_p, &patcher) != ERR_NONE || !patcher)
         return ERR_FAILED;
     long argc = 0;
     t_atom *argv = nullptr;

@@ -379,8 +379,19 @@ void atombuf_text_flags(t_atombuf **x, t_handle text, long size, long flags)
             capacity = more;
         }
     }
-    if (ok)
-        store(x, atombuf_new(n, atoms));
+    if (ok) {
+        // A box's buffer, made empty and then given its text, holds room for
+        // one atom at least: text that fits is written in place.
+        t_atombuf *held = *x;
+        const long room = count_of(held) > 1 ? count_of(held) : 1;
+        if (held && n <= room) {
+            std::memcpy(held->a_argv, atoms, sizeof(t_atom) * static_cast<size_t>(n));
+            std::memset(held->a_argv + n, 0, sizeof(t_atom) * static_cast<size_t>(room - n));
+            held->a_argc = n;
+        } else {
+            store(x, atombuf_new(n, atoms));
+        }
+    }
     if (atoms != local)
         sysmem_freeptr(atoms);
 }

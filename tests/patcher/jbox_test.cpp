@@ -36,6 +36,15 @@ std::vector<double> rect_of(const t_rect &r)
     return {r.x, r.y, r.width, r.height};
 }
 
+void set_arguments(patcher_fixture &p, const char *text)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, text);
+    object_attr_setvalueof(p.patcher(), s("arguments"), ac, av);
+    sysmem_freeptr(av);
+}
+
 class jbox_test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -269,17 +278,56 @@ TEST_F(jbox_test, summary_names_the_class_the_name_and_the_text)
 TEST_F(jbox_test, frozen_text_keeps_the_unreplaced_text)
 {
     patcher_fixture p(1);
-    long ac = 0;
-    t_atom *av = nullptr;
     // "#n" takes atom n of the arguments; atom 0 stands for "#0".
-    atom_setparse(&ac, &av, "0 7");
-    object_attr_setvalueof(p.patcher(), s("arguments"), ac, av);
-    sysmem_freeptr(av);
+    set_arguments(p, "0 7");
     t_jbox *b = p.make("jboxtesttext", box_dictionary({{"text", "foo #1"}}));
     t_object *frozen = object_attr_getobj(b, _sym_frozen_text);
     ASSERT_NE(frozen, nullptr);
     EXPECT_STREQ(string_getptr(reinterpret_cast<t_string *>(frozen)), "foo #1");
     EXPECT_EQ(atom_getlong(b->b_binbuf->a_argv + 1), 7);
+}
+
+TEST_F(jbox_test, patcher_arguments_replace_only_values_that_name_one)
+{
+    struct value_case {
+        const char *key;
+        const char *value;
+        bool as_string; // stored as a string object, as the JSON reader stores text
+        bool replaced;
+    };
+    const value_case cases[] = {
+        {"varname", "#1", false, true},
+        {"varname", "#1", true, true},
+        {"patching_rect", "10 #1 30 40", false, true},
+        {"varname", "a#1", false, false},
+        {"unread", "obj-1", true, false},
+        {"unread", "#", true, false},
+        {"unread", "#2", true, true},
+        {"patching_rect", "10 20 30 40", false, false},
+    };
+    for (const value_case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        patcher_fixture p(1);
+        set_arguments(p, "0 7 7");
+        t_dictionary *d = c.as_string ? box_dictionary({}) : box_dictionary({{c.key, c.value}});
+        if (c.as_string)
+            dictionary_appendstring(d, s(c.key), c.value);
+        object_retain(reinterpret_cast<t_object *>(d));
+        ASSERT_NE(p.make("jboxtestplain", d), nullptr);
+        EXPECT_EQ(dictionary_hasentry(d, s("replaced_args")) != 0, c.replaced);
+        // A value left alone is left as it was saved.
+        if (c.as_string && !c.replaced) {
+            EXPECT_TRUE(dictionary_entryisstring(d, s(c.key)));
+        }
+        long n = 0;
+        t_atom *now = nullptr;
+        ASSERT_EQ(dictionary_getatoms(d, s(c.key), &n, &now), ERR_NONE);
+        bool holds_seven = false;
+        for (long i = 0; i < n; ++i)
+            holds_seven = holds_seven || (atom_gettype(now + i) == ATOM_LONG && atom_getlong(now + i) == 7);
+        EXPECT_EQ(holds_seven, c.replaced);
+        object_release(reinterpret_cast<t_object *>(d));
+    }
 }
 
 TEST_F(jbox_test, freeing_a_box_unlinks_it_and_tells_the_views)

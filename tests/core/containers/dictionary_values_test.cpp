@@ -8,6 +8,7 @@
 #include "zov/common_symbols.h"
 #include "zov/post.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
@@ -633,6 +634,22 @@ TEST_F(DictionaryValuesTest, replaceargs_fills_placeholders_and_reports_the_old_
     dictionary_appendsym(d.get(), key("one"), gensym("#1"));
     EXPECT_EQ(dictionary_replaceargs(d.get(), key("one"), 2, args, '#', 0, nullptr, nullptr), 1);
     EXPECT_EQ(atoms_of(d.get(), "one"), "s:name");
+
+    // A string value's text is the old atom; the dictionary frees the string
+    // it owns and leaves one it only refers to to its owner.
+    dictionary_appendstring(d.get(), key("owned"), "#1");
+    long oldc = 0;
+    t_atom *oldv = nullptr;
+    EXPECT_EQ(dictionary_replaceargs(d.get(), key("owned"), 2, args, '#', 0, &oldc, &oldv), 1);
+    EXPECT_EQ(atoms_of(d.get(), "owned"), "s:name");
+    EXPECT_EQ(atoms_text_of(oldc, oldv), "s:#1");
+    sysmem_freeptr(oldv);
+    t_string *held = string_new("#0");
+    dictionary_appendobject_flags(d.get(), key("held"), reinterpret_cast<t_object *>(held), CONTAINER_FLAG_REF);
+    EXPECT_EQ(dictionary_replaceargs(d.get(), key("held"), 2, args, '#', 0, nullptr, nullptr), 1);
+    EXPECT_EQ(atoms_of(d.get(), "held"), "i7");
+    EXPECT_STREQ(string_getptr(held), "#0");
+    object_free(held);
 }
 
 TEST_F(DictionaryValuesTest, getattribute_sets_the_attribute_from_the_value_or_the_prototype)

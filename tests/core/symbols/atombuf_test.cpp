@@ -236,6 +236,26 @@ TEST_F(atom_buffers, text_grows_its_temporary_array_for_long_texts)
     EXPECT_EQ(h.x->a_argv[8999].a_w.w_long, 8999);
 }
 
+TEST_F(atom_buffers, text_read_again_replaces_every_atom_the_buffer_held)
+{
+    // Each text read into the buffer the last one left: fewer atoms, more,
+    // none, one into an empty buffer.
+    const char *const texts[][2] = {
+        {"a b c", "s:a s:b s:c"}, {"x", "s:x"}, {"1 2 3 4", "i1 i2 i3 i4"}, {"", ""}, {"y", "s:y"},
+    };
+    held h;
+    h.x = atombuf_new(0, nullptr);
+    for (const auto &t : texts) {
+        from_text(h, t[0]);
+        EXPECT_EQ(contents(h.x), t[1]) << t[0];
+    }
+    // The room past the atoms read holds nothing, as in a new buffer.
+    from_text(h, "p q r");
+    from_text(h, "z");
+    EXPECT_EQ(h.x->a_argv[1].a_type, ATOM_NONE);
+    EXPECT_EQ(h.x->a_argv[2].a_type, ATOM_NONE);
+}
+
 TEST_F(atom_buffers, totext_writes_message_text_with_the_chosen_escapes)
 {
     struct row {
