@@ -39,6 +39,26 @@ constexpr int kMaxMethodTypes = 7;
 constexpr int kMaxConstructorTypes = 6;
 constexpr size_t kNameSize = 512;
 
+// The box and nobox tables with their names, once looked up: nearly every
+// class lookup is in one of them, and a namespace's table, once made, is
+// never dropped. The table is stored before the name that publishes it.
+struct kept_namespace {
+    std::atomic<t_symbol *> name{nullptr};
+    std::atomic<hashtab *> table{nullptr};
+};
+kept_namespace s_kept_box, s_kept_nobox;
+
+[[gnu::always_inline]] inline hashtab *kept_namespace_table(t_symbol *name_space)
+{
+    if (name_space) {
+        if (s_kept_box.name.load(std::memory_order_acquire) == name_space)
+            return s_kept_box.table.load(std::memory_order_relaxed);
+        if (s_kept_nobox.name.load(std::memory_order_acquire) == name_space)
+            return s_kept_nobox.table.load(std::memory_order_relaxed);
+    }
+    return nullptr;
+}
+
 // Method lists outgrown: instances and copies still point into them, and
 // dispatch on other threads may be reading them. Kept for the
 // life of the process, past static destruction.
@@ -368,7 +388,9 @@ void scan_style_attributes(t_class *c)
 
 t_class *loaded_class(t_symbol *name_space, t_symbol *classname)
 {
-    hashtab *table = class_namespace_fromsym(name_space);
+    hashtab *table = kept_namespace_table(name_space);
+    if (!table)
+        table = class_namespace_fromsym(name_space);
     void *c = nullptr;
     if (!table || hashtab_lookup(table, classname, &c) != ERR_NONE)
         return nullptr;
@@ -692,23 +714,21 @@ t_zov_err class_copy(t_symbol *src_name_space, t_symbol *src_classname, t_symbol
 
 hashtab *class_namespace_fromsym(t_symbol *name_space)
 {
+    if (hashtab *kept = kept_namespace_table(name_space))
+        return kept;
     if (!_class_namespace)
         return nullptr;
     if (!name_space)
         name_space = sym("nobox");
-    // Every class lookup starts here, nearly always in one of these two: a
-    // namespace's table, once made, is never dropped, so theirs are kept.
-    static std::atomic<hashtab *> s_box{nullptr}, s_nobox{nullptr};
-    std::atomic<hashtab *> *kept = nullptr;
+    kept_namespace *kept = nullptr;
     if (_common_symbols)
-        kept = name_space == _sym_box ? &s_box : name_space == _sym_nobox ? &s_nobox : nullptr;
-    if (kept)
-        if (hashtab *t = kept->load(std::memory_order_acquire))
-            return t;
+        kept = name_space == _sym_box ? &s_kept_box : name_space == _sym_nobox ? &s_kept_nobox : nullptr;
     void *table = nullptr;
     if (hashtab_lookup(_class_namespace, name_space, &table) == ERR_NONE && table) {
-        if (kept)
-            kept->store(static_cast<hashtab *>(table), std::memory_order_release);
+        if (kept) {
+            kept->table.store(static_cast<hashtab *>(table), std::memory_order_relaxed);
+            kept->name.store(name_space, std::memory_order_release);
+        }
         return static_cast<hashtab *>(table);
     }
     hashtab *made = hashtab_new(kNamespaceSlots);

@@ -685,3 +685,21 @@ void *dispatch_typedmess_fun(void *x, messlist *m, t_symbol *s, long ac, t_atom 
         return fn_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(m->m_fun)(x, s, ac, av);
     return typedmess_fun_general(x, m, s, ac, av);
 }
+
+void *dispatch_newobject(messlist *m, t_symbol *s, long ac, t_atom *av)
+{
+    void *x = g_zov_qnewobj;
+    zovclass *c;
+    if (!m || !dispatch_valid_class(x, &c))
+        return nullptr;
+    if (ac < 0 || !av)
+        ac = 0;
+    // The commonest constructor takes its arguments as they stand: what
+    // typedmess_fun_general does for it, without the detour.
+    if (dispatch_first_type(m) == ATOM_VARARGS && !has_prefix_obj(s)) [[likely]] {
+        void *made = fn_cast<void *(*)(t_symbol *, long, t_atom *)>(m->m_fun)(s, ac, av);
+        g_zov_newest = static_cast<t_object *>(made);
+        return made;
+    }
+    return typedmess_fun_general(x, m, s, ac, av);
+}

@@ -70,6 +70,10 @@ bool dispatch_is_obex_object(void *x);
 // typedmess_fun with a full-width count: object_method_typed hands on
 // lists longer than a 16-bit count.
 void *dispatch_typedmess_fun(void *x, messlist *m, t_symbol *s, long ac, t_atom *av);
+// dispatch_typedmess_fun to the new-object receiver, g_zov_qnewobj: the
+// constructor entry m called with selector s, the made object kept as the
+// newest.
+void *dispatch_newobject(messlist *m, t_symbol *s, long ac, t_atom *av);
 
 // Method functions are stored under one pointer type and called through
 // their real prototype; the detour through void(*)() says so to the compiler.

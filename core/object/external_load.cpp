@@ -2,6 +2,7 @@
 
 #include "core/object/dispatch.h"
 #include "core/object/legacy_class.h"
+#include "core/object/object.h"
 #include "core/object/xpcoll_interface.h"
 #include "core/object/zov_core_init.h"
 #include "core/object/zovcore_interface.h"
@@ -133,6 +134,19 @@ t_class *lookup_casefree(hashtab *table, t_symbol *name)
 hashtab *class_table(t_symbol *name_space)
 {
     return class_namespace_fromsym(name_space ? name_space : gensym("nobox"));
+}
+
+// class_getifloaded_casefree's lookups after the exact one of name missed:
+// without the external suffix, then without regard to case.
+t_class *lookup_after_exact(hashtab *table, t_symbol *name)
+{
+    t_symbol *stripped = strip_external_suffix(name);
+    if (stripped != name)
+        if (t_class *c = lookup(table, stripped))
+            return c;
+    if (t_class *c = lookup_casefree(table, name))
+        return c;
+    return stripped != name ? lookup_casefree(table, stripped) : nullptr;
 }
 
 // Asked twice for every object a box text makes: the common table's entry
@@ -267,17 +281,12 @@ t_class *class_getifloaded(t_symbol *name_space, t_symbol *classname)
 
 t_class *class_getifloaded_casefree(t_symbol *name_space, t_symbol *classname)
 {
-    if (t_class *c = class_getifloaded(name_space, classname))
-        return c;
-    if (!classname)
-        return nullptr;
-    hashtab *table = class_table(name_space);
+    hashtab *table = classname ? class_table(name_space) : nullptr;
     if (!table)
         return nullptr;
-    if (t_class *c = lookup_casefree(table, classname))
+    if (t_class *c = lookup(table, classname))
         return c;
-    t_symbol *stripped = strip_external_suffix(classname);
-    return stripped != classname ? lookup_casefree(table, stripped) : nullptr;
+    return lookup_after_exact(table, classname);
 }
 
 t_class *class_findbyname_casefree(t_symbol *name_space, t_symbol *classname)
@@ -558,11 +567,21 @@ void *auxtable_search(long *found, t_symbol *classname, long argc, t_atom *argv)
             *found = 1;
         return nullptr;
     }
-    t_class *c = class_getifloaded_casefree(box_symbol(), classname);
+    hashtab *table = classname ? class_table(box_symbol()) : nullptr;
+    if (!table)
+        return nullptr;
+    t_class *c = lookup(table, classname);
+    // Found under its own name: the constructor's lookup of that name is
+    // the one just made.
+    bool own_name = c && c->c_sym == classname;
+    if (!c)
+        c = lookup_after_exact(table, classname);
     if (!c)
         return nullptr;
     if (found)
         *found = 1;
+    if (own_name)
+        return object_new_typed_class(c, argc, argv, 0);
     return object_new_typed_flags(box_symbol(), c->c_sym, argc, argv, 0);
 }
 

@@ -2,6 +2,7 @@
 // tables, the placeholder first inlet and the "dll" chain nodes.
 #include "core/object/obex.h"
 
+#include "core/containers/hashtab.h"
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
 #include "core/object/obex_init.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
+#include <initializer_list>
 
 namespace {
 
@@ -134,16 +136,6 @@ void **quick_word(t_obex_record *rec, t_symbol *key)
     if (key == k.pound_s)
         return reinterpret_cast<void **>(&rec->scheduler);
     return nullptr;
-}
-
-bool any_slot_made(const hashtab *t)
-{
-    if (!t->h_slots)
-        return false;
-    for (t_atom_long i = 0; i < t->h_slotcount; ++i)
-        if (std::atomic_ref<linklist *>(t->h_slots[i]).load(std::memory_order_relaxed))
-            return true;
-    return false;
 }
 
 // The first server the object is attached to, or null.
@@ -489,15 +481,14 @@ void object_obex_free_internal(t_object *x)
     t_obex_record *rec = record_of(t);
     if (rec && rec->servercount > 0)
         detach_from_servers(x, rec);
-    // Taken out so that the table's free leaves them alone. Most tables
-    // never had a key stored (the patcher and box live in the record), and
-    // a slot's list is made by its first store: then there is nothing to
-    // take out.
-    if (any_slot_made(t)) {
-        hashtab_chuckkey(t, k.dumpout);
-        hashtab_chuckkey(t, k.pound_p);
-        hashtab_chuckkey(t, k.pound_b);
-    }
+    // Taken out so that the table's free leaves them alone. A slot's list
+    // is made by its first store: a key whose slot has none is not there
+    // (most tables never had these keys stored: the patcher and box live in
+    // the record).
+    if (t->h_slots)
+        for (t_symbol *key : {k.dumpout, k.pound_p, k.pound_b})
+            if (hashtab_slot_list(t, hashtab_slot_of(t, key)))
+                hashtab_chuckkey(t, key);
     // Cleared before the table goes, so that values freed with it find no
     // table on their owner.
     t_class *c = object_class_of(x);

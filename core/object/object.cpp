@@ -326,14 +326,14 @@ namespace {
     if (c->c_obexoffset > 0)
         object_obex_enforce(x);
     if (c->c_flags & CLASS_FLAG_BOX) {
-        t_symbol *fresh = syms().fresh_b;
-        if (void *patcher = syms().pound_p->s_thing)
-            object_obex_storeflags(x, syms().pound_p, static_cast<t_object *>(patcher), 0);
-        if (fresh->s_thing && !(c->c_flags & CLASS_FLAG_UIOBJECT)) {
-            if (void *box = syms().pound_b->s_thing)
-                object_obex_storeflags(x, syms().pound_b, static_cast<t_object *>(box), 0);
+        const object_symbols &k = syms();
+        if (void *patcher = k.pound_p->s_thing)
+            object_obex_storeflags(x, k.pound_p, static_cast<t_object *>(patcher), 0);
+        if (k.fresh_b->s_thing && !(c->c_flags & CLASS_FLAG_UIOBJECT)) {
+            if (void *box = k.pound_b->s_thing)
+                object_obex_storeflags(x, k.pound_b, static_cast<t_object *>(box), 0);
         }
-        fresh->s_thing = nullptr;
+        k.fresh_b->s_thing = nullptr;
     }
     if (c->c_flags & CLASS_FLAG_PARAMETER)
         zovcore_object_parameter_alloc(x);
@@ -483,7 +483,17 @@ void *object_new_typed(t_symbol *name_space, t_symbol *classname, long ac, t_ato
 
 void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac, t_atom *av, long flags)
 {
-    t_class *c = find_class(name_space, classname);
+    return object_new_typed_class(find_class(name_space, classname), ac, av, flags);
+}
+
+}
+
+namespace {
+void *new_from_dictionary(t_class *c, messlist *m, long ac, t_atom *av, long flags);
+}
+
+void *object_new_typed_class(t_class *c, long ac, t_atom *av, long flags)
+{
     if (!c || !c->c_newmess)
         return nullptr;
     if (ac < 0 || !av)
@@ -498,8 +508,16 @@ void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac,
     if (!g_zov_qnewobj)
         return nullptr;
     if (!(c->c_flags & CLASS_FLAG_NEWDICTIONARY))
-        return typedmess_fun(g_zov_qnewobj, m, c->c_sym, static_cast<short>(ac), av);
+        return dispatch_newobject(m, c->c_sym, ac, av);
+    return new_from_dictionary(c, m, ac, av, flags);
+}
 
+namespace {
+
+// A class made from a dictionary: its constructor gets the arguments as
+// one, a user-interface class finding it bound to "#D" meanwhile.
+[[gnu::noinline]] void *new_from_dictionary(t_class *c, messlist *m, long ac, t_atom *av, long flags)
+{
     long madehere = 0;
     dictionary *d = object_dictionary_fromnewargs(static_cast<t_object *>(syms().pound_p->s_thing), c,
                                                   ac, av, flags, &madehere);
@@ -513,13 +531,17 @@ void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac,
     t_atom arg;
     arg.a_type = ATOM_OBJECT;
     arg.a_w.w_obj = d;
-    void *result = typedmess_fun(g_zov_qnewobj, m, c->c_sym, 1, &arg);
+    void *result = dispatch_newobject(m, c->c_sym, 1, &arg);
     if (ui)
         pound_d->s_thing = previous;
     if (madehere && object_valid(d))
         object_free(d);
     return result;
 }
+
+}
+
+extern "C" {
 
 void *object_new_attrval(t_symbol *name_space, t_symbol *classname, t_symbol *attrname, t_object *obj)
 {

@@ -21,6 +21,9 @@ inline t_class *object_class_of(const void *x)
     return reinterpret_cast<t_class *>(o->o_messlist[-1].m_sym);
 }
 
+// object_new_typed_flags for a class already found.
+void *object_new_typed_class(t_class *c, long ac, t_atom *av, long flags);
+
 // The number of freeobject calls under way (within_freeobject reads it).
 long object_freeobject_entercount();
 

@@ -343,18 +343,23 @@ void notify_clients(reg_object *r, notify_walk *w)
     }
 }
 
+// Apart from notify_record, whose common case then keeps a smaller frame.
+[[gnu::noinline]] void notify_record_clients(t_object *x, t_obex_record *rec, t_symbol *msg, void *data)
+{
+    if (auto *r = reinterpret_cast<reg_object *>(rec->regob); r && clients_of(r)) {
+        notify_walk w{x, rec->reg_name, msg, data};
+        notify_clients(r, &w);
+    }
+}
+
 // object_notify's steps for an object with an extension record.
 [[gnu::noinline]] t_zov_err notify_record(t_object *x, const t_class *c, t_obex_record *rec, t_symbol *msg,
                                           void *data)
 {
     if (rec->flags & OBEX_FLAG_AUTOSTIMULATE)
         object_obex_notify_fn(x, rec->reg_name, msg, x, data);
-    if (rec->flags & OBEX_FLAG_HASCLIENTS) {
-        if (auto *r = reinterpret_cast<reg_object *>(rec->regob); r && clients_of(r)) {
-            notify_walk w{x, rec->reg_name, msg, data};
-            notify_clients(r, &w);
-        }
-    }
+    if (rec->flags & OBEX_FLAG_HASCLIENTS)
+        notify_record_clients(x, rec, msg, data);
     if ((c->c_flags & CLASS_FLAG_BOX) && !(c->c_flags & CLASS_FLAG_UIOBJECT) && rec->box && rec->box != x)
         object_notify(rec->box, msg, data);
     return ERR_NONE;
