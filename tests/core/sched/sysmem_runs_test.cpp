@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -94,6 +95,43 @@ TEST(SysmemRuns, chunks_are_cut_in_address_order_and_runs_reused)
     give_all(rest);
     give_all(runs);
     give_all(before);
+}
+
+// Threads taking and giving runs at once never share one: each fills its
+// runs with its own mark and finds them unchanged before it gives them
+// back.
+TEST(SysmemRuns, threads_taking_and_giving_at_once_get_runs_of_their_own)
+{
+    constexpr int kThreads = 4;
+    bool clean[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &clean] {
+            bool ok = true;
+            for (int round = 0; round < 20; ++round) {
+                std::vector<void *> runs;
+                for (int i = 0; i < 50; ++i) {
+                    void *run = sysmem_run_take();
+                    if (!run)
+                        break;
+                    std::memset(run, t + 1, kSysmemRunBytes);
+                    runs.push_back(run);
+                }
+                ok = ok && runs.size() == 50;
+                for (void *run : runs) {
+                    auto *bytes = static_cast<unsigned char *>(run);
+                    ok = ok && bytes[0] == t + 1 && bytes[kSysmemRunBytes / 2] == t + 1 &&
+                         bytes[kSysmemRunBytes - 1] == t + 1;
+                }
+                give_all(runs);
+            }
+            clean[t] = ok;
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_TRUE(clean[t]) << t;
 }
 
 } // namespace
