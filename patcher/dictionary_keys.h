@@ -90,6 +90,23 @@ public:
         t_symbol *s = nullptr;
         return dictionary_getsym(d_, key, &s) == ERR_NONE ? s : nullptr;
     }
+    // The text under key, as dictionary_getstring gives it for a string or a
+    // symbol; other values take the dictionary's own reading. Null without one.
+    const char *getstring(t_symbol *key) const
+    {
+        if (!has(key))
+            return nullptr;
+        if (t_dictionary_entry *e = entry(key)) {
+            const t_atom &v = e->de_value;
+            if (v.a_type == ATOM_SYMBOL && v.a_w.w_sym)
+                return v.a_w.w_sym->s_name;
+            if (object_class_name(v) == _sym_string && !is_block(e))
+                if (const char *text = string_getptr(static_cast<t_string *>(v.a_w.w_obj)))
+                    return text;
+        }
+        const char *text = nullptr;
+        return dictionary_getstring(d_, key, &text) == ERR_NONE ? text : nullptr;
+    }
     // The object under key, as dictionary_getobject gives it; null without one.
     t_object *getobject(t_symbol *key) const
     {
@@ -114,7 +131,7 @@ public:
         for (long i = 0; i < n_; ++i) {
             t_dictionary_entry *e = entries_[i];
             // A memory block is never replaced.
-            if (!(e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA)) && (e->de_flags & CONTAINER_FLAG_MEMORY))
+            if (is_block(e))
                 continue;
             const t_atom &v = e->de_value;
             if (begins_with_pound(v))
@@ -148,6 +165,11 @@ private:
         }
         k->keys_[k->n_] = dictionary_entry_getkey(e);
         k->entries_[k->n_++] = e;
+    }
+    // An entry holding a memory block rather than an object.
+    static bool is_block(const t_dictionary_entry *e)
+    {
+        return !(e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA)) && (e->de_flags & CONTAINER_FLAG_MEMORY);
     }
     // The class name of an object atom's valid object, else null.
     static t_symbol *object_class_name(const t_atom &a)

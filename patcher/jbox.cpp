@@ -88,7 +88,7 @@ const char *dictionary_text(const dictionary_keyset &keys)
 {
     t_dictionary *d = keys.dict();
     const char *text = nullptr;
-    if (keys.has(_sym_text) && dictionary_getstring(d, _sym_text, &text) == ERR_NONE && text)
+    if ((text = keys.getstring(_sym_text)))
         return text;
     t_object *field = nullptr;
     if (keys.has(_sym_textfield) && dictionary_getdictionary(d, _sym_textfield, &field) == ERR_NONE && field &&

@@ -122,15 +122,14 @@ void jbox_io(t_jbox *b)
     if (!target)
         return;
     // An interface box is its own hosted object: its lists are already its own.
+    auto *in = static_cast<t_inlet *>(inlet_nth(target, 1));
     if (target != &b->b_ob) {
-        b->b_ob.o_inlet = inlet_nth(target, 1);
+        b->b_ob.o_inlet = in;
         b->b_ob.o_outlet = target->o_outlet;
     }
     long first = b->b_drawfirstin ? 1 : 0;
-    for (long k = 1;; ++k) {
-        auto *in = static_cast<t_inlet *>(inlet_nth(target, k));
-        if (!in)
-            break;
+    // Inlet k + 1 follows inlet k: the list is walked once.
+    for (long k = 1; in; ++k, in = in->i_next) {
         t_rect r{};
         if (jbox_ioplacement(b, nullptr, k - 1 + first, &r, nullptr, 0) == 0)
             in->i_position = static_cast<short>(r.x);

@@ -61,6 +61,9 @@ TEST_F(jbox_io_test, placement_follows_the_patcher_metrics)
     auto *second = static_cast<t_inlet *>(jbox_getinlet(wide, 1));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->i_position, 46);
+    auto *third = static_cast<t_inlet *>(jbox_getinlet(wide, 2));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->i_position, 87);
 
     struct {
         const char *rect;

@@ -287,6 +287,48 @@ TEST_F(jbox_test, frozen_text_keeps_the_unreplaced_text)
     EXPECT_EQ(atom_getlong(b->b_binbuf->a_argv + 1), 7);
 }
 
+TEST_F(jbox_test, the_text_comes_from_the_text_key_else_the_textfield_dictionary)
+{
+    enum class kind { string, symbol, number, in_field };
+    struct text_case {
+        kind stored;
+        const char *expected;
+    };
+    const text_case cases[] = {
+        {kind::string, "hello world"},
+        {kind::symbol, "hello"},
+        {kind::number, ""},
+        {kind::in_field, "from the field"},
+    };
+    for (const text_case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        patcher_fixture p(1);
+        t_dictionary *d = box_dictionary({});
+        switch (c.stored) {
+        case kind::string:
+            dictionary_appendstring(d, _sym_text, c.expected);
+            break;
+        case kind::symbol:
+            dictionary_appendsym(d, _sym_text, s(c.expected));
+            break;
+        case kind::number:
+            dictionary_appendlong(d, _sym_text, 5);
+            break;
+        case kind::in_field: {
+            t_dictionary *field = dictionary_new();
+            dictionary_appendstring(field, _sym_text, c.expected);
+            dictionary_appenddictionary(d, _sym_textfield, reinterpret_cast<t_object *>(field));
+            break;
+        }
+        }
+        t_jbox *b = p.make("jboxtesttext", d);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->b_textfield, nullptr);
+        auto *ptr = static_cast<const char *>(object_method(b->b_textfield, s("getptr")));
+        EXPECT_STREQ(ptr ? ptr : "", c.expected);
+    }
+}
+
 TEST_F(jbox_test, patcher_arguments_replace_only_values_that_name_one)
 {
     struct value_case {
