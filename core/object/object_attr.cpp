@@ -8,6 +8,7 @@
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
+#include "core/object/table_read.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
 #include "zov/atom_format.h"
@@ -106,7 +107,7 @@ t_class *checked_class(void *x)
 t_object *table_lookup(hashtab *table, t_symbol *name)
 {
     void *value = nullptr;
-    if (!table || hashtab_lookup(table, name, &value) != ERR_NONE)
+    if (!table || !table_read(table, name, &value))
         return nullptr;
     return static_cast<t_object *>(value);
 }
