@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core/object/obex.h"
 #include "zov/attr.h"
 #include "zov/hashtab.h"
 
@@ -17,6 +18,19 @@ ZOV_API void *object_attrhash_apply_cb(hashtab_entry *e, t_object *x);
 
 // The object's instance attribute table, or null when it has none.
 hashtab *attr_instance_table(void *x);
+
+// The same for x of class c, read from x by the caller: every attribute
+// lookup asks, so the record's word is read inline; a table without a
+// record takes attr_instance_table.
+inline hashtab *attr_instance_table_of(t_object *x, const t_class *c)
+{
+    hashtab *table = obex_table_of_class(x, c);
+    if (!table)
+        return nullptr;
+    if (t_obex_record *rec = obex_record_of_table(table))
+        return rec->attributes;
+    return attr_instance_table(x);
+}
 
 // Counts the changes to class attributes: each class_addattr,
 // class_attr_addattr and class_attr_attr_setvalueof. What is read from a

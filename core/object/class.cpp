@@ -8,6 +8,7 @@
 #include "core/object/method_object.h"
 #include "core/object/object_attr.h"
 #include "core/object/post.h"
+#include "core/object/table_read.h"
 #include "core/object/zovcore_interface.h"
 #include "core/path/fileformat.h"
 #include "zov/common_symbols.h"
@@ -392,7 +393,7 @@ t_class *loaded_class(t_symbol *name_space, t_symbol *classname)
     if (!table)
         table = class_namespace_fromsym(name_space);
     void *c = nullptr;
-    if (!table || hashtab_lookup(table, classname, &c) != ERR_NONE)
+    if (!table || !table_read(table, classname, &c))
         return nullptr;
     return static_cast<t_class *>(c);
 }
@@ -793,7 +794,7 @@ t_zov_err class_extra_storeflags(t_class *c, t_symbol *key, t_object *value, lon
 void *class_extra_lookup(t_class *c, t_symbol *key)
 {
     void *value = nullptr;
-    if (!c || !c->c_extra || hashtab_lookup(c->c_extra, key, &value) != ERR_NONE)
+    if (!c || !c->c_extra || !table_read(c->c_extra, key, &value))
         return nullptr;
     return value;
 }

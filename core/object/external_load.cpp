@@ -3,6 +3,7 @@
 #include "core/object/dispatch.h"
 #include "core/object/legacy_class.h"
 #include "core/object/object.h"
+#include "core/object/table_read.h"
 #include "core/object/xpcoll_interface.h"
 #include "core/object/zov_core_init.h"
 #include "core/object/zovcore_interface.h"
@@ -106,7 +107,7 @@ t_symbol *strip_external_suffix(t_symbol *name)
 t_class *lookup(hashtab *table, t_symbol *name)
 {
     void *c = nullptr;
-    if (hashtab_lookup(table, name, &c) != ERR_NONE)
+    if (!table_read(table, name, &c))
         return nullptr;
     return static_cast<t_class *>(c);
 }

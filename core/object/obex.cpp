@@ -8,6 +8,7 @@
 #include "core/object/obex_init.h"
 #include "core/object/post.h"
 #include "core/object/registration.h"
+#include "core/object/table_read.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -365,9 +366,9 @@ t_zov_err object_obex_lookup(void *x, t_symbol *key, t_object **value)
         }
     }
     void *found = nullptr;
-    t_zov_err err = hashtab_lookup(t, key, &found);
-    *value = err == ERR_NONE ? static_cast<t_object *>(found) : nullptr;
-    return err;
+    bool held = table_read(t, key, &found);
+    *value = static_cast<t_object *>(found);
+    return held ? ERR_NONE : ERR_FAILED;
 }
 
 t_zov_err object_obex_lookuplong(void *x, t_symbol *key, t_atom_long *value)

@@ -90,11 +90,22 @@ struct object_symbols {
     t_symbol *new_ = gensym("new");
 };
 
-// Made on first use, once, from whichever thread gets there first.
-const object_symbols &syms()
+// Made on first use, once, from whichever thread gets there first; the
+// pointer is read before the guarded static, so that a use is one load.
+std::atomic<const object_symbols *> s_syms{nullptr};
+
+[[gnu::noinline]] const object_symbols &make_syms()
 {
     static const object_symbols s;
+    s_syms.store(&s, std::memory_order_release);
     return s;
+}
+
+inline const object_symbols &syms()
+{
+    if (const object_symbols *s = s_syms.load(std::memory_order_acquire)) [[likely]]
+        return *s;
+    return make_syms();
 }
 
 // The class record of an object whose header is known good.
@@ -664,7 +675,7 @@ void free_full(t_object *x, t_class *c)
     t_object *sched = scheduler_fromobject(x);
     t_systhread_mutex held = nullptr;
     if ((c->c_flags & CLASS_FLAG_BOX) && sched) {
-        held = scheduler_get_timer_critical(sched);
+        held = scheduler_timer_critical(sched);
         if (held)
             systhread_mutex_lock(held);
     }

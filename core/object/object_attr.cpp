@@ -8,6 +8,7 @@
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
+#include "core/object/table_read.h"
 #include "core/object/zovcore_interface.h"
 #include "zov/atom.h"
 #include "zov/atom_format.h"
@@ -106,7 +107,7 @@ t_class *checked_class(void *x)
 t_object *table_lookup(hashtab *table, t_symbol *name)
 {
     void *value = nullptr;
-    if (!table || hashtab_lookup(table, name, &value) != ERR_NONE)
+    if (!table || !table_read(table, name, &value))
         return nullptr;
     return static_cast<t_object *>(value);
 }
@@ -226,7 +227,7 @@ struct resolved_attr {
 // object_attr_get for an object whose class C is known valid.
 t_object *attr_of(void *x, t_class *c, t_symbol *s)
 {
-    if (t_object *attr = table_lookup(instance_table(x), s))
+    if (t_object *attr = table_lookup(attr_instance_table_of(static_cast<t_object *>(x), c), s))
         return attr;
     if (t_object *attr = class_table_lookup(c, s))
         return attr;
@@ -428,7 +429,7 @@ method object_attr_method(void *x, t_symbol *s, t_object **attr, long *get)
             return m;
         }
     }
-    t_object *a = table_lookup(instance_table(x), name);
+    t_object *a = table_lookup(attr_instance_table_of(static_cast<t_object *>(x), c), name);
     if (!a)
         return nullptr;
     if (attr)

@@ -72,6 +72,14 @@ inline t_object *scheduler_effective(t_object *sched)
     return scheduler_record(sched)->s_chained ? g_global_scheduler : sched;
 }
 
+// scheduler_get_timer_critical inline, for a scheduler known not null: the
+// critical region of the scheduler its clocks run under. Freeing a box asks.
+inline t_systhread_mutex scheduler_timer_critical(t_object *sched)
+{
+    t_object *effective = scheduler_effective(sched);
+    return effective ? scheduler_record(effective)->s_pollmutex : nullptr;
+}
+
 // Every scheduler other than the global one is chained.
 inline bool scheduler_allchained()
 {
