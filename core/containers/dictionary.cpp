@@ -664,7 +664,7 @@ t_zov_err dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, t_symbol **
     long n = d->d_hashtab && d->d_linklist ? static_cast<long>(linklist_getsize(d->d_linklist)) : 0;
     if (n == 0)
         return ERR_NONE;
-    keys_rec rec{static_cast<t_symbol **>(sysmem_newptr(n * static_cast<t_ptr_size>(sizeof(t_symbol *)))), n, 0};
+    keys_rec rec{static_cast<t_symbol **>(block_new(n * static_cast<t_ptr_size>(sizeof(t_symbol *)))), n, 0};
     if (!rec.keys)
         return ERR_FAILED;
     // A list used without a lock is read in place, in the walk's order.
@@ -685,8 +685,7 @@ void dictionary_freekeys(t_dictionary *d, long numkeys, t_symbol **keys)
 {
     (void)d;
     (void)numkeys;
-    if (keys)
-        sysmem_freeptr(keys);
+    block_free(keys);
 }
 
 void dictionary_funall(t_dictionary *d, method fn, void *arg)

@@ -717,7 +717,7 @@ t_zov_err hashtab_getkeys(hashtab *x, long *count, symbol ***keys)
     }
     keys_rec rec{*keys, *count, 0};
     if (rec.capacity <= 0 || !rec.keys) {
-        rec.keys = static_cast<symbol **>(sysmem_newptr(size * static_cast<t_ptr_size>(sizeof(symbol *))));
+        rec.keys = static_cast<symbol **>(block_new(size * static_cast<t_ptr_size>(sizeof(symbol *))));
         if (!rec.keys) {
             *count = 0;
             *keys = nullptr;

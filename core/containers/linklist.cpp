@@ -184,7 +184,7 @@ linklist *list_new(long locktype, long readonly)
 
 linklistelem *elem_new(void *item)
 {
-    auto *e = static_cast<linklistelem *>(sysmem_newptr(sizeof(linklistelem)));
+    auto *e = static_cast<linklistelem *>(block_new(sizeof(linklistelem)));
     if (!e)
         return nullptr;
     e->le_item = item;
