@@ -126,7 +126,7 @@ bool silent(const hashtab *x, t_atom_long entryflags)
 [[gnu::always_inline]] inline hashtab_entry *find_in(linklist *ll, symbol *key, t_atom_long *index)
 {
     hashtab_entry *e = nullptr;
-    t_atom_long i = linklist_unlocked(ll) ? linklist_find_hashkey(ll, &e, key) : linklist_findfirst_hashkey(ll, &e, key);
+    t_atom_long i = linklist_unlocked(ll) ? linklist_find_hashkey(ll, &e, key) : linklist_find_hashkey_locked(ll, &e, key);
     if (index)
         *index = i;
     return e;

@@ -89,6 +89,10 @@ inline t_atom_long linklist_find_hashkey(const linklist *x, hashtab_entry **foun
     return -1;
 }
 
+// linklist_findfirst_hashkey for a list that linklist_unlocked says is
+// locked, found's target already null: a table's search of a slot.
+t_atom_long linklist_find_hashkey_locked(linklist *x, hashtab_entry **found, symbol *key);
+
 // A new element for item linked at the tail, each field written once, or
 // null when no memory is left; the caller holds the writer side (or the
 // list has no lock) and counts it.
