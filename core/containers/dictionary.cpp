@@ -10,6 +10,7 @@
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
+#include "core/symbols/string.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -213,7 +214,7 @@ void convert_string(t_atom *a, bool owned)
     if (!s)
         return;
     if (owned) {
-        string_toatom(a);
+        string_object_toatom(a);
         return;
     }
     // Someone else owns the object: the dictionary only stops referring to it.

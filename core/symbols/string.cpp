@@ -171,6 +171,13 @@ t_symbol *string_object_getsym(void *o)
     return s;
 }
 
+void string_object_toatom(t_atom *a)
+{
+    void *o = a->a_w.w_obj;
+    atom_setsym(a, string_object_getsym(o));
+    object_free(o);
+}
+
 extern "C" {
 
 void string_initclass(void)
@@ -531,11 +538,8 @@ void string_wrunlock(t_string *x)
 
 void string_toatom(t_atom *a)
 {
-    if (!atomisstring(a))
-        return;
-    void *o = a->a_w.w_obj;
-    atom_setsym(a, string_object_getsym(o));
-    object_free(o);
+    if (atomisstring(a))
+        string_object_toatom(a);
 }
 
 void string_free(t_string *x)
