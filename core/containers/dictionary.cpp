@@ -10,6 +10,7 @@
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
+#include "core/symbols/string.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -213,7 +214,7 @@ void convert_string(t_atom *a, bool owned)
     if (!s)
         return;
     if (owned) {
-        string_toatom(a);
+        string_object_toatom(a);
         return;
     }
     // Someone else owns the object: the dictionary only stops referring to it.
@@ -664,7 +665,7 @@ t_zov_err dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, t_symbol **
     long n = d->d_hashtab && d->d_linklist ? static_cast<long>(linklist_getsize(d->d_linklist)) : 0;
     if (n == 0)
         return ERR_NONE;
-    keys_rec rec{static_cast<t_symbol **>(sysmem_newptr(n * static_cast<t_ptr_size>(sizeof(t_symbol *)))), n, 0};
+    keys_rec rec{static_cast<t_symbol **>(block_new(n * static_cast<t_ptr_size>(sizeof(t_symbol *)))), n, 0};
     if (!rec.keys)
         return ERR_FAILED;
     // A list used without a lock is read in place, in the walk's order.
@@ -685,8 +686,7 @@ void dictionary_freekeys(t_dictionary *d, long numkeys, t_symbol **keys)
 {
     (void)d;
     (void)numkeys;
-    if (keys)
-        sysmem_freeptr(keys);
+    block_free(keys);
 }
 
 void dictionary_funall(t_dictionary *d, method fn, void *arg)

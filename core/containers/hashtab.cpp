@@ -126,7 +126,7 @@ bool silent(const hashtab *x, t_atom_long entryflags)
 [[gnu::always_inline]] inline hashtab_entry *find_in(linklist *ll, symbol *key, t_atom_long *index)
 {
     hashtab_entry *e = nullptr;
-    t_atom_long i = linklist_unlocked(ll) ? linklist_find_hashkey(ll, &e, key) : linklist_findfirst_hashkey(ll, &e, key);
+    t_atom_long i = linklist_unlocked(ll) ? linklist_find_hashkey(ll, &e, key) : linklist_find_hashkey_locked(ll, &e, key);
     if (index)
         *index = i;
     return e;
@@ -717,7 +717,7 @@ t_zov_err hashtab_getkeys(hashtab *x, long *count, symbol ***keys)
     }
     keys_rec rec{*keys, *count, 0};
     if (rec.capacity <= 0 || !rec.keys) {
-        rec.keys = static_cast<symbol **>(sysmem_newptr(size * static_cast<t_ptr_size>(sizeof(symbol *))));
+        rec.keys = static_cast<symbol **>(block_new(size * static_cast<t_ptr_size>(sizeof(symbol *))));
         if (!rec.keys) {
             *count = 0;
             *keys = nullptr;

@@ -66,7 +66,7 @@ inline hashtab_entry *hashtab_find_slot(hashtab *x, symbol *key, t_atom_long *sl
     if (linklist_unlocked(ll))
         linklist_find_hashkey(ll, &e, key);
     else
-        linklist_findfirst_hashkey(ll, &e, key);
+        linklist_find_hashkey_locked(ll, &e, key);
     return e;
 }
 namespace zov_hashtab {

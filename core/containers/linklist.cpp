@@ -184,7 +184,7 @@ linklist *list_new(long locktype, long readonly)
 
 linklistelem *elem_new(void *item)
 {
-    auto *e = static_cast<linklistelem *>(sysmem_newptr(sizeof(linklistelem)));
+    auto *e = static_cast<linklistelem *>(block_new(sizeof(linklistelem)));
     if (!e)
         return nullptr;
     e->le_item = item;
@@ -563,6 +563,27 @@ void linklist_readonly_guarded(linklist *x, long readonly)
         linklist_readonly(x, readonly);
     else if (x)
         x->l_readonly = readonly;
+}
+
+t_atom_long linklist_find_hashkey_locked(linklist *x, hashtab_entry **found, symbol *key)
+{
+    // An empty list has nothing to find: a table's store into a fresh slot
+    // takes no lock for its search. The count is read as a lock-free
+    // value; a search that raced an append missed it either way.
+    if (count_get(x) == 0)
+        return -1;
+    // Most locked lists are the slot lists of tables, with a mutex: it is
+    // taken and released directly, the one it took released.
+    if (x->l_locktype == LINKLIST_LOCK_MUTEX) [[likely]] {
+        auto *m = static_cast<list_mutex *>(x->l_lock);
+        m->lock();
+        t_atom_long i = linklist_find_hashkey(x, found, key);
+        m->unlock();
+        return i;
+    }
+    list_lock lock(x);
+    lock.read();
+    return linklist_find_hashkey(x, found, key);
 }
 
 linklistelem *linklist_takechain(linklist *x)
@@ -986,23 +1007,7 @@ t_atom_long linklist_findfirst_hashkey(linklist *x, hashtab_entry **found, symbo
         return -1;
     if (linklist_unlocked(x))
         return linklist_find_hashkey(x, found, key);
-    // An empty list has nothing to find: a table's store into a fresh slot
-    // takes no lock for its search. The count is read as a lock-free
-    // value; a search that raced an append missed it either way.
-    if (count_get(x) == 0)
-        return -1;
-    // Most locked lists are the slot lists of tables, with a mutex: it is
-    // taken and released directly, the one it took released.
-    if (x->l_locktype == LINKLIST_LOCK_MUTEX) [[likely]] {
-        auto *m = static_cast<list_mutex *>(x->l_lock);
-        m->lock();
-        t_atom_long i = linklist_find_hashkey(x, found, key);
-        m->unlock();
-        return i;
-    }
-    list_lock lock(x);
-    lock.read();
-    return linklist_find_hashkey(x, found, key);
+    return linklist_find_hashkey_locked(x, found, key);
 }
 
 long linklist_match(void *a, void *b)

@@ -1,8 +1,7 @@
 // Linked lists.
 #pragma once
 
-#include "core/containers/block_free.h"
-#include "core/sched/sysmem.h"
+#include "core/containers/blocks.h"
 #include "zov/class.h"
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
@@ -90,16 +89,17 @@ inline t_atom_long linklist_find_hashkey(const linklist *x, hashtab_entry **foun
     return -1;
 }
 
+// linklist_findfirst_hashkey for a list that linklist_unlocked says is
+// locked, found's target already null: a table's search of a slot.
+t_atom_long linklist_find_hashkey_locked(linklist *x, hashtab_entry **found, symbol *key);
+
 // A new element for item linked at the tail, each field written once, or
 // null when no memory is left; the caller holds the writer side (or the
 // list has no lock) and counts it.
 [[gnu::always_inline]] inline linklistelem *linklist_link_new(linklist *x, void *item)
 {
-    // The thread's block cache first, in line: every item stored takes one.
-    void *block = sysmem_cache_take_cached(sizeof(linklistelem));
-    if (!block) [[unlikely]]
-        block = sysmem_newptr(sizeof(linklistelem));
-    auto *e = static_cast<linklistelem *>(block);
+    // Every item stored takes one: the block comes in line.
+    auto *e = static_cast<linklistelem *>(block_new(sizeof(linklistelem)));
     if (!e) [[unlikely]]
         return nullptr;
     linklistelem *tail = x->l_tail;

@@ -2,7 +2,7 @@
 // that bodies can call each other and callers can group them under one lock.
 #include "core/symbols/atomarray.h"
 
-#include "core/containers/block_free.h"
+#include "core/containers/blocks.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
 #include "core/sched/rwlock.h"
@@ -375,7 +375,7 @@ t_zov_err copy_out(t_atom_long ac, const t_atom *av, long *outac, t_atom **outav
     }
     t_atom *p = nullptr;
     if (ac > 0 && ac <= k_max_atoms)
-        p = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(ac) * static_cast<t_ptr_size>(sizeof(t_atom))));
+        p = static_cast<t_atom *>(block_new(static_cast<t_ptr_size>(ac) * static_cast<t_ptr_size>(sizeof(t_atom))));
     *outav = p;
     if (!p) {
         *outac = 0;
@@ -454,12 +454,9 @@ t_atomarray *atomarray_newflags(long ac, t_atom *av, long flags)
     apply_flags(x, flags);
     if (ac <= 0 || ac > k_max_atoms)
         return x;
-    // Every atom is written below: the block needs no clearing first. The
-    // thread's block cache is tried in line: the reader makes an array for
-    // every array value it reads.
-    const auto bytes = static_cast<t_ptr_size>(ac) * static_cast<t_ptr_size>(sizeof(t_atom));
-    void *block = sysmem_cache_take(bytes);
-    x->av = static_cast<t_atom *>(block ? block : sysmem_newptr(bytes));
+    // Every atom is written below: the block needs no clearing first. It
+    // comes in line: the reader makes an array for every array value.
+    x->av = static_cast<t_atom *>(block_new(static_cast<t_ptr_size>(ac) * static_cast<t_ptr_size>(sizeof(t_atom))));
     if (!x->av)
         return x;
     if (av)

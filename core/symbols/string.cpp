@@ -2,7 +2,7 @@
 // are mostly built by appending; it never shrinks.
 #include "core/symbols/string.h"
 
-#include "core/containers/block_free.h"
+#include "core/containers/blocks.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
 #include "core/sched/rwlock.h"
@@ -130,10 +130,7 @@ t_zov_err replace_bytes(t_string *x, const char *text, size_t n)
     // The class leaves instances uncleared: each field is written once.
     char *copy = nullptr;
     if (text) {
-        // The thread's block cache in line first.
-        const auto bytes = static_cast<t_ptr_size>(len + 1);
-        void *block = sysmem_cache_take(bytes);
-        copy = static_cast<char *>(block ? block : sysmem_newptr(bytes));
+        copy = static_cast<char *>(block_new(static_cast<t_ptr_size>(len + 1)));
         if (copy) [[likely]] {
             std::memcpy(copy, text, len);
             copy[len] = '\0';
@@ -172,6 +169,13 @@ t_symbol *string_object_getsym(void *o)
     string_object_readtext(
         o, [](void *context, const char *text) { *static_cast<t_symbol **>(context) = gensym(text); }, &s);
     return s;
+}
+
+void string_object_toatom(t_atom *a)
+{
+    void *o = a->a_w.w_obj;
+    atom_setsym(a, string_object_getsym(o));
+    object_free(o);
 }
 
 extern "C" {
@@ -534,11 +538,8 @@ void string_wrunlock(t_string *x)
 
 void string_toatom(t_atom *a)
 {
-    if (!atomisstring(a))
-        return;
-    void *o = a->a_w.w_obj;
-    atom_setsym(a, string_object_getsym(o));
-    object_free(o);
+    if (atomisstring(a))
+        string_object_toatom(a);
 }
 
 void string_free(t_string *x)

@@ -8,6 +8,10 @@
 // empty symbol when there is no text. o must be a valid object.
 t_symbol *string_object_getsym(void *o);
 
+// string_toatom for an atom known to hold a string object: the atom takes
+// the symbol of its text and the object is freed.
+void string_object_toatom(t_atom *a);
+
 // Calls fn(context, text) with the text of a string object ("" when it has
 // none) while its read lock is held; an object of another class named
 // "string" gives its "getptr" answer. o must be a valid object.
