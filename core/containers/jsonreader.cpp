@@ -1168,6 +1168,21 @@ int32_t act_open_object(jsonreader *x)
     return ST_OBJECT;
 }
 
+// The bytes of a name of n bytes, 0 to 16, in the two words of a key slot.
+struct key_mask {
+    uint64_t lo;
+    uint64_t hi;
+};
+constexpr std::array<key_mask, 17> make_key_masks()
+{
+    auto bytes = [](t_atom_long k) { return k >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * k)) - 1; };
+    std::array<key_mask, 17> r{};
+    for (t_atom_long n = 0; n <= 16; ++n)
+        r[n] = key_mask{bytes(n), n <= 8 ? 0 : bytes(n - 8)};
+    return r;
+}
+constexpr std::array<key_mask, 17> key_masks = make_key_masks();
+
 // The symbol gensym gives the key in the token, through the key cache for
 // the short names. Names from '-' may take the message context's prefix,
 // which changes, so they always go to gensym.
@@ -1175,19 +1190,15 @@ int32_t act_open_object(jsonreader *x)
 {
     const t_atom_long n = x->tokenlen;
     const char *t = x->token;
-    if (n < 1 || n > 16 || t[0] == '-')
+    if (static_cast<uint64_t>(n - 1) >= 16 || t[0] == '-')
         return gensym(t);
     // The token buffer holds at least sixteen bytes; those past the name
     // are masked off.
     uint64_t lo, hi;
     std::memcpy(&lo, t, 8);
     std::memcpy(&hi, t + 8, 8);
-    if (n < 8) {
-        lo &= (uint64_t{1} << (8 * n)) - 1;
-        hi = 0;
-    } else if (n < 16) {
-        hi &= (uint64_t{1} << (8 * (n - 8))) - 1;
-    }
+    lo &= key_masks[n].lo;
+    hi &= key_masks[n].hi;
     const uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(n)) * 0xFF51AFD7ED558CCDull;
     // Two places a name, the one found last first: the dozen names of a
     // document would often meet in a table of single places.
