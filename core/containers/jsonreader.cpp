@@ -1522,7 +1522,7 @@ bool run(jsonreader *x)
                     // one step; any other byte goes to the table as usual.
                     // The writer's " : ", one blank each side, takes one
                     // test.
-                    const bool spaced = pos + 4 < length && spaced_colon(t + pos + 1) && !blank[t[pos + 4]];
+                    const bool spaced = pos + 4 < length && spaced_colon(t + pos + 1);
                     t_atom_long p;
                     if (spaced) {
                         p = pos + 2;
@@ -1546,6 +1546,8 @@ bool run(jsonreader *x)
                     if (spaced) {
                         ++column;
                         p = pos + 4;
+                        if (blank[t[p]])
+                            p = blanks_from(p);
                     } else {
                         p = blanks_from(p + 1);
                     }
