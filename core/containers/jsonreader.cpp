@@ -515,6 +515,7 @@ constexpr t_atom_long k_token_initial = 8192;
 constexpr t_atom_long k_entry_initial = 8;
 constexpr t_atom_long k_sizing_threshold = 250000;
 constexpr long k_sizing_maxdepth = 10;
+constexpr long k_sizing_least_colons = 500; // fewer keep the default slots
 constexpr size_t k_errorstring_size = 256;
 constexpr t_atom_long k_context_before = 64;
 
@@ -820,7 +821,7 @@ bool pop_array(jsonreader *x)
 // The slots for a dictionary whose first level holds this many colons.
 long slots_for(long colons)
 {
-    if (colons < 500)
+    if (colons < k_sizing_least_colons)
         return DICTIONARY_DEFAULT_SLOTS;
     if (colons < 10000)
         return 113;
@@ -881,7 +882,8 @@ __attribute__((noinline)) bool answer_sizing(jsonreader *x)
         } else if (b == '}') {
             if (depth == 0)
                 return true;
-            if (colons >= 500 && depth > deep && !answer(open[depth].position, slots_for(colons)))
+            if (colons >= k_sizing_least_colons && depth > deep &&
+                !answer(open[depth].position, slots_for(colons)))
                 return false;
             deep = std::min(deep, depth - 1);
             colons = open[--depth].colons;
@@ -932,7 +934,7 @@ __attribute__((noinline)) bool answer_sizing(jsonreader *x)
     // Braces left open at the end count their colons up to there.
     for (t_atom_long k = depth; ok && k > deep; --k) {
         const long c = k == depth ? colons : open[k].colons;
-        if (c >= 500)
+        if (c >= k_sizing_least_colons)
             answer(open[k].position, slots_for(c));
     }
     sysmem_freeptr(open);
