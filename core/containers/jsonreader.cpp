@@ -1191,9 +1191,12 @@ constexpr std::array<key_mask, 17> key_masks = make_key_masks();
 [[gnu::always_inline]] inline t_symbol *key_symbol(jsonreader *x)
 {
     const t_atom_long n = x->tokenlen;
-    const char *t = x->token;
-    if (static_cast<uint64_t>(n - 1) >= 16 || t[0] == '-')
+    char *t = x->token;
+    // The name ends for gensym only; the cache compares the bytes.
+    if (static_cast<uint64_t>(n - 1) >= 16 || t[0] == '-') {
+        t[n] = '\0';
         return gensym(t);
+    }
     // The token buffer holds at least sixteen bytes; those past the name
     // are masked off.
     uint64_t lo, hi;
@@ -1208,6 +1211,7 @@ constexpr std::array<key_mask, 17> key_masks = make_key_masks();
     for (int i = 0; i < 2; ++i)
         if (pair[i].length == n && pair[i].lo == lo && pair[i].hi == hi)
             return pair[i].symbol;
+    t[n] = '\0';
     t_symbol *s = gensym(t);
     if (s) {
         pair[1] = pair[0];
@@ -1505,7 +1509,6 @@ bool run(jsonreader *x)
                 t_symbol *key = nullptr;
                 int32_t next;
                 if (top->e_mode == MODE_KEY && top->e_argc == 0) {
-                    x->token[x->tokenlen] = '\0';
                     key = key_symbol(x);
                     put_sym(top->e_argv, key);
                     top->e_argc = 1;
