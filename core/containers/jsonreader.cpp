@@ -1665,9 +1665,11 @@ bool run(jsonreader *x)
             column += pos - from;
             if (pos >= length)
                 break;
-            if (byte_transitions[state][t[pos]] == ACT_COMMA) {
-                // The comma that ends the number, and in an array the
-                // blanks and the next value's first byte, in the same step.
+            const int32_t after = byte_transitions[state][t[pos]];
+            if (after == ACT_COMMA || (after == ST_AFTER_VALUE && blank[t[pos]])) {
+                // The comma or blank that ends the number, and after a
+                // comma in an array the blanks and the next value's first
+                // byte, in the same step.
                 ++column;
                 t_atom a;
                 const bool negative = out[0] == '-';
@@ -1676,6 +1678,10 @@ bool run(jsonreader *x)
                 if (!entry_add(x->top, a)) {
                     failure = ACT_ERROR;
                     break;
+                }
+                if (after == ST_AFTER_VALUE) {
+                    state = ST_AFTER_VALUE;
+                    continue;
                 }
                 if (!comma())
                     break;
