@@ -1626,9 +1626,10 @@ bool run(jsonreader *x)
                 state = ST_STRING;
                 continue;
             }
-        } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS) {
-            // Digits stay in these states and join the token; the point
-            // of a decimal and the digits after it join it in the same step.
+        } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS || state == ST_ZERO) {
+            // Digits stay in these states but a lone zero's and join the
+            // token; the point of a decimal and the digits after it join it
+            // in the same step.
             // The token's length lives in a register meanwhile: the bytes
             // stored could otherwise be the reader's own.
             char *const out = x->token;
@@ -1653,7 +1654,8 @@ bool run(jsonreader *x)
                     out[len++] = static_cast<char>(t[pos++]);
                 }
             };
-            digits();
+            if (state != ST_ZERO)
+                digits();
             if (state == ST_INTEGER && pos < length && t[pos] == '.' && len < room) {
                 point = len;
                 out[len++] = '.';
