@@ -1681,13 +1681,17 @@ bool run(jsonreader *x)
                     failure = ACT_ERROR;
                     break;
                 }
-                if (after == ST_AFTER_VALUE) {
-                    state = ST_AFTER_VALUE;
+                if (after == ACT_COMMA) {
+                    if (!comma())
+                        break;
                     continue;
                 }
-                if (!comma())
-                    break;
-                continue;
+                // A byte above the white ones after the blank takes the
+                // table's step below, as the next turn would give it.
+                state = ST_AFTER_VALUE;
+                if (pos + 1 >= length || t[pos + 1] <= ' ')
+                    continue;
+                ++pos;
             }
         }
         const unsigned char b = t[pos];
