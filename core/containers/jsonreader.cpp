@@ -1376,6 +1376,20 @@ constexpr std::array<bool, NSTATES> make_collecting()
 }
 constexpr std::array<bool, NSTATES> collecting = make_collecting();
 
+// The token state each byte starts from the value state, 0 (the start
+// state, which collects nothing) for the bytes that start no token.
+constexpr std::array<uint8_t, 256> make_value_token_start()
+{
+    std::array<uint8_t, 256> r{};
+    for (int b = 0; b < 256; ++b) {
+        const int32_t w = byte_transitions[ST_VALUE][b];
+        r[b] = w >= 0 && collecting[w] ? static_cast<uint8_t>(w) : 0;
+    }
+    return r;
+}
+constexpr std::array<uint8_t, 256> value_token_start = make_value_token_start();
+static_assert(!collecting[0]);
+
 // The states from which a byte into a collecting state starts a token:
 // the others go on with one, a string's escape among them.
 constexpr std::array<bool, NSTATES> make_starts_token()
@@ -1448,8 +1462,8 @@ bool run(jsonreader *x)
         pos = p - 1;
         if (p >= length)
             return;
-        const int32_t w = byte_transitions[ST_VALUE][t[p]];
-        if (w < 0 || !collecting[w])
+        const int32_t w = value_token_start[t[p]];
+        if (w == 0)
             return;
         ++column;
         x->tokenlen = 0;
