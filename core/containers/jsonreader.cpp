@@ -1390,6 +1390,16 @@ constexpr std::array<uint8_t, 256> make_value_token_start()
 constexpr std::array<uint8_t, 256> value_token_start = make_value_token_start();
 static_assert(!collecting[0]);
 
+// The states in which a quote starts a string.
+constexpr std::array<bool, NSTATES> make_quote_starts_string()
+{
+    std::array<bool, NSTATES> r{};
+    for (int32_t s = 0; s < NSTATES; ++s)
+        r[s] = byte_transitions[s]['"'] == ST_STRING;
+    return r;
+}
+constexpr std::array<bool, NSTATES> quote_starts_string = make_quote_starts_string();
+
 // The states from which a byte into a collecting state starts a token:
 // the others go on with one, a string's escape among them.
 constexpr std::array<bool, NSTATES> make_starts_token()
@@ -1633,7 +1643,7 @@ bool run(jsonreader *x)
             }
             // A key or string value after the blanks starts at once, as
             // the table's step starts it.
-            if (t[pos] == '"' && byte_transitions[state]['"'] == ST_STRING) {
+            if (t[pos] == '"' && quote_starts_string[state]) {
                 ++column;
                 x->tokenlen = 0;
                 x->escaped = 0;
