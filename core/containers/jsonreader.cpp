@@ -1400,6 +1400,15 @@ constexpr std::array<bool, NSTATES> make_quote_starts_string()
 }
 constexpr std::array<bool, NSTATES> quote_starts_string = make_quote_starts_string();
 
+// After a value only the comma takes the comma's action, so the loop
+// looks for the byte.
+static_assert([] {
+    for (int b = 0; b < 256; ++b)
+        if ((byte_transitions[ST_AFTER_VALUE][b] == ACT_COMMA) != (b == ','))
+            return false;
+    return true;
+}());
+
 // The states from which a byte into a collecting state starts a token:
 // the others go on with one, a string's escape among them.
 constexpr std::array<bool, NSTATES> make_starts_token()
@@ -1582,7 +1591,7 @@ bool run(jsonreader *x)
                     }
                     value_from(p);
                 } else if (next == ST_AFTER_VALUE && pos + 1 < length &&
-                           byte_transitions[ST_AFTER_VALUE][t[pos + 1]] == ACT_COMMA) {
+                           t[pos + 1] == ',') {
                     // The comma after a string value in the same step.
                     ++pos;
                     ++column;
@@ -1766,7 +1775,7 @@ bool run(jsonreader *x)
                 break;
             }
             w = next;
-            if (w == ST_AFTER_VALUE && pos + 1 < length && byte_transitions[ST_AFTER_VALUE][t[pos + 1]] == ACT_COMMA) {
+            if (w == ST_AFTER_VALUE && pos + 1 < length && t[pos + 1] == ',') {
                 // The comma after a closed container in the same step.
                 ++pos;
                 ++column;
