@@ -431,6 +431,14 @@ constexpr std::array<bool, NSTATES> make_white_run()
     return r;
 }
 constexpr std::array<bool, NSTATES> white_run = make_white_run();
+// The same as bits, which the byte loop tests without a load.
+constexpr uint32_t white_run_bits = [] {
+    uint32_t r = 0;
+    for (int s = 0; s < NSTATES; ++s)
+        r |= static_cast<uint32_t>(white_run[s]) << s;
+    return r;
+}();
+static_assert(NSTATES <= 32);
 // The key and separator steps take blanks in these states as the table does.
 static_assert(white_run[ST_AFTER_KEY] && white_run[ST_VALUE] && white_run[ST_KEY]);
 // The number step takes a point after digits as the table does.
@@ -1600,7 +1608,7 @@ bool run(jsonreader *x)
                 }
                 continue;
             }
-        } else if (t[pos] <= ' ' && white_run[state]) {
+        } else if (t[pos] <= ' ' && (white_run_bits >> state & 1)) {
             // Blanks and line ends change nothing in these states but the
             // line count; a byte above the white ones ends the run at once. The commonest run, one space before a byte above
             // the white ones, in one step.
