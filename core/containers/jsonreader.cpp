@@ -431,14 +431,16 @@ constexpr std::array<bool, NSTATES> make_white_run()
     return r;
 }
 constexpr std::array<bool, NSTATES> white_run = make_white_run();
-// The same as bits, which the byte loop tests without a load.
-constexpr uint32_t white_run_bits = [] {
+// A table of the states as bits, which the byte loop tests without a load.
+constexpr uint32_t state_bits(const std::array<bool, NSTATES> &table)
+{
     uint32_t r = 0;
     for (int s = 0; s < NSTATES; ++s)
-        r |= static_cast<uint32_t>(white_run[s]) << s;
+        r |= static_cast<uint32_t>(table[s]) << s;
     return r;
-}();
+}
 static_assert(NSTATES <= 32);
+constexpr uint32_t white_run_bits = state_bits(white_run);
 // The key and separator steps take blanks in these states as the table does.
 static_assert(white_run[ST_AFTER_KEY] && white_run[ST_VALUE] && white_run[ST_KEY]);
 // The number step takes a point after digits as the table does.
@@ -547,6 +549,7 @@ constexpr std::array<bool, NSTATES> make_special_state()
     return r;
 }
 constexpr std::array<bool, NSTATES> special_state = make_special_state();
+constexpr uint32_t special_state_bits = state_bits(special_state);
 
 // 0xA0 is white space unless it continues a UTF-8 sequence.
 int32_t high_byte_class(const unsigned char *t, t_atom_long pos)
@@ -1406,7 +1409,7 @@ constexpr std::array<bool, NSTATES> make_quote_starts_string()
         r[s] = byte_transitions[s]['"'] == ST_STRING;
     return r;
 }
-constexpr std::array<bool, NSTATES> quote_starts_string = make_quote_starts_string();
+constexpr uint32_t quote_starts_string = state_bits(make_quote_starts_string());
 
 // After a value only the comma takes the comma's action, so the loop
 // looks for the byte.
@@ -1427,6 +1430,8 @@ constexpr std::array<bool, NSTATES> make_starts_token()
     return r;
 }
 constexpr std::array<bool, NSTATES> starts_token = make_starts_token();
+constexpr uint32_t starts_token_bits = state_bits(starts_token);
+constexpr uint32_t collecting_bits = state_bits(collecting);
 // The states that take blanks in runs neither collect nor have steps of
 // their own, so a string after the blanks starts without the table's step.
 static_assert([] {
@@ -1660,7 +1665,7 @@ bool run(jsonreader *x)
             }
             // A key or string value after the blanks starts at once, as
             // the table's step starts it.
-            if (t[pos] == '"' && quote_starts_string[state]) {
+            if (t[pos] == '"' && (quote_starts_string >> state & 1)) {
                 ++column;
                 x->tokenlen = 0;
                 x->escaped = 0;
@@ -1757,7 +1762,7 @@ bool run(jsonreader *x)
         // Numbers, literals and escapes have steps of their own; the
         // structural bytes between tokens pass one test instead. A failing
         // byte leaves the escape's value unused.
-        if (special_state[state]) {
+        if (special_state_bits >> state & 1) {
             if (is_number_state(state) || w == ST_AFTER_VALUE) {
                 if (!is_number_state(w) && !value_end(x, state)) {
                     failure = ACT_ERROR;
@@ -1792,14 +1797,15 @@ bool run(jsonreader *x)
                 continue;
             }
         }
-        if (collecting[w] && starts_token[state]) {
+        const bool collects = collecting_bits >> w & 1;
+        if (collects && (starts_token_bits >> state & 1)) {
             // A string or number starts: the token buffer always has room
             // for its first byte.
             x->tokenlen = 0;
             x->escaped = 0;
             if (b != '"')
                 x->token[x->tokenlen++] = static_cast<char>(b);
-        } else if (collecting[w] && !collect(x, state, b)) {
+        } else if (collects && !collect(x, state, b)) {
             failure = ACT_ERROR;
             break;
         }
