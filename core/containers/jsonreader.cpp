@@ -431,6 +431,16 @@ constexpr std::array<bool, NSTATES> make_white_run()
     return r;
 }
 constexpr std::array<bool, NSTATES> white_run = make_white_run();
+// A table of the states as bits, which the byte loop tests without a load.
+constexpr uint32_t state_bits(const std::array<bool, NSTATES> &table)
+{
+    uint32_t r = 0;
+    for (int s = 0; s < NSTATES; ++s)
+        r |= static_cast<uint32_t>(table[s]) << s;
+    return r;
+}
+static_assert(NSTATES <= 32);
+constexpr uint32_t white_run_bits = state_bits(white_run);
 // The key and separator steps take blanks in these states as the table does.
 static_assert(white_run[ST_AFTER_KEY] && white_run[ST_VALUE] && white_run[ST_KEY]);
 // The number step takes a point after digits as the table does.
@@ -515,6 +525,7 @@ constexpr t_atom_long k_token_initial = 8192;
 constexpr t_atom_long k_entry_initial = 8;
 constexpr t_atom_long k_sizing_threshold = 250000;
 constexpr long k_sizing_maxdepth = 10;
+constexpr long k_sizing_least_colons = 500; // fewer keep the default slots
 constexpr size_t k_errorstring_size = 256;
 constexpr t_atom_long k_context_before = 64;
 
@@ -538,6 +549,7 @@ constexpr std::array<bool, NSTATES> make_special_state()
     return r;
 }
 constexpr std::array<bool, NSTATES> special_state = make_special_state();
+constexpr uint32_t special_state_bits = state_bits(special_state);
 
 // 0xA0 is white space unless it continues a UTF-8 sequence.
 int32_t high_byte_class(const unsigned char *t, t_atom_long pos)
@@ -820,7 +832,7 @@ bool pop_array(jsonreader *x)
 // The slots for a dictionary whose first level holds this many colons.
 long slots_for(long colons)
 {
-    if (colons < 500)
+    if (colons < k_sizing_least_colons)
         return DICTIONARY_DEFAULT_SLOTS;
     if (colons < 10000)
         return 113;
@@ -881,7 +893,8 @@ __attribute__((noinline)) bool answer_sizing(jsonreader *x)
         } else if (b == '}') {
             if (depth == 0)
                 return true;
-            if (colons >= 500 && depth > deep && !answer(open[depth].position, slots_for(colons)))
+            if (colons >= k_sizing_least_colons && depth > deep &&
+                !answer(open[depth].position, slots_for(colons)))
                 return false;
             deep = std::min(deep, depth - 1);
             colons = open[--depth].colons;
@@ -932,7 +945,7 @@ __attribute__((noinline)) bool answer_sizing(jsonreader *x)
     // Braces left open at the end count their colons up to there.
     for (t_atom_long k = depth; ok && k > deep; --k) {
         const long c = k == depth ? colons : open[k].colons;
-        if (c >= 500)
+        if (c >= k_sizing_least_colons)
             answer(open[k].position, slots_for(c));
     }
     sysmem_freeptr(open);
@@ -1168,26 +1181,40 @@ int32_t act_open_object(jsonreader *x)
     return ST_OBJECT;
 }
 
+// The bytes of a name of n bytes, 0 to 16, in the two words of a key slot.
+struct key_mask {
+    uint64_t lo;
+    uint64_t hi;
+};
+constexpr std::array<key_mask, 17> make_key_masks()
+{
+    auto bytes = [](t_atom_long k) { return k >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * k)) - 1; };
+    std::array<key_mask, 17> r{};
+    for (t_atom_long n = 0; n <= 16; ++n)
+        r[n] = key_mask{bytes(n), n <= 8 ? 0 : bytes(n - 8)};
+    return r;
+}
+constexpr std::array<key_mask, 17> key_masks = make_key_masks();
+
 // The symbol gensym gives the key in the token, through the key cache for
 // the short names. Names from '-' may take the message context's prefix,
 // which changes, so they always go to gensym.
 [[gnu::always_inline]] inline t_symbol *key_symbol(jsonreader *x)
 {
     const t_atom_long n = x->tokenlen;
-    const char *t = x->token;
-    if (n < 1 || n > 16 || t[0] == '-')
+    char *t = x->token;
+    // The name ends for gensym only; the cache compares the bytes.
+    if (static_cast<uint64_t>(n - 1) >= 16 || t[0] == '-') {
+        t[n] = '\0';
         return gensym(t);
+    }
     // The token buffer holds at least sixteen bytes; those past the name
     // are masked off.
     uint64_t lo, hi;
     std::memcpy(&lo, t, 8);
     std::memcpy(&hi, t + 8, 8);
-    if (n < 8) {
-        lo &= (uint64_t{1} << (8 * n)) - 1;
-        hi = 0;
-    } else if (n < 16) {
-        hi &= (uint64_t{1} << (8 * (n - 8))) - 1;
-    }
+    lo &= key_masks[n].lo;
+    hi &= key_masks[n].hi;
     const uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(n)) * 0xFF51AFD7ED558CCDull;
     // Two places a name, the one found last first: the dozen names of a
     // document would often meet in a table of single places.
@@ -1195,6 +1222,7 @@ int32_t act_open_object(jsonreader *x)
     for (int i = 0; i < 2; ++i)
         if (pair[i].length == n && pair[i].lo == lo && pair[i].hi == hi)
             return pair[i].symbol;
+    t[n] = '\0';
     t_symbol *s = gensym(t);
     if (s) {
         pair[1] = pair[0];
@@ -1359,6 +1387,39 @@ constexpr std::array<bool, NSTATES> make_collecting()
 }
 constexpr std::array<bool, NSTATES> collecting = make_collecting();
 
+// The token state each byte starts from the value state, 0 (the start
+// state, which collects nothing) for the bytes that start no token.
+constexpr std::array<uint8_t, 256> make_value_token_start()
+{
+    std::array<uint8_t, 256> r{};
+    for (int b = 0; b < 256; ++b) {
+        const int32_t w = byte_transitions[ST_VALUE][b];
+        r[b] = w >= 0 && collecting[w] ? static_cast<uint8_t>(w) : 0;
+    }
+    return r;
+}
+constexpr std::array<uint8_t, 256> value_token_start = make_value_token_start();
+static_assert(!collecting[0]);
+
+// The states in which a quote starts a string.
+constexpr std::array<bool, NSTATES> make_quote_starts_string()
+{
+    std::array<bool, NSTATES> r{};
+    for (int32_t s = 0; s < NSTATES; ++s)
+        r[s] = byte_transitions[s]['"'] == ST_STRING;
+    return r;
+}
+constexpr uint32_t quote_starts_string = state_bits(make_quote_starts_string());
+
+// After a value only the comma takes the comma's action, so the loop
+// looks for the byte.
+static_assert([] {
+    for (int b = 0; b < 256; ++b)
+        if ((byte_transitions[ST_AFTER_VALUE][b] == ACT_COMMA) != (b == ','))
+            return false;
+    return true;
+}());
+
 // The states from which a byte into a collecting state starts a token:
 // the others go on with one, a string's escape among them.
 constexpr std::array<bool, NSTATES> make_starts_token()
@@ -1369,6 +1430,8 @@ constexpr std::array<bool, NSTATES> make_starts_token()
     return r;
 }
 constexpr std::array<bool, NSTATES> starts_token = make_starts_token();
+constexpr uint32_t starts_token_bits = state_bits(starts_token);
+constexpr uint32_t collecting_bits = state_bits(collecting);
 // The states that take blanks in runs neither collect nor have steps of
 // their own, so a string after the blanks starts without the table's step.
 static_assert([] {
@@ -1431,8 +1494,8 @@ bool run(jsonreader *x)
         pos = p - 1;
         if (p >= length)
             return;
-        const int32_t w = byte_transitions[ST_VALUE][t[p]];
-        if (w < 0 || !collecting[w])
+        const int32_t w = value_token_start[t[p]];
+        if (w == 0)
             return;
         ++column;
         x->tokenlen = 0;
@@ -1492,7 +1555,6 @@ bool run(jsonreader *x)
                 t_symbol *key = nullptr;
                 int32_t next;
                 if (top->e_mode == MODE_KEY && top->e_argc == 0) {
-                    x->token[x->tokenlen] = '\0';
                     key = key_symbol(x);
                     put_sym(top->e_argv, key);
                     top->e_argc = 1;
@@ -1511,7 +1573,7 @@ bool run(jsonreader *x)
                     // one step; any other byte goes to the table as usual.
                     // The writer's " : ", one blank each side, takes one
                     // test.
-                    const bool spaced = pos + 4 < length && spaced_colon(t + pos + 1) && !blank[t[pos + 4]];
+                    const bool spaced = pos + 4 < length && spaced_colon(t + pos + 1);
                     t_atom_long p;
                     if (spaced) {
                         p = pos + 2;
@@ -1535,12 +1597,14 @@ bool run(jsonreader *x)
                     if (spaced) {
                         ++column;
                         p = pos + 4;
+                        if (blank[t[p]])
+                            p = blanks_from(p);
                     } else {
                         p = blanks_from(p + 1);
                     }
                     value_from(p);
                 } else if (next == ST_AFTER_VALUE && pos + 1 < length &&
-                           byte_transitions[ST_AFTER_VALUE][t[pos + 1]] == ACT_COMMA) {
+                           t[pos + 1] == ',') {
                     // The comma after a string value in the same step.
                     ++pos;
                     ++column;
@@ -1549,7 +1613,7 @@ bool run(jsonreader *x)
                 }
                 continue;
             }
-        } else if (t[pos] <= ' ' && white_run[state]) {
+        } else if (t[pos] <= ' ' && (white_run_bits >> state & 1)) {
             // Blanks and line ends change nothing in these states but the
             // line count; a byte above the white ones ends the run at once. The commonest run, one space before a byte above
             // the white ones, in one step.
@@ -1601,16 +1665,17 @@ bool run(jsonreader *x)
             }
             // A key or string value after the blanks starts at once, as
             // the table's step starts it.
-            if (t[pos] == '"' && byte_transitions[state]['"'] == ST_STRING) {
+            if (t[pos] == '"' && (quote_starts_string >> state & 1)) {
                 ++column;
                 x->tokenlen = 0;
                 x->escaped = 0;
                 state = ST_STRING;
                 continue;
             }
-        } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS) {
-            // Digits stay in these states and join the token; the point
-            // of a decimal and the digits after it join it in the same step.
+        } else if (state == ST_INTEGER || state == ST_FRACTION || state == ST_EXPONENT_DIGITS || state == ST_ZERO) {
+            // Digits stay in these states but a lone zero's and join the
+            // token; the point of a decimal and the digits after it join it
+            // in the same step.
             // The token's length lives in a register meanwhile: the bytes
             // stored could otherwise be the reader's own.
             char *const out = x->token;
@@ -1635,7 +1700,8 @@ bool run(jsonreader *x)
                     out[len++] = static_cast<char>(t[pos++]);
                 }
             };
-            digits();
+            if (state != ST_ZERO)
+                digits();
             if (state == ST_INTEGER && pos < length && t[pos] == '.' && len < room) {
                 point = len;
                 out[len++] = '.';
@@ -1647,9 +1713,11 @@ bool run(jsonreader *x)
             column += pos - from;
             if (pos >= length)
                 break;
-            if (byte_transitions[state][t[pos]] == ACT_COMMA) {
-                // The comma that ends the number, and in an array the
-                // blanks and the next value's first byte, in the same step.
+            const int32_t after = byte_transitions[state][t[pos]];
+            if (after == ACT_COMMA || (after == ST_AFTER_VALUE && blank[t[pos]])) {
+                // The comma or blank that ends the number, and after a
+                // comma in an array the blanks and the next value's first
+                // byte, in the same step.
                 ++column;
                 t_atom a;
                 const bool negative = out[0] == '-';
@@ -1659,9 +1727,17 @@ bool run(jsonreader *x)
                     failure = ACT_ERROR;
                     break;
                 }
-                if (!comma())
-                    break;
-                continue;
+                if (after == ACT_COMMA) {
+                    if (!comma())
+                        break;
+                    continue;
+                }
+                // A byte above the white ones after the blank takes the
+                // table's step below, as the next turn would give it.
+                state = ST_AFTER_VALUE;
+                if (pos + 1 >= length || t[pos + 1] <= ' ')
+                    continue;
+                ++pos;
             }
         }
         const unsigned char b = t[pos];
@@ -1686,7 +1762,7 @@ bool run(jsonreader *x)
         // Numbers, literals and escapes have steps of their own; the
         // structural bytes between tokens pass one test instead. A failing
         // byte leaves the escape's value unused.
-        if (special_state[state]) {
+        if (special_state_bits >> state & 1) {
             if (is_number_state(state) || w == ST_AFTER_VALUE) {
                 if (!is_number_state(w) && !value_end(x, state)) {
                     failure = ACT_ERROR;
@@ -1712,7 +1788,7 @@ bool run(jsonreader *x)
                 break;
             }
             w = next;
-            if (w == ST_AFTER_VALUE && pos + 1 < length && byte_transitions[ST_AFTER_VALUE][t[pos + 1]] == ACT_COMMA) {
+            if (w == ST_AFTER_VALUE && pos + 1 < length && t[pos + 1] == ',') {
                 // The comma after a closed container in the same step.
                 ++pos;
                 ++column;
@@ -1721,14 +1797,15 @@ bool run(jsonreader *x)
                 continue;
             }
         }
-        if (collecting[w] && starts_token[state]) {
+        const bool collects = collecting_bits >> w & 1;
+        if (collects && (starts_token_bits >> state & 1)) {
             // A string or number starts: the token buffer always has room
             // for its first byte.
             x->tokenlen = 0;
             x->escaped = 0;
             if (b != '"')
                 x->token[x->tokenlen++] = static_cast<char>(b);
-        } else if (collecting[w] && !collect(x, state, b)) {
+        } else if (collects && !collect(x, state, b)) {
             failure = ACT_ERROR;
             break;
         }
