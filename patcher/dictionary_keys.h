@@ -143,10 +143,17 @@ public:
             if (is_block(e))
                 continue;
             const t_atom &v = e->de_value;
-            if (begins_with_pound(v))
+            if (v.a_type != ATOM_OBJECT) {
+                if (begins_with_pound(v))
+                    return true;
+                continue;
+            }
+            // An object is asked its class once. Read as they stand:
+            // converting strings would change the dictionary.
+            t_symbol *cls = object_class_name(v);
+            if (cls == _sym_string && string_begins_with_pound(v))
                 return true;
-            // Read as they stand: converting strings would change the dictionary.
-            if (object_class_name(v) == _sym_atomarray) {
+            if (cls == _sym_atomarray) {
                 long ac = 0;
                 t_atom *av = nullptr;
                 atomarray_getatoms(static_cast<t_atomarray *>(v.a_w.w_obj), &ac, &av);
@@ -192,8 +199,11 @@ private:
     {
         if (a.a_type == ATOM_SYMBOL)
             return a.a_w.w_sym && a.a_w.w_sym->s_name[0] == '#';
-        if (object_class_name(a) != _sym_string)
-            return false;
+        return object_class_name(a) == _sym_string && string_begins_with_pound(a);
+    }
+    // For an atom known to hold a string object.
+    static bool string_begins_with_pound(const t_atom &a)
+    {
         const char *text = string_getptr(static_cast<t_string *>(a.a_w.w_obj));
         return text && text[0] == '#';
     }
