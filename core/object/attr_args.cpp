@@ -213,10 +213,20 @@ std::vector<t_atom> array_values(t_atomarray *aa)
     return out;
 }
 
-void apply_entry(t_dictionary_entry *e, void *x)
+// One walk of a dictionary applying its entries; it notes whether it met
+// "parameter_enable", which is applied after the others.
+struct apply_walk {
+    void *x;
+    bool parameter_enable;
+};
+
+void apply_entry(t_dictionary_entry *e, apply_walk *w)
 {
     const args_symbols &s = syms();
+    void *x = w->x;
     t_symbol *key = e->de_key;
+    if (key == s.parameter_enable)
+        w->parameter_enable = true;
     if (!key || key == s.style || key == s.parameter_enable || !from_dictionary(attribute_of(x, key)))
         return;
     t_atom value = e->de_value;
@@ -448,9 +458,15 @@ void attr_dictionary_process(void *x, dictionary *d)
 {
     if (!object_is_valid(x) || !d)
         return;
-    dictionary_funall(d, reinterpret_cast<method>(reinterpret_cast<void (*)()>(apply_entry)), x);
+    // The count tells whether what the walk met still stands for the
+    // dictionary: without the key nothing is applied, and the attribute
+    // need not be looked up (every box a load makes comes here).
+    t_atom_long walked = linklist_getsize(d->d_linklist);
+    apply_walk walk{x, false};
+    dictionary_funall(d, reinterpret_cast<method>(reinterpret_cast<void (*)()>(apply_entry)), &walk);
     zovcore_object_dynamiccolor_postprocess(static_cast<t_object *>(x), d);
-    object_attr_parameter_process(x, d);
+    if (walk.parameter_enable || linklist_getsize(d->d_linklist) != walked)
+        object_attr_parameter_process(x, d);
     object_attr_cleanall(x);
 }
 
