@@ -404,10 +404,16 @@ namespace {
 
 // Written only when set: a class's attributes are shared by every instance,
 // and most of them are untouched each time one is cleaned.
+void clear_touched_flag(t_attr &attr)
+{
+    if (attr.flags & ATTR_FLAG_TOUCHED)
+        attr.flags &= ~static_cast<t_atom_long>(ATTR_FLAG_TOUCHED);
+}
+
 void clear_touched(t_attr *attr)
 {
-    if (attr && (attr->flags & ATTR_FLAG_TOUCHED))
-        attr->flags &= ~static_cast<t_atom_long>(ATTR_FLAG_TOUCHED);
+    if (attr)
+        clear_touched_flag(*attr);
 }
 
 struct class_attr_slot {
@@ -426,6 +432,7 @@ struct class_clean_record {
     t_atom_long methods_generation = -1;
     bool names_method = false; // the class answers "attr_getnames"
     std::vector<class_attr_slot> slots;
+    std::vector<t_attr *> attrs; // the slots' attributes that exist, for the object without its own table
 };
 
 const class_clean_record &clean_record(void *x, t_class *c)
@@ -445,6 +452,10 @@ const class_clean_record &clean_record(void *x, t_class *c)
                            return nullptr;
                        }),
                        &r.slots);
+    r.attrs.clear();
+    for (const class_attr_slot &slot : r.slots)
+        if (slot.attr)
+            r.attrs.push_back(slot.attr);
     r.names_method = zgetfn(static_cast<t_object *>(x), getnames) != nullptr;
     r.table = c->c_attributes;
     r.attrs_generation = attrs;
@@ -516,8 +527,8 @@ void object_attr_cleanall(void *x)
                            }),
                            nullptr);
         if (!own) {
-            for (const class_attr_slot &slot : r->slots)
-                clear_touched(slot.attr);
+            for (t_attr *attr : r->attrs)
+                clear_touched_flag(*attr);
             return;
         }
         for (const class_attr_slot &slot : r->slots) {
