@@ -2,6 +2,7 @@
 // set, for the ones that ask about many names.
 #pragma once
 
+#include "core/containers/dictionary.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
 #include "zov/atom.h"
@@ -34,6 +35,17 @@ inline std::vector<t_symbol *> dictionary_key_list(t_dictionary *d)
         dictionary_freekeys(d, n, keys);
     }
     return out;
+}
+
+// The atom of an entry of d, its string converted into a symbol in place
+// under the dictionary's lock, as dictionary_getsym reads the entry it
+// finds: a caller that holds the entry spares the hashed lookup.
+inline t_atom dictionary_entry_getatom_converted(t_dictionary *d, t_dictionary_entry *e)
+{
+    zov_dictionary::lock_guard lock(d);
+    if (e->de_value.a_type == ATOM_OBJECT && !zov_dictionary::entry_is_block(e))
+        zov_dictionary::convert_string(&e->de_value, !zov_dictionary::entry_unowned(e));
+    return e->de_value;
 }
 
 // The keys of a dictionary, read once in one walk of its entries: building a
@@ -80,12 +92,9 @@ public:
     {
         if (!has(key))
             return nullptr;
-        t_atom a;
         if (t_dictionary_entry *e = entry(key)) {
-            dictionary_entry_getvalue(e, &a);
-            // Other values (strings to convert, arrays) take the dictionary's own path.
-            if (a.a_type == ATOM_SYMBOL)
-                return a.a_w.w_sym;
+            t_atom a = dictionary_entry_getatom_converted(d_, e);
+            return a.a_type == ATOM_SYMBOL ? a.a_w.w_sym : nullptr;
         }
         t_symbol *s = nullptr;
         return dictionary_getsym(d_, key, &s) == ERR_NONE ? s : nullptr;
@@ -134,10 +143,17 @@ public:
             if (is_block(e))
                 continue;
             const t_atom &v = e->de_value;
-            if (begins_with_pound(v))
+            if (v.a_type != ATOM_OBJECT) {
+                if (begins_with_pound(v))
+                    return true;
+                continue;
+            }
+            // An object is asked its class once. Read as they stand:
+            // converting strings would change the dictionary.
+            t_symbol *cls = object_class_name(v);
+            if (cls == _sym_string && string_begins_with_pound(v))
                 return true;
-            // Read as they stand: converting strings would change the dictionary.
-            if (object_class_name(v) == _sym_atomarray) {
+            if (cls == _sym_atomarray) {
                 long ac = 0;
                 t_atom *av = nullptr;
                 atomarray_getatoms(static_cast<t_atomarray *>(v.a_w.w_obj), &ac, &av);
@@ -183,8 +199,11 @@ private:
     {
         if (a.a_type == ATOM_SYMBOL)
             return a.a_w.w_sym && a.a_w.w_sym->s_name[0] == '#';
-        if (object_class_name(a) != _sym_string)
-            return false;
+        return object_class_name(a) == _sym_string && string_begins_with_pound(a);
+    }
+    // For an atom known to hold a string object.
+    static bool string_begins_with_pound(const t_atom &a)
+    {
         const char *text = string_getptr(static_cast<t_string *>(a.a_w.w_obj));
         return text && text[0] == '#';
     }

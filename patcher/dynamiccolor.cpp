@@ -74,14 +74,14 @@ bool empty(t_symbol *s)
     return !s || !s->s_name[0];
 }
 
-hashtab *class_set(t_class *c, const char *key, bool create)
+// The two sets of colour attribute names a class keeps in its extras.
+enum class colour_set { possible, dovaonly };
+
+hashtab *class_set(t_class *c, colour_set which, bool create)
 {
-    // Asked several times for every box made: the two sets' names are
-    // looked up once.
+    // Asked several times for every box made: the names are looked up once.
     static t_symbol *const possible = gensym("possible_dynamic_colors"), *const dovaonly = gensym("dynamiccolor_dovaonly");
-    t_symbol *name = !std::strcmp(key, possible->s_name) ? possible
-                     : !std::strcmp(key, dovaonly->s_name) ? dovaonly
-                                                           : sym(key);
+    t_symbol *name = which == colour_set::possible ? possible : dovaonly;
     auto *t = static_cast<hashtab *>(class_extra_lookup(c, name));
     if (!t && create) {
         t = hashtab_new(0);
@@ -91,9 +91,9 @@ hashtab *class_set(t_class *c, const char *key, bool create)
     return t;
 }
 
-bool in_set(t_class *c, const char *key, t_symbol *attrname)
+bool in_set(t_class *c, colour_set which, t_symbol *attrname)
 {
-    hashtab *t = class_set(c, key, false);
+    hashtab *t = class_set(c, which, false);
     return t && hashtab_hasentry(t, attrname);
 }
 
@@ -139,7 +139,7 @@ bool any_follows(t_class *c, hashtab *possible, bool inhost)
             if (!ce || !ce->dynamiccolor || empty(ce->dynamiccolor_default))
                 continue;
             k.follows[1] = true;
-            if (!in_set(c, "dynamiccolor_dovaonly", keys[i]))
+            if (!in_set(c, colour_set::dovaonly, keys[i]))
                 k.follows[0] = true;
         }
         if (keys)
@@ -331,7 +331,7 @@ long class_attr_dynamiccolor_init(t_class *c, t_symbol *attrname, long flags)
     if (!class_attr_get(c, attrname))
         return -1;
     colour_sets_changed changed;
-    hashtab_storelong(class_set(c, "possible_dynamic_colors", true), attrname, 1);
+    hashtab_storelong(class_set(c, colour_set::possible, true), attrname, 1);
     if (class_attr_attr_get(c, attrname, sym("alias"))) {
         if (t_object *a = class_attr_get(c, attrname))
             object_deleteattr(a, sym("dynamiccolor_default"));
@@ -341,7 +341,7 @@ long class_attr_dynamiccolor_init(t_class *c, t_symbol *attrname, long flags)
     attr_setmethod(attr, ps_get_ext, fn_cast<method>(attr_get_ext));
     attr_setmethod(attr, ps_set_ext, fn_cast<method>(attr_set_ext));
     if (flags & 2)
-        hashtab_storelong(class_set(c, "dynamiccolor_dovaonly", true), attrname, 1);
+        hashtab_storelong(class_set(c, colour_set::dovaonly, true), attrname, 1);
     if (!class_attr_attr_get(c, attrname, sym("attr_attr_save")))
         class_attr_addattr_parse(c, attrname, "attr_attr_save", _sym_long, 0, "1");
     return 0;
@@ -372,7 +372,7 @@ t_symbol *object_attr_dynamiccolor_getdefault_ext_plus(t_object *x, t_symbol *at
     if (has_default)
         *has_default = 1;
     t_symbol *d = ce->dynamiccolor_default;
-    if (in_set(c, "dynamiccolor_dovaonly", attrname)) {
+    if (in_set(c, colour_set::dovaonly, attrname)) {
         if (flags)
             *flags = 2;
         if (!inhost)
@@ -407,7 +407,7 @@ void add_entry(t_object *x, t_dictionary *saved, hashtab *table, t_symbol *attrn
         store_entry(table, attrname, e);
         t_object *sa = nullptr;
         t_symbol *expression = nullptr;
-        if (inhost && in_set(object_class_of(x), "dynamiccolor_dovaonly", attrname) && saved &&
+        if (inhost && in_set(object_class_of(x), colour_set::dovaonly, attrname) && saved &&
             dictionary_getdictionary(saved, attrname, &sa) == 0 && sa &&
             dictionary_getsym(reinterpret_cast<t_dictionary *>(sa), sym("expression"), &expression) == 0 &&
             empty(expression))
@@ -435,7 +435,7 @@ hashtab *runtimelist_get(t_object *x, t_dictionary *d)
         hashtab *possible = nullptr;
         if (!(dictionary_getdictionary(d, saved_key, &sa) == 0 && sa &&
               dictionary_getentrycount(reinterpret_cast<t_dictionary *>(sa)) > 0) &&
-            (possible = class_set(c, "possible_dynamic_colors", false)) && only_placeholders(x, possible, in_host(x))) {
+            (possible = class_set(c, colour_set::possible, false)) && only_placeholders(x, possible, in_host(x))) {
             object_obex_storeflags(x, key_table(), placeholders_only(), CONTAINER_FLAG_DATA);
             return nullptr;
         }
@@ -462,7 +462,7 @@ hashtab *runtimelist_get(t_object *x, t_dictionary *d)
                 dictionary_freekeys(saved, n, keys);
             }
             if (inhost)
-                if (hashtab *dova = class_set(c, "dynamiccolor_dovaonly", false)) {
+                if (hashtab *dova = class_set(c, colour_set::dovaonly, false)) {
                     long n = 0;
                     t_symbol **keys = nullptr;
                     hashtab_getkeys(dova, &n, &keys);
@@ -478,7 +478,7 @@ hashtab *runtimelist_get(t_object *x, t_dictionary *d)
             inhost = 1;
         }
     }
-    hashtab *possible = class_set(c, "possible_dynamic_colors", false);
+    hashtab *possible = class_set(c, colour_set::possible, false);
     if (!possible)
         return table;
     if (inhost < 0)
@@ -492,7 +492,7 @@ hashtab *runtimelist_get(t_object *x, t_dictionary *d)
         t_symbol *dflt = object_attr_dynamiccolor_getdefault_ext_plus(x, a, &has, nullptr, inhost);
         if (!has || hashtab_hasentry(table, a))
             continue;
-        bool follow = !empty(dflt) && (!in_set(c, "dynamiccolor_dovaonly", a) || inhost);
+        bool follow = !empty(dflt) && (!in_set(c, colour_set::dovaonly, a) || inhost);
         if (patcher_exception(x, a, table))
             continue;
         if (!(saved && dictionary_hasentry(saved, a)) && !follow) {

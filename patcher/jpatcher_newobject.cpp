@@ -124,14 +124,16 @@ t_object *create_from_dictionary(t_jpatcher *x, t_class *c, t_dictionary *boxd)
         // "#P" names the patcher only while the constructor runs.
         dictionary_appendobject_flags(boxd, key_poundp(), &x->p_ob, CONTAINER_FLAG_REF);
         atom_setobj(av, boxd);
-        auto *box = static_cast<t_object *>(object_new_typed(x->p_classnamespace, c->c_sym, 1, av));
+        // The class is the one found: made from it, as object_new_typed would
+        // find it again by its name.
+        auto *box = static_cast<t_object *>(object_new_typed_class(c, 1, av, 0));
         dictionary_chuckentry(boxd, key_poundp());
         restore_replaced_args(boxd);
         return box;
     }
     atom_setobj(av, x);
     atom_setobj(av + 1, boxd);
-    return static_cast<t_object *>(object_new_typed(x->p_classnamespace, c->c_sym, 2, av));
+    return static_cast<t_object *>(object_new_typed_class(c, 2, av, 0));
 }
 
 // The dictionary form: one box or a placeholder; 0 even without either.
@@ -145,14 +147,12 @@ t_zov_err newobject_dictionary(t_jpatcher *x, t_dictionary *d, t_object **box)
     t_dictionary_entry *classentry = dictionary_walk_entry(boxd, key_class);
     if (!classentry)
         return ERR_FAILED;
-    t_atom classatom;
-    dictionary_entry_getvalue(classentry, &classatom);
-    t_symbol *classname = atom_gettype(&classatom) == ATOM_SYMBOL ? atom_getsym(&classatom) : nullptr;
-    // A name saved as a string (or anything else) takes the dictionary's own reading.
-    if (!classname) {
-        if (t_zov_err err = dictionary_getsym(boxd, key_class, &classname); err != ERR_NONE || !classname)
-            return err != ERR_NONE ? err : t_zov_err{ERR_FAILED};
-    }
+    // A name saved as a string becomes a symbol in the dictionary, as
+    // dictionary_getsym would make it.
+    t_atom classatom = dictionary_entry_getatom_converted(boxd, classentry);
+    t_symbol *classname = classatom.a_type == ATOM_SYMBOL ? classatom.a_w.w_sym : nullptr;
+    if (!classname)
+        return ERR_FAILED;
     t_class *c = find_class(x->p_classnamespace, classname);
     *box = c ? create_from_dictionary(x, c, boxd) : nullptr;
     if (!*box) {

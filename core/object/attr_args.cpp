@@ -213,10 +213,20 @@ std::vector<t_atom> array_values(t_atomarray *aa)
     return out;
 }
 
-void apply_entry(t_dictionary_entry *e, void *x)
+// One walk of a dictionary applying its entries; it notes whether it met
+// "parameter_enable", which is applied after the others.
+struct apply_walk {
+    void *x;
+    bool parameter_enable;
+};
+
+void apply_entry(t_dictionary_entry *e, apply_walk *w)
 {
     const args_symbols &s = syms();
+    void *x = w->x;
     t_symbol *key = e->de_key;
+    if (key == s.parameter_enable)
+        w->parameter_enable = true;
     if (!key || key == s.style || key == s.parameter_enable || !from_dictionary(attribute_of(x, key)))
         return;
     t_atom value = e->de_value;
@@ -394,10 +404,16 @@ namespace {
 
 // Written only when set: a class's attributes are shared by every instance,
 // and most of them are untouched each time one is cleaned.
+void clear_touched_flag(t_attr &attr)
+{
+    if (attr.flags & ATTR_FLAG_TOUCHED)
+        attr.flags &= ~static_cast<t_atom_long>(ATTR_FLAG_TOUCHED);
+}
+
 void clear_touched(t_attr *attr)
 {
-    if (attr && (attr->flags & ATTR_FLAG_TOUCHED))
-        attr->flags &= ~static_cast<t_atom_long>(ATTR_FLAG_TOUCHED);
+    if (attr)
+        clear_touched_flag(*attr);
 }
 
 struct class_attr_slot {
@@ -416,6 +432,7 @@ struct class_clean_record {
     t_atom_long methods_generation = -1;
     bool names_method = false; // the class answers "attr_getnames"
     std::vector<class_attr_slot> slots;
+    std::vector<t_attr *> attrs; // the slots' attributes that exist, for the object without its own table
 };
 
 const class_clean_record &clean_record(void *x, t_class *c)
@@ -435,6 +452,10 @@ const class_clean_record &clean_record(void *x, t_class *c)
                            return nullptr;
                        }),
                        &r.slots);
+    r.attrs.clear();
+    for (const class_attr_slot &slot : r.slots)
+        if (slot.attr)
+            r.attrs.push_back(slot.attr);
     r.names_method = zgetfn(static_cast<t_object *>(x), getnames) != nullptr;
     r.table = c->c_attributes;
     r.attrs_generation = attrs;
@@ -448,9 +469,15 @@ void attr_dictionary_process(void *x, dictionary *d)
 {
     if (!object_is_valid(x) || !d)
         return;
-    dictionary_funall(d, reinterpret_cast<method>(reinterpret_cast<void (*)()>(apply_entry)), x);
+    // The count tells whether what the walk met still stands for the
+    // dictionary: without the key nothing is applied, and the attribute
+    // need not be looked up (every box a load makes comes here).
+    t_atom_long walked = linklist_getsize(d->d_linklist);
+    apply_walk walk{x, false};
+    dictionary_funall(d, reinterpret_cast<method>(reinterpret_cast<void (*)()>(apply_entry)), &walk);
     zovcore_object_dynamiccolor_postprocess(static_cast<t_object *>(x), d);
-    object_attr_parameter_process(x, d);
+    if (walk.parameter_enable || linklist_getsize(d->d_linklist) != walked)
+        object_attr_parameter_process(x, d);
     object_attr_cleanall(x);
 }
 
@@ -500,8 +527,8 @@ void object_attr_cleanall(void *x)
                            }),
                            nullptr);
         if (!own) {
-            for (const class_attr_slot &slot : r->slots)
-                clear_touched(slot.attr);
+            for (t_attr *attr : r->attrs)
+                clear_touched_flag(*attr);
             return;
         }
         for (const class_attr_slot &slot : r->slots) {

@@ -99,10 +99,16 @@ TEST_F(jpatcher_newobject_test, finds_the_class_whatever_the_case_and_takes_a_wr
     struct row {
         const char *classname;
         bool wrapped;
-    } rows[] = {{"tplain", false}, {"TPlain", true}, {"tdict", true}, {"TDICT", false}};
+        bool as_string; // stored as a string object, as the JSON reader stores text
+    } rows[] = {{"tplain", false, false}, {"TPlain", true, false}, {"tdict", true, false}, {"TDICT", false, false},
+                {"tdict", false, true},   {"TPlain", true, true}};
     for (const row &r : rows) {
-        SCOPED_TRACE(r.classname);
-        t_dictionary *boxd = box_dictionary({{"zovclass", r.classname}, {"patching_rect", "5 6 40 20"}});
+        SCOPED_TRACE(std::string(r.classname) + (r.as_string ? " as a string" : ""));
+        t_dictionary *boxd = box_dictionary({{"patching_rect", "5 6 40 20"}});
+        if (r.as_string)
+            dictionary_appendstring(boxd, s("zovclass"), r.classname);
+        else
+            dictionary_appendsym(boxd, s("zovclass"), s(r.classname));
         t_dictionary *given = boxd;
         if (r.wrapped) {
             given = dictionary_new();
@@ -115,6 +121,9 @@ TEST_F(jpatcher_newobject_test, finds_the_class_whatever_the_case_and_takes_a_wr
         EXPECT_FALSE(jbox_get_bogus(box));
         EXPECT_EQ(box_rect(box), (std::vector<double>{5, 6, 40, 20}));
         EXPECT_EQ(reinterpret_cast<t_jpatcher *>(p.patcher())->p_lastbox, box);
+        // A name read from a string is kept as the symbol it was read as.
+        EXPECT_FALSE(dictionary_entryisstring(boxd, s("zovclass")));
+        EXPECT_EQ(dict_sym(boxd, "zovclass"), s(r.classname));
         object_free(given);
         object_free(box);
     }
@@ -222,12 +231,17 @@ TEST_F(jpatcher_newobject_test, malformed_requests_make_no_box)
     t_atom l;
     atom_setlong(&l, 3);
     EXPECT_EQ(object_method_typed(p.patcher(), _sym_newobject, 1, &l, &r), ERR_FAILED);
+    // No class, or a class that is not a name.
     t_dictionary *noclass = box_dictionary({{"patching_rect", "1 2 3 4"}});
-    t_zov_err err = ERR_NONE;
-    EXPECT_EQ(create(noclass, &err), nullptr);
-    EXPECT_NE(err, ERR_NONE);
-    EXPECT_TRUE(p.boxes().empty());
-    object_free(noclass);
+    t_dictionary *numbered = box_dictionary({{"patching_rect", "1 2 3 4"}});
+    dictionary_appendlong(numbered, s("zovclass"), 7);
+    for (t_dictionary *d : {noclass, numbered}) {
+        t_zov_err err = ERR_NONE;
+        EXPECT_EQ(create(d, &err), nullptr);
+        EXPECT_NE(err, ERR_NONE);
+        EXPECT_TRUE(p.boxes().empty());
+        object_free(d);
+    }
 }
 
 TEST_F(jpatcher_newobject_test, the_offset_moves_new_boxes_and_sized_presentation_rectangles)

@@ -345,6 +345,40 @@ TEST_F(AttrArgsTest, box_dictionary_applies_attributes_in_order_and_parameter_en
     EXPECT_EQ(console.size(), 0u) << "unknown keys are skipped silently";
 }
 
+// A dictionary an attribute's setter adds to while the dictionary is applied.
+t_dictionary *g_growing = nullptr;
+
+TEST_F(AttrArgsTest, parameter_enable_added_while_the_dictionary_is_applied_is_applied)
+{
+    struct adder {
+        t_object ob;
+        t_atom_long adds;
+        t_atom_long parameter_enable;
+    };
+    static t_class *c = [] {
+        t_class *k = class_new("zovtest_attradder", nullptr, nullptr, sizeof(adder), nullptr, 0);
+        class_addattr(k, attr_offset_new("adds", gensym("long"), 0, nullptr,
+                                         as_method(+[](void *, t_attr *, long, t_atom *) -> t_zov_err {
+                                             dictionary_appendlong(g_growing, gensym("parameter_enable"), 1);
+                                             return ERR_NONE;
+                                         }),
+                                         offsetof(adder, adds)));
+        add_offset(k, "parameter_enable", "long", 0, offsetof(adder, parameter_enable));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<adder *>(object_alloc(c));
+    auto d = zov_test::new_dict();
+    dictionary_appendlong(d.get(), gensym("adds"), 1);
+    g_growing = d.get();
+    g_log.clear();
+    attr_dictionary_process(x, d.get());
+    g_growing = nullptr;
+    EXPECT_EQ(writes_only(g_log), (std::vector<std::string>{"set parameter_enable i1"}));
+    EXPECT_EQ(x->parameter_enable, 1);
+    object_free(x);
+}
+
 TEST_F(AttrArgsTest, parameter_enable_is_applied_only_from_an_entry_with_a_value)
 {
     t_atom none;
