@@ -89,8 +89,10 @@ private:
 
 bool holds_subpatcher(t_object *obj)
 {
+    // Asked of every box a load-bang pass reaches: a class without the
+    // method is told by its remembered answer.
     long index = 0;
-    return obj && object_subpatcher(obj, &index, nullptr) != nullptr;
+    return obj && jpatcher_may_hold_subpatcher(obj) && object_subpatcher(obj, &index, nullptr) != nullptr;
 }
 
 // Calls the method on every box's object (the box when it hosts none) that
@@ -117,9 +119,9 @@ void after_snapshot_restore(t_jpatcher *x)
     t_symbol *after = sym("aftersnapshotrestore");
     object_notify(x, after, nullptr);
     box_walk(x).each([after](t_object *b) {
-        if (zgetfn(b, after))
+        if (zgetfn_remembered(b, after))
             object_method(b, after);
-        else if (t_object *o = jbox_getobject(b); o && o != b && zgetfn(o, after))
+        else if (t_object *o = jbox_getobject(b); o && o != b && zgetfn_remembered(o, after))
             object_method(o, after);
     });
 }
@@ -176,9 +178,9 @@ void jpatcher_loadbangfun(t_object *box, long pass)
     // subpatcher query is the dearer test.
     if (!obj || pass_of(object_classname(obj)) != pass || holds_subpatcher(obj))
         return;
-    if (zgetfn(box, _sym_loadbang))
+    if (zgetfn_remembered(box, _sym_loadbang))
         object_method(box, _sym_loadbang);
-    else if (obj != box && zgetfn(obj, _sym_loadbang))
+    else if (obj != box && zgetfn_remembered(obj, _sym_loadbang))
         object_method(obj, _sym_loadbang);
 }
 
