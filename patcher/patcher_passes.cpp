@@ -97,7 +97,7 @@ bool holds_subpatcher(t_object *obj)
     return obj && jpatcher_may_hold_subpatcher(obj) && object_subpatcher(obj, &index, nullptr) != nullptr;
 }
 
-// What a load-bang pass asks of a box's class and of its object's class,
+// What a pass asks of a box's class and of its object's class,
 // kept while the next box has the same two and the method count stays: a
 // patcher's boxes are mostly of a few classes, and each pass asks all of
 // them. Classes whose objects may carry methods of their own are asked
@@ -114,7 +114,8 @@ public:
     // or null when they must be asked of the objects themselves.
     const answers *of(t_object *box, t_object *obj, t_symbol *selector)
     {
-        t_class *bc = object_class_of(box), *oc = object_class_of(obj);
+        t_class *bc = object_is_valid(box) ? object_class_of(box) : nullptr;
+        t_class *oc = object_is_valid(obj) ? object_class_of(obj) : nullptr;
         t_atom_long generation = class_methods_generation();
         if (bc == box_ && oc == obj_ && generation == generation_ && selector == selector_)
             return &answers_;
@@ -143,7 +144,7 @@ void loadbang_box(t_object *box, long pass, class_pair_answers &known)
     t_object *obj = object_is_valid(box) ? jbox_getobject(box) : nullptr;
     if (!obj)
         obj = box;
-    const class_pair_answers::answers *a = object_is_valid(obj) ? known.of(box, obj, _sym_loadbang) : nullptr;
+    const class_pair_answers::answers *a = known.of(box, obj, _sym_loadbang);
     if (!a) {
         jpatcher_loadbangfun(box, pass);
         return;
@@ -161,12 +162,13 @@ void loadbang_box(t_object *box, long pass, class_pair_answers &known)
 // has it, in list order.
 void call_on_objects(t_jpatcher *x, t_symbol *selector)
 {
-    box_walk(x).each([selector](t_object *b) {
+    class_pair_answers known;
+    box_walk(x).each([selector, &known](t_object *b) {
         t_object *o = jbox_getobject(b);
         if (!o)
             o = b;
-        // Asked of every box: the class's answer is remembered.
-        if (zgetfn_remembered(o, selector))
+        const class_pair_answers::answers *a = known.of(o, o, selector);
+        if (a ? a->obj_fn != nullptr : zgetfn_remembered(o, selector) != nullptr)
             object_method(o, selector);
     });
 }
