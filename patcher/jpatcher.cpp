@@ -15,7 +15,9 @@
 #include "patcher/jpatcher_methodtable.h"
 #include "patcher/jpatcher_obtrusive.h"
 
+#include "core/object/class.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "core/object/patcher_query.h"
 #include "core/object/zovpatcher_interface.h"
 #include "core/sched/scheduler.h"
@@ -795,7 +797,22 @@ t_object *jpatcher_loadparent(t_jpatcher *x)
 bool jpatcher_may_hold_subpatcher(t_object *o)
 {
     static t_symbol *const subpatcher = gensym("subpatcher");
-    return zgetfn_remembered(o, subpatcher) != nullptr;
+    // Each walk of a tree asks it of every box, mostly of a few classes in
+    // runs: the last class's answer stands while the method count does.
+    struct last_answer {
+        t_class *c;
+        t_atom_long generation;
+        bool answer;
+    };
+    thread_local last_answer last{};
+    t_class *c = object_is_valid(o) ? object_class_of(o) : nullptr;
+    t_atom_long generation = class_methods_generation();
+    if (c && c == last.c && generation == last.generation)
+        return last.answer;
+    bool answer = zgetfn_remembered(o, subpatcher) != nullptr;
+    if (c && !(c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
+        last = {c, generation, answer};
+    return answer;
 }
 
 void jpatcher_each_nested(t_jpatcher *x, void (*fn)(t_jpatcher *, void *), void *arg)

@@ -2,7 +2,9 @@
 // the box list newest first; the tree-wide ones reach subpatchers first.
 #include "patcher/patcher_passes.h"
 
+#include "core/object/class.h"
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
 #include "patcher/attr_flag_cache.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_traverse.h"
@@ -89,20 +91,84 @@ private:
 
 bool holds_subpatcher(t_object *obj)
 {
+    // Asked of every box a load-bang pass reaches: a class without the
+    // method is told by its remembered answer.
     long index = 0;
-    return obj && object_subpatcher(obj, &index, nullptr) != nullptr;
+    return obj && jpatcher_may_hold_subpatcher(obj) && object_subpatcher(obj, &index, nullptr) != nullptr;
+}
+
+// What a pass asks of a box's class and of its object's class,
+// kept while the next box has the same two and the method count stays: a
+// patcher's boxes are mostly of a few classes, and each pass asks all of
+// them. Classes whose objects may carry methods of their own are asked
+// box by box.
+class class_pair_answers {
+public:
+    struct answers {
+        long pass;
+        bool may_hold_subpatcher;
+        method box_fn, obj_fn; // the selector's method of each class
+    };
+
+    // The answers for the box and its object (the box when it hosts none),
+    // or null when they must be asked of the objects themselves.
+    const answers *of(t_object *box, t_object *obj, t_symbol *selector)
+    {
+        t_class *bc = object_is_valid(box) ? object_class_of(box) : nullptr;
+        t_class *oc = object_is_valid(obj) ? object_class_of(obj) : nullptr;
+        t_atom_long generation = class_methods_generation();
+        if (bc == box_ && oc == obj_ && generation == generation_ && selector == selector_)
+            return &answers_;
+        box_ = obj_ = nullptr;
+        if (!bc || !oc || ((bc->c_flags | oc->c_flags) & CLASS_FLAG_INSTANCE_METHODS))
+            return nullptr;
+        answers_ = {pass_of(oc->c_sym), jpatcher_may_hold_subpatcher(obj), zgetfn(box, selector),
+                    zgetfn(obj, selector)};
+        box_ = bc;
+        obj_ = oc;
+        generation_ = generation;
+        selector_ = selector;
+        return &answers_;
+    }
+
+private:
+    t_class *box_ = nullptr, *obj_ = nullptr;
+    t_atom_long generation_ = 0;
+    t_symbol *selector_ = nullptr;
+    answers answers_{};
+};
+
+// jpatcher_loadbangfun with the classes' answers.
+void loadbang_box(t_object *box, long pass, class_pair_answers &known)
+{
+    t_object *obj = object_is_valid(box) ? jbox_getobject(box) : nullptr;
+    if (!obj)
+        obj = box;
+    const class_pair_answers::answers *a = known.of(box, obj, _sym_loadbang);
+    if (!a) {
+        jpatcher_loadbangfun(box, pass);
+        return;
+    }
+    long index = 0;
+    if (a->pass != pass || (a->may_hold_subpatcher && object_subpatcher(obj, &index, nullptr)))
+        return;
+    if (a->box_fn)
+        object_method(box, _sym_loadbang);
+    else if (obj != box && a->obj_fn)
+        object_method(obj, _sym_loadbang);
 }
 
 // Calls the method on every box's object (the box when it hosts none) that
 // has it, in list order.
 void call_on_objects(t_jpatcher *x, t_symbol *selector)
 {
-    box_walk(x).each([selector](t_object *b) {
+    class_pair_answers known;
+    box_walk(x).each([selector, &known](t_object *b) {
         t_object *o = jbox_getobject(b);
         if (!o)
             o = b;
-        // Asked of every box: the class's answer is remembered.
-        if (zgetfn_remembered(o, selector))
+        const class_pair_answers::answers *a = known.of(o, o, selector);
+        if (a ? a->obj_fn != nullptr : zgetfn_remembered(o, selector) != nullptr)
             object_method(o, selector);
     });
 }
@@ -116,10 +182,13 @@ void after_snapshot_restore(t_jpatcher *x)
         return;
     t_symbol *after = sym("aftersnapshotrestore");
     object_notify(x, after, nullptr);
-    box_walk(x).each([after](t_object *b) {
-        if (zgetfn(b, after))
+    class_pair_answers known;
+    box_walk(x).each([after, &known](t_object *b) {
+        t_object *o = jbox_getobject(b);
+        const class_pair_answers::answers *a = o ? known.of(b, o, after) : nullptr;
+        if (a ? a->box_fn != nullptr : zgetfn_remembered(b, after) != nullptr)
             object_method(b, after);
-        else if (t_object *o = jbox_getobject(b); o && o != b && zgetfn(o, after))
+        else if (o && o != b && (a ? a->obj_fn != nullptr : zgetfn_remembered(o, after) != nullptr))
             object_method(o, after);
     });
 }
@@ -161,7 +230,8 @@ void jpatcher_loadbang(t_object *patcher)
     object_notify(x, sym("loadbang_start"), nullptr);
     for (long pass = 0; pass < 3; ++pass) {
         object_notify(x, sym(before[pass]), nullptr);
-        box_walk(x).each([pass](t_object *b) { jpatcher_loadbangfun(b, pass); });
+        class_pair_answers known;
+        box_walk(x).each([pass, &known](t_object *b) { loadbang_box(b, pass, known); });
     }
     object_notify(x, sym("loadbang_end"), nullptr);
     after_snapshot_restore(x);
@@ -176,9 +246,9 @@ void jpatcher_loadbangfun(t_object *box, long pass)
     // subpatcher query is the dearer test.
     if (!obj || pass_of(object_classname(obj)) != pass || holds_subpatcher(obj))
         return;
-    if (zgetfn(box, _sym_loadbang))
+    if (zgetfn_remembered(box, _sym_loadbang))
         object_method(box, _sym_loadbang);
-    else if (obj != box && zgetfn(obj, _sym_loadbang))
+    else if (obj != box && zgetfn_remembered(obj, _sym_loadbang))
         object_method(obj, _sym_loadbang);
 }
 

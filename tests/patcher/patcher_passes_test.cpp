@@ -8,6 +8,7 @@
 #include "patcher/jpatcher.h"
 #include "patcher/loadbang_queue.h"
 #include "support/host_box.h"
+#include "zov/atom.h"
 #include "support/patcher_fixture.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -245,6 +246,62 @@ TEST_F(patcher_passes_test, a_box_freed_during_a_pass_is_not_visited_and_the_wal
         freer_target() = nullptr;
     }
     pass_log().clear();
+}
+
+// A class without "loadbang" that a box of "passteacher" gives one when it
+// receives its own: boxes of the class later in the same pass receive it.
+struct late_object {
+    t_object ob;
+    t_symbol *name;
+};
+
+t_class *&late_class()
+{
+    static t_class *c = nullptr;
+    return c;
+}
+
+void teacher_class_init()
+{
+    if (class_findbyname(_sym_box, gensym("passteacher")))
+        return;
+    t_class *c = class_new("passteacher", fn_cast<method>(+[](t_symbol *, long, t_atom *) -> void * {
+                               return object_alloc(class_findbyname(_sym_box, gensym("passteacher")));
+                           }),
+                           nullptr, sizeof(t_object), nullptr, ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(+[](t_object *) {
+                        pass_log().push_back("teacher:loadbang");
+                        class_addmethod(late_class(), fn_cast<method>(+[](late_object *x) {
+                                            pass_log().push_back(std::string(x->name->s_name) + ":loadbang");
+                                        }),
+                                        "loadbang", 0);
+                    }),
+                    "loadbang", 0);
+    class_register(_sym_box, c);
+}
+
+TEST_F(patcher_passes_test, a_method_given_during_a_pass_reaches_the_later_boxes_of_its_class)
+{
+    teacher_class_init();
+    // A class of its own each run: the method given stays with the class.
+    static int runs = 0;
+    std::string name = "passlate" + std::to_string(++runs);
+    late_class() = class_new(name.c_str(), fn_cast<method>(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+                                 auto *x = static_cast<late_object *>(object_alloc(class_findbyname(_sym_box, s)));
+                                 if (x)
+                                     x->name = argc > 0 ? atom_getsym(argv) : s;
+                                 return x;
+                             }),
+                             nullptr, sizeof(late_object), nullptr, ATOM_VARARGS, 0);
+    class_register(_sym_box, late_class());
+    // Walked newest first: a late box before the teacher, then two after.
+    host_box(patcher(), (name + " first").c_str());
+    host_box(patcher(), (name + " second").c_str());
+    host_box(patcher(), "passteacher");
+    host_box(patcher(), (name + " early").c_str());
+    next_service();
+    jpatcher_loadbang(patcher());
+    EXPECT_EQ(pass_log(), (std::vector<std::string>{"teacher:loadbang", "second:loadbang", "first:loadbang"}));
 }
 
 TEST_F(patcher_passes_test, next_loadbang_links_read_back_what_was_set)
