@@ -15,20 +15,90 @@ namespace {
 
 static_assert(kSysmemRunChunkBytes % kSysmemRunBytes == 0, "a chunk is whole runs");
 
-// A free run starts with the link to the next one.
+// A free run starts with the link to the next one; the first run of a
+// batch on the shared list also holds the next batch and its batch's
+// length.
 struct free_run {
     free_run *next;
+    free_run *next_batch;
+    size_t count;
 };
 
 void *map_chunk();
 
-// A run is taken and given once for its whole page of blocks, so one lock
-// guards the lot.
+// The shared runs are moved a batch at a time, so one lock guards the lot
+// and is taken once a batch, never per run or block.
 std::mutex s_lock;
-free_run *s_free = nullptr;
+free_run *s_batches = nullptr;
 char *s_next = nullptr; // the rest of the newest chunk
 char *s_end = nullptr;
 sysmem_run_source s_source = map_chunk;
+
+// Each thread keeps a few runs of its own, given and taken without the
+// lock: a big document freed and made again passes tens of thousands of
+// runs through here.
+constexpr size_t kStockRuns = 32;
+
+struct run_stock {
+    free_run *head; // runs given back on this thread, newest first
+    size_t count;
+    char *next; // runs cut from a chunk for this thread, not yet taken
+    char *end;
+    bool started; // the flush at the thread's end is set up
+    bool closed;  // the thread is ending: runs go straight to the shared list
+};
+
+constinit thread_local run_stock t_runs{};
+
+// Under the lock: a list of runs made one batch on the shared list.
+void push_batch(free_run *head, size_t count)
+{
+    head->next_batch = s_batches;
+    head->count = count;
+    s_batches = head;
+}
+
+// Made at a thread's first run; gives its runs to the shared list at its
+// end, cut but untaken ones included.
+struct run_stock_flush {
+    ~run_stock_flush()
+    {
+        run_stock &stock = t_runs;
+        stock.closed = true;
+        std::lock_guard<std::mutex> hold(s_lock);
+        for (; stock.next != stock.end; stock.next += kSysmemRunBytes) {
+            auto *run = reinterpret_cast<free_run *>(stock.next);
+            run->next = stock.head;
+            stock.head = run;
+            ++stock.count;
+        }
+        if (stock.head)
+            push_batch(stock.head, stock.count);
+        stock.head = nullptr;
+        stock.count = 0;
+    }
+};
+
+thread_local run_stock_flush t_runs_flush;
+
+// Whether the thread may keep runs; sets up the flush at its first run.
+bool stock_open(run_stock &stock)
+{
+    if (!stock.started) {
+        stock.started = true;
+        (void)&t_runs_flush; // made now, so that it runs at the thread's end
+    }
+    return !stock.closed;
+}
+
+// A run leaving a list for its taker.
+void *handed_out(free_run *run)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(run, kSysmemRunBytes);
+#endif
+    return run;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 void *map_chunk()
@@ -61,13 +131,28 @@ void *map_chunk()
 
 void *sysmem_run_take()
 {
-    std::lock_guard<std::mutex> hold(s_lock);
-    if (free_run *run = s_free) {
-#if defined(__SANITIZE_ADDRESS__)
-        ASAN_UNPOISON_MEMORY_REGION(run, kSysmemRunBytes);
-#endif
-        s_free = run->next;
+    run_stock &stock = t_runs;
+    if (free_run *run = stock.head) {
+        stock.head = run->next;
+        --stock.count;
+        return handed_out(run);
+    }
+    if (stock.next != stock.end) {
+        void *run = stock.next;
+        stock.next += kSysmemRunBytes;
         return run;
+    }
+    bool keep = stock_open(stock);
+    std::lock_guard<std::mutex> hold(s_lock);
+    if (free_run *batch = s_batches) {
+        s_batches = batch->next_batch;
+        if (keep) {
+            stock.head = batch->next;
+            stock.count = batch->count - 1;
+        } else if (batch->next) {
+            push_batch(batch->next, batch->count - 1);
+        }
+        return handed_out(batch);
     }
     if (s_next == s_end) {
         auto *chunk = static_cast<char *>(s_source());
@@ -76,8 +161,14 @@ void *sysmem_run_take()
         s_next = chunk;
         s_end = chunk + kSysmemRunChunkBytes;
     }
-    void *run = s_next;
-    s_next += kSysmemRunBytes;
+    char *run = s_next;
+    size_t cut = keep ? kStockRuns : 1;
+    size_t left = static_cast<size_t>(s_end - s_next) / kSysmemRunBytes;
+    s_next += (cut < left ? cut : left) * kSysmemRunBytes;
+    if (keep) {
+        stock.next = run + kSysmemRunBytes;
+        stock.end = s_next;
+    }
     return run;
 }
 
@@ -92,9 +183,26 @@ void sysmem_run_give(void *at)
     ASAN_UNPOISON_MEMORY_REGION(run, kSysmemRunBytes);
     std::memset(run, 0, kSysmemRunBytes);
 #endif
-    std::lock_guard<std::mutex> hold(s_lock);
-    run->next = s_free;
-    s_free = run;
+    run_stock &stock = t_runs;
+    bool keep = stock_open(stock);
+    if (!keep || stock.count == kStockRuns) {
+        // A full stock goes to the shared list as one batch and this run
+        // starts the next; an ending thread's run goes there alone.
+        std::lock_guard<std::mutex> hold(s_lock);
+        if (keep) {
+            push_batch(stock.head, stock.count);
+            stock.head = nullptr;
+            stock.count = 0;
+        } else {
+            run->next = nullptr;
+            push_batch(run, 1);
+        }
+    }
+    if (keep) {
+        run->next = stock.head;
+        stock.head = run;
+        ++stock.count;
+    }
 #if defined(__SANITIZE_ADDRESS__)
     ASAN_POISON_MEMORY_REGION(run + 1, kSysmemRunBytes - sizeof(free_run));
 #endif

@@ -7,8 +7,10 @@
 constexpr size_t kSysmemRunBytes = 4096;
 
 // Runs come from chunks mapped from the system, each cut into runs in
-// address order; a run given back waits on a free list for the next take,
-// and freed runs are kept for reuse, never unmapped. Under the address
+// address order; a run given back waits for the next take, and freed runs
+// are kept for reuse, never unmapped. Each thread keeps a few dozen runs
+// of its own (given back and cut ahead), passed to and from the shared
+// list a batch at a time, and leaves them there when it ends. Under the address
 // sanitizer a chunk is one run taken from the sanitizer's own allocator,
 // so that its leak check still sees every run and what a live run points
 // at.

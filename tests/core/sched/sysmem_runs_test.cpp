@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -132,6 +134,55 @@ TEST(SysmemRuns, threads_taking_and_giving_at_once_get_runs_of_their_own)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_TRUE(clean[t]) << t;
+}
+
+// Runs a thread gives back are never lost to it: those it keeps for itself
+// go to every other thread once it ends, and those past the few it keeps
+// are theirs at once, while it still runs.
+TEST(SysmemRuns, runs_given_on_another_thread_are_taken_by_the_rest)
+{
+    give_all(drain_runs());
+    std::vector<void *> mine;
+    std::thread([&] {
+        for (int i = 0; i < 8; ++i)
+            mine.push_back(sysmem_run_take());
+        give_all(mine);
+    }).join();
+    std::vector<void *> taken = drain_runs();
+    std::set<void *> found(taken.begin(), taken.end());
+    for (void *run : mine)
+        EXPECT_EQ(found.count(run), 1u) << run;
+    give_all(taken);
+
+    constexpr size_t kMany = 1000;
+    std::vector<void *> many;
+    for (size_t i = 0; i < kMany; ++i)
+        many.push_back(sysmem_run_take());
+    std::mutex lock;
+    std::condition_variable changed;
+    bool given = false, seen = false;
+    size_t shared = 0;
+    std::thread giver([&] {
+        give_all(many);
+        std::unique_lock<std::mutex> hold(lock);
+        given = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return seen; });
+    });
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return given; });
+        std::vector<void *> others = drain_runs();
+        std::set<void *> from_giver(many.begin(), many.end());
+        for (void *run : others)
+            shared += from_giver.count(run);
+        give_all(others);
+        seen = true;
+        changed.notify_all();
+    }
+    giver.join();
+    // The giver keeps a few dozen runs at most until it ends.
+    EXPECT_GE(shared, kMany - 64);
 }
 
 } // namespace
