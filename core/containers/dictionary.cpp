@@ -113,10 +113,10 @@ void remove_entry(t_dictionary *d, t_dictionary_entry *e, bool keep_value)
     if (keep_value) {
         atom_setlong(&e->de_value, 0);
         e->de_flags = 0;
-        linklist_chuckobject(d->d_linklist, e);
+        linklist_chuckobject_unique(d->d_linklist, e);
         freeobject(&e->de_obj);
     } else {
-        linklist_deleteobject(d->d_linklist, e);
+        linklist_deleteobject_unique(d->d_linklist, e);
     }
 }
 
