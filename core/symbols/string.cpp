@@ -178,6 +178,11 @@ t_symbol *string_object_getsym(void *o)
     return s;
 }
 
+t_string *string_new_len(const char *text, size_t len)
+{
+    return make_string(text, text ? len : 0, false);
+}
+
 void string_object_toatom(t_atom *a)
 {
     void *o = a->a_w.w_obj;
