@@ -105,18 +105,25 @@ bool announced(t_dictionary *d, const hashtab_entry *e)
     return ((d->d_hashtab->h_flags | e->he_flags) & HASHTAB_FLAG_SILENT) == 0;
 }
 
-// The entry leaves both containers and is freed; with keep_value its value
-// stays with the caller.
-void remove_entry(t_dictionary *d, t_dictionary_entry *e, bool keep_value)
+// The key's entry and its slot in the table, for a removal that follows.
+t_dictionary_entry *find_entry_slot(t_dictionary *d, t_symbol *key, t_atom_long *slot)
 {
-    hashtab_chuckkey(d->d_hashtab, e->de_key);
+    hashtab_entry *e = hashtab_find_slot(d->d_hashtab, key, slot);
+    return e ? static_cast<t_dictionary_entry *>(e->he_value) : nullptr;
+}
+
+// The entry, found in the table's slot, leaves both containers and is
+// freed; with keep_value its value stays with the caller.
+void remove_entry(t_dictionary *d, t_dictionary_entry *e, t_atom_long slot, bool keep_value)
+{
+    hashtab_chuck_at(d->d_hashtab, slot, e->de_key);
     if (keep_value) {
         atom_setlong(&e->de_value, 0);
         e->de_flags = 0;
-        linklist_chuckobject(d->d_linklist, e);
+        linklist_chuckobject_unique(d->d_linklist, e);
         freeobject(&e->de_obj);
     } else {
-        linklist_deleteobject(d->d_linklist, e);
+        linklist_deleteobject_unique(d->d_linklist, e);
     }
 }
 
@@ -181,8 +188,7 @@ t_dictionary_entry *find_entry(t_dictionary *d, t_symbol *key)
     if (!d)
         return nullptr;
     t_atom_long slot;
-    hashtab_entry *e = hashtab_find_slot(d->d_hashtab, key, &slot);
-    return e ? static_cast<t_dictionary_entry *>(e->he_value) : nullptr;
+    return find_entry_slot(d, key, &slot);
 }
 
 t_symbol *quiet_classname(void *o)
@@ -575,7 +581,8 @@ t_zov_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index)
     if (!d)
         return ERR_FAILED;
     lock_guard lock(d);
-    t_dictionary_entry *e = find_entry(d, key);
+    t_atom_long slot;
+    t_dictionary_entry *e = find_entry_slot(d, key, &slot);
     if (!e)
         return ERR_FAILED;
     if (index >= 0 && !entry_is_block(e)) {
@@ -591,7 +598,7 @@ t_zov_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index)
             return ERR_NONE;
         }
     }
-    remove_entry(d, e, false);
+    remove_entry(d, e, slot, false);
     return ERR_NONE;
 }
 
@@ -600,10 +607,11 @@ t_zov_err dictionary_chuckentry(t_dictionary *d, t_symbol *key)
     if (!d)
         return ERR_FAILED;
     lock_guard lock(d);
-    t_dictionary_entry *e = find_entry(d, key);
+    t_atom_long slot;
+    t_dictionary_entry *e = find_entry_slot(d, key, &slot);
     if (!e)
         return ERR_FAILED;
-    remove_entry(d, e, true);
+    remove_entry(d, e, slot, true);
     return ERR_NONE;
 }
 

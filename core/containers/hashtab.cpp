@@ -145,6 +145,22 @@ bool silent(const hashtab *x, t_atom_long entryflags)
         *slot = ll;
     return find_in(ll, key, index);
 }
+// hashtab_chuckkey from the key's slot, in line in both ways in.
+[[gnu::always_inline]] inline t_zov_err chuck_in(hashtab *x, t_atom_long slot, symbol *key)
+{
+    linklist *ll = slot < 0 ? nullptr : slot_get(x, slot);
+    if (!ll)
+        return ERR_FAILED;
+    t_atom_long index = -1;
+    hashtab_entry *e = find_in(ll, key, &index);
+    if (!e)
+        return ERR_FAILED;
+    notify(x, _sym_hashtab_entry_free, e->he_flags, key);
+    e->he_value = nullptr;
+    linklist_deleteindex(ll, index);
+    return ERR_NONE;
+}
+
 // Whether a slot's list holds for pred; stops at the first that does.
 template <class Pred>
 bool any_slot(hashtab *x, Pred &&pred)
@@ -641,15 +657,9 @@ t_zov_err hashtab_delete(hashtab *x, symbol *key)
 
 t_zov_err hashtab_chuckkey(hashtab *x, symbol *key)
 {
-    linklist *ll = nullptr;
-    t_atom_long index = -1;
-    hashtab_entry *e = find_entry(x, key, &ll, &index);
-    if (!e)
+    if (!x || !x->h_slots)
         return ERR_FAILED;
-    notify(x, _sym_hashtab_entry_free, e->he_flags, key);
-    e->he_value = nullptr;
-    linklist_deleteindex(ll, index);
-    return ERR_NONE;
+    return chuck_in(x, slot_index(x, key), key);
 }
 
 // Walks.
@@ -878,4 +888,9 @@ void hashtab_initclass(void)
     zov_hashtab::entry_class = ec;
 }
 
+}
+
+t_zov_err hashtab_chuck_at(hashtab *x, t_atom_long slot, symbol *key)
+{
+    return chuck_in(x, slot, key);
 }

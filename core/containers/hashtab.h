@@ -69,6 +69,10 @@ inline hashtab_entry *hashtab_find_slot(hashtab *x, symbol *key, t_atom_long *sl
         linklist_find_hashkey_locked(ll, &e, key);
     return e;
 }
+// hashtab_chuckkey for a key in the slot that hashtab_find_slot gave, the
+// table not changed meanwhile: a dictionary's removal searches once.
+t_zov_err hashtab_chuck_at(hashtab *x, t_atom_long slot, symbol *key);
+
 namespace zov_hashtab {
 
 // The mark of a table whose holder locks it (hashtab_new_guarded).

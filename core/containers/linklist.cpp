@@ -267,7 +267,7 @@ bool must_defer(linklist *x, linklistelem *e)
 }
 
 // Takes the element out of the chain; the count stays.
-void detach(linklist *x, linklistelem *e)
+[[gnu::always_inline]] inline void detach(linklist *x, linklistelem *e)
 {
     if (e->le_prev)
         e->le_prev->le_next = e->le_next;
@@ -281,7 +281,8 @@ void detach(linklist *x, linklistelem *e)
     e->le_prev = nullptr;
 }
 
-void unlink_elem(linklist *x, linklistelem *e)
+// In line: every removal comes here.
+[[gnu::always_inline]] inline void unlink_elem(linklist *x, linklistelem *e)
 {
     detach(x, e);
     count_set(x, count_get(x) - 1);
@@ -421,6 +422,31 @@ t_atom_long walk(linklist *x, bool stop, Call &&call)
     return stopped;
 }
 
+// Takes e out, or marks it for the sweep while a walk may step onto it;
+// with owned its item is freed after the lock is let go. The writer side
+// is held. Whether it left the chain now.
+[[gnu::always_inline]] inline bool remove_elem(linklist *x, list_lock &lock, linklistelem *e, bool owned)
+{
+    void *item = e->le_item;
+    t_atom_long listflags = x->l_flags;
+    t_atom_long elemflags = e->le_flags;
+    bool now = !must_defer(x, e);
+    if (!now) {
+        e->le_item = nullptr;
+        if (!owned)
+            e->le_flags |= CONTAINER_FLAG_DATA;
+        e->le_removed = 1;
+        x->l_pending = 1;
+    } else {
+        unlink_elem(x, e);
+        block_free(e);
+    }
+    lock.unlock();
+    if (owned)
+        free_item(item, listflags, elemflags);
+    return now;
+}
+
 t_atom_long remove_index(linklist *x, t_atom_long index, bool owned)
 {
     if (!x)
@@ -430,26 +456,24 @@ t_atom_long remove_index(linklist *x, t_atom_long index, bool owned)
     linklistelem *e = elem_at(x, index);
     if (!e)
         return -1;
-    void *item = e->le_item;
-    t_atom_long listflags = x->l_flags;
-    t_atom_long elemflags = e->le_flags;
-    t_atom_long result;
-    if (must_defer(x, e)) {
-        e->le_item = nullptr;
-        if (!owned)
-            e->le_flags |= CONTAINER_FLAG_DATA;
-        e->le_removed = 1;
-        x->l_pending = 1;
-        result = -1;
-    } else {
-        unlink_elem(x, e);
-        block_free(e);
-        result = index;
-    }
-    lock.unlock();
-    if (owned)
-        free_item(item, listflags, elemflags);
-    return result;
+    return remove_elem(x, lock, e, owned) ? index : -1;
+}
+
+// The element holding item, first from the head or, for a list whose items
+// each appear once, from the tail; one search under the writer side.
+long remove_item(linklist *x, void *item, bool owned, bool from_tail)
+{
+    if (!x || !item)
+        return -1;
+    list_lock lock(x);
+    lock.write();
+    linklistelem *e = from_tail ? x->l_tail : x->l_head;
+    while (e && e->le_item != item)
+        e = from_tail ? e->le_prev : e->le_next;
+    if (!e)
+        return -1;
+    remove_elem(x, lock, e, owned);
+    return 0;
 }
 
 t_atom_long make_array(linklist *x, t_atom_long limit, void **items, atom *atoms)
@@ -1094,20 +1118,12 @@ t_atom_long linklist_deleteindex(linklist *x, t_atom_long index)
 
 long linklist_chuckobject(linklist *x, void *item)
 {
-    t_atom_long index = linklist_objptr2index(x, item);
-    if (index < 0)
-        return -1;
-    linklist_chuckindex(x, index);
-    return 0;
+    return remove_item(x, item, false, false);
 }
 
 long linklist_deleteobject(linklist *x, void *item)
 {
-    t_atom_long index = linklist_objptr2index(x, item);
-    if (index < 0)
-        return -1;
-    linklist_deleteindex(x, index);
-    return 0;
+    return remove_item(x, item, true, false);
 }
 
 void linklist_clear(linklist *x)
@@ -1356,4 +1372,14 @@ void linklist_initclass(void)
     list_class = c;
 }
 
+}
+
+long linklist_chuckobject_unique(linklist *x, void *item)
+{
+    return remove_item(x, item, false, true);
+}
+
+long linklist_deleteobject_unique(linklist *x, void *item)
+{
+    return remove_item(x, item, true, true);
 }

@@ -54,6 +54,12 @@ inline linklist *linklist_new_guarded(long readonly)
 // Sets the readonly flag of such a list without making its lock.
 void linklist_readonly_guarded(linklist *x, long readonly);
 
+// linklist_chuckobject and linklist_deleteobject for a list that holds each
+// item once (a dictionary's ordered entries): the search starts at the
+// tail, where the newest items lie.
+long linklist_chuckobject_unique(linklist *x, void *item);
+long linklist_deleteobject_unique(linklist *x, void *item);
+
 // Whether the list is used without its lock: read-only, or made without one.
 inline bool linklist_unlocked(const linklist *x)
 {

@@ -165,10 +165,22 @@ void string_object_readtext(void *o, void (*fn)(void *context, const char *text)
 
 t_symbol *string_object_getsym(void *o)
 {
+    // The reader's string values take this way to their symbols: a string
+    // of this class is read without the callback.
+    if (s_string_class && object_class_of(o) == s_string_class) [[likely]] {
+        auto *x = static_cast<t_string *>(o);
+        read_guard lock(x);
+        return gensym(text_or_empty(x));
+    }
     t_symbol *s = ps_;
     string_object_readtext(
         o, [](void *context, const char *text) { *static_cast<t_symbol **>(context) = gensym(text); }, &s);
     return s;
+}
+
+t_string *string_new_len(const char *text, size_t len)
+{
+    return make_string(text, text ? len : 0, false);
 }
 
 void string_object_toatom(t_atom *a)

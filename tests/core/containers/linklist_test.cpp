@@ -585,6 +585,9 @@ TEST_F(LinklistTest, removal_during_a_walk_waits_for_the_walk_to_end)
          1, 3, {}, {0, 1, 2, 3}, {0, 2, 3}},
         {"deleteobject of a later item", 0, [](walk_ctx &c) { return t_atom_long(linklist_deleteobject(c.list, c.items[3])); },
          0, 4, {3}, {0, 1, 2}, {0, 1, 2}},
+        {"chuckobject_unique of a later item", 1,
+         [](walk_ctx &c) { return t_atom_long(linklist_chuckobject_unique(c.list, c.items[2])); },
+         0, 4, {}, {0, 1, 3}, {0, 1, 3}},
         {"chuckptr of a later element", 0,
          [](walk_ctx &c) { return linklist_chuckptr(c.list, linklist_objptr2nodeptr(c.list, c.items[1])); },
          -1, 4, {}, {0, 2, 3}, {0, 2, 3}},
@@ -940,6 +943,10 @@ TEST_F(LinklistTest, removing_outside_walks)
         {"deleteobject", [](linklist *l, auto &i) { return t_atom_long(linklist_deleteobject(l, i[0])); }, 0, {1, 2}, {0}},
         {"deleteobject absent", [](linklist *l, auto &) { return t_atom_long(linklist_deleteobject(l, l)); }, -1, {0, 1, 2}, {}},
         {"chuckobject", [](linklist *l, auto &i) { return t_atom_long(linklist_chuckobject(l, i[1])); }, 0, {0, 2}, {}},
+        {"chuckobject_unique", [](linklist *l, auto &i) { return t_atom_long(linklist_chuckobject_unique(l, i[1])); }, 0, {0, 2}, {}},
+        {"chuckobject_unique absent", [](linklist *l, auto &) { return t_atom_long(linklist_chuckobject_unique(l, l)); }, -1, {0, 1, 2}, {}},
+        {"deleteobject_unique of the head", [](linklist *l, auto &i) { return t_atom_long(linklist_deleteobject_unique(l, i[0])); }, 0, {1, 2}, {0}},
+        {"deleteobject_unique of the tail", [](linklist *l, auto &i) { return t_atom_long(linklist_deleteobject_unique(l, i[2])); }, 0, {0, 1}, {2}},
         {"removenode", [](linklist *l, auto &i) {
              linklistelem *e = linklist_objptr2nodeptr(l, i[2]);
              t_atom_long n = linklist_removenode(l, e);

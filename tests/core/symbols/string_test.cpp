@@ -78,6 +78,10 @@ TEST_F(StringTest, creation_copies_the_text)
         {"length beyond the text", [] { return string_new_fromcstring("hello", 10); }, "hello", 6, 5, false},
         {"negative length", [] { return string_new_fromcstring("hello", -3); }, "hello", 6, 5, false},
         {"fromcstring without text", [] { return string_new_fromcstring(nullptr, 3); }, "<null>", 0, 0, false},
+        {"known length", [] { return string_new_len("hello", 5); }, "hello", 6, 5, false},
+        {"known length inside a longer text", [] { return string_new_len("hello", 3); }, "hel", 4, 3, false},
+        {"known length of nothing", [] { return string_new_len("hello", 0); }, "", 1, 0, false},
+        {"known length without text", [] { return string_new_len(nullptr, 3); }, "<null>", 0, 0, false},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
