@@ -173,26 +173,41 @@ int kernel_attr_class_index(const t_class *c)
     return -1;
 }
 
-bool answers_kernel(t_object *attr, t_symbol *selector, method kernel_fn, kernel_answers &answers)
+// ATTR's index among the kernel's attribute classes, or -1 when it is of
+// none or has methods of its own (found before the class's).
+inline int kernel_index(t_object *attr)
 {
     t_class *c = object_valid(attr) ? object_class_of(attr) : nullptr;
-    int i = c ? kernel_attr_class_index(c) : -1;
-    // Methods of its own would be found before the class's.
-    if (i < 0 || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
-        return false;
-    t_atom_long stamp = (class_methods_generation() + 1) << 1;
-    t_atom_long kept = answers[i].load(std::memory_order_acquire);
-    if ((kept & ~t_atom_long{1}) == stamp)
-        return kept & 1;
-    messlist *m = dispatch_class_entry(attr, c, selector);
+    if (!c || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
+        return -1;
+    return kernel_attr_class_index(c);
+}
+
+[[gnu::noinline]] bool find_kernel_answer(int i, t_object *attr, t_symbol *selector, method kernel_fn,
+                                          kernel_answers &answers, t_atom_long stamp)
+{
+    messlist *m = dispatch_class_entry(attr, object_class_of(attr), selector);
     bool kernel = m && m->m_fun == kernel_fn;
     answers[i].store(stamp | (kernel ? 1 : 0), std::memory_order_release);
     return kernel;
 }
 
+// Whether ATTR, of kernel index I, answers SELECTOR with KERNEL_FN.
+inline bool answers_kernel_at(int i, t_object *attr, t_symbol *selector, method kernel_fn, kernel_answers &answers)
+{
+    if (i < 0)
+        return false;
+    t_atom_long stamp = (class_methods_generation() + 1) << 1;
+    t_atom_long kept = answers[i].load(std::memory_order_acquire);
+    if ((kept & ~t_atom_long{1}) == stamp)
+        return kept & 1;
+    return find_kernel_answer(i, attr, selector, kernel_fn, answers, stamp);
+}
+
 bool answers_kernel_getmethod(t_object *attr)
 {
-    return answers_kernel(attr, _sym_getmethod, fn_cast<method>(attr_getmethod), s_getmethod_answers);
+    return answers_kernel_at(kernel_index(attr), attr, _sym_getmethod, fn_cast<method>(attr_getmethod),
+                             s_getmethod_answers);
 }
 
 method accessor_of(t_object *attr, t_symbol *which)
@@ -205,9 +220,10 @@ method accessor_of(t_object *attr, t_symbol *which)
 void mark_touched(t_object *attr)
 {
     // The kernel's own flag methods are called directly: two messages per
-    // write cost more than the write.
-    if (answers_kernel(attr, _sym_getflags, fn_cast<method>(attr_getflags), s_getflags_answers) &&
-        answers_kernel(attr, _sym_setflags, fn_cast<method>(attr_setflags), s_setflags_answers)) {
+    // write cost more than the write. The class is looked at once for both.
+    int i = kernel_index(attr);
+    if (answers_kernel_at(i, attr, _sym_getflags, fn_cast<method>(attr_getflags), s_getflags_answers) &&
+        answers_kernel_at(i, attr, _sym_setflags, fn_cast<method>(attr_setflags), s_setflags_answers)) {
         auto *a = reinterpret_cast<t_attr *>(attr);
         attr_setflags(a, attr_getflags(a) | ATTR_FLAG_TOUCHED);
         return;
