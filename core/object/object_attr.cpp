@@ -240,16 +240,39 @@ struct resolved_attr {
     void *target = nullptr;
 };
 
-// object_attr_get for an object whose class C is known valid.
-t_object *attr_of(void *x, t_class *c, t_symbol *s)
+// The class's lookup hook's answer, or null: the last place attr_of asks.
+[[gnu::noinline]] t_object *hook_attr(void *x, t_class *c, t_symbol *s)
+{
+    if (method hook = class_hook(x, &c->c_attr_gethook, _sym_attr_get))
+        return fn_cast<attr_get_hook>(hook)(x, s);
+    return nullptr;
+}
+
+// attr_of for an object that may have attributes of its own.
+[[gnu::noinline]] t_object *attr_of_own(void *x, t_class *c, t_symbol *s)
 {
     if (t_object *attr = table_lookup(attr_instance_table_of(static_cast<t_object *>(x), c), s))
         return attr;
     if (t_object *attr = class_table_lookup(c, s))
         return attr;
-    if (method hook = class_hook(x, &c->c_attr_gethook, _sym_attr_get))
-        return fn_cast<attr_get_hook>(hook)(x, s);
-    return nullptr;
+    return hook_attr(x, c, s);
+}
+
+// object_attr_get for an object whose class C is known valid: its own
+// attributes, then its class's, then the class's hook. Most objects asked
+// have no table of their own attributes (an extension table without one
+// in its record), so that answer is read in place and the class's answer
+// kept per thread is read without a call.
+inline t_object *attr_of(void *x, t_class *c, t_symbol *s)
+{
+    if (hashtab *table = obex_table_of_class(static_cast<t_object *>(x), c)) {
+        t_obex_record *rec = obex_record_of_table(table);
+        if (!rec || rec->attributes)
+            return attr_of_own(x, c, s);
+    }
+    if (t_object *attr = class_table_lookup(c, s))
+        return attr;
+    return hook_attr(x, c, s);
 }
 
 // object_attr_gettarget for an object whose class C is known valid.
