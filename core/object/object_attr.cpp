@@ -96,7 +96,7 @@ t_class *checked_class(void *x)
 {
     if (!x)
         return nullptr;
-    if (!object_valid(x)) {
+    if (!object_is_valid(x)) {
         object_error(nullptr, "object_class_internal: bad object %x",
                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(x)));
         return nullptr;
@@ -177,7 +177,7 @@ int kernel_attr_class_index(const t_class *c)
 // none or has methods of its own (found before the class's).
 inline int kernel_index(t_object *attr)
 {
-    t_class *c = object_valid(attr) ? object_class_of(attr) : nullptr;
+    t_class *c = object_is_valid(attr) ? object_class_of(attr) : nullptr;
     if (!c || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
         return -1;
     return kernel_attr_class_index(c);
