@@ -7,6 +7,7 @@
 #include "core/object/attr_declare.h"
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
+#include "core/object/local_tls.h"
 #include "core/object/object.h"
 #include "core/object/table_read.h"
 #include "core/object/zovcore_interface.h"
@@ -92,15 +93,21 @@ method class_hook(void *x, method *slot, t_symbol *name)
     return m == no_hook() ? nullptr : m;
 }
 
+// Reports a pointer that is no object; answers null of the caller's kind.
+template <typename T>
+[[gnu::noinline, gnu::cold]] T *bad_object(void *x)
+{
+    object_error(nullptr, "object_class_internal: bad object %x",
+                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(x)));
+    return nullptr;
+}
+
 t_class *checked_class(void *x)
 {
     if (!x)
         return nullptr;
-    if (!object_is_valid(x)) {
-        object_error(nullptr, "object_class_internal: bad object %x",
-                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(x)));
-        return nullptr;
-    }
+    if (!object_is_valid(x))
+        return bad_object<t_class>(x);
     return object_class_of(x);
 }
 
@@ -124,13 +131,18 @@ struct class_answer {
     t_atom_long generation;
     t_object *attr;
 };
-thread_local class_answer t_class_answers[64];
+ZOV_LOCAL_TLS constinit thread_local class_answer t_class_answers[64]{};
 
 [[gnu::noinline]] t_object *class_table_read(class_answer &a, hashtab *table, t_symbol *s, t_atom_long generation)
 {
     t_object *attr = table_lookup(table, s);
     a = {table, s, generation, attr};
     return attr;
+}
+
+inline uintptr_t class_answer_slot(hashtab *table, t_symbol *s)
+{
+    return ((reinterpret_cast<uintptr_t>(table) ^ reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15ULL) >> 58;
 }
 
 // A class's attribute of the name, or null.
@@ -140,8 +152,7 @@ inline t_object *class_table_lookup(t_class *c, t_symbol *s)
     if (!table)
         return nullptr;
     t_atom_long generation = g_class_attr_generation.load(std::memory_order_acquire);
-    auto slot = ((reinterpret_cast<uintptr_t>(table) ^ reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15ULL) >> 58;
-    class_answer &a = t_class_answers[slot];
+    class_answer &a = t_class_answers[class_answer_slot(table, s)];
     if (a.table == table && a.name == s && a.generation == generation)
         return a.attr;
     return class_table_read(a, table, s, generation);
@@ -248,6 +259,15 @@ struct resolved_attr {
     return nullptr;
 }
 
+// The class's answer, or else the hook's, for a name whose class answer is
+// not kept yet.
+[[gnu::noinline]] t_object *class_or_hook_attr(void *x, t_class *c, t_symbol *s)
+{
+    if (t_object *attr = class_table_lookup(c, s))
+        return attr;
+    return hook_attr(x, c, s);
+}
+
 // attr_of for an object that may have attributes of its own.
 [[gnu::noinline]] t_object *attr_of_own(void *x, t_class *c, t_symbol *s)
 {
@@ -265,14 +285,20 @@ struct resolved_attr {
 // kept per thread is read without a call.
 inline t_object *attr_of(void *x, t_class *c, t_symbol *s)
 {
-    if (hashtab *table = obex_table_of_class(static_cast<t_object *>(x), c)) {
-        t_obex_record *rec = obex_record_of_table(table);
+    if (hashtab *own = obex_table_of_class(static_cast<t_object *>(x), c)) {
+        t_obex_record *rec = obex_record_of_table(own);
         if (!rec || rec->attributes)
             return attr_of_own(x, c, s);
     }
-    if (t_object *attr = class_table_lookup(c, s))
-        return attr;
-    return hook_attr(x, c, s);
+    // Every way on ends in a tail call or a return.
+    hashtab *table = c->c_attributes;
+    if (!table)
+        return hook_attr(x, c, s);
+    t_atom_long generation = g_class_attr_generation.load(std::memory_order_acquire);
+    class_answer &a = t_class_answers[class_answer_slot(table, s)];
+    if (a.table == table && a.name == s && a.generation == generation)
+        return a.attr ? a.attr : hook_attr(x, c, s);
+    return class_or_hook_attr(x, c, s);
 }
 
 // object_attr_gettarget for an object whose class C is known valid.
@@ -428,9 +454,15 @@ extern "C" {
 
 /* Lookup. */
 
+// The report is a tail call, as every other way out: the common answer
+// needs no frame.
 t_object *object_attr_get(void *x, t_symbol *attrname)
 {
-    t_class *c = checked_class(x);
+    if (!x)
+        return nullptr;
+    if (!object_is_valid(x))
+        return bad_object<t_object>(x);
+    t_class *c = object_class_of(x);
     if (!c || !attrname)
         return nullptr;
     return attr_of(x, c, attrname);
