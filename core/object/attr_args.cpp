@@ -217,12 +217,13 @@ std::vector<t_atom> array_values(t_atomarray *aa)
 // "parameter_enable", which is applied after the others.
 struct apply_walk {
     void *x;
+    const args_symbols &s;  // read once for the walk, not once a key
     bool parameter_enable;
 };
 
 void apply_entry(t_dictionary_entry *e, apply_walk *w)
 {
-    const args_symbols &s = syms();
+    const args_symbols &s = w->s;
     void *x = w->x;
     t_symbol *key = e->de_key;
     if (key == s.parameter_enable)
@@ -473,7 +474,7 @@ void attr_dictionary_process(void *x, dictionary *d)
     // dictionary: without the key nothing is applied, and the attribute
     // need not be looked up (every box a load makes comes here).
     t_atom_long walked = linklist_getsize(d->d_linklist);
-    apply_walk walk{x, false};
+    apply_walk walk{x, syms(), false};
     dictionary_funall(d, reinterpret_cast<method>(reinterpret_cast<void (*)()>(apply_entry)), &walk);
     zovcore_object_dynamiccolor_postprocess(static_cast<t_object *>(x), d);
     if (walk.parameter_enable || linklist_getsize(d->d_linklist) != walked)

@@ -7,6 +7,7 @@
 #include "core/object/attr_declare.h"
 #include "core/object/class.h"
 #include "core/object/dispatch.h"
+#include "core/object/local_tls.h"
 #include "core/object/object.h"
 #include "core/object/table_read.h"
 #include "core/object/zovcore_interface.h"
@@ -92,15 +93,21 @@ method class_hook(void *x, method *slot, t_symbol *name)
     return m == no_hook() ? nullptr : m;
 }
 
+// Reports a pointer that is no object; answers null of the caller's kind.
+template <typename T>
+[[gnu::noinline, gnu::cold]] T *bad_object(void *x)
+{
+    object_error(nullptr, "object_class_internal: bad object %x",
+                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(x)));
+    return nullptr;
+}
+
 t_class *checked_class(void *x)
 {
     if (!x)
         return nullptr;
-    if (!object_valid(x)) {
-        object_error(nullptr, "object_class_internal: bad object %x",
-                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(x)));
-        return nullptr;
-    }
+    if (!object_is_valid(x))
+        return bad_object<t_class>(x);
     return object_class_of(x);
 }
 
@@ -124,13 +131,18 @@ struct class_answer {
     t_atom_long generation;
     t_object *attr;
 };
-thread_local class_answer t_class_answers[64];
+ZOV_LOCAL_TLS constinit thread_local class_answer t_class_answers[64]{};
 
 [[gnu::noinline]] t_object *class_table_read(class_answer &a, hashtab *table, t_symbol *s, t_atom_long generation)
 {
     t_object *attr = table_lookup(table, s);
     a = {table, s, generation, attr};
     return attr;
+}
+
+inline uintptr_t class_answer_slot(hashtab *table, t_symbol *s)
+{
+    return ((reinterpret_cast<uintptr_t>(table) ^ reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15ULL) >> 58;
 }
 
 // A class's attribute of the name, or null.
@@ -140,8 +152,7 @@ inline t_object *class_table_lookup(t_class *c, t_symbol *s)
     if (!table)
         return nullptr;
     t_atom_long generation = g_class_attr_generation.load(std::memory_order_acquire);
-    auto slot = ((reinterpret_cast<uintptr_t>(table) ^ reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15ULL) >> 58;
-    class_answer &a = t_class_answers[slot];
+    class_answer &a = t_class_answers[class_answer_slot(table, s)];
     if (a.table == table && a.name == s && a.generation == generation)
         return a.attr;
     return class_table_read(a, table, s, generation);
@@ -173,26 +184,41 @@ int kernel_attr_class_index(const t_class *c)
     return -1;
 }
 
-bool answers_kernel(t_object *attr, t_symbol *selector, method kernel_fn, kernel_answers &answers)
+// ATTR's index among the kernel's attribute classes, or -1 when it is of
+// none or has methods of its own (found before the class's).
+inline int kernel_index(t_object *attr)
 {
-    t_class *c = object_valid(attr) ? object_class_of(attr) : nullptr;
-    int i = c ? kernel_attr_class_index(c) : -1;
-    // Methods of its own would be found before the class's.
-    if (i < 0 || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
-        return false;
-    t_atom_long stamp = (class_methods_generation() + 1) << 1;
-    t_atom_long kept = answers[i].load(std::memory_order_acquire);
-    if ((kept & ~t_atom_long{1}) == stamp)
-        return kept & 1;
-    messlist *m = dispatch_class_entry(attr, c, selector);
+    t_class *c = object_is_valid(attr) ? object_class_of(attr) : nullptr;
+    if (!c || (c->c_flags & CLASS_FLAG_INSTANCE_METHODS))
+        return -1;
+    return kernel_attr_class_index(c);
+}
+
+[[gnu::noinline]] bool find_kernel_answer(int i, t_object *attr, t_symbol *selector, method kernel_fn,
+                                          kernel_answers &answers, t_atom_long stamp)
+{
+    messlist *m = dispatch_class_entry(attr, object_class_of(attr), selector);
     bool kernel = m && m->m_fun == kernel_fn;
     answers[i].store(stamp | (kernel ? 1 : 0), std::memory_order_release);
     return kernel;
 }
 
+// Whether ATTR, of kernel index I, answers SELECTOR with KERNEL_FN.
+inline bool answers_kernel_at(int i, t_object *attr, t_symbol *selector, method kernel_fn, kernel_answers &answers)
+{
+    if (i < 0)
+        return false;
+    t_atom_long stamp = (class_methods_generation() + 1) << 1;
+    t_atom_long kept = answers[i].load(std::memory_order_acquire);
+    if ((kept & ~t_atom_long{1}) == stamp)
+        return kept & 1;
+    return find_kernel_answer(i, attr, selector, kernel_fn, answers, stamp);
+}
+
 bool answers_kernel_getmethod(t_object *attr)
 {
-    return answers_kernel(attr, _sym_getmethod, fn_cast<method>(attr_getmethod), s_getmethod_answers);
+    return answers_kernel_at(kernel_index(attr), attr, _sym_getmethod, fn_cast<method>(attr_getmethod),
+                             s_getmethod_answers);
 }
 
 method accessor_of(t_object *attr, t_symbol *which)
@@ -205,9 +231,10 @@ method accessor_of(t_object *attr, t_symbol *which)
 void mark_touched(t_object *attr)
 {
     // The kernel's own flag methods are called directly: two messages per
-    // write cost more than the write.
-    if (answers_kernel(attr, _sym_getflags, fn_cast<method>(attr_getflags), s_getflags_answers) &&
-        answers_kernel(attr, _sym_setflags, fn_cast<method>(attr_setflags), s_setflags_answers)) {
+    // write cost more than the write. The class is looked at once for both.
+    int i = kernel_index(attr);
+    if (answers_kernel_at(i, attr, _sym_getflags, fn_cast<method>(attr_getflags), s_getflags_answers) &&
+        answers_kernel_at(i, attr, _sym_setflags, fn_cast<method>(attr_setflags), s_setflags_answers)) {
         auto *a = reinterpret_cast<t_attr *>(attr);
         attr_setflags(a, attr_getflags(a) | ATTR_FLAG_TOUCHED);
         return;
@@ -224,16 +251,54 @@ struct resolved_attr {
     void *target = nullptr;
 };
 
-// object_attr_get for an object whose class C is known valid.
-t_object *attr_of(void *x, t_class *c, t_symbol *s)
+// The class's lookup hook's answer, or null: the last place attr_of asks.
+[[gnu::noinline]] t_object *hook_attr(void *x, t_class *c, t_symbol *s)
+{
+    if (method hook = class_hook(x, &c->c_attr_gethook, _sym_attr_get))
+        return fn_cast<attr_get_hook>(hook)(x, s);
+    return nullptr;
+}
+
+// The class's answer, or else the hook's, for a name whose class answer is
+// not kept yet.
+[[gnu::noinline]] t_object *class_or_hook_attr(void *x, t_class *c, t_symbol *s)
+{
+    if (t_object *attr = class_table_lookup(c, s))
+        return attr;
+    return hook_attr(x, c, s);
+}
+
+// attr_of for an object that may have attributes of its own.
+[[gnu::noinline]] t_object *attr_of_own(void *x, t_class *c, t_symbol *s)
 {
     if (t_object *attr = table_lookup(attr_instance_table_of(static_cast<t_object *>(x), c), s))
         return attr;
     if (t_object *attr = class_table_lookup(c, s))
         return attr;
-    if (method hook = class_hook(x, &c->c_attr_gethook, _sym_attr_get))
-        return fn_cast<attr_get_hook>(hook)(x, s);
-    return nullptr;
+    return hook_attr(x, c, s);
+}
+
+// object_attr_get for an object whose class C is known valid: its own
+// attributes, then its class's, then the class's hook. Most objects asked
+// have no table of their own attributes (an extension table without one
+// in its record), so that answer is read in place and the class's answer
+// kept per thread is read without a call.
+inline t_object *attr_of(void *x, t_class *c, t_symbol *s)
+{
+    if (hashtab *own = obex_table_of_class(static_cast<t_object *>(x), c)) {
+        t_obex_record *rec = obex_record_of_table(own);
+        if (!rec || rec->attributes)
+            return attr_of_own(x, c, s);
+    }
+    // Every way on ends in a tail call or a return.
+    hashtab *table = c->c_attributes;
+    if (!table)
+        return hook_attr(x, c, s);
+    t_atom_long generation = g_class_attr_generation.load(std::memory_order_acquire);
+    class_answer &a = t_class_answers[class_answer_slot(table, s)];
+    if (a.table == table && a.name == s && a.generation == generation)
+        return a.attr ? a.attr : hook_attr(x, c, s);
+    return class_or_hook_attr(x, c, s);
 }
 
 // object_attr_gettarget for an object whose class C is known valid.
@@ -389,9 +454,15 @@ extern "C" {
 
 /* Lookup. */
 
+// The report is a tail call, as every other way out: the common answer
+// needs no frame.
 t_object *object_attr_get(void *x, t_symbol *attrname)
 {
-    t_class *c = checked_class(x);
+    if (!x)
+        return nullptr;
+    if (!object_is_valid(x))
+        return bad_object<t_object>(x);
+    t_class *c = object_class_of(x);
     if (!c || !attrname)
         return nullptr;
     return attr_of(x, c, attrname);

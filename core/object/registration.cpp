@@ -296,13 +296,11 @@ method lookup_notify(void *x)
     return m == fn_cast<method>(method_false) ? nullptr : m;
 }
 
-// Looked up once per object with an extension record: every attribute
-// change notifies, so this is on a hot path.
-method notify_method_of(void *x)
+// X's notify method, REC being X's record. Looked up once per object with
+// an extension record: every attribute change notifies, so this is on a
+// hot path.
+inline method notify_method_of_record(void *x, t_obex_record *rec)
 {
-    t_obex_record *rec = obex_record_of(x);
-    if (!rec)
-        return lookup_notify(x);
     std::atomic_ref<method> cached(rec->notify);
     method m = cached.load(std::memory_order_acquire);
     if (m == OBEX_NOTIFY_UNRESOLVED) {
@@ -310,6 +308,12 @@ method notify_method_of(void *x)
         cached.store(m, std::memory_order_release);
     }
     return m;
+}
+
+method notify_method_of(void *x)
+{
+    t_obex_record *rec = obex_record_of(x);
+    return rec ? notify_method_of_record(x, rec) : lookup_notify(x);
 }
 
 struct notify_walk {
@@ -356,8 +360,11 @@ void notify_clients(reg_object *r, notify_walk *w)
 [[gnu::noinline]] t_zov_err notify_record(t_object *x, const t_class *c, t_obex_record *rec, t_symbol *msg,
                                           void *data)
 {
-    if (rec->flags & OBEX_FLAG_AUTOSTIMULATE)
-        object_obex_notify_fn(x, rec->reg_name, msg, x, data);
+    // X's own record is in hand: its notify method is read from it.
+    if (rec->flags & OBEX_FLAG_AUTOSTIMULATE) {
+        if (method m = notify_method_of_record(x, rec))
+            fn_cast<notify_fn>(m)(x, rec->reg_name, msg, x, data);
+    }
     if (rec->flags & OBEX_FLAG_HASCLIENTS)
         notify_record_clients(x, rec, msg, data);
     if ((c->c_flags & CLASS_FLAG_BOX) && !(c->c_flags & CLASS_FLAG_UIOBJECT) && rec->box && rec->box != x)

@@ -460,6 +460,49 @@ TEST_F(object_attr, class_hooks_are_looked_up_once_and_cached_or_marked_missing)
     g_made_up = nullptr;
 }
 
+// An object's own attributes come first, then its class's, then the class's
+// hook, whether it has no extension, one without attributes of its own, or
+// attributes of its own.
+TEST_F(object_attr, lookups_ask_the_object_then_its_class_then_the_hook)
+{
+    t_class *k = new_thing_class("hook_order");
+    class_addmethod(k, fn_cast<method>(hook_attr_get), "attr_get", ATOM_PRIVATE, 0);
+    ASSERT_EQ(class_register(_sym_nobox, k), ERR_NONE);
+    g_made_up = attribute_new_long("made_up", gensym("long"), 0, 42);
+    t_object *class_color = class_attr_get(k, gensym("color"));
+    ASSERT_NE(class_color, nullptr);
+
+    auto *bare = static_cast<thing *>(object_alloc(k));
+    owned.push_back(&bare->ob);
+    ASSERT_EQ(object_obex_get(bare), nullptr);
+    thing *extended = make(k);
+    ASSERT_NE(object_obex_get(extended), nullptr);
+    thing *own = make(k);
+    t_object *own_color = attribute_new_sym("color", gensym("symbol"), 0, gensym("green"));
+    t_object *own_made_up = attribute_new_long("made_up", gensym("long"), 0, 7);
+    ASSERT_EQ(object_addattr(own, own_color), ERR_NONE);
+    ASSERT_EQ(object_addattr(own, own_made_up), ERR_NONE);
+
+    struct {
+        const char *what;
+        thing *x;
+        t_object *color, *made_up;
+    } cases[] = {
+        {"no extension", bare, class_color, g_made_up},
+        {"extension without own attributes", extended, class_color, g_made_up},
+        {"own attributes", own, own_color, own_made_up},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto &k_case : cases) {
+            SCOPED_TRACE(k_case.what);
+            EXPECT_EQ(object_attr_get(k_case.x, gensym("color")), k_case.color);
+            EXPECT_EQ(object_attr_get(k_case.x, gensym("made_up")), k_case.made_up);
+            EXPECT_EQ(object_attr_get(k_case.x, gensym("nothing")), nullptr);
+        }
+    object_free(g_made_up);
+    g_made_up = nullptr;
+}
+
 TEST_F(object_attr, redirected_write_runs_on_the_target_and_notifies_the_object_then_the_target)
 {
     t_class *k = new_thing_class("target");
