@@ -4,6 +4,8 @@
 #include "core/containers/dictionary.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
+#include "core/symbols/string.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -28,17 +30,52 @@ constexpr size_t k_errtext_size = 2048;
 
 const char *const k_dollar_texts[] = {"$0", "$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9"};
 
+// The class name of an object atom's valid object, else null; read inline,
+// as every value read with conversion asks it.
+inline t_symbol *class_of_atom(const t_atom &a)
+{
+    if (a.a_type != ATOM_OBJECT || !object_is_valid(a.a_w.w_obj))
+        return nullptr;
+    t_class *c = object_class_of(a.a_w.w_obj);
+    return c ? c->c_sym : nullptr;
+}
+
+// A string object becomes a symbol in place, as convert_string makes it.
 // Only an object atom can be a string: numbers and symbols, most of what a
-// dictionary holds, are not asked their class.
+// dictionary holds, are not asked their class, and a string is asked it once.
 inline void convert_object(t_atom *a, bool owned)
 {
-    if (a->a_type == ATOM_OBJECT)
-        convert_string(a, owned);
+    if (class_of_atom(*a) != _sym_string)
+        return;
+    if (owned)
+        string_object_toatom(a);
+    else
+        convert_string(a, false);
 }
 
 t_atomarray *array_value(t_dictionary_entry *e)
 {
-    return entry_is_block(e) ? nullptr : static_cast<t_atomarray *>(object_of_class(&e->de_value, _sym_atomarray));
+    if (entry_is_block(e) || class_of_atom(e->de_value) != _sym_atomarray)
+        return nullptr;
+    return static_cast<t_atomarray *>(e->de_value.a_w.w_obj);
+}
+
+// The atoms of an atom array by pointer; with convert, string objects among
+// them become symbols in place under the array's lock.
+void array_atoms(t_atomarray *aa, bool convert, long *ac, t_atom **av)
+{
+    if (!convert) {
+        atomarray_getatoms(aa, ac, av);
+        return;
+    }
+    t_systhread_rwlock lock = atomarray_wrlock(aa);
+    const bool owned = (aa->flags & ATOMARRAY_FLAG_OWNED) != 0;
+    for (t_atom_long i = 0; i < aa->ac; ++i)
+        convert_object(&aa->av[i], owned);
+    *ac = static_cast<long>(aa->ac);
+    *av = aa->av;
+    if (lock)
+        atomarray_wrunlock(aa);
 }
 
 // The atoms of an entry by pointer: an atom array's own storage, or the
@@ -47,18 +84,7 @@ t_atomarray *array_value(t_dictionary_entry *e)
 void entry_atoms(t_dictionary_entry *e, bool convert, long *ac, t_atom **av)
 {
     if (t_atomarray *aa = array_value(e)) {
-        if (!convert) {
-            atomarray_getatoms(aa, ac, av);
-            return;
-        }
-        t_systhread_rwlock lock = atomarray_wrlock(aa);
-        const bool owned = (aa->flags & ATOMARRAY_FLAG_OWNED) != 0;
-        for (t_atom_long i = 0; i < aa->ac; ++i)
-            convert_object(&aa->av[i], owned);
-        *ac = static_cast<long>(aa->ac);
-        *av = aa->av;
-        if (lock)
-            atomarray_wrunlock(aa);
+        array_atoms(aa, convert, ac, av);
         return;
     }
     if (convert && !entry_is_block(e))
