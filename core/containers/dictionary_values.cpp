@@ -844,15 +844,17 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *a
     t_dictionary_entry *e = find_entry(d, key);
     if (!e || entry_is_block(e))
         return 0;
-    long n = 0;
-    t_atom *atoms = nullptr;
-    entry_atoms(e, false, &n, &atoms);
+    long n = 1;
+    t_atom *atoms = &e->de_value;
     t_atomarray *aa = array_value(e);
+    if (aa)
+        array_atoms(aa, false, &n, &atoms);
     const bool owned = aa ? (aa->flags & ATOMARRAY_FLAG_OWNED) != 0 : !entry_unowned(e);
+    // The old atoms are copied at the first replacement: most values take
+    // no argument, and their copy would only be freed.
+    bool copy_made = false;
     long copied = 0;
     t_atom *copy = nullptr;
-    if (keep)
-        copyatoms(n, atoms, &copied, &copy);
 
     long result = 0;
     for (long i = 0; i < n; ++i) {
@@ -861,7 +863,14 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *a
         // here only when the dictionary owns it (an argument may hold it).
         if (!atom_replacearg(&atoms[i], argc, argv, prefix, static_cast<char>(flag), 1))
             continue;
-        if (auto *s = static_cast<t_string *>(object_of_class(&before, _sym_string))) {
+        if (keep && !copy_made) {
+            copy_made = true;
+            copyatoms(n, atoms, &copied, &copy);
+            if (copy && i < copied)
+                copy[i] = before;
+        }
+        if (class_of_atom(before) == _sym_string) {
+            auto *s = static_cast<t_string *>(before.a_w.w_obj);
             t_symbol *sym = gensym(string_text(s));
             if (owned && !(atoms[i].a_type == ATOM_OBJECT && atoms[i].a_w.w_obj == s))
                 object_free(s);
@@ -869,7 +878,7 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *a
             if (copy && i < copied)
                 copy[i] = before;
         }
-        auto *now = static_cast<t_string *>(object_of_class(&atoms[i], _sym_string));
+        auto *now = class_of_atom(atoms[i]) == _sym_string ? static_cast<t_string *>(atoms[i].a_w.w_obj) : nullptr;
         const char *text = now ? string_text(now) : atom_string(&atoms[i]);
         if (before.a_type != ATOM_SYMBOL || !before.a_w.w_sym || std::strcmp(text, before.a_w.w_sym->s_name) != 0)
             result = 1;
