@@ -5,6 +5,7 @@
 #include "core/containers/dictionary.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
+#include "core/symbols/string.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/common_symbols.h"
@@ -37,15 +38,30 @@ inline std::vector<t_symbol *> dictionary_key_list(t_dictionary *d)
     return out;
 }
 
+// The class name of an object atom's valid object, else null.
+inline t_symbol *dictionary_atom_class_name(const t_atom &a)
+{
+    if (a.a_type != ATOM_OBJECT || !object_is_valid(a.a_w.w_obj))
+        return nullptr;
+    t_class *c = object_class_of(a.a_w.w_obj);
+    return c ? c->c_sym : nullptr;
+}
+
 // The atom of an entry of d, its string converted into a symbol in place
 // under the dictionary's lock, as dictionary_getsym reads the entry it
-// finds: a caller that holds the entry spares the hashed lookup.
+// finds: a caller that holds the entry spares the hashed lookup. The class
+// is asked once; a string the entry owns goes straight to its conversion.
 inline t_atom dictionary_entry_getatom_converted(t_dictionary *d, t_dictionary_entry *e)
 {
     zov_dictionary::lock_guard lock(d);
-    if (e->de_value.a_type == ATOM_OBJECT && !zov_dictionary::entry_is_block(e))
-        zov_dictionary::convert_string(&e->de_value, !zov_dictionary::entry_unowned(e));
-    return e->de_value;
+    t_atom &v = e->de_value;
+    if (dictionary_atom_class_name(v) == _sym_string && !zov_dictionary::entry_is_block(e)) {
+        if (zov_dictionary::entry_unowned(e))
+            zov_dictionary::convert_string(&v, false);
+        else
+            string_object_toatom(&v);
+    }
+    return v;
 }
 
 // The keys of a dictionary, read once in one walk of its entries: building a
@@ -187,14 +203,7 @@ private:
     {
         return !(e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA)) && (e->de_flags & CONTAINER_FLAG_MEMORY);
     }
-    // The class name of an object atom's valid object, else null.
-    static t_symbol *object_class_name(const t_atom &a)
-    {
-        if (a.a_type != ATOM_OBJECT || !object_is_valid(a.a_w.w_obj))
-            return nullptr;
-        t_class *c = object_class_of(a.a_w.w_obj);
-        return c ? c->c_sym : nullptr;
-    }
+    static t_symbol *object_class_name(const t_atom &a) { return dictionary_atom_class_name(a); }
     static bool begins_with_pound(const t_atom &a)
     {
         if (a.a_type == ATOM_SYMBOL)

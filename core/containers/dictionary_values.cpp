@@ -4,6 +4,8 @@
 #include "core/containers/dictionary.h"
 
 #include "core/object/dispatch.h"
+#include "core/object/object.h"
+#include "core/symbols/string.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -28,17 +30,52 @@ constexpr size_t k_errtext_size = 2048;
 
 const char *const k_dollar_texts[] = {"$0", "$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9"};
 
+// The class name of an object atom's valid object, else null; read inline,
+// as every value read with conversion asks it.
+inline t_symbol *class_of_atom(const t_atom &a)
+{
+    if (a.a_type != ATOM_OBJECT || !object_is_valid(a.a_w.w_obj))
+        return nullptr;
+    t_class *c = object_class_of(a.a_w.w_obj);
+    return c ? c->c_sym : nullptr;
+}
+
+// A string object becomes a symbol in place, as convert_string makes it.
 // Only an object atom can be a string: numbers and symbols, most of what a
-// dictionary holds, are not asked their class.
+// dictionary holds, are not asked their class, and a string is asked it once.
 inline void convert_object(t_atom *a, bool owned)
 {
-    if (a->a_type == ATOM_OBJECT)
-        convert_string(a, owned);
+    if (class_of_atom(*a) != _sym_string)
+        return;
+    if (owned)
+        string_object_toatom(a);
+    else
+        convert_string(a, false);
 }
 
 t_atomarray *array_value(t_dictionary_entry *e)
 {
-    return entry_is_block(e) ? nullptr : static_cast<t_atomarray *>(object_of_class(&e->de_value, _sym_atomarray));
+    if (entry_is_block(e) || class_of_atom(e->de_value) != _sym_atomarray)
+        return nullptr;
+    return static_cast<t_atomarray *>(e->de_value.a_w.w_obj);
+}
+
+// The atoms of an atom array by pointer; with convert, string objects among
+// them become symbols in place under the array's lock.
+void array_atoms(t_atomarray *aa, bool convert, long *ac, t_atom **av)
+{
+    if (!convert) {
+        atomarray_getatoms(aa, ac, av);
+        return;
+    }
+    t_systhread_rwlock lock = atomarray_wrlock(aa);
+    const bool owned = (aa->flags & ATOMARRAY_FLAG_OWNED) != 0;
+    for (t_atom_long i = 0; i < aa->ac; ++i)
+        convert_object(&aa->av[i], owned);
+    *ac = static_cast<long>(aa->ac);
+    *av = aa->av;
+    if (lock)
+        atomarray_wrunlock(aa);
 }
 
 // The atoms of an entry by pointer: an atom array's own storage, or the
@@ -47,18 +84,7 @@ t_atomarray *array_value(t_dictionary_entry *e)
 void entry_atoms(t_dictionary_entry *e, bool convert, long *ac, t_atom **av)
 {
     if (t_atomarray *aa = array_value(e)) {
-        if (!convert) {
-            atomarray_getatoms(aa, ac, av);
-            return;
-        }
-        t_systhread_rwlock lock = atomarray_wrlock(aa);
-        const bool owned = (aa->flags & ATOMARRAY_FLAG_OWNED) != 0;
-        for (t_atom_long i = 0; i < aa->ac; ++i)
-            convert_object(&aa->av[i], owned);
-        *ac = static_cast<long>(aa->ac);
-        *av = aa->av;
-        if (lock)
-            atomarray_wrunlock(aa);
+        array_atoms(aa, convert, ac, av);
         return;
     }
     if (convert && !entry_is_block(e))
@@ -818,15 +844,17 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *a
     t_dictionary_entry *e = find_entry(d, key);
     if (!e || entry_is_block(e))
         return 0;
-    long n = 0;
-    t_atom *atoms = nullptr;
-    entry_atoms(e, false, &n, &atoms);
+    long n = 1;
+    t_atom *atoms = &e->de_value;
     t_atomarray *aa = array_value(e);
+    if (aa)
+        array_atoms(aa, false, &n, &atoms);
     const bool owned = aa ? (aa->flags & ATOMARRAY_FLAG_OWNED) != 0 : !entry_unowned(e);
+    // The old atoms are copied at the first replacement: most values take
+    // no argument, and their copy would only be freed.
+    bool copy_made = false;
     long copied = 0;
     t_atom *copy = nullptr;
-    if (keep)
-        copyatoms(n, atoms, &copied, &copy);
 
     long result = 0;
     for (long i = 0; i < n; ++i) {
@@ -835,7 +863,14 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *a
         // here only when the dictionary owns it (an argument may hold it).
         if (!atom_replacearg(&atoms[i], argc, argv, prefix, static_cast<char>(flag), 1))
             continue;
-        if (auto *s = static_cast<t_string *>(object_of_class(&before, _sym_string))) {
+        if (keep && !copy_made) {
+            copy_made = true;
+            copyatoms(n, atoms, &copied, &copy);
+            if (copy && i < copied)
+                copy[i] = before;
+        }
+        if (class_of_atom(before) == _sym_string) {
+            auto *s = static_cast<t_string *>(before.a_w.w_obj);
             t_symbol *sym = gensym(string_text(s));
             if (owned && !(atoms[i].a_type == ATOM_OBJECT && atoms[i].a_w.w_obj == s))
                 object_free(s);
@@ -843,7 +878,7 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *a
             if (copy && i < copied)
                 copy[i] = before;
         }
-        auto *now = static_cast<t_string *>(object_of_class(&atoms[i], _sym_string));
+        auto *now = class_of_atom(atoms[i]) == _sym_string ? static_cast<t_string *>(atoms[i].a_w.w_obj) : nullptr;
         const char *text = now ? string_text(now) : atom_string(&atoms[i]);
         if (before.a_type != ATOM_SYMBOL || !before.a_w.w_sym || std::strcmp(text, before.a_w.w_sym->s_name) != 0)
             result = 1;

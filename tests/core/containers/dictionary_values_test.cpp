@@ -616,6 +616,13 @@ TEST_F(DictionaryValuesTest, replaceargs_fills_placeholders_and_reports_the_old_
         {{sym_atom("#0")}, 1, "i7", "s:#0"},
         {{sym_atom("#2")}, 1, "i0", "s:#2"},
         {{long_atom(3), sym_atom("plain")}, 0, "i3 s:plain", ""},
+        // The old atoms hold what stood before the first replacement too,
+        // strings (kept and replaced) as their symbols.
+        {{long_atom(3), sym_atom("#1")}, 1, "i3 s:name", "i3 s:#1"},
+        {{obj_atom(string_new("x")), sym_atom("#1"), obj_atom(string_new("#2"))},
+         1,
+         "s:x s:name i0",
+         "s:x s:#1 s:#2"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.now);
