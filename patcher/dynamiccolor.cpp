@@ -116,15 +116,27 @@ struct class_follows {
     bool follows[2] = {false, false};
 };
 
+bool current(const class_follows &k, const t_class *c, const hashtab *possible, t_atom_long attrs,
+             t_atom_long sets)
+{
+    return k.attributes == c->c_attributes && k.possible == possible && k.attrs_generation == attrs &&
+           k.sets_generation == sets;
+}
+
 bool any_follows(t_class *c, hashtab *possible, bool inhost)
 {
+    // A load makes its boxes of one class in a row: the thread's last answer
+    // is checked as the shared one is, without the lock and the map.
+    thread_local t_class *last_class = nullptr;
+    thread_local class_follows last;
+    t_atom_long attrs = class_attr_generation(), sets = s_colour_sets_generation.load(std::memory_order_acquire);
+    if (last_class == c && current(last, c, possible, attrs, sets))
+        return last.follows[inhost ? 1 : 0];
     static std::mutex lock;
     static std::unordered_map<t_class *, class_follows> known;
-    t_atom_long attrs = class_attr_generation(), sets = s_colour_sets_generation.load(std::memory_order_acquire);
     std::lock_guard<std::mutex> guard(lock);
     class_follows &k = known[c];
-    if (k.attributes != c->c_attributes || k.possible != possible || k.attrs_generation != attrs ||
-        k.sets_generation != sets) {
+    if (!current(k, c, possible, attrs, sets)) {
         k = {c->c_attributes, possible, attrs, sets, {false, false}};
         std::shared_ptr<const class_attrs> table = class_attr_table(c);
         long n = 0;
@@ -145,6 +157,8 @@ bool any_follows(t_class *c, hashtab *possible, bool inhost)
         if (keys)
             sysmem_freeptr(keys);
     }
+    last_class = c;
+    last = k;
     return k.follows[inhost ? 1 : 0];
 }
 
@@ -156,6 +170,12 @@ bool in_host(t_object *x)
 bool is_patcher(t_object *x)
 {
     static t_symbol *const jpatcher = gensym("jpatcher");
+    // A valid object's class name is read from its header; any other gets
+    // object_classname's answer and complaint.
+    if (object_is_valid(x)) {
+        const t_class *c = object_class_of(x);
+        return c && c->c_sym == jpatcher;
+    }
     return object_classname(x) == jpatcher;
 }
 

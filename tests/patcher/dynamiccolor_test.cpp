@@ -288,39 +288,70 @@ TEST(dynamiccolor_style, a_box_loaded_with_plain_colours_follows_a_theme_colour_
     EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), gensym("dcstyle_theme"));
 }
 
+// A class of its own for each call (the tests change their classes), with
+// a dynamic colour "framecolor", and a box of it made from a dictionary
+// without colour keys.
+t_class *frame_class(const char *stem)
+{
+    static int runs = 0;
+    std::string name = stem + std::to_string(runs++);
+    t_class *c = class_new(name.c_str(), fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                           sizeof(themed), nullptr, 0, 0);
+    class_obexoffset_set(c, offsetof(themed, obex));
+    class_addattr(c, attr_offset_array_new("framecolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                           static_cast<long>(offsetof(themed, framecolor))));
+    class_attr_dynamiccolor_init(c, gensym("framecolor"), 0);
+    class_register(_sym_nobox, c);
+    return c;
+}
+
+themed *loaded_box(t_class *c)
+{
+    auto *x = static_cast<themed *>(object_alloc(c));
+    object_obex_enforce(x);
+    t_dictionary *d = dictionary_new();
+    object_dynamiccolor_postprocess(&x->ob, d);
+    object_free(d);
+    return x;
+}
+
 // Whether a class's boxes have any colour to follow is decided once per
 // class: a colour given a default later is followed by the boxes made after.
 TEST(dynamiccolor_class, a_colour_given_a_default_later_is_followed_by_later_boxes)
 {
     zov_test::kernel_init();
-    static int runs = 0; // a class of its own each run: the test changes it
-    std::string name = "dclaterthemed" + std::to_string(runs++);
-    t_class *c = class_new(name.c_str(), fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
-                           sizeof(themed), nullptr, 0, 0);
-    class_obexoffset_set(c, offsetof(themed, obex));
+    t_class *c = frame_class("dclaterthemed");
     t_symbol *frame = gensym("framecolor");
-    class_addattr(c, attr_offset_array_new("framecolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
-                                           static_cast<long>(offsetof(themed, framecolor))));
-    class_attr_dynamiccolor_init(c, frame, 0);
-    class_register(_sym_nobox, c);
     define_theme("dclater_fg", {0.5, 0.5, 0.5, 1}, "DC Later Foreground");
-    auto made = [c] {
-        auto *x = static_cast<themed *>(object_alloc(c));
-        object_obex_enforce(x);
-        t_dictionary *d = dictionary_new();
-        object_dynamiccolor_postprocess(&x->ob, d);
-        object_free(d);
-        return x;
-    };
 
-    themed *before = made();
+    themed *before = loaded_box(c);
     EXPECT_FALSE(object_attr_dynamiccolor_geton(&before->ob, frame));
     class_attr_addattr_parse(c, frame, "dynamiccolor_default", _sym_symbol, 0, "dclater_fg");
-    themed *after = made();
+    themed *after = loaded_box(c);
     EXPECT_TRUE(object_attr_dynamiccolor_geton(&after->ob, frame));
     EXPECT_EQ(object_attr_dynamiccolor_getname(&after->ob, frame), gensym("dclater_fg"));
     object_free(before);
     object_free(after);
+}
+
+// Boxes of two classes made in turn each get their own class's answer.
+TEST(dynamiccolor_class, boxes_of_two_classes_made_in_turn_keep_their_own_class_answer)
+{
+    zov_test::kernel_init();
+    t_symbol *frame = gensym("framecolor");
+    define_theme("dcturns_fg", {0.25, 0.5, 0.75, 1}, "DC Turns Foreground");
+    t_class *plain = frame_class("dcturnsplain");
+    t_class *themed_one = frame_class("dcturnsthemed");
+    class_attr_addattr_parse(themed_one, frame, "dynamiccolor_default", _sym_symbol, 0, "dcturns_fg");
+
+    std::vector<themed *> boxes;
+    for (t_class *c : {plain, themed_one, plain, themed_one, themed_one, plain}) {
+        themed *x = loaded_box(c);
+        EXPECT_EQ(object_attr_dynamiccolor_geton(&x->ob, frame) != 0, c == themed_one) << c->c_sym->s_name;
+        boxes.push_back(x);
+    }
+    for (themed *x : boxes)
+        object_free(x);
 }
 
 // The class's colour defaults are read once per class: a default given
