@@ -98,7 +98,7 @@ t_obex_record *record_of(hashtab *t)
 
 hashtab *make_table()
 {
-    hashtab *t = hashtab_new(kObexSlots);
+    hashtab *t = zov_hashtab::table_new(kObexSlots, 0);
     if (!t)
         return nullptr;
     auto *rec = static_cast<t_obex_record *>(sysmem_newptrclear(sizeof(t_obex_record)));
@@ -120,6 +120,37 @@ void free_table(hashtab *t)
         sysmem_freeptr(rec);
     }
     object_free(t);
+}
+
+// A new table put where an object of class c keeps it, which is empty.
+[[gnu::noinline]] hashtab *place_new_table(t_object *x, const t_class *c)
+{
+    place_kind where = place_of(c);
+    if (where == place_kind::none)
+        return nullptr;
+    hashtab *t = make_table();
+    if (!t)
+        return nullptr;
+    if (where == place_kind::offset) {
+        *offset_slot(x, c) = t;
+        return t;
+    }
+    // An object without inlets gets a placeholder first inlet to hold it.
+    if (!x->o_inlet && !obex_container_new(x)) {
+        free_table(t);
+        return nullptr;
+    }
+    static_cast<obex_inlet *>(x->o_inlet)->i_obex = t;
+    return t;
+}
+
+// object_obex_enforce for an object whose class c is known: the table in
+// hand is answered inline, once a call is spent on making one.
+inline hashtab *enforce_of(t_object *x, const t_class *c)
+{
+    if (hashtab *t = obex_table_of_class(x, c))
+        return t;
+    return place_new_table(x, c);
 }
 
 // The record's word for a quick key, or null for any other key.
@@ -328,27 +359,8 @@ t_object *obex_container_new(t_object *owner)
 
 hashtab *object_obex_enforce(void *x)
 {
-    if (hashtab *t = table_of(x))
-        return t;
     t_class *c = class_of_valid(x);
-    if (!c)
-        return nullptr;
-    place_kind where = place_of(c);
-    if (where == place_kind::none)
-        return nullptr;
-    hashtab *t = make_table();
-    if (!t)
-        return nullptr;
-    t_zov_err err = ERR_NONE;
-    if (where == place_kind::offset)
-        *offset_slot(static_cast<t_object *>(x), c) = t;
-    else
-        err = object_obex_set_sneaky(x, t, nullptr);
-    if (err != ERR_NONE) {
-        free_table(t);
-        return nullptr;
-    }
-    return t;
+    return c ? enforce_of(static_cast<t_object *>(x), c) : nullptr;
 }
 
 t_zov_err object_obex_lookup(void *x, t_symbol *key, t_object **value)
@@ -398,7 +410,8 @@ t_zov_err object_obex_storeflags(void *x, t_symbol *key, t_object *value, long f
                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(x)));
         return ERR_FAILED;
     }
-    hashtab *t = object_obex_enforce(x);
+    t_class *c = object_class_of(x);
+    hashtab *t = c ? enforce_of(static_cast<t_object *>(x), c) : nullptr;
     if (!t)
         return ERR_FAILED;
     const obex_symbols &k = syms();
