@@ -170,6 +170,41 @@ void **quick_word(t_obex_record *rec, t_symbol *key)
     return nullptr;
 }
 
+// A store in the object's table t. The patcher, box and scheduler live in
+// the record alone; "attributes" and "time" in both. Every way out is a
+// return or a tail call: the record's quick keys are most of the stores.
+t_zov_err store_both(hashtab *t, void **word, t_symbol *key, t_object *value, long flags)
+{
+    t_zov_err err = hashtab_storeflags(t, key, value, flags);
+    if (err == ERR_NONE)
+        *word = value;
+    return err;
+}
+
+inline t_zov_err store_in(hashtab *t, t_symbol *key, t_object *value, long flags)
+{
+    t_obex_record *rec = record_of(t);
+    void **word = rec ? quick_word(rec, key) : nullptr;
+    if (!word)
+        return hashtab_storeflags(t, key, value, flags);
+    const obex_symbols &k = syms();
+    if (key != k.attributes && key != k.time) {
+        *word = value;
+        return ERR_NONE;
+    }
+    return store_both(t, word, key, value, flags);
+}
+
+// The first store on an object without a table makes it.
+[[gnu::noinline]] t_zov_err store_in_new_table(t_object *x, const t_class *c, t_symbol *key, t_object *value,
+                                               long flags)
+{
+    hashtab *t = place_new_table(x, c);
+    if (!t)
+        return ERR_FAILED;
+    return store_in(t, key, value, flags);
+}
+
 // The first server the object is attached to, or null.
 t_object *first_server(t_obex_record *rec)
 {
@@ -411,21 +446,12 @@ t_zov_err object_obex_storeflags(void *x, t_symbol *key, t_object *value, long f
         return ERR_FAILED;
     }
     t_class *c = object_class_of(x);
-    hashtab *t = c ? enforce_of(static_cast<t_object *>(x), c) : nullptr;
-    if (!t)
+    if (!c)
         return ERR_FAILED;
-    const obex_symbols &k = syms();
-    t_obex_record *rec = record_of(t);
-    void **word = rec ? quick_word(rec, key) : nullptr;
-    // The patcher, box and scheduler live in the record alone.
-    if (word && key != k.attributes && key != k.time) {
-        *word = value;
-        return ERR_NONE;
-    }
-    t_zov_err err = hashtab_storeflags(t, key, value, flags);
-    if (err == ERR_NONE && word)
-        *word = value;
-    return err;
+    hashtab *t = obex_table_of_class(static_cast<t_object *>(x), c);
+    if (!t) [[unlikely]]
+        return store_in_new_table(static_cast<t_object *>(x), c, key, value, flags);
+    return store_in(t, key, value, flags);
 }
 
 t_zov_err object_obex_store(void *x, t_symbol *key, t_object *value)
