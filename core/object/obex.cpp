@@ -521,14 +521,15 @@ void object_obex_free_internal(t_object *x)
     t_obex_record *rec = record_of(t);
     if (rec && rec->servercount > 0)
         detach_from_servers(x, rec);
-    // Taken out so that the table's free leaves them alone. A slot's list
-    // is made by its first store: a key whose slot has none is not there
-    // (most tables never had these keys stored: the patcher and box live in
-    // the record).
-    if (t->h_slots)
-        for (t_symbol *key : {k.dumpout, k.pound_p, k.pound_b})
-            if (hashtab_slot_list(t, hashtab_slot_of(t, key)))
-                hashtab_chuckkey(t, key);
+    // Taken out so that the table's free leaves them alone. Most tables
+    // never had these keys stored (the patcher and box live in the record):
+    // each is searched inline, and only one found is taken out, from the
+    // slot the search gave.
+    for (t_symbol *key : {k.dumpout, k.pound_p, k.pound_b}) {
+        t_atom_long slot;
+        if (hashtab_find_slot(t, key, &slot))
+            hashtab_chuck_at(t, slot, key);
+    }
     // Cleared before the table goes, so that values freed with it find no
     // table on their owner.
     t_class *c = object_class_of(x);

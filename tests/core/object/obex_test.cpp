@@ -267,6 +267,29 @@ TEST_F(ObexTest, freeing_the_extension_keeps_the_dumpout_patcher_and_box)
         object_free(v);
 }
 
+// The same keys put straight into the table (beside the record) are kept
+// too, whichever slot they share with a value that goes.
+TEST_F(ObexTest, freeing_the_extension_keeps_those_keys_stored_straight_in_its_table)
+{
+    t_object *x = new_object(make_class("owner"));
+    object_obex_store(x, gensym("owned"), logged_value(1));
+    hashtab *t = object_obex_get(x);
+    ASSERT_NE(t, nullptr);
+    std::vector<t_object *> kept;
+    for (const char *key : {"dumpout", "#P", "#B"}) {
+        kept.push_back(logged_value(static_cast<int>(kept.size()) + 2));
+        ASSERT_EQ(hashtab_store(t, gensym(key), kept.back()), ERR_NONE) << key;
+    }
+
+    object_obex_free_internal(x);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"freed 1"}));
+    for (t_object *v : kept) {
+        EXPECT_TRUE(object_valid(v));
+        object_free(v);
+    }
+    object_free(x);
+}
+
 TEST_F(ObexTest, needs_clock_purge_flag)
 {
     t_class *compact = make_class("noobex");
