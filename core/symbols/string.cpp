@@ -188,7 +188,10 @@ t_string *string_new_len(const char *text, size_t len)
 void string_object_toatom(t_atom *a)
 {
     void *o = a->a_w.w_obj;
-    atom_setsym(a, string_object_getsym(o));
+    // a is known to hold an object: set in place rather than through
+    // atom_setsym's test of the pointer.
+    a->a_w.w_sym = string_object_getsym(o);
+    a->a_type = ATOM_SYMBOL;
     object_free(o);
 }
 
