@@ -10,6 +10,7 @@
 #include "core/containers/dictionary.h"
 
 #include "core/object/dispatch.h"
+#include "core/symbols/string.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/class.h"
@@ -1155,7 +1156,10 @@ __attribute__((noinline)) t_atom long_number(jsonreader *x, int32_t state)
             }
         }
     }
-    t_string *s = string_new(t);
+    // The token's length is known (a NUL byte ends the text, so a plain
+    // token holds none); an escaped one may hold a NUL from \u0000, and its
+    // string keeps the text before it.
+    t_string *s = x->escaped ? string_new(t) : string_new_len(t, static_cast<size_t>(n));
     if (!s)
         return false;
     put_obj(a, s);

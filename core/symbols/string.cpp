@@ -7,6 +7,7 @@
 #include "core/object/object.h"
 #include "core/sched/rwlock.h"
 #include "core/sched/sysmem.h"
+#include "core/symbols/symbol.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -170,7 +171,8 @@ t_symbol *string_object_getsym(void *o)
     if (s_string_class && object_class_of(o) == s_string_class) [[likely]] {
         auto *x = static_cast<t_string *>(o);
         read_guard lock(x);
-        return gensym(text_or_empty(x));
+        // The text keeps its terminator at s_len.
+        return x->s_text ? gensym_len(x->s_text, static_cast<size_t>(x->s_len)) : ps_;
     }
     t_symbol *s = ps_;
     string_object_readtext(
@@ -186,7 +188,10 @@ t_string *string_new_len(const char *text, size_t len)
 void string_object_toatom(t_atom *a)
 {
     void *o = a->a_w.w_obj;
-    atom_setsym(a, string_object_getsym(o));
+    // a is known to hold an object: set in place rather than through
+    // atom_setsym's test of the pointer.
+    a->a_w.w_sym = string_object_getsym(o);
+    a->a_type = ATOM_SYMBOL;
     object_free(o);
 }
 

@@ -94,6 +94,39 @@ t_atom_ulong hash_chars(const char *p)
     return h;
 }
 
+// hash_chars of n characters known to hold no NUL (n at most k_hash_chars):
+// entered by the count, each character costs its load and the step alone.
+t_atom_ulong hash_counted(const char *p, size_t n)
+{
+    if (!n)
+        return 1;
+    const auto *c = reinterpret_cast<const signed char *>(p);
+    auto wide = [](signed char ch) { return static_cast<t_atom_ulong>(static_cast<int64_t>(ch)); };
+    t_atom_ulong h = wide(c[0]) * (wide(c[0]) + 1);
+    const signed char *e = c + n;
+    static_assert(k_hash_chars == 16);
+    // Case k steps over the last k - 1 characters, in order.
+    switch (n) {
+    case 16: h = (h + wide(e[-15])) * wide(e[-15]); [[fallthrough]];
+    case 15: h = (h + wide(e[-14])) * wide(e[-14]); [[fallthrough]];
+    case 14: h = (h + wide(e[-13])) * wide(e[-13]); [[fallthrough]];
+    case 13: h = (h + wide(e[-12])) * wide(e[-12]); [[fallthrough]];
+    case 12: h = (h + wide(e[-11])) * wide(e[-11]); [[fallthrough]];
+    case 11: h = (h + wide(e[-10])) * wide(e[-10]); [[fallthrough]];
+    case 10: h = (h + wide(e[-9])) * wide(e[-9]); [[fallthrough]];
+    case 9: h = (h + wide(e[-8])) * wide(e[-8]); [[fallthrough]];
+    case 8: h = (h + wide(e[-7])) * wide(e[-7]); [[fallthrough]];
+    case 7: h = (h + wide(e[-6])) * wide(e[-6]); [[fallthrough]];
+    case 6: h = (h + wide(e[-5])) * wide(e[-5]); [[fallthrough]];
+    case 5: h = (h + wide(e[-4])) * wide(e[-4]); [[fallthrough]];
+    case 4: h = (h + wide(e[-3])) * wide(e[-3]); [[fallthrough]];
+    case 3: h = (h + wide(e[-2])) * wide(e[-2]); [[fallthrough]];
+    case 2: h = (h + wide(e[-1])) * wide(e[-1]); [[fallthrough]];
+    default: break;
+    }
+    return h;
+}
+
 // Tested a character at a time, so a shorter name is never read past its end.
 bool starts_obj(const char *s)
 {
@@ -135,6 +168,11 @@ bool view_equals(const char *stored, const name_view &v)
         return false;
     const char *tail = stored + v.prefix_len;
     return std::strncmp(tail, v.rest, v.rest_len) == 0 && tail[v.rest_len] == 0;
+}
+
+bool same_name(const char *stored, const char *s)
+{
+    return stored[0] == s[0] && std::strcmp(stored, s) == 0;
 }
 
 bool prefix_applies(const char *s)
@@ -378,13 +416,34 @@ t_symbol *gensym(const char *s)
     // A name longer than the stored limit matches nothing here and is
     // looked up again, cut.
     t_atom_ulong h = hash_name(s, true);
-    auto same = [s](const char *stored) { return stored[0] == s[0] && std::strcmp(stored, s) == 0; };
+    auto same = [s](const char *stored) { return same_name(stored, s); };
     if (symbol *found = find_static(h, same))
         return found;
     if (symbol *found = find_chained(h, same))
         return found;
     return gensym_rest(s, true);
 }
+
+}
+
+t_symbol *gensym_len(const char *s, size_t len)
+{
+    if (len > k_max_name || prefix_applies(s) || is_long_obj_name(s, len)) [[unlikely]]
+        return gensym(s);
+    // A NUL among the hashed characters gives another hash: the lookup then
+    // finds the text before the NUL or nothing, and gensym looks again.
+    size_t hashed = std::min(len, k_hash_chars);
+    t_atom_ulong h = hash_counted(s, hashed);
+    auto same = [s](const char *stored) { return same_name(stored, s); };
+    if (symbol *found = find_static(h, same))
+        return found;
+    if (symbol *found = find_chained(h, same))
+        return found;
+    // Without a NUL there the lookup was gensym's own.
+    return strnlen(s, hashed) == hashed ? gensym_rest(s, true) : gensym(s);
+}
+
+extern "C" {
 
 t_atom_long symtab_total(void)
 {

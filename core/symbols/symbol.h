@@ -4,7 +4,13 @@
 
 #include "zov/symbol.h"
 
+#include <cstddef>
+
 // Rests a released unique name in the pool symbol_unique draws from once it
 // holds more than 10,000. ERR_NONE when pooled, ERR_DUPLICATE when it already
 // was, ERR_FAILED for a name not of the unique form, ERR_NO_MEMORY.
 t_zov_err symbol_unique_release(t_symbol *s);
+
+// gensym for text whose length is known, text[len] being its terminator:
+// the symbol gensym(text) gives, of the text up to its first NUL.
+t_symbol *gensym_len(const char *text, size_t len);

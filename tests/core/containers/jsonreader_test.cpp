@@ -11,6 +11,7 @@
 #include "zov/hashtab.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,44 @@ TEST_F(JsonReaderTest, documents_become_containers_and_atoms)
         EXPECT_EQ(o.code, 0) << r.name;
         EXPECT_EQ(o.value, r.expected) << r.name;
         EXPECT_EQ(o.error, "error: none") << r.name;
+    }
+}
+
+// The reader passes each string the length it measured: a wrong one would
+// leave the stored length and the text apart.
+TEST_F(JsonReaderTest, a_string_value_holds_its_text_and_its_length)
+{
+    struct row {
+        const char *name;
+        std::string json;
+        std::string text;
+    };
+    const row rows[] = {
+        {"plain", "abc", "abc"},
+        {"empty", "", ""},
+        {"ignored control bytes", "a\x02\x1f" "b", "ab"},
+        {"two-character escapes", R"(a\n\"b)", "a\n\"b"},
+        {"unicode escape", R"(\u00e9x)", "\xC3\xA9x"},
+        {"an escaped NUL ends the text", R"(a\u0000b)", "a"},
+        {"UTF-8 holding 0xA0", "\xC3\xA0", "\xC3\xA0"},
+        {"long", repeat("q", 8200), repeat("q", 8200)},
+    };
+    for (const row &r : rows) {
+        t_jsonreader *reader = jsonreader_new();
+        t_atom a;
+        std::string text = "[\"" + r.json + "\"]";
+        ASSERT_EQ(jsonreader_parse_len(reader, text.data(), static_cast<long>(text.size()), &a), 0) << r.name;
+        ASSERT_EQ(atom_gettype(&a), ATOM_OBJECT) << r.name;
+        long ac = 0;
+        t_atom *av = nullptr;
+        atomarray_getatoms(static_cast<t_atomarray *>(a.a_w.w_obj), &ac, &av);
+        ASSERT_EQ(ac, 1) << r.name;
+        ASSERT_EQ(atom_gettype(av), ATOM_OBJECT) << r.name;
+        auto *str = static_cast<t_string *>(av->a_w.w_obj);
+        EXPECT_EQ(std::string(string_getptr(str)), r.text) << r.name;
+        EXPECT_EQ(str->s_len, static_cast<t_atom_long>(r.text.size())) << r.name;
+        object_free(a.a_w.w_obj);
+        object_free(reader);
     }
 }
 

@@ -382,6 +382,33 @@ TEST_F(StringTest, string_toatom_turns_string_atoms_into_symbols)
     EXPECT_EQ(a.a_type, ATOM_SYMBOL);
     EXPECT_EQ(a.a_w.w_sym, gensym("a b"));
 
+    // The symbol follows the text as edits leave it.
+    struct edited {
+        const char *name;
+        t_string *x;
+        const char *text;
+    };
+    t_string *chopped = string_new("bang_symlen");
+    string_chop(chopped, 7);
+    t_string *appended = string_new("symlen_");
+    string_append(appended, "appended_past_sixteen");
+    t_string *replaced = string_new("symlen_long_text_before");
+    string_replace(replaced, "int");
+    t_string *blob = string_new("x");
+    string_deserializeblob(blob, 4, "symlen_blob");
+    const edited rows[] = {{"chopped to a predefined name", chopped, "bang"},
+                           {"appended", appended, "symlen_appended_past_sixteen"},
+                           {"replaced by a shorter text", replaced, "int"},
+                           {"cut to its block", blob, "sym"},
+                           {"made with its length", string_new_len("symlen_len", 10), "symlen_len"}};
+    for (const edited &r : rows) {
+        SCOPED_TRACE(r.name);
+        t_atom e = O(r.x);
+        string_toatom(&e);
+        EXPECT_EQ(e.a_type, ATOM_SYMBOL);
+        EXPECT_EQ(e.a_w.w_sym, gensym(r.text));
+    }
+
     t_atom none = O(string_new(nullptr));
     string_toatom(&none);
     EXPECT_EQ(none.a_type, ATOM_SYMBOL);

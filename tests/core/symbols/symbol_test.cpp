@@ -196,6 +196,45 @@ TEST_F(SymbolTest, the_prefix_affects_only_names_made_afterwards)
     EXPECT_STREQ(literal->s_name, "---later");
 }
 
+// The length-taking lookup answers gensym's symbol of the text up to its
+// first NUL, whether the name is new (first call) or found (second call).
+TEST_F(SymbolTest, a_lookup_with_the_length_gives_gensyms_symbol)
+{
+    using namespace std::string_literals;
+    const std::string rows[] = {
+        ""s,
+        "bang"s,
+        "symlen_a"s,
+        "symlen_sixteen_c"s,
+        "symlen_seventeen_"s,
+        "obj:symlen_0123456789abcdef"s,
+        "\0abc"s,
+        "bang\0x"s,
+        "symlen_n\0tail"s,
+        "symlen_sixteen_d\0rest"s,
+        "symlen_0123456\0"s,
+        "---symlen_off"s,
+        std::string(40000, 'M'),
+    };
+    for (const std::string &text : rows) {
+        SCOPED_TRACE(text.substr(0, 40));
+        for (int call = 0; call < 2; ++call) {
+            t_symbol *s = gensym_len(text.c_str(), text.size());
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s, gensym(text.c_str()));
+        }
+    }
+    // With the prefix on, the substitution applies as in gensym.
+    ContextGuard guard;
+    utils_setcontext(nullptr, 7);
+    utils_usecontext(1);
+    std::string dashed = "---symlen_on";
+    t_symbol *d = gensym_len(dashed.c_str(), dashed.size());
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->s_name, "007symlen_on");
+    EXPECT_EQ(d, gensym(dashed.c_str()));
+}
+
 TEST_F(SymbolTest, long_names_are_cut_to_32767_characters_before_lookup)
 {
     ContextGuard guard;
