@@ -476,6 +476,17 @@ long remove_item(linklist *x, void *item, bool owned, bool from_tail)
     return 0;
 }
 
+}
+
+void linklist_deleteelem_unlocked(linklist *x, linklistelem *e)
+{
+    // Takes nothing: the list needs no lock.
+    list_lock lock(x);
+    remove_elem(x, lock, e, true);
+}
+
+namespace {
+
 t_atom_long make_array(linklist *x, t_atom_long limit, void **items, atom *atoms)
 {
     if (!x || (!items && !atoms))
