@@ -460,8 +460,10 @@ t_zov_err dictionary_appendobject(t_dictionary *d, t_symbol *key, t_object *valu
 
 t_zov_err dictionary_appendobject_flags(t_dictionary *d, t_symbol *key, t_object *value, long flags)
 {
+    // Set in line: every box made appends its patcher under "#P" here.
     t_atom a;
-    atom_setobj(&a, value);
+    a.a_type = ATOM_OBJECT;
+    a.a_w.w_obj = value;
     return dictionary_appendatom_flags(d, key, &a, flags);
 }
 
