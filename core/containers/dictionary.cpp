@@ -105,6 +105,15 @@ bool announced(t_dictionary *d, const hashtab_entry *e)
     return ((d->d_hashtab->h_flags | e->he_flags) & HASHTAB_FLAG_SILENT) == 0;
 }
 
+// An entry that holds no value the dictionary would free: set before an
+// entry is freed whose value stays with someone else.
+void entry_disown(t_dictionary_entry *e)
+{
+    e->de_value.a_type = ATOM_LONG;
+    e->de_value.a_w.w_long = 0;
+    e->de_flags = 0;
+}
+
 // The key's entry and its slot in the table, for a removal that follows.
 t_dictionary_entry *find_entry_slot(t_dictionary *d, t_symbol *key, t_atom_long *slot)
 {
@@ -118,8 +127,7 @@ void remove_entry(t_dictionary *d, t_dictionary_entry *e, t_atom_long slot, bool
 {
     hashtab_chuck_at(d->d_hashtab, slot, e->de_key);
     if (keep_value) {
-        atom_setlong(&e->de_value, 0);
-        e->de_flags = 0;
+        entry_disown(e);
         linklist_chuckobject_unique(d->d_linklist, e);
         freeobject(&e->de_obj);
     } else {
@@ -398,12 +406,12 @@ t_zov_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_at
             n->de_flags = entryflags;
             // The key was just found absent under the dictionary's lock: the
             // table need not look for it again before it appends.
-            if (hashtab_append_at(d->d_hashtab, slot, key, n) != ERR_NONE) {
-                atom_setlong(&n->de_value, 0);
+            if (hashtab_append_at(d->d_hashtab, slot, key, n) != ERR_NONE) [[unlikely]] {
+                entry_disown(n);
                 freeobject(&n->de_obj);
-            } else if (linklist_append_inner(d->d_linklist, n) < 0) {
+            } else if (linklist_append_inner(d->d_linklist, n) < 0) [[unlikely]] {
                 hashtab_chuckkey(d->d_hashtab, key);
-                atom_setlong(&n->de_value, 0);
+                entry_disown(n);
                 freeobject(&n->de_obj);
             } else {
                 result = ERR_NONE;
@@ -452,8 +460,10 @@ t_zov_err dictionary_appendobject(t_dictionary *d, t_symbol *key, t_object *valu
 
 t_zov_err dictionary_appendobject_flags(t_dictionary *d, t_symbol *key, t_object *value, long flags)
 {
+    // Set in line: every box made appends its patcher under "#P" here.
     t_atom a;
-    atom_setobj(&a, value);
+    a.a_type = ATOM_OBJECT;
+    a.a_w.w_obj = value;
     return dictionary_appendatom_flags(d, key, &a, flags);
 }
 

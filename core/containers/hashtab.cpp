@@ -151,6 +151,19 @@ bool silent(const hashtab *x, t_atom_long entryflags)
     linklist *ll = slot < 0 ? nullptr : slot_get(x, slot);
     if (!ll)
         return ERR_FAILED;
+    // A list without a lock, in a table no one hears: the element found is
+    // the one removed, without a second walk to its index.
+    if (linklist_unlocked(ll)) [[likely]] {
+        linklistelem *el = linklist_find_hashkey_elem(ll, key);
+        if (!el)
+            return ERR_FAILED;
+        auto *e = static_cast<hashtab_entry *>(el->le_item);
+        if (silent(x, e->he_flags) || !hashtab_observed(x)) [[likely]] {
+            e->he_value = nullptr;
+            linklist_deleteelem_unlocked(ll, el);
+            return ERR_NONE;
+        }
+    }
     t_atom_long index = -1;
     hashtab_entry *e = find_in(ll, key, &index);
     if (!e)

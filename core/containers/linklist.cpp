@@ -476,6 +476,17 @@ long remove_item(linklist *x, void *item, bool owned, bool from_tail)
     return 0;
 }
 
+}
+
+void linklist_deleteelem_unlocked(linklist *x, linklistelem *e)
+{
+    // Takes nothing: the list needs no lock.
+    list_lock lock(x);
+    remove_elem(x, lock, e, true);
+}
+
+namespace {
+
 t_atom_long make_array(linklist *x, t_atom_long limit, void **items, atom *atoms)
 {
     if (!x || (!items && !atoms))
@@ -1374,12 +1385,32 @@ void linklist_initclass(void)
 
 }
 
+namespace {
+
+// remove_item from the tail; a list made without a lock (a dictionary's
+// ordered list) is searched and changed with no lock side to take.
+[[gnu::always_inline]] inline long remove_unique(linklist *x, void *item, bool owned)
+{
+    if (!x || !item || x->l_lock)
+        return remove_item(x, item, owned, true);
+    linklistelem *e = x->l_tail;
+    while (e && e->le_item != item)
+        e = e->le_prev;
+    if (!e)
+        return -1;
+    list_lock none(x);
+    remove_elem(x, none, e, owned);
+    return 0;
+}
+
+}
+
 long linklist_chuckobject_unique(linklist *x, void *item)
 {
-    return remove_item(x, item, false, true);
+    return remove_unique(x, item, false);
 }
 
 long linklist_deleteobject_unique(linklist *x, void *item)
 {
-    return remove_item(x, item, true, true);
+    return remove_unique(x, item, true);
 }

@@ -95,6 +95,23 @@ inline t_atom_long linklist_find_hashkey(const linklist *x, hashtab_entry **foun
     return -1;
 }
 
+// The element holding the first hash-table entry of key, or null; the list
+// is one that linklist_unlocked says needs no lock.
+inline linklistelem *linklist_find_hashkey_elem(const linklist *x, const symbol *key)
+{
+    for (linklistelem *e = x->l_head; e; e = e->le_next) {
+        auto *entry = static_cast<hashtab_entry *>(e->le_item);
+        if (entry && entry->he_key == key)
+            return e;
+    }
+    return nullptr;
+}
+
+// linklist_deleteindex for the element itself, in a list that
+// linklist_unlocked says needs no lock: the removal is deferred while a
+// walk may step onto it, and the item is freed as the list's flags say.
+void linklist_deleteelem_unlocked(linklist *x, linklistelem *e);
+
 // linklist_findfirst_hashkey for a list that linklist_unlocked says is
 // locked, found's target already null: a table's search of a slot.
 t_atom_long linklist_find_hashkey_locked(linklist *x, hashtab_entry **found, symbol *key);

@@ -333,11 +333,15 @@ TEST_F(HashtabTest, removals_free_values_by_the_flags)
         {"free memory", 4, 0, true, nullptr, outcome::memory, 0},
         {"chuck owned", 0, 0, false, [](hashtab *t) { EXPECT_EQ(hashtab_chuck(t), ERR_FAILED); }, outcome::kept, -1},
     };
+    // A read-only table's slot lists have no lock: removals take their own
+    // way there.
+    for (long readonly : {0L, 1L})
     for (const row &r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::string(r.name) + (readonly ? ", read-only" : ""));
         g_freed.clear();
         hashtab *t = hashtab_new(0);
         hashtab_flags(t, r.table_flags);
+        hashtab_readonly(t, readonly);
         void *v = r.memory_value ? sysmem_newptr(32) : static_cast<void *>(make_item(1));
         ASSERT_EQ(hashtab_storeflags(t, key(1), v, r.entry_flags), ERR_NONE);
         if (r.remove) {
@@ -630,10 +634,12 @@ TEST_F(HashtabTest, walk_callbacks_may_change_the_table)
          }, 12},
         {"clear", [](hashtab *t, hashtab_entry *) { hashtab_clear(t); }, 0},
     };
+    for (long readonly : {0L, 1L})
     for (const row &r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::string(r.name) + (readonly ? ", read-only" : ""));
         g_freed.clear();
         hashtab *t = hashtab_new(1); // one slot list: the walk and the change meet
+        hashtab_readonly(t, readonly);
         for (int i = 0; i < 8; ++i)
             hashtab_store(t, key(i), make_item(i));
         struct ctx {

@@ -100,9 +100,10 @@ protected:
     }
 
     // A list of items 0 .. n-1 (flags 0: the list owns them).
-    linklist *filled(int n)
+    // guarded: a list without a lock, as a dictionary's ordered list.
+    linklist *filled(int n, bool guarded = false)
     {
-        linklist *l = linklist_new();
+        linklist *l = guarded ? linklist_new_guarded(0) : linklist_new();
         for (int i = 0; i < n; ++i) {
             items_.push_back(make_item(i));
             linklist_append(l, items_.back());
@@ -606,12 +607,13 @@ TEST_F(LinklistTest, removal_during_a_walk_waits_for_the_walk_to_end)
         {"prune", 0, [](walk_ctx &c) { linklist_prune(c.list, fn_cast<method>(is_odd), nullptr, 0); return t_atom_long(0); },
          0, 4, {1, 3}, {0, 2}, {0, 2}},
     };
+    for (bool guarded : {false, true})
     for (const row &r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::string(r.name) + (guarded ? ", no lock" : ""));
         g_freed.clear();
         items_.clear();
         walk_ctx c;
-        c.list = filled(4);
+        c.list = filled(4, guarded);
         c.items = items_;
         c.r = &r;
         static visit_fn visit = [](void *p, void *arg) -> void * {
@@ -957,11 +959,12 @@ TEST_F(LinklistTest, removing_outside_walks)
         {"chuckptr", [](linklist *l, auto &i) { return linklist_chuckptr(l, linklist_objptr2nodeptr(l, i[0])); }, 2, {1, 2}, {}},
         {"clear", [](linklist *l, auto &) { linklist_clear(l); return linklist_getsize(l); }, 0, {}, {0, 1, 2}},
     };
+    for (bool guarded : {false, true})
     for (const row &r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::string(r.name) + (guarded ? ", no lock" : ""));
         items_.clear();
         g_freed.clear();
-        linklist *l = filled(3);
+        linklist *l = filled(3, guarded);
         void *tail;
         linklist_last(l, &tail); // the cached element must not outlive its removal
         EXPECT_EQ(r.op(l, items_), r.result);
