@@ -1,7 +1,8 @@
 // Loading generated patcher files of 1,000 and 10,000 object boxes of a
 // cheap class, each corded to the next, by fileload, then freeing them;
 // and the stages apart: reading the text, parsing it, making the boxes,
-// making the cords (with cords less without), the load-bang run, the free.
+// making the cords (with cords less without), the load-bang run, freeing the
+// document after the patcher was made from it, and freeing the patcher.
 #include "bench_scratch.h"
 
 #include "core/object/dispatch.h"
@@ -169,6 +170,25 @@ void BM_stage_boxes_and_cords(benchmark::State &state)
     make_patchers(state, true);
 }
 
+// Freeing the parsed document after its patcher was made from it, as a
+// load does: by then the document is cold.
+void BM_stage_docfree(benchmark::State &state)
+{
+    setup();
+    std::string name = generated(state.range(0), true);
+    std::string text = read_text(name);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t_object *doc = parse(text);
+        void *p = jpatcher_load_fromdictionary(name.c_str(), scratch_path(), doc, 0, nullptr);
+        state.ResumeTiming();
+        object_free(doc);
+        state.PauseTiming();
+        object_free(p);
+        state.ResumeTiming();
+    }
+}
+
 void BM_stage_loadbang(benchmark::State &state)
 {
     setup();
@@ -199,5 +219,6 @@ BENCHMARK(BM_stage_read)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stage_parse)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stage_boxes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stage_boxes_and_cords)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stage_docfree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stage_loadbang)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stage_free)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

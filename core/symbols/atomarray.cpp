@@ -3,6 +3,7 @@
 #include "core/symbols/atomarray.h"
 
 #include "core/containers/blocks.h"
+#include "core/containers/free_prefetch.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
 #include "core/sched/rwlock.h"
@@ -17,6 +18,7 @@
 #include "zov/sysmem.h"
 #include "zov/zstring.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -92,6 +94,9 @@ void move_atoms(t_atom *dst, const t_atom *src, t_atom_long n)
     if (n > 0)
         std::memmove(dst, src, static_cast<size_t>(n) * sizeof(t_atom));
 }
+
+// Objects of an array freed together, their parts prefetched at once.
+constexpr t_atom_long kFreeBatch = 16;
 
 bool owns(const t_atomarray *x)
 {
@@ -971,8 +976,13 @@ void atomarray_free(t_atomarray *x)
         x->ac = x->size = 0;
         if (av) {
             if (owns(x))
-                for (t_atom_long i = 0; i < ac; ++i)
+                for (t_atom_long i = 0; i < ac; ++i) {
+                    // A document's boxes and cords are cold by the time
+                    // they go: their parts are asked for a batch at a time.
+                    if (i % kFreeBatch == 0 && ac > 1)
+                        free_prefetch_atoms(av + i, static_cast<long>(std::min(kFreeBatch, ac - i)));
                     free_object_of(av[i]);
+                }
             block_free(av);
         }
     }

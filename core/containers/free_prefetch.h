@@ -1,0 +1,17 @@
+// Bringing in what freeing a batch of cold objects will read, before the
+// free starts. Freeing a document object by object is a chain of cache
+// misses: each part is found through the one before it. Walked here a level
+// of pointers at a time over the whole batch, every miss of a level is in
+// flight at once, and the free then finds its parts in the cache.
+#pragma once
+
+#include "zov/atom.h"
+
+// Prefetches the parts that freeing the objects of atoms [av, av + n) will
+// read: a dictionary's hash table, slot lists, their elements and entries;
+// its order list's elements, entries and owned values, and so on down; an
+// atom array's atoms and, when it owns them, their objects; a string's
+// text; the first lines of an object of another class. Each level reads
+// only what the level before prefetched. The objects belong to the caller,
+// which is about to free them: nothing changes them meanwhile.
+void free_prefetch_atoms(const t_atom *av, long n);
