@@ -6,6 +6,7 @@
 #include "core/object/attr_args.h"
 #include "core/object/class_word.h"
 #include "core/object/direct_alias.h"
+#include "core/object/free_count.h"
 #include "core/object/dispatch.h"
 #include "core/object/eventcontext.h"
 #include "core/object/obex.h"
@@ -41,8 +42,6 @@ extern t_object *g_zov_newest_direct ZOV_DIRECT_ALIAS(g_zov_newest);
 }
 
 namespace {
-
-std::atomic<long> s_freeobject_entercount{0};
 
 ZOV_LOCAL_TLS constinit thread_local t_class *t_inheritance_class = nullptr;
 
@@ -217,12 +216,12 @@ void unbind_pound_x(t_object *x)
 [[gnu::always_inline]] inline void free_plain(t_object *x, const t_class *c, sysmem_header *h, t_ptr_uint check)
 {
     mark_freeing(h, check);
-    ++s_freeobject_entercount;
+    freeobject_count_enter();
     run_free_functions(x, c);
     // A destructor may have given the object an extension.
     if (obex_table_of_class(x, c))
         object_obex_free_internal(x);
-    --s_freeobject_entercount;
+    freeobject_count_leave();
     if (scheduler_globalowner() == x)
         object_free(g_global_scheduler);
     free_ports_and_block(x);
@@ -240,7 +239,7 @@ namespace {
 {
     if (obex_table_of_class(x, class_of_header(x)))
         object_obex_free_internal(x);
-    --s_freeobject_entercount;
+    freeobject_count_leave();
     if (scheduler_globalowner() == x)
         object_free(g_global_scheduler);
     free_ports_and_block(x);
@@ -258,14 +257,14 @@ namespace {
 [[gnu::noinline]] t_zov_err free_bare(t_object *x, const t_class *c)
 {
     sysmem_header_of(x)->check = SYSMEM_CHECKWORD | kSysmemFreeingMark;
-    ++s_freeobject_entercount;
+    freeobject_count_enter();
     if (method fn = c->c_freefun)
         fn_cast<freefun>(fn)(x);
     if (reinterpret_cast<t_ptr_uint>(x->o_inlet) | reinterpret_cast<t_ptr_uint>(x->o_outlet)) [[unlikely]] {
         free_bare_with_ports(x);
         return ERR_NONE;
     }
-    --s_freeobject_entercount;
+    freeobject_count_leave();
     if (scheduler_globalowner() == x)
         object_free(g_global_scheduler);
     eventcontext_clearobject(x);
@@ -413,7 +412,7 @@ uint32_t class_word_of(const t_class *c)
 
 long object_freeobject_entercount()
 {
-    return s_freeobject_entercount.load();
+    return freeobject_count();
 }
 
 t_class *object_inheritance_class_get()
@@ -680,9 +679,9 @@ void free_full(t_object *x, t_class *c)
             systhread_mutex_lock(held);
     }
 
-    ++s_freeobject_entercount;
+    freeobject_count_enter();
     if (object_unregister(x) != 0) {
-        --s_freeobject_entercount;
+        freeobject_count_leave();
         if (held)
             systhread_mutex_unlock(held);
         return;
@@ -707,7 +706,7 @@ void free_full(t_object *x, t_class *c)
         qelem_purgeowner(x);
 
     object_obex_free_internal(x);
-    --s_freeobject_entercount;
+    freeobject_count_leave();
     if (held)
         systhread_mutex_unlock(held);
 

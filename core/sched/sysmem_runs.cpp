@@ -91,6 +91,18 @@ bool stock_open(run_stock &stock)
     return !stock.closed;
 }
 
+// The next free run is carved at a later take, every block header of it
+// written at once: its lines are asked for now, so that the carve does not
+// wait on memory a line at a time (a freed run has long left the caches).
+inline void prefetch_run(const free_run *run)
+{
+    if (!run)
+        return;
+    const char *at = reinterpret_cast<const char *>(run);
+    for (size_t line = 0; line < kSysmemRunBytes; line += 64)
+        __builtin_prefetch(at + line, 1, 3);
+}
+
 // A run leaving a list for its taker.
 void *handed_out(free_run *run)
 {
@@ -135,6 +147,7 @@ void *sysmem_run_take()
     if (free_run *run = stock.head) {
         stock.head = run->next;
         --stock.count;
+        prefetch_run(stock.head);
         return handed_out(run);
     }
     if (stock.next != stock.end) {
@@ -149,6 +162,7 @@ void *sysmem_run_take()
         if (keep) {
             stock.head = batch->next;
             stock.count = batch->count - 1;
+            prefetch_run(stock.head);
         } else if (batch->next) {
             push_batch(batch->next, batch->count - 1);
         }
