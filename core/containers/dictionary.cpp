@@ -10,6 +10,7 @@
 #include "core/object/attr_args.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
+#include "core/object/thread_counts.h"
 #include "core/symbols/string.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -34,8 +35,6 @@ namespace {
 t_class *s_dictionary_class;
 t_class *s_dictionary_entry_class;
 
-std::atomic<t_atom_long> s_dictionary_instance_count{0};
-std::atomic<t_atom_long> s_dictionary_cum_instance_count{0};
 
 // Slot counts that growth moves through, each more than four times the last.
 constexpr long k_growth_sizes[] = {
@@ -181,12 +180,12 @@ void *collect_key_cb(void *item, void *arg)
 
 t_atom_long dictionary_instance_count()
 {
-    return s_dictionary_instance_count.load();
+    return thread_count_sum(COUNT_DICTIONARIES_ALIVE);
 }
 
 t_atom_long dictionary_cumulative_instance_count()
 {
-    return s_dictionary_cum_instance_count.load();
+    return thread_count_sum(COUNT_DICTIONARIES_MADE);
 }
 
 namespace zov_dictionary {
@@ -274,8 +273,8 @@ t_dictionary *dictionary_make(long slotcount, bool unlocked)
     new (own_lock(d)) dictionary_mutex;
     d->d_lock = unlocked ? nullptr : own_lock(d);
     d->d_locking = unlocked ? 0 : 1;
-    s_dictionary_instance_count.fetch_add(1);
-    s_dictionary_cum_instance_count.fetch_add(1);
+    thread_count_add(COUNT_DICTIONARIES_ALIVE, 1);
+    thread_count_add(COUNT_DICTIONARIES_MADE, 1);
     // An unlocked dictionary (the reader's, meant to be filled and handed
     // to one owner) makes its lock when it first needs one.
     if (!d->d_hashtab || !d->d_linklist) {
@@ -308,7 +307,7 @@ void dictionary_free(t_dictionary *d)
         discard_tables(d);
     }
     d->d_lock = nullptr;
-    s_dictionary_instance_count.fetch_sub(1);
+    thread_count_add(COUNT_DICTIONARIES_ALIVE, -1);
 }
 
 t_dictionary_entry *dictionary_entry_new(t_symbol *key, const t_atom *value)

@@ -6,7 +6,7 @@
 #include "core/object/attr_args.h"
 #include "core/object/class_word.h"
 #include "core/object/direct_alias.h"
-#include "core/object/free_count.h"
+#include "core/object/thread_counts.h"
 #include "core/object/dispatch.h"
 #include "core/object/eventcontext.h"
 #include "core/object/obex.h"
@@ -412,7 +412,7 @@ uint32_t class_word_of(const t_class *c)
 
 long object_freeobject_entercount()
 {
-    return freeobject_count();
+    return thread_count_sum(COUNT_FREES_UNDER_WAY);
 }
 
 t_class *object_inheritance_class_get()

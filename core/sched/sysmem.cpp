@@ -227,9 +227,7 @@ sysmem_header *carve_run(size_t c)
     // Pushed from the last, so that they are handed out in address order.
     for (size_t i = count - 1; i > 0; --i) {
         auto *h = reinterpret_cast<sysmem_header *>(first + i * stride);
-        h->check = 0;
-        h->size = reinterpret_cast<t_ptr_size>(cache.heads[c]);
-        cache.heads[c] = h;
+        sysmem_cache_link(cache.heads[c], h);
         sysmem_set_poisoned(h, bytes, true);
     }
     size_t cached = (count - 1) * (c + 1);

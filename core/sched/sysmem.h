@@ -106,6 +106,29 @@ inline void sysmem_set_poisoned(sysmem_header *h, size_t bytes, bool poisoned)
 #endif
 }
 
+// A cached block keeps, in its check word, the block two down its list:
+// the pop of a block then asks for the one after the next, and a cold
+// block's miss has the work of two allocations of its class to arrive in.
+// Blocks are 16-byte aligned, so the word never reads as a good block's.
+// Only a hint for a prefetch: the list below a block stays as it was while
+// the block waits, but nothing is read through it.
+static_assert(SYSMEM_CHECKWORD % kSysmemClassBytes != 0, "a block's address never reads as the check word");
+
+inline sysmem_header *sysmem_cache_skip(const sysmem_header *h)
+{
+    return reinterpret_cast<sysmem_header *>(h->check);
+}
+
+// Links h at the head of a cache list, its skip set from the block it
+// goes on top of.
+inline void sysmem_cache_link(sysmem_header *&head, sysmem_header *h)
+{
+    sysmem_header *next = head;
+    h->size = reinterpret_cast<t_ptr_size>(next);
+    h->check = next ? static_cast<t_ptr_uint>(next->size) : 0;
+    head = h;
+}
+
 // The largest size the cache serves.
 constexpr t_ptr_size kSysmemCachedMax = kSysmemClasses * kSysmemClassBytes - sizeof(sysmem_header);
 
@@ -118,10 +141,12 @@ inline void *sysmem_cache_take_class(size_t c, t_ptr_size size)
     if (!h)
         return nullptr;
     cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
-    // The next block of the class is read at the next allocation: fetched
-    // now, its cache miss overlaps the work in between instead of stalling
-    // it, as popping a list of cold blocks would at each allocation.
+    // The next blocks of the class are read at the next allocations:
+    // fetched now, their cache misses overlap the work in between instead
+    // of stalling it, as popping a list of cold blocks would at each
+    // allocation.
     __builtin_prefetch(cache.heads[c], 1);
+    __builtin_prefetch(sysmem_cache_skip(h), 1);
     cache.room += c + 1;
 #if defined(__SANITIZE_ADDRESS__)
     sysmem_set_poisoned(h, (c + 1) * kSysmemClassBytes, false);
@@ -163,8 +188,7 @@ inline bool sysmem_cache_put(sysmem_header *h)
         return false;
     cache.room -= units;
     sysmem_set_poisoned(h, units * kSysmemClassBytes, true);
-    h->size = reinterpret_cast<t_ptr_size>(cache.heads[c]);
-    cache.heads[c] = h;
+    sysmem_cache_link(cache.heads[c], h);
     return true;
 }
 

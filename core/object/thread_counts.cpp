@@ -1,21 +1,29 @@
-#include "core/object/free_count.h"
+#include "core/object/thread_counts.h"
 
 #include <mutex>
 
-namespace zov_free_count {
+namespace zov_thread_counts {
 
 ZOV_LOCAL_TLS constinit thread_local record *t_record = nullptr;
 
 namespace {
 
+// Every record made is kept, in a list of its own, for the sums.
+struct listed {
+    record rec;
+    listed *next_made;
+};
+
 std::mutex s_lock;
-record *s_spare = nullptr;   // records of ended threads, count 0; guarded by s_lock
-std::atomic<long> s_late{0};  // frees counted after their thread's record went
+listed *s_made = nullptr;  // guarded by s_lock
+record *s_spare = nullptr; // records of ended threads, counts 0; guarded by s_lock
+std::atomic<long> s_late[COUNT_KINDS]; // counts of threads past their record
 
 thread_local bool t_ended = false;
 
-// Made with the thread's record; hands it back when the thread ends. A free
-// under way then (none should be) keeps counting, in the shared counter.
+// Made with the thread's record; hands it on when the thread ends, its
+// counts moved to the shared counters (a dictionary made on the thread may
+// outlive it).
 struct detach_at_end {
     ~detach_at_end()
     {
@@ -24,9 +32,9 @@ struct detach_at_end {
         t_ended = true;
         if (!r)
             return;
-        long left = r->count.exchange(0);
-        if (left)
-            s_late.fetch_add(left);
+        for (int k = 0; k < COUNT_KINDS; ++k)
+            if (long left = r->counts[k].exchange(0))
+                s_late[k].fetch_add(left);
         std::lock_guard<std::mutex> hold(s_lock);
         r->next = s_spare;
         s_spare = r;
@@ -34,13 +42,6 @@ struct detach_at_end {
 };
 
 thread_local detach_at_end t_detach;
-
-// Every record made, spare ones too, is kept in a list of its own.
-struct listed {
-    record rec;
-    listed *next_made;
-};
-listed *s_made = nullptr; // guarded by s_lock
 
 }
 
@@ -64,19 +65,19 @@ record *attach()
     return r;
 }
 
-void late_add(long n)
+void late_add(thread_count_kind kind, long n)
 {
-    s_late.fetch_add(n);
+    s_late[kind].fetch_add(n);
 }
 
 }
 
-long freeobject_count()
+long thread_count_sum(thread_count_kind kind)
 {
-    using namespace zov_free_count;
-    long sum = s_late.load();
+    using namespace zov_thread_counts;
+    long sum = s_late[kind].load();
     std::lock_guard<std::mutex> hold(s_lock);
     for (listed *l = s_made; l; l = l->next_made)
-        sum += l->rec.count.load(std::memory_order_relaxed);
+        sum += l->rec.counts[kind].load(std::memory_order_relaxed);
     return sum;
 }

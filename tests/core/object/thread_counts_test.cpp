@@ -1,10 +1,12 @@
-#include "core/object/free_count.h"
+#include "core/object/thread_counts.h"
 
+#include "core/containers/dictionary.h"
 #include "core/object/dispatch.h"
 #include "core/object/object.h"
 #include "support/kernel_fixture.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/object.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +54,13 @@ t_object *make(t_object *inner = nullptr)
     return &x->ob;
 }
 
-class FreeCountTest : public ::testing::Test {
+class ThreadCountsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zov_test::kernel_init(); }
 };
 
 // The count is process-wide: a free under way on another thread counts.
-TEST_F(FreeCountTest, a_free_on_another_thread_counts_until_it_ends)
+TEST_F(ThreadCountsTest, a_free_on_another_thread_counts_until_it_ends)
 {
     EXPECT_EQ(object_freeobject_entercount(), 0);
     s_hold = 1;
@@ -73,7 +75,7 @@ TEST_F(FreeCountTest, a_free_on_another_thread_counts_until_it_ends)
 }
 
 // A free from inside a destructor counts twice while both run.
-TEST_F(FreeCountTest, nested_frees_count_each)
+TEST_F(ThreadCountsTest, nested_frees_count_each)
 {
     s_hold = 0;
     t_seen.clear();
@@ -84,7 +86,7 @@ TEST_F(FreeCountTest, nested_frees_count_each)
 
 // Threads that end hand their records to later ones: many short threads
 // freeing, some at once, each count their own free and leave the count at 0.
-TEST_F(FreeCountTest, records_of_ended_threads_serve_later_threads)
+TEST_F(ThreadCountsTest, records_of_ended_threads_serve_later_threads)
 {
     s_hold = 0;
     for (int round = 0; round < 20; ++round) {
@@ -103,6 +105,22 @@ TEST_F(FreeCountTest, records_of_ended_threads_serve_later_threads)
         }
         EXPECT_EQ(object_freeobject_entercount(), 0) << round;
     }
+}
+
+// A dictionary made on a thread that ends and freed on another is counted
+// alive until it goes, and made once.
+TEST_F(ThreadCountsTest, dictionary_counts_follow_a_dictionary_across_threads)
+{
+    t_atom_long alive = dictionary_instance_count();
+    t_atom_long made = dictionary_cumulative_instance_count();
+    t_dictionary *d = nullptr;
+    std::thread([&d] { d = dictionary_new(); }).join();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(dictionary_instance_count(), alive + 1);
+    EXPECT_EQ(dictionary_cumulative_instance_count(), made + 1);
+    object_free(d);
+    EXPECT_EQ(dictionary_instance_count(), alive);
+    EXPECT_EQ(dictionary_cumulative_instance_count(), made + 1);
 }
 
 }
