@@ -167,29 +167,70 @@ block_run *run_of(sysmem_header *h)
     return reinterpret_cast<block_run *>(reinterpret_cast<uintptr_t>(h) & ~uintptr_t(kRunBytes - 1));
 }
 
-// A block that leaves for good: a small one to its run, the rest to the
-// system.
-void block_give_back(sysmem_header *h, bool small)
+// Blocks going back to their runs are counted off a batch at a time: a
+// thread keeps, for each size class, the run it last gave blocks back to
+// and how many, and takes that many off the run's count in one locked step
+// when a block of the class goes to another run, or when the thread ends.
+// A patcher freed past the cache's room gives most of its blocks back this
+// way, a class's blocks mostly in the order they were carved, and a locked
+// step for each stalled the free on the run's head. A run with a count
+// pending cannot go back meanwhile: its count stays above 0 until the step.
+struct run_tally {
+    block_run *run;
+    long count;
+};
+ZOV_LOCAL_TLS constinit thread_local run_tally t_tallies[kSysmemClasses] = {};
+
+void run_count_off(block_run *run, long count)
 {
-    if (!small) {
+    if (run->blocks.fetch_sub(count, std::memory_order_acq_rel) == count)
+        sysmem_run_give(run);
+}
+
+void tallies_flush()
+{
+    for (run_tally &t : t_tallies) {
+        if (t.run)
+            run_count_off(t.run, t.count);
+        t = run_tally{};
+    }
+}
+
+// A block that leaves for good: a small one to its run, the rest to the
+// system (c is the block's class, kSysmemClasses for a large one). A
+// thread that is ending keeps no tally.
+void block_give_back(sysmem_header *h, size_t c)
+{
+    if (c >= kSysmemClasses) {
         std::free(h);
         return;
     }
     block_run *run = run_of(h);
-    if (run->blocks.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        sysmem_run_give(run);
+    if (t_cache_closed) [[unlikely]] {
+        run_count_off(run, 1);
+        return;
+    }
+    run_tally &t = t_tallies[c];
+    if (t.run != run) {
+        if (t.run)
+            run_count_off(t.run, t.count);
+        t = {run, 0};
+    }
+    ++t.count;
 }
 
 // Made on a thread's first cached block; gives the cache back at its end.
 struct block_cache_drain {
     ~block_cache_drain()
     {
-        for (sysmem_header *&head : t_sysmem_cache.heads) {
+        for (size_t c = 0; c < kSysmemClasses; ++c) {
+            sysmem_header *&head = t_sysmem_cache.heads[c];
             while (sysmem_header *h = head) {
                 head = reinterpret_cast<sysmem_header *>(h->size);
-                block_give_back(h, true);
+                block_give_back(h, c);
             }
         }
+        tallies_flush();
         t_sysmem_cache.room = 0;
         t_cache_closed = true;
     }
@@ -342,7 +383,7 @@ void sysmem_cache_give(sysmem_header *h)
 {
     if (!t_cache_started && cache_open() && sysmem_cache_put(h))
         return;
-    block_give_back(h, sysmem_class_of_size(h->size) < kSysmemClasses);
+    block_give_back(h, sysmem_class_of_size(h->size));
 }
 
 long sysmem_getmempagealign()

@@ -305,6 +305,44 @@ TEST(SysmemBlock, runs_are_reused_once_every_block_is_back)
     sysmem_freeptr(reused);
 }
 
+// Blocks freed past the cache's room go back to their runs counted off in
+// batches: no run is handed out again while a block of it is still in use,
+// however the frees of several classes interleave, on this thread or on one
+// that ends.
+TEST(SysmemBlock, blocks_given_back_past_the_cache_leave_live_blocks_alone)
+{
+    auto run_body = [] {
+        std::vector<unsigned char *> live;
+        for (int i = 0; i < 2000; ++i) {
+            auto *b = static_cast<unsigned char *>(sysmem_newptr(24 + (i % 7) * 40));
+            std::memset(b, i & 0xff, static_cast<size_t>(sysmem_ptrsize(b)));
+            live.push_back(b);
+        }
+        // More than the cache holds, of the same classes, made and freed in
+        // turn, so that most of them go back to their runs.
+        for (int round = 0; round < 3; ++round) {
+            std::vector<void *> passing;
+            for (int i = 0; i < 80000; ++i)
+                passing.push_back(sysmem_newptr(24 + (i % 7) * 40));
+            for (void *b : passing)
+                sysmem_freeptr(b);
+        }
+        std::set<unsigned char *> seen(live.begin(), live.end());
+        for (int i = 0; i < 20000; ++i) {
+            auto *b = static_cast<unsigned char *>(sysmem_newptr(24 + (i % 7) * 40));
+            EXPECT_EQ(seen.count(b), 0u);
+            sysmem_freeptr(b);
+        }
+        for (size_t i = 0; i < live.size(); ++i) {
+            for (t_ptr_size j = 0; j < sysmem_ptrsize(live[i]); ++j)
+                ASSERT_EQ(live[i][j], static_cast<unsigned char>(i & 0xff)) << i << " " << j;
+            sysmem_freeptr(live[i]);
+        }
+    };
+    run_body();
+    std::thread(run_body).join();
+}
+
 void *no_chunk()
 {
     return nullptr;
