@@ -5,6 +5,7 @@
 // document after the patcher was made from it, and freeing the patcher.
 #include "bench_scratch.h"
 
+#include "core/containers/free_prefetch.h"
 #include "core/object/dispatch.h"
 #include "core/sched/sched_poll.h"
 #include "patcher/jpatcher.h"
@@ -182,7 +183,10 @@ void BM_stage_docfree(benchmark::State &state)
         t_object *doc = parse(text);
         void *p = jpatcher_load_fromdictionary(name.c_str(), scratch_path(), doc, 0, nullptr);
         state.ResumeTiming();
-        object_free(doc);
+        {
+            free_prefetch_scope cold;
+            object_free(doc);
+        }
         state.PauseTiming();
         object_free(p);
         state.ResumeTiming();

@@ -7,6 +7,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/zdev_loader.h"
 
+#include "core/containers/free_prefetch.h"
 #include "core/object/dispatch.h"
 #include "core/object/legacy_class.h"
 #include "core/path/fileformat.h"
@@ -144,6 +145,8 @@ t_symbol *cache_key(const char *name, short path)
 
 void free_cache()
 {
+    // The documents were parsed before their patchers were made: cold.
+    free_prefetch_scope cold;
     if (s_jsoncache)
         object_free(s_jsoncache);
     s_jsoncache = nullptr;
@@ -594,10 +597,12 @@ void *jpatcher_load_frombuffer_namespace(const char *name, short path, const cha
     } else {
         auto *document = static_cast<t_object *>(atom_getobj(&parsed));
         result = jpatcher_load_fromdictionary_namespace(name, path, document, argc, argv, name_space);
-        if (name && s_jsoncache)
+        if (name && s_jsoncache) {
             hashtab_store(s_jsoncache, cache_key(name, path), document);
-        else
+        } else {
+            free_prefetch_scope cold;
             object_free(document);
+        }
     }
     object_free(reader);
     return result;

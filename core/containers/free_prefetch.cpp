@@ -15,6 +15,8 @@
 #include <bit>
 #include <cstdint>
 
+ZOV_LOCAL_TLS constinit thread_local int t_free_prefetch_depth = 0;
+
 namespace {
 
 constexpr uintptr_t kLine = 64;

@@ -975,14 +975,16 @@ void atomarray_free(t_atomarray *x)
         x->av = nullptr;
         x->ac = x->size = 0;
         if (av) {
-            if (owns(x))
+            if (owns(x)) {
+                // A document's boxes and cords are cold by the time they
+                // go: their parts are asked for a batch at a time.
+                const bool ahead = ac > 1 && free_prefetch_wanted();
                 for (t_atom_long i = 0; i < ac; ++i) {
-                    // A document's boxes and cords are cold by the time
-                    // they go: their parts are asked for a batch at a time.
-                    if (i % kFreeBatch == 0 && ac > 1)
+                    if (ahead && i % kFreeBatch == 0)
                         free_prefetch_atoms(av + i, static_cast<long>(std::min(kFreeBatch, ac - i)));
                     free_object_of(av[i]);
                 }
+            }
             block_free(av);
         }
     }

@@ -83,8 +83,8 @@ TEST_F(FreePrefetchTest, walks_owned_objects_only_and_leaves_them_as_they_are)
     object_free(atom_getobj(&atoms[4]));
 }
 
-// An owned array longer than a batch frees every record it holds, whatever
-// the batch boundaries (sizes around the batch of 16).
+// An owned array freed as cold frees every record it holds, whatever the
+// batch boundaries (sizes around the batch of 16).
 TEST_F(FreePrefetchTest, owned_array_frees_every_record_across_batches)
 {
     for (long count : {1L, 2L, 15L, 16L, 17L, 33L}) {
@@ -97,6 +97,7 @@ TEST_F(FreePrefetchTest, owned_array_frees_every_record_across_batches)
             atomarray_appendatom(boxes, &a);
         }
         EXPECT_EQ(dictionary_instance_count(), before + 3 * count) << count;
+        free_prefetch_scope cold;
         object_free(boxes);
         EXPECT_EQ(dictionary_instance_count(), before) << count;
     }
