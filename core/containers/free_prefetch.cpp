@@ -8,7 +8,6 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/linklist.h"
-#include "zov/symbol.h"
 #include "zov/zstring.h"
 
 #include <algorithm>
@@ -46,14 +45,25 @@ struct part {
 };
 
 // Lines of a block from its header (the free checks it) to its last byte.
+// The parts walked are at most two lines and a header long; an atom
+// array's atoms take prefetch_span.
 inline void prefetch_block(const void *p, size_t size)
 {
     const char *first = static_cast<const char *>(p) - sizeof(sysmem_header);
     const char *last = static_cast<const char *>(p) + size - 1;
-    for (const char *at = first; at <= last; at += kLine)
+    __builtin_prefetch(first, 1, 3);
+    __builtin_prefetch(last, 1, 3);
+    if (size + sizeof(sysmem_header) > 2 * kLine)
+        __builtin_prefetch(first + kLine, 1, 3);
+}
+
+inline void prefetch_span(const void *p, size_t size)
+{
+    const char *first = static_cast<const char *>(p) - sizeof(sysmem_header);
+    const char *last = static_cast<const char *>(p) + size - 1;
+    for (const char *at = first; at < last; at += kLine)
         __builtin_prefetch(at, 1, 3);
-    if ((reinterpret_cast<uintptr_t>(first) ^ reinterpret_cast<uintptr_t>(last)) & ~(kLine - 1))
-        __builtin_prefetch(last, 1, 3);
+    __builtin_prefetch(last, 1, 3);
 }
 
 struct level {
@@ -77,16 +87,6 @@ struct level {
     }
 };
 
-struct classes {
-    t_symbol *dictionary_entry = gensym("dictionary_entry");
-};
-
-const classes &known()
-{
-    static const classes c;
-    return c;
-}
-
 bool owned_object_atom(const t_atom &a)
 {
     return a.a_type == ATOM_OBJECT && a.a_w.w_obj;
@@ -107,7 +107,7 @@ void object_step(const void *o, level &next)
     } else if (name == _sym_atomarray) {
         const auto *a = static_cast<const t_atomarray *>(o);
         if (a->av && a->ac > 0) {
-            prefetch_block(a->av, static_cast<size_t>(std::min(a->ac, kMaxAtoms)) * sizeof(t_atom));
+            prefetch_span(a->av, static_cast<size_t>(std::min(a->ac, kMaxAtoms)) * sizeof(t_atom));
             next.keep(a, K_ATOMS);
         }
     } else if (name == _sym_string) {
@@ -184,8 +184,8 @@ void step(const part &p, level &next)
     }
     case K_ENTRY: {
         const auto *e = static_cast<const t_dictionary_entry *>(p.at);
-        if (object_is_valid(e) && object_class_of(e) && object_class_of(e)->c_sym == known().dictionary_entry &&
-            owned_object_atom(e->de_value) &&
+        // An order list holds the dictionary's entries and nothing else.
+        if (object_is_valid(e) && owned_object_atom(e->de_value) &&
             !(e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY)))
             next.add(e->de_value.a_w.w_obj, sizeof(t_object), K_OBJECT);
         break;
@@ -206,7 +206,6 @@ void step(const part &p, level &next)
 
 void free_prefetch_atoms(const t_atom *av, long n)
 {
-    (void)known();
     level levels[2];
     level *from = &levels[0];
     level *to = &levels[1];
