@@ -76,16 +76,6 @@ bool is_a(const void *object, t_symbol *name)
     return class_name(object) == name;
 }
 
-// A value is entered only when the dictionary owns it: a referred or data
-// value need not be a live object, and a memory block has no header.
-const void *owned_object(const t_dictionary_entry *e)
-{
-    if (e->de_value.a_type != ATOM_OBJECT ||
-        (e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY)))
-        return nullptr;
-    return e->de_value.a_w.w_obj;
-}
-
 const t_dictionary_entry *peek_entry(const t_dictionary *d, const t_symbol *key)
 {
     const linklist *order = d ? d->d_linklist : nullptr;
@@ -240,8 +230,8 @@ void part_step(const part &p, next_parts &next)
         break;
     case PART_ENTRY:
         if (is_a(p.at, classes().dictionary_entry))
-            next.add(owned_object(static_cast<const t_dictionary_entry *>(p.at)), sizeof(t_dictionary),
-                     PART_OBJECT);
+            next.add(dictionary_entry_owned_object(static_cast<const t_dictionary_entry *>(p.at)),
+                     sizeof(t_dictionary), PART_OBJECT);
         break;
     case PART_LOOKUP:
         lookup_step(p, next);
@@ -294,7 +284,7 @@ const t_dictionary *dictionary_peek_dictionary(const void *d, const t_symbol *ke
     if (class_name(d) != _sym_dictionary)
         return nullptr;
     const t_dictionary_entry *e = peek_entry(static_cast<const t_dictionary *>(d), key);
-    const void *o = e ? owned_object(e) : nullptr;
+    const void *o = e ? dictionary_entry_owned_object(e) : nullptr;
     return o && class_name(o) == _sym_dictionary ? static_cast<const t_dictionary *>(o) : nullptr;
 }
 
@@ -303,7 +293,7 @@ long dictionary_peek_atoms(const t_dictionary *d, const t_symbol *key, const t_a
     const t_dictionary_entry *e = peek_entry(d, key);
     if (!e)
         return 0;
-    const void *o = owned_object(e);
+    const void *o = dictionary_entry_owned_object(e);
     if (o && class_name(o) == _sym_atomarray) {
         const auto *a = static_cast<const t_atomarray *>(o);
         *atoms = a->av;

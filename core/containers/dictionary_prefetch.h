@@ -15,6 +15,7 @@
 
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "zov/linklist.h"
 
 // The parts of the items ahead, waiting for their next level.
 struct prefetch_queue {
@@ -56,3 +57,14 @@ void prefetch_queue_step(prefetch_queue *q, long first);
 // without the key.
 const t_dictionary *dictionary_peek_dictionary(const void *d, const t_symbol *key);
 long dictionary_peek_atoms(const t_dictionary *d, const t_symbol *key, const t_atom **atoms);
+
+// The object value an entry owns, or null: the only values a prefetcher
+// enters (a referred or data value need not be a live object, and a memory
+// block has no header).
+inline const void *dictionary_entry_owned_object(const t_dictionary_entry *e)
+{
+    if (e->de_value.a_type != ATOM_OBJECT ||
+        (e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY)))
+        return nullptr;
+    return e->de_value.a_w.w_obj;
+}

@@ -1,6 +1,7 @@
 // Breadth-first prefetching of the objects a free is about to visit.
 #include "core/containers/free_prefetch.h"
 
+#include "core/containers/dictionary_prefetch.h"
 #include "core/containers/hashtab.h"
 #include "core/object/object.h"
 #include "core/sched/sysmem.h"
@@ -185,9 +186,8 @@ void step(const part &p, level &next)
     case K_ENTRY: {
         const auto *e = static_cast<const t_dictionary_entry *>(p.at);
         // An order list holds the dictionary's entries and nothing else.
-        if (object_is_valid(e) && owned_object_atom(e->de_value) &&
-            !(e->de_flags & (CONTAINER_FLAG_REF | CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY)))
-            next.add(e->de_value.a_w.w_obj, sizeof(t_object), K_OBJECT);
+        if (object_is_valid(e))
+            next.add(dictionary_entry_owned_object(e), sizeof(t_object), K_OBJECT);
         break;
     }
     case K_ATOMS: {
