@@ -264,10 +264,11 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
 }
 
 // A cord's wrapper and dictionary with its two ends' atoms; then the
-// lookups of the boxes the ends name in the id table (slot, list, two
-// elements and entries, box, its ports).
+// names of the ends (a parsed document's strings) and the lookups of the
+// boxes they name in the id table (slot, list, two elements and entries,
+// box, its ports).
 constexpr int kCordDictionaryLevels = 11;
-constexpr int kCordLevels = kCordDictionaryLevels + 7;
+constexpr int kCordLevels = kCordDictionaryLevels + kPrefetchNameLevels + 7;
 
 void start_lookups(t_jpatcher *x, prefetch_queue *q, long j, const t_atom *e, t_symbol *patchline)
 {
@@ -276,8 +277,13 @@ void start_lookups(t_jpatcher *x, prefetch_queue *q, long j, const t_atom *e, t_
     const t_dictionary *cord = dictionary_peek_dictionary(atom_getobj(e), patchline);
     for (t_symbol *key : {_sym_source, _sym_destination}) {
         const t_atom *end = nullptr;
-        if (dictionary_peek_atoms(cord, key, &end) > 0 && end->a_type == ATOM_SYMBOL)
+        bool owned = false;
+        if (dictionary_peek_atoms(cord, key, &end, &owned) <= 0)
+            continue;
+        if (end->a_type == ATOM_SYMBOL)
             prefetch_queue_lookup(q, j, x->p_boxids, end->a_w.w_sym);
+        else if (end->a_type == ATOM_OBJECT && owned)
+            prefetch_queue_lookup_string(q, j, x->p_boxids, end->a_w.w_obj);
     }
 }
 

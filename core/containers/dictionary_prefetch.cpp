@@ -5,9 +5,11 @@
 
 #include "core/containers/hashtab.h"
 #include "core/object/object.h"
+#include "core/symbols/symbol.h"
 #include "zov/atomarray.h"
 #include "zov/common_symbols.h"
 #include "zov/symbol.h"
+#include "zov/zstring.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -25,6 +27,7 @@ enum part_kind {
     PART_ELEMENT,     // element `index` of an order list (the part is the list)
     PART_ENTRY,       // a dictionary entry
     PART_LOOKUP,      // a lookup at level `index` (the part is the table)
+    PART_NAME,        // a string's name at level `index`, to be looked up in `table`
 };
 
 // Every line of [p, p + size); write intent for parts the reader changes
@@ -109,14 +112,40 @@ struct next_parts {
     // Prefetches [at, at + size) and keeps `kept` (at itself unless given).
     template <bool Write = false>
     void add(const void *at, size_t size, int kind, const void *kept = nullptr, int index = 0,
-             const t_symbol *key = nullptr)
+             const t_symbol *key = nullptr, const t_hashtab *table = nullptr)
     {
         if (!at || count == prefetch_queue::kParts)
             return;
         prefetch_span<Write>(at, size);
-        parts[count++] = {kept ? kept : at, key, item, kind, index};
+        parts[count++] = {kept ? kept : at, key, table, item, kind, index};
     }
 };
+
+// A string's name at level `level`: 0 its record, 1 its text, 2 to 4 the
+// symbol table's parts (symbol_prefetch 0 to 2); then, for a name to be
+// looked up in a table, its symbol and the lookup's level 0.
+void name_step(const t_string *s, int level, const t_hashtab *table, next_parts &next)
+{
+    if (!s->s_text || s->s_len < 0)
+        return;
+    auto len = static_cast<size_t>(s->s_len);
+    if (level == 0) {
+        next.add(s->s_text, len + 1, PART_NAME, s, 1, nullptr, table);
+        return;
+    }
+    if (level < kPrefetchNameLevels - 1) {
+        if (symbol_prefetch(s->s_text, len, level - 1) || table)
+            next.add(s, sizeof(t_string), PART_NAME, s, level + 1, nullptr, table);
+        return;
+    }
+    if (!table)
+        return;
+    const t_symbol *key = gensym_len(s->s_text, len);
+    if (!key || !table->h_slots || table->h_slotcount <= 0)
+        return;
+    __builtin_prefetch(table->h_slots + hashtab_slot_of(table, key));
+    next.add(table, sizeof(t_hashtab), PART_LOOKUP, table, 0, key);
+}
 
 // Objects of other classes bring in the rest of their record (a few lines)
 // and their first inlet and outlet.
@@ -145,6 +174,10 @@ void object_step(const void *object, next_parts &next)
                 __builtin_prefetch(av + i);
             __builtin_prefetch(av + std::min(a->ac, kMaxAtoms) - 1);
         }
+    } else if (c->c_sym == _sym_string) {
+        // Read as a symbol, most likely: its text and the symbol table's
+        // parts for it.
+        name_step(static_cast<const t_string *>(object), 0, nullptr, next);
     } else {
         const auto *o = static_cast<const t_object *>(object);
         const char *record = static_cast<const char *>(object);
@@ -236,6 +269,11 @@ void part_step(const part &p, next_parts &next)
     case PART_LOOKUP:
         lookup_step(p, next);
         break;
+    case PART_NAME:
+        // Checked afresh at each level.
+        if (is_a(p.at, _sym_string))
+            name_step(static_cast<const t_string *>(p.at), p.index, p.table, next);
+        break;
     }
 }
 
@@ -254,7 +292,7 @@ void prefetch_queue_object(prefetch_queue *q, long item, const void *object)
     if (!object)
         return;
     prefetch_span(object, sizeof(t_dictionary));
-    queue_part(q, {object, nullptr, item, PART_OBJECT, 0});
+    queue_part(q, {object, nullptr, nullptr, item, PART_OBJECT, 0});
 }
 
 void prefetch_queue_lookup(prefetch_queue *q, long item, const t_hashtab *table, const t_symbol *key)
@@ -262,7 +300,15 @@ void prefetch_queue_lookup(prefetch_queue *q, long item, const t_hashtab *table,
     if (!table || !table->h_slots || table->h_slotcount <= 0)
         return;
     __builtin_prefetch(table->h_slots + hashtab_slot_of(table, key));
-    queue_part(q, {table, key, item, PART_LOOKUP, 0});
+    queue_part(q, {table, key, nullptr, item, PART_LOOKUP, 0});
+}
+
+void prefetch_queue_lookup_string(prefetch_queue *q, long item, const t_hashtab *table, const void *string)
+{
+    if (!table || !string)
+        return;
+    prefetch_span(string, sizeof(t_string));
+    queue_part(q, {string, nullptr, table, item, PART_NAME, 0});
 }
 
 void prefetch_queue_step(prefetch_queue *q, long first)
@@ -288,7 +334,7 @@ const t_dictionary *dictionary_peek_dictionary(const void *d, const t_symbol *ke
     return o && class_name(o) == _sym_dictionary ? static_cast<const t_dictionary *>(o) : nullptr;
 }
 
-long dictionary_peek_atoms(const t_dictionary *d, const t_symbol *key, const t_atom **atoms)
+long dictionary_peek_atoms(const t_dictionary *d, const t_symbol *key, const t_atom **atoms, bool *owned)
 {
     const t_dictionary_entry *e = peek_entry(d, key);
     if (!e)
@@ -296,9 +342,13 @@ long dictionary_peek_atoms(const t_dictionary *d, const t_symbol *key, const t_a
     const void *o = dictionary_entry_owned_object(e);
     if (o && class_name(o) == _sym_atomarray) {
         const auto *a = static_cast<const t_atomarray *>(o);
+        if (owned)
+            *owned = (a->flags & ATOMARRAY_FLAG_OWNED) != 0;
         *atoms = a->av;
         return a->av ? static_cast<long>(a->ac) : 0;
     }
+    if (owned)
+        *owned = o != nullptr;
     *atoms = &e->de_value;
     return 1;
 }

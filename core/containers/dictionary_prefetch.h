@@ -21,7 +21,8 @@
 struct prefetch_queue {
     struct part {
         const void *at;
-        const t_symbol *key; // a table lookup's key
+        const t_symbol *key;     // a table lookup's key
+        const t_hashtab *table;  // the table a name is to be looked up in
         long item;           // the caller's number for the item the part serves
         int kind;
         int index;           // a list element's position
@@ -36,14 +37,23 @@ struct prefetch_queue {
 // hash table, order list and lock, the first list element, each further
 // element one level after the one before it, an element's entry one level
 // after the element, an entry's owned value one after that and the value's
-// own parts after it; an atom array its atoms; an object of another class
-// the rest of its record (a few lines) and its first inlet and outlet.
+// own parts after it; an atom array its atoms; a string its text and the
+// symbol table's parts for it (symbol_prefetch), as it is most likely read
+// as a symbol; an object of another class the rest of its record (a few
+// lines) and its first inlet and outlet.
 void prefetch_queue_object(prefetch_queue *q, long item, const void *object);
 // Level 0 of a lookup of key in table: the key's slot. Then the slot's list,
 // the first two elements and their entries, and the value stored under key,
 // taken on as an object unless the table holds plain values or blocks. It is walked afresh from the table at each step, so the
 // table may change meanwhile.
 void prefetch_queue_lookup(prefetch_queue *q, long item, const t_hashtab *table, const t_symbol *key);
+// Level 0 of a lookup in table of the symbol a string object's text names
+// (a parsed document keeps its strings as objects until they are read):
+// the string's record. Then its text, the symbol table's parts for the
+// text (symbol_prefetch), and the lookup of the symbol as above; the symbol
+// is made then if it does not exist, as reading the string would make it.
+constexpr int kPrefetchNameLevels = 5;
+void prefetch_queue_lookup_string(prefetch_queue *q, long item, const t_hashtab *table, const void *string);
 // Drops the parts of items before `first` (their turn has come) and takes
 // every other part one level deeper. Parts beyond the queue's room are left
 // to be read cold.
@@ -52,11 +62,11 @@ void prefetch_queue_step(prefetch_queue *q, long first);
 // The value under key, found by walking the order list's layout, for a
 // prefetcher looking past a dictionary it has already brought in (no lock,
 // no conversion; d is any object): the dictionary it holds (owned and
-// valid) or null; its
-// atoms (an owned atom array's, else the value itself) and their count, 0
-// without the key.
+// valid) or null; its atoms (an owned atom array's, else the value itself)
+// and their count, 0 without the key, with whether the objects among them
+// are owned (only those may be entered).
 const t_dictionary *dictionary_peek_dictionary(const void *d, const t_symbol *key);
-long dictionary_peek_atoms(const t_dictionary *d, const t_symbol *key, const t_atom **atoms);
+long dictionary_peek_atoms(const t_dictionary *d, const t_symbol *key, const t_atom **atoms, bool *owned = nullptr);
 
 // The object value an entry owns, or null: the only values a prefetcher
 // enters (a referred or data value need not be a live object, and a memory

@@ -443,6 +443,29 @@ t_symbol *gensym_len(const char *s, size_t len)
     return strnlen(s, hashed) == hashed ? gensym_rest(s, true) : gensym(s);
 }
 
+bool symbol_prefetch(const char *s, size_t len, int level)
+{
+    symbol_rec **heads = s_mess_sym_hash;
+    if (!heads || len > k_max_name || prefix_applies(s) || is_long_obj_name(s, len))
+        return false;
+    symbol_rec *&head = heads[hash_counted(s, std::min(len, k_hash_chars)) % k_chains_used];
+    if (level == 0) {
+        __builtin_prefetch(&head);
+        return true;
+    }
+    symbol_rec *r = chain_link(head).load(std::memory_order_acquire);
+    if (!r)
+        return false;
+    if (level == 1) {
+        __builtin_prefetch(r);
+        return true;
+    }
+    __builtin_prefetch(r->sym.s_name);
+    if (symbol_rec *next = chain_link(r->next).load(std::memory_order_acquire))
+        __builtin_prefetch(next);
+    return false;
+}
+
 extern "C" {
 
 t_atom_long symtab_total(void)

@@ -7,6 +7,7 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,47 @@ TEST_F(DictionaryPrefetchTest, lookup_walk_ends_after_the_table_grows)
     }
 }
 
+// A parsed document keeps its strings as objects: a lookup by a string's
+// text goes through the string, its text and the symbol table first, and
+// then on as a lookup by the symbol; a string that is gone ends it.
+TEST_F(DictionaryPrefetchTest, lookup_by_string_reaches_the_symbols_lookup)
+{
+    t_hashtab *table = hashtab_new(3);
+    hashtab_flags(table, CONTAINER_FLAG_REF);
+    hashtab_store(table, gensym("obj-1"), d_);
+    auto steps = [table](auto &&start) {
+        prefetch_queue q{};
+        start(&q);
+        return drain(&q);
+    };
+    t_string *name = string_new("obj-1");
+    int by_symbol = steps([&](prefetch_queue *q) { prefetch_queue_lookup(q, 0, table, gensym("obj-1")); });
+    int by_string = steps([&](prefetch_queue *q) { prefetch_queue_lookup_string(q, 0, table, name); });
+    EXPECT_EQ(by_string, by_symbol + kPrefetchNameLevels);
+    t_dictionary *other = dictionary_new();
+    int by_other = steps([&](prefetch_queue *q) { prefetch_queue_lookup_string(q, 0, table, other); });
+    EXPECT_EQ(by_other, 1);
+    object_free(other);
+    object_free(name);
+    object_free(table);
+}
+
+// Strings among a dictionary's values bring in their text and their names'
+// chains, and then end.
+TEST_F(DictionaryPrefetchTest, walk_follows_string_values_to_their_names)
+{
+    prefetch_queue q{};
+    dictionary_appendlong(d_, gensym("n"), 1);
+    prefetch_queue_object(&q, 0, d_);
+    int plain = drain(&q);
+    t_dictionary *named = dictionary_new();
+    dictionary_appendlong(named, gensym("n"), 1);
+    dictionary_appendobject(named, gensym("text"), as_object(string_new("obj-1")));
+    prefetch_queue_object(&q, 0, named);
+    EXPECT_GT(drain(&q), plain);
+    object_free(named);
+}
+
 TEST_F(DictionaryPrefetchTest, peek_reads_values_as_stored)
 {
     t_dictionary *inner = dictionary_new();
@@ -139,6 +181,32 @@ TEST_F(DictionaryPrefetchTest, peek_reads_values_as_stored)
     ASSERT_EQ(dictionary_peek_atoms(d_, gensym("one"), &av), 1);
     EXPECT_EQ(av->a_w.w_sym, gensym("obj-2"));
     EXPECT_EQ(dictionary_peek_atoms(d_, gensym("missing"), &av), 0);
+}
+
+// Objects among the atoms may be entered only when their holder owns them.
+TEST_F(DictionaryPrefetchTest, peek_says_whether_the_objects_are_owned)
+{
+    t_atom one;
+    atom_setobj(&one, as_object(string_new("obj-1")));
+    t_atomarray *owning = atomarray_new(1, &one);
+    atomarray_flags(owning, ATOMARRAY_FLAG_OWNED);
+    atom_setobj(&one, as_object(reinterpret_cast<void *>(uintptr_t{0x30})));
+    t_atomarray *plain = atomarray_new(1, &one);
+    dictionary_appendobject(d_, gensym("owning"), as_object(owning));
+    dictionary_appendobject(d_, gensym("plain"), as_object(plain));
+    dictionary_appendobject(d_, gensym("string"), as_object(string_new("obj-2")));
+    dictionary_appendobject_flags(d_, gensym("ref"), as_object(reinterpret_cast<void *>(uintptr_t{0x20})),
+                                  CONTAINER_FLAG_REF);
+    const struct {
+        const char *key;
+        bool owned;
+    } rows[] = {{"owning", true}, {"plain", false}, {"string", true}, {"ref", false}};
+    for (const auto &r : rows) {
+        const t_atom *av = nullptr;
+        bool owned = !r.owned;
+        ASSERT_EQ(dictionary_peek_atoms(d_, gensym(r.key), &av, &owned), 1) << r.key;
+        EXPECT_EQ(owned, r.owned) << r.key;
+    }
 }
 
 }

@@ -235,6 +235,31 @@ TEST_F(SymbolTest, a_lookup_with_the_length_gives_gensyms_symbol)
     EXPECT_EQ(d, gensym(dashed.c_str()));
 }
 
+// The prefetch reads the table only: it makes no symbol, and says at each
+// level whether a further one has anything to bring in.
+TEST_F(SymbolTest, prefetch_brings_in_a_names_chain_and_makes_nothing)
+{
+    const struct {
+        std::string text;
+        bool chained; // its chain has a first record
+        bool applies;
+    } rows[] = {
+        {"symprefetch_new", false, true},
+        {"symprefetch_made", true, true},
+        {std::string(40000, 'P'), false, false},
+    };
+    gensym("symprefetch_made");
+    t_atom_long before = symtab_total();
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.text.substr(0, 20));
+        EXPECT_EQ(symbol_prefetch(r.text.c_str(), r.text.size(), 0), r.applies);
+        if (r.chained)
+            EXPECT_TRUE(symbol_prefetch(r.text.c_str(), r.text.size(), 1));
+        EXPECT_FALSE(symbol_prefetch(r.text.c_str(), r.text.size(), 2));
+    }
+    EXPECT_EQ(symtab_total(), before);
+}
+
 TEST_F(SymbolTest, long_names_are_cut_to_32767_characters_before_lookup)
 {
     ContextGuard guard;
