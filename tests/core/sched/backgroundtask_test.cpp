@@ -13,6 +13,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,7 +109,7 @@ TEST_F(BackgroundTasks, completions_run_on_the_worker_or_on_the_main_thread)
 {
     job a{"a"}, b{"b"};
     t_backgroundtask *ra = run(a, 0);
-    EXPECT_EQ(backgroundtask_join(ra), ERR_NONE);
+    backgroundtask_join(ra);
     t_backgroundtask *rb = run(b, BACKGROUNDTASK_FLAG_MAINTHREAD);
     backgroundtask_join(rb);
     EXPECT_EQ(log_copy(), (std::vector<std::string>{"a task", "a done on worker", "b task"}));
@@ -158,11 +159,22 @@ TEST_F(BackgroundTasks, cancelling_a_running_request_waits_for_it)
     EXPECT_EQ(log_copy(), (std::vector<std::string>{"slow task", "slow done on worker"}));
 }
 
+// A join that waited succeeds; one of a request already finished fails at
+// once. The task is held at its gate well past the first join's first look,
+// so that it cannot finish before that look on a loaded machine.
 TEST_F(BackgroundTasks, joining_a_finished_request_returns_at_once)
 {
-    job j{"quick"};
+    job j{"held"};
+    j.open = false;
     t_backgroundtask *r = run(j, 0);
+    std::thread opener([&j] {
+        while (!j.started.load())
+            systhread_sleep(1);
+        systhread_sleep(50);
+        j.open = true;
+    });
     EXPECT_EQ(backgroundtask_join(r), ERR_NONE);
+    opener.join();
     EXPECT_EQ(backgroundtask_join(r), ERR_FAILED);
     t_object *nobody = zov_test::sched_test_object_new();
     backgroundtask_purge_object(nobody);
