@@ -5,6 +5,8 @@
 
 #include "core/containers/dictionary_prefetch.h"
 #include "core/object/dispatch.h"
+#include "core/object/inlet.h"
+#include "core/object/object.h"
 #include "patcher/dictionary_keys.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
@@ -201,6 +203,7 @@ public:
             return;
         queue_->count = 0;
         queue_->current = 0;
+        queue_->deeper = nullptr;
         for (long j = 1; j < Depth && j < n; ++j)
             start(queue_.get(), j);
     }
@@ -263,12 +266,43 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
     }
 }
 
+// What connecting a cord reads past the box an end names: the hosted
+// object, its first inlet (which holds its extension table) and first
+// outlet, that table and its extension record (its scheduler is looked up
+// there).
+constexpr int kCordBoxLevels = 4;
+
+const void *cord_box_deeper(const void *at, int level)
+{
+    if (!object_is_valid(at))
+        return nullptr;
+    switch (level) {
+    case 0:
+        return static_cast<const t_jbox *>(at)->b_firstin;
+    case 1: {
+        const auto *o = static_cast<const t_object *>(at);
+        const t_class *c = object_class_of(o);
+        if (!c || c->c_small)
+            return nullptr;
+        if (o->o_outlet)
+            __builtin_prefetch(o->o_outlet);
+        return c->c_obexoffset == 0 ? o->o_inlet : nullptr;
+    }
+    case 2:
+        return static_cast<const t_inlet *>(at)->i_obex;
+    case 3:
+        return static_cast<const t_hashtab *>(at)->h_obex;
+    default:
+        return nullptr;
+    }
+}
+
 // A cord's wrapper and dictionary with its two ends' atoms; then the
-// names of the ends (a parsed document's strings) and the lookups of the
-// boxes they name in the id table (slot, list, two elements and entries,
-// box, its ports).
+// names of the ends (a parsed document's strings), the lookups of the boxes
+// they name in the id table (slot, list, two elements and entries, box, its
+// ports) and what the boxes lead to.
 constexpr int kCordDictionaryLevels = 11;
-constexpr int kCordLevels = kCordDictionaryLevels + kPrefetchNameLevels + 7;
+constexpr int kCordLevels = kCordDictionaryLevels + kPrefetchNameLevels + 7 + kCordBoxLevels;
 
 void start_lookups(t_jpatcher *x, prefetch_queue *q, long j, const t_atom *e, t_symbol *patchline)
 {
@@ -296,6 +330,8 @@ void paste_lines(t_jpatcher *x, t_dictionary *settings)
     t_symbol *patchline = sym("patchline"), *cordclass = sym("jpatchline");
     auto start = [elements](prefetch_queue *q, long j) { start_object(q, j, elements + j); };
     prefetch_pipeline<kCordLevels> ahead(n, start);
+    if (ahead.queue())
+        ahead.queue()->deeper = cord_box_deeper;
     for (long i = 0; i < n; ++i) {
         ahead.advance(i, start);
         // The cord whose ends' atoms have arrived looks up their boxes.

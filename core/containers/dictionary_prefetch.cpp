@@ -28,6 +28,7 @@ enum part_kind {
     PART_ENTRY,       // a dictionary entry
     PART_LOOKUP,      // a lookup at level `index` (the part is the table)
     PART_NAME,        // a string's name at level `index`, to be looked up in `table`
+    PART_DEEPER,      // a part that a looked-up value led to, at level `index`
 };
 
 // Every line of [p, p + size); write intent for parts the reader changes
@@ -108,6 +109,7 @@ struct next_parts {
     part *parts;
     int count;
     long item;
+    prefetch_deeper deeper;
 
     // Prefetches [at, at + size) and keeps `kept` (at itself unless given).
     template <bool Write = false>
@@ -241,8 +243,11 @@ void lookup_step(const part &p, next_parts &next)
         }
         const auto *entry = static_cast<const t_hashtab_entry *>(e->le_item);
         if (entry && entry->he_key == p.key) {
-            if (level == 4 + j && holds_objects(table, entry))
+            if (level == 4 + j && holds_objects(table, entry)) {
                 next.add(entry->he_value, sizeof(t_object), PART_OBJECT);
+                if (next.deeper)
+                    next.add(entry->he_value, sizeof(t_object), PART_DEEPER);
+            }
             return;
         }
     }
@@ -268,6 +273,10 @@ void part_step(const part &p, next_parts &next)
         break;
     case PART_LOOKUP:
         lookup_step(p, next);
+        break;
+    case PART_DEEPER:
+        if (const void *more = next.deeper ? next.deeper(p.at, p.index) : nullptr)
+            next.add(more, kLine, PART_DEEPER, more, p.index + 1);
         break;
     case PART_NAME:
         // Checked afresh at each level.
@@ -314,7 +323,7 @@ void prefetch_queue_lookup_string(prefetch_queue *q, long item, const t_hashtab 
 void prefetch_queue_step(prefetch_queue *q, long first)
 {
     const part *from = q->parts[q->current];
-    next_parts next{q->parts[1 - q->current], 0, 0};
+    next_parts next{q->parts[1 - q->current], 0, 0, q->deeper};
     for (int i = 0; i < q->count; ++i) {
         if (from[i].item < first)
             continue;

@@ -17,6 +17,12 @@
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
 
+// What a looked-up value leads to past its own record, for a caller that
+// knows what the table holds: given the part that arrived at `level` (the
+// value itself at 0), the next one to bring in, or null to stop. It checks
+// each part it reads and may ask for other lines itself.
+using prefetch_deeper = const void *(*)(const void *at, int level);
+
 // The parts of the items ahead, waiting for their next level.
 struct prefetch_queue {
     struct part {
@@ -31,6 +37,7 @@ struct prefetch_queue {
     part parts[2][kParts];
     int count;
     int current;
+    prefetch_deeper deeper; // taken by lookups' values, or null
 };
 
 // Level 0 of an object: its first lines. A dictionary then brings in its

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,6 +136,33 @@ TEST_F(DictionaryPrefetchTest, lookup_by_string_reaches_the_symbols_lookup)
     object_free(other);
     object_free(name);
     object_free(table);
+}
+
+// A lookup's value is handed to the queue's deeper walk, a level at a time,
+// until the walk gives null.
+std::vector<std::pair<const void *, int>> s_deeper_calls;
+const void *s_deeper_next = nullptr;
+
+TEST_F(DictionaryPrefetchTest, lookup_value_goes_on_to_the_deeper_walk)
+{
+    t_dictionary *next = dictionary_new();
+    t_hashtab *table = hashtab_new(3);
+    hashtab_flags(table, CONTAINER_FLAG_REF);
+    hashtab_store(table, gensym("obj-1"), d_);
+    s_deeper_calls.clear();
+    s_deeper_next = next;
+    prefetch_queue q{};
+    // The value leads to `next`, which leads nowhere.
+    q.deeper = [](const void *at, int level) -> const void * {
+        s_deeper_calls.emplace_back(at, level);
+        return level == 0 ? s_deeper_next : nullptr;
+    };
+    prefetch_queue_lookup(&q, 0, table, gensym("obj-1"));
+    drain(&q);
+    using call = std::pair<const void *, int>;
+    EXPECT_EQ(s_deeper_calls, (std::vector<call>{{d_, 0}, {next, 1}}));
+    object_free(table);
+    object_free(next);
 }
 
 // Strings among a dictionary's values bring in their text and their names'
