@@ -426,9 +426,19 @@ t_symbol *gensym(const char *s)
 
 }
 
+namespace {
+
+// Whether gensym_len's own lookup serves the name: others go through gensym.
+bool len_lookup_serves(const char *s, size_t len)
+{
+    return len <= k_max_name && !prefix_applies(s) && !is_long_obj_name(s, len);
+}
+
+}
+
 t_symbol *gensym_len(const char *s, size_t len)
 {
-    if (len > k_max_name || prefix_applies(s) || is_long_obj_name(s, len)) [[unlikely]]
+    if (!len_lookup_serves(s, len)) [[unlikely]]
         return gensym(s);
     // A NUL among the hashed characters gives another hash: the lookup then
     // finds the text before the NUL or nothing, and gensym looks again.
@@ -446,7 +456,7 @@ t_symbol *gensym_len(const char *s, size_t len)
 bool symbol_prefetch(const char *s, size_t len, int level)
 {
     symbol_rec **heads = s_mess_sym_hash;
-    if (!heads || len > k_max_name || prefix_applies(s) || is_long_obj_name(s, len))
+    if (!heads || !len_lookup_serves(s, len))
         return false;
     symbol_rec *&head = heads[hash_counted(s, std::min(len, k_hash_chars)) % k_chains_used];
     if (level == 0) {
