@@ -145,14 +145,7 @@ static_assert(sizeof(block_run) == sizeof(sysmem_header), "a run keeps its block
 
 constexpr size_t kRunBytes = kSysmemRunBytes;
 
-// Under the address sanitizer each block of a run is followed by a
-// poisoned gap, so that running past a block is found as past one of the
-// sanitizer's own.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kRunGap = 16;
-#else
-constexpr size_t kRunGap = 0;
-#endif
+constexpr size_t kRunGap = kSysmemRunGap;
 
 size_t class_bytes(size_t c)
 {
@@ -219,6 +212,16 @@ void block_give_back(sysmem_header *h, size_t c)
     ++t.count;
 }
 
+// The fresh blocks of class c that no one took, back to their run.
+void fresh_give_back(size_t c)
+{
+    sysmem_cache &cache = t_sysmem_cache;
+    if (unsigned left = cache.fresh_left[c])
+        run_count_off(run_of(reinterpret_cast<sysmem_header *>(cache.fresh[c])), left);
+    cache.fresh[c] = nullptr;
+    cache.fresh_left[c] = 0;
+}
+
 // Made on a thread's first cached block; gives the cache back at its end.
 struct block_cache_drain {
     ~block_cache_drain()
@@ -229,6 +232,7 @@ struct block_cache_drain {
                 head = reinterpret_cast<sysmem_header *>(h->size);
                 block_give_back(h, c);
             }
+            fresh_give_back(c);
         }
         tallies_flush();
         t_sysmem_cache.room = 0;
@@ -250,9 +254,10 @@ bool cache_open()
     return !t_cache_closed;
 }
 
-// A new run of blocks of class c: the first is returned, the others wait in
-// the cache (a little past its room if it must: a run per class at most).
-// A thread that is ending keeps no cache: its run holds the one block.
+// A new run of blocks of class c: the first is returned, the others are the
+// class's fresh blocks (counted in the cache, a little past its room if
+// they must be: a run per class at most). A thread that is ending keeps no
+// cache: its run holds the one block.
 sysmem_header *carve_run(size_t c)
 {
     size_t bytes = class_bytes(c);
@@ -265,18 +270,13 @@ sysmem_header *carve_run(size_t c)
     size_t count = cache_open() ? (kRunBytes - sizeof(block_run)) / stride : 1;
     new (&run->blocks) std::atomic<long>(static_cast<long>(count));
     sysmem_cache &cache = t_sysmem_cache;
-    // Pushed from the last, so that they are handed out in address order.
-    for (size_t i = count - 1; i > 0; --i) {
-        auto *h = reinterpret_cast<sysmem_header *>(first + i * stride);
-        sysmem_cache_link(cache.heads[c], h);
-        sysmem_set_poisoned(h, bytes, true);
-    }
+    fresh_give_back(c);
+    cache.fresh[c] = first + stride;
+    cache.fresh_left[c] = static_cast<unsigned>(count - 1);
     size_t cached = (count - 1) * (c + 1);
     cache.room = cache.room > cached ? cache.room - cached : 0;
 #if defined(__SANITIZE_ADDRESS__)
-    for (size_t i = 0; i < count; ++i)
-        ASAN_POISON_MEMORY_REGION(first + i * stride + bytes, kRunGap);
-    ASAN_POISON_MEMORY_REGION(first + count * stride, kRunBytes - sizeof(block_run) - count * stride);
+    ASAN_POISON_MEMORY_REGION(first + bytes, kRunBytes - sizeof(block_run) - bytes);
 #endif
     return reinterpret_cast<sysmem_header *>(first);
 }
@@ -321,7 +321,7 @@ size_t allocated_size(size_t total)
 void *block_resize(void *ptr, t_ptr_size newsize, bool clear)
 {
     if (!ptr)
-        return block_alloc(newsize, clear);
+        return clear ? sysmem_newptrclear(newsize) : sysmem_newptr(newsize);
     if (!block_ok(ptr)) {
         cpost("sysmem_freeptr: trying to free bad ptr %p\n", ptr);
         return nullptr;

@@ -46,9 +46,25 @@ inline bool sysmem_block_ok(const sysmem_header *h)
 // any block of a class serves any request of it.
 constexpr size_t kSysmemClassBytes = 16;
 constexpr size_t kSysmemClasses = 32; // blocks of up to 512 bytes, header included
+constexpr size_t kSysmemCacheLine = 64;
 
+// Under the address sanitizer each block of a run is followed by a
+// poisoned gap, so that running past a block is found as past one of the
+// sanitizer's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSysmemRunGap = 16;
+#else
+constexpr size_t kSysmemRunGap = 0;
+#endif
+
+// A new run's blocks are not chained at once: they wait as the run's fresh
+// part, taken in address order once the class's list is empty, so that
+// taking a run writes nothing into it and its blocks are first touched by
+// their takers, in order.
 struct sysmem_cache {
     sysmem_header *heads[kSysmemClasses]; // chained through the header's size word
+    char *fresh[kSysmemClasses];          // the next fresh block of each class
+    unsigned fresh_left[kSysmemClasses];  // how many are left, that one included
     // What the cache may still take, in units of kSysmemClassBytes (a
     // block of class c is c + 1 of them): 0 until the thread's first
     // cached block (which makes the drain that gives the cache back at the
@@ -138,15 +154,25 @@ inline void *sysmem_cache_take_class(size_t c, t_ptr_size size)
 {
     sysmem_cache &cache = t_sysmem_cache;
     sysmem_header *h = cache.heads[c];
-    if (!h)
+    if (h) [[likely]] {
+        cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
+        // The next blocks of the class are read at the next allocations:
+        // fetched now, their cache misses overlap the work in between
+        // instead of stalling it, as popping a list of cold blocks would at
+        // each allocation.
+        __builtin_prefetch(cache.heads[c], 1);
+        __builtin_prefetch(sysmem_cache_skip(h), 1);
+    } else if (unsigned left = cache.fresh_left[c]) {
+        h = reinterpret_cast<sysmem_header *>(cache.fresh[c]);
+        cache.fresh[c] += (c + 1) * kSysmemClassBytes + kSysmemRunGap;
+        cache.fresh_left[c] = left - 1;
+        __builtin_prefetch(cache.fresh[c] + 2 * kSysmemCacheLine, 1);
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_UNPOISON_MEMORY_REGION(h, sizeof(sysmem_header)); // a fresh block is poisoned whole
+#endif
+    } else {
         return nullptr;
-    cache.heads[c] = reinterpret_cast<sysmem_header *>(h->size);
-    // The next blocks of the class are read at the next allocations:
-    // fetched now, their cache misses overlap the work in between instead
-    // of stalling it, as popping a list of cold blocks would at each
-    // allocation.
-    __builtin_prefetch(cache.heads[c], 1);
-    __builtin_prefetch(sysmem_cache_skip(h), 1);
+    }
     cache.room += c + 1;
 #if defined(__SANITIZE_ADDRESS__)
     sysmem_set_poisoned(h, (c + 1) * kSysmemClassBytes, false);

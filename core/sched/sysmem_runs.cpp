@@ -91,10 +91,12 @@ bool stock_open(run_stock &stock)
     return !stock.closed;
 }
 
-// The next free run is carved at a later take, every block header of it
-// written at once: its lines are asked for now, so that the carve does not
-// wait on memory a line at a time (a freed run has long left the caches).
-inline void prefetch_run(const free_run *run)
+// The next free run is handed out at a later take and its blocks soon
+// after: its lines are asked for now, so that its first blocks do not wait
+// on memory a line at a time (a freed run has long left the caches).
+// Always inlined: out of line, the compiler finds a function of prefetches
+// alone to have no effect and drops the calls to it.
+[[gnu::always_inline]] inline void prefetch_run(const free_run *run)
 {
     if (!run)
         return;

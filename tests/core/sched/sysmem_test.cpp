@@ -305,6 +305,21 @@ TEST(SysmemBlock, runs_are_reused_once_every_block_is_back)
     sysmem_freeptr(reused);
 }
 
+// A thread that took one block of a new run and ended leaves the run's
+// untaken blocks counted back: once that block is freed too, the run is
+// the next one handed out.
+TEST(SysmemBlock, a_run_with_untaken_blocks_goes_back_when_its_thread_ends)
+{
+    void *block = nullptr;
+    std::thread([&] { block = sysmem_newptr(400); }).join();
+    ASSERT_NE(block, nullptr);
+    std::thread([&] { sysmem_freeptr(block); }).join();
+    void *reused = nullptr;
+    std::thread([&] { reused = sysmem_newptr(400); }).join();
+    EXPECT_EQ(run_of(reused), run_of(block));
+    sysmem_freeptr(reused);
+}
+
 // Blocks freed past the cache's room go back to their runs counted off in
 // batches: no run is handed out again while a block of it is still in use,
 // however the frees of several classes interleave, on this thread or on one
