@@ -208,6 +208,9 @@ void block_give_back(sysmem_header *h, size_t c)
         if (t.run)
             run_count_off(t.run, t.count);
         t = {run, 0};
+        // Counted off when the class's frees leave the run: its count's
+        // line is asked for now, so that the locked step does not wait.
+        __builtin_prefetch(run, 1);
     }
     ++t.count;
 }
