@@ -126,7 +126,13 @@ bool block_ok(void *ptr)
     return sysmem_block_ok(header_of(ptr));
 }
 
-constexpr size_t kCacheLimit = size_t(8) << 20; // bytes kept per thread
+// Bytes kept per thread: enough for the churn of messages and small
+// objects. A large structure freed past it goes back to its runs, which
+// hand their blocks out again in address order; a cache that took it all
+// would hand a freed document's blocks back scattered in the order they
+// were freed, and the next document built from them is slower to make,
+// read and free.
+constexpr size_t kCacheLimit = size_t(1) << 20;
 
 thread_local bool t_cache_started = false;
 thread_local bool t_cache_closed = false;
