@@ -46,7 +46,6 @@ inline bool sysmem_block_ok(const sysmem_header *h)
 // any block of a class serves any request of it.
 constexpr size_t kSysmemClassBytes = 16;
 constexpr size_t kSysmemClasses = 32; // blocks of up to 512 bytes, header included
-constexpr size_t kSysmemCacheLine = 64;
 
 // Under the address sanitizer each block of a run is followed by a
 // poisoned gap, so that running past a block is found as past one of the
@@ -166,7 +165,6 @@ inline void *sysmem_cache_take_class(size_t c, t_ptr_size size)
         h = reinterpret_cast<sysmem_header *>(cache.fresh[c]);
         cache.fresh[c] += (c + 1) * kSysmemClassBytes + kSysmemRunGap;
         cache.fresh_left[c] = left - 1;
-        __builtin_prefetch(cache.fresh[c] + 2 * kSysmemCacheLine, 1);
 #if defined(__SANITIZE_ADDRESS__)
         ASAN_UNPOISON_MEMORY_REGION(h, sizeof(sysmem_header)); // a fresh block is poisoned whole
 #endif
