@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "core/object/logging_support.h"
+#include "core/object/interfaces/logging_support.h"
 
 #include <cstdlib>
 #include <cstring>

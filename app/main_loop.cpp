@@ -3,8 +3,8 @@
 // the global scheduler's logical time.
 #include "app/main_loop.h"
 
-#include "core/sched/scheduler.h"
-#include "core/sched/sched_triggers.h"
+#include "core/sched/timing/scheduler.h"
+#include "core/sched/timing/sched_triggers.h"
 #include "zov/scheduler.h"
 #include "zov/utils.h"
 

@@ -1,6 +1,6 @@
 #include "app/stdout_rows.h"
 
-#include "core/object/zovcore_interface.h"
+#include "core/object/interfaces/zovcore_interface.h"
 
 #include <cstdio>
 #include <cstring>

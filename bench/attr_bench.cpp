@@ -1,4 +1,4 @@
-#include "core/object/attr.h"
+#include "core/object/classes/attr.h"
 
 #include "zov/atom.h"
 #include "zov/attr.h"

@@ -2,7 +2,7 @@
 // inlet, one outlet, nothing hosted.
 #pragma once
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/jbox.h"

@@ -1,5 +1,5 @@
-#include "core/object/dispatch.h"
-#include "core/sched/sched_poll.h"
+#include "core/object/messages/dispatch.h"
+#include "core/sched/timing/sched_poll.h"
 #include "zov/kernel.h"
 #include "zov/sched.h"
 #include "zov/symbol.h"

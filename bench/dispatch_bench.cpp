@@ -1,4 +1,4 @@
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 
 #include "zov/atom.h"
 #include "zov/class.h"

@@ -23,8 +23,8 @@
 //       object_alloc and freed with object_free, TIMES times
 //   instruction_shapes block TIMES
 //       a 48-byte memory block allocated and freed TIMES times
-#include "core/object/dispatch.h"
-#include "core/sched/systimer.h"
+#include "core/object/messages/dispatch.h"
+#include "core/sched/timing/systimer.h"
 #include "tests/support/atom_builders.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"

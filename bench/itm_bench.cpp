@@ -9,9 +9,9 @@
 //       --benchmark_filter=BM_transport_event/100000/
 // (one line) and compare with the count at 0: (count(100000) - count(0)) / 100000 is
 // the cost of one event.
-#include "core/sched/sched_poll.h"
-#include "core/sched/sched_testing.h"
-#include "core/sched/scheduler.h"
+#include "core/sched/timing/sched_poll.h"
+#include "core/sched/timing/sched_testing.h"
+#include "core/sched/timing/scheduler.h"
 #include "zov/clock.h"
 #include "zov/itm.h"
 #include "zov/kernel.h"

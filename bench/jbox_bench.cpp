@@ -1,8 +1,8 @@
 // Box geometry and construction: a rectangle set to its current value
 // against the size check alone, and a box made from a 10-key dictionary.
-#include "patcher/jpatcher.h"
+#include "patcher/record/jpatcher.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"

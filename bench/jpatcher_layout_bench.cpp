@@ -1,9 +1,9 @@
 // "moveboxes" over all 1,000 boxes of a patcher whose boxes are chained by
 // cords with midpoints, and sorting 10,000 box atoms by position (per box).
-#include "patcher/jpatcher.h"
-#include "patcher/jpatcher_layout.h"
+#include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_layout.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"

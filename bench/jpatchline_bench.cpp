@@ -1,9 +1,9 @@
 // Patch cords made from "patchline" dictionaries, per cord, in patchers of
 // 1,000 and 10,000 cords; box lookup by id and new box ids per call in a
 // patcher of 10,000 boxes.
-#include "patcher/jpatcher.h"
+#include "patcher/record/jpatcher.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"

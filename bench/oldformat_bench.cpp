@@ -4,10 +4,10 @@
 // saved files hold them), parsed into a message buffer untimed; timed:
 // evaluating the buffer into a new patcher. Items are boxes, comparable with
 // the dictionary-to-patcher figure of patcher_dictionary_bench.
-#include "patcher/jpatcher.h"
+#include "patcher/record/jpatcher.h"
 
-#include "core/object/dispatch.h"
-#include "objects/control/internals.h"
+#include "core/object/messages/dispatch.h"
+#include "objects/control/common/internals.h"
 #include "zov/atom.h"
 #include "zov/binbuf.h"
 #include "zov/class.h"

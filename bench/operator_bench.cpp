@@ -1,5 +1,5 @@
-#include "core/object/dispatch.h"
-#include "objects/control/operator.h"
+#include "core/object/messages/dispatch.h"
+#include "objects/control/numbers/operator.h"
 
 #include "zov/atom.h"
 #include "zov/class.h"

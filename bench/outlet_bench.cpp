@@ -1,5 +1,5 @@
-#include "core/object/dispatch.h"
-#include "core/object/message_debug.h"
+#include "core/object/messages/dispatch.h"
+#include "core/object/messages/message_debug.h"
 
 #include "zov/class.h"
 #include "zov/kernel.h"

@@ -3,10 +3,10 @@
 // four from an outlet), built untimed; timed apart: read into a patcher,
 // written back into a dictionary, written as JSON text, the patcher freed.
 // Items are boxes, so items per second compare sizes directly.
-#include "patcher/jpatcher.h"
-#include "patcher/jpatcher_dictionary.h"
+#include "patcher/record/jpatcher.h"
+#include "patcher/documents/jpatcher_dictionary.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/class.h"

@@ -1,7 +1,7 @@
 // The path cache over 10,000 files in 100 search folders: building it, and
 // lookups by full name and by the base name of one candidate, beside the
 // one lstat a hit makes of its file.
-#include "core/path/pathcache.h"
+#include "core/path/paths/pathcache.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
 #include "zov/path.h"

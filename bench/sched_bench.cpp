@@ -1,9 +1,9 @@
 // Clocks and qelems per event: set and fire a clock through the poll, move
 // a pending clock, set and run a qelem through the queue service, and set
 // one already queued. The manual timer clock keeps the timer thread out.
-#include "core/sched/sched_poll.h"
-#include "core/sched/sched_testing.h"
-#include "core/sched/scheduler.h"
+#include "core/sched/timing/sched_poll.h"
+#include "core/sched/timing/sched_testing.h"
+#include "core/sched/timing/scheduler.h"
 #include "zov/clock.h"
 #include "zov/kernel.h"
 #include "zov/object.h"

@@ -1,10 +1,10 @@
 // A style attribute read from the object's own value against one inherited
 // from the global style through a named style and the patcher.
-#include "patcher/style.h"
-#include "patcher/style_attr.h"
-#include "patcher/style_inheritab.h"
+#include "patcher/styles/style.h"
+#include "patcher/styles/style_attr.h"
+#include "patcher/styles/style_inheritab.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"

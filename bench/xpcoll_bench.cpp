@@ -1,5 +1,5 @@
 #include "bench_scratch.h"
-#include "core/path/xpcoll.h"
+#include "core/path/collectives/xpcoll.h"
 #include "zov/kernel.h"
 #include "zov/path.h"
 #include "zov/symbol.h"

@@ -1,7 +1,7 @@
 // The setter installed on colour attributes.
 #include "zov/jgraphics.h"
 
-#include "patcher/dynamiccolor.h"
+#include "patcher/styles/dynamiccolor.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"

@@ -3,7 +3,7 @@
 // given and "appendtodictionary" writes it back as "parameters".
 #include "parameters/parameter_hub.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"

@@ -1,8 +1,8 @@
 #include "parameters/paraminfo.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "objects/network/udpdatagram.h"
-#include "patcher/jpatcher_osc.h"
+#include "patcher/record/jpatcher_osc.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"

@@ -2,7 +2,7 @@
 // attributes) and read and write the list's record.
 #include "parameters/snapshotlist.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"

@@ -1,7 +1,7 @@
 // The sound-file object, reading headers and frames through libsndfile.
 #include "audio/soundfile/jsoundfile.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 
 #include "zov/class.h"
 #include "zov/object.h"

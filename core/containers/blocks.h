@@ -2,7 +2,7 @@
 // arrays), taken and freed in line.
 #pragma once
 
-#include "core/sched/sysmem.h"
+#include "core/sched/system/sysmem.h"
 #include "zov/sysmem.h"
 
 // As sysmem_newptr: the thread's block cache first, in line, without the

@@ -3,7 +3,7 @@
 // arriving at the left inlet is compared with the right one at once.
 #include "core/containers/dict_compare.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "objects/data/dictobj_least.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"

@@ -4,8 +4,8 @@
 #include "core/containers/dictionary_prefetch.h"
 
 #include "core/containers/hashtab.h"
-#include "core/object/object.h"
-#include "core/symbols/symbol.h"
+#include "core/object/instances/object.h"
+#include "core/symbols/atoms/symbol.h"
 #include "zov/atomarray.h"
 #include "zov/common_symbols.h"
 #include "zov/symbol.h"

@@ -2,7 +2,7 @@
 // attribute syntax, JSON strings and files, the clipboard and YAML files.
 #include "core/containers/dictionary.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr_args.h"

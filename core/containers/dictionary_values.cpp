@@ -3,9 +3,9 @@
 // replacement.
 #include "core/containers/dictionary.h"
 
-#include "core/object/dispatch.h"
-#include "core/object/object.h"
-#include "core/symbols/string.h"
+#include "core/object/messages/dispatch.h"
+#include "core/object/instances/object.h"
+#include "core/symbols/atoms/string.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"

@@ -3,8 +3,8 @@
 
 #include "core/containers/dictionary_prefetch.h"
 #include "core/containers/hashtab.h"
-#include "core/object/object.h"
-#include "core/sched/sysmem.h"
+#include "core/object/instances/object.h"
+#include "core/sched/system/sysmem.h"
 #include "zov/atomarray.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"

@@ -5,7 +5,7 @@
 // flight at once, and the free then finds its parts in the cache.
 #pragma once
 
-#include "core/object/local_tls.h"
+#include "core/object/instances/local_tls.h"
 #include "zov/atom.h"
 
 // Prefetches the parts that freeing the objects of atoms [av, av + n) will

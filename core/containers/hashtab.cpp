@@ -4,8 +4,8 @@
 #include "core/containers/hashtab.h"
 #include "core/containers/linklist.h"
 
-#include "core/object/dispatch.h"
-#include "core/object/obex.h"
+#include "core/object/messages/dispatch.h"
+#include "core/object/instances/obex.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"

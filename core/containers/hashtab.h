@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/containers/linklist.h"
-#include "core/object/obex.h"
-#include "core/object/object.h"
+#include "core/object/instances/obex.h"
+#include "core/object/instances/object.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/hashtab.h"

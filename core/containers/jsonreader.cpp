@@ -9,8 +9,8 @@
 
 #include "core/containers/dictionary.h"
 
-#include "core/object/dispatch.h"
-#include "core/symbols/string.h"
+#include "core/object/messages/dispatch.h"
+#include "core/symbols/atoms/string.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/class.h"

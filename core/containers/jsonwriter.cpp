@@ -6,9 +6,9 @@
 #include "core/containers/dictionary.h"
 #include "core/containers/linklist.h"
 
-#include "core/object/dispatch.h"
-#include "core/object/object.h"
-#include "core/object/zovcore_interface.h"
+#include "core/object/messages/dispatch.h"
+#include "core/object/instances/object.h"
+#include "core/object/interfaces/zovcore_interface.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"

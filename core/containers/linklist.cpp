@@ -3,7 +3,7 @@
 #include "core/containers/linklist.h"
 
 #include "core/containers/light_mutex.h"
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"

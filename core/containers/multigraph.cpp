@@ -1,7 +1,7 @@
 // Dependency graphs: nodes, edges, graphs, walks and their classes.
 #include "core/containers/multigraph.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/class.h"
 #include "zov/linklist.h"
 #include "zov/object.h"

@@ -2,7 +2,7 @@
 // feeds them has been released, to as many workers as there is work.
 #include "core/containers/multigraph.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/class.h"
 #include "zov/linklist.h"
 #include "zov/object.h"

@@ -2,9 +2,9 @@
 // registered in the boxes' patcher, and the port arrays of domain boxes.
 #include "core/containers/multigraph.h"
 
-#include "core/object/dispatch.h"
-#include "core/object/msg_stack.h"
-#include "core/object/outlet.h"
+#include "core/object/messages/dispatch.h"
+#include "core/object/messages/msg_stack.h"
+#include "core/object/messages/outlet.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"

@@ -1,5 +1,5 @@
 // Two-way maps.
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
 #include "zov/linklist.h"

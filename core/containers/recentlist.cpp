@@ -1,5 +1,5 @@
 // Recent-item lists.
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/object.h"

@@ -2,7 +2,7 @@
 // constructors and messages all take C arguments.
 #pragma once
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/class.h"
 
 #include <initializer_list>

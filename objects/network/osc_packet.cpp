@@ -7,7 +7,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 
 #include <climits>
 #include <cstring>

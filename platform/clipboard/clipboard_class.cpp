@@ -1,6 +1,6 @@
 #include "platform/clipboard/clipboard_class.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/class.h"
 #include "zov/clipboard.h"
 #include "zov/dictionary_text.h"

@@ -3,7 +3,7 @@
 // archive's and the destination's path names and answers 0 on success.
 #include "platform/zip/zovzlib.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "platform/zip/zip_archive.h"
 #include "zov/class.h"
 #include "zov/object.h"

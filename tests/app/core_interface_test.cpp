@@ -1,9 +1,9 @@
 #include "app/core_interface.h"
 
-#include "core/object/zovcore_interface.h"
-#include "objects/control/error_listener.h"
-#include "patcher/jpatcher.h"
-#include "patcher/jpatcher_obtrusive.h"
+#include "core/object/interfaces/zovcore_interface.h"
+#include "objects/control/system/error_listener.h"
+#include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_obtrusive.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/message_receiver.h"

@@ -2,7 +2,7 @@
 // compiled in here.
 #include "app/main_loop.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "support/program_run.h"
 #include "support/temp_home.h"
 #include "support/kernel_fixture.h"

@@ -1,8 +1,8 @@
 #include "app/startup_formats.h"
 
 #include "app/zov_object.h"
-#include "core/path/fileformat.h"
-#include "core/path/locatefile.h"
+#include "core/path/files/fileformat.h"
+#include "core/path/files/locatefile.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"

@@ -1,9 +1,9 @@
 #include "app/zov_object.h"
 
-#include "core/object/message_debug.h"
-#include "core/object/xpcoll_interface.h"
-#include "core/path/pathcache.h"
-#include "patcher/fontmap.h"
+#include "core/object/messages/message_debug.h"
+#include "core/object/interfaces/xpcoll_interface.h"
+#include "core/path/paths/pathcache.h"
+#include "patcher/styles/fontmap.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"

@@ -1,8 +1,8 @@
 #include "app/zov_object.h"
 
-#include "core/sched/sched_testing.h"
+#include "core/sched/timing/sched_testing.h"
 #include "objects/network/remote_frame.h"
-#include "patcher/jpatcher.h"
+#include "patcher/record/jpatcher.h"
 #include "support/kernel_fixture.h"
 #include "support/net_helpers.h"
 #include "support/sched_driver.h"

@@ -6,7 +6,7 @@
 // found, written with binbuf_write and read again, must come back the same
 // (floats compared by their bits). Any input must end without a crash, a
 // leak or a hang.
-#include "core/object/zovcore_interface.h"
+#include "core/object/interfaces/zovcore_interface.h"
 #include "zov/atom.h"
 #include "zov/binbuf.h"
 #include "zov/kernel.h"

@@ -9,7 +9,7 @@
 #
 # Inputs that fail are written to the output folder as crash-* files; keep
 # each one as a case of the target's test (tests/core/containers/
-# jsonreader_test.cpp, tests/core/symbols/binbuf_binary_test.cpp).
+# jsonreader_test.cpp, tests/core/symbols/text/binbuf_binary_test.cpp).
 set -eu
 
 target=jsonreader

@@ -1,6 +1,6 @@
 #include "zov/jgraphics.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 
 #include "support/kernel_fixture.h"
 #include "zov/attr.h"

@@ -1,6 +1,6 @@
 #include "parameters/parameter_hub.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/class.h"

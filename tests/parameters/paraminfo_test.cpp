@@ -1,9 +1,9 @@
 #include "parameters/paraminfo.h"
 
-#include "core/object/dispatch.h"
-#include "core/sched/sched_testing.h"
+#include "core/object/messages/dispatch.h"
+#include "core/sched/timing/sched_testing.h"
 #include "objects/network/udpdatagram.h"
-#include "patcher/jpatcher_osc.h"
+#include "patcher/record/jpatcher_osc.h"
 #include "support/atom_builders.h"
 #include "support/kernel_fixture.h"
 #include "support/patcher_fixture.h"

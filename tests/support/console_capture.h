@@ -3,7 +3,7 @@
 // registered, receives them instead).
 #pragma once
 
-#include "core/object/zovcore_interface.h"
+#include "core/object/interfaces/zovcore_interface.h"
 
 #include <cstddef>
 #include <mutex>

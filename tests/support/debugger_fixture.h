@@ -4,8 +4,8 @@
 // attribute and patch cords the debugger reads.
 #pragma once
 
-#include "core/object/dispatch.h"
-#include "core/sched/sched_poll.h"
+#include "core/object/messages/dispatch.h"
+#include "core/sched/timing/sched_poll.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"

@@ -3,7 +3,7 @@
 // builders.
 #pragma once
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"

@@ -2,7 +2,7 @@
 // atom and console helpers, shared by the dispatch tests.
 #pragma once
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"

@@ -4,7 +4,7 @@
 // for the life of the object.
 #pragma once
 
-#include "core/object/zovcore_forwarding.h"
+#include "core/object/interfaces/zovcore_forwarding.h"
 
 namespace zov_test {
 

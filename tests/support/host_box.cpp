@@ -1,8 +1,8 @@
 #include "support/host_box.h"
 
-#include "core/object/dispatch.h"
-#include "patcher/jpatcher.h"
-#include "patcher/jpatcher_internal.h"
+#include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_internal.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"

@@ -4,7 +4,7 @@
 // names them.
 #pragma once
 
-#include "objects/control/error_listener.h"
+#include "objects/control/system/error_listener.h"
 #include "support/forwarding_core_interface.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"

@@ -1,6 +1,6 @@
 #include "support/log_files.h"
 
-#include "core/object/logging_support.h"
+#include "core/object/interfaces/logging_support.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "support/net_helpers.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"

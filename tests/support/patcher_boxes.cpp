@@ -1,10 +1,11 @@
 #include "support/patcher_boxes.h"
 
-#include "core/object/dispatch.h"
-#include "patcher/jpatcher.h"
-#include "patcher/jpatcher_dictionary.h"
-#include "patcher/style_attr.h"
+#include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher.h"
+#include "patcher/documents/jpatcher_dictionary.h"
+#include "patcher/styles/style_attr.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/class.h"
@@ -209,7 +210,7 @@ namespace {
 
 std::filesystem::path fixture_folder()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "patchers";
+    return fixtures_root() / "patchers";
 }
 
 }

@@ -1,7 +1,7 @@
 #include "support/patcher_fixture.h"
 
-#include "core/object/dispatch.h"
-#include "core/sched/sched_poll.h"
+#include "core/object/messages/dispatch.h"
+#include "core/sched/timing/sched_poll.h"
 #include "zov/sched.h"
 #include "support/kernel_fixture.h"
 #include "support/message_receiver.h"

@@ -2,7 +2,7 @@
 // records the box notifications it receives.
 #pragma once
 
-#include "patcher/jpatcher.h"
+#include "patcher/record/jpatcher.h"
 #include "zov/dictionary.h"
 #include "zov/jbox.h"
 

@@ -6,9 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace zov_test {
+
+// tests/fixtures of the source tree: CTest names the tree in the
+// environment, since the compiler's file names may be relative.
+inline std::filesystem::path fixtures_root()
+{
+    const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
+    return std::filesystem::path(src ? src : ".") / "tests" / "fixtures";
+}
 
 // A four-character type code from its text (blanks pad short text).
 inline uint32_t type_code(const char *text)

@@ -1,7 +1,7 @@
 #include "support/recording_view.h"
 
-#include "core/object/dispatch.h"
-#include "patcher/jpatcher.h"
+#include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher.h"
 #include "support/kernel_fixture.h"
 #include "support/message_receiver.h"
 #include "zov/atom.h"

@@ -1,9 +1,9 @@
 #include "support/sched_driver.h"
 
-#include "core/sched/qelem.h"
-#include "core/sched/sched_poll.h"
-#include "core/sched/sched_testing.h"
-#include "core/sched/scheduler.h"
+#include "core/sched/timing/qelem.h"
+#include "core/sched/timing/sched_poll.h"
+#include "core/sched/timing/sched_testing.h"
+#include "core/sched/timing/scheduler.h"
 #include "support/kernel_fixture.h"
 #include "zov/class.h"
 #include "zov/object.h"

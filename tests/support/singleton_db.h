@@ -2,7 +2,7 @@
 // for the life of the object, every other answer 0.
 #pragma once
 
-#include "core/path/zovdb_interface.h"
+#include "core/path/files/zovdb_interface.h"
 #include "zov/path.h"
 
 #include <cstdio>

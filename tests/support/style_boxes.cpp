@@ -1,7 +1,7 @@
 #include "support/style_boxes.h"
 
-#include "core/object/dispatch.h"
-#include "patcher/style_attr.h"
+#include "core/object/messages/dispatch.h"
+#include "patcher/styles/style_attr.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"

@@ -3,7 +3,7 @@
 // "dirty" attribute the document sets.
 #pragma once
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
 #include "support/temp_home.h"
 #include "ui/jed/jed.h"

@@ -4,7 +4,7 @@
 // to the path system.
 #pragma once
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "support/forwarding_core_interface.h"
 #include "support/log_files.h"
 #include "zov/binbuf.h"

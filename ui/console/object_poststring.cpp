@@ -1,7 +1,7 @@
 #include "ui/console/object_poststring.h"
 
-#include "core/object/zovcore_interface.h"
-#include "objects/control/error_listener.h"
+#include "core/object/interfaces/zovcore_interface.h"
+#include "objects/control/system/error_listener.h"
 #include "zov/post.h"
 
 extern "C" {

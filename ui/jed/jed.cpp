@@ -1,6 +1,6 @@
 #include "ui/jed/jed.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/object.h"

@@ -3,10 +3,10 @@
 
 #include "zov/symbol.h"
 
-#include "core/object/attr_args.h"
-#include "patcher/attr_values.h"
-#include "patcher/jbox_internal.h"
-#include "patcher/style_hooks.h"
+#include "core/object/classes/attr_args.h"
+#include "patcher/boxes/attr_values.h"
+#include "patcher/boxes/jbox_internal.h"
+#include "patcher/styles/style_hooks.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/binbuf.h"

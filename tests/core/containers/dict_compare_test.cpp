@@ -1,6 +1,6 @@
 #include "core/containers/dict_compare.h"
 
-#include "core/object/registration.h"
+#include "core/object/instances/registration.h"
 #include "objects/data/dictobj_least.h"
 #include "support/dictionary_helpers.h"
 #include "support/message_receiver.h"

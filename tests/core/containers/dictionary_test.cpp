@@ -1,7 +1,7 @@
 #include "core/containers/dictionary.h"
 
-#include "core/object/logging_support.h"
-#include "core/object/registration.h"
+#include "core/object/interfaces/logging_support.h"
+#include "core/object/instances/registration.h"
 #include "support/binbuf_helpers.h"
 #include "support/console_capture.h"
 #include "support/dictionary_helpers.h"

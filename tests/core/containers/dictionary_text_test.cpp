@@ -1,5 +1,5 @@
 #include "core/containers/dictionary.h"
-#include "core/object/logging_support.h"
+#include "core/object/interfaces/logging_support.h"
 #include "zov/path.h"
 
 #include "support/console_capture.h"

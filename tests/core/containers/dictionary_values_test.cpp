@@ -1,6 +1,6 @@
 #include "core/containers/dictionary.h"
 
-#include "core/object/logging_support.h"
+#include "core/object/interfaces/logging_support.h"
 #include "support/console_capture.h"
 #include "support/dictionary_helpers.h"
 #include "support/log_files.h"

@@ -1,7 +1,7 @@
 #include "core/containers/hashtab.h"
 
-#include "core/object/dispatch.h"
-#include "core/object/logging_support.h"
+#include "core/object/messages/dispatch.h"
+#include "core/object/interfaces/logging_support.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"

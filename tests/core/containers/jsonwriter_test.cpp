@@ -1,6 +1,6 @@
 #include "core/containers/jsonwriter.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "support/console_capture.h"
 #include "support/json_describe.h"
 #include "support/kernel_fixture.h"

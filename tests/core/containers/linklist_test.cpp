@@ -1,6 +1,6 @@
 #include "core/containers/linklist.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/class.h"

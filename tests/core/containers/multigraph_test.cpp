@@ -1,6 +1,6 @@
 #include "core/containers/multigraph.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
 #include "zov/class.h"
 #include "zov/linklist.h"

@@ -1,8 +1,8 @@
 #include "zov/multigraph.h"
 
-#include "core/object/dispatch.h"
-#include "core/object/outlet.h"
-#include "patcher/jpatchline.h"
+#include "core/object/messages/dispatch.h"
+#include "core/object/messages/outlet.h"
+#include "patcher/cords/jpatchline.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/patcher_fixture.h"

@@ -2,7 +2,7 @@
 // small class, and the recorders emptied before each case.
 #pragma once
 
-#include "objects/control/small_objects.h"
+#include "objects/control/common/small_objects.h"
 #include "tests/objects/control/box_support.h"
 
 #include <mutex>

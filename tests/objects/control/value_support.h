@@ -2,9 +2,9 @@
 // probe standing in for the editor's "dblclick" of the named bindings.
 #pragma once
 
-#include "objects/control/send_receive.h"
-#include "objects/control/through.h"
-#include "objects/control/value.h"
+#include "objects/control/routing/send_receive.h"
+#include "objects/control/routing/through.h"
+#include "objects/control/routing/value.h"
 #include "tests/objects/control/box_support.h"
 #include "zov/class.h"
 

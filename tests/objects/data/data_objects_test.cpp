@@ -1,6 +1,6 @@
 #include "objects/data/data_objects.h"
 
-#include "core/object/registration.h"
+#include "core/object/instances/registration.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"

@@ -1,6 +1,6 @@
 #include "objects/data/dictobj_least.h"
 
-#include "core/object/registration.h"
+#include "core/object/instances/registration.h"
 #include "support/dictionary_helpers.h"
 #include "zov/registration.h"
 

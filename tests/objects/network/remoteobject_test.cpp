@@ -3,8 +3,8 @@
 // the test thread serves the request.
 #include "objects/network/remoteobject.h"
 
-#include "core/sched/qelem.h"
-#include "core/sched/sched_testing.h"
+#include "core/sched/timing/qelem.h"
+#include "core/sched/timing/sched_testing.h"
 #include "objects/network/remote_frame.h"
 #include "objects/network/zovserver.h"
 

@@ -4,7 +4,7 @@
 #include "support/kernel_fixture.h"
 #include "support/net_helpers.h"
 #include "support/sched_driver.h"
-#include "core/sched/sched_testing.h"
+#include "core/sched/timing/sched_testing.h"
 #include "objects/network/udp_classes.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"

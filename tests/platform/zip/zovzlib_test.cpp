@@ -1,4 +1,4 @@
-#include "core/path/xpcoll.h"
+#include "core/path/collectives/xpcoll.h"
 #include "platform/zip/zip_archive.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"

@@ -1,8 +1,8 @@
 #include "ui/console/object_poststring.h"
 
-#include "core/object/dispatch.h"
-#include "objects/control/error_listener.h"
-#include "patcher/jpatcher.h"
+#include "core/object/messages/dispatch.h"
+#include "objects/control/system/error_listener.h"
+#include "patcher/record/jpatcher.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"

@@ -1,6 +1,6 @@
 #include "ui/jed/jed.h"
 
-#include "core/object/dispatch.h"
+#include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
 #include "support/text_owner.h"
 #include "zov/attr.h"

@@ -2,10 +2,10 @@
 // restores onto its object, what it saves, its names and its freeing.
 #include "ui/newobj/jnewobj.h"
 
-#include "core/object/dispatch.h"
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_internal.h"
-#include "patcher/jpatcher_newobject.h"
+#include "core/object/messages/dispatch.h"
+#include "patcher/boxes/jbox_internal.h"
+#include "patcher/record/jpatcher_internal.h"
+#include "patcher/documents/jpatcher_newobject.h"
 #include "support/console_capture.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"

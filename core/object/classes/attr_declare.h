@@ -1,0 +1,40 @@
+// Declaring attributes: class and instance attribute tables, sticky
+// attributes, local copies, and attributes of attributes.
+#pragma once
+
+#include <atomic>
+
+#include "core/object/instances/obex.h"
+#include "zov/attr.h"
+#include "zov/hashtab.h"
+
+extern "C" {
+
+// Adds a clone of the entry's attribute to x (the step of
+// object_attrhash_apply for one entry). Always null.
+ZOV_API void *object_attrhash_apply_cb(hashtab_entry *e, t_object *x);
+
+}
+
+// The object's instance attribute table, or null when it has none.
+hashtab *attr_instance_table(void *x);
+
+// The same for x of class c, read from x by the caller: every attribute
+// lookup asks, so the record's word is read inline; a table without a
+// record takes attr_instance_table.
+inline hashtab *attr_instance_table_of(t_object *x, const t_class *c)
+{
+    hashtab *table = obex_table_of_class(x, c);
+    if (!table)
+        return nullptr;
+    if (t_obex_record *rec = obex_record_of_table(table))
+        return rec->attributes;
+    return attr_instance_table(x);
+}
+
+// Counts the changes to class attributes: each class_addattr,
+// class_attr_addattr and class_attr_attr_setvalueof. What is read from a
+// class's attributes stays true while the count stands.
+t_atom_long class_attr_generation();
+// The count itself, for lookups that read it on every call.
+extern std::atomic<t_atom_long> g_class_attr_generation;

@@ -1,0 +1,59 @@
+// Object extension tables and their records, the placeholder first inlet
+// and the "dll" chain nodes.
+#pragma once
+
+#include "core/object/messages/inlet.h"
+#include "core/object/instances/object.h"
+#include "zov/hashtab.h"
+#include "zov/obex.h"
+
+// Placeholder first inlets share the inlet record.
+using obex_inlet = t_inlet;
+
+// The extension table of an object of class c, or null; the caller has
+// checked the object. One read of the slot the class says.
+inline hashtab *obex_table_of_class(t_object *x, const t_class *c)
+{
+    if (c->c_obexoffset > 0)
+        return c->c_obexoffset + static_cast<t_ptr_int>(sizeof(void *)) <= c->c_size
+                   ? *reinterpret_cast<hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset)
+                   : nullptr;
+    if (c->c_obexoffset == 0 && !c->c_small && x->o_inlet)
+        return static_cast<obex_inlet *>(x->o_inlet)->i_obex;
+    return nullptr;
+}
+
+inline t_class *obex_class_of_valid(void *x)
+{
+    return object_is_valid(x) ? object_class_of(x) : nullptr;
+}
+
+// The extension table of any object, or null.
+inline hashtab *obex_table_of(void *x)
+{
+    t_class *c = obex_class_of_valid(x);
+    return c ? obex_table_of_class(static_cast<t_object *>(x), c) : nullptr;
+}
+
+inline t_obex_record *obex_record_of_table(hashtab *t)
+{
+    return t ? static_cast<t_obex_record *>(t->h_obex) : nullptr;
+}
+
+// The object's extension record, or null; makes nothing. The inline form
+// is for the kernel's hot paths (every notification asks).
+inline t_obex_record *obex_record_of(void *x)
+{
+    return obex_record_of_table(obex_table_of(x));
+}
+t_obex_record *object_obex_record(void *x);
+// The record, making the table when missing; null when the object cannot
+// have one.
+t_obex_record *object_obex_record_enforce(void *x);
+// Frees a table taken off its object, record first.
+void obex_table_free(hashtab *t);
+
+// Makes the classes "obex_container" and "dll" (start-up, once).
+void obex_initclasses();
+t_class *obex_container_class();
+t_class *dll_class();

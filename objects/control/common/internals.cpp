@@ -1,0 +1,117 @@
+// The built-in registration steps, in their fixed order, and the legacy
+// constructors of "#N". The kernel is linked whole into every program, so
+// the static initialiser below is kept and lists the constructors before
+// main runs, ahead of the core building "#N".
+#include "objects/control/common/internals.h"
+
+#include "objects/control/system/error_listener.h"
+#include "objects/control/expr/expr_object.h"
+#include "objects/control/routing/gate.h"
+#include "objects/control/expr/ifthen.h"
+#include "objects/control/system/lifecycle_bangs.h"
+#include "objects/control/routing/list_objects.h"
+#include "objects/control/numbers/operator.h"
+#include "objects/control/system/print.h"
+#include "objects/control/numbers/random.h"
+#include "objects/control/routing/routing_objects.h"
+#include "objects/control/routing/send_receive.h"
+#include "objects/control/common/small_objects.h"
+#include "objects/control/routing/switch.h"
+#include "objects/control/routing/through.h"
+#include "objects/control/routing/value.h"
+
+#include "core/object/messages/dispatch.h"
+#include "core/object/interfaces/zov_core_init.h"
+#include "zov/class.h"
+#include "zov/udp.h"
+
+namespace {
+
+struct registration_step {
+    const char *name;
+    void (*fn)(void); // null: not registered yet, for the reason given
+    const char *pending;
+};
+
+constexpr const char *kData = "the data objects";
+
+// One row per step, numbered from 1; the order is fixed.
+constexpr registration_step kSteps[] = {
+    {"absval_initclass", absval_initclass, nullptr}, // 1
+    {"accum_initclass", accum_initclass, nullptr}, // 2
+    {"active_initclass", active_initclass, nullptr}, // 3
+    {"arrayobj_initclass", nullptr, kData}, // 4
+    {"bag_initclass", bag_initclass, nullptr}, // 5
+    {"bangbang_initclass", bangbang_initclass, nullptr}, // 6
+    {"change_initclass", change_initclass, nullptr}, // 7
+    {"closebang_initclass", closebang_initclass, nullptr}, // 8
+    {"dictobj_initclass", nullptr, kData}, // 9
+    {"error_initclass", error_initclass, nullptr}, // 10
+    {"expr_initclass", expr_initclass, nullptr}, // 11
+    {"freebang_initclass", freebang_initclass, nullptr}, // 12
+    {"gate_initclass", gate_initclass, nullptr}, // 13
+    {"grab_initclass", grab_initclass, nullptr}, // 14
+    {"ifthen_initclass", ifthen_initclass, nullptr}, // 15
+    {"integer_initclass", integer_initclass, nullptr}, // 16
+    {"zovpcre_init", nullptr, kData}, // 17
+    {"obj2_init", obj2_init, nullptr}, // 18
+    {"pack_initclass", pack_initclass, nullptr}, // 19
+    {"print_initclass", print_initclass, nullptr}, // 20
+    {"random_initclass", random_initclass, nullptr}, // 21
+    {"receive_initclass", receive_initclass, nullptr}, // 22
+    {"route_initclass", route_initclass, nullptr}, // 23
+    {"savebang_initclass", savebang_initclass, nullptr}, // 24
+    {"select_initclass", select_initclass, nullptr}, // 25
+    {"send_initclass", send_initclass, nullptr}, // 26
+    {"stringobj_initclass", nullptr, kData}, // 27
+    {"stripnote_initclass", stripnote_initclass, nullptr}, // 28
+    {"switch_initclass", switch_initclass, nullptr}, // 29
+    {"through_initclass", through_initclass, nullptr}, // 30
+    {"trigger_initclass", trigger_initclass, nullptr}, // 31
+    {"unpack_initclass", unpack_initclass, nullptr}, // 32
+    {"value_initclass", value_initclass, nullptr}, // 33
+    {"zov_internals_midi_init", nullptr, "the MIDI objects"}, // 34
+    {"midiseq_initclass", nullptr, "the MIDI objects"}, // 35
+    {"textfile_initclass", nullptr, "the text document"}, // 36
+    {"udp_init", [] { udp_init(); }, nullptr}, // 37
+};
+static_assert(sizeof kSteps / sizeof kSteps[0] == 37);
+
+// Constructors that "#N" answers by name; seq and setclock come with the
+// MIDI and clock objects.
+void add_legacy_constructors(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(real_new), "f", ATOM_DEFAULT_FLOAT, 0);
+    class_addmethod(c, fn_cast<method>(real_new), "float", ATOM_DEFAULT_FLOAT, 0);
+    class_addmethod(c, fn_cast<method>(select_new), "select", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(select_new), "sel", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(stripnote_new), "stripnote", 0);
+    class_addmethod(c, fn_cast<method>(fswap_new), "fswap", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(swap_new), "swap", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(unpack_new), "unpack", ATOM_VARARGS, 0);
+}
+
+const bool s_listed = (register_class_registration_hook("#N", qnew_register_internals), true);
+
+}
+
+extern "C" {
+
+void zov_internals_init(void)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const registration_step &step : kSteps)
+        if (step.fn)
+            zov_startup_step(step.name, step.fn);
+}
+
+void qnew_register_internals(t_class *c)
+{
+    if (c)
+        add_legacy_constructors(c);
+}
+
+}

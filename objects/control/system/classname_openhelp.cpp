@@ -1,0 +1,7 @@
+#include "objects/control/system/patcher_control.h"
+
+extern "C" {
+
+void classname_openhelp(const char *) {}
+
+}

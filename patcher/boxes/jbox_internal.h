@@ -1,0 +1,91 @@
+// What the box modules share: the box's patcher record, its text field and
+// the small attribute helpers.
+#pragma once
+
+#include "core/object/interfaces/textfield_interface.h"
+#include "patcher/documents/dictionary_keys.h"
+#include "patcher/record/jpatcher.h"
+#include "zov/jbox.h"
+
+#include <atomic>
+#include <optional>
+
+// The symbol of a literal, looked up once per place it is written: box
+// construction and saving ask for dozens of names per box.
+#define JBOX_SYM(text) ([]() {                       \
+    static t_symbol *const interned_ = gensym(text); \
+    return interned_;                                \
+}())
+
+inline t_jpatcher *jbox_patcher_record(const t_jbox *b)
+{
+    return b ? reinterpret_cast<t_jpatcher *>(b->b_patcher) : nullptr;
+}
+
+inline _textfield *jbox_field(const t_jbox *b)
+{
+    return reinterpret_cast<_textfield *>(b->b_textfield);
+}
+
+// The visible-view count, changed by views on any thread.
+inline int32_t jpatcher_visviews(t_jpatcher *p)
+{
+    return std::atomic_ref<int32_t>(p->p_visviews).load(std::memory_order_acquire);
+}
+
+inline bool jbox_deferred(const t_jbox *b)
+{
+    return b->b_mark & JBOX_MARK_DEFERRED_LAYOUT;
+}
+
+// The hosted object, or the box itself.
+inline t_object *jbox_target(t_jbox *b)
+{
+    return b->b_firstin ? b->b_firstin : &b->b_ob;
+}
+
+// Attribute attributes from a short text: entries split by '|', each a key
+// alone (the number 1) or "key:value".
+void jbox_attr_describe(t_class *c, const char *attr, const char *meta);
+
+// Tells the box's patcher (a no-op without one).
+void jbox_tell(t_jbox *b, const char *what);
+void jbox_tell(t_jbox *b, t_symbol *what);
+
+// Answers one atom, or count atoms, from an attribute getter.
+t_zov_err jbox_answer_atoms(long *ac, t_atom **av, long count);
+t_zov_err jbox_answer_long(long *ac, t_atom **av, t_atom_long v);
+t_zov_err jbox_answer_sym(long *ac, t_atom **av, t_symbol *s); // null answers the empty symbol
+t_zov_err jbox_answer_obj(long *ac, t_atom **av, void *o);
+
+// Replaces an owned text by a copy of text (null: none); the old text stays
+// when no copy can be made.
+t_zov_err jbox_replace_text(char **slot, const char *text);
+
+// A font value set directly no longer follows the box's style.
+void jbox_clear_inherited(t_jbox *b, t_symbol *attrname);
+
+// Counts of existing boxes, for the debug values.
+void jbox_count(long delta);
+
+// jbox_updatetextfield for a box whose atoms were read from TEXT: when they
+// write back as exactly TEXT, the field takes TEXT without writing it again.
+void jbox_updatetextfield_read(t_jbox *b, const char *text);
+
+// The sizes recorded before a font change, so the box keeps its look.
+struct jbox_fontchange_record {
+    bool valid;
+    bool presentation; // the presentation rectangle was measured too
+    long lines[2];     // patching, presentation
+    double ratio[2];
+};
+
+extern "C" {
+ZOV_API void jbox_prepareforfontchanges(t_jbox *b, jbox_fontchange_record *record);
+ZOV_API void jbox_updatesizeafterfontchanges(t_jbox *b, const jbox_fontchange_record *record);
+}
+
+// jbox_new, handing back the key set it read the box dictionary into (empty
+// without a dictionary), so that a box class building on it need not walk
+// the dictionary again.
+t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::optional<dictionary_keyset> &keys);

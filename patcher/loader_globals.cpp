@@ -1,7 +1,0 @@
-// The patcher loader's process-wide state, touched on the main thread only.
-#include "patcher/loader_globals.h"
-
-extern "C" {
-
-char g_zov_no_unlock = 0;
-}

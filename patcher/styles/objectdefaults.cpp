@@ -1,0 +1,370 @@
+// The object-defaults registry and named defaults (class "defaults").
+#include "patcher/styles/objectdefaults.h"
+
+#include "core/object/messages/dispatch.h"
+#include "patcher/boxes/attr_values.h"
+#include "patcher/styles/dynamiccolor.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/registration.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using key = std::pair<t_symbol *, t_symbol *>; // class name, attribute name
+
+struct defaults_state {
+    std::map<key, t_object *> attrs; // default attributes, owned by the object's attribute table
+    std::map<key, t_defaults_update> updates; // during a transaction
+};
+
+struct t_defaults {
+    t_object ob;
+    void *obex;
+    defaults_state *state;
+    long transaction;
+};
+
+t_class *s_class = nullptr;
+t_defaults *s_registry = nullptr;
+bool s_modified = false;
+std::map<t_symbol *, std::vector<t_atom>> s_factory; // default attribute name -> the class's own value
+
+t_symbol *sym_value()
+{
+    static t_symbol *s = gensym("value");
+    return s;
+}
+
+std::vector<t_atom> attr_values_of_default(t_object *defattr)
+{
+    return attr_values_of(defattr, sym_value());
+}
+
+t_symbol *sym_attr(t_object *defattr, const char *which)
+{
+    return object_attr_getsym(defattr, gensym(which));
+}
+
+t_defaults *as_defaults(t_object *d)
+{
+    return d && s_class && object_class(d) == s_class ? reinterpret_cast<t_defaults *>(d) : nullptr;
+}
+
+t_zov_err defaults_attr_get(t_defaults *, t_object *defattr, long *ac, t_atom **av)
+{
+    std::vector<t_atom> v = attr_values_of_default(defattr);
+    if (v.empty())
+        return -1;
+    char alloc = 0;
+    if (atom_alloc_array(static_cast<long>(v.size()), ac, av, &alloc) != 0)
+        return -1;
+    *ac = static_cast<long>(v.size());
+    atom_copy(*ac, v.data(), *av);
+    return 0;
+}
+
+t_zov_err defaults_attr_set(t_defaults *d, t_object *defattr, long ac, t_atom *av)
+{
+    t_defaults_update u{&d->ob, attr_values_of_default(defattr), sym_attr(defattr, "attrname"),
+                        sym_attr(defattr, "classname"),
+                        std::vector<t_atom>(av, av + ac), static_cast<t_symbol *>(object_method(defattr, _sym_getname))};
+    if (d->transaction) {
+        // A second change inside the transaction keeps the first old value.
+        auto [it, fresh] = d->state->updates.emplace(key{u.classname, u.attrname}, u);
+        if (!fresh)
+            it->second.newvalue = u.newvalue;
+    } else {
+        object_notify(d, gensym("defaultvaluechanged"), &u);
+    }
+    object_attr_setvalueof(defattr, sym_value(), ac, av);
+    if (d == s_registry)
+        s_modified = true;
+    return 0;
+}
+
+t_object *make_defattr(t_symbol *classname, t_symbol *attrname, const std::vector<t_atom> &value, t_symbol *label,
+                       t_symbol *style, t_symbol *category)
+{
+    std::string name = std::string(classname->s_name) + "_" + attrname->s_name;
+    t_object *a = attribute_new(name.c_str(), _sym_atom, 0, fn_cast<method>(defaults_attr_get),
+                                fn_cast<method>(defaults_attr_set));
+    object_addattr(a, attribute_new_atoms("value", _sym_atom, 0, static_cast<long>(value.size()),
+                                          const_cast<t_atom *>(value.data())));
+    object_addattr(a, attribute_new_sym("label", _sym_symbol, 0, label ? label : _sym_nothing));
+    object_addattr(a, attribute_new_sym("style", _sym_symbol, 0, style ? style : _sym_nothing));
+    object_addattr(a, attribute_new_sym("classname", _sym_symbol, 0, classname));
+    object_addattr(a, attribute_new_sym("attrname", _sym_symbol, 0, attrname));
+    object_addattr(a, attribute_new_sym("category", _sym_symbol, 0, category));
+    if (category == gensym("Patcher"))
+        object_addattr(a, attribute_new_long("category_first", _sym_long, 0, 1));
+    return a;
+}
+
+void copy_attr_attr(t_object *from, t_object *to, const char *which)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(from, gensym(which), &ac, &av) == 0 && ac > 0) {
+        if (!object_attr_get(to, gensym(which)))
+            object_addattr(to, attribute_new_atoms(which, _sym_atom, 0, ac, av));
+        else
+            object_attr_setvalueof(to, gensym(which), ac, av);
+    }
+    if (av)
+        sysmem_freeptr(av);
+}
+
+void defaults_free(t_defaults *x)
+{
+    delete x->state;
+}
+
+void *defaults_initnameddefault(t_defaults *x, t_symbol *classname, t_symbol *attrname)
+{
+    if (defaults_class_attr_get(&x->ob, classname, attrname) || !s_registry)
+        return nullptr;
+    t_object *from = defaults_class_attr_get(&s_registry->ob, classname, attrname);
+    if (!from)
+        return nullptr;
+    t_object *copy = make_defattr(classname, attrname, attr_values_of_default(from), sym_attr(from, "label"),
+                                  sym_attr(from, "style"), sym_attr(from, "category"));
+    copy_attr_attr(from, copy, "enumvals");
+    defaults_class_addattr(&x->ob, classname, copy);
+    return nullptr;
+}
+
+t_zov_err defaults_defaultdefaults(t_defaults *x, t_symbol *, long, t_atom *, t_atom *)
+{
+    for (auto &[k, defattr] : x->state->attrs) {
+        auto *name = static_cast<t_symbol *>(object_method(defattr, _sym_getname));
+        auto f = s_factory.find(name);
+        if (f != s_factory.end())
+            object_attr_setvalueof(x, name, static_cast<long>(f->second.size()), f->second.data());
+    }
+    return 0;
+}
+
+void *defaults_notify(t_defaults *, t_symbol *, t_symbol *, void *, void *)
+{
+    return nullptr;
+}
+
+long defaults_command_enable(t_defaults *)
+{
+    return 1;
+}
+
+t_class *defaults_class()
+{
+    if (!s_class) {
+        s_class = class_new("defaults", fn_cast<method>(defaults_new), fn_cast<method>(defaults_free),
+                            sizeof(t_defaults), nullptr, 0, 0);
+        class_obexoffset_set(s_class, offsetof(t_defaults, obex));
+        class_addmethod(s_class, fn_cast<method>(defaults_defaultdefaults), "defaultdefaults",
+                        ATOM_VARARGS_RESULT, 0);
+        class_addmethod(s_class, fn_cast<method>(defaults_initnameddefault), "initnameddefault", ATOM_SYMBOL,
+                        ATOM_SYMBOL, 0);
+        class_addmethod(s_class, fn_cast<method>(defaults_notify), "notify", ATOM_PRIVATE, 0);
+        class_addmethod(s_class, fn_cast<method>(defaults_command_enable), "command_enable", ATOM_PRIVATE, 0);
+        defaults_addinspectormethods(s_class);
+        class_register(_sym_nobox, s_class);
+    }
+    return s_class;
+}
+
+// Named defaults of the object itself, else of its patcher.
+t_defaults *named_defaults_of(t_object *o)
+{
+    t_object *found = nullptr;
+    if (object_obex_lookup(o, _sym_defaults, &found) == 0 && as_defaults(found))
+        return as_defaults(found);
+    t_object *patcher = nullptr;
+    if (object_obex_lookup(o, gensym("#P"), &patcher) == 0 && patcher &&
+        object_obex_lookup(patcher, _sym_defaults, &found) == 0)
+        return as_defaults(found);
+    return nullptr;
+}
+
+t_object *default_for(t_object *o, t_symbol *attrname)
+{
+    t_symbol *classname = object_classname(o);
+    if (t_defaults *named = named_defaults_of(o))
+        if (t_object *a = defaults_class_attr_get(&named->ob, classname, attrname))
+            return a;
+    return s_registry ? defaults_class_attr_get(&s_registry->ob, classname, attrname) : nullptr;
+}
+
+}
+
+extern "C" {
+
+t_object *defaults_new(void)
+{
+    auto *x = static_cast<t_defaults *>(object_alloc(defaults_class()));
+    if (!x)
+        return nullptr;
+    x->state = new defaults_state;
+    object_register(_sym_nobox, symbol_unique(), x);
+    object_attach_byptr(x, x);
+    return &x->ob;
+}
+
+t_object *defaults_getinstance(void)
+{
+    if (!s_registry) {
+        s_registry = reinterpret_cast<t_defaults *>(defaults_new());
+        gensym("defs")->s_thing = s_registry;
+    }
+    return &s_registry->ob;
+}
+
+void defaults_class_addattr(t_object *d, t_symbol *classname, t_object *defattr)
+{
+    t_defaults *x = as_defaults(d);
+    if (!x || !classname || !defattr)
+        return;
+    object_addattr(x, defattr);
+    x->state->attrs[{classname, sym_attr(defattr, "attrname")}] = defattr;
+}
+
+t_object *defaults_class_attr_get(t_object *d, t_symbol *classname, t_symbol *attrname)
+{
+    t_defaults *x = as_defaults(d);
+    if (!x)
+        return nullptr;
+    auto it = x->state->attrs.find({classname, attrname});
+    return it == x->state->attrs.end() ? nullptr : it->second;
+}
+
+void defaults_register(t_class *c, t_object *classattr)
+{
+    if (!c || !classattr)
+        return;
+    t_defaults *reg = reinterpret_cast<t_defaults *>(defaults_getinstance());
+    t_symbol *classname = gensym(c->c_sym ? c->c_sym->s_name : "");
+    auto *attrname = static_cast<t_symbol *>(object_method(classattr, _sym_getname));
+    t_symbol *label = object_attr_getsym(classattr, _sym_label);
+    t_symbol *style = object_attr_getsym(classattr, _sym_style);
+    t_symbol *category = classname == gensym("jpatcher") ? gensym("Patcher") : classname;
+    if (t_object *known = defaults_class_attr_get(&reg->ob, classname, attrname)) {
+        // A value the user set survives registering the class again.
+        if (sym_attr(known, "label") == _sym_nothing && label) {
+            std::string both = std::string(label->s_name) + " (" + classname->s_name + ")";
+            object_attr_setsym(known, _sym_label, gensym(both.c_str()));
+        }
+        if (style && style != _sym_nothing)
+            object_attr_setsym(known, _sym_style, style);
+        object_attr_setsym(known, gensym("category"), category);
+        return;
+    }
+    if (object_attr_getlong(classattr, gensym("nodefaultname")))
+        return;
+    std::vector<t_atom> value;
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(classattr, _sym_default, &ac, &av) == 0 && ac > 0)
+        value.assign(av, av + ac);
+    if (av)
+        sysmem_freeptr(av);
+    if (value.empty()) {
+        value.resize(1);
+        atom_setlong(value.data(), 0);
+    }
+    t_object *defattr = make_defattr(classname, attrname, value, label, style, category);
+    copy_attr_attr(classattr, defattr, "enumvals");
+    s_factory[static_cast<t_symbol *>(object_method(defattr, _sym_getname))] = value;
+    defaults_class_addattr(&reg->ob, classname, defattr);
+}
+
+long defaults_attr_getvalueof(t_object *o, t_symbol *attrname, long *ac, t_atom **av, char *mustfree)
+{
+    t_object *a = o ? default_for(o, attrname) : nullptr;
+    if (!a || !ac || !av)
+        return -1;
+    *ac = 0;
+    *av = nullptr;
+    if (object_attr_getvalueof(a, sym_value(), ac, av) != 0)
+        return -1;
+    if (mustfree)
+        *mustfree = 1;
+    return 0;
+}
+
+long defaults_comparevalue(t_object *o, t_symbol *attrname)
+{
+    long dac = 0, oac = 0;
+    t_atom *dav = nullptr, *oav = nullptr;
+    char mustfree = 0;
+    long equal = 0;
+    if (defaults_attr_getvalueof(o, attrname, &dac, &dav, &mustfree) == 0 &&
+        object_attr_getvalueof(o, attrname, &oac, &oav) == 0)
+        equal = attr_values_equal(std::vector<t_atom>(dav, dav + dac), oac, oav);
+    if (dav && mustfree)
+        sysmem_freeptr(dav);
+    if (oav)
+        sysmem_freeptr(oav);
+    return equal;
+}
+
+void defaults_setdefaultvalue(t_object *o, const t_defaults_update *u)
+{
+    if (!o || !u)
+        return;
+    if (object_attr_dynamiccolor_supported(o, u->attrname)) {
+        object_attr_dynamiccolor_apply(o, u->attrname);
+        return;
+    }
+    long ac = 0;
+    t_atom *av = nullptr;
+    // Only a box still showing the old default follows; a customised one stays.
+    if (object_attr_getvalueof(o, u->attrname, &ac, &av) == 0 && attr_values_equal(u->oldvalue, ac, av))
+        object_attr_setvalueof(o, u->attrname, static_cast<long>(u->newvalue.size()),
+                               const_cast<t_atom *>(u->newvalue.data()));
+    if (av)
+        sysmem_freeptr(av);
+}
+
+void defaults_update_transaction_begin(t_object *d)
+{
+    if (t_defaults *x = as_defaults(d))
+        x->transaction = 1;
+}
+
+void defaults_update_transaction_end(t_object *d)
+{
+    t_defaults *x = as_defaults(d);
+    if (!x)
+        return;
+    object_notify(x, gensym("defaultupdatetransaction"), nullptr);
+    x->state->updates.clear();
+    x->transaction = 0;
+}
+
+void defaults_update_transaction_object_apply(t_object *d, t_object *o)
+{
+    t_defaults *x = as_defaults(d);
+    if (!x || !o)
+        return;
+    t_symbol *classname = object_classname(o);
+    for (auto &[k, u] : x->state->updates)
+        if (k.first == classname)
+            defaults_setdefaultvalue(o, &u);
+}
+
+long defaults_modified(void)
+{
+    return s_modified;
+}
+
+}

@@ -1,0 +1,101 @@
+// Replacing a file through a new one beside it: the destination changes only
+// when the new contents are whole, keeping its mode and the links to it.
+#include "core/path/paths/path_replacefile.h"
+
+#include "support/file_size_limit.h"
+#include "support/file_tree.h"
+#include "support/kernel_fixture.h"
+#include "support/log_files.h"
+#include "support/path_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace zov_test;
+
+class path_replacefile_test : public ::testing::Test {
+protected:
+    short write(const char *name, const std::string &bytes) const
+    {
+        return path_writefile_replacing(folder, name, bytes.data(), bytes.size());
+    }
+
+    // The kernel is up before the folder gets its path id.
+    struct kernel_up {
+        kernel_up() { kernel_init(); }
+    } kernel;
+    temp_folder tmp;
+    short folder = folder_id(tmp.path());
+};
+
+TEST_F(path_replacefile_test, a_file_is_made_or_replaced_whole_and_keeps_its_mode)
+{
+    struct row {
+        const char *old;  // the file before, or none
+        mode_t mode;      // its mode
+        mode_t expected;  // the mode after
+    };
+    const row rows[] = {{nullptr, 0, 0644}, {"before", 0600, 0600}, {"before", 0755, 0755}};
+    const mode_t mask = ::umask(022);
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.old ? std::to_string(r.mode) : "new");
+        std::filesystem::remove(tmp / "f.txt");
+        if (r.old) {
+            write_file(tmp / "f.txt", r.old);
+            ::chmod((tmp / "f.txt").c_str(), r.mode);
+        }
+        ASSERT_EQ(write("f.txt", "after"), 0);
+        EXPECT_EQ(read_file(tmp / "f.txt"), "after");
+        struct stat st;
+        ASSERT_EQ(::stat((tmp / "f.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, r.expected);
+        EXPECT_EQ(folder_entries(tmp.path()), std::vector<std::string>{"f.txt"});
+    }
+    ::umask(mask);
+}
+
+TEST_F(path_replacefile_test, a_stale_new_file_is_replaced_and_a_blocked_one_fails_leaving_the_old_file)
+{
+    write_file(tmp / "g.txt", "old");
+    write_file(tmp / ".g.txt.saving", "left by a crash");
+    ASSERT_EQ(write("g.txt", "new"), 0);
+    EXPECT_EQ(folder_entries(tmp.path()), std::vector<std::string>{"g.txt"});
+
+    std::filesystem::create_directories(tmp / ".g.txt.saving/blocked");
+    EXPECT_NE(write("g.txt", "newer"), 0);
+    EXPECT_EQ(read_file(tmp / "g.txt"), "new");
+}
+
+TEST_F(path_replacefile_test, a_write_cut_short_leaves_the_old_file_and_nothing_beside_it)
+{
+    write_file(tmp / "h.txt", "old");
+    short err = 0;
+    {
+        file_size_limit limit(8);
+        ASSERT_TRUE(limit.set());
+        err = write("h.txt", std::string(64, 'x'));
+    }
+    EXPECT_NE(err, 0);
+    EXPECT_EQ(read_file(tmp / "h.txt"), "old");
+    EXPECT_EQ(folder_entries(tmp.path()), std::vector<std::string>{"h.txt"});
+}
+
+TEST_F(path_replacefile_test, a_link_keeps_pointing_at_its_replaced_target)
+{
+    temp_folder other;
+    write_file(other / "target.txt", "old");
+    ASSERT_EQ(::symlink((other / "target.txt").c_str(), (tmp / "link.txt").c_str()), 0);
+    ASSERT_EQ(write("link.txt", "new"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / "link.txt"));
+    EXPECT_EQ(read_file(other / "target.txt"), "new");
+    EXPECT_EQ(folder_entries(other.path()), std::vector<std::string>{"target.txt"});
+}
+
+}

@@ -1,0 +1,330 @@
+// Loading patcher files: recognition by content, the JSON chain and its
+// cache, arguments, file names, errors and the load-bang window.
+#include "zov/loader.h"
+
+#include "core/object/messages/dispatch.h"
+#include "core/sched/timing/sched_poll.h"
+#include "patcher/record/jpatcher.h"
+#include "patcher/documents/loadbang_queue.h"
+#include "support/collective_writer.h"
+#include "support/console_capture.h"
+#include "support/file_tree.h"
+#include "support/kernel_fixture.h"
+#include "support/log_files.h"
+#include "support/search_path.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/deprecated.h"
+#include "zov/dispatch.h"
+#include "zov/object.h"
+#include "zov/path.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kJSON = 0x4a534f4e; // 'JSON'
+constexpr uint32_t kTEXT = 0x54455854; // 'TEXT'
+
+t_jpatcher *rec(void *p)
+{
+    return static_cast<t_jpatcher *>(p);
+}
+
+// The patcher document with the quoted key starting at the offset.
+std::string document_with_key_at(size_t offset, const std::string &settings = "")
+{
+    return "{" + std::string(offset - 1, ' ') + "\"patcher\" : { \"fileversion\" : 1" + settings + " } }";
+}
+
+std::vector<std::string> arguments_of(void *patcher)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(patcher, gensym("arguments"), &ac, &av);
+    std::vector<std::string> out;
+    for (long i = 0; i < ac; ++i)
+        out.push_back(av[i].a_type == ATOM_SYMBOL ? atom_getsym(av + i)->s_name
+                                                  : std::to_string(atom_getlong(av + i)));
+    if (av)
+        sysmem_freeptr(av);
+    return out;
+}
+
+class patcher_load_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zov_test::kernel_init();
+        zov_patcher_init();
+        char leaf[512];
+        ASSERT_EQ(path_frompathname(folder_.path().c_str(), &path_, leaf), 0);
+        sched_raise();
+    }
+
+    static void sched_raise();
+
+    std::string write(const std::string &name, const std::string &bytes) const
+    {
+        zov_test::write_file(folder_ / name, bytes);
+        return name;
+    }
+
+    zov_test::temp_folder folder_;
+    short path_ = 0;
+};
+
+void patcher_load_test::sched_raise()
+{
+    sched_raiseserialno();
+}
+
+TEST_F(patcher_load_test, the_patcher_key_must_lie_wholly_in_the_first_256_bytes)
+{
+    struct row {
+        size_t offset;
+        bool loads;
+    };
+    for (const row &r : {row{247, true}, row{248, false}}) {
+        std::string name = write("key" + std::to_string(r.offset) + ".zovpat", document_with_key_at(r.offset));
+        zov_test::console_capture console;
+        void *p = fileload(name.c_str(), path_);
+        EXPECT_EQ(p != nullptr, r.loads) << r.offset;
+        if (p) {
+            EXPECT_EQ(object_classname(p), gensym("jpatcher"));
+            object_free(p);
+        }
+        EXPECT_EQ(g_loader_inlowload, 0);
+    }
+}
+
+TEST_F(patcher_load_test, a_loaded_patcher_knows_its_file_and_gets_the_unsubstituted_arguments)
+{
+    std::string name = write("named.zovpat", document_with_key_at(1));
+    void *p = fileload(name.c_str(), path_);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(rec(p)->p_filename, gensym("named.zovpat"));
+    EXPECT_EQ(rec(p)->p_name, gensym("named"));
+    EXPECT_EQ(rec(p)->p_path, path_);
+    EXPECT_EQ(arguments_of(p), (std::vector<std::string>{"#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9"}));
+    object_free(p);
+
+    t_atom av[2];
+    atom_setsym(av, gensym("x"));
+    atom_setlong(av + 1, 7);
+    p = intload(name.c_str(), path_, 0, 2, av, 0);
+    ASSERT_NE(p, nullptr);
+    std::vector<std::string> args = arguments_of(p);
+    ASSERT_GE(args.size(), 3u);
+    EXPECT_EQ(args[1], "x");
+    EXPECT_EQ(args[2], "7");
+    object_free(p);
+}
+
+TEST_F(patcher_load_test, load_errors_post_their_texts_and_leave_no_load_in_progress)
+{
+    struct row {
+        const char *name;
+        std::string bytes;
+        std::vector<std::string> first_errors;
+    };
+    const row rows[] = {
+        {"broken.zovpat", "{ \"patcher\" : ] }", {"error parsing patcher file broken.zovpat"}},
+        {"inner.zovpat", "{ \"box\" : { \"patcher\" : 1 } }", {"patcher file inner.zovpat missing patcher!"}},
+    };
+    for (const row &r : rows) {
+        write(r.name, r.bytes);
+        zov_test::console_capture console;
+        EXPECT_EQ(fileload(r.name, path_), nullptr) << r.name;
+        std::vector<std::string> texts = console.texts();
+        ASSERT_GE(texts.size(), r.first_errors.size()) << r.name;
+        for (size_t i = 0; i < r.first_errors.size(); ++i)
+            EXPECT_EQ(texts[i], r.first_errors[i]);
+        EXPECT_EQ(g_loader_inlowload, 0);
+        EXPECT_EQ(g_jpatcher_loaddepth, 0);
+    }
+    write("broken2.zovpat", "{ \"patcher\" : ] }");
+    zov_test::console_capture console;
+    fileload("broken2.zovpat", path_);
+    // The reader's own text follows as a second line.
+    ASSERT_EQ(console.size(), 2u);
+    EXPECT_NE(console.texts()[1].find("line="), std::string::npos);
+}
+
+TEST_F(patcher_load_test, unknown_types_and_device_files_give_null)
+{
+    std::string name = write("plain.zovpat", document_with_key_at(1));
+    EXPECT_EQ(lowload_type(name.c_str(), path_, 0x7a646576 /* 'zdev' */, 0, nullptr, 0), nullptr);
+    EXPECT_EQ(lowload_type(name.c_str(), path_, 0x58585858, 0, nullptr, 0), nullptr);
+    void *p = lowload_type(name.c_str(), path_, kJSON, 0, nullptr, 0);
+    EXPECT_NE(p, nullptr);
+    object_free(p);
+}
+
+TEST_F(patcher_load_test, the_outermost_load_sends_loadbang_unless_suspended)
+{
+    std::string name = write("banged.zovpat", document_with_key_at(1));
+    void *p = fileload(name.c_str(), path_);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(rec(p)->p_loadbangserial, static_cast<t_atom_long>(serialno()));
+    object_free(p);
+
+    EXPECT_EQ(loadbang_suspend(), 1);
+    EXPECT_EQ(loadbang_suspend(), 2);
+    p = fileload(name.c_str(), path_);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(rec(p)->p_loadbangserial, 0);
+    EXPECT_EQ(loadbang_resume(), 1);
+    EXPECT_EQ(rec(p)->p_loadbangserial, 0);
+    EXPECT_EQ(loadbang_resume(), 0);
+    EXPECT_EQ(rec(p)->p_loadbangserial, static_cast<t_atom_long>(serialno()));
+    // A resume with nothing suspended does nothing.
+    EXPECT_EQ(loadbang_resume(), 0);
+    object_free(p);
+}
+
+TEST_F(patcher_load_test, a_bulk_load_parses_each_file_once)
+{
+    std::string name = write("cached.zovpat", document_with_key_at(1, ", \"oscsendudpport\" : 4000"));
+    jpatcher_bulk_load_begin();
+    void *first = fileload(name.c_str(), path_);
+    write(name, document_with_key_at(1, ", \"oscsendudpport\" : 5000"));
+    void *second = fileload(name.c_str(), path_);
+    jpatcher_bulk_load_end();
+    void *third = fileload(name.c_str(), path_);
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(rec(first)->p_oscsendudpport, 4000);
+    EXPECT_EQ(rec(second)->p_oscsendudpport, 4000);
+    EXPECT_EQ(rec(third)->p_oscsendudpport, 5000);
+    for (void *p : {first, second, third})
+        object_free(p);
+}
+
+TEST_F(patcher_load_test, buffers_load_without_a_file)
+{
+    void *empty = jpatcher_load_frombuffer("x", 0, nullptr, 0, 0, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(object_classname(empty), gensym("jpatcher"));
+    object_free(empty);
+    std::string text = document_with_key_at(1);
+    void *p = lowload_jpatcher_frombuffer(text.c_str(), static_cast<long>(text.size()));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(rec(p)->p_loadbangserial, static_cast<t_atom_long>(serialno()));
+    object_free(p);
+}
+
+TEST_F(patcher_load_test, crosshatch_gives_ten_unsubstituted_arguments)
+{
+    t_atom av[10];
+    crosshatch(av);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(atom_getsym(av + i), gensym(("#" + std::to_string(i)).c_str()));
+}
+
+// The application object's "showdoc", recorded.
+std::vector<std::string> s_shown;
+
+TEST_F(patcher_load_test, reference_pages_go_to_the_documentation_viewer)
+{
+    static t_class *app_class = [] {
+        t_class *k = class_new("docapp", fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                               sizeof(t_object), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(+[](t_object *, t_symbol *, long ac, t_atom *av) {
+                            if (ac > 0)
+                                s_shown.push_back(atom_getsym(av)->s_name);
+                        }),
+                        "showdoc", ATOM_VARARGS, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    auto *app = static_cast<t_object *>(object_alloc(app_class));
+    void *saved = gensym("zov")->s_thing;
+    gensym("zov")->s_thing = app;
+    std::string name = write("thing.zovref.xml", "<c74object/>");
+    s_shown.clear();
+    EXPECT_EQ(lowload_type(name.c_str(), path_, kTEXT, 0, nullptr, 1), nullptr);
+    gensym("zov")->s_thing = static_cast<t_object *>(saved);
+    object_free(app);
+    ASSERT_EQ(s_shown.size(), 1u);
+    EXPECT_NE(s_shown[0].find("thing.zovref.xml"), std::string::npos);
+}
+
+TEST_F(patcher_load_test, name_driven_loads_find_the_file_on_the_search_path)
+{
+    write("found.zovpat", document_with_key_at(1));
+    write("words.txt", "hello there;\n");
+    zov_test::search_path_set({folder_.path()});
+    struct row {
+        const char *what;
+        void *(*load)(const char *);
+        const char *name;
+        bool loads;
+    };
+    const row rows[] = {
+        {"nameload", [](const char *n) { return nameload(n, 0, nullptr, 1); }, "found", true},
+        {"nameload", [](const char *n) { return nameload(n, 0, nullptr, 0); }, "absent", false},
+        {"stringload", [](const char *n) { return stringload(n); }, "found", true},
+        {"stringload", [](const char *n) { return stringload(n); }, "words.txt", false},
+    };
+    for (const row &r : rows) {
+        void *p = r.load(r.name);
+        EXPECT_EQ(p != nullptr, r.loads) << r.what << " " << r.name;
+        if (p) {
+            EXPECT_EQ(rec(p)->p_filename, gensym("found.zovpat"));
+            object_free(p);
+        }
+    }
+    zov_test::search_path_set({});
+}
+
+TEST_F(patcher_load_test, a_startup_file_binds_the_comment_receiver_only_while_it_loads)
+{
+    write("start.zovpat", document_with_key_at(1));
+    write("start.txt", "hello there;\n");
+    t_symbol *slashes = gensym("//");
+    t_object marker{};
+    slashes->s_thing = &marker;
+    EXPECT_EQ(startupfile("start.zovpat", path_, kJSON), 1);
+    // The start-up patcher stays open; the newest patcher made is it.
+    ASSERT_EQ(object_classname(g_zov_newest), gensym("jpatcher"));
+    object_free(g_zov_newest);
+    EXPECT_EQ(startupfile("start.txt", path_, kTEXT), 0);
+    EXPECT_EQ(slashes->s_thing, &marker);
+    slashes->s_thing = nullptr;
+}
+
+}
+
+namespace {
+
+void note_loaded(void *arg, t_xpcoll *, t_object *loaded)
+{
+    static_cast<std::vector<t_object *> *>(arg)->push_back(loaded);
+}
+
+TEST_F(patcher_load_test, a_collective_loads_its_patcher_documents_at_open)
+{
+    zov_test::write_collective("coll.zvf", path_,
+                               {{"notes.txt", "TEXT", 0, "plain notes"},
+                                {"main.zovpat", "JSON", XPCOLL_FLAG_LOAD | XPCOLL_FLAG_MAIN, document_with_key_at(1)}});
+    t_xpcoll *x = xpcoll_open("coll.zvf", path_, zov_test::four_cc("zv@c"), 0, 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    std::vector<t_object *> loaded;
+    xpcoll_setclientcallback(x, &loaded, note_loaded);
+    xpcoll_load(x, 0, nullptr);
+    ASSERT_EQ(loaded.size(), 1u) << "only the entry marked for loading";
+    ASSERT_NE(loaded[0], nullptr);
+    EXPECT_EQ(object_classname(loaded[0]), gensym("jpatcher"));
+    EXPECT_EQ(rec(loaded[0])->p_filename, gensym("main.zovpat"));
+    object_free(loaded[0]);
+    xpcoll_free(x);
+}
+
+}

@@ -1,0 +1,278 @@
+// Construction, ids, freeing and the attributes of patchers.
+#include "patcher/record/jpatcher.h"
+
+#include "patcher/documents/loadbang_queue.h"
+#include "patcher/styles/objectdefaults.h"
+#include "support/console_capture.h"
+#include "support/patcher_fixture.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/dispatch.h"
+#include "zov/eventcontext.h"
+#include "zov/jbox.h"
+#include "zov/linklist.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/scheduler.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+extern "C" void jpatcher_initdefaults(t_jpatcher *x);
+
+namespace {
+
+using zov_test::box_dictionary;
+using zov_test::patcher_fixture;
+
+t_symbol *s(const char *text)
+{
+    return gensym(text);
+}
+
+t_jpatcher *new_patcher(long ac = 0, t_atom *av = nullptr)
+{
+    return static_cast<t_jpatcher *>(object_new_typed(_sym_nobox, s("jpatcher"), ac, av));
+}
+
+t_object *own_scheduler(t_jpatcher *x)
+{
+    t_object *sched = nullptr;
+    object_obex_lookup(x, s("#S"), &sched);
+    return sched;
+}
+
+class jpatcher_lifecycle_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zov_test::test_box_class("lifebox", JBOX_DRAWFIRSTIN, 1, 1);
+        zov_patcher_init();
+    }
+};
+
+TEST_F(jpatcher_lifecycle_test, ids_count_up_and_resolve_until_the_free)
+{
+    t_jpatcher *a = new_patcher();
+    t_jpatcher *b = new_patcher();
+    long na = std::stol(a->p_patcherid->s_name + 4), nb = std::stol(b->p_patcherid->s_name + 4);
+    EXPECT_EQ(nb, na + 1);
+    EXPECT_EQ(jpatcher_frompatcherid(a->p_patcherid), &a->p_ob);
+    // The dictionary reader runs the defaults again: the id stays entered once.
+    t_symbol *id = a->p_patcherid;
+    jpatcher_initdefaults(a);
+    EXPECT_EQ(a->p_patcherid, id);
+    object_free(a);
+    EXPECT_EQ(jpatcher_frompatcherid(id), nullptr);
+    t_jpatcher *c = new_patcher();
+    EXPECT_EQ(std::stol(c->p_patcherid->s_name + 4), nb + 1);
+    object_free(b);
+    object_free(c);
+}
+
+TEST_F(jpatcher_lifecycle_test, dictionary_and_old_format_constructions_end_differently)
+{
+    t_symbol *poundp = s("#P");
+    void *before = poundp->s_thing;
+    t_dictionary *d = dictionary_new();
+    t_atom a;
+    atom_setobj(&a, d);
+    t_jpatcher *fromdict = new_patcher(1, &a);
+    EXPECT_EQ(poundp->s_thing, before);
+    EXPECT_EQ(fromdict->p_loadparent, nullptr);
+    EXPECT_NE(fromdict->p_locked, 0);
+    EXPECT_EQ(fromdict->p_oldformat, 0);
+
+    t_atom rect[4];
+    for (int i = 0; i < 4; ++i)
+        atom_setlong(rect + i, 10 * (i + 1));
+    t_jpatcher *old = new_patcher(4, rect);
+    EXPECT_EQ(poundp->s_thing, old);
+    EXPECT_EQ(old->p_importing, 1);
+    EXPECT_NE(old->p_locked, 0);
+    EXPECT_EQ(old->p_defrect.width, 30);
+
+    // Made while "old" is being built: its scheduler, not top-level.
+    t_jpatcher *child = new_patcher();
+    EXPECT_EQ(child->p_loadparent, nullptr);
+    EXPECT_EQ(own_scheduler(child), own_scheduler(old));
+    EXPECT_EQ(object_attr_getobj(child, s("toppatcher")), &child->p_ob);
+    poundp->s_thing = before;
+    object_free(child);
+    object_free(old);
+    object_free(fromdict);
+    object_free(d);
+}
+
+TEST_F(jpatcher_lifecycle_test, a_patcher_without_a_load_parent_owns_its_scheduler)
+{
+    t_jpatcher *x = new_patcher();
+    t_object *sched = own_scheduler(x);
+    ASSERT_NE(sched, nullptr);
+    EXPECT_NE(sched, scheduler_get());
+    EXPECT_EQ(object_attr_getobj(sched, s("owner")), &x->p_ob);
+    object_free(x);
+
+    // Inside an open load, a patcher is not top-level but still has a scheduler.
+    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, 0, 0, nullptr);
+    t_jpatcher *inload = new_patcher();
+    eventcontext_end();
+    EXPECT_NE(own_scheduler(inload), nullptr);
+    object_free(inload);
+}
+
+TEST_F(jpatcher_lifecycle_test, freeing_frees_each_box_and_cord_once)
+{
+    patcher_fixture p;
+    std::vector<t_jbox *> boxes;
+    for (int i = 0; i < 4; ++i)
+        boxes.push_back(p.make("lifebox"));
+    for (int i = 0; i + 1 < 4; ++i)
+        ASSERT_EQ(jpatcher_connectobj(p.patcher(), &boxes[i]->b_ob, 0, &boxes[i + 1]->b_ob, 0, 0, 0, 0), 0);
+    EXPECT_EQ(linklist_getsize(p.record()->p_lines), 3);
+    // The fixture's free runs under the sanitizers: a second free would show.
+}
+
+TEST_F(jpatcher_lifecycle_test, new_box_ids_are_built_whole_whatever_the_prefix)
+{
+    patcher_fixture p;
+    std::string prefix(300, 'x');
+    object_attr_setsym(p.patcher(), s("boxidprefix"), s(prefix.c_str()));
+    t_jbox *a = p.make("lifebox");
+    t_jbox *b = p.make("lifebox");
+    EXPECT_EQ(std::string(a->b_id->s_name), "obj-" + prefix + "-1");
+    EXPECT_EQ(std::string(b->b_id->s_name), "obj-" + prefix + "-2");
+}
+
+TEST_F(jpatcher_lifecycle_test, setters_follow_their_rules)
+{
+    patcher_fixture p;
+    t_object *x = p.patcher();
+    t_jpatcher *r = p.record();
+    t_atom av[4];
+
+    atom_setfloat(av, 0.5);
+    atom_setlong(av + 1, 20);
+    object_attr_setvalueof(x, s("gridsize"), 2, av);
+    EXPECT_EQ(r->p_gridsize.x, 15);
+    EXPECT_EQ(r->p_gridsize.y, 20);
+
+    atom_setsym(av, s("two"));
+    atom_setsym(av + 1, s("words"));
+    object_attr_setvalueof(x, s("title"), 2, av);
+    EXPECT_EQ(r->p_title, s("two words"));
+
+    atom_setfloat(av, 0.5);
+    object_attr_setvalueof(x, s("locked_bgcolor"), 1, av);
+    EXPECT_EQ(r->p_locked_bgcolor.red, 0.5);
+    EXPECT_EQ(r->p_locked_bgcolor.green, 0);
+    EXPECT_EQ(r->p_locked_bgcolor.blue, 0);
+    EXPECT_EQ(r->p_locked_bgcolor.alpha, 1);
+
+    atom_setlong(av, 0);
+    EXPECT_NE(object_attr_setvalueof(x, s("noedit"), 1, av), ERR_NONE);
+    EXPECT_NE(object_attr_setvalueof(x, s("openrect"), 0, av), ERR_NONE);
+    atom_setlong(av, 1);
+    object_attr_setvalueof(x, s("noedit"), 1, av);
+    object_method(x, s("allowedit"), s("wrong"));
+    EXPECT_EQ(object_attr_getlong(x, s("noedit")), 1);
+    object_method(x, s("allowedit"), s("kestry"));
+    EXPECT_EQ(object_attr_getlong(x, s("noedit")), 0);
+
+    for (int i = 0; i < 4; ++i)
+        atom_setlong(av + i, 10 * (i + 1));
+    object_attr_setvalueof(x, s("openrect"), 4, av);
+    EXPECT_EQ(r->p_devicewidth, 0);
+    r->p_devicewidth = 500;
+    object_attr_setvalueof(x, s("openrect"), 4, av);
+    EXPECT_EQ(r->p_devicewidth, 30);
+}
+
+TEST_F(jpatcher_lifecycle_test, first_and_last_objects_and_global_names)
+{
+    patcher_fixture p, q;
+    t_jbox *a = p.make("lifebox");
+    t_jbox *b = p.make("lifebox");
+    EXPECT_EQ(object_attr_getobj(p.patcher(), s("firstobject")), &b->b_ob);
+    EXPECT_EQ(object_attr_getobj(p.patcher(), s("lastobject")), &a->b_ob);
+    object_attr_setsym(p.patcher(), s("globalpatchername"), s("mix"));
+    object_attr_setsym(q.patcher(), s("globalpatchername"), s("mix"));
+    EXPECT_EQ(p.record()->p_globalpatchername, s("mix"));
+    EXPECT_EQ(q.record()->p_globalpatchername, s("mix[1]"));
+}
+
+TEST_F(jpatcher_lifecycle_test, unique_names_and_forced_names)
+{
+    patcher_fixture p;
+    t_jbox *a = p.make("lifebox");
+    t_jbox *b = p.make("lifebox");
+    jbox_setname(a, s("osc"));
+    zov_test::pump_low_priority_queue();
+    t_symbol *wanted = s("osc");
+    EXPECT_EQ(jpatcher_uniqueboxname(p.patcher(), &wanted), s("osc[1]"));
+    jpatcher_forceboxname(p.patcher(), &b->b_ob, s("osc"));
+    EXPECT_EQ(b->b_name, s("osc"));
+    EXPECT_EQ(a->b_name, s(""));
+    EXPECT_EQ(jpatcher_getnamedbox(p.patcher(), s("osc")), &b->b_ob);
+}
+
+TEST_F(jpatcher_lifecycle_test, paths_split_and_monikers_compare)
+{
+    struct {
+        const char *path;
+        std::vector<std::string> names;
+    } rows[] = {
+        {"a::b::c", {"a", "b", "c"}},
+        {"::mix::gain", {"global", "mix", "gain"}},
+        {"a:::b", {"a", "b"}},
+    };
+    for (const auto &row : rows) {
+        t_symbol **names = nullptr;
+        long n = jpatcher_namepath_symarray_new(row.path, &names);
+        std::vector<std::string> got;
+        for (long i = 0; i < n; ++i)
+            got.push_back(names[i]->s_name);
+        EXPECT_EQ(got, row.names) << row.path;
+        EXPECT_EQ(names[n], nullptr);
+        sysmem_freeptr(names);
+    }
+    // Names past the path buffers are not looked up.
+    std::string longname(600, 'n');
+    t_symbol **none = nullptr;
+    EXPECT_EQ(jpatcher_namepath_symarray_new(longname.c_str(), &none), 0);
+    EXPECT_EQ(none, nullptr);
+    patcher_fixture p;
+    t_symbol *toolong = s(longname.c_str());
+    EXPECT_EQ(jpatcher_uniqueboxname(p.patcher(), &toolong), nullptr);
+    EXPECT_EQ(jpatcher_resolvebox(p.patcher(), toolong, nullptr), nullptr);
+    t_jbox *a = p.make("lifebox");
+    t_dictionary *m1 = jpatcher_monikerforobject(p.patcher(), &a->b_ob);
+    t_dictionary *m2 = jpatcher_monikerforobject(p.patcher(), &a->b_ob);
+    EXPECT_EQ(jpatcher_comparemonikers(nullptr, reinterpret_cast<t_object *>(m1), reinterpret_cast<t_object *>(m2)), 1);
+    EXPECT_EQ(jpatcher_objectformoniker(p.patcher(), reinterpret_cast<t_object *>(m1)), &a->b_ob);
+    t_dictionary *pm1 = jpatcher_monikerforobject(p.patcher(), p.patcher());
+    t_dictionary *pm2 = jpatcher_monikerforobject(p.patcher(), p.patcher());
+    EXPECT_EQ(jpatcher_comparemonikers(nullptr, reinterpret_cast<t_object *>(pm1), reinterpret_cast<t_object *>(pm2)),
+              0);
+    EXPECT_EQ(jpatcher_objectformoniker(p.patcher(), reinterpret_cast<t_object *>(pm1)), p.patcher());
+    for (t_dictionary *d : {m1, m2, pm1, pm2})
+        object_free(d);
+}
+
+TEST_F(jpatcher_lifecycle_test, extension_needs_eight_bytes)
+{
+    patcher_fixture p;
+    char small[7] = "xxxxxx", big[8] = "";
+    object_method(p.patcher(), s("extension"), small, reinterpret_cast<void *>(7));
+    object_method(p.patcher(), s("extension"), big, reinterpret_cast<void *>(8));
+    EXPECT_STREQ(small, "");
+    EXPECT_STREQ(big, ".zovpat");
+}
+
+}

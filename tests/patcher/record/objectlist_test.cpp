@@ -1,0 +1,89 @@
+#include "zov/objectlist.h"
+
+#include "patcher/styles/style_hooks.h"
+#include "support/patcher_fixture.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/jbox.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zov_test::patcher_fixture;
+
+class objectlist_test : public ::testing::Test {
+protected:
+    void SetUp() override { zov_test::test_box_class("listbox", JBOX_DRAWFIRSTIN); }
+    patcher_fixture p;
+};
+
+std::vector<t_object *> contents(t_objectlist *l)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    objectlist_toatoms(l, &ac, &av);
+    std::vector<t_object *> out;
+    for (long i = 0; i < ac; ++i)
+        out.push_back(static_cast<t_object *>(atom_getobj(av + i)));
+    sysmem_freeptr(av);
+    return out;
+}
+
+TEST_F(objectlist_test, membership_matching_and_removal)
+{
+    t_object *a = &p.make("listbox")->b_ob, *b = &p.make("listbox")->b_ob;
+    t_object *ab[] = {a, b}, *ba[] = {b, a}, *aa[] = {a, a}, *aba[] = {a, b, a};
+    t_objectlist *l = objectlist_new(2, ab);
+    EXPECT_EQ(objectlist_matchlist(l, 2, ba), 1);
+    EXPECT_EQ(objectlist_matchlist(l, 2, aa), 1);
+    EXPECT_EQ(objectlist_matchlist(l, 1, ab), 0);
+    EXPECT_EQ(objectlist_matchlist(nullptr, 0, nullptr), 1);
+    EXPECT_EQ(objectlist_sameclass(l), 1);
+    object_free(l);
+
+    t_objectlist *r = objectlist_new(3, aba);
+    objectlist_remove(r, a);
+    EXPECT_EQ(contents(r), (std::vector<t_object *>{a, b}));
+    objectlist_remove(r, p.patcher());
+    EXPECT_EQ(objectlist_count(r), 2);
+    object_free(r);
+}
+
+TEST_F(objectlist_test, a_selection_offers_shared_attributes_but_never_unique_ones)
+{
+    t_object *a = &p.make("listbox")->b_ob, *b = &p.make("listbox")->b_ob;
+    t_object *ab[] = {a, b};
+    t_objectlist *l = objectlist_new(2, ab);
+    long n = 0;
+    t_symbol **names = nullptr;
+    objectlist_getcommonboxattributes(l, &n, &names);
+    std::vector<t_symbol *> common(names, names + n);
+    sysmem_freeptr(names);
+    EXPECT_EQ(std::count(common.begin(), common.end(), gensym("varname")), 0);
+    EXPECT_GT(n, 0);
+    object_free(l);
+}
+
+TEST_F(objectlist_test, defaults_compare_by_default_value_or_by_default_name)
+{
+    t_object *x = p.patcher();
+    // "objectsnaponopen" declares the default 1, the value it starts with.
+    EXPECT_EQ(object_isdefaultattribute(x, gensym("objectsnaponopen")), 1);
+    object_attr_setlong(x, gensym("objectsnaponopen"), 0);
+    EXPECT_EQ(object_isdefaultattribute(x, gensym("objectsnaponopen")), 0);
+    // A named default is compared with the user's object defaults, none here.
+    object_attr_addattr_parse(x, gensym("objectsnaponopen"), "defaultname", gensym("symbol"), 0, "snap");
+    object_attr_setlong(x, gensym("objectsnaponopen"), 1);
+    EXPECT_EQ(object_isdefaultattribute(x, gensym("objectsnaponopen")), 0);
+    EXPECT_EQ(object_isdefaultattribute(x, gensym("nosuchattribute")), 0);
+}
+
+}

@@ -1,0 +1,375 @@
+#include "patcher/styles/dynamiccolor.h"
+
+#include "core/object/classes/attr.h"
+#include "core/object/messages/dispatch.h"
+#include "patcher/styles/fill.h"
+#include "patcher/styles/style_attr.h"
+#include "patcher/styles/style_inheritab.h"
+#include "support/atom_builders.h"
+#include "support/kernel_fixture.h"
+#include "support/patcher_fixture.h"
+#include "support/style_boxes.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/jcolor.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zov_test::attr_floats;
+using zov_test::F;
+using zov_test::S;
+using zov_test::set_floats;
+
+// "framecolor" follows the theme colour "dctest_fg" by default; "plaincolor"
+// is a colour that follows nothing.
+struct themed {
+    t_object ob;
+    void *obex;
+    double framecolor[4];
+    double plaincolor[4];
+    t_object *fillcolor; // unused: fills live in the inheritance table
+};
+
+t_class *themed_class()
+{
+    static t_class *c = [] {
+        zov_test::kernel_init();
+        t_class *k = class_new("dctestthemed", fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                               sizeof(themed), nullptr, 0, 0);
+        class_obexoffset_set(k, offsetof(themed, obex));
+        for (auto [name, offset] : {std::pair{"framecolor", offsetof(themed, framecolor)},
+                                    std::pair{"plaincolor", offsetof(themed, plaincolor)}}) {
+            class_addattr(k, attr_offset_array_new(name, _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                                   static_cast<long>(offset)));
+            class_attr_addattr_parse(k, gensym(name), "style", _sym_symbol, 0, "rgba");
+        }
+        class_attr_addattr_parse(k, gensym("framecolor"), "dynamiccolor_default", _sym_symbol, 0, "dctest_fg");
+        class_attr_dynamiccolor_init(k, gensym("framecolor"), 0);
+        // A fill that follows "dctest_fg" too.
+        class_addattr(k, attr_offset_new("fillcolor", _sym_object, 0, nullptr, nullptr, offsetof(themed, fillcolor)));
+        class_attr_setfill(k, gensym("fillcolor"), 0);
+        class_attr_setstyle(k, gensym("fillcolor"));
+        class_attr_addattr_parse(k, gensym("fillcolor"), "dynamiccolor_default", _sym_symbol, 0, "dctest_fg");
+        class_attr_dynamiccolor_init(k, gensym("fillcolor"), 0);
+        class_register(_sym_nobox, k); // makes "plaincolor" a colour with an empty default
+        return k;
+    }();
+    return c;
+}
+
+themed *make_themed()
+{
+    auto *x = static_cast<themed *>(object_alloc(themed_class()));
+    object_obex_enforce(x);
+    object_style_init(&x->ob);
+    return x;
+}
+
+void define_theme(const char *id, t_jrgba c, const char *label)
+{
+    jcolor_new(gensym(id), &c, &c, 0, label, "Patching", "essential");
+}
+
+t_dictionary *saved_with(const char *key, std::vector<double> v)
+{
+    t_dictionary *d = dictionary_new();
+    std::vector<t_atom> a;
+    for (double f : v)
+        a.push_back(F(f));
+    dictionary_appendatoms(d, gensym(key), static_cast<long>(a.size()), a.data());
+    return d;
+}
+
+class dynamiccolor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        themed_class();
+        define_theme("dctest_fg", {0.25, 0.5, 0.75, 1}, "DC Test Foreground");
+        define_theme("dctest_other", {1, 0, 0, 1}, "DC Test Other");
+        x = make_themed();
+        // As made from a box dictionary without saved attribute-attributes.
+        t_dictionary *d = dictionary_new();
+        object_dynamiccolor_postprocess(ob(), d);
+        object_free(d);
+    }
+    void TearDown() override { object_free(x); }
+    t_object *ob() const { return &x->ob; }
+    themed *x = nullptr;
+};
+
+TEST_F(dynamiccolor, a_colour_follows_its_default_theme_colour_and_takes_its_value)
+{
+    EXPECT_TRUE(object_attr_dynamiccolor_supported(ob(), gensym("framecolor")));
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("framecolor")), gensym("dctest_fg"));
+    EXPECT_TRUE(object_attr_dynamiccolor_equalsdefault(ob(), gensym("framecolor")));
+    object_attr_dynamiccolor_apply(ob(), gensym("framecolor"));
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0.25, 0.5, 0.75, 1}));
+    t_jrgba changed{0, 1, 0, 1};
+    jcolor_setcolor(gensym("dctest_fg"), &changed, nullptr);
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0, 1, 0, 1}));
+}
+
+TEST_F(dynamiccolor, the_method_named_like_the_colour_turns_following_on_by_label_and_off_by_numbers)
+{
+    dynamiccolor_attr_alloc(ob(), gensym("framecolor"));
+    t_atom label = S("DC Test Other");
+    object_method_typed(x, gensym("framecolor"), 1, &label, nullptr);
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("framecolor")), gensym("dctest_other"));
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_FALSE(object_attr_dynamiccolor_equalsdefault(ob(), gensym("framecolor")));
+
+    std::vector<t_atom> three{F(0.1), F(0.2), F(0.3)};
+    object_method_typed(x, gensym("framecolor"), 3, three.data(), nullptr);
+    EXPECT_FALSE(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")));
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+    t_jrgba other{0, 0, 1, 1};
+    jcolor_setcolor(gensym("dctest_other"), &other, nullptr);
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0.1, 0.2, 0.3, 1})) << "no longer linked";
+}
+
+TEST_F(dynamiccolor, expression_takes_themecolor_names_and_anything_else_stops_following)
+{
+    dynamiccolor_attr_alloc(ob(), gensym("framecolor"));
+    struct {
+        const char *text;
+        t_zov_err result;
+        bool on;
+        const char *name;
+    } cases[] = {
+        {"themecolor.", -1, true, "dctest_fg"},
+        {"themecolor.dctest_other", 0, true, "dctest_other"},
+        {"foo", 0, false, "dctest_other"},
+    };
+    for (const auto &c : cases) {
+        t_atom a = S(c.text);
+        EXPECT_EQ(object_attr_attr_setvalueof(x, gensym("framecolor"), gensym("expression"), 1, &a), c.result)
+            << c.text;
+        EXPECT_EQ(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")), c.on) << c.text;
+        EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("framecolor")), gensym(c.name)) << c.text;
+    }
+    EXPECT_EQ(object_attr_attr_getsym(x, gensym("framecolor"), gensym("dynamiccolor")), _sym_nothing);
+}
+
+TEST_F(dynamiccolor, a_colour_following_nothing_is_never_set_by_applying)
+{
+    set_floats(x, "plaincolor", {1, 0, 0, 1});
+    object_attr_dynamiccolor_apply(ob(), gensym("plaincolor"));
+    EXPECT_EQ(attr_floats(x, "plaincolor"), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("plaincolor")), nullptr) << "no entry was made";
+    long ac = 0;
+    t_atom *av = nullptr;
+    EXPECT_EQ(object_attr_dynamiccolor_getregular(ob(), gensym("plaincolor"), &ac, &av), -1);
+}
+
+TEST_F(dynamiccolor, the_inspector_gets_twelve_atoms_for_a_following_colour)
+{
+    dynamiccolor_attr_alloc(ob(), gensym("framecolor"));
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_dynamiccolor_getatomsforinspector(ob(), gensym("framecolor"), &ac, &av), 0);
+    ASSERT_EQ(ac, 12);
+    EXPECT_EQ(atom_getsym(av + 4), gensym("dctest_fg"));
+    EXPECT_EQ(atom_getlong(av + 5), 1);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 8), 0.75);
+    EXPECT_EQ(atom_getsym(av + 10), gensym("DC Test Foreground"));
+    EXPECT_EQ(atom_getlong(av + 11), -1);
+    sysmem_freeptr(av);
+}
+
+TEST_F(dynamiccolor, a_loaded_colour_keeps_following_only_when_saved_as_its_theme_colour)
+{
+    struct {
+        std::vector<double> saved;
+        bool on;
+    } cases[] = {
+        {{}, true},
+        {{0.25 + 1e-8, 0.5, 0.75, 1}, true},
+        {{0.26, 0.5, 0.75, 1}, false},
+    };
+    for (const auto &c : cases) {
+        themed *y = make_themed();
+        t_dictionary *d = c.saved.empty() ? dictionary_new() : saved_with("framecolor", c.saved);
+        object_dynamiccolor_postprocess(&y->ob, d);
+        EXPECT_EQ(object_attr_dynamiccolor_geton(&y->ob, gensym("framecolor")), c.on) << c.saved.size();
+        t_jrgba regular{};
+        object_attr_dynamiccolor_getregularrgba(&regular, &y->ob, gensym("framecolor"));
+        EXPECT_NEAR(regular.red, c.on ? 0.25 : 0.26, 1e-7);
+        object_free(d);
+        object_free(y);
+    }
+}
+
+TEST_F(dynamiccolor, a_gradient_fill_turned_on_and_off_again_is_a_gradient_with_the_regular_colour)
+{
+    t_dictionary *gradient = dictionary_new();
+    dictionary_appendsym(gradient, gensym("type"), gensym("gradient"));
+    t_atom a = zov_test::O(gradient);
+    object_attr_setvalueof(x, gensym("fillcolor_dictionary"), 1, &a);
+    object_free(gradient);
+    t_jrgba regular{0.1, 0.2, 0.3, 1};
+    object_attr_dynamiccolor_setregularrgba(ob(), gensym("fillcolor"), &regular);
+    object_attr_dynamiccolor_seton(ob(), gensym("fillcolor"), 0);
+    object_attr_dynamiccolor_apply(ob(), gensym("fillcolor"));
+
+    object_attr_dynamiccolor_seton(ob(), gensym("fillcolor"), 1);
+    object_attr_dynamiccolor_apply(ob(), gensym("fillcolor"));
+    EXPECT_EQ(attr_floats(x, "fillcolor_color"), (std::vector<double>{0.25, 0.5, 0.75, 1})) << "following";
+
+    object_attr_dynamiccolor_seton(ob(), gensym("fillcolor"), 0);
+    object_attr_dynamiccolor_apply(ob(), gensym("fillcolor"));
+    t_fillspec spec{};
+    ASSERT_EQ(object_attr_getfillspec(ob(), gensym("fillcolor"), &spec), 0);
+    EXPECT_TRUE(spec.gradient);
+    EXPECT_DOUBLE_EQ(spec.color.blue, 0.3);
+}
+
+TEST_F(dynamiccolor, the_extended_accessors_give_and_take_six_atoms)
+{
+    auto *attr = reinterpret_cast<t_attr *>(class_attr_get(themed_class(), gensym("framecolor")));
+    auto get = fn_cast<t_zov_err (*)(void *, t_attr *, long *, t_atom **)>(attr_getmethod(attr, ps_get_ext));
+    auto set = fn_cast<t_zov_err (*)(void *, t_attr *, long, t_atom *)>(attr_getmethod(attr, ps_set_ext));
+    ASSERT_TRUE(get && set);
+    std::vector<t_atom> six{F(0.1), F(0.2), F(0.3), F(1), S("dctest_other"), zov_test::L(0)};
+    ASSERT_EQ(set(x, attr, 6, six.data()), 0);
+    EXPECT_EQ(object_attr_dynamiccolor_getname(ob(), gensym("framecolor")), gensym("dctest_other"));
+    EXPECT_FALSE(object_attr_dynamiccolor_geton(ob(), gensym("framecolor")));
+    EXPECT_EQ(attr_floats(x, "framecolor"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(get(x, attr, &ac, &av), 0);
+    ASSERT_EQ(ac, 6);
+    EXPECT_EQ(atom_getsym(av + 4), gensym("dctest_other"));
+    EXPECT_EQ(atom_getlong(av + 5), 0);
+    sysmem_freeptr(av);
+}
+
+TEST(dynamiccolor_style, a_style_colour_follows_no_theme_colour_since_the_global_style_has_it)
+{
+    zov_test::styled_box_class("dcstylebox");
+    zov_test::patcher_fixture fixture;
+    t_jbox *b = fixture.make("dcstylebox");
+    EXPECT_TRUE(object_attr_dynamiccolor_supported(&b->b_ob, gensym("bgcolor")));
+    EXPECT_FALSE(object_attr_dynamiccolor_geton(&b->b_ob, gensym("bgcolor")));
+    EXPECT_FALSE(object_attr_dynamiccolor_equalsdefault(&b->b_ob, gensym("bgcolor")));
+}
+
+// Every colour of such a box stays plain when it is loaded: its entries are
+// made when first asked for, and loading again changes nothing.
+TEST(dynamiccolor_style, a_box_loaded_with_plain_colours_follows_a_theme_colour_once_given_one)
+{
+    zov_test::styled_box_class("dcstylebox");
+    zov_test::patcher_fixture fixture;
+    t_jbox *b = fixture.make("dcstylebox");
+    t_symbol *bg = gensym("bgcolor");
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), nullptr) << "no entry before one is asked for";
+    t_dictionary *d = dictionary_new();
+    object_dynamiccolor_postprocess(&b->b_ob, d);
+    object_free(d);
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), nullptr);
+    ASSERT_EQ(object_attr_dynamiccolor_setname(&b->b_ob, bg, gensym("dcstyle_theme")), 0);
+    ASSERT_EQ(object_attr_dynamiccolor_seton(&b->b_ob, bg, 1), 0);
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(&b->b_ob, bg));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), gensym("dcstyle_theme"));
+}
+
+// A class of its own for each call (the tests change their classes), with
+// a dynamic colour "framecolor", and a box of it made from a dictionary
+// without colour keys.
+t_class *frame_class(const char *stem)
+{
+    static int runs = 0;
+    std::string name = stem + std::to_string(runs++);
+    t_class *c = class_new(name.c_str(), fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                           sizeof(themed), nullptr, 0, 0);
+    class_obexoffset_set(c, offsetof(themed, obex));
+    class_addattr(c, attr_offset_array_new("framecolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                           static_cast<long>(offsetof(themed, framecolor))));
+    class_attr_dynamiccolor_init(c, gensym("framecolor"), 0);
+    class_register(_sym_nobox, c);
+    return c;
+}
+
+themed *loaded_box(t_class *c)
+{
+    auto *x = static_cast<themed *>(object_alloc(c));
+    object_obex_enforce(x);
+    t_dictionary *d = dictionary_new();
+    object_dynamiccolor_postprocess(&x->ob, d);
+    object_free(d);
+    return x;
+}
+
+// Whether a class's boxes have any colour to follow is decided once per
+// class: a colour given a default later is followed by the boxes made after.
+TEST(dynamiccolor_class, a_colour_given_a_default_later_is_followed_by_later_boxes)
+{
+    zov_test::kernel_init();
+    t_class *c = frame_class("dclaterthemed");
+    t_symbol *frame = gensym("framecolor");
+    define_theme("dclater_fg", {0.5, 0.5, 0.5, 1}, "DC Later Foreground");
+
+    themed *before = loaded_box(c);
+    EXPECT_FALSE(object_attr_dynamiccolor_geton(&before->ob, frame));
+    class_attr_addattr_parse(c, frame, "dynamiccolor_default", _sym_symbol, 0, "dclater_fg");
+    themed *after = loaded_box(c);
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(&after->ob, frame));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&after->ob, frame), gensym("dclater_fg"));
+    object_free(before);
+    object_free(after);
+}
+
+// Boxes of two classes made in turn each get their own class's answer.
+TEST(dynamiccolor_class, boxes_of_two_classes_made_in_turn_keep_their_own_class_answer)
+{
+    zov_test::kernel_init();
+    t_symbol *frame = gensym("framecolor");
+    define_theme("dcturns_fg", {0.25, 0.5, 0.75, 1}, "DC Turns Foreground");
+    t_class *plain = frame_class("dcturnsplain");
+    t_class *themed_one = frame_class("dcturnsthemed");
+    class_attr_addattr_parse(themed_one, frame, "dynamiccolor_default", _sym_symbol, 0, "dcturns_fg");
+
+    std::vector<themed *> boxes;
+    for (t_class *c : {plain, themed_one, plain, themed_one, themed_one, plain}) {
+        themed *x = loaded_box(c);
+        EXPECT_EQ(object_attr_dynamiccolor_geton(&x->ob, frame) != 0, c == themed_one) << c->c_sym->s_name;
+        boxes.push_back(x);
+    }
+    for (themed *x : boxes)
+        object_free(x);
+}
+
+// The class's colour defaults are read once per class: a default given
+// after the first question must still be found.
+TEST(dynamiccolor_class, a_default_given_to_the_class_later_is_found)
+{
+    t_class *c = zov_test::test_box_class("dcchangingbox", 0);
+    class_addattr(c, attribute_new("tint", _sym_atom, 0, nullptr, nullptr));
+    zov_test::patcher_fixture fixture;
+    t_jbox *b = fixture.make("dcchangingbox");
+    t_symbol *tint = gensym("tint");
+    long has = -1;
+    EXPECT_EQ(object_attr_dynamiccolor_getdefault_ext_plus(&b->b_ob, tint, &has, nullptr, 0), nullptr);
+    EXPECT_EQ(has, 0);
+    class_attr_addattr_parse(c, tint, "dynamiccolor_default", _sym_symbol, 0, "dcchanging_theme");
+    EXPECT_EQ(object_attr_dynamiccolor_getdefault_ext_plus(&b->b_ob, tint, &has, nullptr, 0),
+              gensym("dcchanging_theme"));
+    EXPECT_EQ(has, 1);
+}
+
+}

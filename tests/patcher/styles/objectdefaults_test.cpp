@@ -1,0 +1,242 @@
+#include "patcher/styles/objectdefaults.h"
+
+#include "core/object/messages/dispatch.h"
+#include "support/atom_builders.h"
+#include "support/kernel_fixture.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/registration.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+using zov_test::F;
+
+struct box {
+    t_object ob;
+    void *obex;
+    double color[4];
+};
+
+t_class *box_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("objectdefaultstestbox", fn_cast<method>(+[]() -> void * { return nullptr; }),
+                               nullptr, sizeof(box), nullptr, 0, 0);
+        class_obexoffset_set(k, offsetof(box, obex));
+        class_addattr(k, attr_offset_array_new("color", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                               offsetof(box, color)));
+        class_attr_addattr_parse(k, gensym("color"), "default", _sym_float64, 0, "1. 0. 0. 1.");
+        class_attr_addattr_parse(k, gensym("color"), "defaultname", _sym_symbol, 0, "color");
+        class_attr_addattr_parse(k, gensym("color"), "label", _sym_symbol, 0, "Color");
+        class_register(_sym_nobox, k);
+        defaults_register(k, class_attr_get(k, gensym("color")));
+        return k;
+    }();
+    return c;
+}
+
+// Stands for a patcher: applies announced changes to its boxes.
+struct client {
+    t_object ob;
+    std::vector<box *> *boxes;
+    t_object *from;
+    long records;
+};
+
+void *client_notify(client *x, t_symbol *, t_symbol *msg, void *, void *data)
+{
+    if (msg == gensym("defaultvaluechanged")) {
+        ++x->records;
+        for (box *b : *x->boxes)
+            defaults_setdefaultvalue(&b->ob, static_cast<t_defaults_update *>(data));
+    } else if (msg == gensym("defaultupdatetransaction")) {
+        ++x->records;
+        for (box *b : *x->boxes)
+            defaults_update_transaction_object_apply(x->from, &b->ob);
+    }
+    return nullptr;
+}
+
+t_class *client_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("objectdefaultstestclient", nullptr, nullptr, sizeof(client), nullptr, 0, 0);
+        class_addmethod(k, fn_cast<method>(client_notify), "notify", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+box *make_box(double r, double g, double b)
+{
+    auto *x = static_cast<box *>(object_alloc(box_class()));
+    object_obex_enforce(x);
+    x->color[0] = r;
+    x->color[1] = g;
+    x->color[2] = b;
+    x->color[3] = 1;
+    return x;
+}
+
+void set_default(t_object *d, std::vector<t_atom> v)
+{
+    object_attr_setvalueof(d, gensym("objectdefaultstestbox_color"), static_cast<long>(v.size()), v.data());
+}
+
+class objectdefaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zov_test::kernel_init();
+        box_class();
+        reg = defaults_getinstance();
+        set_default(reg, {F(1), F(0), F(0), F(1)});
+        listener = static_cast<client *>(object_alloc(client_class()));
+        listener->boxes = &boxes;
+        listener->from = reg;
+        object_attach_byptr(listener, reg);
+    }
+    void TearDown() override
+    {
+        object_detach_byptr(listener, reg);
+        object_free(listener);
+        for (box *b : boxes)
+            object_free(b);
+    }
+    t_object *reg = nullptr;
+    client *listener = nullptr;
+    std::vector<box *> boxes;
+};
+
+TEST_F(objectdefaults, registered_with_the_class_value_and_looked_up_per_object)
+{
+    box *x = make_box(1, 0, 0);
+    boxes.push_back(x);
+    t_object *a = defaults_class_attr_get(reg, gensym("objectdefaultstestbox"), gensym("color"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(object_attr_getsym(a, gensym("category")), gensym("objectdefaultstestbox"));
+    EXPECT_EQ(defaults_comparevalue(&x->ob, gensym("color")), 1);
+    x->color[1] = 0.5;
+    EXPECT_EQ(defaults_comparevalue(&x->ob, gensym("color")), 0);
+    long ac = 0;
+    t_atom *av = nullptr;
+    char mustfree = 0;
+    EXPECT_EQ(defaults_attr_getvalueof(&x->ob, gensym("nosuch"), &ac, &av, &mustfree), -1);
+    // Registering again keeps the value the user set.
+    set_default(reg, {F(0), F(1), F(0), F(1)});
+    defaults_register(box_class(), class_attr_get(box_class(), gensym("color")));
+    ASSERT_EQ(defaults_attr_getvalueof(&x->ob, gensym("color"), &ac, &av, &mustfree), 0);
+    ASSERT_EQ(ac, 4);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 1);
+    if (mustfree)
+        sysmem_freeptr(av);
+    EXPECT_EQ(defaults_modified(), 1);
+}
+
+TEST_F(objectdefaults, a_change_reaches_only_boxes_showing_the_old_default)
+{
+    box *red = make_box(1, 0, 0);
+    box *green = make_box(0, 1, 0);
+    boxes = {red, green};
+    set_default(reg, {F(0), F(0), F(1), F(1)});
+    EXPECT_EQ(listener->records, 1);
+    EXPECT_DOUBLE_EQ(red->color[2], 1);
+    EXPECT_DOUBLE_EQ(red->color[0], 0);
+    EXPECT_DOUBLE_EQ(green->color[1], 1);
+    EXPECT_DOUBLE_EQ(green->color[2], 0);
+}
+
+TEST_F(objectdefaults, two_changes_in_one_transaction_make_one_record_with_the_first_old_value)
+{
+    box *red = make_box(1, 0, 0);
+    box *grey = make_box(0.5, 0.5, 0.5);
+    boxes = {red, grey};
+    defaults_update_transaction_begin(reg);
+    set_default(reg, {F(0.5), F(0.5), F(0.5), F(1)});
+    set_default(reg, {F(0), F(0), F(1), F(1)});
+    EXPECT_EQ(listener->records, 0);
+    defaults_update_transaction_end(reg);
+    EXPECT_EQ(listener->records, 1);
+    EXPECT_DOUBLE_EQ(red->color[2], 1);
+    EXPECT_DOUBLE_EQ(grey->color[0], 0.5); // never showed the first old value
+    EXPECT_DOUBLE_EQ(grey->color[2], 0.5);
+}
+
+TEST_F(objectdefaults, named_defaults_win_and_factory_values_come_back)
+{
+    box *x = make_box(1, 0, 0);
+    boxes.push_back(x);
+    t_object *named = defaults_new();
+    object_method(named, gensym("initnameddefault"), gensym("objectdefaultstestbox"), gensym("color"));
+    object_obex_store(x, _sym_defaults, named);
+    set_default(named, {F(0), F(1), F(1), F(1)});
+    set_default(reg, {F(0), F(0), F(1), F(1)});
+    long ac = 0;
+    t_atom *av = nullptr;
+    char mustfree = 0;
+    ASSERT_EQ(defaults_attr_getvalueof(&x->ob, gensym("color"), &ac, &av, &mustfree), 0);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 1);
+    if (mustfree)
+        sysmem_freeptr(av);
+
+    t_atom rv;
+    object_method_typed(reg, gensym("defaultdefaults"), 0, nullptr, &rv);
+    t_object *a = defaults_class_attr_get(reg, gensym("objectdefaultstestbox"), gensym("color"));
+    long vac = 0;
+    t_atom *vav = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(a, gensym("value"), &vac, &vav), 0);
+    EXPECT_DOUBLE_EQ(atom_getfloat(vav), 1);
+    EXPECT_DOUBLE_EQ(atom_getfloat(vav + 2), 0);
+    sysmem_freeptr(vav);
+}
+
+}
+
+namespace {
+
+TEST_F(objectdefaults, the_inspector_gets_the_registry_window_settings)
+{
+    struct {
+        const char *method;
+        const char *answer;
+    } symbols[] = {
+        {"inspector_title", "Object Defaults"},
+        {"inspector_clueclass", "defaults"},
+        {"inspector_tabextras", "@scrollmode 1 @tabcolor 0.9 0.9 0.9 1."},
+        {"inspector_toolbarid", "defaultswindow"},
+        {"inspector_getcommontabname", "Patcher"},
+    };
+    for (const auto &row : symbols) {
+        t_symbol *out = nullptr;
+        object_method(reg, gensym(row.method), &out);
+        EXPECT_EQ(out, gensym(row.answer)) << row.method;
+    }
+    double x = 7, y = 8, w = 0, h = 0;
+    object_method(reg, gensym("inspector_rect"), &x, &y, &w, &h);
+    EXPECT_EQ((std::vector<double>{x, y, w, h}), (std::vector<double>{7, 8, 500, 400}));
+    method filter = nullptr;
+    object_method(reg, gensym("inspector_getcommontabfiltermethod"), &filter);
+    ASSERT_NE(filter, nullptr);
+    t_object *patcherattr = attribute_new("a", _sym_symbol, 0, nullptr, nullptr);
+    object_addattr_parse(patcherattr, "category", _sym_symbol, 0, "Patcher");
+    t_object *otherattr = attribute_new("b", _sym_symbol, 0, nullptr, nullptr);
+    object_addattr_parse(otherattr, "category", _sym_symbol, 0, "panel");
+    auto accepts = fn_cast<long (*)(t_object *, t_object *)>(filter);
+    EXPECT_TRUE(accepts(reg, patcherattr));
+    EXPECT_FALSE(accepts(reg, otherattr));
+    object_free(patcherattr);
+    object_free(otherattr);
+}
+
+}
