@@ -9,7 +9,7 @@ juce::File getJuceFileFromZovPath(short path, const char *name)
     char system_name[MAX_PATH_CHARS];
     char native[MAX_PATH_CHARS];
     if (path_topathname(path, name ? name : "", system_name)
-        || path_nameconform(system_name, native, pathstyle_slash, pathform_absolute) || native[0] != '/')
+        || path_nameconform(system_name, native, pathstyle_native, pathform_posix) || native[0] != '/')
         return {};
     return juce::File(juce::String::fromUTF8(native));
 }
