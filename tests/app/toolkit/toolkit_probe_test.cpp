@@ -155,8 +155,9 @@ TEST_F(toolkit_probe_test, each_event_runs_in_a_user_interface_context_with_its_
             ASSERT_TRUE(probe.wait_for(line)) << "no \"" << line << "\"";
     }
     for (const std::string &line : probe.lines()) {
-        if (line.rfind("paint ", 0) == 0)
+        if (line.rfind("paint ", 0) == 0) {
             EXPECT_EQ(line, "paint class 2 variant 770 object window");
+        }
     }
 
     xdotool("key Escape");
