@@ -122,6 +122,9 @@ target_link_libraries(zovjuce PUBLIC
     Freetype::Freetype PNG::PNG JPEG::JPEG ZLIB::ZLIB
     X11::X11 X11::Xext X11::Xcursor X11::Xinerama X11::Xrandr X11::Xrender
     Threads::Threads ${CMAKE_DL_LIBS} rt)
+# GCC 12 sees a dangling pointer in JUCE's ListenerList iterators, which
+# unlink themselves before they go out of scope.
+target_compile_options(zovjuce PRIVATE -Wno-dangling-pointer)
 if(ZOV_SANITIZE)
     # UBSan more than doubles the modules' compile time; ASan stays.
     target_compile_options(zovjuce PRIVATE -fno-sanitize=undefined)
