@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr long kClassFlags = JBOX_DRAWFIRSTIN | JBOX_TEXTFIELD | JBOX_FONTATTR | JBOX_FIXWIDTH | JBOX_TEXTJUSTIFICATIONATTR;
+constexpr long kClassFlags =
+    JBOX_DRAWFIRSTIN | JBOX_TEXTFIELD | JBOX_FONTATTR | JBOX_FIXWIDTH | JBOX_TEXTJUSTIFICATIONATTR;
 constexpr long kBoxFlags = JBOX_DRAWFIRSTIN | JBOX_TEXTFIELD;
 constexpr long kMaxArguments = 9; // $1..$9
 constexpr long kOldBoxArguments = 4; // x, y, width, font word
@@ -46,7 +47,9 @@ std::string buffer_text(t_binbuf *bb)
 // appended in further calls.
 void buffer_set(t_binbuf *bb, long argc, const t_atom *argv)
 {
-    std::vector<t_atom> copy(argv && argc > 0 ? argv : nullptr, argv && argc > 0 ? argv + argc : nullptr);
+    std::vector<t_atom> copy;
+    if (argv && argc > 0)
+        copy.assign(argv, argv + argc);
     const long n = static_cast<long>(copy.size());
     const long first = std::min<long>(n, SHRT_MAX);
     binbuf_set(bb, nullptr, static_cast<short>(first), copy.data());

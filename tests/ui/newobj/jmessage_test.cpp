@@ -94,6 +94,15 @@ TEST_F(jmessage_test, is_a_box_with_one_inlet_and_one_outlet)
     EXPECT_EQ(jbox_numinlets(&x->box), 1);
     EXPECT_EQ(jbox_numoutlets(&x->box), 1);
     EXPECT_EQ(contents(x->messages), "i1 i2");
+
+    // Without a patcher no box is made.
+    console_capture console;
+    t_dictionary *d = box_dictionary({{"text", "1 2"}});
+    t_atom a;
+    atom_setobj(&a, d);
+    EXPECT_EQ(object_new_typed(_sym_box, s("message"), 1, &a), nullptr);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"no patcher in box dictionary constructor"}));
+    object_free(d);
 }
 
 TEST_F(jmessage_test, what_arrives_fills_the_dollar_arguments_and_missing_ones_are_zero)
