@@ -65,6 +65,253 @@ ZOV_API t_zov_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long ac, t
    their colour; no fill gives opaque black). */
 ZOV_API void fillspec_getfillcolor_atposition(const t_fillspec *spec, t_jrgba *c, double position);
 
+/* The drawing interface. Contexts, surfaces, patterns and fonts are counted
+   (they start at 1); paths are owned by whoever made them. */
+typedef struct _jgraphics t_jgraphics;
+typedef struct _jsurface t_jsurface;
+typedef struct _jpattern t_jpattern;
+typedef struct _jpath t_jpath;
+typedef struct _jfont t_jfont;
+
+/* (x, y) maps to (xx*x + xy*y + x0, yx*x + yy*y + y0). */
+typedef struct _jmatrix {
+    double xx;
+    double yx;
+    double xy;
+    double yy;
+    double x0;
+    double y0;
+} t_jmatrix;
+
+typedef enum _jgraphics_format {
+    JGRAPHICS_FORMAT_ARGB32 = 0,
+    JGRAPHICS_FORMAT_RGB24 = 1,
+    JGRAPHICS_FORMAT_A8 = 2
+} t_jgraphics_format;
+
+typedef enum _jgraphics_line_cap {
+    JGRAPHICS_LINE_CAP_BUTT = 0,
+    JGRAPHICS_LINE_CAP_ROUND = 1,
+    JGRAPHICS_LINE_CAP_SQUARE = 2
+} t_jgraphics_line_cap;
+
+typedef enum _jgraphics_line_join {
+    JGRAPHICS_LINE_JOIN_MITER = 0,
+    JGRAPHICS_LINE_JOIN_ROUND = 1,
+    JGRAPHICS_LINE_JOIN_BEVEL = 2
+} t_jgraphics_line_join;
+
+typedef enum _jgraphics_fill_rule {
+    JGRAPHICS_FILL_RULE_WINDING = 0,
+    JGRAPHICS_FILL_RULE_EVEN_ODD = 1
+} t_jgraphics_fill_rule;
+
+typedef enum _jgraphics_pattern_type {
+    JGRAPHICS_PATTERN_TYPE_SOLID = 0,
+    JGRAPHICS_PATTERN_TYPE_SURFACE = 1,
+    JGRAPHICS_PATTERN_TYPE_LINEAR = 2,
+    JGRAPHICS_PATTERN_TYPE_RADIAL = 3
+} t_jgraphics_pattern_type;
+
+typedef enum _jgraphics_extend {
+    JGRAPHICS_EXTEND_NONE = 0,
+    JGRAPHICS_EXTEND_REPEAT = 1,
+    JGRAPHICS_EXTEND_REFLECT = 2,
+    JGRAPHICS_EXTEND_PAD = 3
+} t_jgraphics_extend;
+
+typedef enum _jgraphics_path_type {
+    JGRAPHICS_PATH_STARTNEWSUBPATH = 0,
+    JGRAPHICS_PATH_LINETO = 1,
+    JGRAPHICS_PATH_QUADRATICTO = 2,
+    JGRAPHICS_PATH_CUBICTO = 3,
+    JGRAPHICS_PATH_CLOSEPATH = 4
+} t_jgraphics_path_type;
+
+typedef enum _jgraphics_bubble_side {
+    JGRAPHICS_BUBBLE_SIDE_TOP = 0,
+    JGRAPHICS_BUBBLE_SIDE_LEFT = 1,
+    JGRAPHICS_BUBBLE_SIDE_BOTTOM = 2,
+    JGRAPHICS_BUBBLE_SIDE_RIGHT = 3
+} t_jgraphics_bubble_side;
+
+/* One element of a path as jgraphics_path_getpathelems hands it out. */
+typedef struct _jgraphics_pathelem {
+    float x1;
+    float y1;
+    float x2;
+    float y2;
+    float x3;
+    float y3;
+    int type; /* t_jgraphics_path_type */
+} t_jgraphics_pathelem;
+
+/* Contexts */
+ZOV_API t_jgraphics *jgraphics_create(t_jsurface *target);
+ZOV_API t_jgraphics *jgraphics_create_zoomed(t_jsurface *target, double zoom);
+ZOV_API t_jgraphics *jgraphics_reference(t_jgraphics *g);
+ZOV_API void jgraphics_destroy(t_jgraphics *g);
+ZOV_API t_jsurface *jgraphics_get_target(t_jgraphics *g);
+ZOV_API void jgraphics_save(t_jgraphics *g);
+ZOV_API void jgraphics_restore(t_jgraphics *g);
+ZOV_API void jgraphics_translate(t_jgraphics *g, double tx, double ty);
+ZOV_API void jgraphics_scale(t_jgraphics *g, double sx, double sy);
+ZOV_API void jgraphics_rotate(t_jgraphics *g, double angle);
+ZOV_API void jgraphics_transform(t_jgraphics *g, const t_jmatrix *matrix);
+ZOV_API void jgraphics_set_matrix(t_jgraphics *g, const t_jmatrix *matrix);
+ZOV_API void jgraphics_get_matrix(t_jgraphics *g, t_jmatrix *matrix);
+ZOV_API void jgraphics_identity_matrix(t_jgraphics *g);
+ZOV_API void jgraphics_user_to_device(t_jgraphics *g, double *x, double *y);
+ZOV_API void jgraphics_device_to_user(t_jgraphics *g, double *x, double *y);
+ZOV_API void jgraphics_push_group(t_jgraphics *g);
+ZOV_API t_jpattern *jgraphics_pop_group(t_jgraphics *g);
+ZOV_API void jgraphics_pop_group_to_source(t_jgraphics *g);
+ZOV_API t_jsurface *jgraphics_pop_group_surface(t_jgraphics *g);
+ZOV_API t_jsurface *jgraphics_get_group_target(t_jgraphics *g);
+ZOV_API void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double height);
+ZOV_API double jgraphics_getglobalzoomfactor(void);
+ZOV_API void jgraphics_setglobalzoomfactor(double zoom);
+ZOV_API void jgraphics_setdebugrepaints(long value);
+ZOV_API void jgraphics_setcoalescerepaintrectangles(long value);
+ZOV_API void jgraphics_settriggerrepaintsfrommainthread(long value);
+ZOV_API void jgraphics_setscrollmultiplier(double value);
+ZOV_API void jgraphics_init(void);
+ZOV_API void jgraphics_cleanup(void);
+
+/* Plain image surfaces */
+ZOV_API t_jsurface *jgraphics_image_surface_create(t_jgraphics_format format, int width, int height);
+ZOV_API t_jsurface *jgraphics_surface_reference(t_jsurface *s);
+ZOV_API void jgraphics_surface_destroy(t_jsurface *s);
+
+/* Paths and shapes */
+ZOV_API void jgraphics_new_path(t_jgraphics *g);
+ZOV_API void jgraphics_close_path(t_jgraphics *g);
+ZOV_API void jgraphics_move_to(t_jgraphics *g, double x, double y);
+ZOV_API void jgraphics_line_to(t_jgraphics *g, double x, double y);
+ZOV_API void jgraphics_curve_to(t_jgraphics *g, double x1, double y1, double x2, double y2, double x3, double y3);
+ZOV_API void jgraphics_rel_move_to(t_jgraphics *g, double dx, double dy);
+ZOV_API void jgraphics_rel_line_to(t_jgraphics *g, double dx, double dy);
+ZOV_API void jgraphics_rel_curve_to(t_jgraphics *g, double dx1, double dy1, double dx2, double dy2, double dx3, double dy3);
+ZOV_API void jgraphics_get_current_point(t_jgraphics *g, double *x, double *y);
+ZOV_API void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width, double height);
+ZOV_API void jgraphics_rectangle_rounded(t_jgraphics *g, double x, double y, double width, double height,
+                                         double ovalwidth, double ovalheight);
+ZOV_API void jgraphics_ellipse(t_jgraphics *g, double x, double y, double width, double height);
+ZOV_API void jgraphics_oval(t_jgraphics *g, double x, double y, double width, double height);
+ZOV_API void jgraphics_triangle(t_jgraphics *g, double x1, double y1, double x2, double y2, double x3, double y3);
+ZOV_API void jgraphics_arc(t_jgraphics *g, double xc, double yc, double radius, double angle1, double angle2);
+ZOV_API void jgraphics_arc_negative(t_jgraphics *g, double xc, double yc, double radius, double angle1, double angle2);
+ZOV_API void jgraphics_ovalarc(t_jgraphics *g, double xc, double yc, double radiusx, double radiusy, double angle1,
+                               double angle2);
+ZOV_API void jgraphics_piesegment(t_jgraphics *g, double xc, double yc, double radius, double angle1, double angle2,
+                                  double innercircleproportionalsize);
+ZOV_API void jgraphics_bubble(t_jgraphics *g, double bodyx, double bodyy, double bodywidth, double bodyheight,
+                              double cornersize, double arrowtipx, double arrowtipy, t_jgraphics_bubble_side whichside,
+                              double arrowedgeprop, double arrowwidth);
+ZOV_API void jgraphics_append_path(t_jgraphics *g, t_jpath *path);
+ZOV_API void jgraphics_path_roundcorners(t_jgraphics *g, double cornerradius);
+
+/* Path objects and queries */
+ZOV_API t_jpath *jgraphics_copy_path(t_jgraphics *g);
+ZOV_API t_jpath *jgraphics_path_createstroked(t_jpath *p, double thickness, t_jgraphics_line_join join,
+                                              t_jgraphics_line_cap cap);
+ZOV_API void jgraphics_path_destroy(t_jpath *path);
+ZOV_API double jgraphics_path_getlength(t_jpath *path);
+ZOV_API void jgraphics_path_getpointalongpath(t_jpath *path, double distancefromstart, double *x, double *y);
+ZOV_API double jgraphics_path_getnearestpoint(t_jpath *path, double x, double y, double *path_x, double *path_y);
+ZOV_API long jgraphics_path_getpathelems(t_jpath *path, t_jgraphics_pathelem **elems);
+ZOV_API long jgraphics_path_intersectsline(t_jpath *path, double x1, double y1, double x2, double y2);
+ZOV_API long jgraphics_path_intersects_line(t_jgraphics *g, double x1, double y1, double x2, double y2);
+ZOV_API int jgraphics_in_fill(t_jgraphics *g, double x, double y);
+ZOV_API void jgraphics_fill_extents(t_jgraphics *g, double *x1, double *y1, double *x2, double *y2);
+
+/* Drawing */
+ZOV_API void jgraphics_fill(t_jgraphics *g);
+ZOV_API void jgraphics_fill_preserve(t_jgraphics *g);
+ZOV_API void jgraphics_fill_with_alpha(t_jgraphics *g, double alpha);
+ZOV_API void jgraphics_fill_preserve_with_alpha(t_jgraphics *g, double alpha);
+ZOV_API void jgraphics_paint(t_jgraphics *g);
+ZOV_API void jgraphics_paint_with_alpha(t_jgraphics *g, double alpha);
+ZOV_API void jgraphics_stroke(t_jgraphics *g);
+ZOV_API void jgraphics_stroke_preserve(t_jgraphics *g);
+ZOV_API void jgraphics_stroke_with_alpha(t_jgraphics *g, double alpha);
+ZOV_API void jgraphics_stroke_preserve_with_alpha(t_jgraphics *g, double alpha);
+ZOV_API void jgraphics_rectangle_fill_fast(t_jgraphics *g, double x, double y, double width, double height);
+ZOV_API void jgraphics_rectangle_draw_fast(t_jgraphics *g, double x, double y, double width, double height,
+                                           double linewidth);
+ZOV_API void jgraphics_line_draw_fast(t_jgraphics *g, double x1, double y1, double x2, double y2, double linewidth);
+ZOV_API void jgraphics_diagonal_line_fill(t_jgraphics *g, double linewidth, double x, double y, double width,
+                                          double height);
+ZOV_API void jgraphics_set_line_width(t_jgraphics *g, double width);
+ZOV_API double jgraphics_get_line_width(t_jgraphics *g);
+ZOV_API void jgraphics_set_line_cap(t_jgraphics *g, t_jgraphics_line_cap cap);
+ZOV_API t_jgraphics_line_cap jgraphics_get_line_cap(t_jgraphics *g);
+ZOV_API void jgraphics_set_line_join(t_jgraphics *g, t_jgraphics_line_join join);
+ZOV_API t_jgraphics_line_join jgraphics_get_line_join(t_jgraphics *g);
+ZOV_API void jgraphics_set_fill_rule(t_jgraphics *g, t_jgraphics_fill_rule rule);
+ZOV_API t_jgraphics_fill_rule jgraphics_get_fill_rule(t_jgraphics *g);
+ZOV_API void jgraphics_set_dash(t_jgraphics *g, double *dashes, int numdashes, double offset);
+ZOV_API int jgraphics_round(double d);
+
+/* Patterns and sources */
+ZOV_API t_jpattern *jgraphics_pattern_create_rgba(double red, double green, double blue, double alpha);
+ZOV_API t_jpattern *jgraphics_pattern_create_for_surface(t_jsurface *surface);
+ZOV_API t_jpattern *jgraphics_pattern_create_linear(double x0, double y0, double x1, double y1);
+ZOV_API t_jpattern *jgraphics_pattern_create_radial(double x0, double y0, double radius0, double x1, double y1,
+                                                    double radius1);
+ZOV_API int jgraphics_pattern_add_color_stop_rgba(t_jpattern *pattern, double offset, double red, double green,
+                                                  double blue, double alpha);
+ZOV_API int jgraphics_pattern_add_color_for_proportion(t_jpattern *pattern, double proportion);
+ZOV_API t_jpattern *jgraphics_pattern_reference(t_jpattern *pattern);
+ZOV_API void jgraphics_pattern_destroy(t_jpattern *pattern);
+ZOV_API t_jgraphics_pattern_type jgraphics_pattern_get_type(t_jpattern *pattern);
+ZOV_API void jgraphics_pattern_set_extend(t_jpattern *pattern, t_jgraphics_extend extend);
+ZOV_API t_jgraphics_extend jgraphics_pattern_get_extend(t_jpattern *pattern);
+ZOV_API void jgraphics_pattern_set_matrix(t_jpattern *pattern, const t_jmatrix *matrix);
+ZOV_API void jgraphics_pattern_get_matrix(t_jpattern *pattern, t_jmatrix *matrix);
+ZOV_API void jgraphics_pattern_translate(t_jpattern *pattern, double tx, double ty);
+ZOV_API void jgraphics_pattern_scale(t_jpattern *pattern, double sx, double sy);
+ZOV_API void jgraphics_pattern_rotate(t_jpattern *pattern, double angle);
+ZOV_API void jgraphics_pattern_identity_matrix(t_jpattern *pattern);
+ZOV_API t_jsurface *jgraphics_pattern_get_surface(t_jpattern *pattern);
+ZOV_API void jgraphics_initpatterns(void);
+ZOV_API void jgraphics_set_source(t_jgraphics *g, t_jpattern *source);
+ZOV_API void jgraphics_set_source_rgba(t_jgraphics *g, double red, double green, double blue, double alpha);
+ZOV_API void jgraphics_set_source_jrgba(t_jgraphics *g, const t_jrgba *rgba);
+ZOV_API void jgraphics_set_source_rgb(t_jgraphics *g, double red, double green, double blue);
+ZOV_API void jgraphics_set_source_surface(t_jgraphics *g, t_jsurface *surface, double x, double y);
+ZOV_API void jgraphics_set_source_shared(t_jgraphics *g);
+ZOV_API void jgraphics_scale_source_rgba(t_jgraphics *g, double redscale, double greenscale, double bluescale,
+                                         double alphascale);
+ZOV_API void jgraphics_translate_source_rgba(t_jgraphics *g, double redoffset, double greenoffset, double blueoffset,
+                                             double alphaoffset);
+
+/* Colour arithmetic */
+ZOV_API void jgraphics_clip_rgba(t_jrgba *rgba);
+ZOV_API void jgraphics_jrgba_contrasting(t_jrgba *result, const t_jrgba *c, double amount);
+ZOV_API void jgraphics_jrgba_contrastwith(t_jrgba *result, const t_jrgba *c1, const t_jrgba *c2);
+ZOV_API void jgraphics_jrgba_darker(t_jrgba *result, const t_jrgba *c, double amount);
+ZOV_API void jgraphics_jrgba_brighter(t_jrgba *result, const t_jrgba *c, double amount);
+ZOV_API void jgraphics_jrgba_overlay(t_jrgba *result, const t_jrgba *base, const t_jrgba *overlay);
+ZOV_API void jgraphics_jrgba_interpolate(t_jrgba *result, const t_jrgba *c1, const t_jrgba *c2, double proportion);
+ZOV_API void jgraphics_jrgba_gethsb(const t_jrgba *c, double *h, double *s, double *b);
+ZOV_API void jgraphics_jrgba_fromhsb(t_jrgba *c, double h, double s, double b, double a);
+ZOV_API void jgraphics_jrgba_set_brightness(t_jrgba *c, double amount);
+ZOV_API const char *jgraphics_jrgba_tohexstring(const t_jrgba *c, long withalpha);
+
+/* Matrices */
+ZOV_API void jgraphics_matrix_init(t_jmatrix *x, double xx, double yx, double xy, double yy, double x0, double y0);
+ZOV_API void jgraphics_matrix_init_identity(t_jmatrix *x);
+ZOV_API void jgraphics_matrix_init_translate(t_jmatrix *x, double tx, double ty);
+ZOV_API void jgraphics_matrix_init_scale(t_jmatrix *x, double sx, double sy);
+ZOV_API void jgraphics_matrix_init_rotate(t_jmatrix *x, double radians);
+ZOV_API void jgraphics_matrix_translate(t_jmatrix *x, double tx, double ty);
+ZOV_API void jgraphics_matrix_scale(t_jmatrix *x, double sx, double sy);
+ZOV_API void jgraphics_matrix_rotate(t_jmatrix *x, double radians);
+ZOV_API void jgraphics_matrix_invert(t_jmatrix *x);
+ZOV_API void jgraphics_matrix_multiply(t_jmatrix *result, const t_jmatrix *a, const t_jmatrix *b);
+ZOV_API void jgraphics_matrix_transform_point(const t_jmatrix *matrix, double *x, double *y);
+
 ZOV_EXTERN_C_END
 
 #endif
