@@ -61,6 +61,14 @@ ZOV_API t_zov_err object_attr_getjrgba(void *x, t_symbol *s, t_jrgba *c);
    at the attribute's offset (missing red, green, blue 0, alpha 1). */
 ZOV_API t_zov_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long ac, t_atom *av);
 
+/* The getter of colour attributes stored as four doubles: -1 without an
+   object or a value offset; else 0 and four float atoms. */
+ZOV_API t_zov_err jgraphics_attr_getrgba(t_object *x, t_object *attr, long *ac, t_atom **av);
+/* The setter of older colour attributes given as 0..255 integers: red,
+   green, blue (missing ones 0) and alpha 1, to the attribute named by its
+   "stylealias" or else as jgraphics_attr_setrgba. */
+ZOV_API t_zov_err jgraphics_attr_setrgb_alias(t_object *x, t_object *attr, long ac, t_atom *av);
+
 /* The fill's colour at a position 0..1 along its gradient (plain fills give
    their colour; no fill gives opaque black). */
 ZOV_API void fillspec_getfillcolor_atposition(const t_fillspec *spec, t_jrgba *c, double position);
