@@ -124,6 +124,8 @@ void map_point(const juce::AffineTransform &t, double *x, double *y);
 // A new ARGB, RGB or alpha-only surface of at least 1 by 1; null when the
 // pixels would not fit JUCE's sizes.
 t_jsurface *surface_new(t_jgraphics_format format, int width, int height);
+// Takes a surface out of the named-surface cache, if it is there.
+void surface_cache_forget(t_jsurface *s);
 // The graphics a surface draws with, made on first use for an image.
 juce::Graphics *surface_graphics(t_jsurface *s);
 

@@ -22,3 +22,14 @@ void jrgba_from_juce_color(juce::Colour colour, t_jrgba *c);
 /** A theme colour as JUCE colours, its colour bytes truncated: `c1` its
     colour, `c2` its off colour when it has one; nothing for an unknown name. */
 void jcolor_getjucecolors(t_symbol *name, juce::Colour &c1, juce::Colour &c2);
+
+/** A surface sharing a JUCE image. */
+t_jsurface *jgraphics_image_surface_create_from_juce_image(const juce::Image &image);
+/** The JUCE image of a surface (the record itself). */
+juce::Image *jgraphics_image_from_surface(t_jsurface *s);
+/** A frame of a movie file: null, as there is no video engine here. */
+t_jsurface *jgraphics_image_surface_create_from_vdr_movie(const char *pathname);
+/** An image from base64 text; the built-in picture for bytes that are no image. */
+t_jsurface *jgraphics_image_surface_create_from_base64(const char *text, long length);
+/** PNG (0) or JPEG (1) as base64 text without line breaks, the caller's. */
+void jgraphics_write_image_surface_to_base64(t_jsurface *s, long format, char **base64, long *size);

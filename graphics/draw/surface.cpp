@@ -50,6 +50,7 @@ void jgraphics_surface_destroy(t_jsurface *s)
 {
     if (!s || --s->refcount > 0)
         return;
+    zov_draw::surface_cache_forget(s);
     s->locked.reset();
     if (s->owns_graphics)
         delete s->graphics;

@@ -191,6 +191,42 @@ ZOV_API t_jsurface *jgraphics_image_surface_create(t_jgraphics_format format, in
 ZOV_API t_jsurface *jgraphics_surface_reference(t_jsurface *s);
 ZOV_API void jgraphics_surface_destroy(t_jsurface *s);
 
+/* Image surfaces: files, data and pixels. Formats for writing: 0 PNG, 1 JPEG. */
+ZOV_API t_jsurface *jgraphics_image_surface_create_referenced(const char *filename, short path);
+ZOV_API t_jsurface *jgraphics_image_surface_create_from_file(const char *filename, short path);
+ZOV_API t_jsurface *jgraphics_image_surface_create_from_filedata(const void *data, unsigned long datalen);
+ZOV_API t_jsurface *jgraphics_image_surface_create_from_resource(const void *resource_bundle,
+                                                                 const char *resource_name);
+ZOV_API long jgraphics_get_resource_data(const void *resource_bundle, const char *resource_name, long numtypes,
+                                         t_atom *typesyms, void **data, unsigned long *datasize);
+ZOV_API t_jsurface *jgraphics_image_surface_create_for_data(unsigned char *data, t_jgraphics_format format,
+                                                            int width, int height, int stride,
+                                                            void (*freefun)(void *), void *freearg);
+ZOV_API t_jsurface *jgraphics_image_surface_create_for_data_premult(unsigned char *data, t_jgraphics_format format,
+                                                                    int width, int height, int stride,
+                                                                    void (*freefun)(void *), void *freearg);
+ZOV_API t_zov_err jgraphics_image_surface_writepng(t_jsurface *s, const char *filename, short path, long dpi);
+ZOV_API t_zov_err jgraphics_image_surface_writejpeg(t_jsurface *s, const char *filename, short path);
+ZOV_API void jgraphics_write_image_surface_to_filedata(t_jsurface *s, long format, void **data, long *size);
+ZOV_API void jgraphics_getfiletypes(void *dummy, long *count, uint32_t **filetypes, char *alloc);
+ZOV_API int jgraphics_image_surface_get_width(t_jsurface *s);
+ZOV_API int jgraphics_image_surface_get_height(t_jsurface *s);
+ZOV_API void jgraphics_image_surface_set_pixel(t_jsurface *s, int x, int y, t_jrgba color);
+ZOV_API void jgraphics_image_surface_get_pixel(t_jsurface *s, int x, int y, t_jrgba *color);
+ZOV_API void jgraphics_image_surface_clear(t_jsurface *s, int x, int y, int width, int height);
+ZOV_API void jgraphics_image_surface_scroll(t_jsurface *s, int x, int y, int width, int height, int dx, int dy,
+                                            t_jpath **invalid);
+ZOV_API unsigned char *jgraphics_image_surface_lockpixels(t_jsurface *s, int x, int y, int width, int height,
+                                                          int *linestride, int *pixelstride);
+ZOV_API unsigned char *jgraphics_image_surface_lockpixels_readonly(t_jsurface *s, int x, int y, int width,
+                                                                   int height, int *linestride, int *pixelstride);
+ZOV_API void jgraphics_image_surface_unlockpixels(t_jsurface *s, unsigned char *data);
+ZOV_API void jgraphics_image_surface_unlockpixels_readonly(t_jsurface *s, unsigned char *data);
+ZOV_API void jgraphics_surface_set_device_offset(t_jsurface *s, double x_offset, double y_offset);
+ZOV_API void jgraphics_surface_get_device_offset(t_jsurface *s, double *x_offset, double *y_offset);
+ZOV_API void jgraphics_image_surface_draw(t_jgraphics *g, t_jsurface *s, t_rect srcRect, t_rect destRect);
+ZOV_API void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *s);
+
 /* Paths and shapes */
 ZOV_API void jgraphics_new_path(t_jgraphics *g);
 ZOV_API void jgraphics_close_path(t_jgraphics *g);
