@@ -6,6 +6,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <string>
+
 /** A context over a paint method's graphics (borrowed); `transform` becomes
     its base transform, `width` and `height` size its groups. */
 t_jgraphics *jgraphics_create_internal(juce::Graphics &graphics, const juce::AffineTransform &transform,
@@ -33,3 +35,14 @@ t_jsurface *jgraphics_image_surface_create_from_vdr_movie(const char *pathname);
 t_jsurface *jgraphics_image_surface_create_from_base64(const char *text, long length);
 /** PNG (0) or JPEG (1) as base64 text without line breaks, the caller's. */
 void jgraphics_write_image_surface_to_base64(t_jsurface *s, long format, char **base64, long *size);
+
+/** Attributed strings: runs of text each in its own font and colour. */
+t_jstring *jstring_create();
+void jstring_appendlength(t_jstring *string, const char *utf8, long length, t_jfont *font, const t_jrgba *color);
+juce::AttributedString *jstring_getjucestring(t_jstring *string);
+void jstring_destroy(t_jstring *string);
+
+/** The face of JUCE's default sans-serif font, as last remembered. */
+const std::string &jfont_juce_platform_sansserif();
+/** The drawing interface's shut-down: its shared pattern and its typefaces. */
+extern "C" void jgraphics_shutdown(void);

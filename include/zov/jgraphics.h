@@ -330,6 +330,116 @@ ZOV_API void jgraphics_scale_source_rgba(t_jgraphics *g, double redscale, double
 ZOV_API void jgraphics_translate_source_rgba(t_jgraphics *g, double redoffset, double greenoffset, double blueoffset,
                                              double alphaoffset);
 
+/* Fonts and text */
+typedef struct _jtextlayout t_jtextlayout;
+typedef struct _jstring t_jstring;
+
+typedef struct _jgraphics_font_extents {
+    double ascent;
+    double descent;
+    double height;
+    double max_x_advance; /* always 0 */
+    double max_y_advance; /* always 0 */
+} t_jgraphics_font_extents;
+
+typedef enum _jgraphics_font_slant {
+    JGRAPHICS_FONT_SLANT_NORMAL = 0,
+    JGRAPHICS_FONT_SLANT_ITALIC = 1
+} t_jgraphics_font_slant;
+
+typedef enum _jgraphics_font_weight {
+    JGRAPHICS_FONT_WEIGHT_NORMAL = 0,
+    JGRAPHICS_FONT_WEIGHT_BOLD = 1
+} t_jgraphics_font_weight;
+
+typedef enum _jgraphics_text_justification {
+    JGRAPHICS_TEXT_JUSTIFICATION_LEFT = 1,
+    JGRAPHICS_TEXT_JUSTIFICATION_RIGHT = 2,
+    JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED = 4,
+    JGRAPHICS_TEXT_JUSTIFICATION_TOP = 8,
+    JGRAPHICS_TEXT_JUSTIFICATION_BOTTOM = 16,
+    JGRAPHICS_TEXT_JUSTIFICATION_VCENTERED = 32,
+    JGRAPHICS_TEXT_JUSTIFICATION_HJUSTIFIED = 64,
+    JGRAPHICS_TEXT_JUSTIFICATION_CENTERED = 36,
+    JGRAPHICS_TEXT_JUSTIFICATION_TOPLEFT = 9,
+    JGRAPHICS_TEXT_JUSTIFICATION_CENTEREDLEFT = 33,
+    JGRAPHICS_TEXT_JUSTIFICATION_CENTEREDRIGHT = 34,
+    JGRAPHICS_TEXT_JUSTIFICATION_CENTEREDTOP = 12,
+    JGRAPHICS_TEXT_JUSTIFICATION_CENTEREDBOTTOM = 20
+} t_jgraphics_text_justification;
+
+typedef enum _jgraphics_textlayout_flags {
+    JGRAPHICS_TEXTLAYOUT_NOWRAP = 1,
+    JGRAPHICS_TEXTLAYOUT_USEELLIPSIS = 3
+} t_jgraphics_textlayout_flags;
+
+ZOV_API t_jfont *jfont_create(const char *family, t_jgraphics_font_slant slant, t_jgraphics_font_weight weight,
+                              double size);
+ZOV_API t_jfont *jfont_create_from_zovfont(short number, short size);
+ZOV_API t_jfont *jfont_reference(t_jfont *font);
+ZOV_API void jfont_destroy(t_jfont *font);
+ZOV_API long jfont_isequalto(t_jfont *a, t_jfont *b);
+ZOV_API void jfont_set_family(t_jfont *font, t_symbol *family);
+ZOV_API t_symbol *jfont_get_family(t_jfont *font);
+ZOV_API void jfont_set_slant(t_jfont *font, t_jgraphics_font_slant slant);
+ZOV_API t_jgraphics_font_slant jfont_get_slant(t_jfont *font);
+ZOV_API void jfont_set_weight(t_jfont *font, t_jgraphics_font_weight weight);
+ZOV_API t_jgraphics_font_weight jfont_get_weight(t_jfont *font);
+ZOV_API void jfont_set_font_size(t_jfont *font, double size);
+ZOV_API double jfont_get_font_size(t_jfont *font);
+ZOV_API void jfont_set_underline(t_jfont *font, char underline);
+ZOV_API char jfont_get_underline(t_jfont *font);
+ZOV_API void jfont_extents(t_jfont *font, t_jgraphics_font_extents *extents);
+ZOV_API void jfont_text_measure(t_jfont *font, const char *utf8, double *width, double *height);
+ZOV_API void jfont_text_measuretext_wrapped(t_jfont *font, const char *utf8, double wrapwidth,
+                                            long includewhitespace, double *width, double *height,
+                                            long *numlines);
+ZOV_API void jfont_ellipsifytext(t_jfont *font, char *utf8, long buffersize, double width);
+ZOV_API void jfont_get_em_dimensions(t_jfont *font, double *width, double *height);
+ZOV_API double jfont_get_heighttocharheightratio(t_jfont *font);
+ZOV_API t_zov_err jfont_getfontlist(long *count, t_symbol ***list);
+ZOV_API void jfont_normalizefontname(t_symbol *name, t_symbol **family, t_symbol **style);
+ZOV_API long jfont_isfixedwidth(const char *family);
+ZOV_API const char *jfont_get_default_fixedwidth_name(void);
+ZOV_API void jfont_copy_juce_platform_fontname(char *buffer, long size);
+ZOV_API void jbox_fontface_to_weight_slant(t_object *box, long *weight, long *slant);
+ZOV_API t_jfont *jbox_createfont(t_object *box);
+
+ZOV_API void jgraphics_select_font_face(t_jgraphics *g, const char *family, t_jgraphics_font_slant slant,
+                                        t_jgraphics_font_weight weight);
+ZOV_API void jgraphics_select_jfont(t_jgraphics *g, t_jfont *font);
+ZOV_API void jgraphics_set_font_size(t_jgraphics *g, double size);
+ZOV_API void jgraphics_set_underline(t_jgraphics *g, char underline);
+ZOV_API void jgraphics_font_extents(t_jgraphics *g, t_jgraphics_font_extents *extents);
+ZOV_API void jgraphics_text_measure(t_jgraphics *g, const char *utf8, double *width, double *height);
+ZOV_API void jgraphics_text_measuretext_wrapped(t_jgraphics *g, const char *utf8, double wrapwidth,
+                                                long includewhitespace, double *width, double *height,
+                                                long *numlines);
+ZOV_API void jgraphics_show_text(t_jgraphics *g, const char *utf8);
+ZOV_API void jgraphics_text_path(t_jgraphics *g, const char *utf8);
+ZOV_API long jgraphics_system_canantialiastexttotransparentbg(void);
+
+ZOV_API t_jtextlayout *jtextlayout_create(void);
+ZOV_API t_jtextlayout *jtextlayout_withbgcolor(t_jgraphics *g, const t_jrgba *bgcolor);
+ZOV_API void jtextlayout_destroy(t_jtextlayout *layout);
+ZOV_API void jtextlayout_set(t_jtextlayout *layout, const char *utf8, t_jfont *font, double x, double y,
+                             double width, double height, t_jgraphics_text_justification justification,
+                             t_jgraphics_textlayout_flags flags);
+ZOV_API void jtextlayout_settext(t_jtextlayout *layout, const char *utf8, t_jfont *font);
+ZOV_API void jtextlayout_settext_jstring(t_jtextlayout *layout, t_jstring *string);
+ZOV_API void jtextlayout_settext_jstring_justified(t_jtextlayout *layout, t_jstring *string,
+                                                   t_jgraphics_text_justification justification,
+                                                   t_jgraphics_textlayout_flags flags, double x, double y,
+                                                   double width, double height);
+ZOV_API void jtextlayout_settextcolor(t_jtextlayout *layout, const t_jrgba *color);
+ZOV_API void jtextlayout_draw(t_jtextlayout *layout, t_jgraphics *g);
+ZOV_API void jtextlayout_measuretext(t_jtextlayout *layout, long startindex, long numchars,
+                                     long includewhitespace, double *width, double *height, long *numlines);
+ZOV_API long jtextlayout_getnumchars(t_jtextlayout *layout);
+ZOV_API t_zov_err jtextlayout_getcharbox(t_jtextlayout *layout, long index, t_rect *rect);
+ZOV_API t_zov_err jtextlayout_getchar(t_jtextlayout *layout, long index, int64_t *character);
+ZOV_API t_jpath *jtextlayout_createpath(t_jtextlayout *layout);
+
 /* Colour arithmetic */
 ZOV_API void jgraphics_clip_rgba(t_jrgba *rgba);
 ZOV_API void jgraphics_jrgba_contrasting(t_jrgba *result, const t_jrgba *c, double amount);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "graphics/draw/draw_records.h"
+#include "graphics/draw/font_resolve.h"
+#include "graphics/draw/jgraphics_juce.h"
 #include "support/kernel_fixture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,10 +17,19 @@ namespace zov_test {
 
 // JUCE's GUI side from the first drawing test to the end of the run, shut
 // down before the program's statics go.
+// Fonts come through the font map, as in the application.
 class juce_environment : public ::testing::Environment {
 public:
-    void TearDown() override { juce.reset(); }
+    juce_environment() { juce::LookAndFeel::setDefaultLookAndFeel(look.get()); }
+    void TearDown() override
+    {
+        jgraphics_shutdown();
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        look.reset();
+        juce.reset();
+    }
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    std::unique_ptr<zov_draw::font_map_look_and_feel> look = std::make_unique<zov_draw::font_map_look_and_feel>();
 };
 
 // Drawing needs no display; without one the desktop has scale 1.
