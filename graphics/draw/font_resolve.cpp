@@ -136,10 +136,17 @@ resolved_face resolve_font_name(const juce::String &name, bool bold, bool italic
 
 namespace {
 
+// What a name resolved to, kept; the typefaces themselves are JUCE's to
+// cache, so that its cache clearing (the fallback switch) reaches them.
+struct resolved_entry {
+    resolved_face face;
+    float factor;
+};
+
 std::mutex faces_lock;
-std::map<std::string, juce::Typeface::Ptr> &faces()
+std::map<std::string, resolved_entry> &faces()
 {
-    static std::map<std::string, juce::Typeface::Ptr> made;
+    static std::map<std::string, resolved_entry> made;
     return made;
 }
 
@@ -151,20 +158,25 @@ juce::Typeface::Ptr typeface_for_font(const juce::Font &font)
                        juce::String(font.isItalic() ? 1 : 0) + "|" + font.getTypefaceStyle())
                           .toStdString();
     std::lock_guard<std::mutex> hold(faces_lock);
-    if (auto it = faces().find(key); it != faces().end())
-        return it->second;
+    auto it = faces().find(key);
+    bool placeholder = is_placeholder(font.getTypefaceName());
     juce::Typeface::Ptr inner;
-    if (is_placeholder(font.getTypefaceName()))
+    if (it != faces().end()) {
+        juce::Font concrete(it->second.face.family, it->second.face.style, 10.0f);
+        inner = placeholder ? juce::Font::getDefaultTypefaceForFont(font)
+                            : juce::Typeface::createSystemTypefaceFor(concrete);
+        return new em_typeface(inner, it->second.factor);
+    }
+    if (placeholder)
         inner = juce::Font::getDefaultTypefaceForFont(font);
     else {
         resolved_face face = resolve_font_name(font.getTypefaceName(), font.isBold(), font.isItalic());
         juce::Font concrete(face.family, face.style.isNotEmpty() ? face.style : font.getTypefaceStyle(), 10.0f);
         inner = juce::Typeface::createSystemTypefaceFor(concrete);
     }
-    juce::Typeface::Ptr made =
-        new em_typeface(inner, points_factor(inner->getName(), inner->getStyle(), inner->getHeightToPointsFactor()));
-    faces()[key] = made;
-    return made;
+    float factor = points_factor(inner->getName(), inner->getStyle(), inner->getHeightToPointsFactor());
+    faces()[key] = {{inner->getName(), inner->getStyle()}, factor};
+    return new em_typeface(inner, factor);
 }
 
 void font_map_clear()

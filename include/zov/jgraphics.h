@@ -440,6 +440,13 @@ ZOV_API t_zov_err jtextlayout_getcharbox(t_jtextlayout *layout, long index, t_re
 ZOV_API t_zov_err jtextlayout_getchar(t_jtextlayout *layout, long index, int64_t *character);
 ZOV_API t_jpath *jtextlayout_createpath(t_jtextlayout *layout);
 
+/* Fills of box attributes */
+struct dictionary;
+ZOV_API t_jpattern *jgraphics_attr_setfill(t_object *x, t_jgraphics *g, t_symbol *attrname, t_rect *area);
+ZOV_API t_jpattern *jgraphics_attr_setfill_transformed(t_object *x, t_jgraphics *g, t_symbol *attrname,
+                                                       t_rect *area, struct dictionary *transforms);
+ZOV_API void jgraphics_attr_fillrect(t_object *x, t_jgraphics *g, t_symbol *attrname, t_rect *area);
+
 /* Colour arithmetic */
 ZOV_API void jgraphics_clip_rgba(t_jrgba *rgba);
 ZOV_API void jgraphics_jrgba_contrasting(t_jrgba *result, const t_jrgba *c, double amount);
