@@ -29,6 +29,8 @@ t_symbol *symbol_of(const juce::String &s)
 
 namespace zov_draw {
 
+void svg_cache_free();
+
 juce::Font font_of(const char *family, bool italic, bool bold, double size)
 {
     juce::Font f;
@@ -294,6 +296,7 @@ t_jfont *jbox_createfont(t_object *box)
 
 void jgraphics_shutdown(void)
 {
+    zov_draw::svg_cache_free();
     jgraphics_cleanup();
     zov_draw::font_map_clear();
 }

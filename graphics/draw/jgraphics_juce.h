@@ -4,7 +4,7 @@
 
 #include "zov/jgraphics.h"
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
 
@@ -63,3 +63,8 @@ void jgraphics_filltype_from_dictionary(struct dictionary *d, double x, double y
                                         juce::FillType &fill);
 /** Loads the style library for the editor. */
 extern "C" void boxstyle_register_editor(void);
+
+/** The drawing of a cached icon (the cache keeps it); untouched when none. */
+void jsvg_load_drawable(t_symbol *name, juce::Drawable **drawable);
+/** Frees a cached icon, so that the next load reads its file again. */
+void jsvg_uncache_drawable(t_symbol *name);

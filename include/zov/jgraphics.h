@@ -447,6 +447,23 @@ ZOV_API t_jpattern *jgraphics_attr_setfill_transformed(t_object *x, t_jgraphics 
                                                        t_rect *area, struct dictionary *transforms);
 ZOV_API void jgraphics_attr_fillrect(t_object *x, t_jgraphics *g, t_symbol *attrname, t_rect *area);
 
+/* SVG drawings */
+typedef struct _jsvg t_jsvg;
+ZOV_API t_jsvg *jsvg_create_from_file(const char *filename, short path);
+ZOV_API t_jsvg *jsvg_create_from_xmlstring(const char *svgXML);
+ZOV_API t_jsvg *jsvg_create_from_resource(const void *resource_bundle, const char *resource_name);
+ZOV_API void jsvg_get_size(t_jsvg *svg, double *width, double *height);
+ZOV_API void jsvg_get_viewbox(t_jsvg *svg, t_rect *viewbox);
+ZOV_API void jsvg_destroy(t_jsvg *svg);
+ZOV_API void jsvg_render(t_jsvg *svg, t_jgraphics *g);
+ZOV_API void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *r, int flags, double opacity);
+ZOV_API void jsvg_load_cached(t_symbol *name, t_jsvg **psvg);
+ZOV_API void *jsvg_remap_create(t_jsvg *svg);
+ZOV_API void jsvg_remap_destroy(void *remap);
+ZOV_API void jsvg_remap_addcolor(void *remap, const t_jrgba *src, const t_jrgba *dst);
+ZOV_API void jsvg_remap_addsinglecolor(void *remap, const t_jrgba *color);
+ZOV_API void jsvg_remap_perform(void *remap, t_jsvg **remapped);
+
 /* Colour arithmetic */
 ZOV_API void jgraphics_clip_rgba(t_jrgba *rgba);
 ZOV_API void jgraphics_jrgba_contrasting(t_jrgba *result, const t_jrgba *c, double amount);
