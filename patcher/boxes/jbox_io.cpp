@@ -30,7 +30,7 @@ t_symbol *sym(const char *s)
 long list_inlet_count(t_object *target)
 {
     long n = 0;
-    while (inlet_nth(target, n + 1))
+    for (auto *in = static_cast<t_inlet *>(inlet_nth(target, 1)); in; in = in->i_next)
         ++n;
     return n;
 }
@@ -65,25 +65,34 @@ bool precedes(const connection_key &a, const connection_key &b)
 }
 
 
-// The x, in the subpatcher, of the box whose inlet (outlet) object made the
-// port on the enclosing box; none when no such object is found.
-bool maker_x(t_jbox *b, void *port, bool outlet, double *x)
+// The box that made a port of a subpatcher: an inlet port sends on to its
+// maker's outlet, an outlet port is fed by its maker's chained inlet. Ports
+// are told apart from boxes of the same class names by class pointer.
+t_object *port_maker(void *port, bool outlet)
 {
-    long index = 0;
-    auto *sub = static_cast<t_object *>(object_subpatcher(jbox_target(b), &index, nullptr));
-    if (!sub || object_classname(sub) != gensym("jpatcher"))
-        return false;
-    t_symbol *kind = gensym(outlet ? "outlet" : "inlet");
-    for (t_object *o = jpatcher_get_firstobject(sub); o; o = jbox_get_nextobject(o)) {
-        t_object *maker = jbox_getobject(o);
-        if (!maker || object_classname(maker) != kind || !object_attr_get(maker, kind))
-            continue;
-        if (object_attr_getobj(maker, kind) == port) {
-            *x = reinterpret_cast<t_jbox *>(o)->b_patching_rect.x;
-            return true;
-        }
+    t_outlet *o = nullptr;
+    if (outlet) {
+        t_outlet *out = outlet_cast(port);
+        auto *in = out ? static_cast<t_inlet *>(out->o_chainedinlet) : nullptr;
+        return in && inlet_isinlet(in) ? in->i_owner : nullptr;
     }
-    return false;
+    if (inlet_isinlet(port))
+        o = outlet_cast(static_cast<t_inlet *>(port)->i_receiver);
+    return o ? o->o_owner : nullptr;
+}
+
+// The x, in the subpatcher, of the inlet (outlet) box that made the port on
+// the enclosing box; none when the port has no such maker there.
+bool maker_x(t_object *sub, void *port, bool outlet, double *x)
+{
+    static t_symbol *const inlet_kind = gensym("inlet"), *const outlet_kind = gensym("outlet");
+    t_symbol *kind = outlet ? outlet_kind : inlet_kind;
+    t_object *maker = port_maker(port, outlet);
+    if (!maker || jbox_getobject(maker) != maker || jbox_get_patcher(maker) != sub ||
+        object_classname(maker) != kind || !object_attr_get(maker, kind) || object_attr_getobj(maker, kind) != port)
+        return false;
+    *x = reinterpret_cast<t_jbox *>(maker)->b_patching_rect.x;
+    return true;
 }
 
 // The ports in list order and the position the moved one takes among the
@@ -92,18 +101,24 @@ template <typename Port>
 std::vector<Port *> resorted(t_jbox *b, std::vector<Port *> ports, Port *moved, bool outlet)
 {
     std::erase(ports, moved);
+    long index = 0;
+    auto *sub = static_cast<t_object *>(object_subpatcher(jbox_target(b), &index, nullptr));
+    if (sub && object_classname(sub) != gensym("jpatcher"))
+        sub = nullptr;
     double X = 0;
-    if (!maker_x(b, moved, outlet, &X))
+    if (!sub || !maker_x(sub, moved, outlet, &X))
         X = 1e300;
-    auto at = ports.begin();
+    auto at = sub ? ports.begin() : ports.end();
     for (; at != ports.end(); ++at) {
         double x = 0;
-        if (maker_x(b, *at, outlet, &x) && x >= X)
+        if (maker_x(sub, *at, outlet, &x) && x >= X)
             break;
     }
     ports.insert(at, moved);
     return ports;
 }
+
+long io_placement(t_jbox *b, long n, long index, t_rect *r, double *extra, long isoutlet);
 
 void after_move(t_jbox *b)
 {
@@ -128,10 +143,11 @@ void jbox_io(t_jbox *b)
         b->b_ob.o_outlet = target->o_outlet;
     }
     long first = b->b_drawfirstin ? 1 : 0;
+    long n = jbox_numinlets(b);
     // Inlet k + 1 follows inlet k: the list is walked once.
     for (long k = 1; in; ++k, in = in->i_next) {
         t_rect r{};
-        if (jbox_ioplacement(b, nullptr, k - 1 + first, &r, nullptr, 0) == 0)
+        if (io_placement(b, n, k - 1 + first, &r, nullptr, 0) == 0)
             in->i_position = static_cast<short>(r.x);
     }
 }
@@ -214,7 +230,17 @@ long jbox_ioplacement(t_jbox *b, void *, long index, t_rect *r, double *extra, l
 {
     if (!b || !r)
         return -1;
-    long n = isoutlet ? jbox_numoutlets(b) : jbox_numinlets(b);
+    return io_placement(b, isoutlet ? jbox_numoutlets(b) : jbox_numinlets(b), index, r, extra, isoutlet);
+}
+
+}
+
+namespace {
+
+// jbox_ioplacement among n ports: a box lays out all of its inlets with
+// one count.
+long io_placement(t_jbox *b, long n, long index, t_rect *r, double *extra, long isoutlet)
+{
     if (index >= n || index < 0)
         return -1;
     t_jpatcher *p = jbox_patcher_record(b);
@@ -280,6 +306,10 @@ long jbox_ioplacement(t_jbox *b, void *, long index, t_rect *r, double *extra, l
     r->width = width;
     return 0;
 }
+
+}
+
+extern "C" {
 
 void jbox_moveinlet(t_jbox *b, void *inlet)
 {
