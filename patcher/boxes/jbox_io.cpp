@@ -87,9 +87,9 @@ bool maker_x(t_object *sub, void *port, bool outlet, double *x)
 {
     static t_symbol *const inlet_kind = gensym("inlet"), *const outlet_kind = gensym("outlet");
     t_symbol *kind = outlet ? outlet_kind : inlet_kind;
+    // The port's own wiring names its maker: no attribute need be asked.
     t_object *maker = port_maker(port, outlet);
-    if (!maker || jbox_getobject(maker) != maker || jbox_get_patcher(maker) != sub ||
-        object_classname(maker) != kind || !object_attr_get(maker, kind) || object_attr_getobj(maker, kind) != port)
+    if (!maker || jbox_getobject(maker) != maker || jbox_get_patcher(maker) != sub || object_classname(maker) != kind)
         return false;
     *x = reinterpret_cast<t_jbox *>(maker)->b_patching_rect.x;
     return true;
@@ -122,6 +122,10 @@ long io_placement(t_jbox *b, long n, long index, t_rect *r, double *extra, long 
 
 void after_move(t_jbox *b)
 {
+    if (b->b_mark & JBOX_MARK_IMBEDDING) {
+        b->b_mark |= JBOX_MARK_PORTS_MOVED;
+        return;
+    }
     jbox_io(b);
     jbox_tell(b, "inletoutlet");
     jbox_redraw(b);
@@ -169,7 +173,14 @@ void jbox_setinlet(t_jbox *b, t_object *obj)
     if (!obj)
         return;
     if (zgetfn(obj, JBOX_SYM("imbed"))) {
+        // A subpatcher moves each of its ports into place: laid out once.
+        char mark = b->b_mark & (JBOX_MARK_IMBEDDING | JBOX_MARK_PORTS_MOVED);
+        b->b_mark = static_cast<char>((b->b_mark & ~JBOX_MARK_PORTS_MOVED) | JBOX_MARK_IMBEDDING);
         object_method(obj, JBOX_SYM("imbed"), b);
+        bool moved = b->b_mark & JBOX_MARK_PORTS_MOVED;
+        b->b_mark = static_cast<char>((b->b_mark & ~(JBOX_MARK_IMBEDDING | JBOX_MARK_PORTS_MOVED)) | mark);
+        if (moved)
+            after_move(b);
         return;
     }
     if (!class_has_no_inlet(obj))
@@ -206,23 +217,21 @@ long jbox_getinletindex(t_jbox *b, void *inlet)
 {
     if (!b->b_firstin || !inlet)
         return 0;
-    for (long k = 1;; ++k) {
-        void *in = inlet_nth(b->b_firstin, k);
-        if (!in)
-            return 0;
+    long k = 1;
+    for (auto *in = static_cast<t_inlet *>(inlet_nth(b->b_firstin, 1)); in; in = in->i_next, ++k)
         if (in == inlet)
             return k;
-    }
+    return 0;
 }
 
 long jbox_getoutletindex(t_jbox *b, void *outlet)
 {
     if (!b->b_firstin || !outlet)
         return 0;
-    long n = outlet_count(b->b_firstin);
-    for (long k = 0; k < n; ++k)
-        if (outlet_nth(b->b_firstin, k) == outlet)
-            return k + 1;
+    long k = 1;
+    for (auto *o = static_cast<t_outlet *>(b->b_firstin->o_outlet); o; o = o->o_next, ++k)
+        if (o == outlet)
+            return k;
     return 0;
 }
 
@@ -318,7 +327,7 @@ void jbox_moveinlet(t_jbox *b, void *inlet)
     if (!inlet_isinlet(moved))
         return;
     std::vector<t_inlet *> ports;
-    for (long k = 1; auto *in = static_cast<t_inlet *>(inlet_nth(target, k)); ++k)
+    for (auto *in = static_cast<t_inlet *>(inlet_nth(target, 1)); in; in = in->i_next)
         ports.push_back(in);
     ports = resorted(b, ports, moved, false);
     // The head of the list also carries its owner's extension table.
@@ -352,16 +361,21 @@ void jbox_moveoutlet(t_jbox *b, void *outlet)
     after_move(b);
 }
 
+// A move lays the box out again; anything else only shows the lists.
 void jbox_inlet(t_jbox *b, void *inlet)
 {
-    jbox_io(b);
-    jbox_moveinlet(b, inlet);
+    if (inlet_isinlet(inlet))
+        jbox_moveinlet(b, inlet);
+    else
+        jbox_io(b);
 }
 
 void jbox_outlet(t_jbox *b, void *outlet)
 {
-    jbox_io(b);
-    jbox_moveoutlet(b, outlet);
+    if (outlet_cast(outlet))
+        jbox_moveoutlet(b, outlet);
+    else
+        jbox_io(b);
 }
 
 void jbox_sort_outlet(t_jbox *b, void *outlet)
