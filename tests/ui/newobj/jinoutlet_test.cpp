@@ -300,11 +300,12 @@ TEST_F(jinoutlet_test, comment_reads_as_one_symbol_and_is_saved_with_the_index)
     std::string json = dictionary_json(d);
     EXPECT_NE(json.find("\"comment\" : \"kept\""), std::string::npos) << json;
     EXPECT_EQ(json.find("\"comment\"", json.find("\"comment\"") + 1), std::string::npos) << json;
-    // And reads it back.
-    dictionary_appendobject_flags(d, s("#P"), p.patcher(), CONTAINER_FLAG_REF);
+    // And reads it back, the saved index with it, saying nothing.
+    console_capture console;
     t_jbox *again = reinterpret_cast<t_jbox *>(newobject_fromdictionary(p.patcher(), d));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(comment_of(&again->b_ob), "kept");
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
     object_free(d);
 }
 
