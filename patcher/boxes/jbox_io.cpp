@@ -147,8 +147,10 @@ void jbox_io(t_jbox *b)
         b->b_ob.o_outlet = target->o_outlet;
     }
     long first = b->b_drawfirstin ? 1 : 0;
-    long n = jbox_numinlets(b);
-    // Inlet k + 1 follows inlet k: the list is walked once.
+    long n = first;
+    for (t_inlet *i = in; i; i = i->i_next)
+        ++n;
+    // Inlet k + 1 follows inlet k: the list is walked once more.
     for (long k = 1; in; ++k, in = in->i_next) {
         t_rect r{};
         if (io_placement(b, n, k - 1 + first, &r, nullptr, 0) == 0)

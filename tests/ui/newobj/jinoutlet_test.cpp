@@ -189,6 +189,12 @@ TEST_F(jinoutlet_test, ports_follow_the_boxes_x_whatever_the_file_order)
     EXPECT_EQ(order(false), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(order(true), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(indexes({"a", "b", "c", "x", "y"}), (std::vector<long>{1, 2, 3, 1, 2}));
+    // Laid out once they are all in place: left to right across the box.
+    std::vector<short> at;
+    for (long i = 0; i < 3; ++i)
+        at.push_back(static_cast<t_inlet *>(jbox_getinlet(b, i))->i_position);
+    EXPECT_LT(at[0], at[1]);
+    EXPECT_LT(at[1], at[2]);
 
     // The boxes themselves: an inlet box has one outlet, an outlet box one inlet.
     for (const char *c : {"a", "x"}) {
