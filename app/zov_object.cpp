@@ -16,12 +16,14 @@
 #include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/systhread.h"
 #include "zov/attr.h"
 #include "zov/sched.h"
 #include "zov/sysprocess.h"
 #include "objects/network/remote_frame.h"
 #include "ui/newobj/substitute.h"
 
+#include <climits>
 #include <cstddef>
 #include "zov/xpcoll.h"
 
@@ -346,7 +348,10 @@ void zov_definition(t_object *x, t_symbol *s, long argc, t_atom *argv)
 {
     if (argc < 2 || !argv || atom_gettype(argv) != ATOM_SYMBOL)
         return;
-    defer(x, fn_cast<method>(zov_definition_apply), s, static_cast<short>(argc), argv);
+    if (systhread_ismainthread())
+        zov_definition_apply(x, s, argc, argv);
+    else if (argc <= SHRT_MAX)
+        defer_low(x, fn_cast<method>(zov_definition_apply), s, static_cast<short>(argc), argv);
 }
 
 void zov_addmessages(t_class *c)
