@@ -11,8 +11,9 @@ run:
 	cmake --build $(RUN_DIR) -j $(JOBS)
 	$(RUN_DIR)/app/bin/zov --quit-after 1000 examples/hello.zovpat
 
+# The tests run on one Xvfb of their own, so windows show on any machine.
 test:
 	scripts/install-deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_DIR) && ../../scripts/with-display ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,131 @@
+# JUCE, the UI toolkit: Debian's module sources copied into the build tree,
+# our numbered patches applied to the copy, and the modules compiled once
+# into the static library `zovjuce` that the program and every test link.
+# The installed copy is never edited.
+
+set(ZOV_JUCE_VERSION "7.0.5+ds-1")
+set(ZOV_JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "Debian's JUCE module sources")
+set(ZOV_JUCE_PATCH_DIR "${CMAKE_SOURCE_DIR}/third_party/juce/7.0.5")
+set(ZOV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+set(ZOV_JUCE_COPY "${CMAKE_BINARY_DIR}/juce")
+
+find_path(ZOV_JUCE_CMAKE_DIR JUCEModuleSupport.cmake
+    PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-7.0.5 /usr/lib/cmake/JUCE-7.0.5
+    NO_DEFAULT_PATH)
+if(NOT ZOV_JUCE_CMAKE_DIR)
+    message(FATAL_ERROR "JUCE: JUCEModuleSupport.cmake not found; run scripts/install-deps")
+endif()
+
+execute_process(COMMAND dpkg-query -W -f=\${Version} juce-modules-source
+    OUTPUT_VARIABLE juce_installed ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT juce_installed STREQUAL ZOV_JUCE_VERSION)
+    message(FATAL_ERROR "JUCE: juce-modules-source ${ZOV_JUCE_VERSION} is needed, found '${juce_installed}'")
+endif()
+
+file(GLOB juce_patches CONFIGURE_DEPENDS "${ZOV_JUCE_PATCH_DIR}/[0-9][0-9][0-9][0-9]-*.patch")
+list(SORT juce_patches)
+set(juce_sums "${ZOV_JUCE_PATCH_DIR}/SHA256SUMS")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${juce_patches} ${juce_sums})
+
+# What the copy is made from; a change of any of it makes a fresh copy.
+set(juce_state "${ZOV_JUCE_VERSION}\n${ZOV_JUCE_MODULES_DIR}\n${ZOV_JUCE_MODULES}\n")
+foreach(file IN LISTS juce_patches ITEMS ${juce_sums})
+    file(SHA256 "${file}" sum)
+    string(APPEND juce_state "${file} ${sum}\n")
+endforeach()
+set(juce_stamp "${ZOV_JUCE_COPY}/patched.stamp")
+set(juce_old_state "")
+if(EXISTS "${juce_stamp}")
+    file(READ "${juce_stamp}" juce_old_state)
+endif()
+
+if(NOT juce_old_state STREQUAL juce_state)
+    message(STATUS "JUCE: copying the modules and applying ${ZOV_JUCE_PATCH_DIR}")
+    file(REMOVE_RECURSE "${ZOV_JUCE_COPY}")
+
+    # Every file a patch changes must be the one the patch was made against.
+    file(STRINGS "${juce_sums}" sum_lines)
+    foreach(line IN LISTS sum_lines)
+        if(line MATCHES "^([0-9a-f]+)  (.+)$")
+            set("juce_sum_${CMAKE_MATCH_2}" "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    foreach(patch IN LISTS juce_patches)
+        file(STRINGS "${patch}" old_names REGEX "^--- a/")
+        foreach(name IN LISTS old_names)
+            string(REGEX REPLACE "^--- a/([^\t\r]*).*$" "\\1" name "${name}")
+            set(source "${ZOV_JUCE_MODULES_DIR}/${name}")
+            if(NOT DEFINED "juce_sum_${name}")
+                message(FATAL_ERROR "JUCE: ${name} (changed by ${patch}) is not listed in ${juce_sums}")
+            endif()
+            if(NOT EXISTS "${source}")
+                message(FATAL_ERROR "JUCE: ${source} (changed by ${patch}) is missing")
+            endif()
+            file(SHA256 "${source}" sum)
+            if(NOT sum STREQUAL "${juce_sum_${name}}")
+                message(FATAL_ERROR "JUCE: ${source} does not match its sum in ${juce_sums}")
+            endif()
+        endforeach()
+    endforeach()
+
+    file(MAKE_DIRECTORY "${ZOV_JUCE_COPY}/modules")
+    foreach(module IN LISTS ZOV_JUCE_MODULES)
+        file(COPY "${ZOV_JUCE_MODULES_DIR}/${module}" DESTINATION "${ZOV_JUCE_COPY}/modules")
+    endforeach()
+
+    # The sources have CRLF line ends, which --binary keeps.
+    foreach(patch IN LISTS juce_patches)
+        execute_process(COMMAND patch --binary -p1 --forward --fuzz=0 --no-backup-if-mismatch -i "${patch}"
+            WORKING_DIRECTORY "${ZOV_JUCE_COPY}/modules"
+            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            file(REMOVE_RECURSE "${ZOV_JUCE_COPY}")
+            message(FATAL_ERROR "JUCE: ${patch} does not apply:\n${output}")
+        endif()
+    endforeach()
+    file(WRITE "${juce_stamp}" "${juce_state}")
+endif()
+
+include("${ZOV_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
+foreach(module IN LISTS ZOV_JUCE_MODULES)
+    juce_add_module("${ZOV_JUCE_COPY}/modules/${module}")
+endforeach()
+
+find_package(Freetype REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(X11 REQUIRED)
+
+# The modules' sources compile here only: the module targets are linked
+# privately, so no consumer compiles them again.
+add_library(zovjuce STATIC)
+target_link_libraries(zovjuce PRIVATE ${ZOV_JUCE_MODULES})
+target_include_directories(zovjuce SYSTEM PUBLIC "${ZOV_JUCE_COPY}/modules")
+set(juce_available "")
+foreach(module IN LISTS ZOV_JUCE_MODULES)
+    list(APPEND juce_available "JUCE_MODULE_AVAILABLE_${module}=1")
+endforeach()
+# The library and its users must see one configuration: it shapes classes.
+target_compile_definitions(zovjuce PUBLIC
+    ${juce_available}
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    LINUX=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
+target_compile_features(zovjuce PUBLIC cxx_std_17)
+# JUCE opens the X libraries with dlopen and closes them again at shut-down,
+# which leaves the leak checker without their symbols: linked here, they stay.
+target_link_libraries(zovjuce PUBLIC
+    Freetype::Freetype PNG::PNG JPEG::JPEG ZLIB::ZLIB
+    X11::X11 X11::Xext X11::Xcursor X11::Xinerama X11::Xrandr X11::Xrender
+    Threads::Threads ${CMAKE_DL_LIBS} rt)
+# GCC 12 sees a dangling pointer in JUCE's ListenerList iterators, which
+# unlink themselves before they go out of scope.
+target_compile_options(zovjuce PRIVATE -Wno-dangling-pointer)
+if(ZOV_SANITIZE)
+    # UBSan more than doubles the modules' compile time; ASan stays.
+    target_compile_options(zovjuce PRIVATE -fno-sanitize=undefined)
+endif()
