@@ -163,6 +163,22 @@ TEST_F(event_context_bridge_test, message_manager_begins_and_ends_through_the_in
     EXPECT_EQ(window->seen[0].second, std::nullopt);
 }
 
+TEST_F(event_context_bridge_test, an_event_ends_only_the_context_it_began)
+{
+    auto *manager = juce::MessageManager::getInstance();
+    auto *installed = manager->getEventContextCallback();
+    t_eventcontext *outer = eventcontext_begin(EVENTCONTEXT_CLASS_QUEUE, 0, 0, nullptr);
+    {
+        // Begun without a callback; one is installed while the event runs.
+        manager->setEventContextCallback(nullptr);
+        const juce::MessageManager::ScopedEventContext event(juce::EventContextCallback::mouse, nullptr);
+        manager->setEventContextCallback(installed);
+    }
+    EXPECT_EQ(eventcontext_get(), outer);
+    eventcontext_end();
+    EXPECT_EQ(eventcontext_get(), nullptr);
+}
+
 TEST_F(event_context_bridge_test, every_peer_entry_point_runs_in_a_context_with_the_peer_data)
 {
     using juce::MouseInputSource;

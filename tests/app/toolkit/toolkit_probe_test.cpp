@@ -134,22 +134,28 @@ TEST_F(toolkit_probe_test, each_event_runs_in_a_user_interface_context_with_its_
     ASSERT_TRUE(probe.wait_for("ready"));
 
     struct step {
-        const char *input;
+        std::string input;
         std::vector<std::string> expected; // in any order, other lines between
     };
+    // Keys go to the probe's window whatever else the display shows: it
+    // takes the focus first (a window that xdotool names itself would get
+    // synthetic events instead of typed ones).
+    const std::string window = "search --name \"^toolkit probe$\" ";
+    const auto focus = [&] { xdotool(window + "windowfocus --sync %1"); };
     const std::vector<step> steps = {
-        {"mousemove 200 200 click 1", {"mouseDown class 2 variant 512 object window"}},
+        {"mousemove 200 150 click 1", {"mouseDown class 2 variant 512 object window"}},
         {"key a", {"keyPressed class 2 variant 768 object window"}},
         // The command runs inside the key press that is its shortcut.
         {"key ctrl+k", {"command class 2 variant 256 object none outer 768"}},
         {"key m", {"keyPressed class 2 variant 768 object window"}},
-        {"key Down Return",
-         {"menu class 2 variant 256 object none", "menuaction class 2 variant 256 object none"}},
-        {"search --name \"^toolkit probe$\" windowmove %1 150 150", {"moved class 2 variant 771 object window"}},
+        {"key Down Return", {"menu class 2 variant 256 object none", "menuaction class 2 variant 256 object none"}},
+        {window + "windowmove %1 150 150", {"moved class 2 variant 771 object window"}},
     };
     for (const step &s : steps) {
         SCOPED_TRACE(s.input);
         probe.mark();
+        if (s.input.rfind("key ", 0) == 0)
+            focus();
         xdotool(s.input);
         for (const std::string &line : s.expected)
             ASSERT_TRUE(probe.wait_for(line)) << "no \"" << line << "\"";
@@ -160,6 +166,7 @@ TEST_F(toolkit_probe_test, each_event_runs_in_a_user_interface_context_with_its_
         }
     }
 
+    focus();
     xdotool("key Escape");
     EXPECT_EQ(probe.finish(), 0);
 }
