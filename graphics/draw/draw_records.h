@@ -70,6 +70,11 @@ struct jpattern_gradient final : _jpattern {
     juce::FillType fill_for(const juce::AffineTransform &to_pixels, float opacity) override;
 };
 
+namespace zov_draw {
+// JUCE's default font, made once: copies of it share its data.
+const juce::Font &default_font();
+}
+
 struct jgraphics_state {
     t_jsurface *surface = nullptr;
     juce::AffineTransform base;    // device to pixels
@@ -84,7 +89,7 @@ struct jgraphics_state {
     double line_width = 1.0;
     std::vector<float> dashes; // empty: solid lines
     double dash_offset = 0;
-    t_jfont font;
+    t_jfont font{1, zov_draw::default_font()};
     t_jpattern *source = nullptr;
     juce::Colour colour{0xff000000};
 

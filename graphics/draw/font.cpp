@@ -31,6 +31,12 @@ namespace zov_draw {
 
 void svg_cache_free();
 
+const juce::Font &default_font()
+{
+    static const juce::Font font;
+    return font;
+}
+
 juce::Font font_of(const char *family, bool italic, bool bold, double size)
 {
     juce::Font f;

@@ -32,11 +32,12 @@ public:
     std::unique_ptr<zov_draw::font_map_look_and_feel> look = std::make_unique<zov_draw::font_map_look_and_feel>();
 };
 
-// Drawing needs no display; without one the desktop has scale 1.
+// Drawing needs no display; without one the desktop has scale 1. JUCE
+// takes an unset DISPLAY for ":0.0", so the name is one no server has.
 inline void draw_init(long flags = 0x06)
 {
     static bool started = [flags] {
-        unsetenv("DISPLAY");
+        setenv("DISPLAY", "no-display", 1);
         kernel_init(flags);
         ::testing::AddGlobalTestEnvironment(new juce_environment);
         return true;
