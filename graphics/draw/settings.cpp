@@ -5,6 +5,7 @@
 #include "zov/kernel.h"
 #include "zov/post.h"
 #include "zov/quittask.h"
+#include "zov/symbol.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,7 +54,14 @@ void jgraphics_setscrollmultiplier(double) {}
 
 void jgraphics_init(void)
 {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     jgraphics_initpatterns();
+    // Only with the toolkit running: headless runs leave the symbol unbound.
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        gensym("i_hate_zovpatcher_unit_tests")->s_thing = fn_cast<void *>(jmonitor_getdisplayrect);
     quittask_install(fn_cast<method>(cleanup_task), nullptr);
 }
 

@@ -185,6 +185,9 @@ ZOV_API void jgraphics_settriggerrepaintsfrommainthread(long value);
 ZOV_API void jgraphics_setscrollmultiplier(double value);
 ZOV_API void jgraphics_init(void);
 ZOV_API void jgraphics_cleanup(void);
+/* The whole area (workarea 0) or the work area of a display; zeros for an
+   index outside the displays. */
+ZOV_API void jmonitor_getdisplayrect(long workarea, long displayindex, t_rect *rect);
 
 /* Plain image surfaces */
 ZOV_API t_jsurface *jgraphics_image_surface_create(t_jgraphics_format format, int width, int height);

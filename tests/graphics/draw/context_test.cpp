@@ -1,7 +1,9 @@
 #include "graphics/draw/jgraphics_juce.h"
 #include "tests/graphics/draw/draw_fixture.h"
 
+#include "core/object/messages/dispatch.h"
 #include "support/console_capture.h"
+#include "zov/symbol.h"
 
 #include <cmath>
 
@@ -296,6 +298,23 @@ TEST_F(context_test, the_global_zoom_is_the_desktops)
     jgraphics_setglobalzoomfactor(1.5);
     EXPECT_EQ(jgraphics_getglobalzoomfactor(), 1.5);
     jgraphics_setglobalzoomfactor(1.0);
+}
+
+TEST_F(context_test, init_binds_the_display_rectangles_with_the_toolkit_running)
+{
+    jgraphics_init();
+    EXPECT_EQ(gensym("i_hate_zovpatcher_unit_tests")->s_thing, fn_cast<void *>(jmonitor_getdisplayrect));
+    // No display here: every index is outside the displays.
+    for (long index : {-1L, 0L, 5L}) {
+        t_rect r{1, 2, 3, 4};
+        jmonitor_getdisplayrect(0, index, &r);
+        EXPECT_EQ(r.width, 0) << index;
+        EXPECT_EQ(r.x, 0) << index;
+    }
+    canvas c(8, 8);
+    jgraphics_set_source_shared(c.g);
+    jgraphics_paint(c.g);
+    EXPECT_EQ(c.at(1, 0), juce::Colour(0xffffffff));
 }
 
 }
