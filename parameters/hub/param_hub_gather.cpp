@@ -208,10 +208,18 @@ void param_hub_data_free(t_param_hub *x, t_param_hub_data *d, bool detach)
     if (detach)
         detach_data(x, d);
     if (d->records) {
-        if (x->holder_freed)
+        if (x->holder_freed) {
+            // The records go with the list: none of them may reach back
+            // into this hub while it frees them.
+            for (t_atom_long i = 0, n = linklist_getsize(d->records); i < n; ++i) {
+                auto *r = static_cast<t_param_object *>(linklist_getindex(d->records, i));
+                if (r->hub == &x->ob)
+                    param_object_forget_caches(r);
+            }
             linklist_free(d->records);
-        else
+        } else {
             linklist_chuck(d->records);
+        }
     }
     sysmem_freeptr(d->index_table);
     sysmem_freeptr(d->counted);
