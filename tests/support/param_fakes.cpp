@@ -13,7 +13,9 @@
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/symbol.h"
+#include "zov/systhread.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace zov_test {
@@ -30,12 +32,14 @@ void *box_new(t_symbol *, long, t_atom *)
     auto *x = static_cast<param_test_box *>(object_alloc(s_box));
     x->outlet = outlet_new(x, nullptr);
     x->sent = new std::vector<double>;
+    x->on_main = new std::vector<bool>;
     return x;
 }
 
 void box_free(param_test_box *x)
 {
     delete x->sent;
+    delete x->on_main;
 }
 
 void box_float(param_test_box *x, double f)
@@ -56,13 +60,17 @@ t_zov_err box_setvalueof(param_test_box *x, long ac, t_atom *av)
 {
     if (ac < 1 || !av)
         return ERR_NONE;
+    if (std::atomic_ref<int>(x->inside).fetch_add(1) != 0)
+        x->overlapped = 1;
     x->value = atom_getfloat(av);
     x->sent->push_back(x->value);
+    x->on_main->push_back(systhread_ismainthread() != 0);
     if (x->selfset) {
         double real = x->value, normalised = 0;
         x->selfset = object_parameter_value_set(&x->ob, 1, &normalised, &real, 1) == -1 ? 2 : 3;
     }
     outlet_float(x->outlet, x->value);
+    std::atomic_ref<int>(x->inside).fetch_sub(1);
     return ERR_NONE;
 }
 

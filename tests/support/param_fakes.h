@@ -22,7 +22,10 @@ struct param_test_box {
     void *outlet;
     double value;
     std::vector<double> *sent; // each value setvalueof took
+    std::vector<bool> *on_main; // whether setvalueof ran on the main thread, each time
     long selfset;              // while set, setvalueof also reports the value again
+    int inside;                // setvalueof calls running now
+    int overlapped;            // set when two ran at once
 };
 
 void param_test_box_init();
