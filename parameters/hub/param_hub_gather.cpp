@@ -375,16 +375,29 @@ void param_hub_entry_new(t_param_hub *x, t_symbol *name)
     t_param_hub_data *d = x->current;
     if (!d->records)
         d->records = linklist_new();
+    // The record may be listed already, under the name it had: it is then
+    // the one found unless another holds the name.
     t_param_object *found = nullptr;
+    bool listed = false;
     for (t_atom_long i = 0, n = linklist_getsize(d->records); i < n && !found; ++i) {
         auto *candidate = static_cast<t_param_object *>(linklist_getindex(d->records, i));
-        if (candidate->parameter_longname == r->parameter_longname)
+        if (candidate == r)
+            listed = true;
+        else if (candidate->parameter_longname == r->parameter_longname)
             found = candidate;
     }
-    if (found && found != r) {
+    if (!found && (listed || linklist_objptr2index(d->records, r) >= 0)) {
+        found = r;
+    } else if (found) {
         if (found->parameter_bogus == 0 || found->parameter_bogus == 1)
             object_error(nullptr, "attempting to replace a non-bogus object in param_hub_add_parameter!");
+        // Listed twice it would be freed twice with the list.
+        while (linklist_chuckobject(d->records, r)) {
+        }
         linklist_substitute(d->records, found, r);
+        for (t_atom_long i = 0; i < d->count; ++i)
+            if (d->index_table && d->index_table[i] == r)
+                d->index_table[i] = nullptr;
         for (t_atom_long i = 0; i < d->count; ++i)
             if (d->index_table && d->index_table[i] == found) {
                 d->index_table[i] = r;

@@ -89,8 +89,7 @@ void param_object_loadfn(t_param_object *x)
         x->loaded = 1;
         return;
     }
-    if (!held)
-        drop_old_name(x, names, reverse);
+    drop_old_name(x, names, reverse);
     // A name another record holds is entered anyway: the hub replaces that
     // record in its lists.
     if (reverse)
@@ -99,4 +98,14 @@ void param_object_loadfn(t_param_object *x)
     if (names)
         hashtab_storeflags(names, x->parameter_longname, x, CONTAINER_FLAG_REF);
     x->parameter_automation_value = x->parameter_dovaval;
+    // A kept record of a deleted box that held the name is replaced for
+    // good: nothing else reaches it once it has left the table.
+    auto *replaced = static_cast<t_param_object *>(held);
+    if (replaced && replaced != x && param_object_is(replaced) &&
+        (replaced->parameter_bogus == 2 || replaced->parameter_bogus == 3)) {
+        if (reverse)
+            hashtab_chuckkey(reverse, reinterpret_cast<t_symbol *>(replaced));
+        replaced->table_name = gensym("");
+        object_free(replaced);
+    }
 }
