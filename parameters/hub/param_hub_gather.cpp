@@ -392,7 +392,7 @@ void param_hub_entry_new(t_param_hub *x, t_symbol *name)
         if (found->parameter_bogus == 0 || found->parameter_bogus == 1)
             object_error(nullptr, "attempting to replace a non-bogus object in param_hub_add_parameter!");
         // Listed twice it would be freed twice with the list.
-        while (linklist_chuckobject(d->records, r)) {
+        while (linklist_chuckobject(d->records, r) == 0) {
         }
         linklist_substitute(d->records, found, r);
         for (t_atom_long i = 0; i < d->count; ++i)
