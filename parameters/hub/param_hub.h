@@ -12,6 +12,7 @@
 #include "zov/types.h"
 
 #include <cstdint>
+#include <vector>
 
 struct t_param_object;
 
@@ -29,6 +30,7 @@ struct t_param_hub_data {
     t_atom_long file_count;
     char attached;
     char *counted; // per position of records: counted by its gather
+    void *members; // the records of records, for asking in constant time
 };
 
 struct t_param_tick_slot {
@@ -67,6 +69,7 @@ struct t_param_hub {
     t_object *banks_window;
     t_hashtab *deletions;
     char floatprecision;
+    t_param_object *replacing; // while a record enters: what the table held under its name
 };
 
 void param_hub_init();
@@ -109,6 +112,10 @@ void param_hub_substitute_curdata(t_param_hub *x, t_param_object *old_record, t_
 long param_hub_param_sort_byorder(void *a, void *b);
 // The record at a host index of the current data, or null.
 t_param_object *param_hub_record_at(t_param_hub *x, long index);
+// The records of a list, in order.
+std::vector<t_param_object *> param_hub_records(t_linklist *list);
+// Room in a table for one more entry without long slot lists.
+void param_hub_table_room(t_hashtab *table);
 void param_hub_host_methods(t_class *c);
 // After a swap with a device: the automation states, from the low-priority queue.
 void param_hub_defer_automation_states(t_param_hub *x);

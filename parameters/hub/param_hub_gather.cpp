@@ -17,6 +17,7 @@
 #include "zov/sysmem.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -24,6 +25,23 @@ namespace {
 t_symbol *sym(const char *s)
 {
     return gensym(s);
+}
+
+using member_set = std::unordered_set<const t_param_object *>;
+
+member_set &members(t_param_hub_data *d)
+{
+    if (!d->members)
+        d->members = new member_set;
+    return *static_cast<member_set *>(d->members);
+}
+
+void rebuild_members(t_param_hub_data *d)
+{
+    member_set &m = members(d);
+    m.clear();
+    for (t_param_object *r : param_hub_records(d->records))
+        m.insert(r);
 }
 
 t_hashtab *name_table(t_param_hub *x)
@@ -82,9 +100,8 @@ void attach_data(t_param_hub *x, t_param_hub_data *d)
     if (d->attached)
         return;
     d->attached = 1;
-    if (d->records)
-        for (t_atom_long i = 0, n = linklist_getsize(d->records); i < n; ++i)
-            object_attach_byptr(x, linklist_getindex(d->records, i));
+    for (t_param_object *r : param_hub_records(d->records))
+        object_attach_byptr(x, r);
 }
 
 void detach_data(t_param_hub *x, t_param_hub_data *d)
@@ -92,12 +109,9 @@ void detach_data(t_param_hub *x, t_param_hub_data *d)
     if (!d->attached)
         return;
     d->attached = 0;
-    if (d->records)
-        for (t_atom_long i = 0, n = linklist_getsize(d->records); i < n; ++i) {
-            void *r = linklist_getindex(d->records, i);
-            if (object_valid(r))
-                object_detach_byptr(x, r);
-        }
+    for (t_param_object *r : param_hub_records(d->records))
+        if (object_valid(r))
+            object_detach_byptr(x, r);
 }
 
 void chuck_list(t_linklist *l)
@@ -111,8 +125,7 @@ void gather_files(t_param_hub_data *d)
     d->file_count = 0;
     if (!d->records)
         return;
-    for (t_atom_long i = 0, n = linklist_getsize(d->records); i < n; ++i) {
-        auto *r = static_cast<t_param_object *>(linklist_getindex(d->records, i));
+    for (t_param_object *r : param_hub_records(d->records)) {
         if (r->parameter_type != PARAM_TYPE_FILE || r->parameter_bogus)
             continue;
         if (!d->file_table) {
@@ -131,6 +144,8 @@ void gather_files(t_param_hub_data *d)
 
 void remove_from_data(t_param_hub_data *d, t_param_object *r)
 {
+    if (d->members)
+        members(d).erase(r);
     if (d->records)
         for (t_atom_long i; (i = linklist_objptr2index(d->records, r)) >= 0;) {
             t_atom_long n = linklist_getsize(d->records);
@@ -179,7 +194,52 @@ void doprune(t_param_hub *x, t_hashtab *table, t_symbol *name)
     object_free(r);
 }
 
+long order_at_least(void *item, void *order)
+{
+    return static_cast<t_param_object *>(item)->parameter_order >= *static_cast<t_atom_long *>(order);
+}
+
+// Before the first record of an order at least its own; without one, first
+// when its order is below the first one's, else last.
+void insert_by_order(t_linklist *records, t_param_object *r)
+{
+    void *last = nullptr;
+    linklist_last(records, &last);
+    if (!last || static_cast<t_param_object *>(last)->parameter_order < r->parameter_order) {
+        // The walk would end without a match: only the first can decide.
+        void *first = nullptr;
+        linklist_findfirst(records, &first, fn_cast<method>(+[](void *, void *) -> long { return 1; }), nullptr);
+        if (first && r->parameter_order < static_cast<t_param_object *>(first)->parameter_order)
+            linklist_insertindex(records, r, 0);
+        else
+            linklist_append(records, r);
+        return;
+    }
+    void *before = nullptr;
+    t_atom_long order = r->parameter_order;
+    linklist_findfirst(records, &before, fn_cast<method>(order_at_least), &order);
+    linklist_insertbeforeobjptr(records, r, before);
+}
+
 } // namespace
+
+std::vector<t_param_object *> param_hub_records(t_linklist *list)
+{
+    std::vector<t_param_object *> out;
+    t_atom_long n = list ? linklist_getsize(list) : 0;
+    if (n <= 0)
+        return out;
+    out.resize(static_cast<size_t>(n));
+    n = linklist_makearray(list, reinterpret_cast<void **>(out.data()), n);
+    out.resize(static_cast<size_t>(n < 0 ? 0 : n));
+    return out;
+}
+
+void param_hub_table_room(t_hashtab *table)
+{
+    if (table && hashtab_getsize(table) >= 2 * table->h_slotcount)
+        hashtab_setslotcount(table, static_cast<long>(4 * table->h_slotcount + 1));
+}
 
 long param_hub_param_sort_byorder(void *a, void *b)
 {
@@ -211,11 +271,9 @@ void param_hub_data_free(t_param_hub *x, t_param_hub_data *d, bool detach)
         if (x->holder_freed) {
             // The records go with the list: none of them may reach back
             // into this hub while it frees them.
-            for (t_atom_long i = 0, n = linklist_getsize(d->records); i < n; ++i) {
-                auto *r = static_cast<t_param_object *>(linklist_getindex(d->records, i));
+            for (t_param_object *r : param_hub_records(d->records))
                 if (r->hub == &x->ob)
                     param_object_forget_caches(r);
-            }
             linklist_free(d->records);
         } else {
             linklist_chuck(d->records);
@@ -223,6 +281,7 @@ void param_hub_data_free(t_param_hub *x, t_param_hub_data *d, bool detach)
     }
     sysmem_freeptr(d->index_table);
     sysmem_freeptr(d->counted);
+    delete static_cast<member_set *>(d->members);
     sysmem_freeptr(d->remotes);
     sysmem_freeptr(d->modulators);
     if (d->file_table)
@@ -280,8 +339,9 @@ void param_hub_gather(t_param_hub *x, long flag)
     target->count = 0;
     // The swap indexes only what this gather counted.
     target->counted = n > 0 ? static_cast<char *>(sysmem_newptrclear(static_cast<t_ptr_size>(n))) : nullptr;
-    for (t_atom_long i = 0; i < n; ++i) {
-        auto *r = static_cast<t_param_object *>(linklist_getindex(target->records, i));
+    std::vector<t_param_object *> listed = param_hub_records(target->records);
+    for (t_atom_long i = 0; i < static_cast<t_atom_long>(listed.size()); ++i) {
+        t_param_object *r = listed[static_cast<size_t>(i)];
         r->tick_slot = i;
         if (counted(x, r, flag)) {
             if (target->counted)
@@ -302,6 +362,7 @@ void param_hub_gather(t_param_hub *x, long flag)
     target->remote_count = 0;
     target->modulator_count = 0;
     gather_files(target);
+    rebuild_members(target);
     target->attached = 0;
     target->index_table = nullptr;
 }
@@ -315,8 +376,9 @@ void param_hub_swap_data(t_param_hub *x)
         fresh->index_table = static_cast<t_param_object **>(
             sysmem_newptrclear(static_cast<t_ptr_size>(fresh->count) * sizeof(t_param_object *)));
         t_atom_long next = 0;
-        for (t_atom_long i = 0, n = linklist_getsize(fresh->records); i < n && next < fresh->count; ++i) {
-            auto *r = static_cast<t_param_object *>(linklist_getindex(fresh->records, i));
+        std::vector<t_param_object *> listed = param_hub_records(fresh->records);
+        for (t_atom_long i = 0, n = static_cast<t_atom_long>(listed.size()); i < n && next < fresh->count; ++i) {
+            t_param_object *r = listed[static_cast<size_t>(i)];
             if (!fresh->counted || !fresh->counted[i]) {
                 r->parameter_index = -1;
                 continue;
@@ -354,6 +416,7 @@ void param_hub_substitute_curdata(t_param_hub *x, t_param_object *old_record, t_
     x->current->records = hashtab_tolinklist(table, nullptr);
     if (!x->current->records)
         x->current->records = linklist_new();
+    rebuild_members(x->current);
     for (t_atom_long i = 0; i < x->current->count; ++i)
         if (x->current->index_table && x->current->index_table[i] == old_record) {
             x->current->index_table[i] = new_record;
@@ -375,18 +438,15 @@ void param_hub_entry_new(t_param_hub *x, t_symbol *name)
     t_param_hub_data *d = x->current;
     if (!d->records)
         d->records = linklist_new();
-    // The record may be listed already, under the name it had: it is then
-    // the one found unless another holds the name.
+    // The record may be listed already, under the name it had. Another
+    // listed record of its name is the one the table held under it.
+    member_set &listed_records = members(d);
+    bool listed = listed_records.count(r) != 0;
     t_param_object *found = nullptr;
-    bool listed = false;
-    for (t_atom_long i = 0, n = linklist_getsize(d->records); i < n && !found; ++i) {
-        auto *candidate = static_cast<t_param_object *>(linklist_getindex(d->records, i));
-        if (candidate == r)
-            listed = true;
-        else if (candidate->parameter_longname == r->parameter_longname)
-            found = candidate;
-    }
-    if (!found && (listed || linklist_objptr2index(d->records, r) >= 0)) {
+    if (t_param_object *held = x->replacing; held && held != r && listed_records.count(held) &&
+                                             held->parameter_longname == r->parameter_longname)
+        found = held;
+    if (!found && listed) {
         found = r;
     } else if (found) {
         if (found->parameter_bogus == 0 || found->parameter_bogus == 1)
@@ -395,6 +455,8 @@ void param_hub_entry_new(t_param_hub *x, t_symbol *name)
         while (linklist_chuckobject(d->records, r) == 0) {
         }
         linklist_substitute(d->records, found, r);
+        listed_records.erase(found);
+        listed_records.insert(r);
         for (t_atom_long i = 0; i < d->count; ++i)
             if (d->index_table && d->index_table[i] == r)
                 d->index_table[i] = nullptr;
@@ -406,24 +468,8 @@ void param_hub_entry_new(t_param_hub *x, t_symbol *name)
         // The replaced record's tick slot is the one this record now holds.
         r->tick_slot = found->tick_slot;
     } else if (!found) {
-        void *last = nullptr;
-        linklist_last(d->records, &last);
-        void *first = linklist_getindex(d->records, 0);
-        if (!last || static_cast<t_param_object *>(last)->parameter_order < r->parameter_order) {
-            // Nothing of an order at least this one's: the walk would end
-            // without a match.
-            if (first && r->parameter_order < static_cast<t_param_object *>(first)->parameter_order)
-                linklist_insertindex(d->records, r, 0);
-            else
-                linklist_append(d->records, r);
-        } else {
-            t_atom_long at = 0;
-            for (t_atom_long n = linklist_getsize(d->records); at < n; ++at)
-                if (static_cast<t_param_object *>(linklist_getindex(d->records, at))->parameter_order >=
-                    r->parameter_order)
-                    break;
-            linklist_insertindex(d->records, r, at);
-        }
+        insert_by_order(d->records, r);
+        listed_records.insert(r);
     }
     object_attach_byptr(x, r);
     object_notify(x, sym("param_add"), r);
@@ -475,14 +521,14 @@ t_zov_err param_hub_getnamedparameter(t_object *hub, t_symbol *name, t_object **
     auto *x = reinterpret_cast<t_param_hub *>(hub);
     if (!x->current || !x->current->records)
         return ERR_FAILED;
-    for (t_atom_long i = 0, n = linklist_getsize(x->current->records); i < n; ++i) {
-        auto *r = static_cast<t_param_object *>(linklist_getindex(x->current->records, i));
-        if (r->parameter_longname == name) {
-            *out = &r->ob;
-            return ERR_NONE;
-        }
-    }
-    return ERR_FAILED;
+    void *found = nullptr;
+    linklist_findfirst(x->current->records, &found,
+                       fn_cast<method>(+[](void *r, void *n) -> long {
+                           return static_cast<t_param_object *>(r)->parameter_longname == n;
+                       }),
+                       name);
+    *out = static_cast<t_object *>(found);
+    return found ? ERR_NONE : ERR_FAILED;
 }
 
 long param_hub_get_param_index(t_object *hub, t_symbol *name)

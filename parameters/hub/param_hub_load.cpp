@@ -92,11 +92,20 @@ void param_object_loadfn(t_param_object *x)
     drop_old_name(x, names, reverse);
     // A name another record holds is entered anyway: the hub replaces that
     // record in its lists.
-    if (reverse)
+    if (reverse) {
+        param_hub_table_room(reverse);
         hashtab_storeflags(reverse, reinterpret_cast<t_symbol *>(x), x->parameter_longname, CONTAINER_FLAG_DATA);
+    }
     x->loaded = 1;
-    if (names)
+    if (names) {
+        param_hub_table_room(names);
+        auto *h = param_hub_is(hub) ? reinterpret_cast<t_param_hub *>(hub) : nullptr;
+        if (h)
+            h->replacing = static_cast<t_param_object *>(held);
         hashtab_storeflags(names, x->parameter_longname, x, CONTAINER_FLAG_REF);
+        if (h)
+            h->replacing = nullptr;
+    }
     x->parameter_automation_value = x->parameter_dovaval;
     // A kept record of a deleted box that held the name is replaced for
     // good: nothing else reaches it once it has left the table.

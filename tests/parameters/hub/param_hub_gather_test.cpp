@@ -122,7 +122,7 @@ TEST_F(hub_test, records_are_ordered_by_order_then_by_name)
     // A record entering after the gather goes before the first of its order
     // or more.
     made d = add("d", 1);
-    linklist_chuckobject(hub()->current->records, d.record);
+    param_hub_forget_record(&hub()->ob, d.record);
     hashtab_chuckkey(param_hub_name_table_for(d.record->table_name), sym("d"));
     d.record->loaded = 0;
     param_object_loadfn(d.record);
