@@ -114,8 +114,9 @@ long param_hub_param_sort_byorder(void *a, void *b);
 t_param_object *param_hub_record_at(t_param_hub *x, long index);
 // The records of a list, in order.
 std::vector<t_param_object *> param_hub_records(t_linklist *list);
-// Room in a table for one more entry without long slot lists.
-void param_hub_table_room(t_hashtab *table);
+// Room for one more entry under key: a table whose slot lists grow long is
+// given more slots (it is made of the default size, for any count of records).
+void param_hub_table_room(t_hashtab *table, t_symbol *key);
 void param_hub_host_methods(t_class *c);
 // After a swap with a device: the automation states, from the low-priority queue.
 void param_hub_defer_automation_states(t_param_hub *x);

@@ -4,6 +4,8 @@
 
 #include "parameters/record/param_object.h"
 
+#include "core/containers/hashtab.h"
+
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -235,9 +237,12 @@ std::vector<t_param_object *> param_hub_records(t_linklist *list)
     return out;
 }
 
-void param_hub_table_room(t_hashtab *table)
+void param_hub_table_room(t_hashtab *table, t_symbol *key)
 {
-    if (table && hashtab_getsize(table) >= 2 * table->h_slotcount)
+    if (!table || !table->h_slots)
+        return;
+    linklist *slot = hashtab_slot_list(table, hashtab_slot_of(table, key));
+    if (slot && linklist_getsize(slot) > 8)
         hashtab_setslotcount(table, static_cast<long>(4 * table->h_slotcount + 1));
 }
 

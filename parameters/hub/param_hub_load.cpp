@@ -93,12 +93,12 @@ void param_object_loadfn(t_param_object *x)
     // A name another record holds is entered anyway: the hub replaces that
     // record in its lists.
     if (reverse) {
-        param_hub_table_room(reverse);
+        param_hub_table_room(reverse, reinterpret_cast<t_symbol *>(x));
         hashtab_storeflags(reverse, reinterpret_cast<t_symbol *>(x), x->parameter_longname, CONTAINER_FLAG_DATA);
     }
     x->loaded = 1;
     if (names) {
-        param_hub_table_room(names);
+        param_hub_table_room(names, x->parameter_longname);
         auto *h = param_hub_is(hub) ? reinterpret_cast<t_param_hub *>(hub) : nullptr;
         if (h)
             h->replacing = static_cast<t_param_object *>(held);

@@ -22,6 +22,7 @@
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
+#include "zov/sched.h"
 #include "zov/scheduler.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -88,6 +89,11 @@ bool in_replacing_transaction(t_object *patcher)
     return contains(jpatcher_get_parentpatcher(patcher), "De-encapsulate");
 }
 
+void free_later(t_param_object *x, t_symbol *, short, t_atom *)
+{
+    object_free(x);
+}
+
 void record_free(t_param_object *x)
 {
     param_object_free(x);
@@ -96,9 +102,16 @@ void record_free(t_param_object *x)
 void *record_notify(t_param_object *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     if (msg == _sym_free) {
-        if (sender == x->owner)
+        if (sender == x->owner) {
+            // Nothing will prune a record that never entered a name table:
+            // it goes once its owner's notification is over.
+            t_hashtab *names = param_hub_name_table_for(x->table_name);
+            void *held = nullptr;
+            bool entered = names && hashtab_lookup(names, x->parameter_longname, &held) == ERR_NONE && held == x;
             param_object_bogusify(x, x->owner);
-        else if (sender == x->patcher) {
+            if (!entered)
+                defer_low(x, fn_cast<method>(free_later), nullptr, 0, nullptr);
+        } else if (sender == x->patcher) {
             object_detach_byptr(x, sender);
             x->patcher = nullptr;
         } else if (sender == x->hub) {
