@@ -130,10 +130,11 @@ void BM_hub_lookup_by_index(benchmark::State &state)
     const long n = state.range(0);
     filled_hub h(n, true);
     h.enter();
-    param_hub_gatherandswap(h.hub());
+    t_param_hub *hub = h.hub();
+    param_hub_gatherandswap(hub);
     for (auto _ : state)
         for (long i = 0; i < n; ++i)
-            benchmark::DoNotOptimize(param_hub_record_at(h.hub(), i));
+            benchmark::DoNotOptimize(param_hub_record_at(hub, i));
     per_record(state, n);
 }
 BENCHMARK(BM_hub_lookup_by_index)->Arg(1000)->Arg(10000);
@@ -147,8 +148,9 @@ void BM_hub_lookup_by_name(benchmark::State &state)
     h.enter();
     param_hub_gatherandswap(h.hub());
     t_symbol *name = gensym(("p" + std::to_string(n / 2)).c_str());
+    t_object *hub = &h.hub()->ob;
     for (auto _ : state)
-        benchmark::DoNotOptimize(param_hub_get_param_index(&h.hub()->ob, name));
+        benchmark::DoNotOptimize(param_hub_get_param_index(hub, name));
 }
 BENCHMARK(BM_hub_lookup_by_name)->Arg(1000)->Arg(10000);
 

@@ -394,11 +394,24 @@ void param_hub_swap_data(t_param_hub *x)
             ++next;
         }
     }
+    // The hub listens to the new data's records alone: records in both
+    // stay attached (a detach searches the hub's list of what it listens to).
     t_param_hub_data *old = x->current;
-    if (old)
-        detach_data(x, old);
+    member_set &keep = members(fresh);
+    if (old && old->attached) {
+        member_set &had = members(old);
+        for (t_param_object *r : param_hub_records(old->records))
+            if (!keep.count(r) && object_valid(r))
+                object_detach_byptr(x, r);
+        for (t_param_object *r : param_hub_records(fresh->records))
+            if (!had.count(r))
+                object_attach_byptr(x, r);
+        old->attached = 0;
+        fresh->attached = 1;
+    } else {
+        attach_data(x, fresh);
+    }
     x->current = fresh;
-    attach_data(x, fresh);
     if (old)
         param_hub_data_free(x, old, false);
     if (x->plug_device)

@@ -122,7 +122,8 @@ void *record_notify(t_param_object *x, t_symbol *, t_symbol *msg, void *sender, 
         }
         return nullptr;
     }
-    if (msg == sym("loadbang_parameter")) {
+    static t_symbol *const loadbang_parameter = gensym("loadbang_parameter");
+    if (msg == loadbang_parameter) {
         param_object_loadfn(x);
         return nullptr;
     }
