@@ -16,11 +16,14 @@
 #include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/systhread.h"
 #include "zov/attr.h"
 #include "zov/sched.h"
 #include "zov/sysprocess.h"
 #include "objects/network/remote_frame.h"
+#include "ui/newobj/substitute.h"
 
+#include <climits>
 #include <cstddef>
 #include "zov/xpcoll.h"
 
@@ -324,6 +327,33 @@ void zov_v2(t_object *)
 {
 }
 
+// Names for object boxes, on the main thread where the boxes read them.
+void zov_definition_apply(t_object *, t_symbol *s, long argc, t_atom *argv)
+{
+    t_symbol *name = atom_getsym(argv);
+    if (s == gensym("define"))
+        substitute_set(name, argc - 1, argv + 1, 0);
+    else if (s == gensym("definesubstitution"))
+        substitute_set(name, argc - 1, argv + 1, 1);
+    else if (s == gensym("definetag"))
+        substitute_settag(name, argc - 1, argv + 1);
+    else if (s == gensym("setdefinepackage"))
+        substitute_setstickypackage(argc, argv);
+}
+
+// "define", "definesubstitution", "definetag" and "setdefinepackage": a
+// symbol and at least one more atom, else ignored. From another thread the
+// atoms are copied and the change waits for the main thread.
+void zov_definition(t_object *x, t_symbol *s, long argc, t_atom *argv)
+{
+    if (argc < 2 || !argv || atom_gettype(argv) != ATOM_SYMBOL)
+        return;
+    if (systhread_ismainthread())
+        zov_definition_apply(x, s, argc, argv);
+    else if (argc <= SHRT_MAX)
+        defer_low(x, fn_cast<method>(zov_definition_apply), s, static_cast<short>(argc), argv);
+}
+
 void zov_addmessages(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(zov_fileformat), "fileformat", ATOM_VARARGS, 0);
@@ -361,6 +391,8 @@ void zov_addmessages(t_class *c)
     zov_addoscattrs(c);
     class_addmethod(c, fn_cast<method>(zov_sortpatcherdictonsave), "sortpatcherdictonsave", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_savesingletons), "savesingletons", ATOM_VARARGS, 0);
+    for (const char *name : {"define", "definesubstitution", "definetag", "setdefinepackage"})
+        class_addmethod(c, fn_cast<method>(zov_definition), name, ATOM_VARARGS, 0);
 }
 
 }

@@ -23,11 +23,18 @@
 //       object_alloc and freed with object_free, TIMES times
 //   instruction_shapes block TIMES
 //       a 48-byte memory block allocated and freed TIMES times
+//   instruction_shapes ports PORTS BOXES TIMES
+//       the patcher dictionary of one "p" holding PORTS inlet and PORTS
+//       outlet boxes among BOXES [t b] boxes, read into a patcher and freed
+//       TIMES times
 //   instruction_shapes param VALUES
 //       VALUES float messages to a parameter box (Float 0..127, exponent 2,
 //       loaded and gathered), each back out of the box's outlet
 #include "bench/bench_params.h"
+#include "bench/port_patcher.h"
 #include "core/object/messages/dispatch.h"
+#include "objects/control/common/internals.h"
+#include "patcher/record/jpatcher.h"
 #include "core/sched/timing/systimer.h"
 #include "tests/support/atom_builders.h"
 #include "zov/atom.h"
@@ -372,6 +379,18 @@ int blocks(long times)
     return 0;
 }
 
+int port_patchers(long ports, long boxes, long times)
+{
+    zov_patcher_init();
+    zov_patcher_internals_init();
+    zov_internals_init();
+    t_dictionary *d = zov_bench::port_patcher(ports, boxes);
+    for (long i = 0; i < times; ++i)
+        object_free(zov_bench::port_patcher_read(d));
+    object_free(d);
+    return 0;
+}
+
 long number(const char *text)
 {
     char *end = nullptr;
@@ -420,13 +439,16 @@ int main(int argc, char **argv)
         return plain_objects(number(argv[2]));
     if (!std::strcmp(shape, "block") && argc == 3)
         return blocks(number(argv[2]));
+    if (!std::strcmp(shape, "ports") && argc == 5)
+        return port_patchers(number(argv[2]), number(argv[3]), number(argv[4]));
     if (!std::strcmp(shape, "param") && argc == 3)
         return parameter_values(number(argv[2]));
     if ((!std::strcmp(shape, "read") || !std::strcmp(shape, "write")) && argc == 4)
         return patcher_text(shape[0] == 'r', number(argv[2]), number(argv[3]));
     std::fprintf(stderr,
                  "usage: %s hop KIND LENGTH ITERATIONS | clock EVENTS | read BOXES TIMES | write BOXES TIMES | "
-                 "dict KEYS TIMES | table TIMES | object TIMES | block TIMES | param VALUES\n",
+                 "dict KEYS TIMES | table TIMES | object TIMES | block TIMES | ports PORTS BOXES TIMES | "
+                 "param VALUES\n",
                  argv[0]);
     return 2;
 }

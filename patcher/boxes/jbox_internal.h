@@ -33,6 +33,11 @@ inline int32_t jpatcher_visviews(t_jpatcher *p)
     return std::atomic_ref<int32_t>(p->p_visviews).load(std::memory_order_acquire);
 }
 
+// Marks of the box's own, beside the exported ones: while a box takes the
+// ports of a patcher it hosts (imbed), their moves wait for one layout.
+constexpr char JBOX_MARK_IMBEDDING = 0x10;
+constexpr char JBOX_MARK_PORTS_MOVED = 0x20;
+
 inline bool jbox_deferred(const t_jbox *b)
 {
     return b->b_mark & JBOX_MARK_DEFERRED_LAYOUT;

@@ -30,7 +30,7 @@ t_symbol *sym(const char *s)
 long list_inlet_count(t_object *target)
 {
     long n = 0;
-    while (inlet_nth(target, n + 1))
+    for (auto *in = static_cast<t_inlet *>(inlet_nth(target, 1)); in; in = in->i_next)
         ++n;
     return n;
 }
@@ -65,25 +65,34 @@ bool precedes(const connection_key &a, const connection_key &b)
 }
 
 
-// The x, in the subpatcher, of the box whose inlet (outlet) object made the
-// port on the enclosing box; none when no such object is found.
-bool maker_x(t_jbox *b, void *port, bool outlet, double *x)
+// The box that made a port of a subpatcher: an inlet port sends on to its
+// maker's outlet, an outlet port is fed by its maker's chained inlet. Ports
+// are told apart from boxes of the same class names by class pointer.
+t_object *port_maker(void *port, bool outlet)
 {
-    long index = 0;
-    auto *sub = static_cast<t_object *>(object_subpatcher(jbox_target(b), &index, nullptr));
-    if (!sub || object_classname(sub) != gensym("jpatcher"))
-        return false;
-    t_symbol *kind = gensym(outlet ? "outlet" : "inlet");
-    for (t_object *o = jpatcher_get_firstobject(sub); o; o = jbox_get_nextobject(o)) {
-        t_object *maker = jbox_getobject(o);
-        if (!maker || object_classname(maker) != kind || !object_attr_get(maker, kind))
-            continue;
-        if (object_attr_getobj(maker, kind) == port) {
-            *x = reinterpret_cast<t_jbox *>(o)->b_patching_rect.x;
-            return true;
-        }
+    t_outlet *o = nullptr;
+    if (outlet) {
+        t_outlet *out = outlet_cast(port);
+        auto *in = out ? static_cast<t_inlet *>(out->o_chainedinlet) : nullptr;
+        return in && inlet_isinlet(in) ? in->i_owner : nullptr;
     }
-    return false;
+    if (inlet_isinlet(port))
+        o = outlet_cast(static_cast<t_inlet *>(port)->i_receiver);
+    return o ? o->o_owner : nullptr;
+}
+
+// The x, in the subpatcher, of the inlet (outlet) box that made the port on
+// the enclosing box; none when the port has no such maker there.
+bool maker_x(t_object *sub, void *port, bool outlet, double *x)
+{
+    static t_symbol *const inlet_kind = gensym("inlet"), *const outlet_kind = gensym("outlet");
+    t_symbol *kind = outlet ? outlet_kind : inlet_kind;
+    // The port's own wiring names its maker: no attribute need be asked.
+    t_object *maker = port_maker(port, outlet);
+    if (!maker || jbox_getobject(maker) != maker || jbox_get_patcher(maker) != sub || object_classname(maker) != kind)
+        return false;
+    *x = reinterpret_cast<t_jbox *>(maker)->b_patching_rect.x;
+    return true;
 }
 
 // The ports in list order and the position the moved one takes among the
@@ -92,21 +101,31 @@ template <typename Port>
 std::vector<Port *> resorted(t_jbox *b, std::vector<Port *> ports, Port *moved, bool outlet)
 {
     std::erase(ports, moved);
+    long index = 0;
+    auto *sub = static_cast<t_object *>(object_subpatcher(jbox_target(b), &index, nullptr));
+    if (sub && object_classname(sub) != gensym("jpatcher"))
+        sub = nullptr;
     double X = 0;
-    if (!maker_x(b, moved, outlet, &X))
+    if (!sub || !maker_x(sub, moved, outlet, &X))
         X = 1e300;
-    auto at = ports.begin();
+    auto at = sub ? ports.begin() : ports.end();
     for (; at != ports.end(); ++at) {
         double x = 0;
-        if (maker_x(b, *at, outlet, &x) && x >= X)
+        if (maker_x(sub, *at, outlet, &x) && x >= X)
             break;
     }
     ports.insert(at, moved);
     return ports;
 }
 
+long io_placement(t_jbox *b, long n, long index, t_rect *r, double *extra, long isoutlet);
+
 void after_move(t_jbox *b)
 {
+    if (b->b_mark & JBOX_MARK_IMBEDDING) {
+        b->b_mark |= JBOX_MARK_PORTS_MOVED;
+        return;
+    }
     jbox_io(b);
     jbox_tell(b, "inletoutlet");
     jbox_redraw(b);
@@ -128,10 +147,13 @@ void jbox_io(t_jbox *b)
         b->b_ob.o_outlet = target->o_outlet;
     }
     long first = b->b_drawfirstin ? 1 : 0;
-    // Inlet k + 1 follows inlet k: the list is walked once.
+    long n = first;
+    for (t_inlet *i = in; i; i = i->i_next)
+        ++n;
+    // Inlet k + 1 follows inlet k: the list is walked once more.
     for (long k = 1; in; ++k, in = in->i_next) {
         t_rect r{};
-        if (jbox_ioplacement(b, nullptr, k - 1 + first, &r, nullptr, 0) == 0)
+        if (io_placement(b, n, k - 1 + first, &r, nullptr, 0) == 0)
             in->i_position = static_cast<short>(r.x);
     }
 }
@@ -153,7 +175,14 @@ void jbox_setinlet(t_jbox *b, t_object *obj)
     if (!obj)
         return;
     if (zgetfn(obj, JBOX_SYM("imbed"))) {
+        // A subpatcher moves each of its ports into place: laid out once.
+        char mark = b->b_mark & (JBOX_MARK_IMBEDDING | JBOX_MARK_PORTS_MOVED);
+        b->b_mark = static_cast<char>((b->b_mark & ~JBOX_MARK_PORTS_MOVED) | JBOX_MARK_IMBEDDING);
         object_method(obj, JBOX_SYM("imbed"), b);
+        bool moved = b->b_mark & JBOX_MARK_PORTS_MOVED;
+        b->b_mark = static_cast<char>((b->b_mark & ~(JBOX_MARK_IMBEDDING | JBOX_MARK_PORTS_MOVED)) | mark);
+        if (moved)
+            after_move(b);
         return;
     }
     if (!class_has_no_inlet(obj))
@@ -190,23 +219,21 @@ long jbox_getinletindex(t_jbox *b, void *inlet)
 {
     if (!b->b_firstin || !inlet)
         return 0;
-    for (long k = 1;; ++k) {
-        void *in = inlet_nth(b->b_firstin, k);
-        if (!in)
-            return 0;
+    long k = 1;
+    for (auto *in = static_cast<t_inlet *>(inlet_nth(b->b_firstin, 1)); in; in = in->i_next, ++k)
         if (in == inlet)
             return k;
-    }
+    return 0;
 }
 
 long jbox_getoutletindex(t_jbox *b, void *outlet)
 {
     if (!b->b_firstin || !outlet)
         return 0;
-    long n = outlet_count(b->b_firstin);
-    for (long k = 0; k < n; ++k)
-        if (outlet_nth(b->b_firstin, k) == outlet)
-            return k + 1;
+    long k = 1;
+    for (auto *o = static_cast<t_outlet *>(b->b_firstin->o_outlet); o; o = o->o_next, ++k)
+        if (o == outlet)
+            return k;
     return 0;
 }
 
@@ -214,7 +241,17 @@ long jbox_ioplacement(t_jbox *b, void *, long index, t_rect *r, double *extra, l
 {
     if (!b || !r)
         return -1;
-    long n = isoutlet ? jbox_numoutlets(b) : jbox_numinlets(b);
+    return io_placement(b, isoutlet ? jbox_numoutlets(b) : jbox_numinlets(b), index, r, extra, isoutlet);
+}
+
+}
+
+namespace {
+
+// jbox_ioplacement among n ports: a box lays out all of its inlets with
+// one count.
+long io_placement(t_jbox *b, long n, long index, t_rect *r, double *extra, long isoutlet)
+{
     if (index >= n || index < 0)
         return -1;
     t_jpatcher *p = jbox_patcher_record(b);
@@ -281,6 +318,10 @@ long jbox_ioplacement(t_jbox *b, void *, long index, t_rect *r, double *extra, l
     return 0;
 }
 
+}
+
+extern "C" {
+
 void jbox_moveinlet(t_jbox *b, void *inlet)
 {
     t_object *target = jbox_target(b);
@@ -288,7 +329,7 @@ void jbox_moveinlet(t_jbox *b, void *inlet)
     if (!inlet_isinlet(moved))
         return;
     std::vector<t_inlet *> ports;
-    for (long k = 1; auto *in = static_cast<t_inlet *>(inlet_nth(target, k)); ++k)
+    for (auto *in = static_cast<t_inlet *>(inlet_nth(target, 1)); in; in = in->i_next)
         ports.push_back(in);
     ports = resorted(b, ports, moved, false);
     // The head of the list also carries its owner's extension table.
@@ -322,16 +363,21 @@ void jbox_moveoutlet(t_jbox *b, void *outlet)
     after_move(b);
 }
 
+// A move lays the box out again; anything else only shows the lists.
 void jbox_inlet(t_jbox *b, void *inlet)
 {
-    jbox_io(b);
-    jbox_moveinlet(b, inlet);
+    if (inlet_isinlet(inlet))
+        jbox_moveinlet(b, inlet);
+    else
+        jbox_io(b);
 }
 
 void jbox_outlet(t_jbox *b, void *outlet)
 {
-    jbox_io(b);
-    jbox_moveoutlet(b, outlet);
+    if (outlet_cast(outlet))
+        jbox_moveoutlet(b, outlet);
+    else
+        jbox_io(b);
 }
 
 void jbox_sort_outlet(t_jbox *b, void *outlet)

@@ -24,6 +24,8 @@
 #include "zov/post.h"
 #include "zov/textfile.h"
 #include "zov/xpcoll.h"
+#include "ui/newobj/jinoutlet.h"
+#include "ui/newobj/jmessage.h"
 #include "ui/newobj/jnewobj.h"
 
 namespace {
@@ -173,6 +175,9 @@ void zov_patcher_internals_init(void)
 {
     zov_startup_step("jbogus_initclass", jbogus_initclass);
     zov_startup_step("jnewobj_initclass", jnewobj_initclass);
+    zov_startup_step("jmessage_initclass", jmessage_initclass);
+    zov_startup_step("jinlet_initclass", jinlet_initclass);
+    zov_startup_step("joutlet_initclass", joutlet_initclass);
     zov_startup_step("jcolor_initclass", jcolor_initclass);
     zov_startup_step("jcolorlistener_initclass", jcolorlistener_initclass);
     zov_startup_step("loadbang_initclass", loadbang_initclass);

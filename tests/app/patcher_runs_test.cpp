@@ -1,7 +1,8 @@
 // Patchers run headless by the zov program: each fixture NAME.zovpat (or an
-// old-format NAME.pat) in tests/fixtures/patchers is run with --quit-after 0
-// and its standard output, followed by the line "exit N" for its exit
-// status, must equal NAME.expected.
+// old-format NAME.pat) in tests/fixtures/patchers, and each folder fixture
+// NAME/main.zovpat, is run with --quit-after 0 and its standard output,
+// followed by the line "exit N" for its exit status, must equal
+// NAME.expected (NAME/main.expected).
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/path_helpers.h"
@@ -69,6 +70,24 @@ TEST_F(PatcherRuns, each_fixture_prints_what_it_expects)
         const std::string expected = fixtures() + "/" + std::filesystem::path(name).stem().string() + ".expected";
         ASSERT_TRUE(zov_test::file_exists(expected));
         EXPECT_EQ(run({"--quit-after", "0", name}), zov_test::read_file(expected));
+    }
+}
+
+// A folder fixture NAME/main.zovpat uses the abstractions beside it; its
+// output is NAME/main.expected.
+TEST_F(PatcherRuns, each_folder_fixture_runs_its_main_file_with_the_abstractions_beside_it)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(fixtures()))
+        if (entry.is_directory() && std::filesystem::exists(entry.path() / "main.zovpat"))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_FALSE(names.empty());
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        const std::string expected = fixtures() + "/" + name + "/main.expected";
+        ASSERT_TRUE(zov_test::file_exists(expected));
+        EXPECT_EQ(run({"--quit-after", "0", name + "/main.zovpat"}), zov_test::read_file(expected));
     }
 }
 

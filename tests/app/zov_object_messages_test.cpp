@@ -9,6 +9,7 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/message_receiver.h"
+#include "support/patcher_fixture.h"
 #include "support/path_helpers.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
@@ -17,12 +18,14 @@
 #include "zov/fontmap.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
+#include "ui/newobj/substitute.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -337,6 +340,54 @@ TEST_F(zov_messages_test, collective_options_and_debug_output)
     send("dumpxpcolls", {L(0)});
     for (const std::string &t : console.texts())
         EXPECT_EQ(t.find("doesn't understand"), std::string::npos) << t;
+}
+
+}
+
+namespace {
+
+std::string registered(const char *name)
+{
+    const char *package = nullptr, *tags = nullptr;
+    if (!fakeobject_lookup(gensym(name), &package, &tags))
+        return "none";
+    return std::string(package) + "|" + tags;
+}
+
+TEST_F(zov_messages_test, definition_messages_need_a_name_and_more)
+{
+    send("define", {S("appcount"), S("counter"), L(0), S("@step"), L(2)});
+    send("define", {S("appnameonly")});
+    send("define", {S("appnumberclass"), L(3)});
+    send("define", {L(3), S("counter")});
+    send("definesubstitution", {S("appfoo"), S("bar"), L(1)});
+    send("definesubstitution", {S("appalone")});
+    send("definetag", {S("appclass"), S("math"), S("tools")});
+    send("define", {S("apptagged"), S("appclass")});
+    // A package alone is no setting; "" clears one.
+    send("setdefinepackage", {S("apppkg"), S("apptags")});
+    send("setdefinepackage", {S("otherpkg")});
+    send("define", {S("apppackaged"), S("counter")});
+    send("setdefinepackage", {S("\"\""), S("\"\"")});
+    send("define", {S("appcleared"), S("counter")});
+    EXPECT_EQ(registered("appcount"), "|");
+    EXPECT_EQ(registered("appnameonly"), "none");
+    EXPECT_EQ(registered("appnumberclass"), "none");
+    EXPECT_EQ(registered("apptagged"), "|math tools");
+    EXPECT_EQ(registered("apppackaged"), "apppkg|apptags");
+    EXPECT_EQ(registered("appcleared"), "|");
+    ASSERT_NE(substitute_gettext(gensym("appfoo")), nullptr);
+    EXPECT_STREQ(substitute_gettext(gensym("appfoo")), "bar 1");
+    EXPECT_EQ(substitute_gettext(gensym("appalone")), nullptr);
+}
+
+TEST_F(zov_messages_test, definition_messages_from_another_thread_wait_for_the_main_one)
+{
+    std::thread([] { send("definesubstitution", {S("appfromthread"), S("later"), L(2)}); }).join();
+    EXPECT_EQ(substitute_gettext(gensym("appfromthread")), nullptr);
+    zov_test::pump_low_priority_queue();
+    ASSERT_NE(substitute_gettext(gensym("appfromthread")), nullptr);
+    EXPECT_STREQ(substitute_gettext(gensym("appfromthread")), "later 2");
 }
 
 }

@@ -7,6 +7,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/jgraphics.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -63,6 +64,23 @@ t_class *styled_box_class(const char *name)
     for (const char *a : {"fontsize", "bgcolor", "mycolor", "accentcolor", "bgfillcolor"})
         class_attr_setstyle(c, gensym(a));
     class_attr_stylemap(c, gensym("mycolor"), gensym("elementcolor"));
+    class_register(_sym_box, c);
+    return c;
+}
+
+t_class *plain_colour_box_class(const char *name)
+{
+    kernel_init();
+    if (t_class *c = class_findbyname(_sym_box, gensym(name)))
+        return c;
+    t_class *c = class_new(name, fn_cast<method>(styled_box_new), fn_cast<method>(styled_box_free),
+                           sizeof(styled_box), nullptr, ATOM_VARARGS, 0);
+    jbox_initclass(c, JBOX_FONTATTR);
+    // With the colour setter that takes a theme colour's name.
+    class_addattr(c, attr_offset_array_new("bgcolor", _sym_float64, 4, 0, nullptr,
+                                           fn_cast<method>(jgraphics_attr_setrgba), 0,
+                                           static_cast<long>(offsetof(styled_box, bgcolor))));
+    class_attr_addattr_parse(c, gensym("bgcolor"), "style", _sym_symbol, 0, "rgba");
     class_register(_sym_box, c);
     return c;
 }

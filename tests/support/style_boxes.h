@@ -22,6 +22,10 @@ struct styled_box {
 
 // A box class of that name in the "box" name space, made once.
 t_class *styled_box_class(const char *name);
+// A box class of that name in the "box" name space, made once, whose
+// "bgcolor" is a colour outside the style machinery, with no theme colour
+// of its own and the colour setter.
+t_class *plain_colour_box_class(const char *name);
 // The attribute as floats; empty when it cannot be read.
 std::vector<double> attr_floats(void *x, const char *attr);
 void set_floats(void *x, const char *attr, std::vector<double> v);

@@ -1,6 +1,7 @@
 // The object box: construction from a box dictionary, adoption of the
 // hosted object and freeing.
 #include "ui/newobj/jnewobj.h"
+#include "ui/newobj/substitute.h"
 
 #include "zov/symbol.h"
 
@@ -69,8 +70,10 @@ bool text_has_separator(const t_atombuf *ab)
 }
 
 // A message buffer of saved atoms, evaluated with no default receiver; the
-// newest object is whatever its constructor recorded.
-void eval_saved(t_dictionary *d, t_symbol *key, t_object *patcher, bool replaceargs)
+// newest object is whatever its constructor recorded. Only a record that
+// makes an object under the box's defined name takes the definition: the
+// others are records of the object's own.
+void eval_saved(t_jbox *b, t_dictionary *d, t_symbol *key, t_object *patcher, bool replaceargs)
 {
     long ac = 0;
     t_atom *av = nullptr;
@@ -87,7 +90,10 @@ void eval_saved(t_dictionary *d, t_symbol *key, t_object *patcher, bool replacea
         if (pav)
             sysmem_freeptr(pav);
     }
-    atombuf_eval(ab, 0, nullptr, nullptr);
+    t_atombuf *substituted = substitute_records(b, static_cast<long>(ab->a_argc), ab->a_argv);
+    atombuf_eval(substituted ? substituted : ab, 0, nullptr, nullptr);
+    if (substituted)
+        atombuf_free(substituted);
     atombuf_free(ab);
 }
 
@@ -256,7 +262,7 @@ void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *p
     if (!donewobj && name_space == _sym_box && jnewobj_names_subpatcher(b)) {
         make_subpatcher(x, d, patcher);
     } else if (keys.has(JBOX_SYM("save")) && dictionary_getatoms(d, JBOX_SYM("save"), &ac, &av) == ERR_NONE) {
-        eval_saved(d, JBOX_SYM("save"), patcher, true);
+        eval_saved(b, d, JBOX_SYM("save"), patcher, true);
     } else if (donewobj) {
         // The old-format loader made it: the newest object is adopted. A box
         // there is an earlier record's, in its patcher: not ours to take.
@@ -270,7 +276,11 @@ void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *p
         onebyone = true;
     } else {
         b->b_bogus = 1;
-        atombuf_eval(b->b_binbuf, 0, nullptr, factory);
+        t_atombuf *text = b->b_binbuf;
+        substitute(b, b->b_binbuf, &text, 1);
+        atombuf_eval(text, 0, nullptr, factory);
+        if (text != b->b_binbuf)
+            atombuf_free(text);
         b->b_bogus = 0;
     }
     if (!g_zov_newest) {
@@ -324,7 +334,7 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
         make_hosted_object(x, keys, patcher, donewobj);
         // 8.
         if (keys.has(JBOX_SYM("save2")) && dictionary_hasentry(d, JBOX_SYM("save2")))
-            eval_saved(d, JBOX_SYM("save2"), patcher, false);
+            eval_saved(&x->box, d, JBOX_SYM("save2"), patcher, false);
         // 9.
         restore_attributes(x, keys);
     }
@@ -386,6 +396,8 @@ void jnewobj_initclass(void)
     class_addmethod(c, fn_cast<method>(jnewobj_jsave), "jsave", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jnewobj_postname), "postname", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jnewobj_firstname), "firstname", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(substitute), "substitute", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(cansubstitute), "cansubstitute", ATOM_PRIVATE, 0);
     for (const char *name : {"preset", "setimage", "getimage"})
         class_addmethod(c, fn_cast<method>(jnewobj_donothing), name, ATOM_PRIVATE, 0);
     class_register(_sym_box, c);

@@ -79,10 +79,6 @@ public:
     {
         b_->object_dynamiccolor_postprocess(x, d);
     }
-    long class_attr_dynamiccolor_flags(zovclass *c, const char *s) override
-    {
-        return b_->class_attr_dynamiccolor_flags(c, s);
-    }
 
 protected:
     ~zovcore_forwarding_interface() = default;

@@ -196,21 +196,6 @@ public:
     {
         ::object_dynamiccolor_postprocess(x, d);
     }
-    // A colour attribute of a class without a dynamic colour of its own
-    // follows no theme colour: its default theme colour is the empty symbol.
-    long class_attr_dynamiccolor_flags(zovclass *c, const char *attrname) override
-    {
-        t_symbol *name = gensym(attrname ? attrname : "");
-        if (c && class_attr_get(c, name)) {
-            t_atom empty;
-            atom_setsym(&empty, _sym_nothing);
-            class_attr_addattr_atoms(c, name, "dynamiccolor_default", _sym_symbol, 0, 1, &empty);
-        } else {
-            error("class_attr_addattr: error, class %s does not have attr %s",
-                  c && c->c_sym ? c->c_sym->s_name : "", attrname ? attrname : "");
-        }
-        return zovcore_class_attr_dynamiccolor_init(c, name, 0);
-    }
 };
 
 constinit zovcore_default_interface s_default_interface;
@@ -334,9 +319,20 @@ void zovcore_object_dynamiccolor_postprocess(t_object *x, dictionary *d)
 {
     table()->object_dynamiccolor_postprocess(x, d);
 }
+// A colour attribute that follows no theme colour until it is given one:
+// its default theme colour is the empty symbol.
 long zovcore_class_attr_dynamiccolor_flags(zovclass *c, const char *attrname)
 {
-    return table()->class_attr_dynamiccolor_flags(c, attrname);
+    t_symbol *name = gensym(attrname ? attrname : "");
+    if (c && class_attr_get(c, name)) {
+        t_atom empty;
+        atom_setsym(&empty, _sym_nothing);
+        class_attr_addattr_atoms(c, name, "dynamiccolor_default", _sym_symbol, 0, 1, &empty);
+    } else {
+        error("class_attr_addattr: error, class %s does not have attr %s",
+              c && c->c_sym ? c->c_sym->s_name : "", attrname ? attrname : "");
+    }
+    return table()->class_attr_dynamiccolor_init(c, name, 0);
 }
 
 }

@@ -59,9 +59,6 @@ public:
     virtual void zovwindowcontroller_showstandalone_frominterface() = 0;
     virtual long class_attr_dynamiccolor_init(zovclass *c, symbol *attrname, long flags) = 0;
     virtual void object_dynamiccolor_postprocess(t_object *x, dictionary *d) = 0;
-    // Appended after the first tables were written: answers nothing unless
-    // the application's table overrides it.
-    virtual long class_attr_dynamiccolor_flags(zovclass *, const char *) { return 0; }
 
 protected:
     // Tables are static objects of the application, never deleted through here.
@@ -107,6 +104,12 @@ ZOV_API void zovcore_popup_show(t_object *popup, t_object *x, const char *text);
 ZOV_API void zovcore_zovwindowcontroller_showstandalone(void);
 ZOV_API long zovcore_class_attr_dynamiccolor_init(zovclass *c, symbol *attrname, long flags);
 ZOV_API void zovcore_object_dynamiccolor_postprocess(t_object *x, dictionary *d);
+
+// Not a slot: the kernel's own steps for a colour attribute of a class with
+// neither a dynamic colour nor a "dynamiccolor_default" of its own. Gives
+// the attribute an empty "dynamiccolor_default" (posting an error when the
+// class has no such attribute), then sets the colour up through slot 41
+// with flags 0 and returns its answer.
 ZOV_API long zovcore_class_attr_dynamiccolor_flags(zovclass *c, const char *attrname);
 
 }

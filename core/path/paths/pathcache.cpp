@@ -215,7 +215,8 @@ void warn_duplicate(t_pathcache_fast *x, t_cache_file_entry *e)
 {
     char full[MAX_PATH_CHARS] = "";
     warn("you have multiple files in your search path with the name %s", e->name->s_name);
-    path_toabsolutesystempath(e->path, e->name->s_name, full);
+    // Absolute path names in the volume form, as every other path row shows them.
+    path_topathname(e->path, e->name->s_name, full);
     warn("  using this file: %s", full);
     e->flags |= kWarned;
     if (x != s_searchcache || !s_duplicates)
@@ -225,7 +226,7 @@ void warn_duplicate(t_pathcache_fast *x, t_cache_file_entry *e)
     if (d == s_duplicates->end())
         return;
     for (short path : d->second) {
-        if (path_toabsolutesystempath(path, e->name->s_name, full) == 0)
+        if (path_topathname(path, e->name->s_name, full) == 0)
             warn("  %s", full);
     }
 }

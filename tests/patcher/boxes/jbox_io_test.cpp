@@ -2,6 +2,8 @@
 
 #include "core/object/messages/inlet.h"
 #include "core/object/messages/outlet.h"
+#include "patcher/documents/jpatcher_newobject.h"
+#include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -135,62 +137,36 @@ TEST_F(jbox_io_test, connection_tests)
 
 namespace {
 
-// The object an enclosing box hosts: two list inlets and a subpatcher.
-struct subpatcher_host {
-    t_object ob;
-    t_object *inner;
-};
-
-void *host_subpatcher(subpatcher_host *x, long index, void *)
+t_jbox *made_in(t_object *patcher, std::vector<std::pair<std::string, std::string>> entries)
 {
-    return index == 0 ? x->inner : nullptr;
-}
-
-t_class *host_class()
-{
-    static t_class *c = [] {
-        t_class *k = class_new("jboxiosubhost", nullptr, nullptr, sizeof(subpatcher_host), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(host_subpatcher)), "subpatcher",
-                        ATOM_PRIVATE, 0);
-        class_register(_sym_nobox, k);
-        return k;
-    }();
-    return c;
+    t_dictionary *d = box_dictionary(entries);
+    auto *b = reinterpret_cast<t_jbox *>(newobject_fromdictionary(patcher, d));
+    object_free(d);
+    return b;
 }
 
 TEST_F(jbox_io_test, inlet_objects_keep_the_enclosing_boxs_inlets_in_their_order)
 {
-    t_jbox *outer = box("jboxionone", "0 0 100 30");
-    auto *host = static_cast<subpatcher_host *>(object_alloc(host_class()));
-    void *p1 = inlet_append(host, host, nullptr, nullptr);
-    void *p2 = inlet_append(host, host, nullptr, nullptr);
-    patcher_fixture inner(1);
-    host->inner = inner.patcher();
-    inner.record()->p_box = &outer->b_ob;
-    jbox_setinlet(outer, &host->ob);
-    ASSERT_EQ(jbox_numinlets(outer), 3);
-
-    zov_test::test_box_class("inlet", 0);
-    auto maker = [&](const char *rect, void *port) {
-        t_jbox *m = inner.make("inlet", box_dictionary({{"patching_rect", rect}}));
-        object_addattr(m, attribute_new("inlet", _sym_object, 0, nullptr, nullptr));
-        object_attr_setobj(m, gensym("inlet"), static_cast<t_object *>(port));
-        return m;
+    zov_test::content_box_classes();
+    t_jbox *outer = made_in(p.patcher(), {{"zovclass", "newobj"}, {"text", "p inner"}, {"patching_rect", "0 0 100 30"}});
+    ASSERT_NE(outer, nullptr);
+    t_object *inner = outer->b_firstin;
+    ASSERT_NE(inner, nullptr);
+    auto maker = [&](const char *rect) {
+        return made_in(inner, {{"zovclass", "inlet"}, {"patching_rect", rect}});
     };
-    t_jbox *a = maker("100 10 20 20", p1);
-    maker("10 10 20 20", p2);
-    jbox_moveinlet(outer, p2);
-    EXPECT_EQ(jbox_getinlet(outer, 1), p2);
-    EXPECT_EQ(jbox_getinlet(outer, 2), p1);
+    auto port = [](t_jbox *m) { return object_attr_getobj(m, gensym("inlet")); };
+    t_jbox *a = maker("100 10 20 20");
+    t_jbox *b = maker("10 10 20 20");
+    ASSERT_EQ(jbox_numinlets(outer), 2);
+    EXPECT_EQ(jbox_getinlet(outer, 0), port(b));
+    EXPECT_EQ(jbox_getinlet(outer, 1), port(a));
 
     // Moving the inlet object to the far left makes its inlet the first.
     jbox_setrect(a, _sym_patching_rect, 0, 10, 20, 20);
-    EXPECT_EQ(jbox_getinlet(outer, 1), p1);
-    EXPECT_EQ(jbox_getinlet(outer, 2), p2);
-
-    inner.record()->p_box = nullptr;
-    jbox_setinlet(outer, nullptr);
-    object_free(host);
+    EXPECT_EQ(jbox_getinlet(outer, 0), port(a));
+    EXPECT_EQ(jbox_getinlet(outer, 1), port(b));
+    object_free(outer);
 }
 
 TEST_F(jbox_io_test, a_box_that_hosts_itself_has_no_subpatcher)

@@ -57,7 +57,8 @@ TEST(patcher_startup, runs_its_steps_in_order_and_tells_of_safe_mode_only_in_it)
     startup_trace normal = run_startup(0);
     const std::vector<std::string> expected = {
         "parameter_init()",   "style_initclass()",          "jpatcher_initclass()",
-        "parameter_map_init()", "jbogus_initclass()",       "jcolor_initclass()",
+        "parameter_map_init()", "jbogus_initclass()",       "jnewobj_initclass()",    "jmessage_initclass()",
+        "jinlet_initclass()",   "joutlet_initclass()",      "jcolor_initclass()",
         "jcolorlistener_initclass()", "loadbang_initclass()", "pvar_initclass()", "textfile_initclass()",
         "themecolor_initclass()", "thispatcher_initclass()",
     };

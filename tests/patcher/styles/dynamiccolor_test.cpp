@@ -1,6 +1,7 @@
 #include "patcher/styles/dynamiccolor.h"
 
 #include "core/object/classes/attr.h"
+#include "core/object/interfaces/zovcore_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/styles/fill.h"
 #include "patcher/styles/style_attr.h"
@@ -14,6 +15,7 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/jbox.h"
 #include "zov/jcolor.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -372,4 +374,100 @@ TEST(dynamiccolor_class, a_default_given_to_the_class_later_is_found)
     EXPECT_EQ(has, 1);
 }
 
+
+// The table of an application without windows, laid out slot for slot as
+// every application's is, with nothing after its last slot: the dynamic
+// colour slots reach the style code, console rows the log and the hook.
+class bare_application_table final : public zovcore_interface {
+public:
+    bare_application_table() : previous_(zovcore_get_interface()) { zovcore_set_interface(this); }
+    ~bare_application_table() { zovcore_set_interface(previous_); }
+
+    long attribute_isstyleattr(t_object *a) override { return ::attribute_isstyleattr(a); }
+    long class_buildprototype(zovclass *) override { return 0; }
+    dictionary *class_cloneprototype(zovclass *) override
+    {
+        dictionary *d = dictionary_new();
+        dictionary_readonly(d, 1);
+        return d;
+    }
+    long class_parameter_init(zovclass *) override { return 0; }
+    long dictionary_copyunique_defaults(dictionary *, zovclass *) override { return 0; }
+    t_object *event_getproject(t_object **p) override { return p ? *p = nullptr : nullptr; }
+    short event_locatefile_collectiveload(char *, short *, uint32_t *, const uint32_t *, short) override
+    {
+        return -1;
+    }
+    short external_load(const char *, short, symbol *) override { return -1; }
+    void filepreferences_update() override {}
+    long isnewex(t_object *) override { return 0; }
+    t_object *jbox_get_object(t_object *b) override { return jbox_getobject(b); }
+    void loadbang_clearqueue() override {}
+    void loadbang_dequeue() override {}
+    long loader_setdisablesetoldreadatom(long) override { return 0; }
+    void loader_setpath(uint32_t, short) override {}
+    void *zov_unlockoverdrive(t_object *, long) override { return nullptr; }
+    void object_consolepurge(t_object *) override {}
+    long object_parameter_alloc(t_object *) override { return 0; }
+    void object_poststring(t_object *x, long kind, long flags, const char *t) override
+    {
+        zovcore_default_postrow(x, kind, flags, zovcore_postname(x), t);
+    }
+    void *object_refpage_get_class_info_fromclassname(symbol *) override { return nullptr; }
+    t_object *object_reveal(t_object *, long) override { return nullptr; }
+    void ouchstring(const char *, va_list) override {}
+    void object_error_obtrusive(t_object *, const char *, va_list) override {}
+    short packages_getpackagepath_caseinsensitive(const char *) override { return 0; }
+    const char **packages_getsearchpaths() override { return nullptr; }
+    void packages_path_build() override {}
+    void packages_resume_startup() override {}
+    long packages_suspend_startup() override { return -1; }
+    void packages_handlesupportfolder(short) override {}
+    void parameter_free() override {}
+    void parameter_map_global_midievent(_midi_eventnotification *) override {}
+    t_object *primload(const char *, short) override { return nullptr; }
+    long single_check() override { return 0; }
+    short textpreferences_default(short) override { return -1; }
+    int wiretap_redraw() override { return 0; }
+    void zovwindow_showoutput(t_object *) override {}
+    t_object *popup_new() override { return nullptr; }
+    void popup_free(t_object *) override {}
+    void popup_show(t_object *, t_object *, const char *) override {}
+    void zovwindowcontroller_showstandalone() override {}
+    void zovwindowcontroller_showstandalone_frominterface() override {}
+    long class_attr_dynamiccolor_init(zovclass *c, symbol *s, long f) override
+    {
+        return ::class_attr_dynamiccolor_init(c, s, f);
+    }
+    void object_dynamiccolor_postprocess(t_object *x, dictionary *d) override
+    {
+        ::object_dynamiccolor_postprocess(x, d);
+    }
+
+private:
+    zovcore_interface *previous_;
+};
+
+// A box colour without a theme colour of its own, in a class registered
+// under an application's table, can still be told to follow one by name.
+TEST(dynamiccolor_class, a_plain_colour_follows_the_theme_colour_it_is_set_to_under_an_application_table)
+{
+    zov_test::kernel_init();
+    bare_application_table app;
+    zov_test::plain_colour_box_class("dcbareappbox");
+    define_theme("dcbare_fg", {0.25, 0.5, 0.75, 1}, "DC Bare Foreground");
+    zov_test::patcher_fixture fixture;
+    t_jbox *b = fixture.make("dcbareappbox");
+    t_symbol *bg = gensym("bgcolor");
+    EXPECT_TRUE(object_attr_dynamiccolor_supported(&b->b_ob, bg));
+    EXPECT_FALSE(object_attr_dynamiccolor_geton(&b->b_ob, bg)) << "no theme colour by default";
+    t_atom name = S("dcbare_fg");
+    object_attr_setvalueof(b, bg, 1, &name);
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(&b->b_ob, bg));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), gensym("dcbare_fg"));
+    EXPECT_EQ(attr_floats(b, "bgcolor"), (std::vector<double>{0.25, 0.5, 0.75, 1}));
+    t_jrgba changed{0, 1, 0, 1};
+    jcolor_setcolor(gensym("dcbare_fg"), &changed, nullptr);
+    EXPECT_EQ(attr_floats(b, "bgcolor"), (std::vector<double>{0, 1, 0, 1}));
+}
 }

@@ -66,6 +66,7 @@ public:
     void object_poststring(t_object *x, long kind, long flags, const char *t) override
     {
         hit(18, {x, t}, kind * 100 + flags);
+        text = t ? t : "";
     }
     void *object_refpage_get_class_info_fromclassname(symbol *s) override { return hit(19, {s}), mark<void>(); }
     t_object *object_reveal(t_object *x, long o) override { return hit(20, {x}, o), mark<t_object>(); }
@@ -505,4 +506,39 @@ TEST(zovcore_default_interface, colour_attributes_without_a_dynamic_colour_follo
     EXPECT_EQ(console.texts()[0], "class_attr_addattr: error, class zovcore_colourclass does not have attr nosuch");
 }
 
+// The recording table has exactly the slots an application's table has: the
+// kernel's own steps for a class's plain colour attributes must end in its
+// slot 41, as there is nothing after slot 42 for the kernel to call.
+TEST(zovcore_kernel_steps, plain_colour_defaults_are_set_up_through_slot_41_of_the_registered_table)
+{
+    zov_test::kernel_init();
+    t_class *c = class_new("zovcore_layoutcolour", nullptr, nullptr, sizeof(t_object) + 32, nullptr, 0, 0);
+    class_addattr(c, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           sizeof(t_object)));
+    ASSERT_EQ(class_register(gensym("nobox"), c), ERR_NONE);
+    recording_interface rec;
+    registered reg(&rec);
+    const struct {
+        const char *attr;
+        const char *row; // what reached the application's console slot first
+    } cases[] = {
+        {"bgcolor", ""},
+        {"nosuch", "class_attr_addattr: error, class zovcore_layoutcolour does not have attr nosuch"},
+    };
+    for (const auto &k : cases) {
+        rec.hit(-1);
+        rec.text.clear();
+        EXPECT_EQ(zovcore_class_attr_dynamiccolor_flags(c, k.attr), 141) << k.attr;
+        EXPECT_EQ(rec.slot, 41) << k.attr;
+        EXPECT_EQ(rec.args, (std::vector<const void *>{c, gensym(k.attr)})) << k.attr;
+        EXPECT_EQ(rec.number, 0) << k.attr;
+        EXPECT_EQ(rec.text, k.row) << k.attr;
+    }
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(class_attr_attr_getvalueof(c, gensym("bgcolor"), gensym("dynamiccolor_default"), &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getsym(av), gensym(""));
+    sysmem_freeptr(av);
+}
 }

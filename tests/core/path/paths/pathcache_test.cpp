@@ -78,9 +78,9 @@ TEST_F(PathCache, a_name_in_two_search_folders_gives_the_first_and_warns_once)
     EXPECT_EQ(path, folder_id(tmp / "A"));
     EXPECT_EQ(console.texts(), (std::vector<std::string>{
                                    "you have multiple files in your search path with the name foo.txt",
-                                   "  using this file: " + tmp / "A/foo.txt",
+                                   "  using this file: " + zov_test::disk(tmp / "A/foo.txt"),
                                    "here are the other files with this name:",
-                                   "  " + tmp / "B/foo.txt",
+                                   "  " + zov_test::disk(tmp / "B/foo.txt"),
                                }));
     console.clear();
     ASSERT_EQ(pathcache_fast_locatefile(search, name, &path, &type, nullptr, 0), 0);

@@ -253,8 +253,9 @@ TEST_F(SymbolTest, prefetch_brings_in_a_names_chain_and_makes_nothing)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.text.substr(0, 20));
         EXPECT_EQ(symbol_prefetch(r.text.c_str(), r.text.size(), 0), r.applies);
-        if (r.chained)
+        if (r.chained) {
             EXPECT_TRUE(symbol_prefetch(r.text.c_str(), r.text.size(), 1));
+        }
         EXPECT_FALSE(symbol_prefetch(r.text.c_str(), r.text.size(), 2));
     }
     EXPECT_EQ(symtab_total(), before);

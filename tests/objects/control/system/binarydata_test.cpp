@@ -5,6 +5,7 @@
 #include "support/kernel_fixture.h"
 #include "zov/atomarray.h"
 #include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
 #include "zov/sysmem.h"
 #include "zov/zstring.h"
 
@@ -127,6 +128,49 @@ TEST_F(BinaryDataTest, decoding_the_stored_entry_gives_the_bytes_back)
     EXPECT_EQ(bytes_t(block, block + n), bytes);
     EXPECT_EQ(type, gensym("png"));
     sysmem_freeptr(block);
+}
+
+// What the kernel writes under a key reads back as the same bytes, also
+// after the dictionary went through its JSON text, as a saved document does.
+TEST_F(BinaryDataTest, appended_entries_round_trip_directly_and_through_json)
+{
+    auto decode_entry = [](t_dictionary *d, bytes_t *out, t_symbol **type) {
+        t_object *array = nullptr;
+        if (dictionary_getatomarray(d, gensym("preview_image"), &array) != 0)
+            return t_zov_err(-2);
+        char *block = nullptr;
+        long n = 0;
+        t_zov_err err = atomarray_decodebinarydata(reinterpret_cast<t_atomarray *>(array), &block, &n, type);
+        if (block)
+            out->assign(block, block + n);
+        sysmem_freeptr(block);
+        return err;
+    };
+    for (size_t n : {1, 2, 3, 4, 5, 6, 7, 64, 301}) {
+        bytes_t bytes(n);
+        for (size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<unsigned char>(255 - i * 29);
+        zov_test::dict_ptr d = zov_test::new_dict();
+        ASSERT_EQ(binarydata_appendtodictionary(bytes.data(), static_cast<long>(n), gensym("preview_image"),
+                                                gensym("png"), d.get()),
+                  0);
+        bytes_t back;
+        t_symbol *type = nullptr;
+        ASSERT_EQ(decode_entry(d.get(), &back, &type), 0) << n;
+        EXPECT_EQ(back, bytes) << n;
+        EXPECT_EQ(type, gensym("png")) << n;
+
+        char *json = dictionary_object_stringify(d.get(), 0);
+        ASSERT_NE(json, nullptr);
+        zov_test::dict_ptr reread(dictionary_fromjson(json));
+        sysmem_freeptr(json);
+        ASSERT_NE(reread, nullptr);
+        back.clear();
+        type = nullptr;
+        ASSERT_EQ(decode_entry(reread.get(), &back, &type), 0) << n;
+        EXPECT_EQ(back, bytes) << n;
+        EXPECT_EQ(type, gensym("png")) << n;
+    }
 }
 
 TEST_F(BinaryDataTest, text_shorter_or_longer_than_the_count_fills_or_drops_bits)
