@@ -54,6 +54,11 @@ ZOV_API t_zov_err object_parameter_value_getvalueof(t_object *owner, long *ac, t
    0 normalised, else as read. */
 ZOV_API t_zov_err object_parameter_value_get(t_object *owner, long source, long form, double *out);
 ZOV_API t_zov_err object_parameter_current_to_initial(t_object *owner);
+/* A new range through the owner's range links (type, minimum and maximum
+   atoms, count and atoms); hands back what the owner takes. */
+ZOV_API t_zov_err object_parameter_minmax_set_fromrange(t_object *object, long type, t_atom *minimum,
+                                                        t_atom *maximum, long ac, t_atom *av, long *outac,
+                                                        t_atom **outav);
 ZOV_API long object_parameter_is_in_endrestorepreset(t_object *object);
 ZOV_API t_symbol *object_parameter_type2symbol(long code);
 ZOV_API long object_parameter_symbol2type(t_symbol *name);

@@ -104,10 +104,12 @@ void *record_notify(t_param_object *x, t_symbol *, t_symbol *msg, void *sender, 
     if (msg == _sym_free) {
         if (sender == x->owner) {
             // Nothing will prune a record that never entered a name table:
-            // it goes once its owner's notification is over.
-            t_hashtab *names = param_hub_name_table_for(x->table_name);
-            void *held = nullptr;
-            bool entered = names && hashtab_lookup(names, x->parameter_longname, &held) == ERR_NONE && held == x;
+            // it goes once its owner's notification is over. (A loaded one
+            // has entered: its hub or its table frees it.)
+            t_hashtab *reverse = param_hub_reverse_table_for(x->table_name);
+            void *kept = nullptr;
+            bool entered = x->loaded || (reverse && hashtab_lookup(reverse, reinterpret_cast<t_symbol *>(x), &kept) ==
+                                                        ERR_NONE);
             param_object_bogusify(x, x->owner);
             if (!entered)
                 defer_low(x, fn_cast<method>(free_later), nullptr, 0, nullptr);

@@ -74,13 +74,6 @@ void automation_follows_range(t_param_object *x)
     x->last_set_value = x->parameter_automation_value;
 }
 
-// Hands the range back: objects declare no range links yet.
-void minmax_set_fromrange(long ac, t_atom *av, long *outac, t_atom **outav)
-{
-    *outac = ac;
-    *outav = av;
-}
-
 t_zov_err mmin_get(t_param_object *x, t_attr *, long *ac, t_atom **av)
 {
     if (param_attr_room(ac, av, 1))
@@ -212,7 +205,7 @@ t_zov_err range_set(t_param_object *x, t_attr *, long ac, t_atom *av)
         return ERR_NONE;
     long n = 0;
     t_atom *items = nullptr;
-    minmax_set_fromrange(ac, av, &n, &items);
+    object_parameter_minmax_set_fromrange(x->owner, x->parameter_type, av, av + 1, ac, av, &n, &items);
     if (x->parameter_type == PARAM_TYPE_ENUM) {
         param_object_set_attr(x, "parameter_enum", n, items);
         return ERR_NONE;
@@ -464,6 +457,17 @@ void param_object_set_range_attrs(t_class *c)
 }
 
 extern "C" {
+
+// Objects declare no range links yet: the range is handed back as given.
+t_zov_err object_parameter_minmax_set_fromrange(t_object *, long, t_atom *, t_atom *, long ac, t_atom *av,
+                                                long *outac, t_atom **outav)
+{
+    if (outac)
+        *outac = ac;
+    if (outav)
+        *outav = av;
+    return ERR_NONE;
+}
 
 t_zov_err object_parameter_value_get(t_object *owner, long source, long form, double *out)
 {

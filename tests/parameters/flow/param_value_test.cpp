@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <string>
 #include <vector>
 
 namespace {
@@ -128,6 +129,25 @@ TEST_F(value_test, without_a_state_even_a_read_begins_a_host_gesture)
         object_parameter_value_set(&o->ob, 2, &normalised, &real, 1);
     }
     EXPECT_EQ(std::count(host.device->log->begin(), host.device->log->end(), "begingesture 0 0 0"), 1);
+    object_obex_store(q.patcher(), sym("##plugdevice##"), nullptr);
+    param_record(o)->plugdevice = nullptr;
+    param_host_free(host);
+}
+
+TEST_F(value_test, a_gesture_begun_off_the_main_thread_reaches_the_device_from_it)
+{
+    patcher_fixture q;
+    param_host host = param_host_new(q.patcher(), false);
+    param_test_box *o = param_owner(q.patcher());
+    std::thread other([&] {
+        double real = 3, normalised = 0;
+        object_parameter_value_set(&o->ob, 1, &normalised, &real, 1);
+    });
+    other.join();
+    const std::string begin = "begingesture 0 0 0";
+    EXPECT_EQ(std::count(host.device->log->begin(), host.device->log->end(), begin), 0);
+    pump_low_priority_queue();
+    EXPECT_EQ(std::count(host.device->log->begin(), host.device->log->end(), begin), 1);
     object_obex_store(q.patcher(), sym("##plugdevice##"), nullptr);
     param_record(o)->plugdevice = nullptr;
     param_host_free(host);

@@ -199,6 +199,21 @@ TEST_F(hub_test, a_name_taken_from_a_live_record_is_an_error_from_a_deleted_one_
     EXPECT_EQ(gathered_names(), (std::vector<std::string>{"x", "z"}));
 }
 
+TEST_F(hub_test, a_record_replacing_a_deleted_one_takes_its_tick_slot)
+{
+    add("a");
+    made b = add("b");
+    send("gatherandswap");
+    const t_atom_long slot = b.record->tick_slot;
+    ASSERT_EQ(slot, 1);
+    object_free(b.box);
+    made heir = add("c");
+    object_attr_setsym(heir.record, sym("parameter_longname"), sym("b"));
+    EXPECT_EQ(heir.record->tick_slot, slot);
+    EXPECT_EQ(heir.record->parameter_index, 1);
+    EXPECT_EQ(indexed_names(), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST_F(hub_test, a_structural_update_with_a_device_waits_for_the_swap)
 {
     device.host = param_host_new(p.patcher());
