@@ -72,6 +72,8 @@ void param_object_loadfn(t_param_object *x)
     t_object *hub = parameter_get_hub_for_patcher(holder, 1);
     if (!hub)
         cpost("missing phub in loadfn");
+    else
+        param_object_get_hub(x); // attached here, on the main thread, not by a value from another thread
     if (x->speedlim_clock)
         object_free(x->speedlim_clock);
     t_object *scheduler = hub ? static_cast<t_object *>(object_method(hub, sym("getscheduler"))) : nullptr;
