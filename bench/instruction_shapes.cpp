@@ -27,6 +27,10 @@
 //       the patcher dictionary of one "p" holding PORTS inlet and PORTS
 //       outlet boxes among BOXES [t b] boxes, read into a patcher and freed
 //       TIMES times
+//   instruction_shapes param VALUES
+//       VALUES float messages to a parameter box (Float 0..127, exponent 2,
+//       loaded and gathered), each back out of the box's outlet
+#include "bench/bench_params.h"
 #include "bench/port_patcher.h"
 #include "core/object/messages/dispatch.h"
 #include "objects/control/common/internals.h"
@@ -39,6 +43,7 @@
 #include "zov/clock.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "patcher/record/jpatcher.h"
 #include "zov/json.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
@@ -399,6 +404,25 @@ long number(const char *text)
 
 } // namespace
 
+int parameter_values(long values)
+{
+    zov_patcher_early_init();
+    zov_patcher_init();
+    auto *patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+    zov_bench::param_box *box = zov_bench::param_box_new(patcher);
+    object_attr_setfloat(object_parameter_lookup(&box->ob, 0), gensym("parameter_exponent"), 2);
+    object_method(object_parameter_get_hub(&box->ob), gensym("gatherandswap"));
+    t_symbol *s_float = gensym("float");
+    t_atom a;
+    for (long i = 0; i < values; ++i) {
+        atom_setfloat(&a, static_cast<double>(i % 127) + 0.5);
+        typedmess(box, s_float, 1, &a);
+    }
+    object_free(box);
+    object_free(patcher);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
@@ -417,11 +441,14 @@ int main(int argc, char **argv)
         return blocks(number(argv[2]));
     if (!std::strcmp(shape, "ports") && argc == 5)
         return port_patchers(number(argv[2]), number(argv[3]), number(argv[4]));
+    if (!std::strcmp(shape, "param") && argc == 3)
+        return parameter_values(number(argv[2]));
     if ((!std::strcmp(shape, "read") || !std::strcmp(shape, "write")) && argc == 4)
         return patcher_text(shape[0] == 'r', number(argv[2]), number(argv[3]));
     std::fprintf(stderr,
                  "usage: %s hop KIND LENGTH ITERATIONS | clock EVENTS | read BOXES TIMES | write BOXES TIMES | "
-                 "dict KEYS TIMES | table TIMES | object TIMES | block TIMES | ports PORTS BOXES TIMES\n",
+                 "dict KEYS TIMES | table TIMES | object TIMES | block TIMES | ports PORTS BOXES TIMES | "
+                 "param VALUES\n",
                  argv[0]);
     return 2;
 }

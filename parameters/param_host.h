@@ -15,6 +15,10 @@ ZOV_API long object_is_in_device(t_object *x);
 ZOV_API long object_is_in_Dova(t_object *x);
 // The host colour's older value, or null.
 ZOV_API const t_jrgba *param_global_get_legacy_rgba(t_object *state, t_symbol *name);
+// The global parameter state (class "param_global"), made on first use;
+// its char attribute "apply_modulation" starts at 1.
 ZOV_API t_object *param_global_getinstance(void);
+// Whether a device object belongs to the host program (by its class name).
+ZOV_API long param_plugdevice_is_Dova(t_object *device);
 
 }

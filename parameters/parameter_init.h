@@ -5,8 +5,10 @@
 
 extern "C" {
 
-// Both do nothing yet: the parameter system keeps no process-wide state.
+// Registers the record, value attribute, hub and timer classes and builds
+// the info-code tables; a second call does nothing.
 ZOV_API void parameter_init(void);
+// Mappings keep no state yet.
 ZOV_API void parameter_map_init(void);
 
 }

@@ -10,6 +10,7 @@
 #include "patcher/record/jpatcher_osc.h"
 #include "patcher/cords/jpatchline.h"
 #include "patcher/documents/jpatcher_save.h"
+#include "parameters/parameter_hub.h"
 #include "patcher/record/jpatcher_layout.h"
 #include "patcher/documents/jpatcher_legacy.h"
 #include "patcher/record/jpatcher_methodtable.h"
@@ -574,8 +575,7 @@ void jpatcher_reinitialize(t_jpatcher *x)
 void jpatcher_preparetofree(t_jpatcher *x)
 {
     t_object *top = interface_jpatcher_get_toppatcher(&x->p_ob);
-    t_object *hub = nullptr;
-    if (top && object_obex_lookup(top, sym("##parameterhub##"), &hub) == ERR_NONE && hub)
+    if (t_object *hub = top ? parameter_get_hub_for_patcher(top, 0) : nullptr)
         object_method(hub, sym("bogusify"), x);
 }
 

@@ -54,10 +54,13 @@ public:
 
 jpatcher_model_interface s_interface;
 
-// The editing controller: changes apply at once, with no undo.
+// The editing controller: changes apply at once, with no undo. It keeps
+// the name of its open transaction, which parameter records ask for when
+// their box goes.
 struct jpatchercontroller {
     t_object ob;
     t_object *patcher;
+    t_symbol *transaction;
 };
 
 t_class *s_controller_class = nullptr;
@@ -81,10 +84,20 @@ void jpatchercontroller_initclass()
     class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, long, t_object **) {}), "setdefaults",
                     ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, long) {}), "reverttosaved", ATOM_PRIVATE, 0);
-    // No transactions or copies yet: taken and ignored.
-    for (const char *name : {"begintransaction", "duplicate", "canceltransaction"})
-        class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, t_symbol *, long, t_atom *) {}), name,
-                        ATOM_VARARGS, 0);
+    // No transactions or copies yet: taken and ignored, but for the name.
+    class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *x, t_symbol *, long ac, t_atom *av) {
+                        x->transaction = ac > 0 && atom_gettype(av) == ATOM_SYMBOL ? atom_getsym(av) : nullptr;
+                    }),
+                    "begintransaction", ATOM_VARARGS, 0);
+    for (const char *name : {"endtransaction", "canceltransaction"})
+        class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *x, t_symbol *, long, t_atom *) {
+                            x->transaction = nullptr;
+                        }),
+                        name, ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, t_symbol *, long, t_atom *) {}), "duplicate",
+                    ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *x) -> void * { return x->transaction; }),
+                    "gettransactionname", ATOM_PRIVATE, 0);
     class_register(_sym_nobox, c);
     s_controller_class = c;
 }

@@ -29,7 +29,8 @@ TEST(parameter_hub_test, made_only_when_asked_and_then_kept)
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(parameter_get_hub_for_patcher(po, 1), hub);
     EXPECT_EQ(parameter_get_hub_for_patcher(po, 0), hub);
-    // Messages the patcher model sends every hub are answered, none gathers.
+    // Messages the patcher model sends every hub are answered; nothing is
+    // gathered before the first gather.
     EXPECT_EQ(object_method(hub, gensym("hasparameters")), nullptr);
     EXPECT_EQ(object_method(hub, gensym("has_gathered")), nullptr);
     for (const char *m : {"logdeletions", "prunedeletions", "quicksetup", "backtodefault"})

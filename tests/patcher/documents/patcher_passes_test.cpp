@@ -177,14 +177,15 @@ TEST_F(patcher_passes_test, the_hub_gets_quicksetup_only_inside_a_top_level_load
     t_jbox *p = host_box(patcher(), "p");
     t_object *sub = host_box_subpatcher(p);
     jpatcher_loadbang_parameter(sub);
-    EXPECT_EQ(parameter_hub_quicksetup_count(hub), 0);
+    EXPECT_EQ(object_method(hub, gensym("has_gathered")), nullptr);
     EXPECT_EQ(jpatcher_in_toplevel_load(sub), 0);
 
     eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_LOADBANG, 0, patcher());
     EXPECT_EQ(jpatcher_in_toplevel_load(sub), 1);
     jpatcher_loadbang_parameter(sub);
     eventcontext_end();
-    EXPECT_EQ(parameter_hub_quicksetup_count(hub), 1);
+    // The quick set-up gathers.
+    EXPECT_NE(object_method(hub, gensym("has_gathered")), nullptr);
     EXPECT_EQ(jpatcher_in_toplevel_load(nullptr), 0);
 }
 

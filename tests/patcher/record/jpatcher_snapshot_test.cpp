@@ -167,7 +167,7 @@ protected:
     void give_hub()
     {
         t_object *hub = fake_hub_new();
-        object_obex_store(p.patcher(), gensym("##parameterhub##"), hub);
+        object_obex_store(p.patcher(), gensym("_parameter_hub"), hub);
     }
 
     long snapshotvalid() const { return static_cast<long>(object_attr_getlong(p.patcher(), gensym("snapshotvalid"))); }
@@ -200,7 +200,7 @@ TEST_F(jpatcher_snapshot_test, applying_tells_listeners_and_boxes_and_validates_
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
         heard().clear();
-        object_obex_store(p.patcher(), gensym("##parameterhub##"), nullptr);
+        object_obex_store(p.patcher(), gensym("_parameter_hub"), nullptr);
         if (r.hub)
             give_hub();
         object_attr_setlong(p.patcher(), gensym("snapshotvalid"), 0);
