@@ -36,6 +36,7 @@ void patcherview_initjuce()
     ZovJuceLogger::createAndMakeCurrent();
     juce::initialiseJuce_GUI();
     jfont_copy_juce_platform_fontname(nullptr, 0);
+    jgraphics_init();
 
     auto lookAndFeel = std::make_unique<ZovLookAndFeel>();
     lookAndFeel->setMenuColours();

@@ -1,5 +1,7 @@
 #include "app/ui/zov_look_and_feel.h"
 
+#include "graphics/draw/font_resolve.h"
+
 #include "app/toolkit/caret_component.h"
 
 ZovLookAndFeel::ZovLookAndFeel()
@@ -18,4 +20,9 @@ void ZovLookAndFeel::setMenuColours()
 juce::CaretComponent *ZovLookAndFeel::createCaretComponent(juce::Component *keyFocusOwner)
 {
     return new ZovCaretComponent(keyFocusOwner);
+}
+
+juce::Typeface::Ptr ZovLookAndFeel::getTypefaceForFont(const juce::Font &font)
+{
+    return zov_draw::typeface_for_font(font);
 }

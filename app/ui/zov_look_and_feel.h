@@ -23,4 +23,7 @@ public:
     void setMenuColours();
 
     juce::CaretComponent *createCaretComponent(juce::Component *keyFocusOwner) override;
+
+    /** The drawing interface's font map picks the installed face. */
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font &font) override;
 };

@@ -27,6 +27,8 @@ ZOV_API void style_clearrename(t_object *patcher);
 ZOV_API t_symbol *style_getrename(t_object *patcher, t_symbol *oldname);
 ZOV_API short style_getlibrarypath(void);
 ZOV_API short style_prefslibrarypath(void);
+// Loads the saved style library; the library's files are not read yet.
+ZOV_API void style_restorelibrary(void);
 ZOV_API void style_fixup(short librarypath);
 ZOV_API long object_style_identical(long count, t_object **objects);
 ZOV_API void style_dump(t_object *x);

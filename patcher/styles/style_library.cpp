@@ -74,3 +74,5 @@ void style_fixup(short librarypath)
 }
 
 }
+
+void style_restorelibrary(void) {}

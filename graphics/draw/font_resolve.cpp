@@ -1,0 +1,190 @@
+// The font map over JUCE's font list, fontconfig and FreeType.
+#include "graphics/draw/font_resolve.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace zov_draw {
+
+namespace {
+
+// A JUCE typeface whose points are em sizes, as the program's fonts were
+// measured: height-to-points is em / (ascender - descender).
+class em_typeface final : public juce::Typeface {
+public:
+    em_typeface(juce::Typeface::Ptr inner_, float factor_)
+        : juce::Typeface(inner_->getName(), inner_->getStyle()), inner(std::move(inner_)), factor(factor_)
+    {
+    }
+    float getAscent() const override { return inner->getAscent(); }
+    float getDescent() const override { return inner->getDescent(); }
+    float getHeightToPointsFactor() const override { return factor; }
+    float getStringWidth(const juce::String &text) override { return inner->getStringWidth(text); }
+    void getGlyphPositions(const juce::String &text, juce::Array<int> &glyphs, juce::Array<float> &xs) override
+    {
+        inner->getGlyphPositions(text, glyphs, xs);
+    }
+    bool getOutlineForGlyph(int glyph, juce::Path &path) override { return inner->getOutlineForGlyph(glyph, path); }
+    juce::EdgeTable *getEdgeTableForGlyph(int glyph, const juce::AffineTransform &t, float height) override
+    {
+        return inner->getEdgeTableForGlyph(glyph, t, height);
+    }
+    bool isHinted() const override { return inner->isHinted(); }
+
+private:
+    juce::Typeface::Ptr inner;
+    float factor;
+};
+
+bool is_placeholder(const juce::String &name)
+{
+    return name == juce::Font::getDefaultSansSerifFontName() || name == juce::Font::getDefaultSerifFontName() ||
+           name == juce::Font::getDefaultMonospacedFontName();
+}
+
+// fontconfig's best face for a family and either a style or a weight and slant.
+FcPattern *match(const juce::String &family, const juce::String &style, int weight, int slant)
+{
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.toRawUTF8()));
+    if (style.isNotEmpty())
+        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8 *>(style.toRawUTF8()));
+    else {
+        FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+        FcPatternAddInteger(pattern, FC_SLANT, slant);
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern *found = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+juce::String text_of(FcPattern *p, const char *key)
+{
+    FcChar8 *s = nullptr;
+    if (p && FcPatternGetString(p, key, 0, &s) == FcResultMatch && s)
+        return juce::String::fromUTF8(reinterpret_cast<const char *>(s));
+    return {};
+}
+
+bool listed(const juce::String &family)
+{
+    // Not kept: fonts of the application's folders join the list at start-up.
+    return juce::Font::findAllTypefaceNames().contains(family);
+}
+
+juce::String listed_style(const juce::String &family, const juce::String &wanted)
+{
+    for (const auto &style : juce::Font::findAllTypefaceStyles(family))
+        if (style.equalsIgnoreCase(wanted))
+            return style;
+    return {};
+}
+
+// em / (ascender - descender) of the face's file; JUCE's own factor when
+// the file cannot be read.
+float points_factor(const juce::String &family, const juce::String &style, float fallback)
+{
+    FcPattern *found = match(family, style, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN);
+    juce::String file = text_of(found, FC_FILE);
+    if (found)
+        FcPatternDestroy(found);
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    FT_Face face = nullptr;
+    if (!library || file.isEmpty() || FT_New_Face(library, file.toRawUTF8(), 0, &face) != 0)
+        return fallback;
+    float factor = fallback;
+    if (face->family_name && family == face->family_name && face->ascender - face->descender > 0)
+        factor = static_cast<float>(face->units_per_EM) / static_cast<float>(face->ascender - face->descender);
+    FT_Done_Face(face);
+    return factor;
+}
+
+}
+
+resolved_face resolve_font_name(const juce::String &name, bool bold, bool italic)
+{
+    juce::String wanted = bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : "Regular";
+    if (listed(name))
+        return {name, listed_style(name, wanted).isNotEmpty() ? listed_style(name, wanted) : juce::String()};
+    for (const auto &family : juce::Font::findAllTypefaceNames())
+        if (name.startsWithIgnoreCase(family + " ")) {
+            juce::String style = listed_style(family, name.substring(family.length() + 1).trim());
+            if (style.isNotEmpty())
+                return {family, style};
+        }
+    FcPattern *found = match(name, {}, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                             italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    juce::String family = text_of(found, FC_FAMILY);
+    juce::String style = text_of(found, FC_STYLE);
+    if (found)
+        FcPatternDestroy(found);
+    if (!listed(family))
+        return {"DejaVu Sans", listed_style("DejaVu Sans", wanted)};
+    return {family, listed_style(family, style)};
+}
+
+namespace {
+
+// What a name resolved to, kept; the typefaces themselves are JUCE's to
+// cache, so that its cache clearing (the fallback switch) reaches them.
+struct resolved_entry {
+    resolved_face face;
+    float factor;
+};
+
+std::mutex faces_lock;
+std::map<std::string, resolved_entry> &faces()
+{
+    static std::map<std::string, resolved_entry> made;
+    return made;
+}
+
+}
+
+juce::Typeface::Ptr typeface_for_font(const juce::Font &font)
+{
+    std::string key = (font.getTypefaceName() + "|" + juce::String(font.isBold() ? 1 : 0) +
+                       juce::String(font.isItalic() ? 1 : 0) + "|" + font.getTypefaceStyle())
+                          .toStdString();
+    std::lock_guard<std::mutex> hold(faces_lock);
+    auto it = faces().find(key);
+    bool placeholder = is_placeholder(font.getTypefaceName());
+    juce::Typeface::Ptr inner;
+    if (it != faces().end()) {
+        juce::Font concrete(it->second.face.family, it->second.face.style, 10.0f);
+        inner = placeholder ? juce::Font::getDefaultTypefaceForFont(font)
+                            : juce::Typeface::createSystemTypefaceFor(concrete);
+        return new em_typeface(inner, it->second.factor);
+    }
+    if (placeholder)
+        inner = juce::Font::getDefaultTypefaceForFont(font);
+    else {
+        resolved_face face = resolve_font_name(font.getTypefaceName(), font.isBold(), font.isItalic());
+        juce::Font concrete(face.family, face.style.isNotEmpty() ? face.style : font.getTypefaceStyle(), 10.0f);
+        inner = juce::Typeface::createSystemTypefaceFor(concrete);
+    }
+    float factor = points_factor(inner->getName(), inner->getStyle(), inner->getHeightToPointsFactor());
+    faces()[key] = {{inner->getName(), inner->getStyle()}, factor};
+    return new em_typeface(inner, factor);
+}
+
+void font_map_clear()
+{
+    std::lock_guard<std::mutex> hold(faces_lock);
+    faces().clear();
+    // fontconfig's configuration goes too; it is read again when needed.
+    FcFini();
+}
+
+}

@@ -1,0 +1,33 @@
+// The font map: the names the program's fonts use ("Lato Regular",
+// "Arial") turned into installed faces that JUCE can draw, sized as em
+// sizes in points.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zov_draw {
+
+struct resolved_face {
+    juce::String family;
+    juce::String style;
+};
+
+/** The installed family and style a font name stands for: the name itself
+    when JUCE lists it; a listed family that prefixes it followed by one of
+    its styles; else fontconfig's match for the name, weight and slant. */
+resolved_face resolve_font_name(const juce::String &name, bool bold, bool italic);
+
+/** The typeface to draw a font with (JUCE's typeface hook): the resolved
+    face, whose height-to-points factor makes a point size an em size. */
+juce::Typeface::Ptr typeface_for_font(const juce::Font &font);
+
+/** Lets go of the typefaces made so far (before JUCE shuts down). */
+void font_map_clear();
+
+/** A look-and-feel that hands JUCE the font map's typefaces. */
+class font_map_look_and_feel : public juce::LookAndFeel_V4 {
+public:
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font &font) override { return typeface_for_font(font); }
+};
+
+}

@@ -1,0 +1,68 @@
+// Settings of the whole drawing interface, and its start and end.
+#include "graphics/draw/draw_records.h"
+
+#include "core/object/messages/dispatch.h"
+#include "zov/kernel.h"
+#include "zov/post.h"
+#include "zov/quittask.h"
+#include "zov/symbol.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace {
+
+// The host-program mode keeps the host's own scale.
+constexpr unsigned host_program_mode = 0x08;
+
+void cleanup_task(void *)
+{
+    jgraphics_cleanup();
+}
+
+}
+
+extern "C" {
+
+double jgraphics_getglobalzoomfactor(void)
+{
+    return juce::Desktop::getInstance().getGlobalScaleFactor();
+}
+
+void jgraphics_setglobalzoomfactor(double zoom)
+{
+    if (zov_target_flags_get() & host_program_mode)
+        return;
+    juce::Desktop::getInstance().setGlobalScaleFactor(static_cast<float>(zoom));
+}
+
+void jgraphics_setdebugrepaints(long)
+{
+    error("debugrepaints message is no longer supported!");
+}
+
+void jgraphics_setcoalescerepaintrectangles(long)
+{
+    error("coalescerepaintrectangles message is no longer supported!");
+}
+
+void jgraphics_settriggerrepaintsfrommainthread(long)
+{
+    error("triggerrepaintsfrommainthread message is no longer supported!");
+}
+
+void jgraphics_setscrollmultiplier(double) {}
+
+void jgraphics_init(void)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    jgraphics_initpatterns();
+    // Only with the toolkit running: headless runs leave the symbol unbound.
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        gensym("i_hate_zovpatcher_unit_tests")->s_thing = fn_cast<void *>(jmonitor_getdisplayrect);
+    quittask_install(fn_cast<method>(cleanup_task), nullptr);
+}
+
+}

@@ -1,0 +1,189 @@
+// Pictures drawn through the interface against the images kept in golden/;
+// ZOV_UPDATE_GOLDENS=1 writes them anew (look at each before keeping it).
+#include "tests/graphics/draw/draw_fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using zov_test::canvas;
+constexpr double pi = juce::MathConstants<double>::pi;
+
+struct scene {
+    const char *name;
+    void (*draw)(t_jgraphics *);
+};
+
+void white(t_jgraphics *g)
+{
+    jgraphics_set_source_rgb(g, 1, 1, 1);
+    jgraphics_paint(g);
+}
+
+const scene scenes[] = {
+    {"strokes",
+     [](t_jgraphics *g) {
+         white(g);
+         jgraphics_set_source_rgb(g, 0.1, 0.2, 0.6);
+         for (int i = 0; i < 3; ++i) {
+             jgraphics_set_line_width(g, 1 + 3 * i);
+             jgraphics_set_line_cap(g, static_cast<t_jgraphics_line_cap>(i));
+             jgraphics_set_line_join(g, static_cast<t_jgraphics_line_join>(i));
+             jgraphics_move_to(g, 15, 15 + 25 * i);
+             jgraphics_line_to(g, 60, 30 + 25 * i);
+             jgraphics_line_to(g, 100, 15 + 25 * i);
+             jgraphics_stroke(g);
+         }
+         double dash[2] = {6, 3};
+         jgraphics_set_dash(g, dash, 2, 0);
+         jgraphics_set_line_width(g, 2);
+         jgraphics_rectangle_rounded(g, 110, 10, 80, 60, 16, 16);
+         jgraphics_stroke(g);
+     }},
+    {"arcs",
+     [](t_jgraphics *g) {
+         white(g);
+         jgraphics_set_source_rgb(g, 0.8, 0.2, 0.1);
+         jgraphics_arc(g, 40, 40, 25, 0, 1.5 * pi);
+         jgraphics_stroke(g);
+         jgraphics_set_source_rgb(g, 0.1, 0.6, 0.2);
+         jgraphics_piesegment(g, 110, 40, 30, 0.25 * pi, 1.75 * pi, 0.4);
+         jgraphics_fill(g);
+         jgraphics_set_source_rgb(g, 0.2, 0.2, 0.7);
+         jgraphics_bubble(g, 150, 20, 45, 30, 5, 170, 75, JGRAPHICS_BUBBLE_SIDE_BOTTOM, 0.5, 10);
+         jgraphics_fill(g);
+     }},
+    {"gradients",
+     [](t_jgraphics *g) {
+         t_jpattern *linear = jgraphics_pattern_create_linear(0, 0, 100, 0);
+         jgraphics_pattern_add_color_stop_rgba(linear, 0, 1, 0.8, 0, 1);
+         jgraphics_pattern_add_color_stop_rgba(linear, 1, 0.4, 0, 0.6, 1);
+         jgraphics_set_source(g, linear);
+         jgraphics_rectangle(g, 0, 0, 100, 80);
+         jgraphics_fill(g);
+         jgraphics_pattern_destroy(linear);
+         t_jpattern *radial = jgraphics_pattern_create_radial(150, 40, 0, 190, 40, 40);
+         jgraphics_pattern_add_color_stop_rgba(radial, 0, 1, 1, 1, 1);
+         jgraphics_pattern_add_color_stop_rgba(radial, 1, 0, 0.3, 0.5, 1);
+         jgraphics_set_source(g, radial);
+         jgraphics_ellipse(g, 110, 0, 80, 80);
+         jgraphics_fill(g);
+         jgraphics_pattern_destroy(radial);
+     }},
+    {"text",
+     [](t_jgraphics *g) {
+         white(g);
+         t_jfont *font = jfont_create("Lato Regular", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+         t_jfont *arial = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, 16);
+         t_jtextlayout *layout = jtextlayout_create();
+         t_jrgba ink{0.1, 0.1, 0.1, 1};
+         jtextlayout_settextcolor(layout, &ink);
+         jtextlayout_set(layout, "Lato Regular at twelve points", font, 5, 5, 190, 20,
+                         JGRAPHICS_TEXT_JUSTIFICATION_LEFT, JGRAPHICS_TEXTLAYOUT_NOWRAP);
+         jtextlayout_draw(layout, g);
+         jtextlayout_set(layout, "A line far too long for this box", arial, 5, 30, 150, 20,
+                         JGRAPHICS_TEXT_JUSTIFICATION_LEFT, JGRAPHICS_TEXTLAYOUT_USEELLIPSIS);
+         jtextlayout_draw(layout, g);
+         jgraphics_select_jfont(g, font);
+         jgraphics_set_source_rgb(g, 0.6, 0.1, 0.1);
+         jgraphics_move_to(g, 5, 70);
+         jgraphics_show_text(g, "shown ");
+         jgraphics_show_text(g, "text");
+         jtextlayout_destroy(layout);
+         jfont_destroy(arial);
+         jfont_destroy(font);
+     }},
+    {"clip",
+     [](t_jgraphics *g) {
+         white(g);
+         jgraphics_translate(g, 100, 5);
+         jgraphics_rotate(g, pi / 4);
+         jgraphics_clip(g, 0, 0, 50, 50);
+         jgraphics_identity_matrix(g);
+         jgraphics_set_source_rgb(g, 0.2, 0.5, 0.2);
+         jgraphics_paint(g);
+     }},
+    {"hatch",
+     [](t_jgraphics *g) {
+         white(g);
+         jgraphics_set_source_rgb(g, 0.5, 0.1, 0.1);
+         jgraphics_diagonal_line_fill(g, 1.5, 0, 0, 200, 80);
+     }},
+    {"svg_fit",
+     [](t_jgraphics *g) {
+         white(g);
+         t_jsvg *svg = jsvg_create_from_xmlstring(
+             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20"><circle cx="10" cy="10" r="9" fill="#3366cc"/>)"
+             R"(<rect x="5" y="5" width="10" height="10" fill="#ffcc00"/><rect x="18" y="0" width="10" height="4" fill="#cc0000"/></svg>)");
+         t_rect left{0, 0, 100, 80}, right{100, 0, 100, 80};
+         jgraphics_draw_jsvg(g, svg, &left, 0, 1);
+         jgraphics_draw_jsvg(g, svg, &right, 2, 0.6);
+         jsvg_destroy(svg);
+     }},
+};
+
+fs::path golden_folder()
+{
+    const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
+    return fs::path(src ? src : ".") / "tests" / "graphics" / "draw" / "golden";
+}
+
+fs::path output_folder()
+{
+    const char *bin = std::getenv("ZOV_TEST_BINARY_DIR");
+    fs::path out = fs::path(bin ? bin : ".") / "golden-output";
+    fs::create_directories(out);
+    return out;
+}
+
+void write_png(const juce::Image &image, const fs::path &file)
+{
+    juce::File f(file.string());
+    f.deleteFile();
+    juce::FileOutputStream out(f);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+class golden_test : public zov_test::draw_test {};
+
+TEST_F(golden_test, pictures_match_their_goldens)
+{
+    bool update = std::getenv("ZOV_UPDATE_GOLDENS") && std::string(std::getenv("ZOV_UPDATE_GOLDENS")) == "1";
+    for (const auto &k : scenes) {
+        SCOPED_TRACE(k.name);
+        canvas c(200, 80);
+        k.draw(c.g);
+        fs::path golden = golden_folder() / (std::string(k.name) + ".png");
+        if (update) {
+            write_png(c.surface->image, golden);
+            continue;
+        }
+        juce::Image expected = juce::ImageFileFormat::loadFrom(juce::File(golden.string()));
+        ASSERT_TRUE(expected.isValid()) << golden;
+        ASSERT_EQ(expected.getBounds(), c.surface->image.getBounds());
+        juce::Image difference(juce::Image::ARGB, 200, 80, true);
+        int off = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 200; ++x) {
+                juce::Colour a = c.at(x, y), b = expected.getPixelAt(x, y);
+                int most = std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                                     std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
+                if (most > 2) {
+                    ++off;
+                    difference.setPixelAt(x, y, juce::Colours::red);
+                }
+            }
+        if (off * 200 > 200 * 80) { // more than 0.5 %
+            write_png(c.surface->image, output_folder() / (std::string(k.name) + "-actual.png"));
+            write_png(difference, output_folder() / (std::string(k.name) + "-difference.png"));
+            ADD_FAILURE() << off << " pixels differ; see " << output_folder();
+        }
+    }
+}
+
+}
