@@ -6,15 +6,20 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/program_form.h"
+#include "app/shell/zovapplication.h"
 #include "app/startup/startup.h"
 #include "app/stdout_rows.h"
 #include "app/zov_object.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/dispatch.h"
 #include "zov/kernel.h"
 #include "zov/loader.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/post.h"
+#include "zov/sched.h"
+#include "zov/symbol.h"
 
 #include <X11/Xlib.h>
 #include <pthread.h>
@@ -51,11 +56,39 @@ bool display_present()
 }
 
 MainLoop *s_loop = nullptr;
+// The command line's patchers, in load order, until they are freed.
+std::vector<t_object *> s_patchers;
 
 void quit_loop()
 {
     if (s_loop)
         s_loop->quit();
+}
+
+bool loop_pass()
+{
+    return s_loop && s_loop->pass(10);
+}
+
+void free_patchers()
+{
+    // Their freebang and closebang objects still post to the console.
+    for (t_object *p : s_patchers)
+        object_free(p);
+    s_patchers.clear();
+}
+
+// From the queue, never inside the patcher that asked.
+void quit_deferred(void *, t_symbol *, long, t_atom *)
+{
+    free_patchers();
+    if (t_object *app = zovapplication_get())
+        object_method(app, gensym("quit"), reinterpret_cast<void *>(1));
+}
+
+void quit_requested()
+{
+    defer_low(nullptr, fn_cast<method>(quit_deferred), nullptr, 0, nullptr);
 }
 
 // Loads each file in order; the patchers loaded, and whether every file gave one.
@@ -113,16 +146,18 @@ int main(int argc, char **argv)
     stdout_rows_install();
     // --sms: the helper server of another copy of the program.
     zov_early_startup(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | (line.server ? ZOV_TARGET_SERVER : 0));
-    zov_setquithandler(quit_loop);
+    zov_setquithandler(quit_requested);
     const std::string words = joined_line(argc, argv);
     g_zovapp_commandline = words.c_str();
     zov_startup();
-    std::vector<t_object *> patchers;
-    const bool loaded = load_files(line.files, patchers);
+    bool loaded = true;
     {
         MainLoop loop;
         loop.setQuitAfter(line.quit_after);
         s_loop = &loop;
+        zovapplication_setloop({loop_pass, quit_loop});
+        zovapplication_init();
+        loaded = load_files(line.files, s_patchers);
         std::atomic<bool> done{false};
         std::thread watcher([&] {
             int sig = 0;
@@ -135,9 +170,7 @@ int main(int argc, char **argv)
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();
     }
-    // Their freebang and closebang objects still post to the console.
-    for (t_object *p : patchers)
-        object_free(p);
+    free_patchers();
     zov_shutdown();
     return loaded ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "app/startup/startup_stubs.h"
 
 #include "app/core_interface.h"
+#include "app/shell/zovapplication.h"
 #include "app/startup_formats.h"
 #include "app/zov_object.h"
 #include "core/object/messages/eventreporter.h"
@@ -52,8 +53,8 @@ void *g_plug_extraoptions = nullptr;
 void zov_early_startup(int flags)
 {
     register_zovcore_interface();
-    // The main-thread handlers install their triggers once they exist; the
-    // main loop in use serves requests made before that.
+    // Requests are dropped until the application object exists.
+    zovapplication_installtriggers();
     pin_locale();
     if (startup_current_hooks().safemode_keys && startup_current_hooks().safemode_keys()) {
         g_zov_safemode = 1;

@@ -4,6 +4,7 @@
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
 
+#include "app/shell/sched_notify.h"
 #include "audio/soundfile/jsoundfile.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/collectives/xpcoll.h"

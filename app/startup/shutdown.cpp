@@ -5,6 +5,7 @@
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_stubs.h"
 
+#include "app/shell/zovapplication.h"
 #include "core/object/interfaces/zov_core_init.h"
 #include "core/path/files/fileformat.h"
 #include "core/sched/system/systhread.h"
@@ -37,6 +38,7 @@ void zov_shutdown(void)
     jwind_close_temporaries();
     path_deletetempfiles();
     quittask_exec();
+    zovapplication_shutdown();
     systhread_shutdown();
     zovwindow_shutdown();
     if (startup_current_hooks().toolkit_stop)

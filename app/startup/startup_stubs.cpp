@@ -76,10 +76,6 @@ void zovpcre_init(void)
 {
 }
 
-void sched_ui_init(void)
-{
-}
-
 void fileutils_init(void)
 {
 }
@@ -229,6 +225,12 @@ void zovworkspace_init(void)
 
 void zov_startuptour(void)
 {
+}
+
+void zov_cef_preparetoquit(void (*done)(void))
+{
+    if (done)
+        done();
 }
 
 void object_refpage_free(void)

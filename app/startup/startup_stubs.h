@@ -25,7 +25,6 @@ void simpleprefs_init(void);
 // Main start-up.
 void sysinfo_init(void);
 void zovpcre_init(void);
-void sched_ui_init(void);
 void fileutils_init(void);
 void zovdb_listener_init(void);
 void filldemo_initclass(void);
@@ -70,6 +69,9 @@ void through_ui_initclass(void);
 void dropload_markready(void);
 void zovworkspace_init(void);
 void zov_startuptour(void);
+
+// No browser is ever open: the completion runs at once.
+void zov_cef_preparetoquit(void (*done)(void));
 
 // Shut-down.
 void object_refpage_free(void);
