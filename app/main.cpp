@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/program_form.h"
+#include "app/shell/shell_main.h"
 #include "app/shell/zovapplication.h"
 #include "app/startup/startup.h"
 #include "app/stdout_rows.h"
@@ -56,8 +57,6 @@ bool display_present()
 }
 
 MainLoop *s_loop = nullptr;
-// The command line's patchers, in load order, until they are freed.
-std::vector<t_object *> s_patchers;
 
 void quit_loop()
 {
@@ -70,29 +69,8 @@ bool loop_pass()
     return s_loop && s_loop->pass(10);
 }
 
-void free_patchers()
-{
-    // Their freebang and closebang objects still post to the console.
-    for (t_object *p : s_patchers)
-        object_free(p);
-    s_patchers.clear();
-}
-
-// From the queue, never inside the patcher that asked.
-void quit_deferred(void *, t_symbol *, long, t_atom *)
-{
-    free_patchers();
-    if (t_object *app = zovapplication_get())
-        object_method(app, gensym("quit"), reinterpret_cast<void *>(1));
-}
-
-void quit_requested()
-{
-    defer_low(nullptr, fn_cast<method>(quit_deferred), nullptr, 0, nullptr);
-}
-
 // Loads each file in order; the patchers loaded, and whether every file gave one.
-bool load_files(const std::vector<std::string> &files, std::vector<t_object *> &patchers)
+bool load_files(const std::vector<std::string> &files)
 {
     bool all = true;
     for (const std::string &file : files) {
@@ -112,7 +90,7 @@ bool load_files(const std::vector<std::string> &files, std::vector<t_object *> &
             p = nullptr;
         }
         if (p) {
-            patchers.push_back(p);
+            zovapplication_keeppatcher(p);
         } else {
             error("zov: can't load %s", file.c_str());
             all = false;
@@ -125,6 +103,9 @@ bool load_files(const std::vector<std::string> &files, std::vector<t_object *> &
 
 int main(int argc, char **argv)
 {
+    if (program_form_pick(argc, argv, display_present) == program_form::shell)
+        return zov_shell_main(argc, argv);
+
     const command_line line = command_line_parse(argc, argv);
     if (!line.error.empty()) {
         std::fprintf(stderr, "zov: %s\nusage: zov [--quit-after MS] [--log [LEVEL]] FILE...\n", line.error.c_str());
@@ -139,14 +120,11 @@ int main(int argc, char **argv)
     sigaddset(&quitsignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &quitsignals, nullptr);
 
-    // The toolkit's form is not built yet: a display runs headless too.
-    (void)program_form_pick(line, line.quit_after < 0 && !line.server && display_present());
-
     // Before the kernel starts, so its first rows take the console's path.
     stdout_rows_install();
     // --sms: the helper server of another copy of the program.
     zov_early_startup(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | (line.server ? ZOV_TARGET_SERVER : 0));
-    zov_setquithandler(quit_requested);
+    zov_setquithandler(zovapplication_requestquit);
     const std::string words = joined_line(argc, argv);
     g_zovapp_commandline = words.c_str();
     zov_startup();
@@ -157,7 +135,7 @@ int main(int argc, char **argv)
         s_loop = &loop;
         zovapplication_setloop({loop_pass, quit_loop});
         zovapplication_init();
-        loaded = load_files(line.files, s_patchers);
+        loaded = load_files(line.files);
         std::atomic<bool> done{false};
         std::thread watcher([&] {
             int sig = 0;
@@ -170,7 +148,7 @@ int main(int argc, char **argv)
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();
     }
-    free_patchers();
+    zovapplication_freepatchers();
     zov_shutdown();
     return loaded ? 0 : 1;
 }

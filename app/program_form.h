@@ -2,10 +2,9 @@
 // or headless.
 #pragma once
 
-#include "app/command_line.h"
-
 enum class program_form { headless, shell };
 
-// Headless with --quit-after, with --sms (a helper server shows nothing) or
-// without a display; otherwise the application.
-program_form program_form_pick(const command_line &line, bool display);
+// Headless with --quit-after, with --sms (Linux has no accessory state for
+// a helper server) or without a display (asked only when it matters);
+// otherwise the application.
+program_form program_form_pick(int argc, char **argv, bool (*display)());

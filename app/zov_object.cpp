@@ -102,6 +102,9 @@ void zov_quitonprocessclose(t_object *, long pid)
                                : nullptr;
 }
 
+// Deep links (domain, first segment) have no handler yet.
+void zov_deeplink(t_object *, t_symbol *, t_symbol *) {}
+
 void zov_debugipc(t_object *, long on)
 {
     zovremote_setdebugipc(on);
@@ -394,6 +397,7 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_quit), "quit", 0);
     class_addmethod(c, fn_cast<method>(zov_quitonprocessclose), "quitonprocessclose", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_debugipc), "debugipc", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(zov_deeplink), "deeplink", ATOM_SYMBOL, ATOM_SYMBOL, 0);
     zov_addoscattrs(c);
     class_addattr(c, attr_offset_new("eventinterval", _sym_long, 0, nullptr, nullptr, offsetof(zov_app, eventinterval)));
     class_addattr(c, attr_offset_new("refreshrate", _sym_float64, 0, nullptr, nullptr, offsetof(zov_app, refreshrate)));

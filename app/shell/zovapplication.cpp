@@ -14,6 +14,7 @@
 #include "zov/symbol.h"
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,15 @@ t_zovapplication *instance()
     return s_app.load(std::memory_order_acquire);
 }
 
+std::vector<t_object *> s_patchers;
+
+void quit_deferred(void *, t_symbol *, long, t_atom *)
+{
+    zovapplication_freepatchers();
+    if (t_object *app = zovapplication_get())
+        object_method(app, gensym("quit"), reinterpret_cast<void *>(1));
+}
+
 } // namespace
 
 void zovapplication_setloop(const zovapplication_loop &loop)
@@ -126,6 +136,25 @@ void zovapplication_installtriggers()
 t_object *zovapplication_get()
 {
     return reinterpret_cast<t_object *>(instance());
+}
+
+void zovapplication_keeppatcher(t_object *patcher)
+{
+    s_patchers.push_back(patcher);
+}
+
+void zovapplication_freepatchers()
+{
+    // Their freebang and closebang objects still post to the console.
+    std::vector<t_object *> patchers;
+    patchers.swap(s_patchers);
+    for (t_object *p : patchers)
+        object_free(p);
+}
+
+void zovapplication_requestquit()
+{
+    defer_low(nullptr, fn_cast<method>(quit_deferred), nullptr, 0, nullptr);
 }
 
 double zovapplication_refreshinterval(double rate)

@@ -6,6 +6,7 @@
 #include "core/sched/timing/sched_triggers.h"
 #include "support/log_files.h"
 #include "support/program_run.h"
+#include "support/quitting_patcher.h"
 #include "support/temp_home.h"
 #include "support/kernel_fixture.h"
 #include "zov/clock.h"
@@ -177,29 +178,12 @@ TEST_F(ZovProgram, quit_signals_end_it_cleanly)
     }
 }
 
-// A patcher of a loadbang (or nothing) into a message box of the given text,
-// and a freebang into a print of the given name.
-std::string quitting_patcher(const std::string &message, const std::string &printname)
-{
-    auto box = [](const char *id, const char *cls, const std::string &text) {
-        return std::string(R"({"box":{"id":")") + id + R"(","zovclass":")" + cls + R"(","text":")" + text +
-               R"(","patching_rect":[10.0,10.0,80.0,22.0]}})";
-    };
-    auto line = [](const char *from, const char *to) {
-        return std::string(R"({"patchline":{"source":[")") + from + R"(",0],"destination":[")" + to + R"(",0]}})";
-    };
-    return R"({"patcher":{"fileversion":1,"rect":[0.0,0.0,400.0,300.0],"boxes":[)" +
-           box("obj-1", "newobj", "loadbang") + "," + box("obj-2", "message", message) + "," +
-           box("obj-3", "newobj", "freebang") + "," + box("obj-4", "newobj", "print " + printname) +
-           R"(],"lines":[)" + line("obj-1", "obj-2") + "," + line("obj-3", "obj-4") + "]}}";
-}
-
 TEST_F(ZovProgram, the_applications_quit_frees_the_patchers_in_load_order_and_ends)
 {
     zov_test::temp_folder files;
     {
-        std::ofstream(files / "first.zovpat") << quitting_patcher("nothing", "first");
-        std::ofstream(files / "second.zovpat") << quitting_patcher("; zov quit", "second");
+        std::ofstream(files / "first.zovpat") << zov_test::quitting_patcher("nothing", "first");
+        std::ofstream(files / "second.zovpat") << zov_test::quitting_patcher("; zov quit", "second");
     }
     const std::string out = home / "stdout.txt";
     pid_t pid = zov_test::start_program({"first.zovpat", "second.zovpat"}, files.path(), out);

@@ -18,7 +18,9 @@ std::string zov_program()
     return std::string(dir ? dir : ".") + "/app/bin/zov";
 }
 
-pid_t start_program(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
+namespace {
+
+pid_t spawn(const std::vector<std::string> &args, const std::string &cwd, const std::string &out, bool display)
 {
     std::vector<std::string> text = {zov_program()};
     text.insert(text.end(), args.begin(), args.end());
@@ -36,13 +38,25 @@ pid_t start_program(const std::vector<std::string> &args, const std::string &cwd
     // Headless runs: the child never sees a display.
     std::vector<char *> env;
     for (char **e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+        if (display || std::strncmp(*e, "DISPLAY=", 8) != 0)
             env.push_back(*e);
     env.push_back(nullptr);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+} // namespace
+
+pid_t start_program(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
+{
+    return spawn(args, cwd, out, false);
+}
+
+pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
+{
+    return spawn(args, cwd, out, true);
 }
 
 int finish_program(pid_t pid, std::chrono::milliseconds limit)

@@ -20,6 +20,9 @@ std::string zov_program();
 // it runs headless. The child's id, or -1.
 pid_t start_program(const std::vector<std::string> &args, const std::string &cwd = {},
                     const std::string &out = {});
+// The same with this process's DISPLAY kept: the application's form.
+pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd,
+                               const std::string &out);
 
 // The exit status, or -1 when it did not end normally or in time (it is
 // then killed).
