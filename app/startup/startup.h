@@ -40,4 +40,11 @@ void ad_unload_sonra(void);
 
 ZOV_API void plug_getoptions(t_atom_long *audio, t_atom_long *midi, void **extra);
 
+// A host's road: flags must contain 0x10; the command line is not read.
+// Phase 2 runs at the first zfd_idle. After zfd_exit, exit and idle do nothing.
+ZOV_API void zfd_init(int flags);
+ZOV_API void zfd_exit(void);
+ZOV_API void zfd_idle(void);
+ZOV_API void zfd_guiidle(void);
+
 }
