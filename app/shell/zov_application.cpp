@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -311,11 +312,16 @@ int zov_shell_main(int argc, char **argv)
     std::atomic<bool> done{false};
     std::thread watcher([&] {
         int sig = 0;
-        while (sigwait(&quitsignals, &sig) == 0 && !done.load())
+        while (sigwait(&quitsignals, &sig) == 0 && !done.load()) {
+            // A message posted before the toolkit's message manager exists
+            // would be dropped: wait for it (it comes first in the toolkit's main).
+            while (!done.load() && !juce::MessageManager::getInstanceWithoutCreating())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             juce::MessageManager::callAsync([] {
                 if (auto *app = juce::JUCEApplicationBase::getInstance())
                     app->systemRequestedQuit();
             });
+        }
     });
 
     stdout_rows_install();

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -109,6 +112,27 @@ TEST_F(ZovApplicationRun, reads_the_command_line_argument_by_argument)
                 EXPECT_FALSE(has(row, "unable to open")) << row;
             }
         }
+    }
+}
+
+TEST_F(ZovApplicationRun, quit_signals_end_it_cleanly)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    struct row {
+        const char *name;
+        int sig;
+    };
+    const row rows[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string out = home / "stdout.txt";
+        const pid_t pid = zov_test::start_program_on_display({"other.zovpat"}, files.path(), out);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(300ms);
+        kill(pid, r.sig);
+        EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
+        // The quit went through the application object: the patcher was freed.
+        EXPECT_TRUE(has(zov_test::read_file(out), "other: bang"));
     }
 }
 
