@@ -1,42 +1,28 @@
-// The zov program: starts the kernel with every console row on standard
+// The zov program: starts the engine with every console row on standard
 // output, loads the files given, runs the main loop until quit is asked
 // (SIGINT, SIGTERM, --quit-after MS or the application's quit), frees the
-// patchers in load order and shuts the kernel down. With --sms it serves
+// patchers in load order and shuts the engine down. With --sms it serves
 // another copy of the program.
 #include "app/command_line.h"
-#include "app/core_interface.h"
 #include "app/main_loop.h"
+#include "app/program_form.h"
+#include "app/shell/shell_main.h"
+#include "app/shell/zovapplication.h"
+#include "app/startup/startup.h"
 #include "app/stdout_rows.h"
-#include "audio/soundfile/jsoundfile.h"
-#include "ui/jed/jed.h"
-#include "platform/clipboard/clipboard_class.h"
-#include "patcher/styles/fontmap.h"
-#include "patcher/documents/localize.h"
-#include "core/object/messages/eventreporter.h"
-#include "core/object/interfaces/zov_core_init.h"
-#include "zov/boxcolor.h"
-#include "zov/fontinfo.h"
-#include "app/startup_formats.h"
 #include "app/zov_object.h"
-#include "patcher/record/jpatcher.h"
-#include "patcher/documents/jpatcher_file.h"
-#include "core/sched/timing/sched_poll.h"
-#include "objects/control/common/internals.h"
-#include "objects/control/system/patcher_control.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/dispatch.h"
 #include "zov/kernel.h"
 #include "zov/loader.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
-#include "zov/post.h"
-#include "zov/key.h"
 #include "zov/path.h"
-#include "zov/quittask.h"
-#include "zov/remote.h"
+#include "zov/post.h"
 #include "zov/sched.h"
-#include "zov/xpcoll.h"
-#include "core/path/collectives/xpcoll.h"
-#include "core/object/messages/dispatch.h"
+#include "zov/symbol.h"
 
+#include <X11/Xlib.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -60,10 +46,14 @@ std::string joined_line(int argc, char **argv)
     return text;
 }
 
-// The remote service's mode: 1 inside a host, 2 at run time, else 0.
-long remote_mode(unsigned flags)
+// A display this process may open; closed again at once.
+bool display_present()
 {
-    return (flags & ZOV_TARGET_ZFD) ? 1 : (flags & ZOV_TARGET_RUNTIME) ? 2 : 0;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XCloseDisplay(d);
+    return true;
 }
 
 MainLoop *s_loop = nullptr;
@@ -74,14 +64,13 @@ void quit_loop()
         s_loop->quit();
 }
 
-// A standalone's own collective opens once start-up is done.
-void open_standalone(void *, t_symbol *, long, t_atom *)
+bool loop_pass()
 {
-    single_checkappforfiles();
+    return s_loop && s_loop->pass(10);
 }
 
 // Loads each file in order; the patchers loaded, and whether every file gave one.
-bool load_files(const std::vector<std::string> &files, std::vector<t_object *> &patchers)
+bool load_files(const std::vector<std::string> &files)
 {
     bool all = true;
     for (const std::string &file : files) {
@@ -101,7 +90,7 @@ bool load_files(const std::vector<std::string> &files, std::vector<t_object *> &
             p = nullptr;
         }
         if (p) {
-            patchers.push_back(p);
+            zovapplication_keeppatcher(p);
         } else {
             error("zov: can't load %s", file.c_str());
             all = false;
@@ -114,6 +103,9 @@ bool load_files(const std::vector<std::string> &files, std::vector<t_object *> &
 
 int main(int argc, char **argv)
 {
+    if (program_form_pick(argc, argv, display_present) == program_form::shell)
+        return zov_shell_main(argc, argv);
+
     const command_line line = command_line_parse(argc, argv);
     if (!line.error.empty()) {
         std::fprintf(stderr, "zov: %s\nusage: zov [--quit-after MS] [--log [LEVEL]] FILE...\n", line.error.c_str());
@@ -129,46 +121,21 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &quitsignals, nullptr);
 
     // Before the kernel starts, so its first rows take the console's path.
-    zov_core_interface_register();
     stdout_rows_install();
     // --sms: the helper server of another copy of the program.
-    zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | (line.server ? ZOV_TARGET_SERVER : 0));
-    // Bound before the preference files run: their lines are messages to it.
-    m_obj_init();
-    global_eventnotifier_init();
-    zov_startup_fileformats();
-    zov_setquithandler(quit_loop);
-    zovremote_init(joined_line(argc, argv).c_str(), remote_mode(zov_target_flags_get()));
-    path_initprefs();
-    path_copyexamples();
-    path_tempfolder();
-    // After the format table: collectives need their type's sniffer.
-    xpcoll_init();
-    single_open();
-    if ((zov_target_flags_get() & ZOV_TARGET_RTAPP) && single_check())
-        defer_low(nullptr, fn_cast<method>(open_standalone), nullptr, 0, nullptr);
-    boxcolor_init();
-    fontinfo_init();
-    zov_patcher_early_init();
-    zov_patcher_init();
-    zov_patcher_internals_init();
-    jpatcher_registerfileformats();
-    zov_internals_init();
-    pcontrol_initclass();
-    key_initclass();
-    keyup_initclass();
-    jsoundfile_initclass();
-    jed_initclass();
-    clipboard_initclass();
-    fontmap_init();
-    localize_init();
-    path_buildcache();
-    std::vector<t_object *> patchers;
-    const bool loaded = load_files(line.files, patchers);
+    zov_early_startup(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | (line.server ? ZOV_TARGET_SERVER : 0));
+    zov_setquithandler(zovapplication_requestquit);
+    const std::string words = joined_line(argc, argv);
+    g_zovapp_commandline = words.c_str();
+    zov_startup();
+    bool loaded = true;
     {
         MainLoop loop;
         loop.setQuitAfter(line.quit_after);
         s_loop = &loop;
+        zovapplication_setloop({loop_pass, quit_loop});
+        zovapplication_init();
+        loaded = load_files(line.files);
         std::atomic<bool> done{false};
         std::thread watcher([&] {
             int sig = 0;
@@ -181,17 +148,7 @@ int main(int argc, char **argv)
         pthread_kill(watcher.native_handle(), SIGTERM);
         watcher.join();
     }
-    // Their freebang and closebang objects still post to the console.
-    for (t_object *p : patchers)
-        object_free(p);
-    // Quit: the scheduler closes, the quit tasks run, and the object system
-    // lets go of its helpers while the kernel still runs.
-    sched_close();
-    xpcoll_close();
-    path_deletetempfiles();
-    quittask_exec();
-    path_saveprefpaths();
-    obex_shutdown();
-    zov_core_deinit();
+    zovapplication_freepatchers();
+    zov_shutdown();
     return loaded ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "zov/scheduler.h"
 #include "zov/utils.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -30,7 +31,8 @@ double logical_time()
 
 MainLoop::MainLoop()
 {
-    sched_triggers_install(wake, this);
+    // The trigger functions are the early start-up's; the loop only wakes.
+    sched_triggers_attach(wake, this);
     // Work queued before the loop existed asked nobody: look once.
     sched_triggers_queue();
     sched_triggers_sysqueue();
@@ -38,7 +40,27 @@ MainLoop::MainLoop()
 
 MainLoop::~MainLoop()
 {
-    sched_triggers_uninstall();
+    sched_triggers_detach();
+}
+
+bool MainLoop::pass(double ms)
+{
+    const double until = steadyclock_gettime() + ms;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (quit_)
+                return false;
+            const double now = steadyclock_gettime();
+            const double due = std::min(sched_triggers_nextdue(), until);
+            if (due <= now)
+                break;
+            woken_ = false;
+            cond_.wait_until(lock, steady_point(due), [this] { return woken_ || quit_; });
+        }
+    }
+    sched_triggers_rundue(steadyclock_gettime());
+    return true;
 }
 
 void MainLoop::run()

@@ -8,9 +8,10 @@
 
 class MainLoop {
 public:
-    /** Installs the scheduler's trigger functions; one loop at a time. */
+    /** Wakes for the scheduler's trigger functions (installed by the early
+        start-up); one loop at a time. */
     MainLoop();
-    /** Removes the trigger functions again. */
+    /** Stops waking; requests wait for another loop. */
     ~MainLoop();
     MainLoop(const MainLoop &) = delete;
     MainLoop &operator=(const MainLoop &) = delete;
@@ -18,6 +19,9 @@ public:
     /** Runs the requested services on the calling thread, which must be the
         kernel's main thread, until quit() or the quit-after time. */
     void run();
+    /** One turn of a nested loop: waits up to ms for the first service due,
+        runs what is due; false (running nothing) once quit is asked. */
+    bool pass(double ms);
     /** Any thread, also a signal-watching one: ends run() soon. */
     void quit() noexcept;
     /** Once the global scheduler's logical time is this many milliseconds

@@ -43,6 +43,10 @@ struct zov_app {
     t_atom_long oscvaluemode;
     t_atom_long oscuseparamprefix;
     t_atom_long oscparamenableddefault;
+    // The pacing of the main-thread services: milliseconds between queue
+    // services and polls; display refreshes per second.
+    t_atom_long eventinterval;
+    t_atom_float refreshrate;
 };
 
 t_class *s_zov_class = nullptr;
@@ -66,6 +70,8 @@ void *zov_new()
     x->oscprefix = gensym("");
     x->oscuseparamprefix = 1;
     x->oscparamenableddefault = 1;
+    x->eventinterval = 2;
+    x->refreshrate = 30;
     return x;
 }
 
@@ -95,6 +101,9 @@ void zov_quitonprocessclose(t_object *, long pid)
                                                        nullptr)
                                : nullptr;
 }
+
+// Deep links (domain, first segment) have no handler yet.
+void zov_deeplink(t_object *, t_symbol *, t_symbol *) {}
 
 void zov_debugipc(t_object *, long on)
 {
@@ -388,7 +397,10 @@ void zov_addmessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_quit), "quit", 0);
     class_addmethod(c, fn_cast<method>(zov_quitonprocessclose), "quitonprocessclose", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_debugipc), "debugipc", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(zov_deeplink), "deeplink", ATOM_SYMBOL, ATOM_SYMBOL, 0);
     zov_addoscattrs(c);
+    class_addattr(c, attr_offset_new("eventinterval", _sym_long, 0, nullptr, nullptr, offsetof(zov_app, eventinterval)));
+    class_addattr(c, attr_offset_new("refreshrate", _sym_float64, 0, nullptr, nullptr, offsetof(zov_app, refreshrate)));
     class_addmethod(c, fn_cast<method>(zov_sortpatcherdictonsave), "sortpatcherdictonsave", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_savesingletons), "savesingletons", ATOM_VARARGS, 0);
     for (const char *name : {"define", "definesubstitution", "definetag", "setdefinepackage"})

@@ -5,6 +5,14 @@ function(zov_link_kernel target)
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
 
+# A program that runs the application (zov itself, a host, their tests):
+# the application's library, the toolkit and the kernel whole, with the
+# embedding entry points (zfd_init ...) exported like the interface.
+function(zov_link_application target)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zovapp>" "$<LINK_LIBRARY:WHOLE_ARCHIVE,zovtoolkit>")
+    zov_link_kernel(${target})
+endfunction()
+
 # An external-object bundle NAME.zvo in the current binary folder: its
 # information dictionary Contents/Info.plist and its executable
 # Contents/Linux/NAME.so, an ELF shared object whose references to the

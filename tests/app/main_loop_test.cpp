@@ -3,7 +3,10 @@
 #include "app/main_loop.h"
 
 #include "core/object/messages/dispatch.h"
+#include "core/sched/timing/sched_triggers.h"
+#include "support/log_files.h"
 #include "support/program_run.h"
+#include "support/quitting_patcher.h"
 #include "support/temp_home.h"
 #include "support/kernel_fixture.h"
 #include "zov/clock.h"
@@ -12,6 +15,8 @@
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <signal.h>
 
@@ -47,11 +52,16 @@ class MainLoopTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zov_test::kernel_init(); }
 
+    // The program's early start-up installs the trigger functions; the
+    // loop only wakes for them.
     void SetUp() override
     {
         s_ran = 0;
         s_ran_on = {};
+        sched_triggers_install(nullptr, nullptr);
     }
+
+    void TearDown() override { sched_triggers_uninstall(); }
 
     // Runs the loop on this (the kernel's main) thread with a safety limit;
     // returns how long it ran.
@@ -166,6 +176,20 @@ TEST_F(ZovProgram, quit_signals_end_it_cleanly)
         kill(pid, r.sig);
         EXPECT_EQ(finish(pid, 30s), 0);
     }
+}
+
+TEST_F(ZovProgram, the_applications_quit_frees_the_patchers_in_load_order_and_ends)
+{
+    zov_test::temp_folder files;
+    {
+        std::ofstream(files / "first.zovpat") << zov_test::quitting_patcher("nothing", "first");
+        std::ofstream(files / "second.zovpat") << zov_test::quitting_patcher("; zov quit", "second");
+    }
+    const std::string out = home / "stdout.txt";
+    pid_t pid = zov_test::start_program({"first.zovpat", "second.zovpat"}, files.path(), out);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(finish(pid, 30s), 0);
+    EXPECT_EQ(zov_test::read_file(out), "first: bang\nsecond: bang\n");
 }
 
 TEST_F(ZovProgram, refuses_a_bad_quit_after)

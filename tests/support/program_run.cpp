@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace zov_test {
@@ -17,7 +18,9 @@ std::string zov_program()
     return std::string(dir ? dir : ".") + "/app/bin/zov";
 }
 
-pid_t start_program(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
+namespace {
+
+pid_t spawn(const std::vector<std::string> &args, const std::string &cwd, const std::string &out, bool display)
 {
     std::vector<std::string> text = {zov_program()};
     text.insert(text.end(), args.begin(), args.end());
@@ -32,10 +35,28 @@ pid_t start_program(const std::vector<std::string> &args, const std::string &cwd
     posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Headless runs: the child never sees a display.
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+        if (display || std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.push_back(*e);
+    env.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+} // namespace
+
+pid_t start_program(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
+{
+    return spawn(args, cwd, out, false);
+}
+
+pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
+{
+    return spawn(args, cwd, out, true);
 }
 
 int finish_program(pid_t pid, std::chrono::milliseconds limit)

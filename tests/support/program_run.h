@@ -16,9 +16,13 @@ std::string zov_program();
 
 // Starts the program with the arguments in the folder cwd (empty: this
 // process's); standard output goes to the file out (empty: /dev/null),
-// standard error to /dev/null. The child's id, or -1.
+// standard error to /dev/null; DISPLAY is left out of its environment, so
+// it runs headless. The child's id, or -1.
 pid_t start_program(const std::vector<std::string> &args, const std::string &cwd = {},
                     const std::string &out = {});
+// The same with this process's DISPLAY kept: the application's form.
+pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd,
+                               const std::string &out);
 
 // The exit status, or -1 when it did not end normally or in time (it is
 // then killed).

@@ -60,7 +60,8 @@ t_object *bound(const char *name)
 void run_loop_send(const char *what)
 {
     if (t_object *loop = bound("zovapplication"))
-        object_method(loop, sym(what));
+        // A zero flag: "quit" ends the nested loop and never the application.
+        object_method(loop, sym(what), nullptr);
 }
 
 void pulsate(t_object *line, long how)

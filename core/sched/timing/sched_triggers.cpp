@@ -161,10 +161,23 @@ void sched_triggers_poll(void)
 
 }
 
-void sched_triggers_install(sched_trigger_handler::waker_fn waker, void *context)
+void sched_triggers_attach(sched_trigger_handler::waker_fn waker, void *context)
 {
     for (sched_trigger_handler *h : s_handlers)
         h->set_waker(waker, context);
+}
+
+void sched_triggers_detach()
+{
+    for (sched_trigger_handler *h : s_handlers) {
+        h->set_waker(nullptr, nullptr);
+        h->reset();
+    }
+}
+
+void sched_triggers_install(sched_trigger_handler::waker_fn waker, void *context)
+{
+    sched_triggers_attach(waker, context);
     sched_set_triggerscheddequeuemethod(sched_triggers_queue);
     sysqelem_set_triggersysqelemdequeuemethod(sched_triggers_sysqueue);
     sched_set_triggerschedpollmethod(sched_triggers_poll);
@@ -175,10 +188,7 @@ void sched_triggers_uninstall()
     sched_set_triggerscheddequeuemethod(nullptr);
     sysqelem_set_triggersysqelemdequeuemethod(nullptr);
     sched_set_triggerschedpollmethod(nullptr);
-    for (sched_trigger_handler *h : s_handlers) {
-        h->set_waker(nullptr, nullptr);
-        h->reset();
-    }
+    sched_triggers_detach();
 }
 
 double sched_triggers_nextdue()

@@ -71,6 +71,10 @@ void sched_triggers_poll(void);
 // uninstall removes them (requests are then dropped) and resets the handlers.
 void sched_triggers_install(sched_trigger_handler::waker_fn waker, void *context);
 void sched_triggers_uninstall();
+// Gives each handler the waker only: whoever installed the trigger
+// functions keeps them. detach clears the wakers and resets the handlers.
+void sched_triggers_attach(sched_trigger_handler::waker_fn waker, void *context);
+void sched_triggers_detach();
 // The earliest due time of the three (kNever when none is armed).
 double sched_triggers_nextdue();
 // Runs every handler whose time has come; true when any ran.

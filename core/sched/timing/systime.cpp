@@ -160,6 +160,11 @@ void sysdateformat_copy_cut(const std::string &text, char *buf, long size)
     buf[n] = 0;
 }
 
+void systime_readlocale()
+{
+    user_time_locale();
+}
+
 long long systime_zone_offset()
 {
     tm reference{};

@@ -6,6 +6,10 @@
 #include <ctime>
 #include <string>
 
+// Reads the user's time conventions from the environment now, before the
+// program changes it; later reads keep what was read here.
+void systime_readlocale();
+
 // Seconds east of Greenwich that the local zone kept at 31 December 2011.
 long long systime_zone_offset();
 

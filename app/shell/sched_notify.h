@@ -1,0 +1,25 @@
+// The scheduler's side of the application's foreground state: suspend and
+// resume notifications, and its stop test.
+#pragma once
+
+#include "zov/types.h"
+
+extern "C" {
+
+// Start-up step: "##suspend##" holds the address of the notification
+// outlet; the stop test is installed.
+void sched_ui_init(void);
+void sched_notifyappsuspended(void);
+void sched_notifyappresumed(void);
+void sched_notifysuspend(void);
+void sched_notifyresume(void);
+// 1 when the scheduler should stop running events: in the foreground,
+// command-period not ignored, stopping allowed, and command-period held.
+long sched_shouldstop(void);
+// Command-period is never held here.
+long cocoa_utils_cmdperioddown(void);
+
+// The box's scripting name into *name; -1 without a box or out-pointer.
+ZOV_API long patcher_boxname(void *ignored, t_object *box, t_symbol **name);
+
+}

@@ -1,0 +1,92 @@
+// Start-up and shut-down steps whose modules do not exist yet: each does
+// nothing, so the order around them is already the final one.
+#pragma once
+
+extern "C" {
+
+// Early start-up.
+void obfile_init(void);
+void sketch_image_init(void);
+void object_refpage_init(void);
+void xmltree_init(void);
+void param_hub_window_initclass(void);
+void param_banks_window_initclass(void);
+void parameter_map_window_initclass(void);
+void project_init(void);
+void filepreferences_initclass(void);
+void remotezovpathsync_initclass(void);
+void get_zovversion(void);
+void translation_init(void);
+void preferences_defaults(void);
+void preferences_preload(void);
+void translation_initpaths(void);
+void simpleprefs_init(void);
+
+// Main start-up.
+void sysinfo_init(void);
+void zovpcre_init(void);
+void fileutils_init(void);
+void zovdb_listener_init(void);
+void filldemo_initclass(void);
+void preferences_startup(void);
+void onecopy_init(void);
+void bitwrap_init(void);
+void startup_load(const char *folder);
+void startup_load_from_packages(const char *folder);
+void sysmidi_ui_initclass(void);
+void sysmidi_createinstance(void);
+void sysmidi_initdrivers(void);
+void packages_startup(void);
+void cweb_initclass(void);
+void db_init(void);
+void zovdb_startup(void);
+void sysmenu_init(void);
+void interface_init(void);
+void snippet_init(void);
+void defaults_startup(void);
+void prototype_init5(void);
+void zovwindow_mayshow(void);
+// The "cluewindow_startup" preference; 0 until preferences exist.
+long preferences_cluewindow_startup(void);
+void jclue_show(void);
+void zovdb_new(void);
+void zovupdatechecker_init(void);
+void avauthchecker_init(void);
+// Empty texts (owned by the caller, freed with sysmem_freeptr).
+void translation_getpreferredlanguage(char **code, char **name);
+
+// Built-in user-interface classes.
+void menubar_initclass(void);
+void follow_initclass(void);
+void patchertabimpl_initclass(void);
+// The MIDI objects' interface layer, one class after another.
+void midicommon_ui_initclass(const char *classname);
+void send_ui_initclass(void);
+void receive_ui_initclass(void);
+void through_ui_initclass(void);
+
+// Second phase.
+void dropload_markready(void);
+void zovworkspace_init(void);
+void zov_startuptour(void);
+
+// No browser is ever open: the completion runs at once.
+void zov_cef_preparetoquit(void (*done)(void));
+
+// Shut-down.
+void object_refpage_free(void);
+void project_shutdown(void);
+void zovdb_free(void);
+void unibrowser_communicator_shutdown(void);
+void preferences_shutdown(void);
+void defaults_shutdown(void);
+void swatches_shutdown(void);
+void fontpanel_shutdown(void);
+void fileutils_saveprefs(void);
+void recent_save(void);
+void userhistory_save(void);
+void jwind_close_temporaries(void);
+void zovwindow_shutdown(void);
+void bitwrap_quit(void);
+
+}

@@ -1,0 +1,139 @@
+// The zov program on a display: the toolkit runs the application, which
+// reads its command line argument by argument and quits through the
+// application object.
+#include "support/log_files.h"
+#include "support/program_run.h"
+#include "support/quitting_patcher.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct shell_run {
+    std::string out;
+    std::vector<std::string> errors; // error rows of the log
+    int status = -1;
+};
+
+class ZovApplicationRun : public ::testing::Test {
+protected:
+    zov_test::temp_home home;
+    zov_test::temp_folder files;
+    zov_test::temp_folder logs;
+
+    void SetUp() override
+    {
+        std::ofstream(files / "quits.zovpat") << zov_test::quitting_patcher("; zov quit", "quits");
+        std::ofstream(files / "other.zovpat") << zov_test::quitting_patcher("nothing", "other");
+    }
+
+    shell_run run(const std::vector<std::string> &args)
+    {
+        zov_test::scoped_env folder("ZOV_LOG_FOLDER", (logs.path() + "/").c_str());
+        shell_run r;
+        const std::string out = home / "stdout.txt";
+        const pid_t pid = zov_test::start_program_on_display(args, files.path(), out);
+        if (pid <= 0)
+            return r;
+        r.status = zov_test::finish_program(pid, 60s);
+        r.out = zov_test::read_file(out);
+        for (const std::string &name : zov_test::folder_entries(logs.path()))
+            for (const zov_test::log_line &line : zov_test::read_log(logs / name))
+                if (line.level == "error")
+                    r.errors.push_back(line.text);
+        return r;
+    }
+
+    static bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+};
+
+TEST_F(ZovApplicationRun, reads_the_command_line_argument_by_argument)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    struct row {
+        const char *name;
+        std::vector<std::string> args;
+        std::vector<std::string> printed; // in order
+        std::vector<std::string> not_printed;
+        std::vector<std::string> logged;
+    };
+    const row rows[] = {
+        {"--zfd ends the processing", {"quits.zovpat", "--zfd", "other.zovpat"}, {"quits: bang"}, {"other: bang"}, {}},
+        {"launcher serials and options are skipped, the word after --log is a path",
+         {"-psn_0_1234", "--log", "trace", "other.zovpat", "quits.zovpat"},
+         {"other: bang", "quits: bang"},
+         {},
+         {"Zov: unable to open trace"}},
+        {"-- alone is a path", {"--", "quits.zovpat"}, {"quits: bang"}, {}, {"Zov: unable to open --"}},
+        {"a deep link without sub-path is warned about and ends the processing",
+         {"quits.zovpat", "orvzov://domain", "other.zovpat"},
+         {"couldn't handle URL \"orvzov://domain\", missing argument", "quits: bang"},
+         {"other: bang"},
+         {}},
+        {"a deep link with a sub-path ends the processing",
+         {"quits.zovpat", "\"orvzov://domain/first/second\"", "other.zovpat"},
+         {"quits: bang"},
+         {"other: bang", "couldn't handle"},
+         {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const shell_run got = run(r.args);
+        EXPECT_EQ(got.status, 0);
+        // In this order: the patchers are freed in load order.
+        size_t at = 0;
+        for (const std::string &p : r.printed) {
+            at = got.out.find(p, at);
+            EXPECT_NE(at, std::string::npos) << p << " in\n" << got.out;
+            if (at == std::string::npos)
+                break;
+        }
+        for (const std::string &p : r.not_printed)
+            EXPECT_FALSE(has(got.out, p)) << p << " in\n" << got.out;
+        for (const std::string &l : r.logged)
+            EXPECT_NE(std::find(got.errors.begin(), got.errors.end(), l), got.errors.end()) << l;
+        // A path that fails goes to the log only: no console row says so
+        // (the log's own copy on the terminal starts with its time stamp).
+        std::istringstream rows(got.out);
+        for (std::string row; std::getline(rows, row);) {
+            if (row.rfind("[", 0) != 0) {
+                EXPECT_FALSE(has(row, "unable to open")) << row;
+            }
+        }
+    }
+}
+
+TEST_F(ZovApplicationRun, quit_signals_end_it_cleanly)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    struct row {
+        const char *name;
+        int sig;
+    };
+    const row rows[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string out = home / "stdout.txt";
+        const pid_t pid = zov_test::start_program_on_display({"other.zovpat"}, files.path(), out);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(300ms);
+        kill(pid, r.sig);
+        EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
+        // The quit went through the application object: the patcher was freed.
+        EXPECT_TRUE(has(zov_test::read_file(out), "other: bang"));
+    }
+}
+
+} // namespace

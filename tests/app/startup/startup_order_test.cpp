@@ -1,0 +1,150 @@
+// The engine's start-up and shut-down as the zov program runs them headless:
+// the timed steps appear in their fixed order, each closed by its time in
+// milliseconds, and the steps of other forms or flags stay out.
+#include "support/log_files.h"
+#include "support/program_run.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct headless_run {
+    std::vector<std::string> texts; // trace rows, in order
+    int status = -1;
+};
+
+headless_run run_headless(const std::vector<std::string> &extra)
+{
+    zov_test::temp_home home;
+    zov_test::temp_folder logs;
+    zov_test::scoped_env folder("ZOV_LOG_FOLDER", (logs.path() + "/").c_str());
+    zov_test::scoped_env display("DISPLAY", nullptr);
+    std::vector<std::string> args{"--quit-after", "0", "--log", "trace"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    headless_run run;
+    const pid_t pid = zov_test::start_program(args);
+    if (pid <= 0)
+        return run;
+    run.status = zov_test::finish_program(pid, 60s);
+    const std::string name = zov_test::folder_entries(logs.path()).empty()
+                                 ? std::string("zov.log")
+                                 : zov_test::folder_entries(logs.path()).front();
+    for (const zov_test::log_line &line : zov_test::read_log(logs / name))
+        if (line.level == "trace")
+            run.texts.push_back(line.text);
+    return run;
+}
+
+// The "->" rows that name a step, as "name(arg)".
+std::vector<std::string> opened_steps(const std::vector<std::string> &texts)
+{
+    std::vector<std::string> steps;
+    for (const std::string &text : texts)
+        if (text.rfind("-> ", 0) == 0)
+            steps.push_back(text.substr(3));
+    return steps;
+}
+
+// True when every entry of wanted appears in have, in the same order.
+bool in_order(const std::vector<std::string> &have, const std::vector<std::string> &wanted, std::string *missing)
+{
+    auto at = have.begin();
+    for (const std::string &w : wanted) {
+        at = std::find(at, have.end(), w);
+        if (at == have.end()) {
+            *missing = w;
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+class HeadlessStartup : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { run_ = new headless_run(run_headless({})); }
+    static void TearDownTestSuite()
+    {
+        delete run_;
+        run_ = nullptr;
+    }
+    static headless_run *run_;
+};
+
+headless_run *HeadlessStartup::run_ = nullptr;
+
+TEST_F(HeadlessStartup, ends_normally)
+{
+    EXPECT_EQ(run_->status, 0);
+}
+
+TEST_F(HeadlessStartup, runs_the_steps_in_their_fixed_order)
+{
+    const std::vector<std::string> order = {
+        // Early start-up.
+        "eventcontext_begin()", "obfile_init()", "sketch_image_init()", "object_refpage_init()", "xmltree_init()",
+        "param_hub_window_initclass()", "param_banks_window_initclass()", "parameter_map_window_initclass()",
+        "project_init()", "filepreferences_initclass()", "remotezovpathsync_initclass()", "get_zovversion()",
+        "translation_init()", "m_obj_init()", "preferences_defaults()", "global_eventnotifier_init()",
+        "preferences_preload()", "path_initprefs()", "translation_initpaths()", "simpleprefs_init()",
+        // Main start-up.
+        "zov_startup", "path_copyexamples()", "path_tempfolder()", "xpcoll_init()", "fontinfo_init()",
+        "fontmap_init()", "zovpcre_init()", "sched_ui_init()", "fileutils_init()", "boxcolor_init()",
+        "zovdb_listener_init()", "jpatcher_kernel_syms_init()", "zov_patcher_init()", "jpatcher_api_init()",
+        "jsoundfile_initclass()", "localize_init()", "jnewobj_initclass()", "clipboard_initclass()",
+        "jed_initclass()", "jpatcher_registerfileformats()", "filldemo_initclass()", "preferences_startup()",
+        "onecopy_init()", "bitwrap_init()", "internals_initclass()", "startup_load(init)",
+        "startup_load_from_packages(init)", "sysmidi_ui_initclass()", "sysmidi_createinstance()",
+        "sysmidi_initdrivers()", "path_buildcache()", "packages_startup()", "cweb_initclass()",
+        "startup_load(extensions)", "zovdb_startup()", "sysmenu_init()", "interface_init()",
+        "startup_load_from_packages(extensions)", "snippet_init()", "defaults_startup()", "prototype_init5()",
+        "zovdb_new()", "zovupdatechecker_init()", "avauthchecker_init()", "translation_getpreferredlanguage()",
+        "eventcontext_end()", "path_setdefault()"};
+    std::string missing;
+    EXPECT_TRUE(in_order(opened_steps(run_->texts), order, &missing)) << "missing or out of order: " << missing;
+}
+
+TEST_F(HeadlessStartup, leaves_out_the_steps_of_other_forms_and_flags)
+{
+    const std::vector<std::string> steps = opened_steps(run_->texts);
+    // Flags 6: no console window, no second-phase folders; headless: no
+    // toolkit and no audio framework; not a stand-alone.
+    for (const char *absent : {"zovwindow_mayshow()", "startup_load(zov-startup)", "patcherview_initjuce()",
+                               "ad_load_sonra()", "single_open()", "jclue_show()"})
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), absent), 0) << absent;
+}
+
+TEST_F(HeadlessStartup, closes_every_step_with_its_time_in_milliseconds)
+{
+    const std::regex closing(R"(<- (\w+)\((\w*)\): \d+\.\d{3})");
+    std::vector<std::string> closed;
+    for (const std::string &text : run_->texts) {
+        std::smatch m;
+        if (std::regex_search(text, m, closing) && m.position(0) == 0)
+            closed.push_back(m[1].str() + "(" + m[2].str() + ")");
+    }
+    for (const std::string &step : opened_steps(run_->texts)) {
+        if (step == "zov_startup")
+            continue;
+        EXPECT_NE(std::find(closed.begin(), closed.end(), step), closed.end()) << step;
+    }
+    const bool whole = std::any_of(run_->texts.begin(), run_->texts.end(), [](const std::string &t) {
+        return std::regex_match(t, std::regex(R"(<- zov_startup: \d+\.\d{3}\s*)"));
+    });
+    EXPECT_TRUE(whole);
+    const auto language = std::find_if(run_->texts.begin(), run_->texts.end(), [](const std::string &t) {
+        return t.rfind("translation_getpreferredlanguage-> ", 0) == 0;
+    });
+    ASSERT_NE(language, run_->texts.end());
+    EXPECT_EQ(language->substr(0, 48), "translation_getpreferredlanguage-> code: , name ");
+}
+
+} // namespace
