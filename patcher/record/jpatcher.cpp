@@ -89,7 +89,10 @@ void set_rgba(t_jrgba *c, double r, double g, double b, double a)
 
 // Entries of the extension prototype go into the new patcher's store, not
 // owned; those passed on to nested patchers go into its own prototype too.
-void copy_prototype(t_jpatcher *x, hashtab *proto, bool withloadparent)
+// Only a load parent's prototype is passed on by reference: one made for
+// this patcher is freed when its construction ends, while patchers loaded
+// into it later (an old-format file's nested patchers) still look it up.
+void copy_prototype(t_jpatcher *x, hashtab *proto, bool withloadparent, bool inherited)
 {
     long n = 0;
     t_symbol **keys = nullptr;
@@ -110,7 +113,7 @@ void copy_prototype(t_jpatcher *x, hashtab *proto, bool withloadparent)
     }
     if (keys)
         sysmem_freeptr(keys);
-    if (withloadparent)
+    if (withloadparent && inherited)
         object_obex_storeflags(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(proto), CONTAINER_FLAG_REF);
     else if (passed)
         object_obex_store(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(passed));
@@ -328,7 +331,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     if (toplevel)
         patcherutils_addtoplevelpatcher(&x->p_ob);
     jpatcher_initstyle(&x->p_ob);
-    copy_prototype(x, proto, x->p_loadparent != nullptr);
+    copy_prototype(x, proto, x->p_loadparent != nullptr, !ownsproto);
     if (toplevel)
         jpatcher_init_snapshotlist(&x->p_ob, settings_of(d));
 

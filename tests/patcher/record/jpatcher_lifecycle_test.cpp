@@ -127,6 +127,27 @@ TEST_F(jpatcher_lifecycle_test, a_patcher_without_a_load_parent_owns_its_schedul
     object_free(inload);
 }
 
+// An old-format file loads each nested patcher into the one before it after
+// that one's construction has ended: the store must not keep the table made
+// for the construction alone.
+TEST_F(jpatcher_lifecycle_test, patchers_loaded_into_a_finished_nested_patcher_find_no_freed_prototype)
+{
+    t_symbol *poundp = s("#P");
+    void *saved = poundp->s_thing;
+    t_jpatcher *top = new_patcher();
+    poundp->s_thing = &top->p_ob;
+    t_jpatcher *middle = new_patcher();
+    poundp->s_thing = &middle->p_ob;
+    t_object *kept = nullptr;
+    EXPECT_NE(object_obex_lookup(middle, s("##obexprototype##"), &kept), ERR_NONE);
+    t_jpatcher *inner = new_patcher();
+    poundp->s_thing = saved;
+    ASSERT_NE(inner, nullptr);
+    object_free(inner);
+    object_free(middle);
+    object_free(top);
+}
+
 TEST_F(jpatcher_lifecycle_test, freeing_frees_each_box_and_cord_once)
 {
     patcher_fixture p;
