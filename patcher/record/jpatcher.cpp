@@ -232,8 +232,26 @@ void free_object(t_object **o)
     }
 }
 
+// Patchers built while another is being built: subpatchers and
+// abstractions, each a level deeper on the stack.
+thread_local long t_building = 0;
+
+class building_scope {
+public:
+    building_scope() { ++t_building; }
+    ~building_scope() { --t_building; }
+    building_scope(const building_scope &) = delete;
+    building_scope &operator=(const building_scope &) = delete;
+};
+
 void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
 {
+    if (t_building >= kJpatcherNestingLimit) {
+        error("patcher: subpatchers and abstractions nested more than %d deep: the inner one is left out",
+              kJpatcherNestingLimit);
+        return nullptr;
+    }
+    building_scope building;
     // 1-2: the registered object; the bindings of the patcher being built.
     auto *x = static_cast<t_jpatcher *>(object_alloc(s_jpatcher_class));
     if (!x)

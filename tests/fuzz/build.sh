@@ -15,8 +15,6 @@
 # case of the test of the code it broke (the JSON reader's and the binary
 # format's in tests/core/containers/jsonreader_test.cpp and
 # tests/core/symbols/text/binbuf_binary_test.cpp).
-#
-# LeakSanitizer reads tests/fuzz/lsan.supp, which the test programs share.
 set -eu
 
 target=jsonreader

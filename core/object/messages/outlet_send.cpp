@@ -1086,8 +1086,10 @@ void outlet_error_listener_errordismissed(outlet_error_listener *x)
 void outlet_error_listener_free(outlet_error_listener *x)
 {
     if (x->patcher) {
-        if (x->patcherref && weakptr_get(x->patcherref))
-            interface_jpatcher_set_outletsdisabled(x->patcher, 0);
+        if (t_object *alive = x->patcherref ? weakptr_lock(x->patcherref) : nullptr) {
+            interface_jpatcher_set_outletsdisabled(alive, 0);
+            weakptr_unlock(x->patcherref);
+        }
         s_outlet_insideoverflow.fetch_sub(1);
     }
     for (t_weakptr **ref : {&x->patcherref, &x->ownerref}) {
