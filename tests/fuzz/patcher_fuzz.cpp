@@ -9,7 +9,9 @@
 //         and evaluates it as the old-format loader does.
 // Then the scheduler's due work is served for 100 ms of logical time, the
 // patcher is freed and the queues served once more. Any input must end
-// without a crash, a leak, a hang or a sanitizer report.
+// without a crash, a leak, a hang or a sanitizer report, and what it makes
+// the heap grow by must stay below kGrowthPerByte times its size plus
+// kGrowthBase (the run's largest growth and ratio are printed at its end).
 //
 // What an input may reach:
 // - The run lives in a fresh temporary folder; HOME, the XDG folders and
@@ -55,6 +57,10 @@
 #include "zov/symbol.h"
 #include "zov/xpcoll.h"
 
+#include <sanitizer/allocator_interface.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -75,6 +81,11 @@
 namespace {
 
 constexpr double kServedMs = 100;
+// The heap's growth while one input is loaded, run and freed: the loader's
+// limits let a line of a document make up to a few thousand ports,
+// records or patchers.
+constexpr size_t kGrowthPerByte = 65536;
+constexpr size_t kGrowthBase = size_t(64) << 20;
 // Each input's logical time starts past the last one's.
 constexpr double kSpacingMs = 1000;
 
@@ -197,6 +208,50 @@ void refuse_outside_classes()
     }
 }
 
+// Heap in use and its peak since the input began, by the sanitizer's hooks.
+std::atomic<long long> s_heap{0}, s_peak{0};
+struct worst {
+    long long growth = 0;
+    size_t size = 0;
+};
+worst s_largest, s_steepest;
+
+void on_malloc(const volatile void *, size_t size)
+{
+    const long long now = s_heap.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
+    long long peak = s_peak.load(std::memory_order_relaxed);
+    while (now > peak && !s_peak.compare_exchange_weak(peak, now))
+        ;
+}
+
+void on_free(const volatile void *p)
+{
+    s_heap.fetch_sub(static_cast<long long>(__sanitizer_get_allocated_size(p)));
+}
+
+void note_growth(long long growth, size_t size)
+{
+    if (growth > s_largest.growth)
+        s_largest = {growth, size};
+    // Below a few hundred bytes the allocator's runs and the constant part
+    // dominate the ratio.
+    const auto ratio = [](const worst &w) { return w.size ? w.growth / static_cast<long long>(w.size) : 0; };
+    if (size >= 256 && ratio({growth, size}) > ratio(s_steepest))
+        s_steepest = {growth, size};
+    if (growth > 0 && static_cast<size_t>(growth) > kGrowthPerByte * size + kGrowthBase) {
+        std::fprintf(stderr, "patcher_fuzz: %zu bytes grew the heap by %lld bytes\n", size, growth);
+        __builtin_trap();
+    }
+}
+
+void print_growth()
+{
+    std::fprintf(stderr,
+                 "patcher_fuzz: largest heap growth %lld bytes (input of %zu bytes); steepest %lld bytes for an "
+                 "input of %zu bytes\n",
+                 s_largest.growth, s_largest.size, s_steepest.growth, s_steepest.size);
+}
+
 void quiet(void *, t_object *, long, long, const char *, const char *) {}
 
 // ZOV_FUZZ_VERBOSE: the console on standard error, to follow one input.
@@ -316,21 +371,26 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     start_kernel();
     // A run that ends normally takes its files with it; a failing one leaves them.
     std::atexit([] {
+        print_growth();
         std::error_code ec;
         std::filesystem::remove_all(s_root, ec);
     });
+    __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     sched_testing_settime(s_now);
+    const long long start = s_heap.load();
+    s_peak.store(start);
     void *patcher = s_text ? load_text(data, size) : load_json(data, size);
     sched_testing_advance(s_now + kServedMs);
     if (patcher)
         object_free(patcher);
     sched_testing_pump();
     drop_queue();
+    note_growth(s_peak.load() - start, size);
     s_now += kSpacingMs;
     return 0;
 }
