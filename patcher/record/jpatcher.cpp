@@ -57,6 +57,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -231,6 +232,8 @@ void free_object(t_object **o)
         *o = nullptr;
     }
 }
+
+thread_local std::vector<t_object *> *t_madelog = nullptr;
 
 // Patchers built while another is being built: subpatchers and
 // abstractions, each a level deeper on the stack.
@@ -442,6 +445,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         eventcontext_end();
     x->p_constructing = 0;
     s_instances.fetch_add(1, std::memory_order_relaxed);
+    if (t_madelog)
+        t_madelog->push_back(&x->p_ob);
     if (takennext)
         nextproto->s_thing = takennext;
     if (ownsproto)
@@ -451,6 +456,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
 
 void jpatcher_free(t_jpatcher *x)
 {
+    if (t_madelog)
+        t_madelog->erase(std::remove(t_madelog->begin(), t_madelog->end(), &x->p_ob), t_madelog->end());
     // 1-4: no workspace yet.
     jpatcher_osc_free(x);
     jpatcher_enabletracing(&x->p_ob, 0);
@@ -791,6 +798,13 @@ hashtab *jpatcher_idtable()
 hashtab *jpatcher_globalnametable()
 {
     return s_globalnames;
+}
+
+std::vector<t_object *> *jpatcher_setmadelog(std::vector<t_object *> *log)
+{
+    std::vector<t_object *> *was = t_madelog;
+    t_madelog = log;
+    return was;
 }
 
 t_object *jpatcher_parent(t_jpatcher *x)
