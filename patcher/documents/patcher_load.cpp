@@ -154,15 +154,21 @@ void free_cache()
 
 // A damaged old file can make patchers that no box takes and that are not
 // the file's result (two outermost patchers, one never closed, a nested one
-// no box names): nothing would ever free them. Inner ones go first. A
-// result that is no patcher is then a part of one (the last box of a patcher
-// never closed): the load gives nothing.
+// no box names): nothing would ever free them. Inner ones go first. When a
+// patcher is left open (never popped) the result, a patcher nested in it or
+// a box of it, is a part of one: the load then gives nothing.
 void free_unplaced_patchers(std::vector<t_object *> &made, void *&result, const char *name)
 {
     auto unplaced = [&result](t_object *o) {
         t_jpatcher *p = jpatcher_cast(o);
         return p && o != result && !p->p_box && !p->p_assoc;
     };
+    // A patcher the file left open (never popped) makes the whole file a part.
+    if (std::any_of(made.begin(), made.end(), [](t_object *o) {
+            t_jpatcher *p = jpatcher_cast(o);
+            return p && p->p_oldformat && p->p_importing;
+        }))
+        result = nullptr;
     if (result && !jpatcher_cast(static_cast<t_object *>(result)) &&
         std::find_if(made.begin(), made.end(), unplaced) != made.end())
         result = nullptr;

@@ -341,6 +341,8 @@ TEST(patcher_load_documents_test, old_format_patchers_no_box_takes_are_left_out)
         {"two outermost patchers", "#N vpatcher 0 0 1 1;\n#P pop;\n#N vpatcher 0 0 1 1;\n#P pop;\n", true},
         {"a patcher never closed", "#N vpatcher 0 0 1 1;\n#P newex 1 1 20 196617 t b;\n", false},
         {"a nested patcher no box names", "#N vpatcher 0 0 1 1;\n#N vpatcher 0 0 1 1;\n#P pop;\n#P pop;\n", true},
+        {"a nested patcher closed in one left open",
+         "#N vpatcher 0 0 1 1;\n#N vpatcher 0 0 1 1;\n#P newex 1 1 20 196617 t b;\n#P pop;\n", false},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
