@@ -152,6 +152,11 @@ void confine_writes(const std::vector<std::string> &writable)
             set_mount_attr(folder.c_str(), 0, 0, MOUNT_ATTR_RDONLY) != 0)
             fail(folder.c_str());
     }
+    // The working folder is entered again through the mounts on top, so that
+    // the fuzzer's relative artifact paths reach the writable one.
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd) || chdir(cwd) != 0)
+        fail("working folder");
     if (::access("/", W_OK) == 0 && ::mkdir("/patcher_fuzz_probe", 0700) == 0) {
         ::rmdir("/patcher_fuzz_probe");
         errno = 0;
