@@ -38,6 +38,17 @@ constexpr long kBogusFlags = 0x4B; // drawfirstin, no outline, growboth (and bit
 t_class *s_jbogus_class = nullptr;
 t_class *s_juibogus_class = nullptr;
 
+// A cord of a document may name any port of a placeholder; past the limit
+// the port is not made (the cord is then dropped).
+bool port_refused(t_jbox *box, long n, const char *kind)
+{
+    if (n >= 0 && n < kJbogusPortLimit)
+        return false;
+    object_error(&box->b_ob, "placeholder %s %ld past the limit of %ld: patchcord left out", kind, n + 1,
+                 kJbogusPortLimit);
+    return true;
+}
+
 t_symbol *sym(const char *s)
 {
     return gensym(s);
@@ -209,6 +220,8 @@ void jbogus_helpname(t_object *x, char *out)
 
 void *jbogus_makeinlet(t_jbox *box, long n)
 {
+    if (port_refused(box, n, "inlet"))
+        return nullptr;
     t_object *o = jbox_target(box);
     long have = inlet_count(o) - (object_class(o)->c_noinlet ? 0 : 1);
     for (; have < n + 1; ++have)
@@ -219,8 +232,10 @@ void *jbogus_makeinlet(t_jbox *box, long n)
 
 void *jbogus_makeoutlet(t_jbox *box, long n)
 {
+    if (port_refused(box, n, "outlet"))
+        return nullptr;
     t_object *o = jbox_target(box);
-    while (outlet_count(o) < n + 1)
+    for (long have = outlet_count(o); have < n + 1; ++have)
         if (!outlet_append(o, nullptr, nullptr))
             break;
     jbox_io(box);

@@ -20,12 +20,14 @@
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
+#include "zov/linklist.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/post.h"
 #include "zov/sysmem.h"
 #include "zov/utils.h"
+#include "zov/zstring.h"
 
 #include <cstddef>
 
@@ -115,11 +117,33 @@ void *own_method(t_jpatchline *x, t_symbol *s)
 }
 
 // An end of a cord: a box named by id or scripting name, or a box object.
+// An end given as an object: a box of the patcher (a caller's cord), or a
+// document's name kept as a string. Anything else a document holds there
+// (a dictionary, say) names no box.
+t_object *end_object(t_object *patcher, t_object *o, t_symbol **name)
+{
+    t_jpatcher *p = jpatcher_cast(patcher);
+    if (!o || !p)
+        return nullptr;
+    if (p->p_boxes && linklist_objptr2index(p->p_boxes, o) >= 0)
+        return o;
+    if (object_classname(o) == gensym("string"))
+        if (const char *text = string_getptr(reinterpret_cast<t_string *>(o)))
+            *name = gensym(text);
+    return nullptr;
+}
+
 t_object *end_box(t_object *patcher, const t_atom *a)
 {
-    if (atom_gettype(a) != ATOM_SYMBOL)
-        return static_cast<t_object *>(atom_getobj(a));
-    t_symbol *name = atom_getsym(a);
+    t_symbol *name = nullptr;
+    if (atom_gettype(a) == ATOM_SYMBOL)
+        name = atom_getsym(a);
+    else if (atom_gettype(a) != ATOM_OBJECT)
+        return nullptr;
+    else if (t_object *box = end_object(patcher, static_cast<t_object *>(atom_getobj(a)), &name))
+        return box;
+    if (!name)
+        return nullptr;
     t_jpatcher *p = jpatcher_cast(patcher);
     if (p && p->p_namechanges && dictionary_entry_total(p->p_namechanges) > 0) {
         t_symbol *renamed = nullptr;

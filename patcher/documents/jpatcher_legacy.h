@@ -40,6 +40,9 @@ ZOV_API void *picture_new(t_symbol *s, long argc, t_atom *argv);
 ZOV_API void *comlet_new(t_symbol *s, long argc, t_atom *argv);
 ZOV_API void *vtable_new(t_symbol *s, long argc, t_atom *argv);
 
+// The most slots an old-format preset record may fill.
+constexpr long kVpresetSlotLimit = 4096;
+
 // The legacy preset container (class "vpreset"): one record per preset
 // slot, slot n at index n - 1; bound to "#X" while it is the latest one.
 struct t_vpreset {

@@ -10,6 +10,7 @@
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
 #include "zov/object.h"
+#include "zov/post.h"
 #include "zov/symbol.h"
 
 namespace {
@@ -106,6 +107,11 @@ void vpreset_append(t_vpreset *x, t_symbol *, long argc, t_atom *argv)
     const t_atom_long slot = atom_getlong(argv);
     if (slot < 1)
         return;
+    // Every slot up to the one named is made: a document may not ask for any number.
+    if (slot > kVpresetSlotLimit) {
+        error("preset: slot %lld past the limit of %ld: left out", static_cast<long long>(slot), kVpresetSlotLimit);
+        return;
+    }
     while (linklist_getsize(x->records) < slot) {
         t_preobj *record = preobj_new();
         if (!record)

@@ -152,6 +152,35 @@ void free_cache()
     s_jsoncache = nullptr;
 }
 
+// A damaged old file can make patchers that no box takes and that are not
+// the file's result (two outermost patchers, one never closed, a nested one
+// no box names): nothing would ever free them. Inner ones go first. When a
+// patcher is left open (never popped) the result, a patcher nested in it or
+// a box of it, is a part of one: the load then gives nothing.
+void free_unplaced_patchers(std::vector<t_object *> &made, void *&result, const char *name)
+{
+    auto unplaced = [&result](t_object *o) {
+        t_jpatcher *p = jpatcher_cast(o);
+        return p && o != result && !p->p_box && !p->p_assoc;
+    };
+    // A patcher the file left open (never popped) makes the whole file a part.
+    if (std::any_of(made.begin(), made.end(), [](t_object *o) {
+            t_jpatcher *p = jpatcher_cast(o);
+            return p && p->p_oldformat && p->p_importing;
+        }))
+        result = nullptr;
+    if (result && !jpatcher_cast(static_cast<t_object *>(result)) &&
+        std::find_if(made.begin(), made.end(), unplaced) != made.end())
+        result = nullptr;
+    for (auto it = std::find_if(made.rbegin(), made.rend(), unplaced); it != made.rend();
+         it = std::find_if(made.rbegin(), made.rend(), unplaced)) {
+        t_object *o = *it;
+        made.erase(std::next(it).base());
+        error("%s: a patcher outside any box is left out", name);
+        object_free(o);
+    }
+}
+
 // The old message-text and binary formats; kind receives the load's kind.
 void *load_old_formats(const char *name, short path, uint32_t type, long argc, t_atom *argv, long openastext,
                        long *kind)
@@ -175,7 +204,11 @@ void *load_old_formats(const char *name, short path, uint32_t type, long argc, t
     void *result = nullptr;
     if (!err && binbuf_chkload(b)) {
         g_zov_memislow = 0;
+        std::vector<t_object *> made;
+        std::vector<t_object *> *outer = jpatcher_setmadelog(&made);
         result = binbuf_loadeval(b, argc, argv, nullptr);
+        free_unplaced_patchers(made, result, name);
+        jpatcher_setmadelog(outer);
         *kind = type == kzovb ? 1 : 0;
     }
     // A file that is no patcher goes to the text editor when asked; there

@@ -58,6 +58,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -90,7 +91,10 @@ void set_rgba(t_jrgba *c, double r, double g, double b, double a)
 
 // Entries of the extension prototype go into the new patcher's store, not
 // owned; those passed on to nested patchers go into its own prototype too.
-void copy_prototype(t_jpatcher *x, hashtab *proto, bool withloadparent)
+// Only a load parent's prototype is passed on by reference: one made for
+// this patcher is freed when its construction ends, while patchers loaded
+// into it later (an old-format file's nested patchers) still look it up.
+void copy_prototype(t_jpatcher *x, hashtab *proto, bool withloadparent, bool inherited)
 {
     long n = 0;
     t_symbol **keys = nullptr;
@@ -111,7 +115,7 @@ void copy_prototype(t_jpatcher *x, hashtab *proto, bool withloadparent)
     }
     if (keys)
         sysmem_freeptr(keys);
-    if (withloadparent)
+    if (withloadparent && inherited)
         object_obex_storeflags(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(proto), CONTAINER_FLAG_REF);
     else if (passed)
         object_obex_store(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(passed));
@@ -230,8 +234,28 @@ void free_object(t_object **o)
     }
 }
 
+thread_local std::vector<t_object *> *t_madelog = nullptr;
+
+// Patchers built while another is being built: subpatchers and
+// abstractions, each a level deeper on the stack.
+thread_local long t_building = 0;
+
+class building_scope {
+public:
+    building_scope() { ++t_building; }
+    ~building_scope() { --t_building; }
+    building_scope(const building_scope &) = delete;
+    building_scope &operator=(const building_scope &) = delete;
+};
+
 void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
 {
+    if (t_building >= kJpatcherNestingLimit) {
+        error("patcher: subpatchers and abstractions nested more than %d deep: the inner one is left out",
+              kJpatcherNestingLimit);
+        return nullptr;
+    }
+    building_scope building;
     // 1-2: the registered object; the bindings of the patcher being built.
     auto *x = static_cast<t_jpatcher *>(object_alloc(s_jpatcher_class));
     if (!x)
@@ -329,7 +353,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     if (toplevel)
         patcherutils_addtoplevelpatcher(&x->p_ob);
     jpatcher_initstyle(&x->p_ob);
-    copy_prototype(x, proto, x->p_loadparent != nullptr);
+    copy_prototype(x, proto, x->p_loadparent != nullptr, !ownsproto);
     if (toplevel)
         jpatcher_init_snapshotlist(&x->p_ob, settings_of(d));
 
@@ -422,6 +446,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         eventcontext_end();
     x->p_constructing = 0;
     s_instances.fetch_add(1, std::memory_order_relaxed);
+    if (t_madelog)
+        t_madelog->push_back(&x->p_ob);
     if (takennext)
         nextproto->s_thing = takennext;
     if (ownsproto)
@@ -431,6 +457,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
 
 void jpatcher_free(t_jpatcher *x)
 {
+    if (t_madelog)
+        t_madelog->erase(std::remove(t_madelog->begin(), t_madelog->end(), &x->p_ob), t_madelog->end());
     // 1-4: no workspace yet.
     jpatcher_osc_free(x);
     jpatcher_enabletracing(&x->p_ob, 0);
@@ -770,6 +798,13 @@ hashtab *jpatcher_idtable()
 hashtab *jpatcher_globalnametable()
 {
     return s_globalnames;
+}
+
+std::vector<t_object *> *jpatcher_setmadelog(std::vector<t_object *> *log)
+{
+    std::vector<t_object *> *was = t_madelog;
+    t_madelog = log;
+    return was;
 }
 
 t_object *jpatcher_parent(t_jpatcher *x)

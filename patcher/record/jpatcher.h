@@ -21,6 +21,10 @@ struct t_jpatcher_windowfont {
     t_atom_long reserved;
 };
 
+// How deep patchers may be built inside one another (subpatchers and
+// abstractions); one deeper is left out with a console error.
+constexpr int kJpatcherNestingLimit = 100;
+
 // Bits of the construction byte.
 enum e_jpatcher_constructing {
     JPATCHER_CONSTRUCTING = 0x01,

@@ -44,6 +44,10 @@ long jpatcher_peekarguments(t_object *patcher, t_atom **av);
 
 // The parent patcher as the `parentpatcher` attribute finds it.
 t_object *jpatcher_parent(t_jpatcher *x);
+// Installs a list that each patcher made on this thread joins and leaves
+// when it is freed (null: none); answers the one it replaces. The old-format
+// loader finds with it the patchers a file made that no box took.
+std::vector<t_object *> *jpatcher_setmadelog(std::vector<t_object *> *log);
 
 // The load parent while it still exists, else null.
 t_object *jpatcher_loadparent(t_jpatcher *x);

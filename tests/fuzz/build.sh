@@ -6,15 +6,20 @@
 #   tests/fuzz/build.sh                  the JSON reader's target, build only
 #   tests/fuzz/build.sh 300              build, then fuzz for 300 seconds
 #   tests/fuzz/build.sh binbuf 600       the old binary patcher format's
+#   tests/fuzz/build.sh patcher 1800     patcher documents: the JSON and the
+#                                        old text mode side by side, each
+#                                        in its own process and log
 #
-# Inputs that fail are written to the output folder as crash-* files; keep
-# each one as a case of the target's test (tests/core/containers/
-# jsonreader_test.cpp, tests/core/symbols/text/binbuf_binary_test.cpp).
+# Inputs that fail are written to the output folder as crash-* files
+# (the patcher target's to artifacts-patcher-MODE/); keep each one as a
+# case of the test of the code it broke (the JSON reader's and the binary
+# format's in tests/core/containers/jsonreader_test.cpp and
+# tests/core/symbols/text/binbuf_binary_test.cpp).
 set -eu
 
 target=jsonreader
 case ${1:-} in
-jsonreader | binbuf)
+jsonreader | binbuf | patcher)
     target=$1
     shift
     ;;
@@ -22,7 +27,20 @@ esac
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${ZOV_FUZZ_DIR:-$root/build/fuzz}
-flags="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -g"
+# Clang 14 does not define GCC's macro for the address sanitizer, which the
+# kernel's allocator keys its sanitizer paths on (without them the leak check
+# cannot see pointers held in the allocator's own runs).
+flags="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -g -D__SANITIZE_ADDRESS__=1"
+
+# Clang and its libFuzzer runtime, installed when missing.
+probe=$(mktemp -d)
+if ! printf 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }\n' |
+    clang++ -fsanitize=fuzzer -x c++ - -o "$probe/probe" 2>/dev/null; then
+    sudo=
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    $sudo apt-get install -y clang libclang-rt-14-dev
+fi
+rm -rf "$probe"
 
 cmake -S "$root" -B "$out/kernel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -33,16 +51,34 @@ cmake --build "$out/kernel" --target zovkernel
 # The kernel's own libraries, as the build links them into the program.
 libs=$(sed -n '/^build app\/\(bin\/\)\{0,1\}zov:/,/^$/s/^ *LINK_LIBRARIES = .*--pop-state//p' "$out/kernel/build.ninja")
 
-clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address -fno-omit-frame-pointer \
+# The patcher target gets a folder of its own: the kernel lists the folder of
+# its executable at start-up, and the build folder's tree is large.
+program=$out/${target}_fuzz
+[ "$target" = patcher ] && mkdir -p "$out/patcher-bin" && program=$out/patcher-bin/patcher_fuzz
+clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address -fno-omit-frame-pointer -D__SANITIZE_ADDRESS__=1 \
     -I"$root/include" -I"$root" "$root/tests/fuzz/${target}_fuzz.cpp" \
     -Wl,--whole-archive "$out/kernel/libzovkernel.a" -Wl,--no-whole-archive \
-    $libs -rdynamic -o "$out/${target}_fuzz"
+    $libs -rdynamic -o "$program"
 
 # Seeds and the tokens of each grammar.
 corpus=$out/corpus-$target
 [ "$target" = jsonreader ] && corpus=$out/corpus
-mkdir -p "$corpus"
-if [ "$target" = jsonreader ]; then
+[ "$target" = patcher ] || mkdir -p "$corpus"
+if [ "$target" = patcher ]; then
+    # The project's own documents; the old text ones by their first line.
+    mkdir -p "$corpus-json" "$corpus-text"
+    for f in "$root"/tests/fixtures/patchers/* "$root"/tests/fixtures/load/*/* "$root"/tests/fixtures/oldformat/* \
+        "$root"/examples/*; do
+        [ -f "$f" ] || continue
+        case $f in *.expected) continue ;; esac
+        if head -c 300 "$f" | grep -q '#N vpatcher\|^zov v2'; then
+            cp "$f" "$corpus-text/"
+        elif head -c 1 "$f" | grep -q '{'; then
+            cp "$f" "$corpus-json/"
+        fi
+    done
+    cp "$root/tests/fuzz/patcher.dict" "$out/patcher.dict"
+elif [ "$target" = jsonreader ]; then
     printf '{"patcher" : {"boxes" : [ {"box" : {"id" : "obj-1", "rect" : [ 1.5, -2e3 ]}} ], "x" : null}}' \
         >"$corpus/patcher.json"
     printf '[ ";", ",", "$1", "$2x", "\\u003b", true, false, 0, -0.5, "\\t\\"" ]' >"$corpus/message.json"
@@ -87,7 +123,25 @@ else
 TOKENS
 fi
 
-if [ $# -gt 0 ]; then
+if [ $# -gt 0 ] && [ "$target" = patcher ]; then
+    cd "$out"
+    # Both modes at once, each single-process with its own log; the run
+    # fails when either finds something.
+    pids=
+    for mode in json text; do
+        ZOV_FUZZ_MODE=$mode "$program" -max_total_time="$1" -dict=patcher.dict -rss_limit_mb=2048 -timeout=10 \
+            -artifact_prefix="$out/artifacts-patcher-$mode/" "$corpus-$mode" >"$out/patcher-$mode.log" 2>&1 &
+        pids="$pids $!"
+    done
+    status=0
+    for pid in $pids; do
+        wait "$pid" || status=1
+    done
+    for mode in json text; do
+        echo "patcher $mode: $(grep -h '^Done\|^#[0-9]*.*DONE\|ERROR\|SUMMARY' "$out/patcher-$mode.log" | tail -3)"
+    done
+    exit $status
+elif [ $# -gt 0 ]; then
     cd "$out"
     dict=tokens.dict
     [ "$target" = binbuf ] && dict=binbuf.dict

@@ -24,6 +24,7 @@
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
+#include "zov/linklist.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/post.h"
@@ -237,6 +238,28 @@ void restore_attributes(t_jnewobj *x, const dictionary_keyset &keys)
         object_attr_setlong(o ? o : &x->box.b_ob, JBOX_SYM("parameter_enable"), 1);
 }
 
+// True when o is the patcher, one that holds it, or a box, a box's object or
+// a cord already in one of them: hosted in the new box, it would hold itself or be
+// freed twice (an old-format record naming no object of its own finds
+// whatever a damaged file made last).
+bool taken_by_tree(t_object *o, t_object *patcher)
+{
+    if (!o)
+        return false;
+    // The walk is bounded: no tree is that deep.
+    long steps = 0;
+    for (t_jpatcher *p = jpatcher_cast(patcher); p && steps < 100000; p = jpatcher_cast(jpatcher_parent(p)), ++steps) {
+        if (&p->p_ob == o)
+            return true;
+        for (t_object *b = jpatcher_get_firstobject(&p->p_ob); b; b = jbox_get_nextobject(b))
+            if (b == o || jbox_getobject(b) == o)
+                return true;
+        if (p->p_lines && linklist_objptr2index(p->p_lines, o) >= 0)
+            return true;
+    }
+    return false;
+}
+
 void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *patcher, bool donewobj)
 {
     t_dictionary *d = keys.dict();
@@ -268,6 +291,10 @@ void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *p
         // there is an earlier record's, in its patcher: not ours to take.
         if (g_zov_newest && class_is_ui(object_class_of(g_zov_newest)))
             g_zov_newest = nullptr;
+        if (taken_by_tree(g_zov_newest, patcher)) {
+            object_error(&b->b_ob, "%s", str_tr("object already in this patcher: not taken again"));
+            g_zov_newest = nullptr;
+        }
     } else if (text_has_separator(b->b_binbuf)) {
         object_error(&b->b_ob, "%s", str_tr("object box has comma or semicolon"));
     } else if ((keys.has(JBOX_SYM("noeval")) && dictionary_long(d, JBOX_SYM("noeval"))) ||

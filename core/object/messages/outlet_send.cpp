@@ -23,6 +23,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 #include "zov/systhread.h"
+#include "zov/weakptr.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -1048,10 +1049,13 @@ template <typename T>
 
 /* The outlet error listener. */
 
+// The patcher and the owner are held weakly: either may be freed before the
+// queue shows the error.
 struct outlet_error_listener {
     t_object ob;
-    t_object *patcher; // the top patcher whose outlets are disabled
-    t_object *owner;   // the owner of the overflowing send
+    t_object *patcher;        // the top patcher whose outlets are disabled
+    t_weakptr *patcherref;    // the same, null once it is freed
+    t_weakptr *ownerref;      // the owner of the overflowing send
     t_qelem *qelem;
 };
 
@@ -1059,8 +1063,18 @@ t_class *s_outlet_error_listener_class = nullptr;
 
 void outlet_error_listener_putuperror(outlet_error_listener *x)
 {
-    interface_jpatcher_error_obtrusive_owner(x->patcher, x->owner, kOverflowText, &x->ob, 0, nullptr, nullptr,
-                                             nullptr);
+    t_object *patcher = x->patcherref ? weakptr_lock(x->patcherref) : nullptr;
+    if (!patcher) {
+        // Gone before the error could be shown: no outlets wait to be enabled.
+        error("%s", kOverflowText);
+        object_free(x);
+        return;
+    }
+    t_object *owner = x->ownerref ? weakptr_lock(x->ownerref) : nullptr;
+    interface_jpatcher_error_obtrusive_owner(patcher, owner, kOverflowText, &x->ob, 0, nullptr, nullptr, nullptr);
+    if (owner)
+        weakptr_unlock(x->ownerref);
+    weakptr_unlock(x->patcherref);
 }
 
 void outlet_error_listener_errordismissed(outlet_error_listener *x)
@@ -1072,8 +1086,16 @@ void outlet_error_listener_errordismissed(outlet_error_listener *x)
 void outlet_error_listener_free(outlet_error_listener *x)
 {
     if (x->patcher) {
-        interface_jpatcher_set_outletsdisabled(x->patcher, 0);
+        if (t_object *alive = x->patcherref ? weakptr_lock(x->patcherref) : nullptr) {
+            interface_jpatcher_set_outletsdisabled(alive, 0);
+            weakptr_unlock(x->patcherref);
+        }
         s_outlet_insideoverflow.fetch_sub(1);
+    }
+    for (t_weakptr **ref : {&x->patcherref, &x->ownerref}) {
+        if (*ref)
+            object_free(*ref);
+        *ref = nullptr;
     }
     if (x->qelem)
         qelem_free(x->qelem);
@@ -1355,13 +1377,14 @@ t_object *outlet_error_listener_new(t_object *x)
     auto *l = c ? static_cast<outlet_error_listener *>(object_alloc(c)) : nullptr;
     if (!l)
         return nullptr;
-    l->owner = x;
+    l->ownerref = weakptr_new(x);
     l->qelem = qelem_new(l, fn_cast<method>(outlet_error_listener_putuperror));
     if (!l->qelem) {
         object_free(l);
         return nullptr;
     }
     l->patcher = object_top_patcher_with_fallback(x);
+    l->patcherref = l->patcher ? weakptr_new(l->patcher) : nullptr;
     qelem_set(l->qelem);
     return &l->ob;
 }

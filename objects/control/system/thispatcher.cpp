@@ -15,12 +15,15 @@
 #include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/systhread.h"
+#include "zov/weakptr.h"
 
 namespace {
 
 struct t_thispatcher {
     t_object ob;
     t_object *patcher; // the patcher that contains it
+    t_weakptr *patcherref; // the same, held weakly: an object a damaged old file
+                           // never placed in a box outlives it
     void *left;        // window information
     void *right;       // the patcher's path
     short savewindow;
@@ -41,6 +44,17 @@ t_symbol *pound_q()
     return s;
 }
 
+// The patcher while it lives, locked until release_patcher; else null.
+t_object *lock_patcher(t_thispatcher *x)
+{
+    return x->patcherref ? weakptr_lock(x->patcherref) : nullptr;
+}
+
+void release_patcher(t_thispatcher *x)
+{
+    weakptr_unlock(x->patcherref);
+}
+
 t_thispatcher *current()
 {
     return s_class ? static_cast<t_thispatcher *>(systhread_getspecific(s_current)) : nullptr;
@@ -52,6 +66,7 @@ void *thispatcher_new()
     if (!x)
         return nullptr;
     x->patcher = static_cast<t_object *>(sym("#P")->s_thing);
+    x->patcherref = x->patcher ? weakptr_new(x->patcher) : nullptr;
     // Ports are made right to left.
     x->right = outlet_new(x, nullptr);
     x->left = outlet_new(x, nullptr);
@@ -63,19 +78,24 @@ void thispatcher_free(t_thispatcher *x)
 {
     if (pound_q()->s_thing == x)
         pound_q()->s_thing = nullptr;
+    if (x->patcherref)
+        object_free(x->patcherref);
+    x->patcherref = nullptr;
 }
 
 // Runs on the main thread: the replies the patcher writes go out of this
 // object's outlets, and a nested call restores the caller's object.
 void thispatcher_call(t_thispatcher *x, t_symbol *s, long argc, t_atom *argv)
 {
-    if (!object_valid(x->patcher))
+    t_object *patcher = lock_patcher(x);
+    if (!patcher)
         return;
     void *previous = systhread_getspecific(s_current);
     systhread_setspecific(s_current, x);
     t_symbol *selector = s == sym("bgcolor") ? sym("locked_bgcolor") : s;
-    typedmess(x->patcher, selector, static_cast<short>(argc), argv);
+    typedmess(patcher, selector, static_cast<short>(argc), argv);
     systhread_setspecific(s_current, previous);
+    release_patcher(x);
 }
 
 void thispatcher_anything(t_thispatcher *x, t_symbol *s, long argc, t_atom *argv)
@@ -104,8 +124,10 @@ void thispatcher_end(t_thispatcher *x)
 
 void thispatcher_doactivetab(t_thispatcher *x, t_symbol *, long argc, t_atom *argv)
 {
-    t_object *p = x->patcher;
-    if (argc < 1 || !argv || !object_valid(p))
+    if (argc < 1 || !argv)
+        return;
+    t_object *p = lock_patcher(x);
+    if (!p)
         return;
     t_object *owner = object_attr_getlong(p, sym("showontab")) == 2 ? object_attr_getobj(p, sym("toppatcher"))
                                                                     : object_attr_getobj(p, sym("parentpatcher"));
@@ -117,10 +139,10 @@ void thispatcher_doactivetab(t_thispatcher *x, t_symbol *, long argc, t_atom *ar
             object_method(owner, sym("gettabpatcherbyindex"), reinterpret_cast<void *>(atom_getlong(argv))));
     else if (atom_gettype(argv) == ATOM_SYMBOL)
         tab = static_cast<t_object *>(object_method(owner, sym("gettabpatcherbyname"), atom_getsym(argv)));
-    if (!tab)
-        return;
-    if (t_object *view = jpatcher_getfirstview(tab))
-        object_method(view, sym("showtab"));
+    if (tab)
+        if (t_object *view = jpatcher_getfirstview(tab))
+            object_method(view, sym("showtab"));
+    release_patcher(x);
 }
 
 void thispatcher_setactivetab(t_thispatcher *x, t_symbol *s, long argc, t_atom *argv)
@@ -136,8 +158,10 @@ void thispatcher_save(t_thispatcher *x, t_binbuf *b)
         return;
     binbuf_vinsert(b, "ss", sym("#N"), sym("thispatcher"));
     if (x->savewindow) {
-        if (object_valid(x->patcher))
-            object_method(x->patcher, sym("savewindow"), b, pound_q());
+        if (t_object *patcher = lock_patcher(x)) {
+            object_method(patcher, sym("savewindow"), b, pound_q());
+            release_patcher(x);
+        }
         binbuf_vinsert(b, "ssl", pound_q(), sym("savewindow"), 1L);
     }
     binbuf_vinsert(b, "ss", pound_q(), sym("end"));
@@ -145,7 +169,10 @@ void thispatcher_save(t_thispatcher *x, t_binbuf *b)
 
 t_object *thispatcher_attr_target(t_thispatcher *x)
 {
-    return x->patcher;
+    t_object *patcher = lock_patcher(x);
+    if (patcher)
+        release_patcher(x);
+    return patcher;
 }
 
 void thispatcher_assist(t_thispatcher *, void *, long kind, long index, char *dst)

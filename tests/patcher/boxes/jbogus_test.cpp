@@ -111,6 +111,33 @@ TEST_F(jbogus_test, placeholders_grow_inlets_and_outlets_on_demand)
     EXPECT_EQ(outlet_count(b), 3);
 }
 
+// A damaged document's cord may name any port; past the limit none is made.
+TEST_F(jbogus_test, placeholders_grow_no_port_past_the_limit)
+{
+    struct row {
+        const char *kind;
+        void *(*make)(t_jbox *, long);
+        long (*count)(void *);
+    };
+    const row rows[] = {
+        {"inlet", jbogus_makeinlet, [](void *o) { return static_cast<long>(inlet_count(o)); }},
+        {"outlet", jbogus_makeoutlet, [](void *o) { return static_cast<long>(outlet_count(o)); }},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.kind);
+        t_jbox *b = juibogus(box_dictionary({{"patching_rect", "0 0 60 30"}}));
+        zov_test::console_capture console;
+        EXPECT_EQ(r.make(b, kJbogusPortLimit), nullptr);
+        EXPECT_EQ(r.make(b, 1000000000L), nullptr);
+        EXPECT_EQ(r.make(b, -1), nullptr);
+        const std::string expected = std::string("placeholder ") + r.kind + " 1025 past the limit of 1024: patchcord left out";
+        ASSERT_EQ(console.size(), 3u);
+        EXPECT_EQ(console.texts()[0], expected);
+        EXPECT_NE(r.make(b, kJbogusPortLimit - 1), nullptr);
+        EXPECT_EQ(r.count(b), kJbogusPortLimit);
+    }
+}
+
 TEST_F(jbogus_test, an_object_placeholder_is_named_by_its_boxs_first_word)
 {
     t_object *x = static_cast<t_object *>(object_new_typed(_sym_box, s("jbogus"), 0, nullptr));

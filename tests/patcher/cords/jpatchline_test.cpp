@@ -181,6 +181,37 @@ TEST_F(jpatchline_test, refused_cords_post_the_failure_table_texts)
     EXPECT_EQ(console.texts(), std::vector<std::string>{"jpatchline_new: missing patcher"});
 }
 
+// A document may hold any value where a cord names its ends: an object that
+// is no box of the patcher names none.
+TEST_F(jpatchline_test, a_cord_end_given_as_an_object_must_be_a_box_of_the_patcher)
+{
+    box_at(10, 100, "obj-20");
+    patcher_fixture other;
+    t_jbox *elsewhere = other.make_at("cordbox", 10, 10);
+    // The cord's dictionary owns a dictionary among its values; a box stays the other patcher's.
+    const char *whats[] = {"a dictionary", "another patcher's box"};
+    for (const char *what : whats) {
+        SCOPED_TRACE(what);
+        const bool box = what == whats[1];
+        t_dictionary *d = dictionary_new();
+        t_atom source[2];
+        atom_setobj(source, box ? static_cast<void *>(&elsewhere->b_ob) : static_cast<void *>(dictionary_new()));
+        atom_setlong(source + 1, 0);
+        if (box)
+            dictionary_appendatoms_flags(d, s("source"), 2, source, CONTAINER_FLAG_REF);
+        else
+            dictionary_appendatoms(d, s("source"), 2, source);
+        t_atom destination[2];
+        atom_setsym(destination, s("obj-20"));
+        atom_setlong(destination + 1, 0);
+        dictionary_appendatoms(d, s("destination"), 2, destination);
+        console_capture console;
+        EXPECT_EQ(dictionary_cord(d), nullptr);
+        EXPECT_EQ(console.texts(), std::vector<std::string>{"patchcord source not found: deleting patchcord"});
+    }
+    EXPECT_EQ(lines(), 0);
+}
+
 TEST_F(jpatchline_test, a_refused_connection_names_the_ports_from_one)
 {
     test_box *a = box_at(10, 10, nullptr, "typedcordbox");

@@ -196,6 +196,22 @@ void check_old_patcher(t_binbuf *b)
     object_free(patcher);
 }
 
+TEST_F(legacy_constructors_test, a_preset_slot_past_the_limit_is_left_out_with_an_error)
+{
+    auto *x = static_cast<t_vpreset *>(vpreset_new(0));
+    ASSERT_NE(x, nullptr);
+    zov_test::console_capture console;
+    binbuf_ptr b = binbuf_from_text("#X append 4097 5 1 2; #X append 1000000000 5 1;");
+    binbuf_eval(b.get(), 0, nullptr, nullptr);
+    EXPECT_EQ(linklist_getsize(x->records), 0);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"preset: slot 4097 past the limit of 4096: left out",
+                                                         "preset: slot 1000000000 past the limit of 4096: left out"}));
+    binbuf_ptr last = binbuf_from_text("#X append 4096 5 1 2;");
+    binbuf_eval(last.get(), 0, nullptr, nullptr);
+    EXPECT_EQ(linklist_getsize(x->records), kVpresetSlotLimit);
+    object_free(x);
+}
+
 TEST_F(legacy_constructors_test, an_old_format_patcher_builds_from_text_and_from_its_binary_form)
 {
     short folder = folder_id(fixture_path());

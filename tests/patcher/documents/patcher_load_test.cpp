@@ -8,6 +8,7 @@
 #include "patcher/documents/loadbang_queue.h"
 #include "support/collective_writer.h"
 #include "support/console_capture.h"
+#include "support/document_load.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -325,6 +326,32 @@ TEST_F(patcher_load_test, a_collective_loads_its_patcher_documents_at_open)
     EXPECT_EQ(rec(loaded[0])->p_filename, gensym("main.zovpat"));
     object_free(loaded[0]);
     xpcoll_free(x);
+}
+
+// Patchers a damaged old file makes outside any box are freed with the load,
+// the file's own patcher with its freeing.
+TEST(patcher_load_documents_test, old_format_patchers_no_box_takes_are_left_out)
+{
+    struct row {
+        const char *what;
+        std::string text;
+        bool loaded;
+    };
+    const row rows[] = {
+        {"two outermost patchers", "#N vpatcher 0 0 1 1;\n#P pop;\n#N vpatcher 0 0 1 1;\n#P pop;\n", true},
+        {"a patcher never closed", "#N vpatcher 0 0 1 1;\n#P newex 1 1 20 196617 t b;\n", false},
+        {"a nested patcher no box names", "#N vpatcher 0 0 1 1;\n#N vpatcher 0 0 1 1;\n#P pop;\n#P pop;\n", true},
+        {"a nested patcher closed in one left open",
+         "#N vpatcher 0 0 1 1;\n#N vpatcher 0 0 1 1;\n#P newex 1 1 20 196617 t b;\n#P pop;\n", false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        const long before = jpatcher_instancecount();
+        zov_test::document_load load = zov_test::load_document("damaged.pat", r.text);
+        EXPECT_EQ(load.loaded, r.loaded);
+        EXPECT_TRUE(zov_test::posted(load, "damaged.pat: a patcher outside any box is left out"));
+        EXPECT_EQ(jpatcher_instancecount(), before);
+    }
 }
 
 }

@@ -4,6 +4,7 @@
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/styles/objectdefaults.h"
 #include "support/console_capture.h"
+#include "support/document_load.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,52 @@ TEST_F(jpatcher_lifecycle_test, a_patcher_without_a_load_parent_owns_its_schedul
     eventcontext_end();
     EXPECT_NE(own_scheduler(inload), nullptr);
     object_free(inload);
+}
+
+// An old-format file loads each nested patcher into the one before it after
+// that one's construction has ended: the store must not keep the table made
+// for the construction alone.
+TEST_F(jpatcher_lifecycle_test, patchers_loaded_into_a_finished_nested_patcher_find_no_freed_prototype)
+{
+    t_symbol *poundp = s("#P");
+    void *saved = poundp->s_thing;
+    t_jpatcher *top = new_patcher();
+    poundp->s_thing = &top->p_ob;
+    t_jpatcher *middle = new_patcher();
+    poundp->s_thing = &middle->p_ob;
+    t_object *kept = nullptr;
+    EXPECT_NE(object_obex_lookup(middle, s("##obexprototype##"), &kept), ERR_NONE);
+    t_jpatcher *inner = new_patcher();
+    poundp->s_thing = saved;
+    ASSERT_NE(inner, nullptr);
+    object_free(inner);
+    object_free(middle);
+    object_free(top);
+}
+
+// Subpatchers nested n deep in a document's own text.
+std::string nested_document(int n)
+{
+    std::string inner = R"({"boxes":[]})";
+    for (int i = 0; i < n; ++i)
+        inner = R"({"boxes":[{"box":{"id":"obj-1","zovclass":"newobj","text":"p","patcher":)" + inner + "}}]}";
+    return R"({"patcher":)" + inner + "}";
+}
+
+TEST(jpatcher_nesting_test, patchers_nested_past_the_limit_are_left_out_with_an_error)
+{
+    const std::string error =
+        "patcher: subpatchers and abstractions nested more than 100 deep: the inner one is left out";
+    struct row {
+        int subpatchers; // below the top patcher
+        bool refused;
+    };
+    for (const row &r : {row{kJpatcherNestingLimit - 1, false}, row{kJpatcherNestingLimit, true}, row{400, true}}) {
+        SCOPED_TRACE(r.subpatchers);
+        zov_test::document_load load = zov_test::load_document("nested.zovpat", nested_document(r.subpatchers));
+        EXPECT_TRUE(load.loaded);
+        EXPECT_EQ(std::count(load.console.begin(), load.console.end(), error), r.refused ? 1 : 0);
+    }
 }
 
 TEST_F(jpatcher_lifecycle_test, freeing_frees_each_box_and_cord_once)

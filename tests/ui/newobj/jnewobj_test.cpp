@@ -7,6 +7,7 @@
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/console_capture.h"
+#include "support/document_load.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
@@ -234,6 +235,31 @@ TEST_F(jnewobj_test, an_object_already_made_by_the_old_loader_is_adopted)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->b_firstin, made);
     object_free(b);
+}
+
+// An old-format object record adopts the newest object; in a damaged file
+// that may be the patcher being read, or a box already in it.
+TEST(jnewobj_documents_test, an_old_format_record_adopts_no_object_that_is_not_its_own)
+{
+    struct row {
+        const char *what;
+        std::string text;
+        const char *error;
+    };
+    const row rows[] = {
+        {"the patcher being read", "#N vpatcher 10 59 610 459;\n#P newobj 40 150 70 196617 thispatcher;\n#P pop;\n",
+         "object already in this patcher: not taken again"},
+        {"after a cord and a comment",
+         "#N vpatcher 10 59 610 459;\n#P newex 40 50 60 196617 loadbang;\n#P user com 40 120 100 196617 hello;\n"
+         "#P connect 1 0 0 0;er Np\n#Q end;\n#P newobj 40 150 70 196617 thispatcher;\n#P pop;\n",
+         "object already in this patcher: not taken again"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        document_load load = load_document("damaged.pat", r.text);
+        EXPECT_TRUE(load.loaded);
+        EXPECT_TRUE(posted(load, r.error));
+    }
 }
 
 TEST_F(jnewobj_test, p_makes_a_named_subpatcher_from_a_fresh_or_the_saved_dictionary)

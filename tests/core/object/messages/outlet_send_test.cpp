@@ -7,6 +7,7 @@
 #include "core/sched/timing/sched_poll.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
+#include "support/document_load.h"
 #include "support/port_recorder.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
@@ -965,6 +966,21 @@ TEST_F(OutletOverflowTest, a_feedback_loop_stops_and_disables_its_patcher)
         objects_.clear();
         table_.clear();
     }
+}
+
+// A loop that overflows while its patcher is freed: the error waits on the
+// queue for a patcher that is gone by then.
+TEST(OutletOverflowDocumentTest, a_patcher_freed_before_its_overflow_error_is_shown_is_left_alone)
+{
+    const std::string loop = R"({"patcher":{"boxes":[
+        {"box":{"id":"obj-1","zovclass":"newobj","text":"freebang","patching_rect":[20.0,20.0,80.0,22.0]}},
+        {"box":{"id":"obj-2","zovclass":"newobj","text":"t b","patching_rect":[20.0,60.0,80.0,22.0]}}],
+        "lines":[{"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}},
+                 {"patchline":{"source":["obj-2",0],"destination":["obj-2",0]}}]}})";
+    zov_test::document_load load = zov_test::load_document("loop.zovpat", loop);
+    EXPECT_TRUE(load.loaded);
+    EXPECT_TRUE(zov_test::posted(load, "stack overflow"));
+    EXPECT_EQ(s_outlet_insideoverflow.load(), 0);
 }
 
 }

@@ -133,6 +133,28 @@ TEST_F(thispatcher_test, bgcolor_sets_the_locked_background_and_the_reply_outlet
     EXPECT_EQ(thispatcher_getoutlet1(), nullptr);
 }
 
+// A damaged old file can leave the object outside any box, bound to "#Q",
+// after its patcher is freed: messages to it then reach nothing.
+TEST_F(thispatcher_test, an_object_that_outlives_its_patcher_sends_it_nothing)
+{
+    auto *gone = static_cast<t_object *>(object_new_typed(_sym_nobox, s("jpatcher"), 0, nullptr));
+    ASSERT_NE(gone, nullptr);
+    t_object *x = make(gone);
+    ASSERT_NE(x, nullptr);
+    object_free(gone);
+    for (const char *text : {"bgcolor 1 0 0 1", "probe", "setactivetab 1", "window flags grow"}) {
+        SCOPED_TRACE(text);
+        send(x, text);
+        pump_low_priority_queue();
+    }
+    EXPECT_TRUE(g_outlets.empty());
+    EXPECT_TRUE(g_tabs.empty());
+    EXPECT_EQ(object_method(x, s("attr_target")), nullptr);
+    // As in such a file, the object stays, bound to "#Q": freeing it would
+    // read the patcher its box layer recorded.
+    made_.erase(std::remove(made_.begin(), made_.end(), x), made_.end());
+}
+
 TEST_F(thispatcher_test, a_nested_call_answers_through_its_own_object_then_the_outer_one)
 {
     t_object *outer = make(p.patcher());
