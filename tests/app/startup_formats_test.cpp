@@ -78,6 +78,8 @@ TEST_F(startup_formats_test, the_start_up_file_gives_every_type_looked_up_by_typ
     uint32_t t = 0;
     EXPECT_EQ(fileformat_type("song.yml", &t), 1);
     EXPECT_EQ(t, type_code("YAML"));
+    EXPECT_EQ(fileformat_type("icon.svg", &t), 1);
+    EXPECT_EQ(t, type_code("svg")) << "the type the drawing cache looks icons up by";
 }
 
 TEST_F(startup_formats_test, a_start_up_file_that_cannot_be_read_runs_nothing)
