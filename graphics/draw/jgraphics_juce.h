@@ -47,7 +47,7 @@ const std::string &jfont_juce_platform_sansserif();
 /** The drawing interface's shut-down: its shared pattern and its typefaces. */
 extern "C" void jgraphics_shutdown(void);
 
-/** A fill specification as the context's source over the rectangle: null
+/** A stored fill as the context's source over the rectangle: null
     for a plain colour (set only when g is given), else the gradient pattern
     now the source, which the caller releases. */
 t_jpattern *jgraphics_setfill_fromfillspec(t_jgraphics *g, const t_fillspec *spec, const t_rect *rect);
@@ -56,7 +56,7 @@ t_jpattern *jgraphics_setfill_fromfillspec(t_jgraphics *g, const t_fillspec *spe
 void jgraphics_gradient_with_points(void *unused, const t_jrgba *color1, const t_jrgba *color2, const t_rect *rect,
                                     t_jpattern **pattern, double x1, double y1, double x2, double y2,
                                     double proportion);
-/** A JUCE fill from the stored points of a fill specification over (x, y, w, h). */
+/** A JUCE fill from a stored fill's own points over (x, y, w, h). */
 void jgraphics_filltype_from_fillspec(const t_fillspec *spec, double x, double y, double width, double height,
                                       juce::FillType &fill);
 void jgraphics_filltype_from_dictionary(struct dictionary *d, double x, double y, double width, double height,

@@ -1,4 +1,4 @@
-// Fill specifications as sources and JUCE fills, and the attribute fills
+// Stored fills as sources and JUCE fills, and the attribute fills
 // that box paint methods call.
 #include "graphics/draw/draw_records.h"
 #include "graphics/draw/jgraphics_juce.h"

@@ -22,7 +22,7 @@ namespace {
 using zov_test::canvas;
 using zov_test::F;
 
-class fillspec_test : public zov_test::draw_test {};
+class fill_source_test : public zov_test::draw_test {};
 
 t_fillspec gradient(double angle, double proportion)
 {
@@ -40,7 +40,7 @@ const juce::ColourGradient &gradient_of(t_jpattern *p)
     return static_cast<jpattern_gradient *>(p)->gradient;
 }
 
-TEST_F(fillspec_test, an_angle_of_270_runs_from_the_top_centre_down)
+TEST_F(fill_source_test, an_angle_of_270_runs_from_the_top_centre_down)
 {
     canvas c(10, 100);
     t_rect r{0, 0, 10, 100};
@@ -58,7 +58,7 @@ TEST_F(fillspec_test, an_angle_of_270_runs_from_the_top_centre_down)
     jgraphics_pattern_destroy(p);
 }
 
-TEST_F(fillspec_test, the_proportion_moves_the_blend_point)
+TEST_F(fill_source_test, the_proportion_moves_the_blend_point)
 {
     canvas c(10, 100);
     t_rect r{0, 0, 10, 100};
@@ -79,7 +79,7 @@ TEST_F(fillspec_test, the_proportion_moves_the_blend_point)
     jgraphics_pattern_destroy(q);
 }
 
-TEST_F(fillspec_test, the_automatic_gradient_darkens_colour_one)
+TEST_F(fill_source_test, the_automatic_gradient_darkens_colour_one)
 {
     t_rect r{0, 0, 10, 10};
     t_fillspec spec = gradient(270, 0.5);
@@ -91,7 +91,7 @@ TEST_F(fillspec_test, the_automatic_gradient_darkens_colour_one)
     jgraphics_pattern_destroy(p);
 }
 
-TEST_F(fillspec_test, a_plain_fill_sets_the_colour_only_with_a_context)
+TEST_F(fill_source_test, a_plain_fill_sets_the_colour_only_with_a_context)
 {
     t_rect r{0, 0, 10, 10};
     t_fillspec plain{};
@@ -102,7 +102,7 @@ TEST_F(fillspec_test, a_plain_fill_sets_the_colour_only_with_a_context)
     EXPECT_EQ(c.g->state->colour, juce::Colour(0xff00ff00));
 }
 
-TEST_F(fillspec_test, juce_fills_use_the_stored_points_and_the_origin)
+TEST_F(fill_source_test, juce_fills_use_the_stored_points_and_the_origin)
 {
     t_fillspec spec = gradient(0, 1.5);
     spec.pt1_x = 0;
@@ -159,7 +159,7 @@ t_class *filled_class()
     return c;
 }
 
-TEST_F(fillspec_test, attribute_fills)
+TEST_F(fill_source_test, attribute_fills)
 {
     auto *x = static_cast<filled *>(object_alloc(filled_class()));
     object_obex_enforce(x);
