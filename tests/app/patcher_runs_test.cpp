@@ -27,8 +27,7 @@ using namespace std::chrono_literals;
 
 std::string fixtures()
 {
-    const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
-    return std::string(src ? src : ".") + "/tests/fixtures/patchers";
+    return (zov_test::fixtures_root() / "patchers").string();
 }
 
 class PatcherRuns : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "support/path_helpers.h"
 #include "support/search_path.h"
 #include "support/sched_driver.h"
 #include "support/timing_objects.h"
@@ -33,8 +34,7 @@ namespace {
 
 std::string folder_d()
 {
-    const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
-    return std::string(src ? src : ".") + "/tests/fixtures/load/D";
+    return (zov_test::fixtures_root() / "load" / "D").string();
 }
 
 class patcher_load_e2e_test : public ::testing::Test {
