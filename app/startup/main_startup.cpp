@@ -3,6 +3,9 @@
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
+#include "app/interface/interface_file.h"
+#include "zov/sysinfo.h"
+#include "zov/sysmenu.h"
 
 #include "app/shell/sched_notify.h"
 #include "audio/soundfile/jsoundfile.h"

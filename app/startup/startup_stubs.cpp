@@ -68,10 +68,6 @@ void simpleprefs_init(void)
 {
 }
 
-void sysinfo_init(void)
-{
-}
-
 void zovpcre_init(void)
 {
 }
@@ -133,14 +129,6 @@ void db_init(void)
 }
 
 void zovdb_startup(void)
-{
-}
-
-void sysmenu_init(void)
-{
-}
-
-void interface_init(void)
 {
 }
 

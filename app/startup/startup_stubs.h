@@ -23,7 +23,6 @@ void translation_initpaths(void);
 void simpleprefs_init(void);
 
 // Main start-up.
-void sysinfo_init(void);
 void zovpcre_init(void);
 void fileutils_init(void);
 void zovdb_listener_init(void);
@@ -40,8 +39,6 @@ void packages_startup(void);
 void cweb_initclass(void);
 void db_init(void);
 void zovdb_startup(void);
-void sysmenu_init(void);
-void interface_init(void);
 void snippet_init(void);
 void defaults_startup(void);
 void prototype_init5(void);

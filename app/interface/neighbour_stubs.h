@@ -1,0 +1,9 @@
+// The least services the menu layer asks of its neighbours until they are
+// built: windows (no modal window, no top window) and the help topics.
+#pragma once
+
+extern "C" {
+long jwind_anymodalwindowsactive(void);
+void *jwind_gettopwindow(void);
+void topics_init(void);
+}
