@@ -38,6 +38,7 @@ void *jm_construct(long, const char *title)
 
 void jm_free(t_jm *x)
 {
+    jm_model_forget(x);
     jm_forget_holder(x);
     // Items whose submenu this is forget it.
     for (t_jm *item : *x->holders)

@@ -170,6 +170,18 @@ void jm_popup_settestchooser(jm_popup_chooser chooser, void *context)
 }
 }
 
+void jm_model_forget(t_jm *menu)
+{
+    for (jm_model *model : {s_current, s_mainmenu}) {
+        if (!model)
+            continue;
+        auto &menus = model->menus;
+        menus.erase(std::remove(menus.begin(), menus.end(), menu), menus.end());
+        if (model->appmenu == menu)
+            model->appmenu = nullptr;
+    }
+}
+
 long jm_model_getkeypress(jm_model *model, t_atom_long id, jm_keypress *out)
 {
     if (!model)

@@ -22,3 +22,5 @@ struct t_jm {
 
 // The item at a 1-based index, or null.
 t_jm *jm_item(t_jm *menu, long index);
+// A freed menu leaves the bar.
+void jm_model_forget(t_jm *menu);
