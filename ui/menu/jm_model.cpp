@@ -28,6 +28,9 @@ namespace {
 
 jm_model *s_current = nullptr;
 jm_model *s_mainmenu = nullptr;
+// Models set aside by jm_setbar: deleted at shut-down, as callers may still
+// hold them. Kept on the heap: they outlive static destruction.
+std::vector<jm_model *> &s_setaside = *new std::vector<jm_model *>;
 bool s_updating = false;
 jm_popup_chooser s_chooser = nullptr;
 void *s_chooser_context = nullptr;
@@ -126,6 +129,8 @@ void jm_setbar(jm_model *model)
         jm_setmainmacmenu(model);
     if (jmenu_inprocess())
         post("inprocess!");
+    if (s_current && s_current != model)
+        s_setaside.push_back(s_current);
     s_current = model;
 }
 
@@ -142,12 +147,17 @@ void jm_destroybar(jm_model *model)
         s_mainmenu = nullptr;
     if (s_current == model)
         s_current = nullptr;
+    s_setaside.erase(std::remove(s_setaside.begin(), s_setaside.end(), model), s_setaside.end());
     delete model;
 }
 
 void jm_shutdown(void)
 {
     jm_destroybar(s_current);
+    std::vector<jm_model *> setaside;
+    setaside.swap(s_setaside);
+    for (jm_model *model : setaside)
+        delete model;
 }
 
 void jm_update(void)
