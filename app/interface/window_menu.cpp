@@ -11,6 +11,7 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
+#include "zov/external.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmenu.h"
@@ -249,7 +250,7 @@ void interface_listwindows(t_jmenu *menu, t_jcommand *command)
     free_windowlist();
     jmenu_clearenums(menu, command);
     // Front to back through the window class's "iterate", when there is one.
-    if (t_class *jwind = class_findbyname(_sym_nobox, sym("jwind")))
+    if (t_class *jwind = class_getifloaded(_sym_nobox, sym("jwind")))
         if (messlist *m = class_fastmess(jwind, sym("iterate")); m && m->m_fun)
             fn_cast<void *(*)(method, void *)>(m->m_fun)(fn_cast<method>(add_window_cb), nullptr);
     std::stable_sort(s_windowlist.begin(), s_windowlist.end(),

@@ -4,6 +4,7 @@
 #include "support/menu_fakes.h"
 #include "ui/menu/jm_menu.h"
 #include "zov/dictionary.h"
+#include "zov/eventcontext.h"
 #include "zov/attr.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -177,6 +178,40 @@ TEST_F(jcommand_test, enumerated_items_send_their_text_id_and_data)
     jmenu_process(id, nullptr);
     EXPECT_EQ(received().back(), "cmd_enum_send Some Name " + std::to_string(id) + " 7");
     object_free(m);
+}
+
+struct context_probe {
+    t_object ob;
+    t_eventcontext seen;
+};
+
+void context_probe_run(context_probe *x, long)
+{
+    if (t_eventcontext *ec = eventcontext_get())
+        x->seen = *ec;
+}
+
+TEST_F(jcommand_test, a_run_by_id_is_a_command_event_of_its_window)
+{
+    t_class *c = class_new("cmd_context_probe", nullptr, nullptr, sizeof(context_probe), nullptr, 0, 0);
+    class_addmethod(c, fn_cast<method>(context_probe_run), "cmd_context", ATOM_LONG, 0);
+    auto *probe = static_cast<context_probe *>(object_alloc(c));
+    zov_test::menu_window *w = zov_test::menu_window_new(nullptr);
+    name_binding bound("cmd_context_target", probe);
+    t_jcommand *cmd = jcommand_new(gensym("cmd_context"), gensym("x"), gensym("cmd_context_target"), nullptr,
+                                   gensym(""), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, 0, nullptr);
+    t_jmenu *m = menu("cmd_context_menu");
+    t_jmenuitem *item = jmenu_add(m, cmd);
+    t_eventcontext *before = eventcontext_get();
+    jmenu_process(item->cmdid, &w->ob);
+    EXPECT_EQ(probe->seen.ec_class, EVENTCONTEXT_CLASS_UI);
+    EXPECT_EQ(probe->seen.ec_variant, EVENTCONTEXT_VARIANT_COMMAND);
+    EXPECT_EQ(probe->seen.ec_object, &w->ob);
+    EXPECT_EQ(eventcontext_get(), before);
+    object_free(m);
+    object_free(w);
+    object_free(probe);
 }
 
 TEST_F(jcommand_test, a_run_without_a_target_sends_nothing)
