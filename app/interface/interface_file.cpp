@@ -14,6 +14,7 @@
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/post.h"
+#include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 #include "zov/sysmenu.h"
@@ -188,6 +189,11 @@ const char *object_text(t_object *o)
     if (!o || !zgetfn(o, sym("getptr")))
         return nullptr;
     return static_cast<const char *>(object_method(o, sym("getptr")));
+}
+
+void install_bar(void *, t_symbol *, short, t_atom *)
+{
+    jmenu_startup();
 }
 
 }
@@ -367,6 +373,8 @@ void interface_init(void)
     jmenu_command_setid(sym("quit"), 0x71756974);
     jmenu_command_setid(sym("about"), 0x61626f75);
     jmenu_command_setid(sym("preferences"), 0x70726566);
+    // The bar is installed by the low-priority queue's first run after start-up.
+    defer_low(nullptr, fn_cast<method>(install_bar), nullptr, 0, nullptr);
 }
 
 void jmenu_startup(void)
