@@ -219,9 +219,9 @@ t_object *window_assoc(t_object *window)
 
 t_object *run_target(t_jcommand *x, t_object *window)
 {
-    if (x->target == sym("window"))
+    if (x->target == _sym_window)
         return window;
-    if (x->target == sym("owner") && window)
+    if (x->target == _sym_owner && window)
         return window_assoc(window);
     return static_cast<t_object *>(or_empty(x->target)->s_thing);
 }
@@ -424,7 +424,7 @@ void jcommand_forgetmenu(t_jmenu *menu)
 
 t_object *jcommand_answerer(t_jcommand *x, t_object *owner)
 {
-    if (x->target == sym("owner"))
+    if (x->target == _sym_owner)
         return owner;
     return static_cast<t_object *>(or_empty(x->target)->s_thing);
 }
@@ -433,7 +433,7 @@ long jcommand_askupdate(t_object *answerer, t_symbol *message)
 {
     if (!answerer)
         return -1;
-    method m = zgetfn(answerer, sym("updatecommand"));
+    method m = zgetfn(answerer, _sym_updatecommand);
     if (!m)
         return -1;
     t_atom scratch{};

@@ -162,7 +162,7 @@ t_object *window_assoc(t_object *window)
 // as answering 0.
 long ask_strict(t_object *target, t_symbol *message)
 {
-    messlist *m = typedmess_lookup(target, gensym("updatecommand"), 1);
+    messlist *m = typedmess_lookup(target, _sym_updatecommand, 1);
     if (!m || !m->m_fun)
         return 0;
     t_atom scratch{};
@@ -449,14 +449,14 @@ void jmenu_updatecommand(t_jmenuitem *item, t_object *target)
     if (item->kind == JMENUITEM_SUBMENU) {
         t_jcommand *c = item->command;
         t_jcommand *enabler = nullptr;
-        if (c && target && c->target == gensym("owner"))
+        if (c && target && c->target == _sym_owner)
             enabler = c;
         else if (item->submenu && is_empty(item->submenu->enabler)) {
             jmenu_update(item->submenu, target);
             return;
         } else if (item->submenu) {
             t_jcommand *e = jcommand_lookup(item->submenu->enabler);
-            if (e && target && e->target == gensym("owner"))
+            if (e && target && e->target == _sym_owner)
                 enabler = e;
         }
         if (enabler)
@@ -532,7 +532,9 @@ void jmenu_renumber(t_jmenu *menu)
 
 void jmenuitem_clear(t_jmenuitem *item, t_jcommand *command, t_jmenu *menu, long)
 {
-    if (!item || item == s_separator || item->command != command)
+    // A submenu item without a command belongs to no command: clearing
+    // leaves it and the menu it shows alone.
+    if (!item || item == s_separator || !command || item->command != command)
         return;
     if (item->kind == JMENUITEM_SUBMENU) {
         if (t_jmenu *sub = item->submenu) {

@@ -9,30 +9,6 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-// The byte count of the longest start of the text, at most limit bytes,
-// that ends on a whole UTF-8 character.
-size_t utf8_cut(const char *text, size_t limit)
-{
-    const size_t n = std::strlen(text);
-    if (n <= limit)
-        return n;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
-}
-
-}
-
-void jmenu_cuttext(const char *text, char *out, size_t limit)
-{
-    const size_t n = utf8_cut(text ? text : "", limit);
-    std::memcpy(out, text, n);
-    out[n] = 0;
-}
-
 extern "C" {
 
 void sysmenu_init(void) {}

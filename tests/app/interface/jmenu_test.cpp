@@ -268,6 +268,32 @@ TEST_F(jmenu_test, a_freed_menu_leaves_its_commands_and_items)
     EXPECT_TRUE(c->menus->empty());
 }
 
+TEST_F(jmenu_test, items_are_checked_and_enabled_by_native_index)
+{
+    command("m_idx_a");
+    command("m_idx_b");
+    t_jmenu *m = menu("m_idx", {"m_idx_a", "-", "m_idx_b"});
+    jmenu_checkitem(m, 3, 1);
+    jmenu_enableitem(m, 1, 0);
+    jmenu_enableitem(m, 9, 0);
+    EXPECT_TRUE(native(m, 3).ticked);
+    EXPECT_FALSE(native(m, 1).enabled);
+    EXPECT_EQ((*m->items)[0]->enabled, 0);
+    EXPECT_TRUE(native(m, 3).enabled);
+    object_free(m);
+}
+
+TEST_F(jmenu_test, freeing_a_menu_leaves_the_menus_it_shows)
+{
+    command("m_shown_cmd");
+    t_jmenu *shown = menu("m_shown", {"m_shown_cmd"});
+    t_jmenu *holder = menu("m_holder", {"m_shown"});
+    object_free(holder);
+    EXPECT_EQ(jmenu_lookup(gensym("m_shown")), shown);
+    EXPECT_EQ(shown->items->size(), 1u);
+    object_free(shown);
+}
+
 TEST_F(jmenu_test, menu_texts_are_cut_on_a_whole_character)
 {
     // 511 ASCII bytes, then a two-byte character across the 512-byte limit.
