@@ -130,6 +130,22 @@ TEST_F(interface_file_test, a_bar_without_its_list_is_empty_and_other_files_buil
     EXPECT_EQ(load("missing.json"), ERR_FAILED);
 }
 
+TEST_F(interface_file_test, malformed_files_build_what_they_can)
+{
+    EXPECT_NE(load("broken.json"), ERR_NONE);
+    EXPECT_EQ(jcommand_lookup(gensym("if_broken")), nullptr);
+
+    ASSERT_EQ(load("wrongtypes.json"), ERR_NONE);
+    EXPECT_EQ(jcommand_lookup(gensym("if_not_array")), nullptr);
+    t_jmenu *wrong = jmenu_lookup(gensym("if_wrong_menu"));
+    ASSERT_NE(wrong, nullptr);
+    EXPECT_TRUE(wrong->items->empty());
+    t_jmenu *items = jmenu_lookup(gensym("if_wrong_items"));
+    ASSERT_NE(items, nullptr);
+    EXPECT_TRUE(items->items->empty());
+    EXPECT_EQ(jtoolbar_lookup(gensym("if_wrong_tools")), nullptr);
+}
+
 TEST(shipped_interface, loads_cleanly_with_the_menus_the_program_needs)
 {
     zov_test::kernel_init();
