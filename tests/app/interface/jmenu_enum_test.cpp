@@ -6,6 +6,8 @@
 #include "support/menu_fakes.h"
 #include "support/path_helpers.h"
 #include "ui/menu/jm_menu.h"
+#include "zov/attr.h"
+#include "zov/dispatch.h"
 #include "zov/external.h"
 #include "zov/hashtab.h"
 #include "zov/object.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -200,6 +203,38 @@ TEST_F(jmenu_enum_test, string_arrays_and_producers_fill_items)
     object_free(f);
 }
 
+// A filler whose "owner" answers the enumeration itself.
+struct delegating_filler {
+    t_object ob;
+    void *obex;
+    t_object *owner;
+};
+
+TEST_F(jmenu_enum_test, a_fillers_owner_fills_in_its_place)
+{
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("enum_delegating_filler", nullptr, nullptr, sizeof(delegating_filler), nullptr, 0, 0);
+        class_obexoffset_set(c, offsetof(delegating_filler, obex));
+        class_addattr(c, attr_offset_new("owner", gensym("object"), 0, nullptr, nullptr,
+                                         offsetof(delegating_filler, owner)));
+        class_register(gensym("nobox"), c);
+    }
+    filler *real = filler_new({"from owner"});
+    auto *front = static_cast<delegating_filler *>(object_alloc(c));
+    front->owner = &real->ob;
+    name_binding bound("e_front", front);
+    t_jcommand *cmd = enumerated("e_front_cmd", "e_front");
+    t_jmenu *m = menu("e_front_menu");
+    jmenu_add(m, cmd);
+    EXPECT_EQ(texts(m), std::vector<std::string>{"from owner"});
+    EXPECT_EQ(real->calls, 1);
+    object_free(m);
+    object_free(front);
+    delete real->names;
+    object_free(real);
+}
+
 class folder_walk_test : public jmenu_enum_test {
 protected:
     void SetUp() override
@@ -246,6 +281,43 @@ TEST_F(folder_walk_test, files_and_subfolders_become_items_and_submenus)
     EXPECT_TRUE(texts(m).empty());
     object_free(table);
     object_free(m);
+}
+
+TEST_F(folder_walk_test, a_watched_folder_rebuilds_its_command)
+{
+    static short watched = 0;
+    watched = folder;
+    struct walker {
+        static void fill(filler *x, t_jmenu *menu, t_jcommand *command)
+        {
+            ++x->calls;
+            jmenu_enumerate_path(menu, command, watched, 0, nullptr, 0, nullptr, nullptr);
+        }
+    };
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("enum_folder_filler", nullptr, nullptr, sizeof(filler), nullptr, 0, 0);
+        class_addmethod(c, fn_cast<method>(walker::fill), "fill", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), c);
+    }
+    auto *f = static_cast<filler *>(object_alloc(c));
+    f->names = new std::vector<std::string>;
+    name_binding bound("e_watch_filler", f);
+    t_jcommand *cmd = enumerated("e_watch", "e_watch_filler");
+    t_jmenu *m = menu("e_watch_menu");
+    jmenu_add(m, cmd);
+    EXPECT_EQ(texts(m), std::vector<std::string>{"x.zovpat"});
+
+    jcommand_watchpath(cmd, folder, 0);
+    EXPECT_EQ(jcommand_iswatchingpath(cmd, folder), 1);
+    EXPECT_EQ(jcommand_iswatchingpath(cmd, static_cast<short>(folder + 1)), 0);
+    zov_test::write_file(root / "A/w.zovpat", "{}");
+    object_method(cmd->watchers->front(), gensym("filechanged"), gensym(""), static_cast<t_atom_long>(folder));
+    EXPECT_EQ(texts(m), (std::vector<std::string>{"w.zovpat", "x.zovpat"}));
+    EXPECT_EQ(f->calls, 2);
+    object_free(m);
+    delete f->names;
+    object_free(f);
 }
 
 TEST_F(folder_walk_test, a_link_back_to_an_enclosing_folder_is_not_followed)
