@@ -253,6 +253,38 @@ TEST_F(jmenu_test, a_proxy_popup_answers_the_chosen_position)
     object_free(outer);
 }
 
+// While the outer popup shows, a command of it runs another proxy popup.
+struct nested_popup {
+    t_object *owner;
+    t_atom_long inner_result;
+};
+
+t_atom_long choose_after_inner(t_jm *menu, void *context)
+{
+    auto *n = static_cast<nested_popup *>(context);
+    const t_atom_long outer = choose_text(menu, const_cast<char *>("second"));
+    t_symbol *names[] = {gensym("x"), gensym("y")};
+    jm_popup_settestchooser(choose_text, const_cast<char *>("y"));
+    n->inner_result = jmenu_proxy_popup(2, names, n->owner, 0, 0);
+    return outer;
+}
+
+TEST_F(jmenu_test, a_proxy_popup_inside_another_leaves_the_outer_one_working)
+{
+    menu_target *assoc = zov_test::menu_target_new();
+    zov_test::menu_window *w = zov_test::menu_window_new(&assoc->ob);
+    proxy_owner *owner = proxy_owner_new(&w->ob);
+    nested_popup n{&owner->ob, -5};
+    t_symbol *names[] = {gensym("first"), gensym("second")};
+    jm_popup_settestchooser(choose_after_inner, &n);
+    EXPECT_EQ(jmenu_proxy_popup(2, names, &owner->ob, 0, 0), 1);
+    EXPECT_EQ(n.inner_result, 1);
+    EXPECT_EQ(gensym("__jmenu_proxy__")->s_thing, nullptr);
+    object_free(owner);
+    object_free(w);
+    object_free(assoc);
+}
+
 TEST_F(jmenu_test, a_freed_menu_leaves_its_commands_and_items)
 {
     t_jcommand *c = command("m_freed");
