@@ -3,6 +3,7 @@
 #include "app/startup/startup.h"
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
+#include "app/startup/remotezovpathsync.h"
 #include "app/startup/startup_stubs.h"
 
 #include "app/interfaces/interfaces.h"
