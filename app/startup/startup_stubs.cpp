@@ -40,10 +40,6 @@ void filepreferences_initclass(void)
 {
 }
 
-void remotezovpathsync_initclass(void)
-{
-}
-
 void get_zovversion(void)
 {
 }
@@ -274,6 +270,102 @@ void zovwindow_shutdown(void)
 }
 
 void bitwrap_quit(void)
+{
+}
+
+void preferences_zovclass(t_class *)
+{
+}
+
+void zovobj_register_zovdb(t_class *)
+{
+}
+
+void zovobj_register_interface(t_class *)
+{
+}
+
+void zovobj_register_zovgui(t_class *)
+{
+}
+
+void zovobj_register_recent(t_class *)
+{
+}
+
+void zovobj_register_collective(t_class *)
+{
+}
+
+void zovobj_register_defaults(t_class *)
+{
+}
+
+void defaults_register_editor(t_class *)
+{
+}
+
+void dictobj_register_editor(t_class *)
+{
+}
+
+void jbogus_register_editor(t_class *)
+{
+}
+
+void jbox_register_editor(t_class *)
+{
+}
+
+void jbox_register_gui(t_class *)
+{
+}
+
+void jbox_register_drag(t_class *)
+{
+}
+
+void jpatcher_register_assist(t_class *)
+{
+}
+
+void jpatcher_register_drag(t_class *)
+{
+}
+
+void jpatcher_register_zfd_colorlink(t_class *)
+{
+}
+
+void jpatcher_register_snippet(t_class *)
+{
+}
+
+void jpatcher_register_tab(t_class *)
+{
+}
+
+void jpatcher_register_workspace(t_class *)
+{
+}
+
+void jpatchline_register_gui(t_class *)
+{
+}
+
+void param_hub_register_editor(t_class *)
+{
+}
+
+void param_hub_register_window(t_class *)
+{
+}
+
+void param_tester_register_editor(t_class *)
+{
+}
+
+void parameter_map_source_key_register_window(t_class *)
 {
 }
 

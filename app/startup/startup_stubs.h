@@ -2,6 +2,8 @@
 // nothing, so the order around them is already the final one.
 #pragma once
 
+#include "zov/class.h"
+
 extern "C" {
 
 // Early start-up.
@@ -14,7 +16,6 @@ void param_banks_window_initclass(void);
 void parameter_map_window_initclass(void);
 void project_init(void);
 void filepreferences_initclass(void);
-void remotezovpathsync_initclass(void);
 void get_zovversion(void);
 void translation_init(void);
 void preferences_defaults(void);
@@ -85,5 +86,31 @@ void userhistory_save(void);
 void jwind_close_temporaries(void);
 void zovwindow_shutdown(void);
 void bitwrap_quit(void);
+
+// Class-registration hooks.
+void preferences_zovclass(t_class *c);
+void zovobj_register_zovdb(t_class *c);
+void zovobj_register_interface(t_class *c);
+void zovobj_register_zovgui(t_class *c);
+void zovobj_register_recent(t_class *c);
+void zovobj_register_collective(t_class *c);
+void zovobj_register_defaults(t_class *c);
+void defaults_register_editor(t_class *c);
+void dictobj_register_editor(t_class *c);
+void jbogus_register_editor(t_class *c);
+void jbox_register_editor(t_class *c);
+void jbox_register_gui(t_class *c);
+void jbox_register_drag(t_class *c);
+void jpatcher_register_assist(t_class *c);
+void jpatcher_register_drag(t_class *c);
+void jpatcher_register_zfd_colorlink(t_class *c);
+void jpatcher_register_snippet(t_class *c);
+void jpatcher_register_tab(t_class *c);
+void jpatcher_register_workspace(t_class *c);
+void jpatchline_register_gui(t_class *c);
+void param_hub_register_editor(t_class *c);
+void param_hub_register_window(t_class *c);
+void param_tester_register_editor(t_class *c);
+void parameter_map_source_key_register_window(t_class *c);
 
 }

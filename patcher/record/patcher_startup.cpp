@@ -1,5 +1,5 @@
-// The patcher model's start-up steps, its table of the core-to-application
-// interface, and the editing controller every patcher makes.
+// The patcher model's start-up steps and the editing controller every
+// patcher makes.
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/cords/jpatchline.h"
 #include "patcher/documents/loadbang_queue.h"
@@ -14,7 +14,6 @@
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/interfaces/zov_core_init.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -29,30 +28,6 @@
 #include "ui/newobj/jnewobj.h"
 
 namespace {
-
-class jpatcher_model_interface final : public interface_jpatcher {
-public:
-    void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *object, const char *message, t_object *owner,
-                                        long param, const char *linktext, const char *hyperlink,
-                                        t_symbol *dontshowid) override
-    {
-        ::jpatcher_error_obtrusive_owner(patcher, object, message, owner, param, linktext, hyperlink, dontshowid);
-    }
-
-    bool jpatcher_get_outletsdisabled(t_object *patcher) override { return ::jpatcher_get_outletsdisabled(patcher); }
-
-    void jpatcher_set_outletsdisabled(t_object *patcher, char flag) override
-    {
-        ::jpatcher_set_outletsdisabled(patcher, flag ? 1 : 0);
-    }
-
-    t_object *jpatcher_get_toppatcher(t_object *x) override
-    {
-        return jpatcher_cast(x) ? object_attr_getobj(x, gensym("toppatcher")) : x;
-    }
-};
-
-jpatcher_model_interface s_interface;
 
 // The editing controller: changes apply at once, with no undo. It keeps
 // the name of its open transaction, which parameter records ask for when
@@ -123,7 +98,6 @@ void patcher_init_classes()
     jpatchercontroller_initclass();
     jpatcher_initclass();
     jpatchline_initclass();
-    set_jpatcher_interface(&s_interface);
     xpcoll_setloadhook(loader_collective_document);
 }
 

@@ -6,7 +6,7 @@
 #include "core/object/messages/message_debug.h"
 #include "core/object/interfaces/patcher_query.h"
 #include "core/object/instances/proxy.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "core/sched/timing/sched_poll.h"
 #include "core/sched/timing/scheduler.h"
 #include "objects/data/data_objects.h"

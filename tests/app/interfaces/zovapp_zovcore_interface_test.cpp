@@ -1,4 +1,4 @@
-#include "app/core_interface.h"
+#include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/zovcore_interface.h"
 #include "objects/control/system/error_listener.h"
@@ -26,7 +26,7 @@ class CoreInterfaceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        zov_core_interface_register();
+        register_zovcore_interface();
         zov_test::kernel_init();
         zov_patcher_init();
     }
