@@ -2,8 +2,7 @@
 
 #include "core/object/messages/inlet.h"
 #include "core/object/messages/outlet.h"
-#include "objects/data/data_objects.h"
-#include "objects/data/dictobj_least.h"
+#include "zov/dataobj.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/log_files.h"

@@ -1,4 +1,4 @@
-#include "objects/data/dictobj_least.h"
+#include "zov/dataobj.h"
 
 #include "core/object/instances/registration.h"
 #include "support/dictionary_helpers.h"

@@ -1,4 +1,4 @@
-#include "objects/data/data_objects.h"
+#include "zov/dataobj.h"
 
 #include "core/object/instances/registration.h"
 #include "support/kernel_fixture.h"
