@@ -128,7 +128,7 @@ void strbox_prepend(t_stringobj *x, t_symbol *, long ac, t_atom *av)
     if (add.empty() || !x->value)
         return;
     string_wrlock(x->value);
-    std::string joined = add + (string_getptr(x->value) ? string_getptr(x->value) : "");
+    std::string joined = add + (x->value->s_text ? x->value->s_text : "");
     string_replace_nolock(x->value, joined.c_str());
     string_wrunlock(x->value);
     changed(x);
