@@ -57,7 +57,7 @@ std::vector<token> tokenize(const char *text)
                 out.push_back({cur, true});
                 cur.clear();
                 in_quotes = false;
-            } else if (c == ':' && p[1] == '"') {
+            } else if (c == ':' && p[1] == '"' && !cur.empty()) {
                 // A quoted key may carry its colon.
                 out.push_back({cur, true});
                 out.push_back({":", false});
@@ -143,21 +143,24 @@ void write_list_item(std::string &out, const token &t)
     out += ", ";
 }
 
-// The value tokens [b, e) form one brace group at depth 0.
+// The value tokens [b, e) form one brace group at depth 0: they begin with
+// "{", end with "}", and no later "{" opens at depth 0 (a "}" at depth 0
+// closes an enclosing group and changes nothing).
 bool one_group(const std::vector<token> &t, size_t b, size_t e)
 {
     if (e - b < 2 || !is_structure(t[b], "{") || !is_structure(t[e - 1], "}"))
         return false;
     long depth = 0;
     for (size_t i = b; i < e; ++i) {
-        if (is_structure(t[i], "{"))
+        if (is_structure(t[i], "{")) {
+            if (depth == 0 && i != b)
+                return false;
             ++depth;
-        else if (is_structure(t[i], "}"))
+        } else if (is_structure(t[i], "}") && depth > 0) {
             --depth;
-        if (depth == 0 && i + 1 < e)
-            return false;
+        }
     }
-    return depth == 0;
+    return true;
 }
 
 void write_value(std::string &out, const std::vector<token> &t, size_t b, size_t e)
@@ -260,7 +263,7 @@ long validate_values(long tc, t_atom *tv, long vc, t_atom *vv)
 {
     if (tc < 1)
         return 1;
-    if (tv[0].a_type == ATOM_SYMBOL && tv[0].a_w.w_sym == gensym("*"))
+    if (const char *t = text_of(tv); t && std::strcmp(t, "*") == 0)
         return 1;
     t_object *td = object_of(tv);
     t_object *vd = object_of(vv);
@@ -348,6 +351,35 @@ bool write_dictionary_atoms(t_dictionary *d, atom_buffer &b)
     }
     dictionary_freekeys(d, n, keys);
     return ok;
+}
+
+// Atoms as relaxed text: symbols that hold a space or read as a number in
+// double quotes, every symbol copied as it is (an already quoted one keeps
+// its quotes unescaped, so that it reads back as text).
+std::string relaxed_text(long ac, const t_atom *av)
+{
+    std::string out;
+    for (long i = 0; i < ac; ++i) {
+        if (i)
+            out += ' ';
+        if (av[i].a_type == ATOM_SYMBOL && av[i].a_w.w_sym) {
+            const char *name = av[i].a_w.w_sym->s_name;
+            char *end = nullptr;
+            std::strtod(name, &end);
+            const bool number = *name && end && *end == 0;
+            if (number || std::strchr(name, ' '))
+                out += std::string("\"") + name + "\"";
+            else
+                out += name;
+            continue;
+        }
+        long size = 0;
+        char *text = nullptr;
+        atom_gettext(1, av + i, &size, &text, 0x280);
+        out += text ? text : "";
+        sysmem_freeptr(text);
+    }
+    return out;
 }
 
 t_zov_err parse_json(const char *text, t_atom *result, char *errorstring)
@@ -583,13 +615,8 @@ t_zov_err dictobj_dictionaryfromstring(t_dictionary **d, const char *str, int st
 
 t_zov_err dictobj_dictionaryfromatoms(t_dictionary **d, long argc, t_atom *argv)
 {
-    long size = 0;
-    char *text = nullptr;
-    if (argc > 0 && argv)
-        atom_gettext(argc, argv, &size, &text, 0x280);
-    t_zov_err err = dictobj_dictionaryfromstring(d, text ? text : "", 0, nullptr);
-    sysmem_freeptr(text);
-    return err;
+    std::string text = argc > 0 && argv ? relaxed_text(argc, argv) : "";
+    return dictobj_dictionaryfromstring(d, text.c_str(), 0, nullptr);
 }
 
 t_zov_err dictobj_objectfromatoms_extended(t_object **o, t_symbol *, long argc, t_atom *argv)
@@ -644,11 +671,8 @@ t_zov_err dictobj_objectfromatoms_extended(t_object **o, t_symbol *, long argc, 
     } else {
         std::vector<t_atom> atoms(argv, argv + argc);
         atom_setsym(atoms.data(), gensym(text.c_str()));
-        long size = 0;
-        char *joined = nullptr;
-        atom_gettext(argc, atoms.data(), &size, &joined, 0x280);
-        dictobj_dictionaryfromstring(&d, joined ? joined : "", 0, nullptr);
-        sysmem_freeptr(joined);
+        std::string joined = relaxed_text(argc, atoms.data());
+        dictobj_dictionaryfromstring(&d, joined.c_str(), 0, nullptr);
     }
     *o = reinterpret_cast<t_object *>(d ? d : dictionary_new());
     return ERR_NONE;
