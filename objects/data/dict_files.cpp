@@ -177,7 +177,8 @@ void dictobj_doimport(t_dictobj *x, t_symbol *s, long ac, t_atom *av)
         notify_file(x, report, shown, 0);
         return;
     }
-    shown = gensym(name);
+    // A file given by its full path is reported by it.
+    shown = ac > 0 && av && atom_getsym(av)->s_name[0] == '/' ? atom_getsym(av) : gensym(name);
     t_dictionary *d = nullptr;
     t_zov_err err = type == yaml_type() ? dictionary_read_yaml(name, path, &d) : dictionary_read(name, path, &d);
     long ok = 0;
@@ -333,7 +334,8 @@ void dictobj_dopushcoll(t_dictobj *x, t_symbol *name)
                 msg.push_back(a);
             }
         }
-        object_method_typed(shared, gensym("store"), static_cast<long>(msg.size()), msg.data(), nullptr);
+        t_atom rv;
+        object_method_typed(shared, gensym("store"), static_cast<long>(msg.size()), msg.data(), &rv);
     }
     if (keys)
         dictionary_freekeys(x->dictref, n, keys);
