@@ -9,6 +9,7 @@
 #include "tests/objects/control/box_support.h"
 #include "zov/dataobj.h"
 #include "zov/dictionary.h"
+#include "zov/attr.h"
 #include "zov/dictionary_text.h"
 
 #include <mutex>

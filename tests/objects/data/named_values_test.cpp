@@ -77,3 +77,69 @@ TEST_F(DictobjTest, something_other_than_a_dictionary_is_not_found)
 }
 
 }
+
+namespace {
+
+using namespace zov_test;
+
+class NamedValuesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        kernel_init();
+        reg_object_init();
+    }
+};
+
+TEST_F(NamedValuesTest, the_three_name_spaces_do_not_collide)
+{
+    t_symbol *name = gensym("named_values_test_same");
+    t_atomarray *a = atomarray_new(0, nullptr);
+    t_string *s = string_new("x");
+    t_symbol *n1 = name;
+    t_symbol *n2 = name;
+    ASSERT_EQ(arrayobj_register(&a->ob, &n1), &a->ob);
+    ASSERT_EQ(stringobj_register(&s->s_obj, &n2), &s->s_obj);
+    EXPECT_EQ(arrayobj_findregistered_retain(name), a);
+    arrayobj_release(a);
+    EXPECT_EQ(stringobj_findregistered_retain(name), s);
+    stringobj_release(s);
+    EXPECT_EQ(arrayobj_namefromptr(&s->s_obj), name) << "any name space";
+    object_free(a);
+    object_free(s);
+}
+
+TEST_F(NamedValuesTest, an_array_clone_copies_the_dictionaries_it_holds)
+{
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, gensym("k"), 1);
+    t_atom held;
+    atom_setobj(&held, inner);
+    t_atomarray *a = atomarray_newflags(1, &held, 1);
+    t_symbol *name = gensym("named_values_test_clone");
+    ASSERT_EQ(arrayobj_register(&a->ob, &name), &a->ob);
+    t_atomarray *copy = arrayobj_findregistered_clone(name);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->ac, 1);
+    EXPECT_NE(copy->av[0].a_w.w_obj, static_cast<void *>(inner));
+    EXPECT_EQ(dictionary_compare(static_cast<t_dictionary *>(copy->av[0].a_w.w_obj), inner, 0), 0);
+    object_free(copy);
+    EXPECT_EQ(stringobj_findregistered_clone(name), nullptr);
+    object_free(a);
+}
+
+TEST_F(NamedValuesTest, registering_again_under_the_same_name_counts)
+{
+    t_string *s = string_new("again");
+    t_symbol *name = gensym("named_values_test_again");
+    ASSERT_EQ(stringobj_register(&s->s_obj, &name), &s->s_obj);
+    ASSERT_EQ(stringobj_register(&s->s_obj, &name), &s->s_obj);
+    EXPECT_NE(stringobj_unregister(&s->s_obj), ERR_NONE) << "still registered once";
+    EXPECT_EQ(stringobj_namefromptr(&s->s_obj), name);
+    EXPECT_EQ(stringobj_unregister(&s->s_obj), ERR_NONE);
+    EXPECT_EQ(stringobj_namefromptr(&s->s_obj), nullptr);
+    // The second registration's reference is the last one left.
+    object_release(&s->s_obj);
+}
+
+}
