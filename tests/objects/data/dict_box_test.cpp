@@ -226,3 +226,37 @@ TEST_F(DictBoxTest, embed_saves_the_contents_and_value_access)
 }
 
 }
+
+namespace {
+
+using namespace zov_test;
+
+class DictBoxLoadTest : public data_test {};
+
+TEST_F(DictBoxLoadTest, a_box_description_restores_saved_contents)
+{
+    t_dictionary *desc = dictionary_new();
+    t_dictionary *data = dictionary_new();
+    dictionary_appendlong(data, gensym("kept"), 8);
+    dictionary_appenddictionary(desc, gensym("data"), &data->d_obj);
+    gensym("#D")->s_thing = &desc->d_obj;
+    box_object a("dict", "dict_test_restored");
+    gensym("#D")->s_thing = nullptr;
+    object_free(desc);
+    t_atom_long v = 0;
+    EXPECT_EQ(dictionary_getlong(dict_named("dict_test_restored"), gensym("kept"), &v), ERR_NONE);
+    EXPECT_EQ(v, 8);
+    EXPECT_EQ(object_attr_getlong(a.get(), gensym("legacy")), 0) << "no patcher is loading";
+}
+
+TEST_F(DictBoxLoadTest, the_editor_methods_are_attached_at_start_up)
+{
+    box_object a("dict", "");
+    method getsyntax = zgetfn(a.get(), gensym("getsyntax"));
+    ASSERT_NE(getsyntax, nullptr);
+    EXPECT_EQ(reinterpret_cast<t_symbol *(*)(t_object *)>(getsyntax)(a.get()), gensym(".json"));
+    for (const char *m : {"edit", "dblclick", "wclose"})
+        EXPECT_NE(zgetfn(a.get(), gensym(m)), nullptr) << m;
+}
+
+}
