@@ -55,6 +55,38 @@ void *realloc(void *p, size_t n)
 }
 #endif
 
+// The kernel's blocks, wrapped at link time.
+extern "C" {
+void *__real_sysmem_newptr(t_ptr_size);
+void *__real_sysmem_newptrclear(t_ptr_size);
+void *__real_sysmem_resizeptr(void *, t_ptr_size);
+void *__real_sysmem_resizeptrclear(void *, t_ptr_size);
+
+void *__wrap_sysmem_newptr(t_ptr_size n)
+{
+    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real_sysmem_newptr(n);
+}
+
+void *__wrap_sysmem_newptrclear(t_ptr_size n)
+{
+    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real_sysmem_newptrclear(n);
+}
+
+void *__wrap_sysmem_resizeptr(void *p, t_ptr_size n)
+{
+    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real_sysmem_resizeptr(p, n);
+}
+
+void *__wrap_sysmem_resizeptrclear(void *p, t_ptr_size n)
+{
+    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __real_sysmem_resizeptrclear(p, n);
+}
+}
+
 namespace {
 
 template <typename F>
@@ -75,10 +107,9 @@ void start()
 
 void count_allocations(benchmark::State &state, long before)
 {
+    // Under the sanitizers only the kernel's blocks are counted.
     state.counters["allocations_per_message"] =
-        DATA_BENCH_COUNTS_ALLOCATIONS ? static_cast<double>(s_allocations.load() - before) /
-                                            static_cast<double>(state.iterations())
-                                      : -1;
+        static_cast<double>(s_allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_array_box_list16(benchmark::State &state)
@@ -153,6 +184,7 @@ void BM_jsonfromstring(benchmark::State &state)
 {
     start();
     const std::string text = relaxed_text(state.range(0));
+    const long before = s_allocations.load();
     for (auto _ : state) {
         long n = 0;
         char *json = nullptr;
@@ -160,6 +192,7 @@ void BM_jsonfromstring(benchmark::State &state)
         benchmark::DoNotOptimize(json);
         sysmem_freeptr(json);
     }
+    count_allocations(state, before);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_jsonfromstring)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
