@@ -687,7 +687,7 @@ t_zov_err dictobj_dictionaryfromatoms_extended(t_dictionary **d, t_symbol *msg, 
     t_zov_err err = dictobj_objectfromatoms_extended(&o, msg, argc, argv);
     if (kind_of(o) == kind::dictionary) {
         *d = reinterpret_cast<t_dictionary *>(o);
-        return err == ERR_NONE ? ERR_NONE : err;
+        return err;
     }
     if (o)
         object_free(o);

@@ -273,7 +273,7 @@ t_zov_err arrayobj_toatomlist(t_symbol *name, long *ac, t_atom **av, long *found
         *found = a ? 1 : 0;
     if (!a)
         return ERR_FAILED;
-    t_zov_err err = ac && av ? arrayobj_cloneatoms_reducing(a, ac, av) : ERR_FAILED;
+    t_zov_err err = ac && av ? arrayobj_cloneatoms_reducing(a, ac, av) : t_zov_err{ERR_FAILED};
     arrayobj_release(a);
     return err;
 }

@@ -15,6 +15,7 @@
 #include "zov/sysmem.h"
 #include "zov/systhread.h"
 
+#include "core/object/messages/dispatch.h"
 #include "core/object/messages/outlet_atoms.h"
 
 #include <cstring>
@@ -313,7 +314,7 @@ void string_value_proc(t_object *x, t_symbol *s, long ac, t_atom *av, const char
     auto *o = static_cast<t_object *>(object_findregistered_retain(name_space, name));
     if (!o)
         return;
-    reinterpret_cast<void (*)(t_object *, t_object *)>(proc)(x, o);
+    fn_cast<void (*)(t_object *, t_object *)>(proc)(x, o);
     object_release(o);
 }
 
@@ -341,7 +342,7 @@ long current_inlet(t_object *x)
 bool has_bang(t_object *x)
 {
     method m = zgetfn(x, sym("bang"));
-    return m && m != reinterpret_cast<method>(method_false);
+    return m && m != fn_cast<method>(method_false);
 }
 
 // Replaces each "emptystring" (symbol or string) by the shared empty string,
@@ -629,7 +630,7 @@ static t_zov_err call_atomproc(t_object *x, long ac, t_atom *av, long kind)
 {
     using proc = t_zov_err (*)(t_object *, long, t_atom *, long);
     if (method m = zgetfn(x, sym("atomproc")))
-        return reinterpret_cast<proc>(m)(x, ac, av, kind);
+        return fn_cast<proc>(m)(x, ac, av, kind);
     return arrayobj_atomproc_default(x, ac, av, kind);
 }
 
@@ -687,7 +688,7 @@ static t_zov_err call_stringproc(t_object *x, const char *text)
 {
     using proc = t_zov_err (*)(t_object *, const char *);
     if (method m = zgetfn(x, sym("stringproc")))
-        return reinterpret_cast<proc>(m)(x, text);
+        return fn_cast<proc>(m)(x, text);
     return stringobj_stringproc_default(x, text);
 }
 
@@ -723,7 +724,7 @@ t_zov_err stringobj_setatoms(t_object *x, t_symbol *s, long ac, t_atom *av, long
     using proc = t_zov_err (*)(t_object *, long, t_atom *, long);
     t_zov_err err = ERR_NONE;
     if (method m = zgetfn(x, sym("atomproc")))
-        err = reinterpret_cast<proc>(m)(x, count, buf, kind);
+        err = fn_cast<proc>(m)(x, count, buf, kind);
     else
         err = string_atomproc_default(x, count, buf, kind);
     sysmem_freeptr(buf);

@@ -106,10 +106,12 @@ TEST_F(DictSyntaxTest, atoms_read_as_a_dictionary_array_or_string)
         }
         ASSERT_NE(o, nullptr) << what;
         EXPECT_EQ(object_classname(o), gensym(c.classname)) << what;
-        if (c.entries >= 0)
+        if (c.entries >= 0) {
             EXPECT_EQ(dictionary_getentrycount(reinterpret_cast<t_dictionary *>(o)), c.entries) << what;
-        if (object_classname(o) == gensym("string"))
+        }
+        if (object_classname(o) == gensym("string")) {
             EXPECT_STREQ(string_getptr(reinterpret_cast<t_string *>(o)), "quoted");
+        }
         object_free(o);
     }
 }
@@ -165,8 +167,9 @@ TEST_F(DictSyntaxTest, key_paths_walk_levels_and_read_indexes)
         console_capture console;
         EXPECT_EQ(dictobj_key_parse(nullptr, d, &k, c.create, &reached, &key, &index), c.result) << atom_text_of(k);
         if (c.result != ERR_NONE) {
-            if (k.a_type == ATOM_SYMBOL)
+            if (k.a_type == ATOM_SYMBOL) {
                 EXPECT_EQ(console.texts(), strings{"no dictionary named x, cannot access values"});
+            }
             continue;
         }
         EXPECT_EQ(key, gensym(c.last));

@@ -64,8 +64,9 @@ TEST_F(DictwrapTest, get_returns_copies_of_dictionaries_and_stored_number_arrays
         console_capture console;
         t_zov_err err = call("get", {S(c.key)}, &rv);
         EXPECT_EQ(err, c.result) << c.key;
-        if (err == ERR_NONE)
+        if (err == ERR_NONE) {
             EXPECT_EQ(atom_text_of(rv), c.value) << c.key;
+        }
     }
 }
 
