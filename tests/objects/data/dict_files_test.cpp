@@ -4,7 +4,10 @@
 #include "core/path/files/fileformat.h"
 #include "support/file_tree.h"
 #include "support/log_files.h"
+#include "support/sched_driver.h"
 #include "support/search_path.h"
+
+#include <thread>
 
 #include <filesystem>
 
@@ -146,6 +149,18 @@ TEST_F(DictFilesTest, entries_go_to_and_come_from_a_coll)
     a.send(0, "pull_from_coll", {S("dict_files_nosuch")});
     EXPECT_EQ(console.texts(), strings{"dict_files_nosuch is not an object reference"});
     object_free(coll);
+}
+
+TEST_F(DictFilesTest, file_requests_from_another_thread_run_on_the_main_thread)
+{
+    sched_driver driver;
+    write_file(at("later.json"), "{ \"a\" : 1 }");
+    box_object a("dict", "dict_files_later");
+    std::thread other([&a] { a.send(0, "read", {S("later")}); });
+    other.join();
+    EXPECT_TRUE(box_object::take().empty()) << "deferred";
+    driver.advance(10);
+    EXPECT_EQ(box_object::take(), strings{"out4 read s:later.json i1"});
 }
 
 }
