@@ -168,10 +168,18 @@ struct converted {
 bool store_one(t_dictionary *d, t_symbol *key, t_atom *a)
 {
     switch (a->a_type) {
+    case ATOM_OBJECT:
+        // An object of another kind is not a copy: the dictionary keeps it
+        // without freeing it.
+        if (kind_of(object_of(a)) == kind::none) {
+            dictionary_appendobject_flags(d, key, object_of(a), 1);
+            return true;
+        }
+        dictionary_appendatom(d, key, a);
+        return true;
     case ATOM_LONG:
     case ATOM_FLOAT:
     case ATOM_SYMBOL:
-    case ATOM_OBJECT:
         dictionary_appendatom(d, key, a);
         return true;
     default:

@@ -58,6 +58,8 @@ void dictobj_filechanged(t_dictobj *x, const char *filename, short path);
 void dictobj_dopullcoll(t_dictobj *x, t_symbol *name);
 void dictobj_dopushcoll(t_dictobj *x, t_symbol *name);
 void dictobj_forget_file(t_dictobj *x);
+// The suffix rule: name is a 2,048-byte buffer; type 0 is decided by it.
+void dictobj_enforce_filesuffix(char *name, uint32_t *type);
 // Runs fn now on the main thread, else deferred there with copied atoms.
 void on_main_thread(t_dictobj *x, void (*fn)(t_dictobj *, t_symbol *, long, t_atom *), t_symbol *s, long ac,
                     t_atom *av);

@@ -249,6 +249,18 @@ TEST_F(DictBoxLoadTest, a_box_description_restores_saved_contents)
     EXPECT_EQ(object_attr_getlong(a.get(), gensym("legacy")), 0) << "no patcher is loading";
 }
 
+TEST_F(DictBoxLoadTest, a_foreign_object_is_kept_but_not_freed)
+{
+    box_object holder("dict", "dict_test_foreign");
+    box_object other("array", "");
+    t_object *foreign = other.get();
+    ASSERT_TRUE(object_valid(foreign));
+    holder.send(0, "set", {S("o"), O(foreign)});
+    ASSERT_TRUE(object_valid(foreign));
+    holder.send(0, "clear");
+    EXPECT_TRUE(object_valid(foreign));
+}
+
 TEST_F(DictBoxLoadTest, the_editor_methods_are_attached_at_start_up)
 {
     box_object a("dict", "");

@@ -2,6 +2,8 @@
 #include "tests/objects/data/data_support.h"
 
 #include "core/path/files/fileformat.h"
+#include "objects/data/dict_record.h"
+#include "zov/fileformat.h"
 #include "support/file_tree.h"
 #include "support/log_files.h"
 #include "support/sched_driver.h"
@@ -161,6 +163,35 @@ TEST_F(DictFilesTest, file_requests_from_another_thread_run_on_the_main_thread)
     EXPECT_TRUE(box_object::take().empty()) << "deferred";
     driver.advance(10);
     EXPECT_EQ(box_object::take(), strings{"out4 read s:later.json i1"});
+}
+
+TEST_F(DictFilesTest, the_suffix_rule)
+{
+    uint32_t json = 0;
+    uint32_t yaml = 0;
+    uint32_t text = 0;
+    fileformat_cstrtofiletype("JSON", &json);
+    fileformat_cstrtofiletype("YAML", &yaml);
+    fileformat_cstrtofiletype("TEXT", &text);
+    const struct {
+        uint32_t type;
+        const char *name;
+        const char *result;
+        uint32_t type_after;
+    } cases[] = {
+        {json, "a.json", "a.json", json},   {json, "a.yaml", "a.yaml.json", json}, {yaml, "a.yml", "a.yml", yaml},
+        {yaml, "a.yaml", "a.yaml", yaml},   {yaml, "a", "a.yaml", yaml},           {0, "a.json", "a.json", json},
+        {0, "a.yml", "a.yml", yaml},        {0, "a", "a.json", json},              {0, "a.txt", "a.txt.json", json},
+        {text, "a.txt", "a.txt", text},
+    };
+    for (const auto &c : cases) {
+        char name[2048];
+        std::snprintf(name, sizeof name, "%s", c.name);
+        uint32_t type = c.type;
+        dataobj::dictobj_enforce_filesuffix(name, &type);
+        EXPECT_STREQ(name, c.result) << c.name;
+        EXPECT_EQ(type, c.type_after) << c.name;
+    }
 }
 
 }
