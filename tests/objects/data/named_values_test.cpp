@@ -1,6 +1,7 @@
 #include "zov/dataobj.h"
 
 #include "core/object/instances/registration.h"
+#include "support/console_capture.h"
 #include "support/dictionary_helpers.h"
 #include "zov/registration.h"
 
@@ -140,6 +141,17 @@ TEST_F(NamedValuesTest, registering_again_under_the_same_name_counts)
     EXPECT_EQ(stringobj_namefromptr(&s->s_obj), nullptr);
     // The second registration's reference is the last one left.
     object_release(&s->s_obj);
+}
+
+TEST_F(NamedValuesTest, a_single_symbol_name_is_refused_and_the_value_stays_unregistered)
+{
+    zov_test::console_capture console;
+    t_atomarray *a = atomarray_new(0, nullptr);
+    t_symbol *name = gensym("obj:array:named_values_test");
+    EXPECT_EQ(arrayobj_register(&a->ob, &name), &a->ob);
+    EXPECT_EQ(arrayobj_namefromptr(&a->ob), nullptr);
+    EXPECT_EQ(console.size(), 1u);
+    object_free(a);
 }
 
 }
