@@ -18,6 +18,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/outlet_atoms.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -33,11 +34,12 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-// A lent work buffer; a plain mutex, so that a re-entrant borrower gets a
-// private buffer instead of the one already lent.
+// A lent work buffer. Lending is a plain flag, never a recursive lock: a
+// second borrower, a re-entrant one on the same thread too, gets a private
+// buffer instead of the one already lent.
 struct t_atomcache {
     t_object ob;
-    std::mutex *mutex;
+    std::atomic<bool> *lent;
     t_atom *buffer;
     long capacity;
 };
@@ -61,14 +63,14 @@ t_class *s_string_out_class;
 void atomcache_free(t_atomcache *x)
 {
     sysmem_freeptr(x->buffer);
-    delete x->mutex;
+    delete x->lent;
 }
 
 void *atomcache_new()
 {
     auto *x = static_cast<t_atomcache *>(object_alloc(s_atomcache_class));
     if (x) {
-        x->mutex = new std::mutex;
+        x->lent = new std::atomic<bool>(false);
         x->buffer = nullptr;
         x->capacity = 0;
     }
@@ -571,7 +573,7 @@ t_atom *arrayobj_acquireatomcache_ext(t_object *x, long count, const char *key)
     if (!c || count < 0)
         return nullptr;
     const auto bytes = [](long n) { return static_cast<t_ptr_size>(n > 0 ? n : 1) * sizeof(t_atom); };
-    if (!c->mutex->try_lock())
+    if (c->lent->exchange(true, std::memory_order_acquire))
         return static_cast<t_atom *>(sysmem_newptrclear(bytes(count)));
     if (c->capacity < count || !c->buffer) {
         long cap = c->capacity > 0 ? c->capacity : (count > 0 ? count : 1);
@@ -579,7 +581,7 @@ t_atom *arrayobj_acquireatomcache_ext(t_object *x, long count, const char *key)
             cap *= 2;
         auto *grown = static_cast<t_atom *>(sysmem_resizeptrclear(c->buffer, bytes(cap)));
         if (!grown) {
-            c->mutex->unlock();
+            c->lent->store(false, std::memory_order_release);
             return static_cast<t_atom *>(sysmem_newptrclear(bytes(count)));
         }
         c->buffer = grown;
@@ -593,8 +595,8 @@ void arrayobj_returnatomcache_ext(t_object *x, t_atom *buffer, const char *key)
     t_object *o = nullptr;
     object_obex_lookup(x, sym(key && *key ? key : "atomcache"), &o);
     auto *c = reinterpret_cast<t_atomcache *>(o);
-    if (c && buffer == c->buffer)
-        c->mutex->unlock();
+    if (c && buffer && buffer == c->buffer)
+        c->lent->store(false, std::memory_order_release);
     else
         sysmem_freeptr(buffer);
 }
