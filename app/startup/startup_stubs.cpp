@@ -305,10 +305,6 @@ void defaults_register_editor(t_class *)
 {
 }
 
-void dictobj_register_editor(t_class *)
-{
-}
-
 void jbogus_register_editor(t_class *)
 {
 }

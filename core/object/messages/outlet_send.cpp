@@ -9,7 +9,7 @@
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/sched/timing/sched_poll.h"
 #include "core/sched/timing/scheduler.h"
-#include "objects/data/data_objects.h"
+#include "zov/dataobj.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
