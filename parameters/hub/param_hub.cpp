@@ -99,9 +99,16 @@ void hub_free(t_param_hub *x)
         param_hub_data_free(x, x->current, true);
     t_param_hub_data *other = x->current == &x->data_a ? &x->data_b : &x->data_a;
     param_hub_data_free(x, other, false);
-    for (t_hashtab *t : {x->pending, x->applying, x->deletions})
+    // While a restore applies, applying is the pending table moved.
+    systhread_mutex_lock(x->tick_mutex);
+    t_hashtab *pending = x->pending ? x->pending : x->applying;
+    x->pending = x->applying = nullptr;
+    systhread_mutex_unlock(x->tick_mutex);
+    for (t_hashtab *t : {pending, x->deletions})
         if (t)
             object_free(t);
+    param_hub_free_blobs(x);
+    param_hub_free_enum_arrays(x);
     if (x->saved_parameters)
         object_free(x->saved_parameters);
     qelem_free(x->blob_changed_qelem);
@@ -148,6 +155,17 @@ void record_modified(t_param_hub *x, t_param_object *r, t_object *attr)
     send_param_modify(x, r, name, attr);
 }
 
+void forget_remotelike(t_param_hub *x, void *sender)
+{
+    if (!x->current)
+        return;
+    for (auto [array, n] : {std::pair{x->current->remotes, x->current->remote_count},
+                            std::pair{x->current->modulators, x->current->modulator_count}})
+        for (t_atom_long i = 0; array && i < n; ++i)
+            if (array[i] == sender)
+                array[i] = nullptr;
+}
+
 void *hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     t_object *table = nullptr;
@@ -173,6 +191,7 @@ void *hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, void *sender, void *
                 x->focused = nullptr;
         } else {
             object_detach_byptr(x, sender);
+            forget_remotelike(x, sender);
         }
         return nullptr;
     }
@@ -253,14 +272,6 @@ void *hub_getnamedparameter(t_param_hub *x, t_symbol *name, t_object **out)
     return nullptr;
 }
 
-void *hub_quicksetup(t_param_hub *x)
-{
-    if (x->current && x->current->records)
-        linklist_sort(x->current->records, fn_cast<method>(param_hub_param_sort_byorder));
-    param_hub_gatherandswap(x);
-    return nullptr;
-}
-
 long bogusify_box(void *, t_object *box)
 {
     t_object *o = jbox_get_object(box);
@@ -301,27 +312,6 @@ void *hub_prunedeletions(t_param_hub *x)
     return nullptr;
 }
 
-void *hub_restorefromdictionary(t_param_hub *x, t_dictionary *d)
-{
-    if (x->saved_parameters)
-        object_free(x->saved_parameters);
-    x->saved_parameters = d ? dictionary_clone(d) : nullptr;
-    return nullptr;
-}
-
-void *hub_appendtodictionary(t_param_hub *x, t_dictionary *d)
-{
-    if (d && x->saved_parameters)
-        dictionary_appenddictionary(d, sym("parameters"),
-                                    reinterpret_cast<t_object *>(dictionary_clone(x->saved_parameters)));
-    return nullptr;
-}
-
-void *hub_ignore(t_param_hub *, void *)
-{
-    return nullptr;
-}
-
 void add_direct(t_class *c, method m, const char *name)
 {
     class_addmethod(c, m, name, ATOM_PRIVATE, 0);
@@ -346,16 +336,15 @@ void param_hub_init()
     add_direct(c, fn_cast<method>(hub_getowner), "getowner");
     add_direct(c, fn_cast<method>(hub_getscheduler), "getscheduler");
     add_direct(c, fn_cast<method>(hub_getnamedparameter), "getnamedparameter");
-    add_direct(c, fn_cast<method>(hub_quicksetup), "quicksetup");
     add_direct(c, fn_cast<method>(hub_bogusify), "bogusify");
     add_direct(c, fn_cast<method>(hub_logdeletions), "logdeletions");
     add_direct(c, fn_cast<method>(hub_prunedeletions), "prunedeletions");
-    add_direct(c, fn_cast<method>(hub_restorefromdictionary), "restorefromdictionary");
-    add_direct(c, fn_cast<method>(hub_appendtodictionary), "appendtodictionary");
-    // Restores and value dictionaries come later: taken and ignored.
-    for (const char *name : {"backtodefault", "getvaluedictionary", "setvaluedictionary"})
-        add_direct(c, fn_cast<method>(hub_ignore), name);
+    param_hub_save_methods(c);
+    param_hub_restore_methods(c);
+    param_hub_value_methods(c);
     param_hub_host_methods(c);
+    param_hub_query_methods(c);
+    param_hub_device_methods(c);
     class_addattr(c, attr_offset_new("floatprecision", _sym_char, 0, nullptr, nullptr,
                                      offsetof(t_param_hub, floatprecision)));
     class_register(_sym_nobox, c);

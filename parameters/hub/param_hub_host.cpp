@@ -57,14 +57,6 @@ t_zov_err write_event(t_param_hub *x, t_atom_long index, double value)
     return ERR_NONE;
 }
 
-bool device_is_host(t_param_hub *x)
-{
-    t_object *device = nullptr;
-    if (x->patcher)
-        object_method(x->patcher, sym("getplugdevice"), &device);
-    return device && param_plugdevice_is_Dova(device);
-}
-
 t_zov_err hub_setautomationvalue(t_param_hub *x, long index, double value, double time, double ramp,
                                  double further)
 {
@@ -76,7 +68,7 @@ t_zov_err hub_setautomationvalue(t_param_hub *x, long index, double value, doubl
 void set_modulation(t_param_hub *x, long index, double value, double time, double ramp, double further, bool clip)
 {
     t_param_object *r = valid_record(x, index);
-    if (!r || x->pending)
+    if (!r || param_hub_collecting(x))
         return;
     double *v = clip ? &r->parameter_clipmodulation_value : &r->parameter_parammodulation_value;
     t_param_ramp *state = clip ? &r->clipmodulation_ramp : &r->parammodulation_ramp;
@@ -143,7 +135,7 @@ t_zov_err hub_tick(t_param_hub *x)
 
 t_zov_err gesture_mark(t_param_hub *x, double value)
 {
-    if (!x->plug_interface || !device_is_host(x))
+    if (!x->plug_interface || !param_hub_in_host(x))
         return ERR_NONE;
     return write_event(x, 999999, value);
 }
@@ -224,12 +216,12 @@ void param_hub_set_automation_value_imp(t_param_hub *x, t_param_object *r, doubl
     if (!r || !object_valid(r))
         return;
     value = param_object_clip_and_step(r, value);
-    if (x->pending) {
-        t_atom a;
-        atom_setfloat(&a, value);
-        hashtab_store(x->pending, r->parameter_longname, atomarray_new(1, &a));
+    // Tested and stored under tick_mutex: the main thread may be moving
+    // or freeing pending at the same time.
+    t_atom a;
+    atom_setfloat(&a, value);
+    if (param_hub_pending_store(x, r->parameter_longname, 1, &a))
         return;
-    }
     param_utils_set_rampstate(&r->automation_ramp, r->parameter_automation_value, value, time, ramp);
     if (ramp == 0 && time >= param_object_now(r)) {
         long code = kind == 0 ? PARAM_STATE_HOST : PARAM_STATE_PATCHER;
