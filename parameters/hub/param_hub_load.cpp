@@ -118,14 +118,23 @@ t_symbol *box_path(t_param_object *x)
     return path ? path : sym("");
 }
 
-// A box being made has no id or patcher yet: its path would be empty.
-bool box_unplaced(t_param_object *x)
+// A box being made has no id or patcher yet, and a subpatcher being read
+// is not in its box yet: the box path would miss a part.
+bool box_unplaced(t_param_object *x, t_object *holder)
 {
     t_object *box = param_owner_box(x->owner);
     if (!box)
         return false;
     auto *b = reinterpret_cast<t_jbox *>(box);
-    return !jbox_get_patcher(box) || !b->b_id || !b->b_id->s_name[0];
+    if (!jbox_get_patcher(box) || !b->b_id || !b->b_id->s_name[0])
+        return true;
+    for (t_object *p = jbox_get_patcher(box); p && p != holder;) {
+        t_object *outer = jpatcher_get_box(p);
+        if (!outer)
+            return jpatcher_get_parentpatcher(p) != nullptr;
+        p = jbox_get_patcher(outer);
+    }
+    return false;
 }
 
 bool in_abstraction(t_param_object *x, t_object *holder)
@@ -235,7 +244,7 @@ void enter(t_param_object *x, t_object *hub, t_hashtab *names, t_hashtab *revers
 void param_object_loadfn(t_param_object *x)
 {
     t_object *holder = param_object_toplevelpatcher(x);
-    if (!holder || (x->parameter_bogus && !x->loaded) || box_unplaced(x))
+    if (!holder || (x->parameter_bogus && !x->loaded) || box_unplaced(x, holder))
         return;
     if (x->patcher != holder) {
         if (x->patcher)

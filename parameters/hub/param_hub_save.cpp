@@ -210,21 +210,24 @@ void *hub_getcachedvalsforboxpath(t_param_hub *x, t_symbol *path, t_dictionary *
         *slot = nullptr;
         take_saved_overrides(x, path, slot);
     }
-    if (x->saved_parameters && dictionary_hasentry(x->saved_parameters, path)) {
-        long ac = 0;
-        t_atom *av = nullptr;
+    long ac = 0;
+    t_atom *av = nullptr;
+    // Read converting: texts saved as strings come back as symbols.
+    if (x->saved_parameters && dictionary_getatoms(x->saved_parameters, path, &ac, &av) == ERR_NONE && ac > 0) {
         t_object *array = nullptr;
         t_atomarray *answer = nullptr;
         if (dictionary_getatomarray(x->saved_parameters, path, &array) == ERR_NONE && array) {
             answer = atomarray_clone(reinterpret_cast<t_atomarray *>(array));
-            atomarray_getatoms(answer, &ac, &av);
-            if (ac >= 2 && inherited_shortname(x))
-                atom_setsym(av + 1, sym(""));
-        } else if (dictionary_getatoms_ext(x->saved_parameters, path, 0, &ac, &av) == ERR_NONE && ac == 1) {
-            std::vector<t_atom> one(av, av + 1);
-            if (atom_gettype(&one[0]) == ATOM_OBJECT)
-                atom_setsym(&one[0], sym("")); // the entry keeps its object
-            answer = atomarray_new(1, one.data());
+            long n = 0;
+            t_atom *atoms = nullptr;
+            atomarray_getatoms(answer, &n, &atoms);
+            if (n >= 2 && inherited_shortname(x))
+                atom_setsym(atoms + 1, sym(""));
+        } else if (ac == 1) {
+            t_atom one = *av;
+            if (atom_gettype(&one) == ATOM_OBJECT)
+                atom_setsym(&one, sym("")); // the entry keeps its object
+            answer = atomarray_new(1, &one);
         }
         if (answer) {
             atomarray_flags(answer, ATOMARRAY_FLAG_OWNED);

@@ -233,10 +233,13 @@ t_zov_err restore_params(t_param_hub *x, t_dictionary *d)
     t_object *files = dictionary_object(d, sym("fileref"));
     if (files && x->current)
         for (t_param_object *r : param_hub_records(x->current->records)) {
-            t_atom a;
+            long ac = 0;
+            t_atom *av = nullptr;
             if (r->parameter_type == PARAM_TYPE_FILE &&
-                dictionary_getatom(reinterpret_cast<t_dictionary *>(files), r->parameter_longname, &a) == ERR_NONE)
-                param_hub_pending_store(x, r->parameter_longname, 1, &a);
+                dictionary_getatoms(reinterpret_cast<t_dictionary *>(files), r->parameter_longname, &ac, &av) ==
+                    ERR_NONE &&
+                ac > 0 && atom_gettype(av) != ATOM_OBJECT)
+                param_hub_pending_store(x, r->parameter_longname, 1, av);
         }
     param_hub_endrestore(x);
     return ERR_NONE;
