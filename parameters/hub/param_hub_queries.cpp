@@ -36,13 +36,9 @@ void put(T *out, T value)
         *out = value;
 }
 
-// The record at a host index, gathering first when nothing is gathered.
+// The record at a host index; none without current data.
 t_param_object *at(t_param_hub *x, long index)
 {
-    if (index < 0)
-        return nullptr;
-    if (!x->current || x->current->count < 0)
-        param_hub_gatherandswap(x);
     return param_hub_record_at(x, index);
 }
 
