@@ -32,6 +32,7 @@
 namespace {
 
 t_class *s_class = nullptr;
+t_class *s_life_class = nullptr;
 
 t_symbol *sym(const char *s)
 {
@@ -77,6 +78,8 @@ void *hub_new(t_symbol *, long ac, t_atom *av)
     if (!(zov_target_flags_get() & 0x08))
         x->value_changed_qelem = qelem_new(x, fn_cast<method>(value_changed_qfn));
     systhread_mutex_new(&x->tick_mutex, SYSTHREAD_MUTEX_RECURSIVE);
+    if ((x->life = static_cast<t_object *>(object_alloc(s_life_class))))
+        object_register(_sym_nobox, symbol_unique(), x->life);
     t_object *plug = nullptr;
     if (patcher && object_obex_lookup(patcher, sym("##pluginterface##"), &plug) == ERR_NONE && plug &&
         object_attr_getlong(plug, sym("plugcontext")) == 1) {
@@ -93,6 +96,10 @@ void *hub_new(t_symbol *, long ac, t_atom *av)
 
 void hub_free(t_param_hub *x)
 {
+    // Records forget the hub first.
+    if (x->life)
+        object_free(x->life);
+    x->life = nullptr;
     if (x->patcher)
         object_detach_byptr(x, x->patcher);
     if (x->current)
@@ -323,6 +330,8 @@ void param_hub_init()
 {
     if (s_class)
         return;
+    s_life_class = class_new("param_hub_life", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_register(_sym_nobox, s_life_class);
     t_class *c = class_new("param_hub", fn_cast<method>(hub_new), fn_cast<method>(hub_free), sizeof(t_param_hub),
                            nullptr, ATOM_VARARGS, 0);
     class_obexoffset_set(c, offsetof(t_param_hub, obex));
@@ -355,6 +364,11 @@ void param_hub_init()
 bool param_hub_is(const void *x)
 {
     return x && s_class && object_valid(const_cast<void *>(x)) && object_class(const_cast<void *>(x)) == s_class;
+}
+
+t_object *param_hub_life(t_object *hub)
+{
+    return param_hub_is(hub) ? reinterpret_cast<t_param_hub *>(hub)->life : nullptr;
 }
 
 t_symbol *param_hub_namespace()

@@ -79,10 +79,15 @@ struct t_param_hub {
     long restore_absorbed; // begins that restore_again took while a restore was open
     char **enum_names;
     char **enum_icons;
+    // What records listen to for the hub's end: the hub's own clients hear
+    // every value change, which no record needs.
+    t_object *life;
 };
 
 void param_hub_init();
 bool param_hub_is(const void *x);
+// The object whose "free" tells a record that its hub goes.
+t_object *param_hub_life(t_object *hub);
 
 // The name "__parameter_%p" of the holder's tables (the empty symbol for
 // null), and the tables themselves (null when missing).

@@ -112,6 +112,7 @@ t_zov_err hub_tick(t_param_hub *x)
         return ERR_NONE;
     }
     x->tick_current = taken == x->tick_a ? x->tick_b : x->tick_a;
+    static t_symbol *const modified = gensym("parameter_valuemodified");
     double now = 0;
     for (long i = 0; i < taken->tick_capacity; ++i) {
         t_param_tick_slot slot = taken->tick_slots[i];
@@ -124,7 +125,7 @@ t_zov_err hub_tick(t_param_hub *x)
         param_object_tick(slot.record, 0, now);
         if (ramping(slot.record))
             param_hub_queue(x, slot.record);
-        object_notify(x, sym("parameter_valuemodified"), slot.record->parameter_longname);
+        object_notify(x, modified, slot.record->parameter_longname);
     }
     for (long i = 0; i < taken->tick_capacity; ++i)
         taken->tick_slots[i] = t_param_tick_slot{};

@@ -246,6 +246,10 @@ void *hub_endrestore(t_param_hub *x)
 
 void *hub_endrestorepreset(t_param_hub *x)
 {
+    if (!x->plug_device) {
+        param_hub_endrestore(x);
+        return nullptr;
+    }
     param_state_scope state(x->plug_device, PARAM_STATE_ENDPRESET | PARAM_STATE_REPORT);
     param_hub_endrestore(x);
     return nullptr;

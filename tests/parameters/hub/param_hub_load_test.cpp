@@ -287,6 +287,37 @@ TEST_F(cache_test, an_answered_entry_is_taken_out_with_its_overrides)
     EXPECT_EQ(ask("obj-9", nullptr), nullptr);
 }
 
+TEST_F(cache_test, a_paste_replace_is_answered_from_the_record_its_box_left)
+{
+    made m = add("kept");
+    m.record->parameter_order = 3;
+    m.owner->value = 6;
+    object_method(hub(), sym("gatherandswap"));
+    t_symbol *path = m.box->b_id;
+    t_object *controller = jpatcher_get_controller(p.patcher());
+    object_free(m.box);
+    ASSERT_EQ(m.record->parameter_bogus, 2);
+    EXPECT_EQ(ask(path->s_name, nullptr), nullptr); // neither a load nor a paste replace
+    t_atom name;
+    atom_setsym(&name, sym("Paste Replace"));
+    object_method_typed(controller, sym("begintransaction"), 1, &name, nullptr);
+    t_atomarray *answer = ask(path->s_name, nullptr);
+    object_method_typed(controller, sym("endtransaction"), 0, nullptr, nullptr);
+    ASSERT_NE(answer, nullptr);
+    long ac = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(answer, &ac, &av);
+    ASSERT_EQ(ac, 4);
+    EXPECT_EQ(atom_getsym(av), sym("kept"));
+    EXPECT_EQ(atom_getlong(av + 2), 3);
+    long vc = 0;
+    t_atom *value = nullptr;
+    atomarray_getatoms(static_cast<t_atomarray *>(atom_getobj(av + 3)), &vc, &value);
+    ASSERT_EQ(vc, 1);
+    EXPECT_EQ(atom_getfloat(value), 6);
+    object_free(answer);
+}
+
 TEST_F(cache_test, short_names_come_from_a_file_without_the_inherited_mark)
 {
     struct row {
