@@ -203,6 +203,24 @@ TEST_F(load_test, an_initial_value_is_given_at_once_after_the_hub_gathered)
     EXPECT_DOUBLE_EQ(m.owner->sent->back(), 42);
 }
 
+TEST_F(load_test, a_value_that_arrived_before_the_load_waits_for_the_next_restore)
+{
+    made m = add("a");
+    t_atom v;
+    atom_setfloat(&v, 7);
+    object_obex_store(m.owner, sym("earlyarrival"), reinterpret_cast<t_object *>(atomarray_new(1, &v)));
+    object_attr_setsym(m.record, sym("parameter_longname"), sym("b"));
+    EXPECT_EQ(m.record->pending_value_kind, 2);
+    EXPECT_EQ(m.record->pending_value, 7);
+    t_object *left = nullptr;
+    EXPECT_NE(object_obex_lookup(m.owner, sym("earlyarrival"), &left), ERR_NONE);
+    object_method(hub(), sym("gatherandswap"));
+    m.owner->sent->clear();
+    object_method(hub(), sym("beginrestore"));
+    object_method(hub(), sym("endrestore"));
+    EXPECT_EQ(*m.owner->sent, std::vector<double>{7});
+}
+
 TEST_F(load_test, a_deleted_boxs_record_is_adopted_with_its_settings_only_by_an_undo)
 {
     for (bool undoing : {false, true}) {

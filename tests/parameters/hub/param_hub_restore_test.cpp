@@ -1,4 +1,5 @@
 #include "parameters/hub/param_hub.h"
+#include "parameters/record/param_attr_util.h"
 #include "parameters/record/param_object.h"
 
 #include "parameters/parameter_hub.h"
@@ -295,6 +296,22 @@ TEST_F(restore_test, back_to_default_leaves_records_without_an_initial_value)
     send("backtodefault");
     EXPECT_EQ(a.owner->value, 9);
     EXPECT_EQ(b.owner->value, 3);
+
+    // After a transaction that made boxes: only the records of those boxes,
+    // given by box or by object.
+    made c = add("c");
+    initial(c, 4);
+    send("gatherandswap");
+    automate(0, 2);
+    automate(2, 2);
+    t_atom given;
+    atom_setobj(&given, &c.owner->ob);
+    object_method(hub(), sym("backtodefault_selected"), reinterpret_cast<void *>(1), &given);
+    EXPECT_EQ(a.owner->value, 2);
+    EXPECT_EQ(c.owner->value, 4);
+    atom_setobj(&given, param_owner_box(&a.owner->ob));
+    object_method(hub(), sym("backtodefault_selected"), reinterpret_cast<void *>(1), &given);
+    EXPECT_EQ(a.owner->value, 9);
 }
 
 TEST_F(restore_test, inside_the_hosts_device_the_device_gives_automated_values_it_kept)
