@@ -205,6 +205,8 @@ param_name_choice param_object_choose_longname(t_param_object *x, t_symbol *cand
             choice.name = name;
             return choice;
         } else if (kept_record(other)) {
+            // Listed under one name only: a name it held before goes.
+            param_object_drop_old_name(x, names, reverse);
             hashtab_chuckkey(names, name);
             if (reverse)
                 hashtab_chuckkey(reverse, reinterpret_cast<t_symbol *>(other));

@@ -131,6 +131,25 @@ TEST_F(load_test, three_new_boxes_wanting_one_name_are_numbered_from_one)
     EXPECT_EQ(back, last->parameter_longname);
 }
 
+TEST_F(load_test, the_search_takes_over_a_number_a_deleted_box_left)
+{
+    add("gain");
+    made gone = add("gain[1]");
+    object_method(hub(), sym("gatherandswap"));
+    object_free(gone.box);
+    ASSERT_EQ(gone.record->parameter_bogus, 2);
+    console_capture console;
+    made heir = add("gain");
+    EXPECT_STREQ(heir.record->parameter_longname->s_name, "gain[1]");
+    EXPECT_TRUE(console.texts().empty());
+    void *held = nullptr;
+    hashtab_lookup(param_hub_name_table_for(heir.record->table_name), sym("gain[1]"), &held);
+    EXPECT_EQ(held, heir.record);
+    t_object *listed = nullptr;
+    param_hub_getnamedparameter(hub(), sym("gain[1]"), &listed);
+    EXPECT_EQ(listed, &heir.record->ob);
+}
+
 TEST_F(load_test, a_renamed_record_leaves_its_old_name_and_tells_its_clients)
 {
     made m = add("first");
