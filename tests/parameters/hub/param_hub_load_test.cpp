@@ -421,15 +421,17 @@ TEST_F(load_test, the_saved_entry_lists_box_paths_in_byte_order_then_the_fixed_k
     object_free(d);
 }
 
-// A saved patcher: two boxes wanting one name at the top, one in a
-// subpatcher, and the entry the save wrote.
+// A saved patcher: two boxes wanting one name and one named by the
+// patcher's first argument at the top, one in a subpatcher, and the entry
+// the save wrote.
 constexpr const char *k_document = R"({"patcher": {"fileversion": 1, "boxes": [
     {"box": {"zovclass": "testhostbox", "id": "obj-1", "text": "paramloadbox"}},
     {"box": {"zovclass": "testhostbox", "id": "obj-2", "text": "paramloadbox 1"}},
+    {"box": {"zovclass": "testhostbox", "id": "obj-4", "text": "paramloadbox"}},
     {"box": {"zovclass": "tsub", "id": "obj-3", "numinlets": 0, "numoutlets": 0, "patcher": {"fileversion": 1,
         "boxes": [{"box": {"zovclass": "testhostbox", "id": "obj-1", "text": "paramloadbox"}}]}}}],
-    "parameters": {"obj-1": ["gain", "Gain", 2], "obj-2": ["gain", "G2", 1], "obj-3::obj-1": ["inner", "In", 0],
-                   "inherited_shortname": 1}}})";
+    "parameters": {"obj-1": ["#1", "Vol", 4], "obj-2": ["gain", "Gain", 2], "obj-3::obj-1": ["inner", "In", 0],
+                   "obj-4": ["gain", "G4", 1], "inherited_shortname": 1}}})";
 
 TEST(param_load_document_test, records_of_a_loaded_patcher_take_their_saved_identities)
 {
@@ -437,7 +439,12 @@ TEST(param_load_document_test, records_of_a_loaded_patcher_take_their_saved_iden
     host_box_init();
     param_load_box_init();
     std::string text = k_document;
-    auto *patcher = static_cast<t_object *>(lowload_jpatcher_frombuffer(text.c_str(), static_cast<long>(text.size())));
+    // The arguments as "#0" to "#1" read them.
+    t_atom arguments[2];
+    atom_setsym(arguments, sym("#0"));
+    atom_setsym(arguments + 1, sym("vol"));
+    auto *patcher = static_cast<t_object *>(
+        jpatcher_load_frombuffer("doc.zovpat", 0, text.c_str(), static_cast<long>(text.size()), 2, arguments));
     ASSERT_NE(patcher, nullptr);
     t_object *hub = parameter_get_hub_for_patcher(patcher, 0);
     ASSERT_NE(hub, nullptr);
@@ -448,11 +455,13 @@ TEST(param_load_document_test, records_of_a_loaded_patcher_take_their_saved_iden
         t_atom_long order;
         long type;
     };
-    const row rows[] = {{"inner", "inner", 0, 0}, {"gain[1]", "gain[1]", 1, 1}, {"gain", "gain", 2, 0}};
+    // obj-2 loads before obj-4: it keeps the name both want.
+    const row rows[] = {
+        {"inner", "inner", 0, 0}, {"gain[1]", "gain[1]", 1, 0}, {"gain", "gain", 2, 1}, {"vol", "vol", 4, 0}};
     auto *x = reinterpret_cast<t_param_hub *>(hub);
     std::vector<t_param_object *> listed = param_hub_records(x->current->records);
-    ASSERT_EQ(listed.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(listed.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(rows[i].name);
         EXPECT_STREQ(listed[i]->parameter_longname->s_name, rows[i].name);
         EXPECT_STREQ(listed[i]->parameter_shortname->s_name, rows[i].shortname);
