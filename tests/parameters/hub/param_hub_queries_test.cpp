@@ -298,6 +298,15 @@ TEST_F(queries_test, the_device_hears_of_focus_and_keeps_its_state)
     EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(hub(), sym("getdevicestate"))), 9);
 }
 
+TEST_F(queries_test, a_device_state_needs_a_record_list)
+{
+    object_method(hub(), sym("devicestate"), reinterpret_cast<void *>(1), reinterpret_cast<void *>(1));
+    EXPECT_EQ(hub()->device_state, 0u);
+    add("a");
+    object_method(hub(), sym("devicestate"), reinterpret_cast<void *>(1), reinterpret_cast<void *>(1));
+    EXPECT_EQ(hub()->device_state, 1u);
+}
+
 TEST_F(queries_test, file_references_by_long_name)
 {
     device.host = param_host_new(p.patcher());

@@ -286,6 +286,19 @@ TEST_F(restore_test, the_blob_holds_the_stored_values_and_an_open_restore_answer
     (void)a;
 }
 
+TEST_F(restore_test, outside_the_host_mode_the_default_is_the_present_value)
+{
+    made a = add("a");
+    initial(a, 5);
+    send("gatherandswap");
+    automate(0, 9);
+    float value = 0;
+    int32_t enabled = 0;
+    EXPECT_EQ(call("getparamdefault", 0L, &value, &enabled), ERR_NONE);
+    EXPECT_EQ(value, 9);
+    EXPECT_EQ(enabled, 1);
+}
+
 TEST_F(restore_test, back_to_default_leaves_records_without_an_initial_value)
 {
     made a = add("a"), b = add("b");
