@@ -349,10 +349,6 @@ void jpatchline_register_gui(t_class *)
 {
 }
 
-void param_hub_register_editor(t_class *)
-{
-}
-
 void param_hub_register_window(t_class *)
 {
 }

@@ -23,6 +23,9 @@
 #include "zov/post.h"
 #include "zov/textfile.h"
 #include "zov/xpcoll.h"
+
+#include <cstddef>
+#include <utility>
 #include "ui/newobj/jinoutlet.h"
 #include "ui/newobj/jmessage.h"
 #include "ui/newobj/jnewobj.h"
@@ -36,6 +39,9 @@ struct jpatchercontroller {
     t_object ob;
     t_object *patcher;
     t_symbol *transaction;
+    // The undo manager's counters: non-zero while an undo or redo runs.
+    t_atom_long undoing;
+    t_atom_long redoing;
 };
 
 t_class *s_controller_class = nullptr;
@@ -73,6 +79,9 @@ void jpatchercontroller_initclass()
                     ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *x) -> void * { return x->transaction; }),
                     "gettransactionname", ATOM_PRIVATE, 0);
+    for (auto [name, offset] : {std::pair{"undoing", offsetof(jpatchercontroller, undoing)},
+                                std::pair{"redoing", offsetof(jpatchercontroller, redoing)}})
+        class_addattr(c, attr_offset_new(name, _sym_long, ATTR_FLAG_NO_USER_SET, nullptr, nullptr, offset));
     class_register(_sym_nobox, c);
     s_controller_class = c;
 }
