@@ -152,7 +152,7 @@ long jmidifile_write(t_jmidifile *x, const char *name, short path, long type)
     if (!s.events)
         return -1;
     const juce::File file = jmidifile_getmidifile(name, path, false);
-    if (file == juce::File() || !file.replaceWithText(""))
+    if (file == juce::File() || !file.getParentDirectory().isDirectory() || !file.replaceWithText(""))
         return -1;
     juce::FileOutputStream out(file, 16384);
     if (!out.openedOk() || !out.setPosition(0))
