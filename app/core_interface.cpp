@@ -14,7 +14,11 @@
 #include "zov/post.h"
 #include "zov/symbol.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<const zov_popup_operations *> s_popups{nullptr};
 
 // The patcher holding the object, or holding its box.
 t_object *patcher_of(t_object *x)
@@ -55,6 +59,28 @@ public:
         return static_cast<t_object *>(::primload(name, path));
     }
 
+    // Object popups: the toolkit's when installed (popup_show may come
+    // from any thread), else the built-in answers.
+    t_object *popup_new() override
+    {
+        const zov_popup_operations *p = s_popups.load();
+        return p ? p->create() : zovcore_forwarding_interface::popup_new();
+    }
+    void popup_free(t_object *popup) override
+    {
+        if (const zov_popup_operations *p = s_popups.load())
+            p->free(popup);
+        else
+            zovcore_forwarding_interface::popup_free(popup);
+    }
+    void popup_show(t_object *popup, t_object *x, const char *text) override
+    {
+        if (const zov_popup_operations *p = s_popups.load())
+            p->show(popup, x, text);
+        else
+            zovcore_forwarding_interface::popup_show(popup, x, text);
+    }
+
     void object_error_obtrusive(t_object *x, const char *fmt, va_list args) override
     {
         if (!fmt)
@@ -71,6 +97,11 @@ public:
 }
 
 extern "C" {
+
+void zov_core_interface_set_popups(const zov_popup_operations *operations)
+{
+    s_popups.store(operations);
+}
 
 void zov_core_interface_register(void)
 {
