@@ -14,7 +14,16 @@ class BoxComponent : public juce::Component {
 public:
     explicit BoxComponent(t_object *box) : box(box) {}
 
+    /** Takes the component as its contained child, deleting the one before. */
+    void setContainedComponent(juce::Component *component)
+    {
+        contained.reset(component);
+        if (component)
+            addChildComponent(component);
+    }
+
     t_object *box; // not owned
+    std::unique_ptr<juce::Component> contained;
 };
 
 /** The component of a patcher view. */
