@@ -7,6 +7,10 @@
 
 #include "zov/dictionary.h"
 
+// GCC 12 sees a dangling pointer in the listener list's iterators, which
+// unlink themselves before they go out of scope (as for the toolkit itself).
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+
 void CheckBoxToggleButton::paintButton(juce::Graphics &g, bool, bool)
 {
     const float fh = font.getHeight();

@@ -7,15 +7,45 @@
 
 #include "zov/systemfont.h"
 
+#include <vector>
+
 ZovLookAndFeel::ZovLookAndFeel()
 {
     setMenuColours();
 }
 
+namespace {
+
+struct recent_font {
+    t_symbol *name;
+    float size;
+    int style;
+    juce::Font font;
+};
+
+// Painting happens on the message thread only.
+std::vector<recent_font> &recent_fonts()
+{
+    static std::vector<recent_font> recent;
+    return recent;
+}
+
+}
+
+// Fonts made again for every paint would look their typeface up each time:
+// the last few are kept, each with the typeface it found.
 juce::Font zov_system_font(float size, int styleFlags)
 {
+    std::vector<recent_font> &recent = recent_fonts();
     t_symbol *name = systemfontsym();
-    return juce::Font(juce::String::fromUTF8(name ? name->s_name : ""), size, styleFlags);
+    for (const recent_font &e : recent)
+        if (e.name == name && e.size == size && e.style == styleFlags)
+            return e.font;
+    juce::Font font(juce::String::fromUTF8(name ? name->s_name : ""), size, styleFlags);
+    if (recent.size() >= 8)
+        recent.erase(recent.begin());
+    recent.push_back({name, size, styleFlags, font});
+    return font;
 }
 
 void ZovLookAndFeel::setMenuColours()
@@ -38,6 +68,11 @@ juce::Typeface::Ptr ZovLookAndFeel::getTypefaceForFont(const juce::Font &font)
         return zov_draw::typeface_for_font(sans);
     }
     return zov_draw::typeface_for_font(font);
+}
+
+void zov_system_font_clear()
+{
+    recent_fonts().clear();
 }
 
 juce::Font ZovLookAndFeel::getTooltipFont()

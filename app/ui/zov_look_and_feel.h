@@ -58,6 +58,8 @@ public:
                            const juce::String &shortcut, const juce::Drawable *icon,
                            const juce::Colour *textColour) override;
     juce::Font getPopupMenuFont() override;
+    /** A rounded background over (0, 0, width, height) with corner r. */
+    static void fillRoundedBackground(juce::Graphics &g, int width, int height, int r);
     void getIdealPopupMenuItemSize(const juce::String &text, bool separator, int standardHeight, int &width,
                                    int &height) override;
     int getMenuWindowFlags() override;
@@ -104,3 +106,5 @@ public:
 
 /** The interface font named by the preferences at a size and style. */
 juce::Font zov_system_font(float size, int styleFlags = juce::Font::plain);
+/** Lets go of the fonts kept for painting (before the toolkit shuts down). */
+void zov_system_font_clear();

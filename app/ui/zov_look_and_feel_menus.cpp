@@ -24,8 +24,37 @@ void ZovLookAndFeel::drawPopupMenuBackground(juce::Graphics &g, int width, int h
         g.setColour(findColour(juce::PopupMenu::textColourId));
         g.drawRect(0, 0, width, height, 1);
     } else {
-        g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 3.0f);
+        fillRoundedBackground(g, width, height, 3);
     }
+}
+
+// The rounded rectangle (0, 0, width, height) with corner r: the straight
+// parts as rectangles, which the renderer fills far faster than a path,
+// and the four corners as quarter discs, covering each pixel as the whole
+// rounded path would.
+void ZovLookAndFeel::fillRoundedBackground(juce::Graphics &g, int width, int height, int r)
+{
+    if (width < 2 * r || height < 2 * r) {
+        g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height),
+                               static_cast<float>(r));
+        return;
+    }
+    g.fillRect(0, r, width, height - 2 * r);
+    g.fillRect(r, 0, width - 2 * r, r);
+    g.fillRect(r, height - r, width - 2 * r, r);
+    const float w = static_cast<float>(width), h = static_cast<float>(height), f = static_cast<float>(r);
+    const float pi = juce::MathConstants<float>::pi;
+    juce::Path corners;
+    auto corner = [&](float cx, float cy, float from) {
+        corners.startNewSubPath(cx, cy);
+        corners.addCentredArc(cx, cy, f, f, 0, from, from + pi / 2, false);
+        corners.closeSubPath();
+    };
+    corner(f, f, -pi / 2);
+    corner(w - f, f, 0);
+    corner(w - f, h - f, pi / 2);
+    corner(f, h - f, pi);
+    g.fillPath(corners);
 }
 
 void ZovLookAndFeel::drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area, bool separator,
@@ -39,11 +68,12 @@ void ZovLookAndFeel::drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<
     const float w = static_cast<float>(W), h = static_cast<float>(H);
     const int m = popupMenuItemIndent != 0 ? popupMenuItemIndent : H;
 
+    // Horizontal lines one pixel thick: the rectangles they cover.
     if (separator) {
         g.setColour(juce::Colour::fromRGBA(0, 0, 0, 51));
-        g.drawLine(5.5f, h / 2, w - 5.5f, h / 2);
+        g.fillRect(juce::Rectangle<float>(5.5f, h / 2 - 0.5f, w - 11.0f, 1.0f));
         g.setColour(juce::Colour::fromRGBA(255, 255, 255, 102));
-        g.drawLine(5.5f, h / 2 + 1, w - 5.5f, h / 2 + 1);
+        g.fillRect(juce::Rectangle<float>(5.5f, h / 2 + 0.5f, w - 11.0f, 1.0f));
         return;
     }
 
