@@ -2,6 +2,7 @@
 #include "app/platform/cocoa_utils_panels.h"
 #include "app/platform/cocoa_utils_popup.h"
 
+#include "support/console_capture.h"
 #include "support/patcher_fixture.h"
 #include "tests/app/platform/direct_receiver.h"
 #include "tests/app/toolkit/toolkit_fixture.h"
@@ -72,10 +73,52 @@ TEST_F(Platform, a_popup_closed_without_a_choice_answers_0)
     juce::PopupMenu menu;
     menu.addItem(5, "Five");
     zov_test::desktop_window view;
+    view.toFront(true);
+    for (int i = 0; i < 200 && !juce::Process::isForegroundProcess(); ++i)
+        pump(5);
     juce::Timer::callAfterDelay(50, [] { juce::PopupMenu::dismissAllActiveMenus(); });
     int chosen = -1;
     cocoa_utils_popup(&menu, &view, &chosen);
     EXPECT_EQ(chosen, 0);
+}
+
+// Chooses the open menu's item at that index with the keyboard.
+void choose_item(int index)
+{
+    juce::Component *menu = juce::Component::getCurrentlyModalComponent();
+    if (!menu)
+        return;
+    for (int i = 0; i <= index; ++i)
+        menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+}
+
+TEST_F(Platform, a_popup_answers_the_chosen_items_id)
+{
+    juce::PopupMenu menu;
+    menu.addItem(5, "Five");
+    menu.addItem(6, "Six");
+    // Menus close at once while no window of ours has the focus.
+    zov_test::desktop_window view;
+    view.toFront(true);
+    for (int i = 0; i < 200 && !juce::Process::isForegroundProcess(); ++i)
+        pump(5);
+    ASSERT_TRUE(juce::Process::isForegroundProcess());
+    // Chooses soon after the menu opens; closes it should that fail.
+    struct chooser : juce::Timer {
+        int ticks = 0;
+        void timerCallback() override
+        {
+            if (++ticks == 1)
+                choose_item(1);
+            else
+                juce::PopupMenu::dismissAllActiveMenus();
+        }
+    } choose;
+    choose.startTimer(100);
+    int chosen = -1;
+    cocoa_utils_popup(&menu, &view, &chosen);
+    EXPECT_EQ(chosen, 6);
 }
 
 TEST_F(Platform, the_colour_panel_reports_only_the_users_changes)
@@ -146,6 +189,10 @@ TEST_F(Platform, capture_is_authorised_and_answered_once_from_the_queue)
         EXPECT_EQ(calls(), r.calls) << r.state;
     }
     avauthchecker_setstate(3);
+
+    zov_test::console_capture console;
+    avauthchecker_warnaudiocapturedenied();
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"audio capture not authorized"});
 }
 
 }
