@@ -2,6 +2,7 @@
 // errors go to the patcher of the object, prototypes and the loader are
 // the patcher model's.
 #include "app/interfaces/interfaces.h"
+#include "app/interfaces/popup_operations.h"
 
 #include "core/object/interfaces/logging_support.h"
 #include "core/object/interfaces/zovcore_interface.h"
@@ -18,7 +19,11 @@
 #include "zov/post.h"
 #include "zov/symbol.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<const zov_popup_operations *> s_popups{nullptr};
 
 zovcore_interface *builtin()
 {
@@ -112,9 +117,27 @@ public:
     short textpreferences_default(short path) override { return builtin()->textpreferences_default(path); }
     int wiretap_redraw() override { return builtin()->wiretap_redraw(); }
     void zovwindow_showoutput(t_object *x) override { builtin()->zovwindow_showoutput(x); }
-    t_object *popup_new() override { return builtin()->popup_new(); }
-    void popup_free(t_object *popup) override { builtin()->popup_free(popup); }
-    void popup_show(t_object *popup, t_object *x, const char *text) override { builtin()->popup_show(popup, x, text); }
+    // Object popups: the toolkit's when installed (popup_show may come
+    // from any thread), else the built-in answers.
+    t_object *popup_new() override
+    {
+        const zov_popup_operations *p = s_popups.load();
+        return p ? p->create() : builtin()->popup_new();
+    }
+    void popup_free(t_object *popup) override
+    {
+        if (const zov_popup_operations *p = s_popups.load())
+            p->free(popup);
+        else
+            builtin()->popup_free(popup);
+    }
+    void popup_show(t_object *popup, t_object *x, const char *text) override
+    {
+        if (const zov_popup_operations *p = s_popups.load())
+            p->show(popup, x, text);
+        else
+            builtin()->popup_show(popup, x, text);
+    }
     void zovwindowcontroller_showstandalone() override { builtin()->zovwindowcontroller_showstandalone(); }
     void zovwindowcontroller_showstandalone_frominterface() override
     {
@@ -137,4 +160,9 @@ zovapp_zovcore_interface s_table;
 zovcore_interface *zovapp_zovcore_interface_table()
 {
     return &s_table;
+}
+
+extern "C" void zov_core_interface_set_popups(const zov_popup_operations *operations)
+{
+    s_popups.store(operations);
 }

@@ -88,10 +88,6 @@ void onecopy_init(void)
 {
 }
 
-void bitwrap_init(void)
-{
-}
-
 void startup_load(const char *)
 {
 }
@@ -158,10 +154,6 @@ void zovdb_new(void)
 }
 
 void zovupdatechecker_init(void)
-{
-}
-
-void avauthchecker_init(void)
 {
 }
 
@@ -266,10 +258,6 @@ void jwind_close_temporaries(void)
 }
 
 void zovwindow_shutdown(void)
-{
-}
-
-void bitwrap_quit(void)
 {
 }
 

@@ -30,7 +30,6 @@ void zovdb_listener_init(void);
 void filldemo_initclass(void);
 void preferences_startup(void);
 void onecopy_init(void);
-void bitwrap_init(void);
 void startup_load(const char *folder);
 void startup_load_from_packages(const char *folder);
 void sysmidi_ui_initclass(void);
@@ -49,7 +48,6 @@ long preferences_cluewindow_startup(void);
 void jclue_show(void);
 void zovdb_new(void);
 void zovupdatechecker_init(void);
-void avauthchecker_init(void);
 // Empty texts (owned by the caller, freed with sysmem_freeptr).
 void translation_getpreferredlanguage(char **code, char **name);
 
@@ -85,7 +83,6 @@ void recent_save(void);
 void userhistory_save(void);
 void jwind_close_temporaries(void);
 void zovwindow_shutdown(void);
-void bitwrap_quit(void);
 
 // Class-registration hooks.
 void preferences_zovclass(t_class *c);

@@ -68,6 +68,7 @@ void patcherview_uninitjuce()
     if (auto *manager = juce::MessageManager::getInstanceWithoutCreating())
         manager->setEventContextCallback(nullptr);
     s.callback.reset();
+    zov_system_font_clear();
     jgraphics_shutdown();
     sysmenu_shutdown();
     if (s.lookAndFeel) {
