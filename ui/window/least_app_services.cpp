@@ -53,4 +53,6 @@ __attribute__((weak)) short saveasdialog_extended_filetypelist(char *, short *, 
 
 __attribute__((weak)) void recent_add(const char *, short, uint32_t) {}
 
+__attribute__((weak)) void recent_save(void) {}
+
 }
