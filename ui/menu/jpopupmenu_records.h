@@ -1,0 +1,61 @@
+// The popup menu behind t_jpopupmenu: a toolkit popup menu that carries
+// its own look-and-feel and the submenus it owns.
+#pragma once
+
+#include "app/ui/zov_look_and_feel.h"
+#include "zov/jpopupmenu.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+/** The look of one popup menu: its font and a minimum item width. */
+class JPopupMenuLookAndFeel : public ZovLookAndFeel {
+public:
+    JPopupMenuLookAndFeel();
+
+    juce::Font getPopupMenuFont() override { return menuFont; }
+    void getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardMenuItemHeight,
+                                   int &idealWidth, int &idealHeight) override;
+    void drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String &text,
+                           const juce::String &shortcutKeyText, const juce::Drawable *icon,
+                           const juce::Colour *textColour) override;
+
+    juce::Font menuFont;
+    int fixedWidth = 0;
+};
+
+struct _jpopupmenu : juce::PopupMenu {
+    _jpopupmenu();
+    ~_jpopupmenu();
+
+    JPopupMenuLookAndFeel look;
+    // Declared after the look: freed first.
+    std::vector<std::unique_ptr<_jpopupmenu>> ownedSubmenus;
+};
+
+/** A dark-styled popup menu with a look-and-feel of its own, for drop
+    menus, data-grid cells and custom components. */
+class DarkStylePopupMenu : public juce::PopupMenu {
+public:
+    DarkStylePopupMenu(double fontSize, const t_jrgba *headerColour);
+    DarkStylePopupMenu &operator=(const juce::PopupMenu &other);
+
+private:
+    std::unique_ptr<JPopupMenuLookAndFeel> look;
+};
+
+/** The toolkit options of a show: target area, direction (0 up, 1 down,
+    2 centred on the area's top) and an item kept visible when > 0. */
+juce::PopupMenu::Options jpopupmenu_juceoptions(juce::Rectangle<int> area, int visibleItem, int direction);
+
+/** A toolkit colour from an rgba colour: each part clamped, times 255, nearest. */
+juce::Colour jpopupmenu_colour(const t_jrgba &c);
+
+/** Measured total size of a menu as its look-and-feel lays it out. */
+juce::Point<int> jpopupmenu_measure(t_jpopupmenu *menu);
+
+/** The menu being shown, for the hover function. */
+void jpopupmenu_set_showing(const juce::PopupMenu *menu);
