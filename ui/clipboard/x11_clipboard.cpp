@@ -196,3 +196,14 @@ bool systemclip_x11_install()
     systemclip_setbackend(&s_backend);
     return true;
 }
+
+void systemclip_x11_uninstall()
+{
+    systemclip_setbackend(nullptr);
+    s_server.reset();
+    if (s_clip.display) {
+        XDestroyWindow(s_clip.display, s_clip.window);
+        XCloseDisplay(s_clip.display);
+    }
+    s_clip = x_clipboard{};
+}

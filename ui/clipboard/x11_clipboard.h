@@ -7,3 +7,5 @@
 
 // True when a display was there and the X clipboard now serves.
 bool systemclip_x11_install();
+// Back to the text kept in memory; the connection closes.
+void systemclip_x11_uninstall();

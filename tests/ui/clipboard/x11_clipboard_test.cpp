@@ -53,7 +53,7 @@ protected:
         zov_test::ui_services_init();
         ASSERT_TRUE(systemclip_x11_install());
     }
-    static void TearDownTestSuite() { systemclip_setbackend(nullptr); }
+    static void TearDownTestSuite() { systemclip_x11_uninstall(); }
 
     // xclip serving a file's bytes on a selection until it is stopped.
     std::unique_ptr<zov_test::child_process> serve(const std::string &bytes, const char *selection,
