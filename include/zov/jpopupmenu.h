@@ -45,6 +45,10 @@ ZOV_API void jpopupmenu_setfixedwidth(t_jpopupmenu *menu, long width);
 ZOV_API void jpopupmenu_getdrawinfo(t_jpopupmenu *menu, const char *text, long *width, long *height,
                                     t_jfont **font);
 ZOV_API void jpopupmenu_setitemcallback(t_jpopupmenu_itemcallback fn, void *data);
+/* Draws one enabled item (no arrow, shortcut or icon) into the toolkit
+   graphics given, in the menu's look and default text colour. */
+ZOV_API void jpopupmenu_paintitem(t_jpopupmenu *menu, void *graphics, t_rect rect, const char *text,
+                                  long highlighted, long ticked);
 
 ZOV_API int jpopupmenu_popup(t_jpopupmenu *menu, t_pt screen, int defitemid);
 ZOV_API int jpopupmenu_popup_belowrect(t_jpopupmenu *menu, t_rect screen, int defitemid);

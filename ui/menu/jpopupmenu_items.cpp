@@ -2,6 +2,7 @@
 #include "ui/menu/jpopupmenu_records.h"
 
 #include "graphics/draw/draw_records.h"
+#include "graphics/draw/jgraphics_juce.h"
 #include "zov/dispatch.h"
 #include "zov/jcolor.h"
 #include "zov/post.h"
@@ -55,14 +56,6 @@ bool theme_colour(const char *name, t_jrgba &out)
 }
 
 } // namespace
-
-juce::Colour jpopupmenu_colour(const t_jrgba &c)
-{
-    auto byte = [](double v) {
-        return static_cast<juce::uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-    };
-    return juce::Colour(byte(c.red), byte(c.green), byte(c.blue), byte(c.alpha));
-}
 
 void jpopupmenu_set_showing(const juce::PopupMenu *menu)
 {
@@ -133,7 +126,7 @@ DarkStylePopupMenu::DarkStylePopupMenu(double fontSize, const t_jrgba *headerCol
     look->setColour(ZovLookAndFeel::popupMenuFillColourId, from_table("menu_background"));
     look->setColour(juce::PopupMenu::textColourId, from_table("menu_text"));
     look->setColour(juce::PopupMenu::headerTextColourId,
-                    headerColour ? jpopupmenu_colour(*headerColour) : from_table("menu_headertext"));
+                    headerColour ? juce_color_from_jrgba(headerColour) : from_table("menu_headertext"));
     look->setColour(juce::PopupMenu::highlightedBackgroundColourId, from_table("menu_highlighted_background"));
     look->setColour(juce::PopupMenu::highlightedTextColourId, from_table("menu_highlighted_text"));
     look->menuFont = interface_font(fontSize == 0 ? 10.5 : fontSize, true);
@@ -181,7 +174,7 @@ void jpopupmenu_additemwithshortcut(t_jpopupmenu *menu, int itemid, const char *
         return;
     juce::PopupMenu::Item item(juce::String::fromUTF8(utf8Text ? utf8Text : "").replaceCharacter('\r', ' '));
     if (textColor)
-        item.setColour(jpopupmenu_colour(*textColor));
+        item.setColour(juce_color_from_jrgba(textColor));
     if (icon) {
         if (icon->image.isValid()) {
             auto image = std::make_unique<juce::DrawableImage>();
@@ -303,7 +296,7 @@ void jpopupmenu_setcolors(t_jpopupmenu *menu, t_jrgba text, t_jrgba bg, t_jrgba 
     };
     for (const auto &[id, c] : colours)
         if (c->alpha != 0)
-            menu->look.setColour(id, jpopupmenu_colour(*c));
+            menu->look.setColour(id, juce_color_from_jrgba(c));
 }
 
 void jpopupmenu_setfont(t_jpopupmenu *menu, t_jfont *font)
@@ -315,7 +308,7 @@ void jpopupmenu_setfont(t_jpopupmenu *menu, t_jfont *font)
 void jpopupmenu_setheadercolor(t_jpopupmenu *menu, t_jrgba hc)
 {
     if (menu)
-        menu->look.setColour(juce::PopupMenu::headerTextColourId, jpopupmenu_colour(hc));
+        menu->look.setColour(juce::PopupMenu::headerTextColourId, juce_color_from_jrgba(&hc));
 }
 
 void jpopupmenu_setfixedwidth(t_jpopupmenu *menu, long width)
@@ -339,6 +332,16 @@ void jpopupmenu_getdrawinfo(t_jpopupmenu *menu, const char *text, long *width, l
         *font = new _jfont();
         (*font)->font = menu->look.menuFont;
     }
+}
+
+void jpopupmenu_paintitem(t_jpopupmenu *menu, void *graphics, t_rect rect, const char *text, long highlighted,
+                          long ticked)
+{
+    if (!menu || !graphics)
+        return;
+    const auto area = juce::Rectangle<double>(rect.x, rect.y, rect.width, rect.height).toNearestInt();
+    menu->look.drawPopupMenuItem(*static_cast<juce::Graphics *>(graphics), area, false, true, highlighted != 0,
+                                 ticked != 0, false, juce::String::fromUTF8(text ? text : ""), {}, nullptr, nullptr);
 }
 
 void jpopupmenu_setitemcallback(t_jpopupmenu_itemcallback fn, void *data)

@@ -51,9 +51,6 @@ private:
     2 centred on the area's top) and an item kept visible when > 0. */
 juce::PopupMenu::Options jpopupmenu_juceoptions(juce::Rectangle<int> area, int visibleItem, int direction);
 
-/** A toolkit colour from an rgba colour: each part clamped, times 255, nearest. */
-juce::Colour jpopupmenu_colour(const t_jrgba &c);
-
 /** Measured total size of a menu as its look-and-feel lays it out. */
 juce::Point<int> jpopupmenu_measure(t_jpopupmenu *menu);
 

@@ -63,6 +63,22 @@ std::unique_ptr<juce::WebInputStream> open_request(const request_spec &r)
     return stream;
 }
 
+// The whole answer, read in large pieces: the toolkit's stream copies what
+// it holds on every read, so small reads cost most of the time.
+void read_all(juce::WebInputStream &stream, juce::MemoryBlock &body)
+{
+    constexpr size_t piece = 1 << 20;
+    size_t used = 0;
+    for (;;) {
+        body.ensureSize(used + piece);
+        const int n = stream.read(static_cast<char *>(body.getData()) + used, static_cast<int>(piece));
+        if (n <= 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    body.setSize(used);
+}
+
 // Header names and values as symbols; the table never frees them.
 hashtab *hashtab_fromstringpair(const juce::StringPairArray &pairs)
 {
@@ -119,8 +135,7 @@ struct ConnectionWorker : juce::Thread, juce::MessageListener {
         if (stream) {
             if (stream->connect(nullptr)) {
                 message->headers = stream->getResponseHeaders();
-                juce::MemoryOutputStream out(message->body, false);
-                out.writeFromInputStream(*stream, -1);
+                read_all(*stream, message->body);
             }
             message->status = stream->getStatusCode();
         }
@@ -238,14 +253,15 @@ void jurl_dictionary(t_jurl *x, t_dictionary *d, char **result)
     if (!stream->connect(nullptr))
         return;
     juce::MemoryBlock body;
-    juce::MemoryOutputStream(body, false).writeFromInputStream(*stream, -1);
+    read_all(*stream, body);
     const juce::String text = juce::String::fromUTF8(static_cast<const char *>(body.getData()),
                                                      static_cast<int>(body.getSize()));
     if (text.isEmpty())
         return;
-    const size_t length = std::strlen(text.toRawUTF8());
+    const char *utf8 = text.toRawUTF8();
+    const size_t length = std::strlen(utf8);
     char *copy = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(length + 1)));
-    std::memcpy(copy, text.toRawUTF8(), length + 1);
+    std::memcpy(copy, utf8, length + 1);
     *result = copy;
 }
 

@@ -193,6 +193,19 @@ TEST_F(jpopupmenu, the_hover_function_hears_the_highlighted_item)
     EXPECT_EQ(h.ids, std::vector<long>{7});
 }
 
+TEST_F(jpopupmenu, paintitem_draws_one_item)
+{
+    juce::Image image(juce::Image::ARGB, 120, 24, true);
+    {
+        juce::Graphics g(image);
+        jpopupmenu_paintitem(menu, &g, {0, 0, 120, 24}, "item", 1, 1);
+    }
+    int painted = 0;
+    for (int x = 0; x < 120; ++x)
+        painted += image.getPixelAt(x, 12).getAlpha() != 0;
+    EXPECT_GT(painted, 0);
+}
+
 TEST(jpopupmenu_options, default_options_name_no_item)
 {
     const auto o = jpopupmenu_default_options();
