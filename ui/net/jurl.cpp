@@ -254,14 +254,14 @@ void jurl_dictionary(t_jurl *x, t_dictionary *d, char **result)
         return;
     juce::MemoryBlock body;
     read_all(*stream, body);
-    const juce::String text = juce::String::fromUTF8(static_cast<const char *>(body.getData()),
-                                                     static_cast<int>(body.getSize()));
-    if (text.isEmpty())
+    // The text is the answer's bytes up to a first zero, as UTF-8.
+    const char *bytes = static_cast<const char *>(body.getData());
+    const size_t length = bytes ? strnlen(bytes, body.getSize()) : 0;
+    if (length == 0)
         return;
-    const char *utf8 = text.toRawUTF8();
-    const size_t length = std::strlen(utf8);
     char *copy = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(length + 1)));
-    std::memcpy(copy, utf8, length + 1);
+    std::memcpy(copy, bytes, length);
+    copy[length] = '\0';
     *result = copy;
 }
 
