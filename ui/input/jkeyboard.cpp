@@ -1,7 +1,7 @@
 // The program's modifier bits, key codes and characters from the toolkit's.
 // Linux has no command key: the program's command is Ctrl and its control
-// is Super, which the toolkit reports in the flag it keeps for command on
-// other systems (8).
+// is Super, which our build of the toolkit reports in the flag it keeps for
+// command on other systems (8), as it reports caps lock in 1024.
 #include "ui/input/keyboard_conversion.h"
 
 #include "zov/jinput.h"
@@ -14,10 +14,10 @@ namespace {
 constexpr long juce_shift = 1;
 constexpr long juce_ctrl = 2;
 constexpr long juce_alt = 4;
-constexpr long juce_super = 8;
+constexpr long juce_super = juce::ModifierKeys::superModifier;
 constexpr long juce_buttons = 16 | 32 | 64;
 constexpr long juce_right = 32;
-constexpr long juce_capslock = 1024;
+constexpr long juce_capslock = juce::ModifierKeys::capsLockModifier;
 
 constexpr long passed_through_first = 1024; // program bits 1024 .. 16384
 constexpr long passed_through_last = 16384;

@@ -47,6 +47,21 @@ TEST(jkeyboard, repeat_is_a_program_bit_only)
     EXPECT_EQ(juce_modifiers_from_zov_modifiers(eAutoRepeat), 0);
 }
 
+TEST(jkeyboard, key_presses_carry_repeat_and_hardware_code_and_match_whatever_caps_lock)
+{
+    const KeyPress plain('s', ModifierKeys(ModifierKeys::ctrlModifier), 's');
+    const KeyPress capslocked('s', ModifierKeys(ModifierKeys::ctrlModifier | ModifierKeys::capsLockModifier), 's');
+    EXPECT_EQ(plain, capslocked);
+    EXPECT_NE(plain, KeyPress('s', ModifierKeys(ModifierKeys::ctrlModifier | ModifierKeys::superModifier), 's'));
+    const KeyPress repeated = plain.withNativeDetails(true, 39);
+    EXPECT_TRUE(repeated.isAutoRepeat());
+    EXPECT_EQ(repeated.getHardwareKeyCode(), 39);
+    EXPECT_FALSE(plain.isAutoRepeat());
+    EXPECT_EQ(repeated, plain);
+    EXPECT_EQ(zov_modifiers_from_juce_modifier_keys(repeated.getModifiers().getRawFlags(), repeated.isAutoRepeat()),
+              eCommandKey | eAutoRepeat);
+}
+
 TEST(jkeyboard, key_codes_follow_the_table)
 {
     struct {
