@@ -14,12 +14,6 @@
 
 namespace {
 
-// The hover function of every menu shown here, and the menu being shown.
-t_jpopupmenu_itemcallback s_hover = nullptr;
-void *s_hover_data = nullptr;
-const juce::PopupMenu *s_showing = nullptr;
-int s_last_hovered = 0;
-
 juce::Font interface_font(double size, bool bold)
 {
     t_jfont *f = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL,
@@ -27,16 +21,6 @@ juce::Font interface_font(double size, bool bold)
     juce::Font font = f ? f->font : juce::Font(float(size), bold ? juce::Font::bold : juce::Font::plain);
     jfont_destroy(f);
     return font;
-}
-
-const juce::PopupMenu::Item *find_item(const juce::PopupMenu &menu, const juce::String &text)
-{
-    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();) {
-        const auto &item = it.getItem();
-        if (!item.isSeparator && !item.isSectionHeader && item.text == text)
-            return &item;
-    }
-    return nullptr;
 }
 
 // Copied submenus draw with the menu's look, not that of the menu they
@@ -57,10 +41,18 @@ bool theme_colour(const char *name, t_jrgba &out)
 
 } // namespace
 
-void jpopupmenu_set_showing(const juce::PopupMenu *menu)
+JPopupMenuCallback &JPopupMenuCallback::instance()
 {
-    s_showing = menu;
-    s_last_hovered = 0;
+    // Made on first use and never freed: option sets of open menus point at it.
+    static auto *callback = new JPopupMenuCallback();
+    return *callback;
+}
+
+void JPopupMenuCallback::mouseOverMenuItem(const juce::String &text, int itemID, bool isEnabled, bool isTicked,
+                                           bool isSeparator, juce::PopupMenu::CustomComponent *)
+{
+    if (function)
+        function(data, text.toRawUTF8(), itemID, isEnabled, isTicked, isSeparator);
 }
 
 JPopupMenuLookAndFeel::JPopupMenuLookAndFeel() : menuFont(interface_font(14, true)) {}
@@ -79,23 +71,6 @@ void JPopupMenuLookAndFeel::getIdealPopupMenuItemSize(const juce::String &text, 
     }
     if (fixedWidth != 0)
         idealWidth = std::max(idealWidth, fixedWidth);
-}
-
-// The toolkit has no hover callback: a highlighted item, when drawn, is
-// looked up in the menu being shown and reported once.
-void JPopupMenuLookAndFeel::drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area, bool isSeparator,
-                                              bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                              const juce::String &text, const juce::String &shortcutKeyText,
-                                              const juce::Drawable *icon, const juce::Colour *textColour)
-{
-    ZovLookAndFeel::drawPopupMenuItem(g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
-                                      shortcutKeyText, icon, textColour);
-    if (!isHighlighted || !s_hover || !s_showing)
-        return;
-    if (const auto *item = find_item(*s_showing, text); item && item->itemID != s_last_hovered) {
-        s_last_hovered = item->itemID;
-        s_hover(s_hover_data, text.toRawUTF8(), item->itemID, item->isEnabled, item->isTicked, item->isSeparator);
-    }
 }
 
 _jpopupmenu::_jpopupmenu()
@@ -346,8 +321,9 @@ void jpopupmenu_paintitem(t_jpopupmenu *menu, void *graphics, t_rect rect, const
 
 void jpopupmenu_setitemcallback(t_jpopupmenu_itemcallback fn, void *data)
 {
-    s_hover = fn;
-    s_hover_data = data;
+    auto &callback = JPopupMenuCallback::instance();
+    callback.function = fn;
+    callback.data = data;
 }
 
 }

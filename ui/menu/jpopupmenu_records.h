@@ -18,10 +18,6 @@ public:
     juce::Font getPopupMenuFont() override { return menuFont; }
     void getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardMenuItemHeight,
                                    int &idealWidth, int &idealHeight) override;
-    void drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area, bool isSeparator, bool isActive,
-                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String &text,
-                           const juce::String &shortcutKeyText, const juce::Drawable *icon,
-                           const juce::Colour *textColour) override;
 
     juce::Font menuFont;
     int fixedWidth = 0;
@@ -54,5 +50,15 @@ juce::PopupMenu::Options jpopupmenu_juceoptions(juce::Rectangle<int> area, int v
 /** Measured total size of a menu as its look-and-feel lays it out. */
 juce::Point<int> jpopupmenu_measure(t_jpopupmenu *menu);
 
-/** The menu being shown, for the hover function. */
-void jpopupmenu_set_showing(const juce::PopupMenu *menu);
+/** The one hover callback of every show here: calls the process-wide
+    hover function, when one is installed. */
+class JPopupMenuCallback : public juce::PopupMenu::Options::HoverCallback {
+public:
+    static JPopupMenuCallback &instance();
+
+    void mouseOverMenuItem(const juce::String &text, int itemID, bool isEnabled, bool isTicked, bool isSeparator,
+                           juce::PopupMenu::CustomComponent *component) override;
+
+    t_jpopupmenu_itemcallback function = nullptr;
+    void *data = nullptr;
+};

@@ -18,10 +18,7 @@ int show(t_jpopupmenu *menu, const juce::PopupMenu::Options &options)
 {
     if (!menu)
         return 0;
-    jpopupmenu_set_showing(menu);
-    const int chosen = menu->showMenu(options);
-    jpopupmenu_set_showing(nullptr);
-    return chosen;
+    return menu->showMenu(options);
 }
 
 // The box's top-left corner in screen coordinates and its size in canvas units.
@@ -42,8 +39,11 @@ bool box_screen_area(t_object *box, t_object *view, juce::Point<int> &corner, ju
 juce::PopupMenu::Options jpopupmenu_juceoptions(juce::Rectangle<int> area, int visibleItem, int direction)
 {
     using Direction = juce::PopupMenu::Options::PopupDirection;
-    auto options = juce::PopupMenu::Options().withTargetScreenArea(area).withPreferredPopupDirection(
-        direction == 0 ? Direction::upwards : Direction::downwards);
+    const Direction d = direction == 0 ? Direction::upwards : direction == 2 ? Direction::centred : Direction::downwards;
+    auto options = juce::PopupMenu::Options()
+                       .withTargetScreenArea(area)
+                       .withPreferredPopupDirection(d)
+                       .withHoverCallback(&JPopupMenuCallback::instance());
     if (visibleItem > 0)
         options = options.withItemThatMustBeVisible(visibleItem);
     return options;
@@ -83,14 +83,9 @@ int jpopupmenu_popup_belowrect(t_jpopupmenu *menu, t_rect screen, int defitemid)
                                              defitemid, 1));
 }
 
-// The toolkit offers no centred direction: the target area is moved up by
-// half the menu's height, so that the menu below it is centred on the point.
 int jpopupmenu_popup_centered(t_jpopupmenu *menu, t_pt screen, int defitemid)
 {
-    if (!menu)
-        return 0;
-    const int half = jpopupmenu_measure(menu).y / 2;
-    return show(menu, jpopupmenu_juceoptions({nearest(screen.x), nearest(screen.y) - half - 1, 1, 1}, defitemid, 1));
+    return show(menu, jpopupmenu_juceoptions({nearest(screen.x), nearest(screen.y), 1, 1}, defitemid, 2));
 }
 
 int jpopupmenu_popup_leftofpt(t_jpopupmenu *menu, t_pt pt, int defitemid, int largeritems)
@@ -129,7 +124,8 @@ int jpopupmenu_popup_nearbox_with_options(t_jpopupmenu *menu, t_object *box, t_o
     const int item = static_cast<int>(options >> 32);
     const double zoom = (flags & 1) && view ? patcherview_get_zoomfactor(view) : 1.0;
     auto o = jpopupmenu_juceoptions(
-        {corner.x, corner.y, int(double(int(size.x)) * zoom), int(double(int(size.y)) * zoom)}, item, 1);
+                 {corner.x, corner.y, int(double(int(size.x)) * zoom), int(double(int(size.y)) * zoom)}, item, 1)
+                 .withZoomFactor(static_cast<float>(zoom));
     if (menu->look.popupMenuStyle == 2 && item > 0)
         o = o.withInitiallySelectedItem(item);
     return show(menu, o);

@@ -33,16 +33,20 @@ protected:
         return out;
     }
 
-    // Shows the menu, typing the keys into it once it is open.
-    int show_typing(std::function<int()> shower, std::vector<int> keys)
+    // Shows the menu, typing the keys into it once it is open; the open
+    // menu's screen bounds go to *shown.
+    int show_typing(std::function<int()> shower, std::vector<int> keys, juce::Rectangle<int> *shown = nullptr)
     {
         struct typist : juce::Timer {
             std::vector<int> keys;
+            juce::Rectangle<int> *shown = nullptr;
             void timerCallback() override
             {
                 auto *modal = juce::Component::getCurrentlyModalComponent();
                 if (!modal)
                     return;
+                if (shown)
+                    *shown = modal->getScreenBounds();
                 if (keys.empty()) {
                     stopTimer();
                     return;
@@ -53,6 +57,7 @@ protected:
             }
         } t;
         t.keys = std::move(keys);
+        t.shown = shown;
         // Menus close when the application loses the focus: a window of
         // the test holds it (a bare server gives it to nobody).
         juce::Component holder;
@@ -175,6 +180,16 @@ TEST_F(jpopupmenu, shows_return_the_chosen_id_and_zero_when_dismissed)
                   8)
             << name;
     }
+}
+
+TEST_F(jpopupmenu, a_centred_menu_has_its_middle_at_the_point)
+{
+    for (int i = 1; i <= 9; ++i)
+        jpopupmenu_additem(menu, i, "item", nullptr, 0, 0, nullptr);
+    juce::Rectangle<int> shown;
+    show_typing([&] { return jpopupmenu_popup_centered(menu, {300, 400}, 0); }, {juce::KeyPress::escapeKey}, &shown);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_NEAR(shown.getCentreY(), 400, 8);
 }
 
 TEST_F(jpopupmenu, the_hover_function_hears_the_highlighted_item)
