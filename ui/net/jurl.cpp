@@ -45,14 +45,14 @@ struct HTTPResponseMessage : juce::Message {
     int status = 0;
 };
 
-struct request_spec {
+struct http_request {
     juce::URL url;
     bool usePost = false;
     juce::String contentType;
     int timeout = 0;
 };
 
-std::unique_ptr<juce::WebInputStream> open_request(const request_spec &r)
+std::unique_ptr<juce::WebInputStream> open_request(const http_request &r)
 {
     auto stream = std::make_unique<juce::WebInputStream>(r.url, r.usePost);
     if (r.contentType.isNotEmpty())
@@ -90,7 +90,7 @@ hashtab *hashtab_fromstringpair(const juce::StringPairArray &pairs)
 }
 
 struct ConnectionWorker : juce::Thread, juce::MessageListener {
-    request_spec spec;
+    http_request req;
     t_jurl *owner;
     jurl_receiver receiver;
     juce::String receiverMethod;
@@ -102,8 +102,8 @@ struct ConnectionWorker : juce::Thread, juce::MessageListener {
     std::mutex streamLock;
     juce::WebInputStream *stream = nullptr;
 
-    ConnectionWorker(request_spec r, jurl_receiver rec, const char *method)
-        : juce::Thread("url"), spec(std::move(r)), owner(rec.request), receiver(rec),
+    ConnectionWorker(http_request r, jurl_receiver rec, const char *method)
+        : juce::Thread("url"), req(std::move(r)), owner(rec.request), receiver(rec),
           receiverMethod(juce::CharPointer_UTF8(method ? method : ""))
     {
         object_attach_byptr(owner, receiver.target);
@@ -127,7 +127,7 @@ struct ConnectionWorker : juce::Thread, juce::MessageListener {
     void run() override
     {
         auto message = std::make_unique<HTTPResponseMessage>();
-        auto opened = open_request(spec);
+        auto opened = open_request(req);
         {
             std::lock_guard<std::mutex> hold(streamLock);
             stream = threadShouldExit() ? nullptr : opened.get();
@@ -222,34 +222,34 @@ void jurl_dictionary(t_jurl *x, t_dictionary *d, char **result)
         object_error(reinterpret_cast<t_object *>(x), "dictionary: no url");
         return;
     }
-    request_spec spec;
-    spec.url = juce::URL(juce::String::fromUTF8(address->s_name));
+    http_request req;
+    req.url = juce::URL(juce::String::fromUTF8(address->s_name));
     t_object *params = nullptr;
     if (dictionary_getdictionary(d, gensym("params"), &params) == 0 && params)
-        spec.url = with_parameters(spec.url, reinterpret_cast<t_dictionary *>(params));
+        req.url = with_parameters(req.url, reinterpret_cast<t_dictionary *>(params));
     juce::String postdata;
     if (text_entry(d, gensym("postdata"), postdata)) {
-        spec.url = spec.url.withPOSTData(postdata);
-        spec.usePost = true;
-        if (!text_entry(d, gensym("postdatamimetype"), spec.contentType) || spec.contentType.isEmpty())
-            spec.contentType = "application/json";
+        req.url = req.url.withPOSTData(postdata);
+        req.usePost = true;
+        if (!text_entry(d, gensym("postdatamimetype"), req.contentType) || req.contentType.isEmpty())
+            req.contentType = "application/json";
     }
     t_atom_long timeout = 0;
     dictionary_getlong(d, gensym("timeout"), &timeout);
-    spec.timeout = static_cast<int>(timeout);
+    req.timeout = static_cast<int>(timeout);
 
     t_object *target = nullptr;
     if (dictionary_getobject(d, gensym("receiver"), &target) == 0 && target) {
         juce::String method;
         text_entry(d, gensym("receiver_method"), method);
         delete x->worker;
-        x->worker = new ConnectionWorker(std::move(spec), {x, target}, method.toRawUTF8());
+        x->worker = new ConnectionWorker(std::move(req), {x, target}, method.toRawUTF8());
         x->worker->startThread();
         return;
     }
     if (!result)
         return;
-    auto stream = open_request(spec);
+    auto stream = open_request(req);
     if (!stream->connect(nullptr))
         return;
     juce::MemoryBlock body;
