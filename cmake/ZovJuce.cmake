@@ -97,6 +97,8 @@ find_package(Freetype REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(X11 REQUIRED)
+# HTTPS requests go through curl.
+find_package(CURL REQUIRED)
 
 # The modules' sources compile here only: the module targets are linked
 # privately, so no consumer compiles them again.
@@ -115,7 +117,7 @@ target_compile_definitions(zovjuce PUBLIC
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
+    JUCE_USE_CURL=1
     JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
 target_compile_features(zovjuce PUBLIC cxx_std_17)
 # JUCE opens the X libraries with dlopen and closes them again at shut-down,
@@ -123,10 +125,12 @@ target_compile_features(zovjuce PUBLIC cxx_std_17)
 target_link_libraries(zovjuce PUBLIC
     Freetype::Freetype PNG::PNG JPEG::JPEG ZLIB::ZLIB
     X11::X11 X11::Xext X11::Xcursor X11::Xinerama X11::Xrandr X11::Xrender
-    Threads::Threads ${CMAKE_DL_LIBS} rt)
+    CURL::libcurl Threads::Threads ${CMAKE_DL_LIBS} rt)
 # GCC 12 sees a dangling pointer in JUCE's ListenerList iterators, which
 # unlink themselves before they go out of scope.
 target_compile_options(zovjuce PRIVATE -Wno-dangling-pointer)
+# Its curl code reads the download length through a call curl 7.55 deprecated.
+target_compile_options(zovjuce PRIVATE -Wno-deprecated-declarations)
 if(ZOV_SANITIZE)
     # UBSan more than doubles the modules' compile time; ASan stays.
     target_compile_options(zovjuce PRIVATE -fno-sanitize=undefined)

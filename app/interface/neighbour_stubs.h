@@ -1,5 +1,6 @@
 // The least services the menu layer asks of its neighbours until they are
-// built: windows (no modal window, no top window) and the help topics.
+// built: windows (no modal window, no top window; the window layer's answers
+// win where it is linked) and the help topics.
 #pragma once
 
 extern "C" {

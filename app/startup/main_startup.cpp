@@ -46,6 +46,11 @@
 
 #include <initializer_list>
 
+// In the toolkit's library; absent where only the kernel and the
+// application library are linked.
+extern "C" void jwind_initclass(void) __attribute__((weak));
+extern "C" void jipcwrapper_initclass(void) __attribute__((weak));
+
 const char *g_zovapp_commandline = "";
 
 namespace {
@@ -128,12 +133,17 @@ void jpatcher_api_init(void)
     // Headless there is no toolkit, and no step for it.
     if (s_hooks.toolkit_start)
         startup_timed("patcherview_initjuce", "", s_hooks.toolkit_start);
+    // The window and network classes come with the toolkit's library.
+    if (jwind_initclass)
+        startup_timed("jwind_initclass", "", jwind_initclass);
     startup_timed("jsoundfile_initclass", "", jsoundfile_initclass);
     startup_timed("localize_init", "", localize_init);
     startup_timed("jnewobj_initclass", "", jnewobj_initclass);
     startup_timed("clipboard_initclass", "", clipboard_initclass);
     startup_timed("jglbox_initclass", "", jglbox_initclass);
     startup_timed("jed_initclass", "", jed_initclass);
+    if (jipcwrapper_initclass)
+        startup_timed("jipcwrapper_initclass", "", jipcwrapper_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
     startup_timed("jmidifile_initclass", "", jmidifile_initclass);

@@ -253,7 +253,8 @@ void userhistory_save(void)
 {
 }
 
-void jwind_close_temporaries(void)
+// The window services replace it where they are linked.
+__attribute__((weak)) void jwind_close_temporaries(void)
 {
 }
 

@@ -6,6 +6,7 @@
 #include "app/toolkit/toolkit_stubs.h"
 #include "zov/sysmenu.h"
 #include "app/ui/zov_look_and_feel.h"
+#include "ui/clipboard/x11_clipboard.h"
 #include "zov/path.h"
 
 #include <memory>
@@ -57,6 +58,8 @@ void patcherview_initjuce()
     juce::MessageManager::getInstance()->setEventContextCallback(s.callback.get());
 
     s.tooltips = std::make_unique<juce::TooltipWindow>(nullptr, 700);
+    // The X clipboard replaces the one kept in memory.
+    systemclip_x11_install();
     s.running = true;
 }
 
@@ -64,6 +67,7 @@ void patcherview_uninitjuce()
 {
     toolkit_state &s = state();
     s.running = false;
+    systemclip_x11_uninstall();
     s.tooltips.reset();
     if (auto *manager = juce::MessageManager::getInstanceWithoutCreating())
         manager->setEventContextCallback(nullptr);

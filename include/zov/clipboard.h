@@ -30,9 +30,10 @@ ZOV_API long systemclip_puttext_open(const char *text, int32_t length);
    given) and, with a handle, resizes it to length + 1 and copies the text
    with its zero: 0. Without a handle, or when the handle cannot grow, -1. */
 ZOV_API long systemclip_gettext(long *length, t_handle text);
-/* -1: no image is ever on the clipboard; *surface is left alone. */
+/* 0 when the clipboard holds an image (with an address, a new surface the
+   caller destroys), else -1 and *surface is left alone. */
 ZOV_API long systemclip_getimage(void **surface);
-/* Grows by one with every put. */
+/* Grows with every change of the clipboard. */
 ZOV_API long systemclip_changenumber(void);
 /* The change number as the current patcher context sees it: the same. */
 ZOV_API long systemclip_privatechangenumber(void);

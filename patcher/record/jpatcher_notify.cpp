@@ -22,7 +22,9 @@
 #include "zov/sched.h"
 #include "zov/systhread.h"
 
+#include <atomic>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -167,6 +169,22 @@ extern "C" {
 t_symbol *jwind_getuntitledprefix(void)
 {
     return sym("Untitled");
+}
+
+// Untitled names count from 1 for the whole process and never go back.
+static std::atomic<long> s_untitled_counter{1};
+
+void jwind_setuntitlednum_inuse(long number)
+{
+    long current = s_untitled_counter.load();
+    while (number >= current && !s_untitled_counter.compare_exchange_weak(current, number + 1)) {
+    }
+}
+
+t_symbol *jwind_nextuntitled(void)
+{
+    const long n = s_untitled_counter.fetch_add(1);
+    return gensym((std::string(jwind_getuntitledprefix()->s_name) + std::to_string(n)).c_str());
 }
 
 long jpatcher_dictionary_modernui(t_dictionary *d)

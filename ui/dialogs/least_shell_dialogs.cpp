@@ -1,0 +1,36 @@
+#include "ui/dialogs/least_shell_dialogs.h"
+
+extern "C" {
+
+__attribute__((weak)) long g_zov_testing_dialogsuppress = 0;
+
+__attribute__((weak)) long cocoa_utils_textdialog(const char *, const char *, const char *, long, char **, long *)
+{
+    return 0;
+}
+
+__attribute__((weak)) short cocoa_utils_openfiledialog_filetypelist(const char *, short, char *, short *,
+                                                                    t_filetype *, t_filetypelist *, long)
+{
+    return 1;
+}
+
+__attribute__((weak)) short cocoa_utils_savedialog_filetypelist(const char *, char *, short *, t_filetype *,
+                                                                t_filetypelist *, short, const char *)
+{
+    return 1;
+}
+
+__attribute__((weak)) long cocoa_utils_openmultiplefiledialog(const char *, short, t_object **, void *,
+                                                             const uint32_t *, short, long)
+{
+    return 1;
+}
+
+}
+
+__attribute__((weak)) long modal_editor_window_run(juce::Component *, const std::string &, const std::string &, long,
+                                                   std::string &)
+{
+    return 0;
+}

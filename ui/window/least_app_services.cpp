@@ -1,0 +1,58 @@
+#include "ui/window/least_app_services.h"
+
+#include "core/object/interfaces/dialog_interface.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> s_nocancel{false};
+
+}
+
+extern "C" {
+
+__attribute__((weak)) long wind_advise(t_object *wind, const char *prompt)
+{
+    const bool nocancel = s_nocancel.exchange(false);
+    const long answer =
+        interface_wind_advise_explain(wind, prompt, "", "Save", "Don't Save", nocancel ? nullptr : "Cancel");
+    return answer == 1 || answer == 2 ? answer : 3;
+}
+
+__attribute__((weak)) void wind_nocancel(void)
+{
+    s_nocancel = true;
+}
+
+long wind_nocancel_requested(void)
+{
+    return s_nocancel ? 1 : 0;
+}
+
+void wind_nocancel_clear(void)
+{
+    s_nocancel = false;
+}
+
+__attribute__((weak)) void jmenu_cleartargetwind(t_object *) {}
+
+__attribute__((weak)) void interface_menubar_process(t_atom_long) {}
+
+__attribute__((weak)) void saveasdialog_pathset(short, short) {}
+
+__attribute__((weak)) short saveasdialog_extended(char *, short *, uint32_t *, const uint32_t *, short)
+{
+    return 1;
+}
+
+__attribute__((weak)) short saveasdialog_extended_filetypelist(char *, short *, t_filetype *, t_filetypelist *)
+{
+    return 1;
+}
+
+__attribute__((weak)) void recent_add(const char *, short, uint32_t) {}
+
+__attribute__((weak)) void recent_save(void) {}
+
+}
