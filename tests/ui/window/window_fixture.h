@@ -9,7 +9,8 @@
 
 #include "support/x_errors.h"
 
-#include "core/object/interfaces/dialog_interface.h"
+#include "core/object/interfaces/wind_interface.h"
+#include "support/builtin_tables.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -154,13 +155,11 @@ inline void testview_classes()
 }
 
 // The save-changes question answered from a script, its prompts kept.
-struct scripted_questions final : interface_dialog {
+struct scripted_questions final : wind_table {
     std::vector<long> answers;
     std::vector<std::string> prompts;
-    void dialog_setkey(long) override {}
-    short open_dialog(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
-    long wind_advise_explain(t_object *, const char *message, const char *, const char *, const char *,
-                             const char *) override
+    short wind_advise_explain(t_object *, const char *message, const char *, const char *, const char *,
+                              const char *) override
     {
         prompts.emplace_back(message);
         if (answers.empty())
@@ -182,11 +181,11 @@ protected:
         testview_classes();
     }
 
-    void SetUp() override { set_dialog_interface(&questions); }
+    void SetUp() override { set_wind_interface(&questions); }
 
     void TearDown() override
     {
-        set_dialog_interface(nullptr);
+        set_wind_interface(nullptr);
         for (auto it = views.rbegin(); it != views.rend(); ++it)
             object_free(*it);
         views.clear();
