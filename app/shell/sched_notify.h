@@ -6,6 +6,9 @@
 
 extern "C" {
 
+// Set while a modal dialog runs: command-period does not stop the scheduler.
+extern char s_sched_ignorecmdperiod;
+
 // Start-up step: "##suspend##" holds the address of the notification
 // outlet; the stop test is installed.
 void sched_ui_init(void);

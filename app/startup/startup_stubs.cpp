@@ -44,27 +44,11 @@ void remotezovpathsync_initclass(void)
 {
 }
 
-void get_zovversion(void)
-{
-}
-
 void translation_init(void)
 {
 }
 
-void preferences_defaults(void)
-{
-}
-
-void preferences_preload(void)
-{
-}
-
 void translation_initpaths(void)
-{
-}
-
-void simpleprefs_init(void)
 {
 }
 
@@ -76,10 +60,6 @@ void zovpcre_init(void)
 {
 }
 
-void fileutils_init(void)
-{
-}
-
 void zovdb_listener_init(void)
 {
 }
@@ -88,23 +68,7 @@ void filldemo_initclass(void)
 {
 }
 
-void preferences_startup(void)
-{
-}
-
-void onecopy_init(void)
-{
-}
-
 void bitwrap_init(void)
-{
-}
-
-void startup_load(const char *)
-{
-}
-
-void startup_load_from_packages(const char *)
 {
 }
 
@@ -170,10 +134,6 @@ void jclue_show(void)
 }
 
 void zovdb_new(void)
-{
-}
-
-void zovupdatechecker_init(void)
 {
 }
 
@@ -249,10 +209,6 @@ void unibrowser_communicator_shutdown(void)
 {
 }
 
-void preferences_shutdown(void)
-{
-}
-
 void defaults_shutdown(void)
 {
 }
@@ -262,10 +218,6 @@ void swatches_shutdown(void)
 }
 
 void fontpanel_shutdown(void)
-{
-}
-
-void fileutils_saveprefs(void)
 {
 }
 

@@ -2,6 +2,11 @@
 // nothing, so the order around them is already the final one.
 #pragma once
 
+#include "app/dialogs/file_dialogs.h"
+#include "app/object/startup_folders.h"
+#include "app/prefs/preferences.h"
+#include "app/prefs/simple_prefs.h"
+
 extern "C" {
 
 // Early start-up.
@@ -15,24 +20,15 @@ void parameter_map_window_initclass(void);
 void project_init(void);
 void filepreferences_initclass(void);
 void remotezovpathsync_initclass(void);
-void get_zovversion(void);
 void translation_init(void);
-void preferences_defaults(void);
-void preferences_preload(void);
 void translation_initpaths(void);
-void simpleprefs_init(void);
 
 // Main start-up.
 void sysinfo_init(void);
 void zovpcre_init(void);
-void fileutils_init(void);
 void zovdb_listener_init(void);
 void filldemo_initclass(void);
-void preferences_startup(void);
-void onecopy_init(void);
 void bitwrap_init(void);
-void startup_load(const char *folder);
-void startup_load_from_packages(const char *folder);
 void sysmidi_ui_initclass(void);
 void sysmidi_createinstance(void);
 void sysmidi_initdrivers(void);
@@ -50,7 +46,6 @@ void zovwindow_mayshow(void);
 long preferences_cluewindow_startup(void);
 void jclue_show(void);
 void zovdb_new(void);
-void zovupdatechecker_init(void);
 void avauthchecker_init(void);
 // Empty texts (owned by the caller, freed with sysmem_freeptr).
 void translation_getpreferredlanguage(char **code, char **name);
@@ -78,11 +73,9 @@ void object_refpage_free(void);
 void project_shutdown(void);
 void zovdb_free(void);
 void unibrowser_communicator_shutdown(void);
-void preferences_shutdown(void);
 void defaults_shutdown(void);
 void swatches_shutdown(void);
 void fontpanel_shutdown(void);
-void fileutils_saveprefs(void);
 void recent_save(void);
 void userhistory_save(void);
 void jwind_close_temporaries(void);

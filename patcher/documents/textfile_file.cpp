@@ -95,7 +95,7 @@ long textfile_read(t_object *o, t_symbol *filename, long argc, t_atom *argv)
     if (textfile_isnofile(filename)) {
         uint32_t type = 0;
         interface_dialog_setkey(kDialogKey);
-        if (open_dialog(name, &path, &type, &TEXTFILE_TYPE_TEXT, 1))
+        if (interface_open_dialog(name, &path, &type, &TEXTFILE_TYPE_TEXT, 1))
             return -1;
     } else {
         std::snprintf(name, sizeof name, "%s", filename->s_name);

@@ -40,7 +40,7 @@ void interface_dialog_setkey(long key)
     table()->dialog_setkey(key);
 }
 
-short open_dialog(char *name, short *path, uint32_t *type, const uint32_t *types, short count)
+short interface_open_dialog(char *name, short *path, uint32_t *type, const uint32_t *types, short count)
 {
     return table()->open_dialog(name, path, type, types, count);
 }

@@ -38,7 +38,7 @@ extern "C" {
 ZOV_API void set_dialog_interface(interface_dialog *table);
 
 ZOV_API void interface_dialog_setkey(long key);
-ZOV_API short open_dialog(char *name, short *path, uint32_t *type, const uint32_t *types, short count);
+ZOV_API short interface_open_dialog(char *name, short *path, uint32_t *type, const uint32_t *types, short count);
 ZOV_API long interface_wind_advise_explain(t_object *wind, const char *message, const char *explanation,
                                            const char *button1, const char *button2, const char *button3);
 // Asks the user for a folder: 0 and its path id when one was chosen.

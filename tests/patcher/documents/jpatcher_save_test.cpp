@@ -52,37 +52,6 @@ t_symbol *s(const char *text)
 }
 
 // The application settings a save asks the object bound to "zov" for.
-long s_sort = 0;
-long s_singletons = 0;
-
-long app_sort(t_object *, t_symbol *, long argc, t_atom *argv)
-{
-    if (argc > 0)
-        s_sort = atom_getlong(argv);
-    return s_sort;
-}
-
-long app_singletons(t_object *, t_symbol *, long, t_atom *)
-{
-    return s_singletons;
-}
-
-std::vector<std::string> &recorded()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-// "selector atoms" of what the stand-ins received.
-void record(t_symbol *sel, long argc, t_atom *argv)
-{
-    std::string line = sel->s_name;
-    for (long i = 0; i < argc; ++i)
-        line += " " + (argv[i].a_type == ATOM_LONG ? std::to_string(atom_getlong(argv + i))
-                                                    : std::string(atom_getsym(argv + i)->s_name));
-    recorded().push_back(line);
-}
-
 void app_makezdev(t_object *, t_symbol *sel, long argc, t_atom *argv)
 {
     record(sel, argc, argv);
@@ -99,15 +68,13 @@ public:
     {
         static t_class *c = [] {
             t_class *made = class_new("savetestapp", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-            class_addmethod(made, fn_cast<method>(app_sort), "sortpatcherdictonsave", ATOM_VARARGS, 0);
-            class_addmethod(made, fn_cast<method>(app_singletons), "savesingletons", ATOM_VARARGS, 0);
             class_addmethod(made, fn_cast<method>(app_fileformat), "fileformat", ATOM_VARARGS, 0);
             class_addmethod(made, fn_cast<method>(app_makezdev), "makezdev", ATOM_VARARGS, 0);
             class_register(gensym("nobox"), made);
             return made;
         }();
-        s_sort = sort;
-        s_singletons = singletons;
+        jpatcher_save_setsortdictionary(sort);
+        g_jpatcher_savesingletons = static_cast<char>(singletons != 0);
         app_ = static_cast<t_object *>(object_alloc(c));
         previous_ = s("zov")->s_thing;
         s("zov")->s_thing = app_;
@@ -116,6 +83,8 @@ public:
     {
         s("zov")->s_thing = previous_;
         object_free(app_);
+        jpatcher_save_setsortdictionary(0);
+        g_jpatcher_savesingletons = 0;
     }
     app_scope(const app_scope &) = delete;
     app_scope &operator=(const app_scope &) = delete;
