@@ -350,7 +350,11 @@ long preferences_savetohandle(t_object *x, t_symbol *section, t_handle *h, long 
             sysmem_freeptr(av);
             continue;
         }
-        if (!((flags & 2) && equals_prototype(prototype, name, ac, av)))
+        // One value is a scalar, several a list.
+        const bool as_prototype = (flags & 2) && equals_prototype(prototype, name, ac, av);
+        if (!as_prototype && ac == 1)
+            dictionary_appendatom(inner, name, av);
+        else if (!as_prototype)
             dictionary_appendatoms(inner, name, ac, av);
         sysmem_freeptr(av);
     }

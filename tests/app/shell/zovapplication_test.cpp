@@ -3,7 +3,7 @@
 // "run" / "quit" nest loops and end the application at the top.
 #include "app/shell/sched_notify.h"
 #include "app/shell/zovapplication.h"
-#include "app/zov_object.h"
+#include "app/object/zov_object.h"
 #include "core/sched/timing/sched_triggers.h"
 #include "support/kernel_fixture.h"
 #include "zov/attr.h"
