@@ -175,10 +175,6 @@ void through_ui_initclass(void)
 {
 }
 
-void dropload_markready(void)
-{
-}
-
 void zovworkspace_init(void)
 {
 }

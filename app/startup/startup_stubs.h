@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/dialogs/file_dialogs.h"
+#include "app/interface/open_files.h"
 #include "app/object/startup_folders.h"
 #include "app/prefs/preferences.h"
 #include "app/prefs/simple_prefs.h"
@@ -61,7 +62,6 @@ void receive_ui_initclass(void);
 void through_ui_initclass(void);
 
 // Second phase.
-void dropload_markready(void);
 void zovworkspace_init(void);
 void zov_startuptour(void);
 
