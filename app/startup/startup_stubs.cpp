@@ -104,10 +104,6 @@ void sysmenu_init(void)
 {
 }
 
-void interface_init(void)
-{
-}
-
 void snippet_init(void)
 {
 }
