@@ -51,7 +51,23 @@ t_symbol *s(const char *text)
     return gensym(text);
 }
 
-// The application settings a save asks the object bound to "zov" for.
+// The messages the stand-in application object received.
+std::vector<std::string> &recorded()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// "selector atoms" of what the stand-ins received.
+void record(t_symbol *sel, long argc, t_atom *argv)
+{
+    std::string line = sel->s_name;
+    for (long i = 0; i < argc; ++i)
+        line += " " + (argv[i].a_type == ATOM_LONG ? std::to_string(atom_getlong(argv + i))
+                                                    : std::string(atom_getsym(argv + i)->s_name));
+    recorded().push_back(line);
+}
+
 void app_makezdev(t_object *, t_symbol *sel, long argc, t_atom *argv)
 {
     record(sel, argc, argv);
