@@ -98,7 +98,12 @@ long wind_advise_impl(void *view, const char *message, const char *explanation, 
                        explanation ? explanation : "",
                        {b1 ? b1 : "", b2, b3},
                        {on1 != 0, on2 != 0, on3 != 0}};
-    const int pressed = s_alerts ? s_alerts(r) : -1;
+    int pressed = s_alerts ? s_alerts(r) : -1;
+    // Escape and closing press "Cancel" when the alert has one, so that they
+    // never answer "Don't Save".
+    for (int i = 0; pressed < 0 && i < 3; ++i)
+        if (r.labels[i] && std::strcmp(r.labels[i], "Cancel") == 0)
+            pressed = i;
     if (pressed == 0)
         return 1;
     if (pressed == 1)

@@ -61,7 +61,7 @@ TEST_F(alerts_test, answers_are_positional_codes)
     const struct {
         int pressed;
         long advise, wind;
-    } rows[] = {{0, 1, 1}, {1, 3, 3}, {2, 2, 2}, {-1, 2, 2}};
+    } rows[] = {{0, 1, 1}, {1, 3, 3}, {2, 2, 2}, {-1, 2, 3}}; // Escape: "Cancel"
     for (const auto &r : rows) {
         SCOPED_TRACE(r.pressed);
         s_press = r.pressed;
@@ -121,8 +121,9 @@ TEST_F(alerts_test, without_a_window_system_a_warning_is_an_error_row)
     zov_test::console_capture console;
     ouchstring("disk %d full", 2);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"disk 2 full"});
-    // Alerts end as Escape would.
+    // Alerts end as Escape would: "Cancel".
     EXPECT_EQ(advise("Quit?"), 2);
+    EXPECT_EQ(wind_advise(nullptr, "Save?"), 3);
 }
 
 TEST_F(alerts_test, text_dialog_buttons_field_and_check_box_follow_the_flags)
