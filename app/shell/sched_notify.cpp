@@ -1,5 +1,7 @@
 #include "app/shell/sched_notify.h"
 
+#include "app/platform/input_state.h"
+
 #include "core/object/interfaces/post.h"
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/sched_poll.h"
@@ -74,11 +76,6 @@ long sched_shouldstop(void)
                    cocoa_utils_cmdperioddown()
                ? 1
                : 0;
-}
-
-long cocoa_utils_cmdperioddown(void)
-{
-    return 0;
 }
 
 long patcher_boxname(void *, t_object *box, t_symbol **name)
