@@ -73,7 +73,11 @@ linklist *packages_createsubpathlist_ext(const char *, short, linklist **records
 {
     if (records)
         *records = nullptr;
-    return linklist_new();
+    // Path ids, held as values.
+    linklist *list = linklist_new();
+    if (list)
+        linklist_flags(list, CONTAINER_FLAG_DATA);
+    return list;
 }
 
 }
