@@ -49,8 +49,8 @@ void setup()
         dictionary_appendlong(reinterpret_cast<t_dictionary *>(section), gensym(("unknown_" + std::to_string(i)).c_str()), i);
     dictionary_write(d, kFile, s_folder);
     s_saved = d;
-    // Once, so that the unknown keys exist as they do after start-up.
-    preferences_restore(zov_instance(), kFile, gensym("preferences"), s_folder, nullptr, nullptr);
+    // As at start-up: the unknown keys exist and the watcher runs.
+    preferences_startup();
 }
 
 void restore_once()

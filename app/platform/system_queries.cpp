@@ -1,6 +1,10 @@
 #include "app/platform/system_queries.h"
 
+#include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/dictionary.h"
 #include "zov/symbol.h"
+#include "zov/zstring.h"
 #include "zov/sysmem.h"
 
 #include <cstdio>
@@ -11,6 +15,9 @@
 #include <sys/utsname.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -191,6 +198,48 @@ t_symbol *cocoa_utils_get_hostname(void)
     if (gethostname(name, sizeof name - 1) != 0)
         return gensym("");
     return gensym(name);
+}
+
+t_atomarray *cocoa_utils_get_arguments(void)
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<t_atom> args;
+    std::string arg;
+    while (std::getline(in, arg, '\0')) {
+        t_atom a;
+        atom_setobj(&a, string_new(arg.c_str()));
+        args.push_back(a);
+    }
+    if (args.empty())
+        return nullptr;
+    // The array frees its string objects with itself.
+    return atomarray_newflags(static_cast<long>(args.size()), args.data(), 1);
+}
+
+t_dictionary *cocoa_utils_get_environment(void)
+{
+    if (!environ || !*environ)
+        return nullptr;
+    t_dictionary *d = dictionary_new();
+    for (char **e = environ; *e; ++e) {
+        const char *eq = std::strchr(*e, '=');
+        if (!eq || eq == *e)
+            continue;
+        const std::string name(*e, static_cast<size_t>(eq - *e));
+        const char *value = eq + 1;
+        if (std::strchr(value, ' ')) {
+            dictionary_appendsym(d, gensym(name.c_str()), gensym(value));
+            continue;
+        }
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (atom_setparse(&ac, &av, value) == ERR_NONE && ac == 1)
+            dictionary_appendatom(d, gensym(name.c_str()), av);
+        else if (ac > 0)
+            dictionary_appendatoms(d, gensym(name.c_str()), ac > 256 ? 256 : ac, av);
+        sysmem_freeptr(av);
+    }
+    return d;
 }
 
 void cocoa_utils_getnameforlanguagecode(const char *code, char **name)

@@ -2,6 +2,8 @@
 // desktop settings that this platform keeps or has no use for.
 #pragma once
 
+#include "zov/atomarray.h"
+#include "zov/dictionary.h"
 #include "zov/types.h"
 
 #include <cstdint>
@@ -25,6 +27,12 @@ ZOV_API t_symbol *cocoa_utils_get_processname(void);
 ZOV_API long cocoa_utils_get_processorcount(void);
 ZOV_API int64_t cocoa_utils_get_physicalmemory(void);
 ZOV_API t_symbol *cocoa_utils_get_hostname(void);
+// One string object per command-line argument, freed with the array;
+// null when there are none.
+ZOV_API t_atomarray *cocoa_utils_get_arguments(void);
+// One entry per environment variable, its text read as atoms (a text with a
+// blank stays one symbol; at most 256 atoms); null when empty.
+ZOV_API t_dictionary *cocoa_utils_get_environment(void);
 
 // The user's first language ("de-DE"; "en" for the C locale) and its name
 // in the current locale; new blocks the caller frees.

@@ -65,3 +65,7 @@ ZOV_API long prefeditors_filter(const char *name);
 t_symbol *preferences_preloaded_syntaxcolorset(void);
 
 }
+
+// Counts the changes of which preferences exist and are saved.
+long preferences_generation(void);
+void preferences_changed(void);

@@ -123,6 +123,22 @@ t_object *defineoption_in(t_class *c, bool always_create, const char *name, cons
 
 }
 
+namespace {
+
+long s_generation = 0;
+
+}
+
+long preferences_generation(void)
+{
+    return s_generation;
+}
+
+void preferences_changed(void)
+{
+    ++s_generation;
+}
+
 extern "C" {
 
 t_class *preferences_class(void)
@@ -135,6 +151,7 @@ void preferences_addattrattrs(t_class *c, const char *name, const char *label, c
 {
     if (!c || !name)
         return;
+    preferences_changed();
     t_symbol *s = gensym(name);
     if (category)
         set_attrattr_sym(c, s, "category", gensym_tr(category));

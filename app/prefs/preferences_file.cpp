@@ -25,8 +25,11 @@
 #include "zov/sysmem.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -37,6 +40,18 @@ struct watcher {
     t_object ob;
     t_qelem *qelem;
 };
+
+// The saved values as last written, kept so that a save reads again only
+// what changed: the attributes the watcher saw modified and those whose
+// value lives behind a getter (a module's byte may change without telling).
+struct save_cache {
+    t_dictionary *outer = nullptr;
+    t_dictionary *inner = nullptr;
+    long generation = -1;
+    std::vector<t_symbol *> behind_getters;
+    std::unordered_set<t_symbol *> dirty;
+};
+save_cache s_cache;
 
 t_dictionary *s_file = nullptr;   // as read at start-up
 t_dictionary *s_section = nullptr; // its "preferences" section
@@ -87,6 +102,7 @@ bool obsolete(t_symbol *key)
 // A key no module defines yet: a hidden saved attribute without accessors.
 void add_unknown(t_object *target, t_symbol *key)
 {
+    preferences_changed();
     t_object *attr = attribute_new(key->s_name, _sym_atom, 0, nullptr, nullptr);
     if (!attr)
         return;
@@ -165,13 +181,78 @@ bool equals_prototype(t_dictionary *prototype, t_symbol *key, long ac, t_atom *a
     return ac == 0 || dictionary_atoms_compare(ac, av, pc, pv, 0) == 0;
 }
 
+const std::vector<t_symbol *> &saved_names(t_object *x);
+
 void watcher_notify(watcher *x, t_symbol *, t_symbol *msg, void *, void *data)
 {
     if (msg != gensym("attr_modified") || !data || !app())
         return;
     auto *attr = reinterpret_cast<t_attr *>(data);
-    if (object_attr_attr_getlong(app(), attr->name, gensym("save")))
+    const std::vector<t_symbol *> &saved = saved_names(app());
+    const auto by_text = [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; };
+    if (std::binary_search(saved.begin(), saved.end(), attr->name, by_text)) {
+        s_cache.dirty.insert(attr->name);
         qelem_set(x->qelem);
+    }
+}
+
+void append_value(t_dictionary *d, t_object *x, t_symbol *name)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(x, name, &ac, &av) == ERR_NONE) {
+        // One value is a scalar, several a list.
+        if (ac == 1)
+            dictionary_appendatom(d, name, av);
+        else
+            dictionary_appendatoms(d, name, ac, av);
+    }
+    sysmem_freeptr(av);
+}
+
+method default_getter()
+{
+    static method get = [] {
+        t_object *probe = attribute_new("probe", _sym_long, 0, nullptr, nullptr);
+        method m = probe ? reinterpret_cast<t_attr *>(probe)->get : nullptr;
+        if (probe)
+            object_free(probe);
+        return m;
+    }();
+    return get;
+}
+
+void cache_free()
+{
+    if (s_cache.outer)
+        object_free(s_cache.outer);
+    s_cache = {};
+}
+
+// The application object's saved preferences as a dictionary under
+// "preferences", brought up to date.
+t_dictionary *cached_preferences(t_object *x)
+{
+    if (s_cache.generation != preferences_generation() || !s_watcher) {
+        cache_free();
+        s_cache.outer = dictionary_new();
+        s_cache.inner = dictionary_new();
+        dictionary_appenddictionary(s_cache.outer, gensym("preferences"), reinterpret_cast<t_object *>(s_cache.inner));
+        for (t_symbol *name : saved_names(x)) {
+            append_value(s_cache.inner, x, name);
+            auto *attr = reinterpret_cast<t_attr *>(object_attr_get(x, name));
+            if (attr && attr->get != default_getter())
+                s_cache.behind_getters.push_back(name);
+        }
+        s_cache.generation = preferences_generation();
+        return s_cache.outer;
+    }
+    for (t_symbol *name : s_cache.dirty)
+        append_value(s_cache.inner, x, name);
+    s_cache.dirty.clear();
+    for (t_symbol *name : s_cache.behind_getters)
+        append_value(s_cache.inner, x, name);
+    return s_cache.outer;
 }
 
 void watcher_save(watcher *)
@@ -210,10 +291,36 @@ void make_watcher()
     s_watcher = static_cast<watcher *>(watcher_new());
 }
 
+// Found once per home folder: every save needs it.
 short preferences_folder()
 {
-    short path = 0;
-    return preferences_path("", 1, &path) == 0 ? path : 0;
+    static std::string home;
+    static short path = 0;
+    const char *now = std::getenv("HOME");
+    const std::string current = now ? now : "";
+    if (path && current == home && path_exists(path, "") == 0)
+        return path;
+    short found = 0;
+    path = preferences_path("", 1, &found) == 0 ? found : 0;
+    home = current;
+    return path;
+}
+
+// The saved preferences of the application object, in key order; made
+// again only after a definition changed them.
+const std::vector<t_symbol *> &saved_names(t_object *x)
+{
+    static std::vector<t_symbol *> names;
+    static long made_at = -1;
+    if (made_at == preferences_generation())
+        return names;
+    names.clear();
+    t_symbol *save = gensym("save");
+    for (t_symbol *name : attribute_names(x))
+        if (object_attr_attr_getlong(x, name, save) != 0)
+            names.push_back(name);
+    made_at = preferences_generation();
+    return names;
 }
 
 } // namespace
@@ -341,22 +448,21 @@ long preferences_savetohandle(t_object *x, t_symbol *section, t_handle *h, long 
     t_dictionary *inner = dictionary_new();
     dictionary_appenddictionary(outer, section, reinterpret_cast<t_object *>(inner));
     t_dictionary *prototype = dictionary_prototypefromclass(object_class(x));
-    for (t_symbol *name : attribute_names(x)) {
-        if (!(flags & 1) && object_attr_attr_getlong(x, name, gensym("save")) == 0)
+    t_symbol *save = gensym("save");
+    const bool app_saved = x == app() && !(flags & 1);
+    for (t_symbol *name : app_saved ? saved_names(x) : attribute_names(x)) {
+        if (!app_saved && !(flags & 1) && object_attr_attr_getlong(x, name, save) == 0)
             continue;
-        long ac = 0;
-        t_atom *av = nullptr;
-        if (object_attr_getvalueof(x, name, &ac, &av) != ERR_NONE) {
+        if (flags & 2) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            const bool same = object_attr_getvalueof(x, name, &ac, &av) == ERR_NONE &&
+                              equals_prototype(prototype, name, ac, av);
             sysmem_freeptr(av);
-            continue;
+            if (same)
+                continue;
         }
-        // One value is a scalar, several a list.
-        const bool as_prototype = (flags & 2) && equals_prototype(prototype, name, ac, av);
-        if (!as_prototype && ac == 1)
-            dictionary_appendatom(inner, name, av);
-        else if (!as_prototype)
-            dictionary_appendatoms(inner, name, ac, av);
-        sysmem_freeptr(av);
+        append_value(inner, x, name);
     }
     t_jsonwriter *w = jsonwriter_new();
     jsonwriter_writedictionary(w, outer);
@@ -375,7 +481,11 @@ void preferences_savenow(void)
     if (!path)
         return;
     t_handle text = nullptr;
-    preferences_savetohandle(app(), gensym("preferences"), &text, 0);
+    t_jsonwriter *w = jsonwriter_new();
+    jsonwriter_writedictionary(w, cached_preferences(app()));
+    jsonwriter_getoutput(w, &text);
+    jsonwriter_detachoutput(w, 1);
+    object_free(w);
     // Written beside the old file and renamed over it: a failed write keeps
     // every preference the old file held.
     const short err = prefs_write_handle(path, kFileName, text);
@@ -392,6 +502,7 @@ void preferences_shutdown(void)
         object_free(s_watcher);
     s_watcher = nullptr;
     preferences_savenow();
+    cache_free();
     if (s_file)
         object_free(s_file);
     s_file = nullptr;

@@ -4,6 +4,9 @@
 
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "zov/atomarray.h"
+#include "zov/dictionary.h"
+#include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -69,6 +72,26 @@ TEST(system_queries, process_facts)
     cocoa_utils_get_sysvers(&a, &b, &c);
     EXPECT_GT(a, 0);
     EXPECT_EQ(cocoa_utils_get_sysv(), system_pack_version(a, b, c));
+}
+
+TEST(system_queries, arguments_and_environment)
+{
+    zov_test::kernel_init();
+    t_atomarray *args = cocoa_utils_get_arguments();
+    ASSERT_NE(args, nullptr);
+    EXPECT_GE(atomarray_getsize(args), 1);
+    object_free(args);
+    zov_test::scoped_env spaced("H47_SPACED", "two words");
+    zov_test::scoped_env number("H47_NUMBER", "42");
+    t_dictionary *env = cocoa_utils_get_environment();
+    ASSERT_NE(env, nullptr);
+    t_symbol *spaced_value = nullptr;
+    EXPECT_EQ(dictionary_getsym(env, gensym("H47_SPACED"), &spaced_value), 0);
+    EXPECT_EQ(spaced_value, gensym("two words"));
+    t_atom_long n = 0;
+    EXPECT_EQ(dictionary_getlong(env, gensym("H47_NUMBER"), &n), 0);
+    EXPECT_EQ(n, 42);
+    object_free(env);
 }
 
 TEST(relaunch, the_helper_runs_the_program_once_the_process_has_ended)
