@@ -190,6 +190,40 @@ TEST_F(preferences_test, a_late_definition_adopts_the_restored_value_and_is_no_l
     preferences_shutdown();
 }
 
+long s_client_kind = 0;
+
+void client(long kind, short)
+{
+    s_client_kind = kind;
+}
+
+TEST_F(preferences_test, a_save_reads_switches_changed_behind_the_attribute_and_a_failed_write_keeps_the_file)
+{
+    preferences_addclient(client);
+    preferences_startup();
+    EXPECT_EQ(s_client_kind, 1);
+    preferences_savenow();
+    g_jpatcher_savesingletons = 1;
+    preferences_savenow();
+    EXPECT_NE(read_text(file()).find("\"savesingletons\" : 1"), std::string::npos);
+    g_jpatcher_savesingletons = 0;
+
+    // A file that cannot be replaced: the write fails and nothing is lost.
+    fs::remove(file());
+    zov_test::write_file(file() + "/keep", "kept");
+    zov_test::console_capture console;
+    s_client_kind = 0;
+    object_attr_setlong(app(), gensym("wiggletime"), 123);
+    preferences_savenow();
+    ASSERT_EQ(console.size(), 1u);
+    EXPECT_EQ(console.texts()[0].rfind("error ", 0), 0u) << console.texts()[0];
+    EXPECT_EQ(read_text(file() + "/keep"), "kept");
+    EXPECT_EQ(s_client_kind, 2);
+    fs::remove_all(file());
+    object_attr_setlong(app(), gensym("wiggletime"), 350);
+    preferences_shutdown();
+}
+
 TEST_F(preferences_test, a_file_without_the_section_gives_the_defaults)
 {
     zov_test::write_file(file(), R"({"other": {"wiggletime": 5}})");
