@@ -170,6 +170,41 @@ TEST_F(zov_config_test, options_set_their_modules_switches_and_unknown_ones_are_
     EXPECT_EQ(console.size(), 0u);
 }
 
+TEST_F(zov_config_test, sendattr_and_the_internal_answers)
+{
+    zov_test::named_receiver reply("attrreply");
+    send("sendattr", {S("eventinterval"), S("attrreply")});
+    send("sendattr", {S("eventinterval"), S("nobodyhere")});
+    EXPECT_EQ(zov_test::g_received, std::vector<std::string>{"attrreply eventinterval i2"});
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    t_symbol *name = nullptr, *argument = nullptr, *label = nullptr;
+    long shown = 0;
+    object_method(app, gensym("getshortcutinfo"), &name, &argument, &label, &shown);
+    EXPECT_EQ(name, gensym("zov"));
+    EXPECT_EQ(label, gensym("Zov Object"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_STREQ(static_cast<const char *>(object_method(app, gensym("getpattr_separator"))), "::");
+}
+
+TEST_F(zov_config_test, the_matrix_placeholder_stays_quiet_without_the_engine)
+{
+    auto *vidra = static_cast<t_object *>(gensym("vidra")->s_thing);
+    ASSERT_NE(vidra, nullptr);
+    EXPECT_EQ(gensym("vdr")->s_thing, vidra);
+    zov_test::console_capture console;
+    object_method_typed(vidra, gensym("anything"), 0, nullptr, nullptr);
+    object_method_typed(vidra, gensym("reset"), 0, nullptr, nullptr);
+    EXPECT_EQ(console.size(), 0u);
+}
+
+TEST_F(zov_config_test, the_hooks_add_their_messages)
+{
+    for (const char *name : {"db.reset", "userdb.purge", "traceenable", "preferences", "getsupportinfo",
+                             "recentfile", "sendrecentlist", "lowprioritycollectives", "listskinfiles",
+                             "inspector_title", "showprefsfolder"})
+        EXPECT_NE(method_of(name), nullptr) << name;
+}
+
 TEST_F(zov_config_test, loadbang_suspend_answers_zero_when_asked)
 {
     auto *app = static_cast<t_object *>(gensym("zov")->s_thing);

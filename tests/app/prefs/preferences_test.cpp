@@ -71,7 +71,10 @@ TEST_F(preferences_test, catalogue_rows_start_at_their_defaults_with_their_metad
     EXPECT_EQ(object_attr_attr_getlong(app(), gensym("startuptour"), gensym("invisible")), 1);
     EXPECT_EQ(object_attr_attr_getlong(app(), gensym("vstscan"), gensym("save")), 0);
     EXPECT_EQ(object_attr_attr_getsym(app(), gensym("assistance"), gensym("style")), gensym("onoff"));
-    // Keys nothing defines yet stay undefined.
+    // Keys nothing defines yet stay undefined, and setting them says nothing.
+    zov_test::console_capture console;
+    preferences_defaults();
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
     EXPECT_EQ(object_attr_get(app(), gensym("default_fontname")), nullptr);
 }
 
