@@ -133,8 +133,12 @@ panel_answer run_panel(const panel_request &r)
         return answer;
     for (int i = 0; i < content->browser.getNumSelectedFiles(); ++i)
         answer.paths.push_back(content->browser.getSelectedFile(i).getFullPathName().toStdString());
-    if (answer.paths.empty() && r.save)
-        answer.paths.push_back(content->browser.getSelectedFile(0).getFullPathName().toStdString());
+    // A typed name: a save takes it as it is, an open only when it exists.
+    if (answer.paths.empty()) {
+        const juce::File typed = content->browser.getSelectedFile(0);
+        if (r.save || typed.exists())
+            answer.paths.push_back(typed.getFullPathName().toStdString());
+    }
     if (content->types.isVisible() && content->types.getSelectedId() > 0)
         answer.type = static_cast<size_t>(content->types.getSelectedId() - 1);
     if (!answer.paths.empty())
