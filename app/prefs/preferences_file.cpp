@@ -2,6 +2,7 @@
 // save per burst of changes, the shut-down save and the clients told of
 // each load and save.
 #include "app/prefs/preferences.h"
+#include "app/prefs/preferences_catalogue.h"
 #include "app/prefs/prefs_files.h"
 
 #include "app/object/zov_object.h"
@@ -372,6 +373,7 @@ void preferences_defaults(void)
 
 void preferences_preload(void)
 {
+    translation_initpreferences();
     short path = preferences_folder();
     if (!path)
         return;

@@ -1,5 +1,6 @@
 // The open and save panels as a modal window over the toolkit's file
 // browser, with the type menu under it.
+#include "app/interface/edit_menu_override.h"
 #include "app/platform/file_panels.h"
 #include "app/toolkit/toolkit.h"
 
@@ -129,7 +130,10 @@ panel_answer run_panel(const panel_request &r)
     std::unique_ptr<juce::DialogWindow> window(o.create());
     window->setAlwaysOnTop(true);
     window->enterModalState(true);
-    if (window->runModalLoop() != 1)
+    interface_editmenuoverride_enable(1);
+    const int result = window->runModalLoop();
+    interface_editmenuoverride_enable(0);
+    if (result != 1)
         return answer;
     for (int i = 0; i < content->browser.getNumSelectedFiles(); ++i)
         answer.paths.push_back(content->browser.getSelectedFile(i).getFullPathName().toStdString());
