@@ -3,6 +3,7 @@
 #include "app/dialogs/file_dialogs.h"
 #include "app/object/zov_hooks.h"
 #include "core/object/interfaces/zovcore_interface.h"
+#include "core/path/files/fileformat.h"
 #include "zov/dispatch.h"
 #include "zov/external.h"
 #include "zov/fileformat.h"
@@ -57,7 +58,14 @@ bool fileinfo(const char *name, short path, long mask, t_fileinfo *info)
     uint32_t types[TYPELIST_MAXTYPES];
     short n = 0;
     typelist_make(types, mask, &n);
-    return path_extendedfileinfo(name, path, info, types, n, 1) == 0;
+    if (path_extendedfileinfo(name, path, info, types, n, 1) != 0)
+        return false;
+    // A bundle is a folder whose type comes from its suffix.
+    char suffix[MAX_PATH_CHARS];
+    uint32_t type = 0;
+    if (!info->type && fileformat_ispkg(name, path, suffix, &type))
+        info->type = type;
+    return true;
 }
 
 void open_collective(const char *name, short path, uint32_t type, bool placeholders)

@@ -11,6 +11,8 @@
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
+#include "zov/class.h"
+#include "zov/external.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -89,6 +92,20 @@ TEST_F(open_files_test, a_dropped_patcher_loads_and_unknown_types_are_not_handle
     EXPECT_EQ(dropload_do("pic.png", folder("drop")), 0);
     EXPECT_EQ(dropload_do("missing.zovpat", folder("drop")), 0);
     EXPECT_EQ(top_patchers(), before + 1);
+}
+
+TEST_F(open_files_test, a_dropped_external_bundle_loads_its_class)
+{
+    const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
+    ASSERT_NE(build, nullptr);
+    short fixtures = 0;
+    char leaf[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname(zov_test::disk(std::string(build) + "/tests/fixtures/externals").c_str(), &fixtures,
+                                leaf),
+              0);
+    EXPECT_EQ(class_getifloaded(gensym("box"), gensym("zovtest_abs")), nullptr);
+    EXPECT_EQ(dropload_do("zovtest_abs.zvo", fixtures), 1);
+    EXPECT_NE(class_getifloaded(gensym("box"), gensym("zovtest_abs")), nullptr);
 }
 
 TEST_F(open_files_test, drop_depth_counts_only_while_a_drop_runs)
