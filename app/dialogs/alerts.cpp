@@ -52,13 +52,10 @@ void format_cut(char *out, size_t size, const char *fmt, va_list args)
 
 void show_warning(const char *text)
 {
-    if (s_alerts) {
-        alert_request r = {nullptr, text, "", {"OK", nullptr, nullptr}, {true, false, false}};
-        s_alerts(r);
-        return;
-    }
+    alert_request r = {nullptr, text, "", {"OK", nullptr, nullptr}, {true, false, false}};
     // No window system: the warning becomes an error row.
-    error("%s", text);
+    if (!s_alerts || s_alerts(r) == kAlertNotShown)
+        error("%s", text);
 }
 
 void warn_deferred(void *, t_symbol *, short, t_atom *)
@@ -98,7 +95,7 @@ long wind_advise_impl(void *view, const char *message, const char *explanation, 
                        explanation ? explanation : "",
                        {b1 ? b1 : "", b2, b3},
                        {on1 != 0, on2 != 0, on3 != 0}};
-    int pressed = s_alerts ? s_alerts(r) : -1;
+    int pressed = s_alerts ? s_alerts(r) : kAlertNotShown;
     // Escape and closing press "Cancel" when the alert has one, so that they
     // never answer "Don't Save".
     for (int i = 0; pressed < 0 && i < 3; ++i)

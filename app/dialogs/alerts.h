@@ -45,8 +45,10 @@ struct alert_request {
     const char *labels[3];   // null: no such button
     bool enabled[3];
 };
-// The button pressed (0 to 2), or -1 for Escape or closing.
+// The button pressed (0 to 2), -1 for Escape or closing, or kAlertNotShown
+// when no alert could be shown (which ends it as Escape would).
 using alert_presenter = int (*)(const alert_request &request);
+constexpr int kAlertNotShown = -2;
 
 struct text_request {
     const char *title;

@@ -73,7 +73,7 @@ void alert_window_setonshow(void (*fn)(juce::AlertWindow &window))
 int alert_window_show(const alert_request &r)
 {
     if (!patcherview_jucerunning())
-        return -1;
+        return kAlertNotShown;
     zov_alert_window w(juce::String::fromUTF8(r.message), juce::String::fromUTF8(r.explanation),
                         juce::MessageBoxIconType::NoIcon);
     add_buttons(w, r.labels, r.enabled, 3);

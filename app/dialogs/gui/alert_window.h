@@ -7,8 +7,8 @@ namespace juce {
 class AlertWindow;
 }
 
-// The button pressed (0 to 2), or -1 for Escape or closing; -1 at once while
-// the toolkit is not running.
+// The button pressed (0 to 2), or -1 for Escape or closing; kAlertNotShown
+// at once while the toolkit is not running.
 int alert_window_show(const alert_request &request);
 text_answer alert_window_showtext(const text_request &request);
 // Called with the window just before its modal loop starts (tests press its

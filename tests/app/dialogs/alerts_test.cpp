@@ -124,6 +124,11 @@ TEST_F(alerts_test, without_a_window_system_a_warning_is_an_error_row)
     // Alerts end as Escape would: "Cancel".
     EXPECT_EQ(advise("Quit?"), 2);
     EXPECT_EQ(wind_advise(nullptr, "Save?"), 3);
+    // A window layer that cannot show one now counts as none.
+    alerts_setpresenters([](const alert_request &) { return kAlertNotShown; }, nullptr);
+    console.clear();
+    ouchstring("no display");
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"no display"});
 }
 
 TEST_F(alerts_test, text_dialog_buttons_field_and_check_box_follow_the_flags)
