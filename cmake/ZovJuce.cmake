@@ -6,7 +6,9 @@
 set(ZOV_JUCE_VERSION "7.0.5+ds-1")
 set(ZOV_JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "Debian's JUCE module sources")
 set(ZOV_JUCE_PATCH_DIR "${CMAKE_SOURCE_DIR}/third_party/juce/7.0.5")
-set(ZOV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+# juce_gui_extra: embedded X windows, the colour selector; juce_audio_basics: MIDI files.
+set(ZOV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+    juce_gui_extra juce_audio_basics)
 set(ZOV_JUCE_COPY "${CMAKE_BINARY_DIR}/juce")
 
 find_path(ZOV_JUCE_CMAKE_DIR JUCEModuleSupport.cmake

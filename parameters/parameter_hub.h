@@ -1,6 +1,7 @@
 // The parameter hub of a hub-holder patcher, as the patcher model reaches it.
 #pragma once
 
+#include "zov/class.h"
 #include "zov/types.h"
 
 extern "C" {
@@ -9,5 +10,11 @@ extern "C" {
 // the name tables and the hub are made when missing, the patcher is attached
 // to the hub and the hub notifies "parameter_hub_added" with the patcher.
 ZOV_API t_object *parameter_get_hub_for_patcher(t_object *patcher, long create);
+
+// The editor's additions to the hub class ("getcachedvalsforboxpath"), hooked
+// to the registration of "param_hub" before parameter_init runs.
+ZOV_API void param_hub_register_editor(t_class *c);
+// The hub's parameter banks as a dictionary; null while there are no banks.
+ZOV_API struct dictionary *param_banks_todictionary(t_object *hub);
 
 }

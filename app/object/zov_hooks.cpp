@@ -1,6 +1,7 @@
 // The messages other modules add to the application object when its class
 // is made. The modules behind most of them are not built yet: their
 // messages are understood and do nothing.
+#include "app/interface/jmenu_records.h"
 #include "app/object/zov_hooks.h"
 #include "app/object/zov_messages.h"
 #include "app/prefs/preferences_catalogue.h"
@@ -54,28 +55,9 @@ void add(t_class *c, const zov_message_row (&rows)[N])
     zov_addrows(c, rows, N);
 }
 
-// In this order; once, before the class "zov" is made.
-bool register_hooks()
-{
-    register_class_registration_hook("zov", preferences_zovclass);
-    register_class_registration_hook("zov", zovobj_register_zovdb);
-    register_class_registration_hook("zov", zovobj_register_interface);
-    register_class_registration_hook("zov", zovobj_register_zovgui);
-    register_class_registration_hook("zov", zovobj_register_recent);
-    register_class_registration_hook("zov", zovobj_register_collective);
-    register_class_registration_hook("zov", zovobj_register_defaults);
-    return true;
-}
-
 }
 
 extern "C" {
-
-void zov_register_hooks(void)
-{
-    static const bool registered = register_hooks();
-    (void)registered;
-}
 
 void zovobj_register_zovdb(t_class *c)
 {
@@ -95,6 +77,7 @@ void zovobj_register_interface(t_class *c)
         {"showdoc", fn_cast<method>(zov_showdoc), {ATOM_VARARGS}},
         {"preferences", fn_cast<method>(zov_preferences), {ATOM_VARARGS}},
     };
+    interface_addmenumessages(c);
     add(c, rows);
 }
 

@@ -1,13 +1,10 @@
-// The class-registration hooks of "zov", registered in this order.
+// The class-registration hooks of "zov" (registered in app/startup/class_hooks.cpp).
 #pragma once
 
 #include "zov/class.h"
 #include "zov/types.h"
 
 extern "C" {
-
-// Registers the hooks below, once.
-void zov_register_hooks(void);
 
 void zovobj_register_zovdb(t_class *c);
 void zovobj_register_interface(t_class *c);

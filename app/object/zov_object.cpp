@@ -1,6 +1,7 @@
 #include "app/object/zov_object.h"
 
 #include "app/object/zov_hooks.h"
+#include "app/startup/class_hooks.h"
 #include "app/object/zov_messages.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/locatefile.h"
@@ -223,7 +224,7 @@ void zov_initclass(void)
     gensym("name+password")->s_thing = reinterpret_cast<t_object *>(fn_cast<method>(ask_name_password));
     gensym("name+password+remember")->s_thing = reinterpret_cast<t_object *>(fn_cast<method>(ask_name_password));
     zov_addattributes(c);
-    zov_register_hooks();
+    class_hooks_link();
     run_class_registration(c);
     class_register(_sym_nobox, c);
     vidradummy_initclass();

@@ -3,9 +3,10 @@
 #include "app/startup/startup.h"
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
+#include "app/startup/remotezovpathsync.h"
 #include "app/startup/startup_stubs.h"
 
-#include "app/core_interface.h"
+#include "app/interfaces/interfaces.h"
 #include "app/shell/zovapplication.h"
 #include "app/startup_formats.h"
 #include "app/object/zov_object.h"
@@ -21,11 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-void register_zovcore_interface()
-{
-    zov_core_interface_register();
-}
 
 // Date texts follow the user's conventions, read before the locale is
 // pinned; everything else formats numbers and text one way everywhere.

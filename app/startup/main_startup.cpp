@@ -3,7 +3,13 @@
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
+#include "app/interface/interface_file.h"
+#include "zov/sysinfo.h"
+#include "zov/sysmenu.h"
 
+#include "app/platform/avauthchecker.h"
+#include "app/platform/jglbox.h"
+#include "app/services/bitwrap_steps.h"
 #include "app/shell/sched_notify.h"
 #include "audio/soundfile/jsoundfile.h"
 #include "core/object/messages/dispatch.h"
@@ -11,6 +17,7 @@
 #include "core/symbols/atoms/common_symbols.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
+#include "objects/midi/jmidifile_step.h"
 #include "patcher/documents/jpatcher_file.h"
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/documents/localize.h"
@@ -125,8 +132,11 @@ void jpatcher_api_init(void)
     startup_timed("localize_init", "", localize_init);
     startup_timed("jnewobj_initclass", "", jnewobj_initclass);
     startup_timed("clipboard_initclass", "", clipboard_initclass);
+    startup_timed("jglbox_initclass", "", jglbox_initclass);
     startup_timed("jed_initclass", "", jed_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
+    // Also a kernel step; the class registers once.
+    startup_timed("jmidifile_initclass", "", jmidifile_initclass);
 }
 
 void internals_initclass(void)

@@ -5,6 +5,7 @@
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_stubs.h"
 
+#include "app/services/bitwrap_steps.h"
 #include "app/shell/zovapplication.h"
 #include "core/object/interfaces/zov_core_init.h"
 #include "core/path/files/fileformat.h"

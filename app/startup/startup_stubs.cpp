@@ -40,19 +40,11 @@ void filepreferences_initclass(void)
 {
 }
 
-void remotezovpathsync_initclass(void)
-{
-}
-
 void translation_init(void)
 {
 }
 
 void translation_initpaths(void)
-{
-}
-
-void sysinfo_init(void)
 {
 }
 
@@ -65,10 +57,6 @@ void zovdb_listener_init(void)
 }
 
 void filldemo_initclass(void)
-{
-}
-
-void bitwrap_init(void)
 {
 }
 
@@ -100,10 +88,6 @@ void zovdb_startup(void)
 {
 }
 
-void sysmenu_init(void)
-{
-}
-
 void snippet_init(void)
 {
 }
@@ -130,10 +114,6 @@ void jclue_show(void)
 }
 
 void zovdb_new(void)
-{
-}
-
-void avauthchecker_init(void)
 {
 }
 
@@ -229,7 +209,63 @@ void zovwindow_shutdown(void)
 {
 }
 
-void bitwrap_quit(void)
+void defaults_register_editor(t_class *)
+{
+}
+
+void jbogus_register_editor(t_class *)
+{
+}
+
+void jbox_register_editor(t_class *)
+{
+}
+
+void jbox_register_gui(t_class *)
+{
+}
+
+void jbox_register_drag(t_class *)
+{
+}
+
+void jpatcher_register_assist(t_class *)
+{
+}
+
+void jpatcher_register_drag(t_class *)
+{
+}
+
+void jpatcher_register_zfd_colorlink(t_class *)
+{
+}
+
+void jpatcher_register_snippet(t_class *)
+{
+}
+
+void jpatcher_register_tab(t_class *)
+{
+}
+
+void jpatcher_register_workspace(t_class *)
+{
+}
+
+void jpatchline_register_gui(t_class *)
+{
+}
+
+void param_hub_register_window(t_class *)
+{
+}
+
+void param_tester_register_editor(t_class *)
+{
+}
+
+void parameter_map_source_key_register_window(t_class *)
 {
 }
 

@@ -5,8 +5,11 @@
 #include "app/dialogs/file_dialogs.h"
 #include "app/interface/open_files.h"
 #include "app/object/startup_folders.h"
+#include "app/object/zov_hooks.h"
 #include "app/prefs/preferences.h"
+#include "app/prefs/preferences_catalogue.h"
 #include "app/prefs/simple_prefs.h"
+#include "zov/class.h"
 
 extern "C" {
 
@@ -20,16 +23,13 @@ void param_banks_window_initclass(void);
 void parameter_map_window_initclass(void);
 void project_init(void);
 void filepreferences_initclass(void);
-void remotezovpathsync_initclass(void);
 void translation_init(void);
 void translation_initpaths(void);
 
 // Main start-up.
-void sysinfo_init(void);
 void zovpcre_init(void);
 void zovdb_listener_init(void);
 void filldemo_initclass(void);
-void bitwrap_init(void);
 void sysmidi_ui_initclass(void);
 void sysmidi_createinstance(void);
 void sysmidi_initdrivers(void);
@@ -37,8 +37,6 @@ void packages_startup(void);
 void cweb_initclass(void);
 void db_init(void);
 void zovdb_startup(void);
-void sysmenu_init(void);
-void interface_init(void);
 void snippet_init(void);
 void defaults_startup(void);
 void prototype_init5(void);
@@ -47,7 +45,6 @@ void zovwindow_mayshow(void);
 long preferences_cluewindow_startup(void);
 void jclue_show(void);
 void zovdb_new(void);
-void avauthchecker_init(void);
 // Empty texts (owned by the caller, freed with sysmem_freeptr).
 void translation_getpreferredlanguage(char **code, char **name);
 
@@ -80,6 +77,24 @@ void recent_save(void);
 void userhistory_save(void);
 void jwind_close_temporaries(void);
 void zovwindow_shutdown(void);
-void bitwrap_quit(void);
+
+// Class-registration hooks.
+void defaults_register_editor(t_class *c);
+void dictobj_register_editor(t_class *c);
+void jbogus_register_editor(t_class *c);
+void jbox_register_editor(t_class *c);
+void jbox_register_gui(t_class *c);
+void jbox_register_drag(t_class *c);
+void jpatcher_register_assist(t_class *c);
+void jpatcher_register_drag(t_class *c);
+void jpatcher_register_zfd_colorlink(t_class *c);
+void jpatcher_register_snippet(t_class *c);
+void jpatcher_register_tab(t_class *c);
+void jpatcher_register_workspace(t_class *c);
+void jpatchline_register_gui(t_class *c);
+void param_hub_register_editor(t_class *c);
+void param_hub_register_window(t_class *c);
+void param_tester_register_editor(t_class *c);
+void parameter_map_source_key_register_window(t_class *c);
 
 }

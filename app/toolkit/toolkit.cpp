@@ -4,6 +4,7 @@
 #include "app/toolkit/font_folders.h"
 #include "app/toolkit/juce_logger.h"
 #include "app/toolkit/toolkit_stubs.h"
+#include "zov/sysmenu.h"
 #include "app/ui/zov_look_and_feel.h"
 #include "zov/path.h"
 
@@ -67,6 +68,7 @@ void patcherview_uninitjuce()
     if (auto *manager = juce::MessageManager::getInstanceWithoutCreating())
         manager->setEventContextCallback(nullptr);
     s.callback.reset();
+    zov_system_font_clear();
     jgraphics_shutdown();
     sysmenu_shutdown();
     if (s.lookAndFeel) {

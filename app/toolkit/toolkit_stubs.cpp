@@ -2,7 +2,5 @@
 
 extern "C" {
 
-void sysmenu_shutdown(void) {}
-
 void sparkle_checkforupdates(void) {}
 }

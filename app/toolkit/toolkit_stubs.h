@@ -1,5 +1,5 @@
-// The least forms of the native menu layer's calls that the toolkit start
-// and stop make; the drawing layer's are its own.
+// The least forms of the calls that the toolkit start and stop make; the
+// drawing layer's are its own.
 #pragma once
 
 #include "graphics/draw/jgraphics_juce.h"
@@ -7,8 +7,6 @@
 #include <string>
 
 extern "C" {
-/** Shut-down step of the native menu layer; nothing to free yet. */
-void sysmenu_shutdown(void);
 /** The update check: there is no updater on this platform. */
 void sparkle_checkforupdates(void);
 }

@@ -4,7 +4,7 @@
 #include "core/containers/dict_compare.h"
 
 #include "core/object/messages/dispatch.h"
-#include "objects/data/dictobj_least.h"
+#include "zov/dataobj.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
 #include "zov/atom.h"

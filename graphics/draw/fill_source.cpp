@@ -161,7 +161,7 @@ t_jpattern *jgraphics_attr_setfill_transformed(t_object *x, t_jgraphics *g, t_sy
     return jgraphics_setfill_fromfillspec(g, &spec, area);
 }
 
-void boxstyle_register_editor(void)
+void boxstyle_register_editor(t_class *)
 {
     style_restorelibrary();
 }

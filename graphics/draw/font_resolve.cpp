@@ -25,9 +25,17 @@ public:
     float getDescent() const override { return inner->getDescent(); }
     float getHeightToPointsFactor() const override { return factor; }
     float getStringWidth(const juce::String &text) override { return inner->getStringWidth(text); }
+    // A character that neither the face nor the fallback face has would ask
+    // the fallback's own fallback, a new wrapper each time, without end:
+    // a fallback's fallback finds nothing.
     void getGlyphPositions(const juce::String &text, juce::Array<int> &glyphs, juce::Array<float> &xs) override
     {
+        static thread_local int depth = 0;
+        if (depth >= 2)
+            return;
+        ++depth;
         inner->getGlyphPositions(text, glyphs, xs);
+        --depth;
     }
     bool getOutlineForGlyph(int glyph, juce::Path &path) override { return inner->getOutlineForGlyph(glyph, path); }
     juce::EdgeTable *getEdgeTableForGlyph(int glyph, const juce::AffineTransform &t, float height) override

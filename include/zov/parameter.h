@@ -28,6 +28,17 @@ typedef struct _param_automation_event {
     t_atom_long zero[2];
 } t_param_automation_event;
 
+/* The hub's answer to "api_getinfo". */
+typedef struct _parameter_info {
+    t_object *owner;
+    t_symbol *longname;
+    t_symbol *shortname;
+    t_atom_long type;
+    double minimum;
+    double maximum;
+    t_atom_long numeric; /* 1 for float, int and enum */
+} t_parameter_info;
+
 /* The owner's record, made when create is set and there is none. */
 ZOV_API t_object *object_parameter_lookup(t_object *owner, long create);
 /* Accessors of "parameter_enable" (the owner's parameter mode). */

@@ -32,6 +32,7 @@
 namespace {
 
 t_class *s_class = nullptr;
+t_class *s_life_class = nullptr;
 
 t_symbol *sym(const char *s)
 {
@@ -77,6 +78,8 @@ void *hub_new(t_symbol *, long ac, t_atom *av)
     if (!(zov_target_flags_get() & 0x08))
         x->value_changed_qelem = qelem_new(x, fn_cast<method>(value_changed_qfn));
     systhread_mutex_new(&x->tick_mutex, SYSTHREAD_MUTEX_RECURSIVE);
+    if ((x->life = static_cast<t_object *>(object_alloc(s_life_class))))
+        object_register(_sym_nobox, symbol_unique(), x->life);
     t_object *plug = nullptr;
     if (patcher && object_obex_lookup(patcher, sym("##pluginterface##"), &plug) == ERR_NONE && plug &&
         object_attr_getlong(plug, sym("plugcontext")) == 1) {
@@ -93,15 +96,26 @@ void *hub_new(t_symbol *, long ac, t_atom *av)
 
 void hub_free(t_param_hub *x)
 {
+    // Records forget the hub first.
+    if (x->life)
+        object_free(x->life);
+    x->life = nullptr;
     if (x->patcher)
         object_detach_byptr(x, x->patcher);
     if (x->current)
         param_hub_data_free(x, x->current, true);
     t_param_hub_data *other = x->current == &x->data_a ? &x->data_b : &x->data_a;
     param_hub_data_free(x, other, false);
-    for (t_hashtab *t : {x->pending, x->applying, x->deletions})
+    // While a restore applies, applying is the pending table moved.
+    systhread_mutex_lock(x->tick_mutex);
+    t_hashtab *pending = x->pending ? x->pending : x->applying;
+    x->pending = x->applying = nullptr;
+    systhread_mutex_unlock(x->tick_mutex);
+    for (t_hashtab *t : {pending, x->deletions})
         if (t)
             object_free(t);
+    param_hub_free_blobs(x);
+    param_hub_free_enum_arrays(x);
     if (x->saved_parameters)
         object_free(x->saved_parameters);
     qelem_free(x->blob_changed_qelem);
@@ -148,6 +162,17 @@ void record_modified(t_param_hub *x, t_param_object *r, t_object *attr)
     send_param_modify(x, r, name, attr);
 }
 
+void forget_remotelike(t_param_hub *x, void *sender)
+{
+    if (!x->current)
+        return;
+    for (auto [array, n] : {std::pair{x->current->remotes, x->current->remote_count},
+                            std::pair{x->current->modulators, x->current->modulator_count}})
+        for (t_atom_long i = 0; array && i < n; ++i)
+            if (array[i] == sender)
+                array[i] = nullptr;
+}
+
 void *hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     t_object *table = nullptr;
@@ -173,6 +198,7 @@ void *hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, void *sender, void *
                 x->focused = nullptr;
         } else {
             object_detach_byptr(x, sender);
+            forget_remotelike(x, sender);
         }
         return nullptr;
     }
@@ -253,14 +279,6 @@ void *hub_getnamedparameter(t_param_hub *x, t_symbol *name, t_object **out)
     return nullptr;
 }
 
-void *hub_quicksetup(t_param_hub *x)
-{
-    if (x->current && x->current->records)
-        linklist_sort(x->current->records, fn_cast<method>(param_hub_param_sort_byorder));
-    param_hub_gatherandswap(x);
-    return nullptr;
-}
-
 long bogusify_box(void *, t_object *box)
 {
     t_object *o = jbox_get_object(box);
@@ -301,27 +319,6 @@ void *hub_prunedeletions(t_param_hub *x)
     return nullptr;
 }
 
-void *hub_restorefromdictionary(t_param_hub *x, t_dictionary *d)
-{
-    if (x->saved_parameters)
-        object_free(x->saved_parameters);
-    x->saved_parameters = d ? dictionary_clone(d) : nullptr;
-    return nullptr;
-}
-
-void *hub_appendtodictionary(t_param_hub *x, t_dictionary *d)
-{
-    if (d && x->saved_parameters)
-        dictionary_appenddictionary(d, sym("parameters"),
-                                    reinterpret_cast<t_object *>(dictionary_clone(x->saved_parameters)));
-    return nullptr;
-}
-
-void *hub_ignore(t_param_hub *, void *)
-{
-    return nullptr;
-}
-
 void add_direct(t_class *c, method m, const char *name)
 {
     class_addmethod(c, m, name, ATOM_PRIVATE, 0);
@@ -333,6 +330,8 @@ void param_hub_init()
 {
     if (s_class)
         return;
+    s_life_class = class_new("param_hub_life", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_register(_sym_nobox, s_life_class);
     t_class *c = class_new("param_hub", fn_cast<method>(hub_new), fn_cast<method>(hub_free), sizeof(t_param_hub),
                            nullptr, ATOM_VARARGS, 0);
     class_obexoffset_set(c, offsetof(t_param_hub, obex));
@@ -346,16 +345,15 @@ void param_hub_init()
     add_direct(c, fn_cast<method>(hub_getowner), "getowner");
     add_direct(c, fn_cast<method>(hub_getscheduler), "getscheduler");
     add_direct(c, fn_cast<method>(hub_getnamedparameter), "getnamedparameter");
-    add_direct(c, fn_cast<method>(hub_quicksetup), "quicksetup");
     add_direct(c, fn_cast<method>(hub_bogusify), "bogusify");
     add_direct(c, fn_cast<method>(hub_logdeletions), "logdeletions");
     add_direct(c, fn_cast<method>(hub_prunedeletions), "prunedeletions");
-    add_direct(c, fn_cast<method>(hub_restorefromdictionary), "restorefromdictionary");
-    add_direct(c, fn_cast<method>(hub_appendtodictionary), "appendtodictionary");
-    // Restores and value dictionaries come later: taken and ignored.
-    for (const char *name : {"backtodefault", "getvaluedictionary", "setvaluedictionary"})
-        add_direct(c, fn_cast<method>(hub_ignore), name);
+    param_hub_save_methods(c);
+    param_hub_restore_methods(c);
+    param_hub_value_methods(c);
     param_hub_host_methods(c);
+    param_hub_query_methods(c);
+    param_hub_device_methods(c);
     class_addattr(c, attr_offset_new("floatprecision", _sym_char, 0, nullptr, nullptr,
                                      offsetof(t_param_hub, floatprecision)));
     class_register(_sym_nobox, c);
@@ -366,6 +364,11 @@ void param_hub_init()
 bool param_hub_is(const void *x)
 {
     return x && s_class && object_valid(const_cast<void *>(x)) && object_class(const_cast<void *>(x)) == s_class;
+}
+
+t_object *param_hub_life(t_object *hub)
+{
+    return param_hub_is(hub) ? reinterpret_cast<t_param_hub *>(hub)->life : nullptr;
 }
 
 t_symbol *param_hub_namespace()

@@ -70,10 +70,24 @@ struct t_param_hub {
     t_hashtab *deletions;
     char floatprecision;
     t_param_object *replacing; // while a record enters: what the table held under its name
+    char *blob_out;
+    long blob_out_size;
+    char *restore_blob;
+    long restore_blob_size;
+    char restored_once;
+    int32_t restore_again;
+    long restore_absorbed; // begins that restore_again took while a restore was open
+    char **enum_names;
+    char **enum_icons;
+    // What records listen to for the hub's end: the hub's own clients hear
+    // every value change, which no record needs.
+    t_object *life;
 };
 
 void param_hub_init();
 bool param_hub_is(const void *x);
+// The object whose "free" tells a record that its hub goes.
+t_object *param_hub_life(t_object *hub);
 
 // The name "__parameter_%p" of the holder's tables (the empty symbol for
 // null), and the tables themselves (null when missing).
@@ -118,6 +132,32 @@ std::vector<t_param_object *> param_hub_records(t_linklist *list);
 // given more slots (it is made of the default size, for any count of records).
 void param_hub_table_room(t_hashtab *table, t_symbol *key);
 void param_hub_host_methods(t_class *c);
+void param_hub_query_methods(t_class *c);
+void param_hub_device_methods(t_class *c);
+void param_hub_restore_methods(t_class *c);
+void param_hub_value_methods(t_class *c);
+void param_hub_save_methods(t_class *c);
+
+// Restores (main thread).
+void param_hub_beginrestore(t_param_hub *x);
+void param_hub_endrestore(t_param_hub *x);
+// pending exists: a restore collects. Read and changed under tick_mutex.
+bool param_hub_collecting(t_param_hub *x);
+// Stores atoms under a long name in pending when a restore collects;
+// false (nothing stored) otherwise.
+bool param_hub_pending_store(t_param_hub *x, t_symbol *name, long ac, t_atom *av);
+// The device is the host program's (P's "getplugdevice").
+bool param_hub_in_host(t_param_hub *x);
+long param_hub_is_in_zov(t_param_hub *x);
+// The data is current and gathered; gathers and swaps first when not.
+bool param_hub_ensure_current(t_param_hub *x);
+// The blob dictionary (null without entries) and applying one.
+t_dictionary *param_hub_getblob_dictionary(t_param_hub *x);
+void param_hub_setblob_dictionary(t_param_hub *x, t_dictionary *d);
+void param_hub_free_blobs(t_param_hub *x);
+void param_hub_free_enum_arrays(t_param_hub *x);
+// A record's file path changed: the device hears of it.
+void param_hub_fileref_changed(t_param_object *x);
 // After a swap with a device: the automation states, from the low-priority queue.
 void param_hub_defer_automation_states(t_param_hub *x);
 

@@ -18,6 +18,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -223,6 +224,74 @@ void insert_by_order(t_linklist *records, t_param_object *r)
     linklist_insertbeforeobjptr(records, r, before);
 }
 
+void attach_remotelike(t_param_hub *x, t_param_hub_data *d, bool attach)
+{
+    if (!d)
+        return;
+    for (auto [array, n] : {std::pair{d->remotes, d->remote_count}, std::pair{d->modulators, d->modulator_count}})
+        for (t_atom_long i = 0; array && i < n; ++i)
+            if (array[i] && object_valid(array[i])) {
+                if (attach)
+                    object_attach_byptr(x, array[i]);
+                else
+                    object_detach_byptr(x, array[i]);
+            }
+}
+
+t_object *patcher_of(t_object *o)
+{
+    t_object *p = nullptr;
+    object_obex_lookup(o, _sym_pound_P, &p);
+    return p;
+}
+
+// Remote (kind 0) and modulator (kind 1) objects keep themselves in a table
+// of the holder's extension; the array follows their "lastindex".
+void gather_remotelike(t_param_hub *x, t_param_hub_data *target, long flag, long kind)
+{
+    t_object **&array = kind == 0 ? target->remotes : target->modulators;
+    t_atom_long &count = kind == 0 ? target->remote_count : target->modulator_count;
+    count = 0;
+    t_hashtab *table = nullptr;
+    if (x->patcher)
+        object_obex_lookup(x->patcher, sym(kind == 0 ? "_remote_hash" : "_modulate_hash"),
+                           reinterpret_cast<t_object **>(&table));
+    std::vector<t_object *> list;
+    t_object **now = !x->current ? nullptr : kind == 0 ? x->current->remotes : x->current->modulators;
+    t_atom_long now_count = !x->current ? 0 : kind == 0 ? x->current->remote_count : x->current->modulator_count;
+    std::vector<t_object *> in_table;
+    if (table) {
+        linklist *all = hashtab_tolinklist(table, nullptr);
+        for (t_param_object *o : param_hub_records(all))
+            in_table.push_back(reinterpret_cast<t_object *>(o));
+        if (all)
+            linklist_chuck(all);
+    }
+    if (flag == 1 && now) {
+        for (t_atom_long i = 0; i < now_count; ++i)
+            if (now[i] && patcher_of(now[i]) == x->patcher)
+                list.push_back(now[i]);
+        for (t_object *o : in_table)
+            if (patcher_of(o) != x->patcher)
+                list.push_back(o);
+    } else if (table) {
+        list = in_table;
+    } else {
+        return;
+    }
+    std::stable_sort(list.begin(), list.end(), [](t_object *a, t_object *b) {
+        return object_attr_getlong(a, sym("lastindex")) < object_attr_getlong(b, sym("lastindex"));
+    });
+    if (list.empty())
+        return;
+    sysmem_freeptr(array);
+    array = static_cast<t_object **>(sysmem_newptrclear(static_cast<t_ptr_size>(list.size()) * sizeof(t_object *)));
+    if (!array)
+        return;
+    std::copy(list.begin(), list.end(), array);
+    count = static_cast<t_atom_long>(list.size());
+}
+
 } // namespace
 
 std::vector<t_param_object *> param_hub_records(t_linklist *list)
@@ -363,9 +432,8 @@ void param_hub_gather(t_param_hub *x, long flag)
     systhread_mutex_unlock(x->tick_mutex);
     tick_set_free(old_a);
     tick_set_free(old_b);
-    // Remote and modulator objects keep no tables here yet: none gathered.
-    target->remote_count = 0;
-    target->modulator_count = 0;
+    gather_remotelike(x, target, flag, 0);
+    gather_remotelike(x, target, flag, 1);
     gather_files(target);
     rebuild_members(target);
     target->attached = 0;
@@ -411,6 +479,8 @@ void param_hub_swap_data(t_param_hub *x)
     } else {
         attach_data(x, fresh);
     }
+    attach_remotelike(x, old, false);
+    attach_remotelike(x, fresh, true);
     x->current = fresh;
     if (old)
         param_hub_data_free(x, old, false);
@@ -426,20 +496,26 @@ void param_hub_gatherandswap(t_param_hub *x)
 
 void param_hub_substitute_curdata(t_param_hub *x, t_param_object *old_record, t_param_object *new_record)
 {
-    t_hashtab *table = name_table(x);
-    if (!x->current || !table)
+    // The new record takes the old one's place; the list stays in order and
+    // in step with what its gather counted.
+    t_param_hub_data *d = x->current;
+    if (!d || !name_table(x) || !old_record || !new_record)
         return;
-    if (x->current->records)
-        linklist_chuck(x->current->records);
-    x->current->records = hashtab_tolinklist(table, nullptr);
-    if (!x->current->records)
-        x->current->records = linklist_new();
-    rebuild_members(x->current);
-    for (t_atom_long i = 0; i < x->current->count; ++i)
-        if (x->current->index_table && x->current->index_table[i] == old_record) {
-            x->current->index_table[i] = new_record;
+    for (t_atom_long i = 0; i < d->count; ++i)
+        if (d->index_table && d->index_table[i] == old_record) {
+            d->index_table[i] = new_record;
             break;
         }
+    if (!members(d).count(old_record))
+        return;
+    if (members(d).count(new_record)) {
+        remove_from_data(d, old_record);
+        return;
+    }
+    if (d->records)
+        linklist_substitute(d->records, old_record, new_record);
+    members(d).erase(old_record);
+    members(d).insert(new_record);
 }
 
 void param_hub_entry_new(t_param_hub *x, t_symbol *name)

@@ -57,14 +57,6 @@ t_zov_err write_event(t_param_hub *x, t_atom_long index, double value)
     return ERR_NONE;
 }
 
-bool device_is_host(t_param_hub *x)
-{
-    t_object *device = nullptr;
-    if (x->patcher)
-        object_method(x->patcher, sym("getplugdevice"), &device);
-    return device && param_plugdevice_is_Dova(device);
-}
-
 t_zov_err hub_setautomationvalue(t_param_hub *x, long index, double value, double time, double ramp,
                                  double further)
 {
@@ -76,7 +68,7 @@ t_zov_err hub_setautomationvalue(t_param_hub *x, long index, double value, doubl
 void set_modulation(t_param_hub *x, long index, double value, double time, double ramp, double further, bool clip)
 {
     t_param_object *r = valid_record(x, index);
-    if (!r || x->pending)
+    if (!r || param_hub_collecting(x))
         return;
     double *v = clip ? &r->parameter_clipmodulation_value : &r->parameter_parammodulation_value;
     t_param_ramp *state = clip ? &r->clipmodulation_ramp : &r->parammodulation_ramp;
@@ -120,6 +112,7 @@ t_zov_err hub_tick(t_param_hub *x)
         return ERR_NONE;
     }
     x->tick_current = taken == x->tick_a ? x->tick_b : x->tick_a;
+    static t_symbol *const modified = gensym("parameter_valuemodified");
     double now = 0;
     for (long i = 0; i < taken->tick_capacity; ++i) {
         t_param_tick_slot slot = taken->tick_slots[i];
@@ -132,7 +125,7 @@ t_zov_err hub_tick(t_param_hub *x)
         param_object_tick(slot.record, 0, now);
         if (ramping(slot.record))
             param_hub_queue(x, slot.record);
-        object_notify(x, sym("parameter_valuemodified"), slot.record->parameter_longname);
+        object_notify(x, modified, slot.record->parameter_longname);
     }
     for (long i = 0; i < taken->tick_capacity; ++i)
         taken->tick_slots[i] = t_param_tick_slot{};
@@ -143,7 +136,7 @@ t_zov_err hub_tick(t_param_hub *x)
 
 t_zov_err gesture_mark(t_param_hub *x, double value)
 {
-    if (!x->plug_interface || !device_is_host(x))
+    if (!x->plug_interface || !param_hub_in_host(x))
         return ERR_NONE;
     return write_event(x, 999999, value);
 }
@@ -224,12 +217,12 @@ void param_hub_set_automation_value_imp(t_param_hub *x, t_param_object *r, doubl
     if (!r || !object_valid(r))
         return;
     value = param_object_clip_and_step(r, value);
-    if (x->pending) {
-        t_atom a;
-        atom_setfloat(&a, value);
-        hashtab_store(x->pending, r->parameter_longname, atomarray_new(1, &a));
+    // Tested and stored under tick_mutex: the main thread may be moving
+    // or freeing pending at the same time.
+    t_atom a;
+    atom_setfloat(&a, value);
+    if (param_hub_pending_store(x, r->parameter_longname, 1, &a))
         return;
-    }
     param_utils_set_rampstate(&r->automation_ramp, r->parameter_automation_value, value, time, ramp);
     if (ramp == 0 && time >= param_object_now(r)) {
         long code = kind == 0 ? PARAM_STATE_HOST : PARAM_STATE_PATCHER;

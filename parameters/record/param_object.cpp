@@ -116,7 +116,8 @@ void *record_notify(t_param_object *x, t_symbol *, t_symbol *msg, void *sender, 
         } else if (sender == x->patcher) {
             object_detach_byptr(x, sender);
             x->patcher = nullptr;
-        } else if (sender == x->hub) {
+        } else if (x->hub && sender == param_hub_life(x->hub)) {
+            object_detach_byptr(x, sender);
             x->hub = nullptr;
             x->hub_known = 0;
         } else {
@@ -341,7 +342,8 @@ void param_object_free(t_param_object *x)
     sysmem_freeptr(x->saved_value);
     if (x->hub) {
         param_hub_forget_record(x->hub, x);
-        object_detach_byptr(x, x->hub);
+        if (t_object *life = param_hub_life(x->hub))
+            object_detach_byptr(x, life);
     }
     param_hub_leave_tables(x);
     if (x->blob_value)
@@ -358,8 +360,8 @@ t_object *param_object_get_hub(t_param_object *x)
     if (x->hub_known)
         return x->hub;
     t_object *hub = x->owner ? object_parameter_get_hub(x->owner) : nullptr;
-    if (hub) {
-        object_attach_byptr_register(x, hub, _sym_nobox);
+    if (t_object *life = param_hub_life(hub)) {
+        object_attach_byptr(x, life);
         x->hub = hub;
         x->hub_known = 1;
     }
@@ -389,8 +391,8 @@ t_object *param_object_get_valueof(t_param_object *x)
 
 void param_object_forget_caches(t_param_object *x)
 {
-    if (x->hub)
-        object_detach_byptr(x, x->hub);
+    if (t_object *life = x->hub ? param_hub_life(x->hub) : nullptr)
+        object_detach_byptr(x, life);
     x->hub = nullptr;
     x->hub_known = 0;
     x->plugdevice = nullptr;

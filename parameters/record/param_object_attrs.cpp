@@ -309,8 +309,10 @@ t_zov_err mapping_index_set(t_param_object *x, t_attr *, long ac, t_atom *av)
 
 t_zov_err fileref_path_set(t_param_object *x, t_attr *, long ac, t_atom *av)
 {
-    if (ac >= 1 && av && atom_gettype(av) == ATOM_SYMBOL)
+    if (ac >= 1 && av && atom_gettype(av) == ATOM_SYMBOL && atom_getsym(av) != x->parameter_fileref_path) {
         x->parameter_fileref_path = atom_getsym(av);
+        param_hub_fileref_changed(x);
+    }
     return ERR_NONE;
 }
 

@@ -474,7 +474,7 @@ void textfield_free(t_textfield *x)
 }
 
 // The table the engine reaches the field through while the application has
-// registered none.
+// no text field of its own.
 class textfield_headless_interface final : public interface_textfield {
 public:
     long textfield_settext(_textfield *tf, const char *text) override { return ::textfield_settext(tf, text); }
@@ -558,6 +558,11 @@ void textfield_initclass()
 
 }
 
+interface_textfield *textfield_headless_interface()
+{
+    return &s_table;
+}
+
 void textfield_headless_ensure()
 {
     // Asked for every box with a field; a registered class stays registered,
@@ -567,11 +572,8 @@ void textfield_headless_ensure()
         return;
     static std::mutex m;
     std::lock_guard<std::mutex> lock(m);
-    if (!class_findbyname(_sym_nobox, _sym_textfield)) {
+    if (!class_findbyname(_sym_nobox, _sym_textfield))
         textfield_initclass();
-        if (!get_textfield_interface())
-            set_textfield_interface(&s_table);
-    }
     if (class_findbyname(_sym_nobox, _sym_textfield))
         ready.store(true, std::memory_order_release);
 }

@@ -5,9 +5,15 @@
 
 #include "zov/types.h"
 
-// Registers the "textfield" class and its interface table when no text
-// field class exists yet; afterwards does nothing.
+class interface_textfield;
+
+// Registers the "textfield" class when no text field class exists yet;
+// afterwards does nothing.
 void textfield_headless_ensure();
+
+// The headless field's answers to the text-field table: the kernel's own,
+// which stand while the application has no text field of its own.
+interface_textfield *textfield_headless_interface();
 
 // Flags of a box's text field that boxes read and set as they are made.
 enum class textfield_flag { justification, isediting, ready };

@@ -2,7 +2,7 @@
 // and the messages the editor sends its document while it is open.
 #include "patcher/documents/textfile_internal.h"
 
-#include "core/object/interfaces/dialog_interface.h"
+#include "core/object/interfaces/wind_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/class.h"

@@ -20,7 +20,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/object.h"
 #include "core/object/interfaces/patcher_query.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "core/sched/timing/scheduler.h"
 #include "patcher/record/jpatcher_boxes.h"
 #include "patcher/documents/jpatcher_dictionary.h"

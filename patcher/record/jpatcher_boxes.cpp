@@ -4,7 +4,7 @@
 #include "patcher/record/jpatcher_boxes.h"
 
 #include "core/object/messages/dispatch.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/record/jpatcher_internal.h"

@@ -1,6 +1,8 @@
 // Class prototypes: the default values a box dictionary is filled with
 // before the object reads it, from the class's attributes or, while a
 // patcher is creating a box, from that patcher's own object defaults.
+#include "patcher/record/jpatcher_prototypes.h"
+
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/styles/objectdefaults.h"
 
@@ -14,12 +16,6 @@
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/sysmem.h"
-
-extern "C" {
-ZOV_API long class_buildprototype(t_class *c);
-ZOV_API t_dictionary *class_cloneprototype(t_class *c);
-ZOV_API long dictionary_copyunique_defaults(t_dictionary *d, t_class *c);
-}
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "patcher/documents/patcher_passes.h"
 
 #include "core/object/messages/dispatch.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/record/jpatcher_osc.h"
 #include "patcher/record/jpatcher_snapshot.h"

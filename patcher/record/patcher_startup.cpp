@@ -1,5 +1,5 @@
-// The patcher model's start-up steps, its table of the core-to-application
-// interface, and the editing controller every patcher makes.
+// The patcher model's start-up steps and the editing controller every
+// patcher makes.
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/cords/jpatchline.h"
 #include "patcher/documents/loadbang_queue.h"
@@ -14,7 +14,6 @@
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/interfaces/zov_core_init.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -24,35 +23,14 @@
 #include "zov/post.h"
 #include "zov/textfile.h"
 #include "zov/xpcoll.h"
+
+#include <cstddef>
+#include <utility>
 #include "ui/newobj/jinoutlet.h"
 #include "ui/newobj/jmessage.h"
 #include "ui/newobj/jnewobj.h"
 
 namespace {
-
-class jpatcher_model_interface final : public interface_jpatcher {
-public:
-    void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *object, const char *message, t_object *owner,
-                                        long param, const char *linktext, const char *hyperlink,
-                                        t_symbol *dontshowid) override
-    {
-        ::jpatcher_error_obtrusive_owner(patcher, object, message, owner, param, linktext, hyperlink, dontshowid);
-    }
-
-    bool jpatcher_get_outletsdisabled(t_object *patcher) override { return ::jpatcher_get_outletsdisabled(patcher); }
-
-    void jpatcher_set_outletsdisabled(t_object *patcher, char flag) override
-    {
-        ::jpatcher_set_outletsdisabled(patcher, flag ? 1 : 0);
-    }
-
-    t_object *jpatcher_get_toppatcher(t_object *x) override
-    {
-        return jpatcher_cast(x) ? object_attr_getobj(x, gensym("toppatcher")) : x;
-    }
-};
-
-jpatcher_model_interface s_interface;
 
 // The editing controller: changes apply at once, with no undo. It keeps
 // the name of its open transaction, which parameter records ask for when
@@ -61,6 +39,9 @@ struct jpatchercontroller {
     t_object ob;
     t_object *patcher;
     t_symbol *transaction;
+    // The undo manager's counters: non-zero while an undo or redo runs.
+    t_atom_long undoing;
+    t_atom_long redoing;
 };
 
 t_class *s_controller_class = nullptr;
@@ -98,6 +79,9 @@ void jpatchercontroller_initclass()
                     ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *x) -> void * { return x->transaction; }),
                     "gettransactionname", ATOM_PRIVATE, 0);
+    for (auto [name, offset] : {std::pair{"undoing", offsetof(jpatchercontroller, undoing)},
+                                std::pair{"redoing", offsetof(jpatchercontroller, redoing)}})
+        class_addattr(c, attr_offset_new(name, _sym_long, ATTR_FLAG_NO_USER_SET, nullptr, nullptr, offset));
     class_register(_sym_nobox, c);
     s_controller_class = c;
 }
@@ -123,7 +107,6 @@ void patcher_init_classes()
     jpatchercontroller_initclass();
     jpatcher_initclass();
     jpatchline_initclass();
-    set_jpatcher_interface(&s_interface);
     xpcoll_setloadhook(loader_collective_document);
 }
 

@@ -48,24 +48,18 @@ TEST(parameter_hub_test, the_patcher_hears_its_hub)
     EXPECT_EQ(object_attr_getlong(p.patcher(), gensym("snapshotvalid")), 0);
 }
 
-TEST(parameter_hub_test, writes_back_the_parameters_it_was_restored_from)
+TEST(parameter_hub_test, writes_no_parameters_entry_without_records)
 {
     patcher_fixture p;
     t_object *hub = parameter_get_hub_for_patcher(p.patcher(), 1);
     t_dictionary *out = dictionary_new();
-    object_method(hub, gensym("appendtodictionary"), out);
-    EXPECT_FALSE(dictionary_hasentry(out, gensym("parameters"))); // nothing restored, nothing written
-
+    // What a load handed the hub is for the loading records, not written back.
     t_dictionary *params = dictionary_new();
     dictionary_appendlong(params, gensym("gain"), 4);
     object_method(hub, gensym("restorefromdictionary"), params);
-    object_free(params); // the hub keeps its own copy
+    object_free(params);
     object_method(hub, gensym("appendtodictionary"), out);
-    t_object *written = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(out, gensym("parameters"), &written), ERR_NONE);
-    t_atom_long gain = 0;
-    dictionary_getlong(reinterpret_cast<t_dictionary *>(written), gensym("gain"), &gain);
-    EXPECT_EQ(gain, 4);
+    EXPECT_FALSE(dictionary_hasentry(out, gensym("parameters")));
     object_free(out);
 }
 

@@ -8,10 +8,12 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/hashtab.h"
 #include "zov/linklist.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/systhread.h"
 
@@ -98,7 +100,56 @@ DEVICE_MESSAGE(focus)
 DEVICE_MESSAGE(deviceselected)
 DEVICE_MESSAGE(setparamactive)
 DEVICE_MESSAGE(fileref_changed)
-DEVICE_MESSAGE(getparamvalue_typemanual)
+
+t_zov_err device_getparamvalue_typemanual(param_device *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
+{
+    t_atom_long index = ac > 0 ? atom_getlong(av) : -1;
+    x->log->push_back("getparamvalue_typemanual " + std::to_string(index));
+    auto found = x->manual->find(index);
+    if (found != x->manual->end())
+        atom_setfloat(rv, found->second);
+    return ERR_NONE;
+}
+
+t_class *s_load_box = nullptr;
+t_class *s_remote = nullptr;
+
+void *load_box_new(t_symbol *, long ac, t_atom *av)
+{
+    auto *x = static_cast<param_test_box *>(object_alloc(s_load_box));
+    x->outlet = outlet_new(x, nullptr);
+    x->sent = new std::vector<double>;
+    x->on_main = new std::vector<bool>;
+    // As an object box gives its object, before the object is made whole.
+    if (auto *box = static_cast<t_object *>(gensym("#B")->s_thing))
+        object_obex_store(x, gensym("#B"), box);
+    object_attr_setlong(x, gensym("parameter_enable"), 1);
+    if (t_object *r = object_parameter_getparameter(&x->ob))
+        object_attr_setlong(r, gensym("parameter_type"), ac > 0 ? atom_getlong(av) : 0);
+    return x;
+}
+
+void *remote_new(t_symbol *, long, t_atom *)
+{
+    auto *x = static_cast<param_remote *>(object_alloc(s_remote));
+    x->log = new std::vector<std::string>;
+    return x;
+}
+
+void remote_free(param_remote *x)
+{
+    delete x->log;
+}
+
+void remote_index(param_remote *x, t_atom_long index)
+{
+    x->log->push_back("index " + std::to_string(index));
+}
+
+void remote_relink(param_remote *x)
+{
+    x->log->push_back("relink");
+}
 
 void *output_write(t_object *x, void *, void *, t_param_automation_event *e)
 {
@@ -131,6 +182,28 @@ void init_classes()
     class_addattr(s_box, attribute_new("parameter_enable", _sym_char, 0, fn_cast<method>(object_parameter_enable_get),
                                        fn_cast<method>(object_parameter_enable_set)));
 
+    s_load_box = class_new("paramloadbox", fn_cast<method>(load_box_new), fn_cast<method>(box_free),
+                           sizeof(param_test_box), nullptr, ATOM_VARARGS, 0);
+    class_obexoffset_set(s_load_box, offsetof(param_test_box, obex));
+    class_addmethod(s_load_box, fn_cast<method>(box_float), "float", ATOM_FLOAT, 0);
+    class_addmethod(s_load_box, fn_cast<method>(box_getvalueof), "getvalueof", ATOM_PRIVATE, 0);
+    class_addmethod(s_load_box, fn_cast<method>(box_setvalueof), "setvalueof", ATOM_PRIVATE, 0);
+    class_addattr(s_load_box, attribute_new("parameter_enable", _sym_char, 0,
+                                            fn_cast<method>(object_parameter_enable_get),
+                                            fn_cast<method>(object_parameter_enable_set)));
+    class_register(_sym_box, s_load_box);
+
+    s_remote = class_new("paramtestremote", fn_cast<method>(remote_new), fn_cast<method>(remote_free),
+                         sizeof(param_remote), nullptr, ATOM_VARARGS, 0);
+    class_obexoffset_set(s_remote, offsetof(param_remote, obex));
+    class_addmethod(s_remote, fn_cast<method>(remote_index), "index", ATOM_LONG, 0);
+    class_addmethod(s_remote, fn_cast<method>(remote_relink), "relink", 0);
+    class_addattr(s_remote, attr_offset_new("lastindex", _sym_long, 0, nullptr, nullptr,
+                                            offsetof(param_remote, lastindex)));
+    class_addattr(s_remote, attr_offset_new("normalized", _sym_long, 0, nullptr, nullptr,
+                                            offsetof(param_remote, normalized)));
+    class_register(_sym_box, s_remote);
+
     s_device = class_new("dovaowner", nullptr, nullptr, sizeof(param_device), nullptr, 0);
     for (auto [m, name] : std::initializer_list<std::pair<method, const char *>>{
              {fn_cast<method>(device_begingesture), "begingesture"},
@@ -141,9 +214,10 @@ void init_classes()
              {fn_cast<method>(device_focus), "focus"},
              {fn_cast<method>(device_deviceselected), "deviceselected"},
              {fn_cast<method>(device_setparamactive), "setparamactive"},
-             {fn_cast<method>(device_fileref_changed), "fileref_changed"},
-             {fn_cast<method>(device_getparamvalue_typemanual), "getparamvalue_typemanual"}})
+             {fn_cast<method>(device_fileref_changed), "fileref_changed"}})
         class_addmethod(s_device, m, name, ATOM_PRIVATE, 0);
+    class_addmethod(s_device, fn_cast<method>(device_getparamvalue_typemanual), "getparamvalue_typemanual",
+                    ATOM_VARARGS_RESULT, 0);
     class_addattr(s_device, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr,
                                             offsetof(param_device, patcher)));
     class_register(_sym_nobox, s_device);
@@ -165,6 +239,32 @@ void init_classes()
 void param_test_box_init()
 {
     init_classes();
+}
+
+void param_load_box_init()
+{
+    init_classes();
+}
+
+param_remote *param_remote_new(t_object *patcher, bool modulator, t_atom_long lastindex, t_jbox **box)
+{
+    init_classes();
+    t_jbox *b = host_box(patcher, "paramtestremote");
+    if (box)
+        *box = b;
+    auto *x = reinterpret_cast<param_remote *>(host_box_object(b));
+    object_obex_store(x, gensym("#B"), &b->b_ob);
+    x->lastindex = lastindex;
+    object_register(_sym_nobox, symbol_unique(), x);
+    t_symbol *key = gensym(modulator ? "_modulate_hash" : "_remote_hash");
+    t_hashtab *table = nullptr;
+    if (object_obex_lookup(patcher, key, reinterpret_cast<t_object **>(&table)) != ERR_NONE || !table) {
+        table = hashtab_new(0);
+        hashtab_flags(table, CONTAINER_FLAG_REF);
+        object_obex_store(patcher, key, reinterpret_cast<t_object *>(table));
+    }
+    hashtab_store(table, symbol_unique(), x);
+    return x;
 }
 
 param_test_box *param_owner(t_object *patcher, t_jbox **box)
@@ -193,6 +293,7 @@ param_host param_host_new(t_object *patcher, bool with_interface)
     h.device->patcher = patcher;
     h.device->log = new std::vector<std::string>;
     h.device->answers = new std::map<std::string, t_atom_long>;
+    h.device->manual = new std::map<t_atom_long, double>;
     object_obex_storeflags(patcher, gensym("##plugdevice##"), &h.device->ob, CONTAINER_FLAG_REF);
     if (with_interface) {
         h.plug = static_cast<param_plug_interface *>(object_alloc(s_plug));
@@ -211,6 +312,7 @@ void param_host_free(param_host &host)
     if (host.device) {
         delete host.device->log;
         delete host.device->answers;
+        delete host.device->manual;
         object_free(host.device);
     }
     if (host.plug) {

@@ -29,6 +29,10 @@ struct param_test_box {
 };
 
 void param_test_box_init();
+// The box class "paramloadbox": a "paramtestbox" that turns its parameter
+// mode on when it is made and sets its type from its argument (0 float,
+// 1 int, 2 enum, 3 blob, 4 file; float without one), as saved boxes load.
+void param_load_box_init();
 // An owner in a host box of the patcher, with its parameter mode on.
 param_test_box *param_owner(t_object *patcher, t_jbox **box = nullptr);
 // The owner's record.
@@ -41,6 +45,9 @@ struct param_device {
     t_object *patcher; // attribute "patcher"
     std::vector<std::string> *log;
     std::map<std::string, t_atom_long> *answers;
+    // "getparamvalue_typemanual" answers these floats by host index (no
+    // float for an index not listed).
+    std::map<t_atom_long, double> *manual;
 };
 
 // A plug interface ("plugcontext" 1) whose automation output keeps every
@@ -62,5 +69,17 @@ struct param_host {
 };
 param_host param_host_new(t_object *patcher, bool with_interface = true);
 void param_host_free(param_host &host);
+
+// A remote or modulator object ("paramtestremote" in a host box) listed in
+// the patcher's "_remote_hash" or "_modulate_hash": attributes "lastindex"
+// and "normalized"; logs "index N" and "relink".
+struct param_remote {
+    t_object ob;
+    void *obex;
+    t_atom_long lastindex;
+    t_atom_long normalized;
+    std::vector<std::string> *log;
+};
+param_remote *param_remote_new(t_object *patcher, bool modulator, t_atom_long lastindex, t_jbox **box = nullptr);
 
 }

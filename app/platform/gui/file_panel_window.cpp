@@ -1,6 +1,6 @@
 // The open and save panels as a modal window over the toolkit's file
 // browser, with the type menu under it.
-#include "app/interface/edit_menu_override.h"
+#include "app/interface/window_menu.h"
 #include "app/platform/file_panels.h"
 #include "app/toolkit/toolkit.h"
 

@@ -7,7 +7,7 @@
 #include "core/object/interfaces/xpcoll_interface.h"
 #include "core/object/interfaces/zov_core_init.h"
 #include "core/object/interfaces/zovcore_interface.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "core/path/files/fileformat.h"
 #include "core/path/files/locatefile.h"
 #include "core/sched/timing/sched_poll.h"

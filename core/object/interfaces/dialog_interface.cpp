@@ -1,66 +1,59 @@
 #include "core/object/interfaces/dialog_interface.h"
 
-#include <atomic>
+#include "core/object/interfaces/interface_table.h"
 
 namespace {
 
-// Without an application no dialog can be shown: the open dialog is
-// cancelled, no folder is chosen and no alert button is pressed.
-class dialog_default_interface final : public interface_dialog {
+// Without an application no dialog can be shown: each one is cancelled.
+class dialog_builtin final : public interface_dialog {
 public:
-    void dialog_setkey(long) override {}
     short open_dialog(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
-    long wind_advise_explain(t_object *, const char *, const char *, const char *, const char *,
-                             const char *) override
+    const char *saveas_promptset(const char *) override { return nullptr; }
+    void saveas_autoextension(bool) override {}
+    void saveas_setselectedtype(uint32_t) override {}
+    short saveasdialog_extended(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
+    short saveasdialog_extended_filetypelist(char *, short *, _filetype *, _filetypelist *) override { return 1; }
+    short getfolder(short *path) override
     {
-        return 0;
+        if (path)
+            *path = 0;
+        return -1;
     }
+    void dialog_setkey(uint32_t) override {}
 };
 
-dialog_default_interface s_default_table;
-std::atomic<interface_dialog *> s_table{nullptr};
+dialog_builtin s_builtin;
+interface_table<interface_dialog> s_table{&s_builtin};
 
 interface_dialog *table()
 {
-    interface_dialog *t = s_table.load(std::memory_order_acquire);
-    return t ? t : &s_default_table;
+    return s_table.get();
 }
 
 }
 
 extern "C" {
 
-void set_dialog_interface(interface_dialog *t)
-{
-    s_table.store(t, std::memory_order_release);
-}
-
-void interface_dialog_setkey(long key)
-{
-    table()->dialog_setkey(key);
-}
+void set_dialog_interface(interface_dialog *t) { s_table.set(t); }
+interface_dialog *get_dialog_interface(void) { return table(); }
+interface_dialog *dialog_builtin_interface(void) { return s_table.builtin(); }
 
 short interface_open_dialog(char *name, short *path, uint32_t *type, const uint32_t *types, short count)
 {
     return table()->open_dialog(name, path, type, types, count);
 }
-
-long interface_wind_advise_explain(t_object *wind, const char *message, const char *explanation,
-                                   const char *button1, const char *button2, const char *button3)
+const char *interface_saveas_promptset(const char *prompt) { return table()->saveas_promptset(prompt); }
+void interface_saveas_autoextension(bool on) { table()->saveas_autoextension(on); }
+void interface_saveas_setselectedtype(uint32_t type) { table()->saveas_setselectedtype(type); }
+short interface_saveasdialog_extended(char *name, short *path, uint32_t *type, const uint32_t *types, short count)
 {
-    return table()->wind_advise_explain(wind, message, explanation, button1, button2, button3);
+    return table()->saveasdialog_extended(name, path, type, types, count);
 }
-
-short interface_getfolder(short *path)
+short interface_saveasdialog_extended_filetypelist(char *name, short *path, _filetype *type, _filetypelist *list)
 {
-    return table()->getfolder(path);
+    return table()->saveasdialog_extended_filetypelist(name, path, type, list);
 }
-
-// No dialog can be shown without a window system: the caller's default
-// stands for the user's answer.
-long zovpatcher_jdialog_showtext(const char *, const char *, const char *, long defaultanswer)
-{
-    return defaultanswer;
-}
+short interface_getfolder(short *path) { return table()->getfolder(path); }
+void interface_dialog_setkey(uint32_t key) { table()->dialog_setkey(key); }
 
 }

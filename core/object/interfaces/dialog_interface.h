@@ -1,31 +1,33 @@
-// The dialog table of the core-to-application interface: the open-file
-// dialog, its remembered-folder key and the alerts shown on a window.
-// Until the application registers a table a built-in one answers as a user
-// who cancels every dialog and dismisses every alert.
+// The dialog table of the core-to-application interface: the open, save
+// and folder dialogs and the key under which a dialog remembers its folder.
+// Until the application registers a table the kernel answers as a user who
+// cancels every dialog.
 #pragma once
 
 #include "zov/types.h"
 
 #include <cstdint>
 
+struct _filetype;
+struct _filetypelist;
+
 // Operations only; the slot order is shared with the application and fixed.
+// A dialog answers 0 for a choice and non-zero for none.
 class interface_dialog {
 public:
-    // The key under which the next file dialog remembers its folder.
-    virtual void dialog_setkey(long key) = 0;
-    // 0 with the chosen file's name (2,048 bytes), path id and type written.
+    // The chosen file's name (2,048 bytes), path id and type are written.
     virtual short open_dialog(char *name, short *path, uint32_t *type, const uint32_t *types, short count) = 0;
-    // The number of the button pressed, 1 for the first; 0 when none was.
-    virtual long wind_advise_explain(t_object *wind, const char *message, const char *explanation,
-                                     const char *button1, const char *button2, const char *button3) = 0;
-    // 0 with the path id of the folder the user chose; non-zero when none was.
-    // Last, and with an answer of its own, so that older tables keep theirs.
-    virtual short getfolder(short *path)
-    {
-        if (path)
-            *path = 0;
-        return -1;
-    }
+    // The prompt of the next save dialog; answers the kept copy.
+    virtual const char *saveas_promptset(const char *prompt) = 0;
+    virtual void saveas_autoextension(bool on) = 0;
+    virtual void saveas_setselectedtype(uint32_t type) = 0;
+    virtual short saveasdialog_extended(char *name, short *path, uint32_t *type, const uint32_t *types,
+                                        short count) = 0;
+    virtual short saveasdialog_extended_filetypelist(char *name, short *path, _filetype *type,
+                                                     _filetypelist *list) = 0;
+    virtual short getfolder(short *path) = 0;
+    // The key under which the next file dialog remembers its folder.
+    virtual void dialog_setkey(uint32_t key) = 0;
 
 protected:
     // Tables are static objects of the application, never deleted through here.
@@ -36,16 +38,20 @@ extern "C" {
 
 // Registers a table; null puts the built-in one back.
 ZOV_API void set_dialog_interface(interface_dialog *table);
+// The registered table, or the built-in one; never null.
+ZOV_API interface_dialog *get_dialog_interface(void);
+// The kernel's own answers, for a table that has no better one yet.
+ZOV_API interface_dialog *dialog_builtin_interface(void);
 
-ZOV_API void interface_dialog_setkey(long key);
 ZOV_API short interface_open_dialog(char *name, short *path, uint32_t *type, const uint32_t *types, short count);
-ZOV_API long interface_wind_advise_explain(t_object *wind, const char *message, const char *explanation,
-                                           const char *button1, const char *button2, const char *button3);
-// Asks the user for a folder: 0 and its path id when one was chosen.
+ZOV_API const char *interface_saveas_promptset(const char *prompt);
+ZOV_API void interface_saveas_autoextension(bool on);
+ZOV_API void interface_saveas_setselectedtype(uint32_t type);
+ZOV_API short interface_saveasdialog_extended(char *name, short *path, uint32_t *type, const uint32_t *types,
+                                              short count);
+ZOV_API short interface_saveasdialog_extended_filetypelist(char *name, short *path, _filetype *type,
+                                                           _filetypelist *list);
 ZOV_API short interface_getfolder(short *path);
-// A text with a question and its answers; the number of the answer given
-// (1 for the first).
-ZOV_API long zovpatcher_jdialog_showtext(const char *text, const char *question, const char *options,
-                                         long defaultanswer);
+ZOV_API void interface_dialog_setkey(uint32_t key);
 
 }

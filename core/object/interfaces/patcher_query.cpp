@@ -6,7 +6,7 @@
 #include "core/object/messages/inlet.h"
 #include "core/object/classes/object_attr.h"
 #include "core/object/messages/outlet.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "zov/atom.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"

@@ -2,7 +2,7 @@
 // row with the data row flags. Their text is not cut.
 #include "core/object/interfaces/zovcore_interface.h"
 #include "core/symbols/atoms/string.h"
-#include "objects/data/data_objects.h"
+#include "zov/dataobj.h"
 #include "zov/atomarray.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"

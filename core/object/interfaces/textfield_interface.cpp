@@ -1,49 +1,30 @@
 #include "core/object/interfaces/textfield_interface.h"
 
-#include <atomic>
+#include "core/object/interfaces/interface_table.h"
+#include "patcher/boxes/textfield_headless.h"
 
 namespace {
 
-// Answers while no text field has registered a table: no text can be set,
-// measuring leaves the sizes as given, and no box is fitted.
-class textfield_default_interface final : public interface_textfield {
-public:
-    long textfield_settext(_textfield *, const char *) override { return -1; }
-    void textfield_getlayoutinfo(_textfield *, long, double *, double *, long *lines, double *, double *) override
-    {
-        if (lines)
-            *lines = 0;
-    }
-    long textfield_sizeboxtofittext(_textfield *, t_symbol *, double, double) override { return -1; }
-};
-
-textfield_default_interface s_default_table;
-std::atomic<interface_textfield *> s_table{nullptr};
+interface_table<interface_textfield> &slot()
+{
+    static interface_table<interface_textfield> s(textfield_headless_interface());
+    return s;
+}
 
 interface_textfield *table()
 {
-    interface_textfield *t = s_table.load(std::memory_order_acquire);
-    return t ? t : &s_default_table;
+    return slot().get();
 }
 
 }
 
 extern "C" {
 
-void set_textfield_interface(interface_textfield *t)
-{
-    s_table.store(t, std::memory_order_release);
-}
+void set_textfield_interface(interface_textfield *t) { slot().set(t); }
+interface_textfield *get_textfield_interface(void) { return table(); }
+interface_textfield *textfield_builtin_interface(void) { return slot().builtin(); }
 
-interface_textfield *get_textfield_interface(void)
-{
-    return s_table.load(std::memory_order_acquire);
-}
-
-long interface_textfield_settext(_textfield *tf, const char *text)
-{
-    return table()->textfield_settext(tf, text);
-}
+long interface_textfield_settext(_textfield *tf, const char *text) { return table()->textfield_settext(tf, text); }
 
 void interface_textfield_getlayoutinfo(_textfield *tf, long wsflag, double *width, double *height, long *lines,
                                        double *minwidth, double *minheight)

@@ -1,6 +1,6 @@
 // The text-field table of the core-to-application interface: text setting,
-// layout and box fitting of a box's text field. Until a table is registered
-// a built-in one answers that nothing can be done.
+// layout and box fitting of a box's text field. Until the application
+// registers a table the kernel's headless field answers.
 #pragma once
 
 #include "zov/types.h"
@@ -30,8 +30,10 @@ extern "C" {
 
 // Registers a table; null puts the built-in one back.
 ZOV_API void set_textfield_interface(interface_textfield *table);
-// The registered table, or null while the built-in one answers.
+// The registered table, or the built-in one; never null.
 ZOV_API interface_textfield *get_textfield_interface(void);
+// The kernel's own answers, for a table that has no better one yet.
+ZOV_API interface_textfield *textfield_builtin_interface(void);
 
 ZOV_API long interface_textfield_settext(_textfield *tf, const char *text);
 ZOV_API void interface_textfield_getlayoutinfo(_textfield *tf, long wsflag, double *width, double *height,

@@ -1,6 +1,6 @@
 #include "core/object/interfaces/xpcoll_interface.h"
 
-#include <atomic>
+#include "core/object/interfaces/interface_table.h"
 
 long g_collective_exclusive = 0;
 long g_cantclosetoplevelpatchers = 0;
@@ -40,12 +40,11 @@ public:
 };
 
 xpcoll_default_interface s_default_table;
-std::atomic<interface_xpcoll *> s_table{nullptr};
+interface_table<interface_xpcoll> s_table{&s_default_table};
 
 interface_xpcoll *table()
 {
-    interface_xpcoll *t = s_table.load(std::memory_order_acquire);
-    return t ? t : &s_default_table;
+    return s_table.get();
 }
 
 }
@@ -54,12 +53,17 @@ extern "C" {
 
 void set_xpcoll_interface(interface_xpcoll *t)
 {
-    s_table.store(t, std::memory_order_release);
+    s_table.set(t);
 }
 
 interface_xpcoll *get_xpcoll_interface(void)
 {
-    return s_table.load(std::memory_order_acquire);
+    return table();
+}
+
+interface_xpcoll *xpcoll_builtin_interface(void)
+{
+    return s_table.builtin();
 }
 
 short interface_xpcoll_filesearch(char *name, short vol, short *path, uint32_t *type, const uint32_t *types,

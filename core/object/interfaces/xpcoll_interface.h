@@ -40,8 +40,10 @@ ZOV_API extern long g_cantclosetoplevelpatchers;
 
 // Registers a table; null puts the built-in one back.
 ZOV_API void set_xpcoll_interface(interface_xpcoll *table);
-// The registered table, or null while the built-in one answers.
+// The registered table, or the built-in one; never null.
 ZOV_API interface_xpcoll *get_xpcoll_interface(void);
+// The kernel's own answers, for a table that has no better one yet.
+ZOV_API interface_xpcoll *xpcoll_builtin_interface(void);
 
 ZOV_API short interface_xpcoll_filesearch(char *name, short vol, short *path, uint32_t *type,
                                           const uint32_t *types, short count, short *lowpriority);

@@ -20,7 +20,7 @@
 #include "core/sched/timing/systimer.h"
 #include "core/symbols/text/base64.h"
 #include "core/symbols/atoms/common_symbols.h"
-#include "objects/midi/jmidifile_stub.h"
+#include "objects/midi/jmidifile_step.h"
 #include "objects/midi/sysmidi.h"
 #include "zov/backgroundtask.h"
 #include "zov/charset.h"
@@ -83,7 +83,7 @@ const init_step s_steps[] = {
     {"syscrypto_init", syscrypto_init},
     {"itm_initclass", itm_initclass},
     {"sysmidi_initclass", sysmidi_initclass},     // least form
-    {"jmidifile_initclass", jmidifile_initclass}, // stub
+    {"jmidifile_initclass", jmidifile_initclass}, // the application's hook
     {"proxy_initclass", proxy_initclass},
     {"sched_start", sched_start},
     // Ends the start-up event context begun by "eventcontext_startup".

@@ -248,6 +248,11 @@ zovcore_interface *zovcore_get_interface(void)
     return table();
 }
 
+zovcore_interface *zovcore_builtin_interface(void)
+{
+    return &s_default_interface;
+}
+
 long zovcore_attribute_isstyleattr(t_object *attr) { return table()->attribute_isstyleattr(attr); }
 long zovcore_class_buildprototype(zovclass *c) { return table()->class_buildprototype(c); }
 dictionary *zovcore_class_cloneprototype(zovclass *c) { return table()->class_cloneprototype(c); }

@@ -72,6 +72,8 @@ ZOV_API void zovcore_set_interface(zovcore_interface *table);
 
 // The registered table, or the built-in one; never null.
 ZOV_API zovcore_interface *zovcore_get_interface(void);
+// The kernel's own answers, for a table that has no better one yet.
+ZOV_API zovcore_interface *zovcore_builtin_interface(void);
 
 ZOV_API long zovcore_attribute_isstyleattr(t_object *attr);
 ZOV_API long zovcore_class_buildprototype(zovclass *c);

@@ -1,100 +1,84 @@
 #include "core/object/interfaces/zovpatcher_interface.h"
 
-#include "zov/post.h"
-
-#include <atomic>
-#include <mutex>
-#include <unordered_set>
+#include "core/object/interfaces/interface_table.h"
+#include "zov/jgraphics.h"
 
 namespace {
 
-// Answers until the patcher model registers its table: errors become
-// console rows, a patcher is its own top-level patcher, and the
-// outlets-disabled switch is kept here per patcher object.
-class jpatcher_default_interface final : public interface_jpatcher {
+// Without the application there is no mouse, no view, no template, no
+// recent list and no dialog; fills are still computed.
+class zovpatcher_builtin final : public zovpatcher_interface {
 public:
-    // The object may be gone by the time the error is shown: it is not named.
-    void jpatcher_error_obtrusive_owner(t_object *, t_object *, const char *message, t_object *, long,
-                                        const char *, const char *, t_symbol *) override
+    t_object *jmouse_getobject() override { return nullptr; }
+    void jboxgroup_restorefromdictionary(t_object *, dictionary *) override {}
+    void jboxgroup_appendtodictionary(t_object *, dictionary *) override {}
+    void *jbox_invalidate_layer(t_object *, t_object *, t_symbol *) override { return nullptr; }
+    void fillspec_getfillcolor_atposition(_fillspec *spec, double position, _jrgba *color) override
     {
-        if (message)
-            object_error(nullptr, "%s", message);
+        ::fillspec_getfillcolor_atposition(spec, color, position);
     }
-
-    bool jpatcher_get_outletsdisabled(t_object *patcher) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_disabled.count(patcher) != 0;
-    }
-
-    void jpatcher_set_outletsdisabled(t_object *patcher, char flag) override
-    {
-        if (!patcher)
-            return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (flag)
-            m_disabled.insert(patcher);
-        else
-            m_disabled.erase(patcher);
-    }
-
-    t_object *jpatcher_get_toppatcher(t_object *x) override { return x; }
-
-private:
-    // Read by sends only while an overflow is being handled.
-    std::mutex m_mutex;
-    std::unordered_set<t_object *> m_disabled;
+    long appbuilder_logfile_forstandalonecopy(const char *, short, uint32_t) override { return 0; }
+    void *packages_getserverpackages() override { return nullptr; }
+    void *snippet_file_to_dbid(const char *, short) override { return nullptr; }
+    void templates_applyattributes(t_object *, t_symbol *) override {}
+    t_object *templates_loaddefault(t_symbol *) override { return nullptr; }
+    void *recent_add(const char *, short, uint32_t, long) override { return nullptr; }
+    void jgraphics_path_destroy(_jpath *) override {}
+    void jgraphics_destroy(_jgraphics *) override {}
+    long jdialog_showtext(const char *, const char *, long, const char **) override { return 0; }
 };
 
-jpatcher_default_interface &default_table()
-{
-    static jpatcher_default_interface table;
-    return table;
-}
+zovpatcher_builtin s_builtin;
+interface_table<zovpatcher_interface> s_table{&s_builtin};
 
-std::atomic<interface_jpatcher *> s_jpatcher_interface{nullptr};
-
-interface_jpatcher *table()
+zovpatcher_interface *table()
 {
-    interface_jpatcher *t = s_jpatcher_interface.load(std::memory_order_acquire);
-    return t ? t : &default_table();
+    return s_table.get();
 }
 
 }
 
 extern "C" {
 
-void set_jpatcher_interface(interface_jpatcher *t)
-{
-    s_jpatcher_interface.store(t, std::memory_order_release);
-}
+void zovpatcher_set_interface(zovpatcher_interface *t) { s_table.set(t); }
+zovpatcher_interface *zovpatcher_get_interface(void) { return table(); }
+zovpatcher_interface *zovpatcher_builtin_interface(void) { return s_table.builtin(); }
 
-interface_jpatcher *get_jpatcher_interface(void)
+t_object *zovpatcher_jmouse_getobject(void) { return table()->jmouse_getobject(); }
+void zovpatcher_jboxgroup_restorefromdictionary(t_object *patcher, dictionary *d)
 {
-    return table();
+    table()->jboxgroup_restorefromdictionary(patcher, d);
 }
-
-void interface_jpatcher_error_obtrusive_owner(t_object *patcher, t_object *object, const char *message,
-                                              t_object *owner, long param, const char *linktext,
-                                              const char *hyperlink, t_symbol *dontshowid)
+void zovpatcher_jboxgroup_appendtodictionary(t_object *patcher, dictionary *d)
 {
-    table()->jpatcher_error_obtrusive_owner(patcher, object, message, owner, param, linktext, hyperlink,
-                                            dontshowid);
+    table()->jboxgroup_appendtodictionary(patcher, d);
 }
-
-long interface_jpatcher_get_outletsdisabled(t_object *patcher)
+void *zovpatcher_jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *layer)
 {
-    return table()->jpatcher_get_outletsdisabled(patcher) ? 1 : 0;
+    return table()->jbox_invalidate_layer(box, view, layer);
 }
-
-void interface_jpatcher_set_outletsdisabled(t_object *patcher, char flag)
+void zovpatcher_fillspec_getfillcolor_atposition(_fillspec *spec, double position, _jrgba *color)
 {
-    table()->jpatcher_set_outletsdisabled(patcher, flag);
+    table()->fillspec_getfillcolor_atposition(spec, position, color);
 }
-
-t_object *interface_jpatcher_get_toppatcher(t_object *x)
+void *zovpatcher_packages_getserverpackages(void) { return table()->packages_getserverpackages(); }
+void *zovpatcher_snippet_file_to_dbid(const char *filename, short path)
 {
-    return table()->jpatcher_get_toppatcher(x);
+    return table()->snippet_file_to_dbid(filename, path);
+}
+void zovpatcher_templates_applyattributes(t_object *patcher, t_symbol *name)
+{
+    table()->templates_applyattributes(patcher, name);
+}
+void *zovpatcher_recent_add(const char *filename, short path, uint32_t type, long flags)
+{
+    return table()->recent_add(filename, path, type, flags);
+}
+void zovpatcher_jgraphics_path_destroy(_jpath *path) { table()->jgraphics_path_destroy(path); }
+void zovpatcher_jgraphics_destroy(_jgraphics *g) { table()->jgraphics_destroy(g); }
+long zovpatcher_jdialog_showtext(const char *message, const char *defaulttext, long buttoncount, const char **buttons)
+{
+    return table()->jdialog_showtext(message, defaulttext, buttoncount, buttons);
 }
 
 }

@@ -1,41 +1,67 @@
-// The patcher table of the core-to-application interface: what the kernel
-// needs of the patcher model (obtrusive errors, the outlets-disabled switch,
-// top-level patchers), reached only through here. Until the application
-// registers its table a built-in one answers.
+// The patcher-services table of the core-to-application interface: the
+// mouse, box groups, box layers, fills, templates, recent files, drawing
+// references and the text dialog, as the patcher model needs them. Until
+// the application registers its table the kernel's own answers stand.
 #pragma once
 
 #include "zov/types.h"
 
+#include <cstdint>
+
+struct dictionary;
+struct _jbox;
+struct _fillspec;
+struct _jrgba;
+struct _jpath;
+struct _jgraphics;
+
 // Operations only; the slot order is shared with the application and fixed.
-// The later slots arrive with the patcher model.
-class interface_jpatcher {
+class zovpatcher_interface {
 public:
-    // An error shown in the patcher's window for object; owner (when not
-    // null) receives "errordismissed" with param when the user dismisses it.
-    virtual void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *object, const char *message,
-                                                t_object *owner, long param, const char *linktext,
-                                                const char *hyperlink, t_symbol *dontshowid) = 0;
-    virtual bool jpatcher_get_outletsdisabled(t_object *patcher) = 0;
-    virtual void jpatcher_set_outletsdisabled(t_object *patcher, char flag) = 0;
-    virtual t_object *jpatcher_get_toppatcher(t_object *x) = 0;
+    virtual t_object *jmouse_getobject() = 0;
+    virtual void jboxgroup_restorefromdictionary(t_object *patcher, dictionary *d) = 0;
+    virtual void jboxgroup_appendtodictionary(t_object *patcher, dictionary *d) = 0;
+    // A null view means every view of the box's patcher, a null layer every layer.
+    virtual void *jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *layer) = 0;
+    virtual void fillspec_getfillcolor_atposition(_fillspec *spec, double position, _jrgba *color) = 0;
+    virtual long appbuilder_logfile_forstandalonecopy(const char *filename, short path, uint32_t type) = 0;
+    virtual void *packages_getserverpackages() = 0;
+    virtual void *snippet_file_to_dbid(const char *filename, short path) = 0;
+    virtual void templates_applyattributes(t_object *patcher, t_symbol *name) = 0;
+    virtual t_object *templates_loaddefault(t_symbol *name) = 0;
+    virtual void *recent_add(const char *filename, short path, uint32_t type, long flags) = 0;
+    virtual void jgraphics_path_destroy(_jpath *path) = 0;
+    virtual void jgraphics_destroy(_jgraphics *g) = 0;
+    // The answer of a text dialog showing the message; 0 while none can be shown.
+    virtual long jdialog_showtext(const char *message, const char *defaulttext, long buttoncount,
+                                  const char **buttons) = 0;
 
 protected:
     // Tables are static objects of the application, never deleted through here.
-    ~interface_jpatcher() = default;
+    ~zovpatcher_interface() = default;
 };
 
 extern "C" {
 
 // Registers the application's table; null puts the built-in one back.
-ZOV_API void set_jpatcher_interface(interface_jpatcher *table);
+ZOV_API void zovpatcher_set_interface(zovpatcher_interface *table);
 // The registered table, or the built-in one; never null.
-ZOV_API interface_jpatcher *get_jpatcher_interface(void);
+ZOV_API zovpatcher_interface *zovpatcher_get_interface(void);
+// The kernel's own answers, for a table that has no better one yet.
+ZOV_API zovpatcher_interface *zovpatcher_builtin_interface(void);
 
-ZOV_API void interface_jpatcher_error_obtrusive_owner(t_object *patcher, t_object *object, const char *message,
-                                                      t_object *owner, long param, const char *linktext,
-                                                      const char *hyperlink, t_symbol *dontshowid);
-ZOV_API long interface_jpatcher_get_outletsdisabled(t_object *patcher);
-ZOV_API void interface_jpatcher_set_outletsdisabled(t_object *patcher, char flag);
-ZOV_API t_object *interface_jpatcher_get_toppatcher(t_object *x);
+ZOV_API t_object *zovpatcher_jmouse_getobject(void);
+ZOV_API void zovpatcher_jboxgroup_restorefromdictionary(t_object *patcher, dictionary *d);
+ZOV_API void zovpatcher_jboxgroup_appendtodictionary(t_object *patcher, dictionary *d);
+ZOV_API void *zovpatcher_jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *layer);
+ZOV_API void zovpatcher_fillspec_getfillcolor_atposition(_fillspec *spec, double position, _jrgba *color);
+ZOV_API void *zovpatcher_packages_getserverpackages(void);
+ZOV_API void *zovpatcher_snippet_file_to_dbid(const char *filename, short path);
+ZOV_API void zovpatcher_templates_applyattributes(t_object *patcher, t_symbol *name);
+ZOV_API void *zovpatcher_recent_add(const char *filename, short path, uint32_t type, long flags);
+ZOV_API void zovpatcher_jgraphics_path_destroy(_jpath *path);
+ZOV_API void zovpatcher_jgraphics_destroy(_jgraphics *g);
+ZOV_API long zovpatcher_jdialog_showtext(const char *message, const char *defaulttext, long buttoncount,
+                                         const char **buttons);
 
 }

@@ -5,7 +5,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/eventcontext.h"
 #include "core/object/classes/object_attr.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/obex.h"

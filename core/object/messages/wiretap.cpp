@@ -5,7 +5,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/interfaces/zovcore_interface.h"
-#include "objects/data/dictobj_least.h"
+#include "zov/dataobj.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"

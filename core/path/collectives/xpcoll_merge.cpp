@@ -4,7 +4,7 @@
 // dated backup folder; and the unfreeze of a device built on it.
 #include "core/path/collectives/xpcoll.h"
 
-#include "core/object/interfaces/dialog_interface.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "core/path/files/fileformat.h"
@@ -425,9 +425,10 @@ long xpcoll_unfreezedevice(t_xpcoll *x, t_object *patcher, t_object *device)
         path_nameconform(potential, conformed, pathstyle_native, pathform_asis);
         char text[MAX_PATH_CHARS + 128];
         std::snprintf(text, sizeof text, str_tr("This device is using the development path '%s'."), conformed);
-        // The default keeps the development path.
-        devpath = zovpatcher_jdialog_showtext(text, str_tr("Would you like to unfreeze to the development path?"),
-                                              nullptr, 1) == 1;
+        // Only a "No" leaves the development path; with no dialog shown it stays.
+        const char *buttons[] = {str_tr("Yes"), str_tr("No")};
+        devpath = zovpatcher_jdialog_showtext(text, str_tr("Would you like to unfreeze to the development path?"), 2,
+                                              buttons) != 2;
         if (!devpath) {
             object_attr_setlong(device, gensym("devpathtype"), 0);
             object_method(device, gensym("getprojectpath_default"));

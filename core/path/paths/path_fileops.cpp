@@ -2,7 +2,7 @@
 // delete, dates and sizes. The only place that changes the file system.
 #include "core/path/paths/pathlist.h"
 #include "core/path/paths/pathobject.h"
-#include "core/path/files/zovdb_interface.h"
+#include "core/object/interfaces/zovdb_interface.h"
 
 #include "core/path/files/file_error.h"
 #include "core/path/files/fileformat.h"

@@ -1,6 +1,6 @@
 // Conversion of path names between their forms and separator styles.
 #include "core/path/paths/path_folders.h"
-#include "core/path/files/zovdb_interface.h"
+#include "core/object/interfaces/zovdb_interface.h"
 
 #include "core/object/interfaces/zovcore_interface.h"
 #include "zov/attr.h"

@@ -3,7 +3,7 @@
 #include "core/path/paths/pathcache.h"
 #include "core/path/paths/pathlist.h"
 #include "core/path/paths/pathobject.h"
-#include "core/path/files/zovdb_interface.h"
+#include "core/object/interfaces/zovdb_interface.h"
 
 #include "core/path/files/fileformat.h"
 #include "zov/atom.h"
@@ -149,25 +149,25 @@ void path_readfiles_frompreferences(void)
         dictionary_getlong(d, gensym("imported"), &imported);
         t_object *paths = nullptr;
         if (!imported && dictionary_getatomarray(d, gensym("filepaths"), &paths) == 0 && paths) {
-            interface_zovdb_user_singleton_import(paths);
+            interface_zovdb_user_singleton_import(reinterpret_cast<t_atomarray *>(paths));
             dictionary_deleteentry(d, gensym("imported"));
             dictionary_appendlong(d, gensym("imported"), 1);
             dictionary_write(d, "zovfilepaths.json", prefs);
         }
         object_free(d);
     }
-    t_object *all = interface_zovdb_user_singleton_getall();
+    t_atomarray *all = interface_zovdb_user_singleton_getall();
     if (!all)
         return;
     long ac = 0;
     t_atom *av = nullptr;
-    atomarray_getatoms(reinterpret_cast<t_atomarray *>(all), &ac, &av);
+    atomarray_getatoms(all, &ac, &av);
     interface_zovdb_transaction_start();
     for (long i = 0; i < ac; ++i)
         if (t_symbol *s = atom_getsym(av + i); s && s->s_name[0])
             doaddfile(s->s_name, false);
     interface_zovdb_transaction_end();
-    object_free(all);
+    object_free(reinterpret_cast<t_object *>(all));
 }
 
 long path_addfolders(long count, t_symbol **paths)

@@ -5,7 +5,7 @@
 #include "core/path/paths/path_prefs.h"
 #include "core/path/paths/pathlist.h"
 #include "core/path/paths/pathobject.h"
-#include "core/path/files/zovdb_interface.h"
+#include "core/object/interfaces/zovdb_interface.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/interfaces/zovcore_interface.h"

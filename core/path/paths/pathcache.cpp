@@ -7,7 +7,7 @@
 #include "core/path/files/fileformat.h"
 #include "core/path/paths/pathlist.h"
 #include "core/path/paths/pathobject.h"
-#include "core/path/files/zovdb_interface.h"
+#include "core/object/interfaces/zovdb_interface.h"
 #include "zov/class.h"
 #include "zov/dictionary_text.h"
 #include "zov/filewatcher.h"

@@ -6,7 +6,7 @@
 #include "core/path/paths/path_folders.h"
 #include "core/path/paths/pathobject.h"
 #include "core/path/paths/pathcache.h"
-#include "core/path/files/zovdb_interface.h"
+#include "core/object/interfaces/zovdb_interface.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"

@@ -19,6 +19,9 @@
 #include "objects/control/routing/switch.h"
 #include "objects/control/routing/through.h"
 #include "objects/control/routing/value.h"
+#include "objects/data/array_box.h"
+#include "objects/data/dict_box.h"
+#include "objects/data/string_box.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/interfaces/zov_core_init.h"
@@ -40,12 +43,12 @@ constexpr registration_step kSteps[] = {
     {"absval_initclass", absval_initclass, nullptr}, // 1
     {"accum_initclass", accum_initclass, nullptr}, // 2
     {"active_initclass", active_initclass, nullptr}, // 3
-    {"arrayobj_initclass", nullptr, kData}, // 4
+    {"arrayobj_initclass", arrayobj_initclass, nullptr}, // 4
     {"bag_initclass", bag_initclass, nullptr}, // 5
     {"bangbang_initclass", bangbang_initclass, nullptr}, // 6
     {"change_initclass", change_initclass, nullptr}, // 7
     {"closebang_initclass", closebang_initclass, nullptr}, // 8
-    {"dictobj_initclass", nullptr, kData}, // 9
+    {"dictobj_initclass", dictobj_initclass, nullptr}, // 9
     {"error_initclass", error_initclass, nullptr}, // 10
     {"expr_initclass", expr_initclass, nullptr}, // 11
     {"freebang_initclass", freebang_initclass, nullptr}, // 12
@@ -63,7 +66,7 @@ constexpr registration_step kSteps[] = {
     {"savebang_initclass", savebang_initclass, nullptr}, // 24
     {"select_initclass", select_initclass, nullptr}, // 25
     {"send_initclass", send_initclass, nullptr}, // 26
-    {"stringobj_initclass", nullptr, kData}, // 27
+    {"stringobj_initclass", stringobj_initclass, nullptr}, // 27
     {"stripnote_initclass", stripnote_initclass, nullptr}, // 28
     {"switch_initclass", switch_initclass, nullptr}, // 29
     {"through_initclass", through_initclass, nullptr}, // 30

@@ -4,8 +4,7 @@
 
 #include "core/object/interfaces/zovcore_interface.h"
 #include "core/symbols/text/scratch_text.h"
-#include "objects/data/data_objects.h"
-#include "objects/data/dictobj_least.h"
+#include "zov/dataobj.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"

@@ -1,7 +1,7 @@
 #include "core/containers/dict_compare.h"
 
 #include "core/object/instances/registration.h"
-#include "objects/data/dictobj_least.h"
+#include "zov/dataobj.h"
 #include "support/dictionary_helpers.h"
 #include "support/message_receiver.h"
 #include "zov/attr.h"

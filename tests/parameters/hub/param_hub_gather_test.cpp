@@ -45,6 +45,20 @@ struct hub_test : ::testing::Test {
         object_attr_setsym(m.record, sym("parameter_longname"), sym(name));
         return m;
     }
+    // Into the name table under a name, as the loader's search never would.
+    // The hub is told what the table held, as a loader entering there would.
+    void enter_directly(t_param_object *r, const char *name)
+    {
+        t_hashtab *names = param_hub_name_table_for(r->table_name);
+        hashtab_chuckkey(param_hub_reverse_table_for(r->table_name), reinterpret_cast<t_symbol *>(r));
+        hashtab_chuckkey(names, r->parameter_longname);
+        r->parameter_longname = sym(name);
+        void *held = nullptr;
+        hashtab_lookup(names, r->parameter_longname, &held);
+        hub()->replacing = static_cast<t_param_object *>(held);
+        hashtab_storeflags(names, r->parameter_longname, r, CONTAINER_FLAG_REF);
+        hub()->replacing = nullptr;
+    }
     t_param_hub *hub() { return reinterpret_cast<t_param_hub *>(parameter_get_hub_for_patcher(p.patcher(), 1)); }
     void send(const char *message) { object_method(hub(), sym(message)); }
     std::vector<std::string> gathered_names()
@@ -184,9 +198,10 @@ TEST_F(hub_test, a_deletion_log_prunes_the_names_it_heard)
 TEST_F(hub_test, a_name_taken_from_a_live_record_is_an_error_from_a_deleted_one_is_not)
 {
     made live = add("x");
-    console_capture console;
     made taker = add("y");
-    object_attr_setsym(taker.record, sym("parameter_longname"), sym("x"));
+    console_capture console;
+    // A load chooses a free name; only a direct entry meets a live record.
+    enter_directly(taker.record, "x");
     EXPECT_TRUE(posted(console, "attempting to replace a non-bogus object in param_hub_add_parameter!"));
     (void)live;
 
@@ -267,7 +282,7 @@ TEST_F(hub_test, a_freed_record_takes_its_name_only_from_itself)
     made second = add("y");
     {
         console_capture console;
-        object_attr_setsym(second.record, sym("parameter_longname"), sym("x"));
+        enter_directly(second.record, "x");
     }
     object_free(first.box);
     object_free(first.record);

@@ -3,7 +3,7 @@
 // objects name into a chosen folder.
 #include "patcher/documents/jpatcher_filelist.h"
 
-#include "core/object/interfaces/dialog_interface.h"
+#include "support/builtin_tables.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
 #include "patcher/record/jpatcher.h"
@@ -96,14 +96,7 @@ std::string padded(const std::string &start, size_t width)
 }
 
 // The user chooses the folder, or cancels.
-struct folder_chooser final : interface_dialog {
-    void dialog_setkey(long) override {}
-    short open_dialog(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
-    long wind_advise_explain(t_object *, const char *, const char *, const char *, const char *,
-                             const char *) override
-    {
-        return 0;
-    }
+struct folder_chooser final : zov_test::dialog_table {
     short getfolder(short *path) override
     {
         ++asked;

@@ -202,11 +202,12 @@ TEST_F(jpatcher_fromdictionary_test, an_old_dictionary_takes_the_fallback_versio
     EXPECT_TRUE(f.written("rect"));
 }
 
-TEST_F(jpatcher_fromdictionary_test, only_two_turns_a_grid_flag_on_and_the_hub_and_snapshots_keep_their_rows)
+TEST_F(jpatcher_fromdictionary_test, only_two_turns_a_grid_flag_on_and_snapshots_keep_their_rows)
 {
     read_fixture f("grid2.json");
     ASSERT_NE(f.x, nullptr);
-    EXPECT_NE(sub(f.settings, "parameters"), nullptr);
+    // The hub writes its entry from its records: a patcher without any has none.
+    EXPECT_EQ(sub(f.settings, "parameters"), nullptr);
     EXPECT_NE(sub(f.settings, "snapshot"), nullptr);
     EXPECT_EQ(f.x->p_gridonopen, 1);
     EXPECT_EQ(f.x->p_gridsnaponopen, 1);

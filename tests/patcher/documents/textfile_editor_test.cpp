@@ -1,4 +1,4 @@
-#include "core/object/interfaces/dialog_interface.h"
+#include "support/builtin_tables.h"
 #include "core/sched/timing/sched_poll.h"
 #include "patcher/documents/textfile_internal.h"
 #include "support/console_capture.h"
@@ -256,12 +256,10 @@ TEST_F(TextFileEditor, wclose_from_another_thread_closes_on_the_main_thread)
 
 TEST_F(TextFileEditor, an_error_alert_either_keeps_the_window_or_posts_the_error)
 {
-    struct alert final : interface_dialog {
-        long answer = 0;
+    struct alert final : zov_test::wind_table {
+        short answer = 0;
         std::string seen;
-        void dialog_setkey(long) override {}
-        short open_dialog(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
-        long wind_advise_explain(t_object *, const char *message, const char *explanation, const char *b1,
+        short wind_advise_explain(t_object *, const char *message, const char *explanation, const char *b1,
                                  const char *b2, const char *b3) override
         {
             seen = std::string(message) + "|" + explanation + "|" + b1 + "|" + b2 + "|" + (b3 ? b3 : "(none)");
@@ -273,14 +271,14 @@ TEST_F(TextFileEditor, an_error_alert_either_keeps_the_window_or_posts_the_error
     short close = 0;
     EXPECT_EQ(textfile_dialog_advise_errors(doc, "m", "e", "Cancel", "Close", "2 errors", &close), 2)
         << "no alert can be shown without the application";
-    set_dialog_interface(&table);
+    set_wind_interface(&table);
     table.answer = 1;
     EXPECT_EQ(textfile_dialog_advise_errors(doc, "Errors", "Fix them?", "Cancel", "Close", "x", &close), 1);
     EXPECT_EQ(close, 4);
     EXPECT_EQ(table.seen, "Errors|Fix them?|Cancel|Close|(none)");
     table.answer = 2;
     EXPECT_EQ(textfile_dialog_advise_errors(doc, "m", "e", "Cancel", "Close", "3 errors", &close), 2);
-    set_dialog_interface(nullptr);
+    set_wind_interface(nullptr);
     EXPECT_EQ(console.texts(), (std::vector<std::string>{"2 errors\n", "3 errors\n"}));
 }
 

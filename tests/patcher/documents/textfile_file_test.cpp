@@ -1,4 +1,4 @@
-#include "core/object/interfaces/dialog_interface.h"
+#include "support/builtin_tables.h"
 #include "patcher/documents/textfile_internal.h"
 #include "platform/folderwatch/folderwatch.h"
 #include "support/console_capture.h"
@@ -135,11 +135,11 @@ TEST_F(TextFileFile, read_failures_post_their_message_for_the_owner)
 
 TEST_F(TextFileFile, without_a_name_the_open_dialog_asks_and_a_cancel_reads_nothing)
 {
-    struct chooser final : interface_dialog {
-        long key = 0;
+    struct chooser final : zov_test::dialog_table {
+        uint32_t key = 0;
         std::string file;
         short path = 0;
-        void dialog_setkey(long k) override { key = k; }
+        void dialog_setkey(uint32_t k) override { key = k; }
         short open_dialog(char *name, short *p, uint32_t *type, const uint32_t *types, short count) override
         {
             if (file.empty())
@@ -149,11 +149,6 @@ TEST_F(TextFileFile, without_a_name_the_open_dialog_asks_and_a_cancel_reads_noth
             std::snprintf(name, MAX_PATH_CHARS, "%s", file.c_str());
             *p = path;
             *type = types[0];
-            return 0;
-        }
-        long wind_advise_explain(t_object *, const char *, const char *, const char *, const char *,
-                                 const char *) override
-        {
             return 0;
         }
     } dialog;

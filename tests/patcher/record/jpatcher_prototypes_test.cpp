@@ -1,5 +1,6 @@
 // Class prototypes and the defaults a box dictionary is filled with.
 #include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_prototypes.h"
 
 #include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
@@ -14,12 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-
-extern "C" {
-long class_buildprototype(t_class *c);
-t_dictionary *class_cloneprototype(t_class *c);
-long dictionary_copyunique_defaults(t_dictionary *d, t_class *c);
-}
 
 namespace {
 

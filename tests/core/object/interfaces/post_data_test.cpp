@@ -1,6 +1,6 @@
 #include "core/object/interfaces/post.h"
 
-#include "objects/data/data_objects.h"
+#include "zov/dataobj.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"

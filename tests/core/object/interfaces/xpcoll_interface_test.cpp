@@ -76,7 +76,7 @@ TEST_F(XpcollInterface, forwarders_reach_their_slots_of_a_registered_table)
 
 TEST_F(XpcollInterface, the_built_in_table_asks_the_kernel_collectives)
 {
-    EXPECT_EQ(get_xpcoll_interface(), nullptr);
+    EXPECT_EQ(get_xpcoll_interface(), xpcoll_builtin_interface());
     char name[2048] = "nothing.zovpat";
     EXPECT_EQ(interface_xpcoll_fromvolid(30000), nullptr);
     EXPECT_EQ(interface_xpcoll_voltoname(30000, name), -1);

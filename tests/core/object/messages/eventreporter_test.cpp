@@ -3,7 +3,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/eventcontext.h"
 #include "core/object/instances/registration.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
+#include "support/builtin_tables.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/message_receiver.h"
@@ -51,7 +51,7 @@ t_object *stand_in(const char *classname)
 }
 
 // Subpatchers lead to the patcher registered as their top.
-class two_level_patchers final : public interface_jpatcher {
+class two_level_patchers final : public zov_test::jpatcher_table {
 public:
     t_object *sub = nullptr;
     t_object *top = nullptr;

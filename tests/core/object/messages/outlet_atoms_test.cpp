@@ -2,8 +2,7 @@
 
 #include "core/object/messages/inlet.h"
 #include "core/object/messages/outlet.h"
-#include "objects/data/data_objects.h"
-#include "objects/data/dictobj_least.h"
+#include "zov/dataobj.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/log_files.h"
@@ -465,7 +464,7 @@ TEST_F(OutletAtomsTest, arrays_and_strings_by_name)
     arrayobj_unregister(empty);
 }
 
-TEST_F(OutletAtomsTest, array_conversion_hands_out_clones_of_nested_objects)
+TEST_F(OutletAtomsTest, array_conversion_names_clones_of_nested_arrays)
 {
     t_atom inner_atoms[1] = {L(9)};
     t_atomarray *inner = keep(atomarray_new(1, inner_atoms));
@@ -479,10 +478,13 @@ TEST_F(OutletAtomsTest, array_conversion_hands_out_clones_of_nested_objects)
     ASSERT_EQ(arrayobj_toatomlist(name, &ac, &av, &found), ERR_NONE);
     EXPECT_EQ(found, 1);
     ASSERT_EQ(ac, 2);
-    ASSERT_EQ(av[1].a_type, ATOM_OBJECT);
-    EXPECT_NE(av[1].a_w.w_obj, static_cast<void *>(inner));
-    EXPECT_EQ(atomarray_getsize(static_cast<t_atomarray *>(av[1].a_w.w_obj)), 1);
-    object_free(av[1].a_w.w_obj);
+    // The nested array goes as the registered name of a clone.
+    ASSERT_EQ(av[1].a_type, ATOM_SYMBOL);
+    auto *clone = static_cast<t_atomarray *>(object_findregistered(gensym("array"), av[1].a_w.w_sym));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, inner);
+    EXPECT_EQ(atomarray_getsize(clone), 1);
+    object_release(&clone->ob);
     sysmem_freeptr(av);
     arrayobj_unregister(outer);
 }

@@ -3,7 +3,7 @@
 #include "core/object/messages/inlet.h"
 #include "core/object/messages/message_debug.h"
 #include "core/object/messages/outlet.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
+#include "support/builtin_tables.h"
 #include "core/sched/timing/sched_poll.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
@@ -724,7 +724,7 @@ TEST_F(OutletSendTest, an_abort_inside_a_send_is_left_for_the_enclosing_sends)
 
 // The patcher table of a test: records the errors shown and keeps the
 // outlets-disabled switch.
-class recording_jpatcher final : public interface_jpatcher {
+class recording_jpatcher final : public zov_test::jpatcher_table {
 public:
     struct shown {
         t_object *patcher;

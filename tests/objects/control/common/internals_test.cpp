@@ -37,14 +37,15 @@ protected:
 TEST_F(InternalsTest, runs_the_registration_steps_in_their_fixed_order)
 {
     const std::vector<std::string> expected = {
-        "absval_initclass()",    "accum_initclass()",   "active_initclass()",   "bag_initclass()",
-        "bangbang_initclass()",  "change_initclass()",  "closebang_initclass()", "error_initclass()",
-        "expr_initclass()",      "freebang_initclass()", "gate_initclass()",    "grab_initclass()",
-        "ifthen_initclass()",    "integer_initclass()", "obj2_init()",          "pack_initclass()",
-        "print_initclass()",     "random_initclass()",  "receive_initclass()",  "route_initclass()",
-        "savebang_initclass()",  "select_initclass()",  "send_initclass()",     "stripnote_initclass()",
-        "switch_initclass()",    "through_initclass()", "trigger_initclass()",  "unpack_initclass()",
-        "value_initclass()",     "udp_init()",
+        "absval_initclass()",    "accum_initclass()",   "active_initclass()",   "arrayobj_initclass()",
+        "bag_initclass()",       "bangbang_initclass()", "change_initclass()",  "closebang_initclass()",
+        "dictobj_initclass()",   "error_initclass()",   "expr_initclass()",     "freebang_initclass()",
+        "gate_initclass()",      "grab_initclass()",    "ifthen_initclass()",   "integer_initclass()",
+        "obj2_init()",           "pack_initclass()",    "print_initclass()",    "random_initclass()",
+        "receive_initclass()",   "route_initclass()",   "savebang_initclass()", "select_initclass()",
+        "send_initclass()",      "stringobj_initclass()", "stripnote_initclass()", "switch_initclass()",
+        "through_initclass()",   "trigger_initclass()", "unpack_initclass()",   "value_initclass()",
+        "udp_init()",
     };
     EXPECT_EQ(s_steps, expected);
 }

@@ -1,8 +1,7 @@
 #include "objects/control/system/print.h"
 
 #include "objects/control/system/error_listener.h"
-#include "objects/data/data_objects.h"
-#include "objects/data/dictobj_least.h"
+#include "zov/dataobj.h"
 #include "support/console_capture.h"
 #include "support/control_box.h"
 #include "support/listening_console.h"

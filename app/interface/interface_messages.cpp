@@ -1,0 +1,60 @@
+// The application object's messages of the menu layer: the refresh before
+// a menu shows, rebuilding an enumerated command, the file database's
+// change, and the Window menu's list and choice.
+#include "app/interface/jmenu_records.h"
+#include "app/interface/window_menu.h"
+
+#include "core/object/messages/dispatch.h"
+#include "ui/menu/jm_menu.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/symbol.h"
+
+namespace {
+
+void zov_updatemenu(t_object *x, t_jm *native)
+{
+    t_jmenu *menu = jmenu_native_owner(native);
+    if (menu)
+        interface_update_enuerated_menus(menu);
+    interface_setmenus_forwindow(object_attr_getobj(x, gensym("activewindow")), native);
+}
+
+void zov_refreshmenu(t_object *, t_symbol *name)
+{
+    jmenu_command_invalidate(name, nullptr, nullptr);
+}
+
+void zov_handle_dbupdated(t_object *)
+{
+    interface_clearbuiltflags();
+}
+
+void zov_listwindows(t_object *, t_jmenu *menu, t_jcommand *command)
+{
+    interface_listwindows(menu, command);
+}
+
+// (title, item id, owner): the item id names the window.
+void zov_window(t_object *, t_symbol *, long argc, t_atom *argv)
+{
+    if (argc >= 2)
+        interface_selectwindow_fromcmd(atom_getlong(argv + 1));
+}
+
+}
+
+// The application object's hook for the menu commands adds these first.
+void interface_addmenumessages(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(zov_updatemenu), "updatemenu", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(zov_refreshmenu), "refreshmenu", ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(zov_handle_dbupdated), "dbupdated", 0);
+    class_addmethod(c, fn_cast<method>(zov_listwindows), "listwindows", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(zov_window), "window", ATOM_VARARGS, 0);
+}
+
+// Pulls this file into programs that link the application library as a
+// plain archive.
+void interface_messages_link() {}

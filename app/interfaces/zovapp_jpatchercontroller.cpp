@@ -1,0 +1,91 @@
+// The editing-controller table. The editor's undoable edits do not exist
+// yet: every slot gives the kernel's built-in answer.
+#include "app/interfaces/interfaces.h"
+
+#include "core/object/interfaces/jpatchercontroller_interface.h"
+
+namespace {
+
+interface_jpatchercontroller *builtin()
+{
+    return jpatchercontroller_builtin_interface();
+}
+
+class zovapp_jpatchercontroller final : public interface_jpatchercontroller {
+public:
+    void jpatchercontroller_addsnapshot(t_object *c, t_object *x, dictionary *snapshot, long flags) override
+    {
+        builtin()->jpatchercontroller_addsnapshot(c, x, snapshot, flags);
+    }
+    void jpatchercontroller_replacesnapshot(t_object *c, t_object *x, t_symbol *name, dictionary *snapshot) override
+    {
+        builtin()->jpatchercontroller_replacesnapshot(c, x, name, snapshot);
+    }
+    void jpatchercontroller_deletesnapshot(t_object *c, t_object *x, t_symbol *name, long flags) override
+    {
+        builtin()->jpatchercontroller_deletesnapshot(c, x, name, flags);
+    }
+    void jpatchercontroller_movesnapshot(t_object *c, t_object *x, t_symbol *name, long index) override
+    {
+        builtin()->jpatchercontroller_movesnapshot(c, x, name, index);
+    }
+    void jpatchercontroller_namesnapshot(t_object *c, t_object *x, t_symbol *a, t_symbol *b, t_symbol *s) override
+    {
+        builtin()->jpatchercontroller_namesnapshot(c, x, a, b, s);
+    }
+    void jpatchercontroller_autosavesnapshot(t_object *c, t_object *x, char flag) override
+    {
+        builtin()->jpatchercontroller_autosavesnapshot(c, x, flag);
+    }
+    bool jpatchercontroller_insidetransaction(t_object *c) override
+    {
+        return builtin()->jpatchercontroller_insidetransaction(c);
+    }
+    void *jpatchercontroller_wrapper_begin(t_object *c, t_symbol *name) override
+    {
+        return builtin()->jpatchercontroller_wrapper_begin(c, name);
+    }
+    void *jpatchercontroller_wrapper_end(t_object *c, long flags) override
+    {
+        return builtin()->jpatchercontroller_wrapper_end(c, flags);
+    }
+    void jpatchercontroller_mapping_state(t_object *c, dictionary *d) override
+    {
+        builtin()->jpatchercontroller_mapping_state(c, d);
+    }
+    long jpatchercontroller_mapping_update(t_object *c, dictionary *before, dictionary *after) override
+    {
+        return builtin()->jpatchercontroller_mapping_update(c, before, after);
+    }
+    long jpatchercontroller_mapping_delete(t_object *c, dictionary *mapping, char flag) override
+    {
+        return builtin()->jpatchercontroller_mapping_delete(c, mapping, flag);
+    }
+    long jpatchercontroller_mapping_create(t_object *c, dictionary *mapping, char flag) override
+    {
+        return builtin()->jpatchercontroller_mapping_create(c, mapping, flag);
+    }
+    long jpatchercontroller_parameterbanks_newbank(t_object *c, t_object *x, long index, t_symbol *name, long ac,
+                                                   t_atom *av) override
+    {
+        return builtin()->jpatchercontroller_parameterbanks_newbank(c, x, index, name, ac, av);
+    }
+    long jpatchercontroller_parameterbanks_deletebank(t_object *c, t_object *x, long index) override
+    {
+        return builtin()->jpatchercontroller_parameterbanks_deletebank(c, x, index);
+    }
+    long jpatchercontroller_parameterbanks_editbank(t_object *c, t_object *x, long index, t_symbol *name, long ac,
+                                                    t_atom *av) override
+    {
+        return builtin()->jpatchercontroller_parameterbanks_editbank(c, x, index, name, ac, av);
+    }
+};
+
+zovapp_jpatchercontroller s_table;
+
+}
+
+interface_jpatchercontroller *zovapp_jpatchercontroller_table()
+{
+    return &s_table;
+}

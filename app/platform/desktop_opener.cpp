@@ -1,0 +1,26 @@
+#include "app/platform/desktop_opener.h"
+
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char **environ;
+
+bool desktop_open(const std::string &link)
+{
+    const char *opener = std::getenv("ZOV_DESKTOP_OPENER");
+    if (!opener || !*opener)
+        opener = "xdg-open";
+    std::string program(opener);
+    char *argv[] = {program.data(), const_cast<char *>(link.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    // Reaped when it ends, so that no zombie is left behind.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}

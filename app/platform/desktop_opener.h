@@ -1,0 +1,9 @@
+// Opens links and files with the desktop's opener: the program named by
+// ZOV_DESKTOP_OPENER, else xdg-open. The link is one argument, never
+// read by a shell.
+#pragma once
+
+#include <string>
+
+/** Starts the opener on the link; false when it cannot be started. */
+bool desktop_open(const std::string &link);

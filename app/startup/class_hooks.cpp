@@ -1,0 +1,52 @@
+// The application's additions to the classes of other modules, registered
+// before main in their fixed order; each runs when its class is created.
+// The patcher's snapshot-list and editor hooks are the kernel's, which
+// registers them itself (a hook registered twice would run twice).
+#include "app/startup/class_hooks.h"
+#include "app/startup/startup_stubs.h"
+
+#include "zov/class.h"
+
+// The drawing layer's, weak: its library is the toolkit's, which programs
+// linking the application library alone leave out (the hook is then skipped).
+extern "C" __attribute__((weak)) void boxstyle_register_editor(t_class *c);
+
+namespace {
+
+struct class_hooks {
+    const char *classname;
+    class_registration_hook hooks[8];
+};
+
+const class_hooks k_hooks[] = {
+    {"zov",
+     {preferences_zovclass, zovobj_register_zovdb, zovobj_register_interface, zovobj_register_zovgui,
+      zovobj_register_recent, zovobj_register_collective, zovobj_register_defaults}},
+    {"style", {boxstyle_register_editor}},
+    {"defaults", {defaults_register_editor}},
+    {"dict", {dictobj_register_editor}},
+    {"juibogus", {jbogus_register_editor}},
+    {"jbox", {jbox_register_editor, jbox_register_gui, jbox_register_drag}},
+    {"jpatcher",
+     {jpatcher_register_assist, jpatcher_register_drag, jpatcher_register_zfd_colorlink, jpatcher_register_snippet,
+      jpatcher_register_tab, jpatcher_register_workspace}},
+    {"jpatchline", {jpatchline_register_gui}},
+    {"param_hub", {param_hub_register_editor, param_hub_register_window}},
+    {"param_tester", {param_tester_register_editor}},
+    {"parameter_map_source_key", {parameter_map_source_key_register_window}},
+};
+
+bool register_all()
+{
+    for (const class_hooks &entry : k_hooks)
+        for (class_registration_hook hook : entry.hooks)
+            if (hook)
+                register_class_registration_hook(entry.classname, hook);
+    return true;
+}
+
+const bool s_registered = register_all();
+
+}
+
+void class_hooks_link(void) {}

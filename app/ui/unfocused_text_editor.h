@@ -1,0 +1,23 @@
+// A text editor that takes the keyboard focus only when clicked; its
+// creator makes it not want the focus at first.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class UnfocusedTextEditor : public juce::TextEditor {
+public:
+    using juce::TextEditor::TextEditor;
+
+    void mouseDown(const juce::MouseEvent &e) override;
+    void focusLost(FocusChangeType cause) override;
+};
+
+/** Turns a click on a close button into its box object's "click". */
+class CloseButtonBoxListener : public juce::Button::Listener {
+public:
+    explicit CloseButtonBoxListener(void *box) : box(box) {}
+
+    void buttonClicked(juce::Button *) override;
+
+    void *box; // the close-button box object, not owned
+};

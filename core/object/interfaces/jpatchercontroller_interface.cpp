@@ -1,0 +1,112 @@
+#include "core/object/interfaces/jpatchercontroller_interface.h"
+
+#include "core/object/interfaces/interface_table.h"
+
+namespace {
+
+// Without the editor no edit can be made: the edits with an answer report
+// failure, so that a caller never takes a change for done.
+class jpatchercontroller_builtin final : public interface_jpatchercontroller {
+public:
+    void jpatchercontroller_addsnapshot(t_object *, t_object *, dictionary *, long) override {}
+    void jpatchercontroller_replacesnapshot(t_object *, t_object *, t_symbol *, dictionary *) override {}
+    void jpatchercontroller_deletesnapshot(t_object *, t_object *, t_symbol *, long) override {}
+    void jpatchercontroller_movesnapshot(t_object *, t_object *, t_symbol *, long) override {}
+    void jpatchercontroller_namesnapshot(t_object *, t_object *, t_symbol *, t_symbol *, t_symbol *) override {}
+    void jpatchercontroller_autosavesnapshot(t_object *, t_object *, char) override {}
+    bool jpatchercontroller_insidetransaction(t_object *) override { return false; }
+    void *jpatchercontroller_wrapper_begin(t_object *, t_symbol *) override { return nullptr; }
+    void *jpatchercontroller_wrapper_end(t_object *, long) override { return nullptr; }
+    void jpatchercontroller_mapping_state(t_object *, dictionary *) override {}
+    long jpatchercontroller_mapping_update(t_object *, dictionary *, dictionary *) override { return -1; }
+    long jpatchercontroller_mapping_delete(t_object *, dictionary *, char) override { return -1; }
+    long jpatchercontroller_mapping_create(t_object *, dictionary *, char) override { return -1; }
+    long jpatchercontroller_parameterbanks_newbank(t_object *, t_object *, long, t_symbol *, long, t_atom *) override
+    {
+        return -1;
+    }
+    long jpatchercontroller_parameterbanks_deletebank(t_object *, t_object *, long) override { return -1; }
+    long jpatchercontroller_parameterbanks_editbank(t_object *, t_object *, long, t_symbol *, long, t_atom *) override
+    {
+        return -1;
+    }
+};
+
+jpatchercontroller_builtin s_builtin;
+interface_table<interface_jpatchercontroller> s_table{&s_builtin};
+
+interface_jpatchercontroller *table()
+{
+    return s_table.get();
+}
+
+}
+
+extern "C" {
+
+void set_jpatchercontroller_interface(interface_jpatchercontroller *t) { s_table.set(t); }
+interface_jpatchercontroller *get_jpatchercontroller_interface(void) { return table(); }
+interface_jpatchercontroller *jpatchercontroller_builtin_interface(void) { return s_table.builtin(); }
+
+void interface_jpatchercontroller_addsnapshot(t_object *controller, t_object *x, dictionary *snapshot, long flags)
+{
+    table()->jpatchercontroller_addsnapshot(controller, x, snapshot, flags);
+}
+void interface_jpatchercontroller_replacesnapshot(t_object *controller, t_object *x, t_symbol *name,
+                                                  dictionary *snapshot)
+{
+    table()->jpatchercontroller_replacesnapshot(controller, x, name, snapshot);
+}
+void interface_jpatchercontroller_deletesnapshot(t_object *controller, t_object *x, t_symbol *name, long flags)
+{
+    table()->jpatchercontroller_deletesnapshot(controller, x, name, flags);
+}
+void interface_jpatchercontroller_movesnapshot(t_object *controller, t_object *x, t_symbol *name, long index)
+{
+    table()->jpatchercontroller_movesnapshot(controller, x, name, index);
+}
+void interface_jpatchercontroller_namesnapshot(t_object *controller, t_object *x, t_symbol *a, t_symbol *b,
+                                               t_symbol *c)
+{
+    table()->jpatchercontroller_namesnapshot(controller, x, a, b, c);
+}
+void *interface_jpatchercontroller_wrapper_begin(t_object *controller, t_symbol *name)
+{
+    return table()->jpatchercontroller_wrapper_begin(controller, name);
+}
+void *interface_jpatchercontroller_wrapper_end(t_object *controller, long flags)
+{
+    return table()->jpatchercontroller_wrapper_end(controller, flags);
+}
+void interface_jpatchercontroller_mapping_state(t_object *controller, dictionary *d)
+{
+    table()->jpatchercontroller_mapping_state(controller, d);
+}
+long interface_jpatchercontroller_mapping_update(t_object *controller, dictionary *before, dictionary *after)
+{
+    return table()->jpatchercontroller_mapping_update(controller, before, after);
+}
+long interface_jpatchercontroller_mapping_delete(t_object *controller, dictionary *mapping, char flag)
+{
+    return table()->jpatchercontroller_mapping_delete(controller, mapping, flag);
+}
+long interface_jpatchercontroller_mapping_create(t_object *controller, dictionary *mapping, char flag)
+{
+    return table()->jpatchercontroller_mapping_create(controller, mapping, flag);
+}
+long interface_jpatchercontroller_parameterbanks_newbank(t_object *controller, t_object *x, long index,
+                                                         t_symbol *name, long ac, t_atom *av)
+{
+    return table()->jpatchercontroller_parameterbanks_newbank(controller, x, index, name, ac, av);
+}
+long interface_jpatchercontroller_parameterbanks_deletebank(t_object *controller, t_object *x, long index)
+{
+    return table()->jpatchercontroller_parameterbanks_deletebank(controller, x, index);
+}
+long interface_jpatchercontroller_parameterbanks_editbank(t_object *controller, t_object *x, long index,
+                                                          t_symbol *name, long ac, t_atom *av)
+{
+    return table()->jpatchercontroller_parameterbanks_editbank(controller, x, index, name, ac, av);
+}
+
+}

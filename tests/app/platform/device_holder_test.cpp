@@ -1,0 +1,219 @@
+// Runs on a display of its own with a window manager, so that keyboard
+// focus behaves as on a desktop.
+#include "app/platform/device_holder.h"
+
+#include "tests/app/toolkit/toolkit_fixture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+pid_t spawn(std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+void stop(pid_t pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+template <typename F>
+bool pump_until(F &&condition)
+{
+    for (int i = 0; i < 400 && !condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    return condition();
+}
+
+// Xvfb picks its display and writes it to a pipe; openbox manages it.
+class OwnDisplay : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
+                      "tcp"});
+        close(fds[1]);
+        ASSERT_GT(xvfb, 0);
+        char number[16] = {};
+        ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
+        close(fds[0]);
+        const std::string display = ":" + std::string(number).substr(0, std::string(number).find('\n'));
+        setenv("DISPLAY", display.c_str(), 1);
+        wm = spawn({"openbox", "--sm-disable"});
+        ASSERT_GT(wm, 0);
+        Display *d = XOpenDisplay(nullptr);
+        ASSERT_NE(d, nullptr);
+        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+        bool managed = false;
+        for (int i = 0; i < 500 && !managed; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *data = nullptr;
+            managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                         &items, &after, &data) == Success && items > 0;
+            if (data)
+                XFree(data);
+            if (!managed)
+                usleep(10000);
+        }
+        XCloseDisplay(d);
+        ASSERT_TRUE(managed) << "openbox did not start";
+        zov_test::toolkit_start();
+    }
+    void TearDown() override
+    {
+        zov_test::toolkit_stop();
+        stop(wm);
+        stop(xvfb);
+    }
+
+    pid_t xvfb = 0, wm = 0;
+};
+
+const auto *const s_display = ::testing::AddGlobalTestEnvironment(new OwnDisplay);
+
+class DeviceHolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        x = XOpenDisplay(nullptr);
+        ASSERT_NE(x, nullptr);
+        host = make_window(300, 200);
+        ASSERT_TRUE(focus(host));
+        device.setBounds(30, 40, 120, 80);
+    }
+    void TearDown() override
+    {
+        device.setVisible(false);
+        XDestroyWindow(x, host);
+        if (other)
+            XDestroyWindow(x, other);
+        XCloseDisplay(x);
+    }
+
+    Window make_window(int w, int h)
+    {
+        Window win = XCreateSimpleWindow(x, DefaultRootWindow(x), 100, 100, w, h, 0, 0, 0xffffff);
+        XMapWindow(x, win);
+        XSync(x, False);
+        return win;
+    }
+    bool focus(Window win)
+    {
+        return pump_until([&] {
+            XSetInputFocus(x, win, RevertToParent, CurrentTime);
+            XSync(x, False);
+            return focused() == win;
+        });
+    }
+    Window focused()
+    {
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(x, &w, &revert);
+        return w;
+    }
+    Window holder_window()
+    {
+        juce::ComponentPeer *peer = device.getPeer();
+        return peer ? static_cast<Window>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle())) : 0;
+    }
+    Window parent_of(Window w)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        XQueryTree(x, w, &root, &parent, &children, &n);
+        if (children)
+            XFree(children);
+        return parent;
+    }
+    juce::Rectangle<int> geometry(Window w)
+    {
+        Window root = 0;
+        int gx = 0, gy = 0;
+        unsigned int gw = 0, gh = 0, border = 0, depth = 0;
+        XGetGeometry(x, w, &root, &gx, &gy, &gw, &gh, &border, &depth);
+        return {gx, gy, static_cast<int>(gw), static_cast<int>(gh)};
+    }
+
+    Display *x = nullptr;
+    Window host = 0, other = 0;
+    juce::Component device;
+};
+
+TEST_F(DeviceHolder, shows_the_device_inside_the_host_window_without_taking_focus)
+{
+    AddAsChildWindow(&device, host);
+    ASSERT_NE(device.getParentComponent(), nullptr);
+    ASSERT_TRUE(pump_until([&] { return holder_window() != 0 && parent_of(holder_window()) == host; }));
+    EXPECT_TRUE(pump_until([&] { return geometry(holder_window()) == juce::Rectangle<int>(30, 40, 120, 80); }));
+    EXPECT_EQ(device.getBounds(), juce::Rectangle<int>(0, 0, 120, 80));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(focused(), host);
+}
+
+TEST_F(DeviceHolder, follows_the_device_components_own_moves)
+{
+    AddAsChildWindow(&device, host);
+    ASSERT_TRUE(pump_until([&] { return holder_window() != 0; }));
+    device.setBounds(50, 60, 100, 70);
+    EXPECT_EQ(device.getBounds(), juce::Rectangle<int>(0, 0, 100, 70));
+    EXPECT_TRUE(pump_until([&] { return geometry(holder_window()) == juce::Rectangle<int>(50, 60, 100, 70); }));
+}
+
+TEST_F(DeviceHolder, hiding_the_device_takes_the_holder_away)
+{
+    AddAsChildWindow(&device, host);
+    ASSERT_TRUE(pump_until([&] { return holder_window() != 0; }));
+    const Window holder = holder_window();
+    device.setVisible(false);
+    EXPECT_EQ(device.getParentComponent(), nullptr);
+    EXPECT_TRUE(pump_until([&] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        XQueryTree(x, host, &root, &parent, &children, &n);
+        bool found = false;
+        for (unsigned int i = 0; i < n; ++i)
+            found = found || children[i] == holder;
+        if (children)
+            XFree(children);
+        return !found;
+    }));
+}
+
+TEST_F(DeviceHolder, gives_the_focus_back_to_the_host)
+{
+    AddAsChildWindow(&device, host);
+    ASSERT_TRUE(pump_until([&] { return holder_window() != 0; }));
+    other = make_window(100, 100);
+    ASSERT_TRUE(focus(other));
+    MakeParentKeyWindow(&device);
+    EXPECT_TRUE(pump_until([&] { return focused() == host; }));
+    MakeParentKeyWindow(nullptr);
+}
+
+}

@@ -1,0 +1,197 @@
+#include "tests/objects/data/coll_stand_in.h"
+#include "tests/objects/data/data_support.h"
+
+#include "core/path/files/fileformat.h"
+#include "objects/data/dict_record.h"
+#include "zov/fileformat.h"
+#include "support/file_tree.h"
+#include "support/log_files.h"
+#include "support/sched_driver.h"
+#include "support/search_path.h"
+
+#include <thread>
+
+#include <filesystem>
+
+namespace {
+
+using namespace zov_test;
+
+class DictFilesTest : public data_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        data_test::SetUpTestSuite();
+        fileformat_add(gensym(".json"), gensym("JSON"), 0, gensym(""), gensym(""));
+        fileformat_add(gensym(".yaml"), gensym("YAML"), 0, gensym("YAML file"), gensym("textfile"));
+        fileformat_add(gensym(".yml"), gensym("YAML"), 0, gensym("YAML file"), gensym("textfile"));
+        coll_initclass();
+    }
+    void SetUp() override
+    {
+        data_test::SetUp();
+        search_path_set({folder.path()});
+    }
+    std::string at(const char *name) const { return folder / name; }
+
+    temp_folder folder;
+};
+
+std::vector<t_atom> path_atom(const std::string &p)
+{
+    return {S(p.c_str())};
+}
+
+TEST_F(DictFilesTest, write_picks_the_format_by_suffix_and_reports)
+{
+    box_object a("dict", "dict_files_w");
+    a.send(0, "parse", {S("k"), S(":"), L(1), S("s"), S(":"), S("text")});
+    const struct {
+        const char *given;
+        const char *written;
+        bool yaml;
+    } cases[] = {
+        {"data", "data.json", false},
+        {"data.yml", "data.yml", true},
+        {"data.yaml", "data.yaml", true},
+        {"data.txt", "data.txt.json", false},
+    };
+    for (const auto &c : cases) {
+        std::string full = at(c.given);
+        a.send(0, "write", path_atom(full));
+        EXPECT_EQ(box_object::take(), strings{std::string("out4 write s:") + c.written + " i1"}) << c.given;
+        std::string text = read_file(at(c.written));
+        EXPECT_EQ(text.find('{') != std::string::npos, !c.yaml) << text;
+    }
+}
+
+TEST_F(DictFilesTest, read_locates_by_suffix_and_readany_as_given)
+{
+    write_file(at("plain.json"), "{ \"a\" : 1 }");
+    write_file(at("bare"), "{ \"b\" : 2 }");
+    box_object a("dict", "dict_files_r");
+    console_capture console;
+    a.send(0, "read", {S("plain")});
+    EXPECT_EQ(box_object::take(), strings{"out4 read s:plain.json i1"});
+    a.send(0, "readany", {S("bare")});
+    EXPECT_EQ(box_object::take(), strings{"out4 read s:bare i1"});
+    a.send(0, "read", {S("bare")});
+    EXPECT_EQ(box_object::take(), strings{"out4 read s:bare i0"});
+    EXPECT_EQ(console.texts(), strings{"file not found: bare"});
+    a.send(0, "readagain");
+    EXPECT_EQ(box_object::take(), strings{"out4 read s:" + std::filesystem::canonical(at("bare")).string() + " i1"})
+        << "the remembered file by its full path, no suffix rule";
+    box_object fresh("dict", "dict_files_r2");
+    fresh.send(0, "readagain");
+    EXPECT_EQ(box_object::take(), strings{"out4 read s:<unknown> i0"}) << "the open dialog, cancelled";
+}
+
+TEST_F(DictFilesTest, yaml_round_trip_and_a_watched_change)
+{
+    box_object a("dict", "dict_files_y");
+    a.send(0, "parse", {S("n"), S(":"), L(3), S("f"), S(":"), F(2.5), S("list"), S(":"), L(1), S("two"),
+                        S("sub"), S(":"), S("{"), S("x"), S(":"), S("y"), S("}")});
+    a.send(0, "write", path_atom(at("round.yaml")));
+    box_object b("dict", "dict_files_y2");
+    b.send(0, "read", {S("round.yaml")});
+    box_object::take();
+    t_dictionary *wrote = static_cast<t_dictionary *>(object_findregistered(gensym("dictionary"), gensym("dict_files_y")));
+    t_dictionary *read = static_cast<t_dictionary *>(object_findregistered(gensym("dictionary"), gensym("dict_files_y2")));
+    EXPECT_EQ(json_of(read), json_of(wrote));
+
+    // The watcher's report reads the file again and keeps the watcher.
+    write_file(at("round.yaml"), "n: 4\n");
+    object_method(a.get(), gensym("filechanged"), const_cast<char *>("round.yaml"), 0);
+    strings sent = box_object::take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], "out4 read s:" + std::filesystem::canonical(at("round.yaml")).string() + " i1");
+    t_atom_long n = 0;
+    dictionary_getlong(wrote, gensym("n"), &n);
+    EXPECT_EQ(n, 4);
+}
+
+TEST_F(DictFilesTest, a_new_file_by_full_path_is_remembered_in_its_folder)
+{
+    box_object a("dict", "dict_files_full");
+    a.send(0, "set", {S("k"), L(1)});
+    std::string full = at("sub/new.json");
+    std::filesystem::create_directories(at("sub"));
+    a.send(0, "write", path_atom(full));
+    EXPECT_EQ(box_object::take(), strings{"out4 write s:new.json i1"});
+    a.send(0, "set", {S("k"), L(2)});
+    a.send(0, "writeagain");
+    EXPECT_EQ(box_object::take(), strings{"out4 write s:new.json i1"});
+    EXPECT_NE(read_file(full).find('2'), std::string::npos) << "written again in its own folder";
+}
+
+TEST_F(DictFilesTest, entries_go_to_and_come_from_a_coll)
+{
+    t_atom name = S("dict_files_coll");
+    auto *coll = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("coll"), 1, &name));
+    t_atom row[] = {L(3), S("a"), S("b")};
+    t_atom rv;
+    object_method_typed(coll, gensym("store"), 3, row, &rv);
+    box_object a("dict", "dict_files_pull");
+    a.send(0, "pull_from_coll", {S("dict_files_coll")});
+    t_dictionary *d = static_cast<t_dictionary *>(object_findregistered(gensym("dictionary"), gensym("dict_files_pull")));
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("3"), &ac, &av), ERR_NONE);
+    EXPECT_EQ(atoms_text_of(ac, av), "s:a s:b");
+
+    box_object named("dict", "dict_files_inner");
+    a.send(0, "replace", {S("reg"), S("dictionary"), S("dict_files_inner")});
+    a.send(0, "push_to_coll", {S("dict_files_coll")});
+    auto &table = coll_tables()[gensym("dict_files_coll")];
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(atom_text_of(table[1].key), "s:3");
+    EXPECT_EQ(atoms_text_of(static_cast<long>(table[2].atoms.size()), table[2].atoms.data()), "s:dictionary");
+
+    console_capture console;
+    a.send(0, "pull_from_coll", {S("dict_files_nosuch")});
+    EXPECT_EQ(console.texts(), strings{"dict_files_nosuch is not an object reference"});
+    object_free(coll);
+}
+
+TEST_F(DictFilesTest, file_requests_from_another_thread_run_on_the_main_thread)
+{
+    sched_driver driver;
+    write_file(at("later.json"), "{ \"a\" : 1 }");
+    box_object a("dict", "dict_files_later");
+    std::thread other([&a] { a.send(0, "read", {S("later")}); });
+    other.join();
+    EXPECT_TRUE(box_object::take().empty()) << "deferred";
+    driver.advance(10);
+    EXPECT_EQ(box_object::take(), strings{"out4 read s:later.json i1"});
+}
+
+TEST_F(DictFilesTest, the_suffix_rule)
+{
+    uint32_t json = 0;
+    uint32_t yaml = 0;
+    uint32_t text = 0;
+    fileformat_cstrtofiletype("JSON", &json);
+    fileformat_cstrtofiletype("YAML", &yaml);
+    fileformat_cstrtofiletype("TEXT", &text);
+    const struct {
+        uint32_t type;
+        const char *name;
+        const char *result;
+        uint32_t type_after;
+    } cases[] = {
+        {json, "a.json", "a.json", json},   {json, "a.yaml", "a.yaml.json", json}, {yaml, "a.yml", "a.yml", yaml},
+        {yaml, "a.yaml", "a.yaml", yaml},   {yaml, "a", "a.yaml", yaml},           {0, "a.json", "a.json", json},
+        {0, "a.yml", "a.yml", yaml},        {0, "a", "a.json", json},              {0, "a.txt", "a.txt.json", json},
+        {text, "a.txt", "a.txt", text},
+    };
+    for (const auto &c : cases) {
+        char name[2048];
+        std::snprintf(name, sizeof name, "%s", c.name);
+        uint32_t type = c.type;
+        dataobj::dictobj_enforce_filesuffix(name, &type);
+        EXPECT_STREQ(name, c.result) << c.name;
+        EXPECT_EQ(type, c.type_after) << c.name;
+    }
+}
+
+}
