@@ -10,7 +10,7 @@
 #include "app/shell/zovapplication.h"
 #include "app/startup/startup.h"
 #include "app/stdout_rows.h"
-#include "app/zov_object.h"
+#include "app/object/zov_object.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/dispatch.h"
 #include "zov/kernel.h"

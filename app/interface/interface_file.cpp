@@ -3,6 +3,7 @@
 #include "app/interface/jmenu_records.h"
 #include "app/interface/jtoolbar.h"
 #include "app/interface/neighbour_stubs.h"
+#include "app/themes/themes.h"
 #include "core/object/messages/dispatch.h"
 #include "ui/menu/jm_menu.h"
 #include "zov/atom.h"
@@ -369,7 +370,9 @@ void interface_init(void)
     }
     jmenu_init();
     jmenu_interface_fromfile("zovinterface.json", folder);
+    jcolor_initthemes(folder);
     topics_init();
+    browsercategories_startup();
     jmenu_command_setid(sym("quit"), 0x71756974);
     jmenu_command_setid(sym("about"), 0x61626f75);
     jmenu_command_setid(sym("preferences"), 0x70726566);

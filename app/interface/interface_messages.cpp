@@ -43,17 +43,16 @@ void zov_window(t_object *, t_symbol *, long argc, t_atom *argv)
         interface_selectwindow_fromcmd(atom_getlong(argv + 1));
 }
 
-void zovobj_register_interface(t_class *c)
+}
+
+// The application object's hook for the menu commands adds these first.
+void interface_addmenumessages(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(zov_updatemenu), "updatemenu", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(zov_refreshmenu), "refreshmenu", ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_handle_dbupdated), "dbupdated", 0);
     class_addmethod(c, fn_cast<method>(zov_listwindows), "listwindows", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(zov_window), "window", ATOM_VARARGS, 0);
-}
-
-const bool s_registered = (register_class_registration_hook("zov", zovobj_register_interface), true);
-
 }
 
 // Pulls this file into programs that link the application library as a

@@ -2,6 +2,7 @@
 // toolbars and their parts, and the functions the layer's files share.
 #pragma once
 
+#include "zov/class.h"
 #include "zov/jmenu.h"
 
 #include "zov/types.h"
@@ -196,6 +197,8 @@ void jmenu_command_rebuild(t_jcommand *command);
 
 // Interface file.
 void interface_messages_link();
+// The refresh and window-list messages of the application object.
+void interface_addmenumessages(t_class *c);
 t_zov_err jmenu_interface_fromjsonfile(const char *filename, short folder);
 t_zov_err jmenu_interface_fromdictionary(struct dictionary *d);
 struct dictionary *jmenu_interface_getdictionary();

@@ -15,4 +15,6 @@ __attribute__((weak)) void *jwind_gettopwindow(void)
 }
 
 void topics_init(void) {}
+
+void browsercategories_startup(void) {}
 }

@@ -1,10 +1,11 @@
 // The least services the menu layer asks of its neighbours until they are
 // built: windows (no modal window, no top window; the window layer's answers
-// win where it is linked) and the help topics.
+// win where it is linked), the help topics and the file browser's categories.
 #pragma once
 
 extern "C" {
 long jwind_anymodalwindowsactive(void);
 void *jwind_gettopwindow(void);
 void topics_init(void);
+void browsercategories_startup(void);
 }

@@ -1,16 +1,15 @@
-// The dialog and window tables. No dialog, alert or window service of the
-// application exists yet: every slot gives the kernel's built-in answer.
+// The dialog and window tables: the application's file dialogs and its
+// alert; the window service does not exist yet, so the other window slots
+// give the kernel's built-in answer.
 #include "app/interfaces/interfaces.h"
+
+#include "app/dialogs/alerts.h"
+#include "app/dialogs/file_dialogs.h"
 
 #include "core/object/interfaces/dialog_interface.h"
 #include "core/object/interfaces/wind_interface.h"
 
 namespace {
-
-interface_dialog *dialog_builtin()
-{
-    return dialog_builtin_interface();
-}
 
 interface_wind *wind_builtin()
 {
@@ -21,21 +20,21 @@ class zovapp_dialog final : public interface_dialog {
 public:
     short open_dialog(char *name, short *path, uint32_t *type, const uint32_t *types, short count) override
     {
-        return dialog_builtin()->open_dialog(name, path, type, types, count);
+        return ::open_dialog(name, path, type, types, count);
     }
-    const char *saveas_promptset(const char *prompt) override { return dialog_builtin()->saveas_promptset(prompt); }
-    void saveas_autoextension(bool on) override { dialog_builtin()->saveas_autoextension(on); }
-    void saveas_setselectedtype(uint32_t type) override { dialog_builtin()->saveas_setselectedtype(type); }
+    const char *saveas_promptset(const char *prompt) override { return ::saveas_promptset(prompt); }
+    void saveas_autoextension(bool on) override { ::saveas_autoextension(on ? 1 : 0); }
+    void saveas_setselectedtype(uint32_t type) override { ::saveas_setselectedtype(type); }
     short saveasdialog_extended(char *name, short *path, uint32_t *type, const uint32_t *types, short count) override
     {
-        return dialog_builtin()->saveasdialog_extended(name, path, type, types, count);
+        return ::saveasdialog_extended(name, path, type, types, count);
     }
     short saveasdialog_extended_filetypelist(char *name, short *path, _filetype *type, _filetypelist *list) override
     {
-        return dialog_builtin()->saveasdialog_extended_filetypelist(name, path, type, list);
+        return ::saveasdialog_extended_filetypelist(name, path, type, list);
     }
-    short getfolder(short *path) override { return dialog_builtin()->getfolder(path); }
-    void dialog_setkey(uint32_t key) override { dialog_builtin()->dialog_setkey(key); }
+    short getfolder(short *path) override { return ::getfolder(path); }
+    void dialog_setkey(uint32_t key) override { ::dialog_setkey(static_cast<long>(key)); }
 };
 
 class zovapp_wind final : public interface_wind {
@@ -43,7 +42,7 @@ public:
     short wind_advise_explain(t_object *wind, const char *message, const char *explanation, const char *button1,
                               const char *button2, const char *button3) override
     {
-        return wind_builtin()->wind_advise_explain(wind, message, explanation, button1, button2, button3);
+        return static_cast<short>(::wind_advise_explain(wind, message, explanation, button1, button2, button3));
     }
     void wind_clean(t_object *x) override { wind_builtin()->wind_clean(x); }
     void *wind_allclean() override { return wind_builtin()->wind_allclean(); }

@@ -1,28 +1,24 @@
-// The input-state table. The application reads no key or button state yet:
-// every slot gives the kernel's built-in answer, each turned into a bool.
+// The input-state table: the keys and button held now, each answer turned
+// into a bool.
 #include "app/interfaces/interfaces.h"
 
+#include "app/platform/input_state.h"
 #include "core/object/interfaces/input_state_interface.h"
 
 namespace {
 
-input_state_interface *builtin()
-{
-    return input_state_builtin_interface();
-}
-
 class zovapp_input_state final : public input_state_interface {
 public:
-    bool CmdPeriodDown() override { return builtin()->CmdPeriodDown(); }
-    bool OptionKeyDown() override { return builtin()->OptionKeyDown(); }
-    bool ShiftKeyDown() override { return builtin()->ShiftKeyDown(); }
-    bool CmdKeyDown() override { return builtin()->CmdKeyDown(); }
-    bool AnyKeyDown() override { return builtin()->AnyKeyDown(); }
-    bool CurrentOptionKeysDown() override { return builtin()->CurrentOptionKeysDown(); }
-    bool IsKeyDown(uint16_t keycode) override { return builtin()->IsKeyDown(keycode); }
-    bool CtrlKeyDown() override { return builtin()->CtrlKeyDown(); }
-    bool AlphaLockDown() override { return builtin()->AlphaLockDown(); }
-    bool IsLeftMouseButtonDown() override { return builtin()->IsLeftMouseButtonDown(); }
+    bool CmdPeriodDown() override { return ::CmdPeriodDown() != 0; }
+    bool OptionKeyDown() override { return ::OptionKeyDown() != 0; }
+    bool ShiftKeyDown() override { return ::ShiftKeyDown() != 0; }
+    bool CmdKeyDown() override { return ::CmdKeyDown() != 0; }
+    bool AnyKeyDown() override { return ::AnyKeyDown() != 0; }
+    bool CurrentOptionKeysDown() override { return ::CurrentOptionKeysDown() != 0; }
+    bool IsKeyDown(uint16_t keycode) override { return ::IsKeyDown(static_cast<short>(keycode)) != 0; }
+    bool CtrlKeyDown() override { return ::CtrlKeyDown() != 0; }
+    bool AlphaLockDown() override { return ::AlphaLockDown() != 0; }
+    bool IsLeftMouseButtonDown() override { return ::IsLeftMouseButtonDown() != 0; }
 };
 
 zovapp_input_state s_table;

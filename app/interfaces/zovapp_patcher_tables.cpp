@@ -1,8 +1,12 @@
 // The patcher-services and patcher tables: the patcher model answers what
-// it has; fills, drawing references and fonts are the drawing layer's.
+// it has; fills, drawing references and fonts are the drawing layer's; the
+// text dialog and the recent files are the application's.
 #include "app/interfaces/interfaces.h"
 
+#include "app/dialogs/alerts.h"
+#include "app/dialogs/file_dialogs.h"
 #include "app/interfaces/drawing_links.h"
+#include "app/object/zov_hooks.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/jgraphics.h"
@@ -46,9 +50,10 @@ public:
         patcher_builtin()->templates_applyattributes(patcher, name);
     }
     t_object *templates_loaddefault(t_symbol *name) override { return patcher_builtin()->templates_loaddefault(name); }
-    void *recent_add(const char *name, short path, uint32_t type, long flags) override
+    void *recent_add(const char *name, short path, uint32_t type, long) override
     {
-        return patcher_builtin()->recent_add(name, path, type, flags);
+        ::recent_add(name, path, type);
+        return nullptr;
     }
     void jgraphics_path_destroy(_jpath *path) override
     {
@@ -60,9 +65,23 @@ public:
         if (drawing_linked())
             ::jgraphics_destroy(g);
     }
-    long jdialog_showtext(const char *message, const char *defaulttext, long count, const char **buttons) override
+    // The text dialog has fixed buttons, so only their count is used: none
+    // asks for a line of text (OK, Cancel), one shows the text with "OK",
+    // two with "Yes" and "No", three or more with "Cancel" too. 1 answers
+    // the first button, 2 the second, 0 anything else.
+    long jdialog_showtext(const char *message, const char *defaulttext, long count, const char **) override
     {
-        return patcher_builtin()->jdialog_showtext(message, defaulttext, count, buttons);
+        if (g_zov_testing_dialogsuppress)
+            return 0;
+        long flags = 0;
+        if (count == 1)
+            flags = 0x04 | 0x08;
+        else if (count == 2)
+            flags = 0x04 | 0x40;
+        else if (count > 2)
+            flags = 0x04 | 0x10;
+        return cocoa_utils_textdialog(message ? message : "", defaulttext ? defaulttext : "", nullptr, flags,
+                                      nullptr, nullptr);
     }
 };
 

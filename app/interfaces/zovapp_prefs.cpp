@@ -1,38 +1,36 @@
-// The preferences table. The preference store does not exist yet: every
-// slot gives the kernel's built-in answer.
+// The preferences table: the preference store and its font and template
+// answers.
 #include "app/interfaces/interfaces.h"
 
+#include "app/prefs/preferences.h"
+#include "app/prefs/simple_prefs.h"
 #include "core/object/interfaces/preferences_interface.h"
+#include "core/object/messages/dispatch.h"
 
 namespace {
 
-interface_preferences *builtin()
-{
-    return preferences_builtin_interface();
-}
-
 class zovapp_prefs final : public interface_preferences {
 public:
-    t_symbol *preferences_getdefaultfontname() override { return builtin()->preferences_getdefaultfontname(); }
-    t_symbol *preferences_getsystemfontname() override { return builtin()->preferences_getsystemfontname(); }
-    double preferences_getdefaultfontsize() override { return builtin()->preferences_getdefaultfontsize(); }
+    t_symbol *preferences_getdefaultfontname() override { return ::preferences_getdefaultfontname(); }
+    t_symbol *preferences_getsystemfontname() override { return ::preferences_getsystemfontname(); }
+    double preferences_getdefaultfontsize() override { return static_cast<double>(::preferences_getdefaultfontsize()); }
     bool preferences_getdefaultjpatcherintegercoordinates() override
     {
-        return builtin()->preferences_getdefaultjpatcherintegercoordinates();
+        return ::preferences_getdefaultjpatcherintegercoordinates() != 0;
     }
     long preferences_attr_gettemplate_enum(t_object *x, t_object *attr, long *ac, t_atom **av) override
     {
-        return builtin()->preferences_attr_gettemplate_enum(x, attr, ac, av);
+        return ::preferences_attr_gettemplate_enum(x, attr, ac, av);
     }
     t_object *preferences_define(const char *name, const char *type, const char *label, const char *style,
                                  const char *category, long attrflags, method get, method set, long flags) override
     {
-        return builtin()->preferences_define(name, type, label, style, category, attrflags, get, set, flags);
+        return ::preferences_define(name, type, label, style, category, attrflags, get, set, flags);
     }
     t_object *preferences_defineoption(const char *name, const char *label, const char *category, char *option,
                                        method notify, long flags) override
     {
-        return builtin()->preferences_defineoption(name, label, category, option, notify, flags);
+        return ::preferences_defineoption(name, label, category, option, fn_cast<preferences_notifier>(notify), flags);
     }
 };
 

@@ -1,6 +1,7 @@
 // The core table: console rows take the console's posting path, obtrusive
 // errors go to the patcher of the object, prototypes and the loader are
 // the patcher model's.
+#include "app/dialogs/alerts.h"
 #include "app/interfaces/interfaces.h"
 #include "app/interfaces/popup_operations.h"
 
@@ -83,7 +84,7 @@ public:
     }
     void *object_refpage_get_class_info_fromclassname(symbol *) override { return nullptr; }
     t_object *object_reveal(t_object *x, long openview) override { return builtin()->object_reveal(x, openview); }
-    void ouchstring(const char *fmt, va_list args) override { builtin()->ouchstring(fmt, args); }
+    void ouchstring(const char *fmt, va_list args) override { ouchstring_va(fmt, args); }
     void object_error_obtrusive(t_object *x, const char *fmt, va_list args) override
     {
         if (!fmt)

@@ -1,5 +1,7 @@
 #include "app/shell/sched_notify.h"
 
+#include "app/platform/input_state.h"
+
 #include "core/object/interfaces/post.h"
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/sched_poll.h"
@@ -11,12 +13,13 @@
 
 #include <atomic>
 
+char s_sched_ignorecmdperiod = 0;
+
 namespace {
 
 std::atomic<char> s_sched_suspended{0};
 // An object may store its outlet here, through the address bound to "##suspend##".
 void *s_sched_suspendresume_out = nullptr;
-char s_sched_ignorecmdperiod = 0;
 char g_zov_disable_schedstop = 0;
 
 void notify_deferred(void *, t_symbol *, long, t_atom *)
@@ -73,11 +76,6 @@ long sched_shouldstop(void)
                    cocoa_utils_cmdperioddown()
                ? 1
                : 0;
-}
-
-long cocoa_utils_cmdperioddown(void)
-{
-    return 0;
 }
 
 long patcher_boxname(void *, t_object *box, t_symbol **name)

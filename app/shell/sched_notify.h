@@ -6,6 +6,9 @@
 
 extern "C" {
 
+// Set while a modal dialog runs: command-period does not stop the scheduler.
+extern char s_sched_ignorecmdperiod;
+
 // Start-up step: "##suspend##" holds the address of the notification
 // outlet; the stop test is installed.
 void sched_ui_init(void);
@@ -16,8 +19,6 @@ void sched_notifyresume(void);
 // 1 when the scheduler should stop running events: in the foreground,
 // command-period not ignored, stopping allowed, and command-period held.
 long sched_shouldstop(void);
-// Command-period is never held here.
-long cocoa_utils_cmdperioddown(void);
 
 // The box's scripting name into *name; -1 without a box or out-pointer.
 ZOV_API long patcher_boxname(void *ignored, t_object *box, t_symbol **name);

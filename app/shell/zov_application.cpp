@@ -4,7 +4,8 @@
 #include "app/shell/shell_main.h"
 #include "app/shell/zovapplication.h"
 #include "app/startup/startup.h"
-#include "app/zov_object.h"
+#include "app/object/zov_config.h"
+#include "app/object/zov_object.h"
 #include "app/stdout_rows.h"
 #include "app/toolkit/toolkit.h"
 #include "core/sched/timing/sched_triggers.h"
@@ -30,9 +31,6 @@
 #include <string>
 #include <thread>
 
-// The host program's start-up ("--zfd"): the colour theme follows the host
-// and the start-up tour stays away.
-long g_zov_dovastartup = 0;
 
 namespace {
 

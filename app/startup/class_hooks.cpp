@@ -2,12 +2,14 @@
 // before main in their fixed order; each runs when its class is created.
 // The patcher's snapshot-list and editor hooks are the kernel's, which
 // registers them itself (a hook registered twice would run twice).
+#include "app/startup/class_hooks.h"
 #include "app/startup/startup_stubs.h"
 
 #include "zov/class.h"
 
-// The drawing layer's; its header is the toolkit's.
-extern "C" void boxstyle_register_editor(t_class *c);
+// The drawing layer's, weak: its library is the toolkit's, which programs
+// linking the application library alone leave out (the hook is then skipped).
+extern "C" __attribute__((weak)) void boxstyle_register_editor(t_class *c);
 
 namespace {
 
@@ -46,3 +48,5 @@ bool register_all()
 const bool s_registered = register_all();
 
 }
+
+void class_hooks_link(void) {}

@@ -9,7 +9,7 @@
 #include "app/interfaces/interfaces.h"
 #include "app/shell/zovapplication.h"
 #include "app/startup_formats.h"
-#include "app/zov_object.h"
+#include "app/object/zov_object.h"
 #include "core/object/messages/eventreporter.h"
 #include "core/sched/timing/systime.h"
 #include "patcher/record/jpatcher.h"

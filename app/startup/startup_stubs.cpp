@@ -40,19 +40,7 @@ void filepreferences_initclass(void)
 {
 }
 
-void get_zovversion(void)
-{
-}
-
 void translation_init(void)
-{
-}
-
-void preferences_defaults(void)
-{
-}
-
-void preferences_preload(void)
 {
 }
 
@@ -60,15 +48,7 @@ void translation_initpaths(void)
 {
 }
 
-void simpleprefs_init(void)
-{
-}
-
 void zovpcre_init(void)
-{
-}
-
-void fileutils_init(void)
 {
 }
 
@@ -77,22 +57,6 @@ void zovdb_listener_init(void)
 }
 
 void filldemo_initclass(void)
-{
-}
-
-void preferences_startup(void)
-{
-}
-
-void onecopy_init(void)
-{
-}
-
-void startup_load(const char *)
-{
-}
-
-void startup_load_from_packages(const char *)
 {
 }
 
@@ -153,10 +117,6 @@ void zovdb_new(void)
 {
 }
 
-void zovupdatechecker_init(void)
-{
-}
-
 void translation_getpreferredlanguage(char **code, char **name)
 {
     *code = static_cast<char *>(sysmem_newptrclear(1));
@@ -191,10 +151,6 @@ void through_ui_initclass(void)
 {
 }
 
-void dropload_markready(void)
-{
-}
-
 void zovworkspace_init(void)
 {
 }
@@ -225,10 +181,6 @@ void unibrowser_communicator_shutdown(void)
 {
 }
 
-void preferences_shutdown(void)
-{
-}
-
 void defaults_shutdown(void)
 {
 }
@@ -238,10 +190,6 @@ void swatches_shutdown(void)
 }
 
 void fontpanel_shutdown(void)
-{
-}
-
-void fileutils_saveprefs(void)
 {
 }
 
@@ -259,34 +207,6 @@ __attribute__((weak)) void jwind_close_temporaries(void)
 }
 
 void zovwindow_shutdown(void)
-{
-}
-
-void preferences_zovclass(t_class *)
-{
-}
-
-void zovobj_register_zovdb(t_class *)
-{
-}
-
-void zovobj_register_interface(t_class *)
-{
-}
-
-void zovobj_register_zovgui(t_class *)
-{
-}
-
-void zovobj_register_recent(t_class *)
-{
-}
-
-void zovobj_register_collective(t_class *)
-{
-}
-
-void zovobj_register_defaults(t_class *)
 {
 }
 

@@ -2,6 +2,13 @@
 // nothing, so the order around them is already the final one.
 #pragma once
 
+#include "app/dialogs/file_dialogs.h"
+#include "app/interface/open_files.h"
+#include "app/object/startup_folders.h"
+#include "app/object/zov_hooks.h"
+#include "app/prefs/preferences.h"
+#include "app/prefs/preferences_catalogue.h"
+#include "app/prefs/simple_prefs.h"
 #include "zov/class.h"
 
 extern "C" {
@@ -16,22 +23,13 @@ void param_banks_window_initclass(void);
 void parameter_map_window_initclass(void);
 void project_init(void);
 void filepreferences_initclass(void);
-void get_zovversion(void);
 void translation_init(void);
-void preferences_defaults(void);
-void preferences_preload(void);
 void translation_initpaths(void);
-void simpleprefs_init(void);
 
 // Main start-up.
 void zovpcre_init(void);
-void fileutils_init(void);
 void zovdb_listener_init(void);
 void filldemo_initclass(void);
-void preferences_startup(void);
-void onecopy_init(void);
-void startup_load(const char *folder);
-void startup_load_from_packages(const char *folder);
 void sysmidi_ui_initclass(void);
 void sysmidi_createinstance(void);
 void sysmidi_initdrivers(void);
@@ -47,7 +45,6 @@ void zovwindow_mayshow(void);
 long preferences_cluewindow_startup(void);
 void jclue_show(void);
 void zovdb_new(void);
-void zovupdatechecker_init(void);
 // Empty texts (owned by the caller, freed with sysmem_freeptr).
 void translation_getpreferredlanguage(char **code, char **name);
 
@@ -62,7 +59,6 @@ void receive_ui_initclass(void);
 void through_ui_initclass(void);
 
 // Second phase.
-void dropload_markready(void);
 void zovworkspace_init(void);
 void zov_startuptour(void);
 
@@ -74,24 +70,15 @@ void object_refpage_free(void);
 void project_shutdown(void);
 void zovdb_free(void);
 void unibrowser_communicator_shutdown(void);
-void preferences_shutdown(void);
 void defaults_shutdown(void);
 void swatches_shutdown(void);
 void fontpanel_shutdown(void);
-void fileutils_saveprefs(void);
 void recent_save(void);
 void userhistory_save(void);
 void jwind_close_temporaries(void);
 void zovwindow_shutdown(void);
 
 // Class-registration hooks.
-void preferences_zovclass(t_class *c);
-void zovobj_register_zovdb(t_class *c);
-void zovobj_register_interface(t_class *c);
-void zovobj_register_zovgui(t_class *c);
-void zovobj_register_recent(t_class *c);
-void zovobj_register_collective(t_class *c);
-void zovobj_register_defaults(t_class *c);
 void defaults_register_editor(t_class *c);
 void dictobj_register_editor(t_class *c);
 void jbogus_register_editor(t_class *c);

@@ -1,7 +1,7 @@
 #include "app/ui/message_bar.h"
 
 #include "app/platform/desktop_opener.h"
-#include "app/ui/simpleprefs_least.h"
+#include "app/prefs/simple_prefs.h"
 #include "app/ui/theme_colour.h"
 #include "app/ui/zov_look_and_feel.h"
 

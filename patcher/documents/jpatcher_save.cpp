@@ -50,15 +50,7 @@ bool saving_absent()
 }
 
 // An application setting answered by the object bound to "zov"; 0 without one.
-bool app_setting(const char *selector)
-{
-    auto *app = static_cast<t_object *>(sym("zov")->s_thing);
-    if (!app || !object_valid(app) || !zgetfn(app, sym(selector)))
-        return false;
-    // A flag-taking message called with no atoms only answers.
-    t_symbol *s = sym(selector);
-    return object_method(app, s, s, nullptr, nullptr) != nullptr;
-}
+long s_sortdictionary = 0;
 
 struct event_scope {
     explicit event_scope(t_object *patcher)
@@ -125,7 +117,7 @@ t_zov_err set_dirty(t_jpatcher *x, t_object *, long ac, t_atom *av)
 void add_to_searchpath(t_jpatcher *x, t_symbol *name, short path, t_symbol *type)
 {
     t_object *project = nullptr;
-    if (!app_setting("savesingletons") || type == sym("zSnp") || zovcore_event_getproject(&project))
+    if (!g_jpatcher_savesingletons || type == sym("zSnp") || zovcore_event_getproject(&project))
         return;
     char full[MAX_PATH_CHARS];
     if (path_topathname(path, name->s_name, full) != 0)
@@ -248,6 +240,13 @@ t_zov_err saveto_method(t_object *patcher, t_object *view, t_symbol *name, long 
 
 extern "C" {
 
+char g_jpatcher_savesingletons = 0;
+
+void jpatcher_save_setsortdictionary(long on)
+{
+    s_sortdictionary = on != 0;
+}
+
 t_zov_err jpatcher_dosavetohandle(t_object *patcher, t_handle *h)
 {
     if (h)
@@ -258,7 +257,7 @@ t_zov_err jpatcher_dosavetohandle(t_object *patcher, t_handle *h)
     jpatcher_savebang(patcher);
     t_dictionary *d = dictionary_new();
     jpatcher_appendtodictionary(patcher, d);
-    if (app_setting("sortpatcherdictonsave"))
+    if (s_sortdictionary)
         jpatcher_sortdictionary(d);
     t_jsonwriter *w = jsonwriter_new();
     jsonwriter_writedictionary(w, d);

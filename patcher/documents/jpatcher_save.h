@@ -27,6 +27,12 @@ ZOV_API void jpatcher_clean(t_object *patcher);
 ZOV_API void jpatcher_updatedirty(t_object *patcher);
 
 ZOV_API void jpatcher_savemethods_init(t_class *c);
+
+/* The saver's two settings, both off at start: a sorted patcher dictionary
+   ("sortpatcherdictonsave"), saved files joining the search path (the
+   "savesingletons" preference, whose switch is this byte). */
+ZOV_API void jpatcher_save_setsortdictionary(long on);
+ZOV_API extern char g_jpatcher_savesingletons;
 // The "dirty" attribute, with the attributes rather than the messages.
 ZOV_API void jpatcher_dirtyattr_init(t_class *c);
 

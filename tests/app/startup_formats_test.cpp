@@ -1,6 +1,6 @@
 #include "app/startup_formats.h"
 
-#include "app/zov_object.h"
+#include "app/object/zov_object.h"
 #include "core/path/files/fileformat.h"
 #include "core/path/files/locatefile.h"
 #include "support/atom_builders.h"

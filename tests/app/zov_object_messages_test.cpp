@@ -1,4 +1,4 @@
-#include "app/zov_object.h"
+#include "app/object/zov_object.h"
 
 #include "core/object/messages/message_debug.h"
 #include "core/object/interfaces/xpcoll_interface.h"

@@ -1,4 +1,4 @@
-#include "app/zov_object.h"
+#include "app/object/zov_object.h"
 
 #include "core/sched/timing/sched_testing.h"
 #include "objects/network/remote_frame.h"

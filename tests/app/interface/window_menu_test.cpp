@@ -1,7 +1,7 @@
 #include "app/interface/window_menu.h"
 
 #include "app/interface/jmenu_records.h"
-#include "app/zov_object.h"
+#include "app/object/zov_object.h"
 #include "support/kernel_fixture.h"
 #include "support/menu_fakes.h"
 #include "ui/menu/jm_menu.h"

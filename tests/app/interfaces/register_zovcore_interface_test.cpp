@@ -1,6 +1,7 @@
 // The application's fifteen tables as the program registers them: each
 // table in use is the application's, and its slots reach the application's
 // services where they exist and the kernel's answers where they do not.
+#include "app/dialogs/file_dialogs.h"
 #include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/dialog_interface.h"
@@ -113,11 +114,24 @@ TEST_F(RegisteredTables, the_services_not_there_yet_answer_as_the_kernel_does)
     EXPECT_EQ(zovpatcher_get_interface()->appbuilder_logfile_forstandalonecopy("a", 1, 0), 0);
     EXPECT_EQ(console.texts(), (std::vector<std::string>{"textprefernces_default: not longer supported",
                                                          "textprefernces_default: not longer supported"}));
+    EXPECT_EQ(interface_jpatchercontroller_mapping_create(nullptr, nullptr, 0), -1);
+}
+
+// Dialogs, text dialogs and preferences are the application's: with no
+// window layer a folder dialog is cancelled and leaves the folder alone
+// (the kernel's own answer clears it); suppressed dialogs answer at once.
+TEST_F(RegisteredTables, dialogs_and_preferences_are_the_application_s)
+{
     short folder = 3;
     EXPECT_NE(interface_getfolder(&folder), 0);
-    EXPECT_EQ(folder, 0);
-    EXPECT_EQ(interface_jpatchercontroller_mapping_create(nullptr, nullptr, 0), -1);
+    EXPECT_EQ(folder, 3);
     EXPECT_EQ(interface_preferences_getsystemfontname(), gensym("Lato Regular"));
+
+    g_zov_testing_dialogsuppress = 1;
+    const char *buttons[] = {"Yes", "No"};
+    EXPECT_EQ(zovpatcher_jdialog_showtext("m", "q", 2, buttons), 0);
+    EXPECT_EQ(interface_getfolder(&folder), 1);
+    g_zov_testing_dialogsuppress = 0;
 }
 
 // The program carries the drawing layer: fonts are made and measured there.

@@ -3,7 +3,7 @@
 // "run" / "quit" nest loops and end the application at the top.
 #include "app/shell/sched_notify.h"
 #include "app/shell/zovapplication.h"
-#include "app/zov_object.h"
+#include "app/object/zov_object.h"
 #include "core/sched/timing/sched_triggers.h"
 #include "support/kernel_fixture.h"
 #include "zov/attr.h"
@@ -97,7 +97,8 @@ TEST_F(ZovApplication, takes_the_intervals_from_the_application_object)
         {"eventinterval", 0, sched_service::queue, 0},
         {"eventinterval", 10, sched_service::queue, 10},
         {"eventinterval", 10, sched_service::poll, 10},
-        {"refreshrate", 0.5, sched_service::sysqueue, 33.333333333333336},
+        // The preference keeps the rate within 1 to 120.
+        {"refreshrate", 0.5, sched_service::sysqueue, 1000.0},
         {"refreshrate", 60, sched_service::sysqueue, 16.666666666666668},
     };
     for (const row &r : rows) {

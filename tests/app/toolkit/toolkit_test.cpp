@@ -1,6 +1,6 @@
 #include "app/toolkit/toolkit.h"
 
-#include "app/zov_object.h"
+#include "app/object/zov_object.h"
 
 #include "app/toolkit/caret_component.h"
 #include "app/toolkit/displays_listener.h"

@@ -1,7 +1,8 @@
 #include "app/ui/message_bar.h"
 
-#include "app/ui/simpleprefs_least.h"
+#include "app/prefs/simple_prefs.h"
 #include "support/log_files.h"
+#include "support/temp_home.h"
 #include "tests/app/toolkit/toolkit_fixture.h"
 
 #include "zov/dictionary.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -22,6 +24,18 @@ struct recorder : MessageBarComponentListener {
 
 class MessageBar : public zov_test::toolkit_test {
 protected:
+    // The simple preferences live in a HOME of the suite's own.
+    static void SetUpTestSuite()
+    {
+        s_home = std::make_unique<zov_test::temp_home>();
+        zov_test::toolkit_test::SetUpTestSuite();
+        simpleprefs_init();
+    }
+    static void TearDownTestSuite()
+    {
+        zov_test::toolkit_test::TearDownTestSuite();
+        s_home.reset();
+    }
     void SetUp() override
     {
         window.setSize(700, 100);
@@ -42,7 +56,10 @@ protected:
     MessageBarComponent bar;
     recorder heard;
     juce::int64 time = juce::Time::currentTimeMillis();
+    static std::unique_ptr<zov_test::temp_home> s_home;
 };
+
+std::unique_ptr<zov_test::temp_home> MessageBar::s_home;
 
 TEST_F(MessageBar, has_nothing_to_show_for_an_empty_or_suppressed_message)
 {

@@ -51,22 +51,7 @@ t_symbol *s(const char *text)
     return gensym(text);
 }
 
-// The application settings a save asks the object bound to "zov" for.
-long s_sort = 0;
-long s_singletons = 0;
-
-long app_sort(t_object *, t_symbol *, long argc, t_atom *argv)
-{
-    if (argc > 0)
-        s_sort = atom_getlong(argv);
-    return s_sort;
-}
-
-long app_singletons(t_object *, t_symbol *, long, t_atom *)
-{
-    return s_singletons;
-}
-
+// The messages the stand-in application object received.
 std::vector<std::string> &recorded()
 {
     static std::vector<std::string> lines;
@@ -99,15 +84,13 @@ public:
     {
         static t_class *c = [] {
             t_class *made = class_new("savetestapp", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-            class_addmethod(made, fn_cast<method>(app_sort), "sortpatcherdictonsave", ATOM_VARARGS, 0);
-            class_addmethod(made, fn_cast<method>(app_singletons), "savesingletons", ATOM_VARARGS, 0);
             class_addmethod(made, fn_cast<method>(app_fileformat), "fileformat", ATOM_VARARGS, 0);
             class_addmethod(made, fn_cast<method>(app_makezdev), "makezdev", ATOM_VARARGS, 0);
             class_register(gensym("nobox"), made);
             return made;
         }();
-        s_sort = sort;
-        s_singletons = singletons;
+        jpatcher_save_setsortdictionary(sort);
+        g_jpatcher_savesingletons = static_cast<char>(singletons != 0);
         app_ = static_cast<t_object *>(object_alloc(c));
         previous_ = s("zov")->s_thing;
         s("zov")->s_thing = app_;
@@ -116,6 +99,8 @@ public:
     {
         s("zov")->s_thing = previous_;
         object_free(app_);
+        jpatcher_save_setsortdictionary(0);
+        g_jpatcher_savesingletons = 0;
     }
     app_scope(const app_scope &) = delete;
     app_scope &operator=(const app_scope &) = delete;

@@ -2,6 +2,7 @@
 // symbol "zov", which the kernel reaches only through that symbol.
 #pragma once
 
+#include "zov/class.h"
 #include "zov/types.h"
 
 extern "C" {
@@ -10,9 +11,15 @@ extern "C" {
 // do nothing.
 void m_obj_init(void);
 void zov_initclass(void);
+// The class "zov" (null before zov_initclass).
+t_class *zov_class(void);
+// The instance bound to "zov" (null before m_obj_init).
+t_object *zov_instance(void);
 // The "notypeinfo" setting: 1 when new files are to get no type code.
 long zov_notypeinfo_get(void);
 // What "quit" runs: the program's main loop ends (null: nothing).
 void zov_setquithandler(void (*fn)(void));
+// The build stage that "setpbs" sets: "production" or "development".
+t_symbol *zov_getpbs(void);
 
 }

@@ -1,0 +1,190 @@
+#include "app/interface/open_files.h"
+
+#include "app/dialogs/file_dialogs.h"
+#include "app/object/zov_hooks.h"
+#include "core/object/interfaces/zovcore_interface.h"
+#include "core/path/files/fileformat.h"
+#include "zov/dispatch.h"
+#include "zov/external.h"
+#include "zov/fileformat.h"
+#include "zov/loader.h"
+#include "zov/object.h"
+#include "zov/path.h"
+#include "zov/symbol.h"
+#include "zov/xpcoll.h"
+
+#include "patcher/documents/opened.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+constexpr uint32_t tag(const char (&s)[5])
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 8 | static_cast<unsigned char>(s[3]);
+}
+
+long s_loader_in_dropload = 0;
+
+bool is_collective(uint32_t type)
+{
+    return type == tag("zovc") || type == tag("zv@c");
+}
+
+bool is_document(uint32_t type)
+{
+    for (uint32_t t : {tag("JSON"), tag("TEXT"), tag("zdev"), tag("zSnp"), tag("zovb")})
+        if (type == t)
+            return true;
+    return false;
+}
+
+bool in_list(uint32_t type, long flags)
+{
+    uint32_t types[TYPELIST_MAXTYPES];
+    short n = 0;
+    typelist_make(types, flags, &n);
+    for (short i = 0; i < n; ++i)
+        if (types[i] == type)
+            return true;
+    return false;
+}
+
+bool fileinfo(const char *name, short path, long mask, t_fileinfo *info)
+{
+    uint32_t types[TYPELIST_MAXTYPES];
+    short n = 0;
+    typelist_make(types, mask, &n);
+    if (path_extendedfileinfo(name, path, info, types, n, 1) != 0)
+        return false;
+    // A bundle is a folder whose type comes from its suffix.
+    char suffix[MAX_PATH_CHARS];
+    uint32_t type = 0;
+    if (!info->type && fileformat_ispkg(name, path, suffix, &type))
+        info->type = type;
+    return true;
+}
+
+void open_collective(const char *name, short path, uint32_t type, bool placeholders)
+{
+    t_atom args[10];
+    if (placeholders)
+        crosshatch(args);
+    xpcoll_open(name, path, type, 1, placeholders ? 10 : 0, placeholders ? args : nullptr);
+}
+
+}
+
+extern "C" {
+
+void lesson_open(const char *, short, long)
+{
+}
+
+void project_load(const char *, short)
+{
+}
+
+void menuload(void)
+{
+    uint32_t types[TYPELIST_MAXTYPES];
+    short n = 0;
+    typelist_make(types, 77, &n);
+    char name[MAX_PATH_CHARS] = "";
+    short path = 0;
+    uint32_t type = 0;
+    dialog_setkey(tag("mopn"));
+    if (open_dialog(name, &path, &type, types, n))
+        return;
+    t_fileinfo info = {};
+    if (!fileinfo(name, path, 77, &info))
+        return;
+    if (type == tag("zLsn")) {
+        lesson_open(name, path, 1);
+    } else if (type == tag("zPrj")) {
+        project_load(name, path);
+    } else if (is_collective(type)) {
+        open_collective(name, path, type, false);
+    } else if (auto *loaded = static_cast<t_object *>(fileload_type(name, path, info.type))) {
+        object_method(loaded, gensym("vis"));
+    }
+    recent_add(name, path, info.type);
+}
+
+long dropload_do(const char *name, short path)
+{
+    t_fileinfo info = {};
+    if (!name || !fileinfo(name, path, 79, &info))
+        return 0;
+    const uint32_t type = info.type;
+    if (is_collective(type)) {
+        path_setdefault(path, 0);
+        open_collective(name, path, type, true);
+        recent_add(name, path, type);
+        return 1;
+    }
+    if (in_list(type, 2)) {
+        char classname[MAX_PATH_CHARS];
+        std::strncpy(classname, name, sizeof classname - 1);
+        classname[sizeof classname - 1] = 0;
+        fileformat_stripsuffix(classname, &type, 1);
+        zovcore_external_load(name, path, gensym(classname));
+        return 1;
+    }
+    if (is_document(type)) {
+        if (auto *loaded = static_cast<t_object *>(fileload_unique(name, path, type, 1))) {
+            object_method(loaded, gensym("vis"));
+            recent_add(name, path, type);
+        } else {
+            opened_load(name, path, type);
+        }
+        return 1;
+    }
+    if (type == tag("zPrj")) {
+        project_load(name, path);
+        recent_add(name, path, type);
+        return 1;
+    }
+    if (type == tag("zLsn"))
+        lesson_open(name, path, 1);
+    opened_load(name, path, type);
+    return 0;
+}
+
+void dropload(const char *name, short path)
+{
+    ++s_loader_in_dropload;
+    dropload_do(name, path);
+    --s_loader_in_dropload;
+}
+
+long loader_in_dropload(void)
+{
+    return s_loader_in_dropload > 0 ? 1 : 0;
+}
+
+void dropload_markready(void)
+{
+}
+
+void *menuload_doload(const char *name, short path, uint32_t type, long loadtype)
+{
+    if (type == tag("zLsn")) {
+        lesson_open(name, path, 1);
+        return nullptr;
+    }
+    if (type == tag("zPrj")) {
+        project_load(name, path);
+        return nullptr;
+    }
+    if (is_collective(type)) {
+        open_collective(name, path, type, false);
+        return nullptr;
+    }
+    return fileload_type(name, path, static_cast<uint32_t>(loadtype ? loadtype : type));
+}
+
+}

@@ -1,0 +1,23 @@
+// Opening files by type: the Open dialog, files dropped on the application
+// or named on its command line, and files the documentation asks to open.
+#pragma once
+
+#include "zov/types.h"
+
+#include <cstdint>
+
+extern "C" {
+
+ZOV_API void menuload(void);
+ZOV_API void dropload(const char *name, short path);
+// 1 when the file was handled, else 0.
+ZOV_API long dropload_do(const char *name, short path);
+ZOV_API long loader_in_dropload(void);
+ZOV_API void dropload_markready(void);
+ZOV_API void *menuload_doload(const char *name, short path, uint32_t type, long loadtype);
+
+// Openers of lessons and projects; neither kind is built here yet.
+void lesson_open(const char *name, short path, long flags);
+void project_load(const char *name, short path);
+
+}

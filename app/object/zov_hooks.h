@@ -1,0 +1,19 @@
+// The class-registration hooks of "zov" (registered in app/startup/class_hooks.cpp).
+#pragma once
+
+#include "zov/class.h"
+#include "zov/types.h"
+
+extern "C" {
+
+void zovobj_register_zovdb(t_class *c);
+void zovobj_register_interface(t_class *c);
+void zovobj_register_zovgui(t_class *c);
+void zovobj_register_recent(t_class *c);
+void zovobj_register_collective(t_class *c);
+void zovobj_register_defaults(t_class *c);
+
+// The recent-files list is not kept: nothing is remembered.
+void recent_add(const char *name, short path, uint32_t type);
+
+}
