@@ -11,23 +11,24 @@
 #include <functional>
 #include <string>
 
-// The shell's dialogs, answered here: they keep what they were asked.
+// The shell's dialogs, answered here (the program links them wrapped, see
+// the test list): they keep what they were asked.
 namespace {
 long s_text_flags = -1;
 const char *s_text_label = nullptr;
 long s_multi_mode = -1;
 }
 
-extern "C" long cocoa_utils_textdialog(const char *, const char *, const char *checklabel, long flags, char **,
-                                       long *)
+extern "C" long __wrap_cocoa_utils_textdialog(const char *, const char *, const char *checklabel, long flags,
+                                              char **, long *)
 {
     s_text_flags = flags;
     s_text_label = checklabel;
     return 1;
 }
 
-extern "C" long cocoa_utils_openmultiplefiledialog(const char *, short, t_object **, void *, const uint32_t *, short,
-                                                   long mode)
+extern "C" long __wrap_cocoa_utils_openmultiplefiledialog(const char *, short, t_object **, void *, const uint32_t *,
+                                                          short, long mode)
 {
     s_multi_mode = mode;
     return 1;
