@@ -348,7 +348,7 @@ long jwind_close(t_jwind *x)
             skip_dependants = answer == 2 || answer == 3;
         }
         if (!skip_dependants) {
-            const long choice = wind_advise(&x->ob, prompt);
+            const long choice = wind_advise(&x->ob, "%s", prompt);
             if (!survived(self))
                 return end_without_cancel();
             if (choice == 3)

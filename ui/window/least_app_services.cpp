@@ -3,6 +3,8 @@
 #include "core/object/interfaces/wind_interface.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 
 namespace {
 
@@ -12,8 +14,13 @@ std::atomic<bool> s_nocancel{false};
 
 extern "C" {
 
-__attribute__((weak)) long wind_advise(t_object *wind, const char *prompt)
+__attribute__((weak)) long wind_advise(t_object *wind, const char *fmt, ...)
 {
+    char prompt[2048];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(prompt, sizeof prompt, fmt, args);
+    va_end(args);
     const bool nocancel = s_nocancel.exchange(false);
     const long answer =
         interface_wind_advise_explain(wind, prompt, "", "Save", "Don't Save", nocancel ? nullptr : "Cancel");

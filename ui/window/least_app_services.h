@@ -11,8 +11,9 @@
 
 extern "C" {
 
-// 1 Save, 2 Don't Save, 3 Cancel; clears a no-cancel request.
-long wind_advise(t_object *wind, const char *prompt);
+// The save-changes question, its text formatted: 1 Save, 2 Don't Save,
+// 3 Cancel; clears a no-cancel request.
+long wind_advise(t_object *wind, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 // The next save-changes question offers no Cancel.
 void wind_nocancel(void);
 long wind_nocancel_requested(void);

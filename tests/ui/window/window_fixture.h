@@ -13,6 +13,8 @@
 #include "support/builtin_tables.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
+#include <cstdarg>
+#include <cstdio>
 #include "zov/class.h"
 #include "zov/jwind.h"
 #include "zov/object.h"
@@ -169,6 +171,23 @@ struct scripted_questions final : wind_table {
         return a;
     }
 };
+
+}
+
+// The save-changes question goes to the scripted window table: these programs
+// link the application's wind_advise wrapped (see the test list).
+extern "C" long __wrap_wind_advise(t_object *wind, const char *fmt, ...)
+{
+    char prompt[2048];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(prompt, sizeof prompt, fmt, args);
+    va_end(args);
+    const long answer = interface_wind_advise_explain(wind, prompt, "", "Save", "Don't Save", "Cancel");
+    return answer == 1 || answer == 2 ? answer : 3;
+}
+
+namespace zov_test {
 
 class window_test : public ::testing::Test {
 protected:
