@@ -6,6 +6,7 @@
 #include "app/interface/interface_file.h"
 #include "zov/sysinfo.h"
 #include "zov/sysmenu.h"
+#include "zov/zovpcre.h"
 
 #include "app/shell/sched_notify.h"
 #include "audio/soundfile/jsoundfile.h"

@@ -64,10 +64,6 @@ void simpleprefs_init(void)
 {
 }
 
-void zovpcre_init(void)
-{
-}
-
 void fileutils_init(void)
 {
 }

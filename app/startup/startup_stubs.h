@@ -24,7 +24,6 @@ void translation_initpaths(void);
 void simpleprefs_init(void);
 
 // Main start-up.
-void zovpcre_init(void);
 void fileutils_init(void);
 void zovdb_listener_init(void);
 void filldemo_initclass(void);
