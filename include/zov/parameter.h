@@ -5,6 +5,7 @@
 #ifndef ZOV_PARAMETER_H
 #define ZOV_PARAMETER_H
 
+#include "zov/class.h"
 #include "zov/types.h"
 
 ZOV_EXTERN_C_BEGIN
@@ -73,6 +74,38 @@ ZOV_API t_zov_err object_parameter_minmax_set_fromrange(t_object *object, long t
 ZOV_API long object_parameter_is_in_endrestorepreset(t_object *object);
 ZOV_API t_symbol *object_parameter_type2symbol(long code);
 ZOV_API long object_parameter_symbol2type(t_symbol *name);
+
+/* Class support: the mode and mapping switches, the mirrors of the
+   parameter settings ("_parameter_..."), and settings every new record of
+   the class takes (the prototype's "##parameter_prototype##"). */
+ZOV_API long class_parameter_init(t_class *c);
+ZOV_API void class_parameter_dummy_attr_init(t_class *c);
+ZOV_API t_zov_err class_parameter_setinfo(t_class *c, long code, long ac, t_atom *av);
+ZOV_API t_zov_err class_parameter_getinfo(t_class *c, long code, long *ac, t_atom **av);
+ZOV_API void object_parameter_enable_dummy_attrs(t_object *owner);
+ZOV_API void object_parameter_disable_dummy_attrs(t_object *owner);
+ZOV_API t_zov_err object_parameter_mappable_get(t_object *owner, t_object *attr, long *ac, t_atom **av);
+ZOV_API t_zov_err object_parameter_mappable_set(t_object *owner, t_object *attr, long ac, t_atom *av);
+ZOV_API t_symbol *object_parameter_connect_get(t_object *owner);
+ZOV_API void object_parameter_connect_set(t_object *owner, long ac, t_atom *av);
+ZOV_API void object_parameter_connect_string(t_object *owner, t_symbol **text);
+
+/* Object setup. Flags bit 1: the type is fixed. -1 without an extension. */
+ZOV_API t_zov_err object_parameter_init_flags(t_object *owner, long type, long flags);
+ZOV_API t_zov_err object_parameter_init(t_object *owner, long type);
+ZOV_API t_zov_err object_parameter_alloc(t_object *owner);
+/* The saved settings of the owner's value attribute, owned by the caller. */
+ZOV_API struct dictionary *object_parameter_process_obex(t_object *owner);
+ZOV_API t_zov_err object_parameter_dictionary_process(t_object *owner, struct dictionary *d);
+
+/* Queries: -1 with the parameter mode off. Codes 40, 41 and 42 read the
+   real, normalised and linear value, 35 the host device's state. */
+ZOV_API t_zov_err object_parameter_getinfo(t_object *owner, long code, long *ac, t_atom **av);
+ZOV_API t_zov_err object_parameter_setinfo(t_object *owner, long code, long ac, t_atom *av);
+ZOV_API long object_parameter_is_initialized(t_object *owner);
+ZOV_API t_atom_long object_parameter_get_order(t_object *owner);
+ZOV_API long object_parameter_is_automated(t_object *owner);
+ZOV_API t_symbol *object_parameter_get_effective_annotation_name(t_object *owner, long *shown);
 
 /* The "valueof" attribute's accessors. */
 ZOV_API t_zov_err object_valueof_get(t_object *owner, t_object *attr, long *ac, t_atom **av);

@@ -32,6 +32,8 @@ t_class *s_output = nullptr;
 void *box_new(t_symbol *, long, t_atom *)
 {
     auto *x = static_cast<param_test_box *>(object_alloc(s_box));
+    // A float box: its records are Float unless saved settings say otherwise.
+    object_parameter_init(&x->ob, 0);
     x->outlet = outlet_new(x, nullptr);
     x->sent = new std::vector<double>;
     x->on_main = new std::vector<bool>;
@@ -178,9 +180,6 @@ void init_classes()
     class_addmethod(s_box, fn_cast<method>(box_getvalueof), "getvalueof", ATOM_PRIVATE, 0);
     class_addmethod(s_box, fn_cast<method>(box_setvalueof), "setvalueof", ATOM_PRIVATE, 0);
     class_register(_sym_box, s_box);
-    // The parameter mode, as the class set-up will add it.
-    class_addattr(s_box, attribute_new("parameter_enable", _sym_char, 0, fn_cast<method>(object_parameter_enable_get),
-                                       fn_cast<method>(object_parameter_enable_set)));
 
     s_load_box = class_new("paramloadbox", fn_cast<method>(load_box_new), fn_cast<method>(box_free),
                            sizeof(param_test_box), nullptr, ATOM_VARARGS, 0);
