@@ -5,6 +5,7 @@
 #include "parameters/object/attr_param.h"
 #include "parameters/param_host.h"
 #include "parameters/record/param_object.h"
+#include "parameters/text/param_utils.h"
 
 #include "zov/symbol.h"
 
@@ -23,6 +24,7 @@ void parameter_init(void)
     param_global_getinstance();
     param_hub_init();
     param_dataclock_initclass();
+    parameter_utils_init();
 }
 
 void parameter_map_init(void) {}

@@ -107,6 +107,12 @@ ZOV_API t_atom_long object_parameter_get_order(t_object *owner);
 ZOV_API long object_parameter_is_automated(t_object *owner);
 ZOV_API t_symbol *object_parameter_get_effective_annotation_name(t_object *owner, long *shown);
 
+/* Texts: the display text of a value in a new 256-byte buffer handed back
+   through *text (freed with sysmem_freeptr), and the value of a typed
+   text. -1 with the parameter mode off. */
+ZOV_API t_zov_err object_parameter_string_get(t_object *owner, char **text, double value);
+ZOV_API t_zov_err object_parameter_stringtovalue(t_object *owner, double *value, const char *text);
+
 /* The "valueof" attribute's accessors. */
 ZOV_API t_zov_err object_valueof_get(t_object *owner, t_object *attr, long *ac, t_atom **av);
 ZOV_API t_zov_err object_valueof_set(t_object *owner, t_object *attr, long ac, t_atom *av);
