@@ -90,6 +90,39 @@ ZOV_API t_symbol *object_parameter_connect_get(t_object *owner);
 ZOV_API void object_parameter_connect_set(t_object *owner, long ac, t_atom *av);
 ZOV_API void object_parameter_connect_string(t_object *owner, t_symbol **text);
 
+/* A class's range link: how its objects' own range and the parameter
+   range stay one. Nine 64-bit fields; see class_parameter_mappable. */
+typedef struct _param_mappable_info {
+    t_atom_long flags;         /* bits 0-3 the kind; 0x10 the range is the object's; 0x1000 not mappable */
+    t_atom_long override_kind; /* 1 minimum and maximum attributes, 2 a size attribute, 3 functions */
+    void *first;               /* 1: minimum name, 2: size name (symbols), 3: the range getter */
+    void *second;              /* 1: maximum name, 2: read-only flag, 3: the range setter */
+    void *third;               /* 1: read-only flag, 3: name of an attribute to watch */
+    void *hasminmax_getter;    /* char (*)(t_object *), null: always */
+    void *hasminmax_setter;    /* void (*)(t_object *, char), or null */
+    void *enum_getter;         /* t_zov_err (*)(t_object *, long *, t_atom **) */
+    void *enum_setter;         /* t_zov_err (*)(t_object *, long, t_atom *) */
+} t_param_mappable_info;
+
+typedef t_zov_err (*param_range_getter)(t_object *x, double *minimum, double *maximum);
+typedef t_zov_err (*param_range_setter)(t_object *x, double minimum, double maximum);
+typedef t_zov_err (*param_enum_getter)(t_object *x, long *ac, t_atom **av);
+typedef t_zov_err (*param_enum_setter)(t_object *x, long ac, t_atom *av);
+
+ZOV_API t_zov_err class_parameter_mappable(t_class *c, const t_param_mappable_info *info);
+ZOV_API t_zov_err object_parameter_hasminmax_get(t_object *x, t_object *attr, long *ac, t_atom **av);
+ZOV_API t_zov_err object_parameter_hasminmax_set(t_object *x, t_object *attr, long ac, t_atom *av);
+ZOV_API char object_parameter_hasminmax_true(t_object *x);
+ZOV_API char object_parameter_hasminmax_false(t_object *x);
+ZOV_API t_zov_err object_parameter_minmax_get(t_object *x, t_object *attr, long *ac, t_atom **av);
+ZOV_API t_zov_err object_parameter_minmax_set(t_object *x, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err object_parameter_override_minimum_set(t_object *x, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err object_parameter_override_maximum_set(t_object *x, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err object_parameter_override_size_set(t_object *x, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err object_parameter_range_from_minmax(t_object *x, long type, long *ac, t_atom **av);
+ZOV_API t_zov_err object_parameter_enum_toggle_zeroone(t_object *x, long *ac, t_atom **av);
+ZOV_API t_zov_err object_parameter_enum_toggle_offon(t_object *x, long *ac, t_atom **av);
+
 /* Object setup. Flags bit 1: the type is fixed. -1 without an extension. */
 ZOV_API t_zov_err object_parameter_init_flags(t_object *owner, long type, long flags);
 ZOV_API t_zov_err object_parameter_init(t_object *owner, long type);

@@ -4,6 +4,7 @@
 #include "zov/parameter.h"
 
 #include "parameters/object/object_parameter_settings.h"
+#include "parameters/object/param_link.h"
 #include "parameters/record/param_attr_util.h"
 #include "parameters/record/param_object.h"
 
@@ -116,6 +117,14 @@ void apply_range_link(t_param_object *x, t_object *owner, bool typed)
     }
     if (av)
         sysmem_freeptr(av);
+    if (x->parameter_type != PARAM_TYPE_ENUM)
+        return;
+    long n = 0;
+    t_atom *items = nullptr;
+    if (param_link_enum_items(owner, &n, &items) == ERR_NONE && n > 0)
+        param_object_set_attr(x, "parameter_enum", n, items);
+    if (items)
+        sysmem_freeptr(items);
 }
 
 void apply_value(t_param_object *x, t_dictionary *r)
