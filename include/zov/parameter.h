@@ -123,6 +123,20 @@ ZOV_API t_zov_err object_parameter_range_from_minmax(t_object *x, long type, lon
 ZOV_API t_zov_err object_parameter_enum_toggle_zeroone(t_object *x, long *ac, t_atom **av);
 ZOV_API t_zov_err object_parameter_enum_toggle_offon(t_object *x, long *ac, t_atom **av);
 
+/* Parameter-aware methods. Flags: 0x8000 the message calls m directly;
+   0x4 it calls the first extra argument and m is the real method; else it
+   calls the default handler of its name, m the real method, with a
+   pre-method (0x1) and a post-method (0x2) as extra arguments. Then the
+   argument-type codes, ended by 0. -2 for a null class. */
+ZOV_API t_zov_err class_parameter_addmethod(t_class *c, method m, const char *name, long flags, ...);
+/* 1 found under the name, 2 under "anything", 0 none (all three null). */
+ZOV_API long parameter_get_methods(t_class *c, t_symbol *name, long enabled, method *real, method *pre,
+                                   method *post);
+ZOV_API void parameter_default_int(t_object *x, t_atom_long v);
+ZOV_API void parameter_default_float(t_object *x, double v);
+ZOV_API void parameter_default_anything(t_object *x, t_symbol *s, long ac, t_atom *av);
+ZOV_API void parameter_default_bang(t_object *x);
+
 /* Object setup. Flags bit 1: the type is fixed. -1 without an extension. */
 ZOV_API t_zov_err object_parameter_init_flags(t_object *owner, long type, long flags);
 ZOV_API t_zov_err object_parameter_init(t_object *owner, long type);
