@@ -3,6 +3,7 @@
 #include "parameters/flow/param_dataclock.h"
 #include "parameters/hub/param_hub.h"
 #include "parameters/object/attr_param.h"
+#include "parameters/object/param_box.h"
 #include "parameters/param_host.h"
 #include "parameters/record/param_object.h"
 #include "parameters/text/param_utils.h"
@@ -25,6 +26,7 @@ void parameter_init(void)
     param_hub_init();
     param_dataclock_initclass();
     parameter_utils_init();
+    param_boxobj_init();
 }
 
 void parameter_map_init(void) {}

@@ -145,6 +145,17 @@ ZOV_API t_zov_err object_parameter_alloc(t_object *owner);
 ZOV_API struct dictionary *object_parameter_process_obex(t_object *owner);
 ZOV_API t_zov_err object_parameter_dictionary_process(t_object *owner, struct dictionary *d);
 
+/* A record's notification translated for its owner. */
+typedef struct _param_notify_info {
+    t_atom_long code;  /* parameter info code, -1 for none */
+    t_atom_long count;
+    t_atom *atoms;     /* allocated for the caller, who frees it */
+} param_notify_info;
+
+/* 1 when a notification from the owner's record was translated. */
+ZOV_API long object_parameter_notify(t_object *owner, t_symbol *s, t_symbol *msg, t_object *sender, void *data,
+                                     param_notify_info *info);
+
 /* Queries: -1 with the parameter mode off. Codes 40, 41 and 42 read the
    real, normalised and linear value, 35 the host device's state. */
 ZOV_API t_zov_err object_parameter_getinfo(t_object *owner, long code, long *ac, t_atom **av);

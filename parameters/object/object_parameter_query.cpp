@@ -13,6 +13,7 @@
 #include "zov/symbol.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -88,6 +89,44 @@ t_zov_err object_parameter_getinfo(t_object *owner, long code, long *ac, t_atom 
     if (err == ERR_NO_MEMORY)
         return -4;
     return err == ERR_NONE && *ac > 0 ? ERR_NONE : ERR_FAILED;
+}
+
+long object_parameter_notify(t_object *owner, t_symbol *, t_symbol *msg, t_object *sender, void *data,
+                             param_notify_info *info)
+{
+    if (info)
+        *info = {-1, 0, nullptr};
+    if (!owner || !param_object_is(sender))
+        return 0;
+    auto *x = reinterpret_cast<t_param_object *>(sender);
+    if (msg == sym("attr_modified") && data) {
+        t_symbol *name = reinterpret_cast<t_attr *>(data)->name;
+        long code = name ? object_parameter_symbol2type(name) : -1;
+        if (code < 0)
+            return 0;
+        if (info) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            object_attr_getvalueof(&x->ob, name, &ac, &av);
+            *info = {code, ac, av};
+        }
+        std::string twin = std::string("_") + name->s_name;
+        if (object_attr_get(owner, sym(twin.c_str())))
+            object_attr_touch(owner, sym(twin.c_str()));
+        return 1;
+    }
+    if (msg == sym("devicestatechanged")) {
+        if (info) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            if (!param_attr_room(&ac, &av, 1)) {
+                atom_setlong(av, static_cast<t_atom_long>(reinterpret_cast<t_ptr_int>(data)));
+                *info = {kCodeDeviceState, 1, av};
+            }
+        }
+        return 1;
+    }
+    return 0;
 }
 
 t_zov_err object_parameter_setinfo(t_object *owner, long code, long ac, t_atom *av)
