@@ -8,6 +8,7 @@
 #include "parameters/record/param_object.h"
 #include "parameters/text/param_utils.h"
 
+#include "zov/parameter.h"
 #include "zov/symbol.h"
 
 extern "C" {
@@ -27,6 +28,7 @@ void parameter_init(void)
     param_dataclock_initclass();
     parameter_utils_init();
     param_boxobj_init();
+    paraminfoprovider_initclass();
 }
 
 void parameter_map_init(void) {}

@@ -171,6 +171,21 @@ ZOV_API t_symbol *object_parameter_get_effective_annotation_name(t_object *owner
 ZOV_API t_zov_err object_parameter_string_get(t_object *owner, char **text, double value);
 ZOV_API t_zov_err object_parameter_stringtovalue(t_object *owner, double *value, const char *text);
 
+/* Parameters by long name in the tree of patcher (any object answering
+   "gethub"): -1, 0 or null without a hub. dosetvalue takes the atoms as
+   they are with raw, else the first as a real value, a whole number when
+   within 2^-23 of one. */
+ZOV_API t_zov_err parameter_api_getinfo(t_object *patcher, t_symbol *name, t_parameter_info *info);
+ZOV_API long parameter_api_verify_paramname(t_object *patcher, t_symbol *name);
+ZOV_API t_object *parameter_api_box_fromparamname(t_object *patcher, t_symbol *name);
+ZOV_API t_zov_err parameter_api_dosetvalue(t_object *patcher, t_symbol *name, long ac, t_atom *av, long raw);
+/* 1 or 0 as the box dictionary being loaded sets "parameter_enable" in its
+   saved attributes, -1 when it says nothing. */
+ZOV_API long object_parameter_getenable_savestate(void);
+/* The "paraminfoprovider" class ("nobox"; made with a patcher): "getnames"
+   and "getchanges" list the tree's long names. */
+ZOV_API void paraminfoprovider_initclass(void);
+
 /* The "valueof" attribute's accessors. */
 ZOV_API t_zov_err object_valueof_get(t_object *owner, t_object *attr, long *ac, t_atom **av);
 ZOV_API t_zov_err object_valueof_set(t_object *owner, t_object *attr, long ac, t_atom *av);

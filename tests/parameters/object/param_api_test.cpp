@@ -1,0 +1,96 @@
+#include "zov/parameter.h"
+
+#include "parameters/record/param_object.h"
+#include "support/param_fakes.h"
+#include "support/patcher_fixture.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/dispatch.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zov_test;
+
+t_symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+std::string names_of(long ac, t_atom *av)
+{
+    std::string out;
+    for (long i = 0; i < ac; ++i)
+        out += std::string(i ? " " : "") + atom_getsym(av + i)->s_name;
+    sysmem_freeptr(av);
+    return out;
+}
+
+struct ApiTest : ::testing::Test {
+    param_test_box *add(const char *name)
+    {
+        param_test_box *x = param_owner(p.patcher());
+        object_attr_setsym(param_record(x), sym("parameter_longname"), sym(name));
+        return x;
+    }
+
+    patcher_fixture p;
+};
+
+TEST_F(ApiTest, a_value_by_name_is_taken_whole_when_it_nearly_is)
+{
+    param_test_box *x = add("gain");
+    struct row {
+        double given;
+        double set;
+    };
+    for (const row &r : {row{2.9999999, 3}, row{2.99, 2.99}, row{64, 64}}) {
+        t_atom a;
+        atom_setfloat(&a, r.given);
+        ASSERT_EQ(parameter_api_dosetvalue(p.patcher(), sym("gain"), 1, &a, 0), ERR_NONE);
+        EXPECT_DOUBLE_EQ(x->value, r.set) << r.given;
+    }
+    t_atom a;
+    atom_setfloat(&a, 1);
+    EXPECT_EQ(parameter_api_dosetvalue(p.patcher(), sym("none"), 1, &a, 0), ERR_FAILED);
+    EXPECT_EQ(parameter_api_verify_paramname(p.patcher(), sym("gain")), 1);
+    EXPECT_EQ(parameter_api_verify_paramname(p.patcher(), sym("none")), 0);
+}
+
+TEST_F(ApiTest, changes_start_with_every_name_sorted)
+{
+    add("zeta");
+    add("alpha");
+    param_test_box *m = add("mid");
+    auto *provider = static_cast<t_object *>(object_new(sym("nobox"), sym("paraminfoprovider"), p.patcher()));
+    ASSERT_NE(provider, nullptr);
+    long addc = 0, remc = 0;
+    t_atom *addv = nullptr, *remv = nullptr;
+    ASSERT_EQ(reinterpret_cast<t_ptr_int>(object_method(provider, sym("getchanges"), &addc, &addv, &remc, &remv)), 0);
+    EXPECT_EQ(names_of(addc, addv), "alpha mid zeta");
+    EXPECT_EQ(remc, 0);
+
+    object_method(provider, sym("getchanges"), &addc, &addv, &remc, &remv);
+    EXPECT_EQ(addc, 0);
+    EXPECT_EQ(remc, 0);
+
+    object_attr_setsym(param_record(m), sym("parameter_longname"), sym("beta"));
+    object_method(provider, sym("getchanges"), &addc, &addv, &remc, &remv);
+    EXPECT_EQ(names_of(addc, addv), "beta");
+    EXPECT_EQ(names_of(remc, remv), "mid");
+
+    long n = 0;
+    t_atom *names = nullptr;
+    object_method(provider, sym("getnames"), &n, &names);
+    EXPECT_EQ(names_of(n, names), "alpha beta zeta");
+    object_free(provider);
+}
+
+}
