@@ -136,6 +136,8 @@ ZOV_API void parameter_default_int(t_object *x, t_atom_long v);
 ZOV_API void parameter_default_float(t_object *x, double v);
 ZOV_API void parameter_default_anything(t_object *x, t_symbol *s, long ac, t_atom *av);
 ZOV_API void parameter_default_bang(t_object *x);
+/* The older way to give a colour attribute a host-theme default. */
+ZOV_API t_zov_err class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname);
 
 /* Object setup. Flags bit 1: the type is fixed. -1 without an extension. */
 ZOV_API t_zov_err object_parameter_init_flags(t_object *owner, long type, long flags);

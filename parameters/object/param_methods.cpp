@@ -4,7 +4,11 @@
 // post-method. With the parameter mode off only the real method runs.
 #include "zov/parameter.h"
 
+#include "parameters/param_host.h"
+
 #include "core/object/messages/dispatch.h"
+#include "patcher/styles/dynamiccolor.h"
+#include "zov/post.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -267,6 +271,20 @@ void parameter_default_bang(t_object *x)
         call_anything(f.real, x, sym("bang"), 0, nullptr);
     else if (f.real)
         fn_cast<bang_fn>(f.real)(x);
+}
+
+t_zov_err class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_symbol *colorname)
+{
+    if (!c || !attrname || !colorname)
+        return ERR_FAILED;
+    param_global_getinstance();
+    cpost("%s (attr %s) is using a deprecated color API and should be updated by the developer.\n",
+          class_nameget(c)->s_name, attrname->s_name);
+    t_atom a;
+    atom_setsym(&a, sym(dova_default_generate_dynamic_color_string(colorname->s_name)));
+    class_attr_addattr_atoms(c, attrname, "dynamiccolor_default", sym("symbol"), 0, 1, &a);
+    class_attr_dynamiccolor_init(c, attrname, 2);
+    return ERR_NONE;
 }
 
 }

@@ -1,6 +1,7 @@
 #include "zov/parameter.h"
 
 #include "core/object/messages/dispatch.h"
+#include "parameters/param_host.h"
 #include "parameters/record/param_object.h"
 #include "support/host_box.h"
 #include "support/kernel_fixture.h"
@@ -228,6 +229,22 @@ TEST_F(MethodsTest, an_anything_method_gets_the_message_whole)
     parameter_default_float(&o->ob, 0.5);
     EXPECT_EQ(*o->log, (std::vector<std::string>{"anything float 0.50"}));
     object_free(o);
+}
+
+}
+
+namespace {
+
+TEST(DefaultColorTest, a_colour_attribute_takes_its_default_from_the_host_theme)
+{
+    zov_test::kernel_init();
+    EXPECT_STREQ(dova_default_generate_dynamic_color_string("surface_bg"), "dova_surface_bg");
+    t_class *c = class_new("paramcolourbox", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addattr(c, attribute_new("bgcolor", gensym("float32"), 0, nullptr, nullptr));
+    EXPECT_EQ(class_parameter_register_default_color(c, gensym("bgcolor"), gensym("surface_bg")), ERR_NONE);
+    EXPECT_EQ(object_attr_getsym(class_attr_get(c, gensym("bgcolor")), gensym("dynamiccolor_default")),
+              gensym("dova_surface_bg"));
+    EXPECT_EQ(class_parameter_register_default_color(nullptr, gensym("bgcolor"), gensym("x")), ERR_FAILED);
 }
 
 }
