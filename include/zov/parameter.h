@@ -185,7 +185,9 @@ ZOV_API t_zov_err parameter_api_dosetvalue(t_object *patcher, t_symbol *name, lo
    saved attributes, -1 when it says nothing. */
 ZOV_API long object_parameter_getenable_savestate(void);
 /* The "paraminfoprovider" class ("nobox"; made with a patcher): "getnames"
-   and "getchanges" list the tree's long names. */
+   and "getchanges" list the tree's long names; and "paramlistener" (made
+   with a patcher and a long name): "getvalue", "setvalue",
+   "setvalue_silent" and "getbox" for that parameter. */
 ZOV_API void paraminfoprovider_initclass(void);
 
 /* The "valueof" attribute's accessors. */

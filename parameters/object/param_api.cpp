@@ -17,6 +17,7 @@
 #include "zov/hashtab.h"
 #include "zov/obex.h"
 #include "zov/object.h"
+#include "zov/qelem.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -41,18 +42,59 @@ t_object *hub_of(t_object *patcher)
                                                       : nullptr;
 }
 
-struct t_paraminfoprovider {
+// What a listener and an info provider share: the tree they watch, found
+// through its hub and name table once they exist.
+struct t_hub_client {
     t_object ob;
-    t_object *patcher;
+    t_object *patcher; // the given patcher's top, then the hub holder
+    t_qelem *modified; // tells the clients "modified", coalesced
     t_hashtab *table;
     t_object *hub;
+};
+
+struct t_paraminfoprovider {
+    t_hub_client c;
     std::vector<t_symbol *> *names; // the names the last "getchanges" saw, sorted
 };
 
+struct t_paramlistener {
+    t_hub_client c;
+    t_symbol *name;
+};
+
 t_class *s_provider = nullptr;
+t_class *s_listener = nullptr;
+
+void modified_fn(t_hub_client *x)
+{
+    object_notify(x, _sym_modified, nullptr);
+}
+
+void client_init(t_hub_client *x, t_object *patcher)
+{
+    x->patcher = jpatcher_gettoppatcher(patcher);
+    x->modified = qelem_new(x, fn_cast<method>(modified_fn));
+}
+
+void client_detach(t_hub_client *x)
+{
+    if (x->table)
+        object_detach_byptr(x, x->table);
+    if (x->hub)
+        object_detach_byptr(x, x->hub);
+    x->table = nullptr;
+    x->hub = nullptr;
+}
+
+void client_free(t_hub_client *x)
+{
+    client_detach(x);
+    if (x->modified)
+        qelem_free(x->modified);
+}
 
 // Finds the tree's hub and name table, attaching to both; 1 when found.
-long verify_hub(t_paraminfoprovider *x)
+long verify_hub(t_hub_client *x)
 {
     if (x->table && x->hub)
         return 1;
@@ -71,20 +113,99 @@ long verify_hub(t_paraminfoprovider *x)
     return 1;
 }
 
+// The record under the listener's name, when it has an owner.
+t_param_object *listened(t_paramlistener *x)
+{
+    void *r = nullptr;
+    if (!verify_hub(&x->c) || hashtab_lookup(x->c.table, x->name, &r) != ERR_NONE || !param_object_is(r))
+        return nullptr;
+    auto *record = static_cast<t_param_object *>(r);
+    return record->owner ? record : nullptr;
+}
+
+void *listener_new(t_object *patcher, t_symbol *name)
+{
+    if (!patcher || !name)
+        return nullptr;
+    auto *x = static_cast<t_paramlistener *>(object_alloc(s_listener));
+    if (!x)
+        return nullptr;
+    client_init(&x->c, patcher);
+    x->name = name;
+    verify_hub(&x->c);
+    object_register(_sym_nobox, symbol_unique(), x);
+    return x;
+}
+
+void listener_free(t_paramlistener *x)
+{
+    client_free(&x->c);
+}
+
+void listener_notify(t_paramlistener *x, t_symbol *, t_symbol *msg, void *sender, void *data)
+{
+    if (msg == _sym_free && (sender == x->c.table || sender == x->c.hub))
+        client_detach(&x->c);
+    else if (msg == sym("parameter_valuemodified") && sender == x->c.hub && data == x->name)
+        qelem_set(x->c.modified);
+}
+
+t_zov_err listener_getvalue(t_paramlistener *x, long *ac, t_atom **av)
+{
+    t_param_object *r = listened(x);
+    if (!r)
+        return ERR_FAILED;
+    if (object_attr_get(r->owner, sym("valueof")) &&
+        object_attr_getvalueof(r->owner, sym("valueof"), ac, av) == ERR_NONE)
+        return ERR_NONE;
+    return object_getvalueof_ext(r->owner, ac, av, r);
+}
+
+t_zov_err listener_set(t_paramlistener *x, long ac, t_atom *av, bool report)
+{
+    t_param_object *r = listened(x);
+    if (!r)
+        return ERR_FAILED;
+    t_zov_err err = ERR_FAILED;
+    if (object_attr_get(r->owner, sym("valueof")))
+        err = object_attr_setvalueof(r->owner, sym("valueof"), ac, av);
+    if (err != ERR_NONE)
+        err = object_setvalueof_ext(r->owner, ac, av, r);
+    if (err == ERR_NONE && report)
+        qelem_set(x->c.modified);
+    return err;
+}
+
+t_zov_err listener_setvalue(t_paramlistener *x, long ac, t_atom *av)
+{
+    return listener_set(x, ac, av, true);
+}
+
+t_zov_err listener_setvalue_silent(t_paramlistener *x, long ac, t_atom *av)
+{
+    return listener_set(x, ac, av, false);
+}
+
+void *listener_getbox(t_paramlistener *x)
+{
+    t_param_object *r = listened(x);
+    return r ? param_owner_box(r->owner) : nullptr;
+}
+
 // The long names of records with an owner, sorted.
 bool current_names(t_paraminfoprovider *x, std::vector<t_symbol *> &out)
 {
-    if (!verify_hub(x))
+    if (!verify_hub(&x->c))
         return false;
     long n = 0;
     t_symbol **keys = nullptr;
-    if (hashtab_getkeys(x->table, &n, &keys) != ERR_NONE)
+    if (hashtab_getkeys(x->c.table, &n, &keys) != ERR_NONE)
         return false;
     if (n > 0)
         symbolarray_sort(n, keys);
     for (long i = 0; i < n; ++i) {
         void *r = nullptr;
-        if (hashtab_lookup(x->table, keys[i], &r) == ERR_NONE && param_object_is(r) &&
+        if (hashtab_lookup(x->c.table, keys[i], &r) == ERR_NONE && param_object_is(r) &&
             static_cast<t_param_object *>(r)->owner)
             out.push_back(keys[i]);
     }
@@ -116,31 +237,29 @@ void *provider_new(t_object *patcher)
     auto *x = static_cast<t_paraminfoprovider *>(object_alloc(s_provider));
     if (!x)
         return nullptr;
-    x->patcher = jpatcher_gettoppatcher(patcher);
+    client_init(&x->c, patcher);
     x->names = new std::vector<t_symbol *>;
-    verify_hub(x);
+    verify_hub(&x->c);
     object_register(_sym_nobox, symbol_unique(), x);
     return x;
 }
 
 void provider_free(t_paraminfoprovider *x)
 {
-    if (x->table)
-        object_detach_byptr(x, x->table);
-    if (x->hub)
-        object_detach_byptr(x, x->hub);
+    client_free(&x->c);
     delete x->names;
 }
 
-void provider_notify(t_paraminfoprovider *x, t_symbol *, t_symbol *msg, void *sender, void *)
+void provider_notify(t_paraminfoprovider *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
-    if (msg == _sym_free && (sender == x->table || sender == x->hub)) {
-        if (x->table)
-            object_detach_byptr(x, x->table);
-        if (x->hub)
-            object_detach_byptr(x, x->hub);
-        x->table = nullptr;
-        x->hub = nullptr;
+    if (msg == _sym_free && (sender == x->c.table || sender == x->c.hub)) {
+        client_detach(&x->c);
+        qelem_set(x->c.modified);
+    } else if (msg == sym("hashtab_entry_new") || msg == sym("hashtab_entry_free")) {
+        qelem_set(x->c.modified);
+    } else if (msg == sym("param_modify") && param_object_is(data) &&
+               static_cast<t_param_object *>(data)->parameter_bogus == 2) {
+        qelem_set(x->c.modified);
     }
 }
 
@@ -190,6 +309,16 @@ void paraminfoprovider_initclass(void)
     class_addmethod(c, fn_cast<method>(provider_getchanges), "getchanges", ATOM_PRIVATE, 0);
     class_register(_sym_nobox, c);
     s_provider = c;
+
+    c = class_new("paramlistener", fn_cast<method>(listener_new), fn_cast<method>(listener_free),
+                  sizeof(t_paramlistener), nullptr, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(listener_notify), "notify", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(listener_getvalue), "getvalue", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(listener_setvalue), "setvalue", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(listener_setvalue_silent), "setvalue_silent", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(listener_getbox), "getbox", ATOM_PRIVATE, 0);
+    class_register(_sym_nobox, c);
+    s_listener = c;
 }
 
 t_zov_err parameter_api_getinfo(t_object *patcher, t_symbol *name, t_parameter_info *info)

@@ -93,4 +93,30 @@ TEST_F(ApiTest, changes_start_with_every_name_sorted)
     object_free(provider);
 }
 
+TEST_F(ApiTest, a_listener_reads_and_sets_its_parameter)
+{
+    param_test_box *x = add("cutoff");
+    EXPECT_EQ(object_new(sym("nobox"), sym("paramlistener"), p.patcher(), nullptr), nullptr);
+    auto *listener = static_cast<t_object *>(object_new(sym("nobox"), sym("paramlistener"), p.patcher(), sym("cutoff")));
+    ASSERT_NE(listener, nullptr);
+    t_atom a;
+    atom_setfloat(&a, 42);
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(listener, sym("setvalue_silent"), 1L, &a)), 0);
+    EXPECT_DOUBLE_EQ(x->value, 42);
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(reinterpret_cast<t_ptr_int>(object_method(listener, sym("getvalue"), &ac, &av)), 0);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getfloat(av), 42);
+    sysmem_freeptr(av);
+    EXPECT_NE(object_method(listener, sym("getbox")), nullptr);
+    object_free(listener);
+
+    auto *stranger = static_cast<t_object *>(object_new(sym("nobox"), sym("paramlistener"), p.patcher(), sym("none")));
+    ac = 0;
+    av = nullptr;
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(stranger, sym("getvalue"), &ac, &av)), -1);
+    object_free(stranger);
+}
+
 }
