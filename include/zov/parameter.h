@@ -166,6 +166,11 @@ ZOV_API long object_parameter_is_initialized(t_object *owner);
 ZOV_API t_atom_long object_parameter_get_order(t_object *owner);
 ZOV_API long object_parameter_is_automated(t_object *owner);
 ZOV_API t_symbol *object_parameter_get_effective_annotation_name(t_object *owner, long *shown);
+/* The host program's context menu for an automated parameter (a count of
+   0 otherwise), and the action of one of its items. */
+ZOV_API t_zov_err object_parameter_getcontextmenuitems(t_object *owner, long *count, long **items, char ***texts,
+                                                       long flags);
+ZOV_API t_zov_err object_parameter_contextaction(t_object *owner, long item);
 
 /* Texts: the display text of a value in a new 256-byte buffer handed back
    through *text (freed with sysmem_freeptr), and the value of a typed

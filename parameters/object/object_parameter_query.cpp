@@ -185,4 +185,30 @@ t_symbol *object_parameter_get_effective_annotation_name(t_object *owner, long *
     return box && box != owner ? object_attr_getsym(box, sym("description")) : nullptr;
 }
 
+t_zov_err object_parameter_getcontextmenuitems(t_object *owner, long *count, long **items, char ***texts,
+                                               long flags)
+{
+    if (count)
+        *count = 0;
+    t_param_object *x = active_record(owner);
+    t_object *device = nullptr;
+    if (!x || object_parameter_getplugdevice(owner, &device) != ERR_NONE || !device ||
+        !object_parameter_is_automated(owner))
+        return ERR_NONE;
+    object_method(device, sym("contextmenu_items"), reinterpret_cast<void *>(x->parameter_index), count, items,
+                  texts, reinterpret_cast<void *>(static_cast<t_ptr_int>(flags)));
+    return ERR_NONE;
+}
+
+t_zov_err object_parameter_contextaction(t_object *owner, long item)
+{
+    t_param_object *x = owner ? param_record_of(owner) : nullptr;
+    t_object *device = nullptr;
+    if (!x || object_parameter_getplugdevice(owner, &device) != ERR_NONE || !device)
+        return ERR_FAILED;
+    object_method(device, sym("contextmenu_action"), reinterpret_cast<void *>(x->parameter_index),
+                  reinterpret_cast<void *>(static_cast<t_ptr_int>(item)));
+    return ERR_NONE;
+}
+
 }

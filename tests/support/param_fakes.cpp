@@ -103,6 +103,21 @@ DEVICE_MESSAGE(deviceselected)
 DEVICE_MESSAGE(setparamactive)
 DEVICE_MESSAGE(fileref_changed)
 
+// The host's context menu of a parameter: two items.
+void *device_contextmenu_items(param_device *x, t_atom_long index, long *count, void *, void *, t_atom_long flags)
+{
+    x->log->push_back("contextmenu_items " + std::to_string(index) + " " + std::to_string(flags));
+    if (count)
+        *count = 2;
+    return nullptr;
+}
+
+void *device_contextmenu_action(param_device *x, t_atom_long index, t_atom_long item)
+{
+    x->log->push_back("contextmenu_action " + std::to_string(index) + " " + std::to_string(item));
+    return nullptr;
+}
+
 t_zov_err device_getparamvalue_typemanual(param_device *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
 {
     t_atom_long index = ac > 0 ? atom_getlong(av) : -1;
@@ -213,7 +228,9 @@ void init_classes()
              {fn_cast<method>(device_focus), "focus"},
              {fn_cast<method>(device_deviceselected), "deviceselected"},
              {fn_cast<method>(device_setparamactive), "setparamactive"},
-             {fn_cast<method>(device_fileref_changed), "fileref_changed"}})
+             {fn_cast<method>(device_fileref_changed), "fileref_changed"},
+             {fn_cast<method>(device_contextmenu_items), "contextmenu_items"},
+             {fn_cast<method>(device_contextmenu_action), "contextmenu_action"}})
         class_addmethod(s_device, m, name, ATOM_PRIVATE, 0);
     class_addmethod(s_device, fn_cast<method>(device_getparamvalue_typemanual), "getparamvalue_typemanual",
                     ATOM_VARARGS_RESULT, 0);

@@ -119,4 +119,24 @@ TEST_F(ApiTest, a_listener_reads_and_sets_its_parameter)
     object_free(stranger);
 }
 
+TEST_F(ApiTest, the_host_context_menu_is_for_automated_parameters)
+{
+    param_test_box *x = add("gain");
+    param_host host = param_host_new(p.patcher());
+    t_param_object *r = param_record(x);
+    r->parameter_index = 3;
+    long count = 9;
+    EXPECT_EQ(object_parameter_getcontextmenuitems(&x->ob, &count, nullptr, nullptr, 1), ERR_NONE);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(object_parameter_contextaction(&x->ob, 1), ERR_NONE);
+    EXPECT_EQ(host.device->log->back(), "contextmenu_action 3 1");
+    EXPECT_EQ(host.device->log->at(host.device->log->size() - 2), "contextmenu_items 3 1");
+
+    object_attr_setlong(r, sym("parameter_invisible"), PARAM_VISIBILITY_STORED);
+    count = 9;
+    object_parameter_getcontextmenuitems(&x->ob, &count, nullptr, nullptr, 1);
+    EXPECT_EQ(count, 0);
+    param_host_free(host);
+}
+
 }
