@@ -171,6 +171,10 @@ ZOV_API t_symbol *object_parameter_get_effective_annotation_name(t_object *owner
 ZOV_API t_zov_err object_parameter_getcontextmenuitems(t_object *owner, long *count, long **items, char ***texts,
                                                        long flags);
 ZOV_API t_zov_err object_parameter_contextaction(t_object *owner, long item);
+/* The hub's answers for the owner's record: -1 without a record or hub. */
+ZOV_API long object_parameter_wants_focus(t_object *owner);
+ZOV_API long object_parameter_set_active_state(t_object *owner, long state);
+ZOV_API long object_parameter_is_in_zovtilde(t_object *object);
 
 /* Texts: the display text of a value in a new 256-byte buffer handed back
    through *text (freed with sysmem_freeptr), and the value of a typed

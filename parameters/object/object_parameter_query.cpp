@@ -211,4 +211,31 @@ t_zov_err object_parameter_contextaction(t_object *owner, long item)
     return ERR_NONE;
 }
 
+long object_parameter_wants_focus(t_object *owner)
+{
+    t_param_object *x = active_record(owner);
+    t_object *hub = x ? object_parameter_get_hub(owner) : nullptr;
+    if (!hub)
+        return -1;
+    return static_cast<long>(reinterpret_cast<t_ptr_int>(object_method(hub, sym("wantsfocus"), x)));
+}
+
+long object_parameter_set_active_state(t_object *owner, long state)
+{
+    t_param_object *x = owner ? param_record_of(owner) : nullptr;
+    t_object *hub = x ? object_parameter_get_hub(owner) : nullptr;
+    if (!hub)
+        return -1;
+    auto flag = static_cast<unsigned char>(state);
+    return static_cast<long>(reinterpret_cast<t_ptr_int>(
+        object_method(hub, sym("setparamactive"), x, reinterpret_cast<void *>(static_cast<t_ptr_int>(flag)))));
+}
+
+long object_parameter_is_in_zovtilde(t_object *object)
+{
+    t_object *device = nullptr;
+    object_parameter_getplugdevice(object, &device);
+    return device && object_classname(device) == sym("zovtilde_plugdevice") ? 1 : 0;
+}
+
 }

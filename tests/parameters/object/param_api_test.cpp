@@ -1,5 +1,6 @@
 #include "zov/parameter.h"
 
+#include "parameters/parameter_hub.h"
 #include "parameters/record/param_object.h"
 #include "support/param_fakes.h"
 #include "support/patcher_fixture.h"
@@ -121,16 +122,21 @@ TEST_F(ApiTest, a_listener_reads_and_sets_its_parameter)
 
 TEST_F(ApiTest, the_host_context_menu_is_for_automated_parameters)
 {
-    param_test_box *x = add("gain");
     param_host host = param_host_new(p.patcher());
+    param_test_box *x = add("gain");
     t_param_object *r = param_record(x);
-    r->parameter_index = 3;
+    object_method(parameter_get_hub_for_patcher(p.patcher(), 1), sym("gatherandswap"));
+    ASSERT_EQ(r->parameter_index, 0);
     long count = 9;
     EXPECT_EQ(object_parameter_getcontextmenuitems(&x->ob, &count, nullptr, nullptr, 1), ERR_NONE);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(object_parameter_contextaction(&x->ob, 1), ERR_NONE);
-    EXPECT_EQ(host.device->log->back(), "contextmenu_action 3 1");
-    EXPECT_EQ(host.device->log->at(host.device->log->size() - 2), "contextmenu_items 3 1");
+    EXPECT_EQ(host.device->log->back(), "contextmenu_action 0 1");
+    EXPECT_EQ(host.device->log->at(host.device->log->size() - 2), "contextmenu_items 0 1");
+
+    object_parameter_set_active_state(&x->ob, 0x101);
+    EXPECT_EQ(host.device->log->back(), "setparamactive 0 1 0"); // the state as a byte
+    EXPECT_EQ(object_parameter_is_in_zovtilde(&x->ob), 0);
 
     object_attr_setlong(r, sym("parameter_invisible"), PARAM_VISIBILITY_STORED);
     count = 9;
