@@ -28,6 +28,7 @@ void parameter_init(void)
     param_dataclock_initclass();
     parameter_utils_init();
     param_boxobj_init();
+    param_api_box_init();
     paraminfoprovider_initclass();
 }
 

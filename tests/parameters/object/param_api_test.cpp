@@ -2,12 +2,17 @@
 
 #include "parameters/parameter_hub.h"
 #include "parameters/record/param_object.h"
+#include "parameters/object/param_box.h"
+#include "support/console_capture.h"
+#include "support/host_box.h"
+#include "support/message_receiver.h"
 #include "support/param_fakes.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
+#include "zov/outlet.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -143,6 +148,27 @@ TEST_F(ApiTest, the_host_context_menu_is_for_automated_parameters)
     object_parameter_getcontextmenuitems(&x->ob, &count, nullptr, nullptr, 1);
     EXPECT_EQ(count, 0);
     param_host_free(host);
+}
+
+TEST_F(ApiTest, the_api_box_describes_a_parameter_in_a_dictionary)
+{
+    add("gain");
+    param_api_box_init();
+    console_capture console;
+    t_object *box = host_box_object(host_box(p.patcher(), "param.api gain"));
+    host_box(p.patcher(), "param.api");
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"the param.api object is unsupported and subject to change."});
+    ASSERT_NE(box, nullptr);
+    named_receiver out("param_api_out");
+    g_received.clear();
+    outlet_add(outlet_nth(box, 0), out.ptr());
+    object_method_typed(box, sym("getinfo"), 0, nullptr, nullptr);
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(g_received[0].rfind("param_api_out dictionary s:", 0), 0u) << g_received[0];
+    t_atom none;
+    atom_setsym(&none, sym("none"));
+    object_method_typed(box, sym("getinfo"), 1, &none, nullptr);
+    EXPECT_EQ(g_received.size(), 1u);
 }
 
 }
