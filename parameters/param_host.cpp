@@ -11,6 +11,7 @@
 
 #include <cstddef>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -52,6 +53,13 @@ t_symbol *dova_default_dynamic_color_string(long index)
         if (c.index == index)
             return gensym((std::string("dova_") + c.name).c_str());
     return nullptr;
+}
+
+const char *dova_default_generate_dynamic_color_string(const char *name)
+{
+    thread_local char text[256];
+    std::snprintf(text, sizeof text, "dova_%s", name ? name : "");
+    return text;
 }
 
 long object_is_in_device(t_object *)

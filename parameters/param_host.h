@@ -11,6 +11,9 @@ extern "C" {
 // The theme colour name of a host colour ("dova_%s" of its name), or null
 // for an index without a colour.
 ZOV_API t_symbol *dova_default_dynamic_color_string(long index);
+// The dynamic-colour text of a host-theme colour name ("dova_" and the
+// name), in a buffer of the calling thread valid until its next call.
+ZOV_API const char *dova_default_generate_dynamic_color_string(const char *name);
 ZOV_API long object_is_in_device(t_object *x);
 ZOV_API long object_is_in_Dova(t_object *x);
 // The host colour's older value, or null.

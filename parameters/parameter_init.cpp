@@ -3,9 +3,12 @@
 #include "parameters/flow/param_dataclock.h"
 #include "parameters/hub/param_hub.h"
 #include "parameters/object/attr_param.h"
+#include "parameters/object/param_box.h"
 #include "parameters/param_host.h"
 #include "parameters/record/param_object.h"
+#include "parameters/text/param_utils.h"
 
+#include "zov/parameter.h"
 #include "zov/symbol.h"
 
 extern "C" {
@@ -23,6 +26,10 @@ void parameter_init(void)
     param_global_getinstance();
     param_hub_init();
     param_dataclock_initclass();
+    parameter_utils_init();
+    param_boxobj_init();
+    param_api_box_init();
+    paraminfoprovider_initclass();
 }
 
 void parameter_map_init(void) {}

@@ -6,6 +6,7 @@
 #include "app/interface/interface_file.h"
 #include "zov/sysinfo.h"
 #include "zov/sysmenu.h"
+#include "zov/zovpcre.h"
 
 #include "app/platform/avauthchecker.h"
 #include "app/platform/jglbox.h"

@@ -48,10 +48,6 @@ void translation_initpaths(void)
 {
 }
 
-void zovpcre_init(void)
-{
-}
-
 void zovdb_listener_init(void)
 {
 }

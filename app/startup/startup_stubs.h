@@ -27,7 +27,6 @@ void translation_init(void);
 void translation_initpaths(void);
 
 // Main start-up.
-void zovpcre_init(void);
 void zovdb_listener_init(void);
 void filldemo_initclass(void);
 void sysmidi_ui_initclass(void);

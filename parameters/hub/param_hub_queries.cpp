@@ -4,6 +4,7 @@
 #include "parameters/hub/param_hub.h"
 #include "parameters/record/param_attr_util.h"
 #include "parameters/record/param_object.h"
+#include "parameters/text/param_text.h"
 
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
@@ -163,24 +164,50 @@ t_zov_err hub_getparamvalue(t_param_hub *x, long index, float *out)
     return ERR_NONE;
 }
 
-// Display texts need the classes' text support: neutral answers until then.
-t_zov_err hub_getparamvaluestring(t_param_hub *, long, const char **out, double)
+t_zov_err hub_getparamvaluestring(t_param_hub *x, long index, const char **out, double value)
 {
     put<const char *>(out, "");
-    return ERR_FAILED;
+    t_param_object *r = at(x, index);
+    if (!r)
+        return ERR_FAILED;
+    put(out, param_object_parameter_string_get(r, nullptr, value));
+    return ERR_NONE;
 }
 
-t_zov_err hub_geteditstringparamvalue(t_param_hub *, long, float *out, const char *)
+t_zov_err hub_getparamvalueeditstring(t_param_hub *x, long index, const char **out, double value)
+{
+    put<const char *>(out, "");
+    t_param_object *r = at(x, index);
+    if (!r)
+        return ERR_FAILED;
+    put(out, param_object_parameter_editstring_get(r, value));
+    return ERR_NONE;
+}
+
+t_zov_err hub_geteditstringparamvalue(t_param_hub *x, long index, float *out, const char *text)
 {
     put<float>(out, 0);
-    return ERR_FAILED;
+    t_param_object *r = at(x, index);
+    if (!r)
+        return ERR_FAILED;
+    put(out, static_cast<float>(param_object_parameter_value_get_editstring(r, text)));
+    return ERR_NONE;
 }
 
-t_zov_err hub_getparamannotation(t_param_hub *, long, const char **title, const char **text)
+t_zov_err hub_getparamannotation(t_param_hub *x, long index, const char **title, const char **text)
 {
     put<const char *>(title, "");
     put<const char *>(text, "");
-    return ERR_FAILED;
+    t_param_object *r = at(x, index);
+    if (!r || !r->owner)
+        return ERR_FAILED;
+    long shown = 0;
+    if (t_symbol *name = object_parameter_get_effective_annotation_name(r->owner, &shown))
+        put<const char *>(title, name->s_name);
+    t_object *box = param_owner_box(r->owner);
+    if (const char *annotation = box && box != r->owner ? jbox_get_annotation(box) : nullptr)
+        put(text, annotation);
+    return ERR_NONE;
 }
 
 void free_texts(char **&texts)
@@ -484,7 +511,7 @@ void param_hub_query_methods(t_class *c)
     add_direct(c, fn_cast<method>(hub_getparamcurrentvalue), "getparamcurrentvalue");
     add_direct(c, fn_cast<method>(hub_getparamvalue), "getparamvalue");
     add_direct(c, fn_cast<method>(hub_getparamvaluestring), "getparamvaluestring");
-    add_direct(c, fn_cast<method>(hub_getparamvaluestring), "getparamvalueeditstring");
+    add_direct(c, fn_cast<method>(hub_getparamvalueeditstring), "getparamvalueeditstring");
     add_direct(c, fn_cast<method>(hub_geteditstringparamvalue), "geteditstringparamvalue");
     add_direct(c, fn_cast<method>(hub_getparamenumnames), "getparamenumnames");
     add_direct(c, fn_cast<method>(hub_getparamenumicons), "getparamenumicons");

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -233,6 +234,53 @@ struct setting {
     method set;
 };
 
+const std::vector<setting> &settings()
+{
+    const method fget = fn_cast<method>(forward_get), fset = fn_cast<method>(forward_set);
+    static const std::vector<setting> table = {
+            {"parameter_order", "long", fget, fset},
+            {"parameter_linknames", "char", fget, fn_cast<method>(linknames_set)},
+            {"parameter_longname", "symbol", fget, fset},
+            {"parameter_shortname", "symbol", fget, fset},
+            {"parameter_index", "long", fget, fset},
+            {"parameter_path", "symbol", fn_cast<method>(path_get), fn_cast<method>(ignore_set)},
+            {"parameter_type", "long", fget, fn_cast<method>(type_set)},
+            {"parameter_type_enable", "char", fn_cast<method>(type_enable_get), fn_cast<method>(type_enable_set)},
+            {"parameter_mmin", "float64", fget, fset},
+            {"parameter_mmax", "float64", fget, fset},
+            {"parameter_zovval", "atom", fn_cast<method>(zovval_get), fn_cast<method>(zovval_set)},
+            {"parameter_enum", "atom", fget, fset},
+            {"parameter_range", "atom", fget, fset},
+            {"parameter_enum_icons", "atom", fget, fset},
+            {"parameter_lmin", "float64", fget, fset},
+            {"parameter_lmax", "float64", fget, fset},
+            {"parameter_dovaval", "float64", fn_cast<method>(dovaval_get), fn_cast<method>(dovaval_set)},
+            {"parameter_modmode", "long", fget, fset},
+            {"parameter_modmin", "float64", fget, fset},
+            {"parameter_modmax", "float64", fget, fset},
+            {"parameter_modrange", "atom", fget, fset},
+            {"parameter_initial_enable", "char", fget, fset},
+            {"parameter_initial", "atom", fget, fn_cast<method>(initial_set)},
+            {"parameter_initial_editable", "char", fn_cast<method>(initial_editable_get), fn_cast<method>(ignore_set)},
+            {"parameter_unitstyle", "long", fget, fset},
+            {"parameter_units", "symbol", fget, fset},
+            {"parameter_exponent", "float64", fget, fset},
+            {"parameter_steps", "long", fget, fset},
+            {"parameter_button_mode", "symbol", fget, fset},
+            {"parameter_speedlim", "float64", fget, fset},
+            {"parameter_defer", "char", fget, fset},
+            {"parameter_invisible", "char", fget, fset},
+            {"parameter_info", "symbol", fget, fset},
+            {"parameter_annotation_name", "symbol", fget, fset},
+            {"parameter_scriptname", "symbol", fn_cast<method>(scriptname_get), fn_cast<method>(scriptname_set)},
+            {"parameter_mapping_index", "long", fget, fset},
+            {"parameter_osc_enabled", "long", fget, fset},
+            {"parameter_osc_name", "symbol", fget, fset},
+            {"parameter_osc_valuemode", "long", fget, fset},
+    };
+    return table;
+}
+
 void attr_param_object_free(t_attr_param *x)
 {
     attr_object_delete(&x->a);
@@ -249,49 +297,7 @@ long attr_param_init(void)
     t_class *c = class_new("attr_param", nullptr, fn_cast<method>(attr_param_object_free), sizeof(t_attr_param),
                            nullptr, 0);
     attr_setup_class(c);
-    const method fget = fn_cast<method>(forward_get), fset = fn_cast<method>(forward_set);
-    const setting settings[] = {
-        {"parameter_order", "long", fget, fset},
-        {"parameter_linknames", "char", fget, fn_cast<method>(linknames_set)},
-        {"parameter_longname", "symbol", fget, fset},
-        {"parameter_shortname", "symbol", fget, fset},
-        {"parameter_index", "long", fget, fset},
-        {"parameter_path", "symbol", fn_cast<method>(path_get), fn_cast<method>(ignore_set)},
-        {"parameter_type", "long", fget, fn_cast<method>(type_set)},
-        {"parameter_type_enable", "char", fn_cast<method>(type_enable_get), fn_cast<method>(type_enable_set)},
-        {"parameter_mmin", "float64", fget, fset},
-        {"parameter_mmax", "float64", fget, fset},
-        {"parameter_zovval", "atom", fn_cast<method>(zovval_get), fn_cast<method>(zovval_set)},
-        {"parameter_enum", "atom", fget, fset},
-        {"parameter_range", "atom", fget, fset},
-        {"parameter_enum_icons", "atom", fget, fset},
-        {"parameter_lmin", "float64", fget, fset},
-        {"parameter_lmax", "float64", fget, fset},
-        {"parameter_dovaval", "float64", fn_cast<method>(dovaval_get), fn_cast<method>(dovaval_set)},
-        {"parameter_modmode", "long", fget, fset},
-        {"parameter_modmin", "float64", fget, fset},
-        {"parameter_modmax", "float64", fget, fset},
-        {"parameter_modrange", "atom", fget, fset},
-        {"parameter_initial_enable", "char", fget, fset},
-        {"parameter_initial", "atom", fget, fn_cast<method>(initial_set)},
-        {"parameter_initial_editable", "char", fn_cast<method>(initial_editable_get), fn_cast<method>(ignore_set)},
-        {"parameter_unitstyle", "long", fget, fset},
-        {"parameter_units", "symbol", fget, fset},
-        {"parameter_exponent", "float64", fget, fset},
-        {"parameter_steps", "long", fget, fset},
-        {"parameter_button_mode", "symbol", fget, fset},
-        {"parameter_speedlim", "float64", fget, fset},
-        {"parameter_defer", "char", fget, fset},
-        {"parameter_invisible", "char", fget, fset},
-        {"parameter_info", "symbol", fget, fset},
-        {"parameter_annotation_name", "symbol", fget, fset},
-        {"parameter_scriptname", "symbol", fn_cast<method>(scriptname_get), fn_cast<method>(scriptname_set)},
-        {"parameter_mapping_index", "long", fget, fset},
-        {"parameter_osc_enabled", "long", fget, fset},
-        {"parameter_osc_name", "symbol", fget, fset},
-        {"parameter_osc_valuemode", "long", fget, fset},
-    };
-    for (const setting &s : settings)
+    for (const setting &s : settings())
         class_addattr(c, attribute_new(s.name, gensym(s.type), 0, s.get, s.set));
     class_register(_sym_nobox, c);
     s_class = c;
@@ -306,6 +312,12 @@ t_object *attr_param_new(t_object *owner, t_symbol *name, t_symbol *type, long f
     attr_object_setup(&x->a, name ? name->s_name : nullptr, type, flags, get, set);
     x->owner = owner;
     return &x->a.ob;
+}
+
+void attr_param_setting_names(void (*fn)(const char *name, const char *type, void *context), void *context)
+{
+    for (const setting &s : settings())
+        fn(s.name, s.type, context);
 }
 
 void attr_param_free(t_object *attr)

@@ -17,5 +17,7 @@ ZOV_API long attr_param_init(void);
 ZOV_API t_object *attr_param_new(t_object *owner, t_symbol *name, t_symbol *type, long flags, method get,
                                  method set);
 ZOV_API void attr_param_free(t_object *attr);
+// Each parameter setting the value attribute carries, by name and type.
+void attr_param_setting_names(void (*fn)(const char *name, const char *type, void *context), void *context);
 
 }

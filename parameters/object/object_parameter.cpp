@@ -5,6 +5,7 @@
 
 #include "parameters/hub/param_hub.h"
 #include "parameters/object/attr_param.h"
+#include "parameters/object/object_parameter_settings.h"
 #include "parameters/param_host.h"
 #include "parameters/parameter_hub.h"
 #include "parameters/parameter_init.h"
@@ -69,6 +70,7 @@ t_object *make_value_attr(t_object *owner, t_param_object *x)
     x->value_attr_known = 1;
     if (zgetfn(owner, sym("parameter_attr_override")))
         object_method(owner, sym("parameter_attr_override"), attr);
+    object_parameter_enable_dummy_attrs(owner);
     return attr;
 }
 
@@ -95,6 +97,7 @@ t_object *object_parameter_lookup(t_object *owner, long create)
         object_attach_byptr_register(x, box, _sym_box);
     x->enabled = 1;
     object_obex_storeflags(owner, sym("_parameter"), &x->ob, CONTAINER_FLAG_REF);
+    param_settings_apply(x, owner);
     return &x->ob;
 }
 
@@ -142,6 +145,7 @@ t_zov_err object_parameter_enable_set(t_object *owner, t_object *, long ac, t_at
 
 t_zov_err object_parameter_free(t_object *owner)
 {
+    object_parameter_disable_dummy_attrs(owner);
     t_param_object *x = param_record_of(owner);
     if (x) {
         object_detach_byptr(owner, x);

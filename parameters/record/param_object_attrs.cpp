@@ -463,6 +463,7 @@ extern "C" {
 
 t_symbol *object_parameter_type2symbol(long code)
 {
+    parameter_symtab_init(); // classes ask at their set-up, before any record exists
     t_atom_long v = 0;
     if (s_code_to_name && hashtab_lookuplong(s_code_to_name, gensym(std::to_string(code).c_str()), &v) == ERR_NONE)
         return reinterpret_cast<t_symbol *>(v);
@@ -471,6 +472,7 @@ t_symbol *object_parameter_type2symbol(long code)
 
 long object_parameter_symbol2type(t_symbol *name)
 {
+    parameter_symtab_init();
     t_atom_long v = -1;
     if (!s_name_to_code || !name || hashtab_lookuplong(s_name_to_code, name, &v) != ERR_NONE)
         return -1;

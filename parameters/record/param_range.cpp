@@ -206,6 +206,9 @@ t_zov_err range_set(t_param_object *x, t_attr *, long ac, t_atom *av)
     long n = 0;
     t_atom *items = nullptr;
     object_parameter_minmax_set_fromrange(x->owner, x->parameter_type, av, av + 1, ac, av, &n, &items);
+    // Nothing comes back while the owner is being given this range already.
+    if (!items || n < (x->parameter_type == PARAM_TYPE_ENUM ? 1 : 2))
+        return ERR_NONE;
     if (x->parameter_type == PARAM_TYPE_ENUM) {
         param_object_set_attr(x, "parameter_enum", n, items);
         return ERR_NONE;
@@ -459,16 +462,6 @@ void param_object_set_range_attrs(t_class *c)
 extern "C" {
 
 // Objects declare no range links yet: the range is handed back as given.
-t_zov_err object_parameter_minmax_set_fromrange(t_object *, long, t_atom *, t_atom *, long ac, t_atom *av,
-                                                long *outac, t_atom **outav)
-{
-    if (outac)
-        *outac = ac;
-    if (outav)
-        *outav = av;
-    return ERR_NONE;
-}
-
 t_zov_err object_parameter_value_get(t_object *owner, long source, long form, double *out)
 {
     if (!out)

@@ -32,6 +32,8 @@ t_class *s_output = nullptr;
 void *box_new(t_symbol *, long, t_atom *)
 {
     auto *x = static_cast<param_test_box *>(object_alloc(s_box));
+    // A float box: its records are Float unless saved settings say otherwise.
+    object_parameter_init(&x->ob, 0);
     x->outlet = outlet_new(x, nullptr);
     x->sent = new std::vector<double>;
     x->on_main = new std::vector<bool>;
@@ -100,6 +102,21 @@ DEVICE_MESSAGE(focus)
 DEVICE_MESSAGE(deviceselected)
 DEVICE_MESSAGE(setparamactive)
 DEVICE_MESSAGE(fileref_changed)
+
+// The host's context menu of a parameter: two items.
+void *device_contextmenu_items(param_device *x, t_atom_long index, long *count, void *, void *, t_atom_long flags)
+{
+    x->log->push_back("contextmenu_items " + std::to_string(index) + " " + std::to_string(flags));
+    if (count)
+        *count = 2;
+    return nullptr;
+}
+
+void *device_contextmenu_action(param_device *x, t_atom_long index, t_atom_long item)
+{
+    x->log->push_back("contextmenu_action " + std::to_string(index) + " " + std::to_string(item));
+    return nullptr;
+}
 
 t_zov_err device_getparamvalue_typemanual(param_device *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
 {
@@ -178,9 +195,6 @@ void init_classes()
     class_addmethod(s_box, fn_cast<method>(box_getvalueof), "getvalueof", ATOM_PRIVATE, 0);
     class_addmethod(s_box, fn_cast<method>(box_setvalueof), "setvalueof", ATOM_PRIVATE, 0);
     class_register(_sym_box, s_box);
-    // The parameter mode, as the class set-up will add it.
-    class_addattr(s_box, attribute_new("parameter_enable", _sym_char, 0, fn_cast<method>(object_parameter_enable_get),
-                                       fn_cast<method>(object_parameter_enable_set)));
 
     s_load_box = class_new("paramloadbox", fn_cast<method>(load_box_new), fn_cast<method>(box_free),
                            sizeof(param_test_box), nullptr, ATOM_VARARGS, 0);
@@ -214,7 +228,9 @@ void init_classes()
              {fn_cast<method>(device_focus), "focus"},
              {fn_cast<method>(device_deviceselected), "deviceselected"},
              {fn_cast<method>(device_setparamactive), "setparamactive"},
-             {fn_cast<method>(device_fileref_changed), "fileref_changed"}})
+             {fn_cast<method>(device_fileref_changed), "fileref_changed"},
+             {fn_cast<method>(device_contextmenu_items), "contextmenu_items"},
+             {fn_cast<method>(device_contextmenu_action), "contextmenu_action"}})
         class_addmethod(s_device, m, name, ATOM_PRIVATE, 0);
     class_addmethod(s_device, fn_cast<method>(device_getparamvalue_typemanual), "getparamvalue_typemanual",
                     ATOM_VARARGS_RESULT, 0);

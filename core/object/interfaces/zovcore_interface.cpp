@@ -15,6 +15,7 @@
 #include "zov/jbox.h"
 #include "zov/object.h"
 #include "zov/wiretap.h"
+#include "zov/parameter.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
 
@@ -107,7 +108,7 @@ public:
             dictionary_readonly(d, 1);
         return d;
     }
-    long class_parameter_init(zovclass *) override { return 0; }
+    long class_parameter_init(zovclass *c) override { return ::class_parameter_init(c); }
     long dictionary_copyunique_defaults(dictionary *, zovclass *) override { return 0; }
     t_object *event_getproject(t_object **project) override
     {
@@ -129,7 +130,7 @@ public:
     void loader_setpath(uint32_t, short) override {}
     void *zov_unlockoverdrive(t_object *, long) override { return nullptr; }
     void object_consolepurge(t_object *) override {}
-    long object_parameter_alloc(t_object *) override { return 0; }
+    long object_parameter_alloc(t_object *x) override { return ::object_parameter_alloc(x); }
 
     void object_poststring(t_object *x, long kind, long flags, const char *text) override
     {

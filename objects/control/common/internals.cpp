@@ -27,6 +27,7 @@
 #include "core/object/interfaces/zov_core_init.h"
 #include "zov/class.h"
 #include "zov/udp.h"
+#include "zov/zovpcre.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ constexpr registration_step kSteps[] = {
     {"grab_initclass", grab_initclass, nullptr}, // 14
     {"ifthen_initclass", ifthen_initclass, nullptr}, // 15
     {"integer_initclass", integer_initclass, nullptr}, // 16
-    {"zovpcre_init", nullptr, kData}, // 17
+    {"zovpcre_init", zovpcre_init, nullptr}, // 17
     {"obj2_init", obj2_init, nullptr}, // 18
     {"pack_initclass", pack_initclass, nullptr}, // 19
     {"print_initclass", print_initclass, nullptr}, // 20

@@ -259,17 +259,29 @@ TEST_F(queries_test, by_name)
     EXPECT_EQ(call("api_getinfo", sym("none"), &info), ERR_FAILED);
 }
 
-TEST_F(queries_test, texts_of_values_wait_for_the_class_support)
+TEST_F(queries_test, texts_of_values_by_host_index)
 {
-    add("a");
+    made a = add("a");
+    object_attr_setlong(a.record, sym("parameter_unitstyle"), 3);
+    object_attr_setfloat(a.record, sym("parameter_mmax"), 20000.0);
     send("gatherandswap");
     const char *text = "x", *title = "x";
+    EXPECT_EQ(call("getparamvaluestring", 0L, &text, 1250.0), ERR_NONE);
+    EXPECT_STREQ(text, "1.25 kHz");
+    EXPECT_EQ(call("getparamvalueeditstring", 0L, &text, 1250.0), ERR_NONE);
+    EXPECT_STREQ(text, "1250");
     float value = 7;
-    EXPECT_EQ(call("getparamvaluestring", 0L, &text, 1.0), ERR_FAILED);
+    EXPECT_EQ(call("geteditstringparamvalue", 0L, &value, "440"), ERR_NONE);
+    EXPECT_EQ(value, 440);
+    EXPECT_EQ(call("getparamannotation", 0L, &title, &text), ERR_NONE);
+    EXPECT_STREQ(title, "a");
+
+    // No record at the index: the neutral answers.
+    EXPECT_EQ(call("getparamvaluestring", 5L, &text, 1.0), ERR_FAILED);
     EXPECT_STREQ(text, "");
-    EXPECT_EQ(call("geteditstringparamvalue", 0L, &value, "1"), ERR_FAILED);
+    EXPECT_EQ(call("geteditstringparamvalue", 5L, &value, "1"), ERR_FAILED);
     EXPECT_EQ(value, 0);
-    EXPECT_EQ(call("getparamannotation", 0L, &title, &text), ERR_FAILED);
+    EXPECT_EQ(call("getparamannotation", 5L, &title, &text), ERR_FAILED);
     EXPECT_STREQ(title, "");
 }
 

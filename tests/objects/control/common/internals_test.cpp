@@ -41,11 +41,11 @@ TEST_F(InternalsTest, runs_the_registration_steps_in_their_fixed_order)
         "bag_initclass()",       "bangbang_initclass()", "change_initclass()",  "closebang_initclass()",
         "dictobj_initclass()",   "error_initclass()",   "expr_initclass()",     "freebang_initclass()",
         "gate_initclass()",      "grab_initclass()",    "ifthen_initclass()",   "integer_initclass()",
-        "obj2_init()",           "pack_initclass()",    "print_initclass()",    "random_initclass()",
-        "receive_initclass()",   "route_initclass()",   "savebang_initclass()", "select_initclass()",
-        "send_initclass()",      "stringobj_initclass()", "stripnote_initclass()", "switch_initclass()",
-        "through_initclass()",   "trigger_initclass()", "unpack_initclass()",   "value_initclass()",
-        "udp_init()",
+        "zovpcre_init()",        "obj2_init()",         "pack_initclass()",     "print_initclass()",
+        "random_initclass()",    "receive_initclass()", "route_initclass()",    "savebang_initclass()",
+        "select_initclass()",    "send_initclass()",    "stringobj_initclass()", "stripnote_initclass()",
+        "switch_initclass()",    "through_initclass()", "trigger_initclass()",  "unpack_initclass()",
+        "value_initclass()",     "udp_init()",
     };
     EXPECT_EQ(s_steps, expected);
 }
