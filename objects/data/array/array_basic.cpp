@@ -10,6 +10,7 @@
 #include "zov/outlet.h"
 #include "zov/outlet_atoms.h"
 #include "zov/registration.h"
+#include "zov/sysmem.h"
 #include "zov/utils.h"
 
 #include <chrono>
@@ -519,7 +520,16 @@ void compare_bang(t_compare *x)
             different = dictionary_atoms_compare(static_cast<long>(a->ac), a->av, static_cast<long>(b->ac), b->av,
                                                  x->unordered) != 0;
             if (x->change) {
-                atomarray_setatoms_clone(b, static_cast<long>(a->ac), a->av);
+                // Only this object reads its inputs, and it holds its own
+                // mutex: the input's lock stays a read lock.
+                long n = 0;
+                t_atom *copy = nullptr;
+                if (a->ac == 0)
+                    atomarray_dispose_nolock(b);
+                else if (cloneatoms(static_cast<long>(a->ac), a->av, &n, &copy) == ERR_NONE) {
+                    atomarray_setatoms_nolock(b, n, copy);
+                    sysmem_freeptr(copy);
+                }
                 if (different)
                     out_set(l.out(0), static_cast<long>(a->ac), a->av);
             }
