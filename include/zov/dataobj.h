@@ -124,6 +124,10 @@ ZOV_API void arrayobj_returnatomcache_ext(t_object *x, t_atom *buffer, const cha
 /* Makes the atom cache stored under key. */
 ZOV_API t_zov_err arrayobj_atomcache_add(t_object *x, const char *key);
 
+/* The character position of the first sought text in text at or after the
+   character start, or -1; an empty sought text never matches. */
+ZOV_API long stringobj_indexof_impl(const char *text, const char *sought, long start);
+
 /* ---- Dictionary message syntax ---- */
 
 ZOV_API t_zov_err dictobj_key_parse(t_object *x, t_dictionary *d, t_atom *akey, long create,
