@@ -43,7 +43,7 @@ bool is_flag(char c)
 
 bool is_length(char c)
 {
-    return c == 'h' || c == 'l' || c == 'L' || c == 'q' || c == 'j' || c == 'z' || c == 't';
+    return c == 'h' || c == 'l' || c == 'L';
 }
 
 char kind_of_segment(const std::string &seg)
@@ -171,8 +171,8 @@ void format_segment(std::string &out, const std::string &seg, char k, const char
         return;
     const conversion c = split_conversion(seg);
     // Only modifiers that fit the value passed: "h" and "hh" with an int,
-    // any wider one as "ll" with a long long.
-    const bool wide = c.length.find_first_of("lLqjzt") != std::string::npos;
+    // "l" or "L" as "ll" with a long long.
+    const bool wide = c.length.find_first_of("lL") != std::string::npos;
     const std::string narrow = !wide && (c.length == "h" || c.length == "hh") ? c.length : "";
     std::string spec = "%" + c.flags;
     bool ok = false;
