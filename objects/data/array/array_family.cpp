@@ -253,5 +253,6 @@ extern "C" void array_internals_init(void)
         dataobj::arrays::basic_init();
         dataobj::arrays::select_init();
         dataobj::arrays::sort_init();
+        dataobj::arrays::iterate_init();
     });
 }

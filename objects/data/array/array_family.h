@@ -95,5 +95,10 @@ bool sort_before(const t_atom *a, const t_atom *b);
 void basic_init();
 void select_init();
 void sort_init();
+void iterate_init();
+void generate_init();
+void stats_init();
+void accumulate_init();
+void buffer_init();
 
 }

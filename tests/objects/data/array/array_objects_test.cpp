@@ -1,6 +1,7 @@
-#include "tests/objects/data/data_support.h"
+#include "tests/objects/data/array/array_support.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -8,45 +9,6 @@ namespace {
 using namespace zov_test;
 
 class ArrayObjectsTest : public data_test {};
-
-// What reached the outlets, each "array NAME" replaced by the array's atoms.
-strings decoded()
-{
-    strings rows = box_object::take();
-    for (std::string &r : rows) {
-        const size_t at = r.find(" array s:");
-        if (at != std::string::npos)
-            r = r.substr(0, at) + " [" + array_text(sent_name(r)) + "]";
-    }
-    return rows;
-}
-
-// Registers an array of the atoms under name; object atoms are taken over.
-void register_array(const char *name, std::vector<t_atom> atoms)
-{
-    t_atomarray *a = atomarray_newflags(0, nullptr, 3);
-    atomarray_setatoms(a, static_cast<long>(atoms.size()), atoms.data());
-    t_symbol *n = gensym(name);
-    arrayobj_register(&a->ob, &n);
-}
-
-t_atom nested(std::vector<t_atom> atoms)
-{
-    t_atomarray *a = atomarray_newflags(0, nullptr, 3);
-    atomarray_setatoms(a, static_cast<long>(atoms.size()), atoms.data());
-    return O(a);
-}
-
-std::vector<t_atom> atoms_of(const char *text)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<t_atom> out;
-    if (text && *text && atom_setparse(&ac, &av, text) == ERR_NONE)
-        out.assign(av, av + ac);
-    sysmem_freeptr(av);
-    return out;
-}
 
 struct case_row {
     const char *classname;
@@ -274,30 +236,6 @@ TEST_F(ArrayObjectsTest, patcher_sort_asks_q_then_p_and_takes_p_on_zero)
     }
 }
 
-// A greater-than wired back: outlet 2 into its right inlet, outlet 1 into
-// its left, its answer straight into the sort's inlet 1.
-struct answerer {
-    t_object ob;
-    t_atom_long q;
-    void *target;
-};
-
-t_class *answerer_class()
-{
-    static t_class *c = [] {
-        t_class *k = class_new("array_objects_answerer", nullptr, nullptr, sizeof(answerer), nullptr, 0);
-        class_addmethod(k, as_method(+[](answerer *x, t_atom_long p) {
-                            t_atom a = L(p > x->q ? 1 : 0);
-                            typedmess(x->target, gensym("int"), 1, &a);
-                        }),
-                        "int", ATOM_LONG, 0);
-        class_addmethod(k, as_method(+[](answerer *x, t_atom_long q) { x->q = q; }), "in1", ATOM_LONG, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
-
 // The number a recorded "outN int iV" row carries.
 t_atom_long number_of(const std::string &row)
 {
@@ -310,13 +248,13 @@ TEST_F(ArrayObjectsTest, patcher_sort_goes_on_with_answers_at_once_later_or_from
     for (how h : {how::at_once, how::later, how::thread}) {
         SCOPED_TRACE(static_cast<int>(h));
         box_object x("array.sort", "");
-        auto *gt = static_cast<answerer *>(object_alloc(answerer_class()));
-        intin(gt, 1);
-        gt->target = inlet_nth(x.get(), 1);
-        if (h == how::at_once) {
-            outlet_add(outlet_nth(x.get(), 2), inlet_nth(gt, 1));
-            outlet_add(outlet_nth(x.get(), 1), gt);
-        }
+        // A greater-than fed by outlet 2 at its right and outlet 1 at its left.
+        std::unique_ptr<wired_responder> gt;
+        if (h == how::at_once)
+            gt = std::make_unique<wired_responder>(x.get(), 1, 2, [](t_atom_long p, t_atom_long q) {
+                return std::vector<t_atom>{L(p > q ? 1 : 0)};
+            });
+        void *answers = inlet_nth(x.get(), 1);
         x.send(0, "list", atoms_of("5 3 7 1 6 2 4 3"));
         strings out;
         for (int guard = 0; guard < 100; ++guard) {
@@ -327,20 +265,15 @@ TEST_F(ArrayObjectsTest, patcher_sort_goes_on_with_answers_at_once_later_or_from
             const t_atom_long p = number_of(rows.back()), q = number_of(rows[rows.size() - 2]);
             t_atom a = L(p > q ? 1 : 0);
             if (h == how::thread) {
-                std::thread t([&] { typedmess(gt->target, gensym("int"), 1, &a); });
+                std::thread t([&] { typedmess(answers, gensym("int"), 1, &a); });
                 t.join();
             } else {
-                typedmess(gt->target, gensym("int"), 1, &a);
+                typedmess(answers, gensym("int"), 1, &a);
             }
         }
         ASSERT_FALSE(out.empty());
 
         EXPECT_EQ(array_text(sent_name(out.back())), "i1 i2 i3 i3 i4 i5 i6 i7") << out.back();
-        if (h == how::at_once) {
-            outlet_rm(outlet_nth(x.get(), 2), inlet_nth(gt, 1));
-            outlet_rm(outlet_nth(x.get(), 1), gt);
-        }
-        object_free(gt);
     }
 }
 
