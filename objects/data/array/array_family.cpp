@@ -254,5 +254,8 @@ extern "C" void array_internals_init(void)
         dataobj::arrays::select_init();
         dataobj::arrays::sort_init();
         dataobj::arrays::iterate_init();
+        dataobj::arrays::accumulate_init();
+        dataobj::arrays::group_init();
+        dataobj::arrays::stats_init();
     });
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <vector>
 
 namespace dataobj::arrays {
 
@@ -90,6 +91,9 @@ bool same_prepared(const t_atom *a, const t_atom *b);
 
 // The built-in order: true when a goes before b.
 bool sort_before(const t_atom *a, const t_atom *b);
+// The merge sort by the built-in order: ascending takes an equal element of
+// the later run first, descending keeps equal elements in their order.
+void builtin_sort(std::vector<t_atom> &atoms, bool ascending);
 
 // Class set-up of each group.
 void basic_init();
@@ -100,5 +104,7 @@ void generate_init();
 void stats_init();
 void accumulate_init();
 void buffer_init();
+void group_init();
+void routepass_init();
 
 }

@@ -101,6 +101,33 @@ struct merge_sort {
     const t_atom *at_q() const { return &items[static_cast<size_t>(cur[static_cast<size_t>(q)])]; }
 };
 
+}
+
+void builtin_sort(std::vector<t_atom> &atoms, bool ascending)
+{
+    merge_sort m;
+    m.n = static_cast<long>(atoms.size());
+    m.items.swap(atoms);
+    m.cur.resize(m.items.size());
+    for (long i = 0; i < m.n; ++i)
+        m.cur[static_cast<size_t>(i)] = i;
+    m.next.reserve(m.items.size());
+    while (m.n > 0 && m.advance()) {
+        const bool before = sort_before(m.at_p(), m.at_q());
+        // The earlier item goes first exactly when the order says so.
+        if (ascending ? before : !before)
+            m.take_p();
+        else
+            m.take_q();
+    }
+    atoms.resize(m.items.size());
+    for (size_t i = 0; i < atoms.size(); ++i)
+        atoms[i] = m.items[static_cast<size_t>(m.next[i])];
+    m.items.clear(); // the caller's atoms: no references to give back
+}
+
+namespace {
+
 struct t_sort {
     t_object ob;
     void *out1;
@@ -219,17 +246,15 @@ void sort_bang(t_sort *x)
     if (m->n == 0)
         return;
     if (x->simple == 1 || x->simple == 2) {
-        const bool ascending = x->simple == 1;
-        while (m->advance()) {
-            const bool before = sort_before(m->at_p(), m->at_q());
-            // The earlier item goes first exactly when the order says so.
-            if (ascending ? before : !before)
-                m->take_p();
-            else
-                m->take_q();
+        hold.unlock();
+        std::vector<t_atom> atoms = m->items;
+        builtin_sort(atoms, x->simple == 1);
+        {
+            value_lock l(&x->ob);
+            out_set(l.out(0), static_cast<long>(atoms.size()), atoms.data());
         }
-        x->state = m.release();
-        finish_sort(x, hold);
+        m.reset();
+        arrayobj_outlet_send(&x->ob, 0);
         return;
     }
     x->state = m.release();

@@ -7,7 +7,7 @@ namespace {
 
 using namespace zov_test;
 
-class ArrayIterationTest : public data_test {};
+class ArrayIterationTest : public array_test {};
 
 std::vector<t_atom> one(t_atom_long v)
 {
@@ -66,7 +66,7 @@ TEST_F(ArrayIterationTest, map_makes_a_nested_array_of_a_list_answer)
     box_object x("array.map", "");
     wired_responder r(x.get(), 1, -1, [](t_atom_long v, t_atom_long) { return std::vector<t_atom>{L(v), L(v)}; });
     x.send(0, "list", atoms_of("1 2"));
-    t_atomarray *out = arrayobj_findregistered_retain(sent_name(box_object::take().back()));
+    t_atomarray *out = last_array_retain();
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(out->ac, 2);
     auto *second = static_cast<t_atomarray *>(out->av[1].a_w.w_obj);

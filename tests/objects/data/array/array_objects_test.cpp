@@ -8,7 +8,7 @@ namespace {
 
 using namespace zov_test;
 
-class ArrayObjectsTest : public data_test {};
+class ArrayObjectsTest : public array_test {};
 
 struct case_row {
     const char *classname;
@@ -193,7 +193,7 @@ TEST_F(ArrayObjectsTest, flatten_and_wrap_nest_and_unnest)
 
     box_object wrap("array.wrap", "");
     wrap.send(0, "list", atoms_of("1 2 3"));
-    t_atomarray *out = arrayobj_findregistered_retain(sent_name(box_object::take().at(0)));
+    t_atomarray *out = last_array_retain();
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(out->ac, 1);
     auto *nested = static_cast<t_atomarray *>(out->av[0].a_w.w_obj);
@@ -273,7 +273,7 @@ TEST_F(ArrayObjectsTest, patcher_sort_goes_on_with_answers_at_once_later_or_from
         }
         ASSERT_FALSE(out.empty());
 
-        EXPECT_EQ(array_text(sent_name(out.back())), "i1 i2 i3 i3 i4 i5 i6 i7") << out.back();
+        EXPECT_EQ(out.back(), "out0 [i1 i2 i3 i3 i4 i5 i6 i7]");
     }
 }
 

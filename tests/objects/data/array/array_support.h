@@ -8,16 +8,39 @@
 
 namespace zov_test {
 
-// What reached the outlets, each "array NAME" replaced by the array's atoms.
+// An "array NAME" reaching a recorder is written down with the array's
+// atoms as they are on arrival, "outN [atoms]": an object sends the same
+// name each time, so reading it later shows only the last contents.
+inline t_symbol *g_last_array = nullptr;
+
+inline void *receiver_array_now(receiver_ob *x, t_symbol *, long ac, t_atom *av)
+{
+    g_last_array = ac == 1 && av[0].a_type == ATOM_SYMBOL ? av[0].a_w.w_sym : nullptr;
+    const std::string text = ac == 1 && av[0].a_type == ATOM_SYMBOL ? array_text(av[0].a_w.w_sym) : "<none>";
+    g_received.push_back(std::string(x->name) + " [" + text + "]");
+    return x;
+}
+
+class array_test : public data_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        data_test::SetUpTestSuite();
+        class_addmethod(recorder_class(), as_method(receiver_array_now), "array", ATOM_VARARGS, 0);
+    }
+};
+
+// What reached the outlets.
 inline strings decoded()
 {
-    strings rows = box_object::take();
-    for (std::string &r : rows) {
-        const size_t at = r.find(" array s:");
-        if (at != std::string::npos)
-            r = r.substr(0, at) + " [" + array_text(sent_name(r)) + "]";
-    }
-    return rows;
+    return box_object::take();
+}
+
+// The array the last "array" message named, after the messages are taken.
+inline t_atomarray *last_array_retain()
+{
+    box_object::take();
+    return g_last_array ? arrayobj_findregistered_retain(g_last_array) : nullptr;
 }
 
 // Registers an array of the atoms under name; object atoms are taken over.
