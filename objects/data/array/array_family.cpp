@@ -5,6 +5,7 @@
 
 #include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/obex.h"
 #include "zov/outlet.h"
 #include "zov/utils.h"
 
@@ -113,16 +114,69 @@ void setup_object(t_object *x)
     arrayobj_atomcache_add(x, "atomcache");
 }
 
-value_lock::value_lock(t_object *x) : x_(x)
+value_lock::value_lock(t_object *x)
+    : x_(x), incount_(incount_of(x)), outcount_(outcount_of(x)), wide_(false)
 {
-    arrayobj_lock_direct(x, table_, incount_of(x), outcount_of(x));
+    arrayobj_lock_direct(x, table_, incount_, outcount_);
+}
+
+std::mutex *object_mutex(t_object *x)
+{
+    t_object *m = nullptr;
+    object_obex_lookup(x, gensym("lock"), &m);
+    return reinterpret_cast<std::mutex *>(m);
+}
+
+value_lock::value_lock(t_object *x, long incount, long outcount)
+    : x_(x), incount_(incount), outcount_(outcount), wide_(true)
+{
+    // Counts of the object's own: the table form's order (the mutex, read
+    // locks, write locks), undone by the same counts.
+    wide_table_.assign(static_cast<size_t>(incount + outcount), nullptr);
+    ins_ = wide_table_.data();
+    outs_ = wide_table_.data() + incount;
+    if (std::mutex *m = object_mutex(x))
+        m->lock();
+    for (long i = 0; i < incount; ++i)
+        if ((ins_[i] = arrayobj_inlet_value(x, i)))
+            atomarray_rdlock(ins_[i]);
+    for (long i = 0; i < outcount; ++i)
+        if ((outs_[i] = arrayobj_outlet_value(x, i)))
+            atomarray_wrlock(outs_[i]);
+}
+
+void in_store(t_object *x, long n, long ac, t_atom *av)
+{
+    std::mutex *m = object_mutex(x);
+    if (m)
+        m->lock();
+    if (t_atomarray *a = arrayobj_inlet_value(x, n)) {
+        if (ac > 0 && av)
+            atomarray_setatoms_clone(a, ac, av);
+        else
+            atomarray_dispose(a);
+    }
+    if (m)
+        m->unlock();
 }
 
 void value_lock::release()
 {
-    if (held_)
-        arrayobj_unlock(x_, table_);
+    if (!held_)
+        return;
     held_ = false;
+    if (!wide_) {
+        arrayobj_unlock(x_, table_);
+        return;
+    }
+    if (std::mutex *m = object_mutex(x_))
+        m->unlock();
+    for (long i = 0; i < incount_; ++i)
+        if (ins_[i])
+            atomarray_rdunlock(ins_[i]);
+    for (long i = 0; i < outcount_; ++i)
+        if (outs_[i])
+            atomarray_wrunlock(outs_[i]);
 }
 
 void retain_objects(long n, const t_atom *av)
@@ -256,6 +310,7 @@ extern "C" void array_internals_init(void)
         dataobj::arrays::iterate_init();
         dataobj::arrays::accumulate_init();
         dataobj::arrays::group_init();
+        dataobj::arrays::generate_init();
         dataobj::arrays::stats_init();
     });
 }

@@ -31,22 +31,33 @@ long incount_of(t_object *x);
 long outcount_of(t_object *x);
 void setup_object(t_object *x);
 
-// Holds the object's lock and its values' locks for one computation.
+// Holds the object's lock and its values' locks for one computation, with
+// the class's counts or with counts of the object's own (any number).
 class value_lock {
 public:
     explicit value_lock(t_object *x);
+    value_lock(t_object *x, long incount, long outcount);
     ~value_lock() { release(); }
     value_lock(const value_lock &) = delete;
     value_lock &operator=(const value_lock &) = delete;
-    t_atomarray *in(long n) const { return table_[n]; }
-    t_atomarray *out(long n) const { return table_[8 + n]; }
+    t_atomarray *in(long n) const { return n >= 0 && n < incount_ ? ins_[n] : nullptr; }
+    t_atomarray *out(long n) const { return n >= 0 && n < outcount_ ? outs_[n] : nullptr; }
     void release();
 
 private:
     t_object *x_;
+    long incount_, outcount_;
+    bool wide_;
     t_atomarray *table_[16] = {};
+    t_atomarray **ins_ = table_;
+    t_atomarray **outs_ = table_ + 8;
+    std::vector<t_atomarray *> wide_table_;
     bool held_ = true;
 };
+
+// Stores clones of the atoms into input slot n, as an arriving value is
+// stored: under the object's mutex, with the value's own write lock.
+void in_store(t_object *x, long n, long ac, t_atom *av);
 
 // Replaces the output's atoms by n atoms from av, each object retained
 // first (so an object already held survives its own replacement). Writes
