@@ -309,6 +309,7 @@ extern "C" void array_internals_init(void)
         dataobj::arrays::sort_init();
         dataobj::arrays::iterate_init();
         dataobj::arrays::accumulate_init();
+        dataobj::arrays::routepass_init();
         dataobj::arrays::group_init();
         dataobj::arrays::buffer_init();
         dataobj::arrays::generate_init();

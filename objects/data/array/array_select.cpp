@@ -5,12 +5,15 @@
 #include "zov/attr.h"
 #include "zov/attr_args.h"
 #include "zov/class.h"
+#include "zov/dictionary.h"
 #include "zov/inlet.h"
 #include "zov/outlet.h"
 #include "zov/sysmem.h"
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace dataobj::arrays {
@@ -481,6 +484,126 @@ void flatten_bang(t_flatten *x)
     arrayobj_outlet_send(&x->ob, 0);
 }
 
+// ---- routepass ----
+
+struct t_routepass {
+    t_object ob;
+    t_atomarray *values; // owns the objects it holds
+    std::mutex *mutex;
+    long count;
+};
+
+t_class *s_routepass;
+
+void *routepass_new(t_symbol *, long ac, t_atom *av)
+{
+    auto *x = static_cast<t_routepass *>(object_alloc(s_routepass));
+    if (!x)
+        return nullptr;
+    x->mutex = new std::mutex;
+    x->values = atomarray_newflags(0, nullptr, 1);
+    for (long i = 0; i < ac; ++i) {
+        if (t_object *o = object_of(av + i))
+            object_retain(o);
+        atomarray_appendatom(x->values, av + i);
+    }
+    x->count = ac;
+    // More than seven values are served: the object locks with its counts.
+    arrayobj_setupobject_direct(&x->ob, ac + 1, ac + 1);
+    return x;
+}
+
+void routepass_free(t_routepass *x)
+{
+    if (x->values)
+        object_free(x->values);
+    delete x->mutex;
+}
+
+// The comparison value a value stores: its first atom, or the name of the
+// empty kind.
+bool comparison_value(long ac, t_atom *av, long kind, t_atom *out)
+{
+    if (ac > 0 && av) {
+        const t_atom &a = av[0];
+        t_object *o = object_of(&a);
+        if (kind_of(o) == kind::array && reinterpret_cast<t_atomarray *>(o)->ac == 0)
+            atom_setsym(out, gensym("emptyarray"));
+        else if (kind_of(o) == kind::string && !*(string_getptr(reinterpret_cast<t_string *>(o)) ?: ""))
+            atom_setsym(out, gensym("emptystring"));
+        else if (kind_of(o) == kind::dictionary && dictionary_getentrycount(reinterpret_cast<t_dictionary *>(o)) == 0)
+            atom_setsym(out, gensym("emptydict"));
+        else
+            *out = a;
+        return true;
+    }
+    if (kind == ARRAYOBJ_KIND_ARRAY) {
+        atom_setsym(out, gensym("emptyarray"));
+        return true;
+    }
+    return false;
+}
+
+t_zov_err routepass_atomproc(t_routepass *x, long ac, t_atom *av, long kind)
+{
+    const long inlet = static_cast<long>(proxy_getinlet(&x->ob));
+    if (inlet == 0)
+        return arrayobj_atomproc_default(&x->ob, ac, av, kind);
+    t_atom v;
+    if (inlet > x->count || !comparison_value(ac, av, kind, &v))
+        return ERR_NONE;
+    if (t_object *o = object_of(&v))
+        object_retain(o);
+    std::lock_guard<std::mutex> hold(*x->mutex);
+    atomarray_setindex_nolock(x->values, inlet - 1, &v); // frees the replaced object
+    return ERR_NONE;
+}
+
+void routepass_bang(t_routepass *x)
+{
+    long chosen = x->count;
+    {
+        std::lock_guard<std::mutex> hold(*x->mutex);
+        value_lock l(&x->ob, 1, x->count + 1);
+        t_atomarray *in = l.in(0);
+        const long n = in ? static_cast<long>(in->ac) : 0;
+        for (long k = 0; k < x->count && chosen == x->count; ++k) {
+            t_atom *v = x->values->av + k;
+            if (n > 0 ? arrayobj_compare_atoms_complex(in->av, v) == 0
+                      : v->a_type == ATOM_SYMBOL && v->a_w.w_sym == gensym("<empty>"))
+                chosen = k;
+        }
+        if (t_atomarray *out = l.out(chosen))
+            out_set(out, n, n ? in->av : nullptr);
+    }
+    arrayobj_outlet_send(&x->ob, chosen);
+}
+
+void routepass_assist(t_routepass *x, void *, long io, long index, char *s)
+{
+    if (io == 1) {
+        std::snprintf(s, 512, "array in");
+    } else if (index < x->count) {
+        std::lock_guard<std::mutex> hold(*x->mutex);
+        long size = 0;
+        char *text = nullptr;
+        atom_gettext(1, x->values->av + index, &size, &text, 386);
+        std::snprintf(s, 512, "array out if comparison matches '%s'", text && *text ? text : "<invalid>");
+        sysmem_freeptr(text);
+    } else {
+        std::snprintf(s, 512, "array out if there are no matches");
+    }
+}
+
+}
+
+void routepass_init()
+{
+    s_routepass = begin_class("array.routepass", as_method(routepass_new), as_method(routepass_free),
+                              sizeof(t_routepass), 0, 0, as_method(routepass_bang), {}, {});
+    class_addmethod(s_routepass, as_method(routepass_assist), "assist", ATOM_PRIVATE, 0);
+    class_addmethod(s_routepass, as_method(routepass_atomproc), "atomproc", ATOM_PRIVATE, 0);
+    finish(s_routepass);
 }
 
 void select_init()

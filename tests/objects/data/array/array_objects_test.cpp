@@ -95,6 +95,29 @@ TEST_F(ArrayObjectsTest, numbers_at_plain_inlets_set_parameters_without_output)
     EXPECT_EQ(decoded(), strings{"out0 [s:c s:a]"});
 }
 
+TEST_F(ArrayObjectsTest, routepass_sends_the_whole_array_out_of_the_first_match)
+{
+    box_object x("array.routepass", "a b");
+    ASSERT_EQ(x.outlets(), 3);
+    x.send(0, "list", atoms_of("b 7"));
+    EXPECT_EQ(decoded(), strings{"out1 [s:b i7]"});
+    x.send(0, "list", atoms_of("x"));
+    EXPECT_EQ(decoded(), strings{"out2 [s:x]"});
+    x.send(0, "emptyarray");
+    EXPECT_EQ(decoded(), strings{"out2 []"});
+    x.send(2, "<empty>");
+    x.send(0, "emptyarray");
+    EXPECT_EQ(decoded(), strings{"out1 []"}) << "a value set at inlet 2 replaced b";
+
+    std::string many;
+    for (int i = 0; i < 10; ++i)
+        many += "v" + std::to_string(i) + " ";
+    box_object wide("array.routepass", many.c_str());
+    ASSERT_EQ(wide.outlets(), 11);
+    wide.send(0, "v9");
+    EXPECT_EQ(decoded(), strings{"out9 [s:v9]"}) << "more than seven values are served";
+}
+
 TEST_F(ArrayObjectsTest, an_empty_input_resends_the_previous_output)
 {
     for (const char *cls : {"array.rotate", "array.subarray", "array.indexmap"}) {
