@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <unordered_set>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -345,13 +346,46 @@ void *union_new(t_symbol *s, long, t_atom *)
     return x;
 }
 
-bool contains(const t_atom *av, long n, t_atom *a)
-{
-    for (long i = 0; i < n; ++i)
-        if (arrayobj_compare_atoms(const_cast<t_atom *>(av + i), a) == 0)
+// Membership by equivalence without comparing every pair: integers and
+// symbols are equal exactly when type and word are, so they are hashed;
+// floats (equal within a tolerance) and objects are compared one by one.
+class atom_set {
+public:
+    void add(const t_atom *a)
+    {
+        if (a->a_type == ATOM_LONG || a->a_type == ATOM_SYMBOL)
+            exact_.insert(key(a));
+        else
+            others_.push_back(a);
+    }
+    bool has(t_atom *a) const
+    {
+        if ((a->a_type == ATOM_LONG || a->a_type == ATOM_SYMBOL) && exact_.count(key(a)))
             return true;
-    return false;
-}
+        if (a->a_type == ATOM_LONG)
+            return false; // an integer equals no float and no object
+        for (const t_atom *o : others_)
+            if (arrayobj_compare_atoms(const_cast<t_atom *>(o), a) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    static std::pair<long, t_ptr_uint> key(const t_atom *a)
+    {
+        t_ptr_uint word = 0;
+        std::memcpy(&word, &a->a_w, sizeof(word));
+        return {a->a_type, word};
+    }
+    struct hash {
+        size_t operator()(const std::pair<long, t_ptr_uint> &k) const
+        {
+            return std::hash<t_ptr_uint>()(k.second) ^ static_cast<size_t>(k.first);
+        }
+    };
+    std::unordered_set<std::pair<long, t_ptr_uint>, hash> exact_;
+    std::vector<const t_atom *> others_;
+};
 
 void union_bang(t_union *x)
 {
@@ -361,24 +395,26 @@ void union_bang(t_union *x)
         if (left && right && out) {
             const long nl = static_cast<long>(left->ac), nr = static_cast<long>(right->ac);
             work_buffer w(&x->ob, nl + nr);
+            atom_set in_right, kept_set;
+            if (x->mode != 0)
+                for (long i = 0; i < nr; ++i)
+                    in_right.add(right->av + i);
             long kept = 0;
-            auto consider = [&](const t_atom *e, bool in_right) {
+            auto consider = [&](const t_atom *e) {
                 t_atom p;
                 prepare_element(e, &p, false); // its reference keeps the name alive
-                if (x->mode != 0) {
-                    const bool found = contains(right->av, nr, &p);
-                    if (found != (x->mode == 2))
-                        return;
-                    (void)in_right;
-                }
-                if (!contains(w.get(), kept, &p))
-                    w.get()[kept++] = p;
+                if (x->mode != 0 && in_right.has(&p) != (x->mode == 2))
+                    return;
+                if (kept_set.has(&p))
+                    return;
+                w.get()[kept] = p;
+                kept_set.add(w.get() + kept++);
             };
             if (w.get()) {
                 for (long i = 0; i < nl; ++i)
-                    consider(left->av + i, false);
+                    consider(left->av + i);
                 for (long i = 0; x->mode == 0 && i < nr; ++i)
-                    consider(right->av + i, true);
+                    consider(right->av + i);
             }
             out_set(out, kept, w.get());
         }

@@ -163,9 +163,7 @@ void reverse_bang(t_plain *x)
         text_lock l(&x->ob);
         const char *t = l.text(0);
         const size_t len = l.length(0);
-        size_t end = 0;
-        while (end < len && char_at(t, len, end))
-            end += char_at(t, len, end);
+        const size_t end = whole_bytes(t, len);
         if (char *dst = begin_write(l.out(0), end)) {
             for (size_t i = 0; i < end;) {
                 const size_t k = char_at(t, len, i);

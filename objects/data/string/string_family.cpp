@@ -217,6 +217,14 @@ long char_count(const char *s, size_t len)
     return n;
 }
 
+size_t whole_bytes(const char *s, size_t len)
+{
+    size_t i = 0;
+    while (i < len && char_at(s, len, i))
+        i += char_at(s, len, i);
+    return i;
+}
+
 std::string atoms_text(long ac, const t_atom *av)
 {
     long size = 0;
@@ -246,22 +254,14 @@ long stringobj_indexof_impl(const char *text, const char *sought, long start)
     if (!text || !sought || start < 0)
         return -1;
     const size_t tlen = std::strlen(text), slen = std::strlen(sought);
-    // The sought text's whole characters.
-    size_t sbytes = 0;
-    while (sbytes < slen) {
-        const size_t k = char_at(sought, slen, sbytes);
-        if (!k)
-            break;
-        sbytes += k;
-    }
+    const size_t sbytes = whole_bytes(sought, slen);
     if (sbytes == 0)
         return -1;
     // Same bytes at a character start mean the same characters, each read
     // by its own lead byte.
     long p = 0;
-    size_t i = 0, end = 0;
-    while (end < tlen && char_at(text, tlen, end))
-        end += char_at(text, tlen, end);
+    size_t i = 0;
+    const size_t end = whole_bytes(text, tlen);
     for (; i < end; i += char_at(text, tlen, i), ++p)
         if (p >= start && i + sbytes <= end && std::memcmp(text + i, sought, sbytes) == 0)
             return p;

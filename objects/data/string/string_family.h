@@ -101,6 +101,9 @@ struct char_walk {
 
 // Characters in a text.
 long char_count(const char *s, size_t len);
+// The bytes of a text's whole characters, up to the first byte that starts
+// none.
+size_t whole_bytes(const char *s, size_t len);
 
 // The text of atoms as the string objects read them (flags 386).
 std::string atoms_text(long ac, const t_atom *av);

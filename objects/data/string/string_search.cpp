@@ -110,24 +110,28 @@ std::vector<std::string> cut(const std::string &text, const std::string &sep, bo
         }
         return pieces;
     }
-    const long m = char_count(sep.data(), sep.size());
-    char_walk w;
-    w.walk(text.data(), len);
-    long k = stringobj_indexof_impl(text.c_str(), sep.c_str(), 0);
-    if (k < 0) {
+    // One walk over the character starts: a match at a start at or past
+    // the end of the previous occurrence cuts there.
+    const size_t sbytes = whole_bytes(sep.data(), sep.size());
+    const char *t = text.data();
+    size_t from = 0;
+    bool found = false;
+    for (size_t i = 0; sbytes && i < len;) {
+        const size_t k = char_at(t, len, i);
+        if (!k)
+            break;
+        if (i + sbytes <= len && std::memcmp(t + i, sep.data(), sbytes) == 0) {
+            pieces.push_back(text.substr(from, i - from));
+            from = i + sbytes;
+            i = from;
+            found = true;
+            continue;
+        }
+        i += k;
+    }
+    if (!found) {
         pieces.push_back(text);
         return pieces;
-    }
-    size_t from = 0;
-    while (k >= 0) {
-        const size_t at = w.at(k);
-        pieces.push_back(text.substr(from, at - from));
-        const long next = k + m > w.count() ? w.count() : k + m;
-        from = w.at(next);
-        // Searching on from the character after this occurrence's start.
-        k = stringobj_indexof_impl(text.c_str(), sep.c_str(), k + 1);
-        while (k >= 0 && w.at(k) < from)
-            k = stringobj_indexof_impl(text.c_str(), sep.c_str(), k + 1);
     }
     if (from < len)
         pieces.push_back(text.substr(from));
@@ -328,9 +332,7 @@ void replace_bang(t_replace *x)
         const size_t len = l.length(0), slen = l.length(1), wlen = l.length(2);
         // The sought text's whole characters, compared bytewise at each
         // character start of the input, walked once.
-        size_t sbytes = 0;
-        while (sbytes < slen && char_at(search, slen, sbytes))
-            sbytes += char_at(search, slen, sbytes);
+        const size_t sbytes = whole_bytes(search, slen);
         t_string *out = l.out(0);
         string_clear_nolock(out);
         size_t cursor = 0, i = 0;
