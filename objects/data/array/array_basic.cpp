@@ -524,9 +524,8 @@ void compare_bang(t_compare *x)
                 // mutex: the input's lock stays a read lock.
                 long n = 0;
                 t_atom *copy = nullptr;
-                if (a->ac == 0)
-                    atomarray_dispose_nolock(b);
-                else if (cloneatoms(static_cast<long>(a->ac), a->av, &n, &copy) == ERR_NONE) {
+                atomarray_dispose_nolock(b);
+                if (a->ac > 0 && cloneatoms(static_cast<long>(a->ac), a->av, &n, &copy) == ERR_NONE) {
                     atomarray_setatoms_nolock(b, n, copy);
                     sysmem_freeptr(copy);
                 }

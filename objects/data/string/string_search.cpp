@@ -171,6 +171,9 @@ void toarray_bang(t_toarray *x)
         else
             atom_setobj(&atoms[i], string_new(pieces[i].c_str()));
     }
+    // Emptied first: replacing owned contents checks every old object
+    // against every new atom.
+    atomarray_dispose(x->result);
     atomarray_setatoms(x->result, static_cast<long>(atoms.size()), atoms.data());
     if (!x->list) {
         outlet_array(x->outlet, x->result_name);
