@@ -1,4 +1,7 @@
 #include "tests/objects/data/array/array_support.h"
+#include "support/sched_driver.h"
+
+#include "zov/clock.h"
 
 #include <memory>
 #include <thread>
@@ -101,6 +104,37 @@ TEST_F(ArrayIterationTest, late_answers_resume_where_the_iteration_paused)
         answer(1);
         EXPECT_TRUE(decoded().empty()) << "an answer after the end is ignored";
     }
+}
+
+// The answer comes from a clock a millisecond after each element.
+struct clock_answer {
+    t_clock *clock;
+    void *target;
+    t_atom_long element;
+};
+
+TEST_F(ArrayIterationTest, answers_from_a_clock_resume_the_iteration)
+{
+    sched_driver driver;
+    box_object x("array.filter", "");
+    clock_answer later{nullptr, inlet_nth(x.get(), 1), 0};
+    later.clock = clock_new(&later, as_method(+[](clock_answer *a) {
+        t_atom v = L(a->element % 2);
+        typedmess(a->target, gensym("int"), 1, &v);
+    }));
+    wired_responder r(x.get(), 1, -1, [&](t_atom_long v, t_atom_long) {
+        later.element = v;
+        clock_fdelay(later.clock, 1.0);
+        return std::vector<t_atom>{}; // nothing now
+    });
+    x.send(0, "list", atoms_of("1 2 3 4 5"));
+    EXPECT_TRUE(decoded().size() == 2) << "the first element waits for its answer";
+    for (int ms = 1; ms <= 10; ++ms)
+        driver.advance(ms);
+    const strings sent = decoded();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "out0 [i1 i3 i5]");
+    object_free(later.clock);
 }
 
 TEST_F(ArrayIterationTest, cancel_and_a_new_input_abandon_the_iteration)

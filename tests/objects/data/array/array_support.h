@@ -73,7 +73,7 @@ inline std::vector<t_atom> atoms_of(const char *text)
 // A patcher stand-in wired back into an iteration object: its left inlet
 // takes an int and answers through fn (given that int and the last int at
 // its right inlet) into the object's inlet 1, as "int" for one integer and
-// "list" otherwise.
+// "list" otherwise; no atoms, no answer.
 struct responder {
     t_object ob;
     t_atom_long right;
@@ -95,6 +95,8 @@ struct responder {
     void answer(t_atom_long v)
     {
         std::vector<t_atom> a = (*fn)(v, right);
+        if (a.empty())
+            return; // no answer now
         const bool one_int = a.size() == 1 && a[0].a_type == ATOM_LONG;
         typedmess(target, gensym(one_int ? "int" : "list"), static_cast<short>(a.size()), a.data());
     }
