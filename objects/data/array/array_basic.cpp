@@ -255,6 +255,17 @@ void iter_bang(t_iter *x)
         outlet_bang(x->done_outlet);
 }
 
+void iter_assist(t_iter *x, void *, long io, long index, char *s)
+{
+    static const char *const foreach_out[] = {"bang when finished", "element value", "element index"};
+    if (io == 1)
+        std::snprintf(s, 512, "array in");
+    else if (!x->foreach)
+        std::snprintf(s, 512, "iterated array elements");
+    else if (index >= 0 && index < 3)
+        std::snprintf(s, 512, "%s", foreach_out[index]);
+}
+
 void iter_helpname(t_iter *x, char *s)
 {
     std::snprintf(s, 512, "%s", x->foreach ? "array.foreach" : "array.iter");
@@ -713,7 +724,8 @@ void basic_init()
     finish(s_split);
 
     s_iter = begin_class("array.iter", as_method(iter_new), as_method(plain_free), sizeof(t_iter), 1, 0,
-                         as_method(iter_bang), {"array in"}, {"iterated array elements"});
+                         as_method(iter_bang), {}, {});
+    class_addmethod(s_iter, as_method(iter_assist), "assist", ATOM_PRIVATE, 0);
     class_addmethod(s_iter, as_method(iter_helpname), "helpname", ATOM_PRIVATE, 0);
     finish(s_iter, {"array.foreach"});
 
