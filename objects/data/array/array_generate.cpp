@@ -366,10 +366,10 @@ t_atom expr_argument(t_arrayexpr *x, t_atomarray *a, long k, long b, long n)
             e = interpolate(a->av, len, b, n, read != EXPR_SLOT_INT);
         else if (b < len)
             e = a->av[b];
-        else if (x->fillmode == 0)
-            e = a->av[b % len];
         else if (x->fillmode == 1)
             e = a->av[len - 1];
+        else if (x->fillmode != 2)
+            e = a->av[b % len]; // Repeat, also for modes past the list
     }
     if (read == EXPR_SLOT_INT)
         atom_setlong(&e, is_number(e) ? atom_getlong(&e) : 0);

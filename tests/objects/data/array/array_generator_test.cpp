@@ -110,6 +110,7 @@ TEST_F(ArrayGeneratorTest, expr_computes_per_element_over_its_arrays)
         {"$i1 + $i2", "10 20", "1 2 3 4", "out0 [i11 i22 i13 i24]"},
         {"$i1 + $i2 @fillmode 1", "10 20", "1 2 3 4", "out0 [i11 i22 i23 i24]"},
         {"$i1 + $i2 @fillmode 2", "10 20", "1 2 3 4", "out0 [i11 i22 i3 i4]"},
+        {"$i1 + $i2 @fillmode 9", "10 20", "1 2 3 4", "out0 [i11 i22 i13 i24]"},
         {"$f2 @fillmode 3", "0 3", "0 0 0 0", "out0 [d0 d1 d2 d3]"},
         {"arrayidx()", nullptr, "a b c", "out0 [i0 i1 i2]"},
         {"$f1 / 2", nullptr, "1 x", "out0 [d0.5 d0]"},
