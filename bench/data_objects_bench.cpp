@@ -18,74 +18,7 @@
 #include <cstdlib>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define DATA_BENCH_COUNTS_ALLOCATIONS 0
-#else
-#define DATA_BENCH_COUNTS_ALLOCATIONS 1
-#endif
-
-namespace {
-std::atomic<long> s_allocations{0};
-}
-
-#if DATA_BENCH_COUNTS_ALLOCATIONS
-// Every heap allocation of the process passes here.
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-
-void *malloc(size_t n)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-
-void *calloc(size_t n, size_t size)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, size);
-}
-
-void *realloc(void *p, size_t n)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-}
-#endif
-
-// The kernel's blocks, wrapped at link time.
-extern "C" {
-void *__real_sysmem_newptr(t_ptr_size);
-void *__real_sysmem_newptrclear(t_ptr_size);
-void *__real_sysmem_resizeptr(void *, t_ptr_size);
-void *__real_sysmem_resizeptrclear(void *, t_ptr_size);
-
-void *__wrap_sysmem_newptr(t_ptr_size n)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_sysmem_newptr(n);
-}
-
-void *__wrap_sysmem_newptrclear(t_ptr_size n)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_sysmem_newptrclear(n);
-}
-
-void *__wrap_sysmem_resizeptr(void *p, t_ptr_size n)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_sysmem_resizeptr(p, n);
-}
-
-void *__wrap_sysmem_resizeptrclear(void *p, t_ptr_size n)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_sysmem_resizeptrclear(p, n);
-}
-}
+#include "allocation_counter.h"
 
 namespace {
 

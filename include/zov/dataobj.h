@@ -65,6 +65,13 @@ ZOV_API long dictobj_convertatoms2(long ac, t_atom *av, t_atom *dst);
 /* 0 when equivalent, non-zero otherwise. */
 ZOV_API long arrayobj_compare_objects(t_object *a, t_object *b);
 ZOV_API long arrayobj_compare_atoms_complex(t_atom *a, t_atom *b);
+/* Equivalence without reading symbols as "obj:" names: 0 or 1. */
+ZOV_API long arrayobj_compare_atoms(t_atom *a, t_atom *b);
+/* One element as a plain atom for sending. An object becomes its "obj:"
+   symbol; its reference goes to *held (released at once when held is null,
+   which leaves a registered name valid only while something else holds the
+   value). With prefersym a short string becomes the symbol of its text. */
+ZOV_API t_object *arrayobj_prep_atom_for_output(t_atom *in, t_atom *out, long prefersym, t_object **held);
 
 /* The shared empty values that stand for "emptyarray" and "emptystring". */
 ZOV_API t_atomarray *arrayobj_emptyarray(void);
@@ -116,6 +123,10 @@ ZOV_API t_atom *arrayobj_acquireatomcache_ext(t_object *x, long count, const cha
 ZOV_API void arrayobj_returnatomcache_ext(t_object *x, t_atom *buffer, const char *key);
 /* Makes the atom cache stored under key. */
 ZOV_API t_zov_err arrayobj_atomcache_add(t_object *x, const char *key);
+
+/* The character position of the first sought text in text at or after the
+   character start, or -1; an empty sought text never matches. */
+ZOV_API long stringobj_indexof_impl(const char *text, const char *sought, long start);
 
 /* ---- Dictionary message syntax ---- */
 

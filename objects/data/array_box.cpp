@@ -656,6 +656,5 @@ void arrayobj_initclass(void)
     array_internals_init();
 }
 
-void array_internals_init(void) {}
 
 }

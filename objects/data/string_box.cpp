@@ -401,6 +401,5 @@ void stringobj_initclass(void)
     string_internals_init();
 }
 
-void string_internals_init(void) {}
 
 }

@@ -307,6 +307,21 @@ long dictobj_convertatoms2(long ac, t_atom *av, t_atom *dst)
     return convertatoms_impl(ac, av, dst, true);
 }
 
+long arrayobj_compare_atoms(t_atom *a, t_atom *b)
+{
+    return a && b ? compare_atoms(a, b) : 1;
+}
+
+t_object *arrayobj_prep_atom_for_output(t_atom *in, t_atom *out, long prefersym, t_object **held)
+{
+    t_object *o = prepare_element(in, out, prefersym != 0);
+    if (held)
+        *held = o;
+    else if (o)
+        object_release(o);
+    return o;
+}
+
 long arrayobj_compare_objects(t_object *a, t_object *b)
 {
     if (a == b)
