@@ -5,7 +5,7 @@
 #include "zov/parameter.h"
 
 #include "core/object/messages/dispatch.h"
-#include "objects/data/dictobj_least.h"
+#include "zov/dataobj.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
