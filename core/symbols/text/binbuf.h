@@ -124,6 +124,12 @@ void *binbuf_evaluate(Source &src, Rules &rules, void *receiver, t_atom *stack, 
     return result;
 }
 
+// binbuf_loadeval (without a receiver given) calling each(arg, receiver)
+// as every message's receiver is found in the buffer, null when none is:
+// the old-format loader follows a file's records by it.
+using binbuf_receiver_watch = void (*)(void *arg, void *receiver);
+void *binbuf_loadeval_watched(t_binbuf *x, long argc, t_atom *argv, binbuf_receiver_watch each, void *arg);
+
 // The name a dollar-symbol makes with argument `arg`: its text (as
 // atom_string writes it) followed by the symbol's text after the digit.
 t_symbol *binbuf_compose_dollar_symbol(const t_atom &arg, const t_symbol *s);
