@@ -156,7 +156,8 @@ void *eval_internal(t_binbuf *x, long argc, const t_atom *argv, void *receiver, 
     return binbuf_evaluate(src, rules, receiver, stack, capacity);
 }
 
-// The same rules, telling a watcher of each message's receiver as it is found.
+// The same rules, telling a watcher the receiver of each message: as it is
+// found, and again for each message after a comma.
 struct watched_rules : binbuf_rules {
     binbuf_receiver_watch each;
     void *arg;
@@ -167,6 +168,7 @@ struct watched_rules : binbuf_rules {
         each(arg, found);
         return found;
     }
+    void message_follows(void *receiver) const { each(arg, receiver); }
 };
 
 } // namespace

@@ -405,6 +405,8 @@ TEST_F(patcher_load_test, old_format_objects_no_box_takes_are_freed_with_the_loa
         {"no box takes it", "#N unadoptedprobe;\n", 0},
         {"a later record makes the newest first",
          "#N unadoptedprobe;\n#N unadoptedprobe;\n#P newobj 1 1 20 196617 unadoptedprobe;\n", 1},
+        {"two made by one record", "#N unadoptedprobe, unadoptedprobe;\n#P newobj 1 1 20 196617 unadoptedprobe;\n",
+         1},
         {"a box made outside any patcher", "#N newex 1 1 20 196617 unadoptedprobe;\n", 0},
         {"an inner patcher ends first", "#N unadoptedprobe;\n#N vpatcher 0 0 1 1;\n#P pop;\n"
                                         "#P newobj 1 1 20 196617 p;\n", 0},

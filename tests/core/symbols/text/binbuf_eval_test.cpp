@@ -298,7 +298,8 @@ TEST_F(binbuf_evaluation, loadeval_answers_only_an_object_made_by_a_constructor)
     object_free(maker);
 }
 
-// The old-format loader follows a file's records by their receivers.
+// The old-format loader follows a file's records by their receivers: each
+// message's, a message after a comma included.
 TEST_F(binbuf_evaluation, a_watched_loadeval_tells_each_record_its_receiver)
 {
     named_receiver a("h2_be_wa");
@@ -310,7 +311,7 @@ TEST_F(binbuf_evaluation, a_watched_loadeval_tells_each_record_its_receiver)
     console_capture cap;
     g_received.clear();
     EXPECT_EQ(binbuf_loadeval_watched(text.get(), 2, argv, watch, &seen), nullptr);
-    EXPECT_EQ(seen, (std::vector<void *>{a.ptr(), nullptr, b.ptr(), a.ptr()}));
+    EXPECT_EQ(seen, (std::vector<void *>{a.ptr(), a.ptr(), nullptr, b.ptr(), a.ptr()}));
     EXPECT_EQ(g_received, (strings{"h2_be_wa x", "h2_be_wa y", "h2_be_wb w", "h2_be_wa v"}));
 }
 
