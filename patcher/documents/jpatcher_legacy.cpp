@@ -154,10 +154,6 @@ void *jpatcher_newinstance(t_object *patcher, t_symbol *s, long argc, t_atom *ar
     // 1.
     symbol_binding keep_p(sym("#P"), sym("#P")->s_thing);
     default_path keep_path;
-    // The buffer a "comlet" record binds waits for its inlet or outlet box:
-    // it is no box's object, though it is the newest thing made.
-    if (g_zov_newest && g_zov_newest == sym("g_inout_binlet")->s_thing)
-        g_zov_newest = nullptr;
 
     // 2.
     t_symbol *classname = s;

@@ -46,15 +46,14 @@ void unadopted_watch::finish(void *result)
 }
 
 // After a "#N" record: what it made waits for a box. Patchers have their
-// own account (a patcher outside any box is left out when the file ends);
-// the buffer a "comlet" record binds is the next inlet or outlet box's.
+// own account (a patcher outside any box is left out when the file ends).
 void unadopted_watch::take_made()
 {
     if (!after_new_)
         return;
     after_new_ = false;
     t_object *made = g_zov_newest;
-    if (!made || jpatcher_cast(made) || made == gensym("g_inout_binlet")->s_thing)
+    if (!made || jpatcher_cast(made))
         return;
     // Watched, so that an object something else frees meanwhile is not
     // freed again.

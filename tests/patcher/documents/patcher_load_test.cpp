@@ -442,20 +442,24 @@ TEST_F(patcher_load_test, an_old_file_whose_last_record_makes_no_patcher_loads_n
     EXPECT_EQ(s_probes, 0);
 }
 
-// The comment buffer of an inlet record stays bound for its inlet box, and
-// an object box after it does not take it as its object (freeing the box
-// would free the bound buffer).
+// The comment buffer of an inlet record stays bound for its inlet box: no
+// object box takes it as its object, neither a "#P newobj" record after it
+// nor a box whose text is "comlet" (freeing the box would free the bound
+// buffer).
 TEST_F(patcher_load_test, an_inlet_comment_is_no_box_object)
 {
     probe_class();
-    std::string name = write("comment.pat", "#N vpatcher 0 0 100 100;\n#N comlet left input;\n"
-                                            "#P newobj 1 1 20 196617 unadoptedprobe;\n#P pop;\n");
-    void *p = fileload_type(name.c_str(), path_, kTEXT);
-    ASSERT_NE(p, nullptr);
-    object_free(p);
-    auto *comment = static_cast<t_object *>(gensym("g_inout_binlet")->s_thing);
-    ASSERT_NE(comment, nullptr);
-    EXPECT_TRUE(object_valid(comment));
+    for (const char *record : {"#P newobj 1 1 20 196617 unadoptedprobe;\n", "#P newex 1 1 20 196617 comlet x;\n"}) {
+        SCOPED_TRACE(record);
+        std::string name = write("comment.pat", std::string("#N vpatcher 0 0 100 100;\n#N comlet left input;\n") +
+                                                    record + "#P pop;\n");
+        void *p = fileload_type(name.c_str(), path_, kTEXT);
+        ASSERT_NE(p, nullptr);
+        object_free(p);
+        auto *comment = static_cast<t_object *>(gensym("g_inout_binlet")->s_thing);
+        ASSERT_NE(comment, nullptr);
+        EXPECT_TRUE(object_valid(comment));
+    }
 }
 
 // An old preset record bound to "#X" that no box takes.
