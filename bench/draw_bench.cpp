@@ -132,6 +132,10 @@ void *operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// GCC 12 takes the free of a replaced operator new's block for a mismatch
+// once it inlines the two (optimised builds only).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void *p) noexcept
 {
     std::free(p);
@@ -141,6 +145,7 @@ void operator delete(void *p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct _jsurface {
@@ -31,7 +32,7 @@ struct _jpattern {
     int refcount = 1;
     juce::AffineTransform matrix; // user space to pattern space
     int extend = 0;
-    std::unique_ptr<juce::FillType> kept;
+    std::optional<juce::FillType> kept; // in place: filling allocates nothing
 
     virtual ~_jpattern() = default;
     virtual t_jgraphics_pattern_type type() const = 0;
@@ -105,6 +106,9 @@ struct _jgraphics {
     jgraphics_state *state = nullptr;
     juce::Path path; // device coordinates
     std::vector<jgraphics_state *> saved;
+    // States restored away, kept for the next save: paint code saves and
+    // restores around every piece it draws.
+    std::vector<std::unique_ptr<jgraphics_state>> spare;
     t_jsurface *target = nullptr;
     long long refcount = 1;
 };

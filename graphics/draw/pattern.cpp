@@ -6,7 +6,7 @@ juce::FillType jpattern_solid::fill_for(const juce::AffineTransform &, float opa
     // The first use fixes the fill, its opacity included.
     if (!kept) {
         juce::Colour c = zov_draw::colour_from_rgba(red, green, blue, alpha);
-        kept = std::make_unique<juce::FillType>(c);
+        kept.emplace(c);
         if (opacity < 1.0f)
             kept->setOpacity(c.getFloatAlpha() * opacity);
     }
@@ -24,7 +24,7 @@ juce::FillType jpattern_image::fill_for(const juce::AffineTransform &to_pixels, 
 {
     if (!kept) {
         auto shift = juce::AffineTransform::translation(static_cast<float>(offset_x), static_cast<float>(offset_y));
-        kept = std::make_unique<juce::FillType>(image, matrix.inverted().followedBy(to_pixels.followedBy(shift)));
+        kept.emplace(image, matrix.inverted().followedBy(to_pixels.followedBy(shift)));
     }
     // Each use with an opacity below 1 compounds it.
     if (opacity < 1.0f)

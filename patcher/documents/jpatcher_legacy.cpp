@@ -2,6 +2,7 @@
 // each becomes a box made by class name, through a box dictionary for the
 // classes that take one.
 #include "patcher/documents/jpatcher_legacy.h"
+#include "patcher/documents/legacy_unadopted.h"
 
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -193,6 +194,7 @@ void *jpatcher_newinstance(t_object *patcher, t_symbol *s, long argc, t_atom *ar
     x->p_bulkupdate = bulk;
     if (box) {
         x->p_lastbox = box;
+        zov_loader::unadopted_taken(box);
         jpatcher_lognewobject(patcher, box);
         if (x->p_hiddennext)
             object_attr_setlong(box, sym("hidden"), 1);

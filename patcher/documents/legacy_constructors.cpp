@@ -81,7 +81,9 @@ void *comlet_new(t_symbol *, long argc, t_atom *argv)
         binlet->s_thing = b;
     }
     binbuf_set(b, nullptr, static_cast<short>(argc), argv);
-    return b;
+    // The buffer is the binding's: made nothing, so that no box takes it as
+    // its object (a box whose text is "comlet", a "#P newobj" record after it).
+    return nullptr;
 }
 
 void *vtable_new(t_symbol *, long argc, t_atom *argv)

@@ -2,6 +2,7 @@
 // lowload_type, which picks the reader by the file's type and content.
 // Only the outermost load clears the load-bang queue at its start and
 // sends load-bang at its end, so a tree sees it once it is complete.
+#include "patcher/documents/legacy_unadopted.h"
 #include "patcher/documents/loader_globals.h"
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/record/jpatcher_internal.h"
@@ -12,6 +13,7 @@
 #include "core/object/classes/legacy_class.h"
 #include "core/path/files/fileformat.h"
 #include "core/path/files/locatefile.h"
+#include "core/symbols/text/binbuf.h"
 #include "zov/attr.h"
 #include "zov/binbuf.h"
 #include "zov/class.h"
@@ -181,6 +183,15 @@ void free_unplaced_patchers(std::vector<t_object *> &made, void *&result, const 
     }
 }
 
+// A table's text (its values after "table") reads as the table.
+bool starts_with_table(t_binbuf *b)
+{
+    long ti = 0;
+    long vo = 0;
+    t_atom a;
+    return binbuf_getatom(b, &ti, &vo, &a) == 0 && a.a_type == ATOM_SYMBOL && a.a_w.w_sym == _sym_table;
+}
+
 // The old message-text and binary formats; kind receives the load's kind.
 void *load_old_formats(const char *name, short path, uint32_t type, long argc, t_atom *argv, long openastext,
                        long *kind)
@@ -206,7 +217,16 @@ void *load_old_formats(const char *name, short path, uint32_t type, long argc, t
         g_zov_memislow = 0;
         std::vector<t_object *> made;
         std::vector<t_object *> *outer = jpatcher_setmadelog(&made);
-        result = binbuf_loadeval(b, argc, argv, nullptr);
+        {
+            zov_loader::unadopted_watch watch;
+            result = binbuf_loadeval_watched(b, argc, argv, zov_loader::unadopted_watch::on_record, &watch);
+            // The last record's object, when it is not a patcher, is no
+            // file's patcher, and may be held elsewhere (the buffer of an
+            // inlet's comment is): nothing is loaded.
+            if (result && !jpatcher_cast(static_cast<t_object *>(result)) && !starts_with_table(b))
+                result = nullptr;
+            watch.finish(result);
+        }
         free_unplaced_patchers(made, result, name);
         jpatcher_setmadelog(outer);
         *kind = type == kzovb ? 1 : 0;

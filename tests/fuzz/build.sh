@@ -30,7 +30,9 @@ out=${ZOV_FUZZ_DIR:-$root/build/fuzz}
 # Clang 14 does not define GCC's macro for the address sanitizer, which the
 # kernel's allocator keys its sanitizer paths on (without them the leak check
 # cannot see pointers held in the allocator's own runs).
-flags="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -g -D__SANITIZE_ADDRESS__=1"
+# Each small block in a run of its own, so that the leak check sees a lost
+# one at once (the allocator's runs would keep it reachable).
+flags="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -g -D__SANITIZE_ADDRESS__=1 -DZOV_SYSMEM_ONE_BLOCK_RUNS=1"
 
 # Clang and its libFuzzer runtime, installed when missing.
 probe=$(mktemp -d)
@@ -48,8 +50,11 @@ cmake -S "$root" -B "$out/kernel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$root/tests/fuzz/compile_fallback.sh" >/dev/null
 cmake --build "$out/kernel" --target zovkernel
 
-# The kernel's own libraries, as the build links them into the program.
-libs=$(sed -n '/^build app\/\(bin\/\)\{0,1\}zov:/,/^$/s/^ *LINK_LIBRARIES = .*--pop-state//p' "$out/kernel/build.ninja")
+# The kernel's own libraries, as the build links them into the program,
+# without the program's archives of the build tree (the toolkit, drawing and
+# JUCE, which the kernel does not use).
+libs=$(sed -n '/^build app\/\(bin\/\)\{0,1\}zov:/,/^$/s/^ *LINK_LIBRARIES = .*--pop-state//p' "$out/kernel/build.ninja" |
+    tr ' ' '\n' | grep -v '^[^/-].*\.a$' | tr '\n' ' ')
 
 # The patcher target gets a folder of its own: the kernel lists the folder of
 # its executable at start-up, and the build folder's tree is large.

@@ -231,6 +231,15 @@ void fresh_give_back(size_t c)
     cache.fresh_left[c] = 0;
 }
 
+// The fuzz build gives each block a run of its own: the leak check finds a
+// lost block only once nothing points into its run, and the blocks beside
+// it and the cache's next fresh block would.
+#if defined(ZOV_SYSMEM_ONE_BLOCK_RUNS)
+constexpr bool kOneBlockRuns = true;
+#else
+constexpr bool kOneBlockRuns = false;
+#endif
+
 // Made on a thread's first cached block; gives the cache back at its end.
 struct block_cache_drain {
     ~block_cache_drain()
@@ -276,7 +285,7 @@ sysmem_header *carve_run(size_t c)
         return nullptr;
     auto *run = static_cast<block_run *>(raw);
     char *first = reinterpret_cast<char *>(run + 1);
-    size_t count = cache_open() ? (kRunBytes - sizeof(block_run)) / stride : 1;
+    size_t count = cache_open() && !kOneBlockRuns ? (kRunBytes - sizeof(block_run)) / stride : 1;
     new (&run->blocks) std::atomic<long>(static_cast<long>(count));
     sysmem_cache &cache = t_sysmem_cache;
     fresh_give_back(c);

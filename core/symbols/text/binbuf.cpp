@@ -219,7 +219,13 @@ t_binbuf *binbuf_new(void)
 
 void binbuf_free(t_binbuf *x)
 {
-    if (!x || !x->b_storage)
+    if (!x)
+        return;
+    // An inlet's comment read from old text waits under "g_inout_binlet"
+    // for its inlet or outlet box: freed by anything else, it leaves it.
+    if (_sym_g_inout_binlet->s_thing == x)
+        _sym_g_inout_binlet->s_thing = nullptr;
+    if (!x->b_storage)
         return;
     sysmem_freehandle(x->b_storage);
     x->b_storage = nullptr;

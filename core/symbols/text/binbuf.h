@@ -79,6 +79,7 @@ void *binbuf_evaluate(Source &src, Rules &rules, void *receiver, t_atom *stack, 
 {
     auto is_separator = [](const t_atom &a) { return a.a_type == ATOM_SEMICOLON || a.a_type == ATOM_COMMA; };
     void *result = nullptr;
+    [[maybe_unused]] bool resolved = false; // the receiver was just found for this message
     t_atom a;
     while (src.next(a)) {
         if (a.a_type == ATOM_COMMA)
@@ -89,11 +90,19 @@ void *binbuf_evaluate(Source &src, Rules &rules, void *receiver, t_atom *stack, 
         }
         if (!receiver) {
             receiver = rules.receiver(a);
+            resolved = true;
             if (!receiver)
                 while (src.next(a) && !is_separator(a)) {
                 }
             continue;
         }
+        // A message after a comma goes to the same receiver: rules that
+        // follow the messages are told of it too.
+        if constexpr (requires { rules.message_follows(receiver); }) {
+            if (!resolved)
+                rules.message_follows(receiver);
+        }
+        resolved = false;
         long n = 0;
         bool dropped = false;
         bool ends_receiver = false;
@@ -123,6 +132,13 @@ void *binbuf_evaluate(Source &src, Rules &rules, void *receiver, t_atom *stack, 
     }
     return result;
 }
+
+// binbuf_loadeval (without a receiver given) calling each(arg, receiver)
+// before every message: as its receiver is found in the buffer (null when
+// none is), and for a message after a comma with the same receiver. The
+// old-format loader follows a file's records by it.
+using binbuf_receiver_watch = void (*)(void *arg, void *receiver);
+void *binbuf_loadeval_watched(t_binbuf *x, long argc, t_atom *argv, binbuf_receiver_watch each, void *arg);
 
 // The name a dollar-symbol makes with argument `arg`: its text (as
 // atom_string writes it) followed by the symbol's text after the digit.

@@ -156,6 +156,21 @@ void *eval_internal(t_binbuf *x, long argc, const t_atom *argv, void *receiver, 
     return binbuf_evaluate(src, rules, receiver, stack, capacity);
 }
 
+// The same rules, telling a watcher the receiver of each message: as it is
+// found, and again for each message after a comma.
+struct watched_rules : binbuf_rules {
+    binbuf_receiver_watch each;
+    void *arg;
+
+    void *receiver(const t_atom &a) const
+    {
+        void *found = binbuf_rules::receiver(a);
+        each(arg, found);
+        return found;
+    }
+    void message_follows(void *receiver) const { each(arg, receiver); }
+};
+
 } // namespace
 
 bool binbuf_send_message(void *receiver, long n, t_atom *stack, void **result)
@@ -198,6 +213,34 @@ t_symbol *binbuf_compose_dollar_symbol(const t_atom &arg, const t_symbol *s)
     std::snprintf(name, sizeof name, "%s%s", atom_string(&arg), rest);
     return gensym(name);
 }
+
+namespace {
+
+// The table keeps no claim on the handle, so it goes back here.
+void *loadeval(t_binbuf *x, long argc, t_atom *argv, void *receiver, binbuf_receiver_watch each, void *arg)
+{
+    t_handle values = nullptr;
+    long count = 0;
+    if (binbuf_gethandle(x, &values, &count, _sym_table) == 0) {
+        void *table = tabfromhandle(values, count);
+        sysmem_freehandle(values);
+        return table;
+    }
+    void *result = nullptr;
+    if (!each) {
+        result = binbuf_make(x, argc, argv, receiver);
+    } else if (binbuf_usable(x)) {
+        pooled_atom_stack stack;
+        if (!stack.get())
+            return nullptr;
+        watched_rules rules{{argv ? argc : 0, argv}, each, arg};
+        binbuf_source src{x};
+        result = binbuf_evaluate(src, rules, receiver, stack.get(), kEvalStack);
+    }
+    return result && result == g_zov_newest ? result : nullptr;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -258,18 +301,14 @@ void *binbuf_make(t_binbuf *x, long argc, t_atom *argv, void *receiver)
     return eval_internal(x, argc, argv, receiver, stack.get(), kEvalStack);
 }
 
-// The table keeps no claim on the handle, so it goes back here.
 void *binbuf_loadeval(t_binbuf *x, long argc, t_atom *argv, void *receiver)
 {
-    t_handle values = nullptr;
-    long count = 0;
-    if (binbuf_gethandle(x, &values, &count, _sym_table) == 0) {
-        void *table = tabfromhandle(values, count);
-        sysmem_freehandle(values);
-        return table;
-    }
-    void *result = binbuf_make(x, argc, argv, receiver);
-    return result && result == g_zov_newest ? result : nullptr;
+    return loadeval(x, argc, argv, receiver, nullptr, nullptr);
 }
 
+}
+
+void *binbuf_loadeval_watched(t_binbuf *x, long argc, t_atom *argv, binbuf_receiver_watch each, void *arg)
+{
+    return loadeval(x, argc, argv, nullptr, each, arg);
 }

@@ -1,9 +1,15 @@
 #include "tests/graphics/draw/draw_fixture.h"
 
+#include "support/patcher_fixture.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/fontinfo.h"
+#include "zov/jbox.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 namespace {
@@ -170,6 +176,52 @@ TEST_F(font_test, the_font_list_and_names)
     char name[8];
     jfont_copy_juce_platform_fontname(name, sizeof name);
     EXPECT_EQ(std::string(name), jfont_juce_platform_sansserif().substr(0, 7));
+}
+
+// A box's font: its name and size, its face as weight and slant.
+TEST_F(font_test, fonts_of_boxes_and_font_numbers)
+{
+    zov_test::test_box_class("fonttestbox", JBOX_TEXTFIELD | JBOX_FONTATTR);
+    zov_test::patcher_fixture p{1};
+    t_jbox *b = p.make("fonttestbox", zov_test::box_dictionary({{"patching_rect", "0 0 60 20"}}));
+    ASSERT_NE(b, nullptr);
+    t_atom a;
+    atom_setsym(&a, gensym("Lato"));
+    object_attr_setvalueof(b, gensym("fontname"), 1, &a);
+    jbox_setfontsize(b, 15);
+    struct face_case {
+        const char *face;
+        long weight, slant;
+    };
+    const face_case faces[] = {{"regular", 0, 0}, {"bold", 1, 0}, {"italic", 0, 1}, {"bold_italic", 1, 1}};
+    for (const face_case &k : faces) {
+        SCOPED_TRACE(k.face);
+        atom_setsym(&a, gensym(k.face));
+        object_attr_setvalueof(b, gensym("fontface"), 1, &a);
+        long weight = -1, slant = -1;
+        jbox_fontface_to_weight_slant(&b->b_ob, &weight, &slant);
+        EXPECT_EQ(weight, k.weight);
+        EXPECT_EQ(slant, k.slant);
+        t_jfont *f = jbox_createfont(&b->b_ob);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(jfont_get_family(f), gensym("Lato"));
+        EXPECT_EQ(jfont_get_font_size(f), 15);
+        EXPECT_EQ(jfont_get_weight(f), k.weight);
+        EXPECT_EQ(jfont_get_slant(f), k.slant);
+        jfont_destroy(f);
+    }
+    long weight = -1, slant = -1;
+    jbox_fontface_to_weight_slant(nullptr, &weight, &slant);
+    EXPECT_EQ(weight, 0);
+    EXPECT_EQ(slant, 0);
+    EXPECT_EQ(jbox_createfont(nullptr), nullptr);
+
+    // A number no font table knows is the default face.
+    t_jfont *numbered = jfont_create_from_zovfont(999, 11);
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(jfont_get_family(numbered), fontinfo_getname(999));
+    EXPECT_EQ(jfont_get_font_size(numbered), 11);
+    jfont_destroy(numbered);
 }
 
 TEST_F(font_test, text_on_a_context_advances_the_current_point)

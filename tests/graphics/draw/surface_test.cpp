@@ -2,6 +2,8 @@
 #include "tests/graphics/draw/draw_fixture.h"
 
 #include "platform/bundle/bundle.h"
+#include "support/collective_writer.h"
+#include "support/console_capture.h"
 #include "support/path_helpers.h"
 #include "zov/atom.h"
 #include "zov/symbol.h"
@@ -222,6 +224,46 @@ TEST_F(surface_test, jpeg_files_load_as_argb_and_file_data_keeps_its_format)
     EXPECT_EQ(jgraphics_image_surface_create_from_filedata("nothing", 7), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_file("green.jpg", 0), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_file("none.png", dir.path), nullptr);
+}
+
+// A file inside a collective is read from a temporary copy, a drawing
+// through the path system; a name the collective lacks gives nothing.
+TEST_F(surface_test, images_and_drawings_inside_a_collective)
+{
+    scratch dir;
+    t_jsurface *red = filled(JGRAPHICS_FORMAT_ARGB32, 3, 2, juce::Colour(0xffff0000));
+    ASSERT_EQ(jgraphics_image_surface_writepng(red, "red.png", dir.path, 0), 0);
+    jgraphics_surface_destroy(red);
+    const char *svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect x="2" y="3" width="4" )"
+                      R"(height="5" fill="#00ff00"/></svg>)";
+    zov_test::write_collective("pictures.zvf", dir.path,
+                               {{"red.png", "PNG ", 0, dir.read("red.png")}, {"shape.svg", "svg ", 0, svg}});
+    t_xpcoll *x = xpcoll_open("pictures.zvf", dir.path, zov_test::four_cc("zv@c"), 0, 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    // Held as a patcher loaded from it would hold it: the files read from
+    // it hold it only while open.
+    xpcoll_reference(x);
+    const short inside = xpcoll_getvol(x);
+    ASSERT_GT(inside, 0);
+
+    t_jsurface *image = jgraphics_image_surface_create_from_file("red.png", inside);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->image.getWidth(), 3);
+    EXPECT_EQ(image->image.getPixelAt(1, 1), juce::Colour(0xffff0000));
+    jgraphics_surface_destroy(image);
+    t_jsvg *drawing = jsvg_create_from_file("shape.svg", inside);
+    ASSERT_NE(drawing, nullptr);
+    double w = 0, h = 0;
+    jsvg_get_size(drawing, &w, &h);
+    EXPECT_EQ(w, 6);
+    EXPECT_EQ(h, 8);
+    jsvg_destroy(drawing);
+
+    zov_test::console_capture console;
+    EXPECT_EQ(jgraphics_image_surface_create_from_file("none.png", inside), nullptr);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"jgraphics_image_surface_create_from_file: unable to write temp file"});
+    EXPECT_EQ(jsvg_create_from_file("none.svg", inside), nullptr);
+    xpcoll_dereference(x);
 }
 
 TEST_F(surface_test, referenced_surfaces_share_one_load_while_held)

@@ -86,20 +86,22 @@ TEST_F(legacy_constructors_test, comlet_fills_the_comment_buffer_made_whenever_t
     ASSERT_EQ(binlet->s_thing, nullptr);
     binbuf_ptr expected = binbuf_from_text("left input");
     std::vector<t_atom> atoms = atoms_of(expected.get());
-    auto *first = static_cast<t_binbuf *>(newinstance(s("comlet"), static_cast<short>(atoms.size()), atoms.data()));
+    // The buffer is the binding's alone: the record makes no object.
+    EXPECT_EQ(newinstance(s("comlet"), static_cast<short>(atoms.size()), atoms.data()), nullptr);
+    auto *first = static_cast<t_binbuf *>(binlet->s_thing);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(binlet->s_thing, first);
     EXPECT_EQ(text_of(first), text_of(expected.get()));
     t_atom one;
     atom_setsym(&one, s("again"));
-    EXPECT_EQ(newinstance(s("comlet"), 1, &one), first);
+    EXPECT_EQ(newinstance(s("comlet"), 1, &one), nullptr);
+    EXPECT_EQ(binlet->s_thing, first);
     EXPECT_EQ(text_of(first), "again");
     // The inlet or outlet box that read it frees it and clears the binding.
     freeobject(reinterpret_cast<t_object *>(first));
     binlet->s_thing = nullptr;
-    auto *second = static_cast<t_binbuf *>(newinstance(s("comlet"), 1, &one));
+    EXPECT_EQ(newinstance(s("comlet"), 1, &one), nullptr);
+    auto *second = static_cast<t_binbuf *>(binlet->s_thing);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(binlet->s_thing, second);
     freeobject(reinterpret_cast<t_object *>(second));
     binlet->s_thing = nullptr;
 }

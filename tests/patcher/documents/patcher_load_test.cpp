@@ -4,6 +4,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/sched_poll.h"
+#include "objects/control/common/internals.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/documents/loadbang_queue.h"
 #include "support/collective_writer.h"
@@ -354,4 +355,119 @@ TEST(patcher_load_documents_test, old_format_patchers_no_box_takes_are_left_out)
     }
 }
 
+}
+
+namespace {
+
+// Objects of a box class that count themselves, to see which the loader
+// frees and which a box keeps.
+long s_probes = 0;
+
+void *probe_new(t_symbol *, long, t_atom *)
+{
+    static t_class *c = class_findbyname(_sym_box, gensym("unadoptedprobe"));
+    ++s_probes;
+    return object_alloc(c);
+}
+
+void probe_free(t_object *)
+{
+    --s_probes;
+}
+
+void probe_class()
+{
+    zov_patcher_internals_init();
+    zov_internals_init();
+    if (!class_findbyname(_sym_box, gensym("unadoptedprobe")))
+        class_register(_sym_box, class_new("unadoptedprobe", fn_cast<method>(probe_new),
+                                           fn_cast<method>(probe_free), sizeof(t_object), nullptr, ATOM_VARARGS,
+                                           0));
+}
+
+}
+
+// What an old file's "#N" record makes waits for the next "#P newobj" record
+// to take it; one that no box takes is freed with the load, a taken one with
+// its patcher.
+TEST_F(patcher_load_test, old_format_objects_no_box_takes_are_freed_with_the_load)
+{
+    probe_class();
+    struct row {
+        const char *what;
+        const char *text;
+        long kept; // probes alive while the patcher is loaded
+    };
+    const row rows[] = {
+        {"taken by the next box", "#N unadoptedprobe;\n#P newobj 1 1 20 196617 unadoptedprobe;\n", 1},
+        {"its patcher's window records between",
+         "#N unadoptedprobe;\n#P window setfont Arial 12.;\n#P newobj 1 1 20 196617 unadoptedprobe;\n", 1},
+        {"no box takes it", "#N unadoptedprobe;\n", 0},
+        {"a later record makes the newest first",
+         "#N unadoptedprobe;\n#N unadoptedprobe;\n#P newobj 1 1 20 196617 unadoptedprobe;\n", 1},
+        {"two made by one record", "#N unadoptedprobe, unadoptedprobe;\n#P newobj 1 1 20 196617 unadoptedprobe;\n",
+         1},
+        {"a box made outside any patcher", "#N newex 1 1 20 196617 unadoptedprobe;\n", 0},
+        {"an inner patcher ends first", "#N unadoptedprobe;\n#N vpatcher 0 0 1 1;\n#P pop;\n"
+                                        "#P newobj 1 1 20 196617 p;\n", 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        s_probes = 0;
+        std::string name = write("probes.pat", std::string("#N vpatcher 0 0 100 100;\n") + r.text + "#P pop;\n");
+        zov_test::console_capture console;
+        void *p = fileload_type(name.c_str(), path_, kTEXT);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(s_probes, r.kept);
+        object_free(p);
+        EXPECT_EQ(s_probes, 0);
+    }
+}
+
+// A file whose last record makes no patcher loads nothing: the object may
+// be held elsewhere (an inlet's comment buffer waits for its inlet box), or
+// by nothing and freed.
+TEST_F(patcher_load_test, an_old_file_whose_last_record_makes_no_patcher_loads_nothing)
+{
+    probe_class();
+    std::string name = write("comment.pat", "#N comlet left input;\n");
+    EXPECT_EQ(fileload_type(name.c_str(), path_, kTEXT), nullptr);
+    auto *comment = static_cast<t_object *>(gensym("g_inout_binlet")->s_thing);
+    ASSERT_NE(comment, nullptr);
+    EXPECT_TRUE(object_valid(comment));
+
+    s_probes = 0;
+    name = write("alone.pat", "#N unadoptedprobe;\n");
+    EXPECT_EQ(fileload_type(name.c_str(), path_, kTEXT), nullptr);
+    EXPECT_EQ(s_probes, 0);
+}
+
+// The comment buffer of an inlet record stays bound for its inlet box: no
+// object box takes it as its object, neither a "#P newobj" record after it
+// nor a box whose text is "comlet" (freeing the box would free the bound
+// buffer).
+TEST_F(patcher_load_test, an_inlet_comment_is_no_box_object)
+{
+    probe_class();
+    for (const char *record : {"#P newobj 1 1 20 196617 unadoptedprobe;\n", "#P newex 1 1 20 196617 comlet x;\n"}) {
+        SCOPED_TRACE(record);
+        std::string name = write("comment.pat", std::string("#N vpatcher 0 0 100 100;\n#N comlet left input;\n") +
+                                                    record + "#P pop;\n");
+        void *p = fileload_type(name.c_str(), path_, kTEXT);
+        ASSERT_NE(p, nullptr);
+        object_free(p);
+        auto *comment = static_cast<t_object *>(gensym("g_inout_binlet")->s_thing);
+        ASSERT_NE(comment, nullptr);
+        EXPECT_TRUE(object_valid(comment));
+    }
+}
+
+// An old preset record bound to "#X" that no box takes.
+TEST_F(patcher_load_test, an_old_preset_no_box_takes_is_freed_with_the_load)
+{
+    std::string name = write("preset.pat", "#N vpatcher 0 0 100 100;\n#N vpreset 2;\n#X append 1 5 1 2 3;\n#P pop;\n");
+    void *p = fileload_type(name.c_str(), path_, kTEXT);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(gensym("#X")->s_thing, nullptr);
+    object_free(p);
 }

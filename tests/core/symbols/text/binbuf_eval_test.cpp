@@ -1,3 +1,4 @@
+#include "core/symbols/text/binbuf.h"
 #include "support/atom_builders.h"
 #include "support/binbuf_helpers.h"
 #include "support/console_capture.h"
@@ -295,6 +296,23 @@ TEST_F(binbuf_evaluation, loadeval_answers_only_an_object_made_by_a_constructor)
 
     gensym("h2_be_maker")->s_thing = nullptr;
     object_free(maker);
+}
+
+// The old-format loader follows a file's records by their receivers: each
+// message's, a message after a comma included.
+TEST_F(binbuf_evaluation, a_watched_loadeval_tells_each_record_its_receiver)
+{
+    named_receiver a("h2_be_wa");
+    named_receiver b("h2_be_wb");
+    std::vector<void *> seen;
+    auto watch = [](void *arg, void *receiver) { static_cast<std::vector<void *> *>(arg)->push_back(receiver); };
+    binbuf_ptr text = binbuf_from_text("h2_be_wa x, y; h2_be_nobody z; h2_be_wb w; $1 v");
+    t_atom argv[] = {L(0), S("h2_be_wa")};
+    console_capture cap;
+    g_received.clear();
+    EXPECT_EQ(binbuf_loadeval_watched(text.get(), 2, argv, watch, &seen), nullptr);
+    EXPECT_EQ(seen, (std::vector<void *>{a.ptr(), a.ptr(), nullptr, b.ptr(), a.ptr()}));
+    EXPECT_EQ(g_received, (strings{"h2_be_wa x", "h2_be_wa y", "h2_be_wb w", "h2_be_wa v"}));
 }
 
 TEST_F(binbuf_evaluation, a_message_may_evaluate_or_change_buffers_on_the_way)

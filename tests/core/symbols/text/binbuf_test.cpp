@@ -160,6 +160,22 @@ TEST_F(binbuf_building, insq_leaves_out_atoms_of_no_storable_type)
     EXPECT_EQ(binbuf_countatoms(b.get()), 2);
 }
 
+// Old text leaves an inlet's comment bound for the next inlet or outlet box;
+// whatever frees that buffer must not leave the binding behind.
+TEST_F(binbuf_building, a_freed_inlet_comment_leaves_its_binding)
+{
+    t_symbol *binlet = gensym("g_inout_binlet");
+    void *before = binlet->s_thing;
+    t_binbuf *comment = binbuf_new();
+    t_binbuf *other = binbuf_new();
+    binlet->s_thing = comment;
+    object_free(other);
+    EXPECT_EQ(binlet->s_thing, comment);
+    object_free(comment);
+    EXPECT_EQ(binlet->s_thing, nullptr);
+    binlet->s_thing = before;
+}
+
 TEST_F(binbuf_building, set_converts_symbols_in_place)
 {
     struct row {
