@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <cstdarg>
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
+#include <deque>
 
 namespace zov_preset {
 
@@ -35,6 +37,89 @@ t_symbol *empty()
 {
     return gensym("");
 }
+
+t_symbol *sym_list()
+{
+    static t_symbol *s = gensym("list");
+    return s;
+}
+
+// Argument space for the messages sent, one buffer per nesting level: a
+// receiver may start another box's recall while it still reads its atoms.
+class scratch_lease {
+public:
+    scratch_lease() : buffer_(pool().size() > depth() ? pool()[depth()] : pool().emplace_back()) { ++depth(); }
+    ~scratch_lease() { --depth(); }
+    scratch_lease(const scratch_lease &) = delete;
+    scratch_lease &operator=(const scratch_lease &) = delete;
+    std::vector<t_atom> &get() { return buffer_; }
+
+private:
+    static std::deque<std::vector<t_atom>> &pool()
+    {
+        thread_local std::deque<std::vector<t_atom>> p;
+        return p;
+    }
+    static size_t &depth()
+    {
+        thread_local size_t d = 0;
+        return d;
+    }
+    std::vector<t_atom> &buffer_;
+};
+
+// An open-addressing table from (object, message) to the first entry of a
+// slot holding it; "list" entries are keyed with a null message. Reused
+// between calls, so indexing allocates nothing once it has grown.
+class entry_index {
+public:
+    void build(const std::vector<entry> &content, bool by_message)
+    {
+        size_t want = 16;
+        while (want < content.size() * 2)
+            want <<= 1;
+        if (cells_.size() < want)
+            cells_.resize(want);
+        mask_ = want - 1;
+        std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(want), cell{});
+        for (const entry &e : content) {
+            if (!e.object)
+                continue;
+            t_symbol *m = !by_message || e.is_list() ? nullptr : (e.message ? e.message : sym_list());
+            size_t i = slot_of(e.object, m);
+            while (cells_[i].e && !(cells_[i].object == e.object && cells_[i].message == m))
+                i = (i + 1) & mask_;
+            if (!cells_[i].e)
+                cells_[i] = cell{e.object, m, &e};
+        }
+    }
+
+    const entry *find(t_object *object, t_symbol *message) const
+    {
+        size_t i = slot_of(object, message);
+        while (cells_[i].e) {
+            if (cells_[i].object == object && cells_[i].message == message)
+                return cells_[i].e;
+            i = (i + 1) & mask_;
+        }
+        return nullptr;
+    }
+
+private:
+    struct cell {
+        t_object *object = nullptr;
+        t_symbol *message = nullptr;
+        const entry *e = nullptr;
+    };
+    size_t slot_of(t_object *o, t_symbol *m) const
+    {
+        auto h = reinterpret_cast<uintptr_t>(o) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(m) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<size_t>(h >> 17) & mask_;
+    }
+    std::vector<cell> cells_;
+    size_t mask_ = 0;
+};
+
 
 bool is_number(const t_atom &a)
 {
@@ -69,15 +154,16 @@ entry single(t_object *o, t_symbol *classname, t_symbol *message, std::vector<t_
 
 void send(t_object *o, t_symbol *message, std::vector<t_atom> &args)
 {
-    object_method_typed(o, message ? message : gensym("list"), static_cast<long>(args.size()), args.data(),
-                        nullptr);
+    object_method_typed(o, message ? message : sym_list(), static_cast<long>(args.size()), args.data(), nullptr);
 }
 
 // Mixes one message of slot a with its counterpart in slot b.
 void mix_message(const entry &a, const entry &b, double f)
 {
     size_t p = a.args.size(), q = b.args.size();
-    std::vector<t_atom> out(std::max(p, q));
+    scratch_lease lease;
+    std::vector<t_atom> &out = lease.get();
+    out.resize(std::max(p, q));
     for (size_t i = 0; i < out.size(); ++i) {
         if (i < p && i < q && is_number(a.args[i])) {
             double v = atom_getfloat(&a.args[i]);
@@ -117,6 +203,23 @@ void mix_lists(const entry &a, const entry &b, double f)
     }
 }
 
+}
+
+struct bank::index_tables {
+    std::deque<entry_index> tables;
+    entry_index &operator[](size_t which)
+    {
+        if (tables.size() <= which)
+            tables.resize(which + 1);
+        return tables[which];
+    }
+};
+
+bank::index_tables &bank::tables()
+{
+    if (!tables_)
+        tables_ = std::make_shared<index_tables>();
+    return *tables_;
 }
 
 slot *bank::at(long n)
@@ -177,37 +280,20 @@ void bank::interpolate(long a, long b, double f)
         recall(a);
         return;
     }
-    // Slot b indexed once: object and message to its first entry.
-    struct key_hash {
-        size_t operator()(const std::pair<t_object *, t_symbol *> &k) const
-        {
-            return std::hash<void *>()(k.first) ^ (std::hash<void *>()(k.second) << 1);
-        }
-    };
-    std::unordered_map<std::pair<t_object *, t_symbol *>, const entry *, key_hash> singles;
-    std::unordered_map<t_object *, const entry *> lists;
-    singles.reserve(sb->content.size());
-    for (const entry &e : sb->content) {
-        if (!e.object)
-            continue;
-        if (e.is_list())
-            lists.emplace(e.object, &e);
-        else
-            singles.emplace(std::make_pair(e.object, e.message ? e.message : gensym("list")), &e);
-    }
+    // Slot b indexed once per call: (object, message) to its first entry.
+    entry_index &index = tables()[0];
+    index.build(sb->content, true);
     busy = true;
     for (const entry &e : sa->content) {
         if (!e.object)
             continue;
         if (e.is_list()) {
-            auto it = lists.find(e.object);
-            if (it != lists.end())
-                mix_lists(e, *it->second, f);
+            if (const entry *r = index.find(e.object, nullptr))
+                mix_lists(e, *r, f);
             continue;
         }
-        auto it = singles.find(std::make_pair(e.object, e.message ? e.message : gensym("list")));
-        if (it != singles.end())
-            mix_message(e, *it->second, f);
+        if (const entry *r = index.find(e.object, e.message ? e.message : sym_list()))
+            mix_message(e, *r, f);
         else
             execute(e);
     }
@@ -241,26 +327,20 @@ void bank::recall_multi(long ac, const t_atom *av)
     if (!templ)
         return;
     double k = total == 0 ? 1.0 : 1.0 / total;
-    // Each slot indexed once: object to its first entry.
-    std::vector<std::unordered_map<t_object *, const entry *>> index(static_cast<size_t>(ac));
-    for (long j = 0; j < ac; ++j) {
-        if (!content[j])
-            continue;
-        index[j].reserve(content[j]->content.size());
-        for (const entry &e : content[j]->content)
-            if (e.object)
-                index[j].emplace(e.object, &e);
-    }
+    // Each slot indexed once per call: object to its first entry.
+    for (long j = 0; j < ac; ++j)
+        if (content[j])
+            tables()[static_cast<size_t>(j) + 1].build(content[j]->content, false);
     busy = true;
     std::vector<const entry *> per_slot(static_cast<size_t>(ac));
-    std::vector<t_atom> out;
+    scratch_lease lease;
+    std::vector<t_atom> &out = lease.get();
     for (const entry &t : templ->content) {
         if (!t.object)
             continue;
         bool any = false;
         for (long j = 0; j < ac; ++j) {
-            auto it = content[j] ? index[j].find(t.object) : index[j].end();
-            per_slot[j] = content[j] && it != index[j].end() ? it->second : nullptr;
+            per_slot[j] = content[j] ? tables()[static_cast<size_t>(j) + 1].find(t.object, nullptr) : nullptr;
             any = any || per_slot[j];
         }
         if (!any)
@@ -419,6 +499,13 @@ bool bank::load(long n, long ac, const t_atom *av, t_symbol *name)
     return true;
 }
 
+void bank::append(long n, std::vector<entry> entries)
+{
+    if (slot *s = at(n))
+        for (entry &e : entries)
+            s->content.push_back(std::move(e));
+}
+
 void bank::resolve(const resolver &find)
 {
     for (slot &s : slots_) {
@@ -434,13 +521,18 @@ void bank::resolve(const resolver &find)
 
 std::vector<entry> capture(t_object *object)
 {
-    std::vector<entry> out;
     if (!object || !zgetfn(object, gensym("preset")))
-        return out;
+        return {};
+    return capture_with([object] { object_method(object, gensym("preset")); });
+}
+
+std::vector<entry> capture_with(const std::function<void()> &ask)
+{
+    std::vector<entry> out;
     t_binbuf *buf = binbuf_new();
     auto *previous = sym_preset()->s_thing;
     sym_preset()->s_thing = reinterpret_cast<decltype(previous)>(buf);
-    object_method(object, gensym("preset"));
+    ask();
     sym_preset()->s_thing = previous;
     // Records split at the semicolons: [object, class, selector, args...].
     std::vector<entry> leaves;
@@ -492,7 +584,9 @@ void execute(const entry &e)
             execute(m);
         return;
     }
-    std::vector<t_atom> args = e.args;
+    scratch_lease lease;
+    std::vector<t_atom> &args = lease.get();
+    args.assign(e.args.begin(), e.args.end());
     send(e.object, e.message, args);
 }
 

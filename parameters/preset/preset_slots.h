@@ -5,6 +5,7 @@
 #include "zov/types.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -62,6 +63,8 @@ public:
     // Fills slot n from saved records; a bad record ends the slot's records.
     // false for a slot outside 1 .. 2048.
     bool load(long n, long ac, const t_atom *av, t_symbol *name);
+    // Appends entries to slot n (after a store began it).
+    void append(long n, std::vector<entry> entries);
     // Binds every unbound entry through the resolver.
     void resolve(const resolver &find);
 
@@ -72,12 +75,18 @@ public:
     char weights_shown = 0;
 
 private:
+    struct index_tables;
     slot &grow(long n);
+    index_tables &tables();
     std::vector<slot> slots_;
+    // Lookup tables of the slots being mixed, kept between calls.
+    std::shared_ptr<index_tables> tables_;
 };
 
 // Capture: the messages an object appends when asked "preset".
 std::vector<entry> capture(t_object *object);
+// The messages appended while ask runs (a "preset" sent out of an outlet).
+std::vector<entry> capture_with(const std::function<void()> &ask);
 // Sends an entry's message (or each message of a "list") to its object.
 void execute(const entry &e);
 
