@@ -4,6 +4,7 @@
 #include "parameters/hub/param_hub.h"
 #include "parameters/object/attr_param.h"
 #include "parameters/param_host.h"
+#include "parameters/preset/jpreset.h"
 #include "parameters/record/param_object.h"
 
 #include "zov/symbol.h"
@@ -23,6 +24,7 @@ void parameter_init(void)
     param_global_getinstance();
     param_hub_init();
     param_dataclock_initclass();
+    jpreset_initclass();
 }
 
 void parameter_map_init(void) {}
