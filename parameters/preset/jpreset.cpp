@@ -2,23 +2,33 @@
 // recalled, mixed and saved as "preset_data".
 #include "parameters/preset/jpreset.h"
 
+#include "core/object/interfaces/dialog_interface.h"
 #include "core/object/messages/dispatch.h"
+#include "core/path/files/locatefile.h"
 #include "parameters/preset/preset_slots.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
+#include "zov/external.h"
+#include "zov/fileformat.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
+#include "zov/path.h"
+#include "zov/post.h"
+#include "zov/sched.h"
 #include "zov/symbol.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +40,8 @@ struct t_jpreset {
     std::vector<t_object *> *exclude_objects; // connected to outlet 2
     std::vector<t_object *> *capture_objects; // connected to outlet 4
     void *outlets[5];
+    long single_slot; // while a file of one slot is read or written
+    t_symbol *file_type;
     char embed;
     char dirty;
     char needs_resolve;
@@ -212,7 +224,7 @@ void jpreset_jsave(t_jpreset *x, t_dictionary *d)
     std::vector<t_atom> slots;
     for (long n = 1; n <= x->bank->count(); ++n) {
         zov_preset::slot *s = x->bank->at(n);
-        if (!s->stored)
+        if (!s->stored || (x->single_slot > 0 && n != x->single_slot))
             continue;
         std::vector<t_atom> records = x->bank->records(n);
         if (records.empty())
@@ -232,6 +244,30 @@ void jpreset_jsave(t_jpreset *x, t_dictionary *d)
 
 void load_preset_data(t_jpreset *x, long ac, t_atom *av)
 {
+    // One slot of a file: the dictionary of that number, else the first.
+    if (x->single_slot > 0) {
+        t_dictionary *chosen = nullptr;
+        for (long i = 0; i < ac; ++i) {
+            auto *one = static_cast<t_dictionary *>(atom_getobj(av + i));
+            if (!one || object_classname(one) != sym("dictionary"))
+                continue;
+            t_atom_long number = 0;
+            dictionary_getlong(one, sym("number"), &number);
+            if (!chosen || number == x->single_slot)
+                chosen = one;
+            if (number == x->single_slot)
+                break;
+        }
+        long count = 0;
+        t_atom *data = nullptr;
+        if (chosen && dictionary_getatoms(chosen, sym("data"), &count, &data) == ERR_NONE) {
+            t_symbol *name = nullptr;
+            dictionary_getsym(chosen, sym("name"), &name);
+            x->bank->load(x->single_slot, count, data, name);
+            x->needs_resolve = 1;
+        }
+        return;
+    }
     for (long i = 0; i < ac; ++i) {
         auto *one = static_cast<t_dictionary *>(atom_getobj(av + i));
         if (!one || object_classname(one) != sym("dictionary"))
@@ -248,6 +284,119 @@ void load_preset_data(t_jpreset *x, long ac, t_atom *av)
         x->bank->load(static_cast<long>(number), count, data, name);
         x->needs_resolve = 1;
     }
+}
+
+constexpr uint32_t k_json = (uint32_t('J') << 24) | (uint32_t('S') << 16) | (uint32_t('O') << 8) | 'N';
+
+// "read" and "write": a slot and a file name, in either order.
+void read_args(long ac, t_atom *av, long *slot, t_symbol **file)
+{
+    *slot = 0;
+    *file = sym("");
+    for (long i = 0; i < ac && i < 2; ++i) {
+        if (atom_gettype(av + i) == ATOM_LONG)
+            *slot = static_cast<long>(atom_getlong(av + i));
+        else if (atom_gettype(av + i) == ATOM_SYMBOL)
+            *file = atom_getsym(av + i);
+    }
+}
+
+void doread(t_jpreset *x, t_symbol *, long ac, t_atom *av)
+{
+    long slot = 0;
+    t_symbol *file = nullptr;
+    read_args(ac, av, &slot, &file);
+    if (slot > zov_preset::k_slot_limit)
+        return;
+    uint32_t types[32] = {};
+    short ntypes = 0;
+    if (x->file_type && *x->file_type->s_name) {
+        char four[5] = "    ";
+        for (int i = 0; i < 4 && x->file_type->s_name[i]; ++i)
+            four[i] = x->file_type->s_name[i];
+        fileformat_cstrtofiletype(four, types);
+        ntypes = 1;
+    } else {
+        typelist_make(types, 1, &ntypes);
+    }
+    char name[2048] = "";
+    short path = 0;
+    uint32_t type = 0;
+    if (*file->s_name) {
+        snprintf(name, sizeof name, "%s", file->s_name);
+        if (locatefile_extended(name, &path, &type, types, ntypes) != 0) {
+            object_error(&x->box.b_ob, "file %s not found", file->s_name);
+            return;
+        }
+    } else if (interface_open_dialog(name, &path, &type, types, ntypes) != 0) {
+        return;
+    }
+    char full[2048] = "";
+    path_topathname(path, name, full);
+    if (type != k_json) {
+        object_error(&x->box.b_ob, "%s: not a preset file", full);
+        return;
+    }
+    x->single_slot = slot > 0 ? slot : 0;
+    t_dictionary *d = nullptr;
+    long count = 0;
+    t_atom *data = nullptr;
+    if (dictionary_read(name, path, &d) != ERR_NONE || !d)
+        object_error(&x->box.b_ob, "%s: error reading file", full);
+    else if (!dictionary_entryisatomarray(d, sym("preset_data")) ||
+             dictionary_getatoms(d, sym("preset_data"), &count, &data) != ERR_NONE)
+        object_error(&x->box.b_ob, "%s: does not contain preset data", full);
+    else {
+        load_preset_data(x, count, data);
+        resolve(x);
+    }
+    if (d)
+        object_free(d);
+    x->single_slot = 0;
+}
+
+void dowrite(t_jpreset *x, t_symbol *, long ac, t_atom *av)
+{
+    long slot = 0;
+    t_symbol *file = nullptr;
+    read_args(ac, av, &slot, &file);
+    char name[2048] = "";
+    short path = 0;
+    if (*file->s_name) {
+        snprintf(name, sizeof name, "%s", file->s_name);
+        path = path_getdefault();
+    } else {
+        snprintf(name, sizeof name, "untitled.zovpresets");
+        uint32_t type = k_json;
+        if (interface_saveasdialog_extended(name, &path, &type, &k_json, 1) != 0)
+            return;
+    }
+    std::string n = name;
+    size_t dot = n.rfind('.');
+    if (dot == std::string::npos || n.substr(dot) != ".zovpresets")
+        n = (dot == std::string::npos ? n : n.substr(0, dot)) + ".zovpresets";
+    x->single_slot = slot > 0 ? slot : 0;
+    t_dictionary *d = dictionary_new();
+    jpreset_jsave(x, d);
+    if (dictionary_write(d, n.c_str(), path) != ERR_NONE)
+        object_error(&x->box.b_ob, "%s: error writing file", n.c_str());
+    object_free(d);
+    x->single_slot = 0;
+}
+
+void jpreset_read(t_jpreset *x, t_symbol *s, long ac, t_atom *av)
+{
+    defer(x, fn_cast<method>(doread), s, static_cast<short>(ac), av);
+}
+
+void jpreset_write(t_jpreset *x, t_symbol *s, long ac, t_atom *av)
+{
+    defer(x, fn_cast<method>(dowrite), s, static_cast<short>(ac), av);
+}
+
+void jpreset_name(t_jpreset *x, t_symbol *s)
+{
+    x->file_type = s;
 }
 
 void jpreset_patchlineupdate(t_jpreset *x, t_object *, long change, t_object *src, long outlet, t_object *dst,
@@ -283,6 +432,8 @@ void *jpreset_new(t_symbol *, long argc, t_atom *argv)
     x->include_objects = new std::vector<t_object *>;
     x->exclude_objects = new std::vector<t_object *>;
     x->capture_objects = new std::vector<t_object *>;
+    x->single_slot = 0;
+    x->file_type = sym("");
     x->embed = 1;
     x->dirty = 0;
     x->needs_resolve = 0;
@@ -341,6 +492,9 @@ void jpreset_initclass(void)
     class_addmethod(c, fn_cast<method>(jpreset_anything), "anything", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(jpreset_loadbang), "loadbang", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpreset_jsave), "jsave", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpreset_read), "read", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(jpreset_write), "write", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(jpreset_name), "name", ATOM_DEFAULT_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(jpreset_patchlineupdate), "patchlineupdate", ATOM_PRIVATE, 0);
     class_register(_sym_box, c);
     s_class = c;

@@ -2,11 +2,16 @@
 
 #include "core/object/messages/dispatch.h"
 #include "parameters/preset/preset_slots.h"
+#include "core/path/files/fileformat.h"
+#include "support/console_capture.h"
+#include "support/log_files.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
+#include "zov/path.h"
 #include "zov/dispatch.h"
 #include "zov/inlet.h"
 #include "zov/jbox.h"
@@ -16,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -188,6 +195,56 @@ TEST_F(jpreset_test, preset_data_saves_the_stored_slots_and_binds_by_id_when_loa
     ASSERT_NE(copy, nullptr);
     send(copy, "int", {n(3)});
     EXPECT_EQ(a->got->back(), 9);
+}
+
+TEST_F(jpreset_test, preset_files_hold_one_slot_or_all_and_read_into_a_chosen_slot)
+{
+    zov_test::temp_folder tmp;
+    short folder = 0;
+    char leaf[2048] = "";
+    ASSERT_EQ(path_frompathname(tmp.path().c_str(), &folder, leaf), 0);
+    path_setdefault(folder, 0);
+    fileformat_add(gensym(".zovpresets"), gensym("JSON"), 0, gensym("Preset data"), gensym("preset"));
+
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    a->value = 1;
+    send(preset, "store", {n(1)});
+    a->value = 3;
+    send(preset, "store", {n(3)});
+    t_atom args[2];
+    atom_setsym(args, gensym("mine.json"));
+    atom_setlong(args + 1, 3);
+    object_method_typed(&preset->b_ob, gensym("write"), 2, args, nullptr);
+    ASSERT_TRUE(std::filesystem::exists(tmp / "mine.zovpresets"));
+    t_dictionary *written = nullptr;
+    ASSERT_EQ(dictionary_read("mine.zovpresets", folder, &written), ERR_NONE);
+    long count = 0;
+    t_atom *slots = nullptr;
+    ASSERT_EQ(dictionary_getatoms(written, gensym("preset_data"), &count, &slots), ERR_NONE);
+    EXPECT_EQ(count, 1) << "slot 3 only";
+    object_free(written);
+
+    t_jbox *other = make_preset(dictionary_new());
+    std::string full = tmp / "mine.zovpresets";
+    atom_setlong(args, 5);
+    atom_setsym(args + 1, gensym(full.c_str()));
+    object_method_typed(&other->b_ob, gensym("read"), 2, args, nullptr);
+    a->got->clear();
+    send(other, "int", {n(5)});
+    EXPECT_EQ(*a->got, (std::vector<t_atom_long>{3}));
+
+    zov_test::console_capture console;
+    std::ofstream(tmp / "plain.txt") << "not json";
+    std::string plain = tmp / "plain.txt";
+    atom_setsym(args, gensym(plain.c_str()));
+    object_method_typed(&other->b_ob, gensym("read"), 1, args, nullptr);
+    atom_setsym(args, gensym("missing.zovpresets"));
+    object_method_typed(&other->b_ob, gensym("read"), 1, args, nullptr);
+    std::vector<std::string> texts = console.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("plain.txt: not a preset file"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], "file missing.zovpresets not found");
 }
 
 }
