@@ -3,12 +3,14 @@
 #include "parameters/snapshotlist.h"
 
 #include "core/object/interfaces/jpatchercontroller_interface.h"
+#include "core/object/interfaces/zovdb_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "parameters/snapshot/snapshot_file.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/fileusage.h"
@@ -49,6 +51,10 @@ struct t_snapshotlist {
     char autosave;
     char restoring;
     char updating;
+    char files_current;
+    // File id to what the database said of it: null (nothing yet), a name,
+    // or the duplicate marker.
+    std::unordered_map<t_symbol *, t_symbol *> *file_ids;
 };
 
 t_class *s_class = nullptr;
@@ -154,8 +160,11 @@ t_dictionary *container_new(t_dictionary *snapshot, bool adopt)
 void put(t_snapshotlist *x, t_dictionary *container, long index, bool replace)
 {
     t_dictionary *c = dictionary_clone(container);
-    if (t_dictionary *s = sub(c, "snapshot"))
+    if (t_dictionary *s = sub(c, "snapshot")) {
         snapshot_setembed(s, snapshot_getembed(s) ? 0 : 1);
+        if (t_symbol *id = snapshot_getfileid(s); !blank(id))
+            x->file_ids->emplace(id, nullptr);
+    }
     if (replace && index >= 0 && index < count(x)) {
         object_free((*x->containers)[static_cast<size_t>(index)]);
         (*x->containers)[static_cast<size_t>(index)] = c;
@@ -172,6 +181,8 @@ void remove_at(t_snapshotlist *x, long index)
 {
     if (index < 0 || index >= count(x))
         return;
+    if (t_symbol *id = snapshot_getfileid(snapshot_at(x, index)); !blank(id))
+        x->file_ids->erase(id);
     object_free((*x->containers)[static_cast<size_t>(index)]);
     x->containers->erase(x->containers->begin() + index);
     if (x->containers->empty())
@@ -300,6 +311,143 @@ void devalidate_parent(t_snapshotlist *x)
             object_method(holder, sym("devalidatesnapshot"));
 }
 
+// File snapshots: the database's snapshot files of this owner join the
+// list; containers whose file is gone (or is listed twice) leave it.
+
+t_symbol *duplicate_marker()
+{
+    static t_symbol *s = gensym("##DUPLICATEXXDETECTOR##");
+    return s;
+}
+
+void add_file_snapshot(t_snapshotlist *x, t_dictionary *tag, t_symbol *file, t_symbol *folder, long pos)
+{
+    t_symbol *id = nullptr;
+    if (!tag || dictionary_getsym(tag, sym("snapshotfileid"), &id) != ERR_NONE || blank(id))
+        return;
+    t_symbol *name = snapshot_getname(tag);
+    auto it = x->file_ids->find(id);
+    if (it != x->file_ids->end()) {
+        it->second = name;
+        return;
+    }
+    t_snapshotwriter *w = snapshotwriter_new(name, snapshot_getorigin(tag), snapshot_gettype(tag)->s_name,
+                                             snapshot_getsubtype(tag)->s_name, 0, 0);
+    snapshotwriter_addfileref(w, file, folder, pos);
+    t_dictionary *built = nullptr;
+    snapshotwriter_buildtodictionary(w, &built);
+    snapshotwriter_free(w);
+    t_dictionary *c = container_new(built, true);
+    put(x, c, -1, false);
+    object_free(c);
+    (*x->file_ids)[id] = name;
+}
+
+bool fits_search_data(t_dictionary *s, t_symbol *name, t_symbol *origin, t_symbol *type, t_symbol *subtype)
+{
+    return (!origin || snapshot_getorigin(s) == origin) && (!type || snapshot_gettype(s) == type) &&
+           (!name || snapshot_getname(s) == name) && (!subtype || snapshot_getsubtype(s) == subtype);
+}
+
+void update_files(t_snapshotlist *x, t_symbol *, short, t_atom *)
+{
+    if (x->files_current || x->updating)
+        return;
+    x->updating = 1;
+    t_symbol *name = nullptr, *origin = nullptr, *type = nullptr, *subtype = nullptr;
+    object_method(x->owner, sym("getsearchdata"), &name, &origin, &type, &subtype);
+    std::vector<t_atom> patterns;
+    auto pattern = [&](const char *key, t_symbol *value) {
+        if (!value)
+            return;
+        std::string p = std::string("%\"") + key + "\" : \"" + value->s_name + "\"%";
+        t_atom a;
+        atom_setsym(&a, gensym(p.c_str()));
+        patterns.push_back(a);
+    };
+    pattern("name", name);
+    pattern("origin", origin);
+    pattern("type", type);
+    pattern("subtype", subtype);
+    if (!patterns.empty()) {
+        t_dictionary *query = dictionary_new();
+        dictionary_appendatoms(query, sym("_meta"), static_cast<long>(patterns.size()), patterns.data());
+        t_dictionary *result = dictionary_new();
+        interface_zovdb_search(query, result);
+        long n = 0;
+        t_atom *results = nullptr;
+        dictionary_getatoms(result, sym("results"), &n, &results);
+        for (long i = 0; i < n; ++i) {
+            auto *r = static_cast<t_dictionary *>(atom_getobj(results + i));
+            const char *status = nullptr;
+            const char *meta = nullptr;
+            if (!r || (dictionary_getstring(r, sym("_status"), &status) == ERR_NONE && status && *status) ||
+                dictionary_getstring(r, sym("_meta"), &meta) != ERR_NONE || !meta)
+                continue;
+            t_symbol *file = nullptr, *folder = nullptr;
+            dictionary_getsym(r, sym("_filename"), &file);
+            dictionary_getsym(r, sym("_path"), &folder);
+            t_dictionary *tag = dictionary_fromjson(meta);
+            if (!tag)
+                continue;
+            long m = 0;
+            t_atom *entries = nullptr;
+            if (dictionary_getatoms(tag, sym("snapshotlist"), &m, &entries) == ERR_NONE && m > 0) {
+                for (long j = 0; j < m; ++j)
+                    add_file_snapshot(x, static_cast<t_dictionary *>(atom_getobj(entries + j)), file, folder, j);
+            } else {
+                add_file_snapshot(x, tag, file, folder, -1);
+            }
+            object_free(tag);
+        }
+        object_free(query);
+        object_free(result);
+    }
+    // Clean-up, in list order.
+    for (long i = 0; i < count(x);) {
+        t_dictionary *s = snapshot_at(x, i);
+        t_symbol *id = snapshot_getfileid(s);
+        auto it = blank(id) ? x->file_ids->end() : x->file_ids->find(id);
+        if (it == x->file_ids->end()) {
+            ++i;
+            continue;
+        }
+        bool remove = false;
+        if (it->second == duplicate_marker()) {
+            remove = !snapshot_getembed(s);
+        } else if (it->second) {
+            snapshot_setname(s, it->second);
+            it->second = duplicate_marker();
+        } else if (!snapshot_getembed(s) &&
+                   (!snapshot_fileexists(s) || !fits_search_data(s, name, origin, type, subtype))) {
+            remove = true;
+        } else {
+            it->second = duplicate_marker();
+        }
+        if (remove) {
+            // Keep the id known while another container may still hold it.
+            t_symbol *kept = it->second;
+            remove_at(x, i);
+            if (kept == duplicate_marker())
+                (*x->file_ids)[id] = kept;
+        } else {
+            ++i;
+        }
+    }
+    for (auto &entry : *x->file_ids)
+        entry.second = nullptr;
+    x->updating = 0;
+    x->files_current = 1;
+    std::lock_guard<std::mutex> lock(*x->cache_mutex);
+    x->cache_valid = 0;
+}
+
+void queue_update(t_snapshotlist *x)
+{
+    if (!x->files_current && !x->updating)
+        defer(&x->ob, fn_cast<method>(update_files), nullptr, 0, nullptr);
+}
+
 // Capture
 
 void capture(t_snapshotlist *x, long index, t_symbol *name, bool replace, long embed, t_symbol *filepath)
@@ -388,8 +536,11 @@ void capture(t_snapshotlist *x, long index, t_symbol *name, bool replace, long e
     if (x->current < 0)
         x->current = index;
     set_owner_valid(x, 1);
-    if (announce)
+    if (announce) {
+        x->files_current = 0;
+        queue_update(x);
         notify(x);
+    }
 }
 
 // Reads [file path] [index] [name]; the index starts at `start`.
@@ -673,24 +824,38 @@ void setcurrentsnapshot(t_object *owner, long index)
 long getcurrentsnapshot(t_object *owner)
 {
     t_snapshotlist *x = list_of(owner);
+    if (x)
+        queue_update(x);
     return x ? x->current : -1;
 }
 
 long getnumsnapshots(t_object *owner)
 {
     t_snapshotlist *x = list_of(owner);
+    if (x)
+        queue_update(x);
     return x ? count(x) : 0;
 }
 
 long restoreenabled(t_object *owner)
 {
     t_snapshotlist *x = list_of(owner);
+    if (x)
+        queue_update(x);
     return x && current_has_entries(x) ? 1 : 0;
+}
+
+void updatefilesnapshots(t_object *owner)
+{
+    if (t_snapshotlist *x = list_of(owner))
+        queue_update(x);
 }
 
 void *getsnapshotname(t_object *owner, long index)
 {
     t_snapshotlist *x = list_of(owner);
+    if (x)
+        queue_update(x);
     t_dictionary *s = x ? snapshot_at(x, index) : nullptr;
     return s ? snapshot_getname(s) : empty();
 }
@@ -904,6 +1069,7 @@ void list_free(t_snapshotlist *x)
             object_free(x->momentary);
     }
     delete x->cache_mutex;
+    delete x->file_ids;
     auto it = s_lists.find(x->owner);
     if (it != s_lists.end() && it->second == x)
         s_lists.erase(it);
@@ -959,7 +1125,7 @@ void add_owner_methods(t_object *owner)
         {fn_cast<method>(applysnapshot), "applysnapshot"},
         {fn_cast<method>(snapshotlist_method), "snapshotlist"},
         {fn_cast<method>(proposename), "proposename"},
-        {fn_cast<method>(+[](t_object *) {}), "updatefilesnapshots"},
+        {fn_cast<method>(updatefilesnapshots), "updatefilesnapshots"},
         {fn_cast<method>(devalidatesnapshot), "devalidatesnapshot"},
         {fn_cast<method>(snapshotserialize), "snapshotserialize"},
     };
@@ -1036,7 +1202,8 @@ t_object *snapshotlist_setup(t_object *owner, t_symbol *, t_symbol *, long ntype
     x->cache_valid = 0;
     x->valid = 1;
     x->autosave = autosave ? 1 : 0;
-    x->restoring = x->updating = 0;
+    x->restoring = x->updating = x->files_current = 0;
+    x->file_ids = new std::unordered_map<t_symbol *, t_symbol *>;
     s_lists[owner] = x;
     add_attribute(owner, "autosave");
     add_attribute(owner, "snapshotvalid");
@@ -1063,6 +1230,7 @@ void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d)
         return;
     dictionary_appendattribute(d, sym("autosave"), sym("autosave"), x->owner);
     if (x->autosave && saving_patcher()) {
+        queue_update(x);
         long index = x->current < 0 && count(x) > 0 ? 0 : x->current;
         capture(x, index, empty(), true, current_has_entries(x) ? 0 : 1, nullptr);
     }
@@ -1088,16 +1256,27 @@ void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d)
 long snapshotlist_will_restore(t_object *list)
 {
     t_snapshotlist *x = as_list(list);
-    return x && x->current >= 0 && current_has_entries(x) ? 1 : 0;
+    if (!x || x->current < 0)
+        return 0;
+    queue_update(x);
+    return current_has_entries(x) ? 1 : 0;
 }
 
 long snapshotlist_initial_restore(t_object *list)
 {
     t_snapshotlist *x = as_list(list);
-    if (!snapshotlist_will_restore(list))
+    if (!x)
         return 0;
-    restore(x, 0, nullptr);
-    return 1;
+    long restored = 0;
+    if (x->current >= 0) {
+        queue_update(x);
+        if (current_has_entries(x)) {
+            restore(x, 0, nullptr);
+            restored = 1;
+        }
+    }
+    x->files_current = 0;
+    return restored;
 }
 
 void snapshotlist_rewriteorigin(t_object *list, t_symbol *origin)
@@ -1140,6 +1319,7 @@ void snapshotlist_devalidate_snapshot(t_object *list)
     if (zov_target_flags_get() & ZOV_TARGET_ZFD)
         return;
     if (x->valid) {
+        queue_update(x);
         if (current_has_entries(x))
             set_owner_valid(x, 0);
         else
@@ -1228,8 +1408,12 @@ long snapshotlist_setvalueof(t_object *list, long ac, t_atom *av)
 
 void snapshotlist_forceupdatefilesnapshots(t_object *list)
 {
-    if (t_snapshotlist *x = as_list(list))
-        notify(x);
+    t_snapshotlist *x = as_list(list);
+    if (!x)
+        return;
+    x->files_current = 0;
+    queue_update(x);
+    notify(x);
 }
 
 void snapshotlist_fileusage(t_object *list, void *collector)

@@ -1,5 +1,7 @@
 #include "parameters/snapshotlist.h"
 
+#include "core/object/interfaces/zovdb_interface.h"
+#include "database/snapshot_search.h"
 #include "parameters/snapshot/snapshot_file.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
@@ -12,6 +14,7 @@
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
 #include "zov/dictionary_text.h"
 #include "zov/sysmem.h"
@@ -333,6 +336,86 @@ TEST_F(snapshotlist_test, applying_a_dictionary_and_the_momentary_value)
     t_dictionary *out = reinterpret_cast<t_dictionary *>(1);
     EXPECT_EQ(snapshotlist_momentary_snapshot(zov_test::snapshot_owner_list(o), &out), -1);
     EXPECT_EQ(out, reinterpret_cast<t_dictionary *>(1));
+}
+
+// The database's search, optionally reporting every result twice.
+class search_table final : public interface_zovdb {
+public:
+    long zovdb_addfile(const char *p, t_atom_long *id) override { return b()->zovdb_addfile(p, id); }
+    void *zovdb_addfolder(short path) override { return b()->zovdb_addfolder(path); }
+    void zovdb_enablenotifications(long on) override { b()->zovdb_enablenotifications(on); }
+    char *zovdb_pathname_conform(const char *p, char *out) override { return b()->zovdb_pathname_conform(p, out); }
+    long zovdb_removefile(const char *) override { return 0; }
+    void zovdb_removefolder(short path) override { b()->zovdb_removefolder(path); }
+    void zovdb_transaction_start() override {}
+    void zovdb_transaction_end() override {}
+    void zovdb_update_setready(long) override {}
+    long zovdb_user_singleton_import(atomarray *paths) override { return b()->zovdb_user_singleton_import(paths); }
+    void zovdb_user_singleton_add(const char *) override {}
+    void zovdb_user_singleton_remove(const char *) override {}
+    bool zovdb_user_singleton_exists(const char *) override { return false; }
+    atomarray *zovdb_user_singleton_getall() override { return nullptr; }
+    t_object *zovdb_getlistener() override { return nullptr; }
+    long zovdb_search(dictionary *query, dictionary *result) override
+    {
+        long r = snapshotdb_search(query, result);
+        if (twice) {
+            long n = 0;
+            t_atom *av = nullptr;
+            dictionary_getatoms(result, gensym("results"), &n, &av);
+            std::vector<t_atom> both;
+            for (int k = 0; k < 2; ++k)
+                for (long i = 0; i < n; ++i) {
+                    t_atom a;
+                    atom_setobj(&a, dictionary_clone(static_cast<t_dictionary *>(atom_getobj(av + i))));
+                    both.push_back(a);
+                }
+            dictionary_appendatoms(result, gensym("results"), static_cast<long>(both.size()), both.data());
+        }
+        return r;
+    }
+    bool twice = false;
+
+private:
+    static interface_zovdb *b() { return zovdb_builtin_interface(); }
+};
+
+TEST_F(snapshotlist_test, file_snapshots_are_found_once_and_leave_when_their_file_goes)
+{
+    search_table table;
+    set_zovdb_interface(&table);
+    // Files of this owner and of another one in the snapshot folder.
+    for (const char *origin : {"Found", "Elsewhere"}) {
+        t_snapshotwriter *w = snapshotwriter_new(s(origin), s(origin), "patcher", "Undefined", 0, 0);
+        t_dictionary *payload = dictionary_fromjson("{ \"value\" : 4 }");
+        snapshotwriter_addpayload(w, payload);
+        object_free(payload);
+        ASSERT_EQ(snapshotwriter_writefilesnapshot(w), 0);
+        snapshotwriter_free(w);
+    }
+    for (bool twice : {false, true}) {
+        table.twice = twice;
+        snapshot_owner *o = make(nullptr, "Found");
+        // On the main thread the update the question queues runs at once.
+        EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(&o->ob, s("getnumsnapshots"))), 1);
+        EXPECT_EQ(names(o), (std::vector<std::string>{"Found"})) << (twice ? "reported twice" : "once");
+        send(o, "restore", {n(0)});
+        EXPECT_EQ(*o->applied, (std::vector<long>{4})) << "its payload is read from the file";
+    }
+
+    // Deleting the file: the next update removes the container.
+    snapshot_owner *o = make(nullptr, "Found");
+    object_method(&o->ob, s("updatefilesnapshots"));
+    ASSERT_EQ(names(o).size(), 1u);
+    t_object *list = zov_test::snapshot_owner_list(o);
+    t_symbol *file = nullptr;
+    short path = 0;
+    ASSERT_EQ(snapshot_getfilenameandvol(snapshotlist_getsnapshotat(list, 0), &file, &path), 0);
+    path_deletefile(file->s_name, path);
+    snapshotlist_forceupdatefilesnapshots(list);
+    EXPECT_TRUE(names(o).empty());
+    EXPECT_EQ(current(o), -1);
+    set_zovdb_interface(nullptr);
 }
 
 }
