@@ -745,12 +745,21 @@ void snapshot_setembed(t_dictionary *d, long mode)
         dictionary_appendlong(d, sym("embed"), 1);
     } else if (mode == 1) {
         if (was) {
+            // The content leaves the dictionary only once its file holds it,
+            // and the dictionary then names that file.
             t_snapshotwriter *w = snapshotwriter_fromsnapshot(d);
             snapshotwriter_setembed(w, 0);
-            snapshotwriter_writefilesnapshot(w);
+            bool written = snapshotwriter_writefilesnapshot(w) == 0;
+            if (written) {
+                dictionary_deleteentry(d, sym("fileref"));
+                snapshot_append_fileref(d, w->name, w->file_name, w->file_path, w->origin,
+                                        static_cast<long>(w->file_pos));
+                dictionary_deleteentry(d, sym("snapshot"));
+                dictionary_deleteentry(d, sym("snapshotlist"));
+            }
             snapshotwriter_free(w);
-            dictionary_deleteentry(d, sym("snapshot"));
-            dictionary_deleteentry(d, sym("snapshotlist"));
+            if (!written)
+                return;
         }
         dictionary_appendlong(d, sym("embed"), 0);
     } else if (mode == 2) {
