@@ -6,8 +6,12 @@
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/locatefile.h"
 #include "parameters/preset/preset_slots.h"
+#include "patcher/documents/jpatcher_legacy.h"
 #include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_traverse.h"
 #include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/linklist.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
@@ -40,6 +44,9 @@ struct t_jpreset {
     std::vector<t_object *> *exclude_objects; // connected to outlet 2
     std::vector<t_object *> *capture_objects; // connected to outlet 4
     void *outlets[5];
+    // Old-format slot atoms adopted from the loader, converted once the
+    // patcher's boxes exist: slot number to atoms.
+    std::vector<std::pair<long, std::vector<t_atom>>> *old_slots;
     long single_slot; // while a file of one slot is read or written
     t_symbol *file_type;
     char embed;
@@ -66,9 +73,47 @@ bool listed(const std::vector<t_object *> *v, t_object *o)
     return std::find(v->begin(), v->end(), o) != v->end();
 }
 
+// Old records: object number, three dropped atoms, selector, arguments,
+// ended by ";". Each becomes a saved record naming the numbered box.
+void convert_old(t_jpreset *x)
+{
+    if (!x->old_slots || x->old_slots->empty())
+        return;
+    t_object *patcher = patcher_of(x);
+    for (auto &[number, atoms] : *x->old_slots) {
+        std::vector<t_atom> records;
+        size_t i = 0;
+        while (i < atoms.size()) {
+            size_t end = i;
+            while (end < atoms.size() &&
+                   !(atom_gettype(&atoms[end]) == ATOM_SYMBOL && atom_getsym(&atoms[end]) == sym(";")) &&
+                   atoms[end].a_type != ATOM_SEMICOLON)
+                ++end;
+            if (end - i >= 5) {
+                t_object *box = patcher ? jpatcher_getnthobject(patcher, static_cast<long>(atom_getlong(&atoms[i])))
+                                        : nullptr;
+                t_atom head[4];
+                atom_setlong(head, static_cast<t_atom_long>(end - i - 1));
+                atom_setsym(head + 1, box ? jbox_get_id(box) : sym(""));
+                t_object *o = box ? jbox_getobject(box) : nullptr;
+                atom_setsym(head + 2, box ? object_classname(o ? o : box) : sym("<invalid>"));
+                head[3] = atoms[i + 4];
+                records.insert(records.end(), head, head + 4);
+                records.insert(records.end(), atoms.begin() + static_cast<std::ptrdiff_t>(i + 5),
+                               atoms.begin() + static_cast<std::ptrdiff_t>(end));
+            }
+            i = end + 1;
+        }
+        x->bank->load(number, static_cast<long>(records.size()), records.data(), nullptr);
+    }
+    x->old_slots->clear();
+    x->needs_resolve = 1;
+}
+
 // Binds saved entries to the boxes of their ids.
 void resolve(t_jpreset *x)
 {
+    convert_old(x);
     if (!x->needs_resolve)
         return;
     x->needs_resolve = 0;
@@ -420,6 +465,27 @@ void jpreset_patchlineupdate(t_jpreset *x, t_object *, long change, t_object *sr
         list->erase(it);
 }
 
+// The old-format loader collects a preset's data in a "vpreset" bound to
+// "#X": the box takes its slots' atoms out, then frees it.
+void adopt_old(t_jpreset *x)
+{
+    auto *holder = reinterpret_cast<t_object *>(sym("#X")->s_thing);
+    if (!holder || object_classname(holder) != sym("vpreset"))
+        return;
+    auto *v = reinterpret_cast<t_vpreset *>(holder);
+    long n = v->records ? static_cast<long>(linklist_getsize(v->records)) : 0;
+    for (long i = 0; i < n; ++i) {
+        auto *record = static_cast<t_preobj *>(linklist_getindex(v->records, i));
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (!record || !record->used || atomarray_getatoms(record->atoms, &ac, &av) != ERR_NONE || ac == 0)
+            continue;
+        x->old_slots->emplace_back(i + 1, std::vector<t_atom>(av, av + ac));
+    }
+    object_free(holder);
+    sym("#X")->s_thing = nullptr;
+}
+
 void *jpreset_new(t_symbol *, long argc, t_atom *argv)
 {
     t_dictionary *d = object_dictionaryarg(argc, argv);
@@ -432,6 +498,7 @@ void *jpreset_new(t_symbol *, long argc, t_atom *argv)
     x->include_objects = new std::vector<t_object *>;
     x->exclude_objects = new std::vector<t_object *>;
     x->capture_objects = new std::vector<t_object *>;
+    x->old_slots = new std::vector<std::pair<long, std::vector<t_atom>>>;
     x->single_slot = 0;
     x->file_type = sym("");
     x->embed = 1;
@@ -452,6 +519,7 @@ void *jpreset_new(t_symbol *, long argc, t_atom *argv)
         x->embed = flag ? 1 : 0;
     if (dictionary_getlong(d, sym("dirty"), &flag) == ERR_NONE)
         x->dirty = flag ? 1 : 0;
+    adopt_old(x);
     long count = 0;
     t_atom *data = nullptr;
     if (dictionary_getatoms(d, sym("preset_data"), &count, &data) == ERR_NONE)
@@ -464,6 +532,7 @@ void jpreset_free(t_jpreset *x)
 {
     jbox_free(&x->box);
     delete x->bank;
+    delete x->old_slots;
     delete x->include_objects;
     delete x->exclude_objects;
     delete x->capture_objects;

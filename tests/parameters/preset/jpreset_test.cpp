@@ -2,6 +2,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "parameters/preset/preset_slots.h"
+#include "patcher/documents/jpatcher_legacy.h"
 #include "core/path/files/fileformat.h"
 #include "support/console_capture.h"
 #include "support/log_files.h"
@@ -245,6 +246,34 @@ TEST_F(jpreset_test, preset_files_hold_one_slot_or_all_and_read_into_a_chosen_sl
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find("plain.txt: not a preset file"), std::string::npos) << texts[0];
     EXPECT_EQ(texts[1], "file missing.zovpresets not found");
+}
+
+TEST_F(jpreset_test, old_data_collected_by_the_loader_names_boxes_by_number)
+{
+    slider *a = as_slider(p.make("tslider"));
+    std::vector<t_jbox *> boxes = p.boxes();
+    long number = 0;
+    while (number < static_cast<long>(boxes.size()) && boxes[static_cast<size_t>(number)] != &a->box)
+        ++number;
+    ASSERT_LT(number, static_cast<long>(boxes.size()));
+    ++number; // new boxes go to the head of the list: the preset box will be 0
+    auto *holder = static_cast<t_vpreset *>(vpreset_new(0));
+    ASSERT_NE(holder, nullptr);
+    // Slot 2: the box's number, three atoms dropped, "int" 42; then a
+    // record for a box that is not there.
+    std::vector<t_atom> old = {n(2), n(0), n(number), n(0), n(0), n(0), t_atom{}, n(42), t_atom{},
+                               n(99), n(0), n(0), n(0), t_atom{}, n(1), t_atom{}};
+    atom_setsym(&old[6], gensym("int"));
+    atom_setsym(&old[8], gensym(";"));
+    atom_setsym(&old[13], gensym("int"));
+    atom_setsym(&old[15], gensym(";"));
+    vpreset_append(holder, nullptr, static_cast<long>(old.size()), old.data());
+
+    t_jbox *preset = make_preset(dictionary_new());
+    ASSERT_EQ(p.boxes()[static_cast<size_t>(number)], &a->box);
+    EXPECT_EQ(gensym("#X")->s_thing, nullptr) << "the holder was taken and freed";
+    send(preset, "int", {n(2)});
+    EXPECT_EQ(*a->got, (std::vector<t_atom_long>{42}));
 }
 
 }
