@@ -10,6 +10,9 @@
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_traverse.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/attr_args.h"
+#include "zov/sysmem.h"
 #include "zov/atomarray.h"
 #include "zov/linklist.h"
 #include "zov/class.h"
@@ -51,6 +54,7 @@ struct t_jpreset {
     t_symbol *file_type;
     char embed;
     char dirty;
+    char paramonly;
     char needs_resolve;
 };
 
@@ -133,6 +137,45 @@ void resolve(t_jpreset *x)
     });
 }
 
+// The attributes of an object connected to outlet 4, as messages that set
+// them again: one entry, or one "list" entry for several.
+zov_preset::entry capture_attributes(t_jpreset *x, t_object *o)
+{
+    zov_preset::entry group;
+    group.object = o;
+    group.classname = object_classname(o);
+    t_object *box = nullptr;
+    object_obex_lookup(o, sym("#B"), &box);
+    group.id = box ? jbox_get_id(box) : sym("");
+    linklist *names = nullptr;
+    bool ui = zgetfn(o, sym("paint")) != nullptr;
+    object_getattrlist(o, (x->paramonly ? 2 : 0) | (ui ? 0 : 1), &names);
+    long n = names ? static_cast<long>(linklist_getsize(names)) : 0;
+    for (long i = 0; i < n; ++i) {
+        auto *attr = static_cast<t_symbol *>(linklist_getindex(names, i));
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (!attr || object_attr_getvalueof(o, attr, &ac, &av) != ERR_NONE)
+            continue;
+        if (ac > 0 && !(atom_gettype(av) == ATOM_SYMBOL && symbol_is_unique(atom_getsym(av)))) {
+            zov_preset::entry e;
+            e.object = o;
+            e.id = group.id;
+            e.classname = group.classname;
+            e.message = attr;
+            e.args.assign(av, av + ac);
+            group.list.push_back(std::move(e));
+        }
+        if (av)
+            sysmem_freeptr(av);
+    }
+    if (names)
+        object_free(names);
+    if (group.list.size() == 1)
+        return group.list.front();
+    return group;
+}
+
 void store(t_jpreset *x, long n, t_symbol *name)
 {
     if (n < 0 || n > zov_preset::k_slot_limit || x->bank->busy)
@@ -163,6 +206,14 @@ void store(t_jpreset *x, long n, t_symbol *name)
     if (!x->include_objects->empty())
         x->bank->append(n, zov_preset::capture_with(
                                [x] { outlet_anything_exact(x->outlets[0], sym("preset"), 0, nullptr); }));
+    for (t_object *o : *x->capture_objects) {
+        zov_preset::entry e = capture_attributes(x, o);
+        if (e.message || !e.list.empty()) {
+            std::vector<zov_preset::entry> one;
+            one.push_back(std::move(e));
+            x->bank->append(n, std::move(one));
+        }
+    }
     if (x->bank->current <= 0)
         x->bank->current = n;
     if (x->embed && x->dirty)
@@ -519,6 +570,9 @@ void *jpreset_new(t_symbol *, long argc, t_atom *argv)
         x->embed = flag ? 1 : 0;
     if (dictionary_getlong(d, sym("dirty"), &flag) == ERR_NONE)
         x->dirty = flag ? 1 : 0;
+    x->paramonly = 0;
+    if (dictionary_getlong(d, sym("paramonly"), &flag) == ERR_NONE)
+        x->paramonly = flag ? 1 : 0;
     adopt_old(x);
     long count = 0;
     t_atom *data = nullptr;

@@ -8,6 +8,7 @@
 #include "support/log_files.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +37,7 @@ using zov_test::patcher_fixture;
 struct slider {
     t_jbox box;
     t_atom_long value;
+    t_atom_long level; // attribute "level"
     std::vector<t_atom_long> *got;
 };
 
@@ -44,6 +47,7 @@ void *slider_new(t_symbol *, long argc, t_atom *argv)
 {
     auto *x = static_cast<slider *>(object_alloc(s_slider));
     x->value = 0;
+    x->level = 0;
     x->got = new std::vector<t_atom_long>;
     if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
         object_free(x);
@@ -81,6 +85,7 @@ void slider_class()
     jbox_initclass(c, 0);
     class_addmethod(c, fn_cast<method>(slider_int), "int", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(slider_preset), "preset", 0);
+    class_addattr(c, attr_offset_new("level", _sym_long, 0, nullptr, nullptr, offsetof(slider, level)));
     class_register(_sym_box, c);
     s_slider = c;
 }
@@ -274,6 +279,24 @@ TEST_F(jpreset_test, old_data_collected_by_the_loader_names_boxes_by_number)
     EXPECT_EQ(gensym("#X")->s_thing, nullptr) << "the holder was taken and freed";
     send(preset, "int", {n(2)});
     EXPECT_EQ(*a->got, (std::vector<t_atom_long>{42}));
+}
+
+TEST_F(jpreset_test, objects_on_outlet_4_have_their_attributes_stored)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    slider *b = as_slider(p.make("tslider"));
+    object_method(&preset->b_ob, gensym("patchlineupdate"), nullptr, reinterpret_cast<void *>(1), preset,
+                  reinterpret_cast<void *>(4), &a->box, reinterpret_cast<void *>(0));
+    a->level = 5;
+    a->value = 1;
+    b->value = 2;
+    send(preset, "store", {n(1)});
+    a->level = 9;
+    send(preset, "int", {n(1)});
+    EXPECT_EQ(a->level, 5);
+    EXPECT_TRUE(a->got->empty()) << "only its attributes: no preset messages";
+    EXPECT_TRUE(b->got->empty()) << "with outlet 4 connected, the other boxes take no part";
 }
 
 }
