@@ -3,6 +3,7 @@
 #include "parameters/preset/preset_slots.h"
 
 #include "core/object/messages/dispatch.h"
+#include "parameters/preset/preset_entry_dict.h"
 #include "zov/atom.h"
 #include "zov/binbuf.h"
 #include "zov/dispatch.h"
@@ -180,12 +181,36 @@ void mix_message(const entry &a, const entry &b, double f)
     send(a.object, a.message, out);
 }
 
+// An object answering "presetinterp" mixes its own entries; it is handed
+// them as dictionaries, freed after the call.
 bool calls_interp(t_object *o, const entry &a, const entry &b, double f)
 {
-    method m = zgetfn(o, gensym("presetinterp"));
+    static t_symbol *const name = gensym("presetinterp");
+    method m = zgetfn(o, name);
     if (!m)
         return false;
-    fn_cast<void (*)(t_object *, const entry *, const entry *, double)>(m)(o, &a, &b, f);
+    dictionary_ptr da = entry_dictionary(a), db = entry_dictionary(b);
+    fn_cast<void (*)(t_object *, t_dictionary *, t_dictionary *, double)>(m)(o, da.get(), db.get(), f);
+    return true;
+}
+
+// The same for "presetinterpmulti": one dictionary per atom, null where that
+// atom's slot has no entry for the object.
+bool calls_interp_multi(t_object *o, const std::vector<const entry *> &per_slot, long ac, const t_atom *av,
+                        double k)
+{
+    static t_symbol *const name = gensym("presetinterpmulti");
+    method m = zgetfn(o, name);
+    if (!m)
+        return false;
+    std::vector<dictionary_ptr> owned(per_slot.size());
+    std::vector<t_dictionary *> entries(per_slot.size(), nullptr);
+    for (size_t j = 0; j < per_slot.size(); ++j)
+        if (per_slot[j]) {
+            owned[j] = entry_dictionary(*per_slot[j]);
+            entries[j] = owned[j].get();
+        }
+    fn_cast<void (*)(t_object *, t_dictionary **, long, const t_atom *, double)>(m)(o, entries.data(), ac, av, k);
     return true;
 }
 
@@ -346,11 +371,8 @@ void bank::recall_multi(long ac, const t_atom *av)
         if (!any)
             continue;
         if (t.is_list()) {
-            if (method m = zgetfn(t.object, gensym("presetinterpmulti"))) {
-                fn_cast<void (*)(t_object *, const entry **, long, const t_atom *, double)>(m)(
-                    t.object, per_slot.data(), ac, av, k);
+            if (calls_interp_multi(t.object, per_slot, ac, av, k))
                 continue;
-            }
             // Each message weighted like a single-message entry.
             for (size_t m = 0; m < t.list.size(); ++m) {
                 const entry &msg = t.list[m];

@@ -6,7 +6,9 @@
 #include "zov/binbuf.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +49,7 @@ void dial_preset(dial *x)
     for (long m = 0; m < x->messages; ++m) {
         std::vector<t_atom> rec(3);
         atom_setobj(&rec[0], x);
-        atom_setsym(&rec[1], gensym("dial"));
+        atom_setsym(&rec[1], object_classname(&x->ob));
         atom_setsym(&rec[2], m ? gensym("second") : x->selector);
         rec.insert(rec.end(), x->state->begin(), x->state->end());
         preset_store("");
@@ -73,6 +75,89 @@ t_class *dial_class()
     return c;
 }
 
+// What an entry dictionary holds, read while the call lasts: whether
+// "object" names the object registered in "box" and "pointer" is it, then
+// "id", "classname" and the message or the list's elements.
+std::string describe(t_dictionary *d, t_object *self)
+{
+    if (!d)
+        return "null";
+    t_symbol *name = nullptr, *id = nullptr, *classname = nullptr, *message = nullptr;
+    t_object *pointer = nullptr;
+    dictionary_getsym(d, gensym("object"), &name);
+    dictionary_getobject(d, gensym("pointer"), &pointer);
+    dictionary_getsym(d, gensym("id"), &id);
+    dictionary_getsym(d, gensym("classname"), &classname);
+    std::string out = "{";
+    out += name && object_findregistered(_sym_box, name) == self ? "named" : "unnamed";
+    out += pointer == self ? " self" : " other";
+    out += std::string(" id='") + (id ? id->s_name : "?") + "' " + (classname ? classname->s_name : "?");
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getsym(d, gensym("message"), &message) == ERR_NONE) {
+        if (dictionary_getatoms(d, gensym("arguments"), &ac, &av) != ERR_NONE)
+            return out + " no arguments}";
+        out += " " + text_of(message, ac, av);
+    }
+    if (dictionary_getatoms(d, gensym("list"), &ac, &av) == ERR_NONE) {
+        out += " [";
+        for (long i = 0; i < ac; ++i)
+            out += (i ? " " : "") +
+                   (av[i].a_type == ATOM_OBJECT ? describe(static_cast<t_dictionary *>(atom_getobj(av + i)), self)
+                                                : std::string("not a dictionary"));
+        out += "]";
+    }
+    return out + "}";
+}
+
+// A dial that mixes its own entries. It watches the dictionaries it is
+// handed, to see them freed after the call.
+void watch(dial *x, t_dictionary *d)
+{
+    if (d)
+        object_attach_byptr_register(x, d, _sym_nobox);
+}
+
+void mixer_notify(dial *x, t_symbol *, t_symbol *msg, void *, void *)
+{
+    if (msg == gensym("willfree"))
+        x->received->push_back("freed");
+}
+
+void mixer_interp(dial *x, t_dictionary *a, t_dictionary *b, double f)
+{
+    watch(x, a);
+    watch(x, b);
+    x->received->push_back("presetinterp " + describe(a, &x->ob) + " " + describe(b, &x->ob) + " " +
+                           std::to_string(f).substr(0, 4));
+}
+
+void mixer_interp_multi(dial *x, t_dictionary **entries, long count, const t_atom *av, double k)
+{
+    std::string out = "presetinterpmulti";
+    for (long j = 0; j < count; ++j) {
+        out += " " + describe(entries[j], &x->ob);
+        watch(x, entries[j]);
+    }
+    out += " " + text_of(gensym("atoms"), count, const_cast<t_atom *>(av)) + " " + std::to_string(k).substr(0, 4);
+    x->received->push_back(out);
+}
+
+t_class *mixer_class()
+{
+    static t_class *c = [] {
+        t_class *m = class_new("mixer", nullptr, nullptr, sizeof(dial), nullptr, 0);
+        class_addmethod(m, fn_cast<method>(dial_preset), "preset", 0);
+        class_addmethod(m, fn_cast<method>(dial_anything), "anything", ATOM_VARARGS, 0);
+        class_addmethod(m, fn_cast<method>(mixer_interp), "presetinterp", ATOM_PRIVATE, 0);
+        class_addmethod(m, fn_cast<method>(mixer_interp_multi), "presetinterpmulti", ATOM_PRIVATE, 0);
+        class_addmethod(m, fn_cast<method>(mixer_notify), "notify", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, m);
+        return m;
+    }();
+    return c;
+}
+
 class preset_slots_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zov_test::kernel_init(); }
@@ -86,9 +171,9 @@ protected:
         }
     }
 
-    dial *make(t_symbol *selector = gensym("int"), long messages = 1)
+    dial *make(t_symbol *selector = gensym("int"), long messages = 1, t_class *c = dial_class())
     {
-        auto *d = static_cast<dial *>(object_alloc(dial_class()));
+        auto *d = static_cast<dial *>(object_alloc(c));
         d->state = new std::vector<t_atom>;
         d->received = new std::vector<std::string>;
         d->selector = selector;
@@ -275,6 +360,49 @@ TEST_F(preset_slots_test, saved_records_load_back_and_bind_by_id)
     ASSERT_TRUE(loaded.load(1, static_cast<long>(cut.size()), cut.data(), nullptr));
     loaded.resolve([&](t_symbol *, t_symbol *) { return &d->ob; });
     EXPECT_EQ(loaded.records(1).size(), 6u) << "the cut record ends the slot";
+}
+
+TEST_F(preset_slots_test, objects_mixing_their_own_entries_are_handed_entry_dictionaries)
+{
+    // Two messages each: "list" entries. A plain dial beside it is still
+    // mixed by the box.
+    dial *m = make(gensym("first"), 2, mixer_class());
+    dial *plain = make();
+    set(m, {n(1), w("a")});
+    set(plain, {n(0)});
+    bank.store(1, objects());
+    // Box ids come from boxes; give slot 1's entries one.
+    for (zov_preset::entry &e : bank.at(1)->content) {
+        e.id = gensym("obj-7");
+        for (zov_preset::entry &element : e.list)
+            element.id = e.id;
+    }
+    set(m, {n(3), w("b")});
+    set(plain, {n(10)});
+    bank.store(2, objects());
+
+    bank.interpolate(1, 2, 0.25);
+    const std::string a =
+        "{named self id='obj-7' mixer [{named self id='obj-7' mixer first 1 a} {named self id='obj-7' mixer second 1 a}]}";
+    const std::string b =
+        "{named self id='' mixer [{named self id='' mixer first 3 b} {named self id='' mixer second 3 b}]}";
+    EXPECT_EQ(*m->received, (std::vector<std::string>{"presetinterp " + a + " " + b + " 0.25", "freed", "freed"}));
+    EXPECT_EQ(*plain->received, (std::vector<std::string>{"int 3"}));
+
+    // One dictionary per atom, null where the slot is empty; the scale
+    // counts the empty slot's weight too.
+    m->received->clear();
+    std::vector<t_atom> av = {f(1.5), f(9.5), f(2.5)};
+    bank.recall_multi(3, av.data());
+    EXPECT_EQ(*m->received,
+              (std::vector<std::string>{"presetinterpmulti " + a + " null " + b + " atoms f1.50 f9.50 f2.50 0.66", "freed",
+                                        "freed"}));
+
+    // Nothing for this object in any weighted slot: not called.
+    m->received->clear();
+    av = {f(9.5)};
+    bank.recall_multi(1, av.data());
+    EXPECT_TRUE(m->received->empty());
 }
 
 }
