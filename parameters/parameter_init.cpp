@@ -5,6 +5,7 @@
 #include "parameters/object/attr_param.h"
 #include "parameters/object/param_box.h"
 #include "parameters/param_host.h"
+#include "parameters/preset/jpreset.h"
 #include "parameters/record/param_object.h"
 #include "parameters/text/param_utils.h"
 
@@ -30,6 +31,7 @@ void parameter_init(void)
     param_boxobj_init();
     param_api_box_init();
     paraminfoprovider_initclass();
+    jpreset_initclass();
 }
 
 void parameter_map_init(void) {}

@@ -1,8 +1,10 @@
-// The file-database table. The database does not exist yet: every slot
-// gives the kernel's built-in answer.
+// The file-database table. The database exists in its least form: it finds
+// the snapshot files of the snapshot folder and has nothing to remove; every
+// other slot gives the kernel's built-in answer.
 #include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/zovdb_interface.h"
+#include "database/snapshot_search.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ public:
     {
         return builtin()->zovdb_pathname_conform(pathname, out);
     }
-    long zovdb_removefile(const char *pathname) override { return builtin()->zovdb_removefile(pathname); }
+    long zovdb_removefile(const char *) override { return 0; }
     void zovdb_removefolder(short path) override { builtin()->zovdb_removefolder(path); }
     void zovdb_transaction_start() override { builtin()->zovdb_transaction_start(); }
     void zovdb_transaction_end() override { builtin()->zovdb_transaction_end(); }
@@ -34,7 +36,7 @@ public:
     }
     atomarray *zovdb_user_singleton_getall() override { return builtin()->zovdb_user_singleton_getall(); }
     t_object *zovdb_getlistener() override { return builtin()->zovdb_getlistener(); }
-    long zovdb_search(dictionary *query, dictionary *result) override { return builtin()->zovdb_search(query, result); }
+    long zovdb_search(dictionary *query, dictionary *result) override { return snapshotdb_search(query, result); }
 };
 
 zovapp_zovdb s_table;

@@ -1,18 +1,44 @@
 #include "core/object/interfaces/jpatchercontroller_interface.h"
 
 #include "core/object/interfaces/interface_table.h"
+#include "zov/dispatch.h"
+#include "zov/symbol.h"
 
 namespace {
+
+void snapshot_call(t_object *owner, const char *selector, void *a, void *b, void *c)
+{
+    if (!owner || !object_getmethod(owner, gensym("snapshotlist")))
+        return;
+    if (void *list = object_method(owner, gensym("snapshotlist")))
+        object_method(list, gensym(selector), a, b, c);
+}
 
 // Without the editor no edit can be made: the edits with an answer report
 // failure, so that a caller never takes a change for done.
 class jpatchercontroller_builtin final : public interface_jpatchercontroller {
 public:
-    void jpatchercontroller_addsnapshot(t_object *, t_object *, dictionary *, long) override {}
-    void jpatchercontroller_replacesnapshot(t_object *, t_object *, t_symbol *, dictionary *) override {}
-    void jpatchercontroller_deletesnapshot(t_object *, t_object *, t_symbol *, long) override {}
-    void jpatchercontroller_movesnapshot(t_object *, t_object *, t_symbol *, long) override {}
-    void jpatchercontroller_namesnapshot(t_object *, t_object *, t_symbol *, t_symbol *, t_symbol *) override {}
+    // Snapshot edits go straight to the owner's list, with no undo.
+    void jpatchercontroller_addsnapshot(t_object *, t_object *x, dictionary *snapshot, long index) override
+    {
+        snapshot_call(x, "insertcontainer", snapshot, reinterpret_cast<void *>(index), nullptr);
+    }
+    void jpatchercontroller_replacesnapshot(t_object *, t_object *x, t_symbol *id, dictionary *snapshot) override
+    {
+        snapshot_call(x, "replacecontainer", id, snapshot, nullptr);
+    }
+    void jpatchercontroller_deletesnapshot(t_object *, t_object *x, t_symbol *id, long) override
+    {
+        snapshot_call(x, "deletecontainerandfile", id, nullptr, nullptr);
+    }
+    void jpatchercontroller_movesnapshot(t_object *, t_object *x, t_symbol *id, long index) override
+    {
+        snapshot_call(x, "movecontainer", id, reinterpret_cast<void *>(index), nullptr);
+    }
+    void jpatchercontroller_namesnapshot(t_object *, t_object *x, t_symbol *id, t_symbol *, t_symbol *name) override
+    {
+        snapshot_call(x, "namecontainer", id, name, nullptr);
+    }
     void jpatchercontroller_autosavesnapshot(t_object *, t_object *, char) override {}
     bool jpatchercontroller_insidetransaction(t_object *) override { return false; }
     void *jpatchercontroller_wrapper_begin(t_object *, t_symbol *) override { return nullptr; }

@@ -18,6 +18,7 @@
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/path_helpers.h"
+#include "support/temp_home.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "support/recording_view.h"
@@ -124,6 +125,8 @@ class jpatcher_save_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // Saves under new names write snapshot files into the user's folder.
+        static temp_home home;
         kernel_init_editor();
         content_box_classes();
         zov_internals_init();
@@ -334,10 +337,13 @@ TEST_F(jpatcher_save_test, a_save_under_a_new_name_gives_the_embedded_snapshots_
     console_capture console;
     write_file(tmp / "snap.json", R"({ "patcher" : { "fileversion" : 1, "classnamespace" : "box",
         "boxes" : [ ], "lines" : [ ],
-        "snapshot" : { "name" : "snapshotlist", "origin" : "jpatcher", "embed" : 1,
+        "snapshot" : { "filetype" : "ORVSnapshot", "version" : 2, "name" : "snapshotlist", "origin" : "jpatcher",
+            "type" : "list", "embed" : 1,
             "snapshotlist" : { "current_snapshot" : 0, "entries" : [
-                { "name" : "one", "origin" : "snap", "embed" : 1 },
-                { "name" : "two", "origin" : "snap", "embed" : 0 } ] } } } })");
+                { "filetype" : "ORVSnapshot", "version" : 2, "name" : "one", "origin" : "snap", "type" : "patcher",
+                  "embed" : 1, "snapshot" : { "valuedictionary" : { } } },
+                { "filetype" : "ORVSnapshot", "version" : 2, "name" : "two", "origin" : "snap", "type" : "patcher",
+                  "embed" : 0 } ] } } } })");
     t_object *p = read_back("snap.json");
     ASSERT_NE(p, nullptr);
     jpatcher_filename(p, s("snap.json"), folder);

@@ -6,6 +6,7 @@
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/record/jpatcher_snapshot.h"
+#include "support/snapshot_dicts.h"
 #include "patcher/cords/jpatchline.h"
 #include "patcher/styles/objectdefaults.h"
 #include "parameters/snapshotlist.h"
@@ -383,7 +384,7 @@ TEST_F(jpatcher_notify_test, runtime_mode_keeps_views_unlocked_but_forbids_editi
 
 TEST_F(jpatcher_notify_test, untitled_unsaved_patchers_take_their_snapshots_with_them)
 {
-    // The snapshot list keeps the "snapshot" it was given until its patcher
+    // The snapshot list keeps the snapshots it was given until its patcher
     // deletes all snapshots; freeing tells whether that happened.
     struct row {
         const char *name;
@@ -399,7 +400,8 @@ TEST_F(jpatcher_notify_test, untitled_unsaved_patchers_take_their_snapshots_with
         SCOPED_TRACE(r.name + std::string(" ") + r.filename);
         t_dictionary *d = dictionary_new();
         t_dictionary *settings = dictionary_new();
-        dictionary_appenddictionary(settings, gensym("snapshot"), reinterpret_cast<t_object *>(dictionary_new()));
+        dictionary_appenddictionary(settings, gensym("snapshot"),
+                                    reinterpret_cast<t_object *>(zov_test::saved_list({"one"}, 0)));
         dictionary_appenddictionary(d, gensym("patcher"), reinterpret_cast<t_object *>(settings));
         t_atom a;
         atom_setobj(&a, d);

@@ -3,6 +3,7 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "support/patcher_fixture.h"
+#include "support/snapshot_dicts.h"
 #include "support/ui_box.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -267,8 +268,7 @@ TEST_F(jpatcher_snapshot_test, the_saved_snapshot_is_written_back)
 {
     t_dictionary *d = dictionary_new();
     t_dictionary *settings = dictionary_new();
-    t_dictionary *snapshot = dictionary_new();
-    dictionary_appendlong(snapshot, gensym("current"), 2);
+    t_dictionary *snapshot = zov_test::saved_list({"a", "b", "c"}, 2);
     dictionary_appenddictionary(settings, gensym("snapshot"), reinterpret_cast<t_object *>(snapshot));
     dictionary_appenddictionary(d, gensym("patcher"), reinterpret_cast<t_object *>(settings));
     t_atom a;
@@ -280,7 +280,16 @@ TEST_F(jpatcher_snapshot_test, the_saved_snapshot_is_written_back)
     jpatcher_snapshot_appendtodictionary(q, out);
     t_object *written = nullptr;
     ASSERT_EQ(dictionary_getdictionary(out, gensym("snapshot"), &written), ERR_NONE);
-    EXPECT_EQ(dictionary_compare(reinterpret_cast<t_dictionary *>(written), snapshot, 0), 0);
+    t_object *list = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<t_dictionary *>(written), gensym("snapshotlist"), &list),
+              ERR_NONE);
+    t_atom_long current = -1;
+    dictionary_getlong(reinterpret_cast<t_dictionary *>(list), gensym("current_snapshot"), &current);
+    EXPECT_EQ(current, 2);
+    long count = 0;
+    t_atom *entries = nullptr;
+    dictionary_getatoms(reinterpret_cast<t_dictionary *>(list), gensym("entries"), &count, &entries);
+    EXPECT_EQ(count, 3);
 
     // The list's two attributes live on the patcher.
     object_attr_setlong(q, gensym("autosave"), 1);

@@ -1,0 +1,302 @@
+#include "parameters/preset/jpreset.h"
+
+#include "core/object/messages/dispatch.h"
+#include "parameters/preset/preset_slots.h"
+#include "patcher/documents/jpatcher_legacy.h"
+#include "core/path/files/fileformat.h"
+#include "support/console_capture.h"
+#include "support/log_files.h"
+#include "support/patcher_fixture.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
+#include "zov/path.h"
+#include "zov/dispatch.h"
+#include "zov/inlet.h"
+#include "zov/jbox.h"
+#include "zov/object.h"
+#include "zov/outlet.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zov_test::patcher_fixture;
+
+// A slider box: it stores its value and takes "int".
+struct slider {
+    t_jbox box;
+    t_atom_long value;
+    t_atom_long level; // attribute "level"
+    std::vector<t_atom_long> *got;
+};
+
+t_class *s_slider = nullptr;
+
+void *slider_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *x = static_cast<slider *>(object_alloc(s_slider));
+    x->value = 0;
+    x->level = 0;
+    x->got = new std::vector<t_atom_long>;
+    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    x->box.b_firstin = &x->box.b_ob;
+    outlet_append(x, nullptr, nullptr);
+    jbox_ready(&x->box);
+    return x;
+}
+
+void slider_free(slider *x)
+{
+    jbox_free(&x->box);
+    delete x->got;
+}
+
+void slider_int(slider *x, t_atom_long v)
+{
+    x->value = v;
+    x->got->push_back(v);
+}
+
+void slider_preset(slider *x)
+{
+    preset_int(&x->box.b_ob, x->value);
+}
+
+void slider_class()
+{
+    if (s_slider)
+        return;
+    t_class *c = class_new("tslider", fn_cast<method>(slider_new), fn_cast<method>(slider_free), sizeof(slider),
+                           nullptr, ATOM_VARARGS, 0);
+    jbox_initclass(c, 0);
+    class_addmethod(c, fn_cast<method>(slider_int), "int", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(slider_preset), "preset", 0);
+    class_addattr(c, attr_offset_new("level", _sym_long, 0, nullptr, nullptr, offsetof(slider, level)));
+    class_register(_sym_box, c);
+    s_slider = c;
+}
+
+class jpreset_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        slider_class();
+        jpreset_initclass();
+    }
+
+    // A preset box from its box dictionary, which names its patcher.
+    t_jbox *make_preset(t_dictionary *d) const
+    {
+        dictionary_appendobject_flags(d, gensym("#P"), p.patcher(), CONTAINER_FLAG_REF);
+        t_atom a;
+        atom_setobj(&a, d);
+        auto *b = static_cast<t_jbox *>(object_new_typed(_sym_box, gensym("preset"), 1, &a));
+        object_free(d);
+        return b;
+    }
+
+    static slider *as_slider(t_jbox *b) { return reinterpret_cast<slider *>(b); }
+
+    static void send(t_jbox *b, const char *selector, std::vector<t_atom> args = {})
+    {
+        object_method_typed(&b->b_ob, gensym(selector), static_cast<long>(args.size()), args.data(), nullptr);
+    }
+
+    static t_atom n(t_atom_long v)
+    {
+        t_atom a;
+        atom_setlong(&a, v);
+        return a;
+    }
+
+    static t_atom f(double v)
+    {
+        t_atom a;
+        atom_setfloat(&a, v);
+        return a;
+    }
+
+    patcher_fixture p;
+};
+
+TEST_F(jpreset_test, stores_the_patchers_boxes_and_recalls_them)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    ASSERT_NE(preset, nullptr);
+    slider *a = as_slider(p.make("tslider"));
+    slider *b = as_slider(p.make("tslider"));
+    a->value = 0;
+    b->value = 10;
+    send(preset, "store", {n(2)});
+    a->value = 100;
+    b->value = 20;
+    send(preset, "store", {n(3)});
+    for (long bad : {-1L, 2049L})
+        send(preset, "store", {n(bad)});
+
+    send(preset, "int", {n(2)});
+    EXPECT_EQ(*a->got, (std::vector<t_atom_long>{0}));
+    EXPECT_EQ(*b->got, (std::vector<t_atom_long>{10}));
+    send(preset, "float", {f(2.25)});
+    EXPECT_EQ(a->got->back(), 25);
+    EXPECT_EQ(b->got->back(), 13) << "12.5 rounds away from zero";
+    send(preset, "recallmulti", {f(2.5), f(3.5)});
+    EXPECT_EQ(a->got->back(), 50);
+    send(preset, "int", {n(9)});
+    EXPECT_EQ(a->got->size(), 3u) << "an empty slot recalls nothing";
+
+    // An object connected to outlet 2 is left out of later stores.
+    object_method(&preset->b_ob, gensym("patchlineupdate"), nullptr, reinterpret_cast<void *>(1), preset,
+                  reinterpret_cast<void *>(2), &b->box, reinterpret_cast<void *>(0));
+    send(preset, "store", {n(4)});
+    a->got->clear();
+    b->got->clear();
+    send(preset, "int", {n(4)});
+    EXPECT_EQ(a->got->size(), 1u);
+    EXPECT_TRUE(b->got->empty());
+
+    send(preset, "clear", {n(-1)});
+    send(preset, "int", {n(2)});
+    EXPECT_EQ(a->got->size(), 1u);
+}
+
+TEST_F(jpreset_test, preset_data_saves_the_stored_slots_and_binds_by_id_when_loaded)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    a->value = 7;
+    send(preset, "store", {n(1)});
+    a->value = 9;
+    send(preset, "store", {n(3)});
+    t_dictionary *d = dictionary_new();
+    object_method(&preset->b_ob, gensym("jsave"), d);
+    long count = 0;
+    t_atom *slots = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("preset_data"), &count, &slots), ERR_NONE);
+    ASSERT_EQ(count, 2);
+    t_atom_long number = 0;
+    dictionary_getlong(static_cast<t_dictionary *>(atom_getobj(slots + 1)), gensym("number"), &number);
+    EXPECT_EQ(number, 3);
+
+    // A second box made from that data recalls into the same slider.
+    t_dictionary *box = dictionary_new();
+    dictionary_appendatoms(box, gensym("preset_data"), count, slots);
+    dictionary_chuckentry(d, gensym("preset_data"));
+    object_free(d);
+    t_jbox *copy = make_preset(box);
+    ASSERT_NE(copy, nullptr);
+    send(copy, "int", {n(3)});
+    EXPECT_EQ(a->got->back(), 9);
+}
+
+TEST_F(jpreset_test, preset_files_hold_one_slot_or_all_and_read_into_a_chosen_slot)
+{
+    zov_test::temp_folder tmp;
+    short folder = 0;
+    char leaf[2048] = "";
+    ASSERT_EQ(path_frompathname(tmp.path().c_str(), &folder, leaf), 0);
+    path_setdefault(folder, 0);
+    fileformat_add(gensym(".zovpresets"), gensym("JSON"), 0, gensym("Preset data"), gensym("preset"));
+
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    a->value = 1;
+    send(preset, "store", {n(1)});
+    a->value = 3;
+    send(preset, "store", {n(3)});
+    t_atom args[2];
+    atom_setsym(args, gensym("mine.json"));
+    atom_setlong(args + 1, 3);
+    object_method_typed(&preset->b_ob, gensym("write"), 2, args, nullptr);
+    ASSERT_TRUE(std::filesystem::exists(tmp / "mine.zovpresets"));
+    t_dictionary *written = nullptr;
+    ASSERT_EQ(dictionary_read("mine.zovpresets", folder, &written), ERR_NONE);
+    long count = 0;
+    t_atom *slots = nullptr;
+    ASSERT_EQ(dictionary_getatoms(written, gensym("preset_data"), &count, &slots), ERR_NONE);
+    EXPECT_EQ(count, 1) << "slot 3 only";
+    object_free(written);
+
+    t_jbox *other = make_preset(dictionary_new());
+    std::string full = tmp / "mine.zovpresets";
+    atom_setlong(args, 5);
+    atom_setsym(args + 1, gensym(full.c_str()));
+    object_method_typed(&other->b_ob, gensym("read"), 2, args, nullptr);
+    a->got->clear();
+    send(other, "int", {n(5)});
+    EXPECT_EQ(*a->got, (std::vector<t_atom_long>{3}));
+
+    zov_test::console_capture console;
+    std::ofstream(tmp / "plain.txt") << "not json";
+    std::string plain = tmp / "plain.txt";
+    atom_setsym(args, gensym(plain.c_str()));
+    object_method_typed(&other->b_ob, gensym("read"), 1, args, nullptr);
+    atom_setsym(args, gensym("missing.zovpresets"));
+    object_method_typed(&other->b_ob, gensym("read"), 1, args, nullptr);
+    std::vector<std::string> texts = console.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("plain.txt: not a preset file"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], "file missing.zovpresets not found");
+}
+
+TEST_F(jpreset_test, old_data_collected_by_the_loader_names_boxes_by_number)
+{
+    slider *a = as_slider(p.make("tslider"));
+    std::vector<t_jbox *> boxes = p.boxes();
+    long number = 0;
+    while (number < static_cast<long>(boxes.size()) && boxes[static_cast<size_t>(number)] != &a->box)
+        ++number;
+    ASSERT_LT(number, static_cast<long>(boxes.size()));
+    ++number; // new boxes go to the head of the list: the preset box will be 0
+    auto *holder = static_cast<t_vpreset *>(vpreset_new(0));
+    ASSERT_NE(holder, nullptr);
+    // Slot 2: the box's number, three atoms dropped, "int" 42; then a
+    // record for a box that is not there.
+    std::vector<t_atom> old = {n(2), n(0), n(number), n(0), n(0), n(0), t_atom{}, n(42), t_atom{},
+                               n(99), n(0), n(0), n(0), t_atom{}, n(1), t_atom{}};
+    atom_setsym(&old[6], gensym("int"));
+    atom_setsym(&old[8], gensym(";"));
+    atom_setsym(&old[13], gensym("int"));
+    atom_setsym(&old[15], gensym(";"));
+    vpreset_append(holder, nullptr, static_cast<long>(old.size()), old.data());
+
+    t_jbox *preset = make_preset(dictionary_new());
+    ASSERT_EQ(p.boxes()[static_cast<size_t>(number)], &a->box);
+    EXPECT_EQ(gensym("#X")->s_thing, nullptr) << "the holder was taken and freed";
+    send(preset, "int", {n(2)});
+    EXPECT_EQ(*a->got, (std::vector<t_atom_long>{42}));
+}
+
+TEST_F(jpreset_test, objects_on_outlet_4_have_their_attributes_stored)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    slider *b = as_slider(p.make("tslider"));
+    object_method(&preset->b_ob, gensym("patchlineupdate"), nullptr, reinterpret_cast<void *>(1), preset,
+                  reinterpret_cast<void *>(4), &a->box, reinterpret_cast<void *>(0));
+    a->level = 5;
+    a->value = 1;
+    b->value = 2;
+    send(preset, "store", {n(1)});
+    a->level = 9;
+    send(preset, "int", {n(1)});
+    EXPECT_EQ(a->level, 5);
+    EXPECT_TRUE(a->got->empty()) << "only its attributes: no preset messages";
+    EXPECT_TRUE(b->got->empty()) << "with outlet 4 connected, the other boxes take no part";
+}
+
+}
