@@ -139,7 +139,7 @@ TEST_F(jpatcher_todictionary_test, set_attributes_are_written_in_row_order)
                                       "tallnewobj",       "description",      "digest",
                                       "tags",             "subpatcher_template", "helpsidebarclosed",
                                       "integercoordinates", "globalpatchername", "title",
-                                      "boxes",            "lines"};
+                                      "boxes",            "lines",            "autosave"};
     EXPECT_EQ(keys, expected);
     t_atom_long grid = 0;
     dictionary_getlong(settings_of(top), s("gridonopen"), &grid);

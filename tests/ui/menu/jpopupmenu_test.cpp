@@ -66,6 +66,9 @@ protected:
         holder.setVisible(true);
         holder.getPeer()->grabFocus();
         zov_test::pump_until([&holder] { return holder.getPeer()->isFocused(); }, 5000);
+        // The server's late notices about the new window would close the
+        // menu (JUCE dismisses modal menus on them): let them arrive first.
+        zov_test::pump_for(150);
         t.startTimer(50);
         return shower();
     }
