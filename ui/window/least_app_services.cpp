@@ -1,6 +1,7 @@
 #include "ui/window/least_app_services.h"
 
 #include "core/object/interfaces/dialog_interface.h"
+#include "core/object/interfaces/wind_interface.h"
 
 #include <atomic>
 
