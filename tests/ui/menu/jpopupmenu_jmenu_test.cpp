@@ -62,22 +62,24 @@ TEST_F(jpopupmenu_jmenu, builds_the_definitions_items_with_the_colour_up_to_the_
     t_jrgba red{1, 0, 0, 1}, blue{0, 0, 1, 1};
     t_jpopupmenu *m = jpopupmenu_makefromjmenu_idbased(def, &red, &blue);
     const auto items = items_of(*m);
-    ASSERT_EQ(items.size(), 8u); // the submenu's two items are walked too
+    ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[0].text, "popupdef_a");
     EXPECT_EQ(items[0].itemID, a->cmdid);
     EXPECT_EQ(items[0].colour, juce::Colours::red);
     EXPECT_EQ(items[1].text, "popupdef_sub");
     ASSERT_NE(items[1].subMenu, nullptr);
     EXPECT_TRUE(items[1].isEnabled);
-    EXPECT_EQ(items[2].text, "popupdef_x");
-    EXPECT_EQ(items[2].colour, juce::Colour());
-    EXPECT_TRUE(items[4].isSeparator);
-    EXPECT_TRUE(items[5].isSectionHeader);
-    EXPECT_EQ(items[5].text, "popupdef_header");
-    EXPECT_EQ(items[6].itemID, b->cmdid);
-    EXPECT_TRUE(items[6].isTicked);
-    EXPECT_EQ(items[6].colour, juce::Colour());
-    EXPECT_FALSE(items[7].isEnabled);
+    const auto nested = items_of(*items[1].subMenu);
+    ASSERT_EQ(nested.size(), 2u);
+    EXPECT_EQ(nested[0].text, "popupdef_x");
+    EXPECT_EQ(nested[0].colour, juce::Colour());
+    EXPECT_TRUE(items[2].isSeparator);
+    EXPECT_TRUE(items[3].isSectionHeader);
+    EXPECT_EQ(items[3].text, "popupdef_header");
+    EXPECT_EQ(items[4].itemID, b->cmdid);
+    EXPECT_TRUE(items[4].isTicked);
+    EXPECT_EQ(items[4].colour, juce::Colour());
+    EXPECT_FALSE(items[5].isEnabled);
     EXPECT_EQ(m->look.findColour(juce::PopupMenu::headerTextColourId), juce::Colours::blue);
     jpopupmenu_destroy(m);
 

@@ -151,12 +151,10 @@ TEST_F(closing, the_prompt_goes_through_the_translation_table)
 TEST_F(closing, a_window_freed_during_the_question_ends_the_close)
 {
     // The dialog runs the event loop; here the window goes meanwhile.
-    struct freeing final : interface_dialog {
+    struct freeing final : zov_test::wind_table {
         t_testview *view = nullptr;
-        void dialog_setkey(long) override {}
-        short open_dialog(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
-        long wind_advise_explain(t_object *, const char *, const char *, const char *, const char *,
-                                 const char *) override
+        short wind_advise_explain(t_object *, const char *, const char *, const char *, const char *,
+                                  const char *) override
         {
             t_object *w = view->wind;
             view->wind = nullptr;
@@ -167,7 +165,7 @@ TEST_F(closing, a_window_freed_during_the_question_ends_the_close)
     auto *v = make_view();
     v->dirty = 1;
     table.view = v;
-    set_dialog_interface(&table);
+    set_wind_interface(&table);
     EXPECT_EQ(close(v), -1);
     EXPECT_EQ(log, strings{"forbidclose"});
 }

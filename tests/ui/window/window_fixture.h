@@ -7,6 +7,7 @@
 #include "ui/ui_services_fixture.h"
 #include "ui/window/jwind.h"
 
+#include "support/builtin_tables.h"
 #include "support/x_errors.h"
 
 #include "core/object/interfaces/dialog_interface.h"
@@ -154,21 +155,24 @@ inline void testview_classes()
 }
 
 // The save-changes question answered from a script, its prompts kept.
-struct scripted_questions final : interface_dialog {
+struct scripted_questions final : wind_table {
     std::vector<long> answers;
     std::vector<std::string> prompts;
-    void dialog_setkey(long) override {}
-    short open_dialog(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
-    long wind_advise_explain(t_object *, const char *message, const char *, const char *, const char *,
-                             const char *) override
+    short wind_advise_explain(t_object *, const char *message, const char *, const char *, const char *,
+                              const char *) override
     {
         prompts.emplace_back(message);
         if (answers.empty())
             return 3;
         const long a = answers.front();
         answers.erase(answers.begin());
-        return a;
+        return static_cast<short>(a);
     }
+};
+
+// Open dialogs answer cancelled.
+struct cancelled_dialogs final : dialog_table {
+    short open_dialog(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
 };
 
 class window_test : public ::testing::Test {
@@ -182,10 +186,15 @@ protected:
         testview_classes();
     }
 
-    void SetUp() override { set_dialog_interface(&questions); }
+    void SetUp() override
+    {
+        set_wind_interface(&questions);
+        set_dialog_interface(&dialogs);
+    }
 
     void TearDown() override
     {
+        set_wind_interface(nullptr);
         set_dialog_interface(nullptr);
         for (auto it = views.rbegin(); it != views.rend(); ++it)
             object_free(*it);
@@ -214,6 +223,7 @@ protected:
     std::vector<std::string> log;
     std::vector<t_object *> views;
     scripted_questions questions;
+    cancelled_dialogs dialogs;
 };
 
 }
