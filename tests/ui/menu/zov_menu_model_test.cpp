@@ -168,6 +168,8 @@ TEST_F(menu_model_test, key_presses_map_to_the_toolkits_keys)
         jm_setshortcut(m, r.id, r.kind, r.key, r.modifiers, r.fkey);
     }
     jm_setshortcut(m, 0x5201, 1, 'x', 0, 0); // the first definition wins
+    // The shown shortcut names the Super key.
+    EXPECT_EQ(rows[2].expected.getTextDescription(), "ctrl + super + K");
     jm_insertmenu(m, 0);
     zm->registerCommands();
     auto *mappings = zm->getCommandManager().getKeyMappings();
