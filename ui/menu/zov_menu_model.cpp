@@ -131,8 +131,11 @@ ZovMenuModel *ZovMenuModel::of(jm_model *model)
     return toolkit_running() ? new ZovMenuModel(model) : nullptr;
 }
 
-ZovMenuModel *ZovMenuModel::getMainMenu() noexcept
+// A bar installed before the toolkit ran is taken up when a window asks.
+ZovMenuModel *ZovMenuModel::getMainMenu()
 {
+    if (!s_main && jm_mainmenu() && (s_main = ZovMenuModel::of(jm_mainmenu())))
+        s_main->registerCommands();
     return s_main;
 }
 

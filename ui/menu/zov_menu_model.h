@@ -20,7 +20,7 @@ public:
     /** The toolkit side of a model, made on first use; null while the toolkit is not running. */
     static ZovMenuModel *of(jm_model *model);
     /** The model the windows show as their bar, or null. */
-    static ZovMenuModel *getMainMenu() noexcept;
+    static ZovMenuModel *getMainMenu();
 
     /** Runs the toolkit's update of the shown bars inside an event context. */
     void handleAsyncUpdate() override;

@@ -112,6 +112,8 @@ void ZovTopLevelWindow::activeWindowStatusChanged()
         if (!floating)
             object_attr_setobj(app, gensym("activenonfloatingwindow"), &wind->ob);
     }
+    // The menus now answer for this window.
+    jm_update();
 }
 
 void ZovTopLevelWindow::setFloating(bool on)
