@@ -1,9 +1,9 @@
-// The UI services against what they stand on: a popup menu of 300 items
-// (50 with shortcuts) through jpopupmenu_* and built directly; 20,000
+// The UI services against what they stand on: a bar menu of 300 items
+// (50 commands with shortcuts) through jm_jucemenu and built directly; 20,000
 // translation pairs read by the quoted-pair reader and split by hand into
 // the same symbols; a 4 MB HTTP body through a synchronous jurl request
 // and through libcurl. Run with "plain CASE N" for callgrind.
-#include "ui/menu/jpopupmenu_records.h"
+#include "ui/menu/zov_menu_model.h"
 #include "ui/net/jurl.h"
 
 #include "zov/dictionary.h"
@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,30 +41,56 @@ std::string item_text(int i)
     return "Menu item number " + std::to_string(i);
 }
 
-// The menu and its look-and-feel are made once: the items are measured.
-void menu_through_jpopupmenu()
+// A bar menu of 300 items, 50 of them commands with a key press, made once:
+// the conversion is measured, through jm_jucemenu and built directly.
+struct bar_menu {
+    t_jm *menu;
+    ZovMenuModel *model;
+};
+
+const bar_menu &the_bar_menu()
 {
-    static t_jpopupmenu *m = jpopupmenu_create();
-    jpopupmenu_clear(m);
-    for (int i = 1; i <= k_items; ++i) {
-        const char shortcut[2] = {char('a' + i % 26), 0};
-        jpopupmenu_additemwithshortcut(m, i, item_text(i).c_str(), nullptr, 0, 0, nullptr, nullptr,
-                                       i <= k_shortcuts ? shortcut : nullptr);
-    }
+    static const bar_menu made = [] {
+        t_jm *m = jm_new(0, "Bench");
+        for (int i = 1; i <= k_items; ++i) {
+            jm_appenditem(m, item_text(i).c_str());
+            jm_setcmdid(m, i, 0x6000 + i);
+            if (i <= k_shortcuts)
+                jm_setshortcut(m, 0x6000 + i, 1, 'a' + i % 26, i % 4, 0);
+        }
+        jm_insertmenu(m, 0);
+        ZovMenuModel *zm = ZovMenuModel::of(jm_getbar());
+        zm->registerCommands();
+        return bar_menu{m, zm};
+    }();
+    return made;
+}
+
+void menu_jucemenu()
+{
+    const bar_menu &b = the_bar_menu();
+    juce::PopupMenu m = jm_jucemenu(b.menu, b.model, false);
+    benchmark::DoNotOptimize(m);
 }
 
 void menu_direct()
 {
-    static juce::PopupMenu m;
-    m.clear();
+    const bar_menu &b = the_bar_menu();
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> t;
+        for (int i = 1; i <= k_items; ++i)
+            t.push_back(item_text(i));
+        return t;
+    }();
+    juce::PopupMenu m;
     for (int i = 1; i <= k_items; ++i) {
-        juce::PopupMenu::Item item(juce::String::fromUTF8(item_text(i).c_str()));
-        item.setID(i);
+        const juce::String text = juce::String::fromUTF8(texts[size_t(i - 1)].c_str());
         if (i <= k_shortcuts)
-            item.shortcutKeyDescription =
-                "shortcut: " + juce::KeyPress('a' + i % 26, juce::ModifierKeys::commandModifier, 0).getTextDescription();
-        m.addItem(std::move(item));
+            m.addCommandItem(&b.model->getCommandManager(), 0x6000 + i, text);
+        else
+            m.addItem(0x6000 + i, text, true, false);
     }
+    benchmark::DoNotOptimize(m);
 }
 
 const std::string &translation_text()
@@ -151,7 +178,7 @@ struct bench_case {
 };
 
 const bench_case k_cases[] = {
-    {"menu_jpopupmenu", menu_through_jpopupmenu}, {"menu_direct", menu_direct},
+    {"menu_jucemenu", menu_jucemenu},            {"menu_direct", menu_direct},
     {"translation_reader", translation_reader},   {"translation_split", translation_split},
     {"body_jurl", body_through_jurl},             {"body_curl", body_through_curl},
 };

@@ -63,6 +63,15 @@ ZOV_API int jpopupmenu_popup_aboverect(t_jpopupmenu *menu, t_rect screen, int de
 ZOV_API t_jpopupmenu_showoptions jpopupmenu_default_options(void);
 ZOV_API long jpopupmenu_closeall(void);
 
+/* Menus from the application's menu definitions: ids are the items'
+   command ids, or their 1-based positions in the native menu. */
+struct _jmenu;
+struct _jmenuitem;
+ZOV_API t_jpopupmenu *jpopupmenu_makefromjmenu_idbased(struct _jmenu *menu, t_jrgba *textcolor,
+                                                       t_jrgba *headercolor);
+ZOV_API void jpopupmenu_addjmenuitem_idbased(struct _jmenuitem *item, t_jpopupmenu *menu);
+ZOV_API void jpopupmenu_addjmenuitem(struct _jmenuitem *item, t_jpopupmenu *menu);
+
 ZOV_EXTERN_C_END
 
 #endif

@@ -67,8 +67,8 @@ struct jm_itemstate {
 bool jm_getitemstate(t_jm *menu, long index, jm_itemstate *state);
 
 // A key press as the window layer binds it: Ctrl is the command key, Alt
-// the option key; function keys carry their number.
-enum { JM_KEY_SHIFT = 1, JM_KEY_ALT = 2, JM_KEY_CTRL = 4 };
+// the option key, Super the control key; function keys carry their number.
+enum { JM_KEY_SHIFT = 1, JM_KEY_ALT = 2, JM_KEY_CTRL = 4, JM_KEY_SUPER = 8 };
 enum { JM_KEY_FUNCTION = -1, JM_KEY_BACKSPACE = -2 };
 struct jm_keypress {
     long key;       // the character, JM_KEY_FUNCTION or JM_KEY_BACKSPACE
@@ -92,3 +92,24 @@ void jm_model_clearstale(jm_model *model);
 void jm_model_itemselected(jm_model *model, long id);
 // The bar installed as the windows' bar, or null.
 jm_model *jm_mainmenu(void);
+
+// What the toolkit's side does for the models, installed when it is linked;
+// each hook answers for a running toolkit only.
+struct jm_toolkit_hooks {
+    void (*update)(jm_model *model);           // command states changed
+    void (*registercommands)(jm_model *model); // before it becomes the bar
+    void (*setmain)(jm_model *model);          // the windows' bar, or null
+    void (*destroyed)(jm_model *model);        // before the model goes
+    // Shows the menu at the mouse: false when it cannot show one.
+    bool (*popup)(jm_model *model, t_jm *menu, t_atom_long *chosen);
+};
+void jm_model_sethooks(const jm_toolkit_hooks *hooks);
+// The toolkit's side of a model, kept with it.
+void *jm_model_gettoolkit(jm_model *model);
+void jm_model_settoolkit(jm_model *model, void *side);
+// A bar's menu item highlighted, its menu closed, a chosen item waiting to run.
+void jm_model_itemhighlighted(t_atom_long id);
+void jm_model_menuclosed();
+void jm_model_choicepending(bool pending);
+
+extern "C" void jclue_clear(void);

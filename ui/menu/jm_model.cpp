@@ -3,6 +3,7 @@
 #include "ui/menu/jm_record.h"
 
 #include "app/interface/interface_hooks.h"
+#include "app/interface/jmenu_records.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -22,6 +23,7 @@ struct jm_model {
     t_jm *appmenu = nullptr;      // "<apple>": kept, never shown here
     std::unordered_map<long, jm_keypress> keys;
     bool stale = false;
+    void *toolkit = nullptr; // the toolkit's side of the model, when it has one
 };
 
 namespace {
@@ -34,6 +36,9 @@ std::vector<jm_model *> &s_setaside = *new std::vector<jm_model *>;
 bool s_updating = false;
 jm_popup_chooser s_chooser = nullptr;
 void *s_chooser_context = nullptr;
+const jm_toolkit_hooks *s_toolkit = nullptr;
+// The bar holds this many top-level menus; more are not added.
+constexpr size_t k_max_menus = 100;
 
 jm_model *current_model()
 {
@@ -56,18 +61,18 @@ void add_items_with_commands(jm_model *model, t_jm *menu)
 }
 
 // The first definition of a command's key wins. The control modifier is the
-// Super key here, which a key binding cannot hold: such a key is not bound.
+// Super key here.
 void define_keypress(jm_model *model, t_atom_long id, long kind, long key, long modifiers, long fkey)
 {
     if (!model || model->keys.count(static_cast<long>(id)))
-        return;
-    if (modifiers & 4)
         return;
     jm_keypress press{};
     if (modifiers & 1)
         press.modifiers |= JM_KEY_SHIFT;
     if (modifiers & 2)
         press.modifiers |= JM_KEY_ALT;
+    if (modifiers & 4)
+        press.modifiers |= JM_KEY_SUPER;
     if (kind == 1) {
         press.modifiers |= JM_KEY_CTRL;
         press.key = key == 9 ? JM_KEY_BACKSPACE : std::tolower(static_cast<unsigned char>(key));
@@ -111,7 +116,7 @@ void jm_insertmenu(t_jm *menu, long position)
     jm_model *model = current_model();
     if (menu->text == gensym("<apple>"))
         model->appmenu = menu;
-    else
+    else if (model->menus.size() < k_max_menus)
         model->menus.push_back(menu);
     add_items_with_commands(model, menu);
 }
@@ -125,8 +130,11 @@ void jm_setbar(jm_model *model)
 {
     if (s_current && s_current != model && s_mainmenu == s_current)
         s_mainmenu = nullptr;
-    if (model)
+    if (model) {
+        if (s_toolkit)
+            s_toolkit->registercommands(model);
         jm_setmainmacmenu(model);
+    }
     if (jmenu_inprocess())
         post("inprocess!");
     if (s_current && s_current != model)
@@ -137,6 +145,8 @@ void jm_setbar(jm_model *model)
 void jm_setmainmacmenu(jm_model *model)
 {
     s_mainmenu = model;
+    if (s_toolkit)
+        s_toolkit->setmain(model);
 }
 
 void jm_destroybar(jm_model *model)
@@ -148,6 +158,8 @@ void jm_destroybar(jm_model *model)
     if (s_current == model)
         s_current = nullptr;
     s_setaside.erase(std::remove(s_setaside.begin(), s_setaside.end(), model), s_setaside.end());
+    if (s_toolkit)
+        s_toolkit->destroyed(model);
     delete model;
 }
 
@@ -156,21 +168,32 @@ void jm_shutdown(void)
     jm_destroybar(s_current);
     std::vector<jm_model *> setaside;
     setaside.swap(s_setaside);
-    for (jm_model *model : setaside)
+    for (jm_model *model : setaside) {
+        if (s_toolkit)
+            s_toolkit->destroyed(model);
         delete model;
+    }
 }
 
 void jm_update(void)
 {
-    if (s_current && !s_updating)
-        s_current->stale = true;
+    if (!s_current || s_updating)
+        return;
+    s_current->stale = true;
+    if (s_toolkit)
+        s_toolkit->update(s_current);
 }
 
 t_atom_long jm_popup(t_jm *menu, void *, long, long, long)
 {
-    current_model();
+    jm_model *model = current_model();
     refresh_for_display(menu);
-    return s_chooser ? s_chooser(menu, s_chooser_context) : 0;
+    if (s_chooser)
+        return s_chooser(menu, s_chooser_context);
+    t_atom_long chosen = 0;
+    if (s_toolkit && s_toolkit->popup(model, menu, &chosen))
+        return chosen;
+    return 0;
 }
 
 void jm_popup_settestchooser(jm_popup_chooser chooser, void *context)
@@ -257,3 +280,37 @@ jm_model *jm_mainmenu(void)
 {
     return s_mainmenu;
 }
+
+void jm_model_sethooks(const jm_toolkit_hooks *hooks)
+{
+    s_toolkit = hooks;
+}
+
+void *jm_model_gettoolkit(jm_model *model)
+{
+    return model ? model->toolkit : nullptr;
+}
+
+void jm_model_settoolkit(jm_model *model, void *side)
+{
+    if (model)
+        model->toolkit = side;
+}
+
+void jm_model_itemhighlighted(t_atom_long id)
+{
+    jmenu_showcmdclue(jcommand_fromid(id));
+}
+
+void jm_model_menuclosed()
+{
+    jclue_clear();
+}
+
+void jm_model_choicepending(bool pending)
+{
+    jmenu_inhibitupdates(pending ? 1 : 0);
+}
+
+// The help clue is the patcher view's; without it there is nothing to clear.
+extern "C" __attribute__((weak)) void jclue_clear(void) {}

@@ -1,5 +1,6 @@
 #include "ui/window/least_app_services.h"
 
+#include "core/object/interfaces/dialog_interface.h"
 #include "core/object/interfaces/wind_interface.h"
 
 #include <atomic>

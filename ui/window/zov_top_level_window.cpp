@@ -1,5 +1,6 @@
 #include "ui/window/zov_top_level_window.h"
 
+#include "ui/menu/zov_menu_model.h"
 #include "ui/window/ewmh.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -54,6 +55,9 @@ ZovTopLevelWindow::ZovTopLevelWindow(t_jwind *window, t_object *o)
     setBounds(bounds);
     updateTitle();
     updateDirty();
+    if (auto *bar = ZovMenuModel::getMainMenu())
+        addKeyListener(bar->getCommandManager().getKeyMappings());
+    updateMenuBar();
     addToDesktop(getDesktopWindowStyleFlags());
 }
 
@@ -108,6 +112,8 @@ void ZovTopLevelWindow::activeWindowStatusChanged()
         if (!floating)
             object_attr_setobj(app, gensym("activenonfloatingwindow"), &wind->ob);
     }
+    // The menus now answer for this window.
+    jm_update();
 }
 
 void ZovTopLevelWindow::setFloating(bool on)
@@ -168,6 +174,7 @@ void ZovTopLevelWindow::recreateDesktopWindow()
     if (owner && wasVisible)
         object_method(owner, gensym("recreate_invis"));
     addToDesktop(getDesktopWindowStyleFlags());
+    updateMenuBar();
     if (wasVisible) {
         setVisible(true);
         toFront(false);
@@ -289,9 +296,23 @@ void ZovTopLevelWindow::handleAsyncUpdate()
     repaint();
 }
 
+bool ZovTopLevelWindow::wantsMenu() const
+{
+    if (floating || plainBorder)
+        return false;
+    return wind && wind->userwantsmenu && !isKioskMode() && !isFullScreen();
+}
+
 void ZovTopLevelWindow::updateUserWantsMenu()
 {
-    // No in-window menu bar is built yet: nothing is shown either way.
+    if ((wantsMenu() && ZovMenuModel::getMainMenu()) != (getMenuBarComponent() != nullptr))
+        recreateDesktopWindow();
+}
+
+void ZovTopLevelWindow::updateMenuBar()
+{
+    auto *bar = ZovMenuModel::getMainMenu();
+    setMenuBar(bar && wantsMenu() ? bar : nullptr);
 }
 
 void ZovTopLevelWindow::moveIfOffDisplay()

@@ -59,6 +59,10 @@ public:
     void updateDirty();
     void updateBackgroundColor();
     void updateUserWantsMenu();
+    /** Whether the window shows the bar: asked for, not floating, no plain border, not full screen. */
+    bool wantsMenu() const;
+    /** Shows the application's bar when wanted, else none. */
+    void updateMenuBar();
     void moveIfOffDisplay();
 
     /** The owner's modified mark as last read. */

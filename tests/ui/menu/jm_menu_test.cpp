@@ -119,8 +119,8 @@ TEST_F(jm_menu_test, key_presses_follow_the_platform_mapping)
         {0x6002, 1, 'o', 2, 0, true, {'o', 0, JM_KEY_CTRL | JM_KEY_ALT}},
         {0x6003, 2, 16, 0, 3, true, {JM_KEY_FUNCTION, 3, 0}},
         {0x6004, 1, 9, 0, 0, true, {JM_KEY_BACKSPACE, 0, JM_KEY_CTRL}},
-        // The control modifier is the Super key, which a binding cannot hold.
-        {0x6005, 1, 'k', 4, 0, false, {}},
+        // The control modifier is the Super key.
+        {0x6005, 1, 'k', 4, 0, true, {'k', 0, JM_KEY_CTRL | JM_KEY_SUPER}},
         {0x6006, 2, 16, 0, 36, false, {}},
     };
     for (const row &r : rows) {

@@ -7,10 +7,10 @@
 #include "ui/ui_services_fixture.h"
 #include "ui/window/jwind.h"
 
+#include "support/builtin_tables.h"
 #include "support/x_errors.h"
 
 #include "core/object/interfaces/wind_interface.h"
-#include "support/builtin_tables.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include <cstdarg>
@@ -168,7 +168,7 @@ struct scripted_questions final : wind_table {
             return 3;
         const long a = answers.front();
         answers.erase(answers.begin());
-        return a;
+        return static_cast<short>(a);
     }
 };
 
@@ -189,6 +189,11 @@ extern "C" long __wrap_wind_advise(t_object *wind, const char *fmt, ...)
 
 namespace zov_test {
 
+// Open dialogs answer cancelled.
+struct cancelled_dialogs final : dialog_table {
+    short open_dialog(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
+};
+
 class window_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -200,11 +205,16 @@ protected:
         testview_classes();
     }
 
-    void SetUp() override { set_wind_interface(&questions); }
+    void SetUp() override
+    {
+        set_wind_interface(&questions);
+        set_dialog_interface(&dialogs);
+    }
 
     void TearDown() override
     {
         set_wind_interface(nullptr);
+        set_dialog_interface(nullptr);
         for (auto it = views.rbegin(); it != views.rend(); ++it)
             object_free(*it);
         views.clear();
@@ -232,6 +242,7 @@ protected:
     std::vector<std::string> log;
     std::vector<t_object *> views;
     scripted_questions questions;
+    cancelled_dialogs dialogs;
 };
 
 }
