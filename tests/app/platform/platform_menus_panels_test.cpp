@@ -104,6 +104,10 @@ TEST_F(Platform, a_popup_answers_the_chosen_items_id)
     for (int i = 0; i < 200 && !juce::Process::isForegroundProcess(); ++i)
         pump(5);
     ASSERT_TRUE(juce::Process::isForegroundProcess());
+    // The server's late notices about the new window would close the menu
+    // (JUCE dismisses modal menus on them): let them arrive first.
+    for (int i = 0; i < 10; ++i)
+        pump(15);
     // Chooses soon after the menu opens; closes it should that fail.
     struct chooser : juce::Timer {
         int ticks = 0;
