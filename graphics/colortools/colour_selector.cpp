@@ -219,15 +219,32 @@ void colour_field_paint(juce::Graphics &g, int width, int height, int gap, float
     auto area = juce::Rectangle<int>(gap, gap, width - 2 * gap, height - 2 * gap).getIntersection(clip);
     if (area.isEmpty())
         return;
-    float span_w = static_cast<float>(width - 2 * gap), span_h = static_cast<float>(height - 2 * gap);
-    int x0 = area.getX() & ~1, y0 = area.getY() & ~1;
-    for (int y = y0; y < area.getBottom(); y += 2) {
-        float bright = 1 - limit01(static_cast<float>(y - gap) / span_h);
-        for (int x = x0; x < area.getRight(); x += 2) {
-            g.setColour(juce::Colour::fromHSV(hue, limit01(static_cast<float>(x - gap) / span_w), bright, 1));
-            g.fillRect(x, y, 2, 2);
+    // Blocks start at even coordinates; the pixels go into one image drawn
+    // once, far cheaper than a fill per block.
+    const int x0 = area.getX() & ~1, y0 = area.getY() & ~1;
+    juce::Image blocks(juce::Image::RGB, area.getRight() - x0, area.getBottom() - y0, false);
+    {
+        juce::Image::BitmapData pixels(blocks, juce::Image::BitmapData::writeOnly);
+        const float span_w = static_cast<float>(width - 2 * gap), span_h = static_cast<float>(height - 2 * gap);
+        for (int y = y0; y < area.getBottom(); y += 2) {
+            const float bright = 1 - limit01(static_cast<float>(y - gap) / span_h);
+            const int rows = std::min(2, area.getBottom() - y);
+            for (int x = x0; x < area.getRight(); x += 2) {
+                const juce::Colour c =
+                    juce::Colour::fromHSV(hue, limit01(static_cast<float>(x - gap) / span_w), bright, 1.0f);
+                const int cols = std::min(2, area.getRight() - x);
+                const juce::PixelARGB argb = c.getPixelARGB();
+                for (int dy = 0; dy < rows; ++dy) {
+                    auto *p = reinterpret_cast<juce::PixelRGB *>(pixels.getPixelPointer(x - x0, y - y0 + dy));
+                    for (int dx = 0; dx < cols; ++dx)
+                        p[dx].set(argb);
+                }
+            }
         }
     }
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(area);
+    g.drawImageAt(blocks, x0, y0);
 }
 
 }
