@@ -233,10 +233,6 @@ void defaults_shutdown(void)
 {
 }
 
-void swatches_shutdown(void)
-{
-}
-
 void fontpanel_shutdown(void)
 {
 }
