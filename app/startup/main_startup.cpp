@@ -15,6 +15,8 @@
 #include "core/object/messages/dispatch.h"
 #include "core/path/collectives/xpcoll.h"
 #include "core/symbols/atoms/common_symbols.h"
+#include "graphics/colortools/coloreditor.h"
+#include "graphics/colortools/colorpanel.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
 #include "objects/midi/jmidifile_step.h"
@@ -134,6 +136,9 @@ void jpatcher_api_init(void)
     startup_timed("clipboard_initclass", "", clipboard_initclass);
     startup_timed("jglbox_initclass", "", jglbox_initclass);
     startup_timed("jed_initclass", "", jed_initclass);
+    // The colour tools.
+    startup_timed("colorpanel_initclass", "", colorpanel_initclass);
+    startup_timed("coloreditor_initclass", "", coloreditor_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
     startup_timed("jmidifile_initclass", "", jmidifile_initclass);
