@@ -1,5 +1,7 @@
 #include "graphics/colortools/colorpanel.h"
 
+#include "graphics/colortools/colorselector_box.h"
+
 #include "app/platform/cocoa_utils_panels.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/class.h"
@@ -138,6 +140,7 @@ void colorpanel_initclass(void)
     class_register(sym("nobox"), s_proxy_class);
 
     s_panel = panel_alloc();
+    colorselector_initclass();
 }
 
 t_colorpanel *colorpanel_get(void)
