@@ -76,10 +76,6 @@ void zovdb_listener_init(void)
 {
 }
 
-void filldemo_initclass(void)
-{
-}
-
 void preferences_startup(void)
 {
 }
