@@ -17,6 +17,7 @@
 #include "core/symbols/atoms/common_symbols.h"
 #include "graphics/colortools/coloreditor.h"
 #include "graphics/colortools/colorpanel.h"
+#include "ui/fontpanel/jucefontpanel.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
 #include "objects/midi/jmidifile_step.h"
@@ -128,8 +129,11 @@ const startup_hooks &startup_current_hooks()
 void jpatcher_api_init(void)
 {
     // Headless there is no toolkit, and no step for it.
-    if (s_hooks.toolkit_start)
+    if (s_hooks.toolkit_start) {
         startup_timed("patcherview_initjuce", "", s_hooks.toolkit_start);
+        // The font panel service shows our own window.
+        jucefontpanel_register();
+    }
     startup_timed("jsoundfile_initclass", "", jsoundfile_initclass);
     startup_timed("localize_init", "", localize_init);
     startup_timed("jnewobj_initclass", "", jnewobj_initclass);
