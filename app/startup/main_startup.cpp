@@ -17,6 +17,7 @@
 #include "core/symbols/atoms/common_symbols.h"
 #include "graphics/colortools/coloreditor.h"
 #include "graphics/colortools/colorpanel.h"
+#include "graphics/colortools/colorwell.h"
 #include "ui/fontpanel/jucefontpanel.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
@@ -142,6 +143,7 @@ void jpatcher_api_init(void)
     startup_timed("jed_initclass", "", jed_initclass);
     // The colour tools.
     startup_timed("colorpanel_initclass", "", colorpanel_initclass);
+    startup_timed("colorwell_initclass", "", colorwell_initclass);
     startup_timed("coloreditor_initclass", "", coloreditor_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
