@@ -3,6 +3,8 @@
 // receiver reacts.
 #include "app/platform/cocoa_utils_panels.h"
 
+#include "graphics/colortools/colour_selector.h"
+
 #include "zov/dispatch.h"
 #include "zov/symbol.h"
 
@@ -10,8 +12,8 @@
 
 namespace {
 
-constexpr int kSelectorFlags = juce::ColourSelector::showColourAtTop | juce::ColourSelector::showSliders |
-                               juce::ColourSelector::showColourspace;
+// The program's own picker with the shared swatches; alpha per switch.
+constexpr int kSelectorFlags = 31;
 
 class ColourPanelWindow;
 ColourPanelWindow *s_panel = nullptr;
@@ -39,9 +41,9 @@ public:
         const juce::Colour keep = selector ? selector->getCurrentColour() : juce::Colours::white;
         if (selector)
             selector->removeChangeListener(this);
-        selector = new juce::ColourSelector(kSelectorFlags | (alpha ? juce::ColourSelector::showAlphaChannel : 0));
-        selector->setSize(300, 380);
-        selector->setCurrentColour(keep, juce::dontSendNotification);
+        selector = new ColourSelectorWithSwatches(alpha ? kSelectorFlags : kSelectorFlags & ~1, 4, 7);
+        selector->embedded = true; // the window is moved by its title bar, not its content
+        selector->setCurrentColour(keep);
         selector->addChangeListener(this);
         setContentOwned(selector, true);
     }
@@ -49,8 +51,8 @@ public:
     void setColour(juce::Colour c)
     {
         guard = true;
-        // Without notification: a notification would arrive later, past the guard.
-        selector->setCurrentColour(c, juce::dontSendNotification);
+        // Quietly: a change message would arrive later, past the guard.
+        selector->setCurrentColour(c);
         guard = false;
     }
 
@@ -72,7 +74,7 @@ public:
             object_method(receiver, gensym("panelclosing"));
     }
 
-    juce::ColourSelector *selector = nullptr; // owned as the content
+    ColourSelectorWithSwatches *selector = nullptr; // owned as the content
     t_object *receiver = nullptr;
     bool guard = false;
     bool withAlpha = false;

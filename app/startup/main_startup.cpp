@@ -16,6 +16,10 @@
 #include "core/object/messages/dispatch.h"
 #include "core/path/collectives/xpcoll.h"
 #include "core/symbols/atoms/common_symbols.h"
+#include "graphics/colortools/coloreditor.h"
+#include "graphics/colortools/colorpanel.h"
+#include "graphics/colortools/colorwell.h"
+#include "ui/fontpanel/jucefontpanel.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
 #include "objects/midi/jmidifile_step.h"
@@ -132,8 +136,11 @@ const startup_hooks &startup_current_hooks()
 void jpatcher_api_init(void)
 {
     // Headless there is no toolkit, and no step for it.
-    if (s_hooks.toolkit_start)
+    if (s_hooks.toolkit_start) {
         startup_timed("patcherview_initjuce", "", s_hooks.toolkit_start);
+        // The font panel service shows our own window.
+        jucefontpanel_register();
+    }
     // The window and network classes come with the toolkit's library.
     if (jwind_initclass)
         startup_timed("jwind_initclass", "", jwind_initclass);
@@ -145,6 +152,10 @@ void jpatcher_api_init(void)
     startup_timed("jed_initclass", "", jed_initclass);
     if (jipcwrapper_initclass)
         startup_timed("jipcwrapper_initclass", "", jipcwrapper_initclass);
+    // The colour tools.
+    startup_timed("colorpanel_initclass", "", colorpanel_initclass);
+    startup_timed("colorwell_initclass", "", colorwell_initclass);
+    startup_timed("coloreditor_initclass", "", coloreditor_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
     startup_timed("jmidifile_initclass", "", jmidifile_initclass);

@@ -52,10 +52,6 @@ void zovdb_listener_init(void)
 {
 }
 
-void filldemo_initclass(void)
-{
-}
-
 void sysmidi_ui_initclass(void)
 {
 }
@@ -178,10 +174,6 @@ void unibrowser_communicator_shutdown(void)
 }
 
 void defaults_shutdown(void)
-{
-}
-
-void swatches_shutdown(void)
 {
 }
 

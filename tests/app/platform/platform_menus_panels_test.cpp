@@ -1,5 +1,6 @@
 #include "app/platform/avauthchecker.h"
 #include "app/platform/cocoa_utils_panels.h"
+#include "graphics/colortools/colour_selector.h"
 #include "app/platform/cocoa_utils_popup.h"
 
 #include "support/console_capture.h"
@@ -139,10 +140,11 @@ TEST_F(Platform, the_colour_panel_reports_only_the_users_changes)
     // The user picks a colour.
     auto *window = dynamic_cast<juce::DocumentWindow *>(cocoa_utils_colorpanel_window());
     ASSERT_NE(window, nullptr);
-    auto *selector = dynamic_cast<juce::ColourSelector *>(window->getContentComponent());
+    auto *selector = dynamic_cast<ColourSelectorWithSwatches *>(window->getContentComponent());
     ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->flags, 31);
     EXPECT_TRUE(selector->getCurrentColour() == juce::Colours::red);
-    selector->setCurrentColour(juce::Colour::fromFloatRGBA(0, 0, 1, 0.5f), juce::sendNotification);
+    selector->take_colour(juce::Colour::fromFloatRGBA(0, 0, 1, 0.5f));
     pump();
     ASSERT_FALSE(calls().empty());
     EXPECT_EQ(calls().back(), "colorchanged 0.00 0.00 1.00 0.50");
