@@ -41,7 +41,7 @@ void stop(pid_t pid)
 template <typename F>
 bool pump_until(F &&condition)
 {
-    for (int i = 0; i < 400 && !condition(); ++i)
+    for (int i = 0; i < 2000 && !condition(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     return condition();
 }

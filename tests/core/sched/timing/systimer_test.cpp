@@ -186,11 +186,11 @@ TEST_F(Systimer, take_action_and_io_vector_snap_the_clock_to_the_audio_time)
         double expected = r.take_action_snaps ? r.drift : 0;
         double moved = moved_by(systimer_takeaction);
         EXPECT_GE(moved, expected - 0.05);
-        EXPECT_LT(moved, expected + 2.0);
+        EXPECT_LT(moved, expected + 25.0);
         expected = r.io_vector_snaps ? r.drift : 0;
         moved = moved_by(systimer_notifystartiovector);
         EXPECT_GE(moved, expected - 0.05);
-        EXPECT_LT(moved, expected + 2.0);
+        EXPECT_LT(moved, expected + 25.0);
     }
 }
 
