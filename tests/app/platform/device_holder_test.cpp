@@ -38,10 +38,12 @@ void stop(pid_t pid)
     }
 }
 
+// A deadline in time, not in turns: a loaded machine runs few turns.
 template <typename F>
 bool pump_until(F &&condition)
 {
-    for (int i = 0; i < 2000 && !condition(); ++i)
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     return condition();
 }
@@ -115,15 +117,29 @@ protected:
         XCloseDisplay(x);
     }
 
+    // The hosts bypass the window manager, so that they map at once and
+    // take the focus when asked; the window manager still sees every
+    // top-level window the toolkit makes.
     Window make_window(int w, int h)
     {
-        Window win = XCreateSimpleWindow(x, DefaultRootWindow(x), 100, 100, w, h, 0, 0, 0xffffff);
-        XMapWindow(x, win);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0xffffff;
+        Window win = XCreateWindow(x, DefaultRootWindow(x), 100, 100, w, h, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(x, win);
         XSync(x, False);
         return win;
     }
+    bool viewable(Window win)
+    {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(x, win, &a) && a.map_state == IsViewable;
+    }
     bool focus(Window win)
     {
+        if (!pump_until([&] { return viewable(win); }))
+            return false;
         return pump_until([&] {
             XSetInputFocus(x, win, RevertToParent, CurrentTime);
             XSync(x, False);
