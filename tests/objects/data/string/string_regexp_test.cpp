@@ -71,7 +71,10 @@ TEST_F(StringRegexpTest, matches_leave_as_offsets_substrings_captures_then_the_s
         strings expected;
     } rows[] = {
         {"(\\d+)", nullptr, "a12b3", {"out4 [[i1 i3] [i4 i5]]", "out2 [i12 i3]", "out1 [[i12] [i3]]"}},
-        {"(\\d+)", "<%1>", "a12b3", {"out4 [[i1 i3] [i4 i5]]", "out2 [i12 i3]", "out1 [[i12] [i3]]", "out0 'a<12>b<3>'"}},
+        {"(\\d+)",
+         "<%1>",
+         "a12b3",
+         {"out4 [[i1 i3] [i4 i5]]", "out2 [i12 i3]", "out1 [[i12] [i3]]", "out0 'a<12>b<3>'"}},
         {"\\d", nullptr, "abc", {"out3 'abc'"}},
         {"\\d", "x", "abc", {"out3 'abc'"}},
         {"\\w+", nullptr, "hello world", {"out4 [[i0 i5] [i6 i11]]", "out2 ['hello' 'world']"}},
