@@ -80,6 +80,8 @@ TEST_F(StringObjectsTest, each_object_computes_from_its_texts)
         {"string.passcmp", "ab a", {"abc"}, {"out0 'abc'"}},
         {"string.passcmp", "ab a", {"ax"}, {"out1 'ax'"}},
         {"string.passcmp", "ab a", {"b"}, {"out2 'b'"}},
+        {"string.passcmp", "a b c d e f g h i j", {"jx"}, {"out9 'jx'"}},
+        {"string.passcmp", "a b c d e f g h i j", {"x"}, {"out10 'x'"}},
     };
     for (const case_row &row : rows) {
         SCOPED_TRACE(std::string(row.classname) + " " + row.args);
