@@ -1,0 +1,20 @@
+// The application object's menu-command messages and the services other
+// modules call beside them.
+#pragma once
+
+#include "zov/class.h"
+#include "zov/types.h"
+
+// Documents, files, windows, panels, settings and graphics engines, in the
+// order the menu hook adds them.
+void interface_addappcommands(t_class *c);
+
+extern "C" {
+// The about window's one instance, made with its class on first use.
+ZOV_API t_object *sysabout_show(void *unused);
+// Every listed window redraws, back to front.
+ZOV_API void zov_refreshall(void);
+// A symbol attribute of the application object, by name.
+ZOV_API void preferences_setsym(const char *name, t_symbol *value);
+ZOV_API t_symbol *preferences_getsym(const char *name);
+}
