@@ -7,6 +7,7 @@
 #include "app/interface/jmenu_records.h"
 #include "app/interface/later_services.h"
 #include "app/interface/window_menu.h"
+#include "app/shell/sched_notify.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/eventcontext.h"
 #include "core/object/messages/message_debug.h"
@@ -34,8 +35,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern "C" char g_zov_disable_schedstop;
 
 namespace {
 
