@@ -470,12 +470,12 @@ void zov_getglengine(t_object *x, t_symbol *receiver)
 
 void sysabout_nothing(t_object *) {}
 
-void add_list(t_class *c, method fn, std::initializer_list<const char *> names)
+}
+
+void interface_addlistmessages(t_class *c, method fn, std::initializer_list<const char *> names)
 {
     for (const char *name : names)
         class_addmethod(c, fn, name, ATOM_VARARGS, 0);
-}
-
 }
 
 void zov_showclue(t_object *, t_symbol *, long argc, t_atom *argv)
@@ -489,50 +489,50 @@ void zov_showclue(t_object *, t_symbol *, long argc, t_atom *argv)
 void interface_addappcommands(t_class *c)
 {
     const method nothing = fn_cast<method>(zov_nothing);
-    add_list(c, nothing, {"newpatcher"});
-    add_list(c, fn_cast<method>(zov_newjpatcher), {"newjpatcher"});
-    add_list(c, fn_cast<method>(zov_newproj), {"newproj"});
-    add_list(c, fn_cast<method>(zov_newtable), {"newtable"});
-    add_list(c, nothing, {"newtimeline", "template", "templatebyname"});
-    add_list(c, fn_cast<method>(zov_newtext), {"runtime_newtext", "newtext"});
-    add_list(c, fn_cast<method>(zov_about), {"about"});
-    add_list(c, fn_cast<method>(zov_newfromclipboard), {"newfromclipboard"});
-    add_list(c, fn_cast<method>(zov_open), {"open"});
-    add_list(c, fn_cast<method>(zov_openastext), {"openastext"});
-    add_list(c, fn_cast<method>(zov_open), {"jopen"});
-    add_list(c, fn_cast<method>(zov_openrecent), {"openrecent"});
-    add_list(c, fn_cast<method>(zov_recentbyname), {"recentbyname"});
-    add_list(c, fn_cast<method>(zov_openrecent), {"openrecentproject", "openrecenthelpfile"});
-    add_list(c, fn_cast<method>(zov_recentbyname), {"recentprojectbyname"});
-    add_list(c, fn_cast<method>(zov_midisetup), {"midisetup"});
-    add_list(c, nothing, {"install"});
+    interface_addlistmessages(c, nothing, {"newpatcher"});
+    interface_addlistmessages(c, fn_cast<method>(zov_newjpatcher), {"newjpatcher"});
+    interface_addlistmessages(c, fn_cast<method>(zov_newproj), {"newproj"});
+    interface_addlistmessages(c, fn_cast<method>(zov_newtable), {"newtable"});
+    interface_addlistmessages(c, nothing, {"newtimeline", "template", "templatebyname"});
+    interface_addlistmessages(c, fn_cast<method>(zov_newtext), {"runtime_newtext", "newtext"});
+    interface_addlistmessages(c, fn_cast<method>(zov_about), {"about"});
+    interface_addlistmessages(c, fn_cast<method>(zov_newfromclipboard), {"newfromclipboard"});
+    interface_addlistmessages(c, fn_cast<method>(zov_open), {"open"});
+    interface_addlistmessages(c, fn_cast<method>(zov_openastext), {"openastext"});
+    interface_addlistmessages(c, fn_cast<method>(zov_open), {"jopen"});
+    interface_addlistmessages(c, fn_cast<method>(zov_openrecent), {"openrecent"});
+    interface_addlistmessages(c, fn_cast<method>(zov_recentbyname), {"recentbyname"});
+    interface_addlistmessages(c, fn_cast<method>(zov_openrecent), {"openrecentproject", "openrecenthelpfile"});
+    interface_addlistmessages(c, fn_cast<method>(zov_recentbyname), {"recentprojectbyname"});
+    interface_addlistmessages(c, fn_cast<method>(zov_midisetup), {"midisetup"});
+    interface_addlistmessages(c, nothing, {"install"});
     class_addmethod(c, fn_cast<method>(zov_optionsdirty), "optionsdirty", 0);
     class_addmethod(c, fn_cast<method>(zov_savesingletonspref), "savesingletonspref", 0);
     class_addmethod(c, fn_cast<method>(zov_relaunchzov), "relaunchzov", 0);
     class_addmethod(c, fn_cast<method>(zov_showtour_message), "showtour", ATOM_SYMBOL, 0);
-    add_list(c, fn_cast<method>(zov_hidesubs), {"hidesubs"});
-    add_list(c, fn_cast<method>(zov_zovwindow), {"zovwindow"});
-    add_list(c, fn_cast<method>(zov_magnifier), {"magnifier"});
-    add_list(c, fn_cast<method>(zov_window), {"window", "subwindow", "subwindow2"});
-    add_list(c, fn_cast<method>(zov_closeall), {"closeall"});
-    add_list(c, nothing, {"cascade", "tilehorizontally", "tilevertically"});
-    add_list(c, fn_cast<method>(zov_minimizeall), {"minimizeall"});
-    add_list(c, nothing, {"restoreall"});
-    add_list(c, fn_cast<method>(zov_bringalltofront), {"bringalltofront"});
-    add_list(c, fn_cast<method>(zov_moveallwindowstomaindisplay), {"moveallwindowstomaindisplay"});
+    interface_addlistmessages(c, fn_cast<method>(zov_hidesubs), {"hidesubs"});
+    interface_addlistmessages(c, fn_cast<method>(zov_zovwindow), {"zovwindow"});
+    interface_addlistmessages(c, fn_cast<method>(zov_magnifier), {"magnifier"});
+    interface_addlistmessages(c, fn_cast<method>(zov_window), {"window", "subwindow", "subwindow2"});
+    interface_addlistmessages(c, fn_cast<method>(zov_closeall), {"closeall"});
+    interface_addlistmessages(c, nothing, {"cascade", "tilehorizontally", "tilevertically"});
+    interface_addlistmessages(c, fn_cast<method>(zov_minimizeall), {"minimizeall"});
+    interface_addlistmessages(c, nothing, {"restoreall"});
+    interface_addlistmessages(c, fn_cast<method>(zov_bringalltofront), {"bringalltofront"});
+    interface_addlistmessages(c, fn_cast<method>(zov_moveallwindowstomaindisplay), {"moveallwindowstomaindisplay"});
     class_addmethod(c, fn_cast<method>(zov_snaptogrid), "snaptogrid", ATOM_LONG, 0);
-    add_list(c, fn_cast<method>(zov_preferences), {"preferences"});
-    add_list(c, fn_cast<method>(zov_debugpanel), {"debugpanel"});
-    add_list(c, fn_cast<method>(zov_editcolors), {"editcolors"});
-    add_list(c, fn_cast<method>(zov_filepreferences), {"filepreferences"});
-    add_list(c, fn_cast<method>(zov_defaults), {"defaults"});
-    add_list(c, fn_cast<method>(zov_installvideoengine), {"installvideoengine"});
-    add_list(c, fn_cast<method>(zov_installglengine), {"installglengine"});
-    add_list(c, fn_cast<method>(zov_gfxengine), {"gfxengine"});
+    interface_addlistmessages(c, fn_cast<method>(zov_preferences), {"preferences"});
+    interface_addlistmessages(c, fn_cast<method>(zov_debugpanel), {"debugpanel"});
+    interface_addlistmessages(c, fn_cast<method>(zov_editcolors), {"editcolors"});
+    interface_addlistmessages(c, fn_cast<method>(zov_filepreferences), {"filepreferences"});
+    interface_addlistmessages(c, fn_cast<method>(zov_defaults), {"defaults"});
+    interface_addlistmessages(c, fn_cast<method>(zov_installvideoengine), {"installvideoengine"});
+    interface_addlistmessages(c, fn_cast<method>(zov_installglengine), {"installglengine"});
+    interface_addlistmessages(c, fn_cast<method>(zov_gfxengine), {"gfxengine"});
     class_addmethod(c, fn_cast<method>(zov_getgfxengine), "getgfxengine", ATOM_SYMBOL, 0);
-    add_list(c, fn_cast<method>(zov_glengine), {"glengine"});
+    interface_addlistmessages(c, fn_cast<method>(zov_glengine), {"glengine"});
     class_addmethod(c, fn_cast<method>(zov_getglengine), "getglengine", ATOM_SYMBOL, 0);
-    add_list(c, fn_cast<method>(zov_defaultglcontext), {"defaultglcontext"});
+    interface_addlistmessages(c, fn_cast<method>(zov_defaultglcontext), {"defaultglcontext"});
 }
 
 extern "C" {

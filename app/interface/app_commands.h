@@ -5,6 +5,11 @@
 #include "zov/class.h"
 #include "zov/types.h"
 
+#include <initializer_list>
+
+// Adds each name as a message taking any atoms.
+void interface_addlistmessages(t_class *c, method fn, std::initializer_list<const char *> names);
+
 // Documents, files, windows, panels, settings and graphics engines, in the
 // order the menu hook adds them.
 void interface_addappcommands(t_class *c);

@@ -4,6 +4,7 @@
 // answers the commands' "updatecommand".
 #include "app/interface/menu_lists.h"
 
+#include "app/interface/app_commands.h"
 #include "app/interface/jmenu_records.h"
 #include "app/interface/later_services.h"
 #include "app/interface/window_menu.h"
@@ -376,20 +377,14 @@ void add_filler(t_class *c, method fn, std::initializer_list<const char *> names
         class_addmethod(c, fn, name, ATOM_PRIVATE, 0);
 }
 
-void add_list(t_class *c, method fn, std::initializer_list<const char *> names)
-{
-    for (const char *name : names)
-        class_addmethod(c, fn, name, ATOM_VARARGS, 0);
-}
-
 }
 
 void interface_addmenulistmessages(t_class *c)
 {
-    add_list(c, fn_cast<method>(zov_editor), {"editor"});
-    add_list(c, fn_cast<method>(zov_extra), {"extra", "extrapackage", "extrabyname"});
-    add_list(c, fn_cast<method>(zov_example), {"example"});
-    add_list(c, fn_cast<method>(zov_examplebyname), {"examplebyname"});
+    interface_addlistmessages(c, fn_cast<method>(zov_editor), {"editor"});
+    interface_addlistmessages(c, fn_cast<method>(zov_extra), {"extra", "extrapackage", "extrabyname"});
+    interface_addlistmessages(c, fn_cast<method>(zov_example), {"example"});
+    interface_addlistmessages(c, fn_cast<method>(zov_examplebyname), {"examplebyname"});
     add_filler(c, fn_cast<method>(zov_listrecent), {"listrecent", "listrecentprojects", "listrecenthelpfiles"});
     add_filler(c, fn_cast<method>(zov_listtemplates), {"listtemplates"});
     add_filler(c, fn_cast<method>(zov_listcolors), {"listcolors"});

@@ -44,19 +44,13 @@ void zov_command_unbuilt(t_object *, t_symbol *, long, t_atom *) {}
 void zov_long_unbuilt(t_object *, long) {}
 void zov_openhelp(t_object *, t_symbol *, t_symbol *) {}
 
-void add_lists(t_class *c, method fn, std::initializer_list<const char *> names)
-{
-    for (const char *name : names)
-        class_addmethod(c, fn, name, ATOM_VARARGS, 0);
-}
-
 // Tracing and the scheduler.
 void add_trace_commands(t_class *c)
 {
     const method unbuilt = fn_cast<method>(zov_command_unbuilt);
-    add_lists(c, unbuilt, {"stopscheduler", "resume"});
-    add_lists(c, fn_cast<method>(zov_traceenable), {"traceenable"});
-    add_lists(c, unbuilt, {"tracedisable", "tracestep", "tracecontinue", "traceabort", "tracepause"});
+    interface_addlistmessages(c, unbuilt, {"stopscheduler", "resume"});
+    interface_addlistmessages(c, fn_cast<method>(zov_traceenable), {"traceenable"});
+    interface_addlistmessages(c, unbuilt, {"tracedisable", "tracestep", "tracecontinue", "traceabort", "tracepause"});
     class_addmethod(c, fn_cast<method>(zov_long_unbuilt), "traceautostep", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(zov_long_unbuilt), "disablealldebugging", ATOM_LONG, 0);
 }
@@ -65,15 +59,15 @@ void add_trace_commands(t_class *c)
 void add_doc_commands(t_class *c)
 {
     const method unbuilt = fn_cast<method>(zov_command_unbuilt);
-    add_lists(c, unbuilt,
-              {"reference", "docintro", "docnew", "doctesting", "docdova", "shortcuts", "keycommands", "zovindex",
-               "sonraindex", "vdrindex", "supportpage", "learnpage", "showwelcomescreen", "checkforupdates",
-               "startuptour", "forcestartuptour"});
+    interface_addlistmessages(c, unbuilt,
+                              {"reference", "docintro", "docnew", "doctesting", "docdova", "shortcuts",
+                               "keycommands", "zovindex", "sonraindex", "vdrindex", "supportpage", "learnpage",
+                               "showwelcomescreen", "checkforupdates", "startuptour", "forcestartuptour"});
     class_addmethod(c, fn_cast<method>(zov_openhelp), "openhelp", ATOM_SYMBOL, ATOM_DEFAULT_SYMBOL, 0);
-    add_lists(c, fn_cast<method>(zov_showdoc), {"showdoc"});
-    add_lists(c, unbuilt,
-              {"opendoc", "openweb", "showunibrowser", "openunibrowser", "showlastrefpage", "showlastuserguidepage",
-               "showuserguide"});
+    interface_addlistmessages(c, fn_cast<method>(zov_showdoc), {"showdoc"});
+    interface_addlistmessages(c, unbuilt,
+                              {"opendoc", "openweb", "showunibrowser", "openunibrowser", "showlastrefpage",
+                               "showlastuserguidepage", "showuserguide"});
 }
 
 void mark_undocumented(t_class *c, std::initializer_list<const char *> names)

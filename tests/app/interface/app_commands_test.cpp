@@ -44,8 +44,7 @@ std::vector<std::string> s_inspected;
 
 void *inspector_new(t_object *target)
 {
-    static t_class *c = nullptr;
-    auto *x = static_cast<inspector *>(object_alloc(c ? c : (c = class_findbyname(_sym_nobox, gensym("singleinspector")))));
+    auto *x = static_cast<inspector *>(object_alloc(class_findbyname(_sym_nobox, gensym("singleinspector"))));
     s_inspected.push_back(std::string("made ") + (target ? object_classname(target)->s_name : "none"));
     return x;
 }
