@@ -13,6 +13,8 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/menu_fakes.h"
+#include "support/path_helpers.h"
+#include "support/search_path.h"
 #include "support/temp_home.h"
 #include "ui/menu/jm_menu.h"
 #include "zov/atom.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -281,6 +284,72 @@ TEST_F(snippet_menus_test, nothing_is_listed_while_start_up_runs)
     t_jmenu *m = menu("ml_menu_startup", "ml_paste_startup");
     EXPECT_EQ(listed(m), std::vector<std::string>{});
     eventcontext_close(&startup);
+    object_free(m);
+}
+
+// The editors and examples folders are looked up once: both exist before
+// the first listing of this program.
+class folder_menus_test : public menu_lists_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        menu_lists_test::SetUpTestSuite();
+        s_root = new zov_test::temp_folder;
+        for (const char *file : {"preference-editors/Colors.zovpat", "preference-editors/Audio Status.zovpat",
+                                 "preference-editors/Fonts.zovpat", "examples/a.zovpat", "examples/sub/b.zovpat"})
+            zov_test::write_file(*s_root / file, "{}");
+        zov_test::search_path_set(
+            {zov_test::disk(*s_root / "preference-editors"), zov_test::disk(*s_root / "examples")});
+    }
+    static void TearDownTestSuite()
+    {
+        zov_test::search_path_set({});
+        delete s_root;
+        s_root = nullptr;
+    }
+
+    // Item names without suffixes (which go depends on the registered
+    // formats); a submenu as "name: items".
+    static std::vector<std::string> names(t_jmenu *m)
+    {
+        std::vector<std::string> out;
+        for (t_jmenuitem *item : *m->items) {
+            jm_itemstate st;
+            jm_getitemstate(m->native, item->nativeindex, &st);
+            std::string text = st.text;
+            std::string line = text.substr(0, text.find('.'));
+            if (text.size() > 3 && text.compare(text.size() - 3, 3, "...") == 0)
+                line += "...";
+            if (item->kind == JMENUITEM_SUBMENU && item->submenu)
+                for (const std::string &sub : names(item->submenu))
+                    line += (line.back() == ':' ? " " : ": ") + sub;
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    static zov_test::temp_folder *s_root;
+};
+
+zov_test::temp_folder *folder_menus_test::s_root = nullptr;
+
+TEST_F(folder_menus_test, the_editors_menu_lists_each_editor_once_without_the_audio_status)
+{
+    command("ml_editors", "listeditors");
+    t_jmenu *m = menu("ml_editorsmenu", "ml_editors");
+    EXPECT_EQ(names(m), (std::vector<std::string>{"Colors...", "Fonts..."}));
+    jmenu_command_invalidate(gensym("ml_editors"), nullptr, nullptr);
+    EXPECT_EQ(names(m), (std::vector<std::string>{"Colors...", "Fonts..."}));
+    object_free(m);
+}
+
+TEST_F(folder_menus_test, the_examples_menu_lists_files_and_subfolders)
+{
+    command("ml_examples", "listexamples");
+    t_jmenu *m = menu("ml_examplesmenu", "ml_examples");
+    std::vector<std::string> listed = names(m);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"a", "sub: b"}));
     object_free(m);
 }
 
