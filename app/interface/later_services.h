@@ -23,6 +23,6 @@ void sysabout_buildpatcher(t_object *about);
 ZOV_API void cocoa_utils_miniaturizeall(void);
 // The recent lists behind the menu commands, by command name.
 void recent_enumerate(t_jmenu *menu, t_jcommand *command);
-void recent_fromcmd(t_symbol *command, t_atom_long index);
+void recent_fromcmd(t_symbol *command, long index);
 void recent_fromname(t_symbol *command, t_symbol *name);
 }

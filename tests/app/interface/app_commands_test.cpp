@@ -6,6 +6,7 @@
 #include "app/object/zov_object.h"
 
 #include "core/object/messages/eventcontext.h"
+#include "core/sched/timing/sched_poll.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
@@ -23,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using zov_test::L;
@@ -196,6 +199,27 @@ TEST_F(app_commands_test, window_commands_tell_the_menu_bar_which_item_was_used)
         send(r.message, r.args);
         EXPECT_EQ(*menubar->received, r.told);
     }
+    object_free(m);
+    object_free(menubar);
+}
+
+TEST_F(app_commands_test, the_console_command_of_another_thread_runs_on_the_main_thread)
+{
+    zov_test::menu_target *menubar = zov_test::menu_target_new();
+    name_binding bar("menubar", menubar);
+    command("ac_consoleitem");
+    t_jmenu *m = jmenu_new(gensym("ac_consolemenu"), gensym("W"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, 0, 0, 0, nullptr);
+    t_jmenuitem *item = jmenu_add(m, jcommand_lookup(gensym("ac_consoleitem")));
+    ASSERT_NE(item, nullptr);
+    const t_atom_long id = item->cmdid;
+
+    std::thread([id] { send("zovwindow", {L(id)}); }).join();
+    EXPECT_TRUE(menubar->received->empty());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (menubar->received->empty() && std::chrono::steady_clock::now() < deadline)
+        sched_dequeue();
+    EXPECT_EQ(*menubar->received, std::vector<std::string>{"windowmenuindex " + std::to_string(item->nativeindex)});
     object_free(m);
     object_free(menubar);
 }
