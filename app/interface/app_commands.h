@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zov/class.h"
+#include "zov/preferences.h"
 #include "zov/types.h"
 
 #include <initializer_list>
@@ -19,7 +20,4 @@ extern "C" {
 ZOV_API t_object *sysabout_show(void *unused);
 // Every listed window redraws, back to front.
 ZOV_API void zov_refreshall(void);
-// A symbol attribute of the application object, by name.
-ZOV_API void preferences_setsym(const char *name, t_symbol *value);
-ZOV_API t_symbol *preferences_getsym(const char *name);
 }
