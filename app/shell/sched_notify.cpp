@@ -21,6 +21,7 @@ namespace {
 std::atomic<char> s_sched_suspended{0};
 // An object may store its outlet here, through the address bound to "##suspend##".
 void *s_sched_suspendresume_out = nullptr;
+
 void notify_deferred(void *, t_symbol *, long, t_atom *)
 {
     sched_notifysuspend();
