@@ -230,6 +230,8 @@ protected:
         zov_test::write_file(snippets + "/e.zovsnip", R"({"patcher":{"snippetinfo":{"type":"pexo"}}})");
         zov_test::write_file(snippets + "/f.zovsnip", R"({"patcher":{"snippetinfo":{"type":"tarnvidra"}}})");
         zov_test::write_file(snippets + "/g.txt", "plain");
+        // Unreadable: a snippet without a kind.
+        zov_test::write_file(snippets + "/h.zovsnip", "{\"patcher\": {");
     }
 
     // The submenu items the listing made, by submenu title.
@@ -258,7 +260,7 @@ TEST_F(snippet_menus_test, each_snippet_menu_lists_the_files_of_its_kind)
         const char *filler;
         std::vector<std::string> listed;
     } rows[] = {
-        {"listclippings_box", {"User Snippets: a c"}},
+        {"listclippings_box", {"User Snippets: a c h"}},
         {"listclippings_dsp.tarn", {"User Snippets: b"}},
         {"listclippings_vdr.tarn", {"User Snippets: f"}},
         {"listclippings_pexo", {"User Snippets: d e"}},
