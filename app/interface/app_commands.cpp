@@ -33,6 +33,9 @@
 #include <algorithm>
 #include <vector>
 
+// The colour editor is the toolkit library's: absent in headless programs.
+extern "C" ZOV_API t_object *coloreditor_get(void) __attribute__((weak));
+
 namespace {
 
 // Used when the interface file has not bound its own flag.
@@ -341,12 +344,8 @@ void zov_debugpanel(t_object *, t_symbol *, long, t_atom *)
 
 void zov_editcolors(t_object *, t_symbol *, long, t_atom *)
 {
-    if (!editing())
-        return;
-    auto *editor = static_cast<t_object *>(sym("__coloreditor__")->s_thing);
-    if (!editor && class_getifloaded(_sym_nobox, sym("coloreditor")))
-        editor = static_cast<t_object *>(object_new(_sym_nobox, sym("coloreditor")));
-    inspect(editor);
+    if (editing() && coloreditor_get)
+        inspect(coloreditor_get());
 }
 
 void zov_filepreferences(t_object *, t_symbol *, long, t_atom *)
