@@ -7,6 +7,7 @@
 
 #include "core/object/messages/eventcontext.h"
 #include "core/sched/timing/sched_poll.h"
+#include "patcher/record/jpatcher_views.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
@@ -62,6 +63,42 @@ void inspector_selectrow(inspector *, const char *row)
     s_inspected.push_back(std::string("selectrow ") + row);
 }
 
+// A clipboard and a text editor that record what they are asked.
+std::vector<std::string> s_documents;
+
+void *clipboard_new()
+{
+    s_documents.push_back("clipboard made");
+    return object_alloc(class_findbyname(_sym_nobox, gensym("clipboard")));
+}
+
+void clipboard_newfrom(t_object *)
+{
+    s_documents.push_back("newfrom");
+}
+
+void clipboard_free(t_object *)
+{
+    s_documents.push_back("clipboard freed");
+}
+
+struct editor {
+    t_object ob;
+    t_symbol *title;
+};
+
+void *editor_new(t_object *)
+{
+    auto *x = static_cast<editor *>(object_alloc(class_findbyname(_sym_nobox, gensym("jed"))));
+    x->title = _sym_nothing;
+    return x;
+}
+
+void editor_openwindow(editor *x)
+{
+    s_documents.push_back(std::string("openwindow ") + x->title->s_name);
+}
+
 long s_closeall_calls = 0;
 
 long jwind_closeall_stand_in(void *)
@@ -85,6 +122,15 @@ protected:
         class_addmethod(c, fn_cast<method>(inspector_tab), "tab", ATOM_SYMBOL, 0);
         class_addmethod(c, fn_cast<method>(inspector_selectrow), "selectrow", ATOM_PRIVATE, 0);
         class_register(_sym_nobox, c);
+
+        t_class *clip = class_new("clipboard", fn_cast<method>(clipboard_new), fn_cast<method>(clipboard_free),
+                                  sizeof(t_object), nullptr, 0, 0);
+        class_addmethod(clip, fn_cast<method>(clipboard_newfrom), "newfrom", 0);
+        class_register(_sym_nobox, clip);
+        t_class *jed = class_new("jed", fn_cast<method>(editor_new), nullptr, sizeof(editor), nullptr, ATOM_PRIVATE, 0);
+        class_addattr(jed, attr_offset_new("title", _sym_symbol, 0, nullptr, nullptr, offsetof(editor, title)));
+        class_addmethod(jed, fn_cast<method>(editor_openwindow), "openwindow", 0);
+        class_register(_sym_nobox, jed);
     }
     void SetUp() override
     {
@@ -368,6 +414,22 @@ TEST_F(app_commands_test, a_new_patcher_is_made_with_no_event_context_current)
     EXPECT_EQ(s_newdefault_context, nullptr);
     EXPECT_EQ(t_eventcontext_current, &rec);
     eventcontext_close(&rec);
+}
+
+TEST_F(app_commands_test, documents_from_the_clipboard_and_new_text_windows)
+{
+    s_documents.clear();
+    send("newfromclipboard");
+    EXPECT_EQ(s_documents, (std::vector<std::string>{"clipboard made", "newfrom", "clipboard freed"}));
+
+    s_documents.clear();
+    send("newtext");
+    send("runtime_newtext");
+    ASSERT_EQ(s_documents.size(), 2u);
+    const std::string prefix = std::string("openwindow ") + jwind_getuntitledprefix()->s_name;
+    for (const std::string &opened : s_documents)
+        EXPECT_EQ(opened.compare(0, prefix.size(), prefix), 0) << opened;
+    EXPECT_NE(s_documents[0], s_documents[1]);
 }
 
 TEST_F(app_commands_test, old_and_empty_commands_post_only_their_own_texts)
