@@ -4,6 +4,7 @@
 // operation adds to these lists: they stay empty.
 #pragma once
 
+#include "zov/class.h"
 #include "zov/jmenu.h"
 #include "zov/types.h"
 
