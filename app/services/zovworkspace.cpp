@@ -26,6 +26,7 @@ namespace {
 
 t_class *s_zovworkspace_class = nullptr;
 t_zovworkspace *s_global_zovworkspace = nullptr;
+bool s_quittask_installed = false;
 
 t_object *application()
 {
@@ -70,8 +71,10 @@ extern "C" {
 
 t_zovworkspace *zovworkspace_getglobal(void)
 {
-    if (!s_zovworkspace_class) {
+    if (!s_zovworkspace_class)
         register_class();
+    if (!s_quittask_installed) {
+        s_quittask_installed = true;
         quittask_install(fn_cast<method>(shutdown_task), nullptr);
     }
     if (!s_global_zovworkspace) {
