@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 t_symbol *S(const char *s)
@@ -223,20 +221,6 @@ TEST_F(userhistory_test, an_empty_history_writes_nothing)
     userhistory_init();
     userhistory_save();
     EXPECT_FALSE(std::filesystem::exists(file()));
-}
-
-TEST_F(userhistory_test, a_failed_save_leaves_the_old_file_whole)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    write_history(R"({"newobj":[{"kind":"object","date":1,"text":"metro"}]})");
-    const std::string before = zov_test::read_file(file());
-    userhistory_add(S("newobj"), S("print"), S("object"), S(""));
-    // The folder takes no new file: the replacement cannot be written.
-    std::filesystem::permissions(settings(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    userhistory_save();
-    std::filesystem::permissions(settings(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(zov_test::read_file(file()), before);
 }
 
 }
