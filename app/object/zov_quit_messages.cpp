@@ -91,9 +91,12 @@ void zov_clean(t_object *)
 }
 
 // Quits once the process (the launcher, or the client of a helper server)
-// has ended; the watcher goes at the quit.
+// has ended; the watcher goes at the quit. No process id is no process: its
+// watcher would find it ended at once and quit.
 void zov_quitonprocessclose(t_object *, long pid)
 {
+    if (pid <= 0)
+        return;
     t_sysprocesswatcher *w =
         sysprocesswatcher_new(static_cast<int32_t>(pid), fn_cast<method>(watched_process_ended), nullptr);
     if (w)

@@ -256,9 +256,14 @@ TEST_F(quitting, the_end_of_a_watched_process_quits_through_the_queue)
 {
     register_window_class();
     zov_test::sched_driver driver;
+    // No process id watches nothing (a watcher would find it ended at once).
+    t_atom a;
+    for (long none : {0L, -1L}) {
+        atom_setlong(&a, none);
+        object_method_typed(app(), gensym("quitonprocessclose"), 1, &a, nullptr);
+    }
     const int32_t pid = sysprocess_launch("/bin/sleep", "0.2");
     ASSERT_GT(pid, 0);
-    t_atom a;
     atom_setlong(&a, pid);
     object_method_typed(app(), gensym("quitonprocessclose"), 1, &a, nullptr);
     EXPECT_TRUE(shell.quits().empty());
@@ -267,9 +272,6 @@ TEST_F(quitting, the_end_of_a_watched_process_quits_through_the_queue)
         return !shell.quits().empty();
     }));
     EXPECT_EQ(shell.quits(), std::vector<t_atom_long>{1});
-    // No process: no watcher, nothing happens.
-    atom_setlong(&a, 0);
-    object_method_typed(app(), gensym("quitonprocessclose"), 1, &a, nullptr);
     // The quit tasks free the watchers.
     quittask_exec();
 }
