@@ -114,9 +114,11 @@ void send_list(recent_list *list, t_symbol *name)
 
 extern "C" {
 
-// Projects are not built here yet: an archive is not unpacked.
-__attribute__((weak)) void project_unpack(const char *, short)
+// Projects are not built here yet: an archive is not unpacked and no
+// project results.
+__attribute__((weak)) t_object *project_unpack(const char *, short)
 {
+    return nullptr;
 }
 
 void recent_init(void)

@@ -76,9 +76,10 @@ extern "C" void *__wrap_fileload(const char *name, short)
 }
 
 // Overrides the archive's empty opener.
-extern "C" void project_unpack(const char *name, short)
+extern "C" t_object *project_unpack(const char *name, short)
 {
     s_opened.push_back(std::string("unpack ") + name);
+    return nullptr;
 }
 
 namespace {
