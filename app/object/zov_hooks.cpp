@@ -83,10 +83,6 @@ void zov_userdb_purge(t_object *) {}
 void zov_userdb_resetvalidated(t_object *) {}
 void zov_copysupportinfotoclipboard(t_object *) {}
 void zov_getsupportinfo(t_object *, t_symbol *) {}
-void zov_recentfile(t_object *, t_symbol *, t_symbol *, long) {}
-void zov_recentproject(t_object *, t_symbol *, t_symbol *, long) {}
-void zov_sendrecentlist(t_object *, t_symbol *) {}
-void zov_sendrecentprojectlist(t_object *, t_symbol *) {}
 void zov_lowprioritycollectives(t_object *, long) {}
 void zov_buildcollective(t_object *, t_symbol *, t_symbol *) {}
 void zov_listskinfiles(t_object *) {}
@@ -134,17 +130,6 @@ void zovobj_register_zovgui(t_class *c)
     add(c, rows);
 }
 
-void zovobj_register_recent(t_class *c)
-{
-    static const zov_message_row rows[] = {
-        {"recentfile", fn_cast<method>(zov_recentfile), {ATOM_SYMBOL, ATOM_SYMBOL, ATOM_DEFAULT_LONG}},
-        {"recentproject", fn_cast<method>(zov_recentproject), {ATOM_SYMBOL, ATOM_SYMBOL, ATOM_DEFAULT_LONG}},
-        {"sendrecentlist", fn_cast<method>(zov_sendrecentlist), {ATOM_SYMBOL}},
-        {"sendrecentprojectlist", fn_cast<method>(zov_sendrecentprojectlist), {ATOM_SYMBOL}},
-    };
-    add(c, rows);
-}
-
 void zovobj_register_collective(t_class *c)
 {
     static const zov_message_row rows[] = {
@@ -160,11 +145,6 @@ void zovobj_register_defaults(t_class *c)
         {"listskinfiles", fn_cast<method>(zov_listskinfiles), {ATOM_PRIVATE}},
     };
     add(c, rows);
-}
-
-// Recent files are not kept.
-void recent_add(const char *, short, uint32_t)
-{
 }
 
 }

@@ -69,8 +69,6 @@ void zov_handleremotesend(t_object *, t_symbol *, long, t_atom *) {}
 void zov_sendtonamed(t_object *, t_symbol *, long, t_atom *) {}
 void zov_vstscan_getprogress(t_object *) {}
 void zov_vstscan_gettooltip(t_object *) {}
-void zov_quitnow(t_object *, t_symbol *, long, t_atom *) {}
-void zov_clean(t_object *) {}
 void zov_debug(t_object *, long) {}
 void zov_size(t_object *) {}
 void zov_printversion(t_object *) {}
