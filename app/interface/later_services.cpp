@@ -15,7 +15,4 @@ __attribute__((weak)) void jed_open(void) {}
 __attribute__((weak)) void sysabout_buildpatcher(t_object *) {}
 __attribute__((weak)) ZOV_API void cocoa_utils_miniaturizeall(void) {}
 __attribute__((weak)) ZOV_API void jwind_moveallwindowstomaindisplay(void) {}
-__attribute__((weak)) void recent_enumerate(t_jmenu *, t_jcommand *) {}
-__attribute__((weak)) void recent_fromcmd(t_symbol *, long) {}
-__attribute__((weak)) void recent_fromname(t_symbol *, t_symbol *) {}
 }
