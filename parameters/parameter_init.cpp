@@ -4,7 +4,7 @@
 #include "parameters/hub/param_hub.h"
 #include "parameters/object/attr_param.h"
 #include "parameters/object/param_box.h"
-#include "parameters/param_host.h"
+#include "zov/param_global.h"
 #include "parameters/preset/jpreset.h"
 #include "parameters/record/param_object.h"
 #include "parameters/text/param_utils.h"
@@ -24,7 +24,7 @@ void parameter_init(void)
     gensym("earlyarrival");
     parameter_symtab_init();
     attr_param_init();
-    param_global_getinstance();
+    param_global_init();
     param_hub_init();
     param_dataclock_initclass();
     parameter_utils_init();
