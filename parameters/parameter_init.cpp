@@ -4,6 +4,7 @@
 #include "parameters/hub/param_hub.h"
 #include "parameters/object/attr_param.h"
 #include "parameters/object/param_box.h"
+#include "zov/param_banks.h"
 #include "zov/param_global.h"
 #include "parameters/preset/jpreset.h"
 #include "parameters/record/param_object.h"
@@ -25,6 +26,7 @@ void parameter_init(void)
     parameter_symtab_init();
     attr_param_init();
     param_global_init();
+    param_banks_init();
     param_hub_init();
     param_dataclock_initclass();
     parameter_utils_init();
