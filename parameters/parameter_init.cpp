@@ -2,7 +2,7 @@
 
 #include "parameters/flow/param_dataclock.h"
 #include "parameters/hub/param_hub.h"
-#include "parameters/object/attr_param.h"
+#include "parameters/attributes/attr_param.h"
 #include "parameters/object/param_box.h"
 #include "zov/param_banks.h"
 #include "zov/param_global.h"

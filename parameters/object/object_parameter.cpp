@@ -4,7 +4,7 @@
 #include "zov/parameter.h"
 
 #include "parameters/hub/param_hub.h"
-#include "parameters/object/attr_param.h"
+#include "parameters/attributes/attr_param.h"
 #include "parameters/object/object_parameter_settings.h"
 #include "zov/param_global.h"
 #include "parameters/parameter_hub.h"
