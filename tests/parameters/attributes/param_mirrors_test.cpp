@@ -3,7 +3,10 @@
 #include "core/object/classes/object_attr.h"
 #include "core/object/messages/dispatch.h"
 #include "parameters/record/param_object.h"
+#include "parameters/parameter_hub.h"
 #include "support/kernel_fixture.h"
+#include "support/param_fakes.h"
+#include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -298,6 +302,31 @@ TEST_F(MirrorsTest, a_mirror_reads_and_writes_its_setting_only_with_a_value_attr
     t_atom a;
     atom_setsym(&a, sym("x"));
     EXPECT_EQ(object_parameter_dummy_attr_set(plain, mirror, 1, &a), ERR_FAILED);
+}
+
+TEST_F(MirrorsTest, an_edit_through_a_mirror_marks_a_host_devices_parameter)
+{
+    param_test_box_init();
+    auto q = std::make_unique<patcher_fixture>();
+    param_host host = param_host_new(q->patcher());
+    param_test_box *x = param_owner(q->patcher());
+    object_attr_setsym(param_record(x), sym("parameter_longname"), sym("gain"));
+    t_param_object *r = param_record(x);
+    t_object *mirror = class_attr_get(s_valued, sym("_parameter_shortname"));
+    t_atom a;
+    atom_setsym(&a, sym("g"));
+
+    // Without a host index it stays clean.
+    r->parameter_dirty = 0;
+    r->parameter_index = -1;
+    ASSERT_EQ(object_parameter_dummy_attr_set(&x->ob, mirror, 1, &a), ERR_NONE);
+    EXPECT_EQ(r->parameter_dirty, 0);
+    r->parameter_index = 0;
+    ASSERT_EQ(object_parameter_dummy_attr_set(&x->ob, mirror, 1, &a), ERR_NONE);
+    EXPECT_EQ(r->parameter_dirty, 1);
+    EXPECT_EQ(r->parameter_shortname, sym("g"));
+    q.reset();
+    param_host_free(host);
 }
 
 }
