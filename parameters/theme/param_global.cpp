@@ -356,7 +356,9 @@ long param_global_colorname_to_index(t_object *, t_symbol *name)
 
 void param_global_reset_current_colors(void)
 {
-    sym("dova_current_colors")->s_thing = nullptr;
+    // Nothing is bound before the instance exists (a kernel never started).
+    if (s_instance)
+        sym("dova_current_colors")->s_thing = nullptr;
 }
 
 const t_jrgba *param_global_get_legacy_rgba(t_object *, const char *name)

@@ -245,4 +245,17 @@ TEST_F(ParamGlobalTest, an_object_runs_in_the_host_when_its_top_patcher_has_a_ho
     object_free(device);
 }
 
+TEST_F(ParamGlobalTest, shut_down_unbinds_the_current_colours)
+{
+    t_object *g = param_global_getinstance();
+    ASSERT_NE(sym("dova_current_colors")->s_thing, nullptr);
+    void *table = sym("dova_current_colors")->s_thing;
+    param_global_reset_current_colors();
+    EXPECT_EQ(sym("dova_current_colors")->s_thing, nullptr);
+    // Lookups fall back to the defaults.
+    expect_colour(dova_default_color_rgba(0), 135 / 255., 135 / 255., 135 / 255., 1, "surface_bg");
+    sym("dova_current_colors")->s_thing = static_cast<t_object *>(table);
+    (void)g;
+}
+
 }
