@@ -106,7 +106,8 @@ namespace param_settings {
 
 t_zov_err direct_long_get(t_attr_param *x, t_attr *attr, long *ac, t_atom **av)
 {
-    return one_atom(x, ac, av, [&](t_param_object *r, t_atom *a) { atom_setlong(a, object_attr_getlong(r, attr->name)); });
+    return one_atom(x, ac, av,
+                    [&](t_param_object *r, t_atom *a) { atom_setlong(a, object_attr_getlong(r, attr->name)); });
 }
 
 t_zov_err direct_float_get(t_attr_param *x, t_attr *attr, long *ac, t_atom **av)

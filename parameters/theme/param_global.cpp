@@ -384,7 +384,8 @@ void param_global_colors_changed(t_object *x, t_dictionary *theme)
             long ac = 0;
             t_atom *av = nullptr;
             t_jrgba c{};
-            if (dictionary_getatoms(theme, keys[i], &ac, &av) != ERR_NONE || ac < 4 || atoms_to_jrgba(ac, av, &c) != ERR_NONE)
+            if (dictionary_getatoms(theme, keys[i], &ac, &av) != ERR_NONE || ac < 4 ||
+                atoms_to_jrgba(ac, av, &c) != ERR_NONE)
                 continue;
             if (table)
                 store_current(table, keys[i], c);
