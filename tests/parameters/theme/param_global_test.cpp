@@ -1,6 +1,7 @@
 #include "zov/param_global.h"
 
 #include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher.h"
 #include "support/host_box.h"
 #include "support/param_fakes.h"
 #include "support/patcher_fixture.h"
@@ -256,6 +257,31 @@ TEST_F(ParamGlobalTest, shut_down_unbinds_the_current_colours)
     expect_colour(dova_default_color_rgba(0), 135 / 255., 135 / 255., 135 / 255., 1, "surface_bg");
     sym("dova_current_colors")->s_thing = static_cast<t_object *>(table);
     (void)g;
+}
+
+TEST_F(ParamGlobalTest, an_object_is_in_a_device_when_its_top_patcher_holds_one)
+{
+    patcher_fixture top;
+    t_jbox *sub = host_box(top.patcher(), "p");
+    param_test_box *inside = param_owner(host_box_subpatcher(sub));
+    auto *p = reinterpret_cast<t_jpatcher *>(top.patcher());
+    auto *marker = static_cast<t_object *>(object_alloc(s_zfd));
+    t_object *project = p->p_project;
+    struct row {
+        bool project;
+        bool marker;
+        long expected;
+    };
+    for (const row &r : {row{false, false, 0}, row{true, false, 0}, row{false, true, 0}, row{true, true, 1}}) {
+        p->p_project = r.project ? marker : nullptr;
+        object_obex_storeflags(top.patcher(), sym("##zdev##"), r.marker ? marker : nullptr, CONTAINER_FLAG_REF);
+        EXPECT_EQ(object_is_in_device(&inside->ob), r.expected) << r.project << r.marker;
+        EXPECT_EQ(object_is_in_device(top.patcher()), r.expected) << r.project << r.marker;
+    }
+    p->p_project = project;
+    object_obex_storeflags(top.patcher(), sym("##zdev##"), nullptr, CONTAINER_FLAG_REF);
+    EXPECT_EQ(object_is_in_device(nullptr), 0);
+    object_free(marker);
 }
 
 }
