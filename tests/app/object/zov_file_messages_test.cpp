@@ -126,6 +126,17 @@ TEST_F(zov_file_test, openfile_with_a_missing_file_binds_nothing)
     EXPECT_EQ(bound("h49_missing"), nullptr);
 }
 
+TEST_F(zov_file_test, openfile_with_a_project_opens_it_as_a_dropped_file_and_binds_nothing)
+{
+    send("fileformat", {S(".zovproj"), S("zPrj")});
+    // Patcher text: loaded as a patcher it would be bound.
+    zov_test::write_file(home / "docs/h49.zovproj", fixture_text());
+    const long before = top_patchers();
+    send("openfile", {S("h49_project"), S("h49.zovproj")});
+    EXPECT_EQ(bound("h49_project"), nullptr);
+    EXPECT_EQ(top_patchers(), before);
+}
+
 TEST_F(zov_file_test, a_patcher_freed_elsewhere_leaves_no_binding_behind)
 {
     send("openfile", {S("h49_freed"), S("announce.zovpat"), L(docs())});

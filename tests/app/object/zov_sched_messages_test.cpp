@@ -9,6 +9,8 @@
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/message_receiver.h"
+#include "support/path_helpers.h"
+#include "support/temp_home.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/jcolor.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -259,6 +262,19 @@ TEST_F(zov_sched_test, setcolor_needs_a_name_and_exactly_four_values)
     EXPECT_DOUBLE_EQ(after.red, 0.25);
     EXPECT_DOUBLE_EQ(after.blue, 0.75);
     jcolor_setcolor(id, &before, nullptr);
+}
+
+TEST_F(zov_sched_test, savetheme_writes_the_named_file_and_a_missing_theme_loads_nothing)
+{
+    zov_test::temp_home home;
+    const std::string file = home / "saved.zovtheme";
+    zov_test::console_capture console;
+    send("savetheme", {S(zov_test::disk(file).c_str())});
+    EXPECT_TRUE(std::filesystem::exists(file));
+    send("loadtheme", {S("h49_no_such.zovtheme")});
+    // Without a dialog, no name means nothing to write.
+    send("savesyntaxcolors");
+    EXPECT_FALSE(std::filesystem::exists(home / "default.zovtheme"));
 }
 
 }
