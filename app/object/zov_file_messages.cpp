@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The documentation browser's package page, when it is linked in.
@@ -48,6 +49,9 @@ std::unordered_map<t_object *, t_symbol *> s_bound;
 // The front table of "openfilefront": name to patcher.
 std::unordered_map<t_symbol *, t_object *> s_front;
 bool s_front_made = false;
+// Patchers "closefile" has queued to free; one freed meanwhile leaves, so
+// the queued free never reaches a freed or reused block.
+std::unordered_set<t_object *> s_closing;
 
 // The plug-in scan's functions, looked up on first use and kept once found.
 struct scan_function {
@@ -172,6 +176,13 @@ bool run_here(t_object *x, t_symbol *selector, t_symbol *name, t_symbol *file, l
     return false;
 }
 
+void close_deferred(t_object *, t_symbol *, short argc, t_atom *argv)
+{
+    auto *p = argc > 0 ? static_cast<t_object *>(atom_getobj(argv)) : nullptr;
+    if (p && s_closing.erase(p))
+        object_free(p);
+}
+
 void tinge(t_symbol *, long argc, t_atom *argv, bool show)
 {
     if (argc < 2 || !s_front_made)
@@ -254,6 +265,7 @@ void zov_notify(t_object *x, t_symbol *, t_symbol *msg, void *sender, void *data
     auto *from = static_cast<t_object *>(sender);
     if (msg == _sym_free && from) {
         forget_binding(from);
+        s_closing.erase(from);
         for (auto it = s_front.begin(); it != s_front.end(); ++it) {
             if (it->second == from) {
                 s_front.erase(it);
@@ -269,7 +281,7 @@ void zov_notify(t_object *x, t_symbol *, t_symbol *msg, void *sender, void *data
     }
 }
 
-void zov_closefile(t_object *, t_symbol *name)
+void zov_closefile(t_object *x, t_symbol *name)
 {
     auto *p = static_cast<t_object *>(name->s_thing);
     if (!is_patcher(p)) {
@@ -277,9 +289,15 @@ void zov_closefile(t_object *, t_symbol *name)
         return;
     }
     object_method(p, gensym("clean"));
-    defer_low(p, fn_cast<method>(object_free), nullptr, 0, nullptr);
     name->s_thing = nullptr;
     s_bound.erase(p);
+    // Attached, so that a free elsewhere before the queued one is heard.
+    object_attach_byptr_register(x, p, _sym_nobox);
+    if (s_closing.insert(p).second) {
+        t_atom a;
+        atom_setobj(&a, p);
+        defer_low(x, fn_cast<method>(close_deferred), nullptr, 1, &a);
+    }
 }
 
 void zov_exportimage(t_object *, t_symbol *, long argc, t_atom *argv)

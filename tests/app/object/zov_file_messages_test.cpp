@@ -155,6 +155,24 @@ TEST_F(zov_file_test, a_patcher_freed_elsewhere_leaves_no_binding_behind)
     sched_dequeue();
 }
 
+TEST_F(zov_file_test, a_patcher_freed_before_its_queued_close_is_not_freed_again)
+{
+    const long before = top_patchers();
+    send("openfile", {S("h49_twice"), S("announce.zovpat")});
+    t_object *p = bound("h49_twice");
+    ASSERT_TRUE(is_patcher(p));
+    send("closefile", {S("h49_twice")});
+    object_free(p);
+    // A new patcher may take the freed block; the queued close leaves it.
+    send("openfile", {S("h49_after"), S("announce.zovpat")});
+    sched_dequeue();
+    EXPECT_TRUE(is_patcher(bound("h49_after")));
+    EXPECT_EQ(top_patchers(), before + 1);
+    send("closefile", {S("h49_after")});
+    sched_dequeue();
+    EXPECT_EQ(top_patchers(), before);
+}
+
 TEST_F(zov_file_test, closefile_refuses_what_is_not_a_patcher)
 {
     zov_test::named_receiver other("h49_notpatcher");
