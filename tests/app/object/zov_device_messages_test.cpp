@@ -1,9 +1,7 @@
 // Device files written from patchers and opened as test devices.
 #include "app/object/zov_object.h"
 
-#include "objects/control/common/internals.h"
-#include "patcher/documents/loadbang_queue.h"
-#include "patcher/record/jpatcher.h"
+#include "support/app_patchers.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/file_size_limit.h"
@@ -63,22 +61,9 @@ uint32_t le32(const std::string &b, size_t at)
            static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 
-long count_patcher(t_object *, void *count)
-{
-    ++*static_cast<long *>(count);
-    return 0;
-}
-
 class zov_device_test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        zov_test::kernel_init_editor();
-        m_obj_init();
-        zov_patcher_init();
-        zov_internals_init();
-        loadbang_initclass();
-    }
+    static void SetUpTestSuite() { zov_test::app_patchers_init(); }
     void SetUp() override
     {
         zov_test::write_file(home / "dev/a.b.zovpat", kPatcher);
@@ -185,17 +170,14 @@ TEST_F(zov_device_test, makezdev_with_a_missing_or_empty_source_writes_nothing)
 TEST_F(zov_device_test, openzdev_makes_the_test_device_from_a_written_file)
 {
     send("makezdev", {S("midi"), S("a.b.zovpat")});
-    long before = 0, after = 0;
-    patcher_eachdo(count_patcher, &before);
+    const long before = zov_test::top_patchers();
     send("openzdev", {S("a.b.zdev")});
-    patcher_eachdo(count_patcher, &after);
+    const long after = zov_test::top_patchers();
     EXPECT_EQ(after, before + 1);
     // A name that is not found asks, and the cancelled dialog opens nothing.
     send("openzdev", {S("nosuch.zdev")});
     send("openzdev");
-    long last = 0;
-    patcher_eachdo(count_patcher, &last);
-    EXPECT_EQ(last, after);
+    EXPECT_EQ(zov_test::top_patchers(), after);
 }
 
 TEST_F(zov_device_test, snippets_mirror_the_folder_and_skip_ways_back_into_it)

@@ -4,9 +4,7 @@
 #include "app/object/zov_object.h"
 
 #include "core/sched/timing/sched_poll.h"
-#include "objects/control/common/internals.h"
-#include "patcher/documents/loadbang_queue.h"
-#include "patcher/record/jpatcher.h"
+#include "support/app_patchers.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
@@ -45,29 +43,9 @@ std::string fixture_text()
     return s.str();
 }
 
-long count_patcher(t_object *, void *count)
-{
-    ++*static_cast<long *>(count);
-    return 0;
-}
-
-long top_patchers()
-{
-    long count = 0;
-    patcher_eachdo(count_patcher, &count);
-    return count;
-}
-
 class zov_file_test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        zov_test::kernel_init_editor();
-        m_obj_init();
-        zov_patcher_init();
-        zov_internals_init();
-        loadbang_initclass();
-    }
+    static void SetUpTestSuite() { zov_test::app_patchers_init(); }
     void SetUp() override
     {
         zov_test::write_file(home / "docs/announce.zovpat", fixture_text());
@@ -96,25 +74,25 @@ protected:
 
 TEST_F(zov_file_test, openfile_binds_the_patcher_and_refuses_a_name_in_use)
 {
-    const long before = top_patchers();
+    const long before = zov_test::top_patchers();
     send("openfile", {S("h49_one"), S("announce.zovpat")});
     t_object *p = bound("h49_one");
     ASSERT_TRUE(is_patcher(p));
-    EXPECT_EQ(top_patchers(), before + 1);
+    EXPECT_EQ(zov_test::top_patchers(), before + 1);
 
     zov_test::console_capture console;
     send("openfile", {S("h49_one"), S("announce.zovpat"), L(docs())});
     EXPECT_EQ(console.texts(), std::vector<std::string>{"openfile: h49_one: symbol in use"});
-    EXPECT_EQ(top_patchers(), before + 1);
+    EXPECT_EQ(zov_test::top_patchers(), before + 1);
     EXPECT_EQ(bound("h49_one"), p);
 
     console.clear();
     send("closefile", {S("h49_one")});
     EXPECT_EQ(bound("h49_one"), nullptr);
     // Freed on the low-priority queue, without a question about saving.
-    EXPECT_EQ(top_patchers(), before + 1);
+    EXPECT_EQ(zov_test::top_patchers(), before + 1);
     sched_dequeue();
-    EXPECT_EQ(top_patchers(), before);
+    EXPECT_EQ(zov_test::top_patchers(), before);
     EXPECT_EQ(console.texts(), std::vector<std::string>{});
 }
 
@@ -131,10 +109,10 @@ TEST_F(zov_file_test, openfile_with_a_project_opens_it_as_a_dropped_file_and_bin
     send("fileformat", {S(".zovproj"), S("zPrj")});
     // Patcher text: loaded as a patcher it would be bound.
     zov_test::write_file(home / "docs/h49.zovproj", fixture_text());
-    const long before = top_patchers();
+    const long before = zov_test::top_patchers();
     send("openfile", {S("h49_project"), S("h49.zovproj")});
     EXPECT_EQ(bound("h49_project"), nullptr);
-    EXPECT_EQ(top_patchers(), before);
+    EXPECT_EQ(zov_test::top_patchers(), before);
 }
 
 TEST_F(zov_file_test, a_patcher_freed_elsewhere_leaves_no_binding_behind)
@@ -157,7 +135,7 @@ TEST_F(zov_file_test, a_patcher_freed_elsewhere_leaves_no_binding_behind)
 
 TEST_F(zov_file_test, a_patcher_freed_before_its_queued_close_is_not_freed_again)
 {
-    const long before = top_patchers();
+    const long before = zov_test::top_patchers();
     send("openfile", {S("h49_twice"), S("announce.zovpat")});
     t_object *p = bound("h49_twice");
     ASSERT_TRUE(is_patcher(p));
@@ -167,10 +145,10 @@ TEST_F(zov_file_test, a_patcher_freed_before_its_queued_close_is_not_freed_again
     send("openfile", {S("h49_after"), S("announce.zovpat")});
     sched_dequeue();
     EXPECT_TRUE(is_patcher(bound("h49_after")));
-    EXPECT_EQ(top_patchers(), before + 1);
+    EXPECT_EQ(zov_test::top_patchers(), before + 1);
     send("closefile", {S("h49_after")});
     sched_dequeue();
-    EXPECT_EQ(top_patchers(), before);
+    EXPECT_EQ(zov_test::top_patchers(), before);
 }
 
 TEST_F(zov_file_test, closefile_refuses_what_is_not_a_patcher)
@@ -186,7 +164,7 @@ TEST_F(zov_file_test, closefile_refuses_what_is_not_a_patcher)
 
 TEST_F(zov_file_test, openfilefront_opens_once_and_again_after_the_patcher_is_gone)
 {
-    const long before = top_patchers();
+    const long before = zov_test::top_patchers();
     send("openfilefront", {S("h49_front"), S("announce.zovpat")});
     t_object *p = zov_front_patcher(gensym("h49_front"));
     ASSERT_TRUE(is_patcher(p));
@@ -194,7 +172,7 @@ TEST_F(zov_file_test, openfilefront_opens_once_and_again_after_the_patcher_is_go
     EXPECT_EQ(bound("h49_front"), nullptr);
     EXPECT_EQ(object_attr_getsym(p, gensym("openfrontname")), gensym("h49_front"));
     send("openfilefront", {S("h49_front"), S("announce.zovpat")});
-    EXPECT_EQ(top_patchers(), before + 1);
+    EXPECT_EQ(zov_test::top_patchers(), before + 1);
     EXPECT_EQ(zov_front_patcher(gensym("h49_front")), p);
 
     object_free(p);
@@ -202,13 +180,13 @@ TEST_F(zov_file_test, openfilefront_opens_once_and_again_after_the_patcher_is_go
     send("openfilefront", {S("h49_front"), S("announce.zovpat")});
     t_object *again = zov_front_patcher(gensym("h49_front"));
     ASSERT_TRUE(is_patcher(again));
-    EXPECT_EQ(top_patchers(), before + 1);
+    EXPECT_EQ(zov_test::top_patchers(), before + 1);
     object_free(again);
 }
 
 TEST_F(zov_file_test, deep_links_open_a_patcher_once_or_warn)
 {
-    const long before = top_patchers();
+    const long before = zov_test::top_patchers();
     auto link = [](const char *domain, const char *segment) {
         object_method(app(), gensym("deeplink"), gensym(domain), gensym(segment));
     };
@@ -218,7 +196,7 @@ TEST_F(zov_file_test, deep_links_open_a_patcher_once_or_warn)
     ASSERT_TRUE(is_patcher(p));
     // A second link while the first patcher is open brings that one back.
     link("patcher", "announce.zovpat");
-    EXPECT_EQ(top_patchers(), before + 1);
+    EXPECT_EQ(zov_test::top_patchers(), before + 1);
     link("patcher", "nosuch.zovpat");
     link("elsewhere", "x");
     const std::vector<zov_test::console_row> rows = console.rows();

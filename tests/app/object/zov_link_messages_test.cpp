@@ -11,6 +11,7 @@
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/message_receiver.h"
+#include "support/opener_record.h"
 #include "support/path_helpers.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
@@ -84,27 +85,6 @@ void register_fake_url()
     class_register(_sym_box, c);
 }
 
-std::string read_text(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The opener runs on its own: its record appears when it has run.
-std::string wait_for_file(const std::string &path)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string text = read_text(path);
-        if (!text.empty() && text.back() == '\n')
-            return text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return "";
-}
-
 class zov_link_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -115,19 +95,10 @@ protected:
     }
     void SetUp() override
     {
-        record_ = home / "opened.txt";
-        opener_ = home / "opener.sh";
-        zov_test::write_file(opener_, "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + record_ + "'\n");
-        chmod(opener_.c_str(), 0755);
-        env_ = std::make_unique<zov_test::scoped_env>("ZOV_DESKTOP_OPENER", opener_.c_str());
         g_requests = 0;
         g_request.clear();
     }
-    void TearDown() override
-    {
-        env_.reset();
-        zov_test::search_path_set({});
-    }
+    void TearDown() override { zov_test::search_path_set({}); }
     static t_object *app() { return static_cast<t_object *>(gensym("zov")->s_thing); }
     static void send(const char *selector, std::vector<t_atom> args = {})
     {
@@ -135,18 +106,16 @@ protected:
     }
 
     zov_test::temp_home home;
-    std::string record_, opener_;
-    std::unique_ptr<zov_test::scoped_env> env_;
+    zov_test::opener_record opener;
 };
 
 TEST_F(zov_link_test, launchbrowser_hands_the_url_to_the_opener_as_one_argument)
 {
     zov_test::console_capture console;
     send("launchbrowser", {S("https://example.org/a b;c")});
-    EXPECT_EQ(wait_for_file(record_), "https://example.org/a b;c\n");
-    std::filesystem::remove(record_);
+    EXPECT_EQ(opener.take(), "https://example.org/a b;c|1\n");
     send("launch_browser", {S("https://example.org/two")});
-    EXPECT_EQ(wait_for_file(record_), "https://example.org/two\n");
+    EXPECT_EQ(opener.take(), "https://example.org/two|1\n");
     send("launchbrowser", {L(3)});
     EXPECT_EQ(console.texts(), std::vector<std::string>{});
 }
@@ -245,7 +214,7 @@ TEST_F(zov_link_test, reveal_opens_the_folder_of_a_located_file_or_warns)
     zov_test::search_path_set({zov_test::disk(home / "docs")});
     zov_test::console_capture console;
     send("reveal", {S("shown.txt")});
-    EXPECT_EQ(wait_for_file(record_), std::filesystem::canonical(home / "docs").string() + "\n");
+    EXPECT_EQ(opener.take(), std::filesystem::canonical(home / "docs").string() + "|1\n");
     send("reveal", {S("h49_nowhere.txt")});
     const std::vector<zov_test::console_row> rows = console.rows();
     ASSERT_EQ(rows.size(), 1u);
