@@ -19,9 +19,11 @@
 #include "zov/symbol.h"
 #include "zov/systhread.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 // Unpacks a downloaded project archive and opens it, when projects are
 // linked in.
@@ -36,11 +38,19 @@ t_object *s_urlobject = nullptr;
 // The archive the running download writes, for its completion.
 std::string s_projectfile;
 
+// Web addresses only: the opener would also run programs named by local
+// files (desktop entries) and read a leading "-" as its own option.
+bool is_web_address(const char *url)
+{
+    return !strncasecmp(url, "http://", 7) || !strncasecmp(url, "https://", 8);
+}
+
 void launch_now(t_object *, t_symbol *, short argc, t_atom *argv)
 {
     if (argc < 1 || atom_gettype(argv) != ATOM_SYMBOL)
         return;
-    if (int err = desktop_open_error(atom_getsym(argv)->s_name))
+    const char *url = atom_getsym(argv)->s_name;
+    if (int err = is_web_address(url) ? desktop_open_error(url) : EINVAL)
         error("Zov could not launch URL. err = %d", err);
 }
 

@@ -120,6 +120,16 @@ TEST_F(zov_link_test, launchbrowser_hands_the_url_to_the_opener_as_one_argument)
     EXPECT_EQ(console.texts(), std::vector<std::string>{});
 }
 
+TEST_F(zov_link_test, launchbrowser_opens_web_addresses_only)
+{
+    zov_test::console_capture console;
+    for (const char *url : {"file:///usr/share/applications/x.desktop", "--help", "/bin/sh", "javascript:x"})
+        send("launchbrowser", {S(url)});
+    send("launchbrowser", {S("HTTPS://example.org/upper")});
+    EXPECT_EQ(opener.take(), "HTTPS://example.org/upper|1\n");
+    EXPECT_EQ(console.texts(), std::vector<std::string>(4, "Zov could not launch URL. err = 22"));
+}
+
 TEST_F(zov_link_test, an_opener_that_cannot_start_reports_its_error_number)
 {
     zov_test::scoped_env missing("ZOV_DESKTOP_OPENER", (home / "no-such-opener").c_str());

@@ -16,11 +16,13 @@
 #include "zov/jcolor.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/sched.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -131,12 +133,38 @@ TEST_F(zov_sched_test, settings_keep_only_the_values_their_rules_accept)
     }
 }
 
+// Hears the application object's attribute changes, as the display pacer does.
+struct attr_listener {
+    t_object ob;
+    std::vector<std::string> *heard;
+};
+
+void attr_listener_notify(attr_listener *x, t_symbol *, t_symbol *msg, void *, void *data)
+{
+    if (msg == _sym_attr_modified && data)
+        x->heard->push_back(static_cast<t_symbol *>(object_method(data, _sym_getname))->s_name);
+}
+
 TEST_F(zov_sched_test, refresh_rate_tells_the_attached_objects_and_the_attribute_holds_it)
 {
+    static t_class *c = [] {
+        t_class *k = class_new("h49_attr_listener", nullptr, nullptr, sizeof(attr_listener), nullptr, 0);
+        class_addmethod(k, zov_test::as_method(attr_listener_notify), "notify", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    std::vector<std::string> heard;
+    auto *listener = static_cast<attr_listener *>(object_alloc(c));
+    listener->heard = &heard;
+    ASSERT_EQ(object_attach_byptr(listener, app()), ERR_NONE);
     send("refreshrate", {F(-10)});
     EXPECT_DOUBLE_EQ(object_attr_getfloat(app(), gensym("refreshrate")), -10);
+    send("refreshrate", {F(0)});
     send("refreshrate", {F(60)});
     EXPECT_DOUBLE_EQ(object_attr_getfloat(app(), gensym("refreshrate")), 60);
+    object_detach_byptr(listener, app());
+    object_free(listener);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "refreshrate"), 2);
 }
 
 TEST_F(zov_sched_test, gets_without_a_bound_receiver_reply_nothing)
