@@ -28,6 +28,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using zov_test::L;
@@ -94,6 +95,16 @@ TEST_F(zov_file_test, openfile_binds_the_patcher_and_refuses_a_name_in_use)
     sched_dequeue();
     EXPECT_EQ(zov_test::top_patchers(), before);
     EXPECT_EQ(console.texts(), std::vector<std::string>{});
+}
+
+TEST_F(zov_file_test, openfile_from_another_thread_opens_on_the_main_thread_queue)
+{
+    std::thread([] { send("openfile", {S("h49_threaded"), S("announce.zovpat")}); }).join();
+    EXPECT_EQ(bound("h49_threaded"), nullptr);
+    sched_dequeue();
+    ASSERT_TRUE(is_patcher(bound("h49_threaded")));
+    send("closefile", {S("h49_threaded")});
+    sched_dequeue();
 }
 
 TEST_F(zov_file_test, openfile_with_a_missing_file_binds_nothing)
