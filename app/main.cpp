@@ -124,7 +124,6 @@ int main(int argc, char **argv)
     stdout_rows_install();
     // --sms: the helper server of another copy of the program.
     zov_early_startup(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | (line.server ? ZOV_TARGET_SERVER : 0));
-    zov_setquithandler(zovapplication_requestquit);
     const std::string words = joined_line(argc, argv);
     g_zovapp_commandline = words.c_str();
     zov_startup();

@@ -1,6 +1,6 @@
 // The application object's messages of the menu layer: the refresh before
-// a menu shows, rebuilding an enumerated command, the file database's
-// change, and the Window menu's list and choice.
+// a menu shows, rebuilding an enumerated command and the file database's
+// change. The Window menu's list and choice come with the menu commands.
 #include "app/interface/jmenu_records.h"
 #include "app/interface/window_menu.h"
 
@@ -31,18 +31,6 @@ void zov_handle_dbupdated(t_object *)
     interface_clearbuiltflags();
 }
 
-void zov_listwindows(t_object *, t_jmenu *menu, t_jcommand *command)
-{
-    interface_listwindows(menu, command);
-}
-
-// (title, item id, owner): the item id names the window.
-void zov_window(t_object *, t_symbol *, long argc, t_atom *argv)
-{
-    if (argc >= 2)
-        interface_selectwindow_fromcmd(atom_getlong(argv + 1));
-}
-
 }
 
 // The application object's hook for the menu commands adds these first.
@@ -51,8 +39,6 @@ void interface_addmenumessages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_updatemenu), "updatemenu", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(zov_refreshmenu), "refreshmenu", ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(zov_handle_dbupdated), "dbupdated", 0);
-    class_addmethod(c, fn_cast<method>(zov_listwindows), "listwindows", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(zov_window), "window", ATOM_VARARGS, 0);
 }
 
 // Pulls this file into programs that link the application library as a

@@ -1,20 +1,15 @@
-// The dialog and window tables: the application's file dialogs and its
-// alert; the window service does not exist yet, so the other window slots
-// give the kernel's built-in answer.
+// The dialog and window tables: the application's file dialogs, its alert,
+// the marking of windows as saved and the quit request.
 #include "app/interfaces/interfaces.h"
 
 #include "app/dialogs/alerts.h"
 #include "app/dialogs/file_dialogs.h"
+#include "app/object/zov_quit.h"
 
 #include "core/object/interfaces/dialog_interface.h"
 #include "core/object/interfaces/wind_interface.h"
 
 namespace {
-
-interface_wind *wind_builtin()
-{
-    return wind_builtin_interface();
-}
 
 class zovapp_dialog final : public interface_dialog {
 public:
@@ -44,9 +39,9 @@ public:
     {
         return static_cast<short>(::wind_advise_explain(wind, message, explanation, button1, button2, button3));
     }
-    void wind_clean(t_object *x) override { wind_builtin()->wind_clean(x); }
-    void *wind_allclean() override { return wind_builtin()->wind_allclean(); }
-    void wind_quit() override { wind_builtin()->wind_quit(); }
+    void wind_clean(t_object *x) override { ::wind_clean(x); }
+    void *wind_allclean() override { return ::wind_allclean(); }
+    void wind_quit() override { ::wind_quit(); }
 };
 
 zovapp_dialog s_dialog;

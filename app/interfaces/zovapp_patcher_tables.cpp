@@ -7,6 +7,7 @@
 #include "app/dialogs/file_dialogs.h"
 #include "app/interfaces/drawing_links.h"
 #include "app/object/zov_hooks.h"
+#include "app/services/recent_items.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/jgraphics.h"
@@ -50,9 +51,9 @@ public:
         patcher_builtin()->templates_applyattributes(patcher, name);
     }
     t_object *templates_loaddefault(t_symbol *name) override { return patcher_builtin()->templates_loaddefault(name); }
-    void *recent_add(const char *name, short path, uint32_t type, long) override
+    void *recent_add(const char *name, short path, uint32_t type, long flags) override
     {
-        ::recent_add(name, path, type);
+        ::recent_add(name, path, type, flags);
         return nullptr;
     }
     void jgraphics_path_destroy(_jpath *path) override

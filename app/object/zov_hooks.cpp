@@ -1,7 +1,10 @@
 // The messages other modules add to the application object when its class
 // is made. The modules behind most of them are not built yet: their
 // messages are understood and do nothing.
+#include "app/interface/app_commands.h"
 #include "app/interface/jmenu_records.h"
+#include "app/interface/key_commands.h"
+#include "app/interface/menu_lists.h"
 #include "app/object/zov_hooks.h"
 #include "app/object/zov_messages.h"
 #include "app/prefs/preferences_catalogue.h"
@@ -9,7 +12,12 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/message_debug.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/symbol.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -30,9 +38,43 @@ void zov_showdoc(t_object *, t_symbol *, long, t_atom *)
 {
 }
 
-// The preferences window is the inspector's, which is not built.
-void zov_preferences(t_object *, t_symbol *, long, t_atom *)
+// The debugger, the scheduler commands and the documentation browser
+// behind these are not built: understood, nothing happens.
+void zov_command_unbuilt(t_object *, t_symbol *, long, t_atom *) {}
+void zov_long_unbuilt(t_object *, long) {}
+void zov_openhelp(t_object *, t_symbol *, t_symbol *) {}
+
+// Tracing and the scheduler.
+void add_trace_commands(t_class *c)
 {
+    const method unbuilt = fn_cast<method>(zov_command_unbuilt);
+    interface_addlistmessages(c, unbuilt, {"stopscheduler", "resume"});
+    interface_addlistmessages(c, fn_cast<method>(zov_traceenable), {"traceenable"});
+    interface_addlistmessages(c, unbuilt, {"tracedisable", "tracestep", "tracecontinue", "traceabort", "tracepause"});
+    class_addmethod(c, fn_cast<method>(zov_long_unbuilt), "traceautostep", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(zov_long_unbuilt), "disablealldebugging", ATOM_LONG, 0);
+}
+
+// Documentation, help and web pages. "documentation" is the class's own.
+void add_doc_commands(t_class *c)
+{
+    const method unbuilt = fn_cast<method>(zov_command_unbuilt);
+    interface_addlistmessages(c, unbuilt,
+                              {"reference", "docintro", "docnew", "doctesting", "docdova", "shortcuts",
+                               "keycommands", "zovindex", "sonraindex", "vdrindex", "supportpage", "learnpage",
+                               "showwelcomescreen", "checkforupdates", "startuptour", "forcestartuptour"});
+    class_addmethod(c, fn_cast<method>(zov_openhelp), "openhelp", ATOM_SYMBOL, ATOM_DEFAULT_SYMBOL, 0);
+    interface_addlistmessages(c, fn_cast<method>(zov_showdoc), {"showdoc"});
+    interface_addlistmessages(c, unbuilt,
+                              {"opendoc", "openweb", "showunibrowser", "openunibrowser", "showlastrefpage",
+                               "showlastuserguidepage", "showuserguide"});
+}
+
+void mark_undocumented(t_class *c, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        if (t_object *m = class_getmethod_object(c, gensym(name)))
+            object_addattr(m, attribute_new_long("undocumented", _sym_long, 0, 1));
 }
 
 void zov_db_reset(t_object *) {}
@@ -41,10 +83,6 @@ void zov_userdb_purge(t_object *) {}
 void zov_userdb_resetvalidated(t_object *) {}
 void zov_copysupportinfotoclipboard(t_object *) {}
 void zov_getsupportinfo(t_object *, t_symbol *) {}
-void zov_recentfile(t_object *, t_symbol *, t_symbol *, long) {}
-void zov_recentproject(t_object *, t_symbol *, t_symbol *, long) {}
-void zov_sendrecentlist(t_object *, t_symbol *) {}
-void zov_sendrecentprojectlist(t_object *, t_symbol *) {}
 void zov_lowprioritycollectives(t_object *, long) {}
 void zov_buildcollective(t_object *, t_symbol *, t_symbol *) {}
 void zov_listskinfiles(t_object *) {}
@@ -70,15 +108,17 @@ void zovobj_register_zovdb(t_class *c)
     add(c, rows);
 }
 
+// The menu commands' messages by group; only the graphics-engine
+// installers are marked.
 void zovobj_register_interface(t_class *c)
 {
-    static const zov_message_row rows[] = {
-        {"traceenable", fn_cast<method>(zov_traceenable), {ATOM_VARARGS}},
-        {"showdoc", fn_cast<method>(zov_showdoc), {ATOM_VARARGS}},
-        {"preferences", fn_cast<method>(zov_preferences), {ATOM_VARARGS}},
-    };
     interface_addmenumessages(c);
-    add(c, rows);
+    interface_addappcommands(c);
+    add_trace_commands(c);
+    add_doc_commands(c);
+    interface_addmenulistmessages(c);
+    interface_addkeycommandmessages(c);
+    mark_undocumented(c, {"installvideoengine", "installglengine", "glengine", "getglengine"});
 }
 
 void zovobj_register_zovgui(t_class *c)
@@ -86,17 +126,6 @@ void zovobj_register_zovgui(t_class *c)
     static const zov_message_row rows[] = {
         {"copysupportinfotoclipboard", fn_cast<method>(zov_copysupportinfotoclipboard), {}},
         {"getsupportinfo", fn_cast<method>(zov_getsupportinfo), {ATOM_SYMBOL}},
-    };
-    add(c, rows);
-}
-
-void zovobj_register_recent(t_class *c)
-{
-    static const zov_message_row rows[] = {
-        {"recentfile", fn_cast<method>(zov_recentfile), {ATOM_SYMBOL, ATOM_SYMBOL, ATOM_DEFAULT_LONG}},
-        {"recentproject", fn_cast<method>(zov_recentproject), {ATOM_SYMBOL, ATOM_SYMBOL, ATOM_DEFAULT_LONG}},
-        {"sendrecentlist", fn_cast<method>(zov_sendrecentlist), {ATOM_SYMBOL}},
-        {"sendrecentprojectlist", fn_cast<method>(zov_sendrecentprojectlist), {ATOM_SYMBOL}},
     };
     add(c, rows);
 }
@@ -116,11 +145,6 @@ void zovobj_register_defaults(t_class *c)
         {"listskinfiles", fn_cast<method>(zov_listskinfiles), {ATOM_PRIVATE}},
     };
     add(c, rows);
-}
-
-// Recent files are not kept.
-void recent_add(const char *, short, uint32_t)
-{
 }
 
 }

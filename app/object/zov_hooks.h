@@ -1,6 +1,7 @@
 // The class-registration hooks of "zov" (registered in app/startup/class_hooks.cpp).
 #pragma once
 
+#include "app/services/recent_items.h"
 #include "zov/class.h"
 #include "zov/types.h"
 
@@ -12,8 +13,5 @@ void zovobj_register_zovgui(t_class *c);
 void zovobj_register_recent(t_class *c);
 void zovobj_register_collective(t_class *c);
 void zovobj_register_defaults(t_class *c);
-
-// The recent-files list is not kept: nothing is remembered.
-void recent_add(const char *name, short path, uint32_t type);
 
 }

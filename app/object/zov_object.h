@@ -17,8 +17,6 @@ t_class *zov_class(void);
 t_object *zov_instance(void);
 // The "notypeinfo" setting: 1 when new files are to get no type code.
 long zov_notypeinfo_get(void);
-// What "quit" runs: the program's main loop ends (null: nothing).
-void zov_setquithandler(void (*fn)(void));
 // The build stage that "setpbs" sets: "production" or "development".
 t_symbol *zov_getpbs(void);
 

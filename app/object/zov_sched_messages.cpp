@@ -7,6 +7,7 @@
 #include "app/object/zov_reply.h"
 #include "app/object/zov_sched_settings.h"
 #include "app/dialogs/file_dialogs.h"
+#include "app/interface/app_commands.h"
 #include "app/platform/system_queries.h"
 #include "app/prefs/preferences_options.h"
 #include "app/themes/themes.h"
@@ -33,7 +34,6 @@
 
 // Services of the window layer, present when the toolkit is linked in.
 extern "C" {
-void zov_refreshall(void) __attribute__((weak));
 void cocoa_utils_hidecursor(void) __attribute__((weak));
 void cocoa_utils_showcursor(void) __attribute__((weak));
 void jmouse_setposition_global(int x, int y) __attribute__((weak));
@@ -82,8 +82,7 @@ void on_main(t_object *x, void (*fn)(t_object *, t_symbol *, short, t_atom *))
 
 void refresh_now(t_object *, t_symbol *, short, t_atom *)
 {
-    if (zov_refreshall)
-        zov_refreshall();
+    zov_refreshall();
 }
 
 void hidecursor_now(t_object *, t_symbol *, short, t_atom *)

@@ -1,6 +1,6 @@
 // The application object's messages that other modules of the kernel
 // answer: search paths, fonts, file formats, box colours, substitutions,
-// quitting and the diagnostics that print what the kernel holds.
+// and the diagnostics that print what the kernel holds.
 #include "app/object/zov_handlers.h"
 #include "app/object/zov_object.h"
 #include "app/platform/system_queries.h"
@@ -21,7 +21,6 @@
 #include "zov/post.h"
 #include "zov/sched.h"
 #include "zov/symbol.h"
-#include "zov/sysprocess.h"
 #include "zov/systhread.h"
 #include "zov/xpcoll.h"
 #include "objects/network/remote_frame.h"
@@ -32,42 +31,8 @@
 namespace {
 
 long s_notypeinfo = 0;
-void (*s_quit_handler)(void) = nullptr;
-t_sysprocesswatcher *s_launcher_watch = nullptr;
-
-void quit_now()
-{
-    if (s_quit_handler)
-        s_quit_handler();
-}
-
-void quit_deferred(void *, t_symbol *, short, t_atom *)
-{
-    quit_now();
-}
-
-// On the watcher's thread: the quit goes through the low-priority queue.
-void launcher_ended(void *)
-{
-    defer_low(nullptr, fn_cast<method>(quit_deferred), nullptr, 0, nullptr);
-}
 
 } // namespace
-
-void zov_quit(t_object *, t_symbol *, long, t_atom *)
-{
-    quit_now();
-}
-
-// Quits the application once the process (its launcher) has ended.
-void zov_quitonprocessclose(t_object *, long pid)
-{
-    if (s_launcher_watch)
-        sysprocesswatcher_free(s_launcher_watch);
-    s_launcher_watch = pid > 0 ? sysprocesswatcher_new(static_cast<int32_t>(pid), fn_cast<method>(launcher_ended),
-                                                       nullptr)
-                               : nullptr;
-}
 
 void zov_debugipc(t_object *, long on)
 {
@@ -279,11 +244,6 @@ extern "C" {
 long zov_notypeinfo_get(void)
 {
     return s_notypeinfo;
-}
-
-void zov_setquithandler(void (*fn)(void))
-{
-    s_quit_handler = fn;
 }
 
 }

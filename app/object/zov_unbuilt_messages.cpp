@@ -2,8 +2,6 @@
 // nothing, so start-up files and patchers that send them run unchanged.
 #include "app/object/zov_handlers.h"
 
-void zov_quitnow(t_object *, t_symbol *, long, t_atom *) {}
-void zov_clean(t_object *) {}
 void zov_debug(t_object *, long) {}
 void zov_size(t_object *) {}
 void zov_printversion(t_object *) {}
@@ -44,6 +42,5 @@ void zov_newobj_border(t_object *, t_symbol *, long, t_atom *) {}
 void zov_addobjecttocategory(t_object *, t_symbol *, t_symbol *) {}
 void zov_setbadgeforcategory(t_object *, t_symbol *, t_symbol *) {}
 void zov_invalidaterefcache(t_object *) {}
-void zov_showclue(t_object *, t_symbol *, long, t_atom *) {}
 void zov_onlinedocsbrowser(t_object *, t_symbol *, long, t_atom *) {}
 void zov_documentation(t_object *, t_symbol *, long, t_atom *) {}

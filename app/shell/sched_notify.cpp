@@ -14,13 +14,13 @@
 #include <atomic>
 
 char s_sched_ignorecmdperiod = 0;
+char g_zov_disable_schedstop = 0;
 
 namespace {
 
 std::atomic<char> s_sched_suspended{0};
 // An object may store its outlet here, through the address bound to "##suspend##".
 void *s_sched_suspendresume_out = nullptr;
-char g_zov_disable_schedstop = 0;
 
 void notify_deferred(void *, t_symbol *, long, t_atom *)
 {

@@ -8,6 +8,8 @@ extern "C" {
 
 // Set while a modal dialog runs: command-period does not stop the scheduler.
 extern char s_sched_ignorecmdperiod;
+// The setting that keeps the scheduler from being stopped.
+extern char g_zov_disable_schedstop;
 
 // Start-up step: "##suspend##" holds the address of the notification
 // outlet; the stop test is installed.

@@ -176,7 +176,6 @@ void ZovApplication::initialise(const juce::String &)
         quit();
         return;
     }
-    zov_setquithandler(zovapplication_requestquit);
     zovapplication_init();
     for (sched_service s : {sched_service::queue, sched_service::sysqueue, sched_service::poll})
         handlers.push_back(std::make_unique<MainThreadEventHandler>(sched_triggers_handler(s)));
@@ -220,6 +219,8 @@ void ZovApplication::shutdown()
     juce::Desktop::getInstance().removeFocusChangeListener(this);
     handlers.clear();
     displaysListener.reset();
+    // The command line's patchers: their freebang objects still post.
+    zovapplication_freepatchers();
     if (startupRan)
         zov_shutdown();
 }

@@ -112,13 +112,6 @@ t_zovapplication *instance()
 
 std::vector<t_object *> s_patchers;
 
-void quit_deferred(void *, t_symbol *, long, t_atom *)
-{
-    zovapplication_freepatchers();
-    if (t_object *app = zovapplication_get())
-        object_method(app, gensym("quit"), reinterpret_cast<void *>(1));
-}
-
 } // namespace
 
 void zovapplication_setloop(const zovapplication_loop &loop)
@@ -150,11 +143,6 @@ void zovapplication_freepatchers()
     patchers.swap(s_patchers);
     for (t_object *p : patchers)
         object_free(p);
-}
-
-void zovapplication_requestquit()
-{
-    defer_low(nullptr, fn_cast<method>(quit_deferred), nullptr, 0, nullptr);
 }
 
 double zovapplication_refreshinterval(double rate)

@@ -38,12 +38,10 @@ void zovapplication_finishquit(void);
 
 }
 
-// The command line's patchers: kept in load order, freed at the quit.
+// The command line's patchers: kept in load order, freed once the loop has
+// ended (never inside the patcher that asked to quit).
 void zovapplication_keeppatcher(t_object *patcher);
 void zovapplication_freepatchers();
-// What the application object's "quit" runs: from the queue (never inside
-// the patcher that asked), the patchers go, then "quit" 1 to us.
-void zovapplication_requestquit();
 
 // The display queue's interval for a refresh rate: 1000 / rate, or 1000 / 30
 // below 1.

@@ -143,10 +143,6 @@ void through_ui_initclass(void)
 {
 }
 
-void zovworkspace_init(void)
-{
-}
-
 void zov_startuptour(void)
 {
 }
@@ -178,14 +174,6 @@ void defaults_shutdown(void)
 }
 
 void fontpanel_shutdown(void)
-{
-}
-
-void recent_save(void)
-{
-}
-
-void userhistory_save(void)
 {
 }
 

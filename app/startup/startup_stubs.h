@@ -6,9 +6,12 @@
 #include "app/interface/open_files.h"
 #include "app/object/startup_folders.h"
 #include "app/object/zov_hooks.h"
+#include "app/object/zov_userhistory.h"
 #include "app/prefs/preferences.h"
 #include "app/prefs/preferences_catalogue.h"
 #include "app/prefs/simple_prefs.h"
+#include "app/services/recent_items.h"
+#include "app/services/zovworkspace.h"
 #include "zov/class.h"
 
 extern "C" {
@@ -58,7 +61,6 @@ void receive_ui_initclass(void);
 void through_ui_initclass(void);
 
 // Second phase.
-void zovworkspace_init(void);
 void zov_startuptour(void);
 
 // No browser is ever open: the completion runs at once.
@@ -72,8 +74,6 @@ void unibrowser_communicator_shutdown(void);
 void defaults_shutdown(void);
 void swatches_shutdown(void);
 void fontpanel_shutdown(void);
-void recent_save(void);
-void userhistory_save(void);
 void jwind_close_temporaries(void);
 void zovwindow_shutdown(void);
 

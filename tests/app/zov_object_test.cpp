@@ -1,4 +1,8 @@
 #include "app/object/zov_object.h"
+#include "app/interfaces/interfaces.h"
+#include "app/object/zov_quit.h"
+
+#include "core/object/interfaces/wind_interface.h"
 
 #include "core/sched/timing/sched_testing.h"
 #include "objects/network/remote_frame.h"
@@ -6,6 +10,7 @@
 #include "support/kernel_fixture.h"
 #include "support/net_helpers.h"
 #include "support/sched_driver.h"
+#include "support/shell_recorder.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -46,13 +51,6 @@ TEST(zov_object_test, one_application_object_bound_to_zov_that_patchers_attach_t
 
 namespace {
 
-int s_quits = 0;
-
-void count_quit()
-{
-    ++s_quits;
-}
-
 TEST(zov_object_test, osc_preferences_start_at_their_defaults)
 {
     zov_test::kernel_init();
@@ -86,12 +84,17 @@ TEST(zov_object_test, quit_and_debugipc_reach_the_program_and_the_remote_trace)
     zov_test::kernel_init();
     m_obj_init();
     auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
-    zov_setquithandler(count_quit);
-    object_method(app, gensym("quit"));
-    EXPECT_EQ(s_quits, 1);
-    zov_setquithandler(nullptr);
-    object_method(app, gensym("quit"));
-    EXPECT_EQ(s_quits, 1);
+    set_wind_interface(zovapp_wind_table());
+    {
+        zov_test::sched_driver driver;
+        zov_test::shell_recorder shell;
+        object_method(app, gensym("quit"));
+        EXPECT_TRUE(shell.quits().empty());
+        EXPECT_TRUE(sched_testing_pump());
+        EXPECT_EQ(shell.quits(), std::vector<t_atom_long>{1});
+    }
+    wind_quit_reset();
+    set_wind_interface(nullptr);
 
     for (long on : {1L, 0L}) {
         t_atom a;
@@ -106,20 +109,21 @@ TEST(zov_object_test, quits_through_the_queue_once_the_watched_process_ends)
     zov_test::kernel_init();
     m_obj_init();
     zov_test::sched_driver driver;
+    zov_test::shell_recorder shell;
     auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
-    zov_setquithandler(count_quit);
-    const int before = s_quits;
+    set_wind_interface(zovapp_wind_table());
     const int32_t pid = sysprocess_launch("/bin/sleep", "0.2");
     ASSERT_GT(pid, 0);
     t_atom a;
     atom_setlong(&a, pid);
     object_method_typed(app, gensym("quitonprocessclose"), 1, &a, nullptr);
-    EXPECT_EQ(s_quits, before);
+    EXPECT_TRUE(shell.quits().empty());
     EXPECT_TRUE(zov_test::wait_until([&] {
         sched_testing_pump();
-        return s_quits == before + 1;
+        return !shell.quits().empty();
     }));
-    zov_setquithandler(nullptr);
+    wind_quit_reset();
+    set_wind_interface(nullptr);
 }
 
 }

@@ -51,6 +51,18 @@ inline std::string pathname_of(short path, const char *name = nullptr)
     return path_topathname(path, name, out) == 0 ? std::string(out) : "(fails)";
 }
 
+// The POSIX path of the preferences folder (made when missing), "" when
+// there is none.
+inline std::string preferences_folder()
+{
+    short folder = 0;
+    if (preferences_path("", 1, &folder) != 0)
+        return {};
+    const std::string name = pathname_of(folder);
+    const std::string boot = disk("");
+    return name.compare(0, boot.size(), boot) == 0 ? name.substr(boot.size()) : std::string();
+}
+
 // The conversion's output, "(fails)" on failure.
 inline std::string conform(const std::string &in, long style, long form)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/kernel_fixture.h"
+#include "support/message_loop_wait.h"
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
@@ -26,19 +27,6 @@ inline void ui_services_init()
         return true;
     }();
     (void)started;
-}
-
-// Runs the message loop until the condition holds; false when it did not
-// within the (generous) limit.
-inline bool pump_until(const std::function<bool()> &condition, int limit_ms = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(limit_ms);
-    while (!condition()) {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
 }
 
 // Runs the message loop for a while, for things that must not happen.

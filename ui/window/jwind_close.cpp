@@ -41,9 +41,9 @@ t_symbol *S(const char *name)
 std::vector<weak_window> windows_last_to_first()
 {
     std::vector<weak_window> out;
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto *w = dynamic_cast<ZovTopLevelWindow *>(desktop.getComponent(i)))
+    juce::Desktop *desktop = zov_running_desktop();
+    for (int i = desktop ? desktop->getNumComponents() : 0; --i >= 0;)
+        if (auto *w = dynamic_cast<ZovTopLevelWindow *>(desktop->getComponent(i)))
             out.emplace_back(w);
     return out;
 }

@@ -32,9 +32,9 @@ uintptr_t handle_of(const juce::Component *c)
 std::vector<ZovTopLevelWindow *> top_levels_last_to_first()
 {
     std::vector<ZovTopLevelWindow *> out;
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto *w = dynamic_cast<ZovTopLevelWindow *>(desktop.getComponent(i)))
+    juce::Desktop *desktop = zov_running_desktop();
+    for (int i = desktop ? desktop->getNumComponents() : 0; --i >= 0;)
+        if (auto *w = dynamic_cast<ZovTopLevelWindow *>(desktop->getComponent(i)))
             out.push_back(w);
     return out;
 }
@@ -72,9 +72,9 @@ long jwind_iterate(t_jwind *, method fn, void *arg)
 
 t_jwind *jwind_withnativehandle(t_jwind *, void *handle)
 {
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i) {
-        auto *w = dynamic_cast<ZovTopLevelWindow *>(desktop.getComponent(i));
+    juce::Desktop *desktop = zov_running_desktop();
+    for (int i = 0; desktop && i < desktop->getNumComponents(); ++i) {
+        auto *w = dynamic_cast<ZovTopLevelWindow *>(desktop->getComponent(i));
         t_jwind *x = w ? w->getWindowObject() : nullptr;
         if (!x)
             continue;
@@ -158,22 +158,23 @@ extern "C" {
 
 long jwind_getcount(void)
 {
-    return juce::Desktop::getInstance().getNumComponents();
+    juce::Desktop *desktop = zov_running_desktop();
+    return desktop ? desktop->getNumComponents() : 0;
 }
 
 t_jwind *jwind_getat(long index)
 {
-    auto &desktop = juce::Desktop::getInstance();
-    if (index < 0 || index >= desktop.getNumComponents())
+    juce::Desktop *desktop = zov_running_desktop();
+    if (!desktop || index < 0 || index >= desktop->getNumComponents())
         return nullptr;
-    return jwind_of_component(desktop.getComponent(static_cast<int>(index)));
+    return jwind_of_component(desktop->getComponent(static_cast<int>(index)));
 }
 
 t_jwind *jwind_getactive(void)
 {
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i) {
-        auto *w = dynamic_cast<ZovTopLevelWindow *>(desktop.getComponent(i));
+    juce::Desktop *desktop = zov_running_desktop();
+    for (int i = 0; desktop && i < desktop->getNumComponents(); ++i) {
+        auto *w = dynamic_cast<ZovTopLevelWindow *>(desktop->getComponent(i));
         if (w && w->isActiveWindow())
             return w->getWindowObject();
     }
@@ -337,18 +338,18 @@ void jwind_movecomponenttomainscreen(void *component, long *xoffset, long *yoffs
 void jwind_moveallwindowstomaindisplay(void)
 {
     long dx = 100, dy = 100;
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        jwind_movecomponenttomainscreen(desktop.getComponent(i), &dx, &dy);
+    juce::Desktop *desktop = zov_running_desktop();
+    for (int i = 0; desktop && i < desktop->getNumComponents(); ++i)
+        jwind_movecomponenttomainscreen(desktop->getComponent(i), &dx, &dy);
 }
 
 void jwind_close_temporaries(void)
 {
     // The application's temporary windows: desktop components marked
     // temporary (popups, bubbles).
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;) {
-        auto *c = desktop.getComponent(i);
+    juce::Desktop *desktop = zov_running_desktop();
+    for (int i = desktop ? desktop->getNumComponents() : 0; --i >= 0;) {
+        auto *c = desktop->getComponent(i);
         if (auto *peer = c->getPeer(); peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary))
             c->setVisible(false);
     }

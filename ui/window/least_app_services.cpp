@@ -59,7 +59,7 @@ __attribute__((weak)) short saveasdialog_extended_filetypelist(char *, short *, 
     return 1;
 }
 
-__attribute__((weak)) void recent_add(const char *, short, uint32_t) {}
+__attribute__((weak)) void recent_add(const char *, short, uint32_t, long) {}
 
 __attribute__((weak)) void recent_save(void) {}
 

@@ -25,7 +25,7 @@ void interface_menubar_process(t_atom_long command);
 void saveasdialog_pathset(short folder, short force);
 short saveasdialog_extended(char *name, short *path, uint32_t *type, const uint32_t *types, short count);
 short saveasdialog_extended_filetypelist(char *name, short *path, t_filetype *type, t_filetypelist *list);
-void recent_add(const char *name, short path, uint32_t type);
+void recent_add(const char *name, short path, uint32_t type, long flags = 0);
 void recent_save(void);
 
 }

@@ -325,3 +325,8 @@ void ZovTopLevelWindow::moveIfOffDisplay()
     if (const auto *main = displays.getPrimaryDisplay())
         setTopLeftPosition(main->userArea.getTopLeft() + juce::Point<int>(40, 60));
 }
+
+juce::Desktop *zov_running_desktop() noexcept
+{
+    return juce::MessageManager::getInstanceWithoutCreating() ? &juce::Desktop::getInstance() : nullptr;
+}

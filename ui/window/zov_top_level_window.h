@@ -87,3 +87,7 @@ private:
     bool reallyFullScreen = false;
     bool dirty = false;
 };
+
+/** The toolkit's desktop while its message loop exists, else null: headless,
+    asking for the desktop would make one that nothing frees. */
+juce::Desktop *zov_running_desktop() noexcept;

@@ -551,20 +551,36 @@ void outlet_notify(void *x)
         call_userconnect(o->o_owner, o);
 }
 
+// Walks the feeders of a chain depth first, in connection order. Cords may
+// chain a subpatcher's outlet back into its own inlet, and chains may join:
+// each chained outlet is entered once, so a cycle ends and a lattice of
+// chains is not walked once per path.
 void checkchain(void *x)
 {
     t_outlet *o = outlet_cast(x);
     auto *in = o ? static_cast<t_inlet *>(o->o_chainedinlet) : nullptr;
     if (!in)
         return;
-    for (t_dll *c = in->i_connections; c; c = c->d_next) {
+    std::vector<t_outlet *> entered{o};
+    std::vector<t_dll *> pending{in->i_connections};
+    while (!pending.empty()) {
+        t_dll *c = pending.back();
+        if (!c) {
+            pending.pop_back();
+            continue;
+        }
+        pending.back() = c->d_next;
         t_outlet *feeder = outlet_cast(c->d_x2);
         if (!feeder)
             continue;
-        if (feeder->o_chainedinlet)
-            checkchain(feeder);
-        else
+        if (!feeder->o_chainedinlet) {
             call_userconnect(feeder->o_owner, feeder);
+            continue;
+        }
+        if (std::find(entered.begin(), entered.end(), feeder) != entered.end())
+            continue;
+        entered.push_back(feeder);
+        pending.push_back(static_cast<t_inlet *>(feeder->o_chainedinlet)->i_connections);
     }
 }
 

@@ -64,6 +64,7 @@ void *push_new(t_symbol *s, long ac, t_atom *av)
     if (x->mode == pop || x->mode == shift) {
         x->element_outlet = outlet_new(x, nullptr);
         x->empty_outlet = outlet_new(x, nullptr);
+        hide_attributes(&x->ob, {"wrapmode"});
     }
     attr_args_process(x, ac, av);
     return x;

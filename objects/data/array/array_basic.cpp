@@ -302,6 +302,8 @@ void *tolist_new(t_symbol *s, long ac, t_atom *av)
     }
     if (x->mode == 0)
         attr_args_process(x, ac, av);
+    else
+        hide_attributes(&x->ob, {"flatten", "prefersym"});
     return x;
 }
 
@@ -744,7 +746,7 @@ void basic_init()
                             0, as_method(indexof_bang), {"array in (search term)", "array in"}, {"index out"});
     add_onoff(s_indexof, "all", offsetof(t_indexof, all), "Output all matching indices");
     add_long(s_indexof, "offset", offsetof(t_indexof, offset), "Offset in array to begin search");
-    class_attr_addattr_parse(s_indexof, gensym("offset"), "min", _sym_long, 0, "0");
+    add_limits(s_indexof, "offset", "0", nullptr);
     finish(s_indexof);
 
     s_compare = begin_class("array.compare", as_method(compare_new), as_method(plain_free), sizeof(t_compare), 2,

@@ -163,7 +163,9 @@ long write_samples(t_buffer *x, t_object *buffer, t_atomarray *in, const lengths
                 return -1;
             }
         }
-        const t_atom_long n = w < frames - x->frameoffset ? w : frames - x->frameoffset;
+        // A buffer without channels has no place for any frame.
+        const t_atom_long room = channels > 0 ? frames - x->frameoffset : 0;
+        const t_atom_long n = w < room ? w : room;
         auto put = [&](t_atomarray *values, t_atom_long channel) {
             const t_atom_long count = n < values->ac ? n : values->ac;
             for (t_atom_long i = 0; i < count; ++i)
@@ -341,7 +343,7 @@ void add_attr(t_class *c, const char *name, t_symbol *type, long offset, const c
     add_label(c, name, label);
     class_attr_addattr_parse(c, gensym(name), "order", _sym_long, 0, order);
     if (min)
-        class_attr_addattr_parse(c, gensym(name), "min", _sym_long, 0, min);
+        add_limits(c, name, min, nullptr);
 }
 
 t_class *buffer_class(const char *name, long incount, long outcount, method bang, bool reading)

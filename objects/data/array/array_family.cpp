@@ -4,12 +4,14 @@
 #include "objects/data/array_box.h"
 
 #include "zov/attr.h"
+#include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/obex.h"
 #include "zov/outlet.h"
 #include "zov/utils.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -96,6 +98,25 @@ void add_long(t_class *c, const char *name, long offset, const char *label)
 {
     class_addattr(c, attr_offset_new(name, _sym_long, 0, nullptr, nullptr, offset));
     add_label(c, name, label);
+}
+
+void add_limits(t_class *c, const char *name, const char *min, const char *max)
+{
+    t_symbol *attr = gensym(name);
+    if (min)
+        class_attr_addattr_parse(c, attr, "min", _sym_long, 0, min);
+    if (max)
+        class_attr_addattr_parse(c, attr, "zez", _sym_long, 0, max);
+    attr_addfilter_clip(class_attr_get(c, attr), min != nullptr, max != nullptr, min ? std::atof(min) : 0.0,
+                        max ? std::atof(max) : 0.0);
+}
+
+void hide_attributes(t_object *x, std::initializer_list<const char *> names)
+{
+    for (const char *n : names) {
+        object_attr_setdisabled(x, gensym(n), 1);
+        object_attr_setinvisible(x, gensym(n), 1);
+    }
 }
 
 long incount_of(t_object *x)

@@ -25,6 +25,12 @@ void finish(t_class *c, std::initializer_list<const char *> aliases = {});
 void add_onoff(t_class *c, const char *name, long offset, const char *label);
 void add_long(t_class *c, const char *name, long offset, const char *label);
 void add_label(t_class *c, const char *name, const char *label);
+// Limits of a number attribute: shown to the inspector as "min" and "zez"
+// and enforced on every setting (null: no limit on that side).
+void add_limits(t_class *c, const char *name, const char *min, const char *max);
+// Disables and hides attributes that the name a box was made under does not
+// use.
+void hide_attributes(t_object *x, std::initializer_list<const char *> names);
 
 // The object's class counts, and the instance's slots.
 long incount_of(t_object *x);

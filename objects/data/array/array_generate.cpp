@@ -174,6 +174,10 @@ void *fill_new(t_symbol *s, long ac, t_atom *av)
         in_store(&x->ob, 0, plain > 1 ? plain - 1 : 1, plain > 1 ? av + 1 : &zero);
     }
     attr_args_process(x, ac, av);
+    if (x->random)
+        hide_attributes(&x->ob, {"mode"});
+    else
+        hide_attributes(&x->ob, {"seed", "range", "urn"});
     if (x->random && x->seed == 0)
         x->seed = static_cast<t_atom_long>(random_xoshiro256_seed(0, &x->state));
     return x;

@@ -689,8 +689,7 @@ void select_init()
     class_attr_addattr_parse(s_flatten, gensym("mode"), "enumvals", _sym_atom, 0,
                              "\"Recursive Sequential\" \"Simple Sequential\"");
     add_label(s_flatten, "mode", "Flatten Mode");
-    class_attr_addattr_parse(s_flatten, gensym("mode"), "min", _sym_long, 0, "0");
-    class_attr_addattr_parse(s_flatten, gensym("mode"), "max", _sym_long, 0, "1");
+    add_limits(s_flatten, "mode", "0", "1");
     finish(s_flatten);
 
     s_insert = begin_class("array.insert", as_method(insert_new), as_method(plain_free), sizeof(t_insert), 2, 1,

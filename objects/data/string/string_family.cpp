@@ -242,6 +242,7 @@ void basic_init_third();
 void search_init_first();
 void search_init_second();
 void search_init_third();
+void regexp_init();
 void sprintf_init();
 
 }
@@ -280,6 +281,7 @@ void string_internals_init(void)
         search_init_second();
         basic_init_third();
         search_init_third();
+        regexp_init();
         sprintf_init();
     });
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ long incount_of(t_object *x);
 long outcount_of(t_object *x);
 // The slots with the class's counts.
 void setup_object(t_object *x);
+
+// The object's mutex (its "lock" entry), or null.
+std::mutex *object_mutex(t_object *x);
 
 // Holds the object's lock and its texts' locks for one computation, with
 // the class's counts or with counts of the object's own (any number).

@@ -38,16 +38,6 @@ void stop(pid_t pid)
     }
 }
 
-// A deadline in time, not in turns: a loaded machine runs few turns.
-template <typename F>
-bool pump_until(F &&condition)
-{
-    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    return condition();
-}
-
 // Xvfb picks its display and writes it to a pipe; openbox manages it.
 class OwnDisplay : public ::testing::Environment {
 public:
@@ -138,9 +128,9 @@ protected:
     }
     bool focus(Window win)
     {
-        if (!pump_until([&] { return viewable(win); }))
+        if (!zov_test::pump_until([&] { return viewable(win); }))
             return false;
-        return pump_until([&] {
+        return zov_test::pump_until([&] {
             XSetInputFocus(x, win, RevertToParent, CurrentTime);
             XSync(x, False);
             return focused() == win;
@@ -185,8 +175,8 @@ TEST_F(DeviceHolder, shows_the_device_inside_the_host_window_without_taking_focu
 {
     AddAsChildWindow(&device, host);
     ASSERT_NE(device.getParentComponent(), nullptr);
-    ASSERT_TRUE(pump_until([&] { return holder_window() != 0 && parent_of(holder_window()) == host; }));
-    EXPECT_TRUE(pump_until([&] { return geometry(holder_window()) == juce::Rectangle<int>(30, 40, 120, 80); }));
+    ASSERT_TRUE(zov_test::pump_until([&] { return holder_window() != 0 && parent_of(holder_window()) == host; }));
+    EXPECT_TRUE(zov_test::pump_until([&] { return geometry(holder_window()) == juce::Rectangle<int>(30, 40, 120, 80); }));
     EXPECT_EQ(device.getBounds(), juce::Rectangle<int>(0, 0, 120, 80));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_EQ(focused(), host);
@@ -195,20 +185,20 @@ TEST_F(DeviceHolder, shows_the_device_inside_the_host_window_without_taking_focu
 TEST_F(DeviceHolder, follows_the_device_components_own_moves)
 {
     AddAsChildWindow(&device, host);
-    ASSERT_TRUE(pump_until([&] { return holder_window() != 0; }));
+    ASSERT_TRUE(zov_test::pump_until([&] { return holder_window() != 0; }));
     device.setBounds(50, 60, 100, 70);
     EXPECT_EQ(device.getBounds(), juce::Rectangle<int>(0, 0, 100, 70));
-    EXPECT_TRUE(pump_until([&] { return geometry(holder_window()) == juce::Rectangle<int>(50, 60, 100, 70); }));
+    EXPECT_TRUE(zov_test::pump_until([&] { return geometry(holder_window()) == juce::Rectangle<int>(50, 60, 100, 70); }));
 }
 
 TEST_F(DeviceHolder, hiding_the_device_takes_the_holder_away)
 {
     AddAsChildWindow(&device, host);
-    ASSERT_TRUE(pump_until([&] { return holder_window() != 0; }));
+    ASSERT_TRUE(zov_test::pump_until([&] { return holder_window() != 0; }));
     const Window holder = holder_window();
     device.setVisible(false);
     EXPECT_EQ(device.getParentComponent(), nullptr);
-    EXPECT_TRUE(pump_until([&] {
+    EXPECT_TRUE(zov_test::pump_until([&] {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned int n = 0;
         XQueryTree(x, host, &root, &parent, &children, &n);
@@ -224,11 +214,11 @@ TEST_F(DeviceHolder, hiding_the_device_takes_the_holder_away)
 TEST_F(DeviceHolder, gives_the_focus_back_to_the_host)
 {
     AddAsChildWindow(&device, host);
-    ASSERT_TRUE(pump_until([&] { return holder_window() != 0; }));
+    ASSERT_TRUE(zov_test::pump_until([&] { return holder_window() != 0; }));
     other = make_window(100, 100);
     ASSERT_TRUE(focus(other));
     MakeParentKeyWindow(&device);
-    EXPECT_TRUE(pump_until([&] { return focused() == host; }));
+    EXPECT_TRUE(zov_test::pump_until([&] { return focused() == host; }));
     MakeParentKeyWindow(nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/toolkit/toolkit.h"
 #include "support/kernel_fixture.h"
+#include "support/message_loop_wait.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>

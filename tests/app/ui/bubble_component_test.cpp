@@ -6,15 +6,6 @@
 
 namespace {
 
-// Runs the message loop until the condition holds or a second has passed.
-template <typename F>
-bool pump_until(F &&condition)
-{
-    for (int i = 0; i < 200 && !condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    return condition();
-}
-
 class Bubble : public zov_test::toolkit_test {
 protected:
     // Deleted by the test or by itself; tests that let it go null the pointer.
@@ -98,7 +89,7 @@ protected:
         target.setBounds(20, 20, 60, 30);
         window->addAndMakeVisible(target);
         window->toFront(true);
-        ASSERT_TRUE(pump_until([] { return juce::Process::isForegroundProcess(); }));
+        ASSERT_TRUE(zov_test::pump_until([] { return juce::Process::isForegroundProcess(); }));
     }
 
     std::unique_ptr<zov_test::desktop_window> window;
@@ -142,7 +133,7 @@ TEST_F(BubbleAtTarget, hides_itself_after_its_delay)
     auto *bubble = static_cast<MyBubbleMessageComponent *>(b.getComponent());
     bubble->hideDelayMs = 30;
     bubble->showAt(&target, "soon gone");
-    EXPECT_TRUE(pump_until([&] { return b.getComponent() == nullptr; }));
+    EXPECT_TRUE(zov_test::pump_until([&] { return b.getComponent() == nullptr; }));
 }
 
 }

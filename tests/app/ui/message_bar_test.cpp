@@ -142,11 +142,7 @@ TEST_F(MessageBar, a_link_opens_through_the_desktop_opener)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     bar.setMessage("", "see", "site", "https://example.org/page", nullptr, "");
     bar.linkButton->triggerClick();
-    bool written = false;
-    for (int i = 0; i < 200 && !written; ++i) {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        written = juce::File(log).loadFileAsString().contains("\n");
-    }
+    zov_test::pump_until([&] { return juce::File(log).loadFileAsString().contains("\n"); });
     unsetenv("ZOV_DESKTOP_OPENER");
     EXPECT_EQ(juce::File(log).loadFileAsString(), "https://example.org/page\n");
     EXPECT_EQ(heard.calls, (std::vector<std::string>{"link", "link"}));

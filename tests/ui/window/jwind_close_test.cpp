@@ -1,7 +1,11 @@
 #include "ui/window/window_fixture.h"
 #include "ui/window/zov_top_level_window.h"
 
+#include "app/object/zov_quit.h"
+
 #include "support/console_capture.h"
+#include "support/shell_recorder.h"
+#include "zov/msg_stack.h"
 #include "zov/binbuf.h"
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
@@ -191,6 +195,26 @@ TEST_F(closing, closeall_closes_windows_with_a_close_button_first)
     refusing->forbid = 1;
     EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(refusing->wind, gensym("closeall"))), -1);
     EXPECT_NE(refusing->wind, nullptr);
+}
+
+TEST_F(closing, a_quit_asks_every_window_through_the_class_and_stops_at_a_refusal)
+{
+    zov_test::shell_recorder shell;
+    auto *kept = make_view();
+    auto *other = make_view();
+    kept->forbid = 1;
+    wind_quit();
+    EXPECT_NE(kept->wind, nullptr);
+    EXPECT_TRUE(shell.quits().empty());
+    EXPECT_EQ(g_zov_quit, 0);
+
+    // Nothing refuses any more: every window closes, then the shell is told.
+    kept->forbid = 0;
+    wind_quit();
+    EXPECT_EQ(kept->wind, nullptr);
+    EXPECT_EQ(other->wind, nullptr);
+    EXPECT_EQ(shell.quits(), std::vector<t_atom_long>{1});
+    wind_quit_reset();
 }
 
 void send_window(t_object *wind, std::initializer_list<t_atom> atoms)

@@ -25,6 +25,8 @@ TEST_F(ArrayAccumulationTest, statistics_count_only_numbers)
         {"array.mode", "3 3 2 2 1", {"out0 list i3 i2"}},
         {"array.mode", "5", {"out0 int i5"}},
         {"array.mode", "1 1. 1.", {"out0 float d1"}},
+        {"array.mode", "1 1.", {"out0 list i1 d1"}},
+        {"array.mode", "4607182418800017408 1.", {"out0 list i4607182418800017408 d1"}},
         {"array.min", "2 1 1.", {"out0 int i1"}},
         {"array.min", "a b", {}},
         {"array.zez", "a b", {}},
@@ -42,6 +44,10 @@ TEST_F(ArrayAccumulationTest, statistics_count_only_numbers)
         strings sent = decoded();
         // Floats to five decimals, as the recorder writes them.
         EXPECT_EQ(sent, row.expected);
+    }
+    for (const char *name : {"array.min", "array.zez", "array.mean", "array.mode", "array.stddev"}) {
+        box_object other(name, "");
+        EXPECT_EQ(object_attr_get(other.get(), gensym("evenmode")), nullptr) << name << " has no evenmode";
     }
     box_object mean("array.mean", "");
     mean.send(0, "list", atoms_of("a b"));

@@ -90,6 +90,20 @@ TEST_F(ArrayBufferTest, write_failures_send_zero)
     EXPECT_EQ(buf->dirty, 1) << "a failed lock still marks the buffer";
 }
 
+TEST_F(ArrayBufferTest, offsets_below_their_limits_read_as_the_limits)
+{
+    scoped_buffer buf("array_buffer_limits", 4, 2);
+    box_object x("array.tobuffer", "array_buffer_limits @frameoffset -3 @channelstart -1 @framelength -6");
+    x.send(0, "list", atoms_of("1 2"));
+    EXPECT_EQ(decoded(), strings{"out0 int i1"});
+    EXPECT_EQ(buf.samples(), floats({1, 0, 2, 0, 0, 0, 0, 0})) << "frame 0 of channel 0 on";
+
+    box_object y("array.frombuffer",
+                 "array_buffer_limits @frameoffset -2 @channelstart -5 @channelcount 1 @flatsinglechannel 1");
+    y.send(0, "bang");
+    EXPECT_EQ(decoded(), (strings{"out1 int i1", "out0 [d1 d2 d0 d0]"}));
+}
+
 TEST_F(ArrayBufferTest, lengths_and_resizing)
 {
     scoped_buffer buf("array_buffer_d", 10, 1);

@@ -1,4 +1,4 @@
-#include "tests/objects/data/data_support.h"
+#include "tests/objects/data/string/string_support.h"
 
 #include "zov/attr.h"
 
@@ -7,41 +7,6 @@ namespace {
 using namespace zov_test;
 
 class StringObjectsTest : public data_test {};
-
-std::string text_named(t_symbol *name)
-{
-    t_string *s = stringobj_findregistered_retain(name);
-    if (!s)
-        return "<none>";
-    std::string out = string_getptr(s) ? string_getptr(s) : "";
-    stringobj_release(s);
-    return out;
-}
-
-// What reached the outlets, "string NAME" as the quoted text and "array
-// NAME" as the array's atoms.
-strings decoded()
-{
-    strings rows = box_object::take();
-    for (std::string &r : rows) {
-        if (size_t at = r.find(" string s:"); at != std::string::npos)
-            r = r.substr(0, at) + " '" + text_named(sent_name(r)) + "'";
-        else if (size_t at2 = r.find(" array s:"); at2 != std::string::npos)
-            r = r.substr(0, at2) + " [" + array_text(sent_name(r)) + "]";
-    }
-    return rows;
-}
-
-// Sends text into inlet n as a named string.
-void put(const box_object &x, long n, const std::string &text)
-{
-    t_string *s = string_new(text.c_str());
-    t_symbol *name = symbol_unique();
-    stringobj_register(&s->s_obj, &name);
-    x.send(n, "string", {S(name->s_name)});
-    stringobj_unregister(&s->s_obj);
-    object_free(s);
-}
 
 struct case_row {
     const char *classname;
@@ -115,6 +80,8 @@ TEST_F(StringObjectsTest, each_object_computes_from_its_texts)
         {"string.passcmp", "ab a", {"abc"}, {"out0 'abc'"}},
         {"string.passcmp", "ab a", {"ax"}, {"out1 'ax'"}},
         {"string.passcmp", "ab a", {"b"}, {"out2 'b'"}},
+        {"string.passcmp", "a b c d e f g h i j", {"jx"}, {"out9 'jx'"}},
+        {"string.passcmp", "a b c d e f g h i j", {"x"}, {"out10 'x'"}},
     };
     for (const case_row &row : rows) {
         SCOPED_TRACE(std::string(row.classname) + " " + row.args);

@@ -1,0 +1,21 @@
+#include "app/interface/later_services.h"
+
+// Weak, so that a program linking the module itself takes its definition.
+extern "C" {
+
+__attribute__((weak)) void magnifier_toggle(void) {}
+__attribute__((weak)) void midisetup_show(void) {}
+__attribute__((weak)) void zov_showtour(t_object *, t_symbol *) {}
+__attribute__((weak)) void *jpatcher_newdefault(void)
+{
+    return nullptr;
+}
+__attribute__((weak)) void project_newfrommenu(void) {}
+__attribute__((weak)) void jed_open(void) {}
+__attribute__((weak)) void sysabout_buildpatcher(t_object *) {}
+__attribute__((weak)) ZOV_API void cocoa_utils_miniaturizeall(void) {}
+__attribute__((weak)) ZOV_API void jwind_moveallwindowstomaindisplay(void) {}
+__attribute__((weak)) void recent_enumerate(t_jmenu *, t_jcommand *) {}
+__attribute__((weak)) void recent_fromcmd(t_symbol *, long) {}
+__attribute__((weak)) void recent_fromname(t_symbol *, t_symbol *) {}
+}
