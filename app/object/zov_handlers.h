@@ -90,7 +90,7 @@ void zov_categoryhelp(t_object *, t_symbol *, t_symbol *, t_symbol *);
 void zov_getshortcutinfo(t_object *, t_symbol **name, t_symbol **argument, t_symbol **label, long *shown);
 void zov_setautosteptime(t_object *, long);
 
-// Messages whose module is not built yet: each does nothing.
+// Scheduler and display settings; files, links and device files.
 void zov_preempt(t_object *, long);
 void zov_lockoverdrive(t_object *, long);
 void zov_unlockoverdrive(t_object *, long);
@@ -158,8 +158,10 @@ void zov_handleremotesend(t_object *, t_symbol *, long, t_atom *);
 void zov_sendtonamed(t_object *, t_symbol *, long, t_atom *);
 long zov_vstscan_getprogress(t_object *);
 const char *zov_vstscan_gettooltip(t_object *);
+// Quitting.
 void zov_quitnow(t_object *, t_symbol *, long, t_atom *);
 void zov_clean(t_object *);
+// Messages whose module is not built yet: each does nothing.
 void zov_debug(t_object *, long);
 void zov_size(t_object *);
 void zov_printversion(t_object *);
