@@ -148,6 +148,15 @@ TEST_F(zov_link_test, htmlref_without_a_reference_page_posts_three_lines)
                                                           "reference is in the Zov search path."}));
 }
 
+TEST_F(zov_link_test, htmlref_with_a_reference_page_posts_nothing)
+{
+    zov_test::write_file(home / "refs/h49page.zovref.xml", "<zovobject/>");
+    zov_test::search_path_set({zov_test::disk(home / "refs")});
+    zov_test::console_capture console;
+    send("htmlref", {S("h49page")});
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+}
+
 TEST_F(zov_link_test, openprojecturl_refuses_urls_whose_archive_name_leaves_the_temporary_folder)
 {
     const struct {
