@@ -4,6 +4,7 @@
 #include "app/dialogs/alerts.h"
 #include "app/interfaces/interfaces.h"
 #include "app/interfaces/popup_operations.h"
+#include "app/object/zov_object.h"
 
 #include "core/object/interfaces/logging_support.h"
 #include "core/object/interfaces/zovcore_interface.h"
@@ -12,6 +13,7 @@
 #include "patcher/record/jpatcher_obtrusive.h"
 #include "patcher/record/jpatcher_prototypes.h"
 #include "ui/console/object_poststring.h"
+#include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/loader.h"
 #include "zov/nametab.h"
@@ -75,7 +77,12 @@ public:
     void loadbang_dequeue() override { ::loadbang_dequeue(); }
     long loader_setdisablesetoldreadatom(long way) override { return ::loader_setdisablesetoldreadatom(way); }
     void loader_setpath(uint32_t type, short path) override { ::loader_setpath(type, path); }
-    void *zov_unlockoverdrive(t_object *x, long way) override { return builtin()->zov_unlockoverdrive(x, way); }
+    void *zov_unlockoverdrive(t_object *, long way) override
+    {
+        if (t_object *zov = zov_instance())
+            object_method(zov, gensym("unlockoverdrive"), reinterpret_cast<void *>(static_cast<intptr_t>(way)));
+        return nullptr;
+    }
     void object_consolepurge(t_object *) override {}
     long object_parameter_alloc(t_object *x) override { return builtin()->object_parameter_alloc(x); }
     void object_poststring(t_object *x, long kind, long flags, const char *text) override

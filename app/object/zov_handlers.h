@@ -90,10 +90,10 @@ void zov_categoryhelp(t_object *, t_symbol *, t_symbol *, t_symbol *);
 void zov_getshortcutinfo(t_object *, t_symbol **name, t_symbol **argument, t_symbol **label, long *shown);
 void zov_setautosteptime(t_object *, long);
 
-// Messages whose module is not built yet: each does nothing.
+// Scheduler and display settings; files, links and device files.
 void zov_preempt(t_object *, long);
-void zov_lockoverdrive(t_object *);
-void zov_unlockoverdrive(t_object *);
+void zov_lockoverdrive(t_object *, long);
+void zov_unlockoverdrive(t_object *, long);
 void zov_checkpreempt(t_object *, t_symbol *);
 void zov_seteventinterval(t_object *, long);
 void zov_geteventinterval(t_object *, t_symbol *);
@@ -141,7 +141,7 @@ void zov_openfile(t_object *, t_symbol *, t_symbol *, long);
 void zov_openfilefront(t_object *, t_symbol *, t_symbol *, long);
 void zov_tinge(t_object *, t_symbol *, long, t_atom *);
 void zov_showtinge(t_object *, t_symbol *, long, t_atom *);
-void zov_notify(t_object *);
+void zov_notify(t_object *, t_symbol *, t_symbol *msg, void *sender, void *data);
 void zov_closefile(t_object *, t_symbol *);
 void zov_exportimage(t_object *, t_symbol *, long, t_atom *);
 void zov_launchbrowser(t_object *, t_symbol *, long, t_atom *);
@@ -156,10 +156,12 @@ void zov_openzdev(t_object *, t_symbol *, long, t_atom *);
 void zov_zovpat_to_zovsnip(t_object *, t_symbol *, long, t_atom *);
 void zov_handleremotesend(t_object *, t_symbol *, long, t_atom *);
 void zov_sendtonamed(t_object *, t_symbol *, long, t_atom *);
-void zov_vstscan_getprogress(t_object *);
-void zov_vstscan_gettooltip(t_object *);
+long zov_vstscan_getprogress(t_object *);
+const char *zov_vstscan_gettooltip(t_object *);
+// Quitting.
 void zov_quitnow(t_object *, t_symbol *, long, t_atom *);
 void zov_clean(t_object *);
+// Messages whose module is not built yet: each does nothing.
 void zov_debug(t_object *, long);
 void zov_size(t_object *);
 void zov_printversion(t_object *);

@@ -118,23 +118,7 @@ void zov_setautosteptime(t_object *, long ms)
     g_msg_debug_autostepinterval = ms;
 }
 
-// The pacing attribute that the display queue follows.
-void zov_refreshrate(t_object *x, double fps)
-{
-    object_attr_setfloat(x, gensym("refreshrate"), fps);
-}
-
-void zov_getrefreshrate(t_object *x, t_symbol *receiver)
-{
-    zov_reply_float(receiver, object_attr_getfloat(x, gensym("refreshrate")));
-}
-
 void zov_testing_dialogsuppress(t_object *, long on)
 {
     g_zov_testing_dialogsuppress = on != 0;
-}
-
-// Deep links (domain, first segment) have no handler yet.
-void zov_deeplink(t_object *, t_symbol *, t_symbol *)
-{
 }

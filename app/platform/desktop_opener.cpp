@@ -7,7 +7,7 @@
 
 extern char **environ;
 
-bool desktop_open(const std::string &link)
+int desktop_open_error(const std::string &link)
 {
     const char *opener = std::getenv("ZOV_DESKTOP_OPENER");
     if (!opener || !*opener)
@@ -15,12 +15,17 @@ bool desktop_open(const std::string &link)
     std::string program(opener);
     char *argv[] = {program.data(), const_cast<char *>(link.c_str()), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return false;
+    if (int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ))
+        return err;
     // Reaped when it ends, so that no zombie is left behind.
     std::thread([pid] {
         int status = 0;
         waitpid(pid, &status, 0);
     }).detach();
-    return true;
+    return 0;
+}
+
+bool desktop_open(const std::string &link)
+{
+    return desktop_open_error(link) == 0;
 }

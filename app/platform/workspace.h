@@ -1,0 +1,6 @@
+// The desktop's file browser as a nobox class "workspace": "revealinfinder"
+// (folder, file name) opens the folder that holds the file.
+#pragma once
+
+// Registers the class once; later calls do nothing.
+void workspace_initclass();
