@@ -1,7 +1,7 @@
 #include "patcher/record/jpatcher_osc.h"
 
 #include "core/object/messages/dispatch.h"
-#include "parameters/paraminfo.h"
+#include "zov/paraminfo.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_internal.h"
