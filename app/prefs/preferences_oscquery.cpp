@@ -98,13 +98,12 @@ t_zov_err preferences_oscqueryport_set(t_object *, t_object *, long ac, t_atom *
     if (ac < 1 || !av)
         return ERR_NONE;
     const t_atom_long port = std::clamp<t_atom_long>(atom_getlong(av), 0, 65535);
-    if (g_prefs.oscqueryenable && server_binding()->s_thing) {
-        free_server();
-        s_port = port;
-        start_server();
-        return ERR_NONE;
-    }
     s_port = port;
+    // A server that could not bind its port is tried again on the new one.
+    if (g_prefs.oscqueryenable && !(zov_target_flags_get() & ZOV_TARGET_ZFD)) {
+        free_server();
+        start_server();
+    }
     return ERR_NONE;
 }
 
