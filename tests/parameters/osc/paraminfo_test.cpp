@@ -459,6 +459,49 @@ TEST_F(ParamInfoTest, readers_on_another_thread_never_see_a_torn_bundle)
     EXPECT_EQ(torn.load(), 0);
 }
 
+// An observer that, while it hears a re-notification on this thread, lets
+// another thread report a change of its own.
+struct nested_observer {
+    t_object ob;
+    t_paraminfo *info;
+    t_object *hub;
+    std::vector<std::string> *heard;
+};
+
+void nested_notify(nested_observer *x, t_symbol *, t_symbol *msg, void *, void *data)
+{
+    if (msg != sym("parameter_valuemodified"))
+        return;
+    auto *name = static_cast<t_symbol *>(data);
+    x->heard->push_back(name->s_name);
+    if (name == sym("alpha"))
+        std::thread([x] { paraminfo_notify(x->info, nullptr, sym("parameter_valuemodified"), x->hub, sym("beta")); })
+            .join();
+}
+
+TEST_F(ParamInfoTest, a_change_on_another_thread_during_a_renotification_is_still_told)
+{
+    add("alpha");
+    add("beta");
+    loadbang();
+    static t_class *c = [] {
+        t_class *made = class_new("paraminfonestedobserver", nullptr, nullptr, sizeof(nested_observer), nullptr, 0);
+        class_addmethod(made, fn_cast<method>(nested_notify), "notify", ATOM_PRIVATE, 0);
+        class_register(sym("nobox"), made);
+        return made;
+    }();
+    auto *o = static_cast<nested_observer *>(object_alloc(c));
+    std::vector<std::string> heard;
+    o->info = x_;
+    o->hub = paraminfo_getparamhub(x_);
+    o->heard = &heard;
+    object_attach_byptr_register(o, x_, sym("nobox"));
+    paraminfo_notify(x_, nullptr, sym("parameter_valuemodified"), o->hub, sym("alpha"));
+    object_detach_byptr(o, x_);
+    object_free(o);
+    EXPECT_EQ(heard, (std::vector<std::string>{"alpha", "beta"}));
+}
+
 /* Descriptions. */
 
 t_dictionary *sub(t_dictionary *d, const char *key)
