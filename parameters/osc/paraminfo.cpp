@@ -209,9 +209,10 @@ void renotify(t_paraminfo *x, t_symbol *msg, void *data)
     t_renotifying = false;
 }
 
+// Without these, a pattern matches exactly the address it spells.
 bool has_wildcards(const char *pattern)
 {
-    return std::strpbrk(pattern, "*?[]{}#") != nullptr;
+    return std::strpbrk(pattern, "*?[]{}#") != nullptr || std::strstr(pattern, "//") != nullptr;
 }
 
 // Strings arrive as string objects: owners take symbols.

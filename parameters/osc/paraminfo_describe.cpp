@@ -292,8 +292,13 @@ void paraminfo_getparamoscdictionary(t_paraminfo *x, t_dictionary *d)
         t_dictionary *at = r->second.param ? child(tree, sym("param")) : tree;
         enter(at, n, sym(r->second.key.c_str()), info);
     }
-    if (prefixed)
-        dictionary_appenddictionary(d, prefix, &tree->d_obj);
+    // A trailing "/" is dropped, as addresses drop it.
+    if (prefixed) {
+        std::string key = prefix->s_name;
+        while (key.size() > 1 && key.back() == '/')
+            key.pop_back();
+        dictionary_appenddictionary(d, sym(key.c_str()), &tree->d_obj);
+    }
 }
 
 void paraminfo_getparamoscbundle(t_paraminfo *x, t_osc_packet *p)

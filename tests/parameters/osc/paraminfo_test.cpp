@@ -553,6 +553,18 @@ TEST_F(ParamInfoTest, the_description_tree_follows_prefix_and_segments)
     EXPECT_EQ(str(path(d, {"synth", "param", "cutoff"}), "type"), "float");
     object_free(d);
 
+    // A prefix keeps its leading "/" and loses a trailing one, as addresses do.
+    set_settings("/synth/", 1);
+    d = dictionary_new();
+    paraminfo_getparamoscdictionary(x_, d);
+    EXPECT_EQ(str(path(d, {"/synth", "param", "cutoff"}), "longname"), "cutoff");
+    object_free(d);
+    t_osc_packet p{};
+    paraminfo_getparamoscbundle(x_, &p);
+    const std::vector<std::string> m = messages_of(p);
+    osc_packet_freecontents(&p);
+    EXPECT_NE(std::find(m.begin(), m.end(), "/synth/param/cutoff/longname cutoff"), m.end());
+
     // Without prefix and "/param" the parameters stand at the top.
     set_settings("", 2);
     d = dictionary_new();
