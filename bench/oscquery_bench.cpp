@@ -2,15 +2,10 @@
 // another thread while this, the main thread, serves the queue as the
 // application does) against the in-process answer, which fills the
 // "oscquery" dictionaries and writes their JSON.
-#include "bench/bench_params.h"
+#include "bench/bench_osc.h"
 #include "core/sched/timing/sched_testing.h"
-#include "parameters/parameter_hub.h"
-#include "patcher/record/jpatcher.h"
-#include "patcher/record/jpatcher_osc.h"
 #include "platform/oscquery/nesvara.h"
 #include "zov/hashtab.h"
-#include "zov/kernel.h"
-#include "zov/registration.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -25,9 +20,7 @@ namespace {
 void kernel()
 {
     static bool started = [] {
-        zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
-        zov_patcher_early_init();
-        zov_patcher_init();
+        zov_bench::osc_kernel();
         sched_testing_begin();
         curl_global_init(CURL_GLOBAL_DEFAULT);
         return true;
@@ -35,36 +28,17 @@ void kernel()
     (void)started;
 }
 
-struct served_patcher {
-    t_object *patcher = nullptr;
-    std::vector<zov_bench::param_box *> boxes;
+struct served_patcher : zov_bench::osc_patcher {
     t_object *server = nullptr;
     long port = 0;
 
-    explicit served_patcher(long n)
+    explicit served_patcher(long n) : zov_bench::osc_patcher((kernel(), n))
     {
-        kernel();
-        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
-        t_atom a;
-        atom_setlong(&a, 3);
-        object_attr_setvalueof(patcher, gensym("oscprefixmode"), 1, &a);
-        atom_setsym(&a, gensym("synth"));
-        object_attr_setvalueof(patcher, gensym("oscprefix"), 1, &a);
-        object_attr_setlong(patcher, gensym("oscuseparamprefix"), 1);
-        object_attr_setlong(patcher, gensym("oscparamenableddefault"), 1);
-        for (long i = 0; i < n; ++i) {
-            zov_bench::param_box *b = zov_bench::param_box_new(patcher);
-            const std::string name = "p" + std::to_string(i);
-            object_attr_setsym(object_parameter_getparameter(&b->ob), gensym("parameter_longname"), gensym(name.c_str()));
-            boxes.push_back(b);
-        }
-        object_method(parameter_get_hub_for_patcher(patcher, 0), gensym("gatherandswap"));
-        t_object *info = jpatcher_getparaminfo(patcher);
-        object_notify(patcher, gensym("loadbang_start"), nullptr);
         hashtab *sources = hashtab_new(1049);
         hashtab_storeflags(sources, reinterpret_cast<t_symbol *>(info), info, 2);
         gensym("###OSCQuery_sources###")->s_thing = reinterpret_cast<t_object *>(sources);
         nesvara_initclass();
+        t_atom a;
         atom_setlong(&a, 0);
         server = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("nesvara"), 1, &a));
         port = static_cast<long>(object_attr_getlong(server, gensym("port")));

@@ -5,14 +5,8 @@
 //
 // For callgrind (the same work, N times):
 //   paraminfo_bench --plain dispatch|match|allvalues|copy PARAMS N
-#include "bench/bench_params.h"
-#include "parameters/parameter_hub.h"
-#include "patcher/record/jpatcher.h"
-#include "patcher/record/jpatcher_osc.h"
-#include "zov/kernel.h"
-#include "zov/registration.h"
+#include "bench/bench_osc.h"
 #include "zov/osc.h"
-#include "zov/paraminfo.h"
 #include "zov/sysmem.h"
 
 #include <benchmark/benchmark.h>
@@ -23,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-void kernel()
-{
-    static bool started = [] {
-        zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
-        zov_patcher_early_init();
-        zov_patcher_init();
-        return true;
-    }();
-    (void)started;
-}
 
 std::string message(const char *address, double v)
 {
@@ -47,47 +30,18 @@ std::string message(const char *address, double v)
     return bytes;
 }
 
-// A patcher with the prefix synth, "/param" on and n known parameters.
-struct osc_patcher {
-    t_object *patcher = nullptr;
-    std::vector<zov_bench::param_box *> boxes;
-    t_paraminfo *info = nullptr;
-    std::vector<std::string> addresses;
-    std::string received; // a message to the middle parameter
+// The OSC patcher with a message to its middle parameter.
+struct message_patcher : zov_bench::osc_patcher {
+    std::string received;
 
-    explicit osc_patcher(long n)
+    explicit message_patcher(long n) : zov_bench::osc_patcher(n)
     {
-        kernel();
-        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
-        t_atom a;
-        atom_setlong(&a, 3);
-        object_attr_setvalueof(patcher, gensym("oscprefixmode"), 1, &a);
-        atom_setsym(&a, gensym("synth"));
-        object_attr_setvalueof(patcher, gensym("oscprefix"), 1, &a);
-        object_attr_setlong(patcher, gensym("oscuseparamprefix"), 1);
-        object_attr_setlong(patcher, gensym("oscparamenableddefault"), 1);
-        for (long i = 0; i < n; ++i) {
-            zov_bench::param_box *b = zov_bench::param_box_new(patcher);
-            const std::string name = "p" + std::to_string(i);
-            object_attr_setsym(object_parameter_getparameter(&b->ob), gensym("parameter_longname"), gensym(name.c_str()));
-            boxes.push_back(b);
-            addresses.push_back("/synth/param/" + name);
-        }
-        object_method(parameter_get_hub_for_patcher(patcher, 0), gensym("gatherandswap"));
-        info = reinterpret_cast<t_paraminfo *>(jpatcher_getparaminfo(patcher));
-        object_notify(patcher, gensym("loadbang_start"), nullptr);
         received = message(addresses[static_cast<size_t>(n / 2)].c_str(), 0.5);
         // Routes and caches are built once, as the first message does.
         dispatch(0);
         t_osc_packet p{};
         paraminfo_getoscvaluesforallparams(info, &p);
         osc_packet_freecontents(&p);
-    }
-    ~osc_patcher()
-    {
-        object_free(patcher);
-        for (zov_bench::param_box *b : boxes)
-            object_free(b);
     }
 
     long dispatch(long i)
@@ -114,18 +68,18 @@ struct osc_patcher {
     }
 };
 
-osc_patcher &patcher_of(long n)
+message_patcher &patcher_of(long n)
 {
-    static osc_patcher *small = nullptr, *large = nullptr;
-    osc_patcher *&p = n <= 10 ? small : large;
+    static message_patcher *small = nullptr, *large = nullptr;
+    message_patcher *&p = n <= 10 ? small : large;
     if (!p)
-        p = new osc_patcher(n);
+        p = new message_patcher(n);
     return *p;
 }
 
 void BM_dispatch(benchmark::State &state)
 {
-    osc_patcher &p = patcher_of(state.range(0));
+    message_patcher &p = patcher_of(state.range(0));
     long i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(p.dispatch(++i));
@@ -134,7 +88,7 @@ BENCHMARK(BM_dispatch)->Arg(10)->Arg(1000);
 
 void BM_plain_match(benchmark::State &state)
 {
-    osc_patcher &p = patcher_of(state.range(0));
+    message_patcher &p = patcher_of(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(p.match());
 }
@@ -142,7 +96,7 @@ BENCHMARK(BM_plain_match)->Arg(10)->Arg(1000);
 
 void BM_allvalues_unchanged(benchmark::State &state)
 {
-    osc_patcher &p = patcher_of(state.range(0));
+    message_patcher &p = patcher_of(state.range(0));
     t_osc_packet out{};
     paraminfo_getoscvaluesforallparams(p.info, &out);
     for (auto _ : state) {
@@ -156,7 +110,7 @@ BENCHMARK(BM_allvalues_unchanged)->Arg(10)->Arg(1000);
 
 void BM_plain_copy(benchmark::State &state)
 {
-    osc_patcher &p = patcher_of(state.range(0));
+    message_patcher &p = patcher_of(state.range(0));
     t_osc_packet src{};
     paraminfo_getoscvaluesforallparams(p.info, &src);
     std::vector<char> dst(static_cast<size_t>(src.capacity));
@@ -170,7 +124,7 @@ BENCHMARK(BM_plain_copy)->Arg(10)->Arg(1000);
 
 int plain(const char *what, long params, long n)
 {
-    osc_patcher &p = patcher_of(params);
+    message_patcher &p = patcher_of(params);
     t_osc_packet out{};
     paraminfo_getoscvaluesforallparams(p.info, &out);
     std::vector<char> dst(static_cast<size_t>(out.capacity));

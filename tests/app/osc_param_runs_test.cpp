@@ -31,17 +31,7 @@ using namespace std::chrono_literals;
 
 std::string run(const std::string &command)
 {
-    std::string out;
-    if (FILE *f = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            out.append(buffer, n);
-        pclose(f);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return zov_test::command_output(command);
 }
 
 int free_tcp_port()

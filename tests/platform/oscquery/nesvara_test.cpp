@@ -6,6 +6,7 @@
 #include "patcher/record/jpatcher_osc.h"
 #include "support/atom_builders.h"
 #include "support/param_fakes.h"
+#include "support/program_run.h"
 #include "support/patcher_fixture.h"
 #include "support/sched_driver.h"
 #include "zov/atom.h"
@@ -71,17 +72,7 @@ void app_stand_in()
 
 std::string run(const std::string &command)
 {
-    std::string out;
-    if (FILE *f = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            out.append(buffer, n);
-        pclose(f);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return zov_test::command_output(command);
 }
 
 struct reply {
