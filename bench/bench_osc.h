@@ -45,11 +45,14 @@ struct osc_patcher {
         object_attr_setlong(patcher, gensym("oscparamenableddefault"), 1);
         for (long i = 0; i < n; ++i) {
             param_box *b = param_box_new(patcher);
-            const std::string name = "p" + std::to_string(i);
+            // Appended, not added: GCC 12 warns falsely on "text" + string.
+            std::string name = "p";
+            name += std::to_string(i);
             object_attr_setsym(object_parameter_getparameter(&b->ob), gensym("parameter_longname"),
                                gensym(name.c_str()));
             boxes.push_back(b);
-            addresses.push_back("/synth/param/" + name);
+            addresses.emplace_back("/synth/param/");
+            addresses.back() += name;
         }
         object_method(parameter_get_hub_for_patcher(patcher, 0), gensym("gatherandswap"));
         info = reinterpret_cast<t_paraminfo *>(jpatcher_getparaminfo(patcher));

@@ -364,9 +364,20 @@ void paraminfo_dictentry_leaffn_oscbndl(t_paraminfo_walk *walk, t_symbol *key, l
 {
     const long before = walk->length;
     walk_append(walk, key->s_name, true);
-    if (walk->path && walk->bundle)
-        osc_util_ZovAtomsToOSCMessage(walk->path, argc, argv, &walk->bundle->length, &walk->bundle->capacity,
-                                      &walk->bundle->buffer);
+    // Each message is written into a small buffer of this thread's and then
+    // appended: the writer clears the whole rest of the buffer it writes
+    // into, which for the growing bundle would cost its size per message.
+    struct scratch_packet {
+        t_osc_packet p{};
+        ~scratch_packet() { osc_packet_freecontents(&p); }
+    };
+    thread_local scratch_packet scratch;
+    t_osc_packet &m = scratch.p;
+    if (walk->path && walk->bundle) {
+        m.length = 0;
+        if (osc_util_ZovAtomsToOSCMessage(walk->path, argc, argv, &m.length, &m.capacity, &m.buffer) == ERR_NONE)
+            osc_packet_appendptr(walk->bundle, m.length, m.buffer);
+    }
     walk_cut(walk, before);
 }
 
