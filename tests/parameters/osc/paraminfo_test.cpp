@@ -574,6 +574,53 @@ TEST_F(ParamInfoTest, the_description_tree_follows_prefix_and_segments)
     object_free(d);
 }
 
+TEST_F(ParamInfoTest, information_tells_type_range_and_items)
+{
+    add("cutoff");
+    add("shape", PARAM_TYPE_ENUM);
+    param_test_box *hidden = add("secret");
+    object_attr_setlong(param_record(hidden), sym("parameter_invisible"), 2);
+    loadbang();
+    struct row {
+        const char *name;
+        const char *key;
+        std::string value; // atoms as text, "<none>" when absent
+    };
+    const row rows[] = {
+        {"cutoff", "type", "float"},      {"cutoff", "visibility", "automated"}, {"cutoff", "min", "0"},
+        {"cutoff", "zez", "100"},         {"cutoff", "enumvals", "<none>"},       {"cutoff", "raw", "0"},
+        {"cutoff", "normalized", "0"},    {"shape", "type", "enum"},              {"shape", "min", "0"},
+        {"shape", "zez", "2"},            {"shape", "enumvals", "sine saw square"}, {"shape", "normalized", "<none>"},
+        {"secret", "visibility", "hidden"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string(r.name) + " " + r.key);
+        t_dictionary *info = nullptr;
+        t_object *box = nullptr;
+        ASSERT_EQ(paraminfo_getparaminfo(x_, sym(r.name), nullptr, &info, &box), ERR_NONE);
+        EXPECT_NE(box, nullptr);
+        std::string got = "<none>";
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatoms(info, sym(r.key), &ac, &av) == ERR_NONE) {
+            got.clear();
+            for (long i = 0; i < ac; ++i) {
+                char text[64];
+                if (atom_gettype(av + i) == ATOM_SYMBOL)
+                    std::snprintf(text, sizeof text, "%s", atom_getsym(av + i)->s_name);
+                else
+                    std::snprintf(text, sizeof text, "%g", atom_getfloat(av + i));
+                got += (i ? " " : "") + std::string(text);
+            }
+        }
+        EXPECT_EQ(got, r.value);
+        object_free(info);
+    }
+    t_dictionary *info = nullptr;
+    EXPECT_EQ(paraminfo_getparaminfo(x_, sym("nothing"), nullptr, &info, nullptr), ERR_FAILED);
+    EXPECT_EQ(info, nullptr);
+}
+
 TEST_F(ParamInfoTest, oscquery_answers_the_nodes_below_the_query_path)
 {
     add("cutoff");
