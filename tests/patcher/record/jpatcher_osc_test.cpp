@@ -305,6 +305,15 @@ TEST_F(JpatcherOscTest, the_oscquery_table_holds_the_parameter_object_while_enab
         set(p_, "oscqueryenable", L(r.own));
         EXPECT_EQ(hashtab_hasentry(sources, key) != 0, r.listed);
     }
+    // A patcher whose parameter-OSC object is not made yet is listed too.
+    patcher_fixture other;
+    app_prefs_of(app_)->queryenable = 1;
+    set(other.patcher(), "oscqueryenable", L(0));
+    t_object *made = other.record()->p_paraminfo;
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(hashtab_hasentry(sources, reinterpret_cast<t_symbol *>(made)), 0);
+    set(other.patcher(), "oscqueryenable", L(1));
+    EXPECT_EQ(hashtab_hasentry(sources, reinterpret_cast<t_symbol *>(made)), 0);
     gensym("###OSCQuery_sources###")->s_thing = nullptr;
     hashtab_chuck(sources);
 }
