@@ -13,7 +13,6 @@
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/object.h"
-#include "zov/obex.h"
 #include "zov/paraminfo.h"
 #include "zov/registration.h"
 #include "zov/sched.h"
@@ -34,7 +33,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -189,7 +187,6 @@ void merge(t_dictionary *dst, t_dictionary *src)
         t_object *theirs = nullptr;
         dictionary_getdictionary(src, keys[i], &theirs);
         if (!dictionary_hasentry(dst, keys[i])) {
-            t_atom a;
             if (theirs) {
                 dictionary_appenddictionary(dst, keys[i], &dictionary_clone(reinterpret_cast<t_dictionary *>(theirs))->d_obj);
             } else {
@@ -203,7 +200,6 @@ void merge(t_dictionary *dst, t_dictionary *src)
                     dictionary_appendatoms(dst, keys[i], ac, av);
                 }
             }
-            (void)a;
             continue;
         }
         t_object *ours = nullptr;
