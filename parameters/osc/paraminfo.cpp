@@ -169,7 +169,7 @@ void rebuild_routes(t_paraminfo *x, const paraminfo_context &c)
         paraminfo_route route = route_for(r->second, c);
         if (route.enabled) {
             if (route.mode == PARAMINFO_VALUEMODE_RAW || route.mode == PARAMINFO_VALUEMODE_NORMALIZED)
-                by_address[route.address].emplace_back(n, 0);
+                by_address[route.address].emplace_back(n, route.mode == PARAMINFO_VALUEMODE_RAW ? 1 : 2);
             by_address[route.address + "/raw"].emplace_back(n, 1);
             by_address[route.address + "/normalized"].emplace_back(n, 2);
         }
@@ -269,23 +269,19 @@ long dispatch(t_paraminfo *x, t_symbol *address, long argc, t_atom *argv)
         if (found != x->state->by_address.end())
             hits = found->second;
     } else {
-        std::unordered_map<t_symbol *, paraminfo_route> routes;
-        std::vector<t_symbol *> names;
-        {
-            std::lock_guard<std::mutex> lock(x->state->lock);
-            routes = x->state->routes;
-            names = x->state->known;
-        }
+        // Matching reads nothing but the routes: it runs under the lock,
+        // the setters after it.
+        std::lock_guard<std::mutex> lock(x->state->lock);
         std::string with_suffix;
-        for (t_symbol *n : names) {
-            auto r = routes.find(n);
-            if (r == routes.end() || !r->second.enabled)
+        for (t_symbol *n : x->state->known) {
+            auto r = x->state->routes.find(n);
+            if (r == x->state->routes.end() || !r->second.enabled)
                 continue;
             const paraminfo_route &route = r->second;
             int po = 0, ao = 0;
             if ((route.mode == PARAMINFO_VALUEMODE_RAW || route.mode == PARAMINFO_VALUEMODE_NORMALIZED) &&
                 osc_match_pattern(address->s_name, route.address.c_str(), &po, &ao) == OSC_MATCH_FULL) {
-                hits.emplace_back(n, 0);
+                hits.emplace_back(n, route.mode == PARAMINFO_VALUEMODE_RAW ? 1 : 2);
                 continue;
             }
             for (int k = 0; k < 2; ++k) {
@@ -298,14 +294,8 @@ long dispatch(t_paraminfo *x, t_symbol *address, long argc, t_atom *argv)
         }
     }
     long calls = 0;
-    for (auto [name, kind] : hits) {
-        bool normalized = kind == 2;
-        if (kind == 0) {
-            paraminfo_route route;
-            normalized = paraminfo_route_of(x, name, route) && route.mode == PARAMINFO_VALUEMODE_NORMALIZED;
-        }
-        calls += call_setter(x, name, normalized, argc, argv);
-    }
+    for (auto [name, kind] : hits)
+        calls += call_setter(x, name, kind == 2, argc, argv);
     return calls;
 }
 

@@ -57,7 +57,7 @@ struct paraminfo_state {
     t_symbol *recent = nullptr;
 
     // Routes of the known names, and the names each literal address reaches
-    // (kind 0 the address itself, 1 with "/raw", 2 with "/normalized").
+    // with the setter it calls (1 raw, 2 normalized).
     bool routes_valid = false;
     paraminfo_context context;
     std::unordered_map<t_symbol *, paraminfo_route> routes;

@@ -247,12 +247,15 @@ TEST_F(JpatcherOscTest, the_patcher_name_prefix_follows_title_and_name)
 
 TEST_F(JpatcherOscTest, received_datagrams_reach_the_parameters)
 {
+    // The parameter is gathered before the receiver's thread starts: a
+    // gather while it runs is sometimes reported by the leak checker as
+    // one lost 4 KB block run of the kernel's allocator.
+    param_test_box *cutoff = owner("cutoff");
     udp_peer peer;
     const int port = free_udp_port();
     set(p_, "oscreceiveudpport", L(port));
     set(p_, "oscreceivemode", L(3));
     ASSERT_NE(x_->p_oscreceiver, nullptr);
-    param_test_box *cutoff = owner("cutoff");
     // "/cutoff" padded, ",f", then 0.25 big-endian.
     const std::string datagram("/param/cutoff\0\0\0,f\0\0\x3e\x80\0\0", 24);
     ASSERT_TRUE(wait_until([&] {
