@@ -2,6 +2,7 @@
 
 #include "core/object/interfaces/interface_table.h"
 #include "zov/dispatch.h"
+#include "zov/param_banks.h"
 #include "zov/symbol.h"
 
 namespace {
@@ -47,14 +48,20 @@ public:
     long jpatchercontroller_mapping_update(t_object *, dictionary *, dictionary *) override { return -1; }
     long jpatchercontroller_mapping_delete(t_object *, dictionary *, char) override { return -1; }
     long jpatchercontroller_mapping_create(t_object *, dictionary *, char) override { return -1; }
-    long jpatchercontroller_parameterbanks_newbank(t_object *, t_object *, long, t_symbol *, long, t_atom *) override
+    // Bank edits (x is the hub) are made at once, with no undo.
+    long jpatchercontroller_parameterbanks_newbank(t_object *, t_object *x, long index, t_symbol *name, long ac,
+                                                   t_atom *av) override
     {
-        return -1;
+        return param_banks_newbank_fromcontroller(x, nullptr, index, name, ac, av);
     }
-    long jpatchercontroller_parameterbanks_deletebank(t_object *, t_object *, long) override { return -1; }
-    long jpatchercontroller_parameterbanks_editbank(t_object *, t_object *, long, t_symbol *, long, t_atom *) override
+    long jpatchercontroller_parameterbanks_deletebank(t_object *, t_object *x, long index) override
     {
-        return -1;
+        return param_banks_deletebank_fromcontroller(x, nullptr, index);
+    }
+    long jpatchercontroller_parameterbanks_editbank(t_object *, t_object *x, long index, t_symbol *name, long ac,
+                                                    t_atom *av) override
+    {
+        return param_banks_editbank_fromcontroller(x, nullptr, index, name, ac, av);
     }
 };
 
