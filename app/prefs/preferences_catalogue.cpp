@@ -3,6 +3,7 @@
 #include "app/prefs/preferences_catalogue.h"
 #include "app/prefs/preferences.h"
 #include "app/prefs/preferences_options.h"
+#include "app/prefs/preferences_oscquery.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/outlet.h"
@@ -287,19 +288,24 @@ void define_row(t_class *c, const row &r)
 {
     t_object *attr = nullptr;
     if (std::string(r.type) == "option") {
-        attr = preferences_defineoption(r.key, r.label, r.category, r.option,
-                                        r.option == &g_prefs.eventprobing ? eventprobing_changed : nullptr,
-                                        r.flags);
+        preferences_notifier notifier = r.option == &g_prefs.eventprobing     ? eventprobing_changed
+                                        : r.option == &g_prefs.oscqueryenable ? preferences_attr_oscqueryenable
+                                                                              : nullptr;
+        attr = preferences_defineoption(r.key, r.label, r.category, r.option, notifier, r.flags);
     } else {
         if (!class_attr_get(c, gensym(r.key))) {
             t_object *made = make_value_attr(r);
             if (made && class_addattr(c, made) != ERR_NONE)
                 made = nullptr;
         }
-        const bool size = std::string(r.key) == "defaultpatchersize";
-        attr = preferences_define(r.key, r.type, r.label, r.style, r.category, r.attrflags,
-                                  size ? fn_cast<method>(get_defaultpatchersize) : nullptr,
-                                  size ? fn_cast<method>(set_defaultpatchersize) : nullptr, r.flags);
+        const std::string key = r.key;
+        method getter = key == "defaultpatchersize" ? fn_cast<method>(get_defaultpatchersize)
+                        : key == "oscqueryport"     ? fn_cast<method>(preferences_oscqueryport_get)
+                                                    : nullptr;
+        method setter = key == "defaultpatchersize" ? fn_cast<method>(set_defaultpatchersize)
+                        : key == "oscqueryport"     ? fn_cast<method>(preferences_oscqueryport_set)
+                                                    : nullptr;
+        attr = preferences_define(r.key, r.type, r.label, r.style, r.category, r.attrflags, getter, setter, r.flags);
     }
     if (!attr)
         return;

@@ -27,7 +27,8 @@
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/documents/localize.h"
 #include "patcher/record/jpatcher.h"
-#include "parameters/paraminfo.h"
+#include "zov/paraminfo.h"
+#include "platform/oscquery/nesvara.h"
 #include "patcher/styles/fontmap.h"
 #include "platform/clipboard/clipboard_class.h"
 #include "ui/jed/jed.h"
@@ -172,6 +173,7 @@ void internals_initclass(void)
     keyup_initclass();
     patchertabimpl_initclass();
     paraminfo_initclass();
+    nesvara_initclass();
     midi_ui_classes();
     pcontrol_initclass();
     toolfile_initclass();

@@ -12,6 +12,8 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/patcher_hierarchy.h"
 #include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
@@ -290,6 +292,52 @@ t_zov_err provider_getchanges(t_paraminfoprovider *x, long *addc, t_atom **addv,
     return ERR_NONE;
 }
 
+// What a parameter is, for descriptions: names, type, visibility and, as
+// they apply, items, initial value and range.
+t_zov_err provider_getinfo(t_paraminfoprovider *x, t_symbol *name, t_dictionary **out, t_object **box)
+{
+    void *found = nullptr;
+    if (!out || !name || !verify_hub(&x->c) || hashtab_lookup(x->c.table, name, &found) != ERR_NONE ||
+        !param_object_is(found))
+        return ERR_FAILED;
+    auto *r = static_cast<t_param_object *>(found);
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return ERR_FAILED;
+    t_object *owner_box = r->owner ? param_owner_box(r->owner) : nullptr;
+    t_symbol *varname = owner_box ? object_attr_getsym(owner_box, sym("varname")) : nullptr;
+    static const char *const types[] = {"float", "int", "enum", "blob", "file"};
+    static const char *const shown[] = {"automated", "storedonly", "hidden"};
+    const bool known_type = r->parameter_type >= PARAM_TYPE_FLOAT && r->parameter_type <= PARAM_TYPE_FILE;
+    const bool known_shown = r->parameter_invisible >= 0 && r->parameter_invisible <= PARAM_VISIBILITY_HIDDEN;
+    dictionary_appendsym(d, sym("longname"), r->parameter_longname ? r->parameter_longname : sym(""));
+    dictionary_appendsym(d, sym("shortname"), r->parameter_shortname ? r->parameter_shortname : sym(""));
+    dictionary_appendsym(d, sym("scriptname"), varname ? varname : sym(""));
+    dictionary_appendsym(d, sym("type"), sym(known_type ? types[r->parameter_type] : "<unknown>"));
+    dictionary_appendsym(d, sym("visibility"),
+                         sym(known_shown ? shown[static_cast<int>(r->parameter_invisible)] : "<unknown>"));
+    if (r->parameter_type == PARAM_TYPE_ENUM && r->enum_count > 0 && r->enum_items)
+        dictionary_appendatoms(d, sym("enumvals"), static_cast<long>(r->enum_count), r->enum_items);
+    if (r->parameter_initial_enable && r->initial_value) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        atomarray_getatoms(r->initial_value, &ac, &av);
+        if (ac > 0)
+            dictionary_appendatoms(d, sym("initial"), ac, av);
+    }
+    if (r->parameter_type >= PARAM_TYPE_FLOAT && r->parameter_type <= PARAM_TYPE_ENUM) {
+        const bool items = r->parameter_type == PARAM_TYPE_ENUM;
+        const double top = items ? static_cast<double>(r->enum_count > 0 ? r->enum_count - 1 : 0) : r->parameter_mmax;
+        dictionary_appendfloat(d, sym("min"), items ? 0 : r->parameter_mmin);
+        dictionary_appendfloat(d, sym("zez"), top);
+        dictionary_appendfloat(d, sym("exponent"), r->parameter_exponent);
+    }
+    *out = d;
+    if (box)
+        *box = owner_box ? owner_box : r->owner;
+    return ERR_NONE;
+}
+
 } // namespace
 
 // A patcher answers for its own hub; any other object for its tree's.
@@ -313,6 +361,7 @@ void paraminfoprovider_initclass(void)
     class_addmethod(c, fn_cast<method>(provider_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(provider_getnames), "getnames", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(provider_getchanges), "getchanges", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(provider_getinfo), "getinfo", ATOM_PRIVATE, 0);
     class_register(_sym_nobox, c);
     s_provider = c;
 

@@ -1,7 +1,7 @@
 #include "patcher/record/jpatcher_osc.h"
 
 #include "core/object/messages/dispatch.h"
-#include "parameters/paraminfo.h"
+#include "zov/paraminfo.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_internal.h"
@@ -153,12 +153,19 @@ void apply_receivemode(t_jpatcher *x)
 void apply_queryenable(t_jpatcher *x)
 {
     auto *sources = static_cast<hashtab *>(sym("###OSCQuery_sources###")->s_thing);
-    if (!sources || !holds_hub(x) || !x->p_paraminfo)
+    if (!sources || !holds_hub(x))
+        return;
+    const bool listed = x->p_oscqueryenable == 0 && app_long("oscqueryenable");
+    // A patcher that neither sends nor receives OSC is described all the
+    // same: its parameter-OSC object is made to be listed.
+    if (listed && !x->p_paraminfo)
+        jpatcher_getparaminfo(&x->p_ob);
+    if (!x->p_paraminfo)
         return;
     auto *key = reinterpret_cast<t_symbol *>(x->p_paraminfo);
     if (x->p_oscqueryenable == 1 || (x->p_oscqueryenable == 0 && !app_long("oscqueryenable")))
         hashtab_chuckkey(sources, key);
-    else if (x->p_oscqueryenable == 0)
+    else if (listed)
         hashtab_storeflags(sources, key, x->p_paraminfo, CONTAINER_FLAG_REF);
 }
 

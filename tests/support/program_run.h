@@ -28,4 +28,8 @@ pid_t start_program_on_display(const std::vector<std::string> &args, const std::
 // then killed).
 int finish_program(pid_t pid, std::chrono::milliseconds limit);
 
+// What a shell command writes to standard output, without its final line
+// feeds (for the command-line peers: curl, jq, oscsend).
+std::string command_output(const std::string &command);
+
 }

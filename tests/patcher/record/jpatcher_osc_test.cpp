@@ -1,11 +1,13 @@
 #include "patcher/record/jpatcher_osc.h"
 
 #include "core/object/messages/dispatch.h"
-#include "parameters/paraminfo.h"
+#include "zov/paraminfo.h"
+#include "parameters/parameter_hub.h"
 #include "patcher/record/jpatcher.h"
 #include "support/atom_builders.h"
 #include "support/kernel_fixture.h"
 #include "support/net_helpers.h"
+#include "support/param_fakes.h"
 #include "support/patcher_fixture.h"
 #include "support/sched_driver.h"
 #include "zov/atom.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -105,12 +108,32 @@ protected:
     }
 
     // A parameter change: its bundle leaves when the patcher is sending.
+    // The parameter is made on first use and the patcher load-banged, so
+    // that it is known.
     void change(const char *name, double v)
     {
-        t_atom a = F(v);
-        paraminfo_setvalue(jpatcher_getparaminfo(p_), gensym(name), 1, &a);
+        param_test_box *b = owner(name);
+        b->value = v;
+        object_parameter_value_changed(&b->ob, 1);
+        object_method(parameter_get_hub_for_patcher(p_, 0), gensym("tick"));
     }
 
+    param_test_box *owner(const char *name)
+    {
+        auto found = owners_.find(name);
+        if (found != owners_.end())
+            return found->second;
+        param_test_box *b = param_owner(p_);
+        object_attr_setlong(param_record(b), gensym("parameter_osc_enabled"), 1);
+        object_attr_setsym(param_record(b), gensym("parameter_longname"), gensym(name));
+        object_method(parameter_get_hub_for_patcher(p_, 0), gensym("gatherandswap"));
+        jpatcher_getparaminfo(p_);
+        object_notify(p_, gensym("loadbang_start"), nullptr);
+        owners_[name] = b;
+        return b;
+    }
+
+    std::map<std::string, param_test_box *> owners_;
     sched_driver driver_;
     t_object *app_ = nullptr;
     std::unique_ptr<patcher_fixture> patcher_;
@@ -224,21 +247,21 @@ TEST_F(JpatcherOscTest, the_patcher_name_prefix_follows_title_and_name)
 
 TEST_F(JpatcherOscTest, received_datagrams_reach_the_parameters)
 {
+    // The parameter is gathered before the receiver's thread starts: a
+    // gather while it runs is sometimes reported by the leak checker as
+    // one lost 4 KB block run of the kernel's allocator.
+    param_test_box *cutoff = owner("cutoff");
     udp_peer peer;
     const int port = free_udp_port();
     set(p_, "oscreceiveudpport", L(port));
     set(p_, "oscreceivemode", L(3));
     ASSERT_NE(x_->p_oscreceiver, nullptr);
-    t_object *info = jpatcher_getparaminfo(p_);
-    t_atom zero = F(0);
-    paraminfo_setvalue(info, gensym("cutoff"), 1, &zero);
     // "/cutoff" padded, ",f", then 0.25 big-endian.
     const std::string datagram("/param/cutoff\0\0\0,f\0\0\x3e\x80\0\0", 24);
     ASSERT_TRUE(wait_until([&] {
         peer.send_to(port, datagram);
         driver_.advance(1);
-        std::vector<t_atom> v = paraminfo_getvalue(info, gensym("cutoff"));
-        return !v.empty() && atom_getfloat(v.data()) == 0.25;
+        return cutoff->value == 0.25;
     }));
     set(p_, "oscreceivemode", L(1));
     EXPECT_EQ(x_->p_oscreceiver, nullptr);
@@ -285,6 +308,15 @@ TEST_F(JpatcherOscTest, the_oscquery_table_holds_the_parameter_object_while_enab
         set(p_, "oscqueryenable", L(r.own));
         EXPECT_EQ(hashtab_hasentry(sources, key) != 0, r.listed);
     }
+    // A patcher whose parameter-OSC object is not made yet is listed too.
+    patcher_fixture other;
+    app_prefs_of(app_)->queryenable = 1;
+    set(other.patcher(), "oscqueryenable", L(0));
+    t_object *made = other.record()->p_paraminfo;
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(hashtab_hasentry(sources, reinterpret_cast<t_symbol *>(made)), 0);
+    set(other.patcher(), "oscqueryenable", L(1));
+    EXPECT_EQ(hashtab_hasentry(sources, reinterpret_cast<t_symbol *>(made)), 0);
     gensym("###OSCQuery_sources###")->s_thing = nullptr;
     hashtab_chuck(sources);
 }

@@ -1,0 +1,442 @@
+// The OSCQuery HTTP server over libmicrohttpd. Requests arrive on the
+// library's thread; the answer is built on the main thread, where the
+// patchers and their parameters live, and handed back through a job that
+// the request thread waits for.
+#include "platform/oscquery/nesvara.h"
+
+#include "core/object/messages/dispatch.h"
+#include "parameters/osc/paraminfo_internal.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/hashtab.h"
+#include "zov/object.h"
+#include "zov/paraminfo.h"
+#include "zov/registration.h"
+#include "zov/sched.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/zstring.h"
+
+#include <microhttpd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr auto k_answer_wait = std::chrono::seconds(1);
+
+t_class *s_class = nullptr;
+
+// One request waiting for its answer from the main thread.
+struct job {
+    std::string path;
+    bool host_info = false;
+    std::string local_ip;
+    std::mutex lock;
+    std::condition_variable done_cv;
+    bool done = false;
+    nesvara_answer answer;
+};
+
+struct t_nesvara {
+    t_object ob;
+    t_atom_long port;
+    int socket_fd;
+    MHD_Daemon *daemon;
+};
+
+t_symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+/* JSON text of a dictionary as OSCQuery wants it: "VALUE" always an array. */
+
+void json_string(std::string &out, const char *s)
+{
+    out += '"';
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(s); *c; ++c) {
+        switch (*c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (*c < 0x20) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04x", *c);
+                out += esc;
+            } else {
+                out += static_cast<char>(*c);
+            }
+        }
+    }
+    out += '"';
+}
+
+void json_dictionary(std::string &out, t_dictionary *d);
+
+void json_atom(std::string &out, const t_atom *a)
+{
+    switch (atom_gettype(a)) {
+    case ATOM_LONG:
+        out += std::to_string(atom_getlong(a));
+        break;
+    case ATOM_FLOAT: {
+        const double v = atom_getfloat(a);
+        if (!std::isfinite(v)) {
+            out += "null";
+            break;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        out += text;
+        break;
+    }
+    case ATOM_SYMBOL:
+        json_string(out, atom_getsym(a)->s_name);
+        break;
+    case ATOM_OBJECT: {
+        void *o = atom_getobj(a);
+        t_symbol *cls = o ? object_classname(o) : nullptr;
+        if (cls == sym("dictionary"))
+            json_dictionary(out, static_cast<t_dictionary *>(o));
+        else if (cls == sym("string"))
+            json_string(out, string_getptr(static_cast<t_string *>(o)));
+        else
+            out += "null";
+        break;
+    }
+    default:
+        out += "null";
+    }
+}
+
+void json_dictionary(std::string &out, t_dictionary *d)
+{
+    out += '{';
+    long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &n, &keys);
+    for (long i = 0; i < n; ++i) {
+        if (i)
+            out += ',';
+        json_string(out, keys[i]->s_name);
+        out += ':';
+        long ac = 0;
+        t_atom *av = nullptr;
+        dictionary_getatoms(d, keys[i], &ac, &av);
+        const bool array = ac != 1 || keys[i] == sym("VALUE");
+        if (array)
+            out += '[';
+        for (long k = 0; k < ac; ++k) {
+            if (k)
+                out += ',';
+            json_atom(out, av + k);
+        }
+        if (array)
+            out += ']';
+    }
+    if (keys)
+        dictionary_freekeys(d, n, keys);
+    out += '}';
+}
+
+/* Answers. */
+
+bool is_leaf(t_dictionary *d)
+{
+    return dictionary_hasentry(d, sym("VALUE")) || dictionary_hasentry(d, sym("TYPE"));
+}
+
+// Key by key into dst; what dst holds already (the earlier source's) stays,
+// except that two inner nodes merge.
+void merge(t_dictionary *dst, t_dictionary *src)
+{
+    long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys_ordered(src, &n, &keys);
+    for (long i = 0; i < n; ++i) {
+        t_object *theirs = nullptr;
+        dictionary_getdictionary(src, keys[i], &theirs);
+        if (!dictionary_hasentry(dst, keys[i])) {
+            if (theirs) {
+                dictionary_appenddictionary(dst, keys[i], &dictionary_clone(reinterpret_cast<t_dictionary *>(theirs))->d_obj);
+            } else {
+                long ac = 0;
+                t_atom *av = nullptr;
+                dictionary_getatoms(src, keys[i], &ac, &av);
+                if (ac == 1 && atom_gettype(av) == ATOM_OBJECT &&
+                    object_classname(atom_getobj(av)) == sym("string")) {
+                    dictionary_appendstring(dst, keys[i], string_getptr(static_cast<t_string *>(atom_getobj(av))));
+                } else {
+                    dictionary_appendatoms(dst, keys[i], ac, av);
+                }
+            }
+            continue;
+        }
+        t_object *ours = nullptr;
+        dictionary_getdictionary(dst, keys[i], &ours);
+        if (ours && theirs && !is_leaf(reinterpret_cast<t_dictionary *>(ours)) &&
+            !is_leaf(reinterpret_cast<t_dictionary *>(theirs)))
+            merge(reinterpret_cast<t_dictionary *>(ours), reinterpret_cast<t_dictionary *>(theirs));
+    }
+    if (keys)
+        dictionary_freekeys(src, n, keys);
+}
+
+// The sources in the order their patchers were loaded.
+std::vector<t_object *> sources()
+{
+    std::vector<t_object *> out;
+    auto *table = static_cast<hashtab *>(sym("###OSCQuery_sources###")->s_thing);
+    if (!table)
+        return out;
+    long n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(table, &n, &keys);
+    for (long i = 0; i < n; ++i) {
+        void *v = nullptr;
+        if (hashtab_lookup(table, keys[i], &v) == ERR_NONE && v && object_classname(v) == sym("paraminfo"))
+            out.push_back(static_cast<t_object *>(v));
+    }
+    sysmem_freeptr(keys);
+    std::sort(out.begin(), out.end(), [](t_object *a, t_object *b) {
+        return paraminfo_serial(reinterpret_cast<t_paraminfo *>(a)) <
+               paraminfo_serial(reinterpret_cast<t_paraminfo *>(b));
+    });
+    return out;
+}
+
+std::string host_info(const std::string &local_ip)
+{
+    t_object *app = static_cast<t_object *>(sym("zov")->s_thing);
+    const t_atom_long port = app ? object_attr_getlong(app, sym("oscreceiveudpport")) : 0;
+    std::string out = "{\"NAME\":\"Zov\",\"OSC_IP\":";
+    json_string(out, local_ip.c_str());
+    out += ",\"OSC_PORT\":" + std::to_string(port) +
+           ",\"OSC_TRANSPORT\":\"UDP\",\"EXTENSIONS\":{\"ACCESS\":true,\"VALUE\":true,\"TYPE\":true,"
+           "\"FULL_PATH\":true,\"LISTEN\":false}}";
+    return out;
+}
+
+void answer_job(t_nesvara *, t_symbol *, short argc, t_atom *argv)
+{
+    if (argc < 1)
+        return;
+    auto *held = static_cast<std::shared_ptr<job> *>(atom_getobj(argv));
+    std::shared_ptr<job> j = *held;
+    delete held;
+    nesvara_answer a = nesvara_answer_request(j->path, j->host_info, j->local_ip);
+    std::lock_guard<std::mutex> lock(j->lock);
+    j->answer = std::move(a);
+    j->done = true;
+    j->done_cv.notify_all();
+}
+
+MHD_Result respond(MHD_Connection *connection, int status, const std::string &body)
+{
+    MHD_Response *r = MHD_create_response_from_buffer(body.size(), const_cast<char *>(body.data()),
+                                                      MHD_RESPMEM_MUST_COPY);
+    if (!r)
+        return MHD_NO;
+    MHD_add_response_header(r, "Content-Type", "application/json");
+    MHD_Result ok = MHD_queue_response(connection, static_cast<unsigned>(status), r);
+    MHD_destroy_response(r);
+    return ok;
+}
+
+MHD_Result has_host_info(void *found, MHD_ValueKind, const char *key, const char *)
+{
+    if (key && std::strcmp(key, "HOST_INFO") == 0)
+        *static_cast<bool *>(found) = true;
+    return MHD_YES;
+}
+
+std::string local_address(MHD_Connection *connection)
+{
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    char text[INET_ADDRSTRLEN] = "127.0.0.1";
+    if (info && getsockname(info->connect_fd, reinterpret_cast<sockaddr *>(&a), &n) == 0 && a.sin_family == AF_INET)
+        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    return text;
+}
+
+// On the library's thread.
+MHD_Result on_request(void *cls, MHD_Connection *connection, const char *url, const char *verb, const char *,
+                      const char *, size_t *upload_size, void **state)
+{
+    static int first_call;
+    if (!*state) {
+        *state = &first_call;
+        return MHD_YES;
+    }
+    if (std::strcmp(verb, MHD_HTTP_METHOD_GET) != 0 || (upload_size && *upload_size)) {
+        if (upload_size)
+            *upload_size = 0;
+        return respond(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "{}");
+    }
+    auto *x = static_cast<t_nesvara *>(cls);
+    auto j = std::make_shared<job>();
+    j->path = url ? url : "/";
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, has_host_info, &j->host_info);
+    j->local_ip = local_address(connection);
+    t_atom a;
+    atom_setobj(&a, new std::shared_ptr<job>(j));
+    defer_low(x, fn_cast<method>(answer_job), nullptr, 1, &a);
+    std::unique_lock<std::mutex> lock(j->lock);
+    if (!j->done_cv.wait_for(lock, k_answer_wait, [&] { return j->done; }))
+        return respond(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "{}");
+    return respond(connection, j->answer.status, j->answer.body);
+}
+
+int bind_socket(t_atom_long port, t_atom_long *bound)
+{
+    *bound = 0;
+    if (port < 0 || port > 65535)
+        return -1;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    socklen_t n = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n) != 0) {
+        close(fd);
+        return -1;
+    }
+    *bound = ntohs(a.sin_port);
+    return fd;
+}
+
+void stop(t_nesvara *x)
+{
+    if (x->daemon) {
+        MHD_stop_daemon(x->daemon);
+        x->daemon = nullptr;
+    }
+}
+
+void *nesvara_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *x = static_cast<t_nesvara *>(object_alloc(s_class));
+    if (!x)
+        return nullptr;
+    const t_atom_long wanted = argc > 0 ? atom_getlong(argv) : 0;
+    x->socket_fd = bind_socket(wanted, &x->port);
+    return x;
+}
+
+void nesvara_free(t_nesvara *x)
+{
+    stop(x);
+    if (x->socket_fd >= 0)
+        close(x->socket_fd);
+    x->socket_fd = -1;
+}
+
+void nesvara_oscqueryenable(t_nesvara *x, t_atom_long on)
+{
+    if (!on) {
+        stop(x);
+        return;
+    }
+    if (x->daemon || x->socket_fd < 0)
+        return;
+    x->daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG, 0, nullptr, nullptr,
+                                 on_request, x, MHD_OPTION_LISTEN_SOCKET, x->socket_fd, MHD_OPTION_END);
+    // The library closes the socket when it stops.
+    if (x->daemon)
+        x->socket_fd = -1;
+}
+
+} // namespace
+
+nesvara_answer nesvara_answer_request(const std::string &path, bool want_host_info, const std::string &local_ip)
+{
+    nesvara_answer a;
+    if (want_host_info) {
+        a.body = host_info(local_ip);
+        return a;
+    }
+    std::string query = path.empty() ? "/" : path;
+    while (query.size() > 1 && query.back() == '/')
+        query.pop_back();
+    const bool root = query == "/";
+    t_dictionary *merged = dictionary_new();
+    for (t_object *source : sources()) {
+        t_dictionary *one = dictionary_new();
+        object_method(source, sym("oscquery"), one, nullptr, nullptr, const_cast<char *>(query.c_str()),
+                      reinterpret_cast<void *>(static_cast<t_ptr_int>(query.size())));
+        merge(merged, one);
+        object_free(one);
+    }
+    if (!root && dictionary_getentrycount(merged) == 0) {
+        object_free(merged);
+        a.status = MHD_HTTP_NOT_FOUND;
+        a.body = "{}";
+        return a;
+    }
+    if (!root && dictionary_hasentry(merged, sym("FULL_PATH"))) {
+        json_dictionary(a.body, merged);
+    } else {
+        a.body = "{\"FULL_PATH\":";
+        json_string(a.body, query.c_str());
+        a.body += ",\"CONTENTS\":";
+        json_dictionary(a.body, merged);
+        a.body += '}';
+    }
+    object_free(merged);
+    return a;
+}
+
+extern "C" {
+
+void nesvara_initclass(void)
+{
+    if (s_class)
+        return;
+    t_class *c = class_new("nesvara", fn_cast<method>(nesvara_new), fn_cast<method>(nesvara_free), sizeof(t_nesvara),
+                           nullptr, ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(nesvara_oscqueryenable), "oscqueryenable", ATOM_LONG, 0);
+    class_addattr(c, attr_offset_new("port", _sym_long, ATTR_FLAG_NO_USER_SET, nullptr, nullptr,
+                                     static_cast<long>(offsetof(t_nesvara, port))));
+    class_register(_sym_nobox, c);
+    s_class = c;
+}
+
+}

@@ -1,0 +1,26 @@
+// The OSCQuery server (class "nesvara", "nobox"): made with a port, it binds
+// an HTTP socket on every IPv4 interface ("port" is the bound port, 0 when
+// binding failed); "oscqueryenable" 1 starts serving. Each GET is answered
+// on the main thread from the patchers listed under
+// "###OSCQuery_sources###" (a wait of at most a second, else 503).
+#pragma once
+
+#include "zov/types.h"
+
+#include <string>
+
+extern "C" {
+
+// Registers the class once.
+void nesvara_initclass(void);
+
+}
+
+// One answer: the status and the JSON body. Runs on the main thread; path
+// is the request's path, host_info set for "?HOST_INFO", local_ip the
+// address the client reached.
+struct nesvara_answer {
+    int status = 200;
+    std::string body;
+};
+nesvara_answer nesvara_answer_request(const std::string &path, bool host_info, const std::string &local_ip);

@@ -1,0 +1,143 @@
+// A patcher run by the zov program with OSC on: a "param" box is set by
+// datagrams from oscsend, its changes leave for oscdump, and the OSCQuery
+// server started by the patcher's message answers curl.
+#include "support/log_files.h"
+#include "support/net_helpers.h"
+#include "support/path_helpers.h"
+#include "support/program_run.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string run(const std::string &command)
+{
+    return zov_test::command_output(command);
+}
+
+int free_tcp_port()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    socklen_t n = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+void replace(std::string &text, const std::string &from, const std::string &to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// oscdump on a port, its lines kept until it is stopped.
+class dump {
+public:
+    explicit dump(int port)
+    {
+        pipe_ = popen(("sh -c 'echo $$; exec oscdump -L " + std::to_string(port) + "'").c_str(), "r");
+        char line[1024];
+        if (pipe_ && fgets(line, sizeof line, pipe_))
+            pid_ = std::atoi(line);
+        reader_ = std::thread([this] {
+            char text[1024];
+            while (pipe_ && fgets(text, sizeof text, pipe_)) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                lines_.emplace_back(text);
+            }
+        });
+    }
+    ~dump()
+    {
+        if (pid_ > 0)
+            kill(pid_, SIGTERM);
+        reader_.join();
+        if (pipe_)
+            pclose(pipe_);
+    }
+    bool heard(const std::string &part)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string &l : lines_)
+            if (l.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    FILE *pipe_ = nullptr;
+    int pid_ = 0;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+TEST(OscParamRuns, a_param_box_is_set_sent_and_described)
+{
+    zov_test::temp_home home;
+    const int receive = zov_test::free_udp_port();
+    const int send = zov_test::free_udp_port();
+    const int query = free_tcp_port();
+    std::string patcher = zov_test::read_file((zov_test::fixtures_root() / "osc" / "osc_param.zovpat").string());
+    replace(patcher, "30461", std::to_string(receive));
+    replace(patcher, "30462", std::to_string(send));
+    replace(patcher, "30463", std::to_string(query));
+    const std::string file = home / "osc_param.zovpat";
+    std::ofstream(file) << patcher;
+
+    dump listener(send);
+    pid_t pid = zov_test::start_program({"--quit-after", "120000", file}, home.path(), home / "stdout.txt");
+    ASSERT_GT(pid, 0);
+    const std::string base = "curl -s -m 5 'http://127.0.0.1:" + std::to_string(query);
+    const std::string raw = base + "/synth/param/cutoff/raw' | jq -c .VALUE";
+
+    // The server answers once the patcher is loaded.
+    EXPECT_TRUE(zov_test::wait_until([&] { return run(raw) == "[0]"; }, 60000));
+    struct row {
+        const char *address;
+        const char *value;
+        const char *answer;
+    };
+    const row rows[] = {
+        {"/synth/param/cutoff", "25", "[25]"},
+        {"/synth/param/cutoff/normalized", "0.5", "[50]"},
+        {"/synth/param/cutoff/raw", "1.5", "[1.5]"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.address);
+        const std::string message = "oscsend localhost " + std::to_string(receive) + " " + r.address + " f " + r.value;
+        EXPECT_TRUE(zov_test::wait_until([&] {
+            run(message);
+            return run(raw) == r.answer;
+        }, 30000));
+    }
+    EXPECT_TRUE(zov_test::wait_until([&] { return listener.heard("/synth/param/cutoff"); }, 30000));
+    EXPECT_EQ(run(base + "/?HOST_INFO' | jq -c '[.NAME, .OSC_TRANSPORT]'"), "[\"Zov\",\"UDP\"]");
+    EXPECT_EQ(run(base + "/synth/param/cutoff' | jq -c '[.FULL_PATH, .CONTENTS.longname.VALUE]'"),
+              "[\"/synth/param/cutoff\",[\"cutoff\"]]");
+    zov_test::finish_program(pid, 1ms);
+}
+
+}
