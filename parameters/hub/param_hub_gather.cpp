@@ -348,7 +348,7 @@ void param_hub_data_free(t_param_hub *x, t_param_hub_data *d, bool detach)
             for (t_param_object *r : param_hub_records(d->records))
                 if (r->hub == &x->ob)
                     param_object_forget_caches(r);
-            linklist_free(d->records);
+            object_free(d->records);
         } else {
             linklist_chuck(d->records);
         }
