@@ -11,10 +11,12 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/patcher_hierarchy.h"
 #include "zov/atom.h"
+#include "zov/atomarray.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "zov/jbox.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/qelem.h"
@@ -294,6 +296,84 @@ t_zov_err provider_getchanges(t_paraminfoprovider *x, long *addc, t_atom **addv,
     return ERR_NONE;
 }
 
+const char *type_text(long type)
+{
+    switch (type) {
+    case PARAM_TYPE_FLOAT:
+        return "float";
+    case PARAM_TYPE_INT:
+        return "int";
+    case PARAM_TYPE_ENUM:
+        return "enum";
+    case PARAM_TYPE_BLOB:
+        return "blob";
+    case PARAM_TYPE_FILE:
+        return "file";
+    default:
+        return "<unknown>";
+    }
+}
+
+const char *visibility_text(long visibility)
+{
+    switch (visibility) {
+    case PARAM_VISIBILITY_AUTOMATED:
+        return "automated";
+    case PARAM_VISIBILITY_STORED:
+        return "storedonly";
+    case PARAM_VISIBILITY_HIDDEN:
+        return "hidden";
+    default:
+        return "<unknown>";
+    }
+}
+
+// A new dictionary describing the parameter of that name, and its box; the
+// caller frees the dictionary.
+t_zov_err provider_getinfo(t_paraminfoprovider *x, t_symbol *name, t_dictionary **out, t_object **box)
+{
+    if (out)
+        *out = nullptr;
+    if (box)
+        *box = nullptr;
+    void *found = nullptr;
+    if (!name || !out || !verify_hub(&x->c) || hashtab_lookup(x->c.table, name, &found) != ERR_NONE ||
+        !param_object_is(found))
+        return ERR_FAILED;
+    auto *r = static_cast<t_param_object *>(found);
+    if (!r->owner)
+        return ERR_FAILED;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return ERR_FAILED;
+    t_object *owner_box = param_owner_box(r->owner);
+    t_symbol *scriptname = owner_box ? jbox_get_varname(owner_box) : nullptr;
+    dictionary_appendsym(d, sym("longname"), r->parameter_longname);
+    dictionary_appendsym(d, sym("shortname"), r->parameter_shortname);
+    dictionary_appendsym(d, sym("scriptname"), scriptname ? scriptname : sym(""));
+    dictionary_appendsym(d, sym("type"), sym(type_text(r->parameter_type)));
+    dictionary_appendsym(d, sym("visibility"), sym(visibility_text(r->parameter_invisible)));
+    const bool is_enum = r->parameter_type == PARAM_TYPE_ENUM;
+    if (is_enum && r->enum_count > 0 && r->enum_items)
+        dictionary_appendatoms(d, sym("enumvals"), static_cast<long>(r->enum_count), r->enum_items);
+    if (r->parameter_initial_enable && r->initial_value) {
+        long n = 0;
+        t_atom *atoms = nullptr;
+        atomarray_getatoms(r->initial_value, &n, &atoms);
+        if (n > 0)
+            dictionary_appendatoms(d, sym("initial"), n, atoms);
+    }
+    if (param_object_is_numeric(r)) {
+        dictionary_appendfloat(d, sym("min"), is_enum ? 0.0 : r->parameter_mmin);
+        dictionary_appendfloat(d, sym("zez"), is_enum ? static_cast<double>(r->enum_count - 1) : r->parameter_mmax);
+        dictionary_appendfloat(d, sym("exponent"), r->parameter_exponent);
+    }
+    *out = d;
+    if (box)
+        *box = owner_box;
+    return ERR_NONE;
+}
+
 } // namespace
 
 extern "C" {
@@ -307,6 +387,7 @@ void paraminfoprovider_initclass(void)
     class_addmethod(c, fn_cast<method>(provider_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(provider_getnames), "getnames", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(provider_getchanges), "getchanges", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(provider_getinfo), "getinfo", ATOM_PRIVATE, 0);
     class_register(_sym_nobox, c);
     s_provider = c;
 

@@ -15,6 +15,7 @@
 #include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/jpatcher_api.h"
 #include "zov/linklist.h"
@@ -73,7 +74,36 @@ t_param_object *active_record(t_param_box *x)
     return r && object_attr_getlong(x, sym("parameter_enable")) ? r : nullptr;
 }
 
-// The object that holds the abstraction the box is in, or null at the top.
+bool has_own_file(t_object *patcher)
+{
+    t_symbol *file = object_attr_get(patcher, sym("filepath")) ? object_attr_getsym(patcher, sym("filepath")) : nullptr;
+    return file && file->s_name[0];
+}
+
+// The box of the nearest abstraction around the box, up to the hub holder:
+// a patcher read from a file of its own that sits in a box, or is being
+// loaded into one (its box takes it only after its contents are made).
+// Subpatchers on the way have no file and are passed through.
+t_object *abstraction_box(t_object *patcher, t_object *hubholder)
+{
+    constexpr int kMaxDepth = 4096; // no real tree is that deep
+    for (int i = 0; patcher && i < kMaxDepth; ++i) {
+        if (has_own_file(patcher))
+            if (t_object *box = jpatcher_get_box_loadsafe(patcher))
+                return box;
+        if (patcher == hubholder)
+            break;
+        t_object *up = jpatcher_getparentpatcher(patcher);
+        if (up == patcher)
+            break;
+        patcher = up;
+    }
+    return nullptr;
+}
+
+// The object that holds the abstraction the box is in, or null at the top:
+// an owner that ends the parameter scope (a patcher-hosting object), else
+// the object box the abstraction was loaded into.
 t_object *find_holder(t_param_box *x)
 {
     if (auto *poly = static_cast<t_object *>(sym("__poly~__")->s_thing))
@@ -83,9 +113,13 @@ t_object *find_holder(t_param_box *x)
     if (!patcher)
         return nullptr;
     t_object *holder = jpatcher_get_hubholder_ext(patcher, 1);
-    if (!holder || holder == jpatcher_gettoppatcher(holder))
+    if (!holder)
         return nullptr;
-    auto *assoc = static_cast<t_object *>(object_method(holder, sym("getassoc")));
+    t_object *assoc = nullptr;
+    if (holder != jpatcher_gettoppatcher(holder))
+        assoc = static_cast<t_object *>(object_method(holder, sym("getassoc")));
+    if (!assoc)
+        assoc = abstraction_box(patcher, holder);
     if (!assoc)
         return nullptr;
     object_method(holder, sym("gethub"), reinterpret_cast<void *>(1));
@@ -368,6 +402,16 @@ t_zov_err default_set(t_param_box *x, t_object *, long ac, t_atom *av)
     return object_parameter_setinfo(&x->ob, 13, ac, av);
 }
 
+void give_initial_longname(t_param_box *x, t_symbol *name)
+{
+    t_object *info = nullptr;
+    if (!name || !name->s_name[0] || object_obex_lookup(x, sym("_parameter_initinfo"), &info) != ERR_NONE || !info)
+        return;
+    auto *d = reinterpret_cast<t_dictionary *>(info);
+    dictionary_deleteentry(d, sym("parameter_longname"));
+    dictionary_appendsym(d, sym("parameter_longname"), name);
+}
+
 void *param_boxobj_new(t_symbol *, long ac, t_atom *av)
 {
     auto *x = static_cast<t_param_box *>(object_alloc(s_class));
@@ -377,9 +421,13 @@ void *param_boxobj_new(t_symbol *, long ac, t_atom *av)
     x->value_outlet = outlet_new(x, nullptr);
     atom_setfloat(&x->value, 0);
     object_parameter_init_flags(&x->ob, PARAM_TYPE_FLOAT, 0);
-    object_attr_setlong(x, sym("parameter_enable"), 1);
+    // The argument's long name goes in with the initial settings: switching
+    // the mode on loads the record at once, and set only afterwards the
+    // name would load it a second time, under a default name first and then
+    // over the saved identity (long name, short name) of the box's path.
     if (attr_args_offset(ac, av) > 0)
-        object_parameter_setinfo(&x->ob, 4, 1, av);
+        give_initial_longname(x, param_atoms_symbol(1, av));
+    object_attr_setlong(x, sym("parameter_enable"), 1);
     attr_args_process(x, ac, av);
     if (active_record(x)) {
         long n = 0;

@@ -1,16 +1,21 @@
 #include "parameters/object/param_box.h"
 
 #include "parameters/record/param_object.h"
+#include "support/file_tree.h"
 #include "support/host_box.h"
+#include "support/log_files.h"
 #include "support/message_receiver.h"
 #include "support/patcher_fixture.h"
+#include "support/search_path.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/hashtab.h"
+#include "zov/linklist.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/dispatch.h"
 #include "zov/outlet.h"
+#include "zov/jpatcher_api.h"
 #include "zov/parameter.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -147,6 +152,24 @@ TEST_F(ParamBoxTest, a_box_withdraws_from_the_name_it_was_published_under)
     (void)first;
 }
 
+TEST_F(ParamBoxTest, the_argument_names_the_record_from_its_first_load)
+{
+    // Named after making, a record would first load under a default name
+    // (its box's scripting name), which its short name would keep.
+    t_object *first = make("param gain");
+    t_object *second = make("param gain");
+    struct row {
+        t_object *box;
+        const char *longname;
+    } rows[] = {{first, "gain"}, {second, "gain[1]"}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.longname);
+        ASSERT_NE(record(r.box), nullptr);
+        EXPECT_STREQ(record(r.box)->parameter_longname->s_name, r.longname);
+        EXPECT_STREQ(record(r.box)->parameter_shortname->s_name, r.longname);
+    }
+}
+
 TEST_F(ParamBoxTest, getvalueof_answers_a_copy_of_the_value)
 {
     t_object *x = make("param level");
@@ -157,6 +180,155 @@ TEST_F(ParamBoxTest, getvalueof_answers_a_copy_of_the_value)
     EXPECT_EQ(atom_getfloat(av), 0);
     sysmem_freeptr(av);
     EXPECT_EQ(object_setvalueof(x, 0, nullptr), ERR_FAILED);
+}
+
+// A patcher file whose boxes hold the given texts, in order.
+std::string patcher_file(const std::vector<std::string> &texts)
+{
+    std::string boxes;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i)
+            boxes += ",";
+        boxes += "{\"box\":{\"id\":\"obj-" + std::to_string(i + 1) + "\",\"zovclass\":\"newobj\",\"text\":\"" +
+                 texts[i] + "\",\"patching_rect\":[10.0," + std::to_string(30 * i) + ".0,100.0,22.0]}}";
+    }
+    return "{\"patcher\":{\"fileversion\":1,\"boxes\":[" + boxes + "],\"lines\":[]}}";
+}
+
+// Abstractions written to a folder on the search list, loaded into boxes of
+// a patcher as an object box loads them.
+struct ParamAbstractionTest : ParamBoxTest {
+    static void SetUpTestSuite()
+    {
+        ParamBoxTest::SetUpTestSuite();
+        zov_patcher_internals_init(); // object boxes, as files name them
+    }
+    void SetUp() override
+    {
+        ParamBoxTest::SetUp();
+        search_path_set({folder.path()});
+    }
+    void TearDown() override
+    {
+        // The boxes go before the search list and the folder.
+        for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
+            object_free(*it);
+        boxes.clear();
+        search_path_set({});
+        ParamBoxTest::TearDown();
+    }
+
+    static t_object *box_of(t_object *x)
+    {
+        t_object *box = nullptr;
+        object_obex_lookup(x, sym("#B"), &box);
+        return box;
+    }
+
+    t_jbox *load(const char *name, const std::vector<std::string> &texts, t_object *into = nullptr)
+    {
+        write_file(folder / (std::string(name) + ".zovpat"), patcher_file(texts));
+        t_jbox *b = host_box(into ? into : p.patcher(), name);
+        boxes.push_back(b);
+        return b;
+    }
+
+    // The param boxes of a patcher, in box order.
+    static std::vector<t_object *> params_in(t_object *patcher)
+    {
+        std::vector<t_object *> out;
+        for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+            if (t_object *o = jbox_get_object(b); o && object_classname(o) == sym("param"))
+                out.push_back(o);
+        return out;
+    }
+
+    static double value_of(t_object *x)
+    {
+        long ac = 0;
+        t_atom *av = nullptr;
+        object_getvalueof(x, &ac, &av);
+        double v = ac > 0 ? atom_getfloat(av) : -1;
+        if (av)
+            sysmem_freeptr(av);
+        return v;
+    }
+
+    temp_folder folder;
+};
+
+TEST_F(ParamAbstractionTest, the_box_holding_an_abstraction_carries_the_attribute)
+{
+    t_jbox *b = load("volabs", {"param vol @zez 1"});
+    t_object *abstraction = host_box_object(b);
+    ASSERT_NE(abstraction, nullptr);
+    std::vector<t_object *> params = params_in(abstraction);
+    ASSERT_EQ(params.size(), 1u);
+    listen(params[0]);
+    ASSERT_NE(object_attr_get(&b->b_ob, sym("vol")), nullptr);
+    t_object *table = nullptr;
+    EXPECT_NE(object_obex_lookup(abstraction, sym("param_eventhorizon"), &table), ERR_NONE);
+
+    struct row {
+        double set;
+        double held;
+    } rows[] = {{0.25, 0.25}, {5, 1}, {-2, 0}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.set);
+        object_attr_setfloat(&b->b_ob, sym("vol"), r.set);
+        EXPECT_DOUBLE_EQ(value_of(params[0]), r.held);
+        EXPECT_FLOAT_EQ(object_attr_getfloat(&b->b_ob, sym("vol")), static_cast<float>(r.held));
+    }
+    EXPECT_EQ(g_received.back(), "param_value float d0");
+}
+
+TEST_F(ParamAbstractionTest, a_subpatcher_inside_an_abstraction_publishes_on_the_abstractions_box)
+{
+    t_jbox *b = load("outerabs", {"p inner"});
+    t_object *abstraction = host_box_object(b);
+    ASSERT_NE(abstraction, nullptr);
+    t_object *first = jpatcher_get_firstobject(abstraction);
+    ASSERT_NE(first, nullptr);
+    t_object *inner = jbox_get_object(first);
+    ASSERT_NE(inner, nullptr);
+    t_jbox *param = host_box(inner, "param depth");
+    ASSERT_NE(param, nullptr);
+    EXPECT_NE(object_attr_get(&b->b_ob, sym("depth")), nullptr);
+    object_free(param);
+    EXPECT_EQ(object_attr_get(&b->b_ob, sym("depth")), nullptr);
+}
+
+TEST_F(ParamAbstractionTest, a_subpatcher_is_no_abstraction)
+{
+    t_jbox *sub = host_box(p.patcher(), "p");
+    boxes.push_back(sub);
+    t_jbox *param = host_box(host_box_subpatcher(sub), "param vol");
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(object_attr_get(&sub->b_ob, sym("vol")), nullptr);
+    t_object *table = nullptr;
+    EXPECT_NE(object_obex_lookup(&sub->b_ob, sym("param_eventhorizon"), &table), ERR_NONE);
+}
+
+TEST_F(ParamAbstractionTest, two_of_one_name_share_the_attribute_until_both_are_freed)
+{
+    t_jbox *b = load("twovol", {"param vol", "param vol"});
+    t_object *abstraction = host_box_object(b);
+    std::vector<t_object *> params = params_in(abstraction);
+    ASSERT_EQ(params.size(), 2u);
+    object_attr_setfloat(&b->b_ob, sym("vol"), 0.5);
+    EXPECT_DOUBLE_EQ(value_of(params[0]), 0.5);
+    EXPECT_DOUBLE_EQ(value_of(params[1]), 0.5);
+
+    // Loading names the second vol[1]: freeing it must still take it off
+    // the list it was published in.
+    object_attr_setsym(record(params[1]), sym("parameter_longname"), sym("vol[1]"));
+    object_free(box_of(params[1]));
+    ASSERT_NE(object_attr_get(&b->b_ob, sym("vol")), nullptr);
+    object_attr_setfloat(&b->b_ob, sym("vol"), 0.75);
+    EXPECT_DOUBLE_EQ(value_of(params[0]), 0.75);
+
+    object_free(box_of(params[0]));
+    EXPECT_EQ(object_attr_get(&b->b_ob, sym("vol")), nullptr);
 }
 
 }
