@@ -87,13 +87,29 @@ TEST_F(ParamBoxTest, bang_sends_the_normalised_value_right_then_the_value_left)
     ASSERT_NE(record(x), nullptr);
     EXPECT_STREQ(record(x)->parameter_longname->s_name, "gain");
     EXPECT_EQ(record(x)->parameter_mmax, 10);
-    t_atom a;
-    atom_setfloat(&a, 2.5);
-    object_attr_setvalueof(record(x), sym("parameter_dovaval"), 1, &a);
-    object_setvalueof(x, 1, &a);
-    g_received.clear();
-    object_method(x, sym("bang"));
-    EXPECT_EQ(g_received, (std::vector<std::string>{"param_normalized float d0.25", "param_value float d2.5"}));
+    struct row {
+        double min, max;
+        double value;
+        std::vector<std::string> sent;
+    };
+    const row rows[] = {
+        {0, 10, 2.5, {"param_normalized float d0.25", "param_value float d2.5"}},
+        {0, 10, 12, {"param_normalized float d1", "param_value float d12"}},
+        // A range without width has one position: 0, never a NaN.
+        {5, 5, 5, {"param_normalized float d0", "param_value float d5"}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.value);
+        record(x)->parameter_mmin = r.min;
+        record(x)->parameter_mmax = r.max;
+        t_atom a;
+        atom_setfloat(&a, r.value);
+        record(x)->parameter_dovaval = r.value;
+        object_setvalueof(x, 1, &a);
+        g_received.clear();
+        object_method(x, sym("bang"));
+        EXPECT_EQ(g_received, r.sent);
+    }
 }
 
 TEST_F(ParamBoxTest, an_enum_value_is_normalised_by_its_item_count)
