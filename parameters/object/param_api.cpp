@@ -259,9 +259,12 @@ void provider_notify(t_paraminfoprovider *x, t_symbol *, t_symbol *msg, void *se
         qelem_set(x->c.modified);
     } else if (msg == sym("hashtab_entry_new") || msg == sym("hashtab_entry_free")) {
         qelem_set(x->c.modified);
-    } else if (msg == sym("param_modify") && param_object_is(data) &&
-               static_cast<t_param_object *>(data)->parameter_bogus == 2) {
-        qelem_set(x->c.modified);
+    } else if (msg == sym("param_modify") && sender == x->c.hub && data) {
+        // The hub's three words: the record, the attribute's name, the attribute.
+        void **block = static_cast<void **>(data);
+        auto *r = static_cast<t_param_object *>(block[0]);
+        if (block[1] == sym("parameter_bogus") && param_object_is(r) && r->parameter_bogus == 2)
+            qelem_set(x->c.modified);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "support/param_fakes.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
+#include "support/sched_driver.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -19,6 +20,7 @@
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -356,6 +358,63 @@ TEST_F(ApiTest, clearing_the_host_info_names_the_device_under_the_mouse)
     zovpatcher_set_interface(nullptr);
     object_free(kernel);
     param_host_free(host);
+}
+
+// Counts the "modified" notifications of the object it listens to.
+struct modified_watcher {
+    t_object ob;
+    long heard;
+};
+
+void modified_watcher_notify(modified_watcher *x, t_symbol *, t_symbol *msg, void *, void *)
+{
+    if (msg == sym("modified"))
+        ++x->heard;
+}
+
+t_class *modified_watcher_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("param_test_modwatch", nullptr, nullptr, sizeof(modified_watcher), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(modified_watcher_notify), "notify", ATOM_PRIVATE, 0);
+        class_register(sym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(ApiTest, the_provider_reports_a_deleted_boxs_record_once)
+{
+    sched_driver sched;
+    param_test_box *x = add("gain");
+    t_param_object *r = param_record(x);
+    auto *provider = static_cast<t_object *>(object_new(sym("nobox"), sym("paraminfoprovider"), p.patcher()));
+    ASSERT_NE(provider, nullptr);
+    auto *watcher = static_cast<modified_watcher *>(object_alloc(modified_watcher_class()));
+    watcher->heard = 0;
+    object_attach_byptr_register(watcher, provider, sym("nobox"));
+    double now = 10;
+    struct row {
+        const char *what;
+        const char *attr;
+        long value;
+        long heard;
+    };
+    const row rows[] = {
+        {"another attribute", "parameter_order", 3, 0},
+        {"a record switched off", "parameter_bogus", 1, 0},
+        {"a deleted box's record", "parameter_bogus", 2, 1},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.what);
+        watcher->heard = 0;
+        object_attr_setlong(r, sym(c.attr), c.value);
+        ASSERT_TRUE(sched.advance(now += 10));
+        EXPECT_EQ(watcher->heard, c.heard);
+    }
+    object_detach_byptr(watcher, provider);
+    object_free(watcher);
+    object_free(provider);
 }
 
 }
