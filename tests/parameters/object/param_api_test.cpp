@@ -16,6 +16,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -415,6 +416,32 @@ TEST_F(ApiTest, the_provider_reports_a_deleted_boxs_record_once)
     object_detach_byptr(watcher, provider);
     object_free(watcher);
     object_free(provider);
+}
+
+TEST(SaveStateTest, the_box_being_loaded_says_whether_its_mode_is_on)
+{
+    kernel_init();
+    struct row {
+        const char *box; // the box dictionary bound to "#D", or none
+        long answer;
+    };
+    const row rows[] = {
+        {nullptr, -1},
+        {R"({"text": "slider"})", -1},
+        {R"({"saved_object_attributes": {"size": 3}})", -1},
+        {R"({"saved_object_attributes": {"parameter_enable": 0}})", 0},
+        {R"({"saved_object_attributes": {"parameter_enable": 3}})", 1},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.box ? r.box : "none");
+        t_dictionary *d = r.box ? dictionary_fromjson(r.box) : nullptr;
+        ASSERT_EQ(d != nullptr, r.box != nullptr);
+        sym("#D")->s_thing = reinterpret_cast<t_object *>(d);
+        EXPECT_EQ(object_parameter_getenable_savestate(), r.answer);
+        sym("#D")->s_thing = nullptr;
+        if (d)
+            object_free(d);
+    }
 }
 
 }
