@@ -22,6 +22,7 @@
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
+#include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -205,8 +206,15 @@ void param_boxobj_register(t_param_box *x)
         x->published_name = name;
         return;
     }
-    hashtab *h = horizon_of(holder, true);
     linklist *list = list_for(holder, name);
+    // Over an attribute the holder has of its own, its getter and setter
+    // would be ours, and the box would save our value as its own.
+    if (!list && object_attr_get(holder, name)) {
+        object_error(&x->ob, "\"%s\" is an attribute of the holding object already: not published",
+                     name->s_name);
+        return;
+    }
+    hashtab *h = horizon_of(holder, true);
     if (!list) {
         list = linklist_new();
         linklist_flags(list, CONTAINER_FLAG_REF);

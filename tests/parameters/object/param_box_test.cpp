@@ -1,6 +1,7 @@
 #include "parameters/object/param_box.h"
 
 #include "parameters/record/param_object.h"
+#include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/host_box.h"
 #include "support/log_files.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,7 +75,9 @@ struct ParamBoxTest : evaluation_fixture {
         return reinterpret_cast<t_param_object *>(object_parameter_getparameter(x));
     }
 
-    patcher_fixture holder; // outlives the boxes, as an abstraction's holder does
+    // Outlives the boxes, as an abstraction's holder does; it has attributes
+    // of its own ("vol" among them), which no box may publish over.
+    patcher_fixture holder;
     patcher_fixture p;
     std::vector<t_jbox *> boxes;
     named_receiver value{"param_value"};
@@ -139,32 +143,32 @@ TEST_F(ParamBoxTest, at_the_top_nothing_is_published)
 
 TEST_F(ParamBoxTest, the_holder_carries_the_value_clipped_to_the_range)
 {
-    t_object *x = make("param vol @zez 1", holder.patcher());
+    t_object *x = make("param level @zez 1", holder.patcher());
     listen(x);
-    ASSERT_TRUE(published("vol"));
-    object_attr_setfloat(holder.patcher(), sym("vol"), 0.25);
+    ASSERT_TRUE(published("level"));
+    object_attr_setfloat(holder.patcher(), sym("level"), 0.25);
     EXPECT_EQ(g_received.back(), "param_value float d0.25");
-    EXPECT_FLOAT_EQ(object_attr_getfloat(holder.patcher(), sym("vol")), 0.25f);
-    object_attr_setfloat(holder.patcher(), sym("vol"), 5);
+    EXPECT_FLOAT_EQ(object_attr_getfloat(holder.patcher(), sym("level")), 0.25f);
+    object_attr_setfloat(holder.patcher(), sym("level"), 5);
     EXPECT_EQ(g_received.back(), "param_value float d1");
 }
 
 TEST_F(ParamBoxTest, a_box_withdraws_from_the_name_it_was_published_under)
 {
-    t_object *first = make("param vol", holder.patcher());
-    t_object *second = make("param vol", holder.patcher());
+    t_object *first = make("param level", holder.patcher());
+    t_object *second = make("param level", holder.patcher());
     listen(first);
     // Loading or a rename changes the second's long name after publishing.
-    object_attr_setsym(record(second), sym("parameter_longname"), sym("vol[1]"));
+    object_attr_setsym(record(second), sym("parameter_longname"), sym("level[1]"));
     object_free(boxes[1]);
     boxes.erase(boxes.begin() + 1);
-    ASSERT_TRUE(published("vol"));
-    object_attr_setfloat(holder.patcher(), sym("vol"), 3);
+    ASSERT_TRUE(published("level"));
+    object_attr_setfloat(holder.patcher(), sym("level"), 3);
     EXPECT_EQ(g_received.back(), "param_value float d3");
 
     object_free(boxes[0]);
     boxes.clear();
-    EXPECT_FALSE(published("vol"));
+    EXPECT_FALSE(published("level"));
     (void)first;
 }
 
@@ -345,6 +349,28 @@ TEST_F(ParamAbstractionTest, two_of_one_name_share_the_attribute_until_both_are_
 
     object_free(box_of(params[0]));
     EXPECT_EQ(object_attr_get(&b->b_ob, sym("vol")), nullptr);
+}
+
+TEST_F(ParamAbstractionTest, a_name_the_box_has_as_an_attribute_is_not_published)
+{
+    zov_test::console_capture console;
+    t_jbox *b = load("rectabs", {"param patching_rect", "param hidden"});
+    for (const char *name : {"patching_rect", "hidden"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(std::find(console.texts().begin(), console.texts().end(),
+                            std::string("\"") + name + "\" is an attribute of the holding object already: not published"),
+                  console.texts().end());
+    }
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(&b->b_ob, sym("patching_rect"), &ac, &av), ERR_NONE);
+    EXPECT_EQ(ac, 4); // still the box's own rectangle
+    sysmem_freeptr(av);
+    std::vector<t_object *> params = params_in(host_box_object(b));
+    ASSERT_EQ(params.size(), 2u);
+    object_free(box_of(params[0]));
+    // Withdrawing what was never published leaves the box's attribute alone.
+    EXPECT_NE(object_attr_get(&b->b_ob, sym("patching_rect")), nullptr);
 }
 
 }
