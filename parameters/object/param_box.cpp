@@ -11,12 +11,14 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/patcher_hierarchy.h"
 #include "zov/atom.h"
+#include "zov/atombuf.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/linklist.h"
 #include "zov/obex.h"
@@ -194,6 +196,27 @@ void publish_attribute(t_param_box *x, t_param_object *r, t_object *holder, t_sy
     (void)x;
 }
 
+// "@NAME value" in the text of an object box holding the abstraction: the
+// box given the published value as an attribute argument. The abstraction
+// is being made inside the box, so the value is in place before any cord.
+void apply_box_argument(t_object *holder, t_symbol *name)
+{
+    if (!jbox_get_object(holder))
+        return; // not a box: nothing typed to read
+    t_atombuf *text = reinterpret_cast<t_jbox *>(holder)->b_binbuf;
+    if (!text || text->a_argc < 2)
+        return;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return;
+    attr_args_dictionary(d, static_cast<long>(text->a_argc - 1), text->a_argv + 1);
+    long n = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, name, &n, &av) == ERR_NONE && n > 0)
+        object_attr_setvalueof(holder, name, n, av);
+    object_free(d);
+}
+
 void param_boxobj_register(t_param_box *x)
 {
     t_object *holder = find_holder(x);
@@ -224,6 +247,7 @@ void param_boxobj_register(t_param_box *x)
     linklist_append_unique(list, x);
     x->assoc = holder;
     x->published_name = name;
+    apply_box_argument(holder, name);
 }
 
 // Withdraws from the list the box was published in: the record's long name

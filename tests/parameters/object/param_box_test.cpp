@@ -1,6 +1,7 @@
 #include "parameters/object/param_box.h"
 
 #include "parameters/record/param_object.h"
+#include "patcher/documents/jpatcher_newobject.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/host_box.h"
@@ -371,6 +372,38 @@ TEST_F(ParamAbstractionTest, a_name_the_box_has_as_an_attribute_is_not_published
     object_free(box_of(params[0]));
     // Withdrawing what was never published leaves the box's attribute alone.
     EXPECT_NE(object_attr_get(&b->b_ob, sym("patching_rect")), nullptr);
+}
+
+TEST_F(ParamAbstractionTest, the_boxs_text_gives_the_value_as_an_attribute_argument)
+{
+    write_file(folder / "argabs.zovpat", patcher_file({"param vol @zez 1", "param vol", "param pan"}));
+    struct row {
+        const char *text;
+        double vol;
+        double pan;
+    };
+    const row rows[] = {
+        {"argabs @vol 0.5", 0.5, 0},
+        {"argabs @vol 5 @pan 0.25", 1, 0.25}, // clipped to the first box's range
+        {"argabs 7 @other 3", 0, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        // An object box, as a file or an edit makes it: its text is in
+        // place while its abstraction loads.
+        t_dictionary *d = box_dictionary({{"zovclass", "newobj"}, {"text", r.text}});
+        auto *b = reinterpret_cast<t_jbox *>(newobject_fromdictionary(p.patcher(), d));
+        object_free(d);
+        ASSERT_NE(b, nullptr);
+        boxes.push_back(b);
+        std::vector<t_object *> params = params_in(jbox_get_object(&b->b_ob));
+        ASSERT_EQ(params.size(), 3u);
+        for (t_object *x : params) {
+            // Loading names a second instance's records pan[1] and so on.
+            const bool pan = std::string(record(x)->parameter_longname->s_name).starts_with("pan");
+            EXPECT_DOUBLE_EQ(value_of(x), pan ? r.pan : r.vol) << record(x)->parameter_longname->s_name;
+        }
+    }
 }
 
 }
