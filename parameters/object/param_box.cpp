@@ -212,7 +212,10 @@ void apply_box_argument(t_object *holder, t_symbol *name)
     attr_args_dictionary(d, static_cast<long>(text->a_argc - 1), text->a_argv + 1);
     long n = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, name, &n, &av) == ERR_NONE && n > 0)
+    // A number only: a word ("#1" of an outer abstraction, unsubstituted
+    // in the text) would be read as 0.
+    if (dictionary_getatoms(d, name, &n, &av) == ERR_NONE && n > 0 &&
+        (atom_gettype(av) == ATOM_LONG || atom_gettype(av) == ATOM_FLOAT))
         object_attr_setvalueof(holder, name, n, av);
     object_free(d);
 }

@@ -376,7 +376,8 @@ TEST_F(ParamAbstractionTest, a_name_the_box_has_as_an_attribute_is_not_published
 
 TEST_F(ParamAbstractionTest, the_boxs_text_gives_the_value_as_an_attribute_argument)
 {
-    write_file(folder / "argabs.zovpat", patcher_file({"param vol @zez 1", "param vol", "param pan"}));
+    write_file(folder / "argabs.zovpat",
+               patcher_file({"param vol @min 0.2 @zez 1", "param vol", "param pan"}));
     struct row {
         const char *text;
         double vol;
@@ -386,6 +387,7 @@ TEST_F(ParamAbstractionTest, the_boxs_text_gives_the_value_as_an_attribute_argum
         {"argabs @vol 0.5", 0.5, 0},
         {"argabs @vol 5 @pan 0.25", 1, 0.25}, // clipped to the first box's range
         {"argabs 7 @other 3", 0, 0},
+        {"argabs @vol #1 @pan 0.5", 0, 0.5}, // an outer abstraction's argument, not substituted here
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.text);
