@@ -184,6 +184,9 @@ ZOV_API t_symbol *object_parameter_get_effective_annotation_name(t_object *owner
 ZOV_API t_zov_err object_parameter_getcontextmenuitems(t_object *owner, long *count, long **items, char ***texts,
                                                        long flags);
 ZOV_API t_zov_err object_parameter_contextaction(t_object *owner, long item);
+/* Inside the host program: tells its kernel ("zfd_kernel") to clear the
+   help text of the device of the object under the mouse. */
+ZOV_API void object_parameter_dovainfo_clear(void);
 /* The hub's answers for the owner's record: -1 without a record or hub. */
 ZOV_API long object_parameter_wants_focus(t_object *owner);
 ZOV_API long object_parameter_set_active_state(t_object *owner, long state);
@@ -207,7 +210,9 @@ ZOV_API t_zov_err parameter_api_dosetvalue(t_object *patcher, t_symbol *name, lo
    saved attributes, -1 when it says nothing. */
 ZOV_API long object_parameter_getenable_savestate(void);
 /* The "paraminfoprovider" class ("nobox"; made with a patcher): "getnames"
-   and "getchanges" list the tree's long names; and "paramlistener" (made
+   and "getchanges" list the tree's long names, "getinfo" (long name, out
+   dictionary, out box) describes one parameter in a new dictionary the
+   caller frees; and "paramlistener" (made
    with a patcher and a long name): "getvalue", "setvalue",
    "setvalue_silent" and "getbox" for that parameter. */
 ZOV_API void paraminfoprovider_initclass(void);

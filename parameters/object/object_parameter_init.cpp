@@ -72,7 +72,10 @@ void add_missing(t_dictionary *dst, t_dictionary *src)
             continue;
         long ac = 0;
         t_atom *av = nullptr;
-        if (dictionary_getatoms(src, keys[i], &ac, &av) == ERR_NONE && ac > 0)
+        // One atom stays an atom: read as a list, a name would not be one.
+        if (dictionary_getatoms(src, keys[i], &ac, &av) == ERR_NONE && ac == 1)
+            dictionary_appendatom(dst, keys[i], av);
+        else if (ac > 1)
             dictionary_appendatoms(dst, keys[i], ac, av);
     }
     if (keys)

@@ -5,10 +5,13 @@
 #include "parameters/record/param_attr_util.h"
 #include "parameters/record/param_object.h"
 
+#include "core/object/interfaces/zovpatcher_interface.h"
+#include "patcher/documents/patcher_hierarchy.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -209,6 +212,21 @@ t_zov_err object_parameter_contextaction(t_object *owner, long item)
     object_method(device, sym("contextmenu_action"), reinterpret_cast<void *>(x->parameter_index),
                   reinterpret_cast<void *>(static_cast<t_ptr_int>(item)));
     return ERR_NONE;
+}
+
+void object_parameter_dovainfo_clear(void)
+{
+    auto *kernel = static_cast<t_object *>(sym("zfd_kernel")->s_thing);
+    if (!kernel)
+        return;
+    t_object *under = zovpatcher_jmouse_getobject();
+    t_object *device = nullptr;
+    if (under && object_classname(under) == sym("jpatcher")) {
+        object_obex_lookup(jpatcher_get_hubholder_ext(under, 0), sym("##plugdevice##"), &device);
+    } else if (under) {
+        object_parameter_getplugdevice(under, &device);
+    }
+    object_method(kernel, sym("clearhelptext"), device);
 }
 
 long object_parameter_wants_focus(t_object *owner)

@@ -18,6 +18,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "zov/jbox.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/qelem.h"
@@ -255,9 +256,12 @@ void provider_notify(t_paraminfoprovider *x, t_symbol *, t_symbol *msg, void *se
         qelem_set(x->c.modified);
     } else if (msg == sym("hashtab_entry_new") || msg == sym("hashtab_entry_free")) {
         qelem_set(x->c.modified);
-    } else if (msg == sym("param_modify") && param_object_is(data) &&
-               static_cast<t_param_object *>(data)->parameter_bogus == 2) {
-        qelem_set(x->c.modified);
+    } else if (msg == sym("param_modify") && sender == x->c.hub && data) {
+        // The hub's three words: the record, the attribute's name, the attribute.
+        void **block = static_cast<void **>(data);
+        auto *r = static_cast<t_param_object *>(block[0]);
+        if (block[1] == sym("parameter_bogus") && param_object_is(r) && r->parameter_bogus == 2)
+            qelem_set(x->c.modified);
     }
 }
 
@@ -292,44 +296,76 @@ t_zov_err provider_getchanges(t_paraminfoprovider *x, long *addc, t_atom **addv,
     return ERR_NONE;
 }
 
-// What a parameter is, for descriptions: names, type, visibility and, as
-// they apply, items, initial value and range.
+const char *type_text(long type)
+{
+    switch (type) {
+    case PARAM_TYPE_FLOAT:
+        return "float";
+    case PARAM_TYPE_INT:
+        return "int";
+    case PARAM_TYPE_ENUM:
+        return "enum";
+    case PARAM_TYPE_BLOB:
+        return "blob";
+    case PARAM_TYPE_FILE:
+        return "file";
+    default:
+        return "<unknown>";
+    }
+}
+
+const char *visibility_text(long visibility)
+{
+    switch (visibility) {
+    case PARAM_VISIBILITY_AUTOMATED:
+        return "automated";
+    case PARAM_VISIBILITY_STORED:
+        return "storedonly";
+    case PARAM_VISIBILITY_HIDDEN:
+        return "hidden";
+    default:
+        return "<unknown>";
+    }
+}
+
+// A new dictionary describing the parameter of that name, and its box; the
+// caller frees the dictionary.
 t_zov_err provider_getinfo(t_paraminfoprovider *x, t_symbol *name, t_dictionary **out, t_object **box)
 {
+    if (out)
+        *out = nullptr;
+    if (box)
+        *box = nullptr;
     void *found = nullptr;
-    if (!out || !name || !verify_hub(&x->c) || hashtab_lookup(x->c.table, name, &found) != ERR_NONE ||
+    if (!name || !out || !verify_hub(&x->c) || hashtab_lookup(x->c.table, name, &found) != ERR_NONE ||
         !param_object_is(found))
         return ERR_FAILED;
     auto *r = static_cast<t_param_object *>(found);
+    if (!r->owner)
+        return ERR_FAILED;
     t_dictionary *d = dictionary_new();
     if (!d)
         return ERR_FAILED;
-    t_object *owner_box = r->owner ? param_owner_box(r->owner) : nullptr;
-    t_symbol *varname = owner_box ? object_attr_getsym(owner_box, sym("varname")) : nullptr;
-    static const char *const types[] = {"float", "int", "enum", "blob", "file"};
-    static const char *const shown[] = {"automated", "storedonly", "hidden"};
-    const bool known_type = r->parameter_type >= PARAM_TYPE_FLOAT && r->parameter_type <= PARAM_TYPE_FILE;
-    const bool known_shown = r->parameter_invisible >= 0 && r->parameter_invisible <= PARAM_VISIBILITY_HIDDEN;
-    dictionary_appendsym(d, sym("longname"), r->parameter_longname ? r->parameter_longname : sym(""));
-    dictionary_appendsym(d, sym("shortname"), r->parameter_shortname ? r->parameter_shortname : sym(""));
-    dictionary_appendsym(d, sym("scriptname"), varname ? varname : sym(""));
-    dictionary_appendsym(d, sym("type"), sym(known_type ? types[r->parameter_type] : "<unknown>"));
-    dictionary_appendsym(d, sym("visibility"),
-                         sym(known_shown ? shown[static_cast<int>(r->parameter_invisible)] : "<unknown>"));
-    if (r->parameter_type == PARAM_TYPE_ENUM && r->enum_count > 0 && r->enum_items)
+    t_object *owner_box = param_owner_box(r->owner);
+    t_symbol *scriptname = owner_box ? jbox_get_varname(owner_box) : nullptr;
+    dictionary_appendsym(d, sym("longname"), r->parameter_longname);
+    dictionary_appendsym(d, sym("shortname"), r->parameter_shortname);
+    dictionary_appendsym(d, sym("scriptname"), scriptname ? scriptname : sym(""));
+    dictionary_appendsym(d, sym("type"), sym(type_text(r->parameter_type)));
+    dictionary_appendsym(d, sym("visibility"), sym(visibility_text(r->parameter_invisible)));
+    const bool is_enum = r->parameter_type == PARAM_TYPE_ENUM;
+    if (is_enum && r->enum_count > 0 && r->enum_items)
         dictionary_appendatoms(d, sym("enumvals"), static_cast<long>(r->enum_count), r->enum_items);
     if (r->parameter_initial_enable && r->initial_value) {
-        long ac = 0;
-        t_atom *av = nullptr;
-        atomarray_getatoms(r->initial_value, &ac, &av);
-        if (ac > 0)
-            dictionary_appendatoms(d, sym("initial"), ac, av);
+        long n = 0;
+        t_atom *atoms = nullptr;
+        atomarray_getatoms(r->initial_value, &n, &atoms);
+        if (n > 0)
+            dictionary_appendatoms(d, sym("initial"), n, atoms);
     }
-    if (r->parameter_type >= PARAM_TYPE_FLOAT && r->parameter_type <= PARAM_TYPE_ENUM) {
-        const bool items = r->parameter_type == PARAM_TYPE_ENUM;
-        const double top = items ? static_cast<double>(r->enum_count > 0 ? r->enum_count - 1 : 0) : r->parameter_mmax;
-        dictionary_appendfloat(d, sym("min"), items ? 0 : r->parameter_mmin);
-        dictionary_appendfloat(d, sym("zez"), top);
+    if (param_object_is_numeric(r)) {
+        dictionary_appendfloat(d, sym("min"), is_enum ? 0.0 : r->parameter_mmin);
+        dictionary_appendfloat(d, sym("zez"), is_enum ? static_cast<double>(r->enum_count - 1) : r->parameter_mmax);
         dictionary_appendfloat(d, sym("exponent"), r->parameter_exponent);
     }
     *out = d;

@@ -11,16 +11,20 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/patcher_hierarchy.h"
 #include "zov/atom.h"
+#include "zov/atombuf.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/linklist.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
+#include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -73,7 +77,36 @@ t_param_object *active_record(t_param_box *x)
     return r && object_attr_getlong(x, sym("parameter_enable")) ? r : nullptr;
 }
 
-// The object that holds the abstraction the box is in, or null at the top.
+bool has_own_file(t_object *patcher)
+{
+    t_symbol *file = object_attr_get(patcher, sym("filepath")) ? object_attr_getsym(patcher, sym("filepath")) : nullptr;
+    return file && file->s_name[0];
+}
+
+// The box of the nearest abstraction around the box, up to the hub holder:
+// a patcher read from a file of its own that sits in a box, or is being
+// loaded into one (its box takes it only after its contents are made).
+// Subpatchers on the way have no file and are passed through.
+t_object *abstraction_box(t_object *patcher, t_object *hubholder)
+{
+    constexpr int kMaxDepth = 4096; // no real tree is that deep
+    for (int i = 0; patcher && i < kMaxDepth; ++i) {
+        if (has_own_file(patcher))
+            if (t_object *box = jpatcher_get_box_loadsafe(patcher))
+                return box;
+        if (patcher == hubholder)
+            break;
+        t_object *up = jpatcher_getparentpatcher(patcher);
+        if (up == patcher)
+            break;
+        patcher = up;
+    }
+    return nullptr;
+}
+
+// The object that holds the abstraction the box is in, or null at the top:
+// an owner that ends the parameter scope (a patcher-hosting object), else
+// the object box the abstraction was loaded into.
 t_object *find_holder(t_param_box *x)
 {
     if (auto *poly = static_cast<t_object *>(sym("__poly~__")->s_thing))
@@ -83,9 +116,13 @@ t_object *find_holder(t_param_box *x)
     if (!patcher)
         return nullptr;
     t_object *holder = jpatcher_get_hubholder_ext(patcher, 1);
-    if (!holder || holder == jpatcher_gettoppatcher(holder))
+    if (!holder)
         return nullptr;
-    auto *assoc = static_cast<t_object *>(object_method(holder, sym("getassoc")));
+    t_object *assoc = nullptr;
+    if (holder != jpatcher_gettoppatcher(holder))
+        assoc = static_cast<t_object *>(object_method(holder, sym("getassoc")));
+    if (!assoc)
+        assoc = abstraction_box(patcher, holder);
     if (!assoc)
         return nullptr;
     object_method(holder, sym("gethub"), reinterpret_cast<void *>(1));
@@ -159,6 +196,30 @@ void publish_attribute(t_param_box *x, t_param_object *r, t_object *holder, t_sy
     (void)x;
 }
 
+// "@NAME value" in the text of an object box holding the abstraction: the
+// box given the published value as an attribute argument. The abstraction
+// is being made inside the box, so the value is in place before any cord.
+void apply_box_argument(t_object *holder, t_symbol *name)
+{
+    if (!jbox_get_object(holder))
+        return; // not a box: nothing typed to read
+    t_atombuf *text = reinterpret_cast<t_jbox *>(holder)->b_binbuf;
+    if (!text || text->a_argc < 2)
+        return;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return;
+    attr_args_dictionary(d, static_cast<long>(text->a_argc - 1), text->a_argv + 1);
+    long n = 0;
+    t_atom *av = nullptr;
+    // A number only: a word ("#1" of an outer abstraction, unsubstituted
+    // in the text) would be read as 0.
+    if (dictionary_getatoms(d, name, &n, &av) == ERR_NONE && n > 0 &&
+        (atom_gettype(av) == ATOM_LONG || atom_gettype(av) == ATOM_FLOAT))
+        object_attr_setvalueof(holder, name, n, av);
+    object_free(d);
+}
+
 void param_boxobj_register(t_param_box *x)
 {
     t_object *holder = find_holder(x);
@@ -171,8 +232,15 @@ void param_boxobj_register(t_param_box *x)
         x->published_name = name;
         return;
     }
-    hashtab *h = horizon_of(holder, true);
     linklist *list = list_for(holder, name);
+    // Over an attribute the holder has of its own, its getter and setter
+    // would be ours, and the box would save our value as its own.
+    if (!list && object_attr_get(holder, name)) {
+        object_error(&x->ob, "\"%s\" is an attribute of the holding object already: not published",
+                     name->s_name);
+        return;
+    }
+    hashtab *h = horizon_of(holder, true);
     if (!list) {
         list = linklist_new();
         linklist_flags(list, CONTAINER_FLAG_REF);
@@ -182,6 +250,7 @@ void param_boxobj_register(t_param_box *x)
     linklist_append_unique(list, x);
     x->assoc = holder;
     x->published_name = name;
+    apply_box_argument(holder, name);
 }
 
 // Withdraws from the list the box was published in: the record's long name
@@ -368,6 +437,16 @@ t_zov_err default_set(t_param_box *x, t_object *, long ac, t_atom *av)
     return object_parameter_setinfo(&x->ob, 13, ac, av);
 }
 
+void give_initial_longname(t_param_box *x, t_symbol *name)
+{
+    t_object *info = nullptr;
+    if (!name || !name->s_name[0] || object_obex_lookup(x, sym("_parameter_initinfo"), &info) != ERR_NONE || !info)
+        return;
+    auto *d = reinterpret_cast<t_dictionary *>(info);
+    dictionary_deleteentry(d, sym("parameter_longname"));
+    dictionary_appendsym(d, sym("parameter_longname"), name);
+}
+
 void *param_boxobj_new(t_symbol *, long ac, t_atom *av)
 {
     auto *x = static_cast<t_param_box *>(object_alloc(s_class));
@@ -377,9 +456,13 @@ void *param_boxobj_new(t_symbol *, long ac, t_atom *av)
     x->value_outlet = outlet_new(x, nullptr);
     atom_setfloat(&x->value, 0);
     object_parameter_init_flags(&x->ob, PARAM_TYPE_FLOAT, 0);
-    object_attr_setlong(x, sym("parameter_enable"), 1);
+    // The argument's long name goes in with the initial settings: switching
+    // the mode on loads the record at once, and set only afterwards the
+    // name would load it a second time, under a default name first and then
+    // over the saved identity (long name, short name) of the box's path.
     if (attr_args_offset(ac, av) > 0)
-        object_parameter_setinfo(&x->ob, 4, 1, av);
+        give_initial_longname(x, param_atoms_symbol(1, av));
+    object_attr_setlong(x, sym("parameter_enable"), 1);
     attr_args_process(x, ac, av);
     if (active_record(x)) {
         long n = 0;

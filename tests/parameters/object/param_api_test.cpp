@@ -3,16 +3,25 @@
 #include "parameters/parameter_hub.h"
 #include "parameters/record/param_object.h"
 #include "parameters/object/param_box.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
+#include "core/object/messages/dispatch.h"
 #include "support/console_capture.h"
 #include "support/host_box.h"
 #include "support/message_receiver.h"
 #include "support/param_fakes.h"
+#include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
+#include "support/sched_driver.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -169,6 +178,270 @@ TEST_F(ApiTest, the_api_box_describes_a_parameter_in_a_dictionary)
     atom_setsym(&none, sym("none"));
     object_method_typed(box, sym("getinfo"), 1, &none, nullptr);
     EXPECT_EQ(g_received.size(), 1u);
+}
+
+TEST_F(ApiTest, the_provider_describes_one_parameter)
+{
+    param_test_box *f = add("cutoff");
+    t_param_object *fr = param_record(f);
+    object_attr_setsym(fr, sym("parameter_shortname"), sym("Cut"));
+    object_attr_setfloat(fr, sym("parameter_mmax"), 100);
+    object_attr_setfloat(fr, sym("parameter_exponent"), 2);
+    object_attr_setlong(fr, sym("parameter_initial_enable"), 1);
+    object_attr_setfloat(fr, sym("parameter_initial"), 10);
+    param_test_box *e = add("shape");
+    t_param_object *er = param_record(e);
+    object_attr_setlong(er, sym("parameter_type"), PARAM_TYPE_ENUM);
+    t_atom items[3];
+    atom_setsym(items, sym("saw"));
+    atom_setsym(items + 1, sym("sine"));
+    atom_setsym(items + 2, sym("square"));
+    object_attr_setvalueof(er, sym("parameter_enum"), 3, items);
+    object_attr_setlong(er, sym("parameter_invisible"), PARAM_VISIBILITY_HIDDEN);
+    object_attr_setsym(er, sym("parameter_shortname"), sym("Wave"));
+    param_test_box *b = add("table");
+    object_attr_setlong(param_record(b), sym("parameter_type"), PARAM_TYPE_BLOB);
+    object_attr_setsym(param_record(b), sym("parameter_shortname"), sym("Tab"));
+
+    auto *provider = static_cast<t_object *>(object_new(sym("nobox"), sym("paraminfoprovider"), p.patcher()));
+    ASSERT_NE(provider, nullptr);
+    struct row {
+        const char *name;
+        param_test_box *owner;
+        std::string described;
+    };
+    const row rows[] = {
+        {"cutoff", f, R"({
+	"longname" : "cutoff",
+	"shortname" : "Cut",
+	"scriptname" : "paramtestbox",
+	"type" : "float",
+	"visibility" : "automated",
+	"initial" : [ 10.0 ],
+	"min" : 0.0,
+	"zez" : 100.0,
+	"exponent" : 2.0
+}
+)"},
+        {"shape", e, R"({
+	"longname" : "shape",
+	"shortname" : "Wave",
+	"scriptname" : "paramtestbox[1]",
+	"type" : "enum",
+	"visibility" : "hidden",
+	"enumvals" : [ "saw", "sine", "square" ],
+	"min" : 0.0,
+	"zez" : 2.0,
+	"exponent" : 1.0
+}
+)"},
+        {"table", b, R"({
+	"longname" : "table",
+	"shortname" : "Tab",
+	"scriptname" : "paramtestbox[2]",
+	"type" : "blob",
+	"visibility" : "storedonly"
+}
+)"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        t_dictionary *d = nullptr;
+        t_object *box = nullptr;
+        ASSERT_EQ(reinterpret_cast<t_ptr_int>(object_method(provider, sym("getinfo"), sym(r.name), &d, &box)), 0);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(dictionary_json(d), r.described);
+        t_object *owner_box = nullptr;
+        object_obex_lookup(r.owner, sym("#B"), &owner_box);
+        EXPECT_EQ(box, owner_box);
+        object_free(d);
+    }
+    t_dictionary *d = reinterpret_cast<t_dictionary *>(1);
+    t_object *box = nullptr;
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(provider, sym("getinfo"), sym("none"), &d, &box)), -1);
+    EXPECT_EQ(d, nullptr);
+    object_free(provider);
+}
+
+// Answers the object under the mouse; every other slot as the kernel does.
+class mouse_table final : public zovpatcher_interface {
+public:
+    t_object *under = nullptr;
+    t_object *jmouse_getobject() override { return under; }
+    void jboxgroup_restorefromdictionary(t_object *p, dictionary *d) override { b()->jboxgroup_restorefromdictionary(p, d); }
+    void jboxgroup_appendtodictionary(t_object *p, dictionary *d) override { b()->jboxgroup_appendtodictionary(p, d); }
+    void *jbox_invalidate_layer(t_object *x, t_object *v, t_symbol *l) override
+    {
+        return b()->jbox_invalidate_layer(x, v, l);
+    }
+    void fillspec_getfillcolor_atposition(_fillspec *s, double pos, _jrgba *c) override
+    {
+        b()->fillspec_getfillcolor_atposition(s, pos, c);
+    }
+    long appbuilder_logfile_forstandalonecopy(const char *n, short p, uint32_t t) override
+    {
+        return b()->appbuilder_logfile_forstandalonecopy(n, p, t);
+    }
+    void *packages_getserverpackages() override { return b()->packages_getserverpackages(); }
+    void *snippet_file_to_dbid(const char *n, short p) override { return b()->snippet_file_to_dbid(n, p); }
+    void templates_applyattributes(t_object *p, t_symbol *n) override { b()->templates_applyattributes(p, n); }
+    t_object *templates_loaddefault(t_symbol *n) override { return b()->templates_loaddefault(n); }
+    void *recent_add(const char *n, short p, uint32_t t, long f) override { return b()->recent_add(n, p, t, f); }
+    void jgraphics_path_destroy(_jpath *p) override { b()->jgraphics_path_destroy(p); }
+    void jgraphics_destroy(_jgraphics *g) override { b()->jgraphics_destroy(g); }
+    long jdialog_showtext(const char *m, const char *d, long n, const char **bs) override
+    {
+        return b()->jdialog_showtext(m, d, n, bs);
+    }
+
+private:
+    static zovpatcher_interface *b() { return zovpatcher_builtin_interface(); }
+};
+
+// The host program's kernel: keeps what "clearhelptext" was given.
+struct fake_kernel {
+    t_object ob;
+    long calls;
+    t_object *device;
+};
+
+void fake_kernel_clear(fake_kernel *x, t_object *device)
+{
+    ++x->calls;
+    x->device = device;
+}
+
+t_class *fake_kernel_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("param_test_kernel", nullptr, nullptr, sizeof(fake_kernel), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(fake_kernel_clear), "clearhelptext", ATOM_PRIVATE, 0);
+        class_register(sym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(ApiTest, clearing_the_host_info_names_the_device_under_the_mouse)
+{
+    param_host host = param_host_new(p.patcher());
+    param_test_box *x = add("gain");
+    static mouse_table mouse;
+    zovpatcher_set_interface(&mouse);
+    auto *kernel = static_cast<fake_kernel *>(object_alloc(fake_kernel_class()));
+    kernel->calls = 0;
+
+    mouse.under = &x->ob;
+    object_parameter_dovainfo_clear(); // no kernel bound: nothing to tell
+    EXPECT_EQ(kernel->calls, 0);
+
+    sym("zfd_kernel")->s_thing = &kernel->ob;
+    struct row {
+        const char *what;
+        t_object *under;
+        t_object *device;
+    };
+    const row rows[] = {
+        {"an object", &x->ob, &host.device->ob},
+        {"a patcher", p.patcher(), &host.device->ob},
+        {"nothing", nullptr, nullptr},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        mouse.under = r.under;
+        kernel->device = reinterpret_cast<t_object *>(1);
+        long before = kernel->calls;
+        object_parameter_dovainfo_clear();
+        EXPECT_EQ(kernel->calls, before + 1);
+        EXPECT_EQ(kernel->device, r.device);
+    }
+    sym("zfd_kernel")->s_thing = nullptr;
+    zovpatcher_set_interface(nullptr);
+    object_free(kernel);
+    param_host_free(host);
+}
+
+// Counts the "modified" notifications of the object it listens to.
+struct modified_watcher {
+    t_object ob;
+    long heard;
+};
+
+void modified_watcher_notify(modified_watcher *x, t_symbol *, t_symbol *msg, void *, void *)
+{
+    if (msg == sym("modified"))
+        ++x->heard;
+}
+
+t_class *modified_watcher_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("param_test_modwatch", nullptr, nullptr, sizeof(modified_watcher), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(modified_watcher_notify), "notify", ATOM_PRIVATE, 0);
+        class_register(sym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(ApiTest, the_provider_reports_a_deleted_boxs_record_once)
+{
+    sched_driver sched;
+    param_test_box *x = add("gain");
+    t_param_object *r = param_record(x);
+    auto *provider = static_cast<t_object *>(object_new(sym("nobox"), sym("paraminfoprovider"), p.patcher()));
+    ASSERT_NE(provider, nullptr);
+    auto *watcher = static_cast<modified_watcher *>(object_alloc(modified_watcher_class()));
+    watcher->heard = 0;
+    object_attach_byptr_register(watcher, provider, sym("nobox"));
+    double now = 10;
+    struct row {
+        const char *what;
+        const char *attr;
+        long value;
+        long heard;
+    };
+    const row rows[] = {
+        {"another attribute", "parameter_order", 3, 0},
+        {"a record switched off", "parameter_bogus", 1, 0},
+        {"a deleted box's record", "parameter_bogus", 2, 1},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.what);
+        watcher->heard = 0;
+        object_attr_setlong(r, sym(c.attr), c.value);
+        ASSERT_TRUE(sched.advance(now += 10));
+        EXPECT_EQ(watcher->heard, c.heard);
+    }
+    object_detach_byptr(watcher, provider);
+    object_free(watcher);
+    object_free(provider);
+}
+
+TEST(SaveStateTest, the_box_being_loaded_says_whether_its_mode_is_on)
+{
+    kernel_init();
+    struct row {
+        const char *box; // the box dictionary bound to "#D", or none
+        long answer;
+    };
+    const row rows[] = {
+        {nullptr, -1},
+        {R"({"text": "slider"})", -1},
+        {R"({"saved_object_attributes": {"size": 3}})", -1},
+        {R"({"saved_object_attributes": {"parameter_enable": 0}})", 0},
+        {R"({"saved_object_attributes": {"parameter_enable": 3}})", 1},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.box ? r.box : "none");
+        t_dictionary *d = r.box ? dictionary_fromjson(r.box) : nullptr;
+        ASSERT_EQ(d != nullptr, r.box != nullptr);
+        sym("#D")->s_thing = reinterpret_cast<t_object *>(d);
+        EXPECT_EQ(object_parameter_getenable_savestate(), r.answer);
+        sym("#D")->s_thing = nullptr;
+        if (d)
+            object_free(d);
+    }
 }
 
 }
