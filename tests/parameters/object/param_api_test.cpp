@@ -214,7 +214,7 @@ TEST_F(ApiTest, the_provider_describes_one_parameter)
         {"cutoff", f, R"({
 	"longname" : "cutoff",
 	"shortname" : "Cut",
-	"scriptname" : "paramtestbox",
+	"scriptname" : "testhostbox",
 	"type" : "float",
 	"visibility" : "automated",
 	"initial" : [ 10.0 ],
@@ -226,7 +226,7 @@ TEST_F(ApiTest, the_provider_describes_one_parameter)
         {"shape", e, R"({
 	"longname" : "shape",
 	"shortname" : "Wave",
-	"scriptname" : "paramtestbox[1]",
+	"scriptname" : "testhostbox[1]",
 	"type" : "enum",
 	"visibility" : "hidden",
 	"enumvals" : [ "saw", "sine", "square" ],
@@ -238,7 +238,7 @@ TEST_F(ApiTest, the_provider_describes_one_parameter)
         {"table", b, R"({
 	"longname" : "table",
 	"shortname" : "Tab",
-	"scriptname" : "paramtestbox[2]",
+	"scriptname" : "testhostbox[2]",
 	"type" : "blob",
 	"visibility" : "storedonly"
 }
