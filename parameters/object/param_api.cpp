@@ -3,6 +3,7 @@
 // changed among them.
 #include "zov/parameter.h"
 
+#include "parameters/object/param_api.h"
 #include "parameters/hub/param_hub.h"
 #include "parameters/parameter_hub.h"
 #include "parameters/record/param_attr_util.h"
@@ -36,11 +37,6 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-t_object *hub_of(t_object *patcher)
-{
-    return patcher && zgetfn(patcher, sym("gethub")) ? static_cast<t_object *>(object_method(patcher, sym("gethub")))
-                                                      : nullptr;
-}
 
 // What a listener and an info provider share: the tree they watch, found
 // through its hub and name table once they exist.
@@ -296,6 +292,16 @@ t_zov_err provider_getchanges(t_paraminfoprovider *x, long *addc, t_atom **addv,
 
 } // namespace
 
+// A patcher answers for its own hub; any other object for its tree's.
+t_object *param_api_hub_of(t_object *context)
+{
+    if (!context)
+        return nullptr;
+    if (zgetfn(context, sym("gethub")))
+        return static_cast<t_object *>(object_method(context, sym("gethub")));
+    return object_parameter_get_hub(context);
+}
+
 extern "C" {
 
 void paraminfoprovider_initclass(void)
@@ -323,7 +329,7 @@ void paraminfoprovider_initclass(void)
 
 t_zov_err parameter_api_getinfo(t_object *patcher, t_symbol *name, t_parameter_info *info)
 {
-    t_object *hub = hub_of(patcher);
+    t_object *hub = param_api_hub_of(patcher);
     if (!hub)
         return ERR_FAILED;
     return static_cast<t_zov_err>(reinterpret_cast<t_ptr_int>(object_method(hub, sym("api_getinfo"), name, info)));
@@ -331,13 +337,13 @@ t_zov_err parameter_api_getinfo(t_object *patcher, t_symbol *name, t_parameter_i
 
 long parameter_api_verify_paramname(t_object *patcher, t_symbol *name)
 {
-    t_object *hub = hub_of(patcher);
+    t_object *hub = param_api_hub_of(patcher);
     return hub && object_method(hub, sym("api_verify_paramname"), name) ? 1 : 0;
 }
 
 t_object *parameter_api_box_fromparamname(t_object *patcher, t_symbol *name)
 {
-    t_object *hub = hub_of(patcher);
+    t_object *hub = param_api_hub_of(patcher);
     return hub ? static_cast<t_object *>(object_method(hub, sym("api_box_fromparamname"), name)) : nullptr;
 }
 
