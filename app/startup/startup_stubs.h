@@ -10,6 +10,7 @@
 #include "app/prefs/preferences_catalogue.h"
 #include "app/prefs/simple_prefs.h"
 #include "zov/class.h"
+#include "zov/parameter_map.h"
 
 extern "C" {
 
@@ -20,7 +21,6 @@ void object_refpage_init(void);
 void xmltree_init(void);
 void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
-void parameter_map_window_initclass(void);
 void project_init(void);
 void filepreferences_initclass(void);
 void translation_init(void);
@@ -94,6 +94,5 @@ void jpatchline_register_gui(t_class *c);
 void param_hub_register_editor(t_class *c);
 void param_hub_register_window(t_class *c);
 void param_tester_register_editor(t_class *c);
-void parameter_map_source_key_register_window(t_class *c);
 
 }

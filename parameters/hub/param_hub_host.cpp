@@ -6,6 +6,7 @@
 #include "parameters/param_host.h"
 #include "parameters/record/param_object.h"
 #include "core/object/messages/dispatch.h"
+#include "zov/parameter_map.h"
 #include "zov/parameter.h"
 
 #include "zov/atom.h"
@@ -255,6 +256,7 @@ void param_hub_update_values_for_param(t_object *hub, t_param_object *r)
         !x->in_setblob)
         qelem_set(x->blob_changed_qelem);
     object_notify(x, sym("parameter_valuemodified"), r->parameter_longname);
+    parameter_map_valueof_set(x->patcher, r->parameter_longname);
     if (x->value_changed_qelem) {
         if (param_object_is_visible(r))
             x->value_changed_visible = 1;

@@ -14,6 +14,7 @@
 #include "patcher/documents/jpatcher_file.h"
 #include "zov/loader.h"
 #include "parameters/parameter_hub.h"
+#include "zov/parameter_map.h"
 #include "patcher/styles/dynamiccolor.h"
 #include "patcher/styles/jpatcher_style.h"
 #include "patcher/styles/style_define.h"
@@ -377,6 +378,7 @@ void paste_parameters(t_jpatcher *x, t_dictionary *settings)
         sysmem_freeptr(av);
     if (t_object *hub = parameter_get_hub_for_patcher(&x->p_ob, 1))
         object_method(hub, sym("restorefromdictionary"), copy);
+    parameter_map_fromdictionary_direct(&x->p_ob, settings, 0);
     object_free(copy);
 }
 

@@ -16,6 +16,7 @@
 #include "zov/object.h"
 #include "zov/wiretap.h"
 #include "zov/parameter.h"
+#include "zov/parameter_map.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
 
@@ -170,7 +171,10 @@ public:
     long packages_suspend_startup() override { return -1; }
     void packages_handlesupportfolder(short) override {}
     void parameter_free() override {}
-    void parameter_map_global_midievent(_midi_eventnotification *) override {}
+    void parameter_map_global_midievent(_midi_eventnotification *event) override
+    {
+        ::parameter_map_global_midievent(event);
+    }
     t_object *primload(const char *, short) override { return nullptr; }
     long single_check() override { return 0; }
     short textpreferences_default(short) override
