@@ -284,4 +284,5 @@ void param_object_set_automation_value(t_param_object *r, double value)
         param_object_tick(r, 0, now);
     }
     param_hub_create_param_automation(x, r);
+    parameter_map_valueof_set(x->patcher, r->parameter_longname);
 }

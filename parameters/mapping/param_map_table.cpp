@@ -255,8 +255,20 @@ void param_map_qfn(t_parameter_map *x)
         x->patcher, [](t_object *view, void *) { object_method(view, sym("repaintlearningfocusbox")); }, nullptr);
 }
 
+// Key events come from the event notifier, which start-up may make after
+// the mapping classes: the first table attaches when it is there.
+void attach_notifier()
+{
+    static bool attached = false;
+    auto *notifier = static_cast<t_object *>(sym("##eventnotifier##")->s_thing);
+    if (attached || !s_global || !notifier || !object_valid(notifier))
+        return;
+    attached = object_attach_byptr_register(s_global, notifier, _sym_nobox) == ERR_NONE;
+}
+
 t_parameter_map *table_new(t_object *patcher)
 {
+    attach_notifier();
     auto *x = static_cast<t_parameter_map *>(object_alloc(s_table_class));
     if (!x)
         return nullptr;
@@ -618,8 +630,7 @@ void parameter_map_init(void)
     g->key = static_cast<t_object *>(source_kind_new(sym("parameter_map_source_key")));
     parameter_map_global_registersource(g->midi, s_syms.midi, PARAMETER_MAP_FLAG_RELATIVE);
     parameter_map_global_registersource(g->key, s_syms.key, PARAMETER_MAP_FLAG_SWITCH);
-    if (auto *notifier = static_cast<t_object *>(sym("##eventnotifier##")->s_thing))
-        object_attach_byptr_register(g, notifier, _sym_nobox);
+    attach_notifier();
 }
 
 long parameter_map_global_registersource(t_object *kind, t_symbol *srctype, long flags)

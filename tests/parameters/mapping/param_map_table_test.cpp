@@ -1,7 +1,9 @@
 #include "zov/parameter_map.h"
 
+#include "parameters/mapping/param_map_internal.h"
 #include "parameters/record/param_object.h"
 #include "support/console_capture.h"
+#include "support/mapping_fixture.h"
 #include "support/json_describe.h"
 #include "support/param_fakes.h"
 #include "support/patcher_fixture.h"
@@ -23,9 +25,6 @@ namespace {
 
 using namespace zov_test;
 
-const bool s_hooked =
-    (register_class_registration_hook("parameter_map_source_key", parameter_map_source_key_register_window), true);
-
 t_symbol *sym(const char *s)
 {
     return gensym(s);
@@ -36,36 +35,11 @@ std::string json_of(t_dictionary *d)
     return describe_object(d);
 }
 
-// A description in the full form.
-t_dictionary *description(const char *type, const char *src, const char *dst, double min = 0, double zez = 1)
-{
-    t_dictionary *d = dictionary_new();
-    dictionary_appendsym(d, sym("srctype"), sym(type));
-    dictionary_appendsym(d, sym("srcname"), sym(src));
-    dictionary_appendsym(d, sym("dstname"), sym(dst));
-    dictionary_appendfloat(d, sym("min"), min);
-    dictionary_appendfloat(d, sym("zez"), zez);
-    return d;
-}
-
-struct TableTest : ::testing::Test {
-    param_test_box *add(const char *name, double lo = 0, double hi = 127, t_jbox **box = nullptr)
-    {
-        param_test_box *x = param_owner(p.patcher(), box);
-        t_param_object *r = param_record(x);
-        object_attr_setsym(r, sym("parameter_longname"), sym(name));
-        object_attr_setfloat(r, sym("parameter_mmin"), lo);
-        object_attr_setfloat(r, sym("parameter_mmax"), hi);
-        return x;
-    }
+struct TableTest : ::testing::Test, mapping_patcher {
     long create(const char *type, const char *src, const char *dst, double min = 0, double zez = 1)
     {
-        t_dictionary *d = description(type, src, dst, min, zez);
-        long r = parameter_map_docreate_direct(p.patcher(), d);
-        object_free(d);
-        return r;
+        return map(type, src, dst, min, zez) ? 0 : -1;
     }
-    t_object *table() { return parameter_map_gettable(p.patcher(), 1); }
     // The table's saved form.
     std::string saved()
     {
@@ -75,11 +49,8 @@ struct TableTest : ::testing::Test {
         object_free(d);
         return out;
     }
-    // The raw mapping dictionary, through the table's first field after the patcher.
-    t_dictionary *mappings() { return *reinterpret_cast<t_dictionary **>(reinterpret_cast<char *>(table()) +
-                                                                          sizeof(t_object) + sizeof(t_object *)); }
+    t_dictionary *mappings() { return param_map_table(table())->mappings; }
 
-    patcher_fixture p;
 };
 
 TEST_F(TableTest, the_two_sources_are_registered_and_a_second_registration_is_refused)
@@ -221,9 +192,9 @@ TEST_F(TableTest, a_renamed_parameter_keeps_its_mapping_and_a_removed_one_loses_
     t_jbox *box = nullptr;
     param_test_box *x = add("vol", 0, 127, &box);
     ASSERT_EQ(create("midi", "7.ctrl.0.chan.midi", "vol", 3, 9), 0);
-    t_dictionary *d = description("midi", "7.ctrl.0.chan.midi", "vol", 3, 9);
+    t_dictionary *d = mapping_description("midi", "7.ctrl.0.chan.midi", "vol", 3, 9);
     dictionary_appendlong(d, sym("pickup"), 2);
-    t_dictionary *before = description("midi", "7.ctrl.0.chan.midi", "vol");
+    t_dictionary *before = mapping_description("midi", "7.ctrl.0.chan.midi", "vol");
     ASSERT_EQ(parameter_map_doupdate_direct(p.patcher(), before, d), 0);
     object_free(before);
     object_free(d);
@@ -253,15 +224,15 @@ TEST_F(TableTest, an_update_clamps_a_changed_range_into_the_parameters_and_reset
     t_parameter_mapinfo *m = parameter_map_lookup_dst(table(), sym("midi"), sym("vol"));
     m->pickup_reset = 0;
     m->last = 0.5;
-    t_dictionary *before = description("midi", "7.ctrl.0.chan.midi", "vol");
-    t_dictionary *after = description("midi", "7.ctrl.0.chan.midi", "vol", -5, 50);
+    t_dictionary *before = mapping_description("midi", "7.ctrl.0.chan.midi", "vol");
+    t_dictionary *after = mapping_description("midi", "7.ctrl.0.chan.midi", "vol", -5, 50);
     ASSERT_EQ(parameter_map_doupdate_direct(p.patcher(), before, after), 0);
     EXPECT_EQ(m->min, 0);
     EXPECT_EQ(m->zez, 10);
     EXPECT_EQ(m->pickup_reset, 1);
     EXPECT_EQ(m->last, 0);
     object_free(after);
-    after = description("midi", "7.ctrl.0.chan.midi", "nothere");
+    after = mapping_description("midi", "7.ctrl.0.chan.midi", "nothere");
     EXPECT_EQ(parameter_map_doupdate_direct(p.patcher(), after, before), -1);
     object_free(after);
     object_free(before);
