@@ -60,6 +60,12 @@ bool with_suffix(std::string &name)
     return name.size() < kNameBuffer;
 }
 
+bool has_separator(const char *name)
+{
+    char sep = path_getseparator(name);
+    return std::strchr(name, '/') || (sep && std::strchr(name, sep));
+}
+
 void mapobj_read_deferred(t_parameter_mapobj *x, t_symbol *, short ac, t_atom *av)
 {
     t_symbol *name = ac > 0 && atom_gettype(av) == ATOM_SYMBOL ? atom_getsym(av) : nullptr;
@@ -296,7 +302,7 @@ void parameter_map_dosavemappings(t_object *table, t_symbol *filename)
             path_frompotentialpathname(filename->s_name, &path, file) == 0) {
             name = file;
             dialog = false;
-        } else if (!std::strchr(filename->s_name, '/') && !std::strchr(filename->s_name, path_getseparator(filename->s_name))) {
+        } else if (!has_separator(filename->s_name)) {
             name = filename->s_name;
             path = path_getdefault();
             dialog = path == 0;

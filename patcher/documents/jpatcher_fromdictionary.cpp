@@ -358,8 +358,14 @@ bool holds_own_hub(t_jpatcher *x)
 void paste_parameters(t_jpatcher *x, t_dictionary *settings)
 {
     t_dictionary *params = jpatcher_subdictionary(settings, sym("parameters"));
-    if (!params || !holds_own_hub(x))
+    if (!holds_own_hub(x))
         return;
+    // Mappings may name only parameters that are gone: they come back
+    // without a "parameters" entry too.
+    if (!params) {
+        parameter_map_fromdictionary_direct(&x->p_ob, settings, 0);
+        return;
+    }
     t_dictionary *copy = dictionary_clone(params);
     if (!copy)
         return;
