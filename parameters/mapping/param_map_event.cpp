@@ -482,12 +482,43 @@ void schedule_feedback(t_parameter_map *x, const pending_set &p, const t_midi_ev
 
 void deliver(t_parameter_map_sourceevent *ev)
 {
-    t_object *tables[64];
-    std::lock_guard lock(param_map_tables_mutex());
-    long n = param_map_all_tables(tables, 64);
-    for (long i = 0; i < n; ++i)
-        if (param_map_table_alive(tables[i]))
-            parameter_map_event(tables[i], ev);
+    param_map_each_table([ev](t_object *table) { parameter_map_event(table, ev); });
+}
+
+// "%ld." and the rest, as the formats of source names write them.
+struct name_text {
+    char buf[512];
+    size_t n = 0;
+    void add(const char *s)
+    {
+        while (*s && n < sizeof buf - 1)
+            buf[n++] = *s++;
+        buf[n] = 0;
+    }
+    void add(long v)
+    {
+        char digits[24];
+        int k = 0;
+        unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        do {
+            digits[k++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0 && n < sizeof buf - 1)
+            buf[n++] = '-';
+        while (k && n < sizeof buf - 1)
+            buf[n++] = digits[--k];
+        buf[n] = 0;
+    }
+};
+
+// Tables of patchers inside the patcher-hosting audio object take no
+// events. Asked once, when a table first has something to do.
+bool hosted(t_parameter_map *x)
+{
+    if (x->in_zovtilde < 0)
+        x->in_zovtilde = x->patcher && object_parameter_is_in_zovtilde(x->patcher) == 1 ? 1 : 0;
+    return x->in_zovtilde == 1;
 }
 
 bool is_notes(t_symbol *srcname)
@@ -575,21 +606,25 @@ void parameter_map_global_midievent(t_midi_eventnotification *n)
     }
     if (!src)
         return;
-    char name[512];
-    long channel = static_cast<long>(n->channel);
-    if (n->kind == 6) {
-        if (n->portindex)
-            std::snprintf(name, sizeof name, "%s.%ld.chan.%d.port.midi", word, channel, n->portindex);
-        else
-            std::snprintf(name, sizeof name, "%s.%ld.chan.midi", word, channel);
-    } else if (n->portindex) {
-        std::snprintf(name, sizeof name, "%ld.%s.%ld.chan.%d.port.midi", number, word, channel, n->portindex);
-    } else {
-        std::snprintf(name, sizeof name, "%ld.%s.%ld.chan.midi", number, word, channel);
+    // "%ld.%s.%ld.chan.midi", "%s.%ld.chan.midi", with ".%ld.port" before
+    // ".midi" for a numbered port; written by hand, as every event does it.
+    name_text name;
+    if (n->kind != 6) {
+        name.add(number);
+        name.add(".");
     }
+    name.add(word);
+    name.add(".");
+    name.add(static_cast<long>(n->channel));
+    name.add(".chan.");
+    if (n->portindex) {
+        name.add(static_cast<long>(n->portindex));
+        name.add(".port.");
+    }
+    name.add("midi");
     t_parameter_map_sourceevent ev{};
     ev.srctype = pm_sym().midi;
-    ev.srcname = gensym(name);
+    ev.srcname = gensym(name.buf);
     ev.rawevent = n;
     atom_setlong(&ev.rawvalue, value);
     if (n->kind == 3 && word[4] == '1')
@@ -609,40 +644,42 @@ void parameter_map_global_midievent(t_midi_eventnotification *n)
 void parameter_map_event(t_object *table, t_parameter_map_sourceevent *ev)
 {
     t_parameter_map *x = param_map_table(table);
-    if (!x || !ev || !ev->srctype || !ev->srcname)
+    if (!x || !ev || !ev->srctype || !ev->srcname || (zov_target_flags_get() & 0x08))
         return;
-    if ((zov_target_flags_get() & 0x08) || (x->patcher && object_parameter_is_in_zovtilde(x->patcher) == 1))
-        return;
-    if (x->mode && learn(x, ev))
+    if (x->mode && !hosted(x) && learn(x, ev))
         return;
     if (!x->mappings)
         return;
     t_parameter_map_source *src = param_map_source_of(ev->srctype);
-    double c = ev->srctype == pm_sym().midi &&
-                       (std::strstr(ev->srcname->s_name, "ctrl14") || std::strstr(ev->srcname->s_name, "bend"))
-                   ? 16384
-                   : 128;
     pending_list out;
-    drive_walk w{x, ev, src, c, &out};
+    drive_walk w{x, ev, src, 128, &out};
     long code = ev->srctype == pm_sym().midi ? kMidiEventCode : kOtherEventCode;
     systhread_rwlock_rdlock(x->lock);
     t_dictionary *targets = nullptr;
+    bool cached = false;
     {
         std::lock_guard lock(*x->cache_mutex);
-        if (x->cache_type == ev->srctype && x->cache_name == ev->srcname)
+        if (x->cache_type == ev->srctype && x->cache_name == ev->srcname) {
             targets = x->cache_dict;
-    }
-    if (!targets) {
-        targets = param_map_subdict(param_map_subdict(param_map_subdict(x->mappings, ev->srctype), pm_sym().sources),
-                                    ev->srcname);
-        if (targets) {
-            std::lock_guard lock(*x->cache_mutex);
-            x->cache_type = ev->srctype;
-            x->cache_name = ev->srcname;
-            x->cache_dict = targets;
+            cached = true;
         }
     }
+    if (!cached) {
+        targets = param_map_subdict(param_map_subdict(param_map_subdict(x->mappings, ev->srctype), pm_sym().sources),
+                                    ev->srcname);
+        // A miss is kept too (a null dictionary): every change that could
+        // make it wrong sets or clears the cache.
+        std::lock_guard lock(*x->cache_mutex);
+        x->cache_type = ev->srctype;
+        x->cache_name = ev->srcname;
+        x->cache_dict = targets;
+    }
+    if (targets && hosted(x))
+        targets = nullptr;
     if (targets) {
+        if (ev->srctype == pm_sym().midi &&
+            (std::strstr(ev->srcname->s_name, "ctrl14") || std::strstr(ev->srcname->s_name, "bend")))
+            w.c = 16384;
         eventcontext_begin(EVENTCONTEXT_CLASS_MAPPING, code, 0, nullptr);
         param_map_each_record(targets, [&w](t_parameter_mapinfo *r) { drive_one(w, r); });
         eventcontext_end();

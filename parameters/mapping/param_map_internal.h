@@ -35,6 +35,9 @@ struct t_parameter_map {
     t_dictionary *cache_dict;
     // Events on two threads may both refresh the cache under the read lock.
     std::mutex *cache_mutex;
+    // Whether the patcher runs inside the patcher-hosting audio object:
+    // -1 until an event first needs it.
+    long in_zovtilde;
 };
 
 // Interned keys.
@@ -61,8 +64,13 @@ t_parameter_mapinfo *param_map_copyinfo(const t_parameter_mapinfo *info);
 void param_map_signal(t_parameter_map *x);
 // Every view of every patcher of the hierarchy: fn(view).
 void param_map_each_view(t_object *toppatcher, void (*fn)(t_object *view, void *arg), void *arg);
-// The list of all tables: a copy, for walking without its lock.
-long param_map_all_tables(t_object **out, long max);
+// Calls fn for every table in the list of all tables, holding the list's
+// mutex (recursive: fn may free a table on this thread).
+void param_map_each_table_imp(void (*fn)(t_object *table, void *arg), void *arg);
+template <class F> void param_map_each_table(F &&fn)
+{
+    param_map_each_table_imp([](t_object *t, void *a) { (*static_cast<F *>(a))(t); }, &fn);
+}
 
 // Names and the special-key tables.
 void param_map_names_init();
@@ -83,10 +91,6 @@ void param_map_clear_locked(t_parameter_map *x);
 // Adds a record the table then owns; the write lock is the caller's.
 long param_map_create_locked(t_parameter_map *x, t_parameter_mapinfo *r);
 t_object *param_map_global_object();
-// Whether a table is still in the list of all tables; the list's mutex is
-// held across a walk, and may be taken again on the walking thread.
-bool param_map_table_alive(t_object *table);
-std::recursive_mutex &param_map_tables_mutex();
 
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"

@@ -49,11 +49,14 @@ t_class *s_global_class = nullptr;
 t_class *s_midi_kind_class = nullptr;
 t_class *s_key_kind_class = nullptr;
 t_parameter_map_global *s_global = nullptr;
+t_parameter_map_source *s_midi_source = nullptr;
+t_parameter_map_source *s_key_source = nullptr;
 
 // The list of all tables; recursive, as setting a parameter during a walk
 // may free a patcher and with it a table on the same thread.
 std::recursive_mutex s_tables_mutex;
 std::vector<t_parameter_map *> *s_tables = nullptr;
+long s_tables_removed = 0; // counts removals, so a walk knows its copy holds
 
 param_map_symbols s_syms;
 
@@ -282,6 +285,7 @@ t_parameter_map *table_new(t_object *patcher)
     x->cache_type = x->cache_name = nullptr;
     x->cache_dict = nullptr;
     x->cache_mutex = new std::mutex;
+    x->in_zovtilde = -1;
     {
         std::lock_guard lock(s_tables_mutex);
         if (!s_tables)
@@ -299,6 +303,7 @@ void table_free(t_parameter_map *x)
         std::lock_guard lock(s_tables_mutex);
         if (s_tables) {
             s_tables->erase(std::remove(s_tables->begin(), s_tables->end(), x), s_tables->end());
+            ++s_tables_removed;
             if (s_tables->empty()) {
                 delete s_tables;
                 s_tables = nullptr;
@@ -395,17 +400,29 @@ void renamed(t_parameter_map *x, t_object *record, t_symbol *oldname)
 
 void *table_notify(t_parameter_map *x, t_symbol *, t_symbol *msg, t_object *sender, void *data)
 {
+    static t_symbol *const rename = gensym("rename"), *const bogus = gensym("parameter_bogus"),
+                           *const range = gensym("parameter_range"), *const record = gensym("param_object"),
+                           *const getfreed = gensym("getfreed"), *const longname = gensym("parameter_longname");
     if (msg == s_syms.event && sender == &s_global->ob) {
         parameter_map_event(&x->ob, static_cast<t_parameter_map_sourceevent *>(data));
         return nullptr;
     }
-    if (!sender || object_classname(sender) != sym("param_object"))
+    // Records tell of every value: only these few matter here.
+    t_symbol *attr = nullptr;
+    if (msg == _sym_attr_modified) {
+        attr = data ? static_cast<t_symbol *>(object_method(data, _sym_getname)) : nullptr;
+        if (attr != bogus && attr != range)
+            return nullptr;
+    } else if (msg != _sym_free && msg != rename) {
         return nullptr;
-    if (x->patcher && object_method(x->patcher, sym("getfreed"))) {
+    }
+    if (!sender || object_classname(sender) != record)
+        return nullptr;
+    if (x->patcher && object_method(x->patcher, getfreed)) {
         object_detach_byptr(x, sender);
         return nullptr;
     }
-    t_symbol *name = object_attr_getsym(sender, sym("parameter_longname"));
+    t_symbol *name = object_attr_getsym(sender, longname);
     if (!name)
         return nullptr;
     if (msg == _sym_free) {
@@ -416,16 +433,15 @@ void *table_notify(t_parameter_map *x, t_symbol *, t_symbol *msg, t_object *send
             return nullptr;
         }
         remove_target(x, sender, name);
-    } else if (msg == _sym_attr_modified && data) {
-        auto *attr = static_cast<t_symbol *>(object_method(data, _sym_getname));
-        if (attr == sym("parameter_bogus")) {
+    } else if (msg == _sym_attr_modified) {
+        if (attr == bogus) {
             t_atom_long v = object_attr_getlong(sender, attr);
             if (v != 0 && v != 3)
                 remove_target(x, sender, name);
-        } else if (attr == sym("parameter_range")) {
+        } else {
             range_changed(x, sender);
         }
-    } else if (msg == sym("rename")) {
+    } else if (msg == rename) {
         renamed(x, sender, static_cast<t_symbol *>(data));
     }
     return nullptr;
@@ -466,6 +482,11 @@ const param_map_symbols &pm_sym()
 
 t_parameter_map_source *param_map_source_of(t_symbol *srctype)
 {
+    // The two built-in sources are asked for with every event.
+    if (srctype == s_syms.midi && s_midi_source)
+        return s_midi_source;
+    if (srctype == s_syms.key && s_key_source)
+        return s_key_source;
     void *v = nullptr;
     if (!s_global || !srctype || hashtab_lookup(s_global->sources, srctype, &v) != ERR_NONE)
         return nullptr;
@@ -534,28 +555,30 @@ void param_map_each_view(t_object *toppatcher, void (*fn)(t_object *view, void *
         &w, &result);
 }
 
-long param_map_all_tables(t_object **out, long max)
+void param_map_each_table_imp(void (*fn)(t_object *table, void *arg), void *arg)
 {
     std::lock_guard lock(s_tables_mutex);
     if (!s_tables)
-        return 0;
-    long n = 0;
-    for (t_parameter_map *t : *s_tables)
-        if (n < max)
-            out[n++] = &t->ob;
-    return n;
-}
-
-bool param_map_table_alive(t_object *table)
-{
-    std::lock_guard lock(s_tables_mutex);
-    return s_tables && std::find(s_tables->begin(), s_tables->end(), reinterpret_cast<t_parameter_map *>(table)) !=
-                           s_tables->end();
-}
-
-std::recursive_mutex &param_map_tables_mutex()
-{
-    return s_tables_mutex;
+        return;
+    // A copy, as a table may go while one is called (on this thread: the
+    // mutex is recursive); after a removal each is looked up again.
+    t_parameter_map *copy[64];
+    std::vector<t_parameter_map *> more;
+    size_t n = s_tables->size();
+    t_parameter_map **tables = copy;
+    if (n > 64) {
+        more = *s_tables;
+        tables = more.data();
+    } else {
+        std::copy(s_tables->begin(), s_tables->end(), copy);
+    }
+    const long generation = s_tables_removed;
+    for (size_t i = 0; i < n; ++i) {
+        if (generation != s_tables_removed &&
+            (!s_tables || std::find(s_tables->begin(), s_tables->end(), tables[i]) == s_tables->end()))
+            continue;
+        fn(&tables[i]->ob, arg);
+    }
 }
 
 namespace {
@@ -661,6 +684,10 @@ long parameter_map_global_registersource(t_object *kind, t_symbol *srctype, long
     set_colour(r, srctype);
     hashtab_store(s_global->sources, srctype, r);
     s_global->order->push_back(srctype);
+    if (srctype == s_syms.midi)
+        s_midi_source = r;
+    else if (srctype == s_syms.key)
+        s_key_source = r;
     return 0;
 }
 
