@@ -11,10 +11,9 @@ extern "C" {
 // to the hub and the hub notifies "parameter_hub_added" with the patcher.
 ZOV_API t_object *parameter_get_hub_for_patcher(t_object *patcher, long create);
 
-// The editor's additions to the hub class ("getcachedvalsforboxpath"), hooked
-// to the registration of "param_hub" before parameter_init runs.
+// The editor's additions to the hub class ("getcachedvalsforboxpath" and
+// the bank edits "newbank", "editbank", "deletebank"), hooked to the
+// registration of "param_hub" before parameter_init runs.
 ZOV_API void param_hub_register_editor(t_class *c);
-// The hub's parameter banks as a dictionary; null while there are no banks.
-ZOV_API struct dictionary *param_banks_todictionary(t_object *hub);
 
 }

@@ -2,9 +2,10 @@
 
 #include "parameters/flow/param_dataclock.h"
 #include "parameters/hub/param_hub.h"
-#include "parameters/object/attr_param.h"
+#include "parameters/attributes/attr_param.h"
 #include "parameters/object/param_box.h"
-#include "parameters/param_host.h"
+#include "zov/param_banks.h"
+#include "zov/param_global.h"
 #include "parameters/preset/jpreset.h"
 #include "parameters/record/param_object.h"
 #include "parameters/text/param_utils.h"
@@ -24,7 +25,8 @@ void parameter_init(void)
     gensym("earlyarrival");
     parameter_symtab_init();
     attr_param_init();
-    param_global_getinstance();
+    param_global_init();
+    param_banks_init();
     param_hub_init();
     param_dataclock_initclass();
     parameter_utils_init();

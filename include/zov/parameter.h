@@ -79,7 +79,20 @@ ZOV_API long object_parameter_symbol2type(t_symbol *name);
    parameter settings ("_parameter_..."), and settings every new record of
    the class takes (the prototype's "##parameter_prototype##"). */
 ZOV_API long class_parameter_init(t_class *c);
-ZOV_API void class_parameter_dummy_attr_init(t_class *c);
+/* The mirror attributes ("_" and a setting's name) of every setting that
+   is saved and shown, or marked for the inspector, and "annotation_name";
+   0, or -1 without the "attr_param" class. */
+ZOV_API long class_parameter_dummy_attr_init(t_class *c);
+/* One mirror of the setting name of the settings class; 0 (also when the
+   setting gets none) or -1. */
+ZOV_API long class_parameter_add_dummy_attr(t_class *c, t_class *settings, t_symbol *name);
+/* A mirror's accessors: the setting of the object's "valueof"; -1 without
+   one or for a name not beginning "_parameter_". */
+ZOV_API t_zov_err object_parameter_dummy_attr_get(t_object *owner, t_object *attr, long *ac, t_atom **av);
+ZOV_API t_zov_err object_parameter_dummy_attr_set(t_object *owner, t_object *attr, long ac, t_atom *av);
+/* "annotation_name": the record's info-view title. */
+ZOV_API t_zov_err object_annotation_name_get(t_object *owner, t_object *attr, long *ac, t_atom **av);
+ZOV_API t_zov_err object_annotation_name_set(t_object *owner, t_object *attr, long ac, t_atom *av);
 ZOV_API t_zov_err class_parameter_setinfo(t_class *c, long code, long ac, t_atom *av);
 ZOV_API t_zov_err class_parameter_getinfo(t_class *c, long code, long *ac, t_atom **av);
 ZOV_API void object_parameter_enable_dummy_attrs(t_object *owner);

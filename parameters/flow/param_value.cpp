@@ -2,7 +2,7 @@
 // value operations and host gestures.
 #include "parameters/flow/param_state.h"
 #include "parameters/hub/param_hub.h"
-#include "parameters/param_host.h"
+#include "zov/param_global.h"
 #include "parameters/record/param_attr_util.h"
 #include "parameters/record/param_object.h"
 #include "core/object/messages/dispatch.h"

@@ -1,6 +1,8 @@
 // The hub: finding or making it, its life, what it hears from its name
 // table, records and patcher, and the messages the patcher sends it.
 #include "parameters/hub/param_hub.h"
+#include "parameters/banks/param_banks_methods.h"
+#include "zov/param_banks.h"
 
 #include "parameters/parameter_hub.h"
 #include "parameters/parameter_init.h"
@@ -117,6 +119,7 @@ void hub_free(t_param_hub *x)
             object_free(t);
     param_hub_free_blobs(x);
     param_hub_free_enum_arrays(x);
+    param_banks_free(&x->ob);
     if (x->saved_parameters)
         object_free(x->saved_parameters);
     qelem_free(x->blob_changed_qelem);
@@ -201,6 +204,10 @@ void *hub_notify(t_param_hub *x, t_symbol *, t_symbol *msg, void *sender, void *
             object_detach_byptr(x, sender);
             forget_remotelike(x, sender);
         }
+        return nullptr;
+    }
+    if (msg == sym("bankschanged") && data) {
+        param_banks_editbank_direct(&x->ob, nullptr, static_cast<t_param_bank_info *>(data));
         return nullptr;
     }
     if (sender && sender == table) {
@@ -355,6 +362,7 @@ void param_hub_init()
     param_hub_host_methods(c);
     param_hub_query_methods(c);
     param_hub_device_methods(c);
+    param_banks_hub_methods(c);
     class_addattr(c, attr_offset_new("floatprecision", _sym_char, 0, nullptr, nullptr,
                                      offsetof(t_param_hub, floatprecision)));
     class_register(_sym_nobox, c);

@@ -67,6 +67,8 @@ struct t_param_hub {
     t_qelem *value_changed_qelem;
     char value_changed_visible;
     t_object *banks_window;
+    t_linklist *banks;          // of t_param_bank_info, made on first use
+    t_dictionary *banks_state;  // the last "parameterbanks_state" answer
     t_hashtab *deletions;
     char floatprecision;
     t_param_object *replacing; // while a record enters: what the table held under its name

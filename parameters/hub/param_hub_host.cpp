@@ -3,7 +3,7 @@
 // events, and the update that follows a record's value change.
 #include "parameters/flow/param_state.h"
 #include "parameters/hub/param_hub.h"
-#include "parameters/param_host.h"
+#include "zov/param_global.h"
 #include "parameters/record/param_object.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/parameter_map.h"

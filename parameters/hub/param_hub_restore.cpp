@@ -4,7 +4,7 @@
 // arrive on other threads while a restore is open.
 #include "parameters/flow/param_state.h"
 #include "parameters/hub/param_hub.h"
-#include "parameters/param_host.h"
+#include "zov/param_global.h"
 #include "parameters/record/param_attr_util.h"
 #include "parameters/record/param_object.h"
 

@@ -2,6 +2,8 @@
 // keeps while the patcher loads, and the identity a loading record takes
 // from it ("getcachedvalsforboxpath", added by the editor's hook).
 #include "parameters/hub/param_hub.h"
+#include "parameters/banks/param_banks_methods.h"
+#include "zov/param_banks.h"
 #include "parameters/parameter_hub.h"
 #include "parameters/record/param_object.h"
 
@@ -256,11 +258,7 @@ extern "C" {
 void param_hub_register_editor(t_class *c)
 {
     add_direct(c, fn_cast<method>(hub_getcachedvalsforboxpath), "getcachedvalsforboxpath");
-}
-
-t_dictionary *param_banks_todictionary(t_object *)
-{
-    return nullptr;
+    param_banks_editor_methods(c);
 }
 
 }

@@ -16,6 +16,7 @@
 #include "zov/jpatcher_api.h"
 #include "zov/linklist.h"
 #include "zov/obex.h"
+#include "zov/param_global.h"
 #include "zov/object.h"
 #include "zov/parameter.h"
 #include "zov/post.h"
@@ -30,8 +31,6 @@
 #include <mutex>
 #include <vector>
 
-// The host-theme colours, when the colour table is linked in.
-extern "C" ZOV_API t_jrgba dova_default_color_rgba(long index) __attribute__((weak));
 
 namespace {
 
@@ -77,11 +76,13 @@ void set_colour(t_parameter_map_source *r, t_symbol *type)
                                         {0, 1, 1},   {1, 0.5, 0.5}, {0.5, 1, 0.5}, {0.5, 0.5, 1}};
     long entry = type == s_syms.midi ? 15 : type == s_syms.key ? 14 : -1;
     if (entry >= 0) {
-        // The table's defaults for the two built-in sources.
-        t_jrgba c = entry == 15 ? t_jrgba{64 / 255.0, 52 / 255.0, 239 / 255.0, 1}
-                                : t_jrgba{1, 100 / 255.0, 0, 1};
-        if (dova_default_color_rgba)
-            c = dova_default_color_rgba(entry);
+        // The host-theme table's colour of the entry, read by name: the
+        // colour lookup by index would build the table of "dova_" aliases
+        // now, before the theme colours registered later in start-up.
+        t_object *global = param_global_getinstance();
+        t_symbol *name = param_global_index_to_colorname(global, entry);
+        const t_jrgba *found = name ? param_global_get_legacy_rgba(global, name->s_name) : nullptr;
+        t_jrgba c = found ? *found : t_jrgba{0, 0, 0, 1};
         r->red = c.red;
         r->green = c.green;
         r->blue = c.blue;

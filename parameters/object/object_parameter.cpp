@@ -4,9 +4,9 @@
 #include "zov/parameter.h"
 
 #include "parameters/hub/param_hub.h"
-#include "parameters/object/attr_param.h"
+#include "parameters/attributes/attr_param.h"
 #include "parameters/object/object_parameter_settings.h"
-#include "parameters/param_host.h"
+#include "zov/param_global.h"
 #include "parameters/parameter_hub.h"
 #include "parameters/parameter_init.h"
 #include "parameters/record/param_attr_util.h"

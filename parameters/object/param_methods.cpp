@@ -4,7 +4,7 @@
 // post-method. With the parameter mode off only the real method runs.
 #include "zov/parameter.h"
 
-#include "parameters/param_host.h"
+#include "zov/param_global.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/styles/dynamiccolor.h"

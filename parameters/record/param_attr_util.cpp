@@ -116,3 +116,17 @@ t_object *param_owner_box(const void *owner)
         return nullptr;
     return box;
 }
+
+void param_class_attr_text(t_class *c, const char *name, const char *key, const char *text)
+{
+    t_atom a;
+    atom_setsym(&a, gensym(text));
+    class_attr_addattr_atoms(c, gensym(name), key, _sym_symbol, 0, 1, &a);
+}
+
+void param_class_attr_long(t_class *c, const char *name, const char *key, long v)
+{
+    t_atom a;
+    atom_setlong(&a, v);
+    class_attr_addattr_atoms(c, gensym(name), key, _sym_long, 0, 1, &a);
+}

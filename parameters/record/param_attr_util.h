@@ -28,3 +28,7 @@ t_zov_err param_attr_call_get(void *owner, t_object *attr, long *ac, t_atom **av
 t_param_object *param_record_of(const void *owner);
 // The owner's box ("#B" in its extension), or null.
 t_object *param_owner_box(const void *owner);
+// An attribute of a class attribute: a text kept whole as one symbol
+// (labels hold spaces), or a long.
+void param_class_attr_text(t_class *c, const char *name, const char *key, const char *text);
+void param_class_attr_long(t_class *c, const char *name, const char *key, long v);

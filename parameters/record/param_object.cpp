@@ -4,8 +4,8 @@
 
 #include "parameters/flow/param_state.h"
 #include "parameters/hub/param_hub.h"
-#include "parameters/object/attr_param.h"
-#include "parameters/param_host.h"
+#include "parameters/attributes/attr_param.h"
+#include "zov/param_global.h"
 #include "parameters/record/param_attr_util.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/parameter.h"

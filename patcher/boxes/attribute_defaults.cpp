@@ -235,7 +235,9 @@ void object_appendobjectattributes(t_object *x, t_dictionary *dest, t_symbol *fl
         if (object_attr_getvalueof(x, name, &ac, &av) == ERR_NONE && ac > 0 && !object_isdefaultattribute(x, name)) {
             if (!collected)
                 collected = dictionary_new();
-            if (ac == 1)
+            // A list-typed attribute stays a list even when it holds one atom.
+            t_attr *a = reinterpret_cast<t_attr *>(object_attr_get(x, name));
+            if (ac == 1 && !(a && a->type == _sym_atom))
                 dictionary_appendatom(collected, name, av);
             else
                 dictionary_appendatoms(collected, name, ac, av);

@@ -7,7 +7,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/object.h"
 #include "core/object/classes/object_attr.h"
-#include "parameters/param_host.h"
+#include "zov/param_global.h"
 #include "patcher/boxes/attr_flag_cache.h"
 #include "patcher/styles/fill.h"
 #include "patcher/styles/objectdefaults.h"
@@ -1079,8 +1079,7 @@ void object_dynamiccolor_postprocess(t_object *x, t_dictionary *d)
                     } else if (close_to(theme, vac, vav)) {
                         // still the theme colour: keep following
                     } else if (!std::strncmp(e->name->s_name, "dova_", 5) &&
-                               (legacy = param_global_get_legacy_rgba(param_global_getinstance(),
-                                                                      gensym(e->name->s_name + 5))) &&
+                               (legacy = param_global_get_legacy_rgba(param_global_getinstance(), e->name->s_name + 5)) &&
                                close_to(*legacy, vac, vav)) {
                         // the host's older colour: keep following
                     } else {

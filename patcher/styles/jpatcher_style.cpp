@@ -3,7 +3,7 @@
 #include "patcher/styles/jpatcher_style.h"
 
 #include "core/object/messages/dispatch.h"
-#include "parameters/param_host.h"
+#include "zov/param_global.h"
 #include "patcher/styles/dynamiccolor.h"
 #include "patcher/styles/fill.h"
 #include "patcher/record/jpatcher.h"
@@ -156,7 +156,7 @@ void jpatcher_class_style_init(t_class *c)
     const std::pair<const char *, long> host[] = {{"locked_bgcolor", 0}, {"editing_bgcolor", 0}, {"patchlinecolor", 28}};
     for (const auto &[name, index] : host) {
         t_atom d;
-        atom_setsym(&d, dova_default_dynamic_color_string(index));
+        atom_setsym(&d, gensym(dova_default_dynamic_color_string(index)));
         class_attr_attr_setvalueof(c, sym(name), sym("dynamiccolor_default"), 1, &d);
         class_attr_dynamiccolor_init(c, sym(name), 2);
     }

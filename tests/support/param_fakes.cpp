@@ -102,6 +102,7 @@ DEVICE_MESSAGE(focus)
 DEVICE_MESSAGE(deviceselected)
 DEVICE_MESSAGE(setparamactive)
 DEVICE_MESSAGE(fileref_changed)
+DEVICE_MESSAGE(bankschanged)
 
 // The host's context menu of a parameter: two items.
 void *device_contextmenu_items(param_device *x, t_atom_long index, long *count, void *, void *, t_atom_long flags)
@@ -125,6 +126,16 @@ t_zov_err device_getparamvalue_typemanual(param_device *x, t_symbol *, long ac, 
     auto found = x->manual->find(index);
     if (found != x->manual->end())
         atom_setfloat(rv, found->second);
+    return ERR_NONE;
+}
+
+// The host's interface query: answers["dova_requested_api"] for any name.
+t_zov_err device_dova_requested_api(param_device *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
+{
+    std::string name = ac > 0 && atom_gettype(av) == ATOM_SYMBOL ? atom_getsym(av)->s_name : "";
+    x->log->push_back("dova_requested_api " + name);
+    auto found = x->answers->find("dova_requested_api");
+    atom_setlong(rv, found == x->answers->end() ? 0 : found->second);
     return ERR_NONE;
 }
 
@@ -229,11 +240,14 @@ void init_classes()
              {fn_cast<method>(device_deviceselected), "deviceselected"},
              {fn_cast<method>(device_setparamactive), "setparamactive"},
              {fn_cast<method>(device_fileref_changed), "fileref_changed"},
+             {fn_cast<method>(device_bankschanged), "bankschanged"},
              {fn_cast<method>(device_contextmenu_items), "contextmenu_items"},
              {fn_cast<method>(device_contextmenu_action), "contextmenu_action"}})
         class_addmethod(s_device, m, name, ATOM_PRIVATE, 0);
     class_addmethod(s_device, fn_cast<method>(device_getparamvalue_typemanual), "getparamvalue_typemanual",
                     ATOM_VARARGS_RESULT, 0);
+    class_addmethod(s_device, fn_cast<method>(device_dova_requested_api), "dova_requested_api", ATOM_VARARGS_RESULT,
+                    0);
     class_addattr(s_device, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr,
                                             offsetof(param_device, patcher)));
     class_register(_sym_nobox, s_device);

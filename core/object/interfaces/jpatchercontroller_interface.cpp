@@ -3,6 +3,7 @@
 #include "core/object/interfaces/interface_table.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/dispatch.h"
+#include "zov/param_banks.h"
 #include "zov/parameter_map.h"
 #include "zov/symbol.h"
 
@@ -71,14 +72,20 @@ public:
             return -1;
         return flag ? parameter_map_docreate_direct(patcher, mapping) : 0;
     }
-    long jpatchercontroller_parameterbanks_newbank(t_object *, t_object *, long, t_symbol *, long, t_atom *) override
+    // Bank edits (x is the hub) are made at once, with no undo.
+    long jpatchercontroller_parameterbanks_newbank(t_object *, t_object *x, long index, t_symbol *name, long ac,
+                                                   t_atom *av) override
     {
-        return -1;
+        return param_banks_newbank_fromcontroller(x, nullptr, index, name, ac, av);
     }
-    long jpatchercontroller_parameterbanks_deletebank(t_object *, t_object *, long) override { return -1; }
-    long jpatchercontroller_parameterbanks_editbank(t_object *, t_object *, long, t_symbol *, long, t_atom *) override
+    long jpatchercontroller_parameterbanks_deletebank(t_object *, t_object *x, long index) override
     {
-        return -1;
+        return param_banks_deletebank_fromcontroller(x, nullptr, index);
+    }
+    long jpatchercontroller_parameterbanks_editbank(t_object *, t_object *x, long index, t_symbol *name, long ac,
+                                                    t_atom *av) override
+    {
+        return param_banks_editbank_fromcontroller(x, nullptr, index, name, ac, av);
     }
 };
 

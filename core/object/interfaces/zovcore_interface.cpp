@@ -10,6 +10,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/param_global.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
@@ -170,7 +171,8 @@ public:
     void packages_resume_startup() override {}
     long packages_suspend_startup() override { return -1; }
     void packages_handlesupportfolder(short) override {}
-    void parameter_free() override {}
+    // At shut-down the host-theme colours are no longer found by name.
+    void parameter_free() override { param_global_reset_current_colors(); }
     void parameter_map_global_midievent(_midi_eventnotification *event) override
     {
         ::parameter_map_global_midievent(event);

@@ -1,7 +1,7 @@
 #include "zov/parameter.h"
 
 #include "core/object/messages/dispatch.h"
-#include "parameters/param_host.h"
+#include "zov/param_global.h"
 #include "parameters/record/param_object.h"
 #include "support/host_box.h"
 #include "support/kernel_fixture.h"
