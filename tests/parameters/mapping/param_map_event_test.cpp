@@ -6,7 +6,9 @@
 #include "support/mapping_view.h"
 #include "support/sched_driver.h"
 #include "zov/atom.h"
+#include "zov/common_symbols.h"
 #include "zov/jbox.h"
+#include "zov/registration.h"
 #include "zov/key.h"
 #include "zov/outlet.h"
 #include "zov/parameter_api.h"
@@ -455,6 +457,46 @@ TEST_F(EventTest, midi_on_another_thread_while_the_main_thread_edits)
     stop = true;
     midi.join();
     EXPECT_NE(parameter_map_lookup_dst(table(), sym("midi"), sym("a")), nullptr);
+}
+
+}
+
+namespace {
+
+TEST_F(EventTest, learning_on_the_midi_thread_applies_at_once)
+{
+    t_jbox *box = nullptr;
+    add("cutoff", 0, 10, &box);
+    focus_on(box);
+    ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), sym("midi"), 1), 0);
+    std::thread midi([] { send(cc(21, 5)); });
+    midi.join();
+    t_parameter_mapinfo *m = parameter_map_lookup_dst(table(), sym("midi"), sym("cutoff"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->srcname, sym("21.ctrl.0.chan.midi"));
+    EXPECT_EQ(m->zez, 10);
+    // The undo step queued for the main thread records without applying again.
+    sched_driver s;
+    ASSERT_TRUE(s.advance(10));
+    EXPECT_EQ(parameter_map_mapcount_forsource(p.patcher(), sym("midi")), 1);
+}
+
+TEST_F(EventTest, a_replaced_parameter_keeps_its_mappings)
+{
+    t_jbox *box = nullptr;
+    param_test_box *x = add("vol", 0, 1, &box);
+    ASSERT_TRUE(map("midi", "7.ctrl.0.chan.midi", "vol"));
+    // The record that takes the name over, then the old one going as replaced.
+    param_test_box *y = add("vol2", 0, 1);
+    object_attr_setlong(param_record(x), sym("parameter_bogus"), 3);
+    object_attr_setsym(param_record(y), sym("parameter_longname"), sym("vol"));
+    object_notify(param_record(x), _sym_free, nullptr);
+    EXPECT_NE(parameter_map_lookup_dst(table(), sym("midi"), sym("vol")), nullptr);
+    // Without a record taking the name over, the free removes the mapping.
+    param_test_box *z = add("other", 0, 1);
+    ASSERT_TRUE(map("midi", "10.ctrl.0.chan.midi", "other"));
+    object_notify(param_record(z), _sym_free, nullptr);
+    EXPECT_EQ(parameter_map_lookup_dst(table(), sym("midi"), sym("other")), nullptr);
 }
 
 }
