@@ -286,7 +286,7 @@ bool learn(t_parameter_map *x, t_parameter_map_sourceevent *ev)
         t_dictionary *d = param_map_subdict(x->mappings, x->modetype);
         t_object *o = nullptr;
         if (d && dictionary_getobject_ext(d, p, 0, &o) == ERR_NONE && o) {
-            existing = *reinterpret_cast<t_parameter_mapinfo *>(o);
+            existing = param_map_snapshot(reinterpret_cast<t_parameter_mapinfo *>(o));
             mapped = true;
         }
         systhread_rwlock_rdunlock(x->lock);
@@ -320,8 +320,7 @@ bool pickup(t_parameter_map *x, t_parameter_mapinfo *r, double c, double *v)
     t_parameter_info info{};
     if (!read_normalized(x->patcher, r->dstname, &p) ||
         parameter_api_getinfo(x->patcher, r->dstname, &info) != ERR_NONE) {
-        r->last = *v;
-        r->pickup_reset = 0;
+        pickup_store(r, *v, false);
         return false;
     }
     double span = info.maximum - info.minimum;
@@ -338,15 +337,15 @@ bool pickup(t_parameter_map *x, t_parameter_mapinfo *r, double c, double *v)
     } else {
         q = clamp01((p - nmin) / width);
         double t = 2 * width / c;
-        if (r->pickup_reset)
+        double last = pickup_last(r);
+        if (pickup_resetting(r))
             caught = std::fabs(*v - q) <= t;
         else
-            caught = std::fabs(r->last - q) <= t || std::fabs(*v - q) <= t || ((r->last - q) * (*v - q) < 0);
+            caught = std::fabs(last - q) <= t || std::fabs(*v - q) <= t || ((last - q) * (*v - q) < 0);
     }
-    double last = r->last;
-    bool reset = r->pickup_reset;
-    r->last = *v;
-    r->pickup_reset = 0;
+    double last = pickup_last(r);
+    bool reset = pickup_resetting(r);
+    pickup_store(r, *v, false);
     if (caught)
         return true;
     if (r->pickup == 1 || reset)
@@ -444,8 +443,7 @@ void drive_one(drive_walk &w, t_parameter_mapinfo *r)
         if (!pickup(w.x, r, w.c, &v))
             return;
     } else {
-        r->last = v;
-        r->pickup_reset = 0;
+        pickup_store(r, v, false);
     }
     if ((r->flags & PARAMETER_MAP_FLAG_RELATIVE) && r->relative != 0 && !relative(w.x, r, w.ev, &v))
         return;
@@ -459,7 +457,7 @@ void drive_one(drive_walk &w, t_parameter_mapinfo *r)
     } else {
         result = parameter_map_default_mapping(r, v);
     }
-    w.out->push({r->dstname, result, *r});
+    w.out->push({r->dstname, result, param_map_snapshot(r)});
 }
 
 void schedule_feedback(t_parameter_map *x, const pending_set &p, const t_midi_eventnotification *raw)
@@ -835,7 +833,7 @@ void parameter_map_valueof_set(t_object *object, t_symbol *longname)
     t_dictionary *d = param_map_subdict(x->mappings, pm_sym().midi);
     t_object *o = nullptr;
     if (d && dictionary_getobject_ext(d, longname, 0, &o) == ERR_NONE && o) {
-        copy = *reinterpret_cast<t_parameter_mapinfo *>(o);
+        copy = param_map_snapshot(reinterpret_cast<t_parameter_mapinfo *>(o));
         mapped = true;
     }
     systhread_rwlock_rdunlock(x->lock);

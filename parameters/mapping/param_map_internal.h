@@ -7,6 +7,7 @@
 #include "zov/qelem.h"
 #include "zov/systhread.h"
 
+#include <atomic>
 #include <mutex>
 
 struct t_parameter_map_source {
@@ -48,6 +49,44 @@ struct param_map_symbols {
 const param_map_symbols &pm_sym();
 
 constexpr double kEpsilon = 2.220446049250313e-16;
+
+// The pickup state of a record is written by events under the read lock,
+// so it is read and written atomically; the rest changes under the write
+// lock only.
+inline double pickup_last(const t_parameter_mapinfo *r)
+{
+    return std::atomic_ref<double>(const_cast<double &>(r->last)).load(std::memory_order_relaxed);
+}
+inline bool pickup_resetting(const t_parameter_mapinfo *r)
+{
+    return std::atomic_ref<char>(const_cast<char &>(r->pickup_reset)).load(std::memory_order_relaxed) != 0;
+}
+inline void pickup_store(t_parameter_mapinfo *r, double last, bool reset)
+{
+    std::atomic_ref<double>(r->last).store(last, std::memory_order_relaxed);
+    std::atomic_ref<char>(r->pickup_reset).store(reset ? 1 : 0, std::memory_order_relaxed);
+}
+// A copy of a record that events may be driving.
+inline t_parameter_mapinfo param_map_snapshot(const t_parameter_mapinfo *r)
+{
+    t_parameter_mapinfo c;
+    c.patcher = r->patcher;
+    c.srctype = r->srctype;
+    c.srcname = r->srcname;
+    c.dstname = r->dstname;
+    c.min = r->min;
+    c.zez = r->zez;
+    c.scale = r->scale;
+    c.steps = r->steps;
+    c.flags = r->flags;
+    c.active = r->active;
+    c.relative = r->relative;
+    c.trigger = r->trigger;
+    c.pickup = r->pickup;
+    c.last = pickup_last(r);
+    c.pickup_reset = pickup_resetting(r) ? 1 : 0;
+    return c;
+}
 
 // The source record of a registered type, or null.
 t_parameter_map_source *param_map_source_of(t_symbol *srctype);

@@ -526,7 +526,7 @@ t_parameter_mapinfo *param_map_copyinfo(const t_parameter_mapinfo *info)
         return nullptr;
     auto *copy = static_cast<t_parameter_mapinfo *>(sysmem_newptrclear(sizeof(t_parameter_mapinfo)));
     if (copy)
-        *copy = *info;
+        *copy = param_map_snapshot(info);
     return copy;
 }
 
@@ -1033,7 +1033,7 @@ long parameter_map_deletemap_forsource(t_object *object, t_symbol *srctype, t_sy
     rdlock(x);
     t_parameter_mapinfo *r = record_in(subdict(x->mappings, srctype), dstname);
     if (r)
-        copy = *r;
+        copy = param_map_snapshot(r);
     rdunlock(x);
     if (!r)
         return 255;
@@ -1085,7 +1085,7 @@ long parameter_map_updatesrcdst(t_object *object, t_parameter_mapinfo *info, t_s
     t_parameter_map *x = as_table(parameter_map_gettable(object, 0));
     if (!x || !info || !name)
         return -1;
-    t_parameter_mapinfo copy = *info;
+    t_parameter_mapinfo copy = param_map_snapshot(info);
     if (which) {
         if (!parameter_api_verify_paramname(x->patcher, name))
             return -1;
@@ -1104,7 +1104,7 @@ long parameter_map_updatesrcdst(t_object *object, t_parameter_mapinfo *info, t_s
     if (!controller)
         return -1;
     interface_jpatchercontroller_wrapper_begin(controller, sym("mapping_update_wrapper"));
-    t_parameter_mapinfo old = *info;
+    t_parameter_mapinfo old = param_map_snapshot(info);
     long r = parameter_map_delete(&x->ob, &old, 1);
     if (r == 0)
         r = parameter_map_docreate(&x->ob, &copy);
