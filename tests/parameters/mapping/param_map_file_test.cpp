@@ -1,6 +1,8 @@
 #include "zov/parameter_map.h"
 
+#include "parameters/object/param_box.h"
 #include "patcher/documents/jpatcher_dictionary.h"
+#include "support/host_box.h"
 #include "support/json_describe.h"
 #include "support/mapping_fixture.h"
 #include "support/path_helpers.h"
@@ -12,6 +14,8 @@
 #include "zov/dispatch.h"
 #include "zov/obex.h"
 #include "zov/path.h"
+#include "zov/parameter.h"
+#include "zov/parameter_api.h"
 #include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +232,36 @@ TEST_F(BoxTest, the_window_gets_every_mapping_and_refills_on_changes)
     EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(window, sym("getrowcount"))), 3);
     parameter_map_mappingenabled(p.patcher(), sym("key"), 1);
     EXPECT_EQ(object_method(window, sym("getfilter")), sym("key"));
+}
+
+}
+
+namespace {
+
+// A "param" box and a "mappings" box in a patcher, made from their text.
+TEST_F(BoxTest, a_param_box_is_driven_through_the_mappings_box)
+{
+    host_box_init();
+    param_boxobj_init();
+    t_jbox *param = host_box(p.patcher(), "param cutoff @min 0 @zez 100");
+    ASSERT_NE(param, nullptr);
+    ASSERT_EQ(parameter_api_verify_paramname(p.patcher(), sym("cutoff")), 1);
+    t_jbox *mappings = host_box(p.patcher(), "mappings");
+    ASSERT_NE(mappings, nullptr);
+    t_object *box = host_box_object(mappings);
+    EXPECT_EQ(object_method(box, sym("getmap")), table());
+    t_dictionary *d = mapping_description("midi", "1.ctrl.0.chan.midi", "cutoff", 0, 100);
+    ASSERT_EQ(parameter_map_docreate_direct(p.patcher(), d), 0);
+    object_free(d);
+    t_midi_eventnotification n{3, 1, 127, 0, nullptr, 0};
+    parameter_map_global_midievent(&n);
+    t_atom a;
+    t_atom *av = &a;
+    long ac = 1;
+    ASSERT_EQ(parameter_api_getvalue(p.patcher(), sym("cutoff"), &ac, &av), ERR_NONE);
+    EXPECT_DOUBLE_EQ(atom_getfloat(&a), 100);
+    object_method_long(box, sym("midi"), 1, nullptr);
+    EXPECT_EQ(parameter_map_ismapping(p.patcher(), nullptr), 1);
 }
 
 }
