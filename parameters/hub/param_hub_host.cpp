@@ -127,6 +127,7 @@ t_zov_err hub_tick(t_param_hub *x)
         if (ramping(slot.record))
             param_hub_queue(x, slot.record);
         object_notify(x, modified, slot.record->parameter_longname);
+        parameter_map_valueof_set(x->patcher, slot.record->parameter_longname);
     }
     for (long i = 0; i < taken->tick_capacity; ++i)
         taken->tick_slots[i] = t_param_tick_slot{};
