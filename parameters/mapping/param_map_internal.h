@@ -39,6 +39,7 @@ struct t_parameter_map {
     // Whether the patcher runs inside the patcher-hosting audio object:
     // -1 until an event first needs it.
     long in_zovtilde;
+    t_object *observed_hub; // while a mapping names a parameter not yet there
 };
 
 // Interned keys.

@@ -5,6 +5,7 @@
 
 #include "core/object/interfaces/jpatchercontroller_interface.h"
 #include "core/object/messages/dispatch.h"
+#include "parameters/parameter_hub.h"
 #include "patcher/record/jpatcher_traverse.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -156,13 +157,30 @@ void clear_cache(t_parameter_map *x)
     x->cache_dict = nullptr;
 }
 
+// A mapping may name a parameter that is not there yet (a document's
+// mappings come back before its boxes): the table hears of new records from
+// the hub and observes those it maps.
+void observe_hub(t_parameter_map *x)
+{
+    t_object *hub = x->patcher ? parameter_get_hub_for_patcher(x->patcher, 0) : nullptr;
+    if (!hub || hub == x->observed_hub)
+        return;
+    if (x->observed_hub)
+        object_detach_byptr(x, x->observed_hub);
+    if (object_attach_byptr_register(x, hub, _sym_nobox) == ERR_NONE)
+        x->observed_hub = hub;
+}
+
 void attach_target(t_parameter_map *x, t_symbol *dstname, bool attach)
 {
     if (!x->patcher || !dstname)
         return;
     t_object *record = object_parameter_get_param_object(x->patcher, dstname);
-    if (!record)
+    if (!record) {
+        if (attach)
+            observe_hub(x);
         return;
+    }
     if (attach)
         object_attach_byptr_register(x, record, _sym_nobox);
     else
@@ -287,6 +305,7 @@ t_parameter_map *table_new(t_object *patcher)
     x->cache_dict = nullptr;
     x->cache_mutex = new std::mutex;
     x->in_zovtilde = -1;
+    x->observed_hub = nullptr;
     {
         std::lock_guard lock(s_tables_mutex);
         if (!s_tables)
@@ -313,6 +332,8 @@ void table_free(t_parameter_map *x)
     }
     if (s_global)
         object_detach_byptr(x, s_global);
+    if (x->observed_hub)
+        object_detach_byptr(x, x->observed_hub);
     if (x->refresh)
         qelem_free(x->refresh);
     param_map_feedback_free_all(x);
@@ -399,6 +420,22 @@ void renamed(t_parameter_map *x, t_object *record, t_symbol *oldname)
     param_map_signal(x);
 }
 
+// A record new to the hub: observed when one of its name is mapped.
+void added(t_parameter_map *x, t_object *record)
+{
+    t_symbol *name = object_attr_getsym(record, gensym("parameter_longname"));
+    if (!name)
+        return;
+    bool mapped = false;
+    systhread_rwlock_rdlock(x->lock);
+    each_type_mapping(x, name, [&](t_symbol *, t_parameter_mapinfo *) { mapped = true; });
+    systhread_rwlock_rdunlock(x->lock);
+    if (mapped) {
+        object_detach_byptr(x, record); // attached once, however often it is added
+        object_attach_byptr_register(x, record, _sym_nobox);
+    }
+}
+
 void *table_notify(t_parameter_map *x, t_symbol *, t_symbol *msg, t_object *sender, void *data)
 {
     static t_symbol *const rename = gensym("rename"), *const bogus = gensym("parameter_bogus"),
@@ -406,6 +443,20 @@ void *table_notify(t_parameter_map *x, t_symbol *, t_symbol *msg, t_object *send
                            *const getfreed = gensym("getfreed"), *const longname = gensym("parameter_longname");
     if (msg == s_syms.event && sender == &s_global->ob) {
         parameter_map_event(&x->ob, static_cast<t_parameter_map_sourceevent *>(data));
+        return nullptr;
+    }
+    static t_symbol *const param_add = gensym("param_add"), *const param_modify = gensym("param_modify");
+    if (sender && sender == x->observed_hub && data) {
+        // A new record, or one that took a new name: {record, attribute, ...}.
+        if (msg == param_add)
+            added(x, static_cast<t_object *>(data));
+        else if (msg == param_modify && static_cast<void **>(data)[1] == longname)
+            added(x, static_cast<t_object *>(static_cast<void **>(data)[0]));
+        if (msg == param_add || msg == param_modify)
+            return nullptr;
+    }
+    if (msg == _sym_free && sender && sender == x->observed_hub) {
+        x->observed_hub = nullptr;
         return nullptr;
     }
     // Records tell of every value: only these few matter here.
@@ -736,7 +787,11 @@ t_object *parameter_map_gettable(t_object *x, long create)
 
 void parameter_map_initpatcher(t_object *patcher)
 {
-    parameter_map_gettable(patcher, 1);
+    // Called as a hub is made: mappings restored before it may name its
+    // parameters.
+    t_parameter_map *x = as_table(parameter_map_gettable(patcher, 1));
+    if (x && x->mappings && dictionary_getentrycount(x->mappings) > 0)
+        observe_hub(x);
 }
 
 t_parameter_mapinfo *parameter_mapinfo_fromdictionary(t_object *patcher, t_symbol *srctype, t_symbol *dstname,

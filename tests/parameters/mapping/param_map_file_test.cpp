@@ -156,6 +156,13 @@ TEST_F(FileTest, a_patcher_document_keeps_mappings_to_missing_parameters)
     EXPECT_EQ(describe_object(saved), "{midi:{missing:{srcname:sym:9.ctrl.0.chan.midi, min:f:2, zez:f:4, pickup:1}}}");
     object_free(out);
 
+    // The parameter that comes later is followed like any mapped one.
+    param_test_box *x = add("missing", 0, 10);
+    object_attr_setsym(param_record(x), sym("parameter_longname"), sym("found"));
+    EXPECT_EQ(parameter_map_lookup_dst(table(), sym("midi"), sym("missing")), nullptr);
+    ASSERT_NE(parameter_map_lookup_dst(table(), sym("midi"), sym("found")), nullptr);
+    EXPECT_EQ(parameter_map_lookup_dst(table(), sym("midi"), sym("found"))->zez, 4);
+
     // A table without mappings writes no entry.
     parameter_map_deletemaps(p.patcher(), nullptr);
     out = dictionary_new();
