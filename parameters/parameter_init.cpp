@@ -36,6 +36,4 @@ void parameter_init(void)
     jpreset_initclass();
 }
 
-void parameter_map_init(void) {}
-
 }

@@ -8,7 +8,7 @@ extern "C" {
 // Registers the record, value attribute, hub and timer classes and builds
 // the info-code tables; a second call does nothing.
 ZOV_API void parameter_init(void);
-// Mappings keep no state yet.
+// The mapping classes and their global state (parameters/mapping/).
 ZOV_API void parameter_map_init(void);
 
 }

@@ -28,10 +28,6 @@ void param_banks_window_initclass(void)
 {
 }
 
-void parameter_map_window_initclass(void)
-{
-}
-
 void project_init(void)
 {
 }
@@ -239,10 +235,6 @@ void param_hub_register_window(t_class *)
 }
 
 void param_tester_register_editor(t_class *)
-{
-}
-
-void parameter_map_source_key_register_window(t_class *)
 {
 }
 

@@ -13,6 +13,7 @@
 #include "app/services/recent_items.h"
 #include "app/services/zovworkspace.h"
 #include "zov/class.h"
+#include "zov/parameter_map.h"
 
 extern "C" {
 
@@ -23,7 +24,6 @@ void object_refpage_init(void);
 void xmltree_init(void);
 void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
-void parameter_map_window_initclass(void);
 void project_init(void);
 void filepreferences_initclass(void);
 void translation_init(void);
@@ -94,6 +94,5 @@ void jpatchline_register_gui(t_class *c);
 void param_hub_register_editor(t_class *c);
 void param_hub_register_window(t_class *c);
 void param_tester_register_editor(t_class *c);
-void parameter_map_source_key_register_window(t_class *c);
 
 }

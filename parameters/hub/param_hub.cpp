@@ -10,6 +10,7 @@
 #include "parameters/record/param_object.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/parameter.h"
+#include "zov/parameter_map.h"
 
 #include "patcher/record/jpatcher_traverse.h"
 #include "zov/atom.h"
@@ -458,6 +459,7 @@ t_object *parameter_get_hub_for_patcher(t_object *patcher, long create)
         return nullptr;
     object_obex_store(patcher, sym("_parameter_hub"), hub);
     object_attach_byptr_register(patcher, hub, _sym_nobox);
+    parameter_map_initpatcher(patcher);
     object_notify(hub, sym("parameter_hub_added"), patcher);
     return hub;
 }

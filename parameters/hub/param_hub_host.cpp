@@ -6,6 +6,7 @@
 #include "zov/param_global.h"
 #include "parameters/record/param_object.h"
 #include "core/object/messages/dispatch.h"
+#include "zov/parameter_map.h"
 #include "zov/parameter.h"
 
 #include "zov/atom.h"
@@ -126,6 +127,7 @@ t_zov_err hub_tick(t_param_hub *x)
         if (ramping(slot.record))
             param_hub_queue(x, slot.record);
         object_notify(x, modified, slot.record->parameter_longname);
+        parameter_map_valueof_set(x->patcher, slot.record->parameter_longname);
     }
     for (long i = 0; i < taken->tick_capacity; ++i)
         taken->tick_slots[i] = t_param_tick_slot{};
@@ -255,6 +257,7 @@ void param_hub_update_values_for_param(t_object *hub, t_param_object *r)
         !x->in_setblob)
         qelem_set(x->blob_changed_qelem);
     object_notify(x, sym("parameter_valuemodified"), r->parameter_longname);
+    parameter_map_valueof_set(x->patcher, r->parameter_longname);
     if (x->value_changed_qelem) {
         if (param_object_is_visible(r))
             x->value_changed_visible = 1;
@@ -282,4 +285,5 @@ void param_object_set_automation_value(t_param_object *r, double value)
         param_object_tick(r, 0, now);
     }
     param_hub_create_param_automation(x, r);
+    parameter_map_valueof_set(x->patcher, r->parameter_longname);
 }

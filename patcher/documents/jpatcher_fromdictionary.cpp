@@ -14,6 +14,7 @@
 #include "patcher/documents/jpatcher_file.h"
 #include "zov/loader.h"
 #include "parameters/parameter_hub.h"
+#include "zov/parameter_map.h"
 #include "patcher/styles/dynamiccolor.h"
 #include "patcher/styles/jpatcher_style.h"
 #include "patcher/styles/style_define.h"
@@ -357,8 +358,14 @@ bool holds_own_hub(t_jpatcher *x)
 void paste_parameters(t_jpatcher *x, t_dictionary *settings)
 {
     t_dictionary *params = jpatcher_subdictionary(settings, sym("parameters"));
-    if (!params || !holds_own_hub(x))
+    if (!holds_own_hub(x))
         return;
+    // Mappings may name only parameters that are gone: they come back
+    // without a "parameters" entry too.
+    if (!params) {
+        parameter_map_fromdictionary_direct(&x->p_ob, settings, 0);
+        return;
+    }
     t_dictionary *copy = dictionary_clone(params);
     if (!copy)
         return;
@@ -377,6 +384,7 @@ void paste_parameters(t_jpatcher *x, t_dictionary *settings)
         sysmem_freeptr(av);
     if (t_object *hub = parameter_get_hub_for_patcher(&x->p_ob, 1))
         object_method(hub, sym("restorefromdictionary"), copy);
+    parameter_map_fromdictionary_direct(&x->p_ob, settings, 0);
     object_free(copy);
 }
 

@@ -12,6 +12,7 @@
 #include "patcher/record/jpatcher_traverse.h"
 #include "patcher/cords/jpatchline.h"
 #include "parameters/parameter_hub.h"
+#include "zov/parameter_map.h"
 #include "patcher/styles/style.h"
 #include "patcher/styles/style_hooks.h"
 #include "zov/atom.h"
@@ -233,6 +234,7 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     write_lines(x, s, false);                                                              // 26
     if (t_object *hub = parameter_get_hub_for_patcher(&x->p_ob, 0))                        // 27
         object_method(hub, _sym_appendtodictionary, s);
+    parameter_map_appendtodictionary(&x->p_ob, s);                                         // 28
     write_attributedefiner(x, s);                                                          // 29
     write_snippet(x, s);                                                                   // 31-32
     jpatcher_snapshot_appendtodictionary(&x->p_ob, s);                                     // 33

@@ -1,8 +1,10 @@
 #include "core/object/interfaces/jpatchercontroller_interface.h"
 
 #include "core/object/interfaces/interface_table.h"
+#include "patcher/record/jpatcher.h"
 #include "zov/dispatch.h"
 #include "zov/param_banks.h"
+#include "zov/parameter_map.h"
 #include "zov/symbol.h"
 
 namespace {
@@ -44,10 +46,32 @@ public:
     bool jpatchercontroller_insidetransaction(t_object *) override { return false; }
     void *jpatchercontroller_wrapper_begin(t_object *, t_symbol *) override { return nullptr; }
     void *jpatchercontroller_wrapper_end(t_object *, long) override { return nullptr; }
-    void jpatchercontroller_mapping_state(t_object *, dictionary *) override {}
-    long jpatchercontroller_mapping_update(t_object *, dictionary *, dictionary *) override { return -1; }
-    long jpatchercontroller_mapping_delete(t_object *, dictionary *, char) override { return -1; }
-    long jpatchercontroller_mapping_create(t_object *, dictionary *, char) override { return -1; }
+    // Mapping edits apply at once, with no undo step; an edit recorded
+    // after it was applied records nothing.
+    void jpatchercontroller_mapping_state(t_object *c, dictionary *d) override
+    {
+        if (t_object *patcher = jpatchercontroller_getpatcher(c))
+            parameter_map_fromdictionary_direct(patcher, d, 1);
+    }
+    long jpatchercontroller_mapping_update(t_object *c, dictionary *before, dictionary *after) override
+    {
+        t_object *patcher = jpatchercontroller_getpatcher(c);
+        return patcher ? parameter_map_doupdate_direct(patcher, before, after) : -1;
+    }
+    long jpatchercontroller_mapping_delete(t_object *c, dictionary *mapping, char flag) override
+    {
+        t_object *patcher = jpatchercontroller_getpatcher(c);
+        if (!patcher)
+            return -1;
+        return flag ? parameter_map_dodelete_direct(patcher, mapping) : 0;
+    }
+    long jpatchercontroller_mapping_create(t_object *c, dictionary *mapping, char flag) override
+    {
+        t_object *patcher = jpatchercontroller_getpatcher(c);
+        if (!patcher)
+            return -1;
+        return flag ? parameter_map_docreate_direct(patcher, mapping) : 0;
+    }
     // Bank edits (x is the hub) are made at once, with no undo.
     long jpatchercontroller_parameterbanks_newbank(t_object *, t_object *x, long index, t_symbol *name, long ac,
                                                    t_atom *av) override

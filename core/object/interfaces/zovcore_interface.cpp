@@ -17,6 +17,7 @@
 #include "zov/object.h"
 #include "zov/wiretap.h"
 #include "zov/parameter.h"
+#include "zov/parameter_map.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
 
@@ -172,7 +173,10 @@ public:
     void packages_handlesupportfolder(short) override {}
     // At shut-down the host-theme colours are no longer found by name.
     void parameter_free() override { param_global_reset_current_colors(); }
-    void parameter_map_global_midievent(_midi_eventnotification *) override {}
+    void parameter_map_global_midievent(_midi_eventnotification *event) override
+    {
+        ::parameter_map_global_midievent(event);
+    }
     t_object *primload(const char *, short) override { return nullptr; }
     long single_check() override { return 0; }
     short textpreferences_default(short) override

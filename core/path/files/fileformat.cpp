@@ -75,6 +75,7 @@ constexpr builtin_row s_builtin[] = {
     {".strings", "TEXT", 0, "", "stringsfile"},
     {".zdev", "zdev", 0, "Zov for Dova device", "zovfordova"},
     {".zovsnap", "zv@s", 0, "Zov Snapshot", "zovsnapshot"},
+    {".zovmap", "mMap", 0, "Zov Mappings", "zovmappings"},
 };
 
 const format_row *row_of_suffix(const char *suffix)
