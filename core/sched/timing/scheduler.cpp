@@ -21,8 +21,11 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 extern "C" {
 t_object *g_global_scheduler = nullptr;
@@ -76,6 +79,36 @@ t_object *obex_value(t_object *x, t_symbol *key)
 // "#S" and "#P" live in the extension record: read there, they cost a few
 // loads (every clock, outlet and box free asks). A table someone set
 // without a record is looked up as any other.
+// The schedulers that exist. An object's extension may still name a
+// scheduler that went with its patcher (an object freed after it, from a
+// queue): such a word is looked up here, never read through.
+std::mutex s_live_lock;
+std::vector<t_object *> s_live;
+
+void live_add(t_object *sched)
+{
+    std::lock_guard<std::mutex> hold(s_live_lock);
+    s_live.push_back(sched);
+}
+
+void live_remove(t_object *sched)
+{
+    std::lock_guard<std::mutex> hold(s_live_lock);
+    s_live.erase(std::remove(s_live.begin(), s_live.end(), sched), s_live.end());
+}
+
+// The global scheduler answers without the lock: it is nearly every
+// object's.
+bool live(t_object *sched)
+{
+    if (!sched)
+        return false;
+    if (sched == g_global_scheduler)
+        return true;
+    std::lock_guard<std::mutex> hold(s_live_lock);
+    return std::find(s_live.begin(), s_live.end(), sched) != s_live.end();
+}
+
 t_object *extension_word(t_object *x, t_object *t_obex_record::*word, t_symbol *key)
 {
     hashtab *t = obex_table_of(x);
@@ -122,6 +155,7 @@ void init_record(t_scheduler *s)
 
 void scheduler_free(t_object *sched)
 {
+    live_remove(sched);
     t_scheduler *s = rec(sched);
     if (s_current_scheduler_key && systhread_getspecific(s_current_scheduler_key) == sched)
         systhread_setspecific(s_current_scheduler_key, nullptr);
@@ -356,6 +390,7 @@ t_object *scheduler_new(void)
     if (!s)
         return nullptr;
     init_record(s);
+    live_add(&s->s_ob);
     return &s->s_ob;
 }
 
@@ -376,10 +411,10 @@ t_object *scheduler_fromobject(t_object *x)
 {
     if (!object_is_valid(x) || !s_pound_s)
         return g_global_scheduler;
-    if (t_object *s = extension_word(x, &t_obex_record::scheduler, s_pound_s); object_is_valid(s))
+    if (t_object *s = extension_word(x, &t_obex_record::scheduler, s_pound_s); live(s))
         return s;
     if (t_object *patcher = extension_word(x, &t_obex_record::patcher, s_pound_p); object_is_valid(patcher)) {
-        if (t_object *s = extension_word(patcher, &t_obex_record::scheduler, s_pound_s); object_is_valid(s)) {
+        if (t_object *s = extension_word(patcher, &t_obex_record::scheduler, s_pound_s); live(s)) {
             object_obex_storeflags(x, s_pound_s, s, 0);
             return s;
         }
