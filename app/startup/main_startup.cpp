@@ -4,6 +4,8 @@
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
 #include "app/interface/interface_file.h"
+#include "zov/indexmap.h"
+#include "zov/jdataview.h"
 #include "zov/sysinfo.h"
 #include "zov/sysmenu.h"
 #include "zov/zovpcre.h"
@@ -149,6 +151,8 @@ void jpatcher_api_init(void)
     startup_timed("jnewobj_initclass", "", jnewobj_initclass);
     startup_timed("clipboard_initclass", "", clipboard_initclass);
     startup_timed("jglbox_initclass", "", jglbox_initclass);
+    startup_timed("indexmap_initclass", "", indexmap_initclass);
+    startup_timed("jdataview_initclass", "", jdataview_initclass);
     startup_timed("jed_initclass", "", jed_initclass);
     if (jipcwrapper_initclass)
         startup_timed("jipcwrapper_initclass", "", jipcwrapper_initclass);
