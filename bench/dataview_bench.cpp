@@ -39,8 +39,10 @@ t_symbol *s_text;
 
 void client_getcelltext(array_client *, t_symbol *col, bench_row *row, char *text, long maxlen)
 {
-    if (col == s_text)
-        std::snprintf(text, static_cast<size_t>(maxlen), "%s", row->text);
+    if (col == s_text && maxlen > 0) {
+        std::strncpy(text, row->text, static_cast<size_t>(maxlen) - 1);
+        text[maxlen - 1] = 0;
+    }
 }
 
 void client_getcellvalue(array_client *, t_symbol *, bench_row *row, long *argc, t_atom *argv)

@@ -22,6 +22,32 @@ namespace {
 // One sort runs at a time: the comparisons read this record.
 t_jdv_sortrecord s_sort;
 
+// The client's cell functions, looked up once a sort; the comparisons then
+// send each question without a lookup (null: the ordinary send).
+using celltext_fn = void *(*)(t_object *, t_symbol *, void *, char *, long);
+using cellvalue_fn = void *(*)(t_object *, t_symbol *, void *, long *, t_atom *);
+celltext_fn s_celltext = nullptr;
+cellvalue_fn s_cellvalue = nullptr;
+
+template <typename Fn>
+Fn class_function(t_object *client, const char *name)
+{
+    // The entry the ordinary send would call; anything else takes that send.
+    if (!client || !object_valid(client) || !dispatch_is_obex_object(client))
+        return nullptr;
+    messlist *m = object_mess(client, gensym(name));
+    return m && m != &_mess_nonmethod && m->m_fun ? fn_cast<Fn>(m->m_fun) : nullptr;
+}
+
+void sort_text(void *row, char *text)
+{
+    if (s_celltext) {
+        *text = 0;
+        s_celltext(s_sort.client, s_sort.column->name, row, text, 512);
+    } else
+        jdataview_getcelltext(s_sort.grid, s_sort.column->name, row, text, 512);
+}
+
 t_symbol *S(const char *s)
 {
     return gensym(s);
@@ -31,8 +57,8 @@ long compare_text(void *a, void *b)
 {
     char ta[512];
     char tb[512];
-    jdataview_getcelltext(s_sort.grid, s_sort.column->name, a, ta, sizeof ta);
-    jdataview_getcelltext(s_sort.grid, s_sort.column->name, b, tb, sizeof tb);
+    sort_text(a, ta);
+    sort_text(b, tb);
     const int c = s_sort.column->casesensitive ? std::strcmp(ta, tb) : strcasecmp(ta, tb);
     return s_sort.direction ? c <= 0 : c >= 0;
 }
@@ -42,7 +68,10 @@ double cell_number(void *row)
     long count = 1;
     t_atom value;
     atom_setlong(&value, 0);
-    jdataview_getcellvalue(s_sort.grid, s_sort.column->name, row, &count, &value);
+    if (s_cellvalue)
+        s_cellvalue(s_sort.client, s_sort.column->name, row, &count, &value);
+    else
+        jdataview_getcellvalue(s_sort.grid, s_sort.column->name, row, &count, &value);
     return count > 0 ? atom_getfloat(&value) : 0.0;
 }
 
@@ -126,8 +155,7 @@ void build_navigation(t_jdataview *x)
             if (named) {
                 char text[512];
                 jdataview_getcelltext(x, name, e.row, text, sizeof text);
-                std::strncpy(e.text, text, 31);
-                e.text[31] = 0;
+                std::memcpy(e.text, text, std::min<size_t>(std::strlen(text), 31));
                 upper(e.text);
             }
             entries.push_back(e);
@@ -184,6 +212,8 @@ long jdataview_sort(t_jdataview *x, t_symbol *colname, long fwd)
     s_sort.direction = fwd ? 1 : 0;
     s_sort.client = x->client;
     s_sort.grid = x;
+    s_celltext = class_function<celltext_fn>(x->client, "getcelltext");
+    s_cellvalue = class_function<cellvalue_fn>(x->client, "getcellvalue");
     for (t_jsection *s : x->state->sections) {
         if (col->sortmsg) {
             if (!jdataview_client_answers(x, col->sortmsg))
