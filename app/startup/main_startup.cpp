@@ -58,6 +58,7 @@
 // application library are linked.
 extern "C" void jwind_initclass(void) __attribute__((weak));
 extern "C" void jipcwrapper_initclass(void) __attribute__((weak));
+extern "C" void jdatatree_initclass(void) __attribute__((weak));
 
 const char *g_zovapp_commandline = "";
 
@@ -154,6 +155,9 @@ void jpatcher_api_init(void)
     startup_timed("jglbox_initclass", "", jglbox_initclass);
     startup_timed("indexmap_initclass", "", indexmap_initclass);
     startup_timed("jdataview_initclass", "", jdataview_initclass);
+    // The data tree's classes come with the toolkit's library.
+    if (jdatatree_initclass)
+        startup_timed("jdatatree_initclass", "", jdatatree_initclass);
     startup_timed("jed_initclass", "", jed_initclass);
     if (jipcwrapper_initclass)
         startup_timed("jipcwrapper_initclass", "", jipcwrapper_initclass);
