@@ -1,4 +1,5 @@
 #include "ui/lists/hierarchical_list_box.h"
+#include "ui/lists/section_layout.h"
 
 namespace {
 
@@ -85,13 +86,7 @@ HierarchicalListBox::HierarchicalListBox(const juce::String &name, HierarchicalL
 
 int HierarchicalListBox::sectionSpan(void *section)
 {
-    int span = model->isSectionHeaderVisible(section) ? 1 : 0;
-    if (model->isSectionOpen(section)) {
-        const int n = model->getNumRowsForSection(section);
-        const int d = model->getSectionDefaultShowingItemCount(section);
-        span += d != 0 && !model->sectionShowsAll(section) ? juce::jmin(d, n) : n;
-    }
-    return span;
+    return zov_lists::section_span(*model, section);
 }
 
 juce::String HierarchicalListBox::getHeaderText(void *section)
@@ -104,12 +99,7 @@ juce::String HierarchicalListBox::getHeaderText(void *section)
 
 int HierarchicalListBox::getNumRows()
 {
-    if (!model)
-        return 0;
-    int rows = 0;
-    for (int i = 0; i < model->getNumSections(); ++i)
-        rows += sectionSpan(model->getSectionAtIndex(i));
-    return rows;
+    return model ? zov_lists::total_rows(*model) : 0;
 }
 
 void HierarchicalListBox::rowToSectionAndRow(int row, void *&section, int &rowInSection, bool &isHeader)
@@ -117,51 +107,19 @@ void HierarchicalListBox::rowToSectionAndRow(int row, void *&section, int &rowIn
     section = nullptr;
     rowInSection = 0;
     isHeader = false;
-    if (!model)
-        return;
-    int start = 0;
-    for (int i = 0; i < model->getNumSections(); ++i) {
-        void *s = model->getSectionAtIndex(i);
-        const int span = sectionSpan(s);
-        if (row >= start && row < start + span) {
-            const bool header = model->isSectionHeaderVisible(s);
-            isHeader = header && row == start;
-            rowInSection = row - start - (header ? 1 : 0);
-            section = s;
-            return;
-        }
-        start += span;
-    }
+    if (model)
+        zov_lists::row_to_section(*model, row, section, rowInSection, isHeader);
 }
 
 void HierarchicalListBox::sectionAndRowToRow(void *section, int rowInSection, int &row)
 {
-    row = 0;
-    if (!model)
-        return;
-    int start = 0;
-    for (int i = 0; i < model->getNumSections(); ++i) {
-        void *s = model->getSectionAtIndex(i);
-        if (s == section) {
-            row = start + (model->isSectionHeaderVisible(s) ? 1 : 0) + rowInSection;
-            return;
-        }
-        start += sectionSpan(s);
-    }
+    row = model ? zov_lists::section_to_row(*model, section, rowInSection, 0, false) : 0;
 }
 
 juce::SparseSet<int> HierarchicalListBox::transformRows(const juce::SparseSet<int> &rows, void *&section)
 {
     static juce::SparseSet<int> shared;
-    shared.clear();
-    section = nullptr;
-    for (int i = 0; i < rows.getNumRanges(); ++i) {
-        const juce::Range<int> range = rows.getRange(i);
-        int r = 0;
-        bool header = false;
-        rowToSectionAndRow(range.getStart(), section, r, header);
-        shared.addRange({r, r + range.getLength()});
-    }
+    zov_lists::transform_rows(*model, rows, shared, section);
     return shared;
 }
 
@@ -371,86 +329,33 @@ bool HierarchicalListBox::goToTop()
     return true;
 }
 
-void HierarchicalListBox::selectNext()
+zov_lists::section_moves HierarchicalListBox::moves()
 {
-    const int count = getNumRows();
-    if (!model || count == 0)
-        return;
-    const int start = getSelectedRows().isEmpty() ? -1 : getSelectedRows()[0];
-    bool wrapped = false;
-    int candidate = start;
-    for (;;) {
-        ++candidate;
-        if (candidate >= count) {
-            if (!model->getSelectionIsCircular())
-                return;
-            if (goToTop())
-                return;
-            if (wrapped)
-                return;
-            wrapped = true;
-            candidate = 0;
-        }
-        if (isStop(candidate)) {
-            selectRow(candidate, false, true);
-            return;
-        }
-        if (candidate == start)
-            return;
-    }
-}
-
-void HierarchicalListBox::selectPrevious()
-{
-    const int count = getNumRows();
-    if (!model || count == 0)
-        return;
-    const int last = count - 1;
-    const int start = getSelectedRows().isEmpty() ? -1 : getSelectedRows()[0];
-    bool wrapped = false;
-    int current = start;
-    int candidate;
-    auto first_header_blocks = [this](int row) {
+    zov_lists::section_moves m;
+    m.count = getNumRows();
+    m.start = getSelectedRows().isEmpty() ? -1 : getSelectedRows()[0];
+    m.circular = model->getSelectionIsCircular();
+    m.isStop = [this](int row) { return isStop(row); };
+    m.firstRowIsBlockedHeader = [this](int row) {
         void *section = nullptr;
         int r = 0;
         bool header = false;
         rowToSectionAndRow(row, section, r, header);
-        return row == 0 && header && !model->sectionHeaderIsSelectable(section);
+        return header && section == model->getSectionAtIndex(0) && !model->sectionHeaderIsSelectable(section);
     };
-    if (start == -1) {
-        if (!model->getSelectionIsCircular())
-            return;
-        candidate = last;
-    } else
-        candidate = -2; // not chosen yet
-    for (;;) {
-        if (candidate == -2) {
-            if (current == 0) {
-                if (goToTop())
-                    return;
-                if (!model->getSelectionIsCircular() || wrapped)
-                    return;
-                wrapped = true;
-                candidate = last;
-            } else {
-                candidate = current - 1;
-                if (candidate == 0 && first_header_blocks(0)) {
-                    if (goToTop())
-                        return;
-                    if (!model->getSelectionIsCircular() || wrapped)
-                        return;
-                    wrapped = true;
-                    candidate = last;
-                }
-            }
-        }
-        if (isStop(candidate)) {
-            selectRow(candidate, false, true);
-            return;
-        }
-        if (candidate == start)
-            return;
-        current = candidate;
-        candidate = -2;
-    }
+    m.select = [this](int row) { selectRow(row, false, true); };
+    m.goToTop = [this] { return goToTop(); };
+    return m;
+}
+
+void HierarchicalListBox::selectNext()
+{
+    if (model)
+        zov_lists::select_next(moves());
+}
+
+void HierarchicalListBox::selectPrevious()
+{
+    if (model)
+        zov_lists::select_previous(moves());
 }

@@ -3,6 +3,7 @@
 // Sections are opaque handles that only the model interprets.
 #pragma once
 
+#include "ui/lists/section_layout.h"
 #include "zov/systemfont.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -96,6 +97,7 @@ public:
     int sectionSpan(void *section);
 
 private:
+    zov_lists::section_moves moves();
     bool isStop(int row);
     bool goToTop();
     void changed();
