@@ -125,10 +125,7 @@ juce::SparseSet<int> HierarchicalListBox::transformRows(const juce::SparseSet<in
 
 void HierarchicalListBox::paintListBoxItem(int row, juce::Graphics &g, int w, int h, bool selected)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (!section)
         return;
     if (header) {
@@ -171,10 +168,7 @@ void HierarchicalListBox::paintListBoxItem(int row, juce::Graphics &g, int w, in
 
 juce::Component *HierarchicalListBox::refreshComponentForRow(int row, bool selected, juce::Component *existing)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (section && !header)
         return model->refreshComponentForSectionRow(section, r, selected, existing);
     delete existing;
@@ -189,10 +183,7 @@ void HierarchicalListBox::changed()
 
 void HierarchicalListBox::listBoxItemClicked(int row, const juce::MouseEvent &e)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (!section)
         return;
     if (!header) {
@@ -214,10 +205,7 @@ void HierarchicalListBox::listBoxItemClicked(int row, const juce::MouseEvent &e)
 
 void HierarchicalListBox::listBoxItemDoubleClicked(int row, const juce::MouseEvent &e)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (!section)
         return;
     if (!header) {
@@ -231,30 +219,21 @@ void HierarchicalListBox::listBoxItemDoubleClicked(int row, const juce::MouseEve
 
 void HierarchicalListBox::selectedRowsChanged(int lastRowSelected)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(lastRowSelected, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, lastRowSelected);
     if (section && !header)
         model->selectedRowsChangedInSection(section, r);
 }
 
 void HierarchicalListBox::deleteKeyPressed(int lastRowSelected)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(lastRowSelected, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, lastRowSelected);
     if (section)
         model->deleteKeyPressed(section, r);
 }
 
 void HierarchicalListBox::returnKeyPressed(int lastRowSelected)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(lastRowSelected, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, lastRowSelected);
     if (section)
         model->returnKeyPressed(section, r);
 }
@@ -313,10 +292,7 @@ bool HierarchicalListBox::keyPressed(const juce::KeyPress &key)
 
 bool HierarchicalListBox::isStop(int row)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     return section && (!header || model->sectionHeaderIsSelectable(section));
 }
 

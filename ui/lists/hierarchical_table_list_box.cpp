@@ -140,10 +140,7 @@ void HierarchicalTableListBox::getSelectedRowsAndSection(juce::SparseSet<int> &r
 
 bool HierarchicalTableListBox::isStop(int row)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     return section && (!header || model->sectionHeaderIsSelectable(section));
 }
 
@@ -191,20 +188,14 @@ int HierarchicalTableListBox::getNumRows()
 
 void HierarchicalTableListBox::paintRowBackground(juce::Graphics &g, int row, int width, int height, bool selected)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (section && !header)
         model->paintSectionRowBackground(g, section, r, width, height, selected);
 }
 
 void HierarchicalTableListBox::paintCell(juce::Graphics &g, int row, int column, int width, int height, bool selected)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (section && !header)
         model->paintSectionCell(g, section, r, column, width, height, selected);
 }
@@ -212,10 +203,7 @@ void HierarchicalTableListBox::paintCell(juce::Graphics &g, int row, int column,
 juce::Component *HierarchicalTableListBox::refreshComponentForCell(int row, int column, bool selected,
                                                                    juce::Component *existing)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (header) {
         delete existing;
         // One header component a row, in its first visible column, as wide as the table.
@@ -232,20 +220,14 @@ juce::Component *HierarchicalTableListBox::refreshComponentForCell(int row, int 
 
 void HierarchicalTableListBox::cellClicked(int row, int column, const juce::MouseEvent &e)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (section && !header)
         model->sectionCellClicked(section, r, column, e);
 }
 
 void HierarchicalTableListBox::cellDoubleClicked(int row, int column, const juce::MouseEvent &e)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (section && !header)
         model->sectionCellDoubleClicked(section, r, column, e);
 }
@@ -273,10 +255,7 @@ int HierarchicalTableListBox::getColumnAutoSizeWidth(int column)
 
 juce::String HierarchicalTableListBox::getCellTooltip(int row, int column)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (section && !header)
         return model->getSectionCellTooltip(section, r, column);
     return getTooltip();
@@ -291,10 +270,7 @@ void HierarchicalTableListBox::selectedRowsChanged(int lastRowSelected)
 {
     if (!model)
         return;
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(lastRowSelected, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, lastRowSelected);
     if (section && !header)
         model->selectedRowsChangedInSection(section, r);
     else
@@ -305,10 +281,7 @@ void HierarchicalTableListBox::deleteKeyPressed(int lastRowSelected)
 {
     if (!model)
         return;
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(lastRowSelected, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, lastRowSelected);
     if (section)
         model->deleteKeyPressedInSection(section, r);
     else
@@ -317,10 +290,7 @@ void HierarchicalTableListBox::deleteKeyPressed(int lastRowSelected)
 
 void HierarchicalTableListBox::returnKeyPressed(int lastRowSelected)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(lastRowSelected, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, lastRowSelected);
     if (section)
         model->returnKeyPressedInSection(section, r);
 }
@@ -355,10 +325,7 @@ bool HierarchicalTableListBox::otherKeyPressed(const juce::KeyPress &key, int ro
 {
     if (!model)
         return false;
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (!section)
         return model->keyPressedWhenNothingSelected(key);
     if (key == juce::KeyPress::upKey) {
@@ -413,10 +380,7 @@ void HierarchicalTableListBox::hover(const juce::MouseEvent &e, bool leaving)
 
 void HierarchicalTableListBox::mouseEnteredCell(int row, int column, const juce::MouseEvent &e)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (!header && model)
         model->mouseEnteredSectionCell(section, r, column, e);
     if (BoxComponent *box = enclosing_box(this))
@@ -425,10 +389,7 @@ void HierarchicalTableListBox::mouseEnteredCell(int row, int column, const juce:
 
 void HierarchicalTableListBox::mouseExitedCell(int row, int column, const juce::MouseEvent &e)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (!section || header)
         return;
     model->mouseExitedSectionCell(section, r, column, e);
@@ -438,10 +399,7 @@ void HierarchicalTableListBox::mouseExitedCell(int row, int column, const juce::
 
 void HierarchicalTableListBox::mouseMovedInCell(int row, int column, const juce::MouseEvent &e)
 {
-    void *section = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, section, r, header);
+    const auto [section, r, header] = zov_lists::place_of(model, row);
     if (section && !header)
         model->mouseMovedInSectionCell(section, r, column, e);
 }
@@ -514,26 +472,31 @@ void HTLBSectionHeaderComponent::mouseDown(const juce::MouseEvent &e)
 {
     if (!model || !section)
         return;
-    if (e.x <= triangle_width) {
-        model->sectionSetOpen(section, !model->isSectionOpen(section));
-        model->sectionOpeningChanged(section);
-    } else if (model->sectionShowsMoreOrLess(section) && e.x > showMoreLeft) {
+    if (e.x <= triangle_width)
+        toggleOpen();
+    else if (model->sectionShowsMoreOrLess(section) && e.x > showMoreLeft) {
         model->sectionSetShowsAll(section, !model->sectionShowsAll(section));
         model->sectionShowsAllChanged(section);
-    } else
-        return;
-    // Updating the table deletes this component: only the table is used after.
-    HierarchicalTableListBox &table = owner;
-    table.updateContent();
-    table.repaint();
+        updateTable();
+    }
 }
 
 void HTLBSectionHeaderComponent::mouseDoubleClick(const juce::MouseEvent &)
 {
-    if (!model || !section)
-        return;
+    if (model && section)
+        toggleOpen();
+}
+
+void HTLBSectionHeaderComponent::toggleOpen()
+{
     model->sectionSetOpen(section, !model->isSectionOpen(section));
     model->sectionOpeningChanged(section);
+    updateTable();
+}
+
+void HTLBSectionHeaderComponent::updateTable()
+{
+    // Updating the table deletes this component: only the table is used after.
     HierarchicalTableListBox &table = owner;
     table.updateContent();
     table.repaint();

@@ -148,6 +148,8 @@ public:
     int getShowMoreLeft() const noexcept { return showMoreLeft; }
 
 private:
+    void toggleOpen();
+    void updateTable(); // deletes this component
     int row;
     HierarchicalTableListBox &owner;
     HierarchicalTableListBoxModel *model;

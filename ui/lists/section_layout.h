@@ -52,6 +52,23 @@ void row_to_section(Model &model, int row, void *&section, int &rowInSection, bo
     }
 }
 
+// Where a flat row lies: its section (none past the last), the row within
+// it (-1 for its header) and whether it is the header.
+struct row_place {
+    void *section = nullptr;
+    int row = 0;
+    bool header = false;
+};
+
+template <typename Model>
+row_place place_of(Model *model, int row)
+{
+    row_place p;
+    if (model)
+        row_to_section(*model, row, p.section, p.row, p.header);
+    return p;
+}
+
 // The flat row of a section's row (-1 its header). Unknown sections give
 // `unknown`; with `strict` a row the section does not show gives -1.
 template <typename Model>
