@@ -59,6 +59,7 @@
 extern "C" void jwind_initclass(void) __attribute__((weak));
 extern "C" void jipcwrapper_initclass(void) __attribute__((weak));
 extern "C" void jdatatree_initclass(void) __attribute__((weak));
+extern "C" void jpopupholder_initclass(void) __attribute__((weak));
 
 const char *g_zovapp_commandline = "";
 
@@ -153,6 +154,9 @@ void jpatcher_api_init(void)
     startup_timed("jnewobj_initclass", "", jnewobj_initclass);
     startup_timed("clipboard_initclass", "", clipboard_initclass);
     startup_timed("jglbox_initclass", "", jglbox_initclass);
+    // The popup holder comes with the toolkit's library.
+    if (jpopupholder_initclass)
+        startup_timed("jpopupholder_initclass", "", jpopupholder_initclass);
     startup_timed("indexmap_initclass", "", indexmap_initclass);
     startup_timed("jdataview_initclass", "", jdataview_initclass);
     // The data tree's classes come with the toolkit's library.
