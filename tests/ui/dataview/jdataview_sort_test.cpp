@@ -146,6 +146,7 @@ TEST_F(navigation_test, typed_text_selects_the_best_entry)
         {"a", "apple"},     {"ap", "apple"},   {"apr", "apricot"},     {"B", "banana"},
         {"bl", "Blueberry"}, {"cz", "cherry"}, {"b", "banana"},        {"0", "apple"},
         {"zzz", "date"},    {"dx", "date"},    {"apricots", "apricot"}, {"e", "date"},
+        {"\xc3\xa9", "apple"}, // bytes compare signed: a lead byte sorts before letters
     };
     for (const auto &c : cases) {
         jdataview_keynavigate(grid, const_cast<char *>("")); // a new burst

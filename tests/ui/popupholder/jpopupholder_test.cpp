@@ -239,6 +239,28 @@ TEST_F(popupholder_test, without_a_toolbar_command_the_view_rectangle_stays)
     EXPECT_EQ(component().getBounds(), juce::Rectangle<int>(97, 117, 206, 156));
 }
 
+TEST_F(popupholder_test, a_follower_keeps_its_offset_from_the_chosen_edges)
+{
+    struct {
+        int edges;
+        juce::Point<int> after;
+    } cases[] = {
+        {5, {60, 50}},  // left and top: moves with the window
+        {2, {100, 20}}, // right edge: keeps 60 left of it, not the top
+        {8, {40, 100}}, // bottom edge only: keeps 80 above it
+    };
+    for (const auto &c : cases) {
+        juce::Component window, follower;
+        window.setBounds(0, 0, 100, 100);
+        follower.setBounds(40, 20, 10, 10);
+        WindowFollower f(follower, window, c.edges);
+        window.setBounds(20, 30, 140, 150);
+        EXPECT_EQ(follower.getPosition(), c.after) << c.edges;
+        window.setVisible(false);
+        EXPECT_FALSE(follower.isVisible());
+    }
+}
+
 TEST_F(popupholder_test, vis_and_invis_show_and_hide_at_once)
 {
     make();
