@@ -4,6 +4,8 @@
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
 #include "app/interface/interface_file.h"
+#include "zov/indexmap.h"
+#include "zov/jdataview.h"
 #include "zov/sysinfo.h"
 #include "zov/sysmenu.h"
 #include "zov/zovpcre.h"
@@ -19,6 +21,7 @@
 #include "graphics/colortools/coloreditor.h"
 #include "graphics/colortools/colorpanel.h"
 #include "graphics/colortools/colorwell.h"
+#include "graphics/markup/markup.h"
 #include "ui/fontpanel/jucefontpanel.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
@@ -56,6 +59,8 @@
 // application library are linked.
 extern "C" void jwind_initclass(void) __attribute__((weak));
 extern "C" void jipcwrapper_initclass(void) __attribute__((weak));
+extern "C" void jdatatree_initclass(void) __attribute__((weak));
+extern "C" void jpopupholder_initclass(void) __attribute__((weak));
 
 const char *g_zovapp_commandline = "";
 
@@ -150,6 +155,14 @@ void jpatcher_api_init(void)
     startup_timed("jnewobj_initclass", "", jnewobj_initclass);
     startup_timed("clipboard_initclass", "", clipboard_initclass);
     startup_timed("jglbox_initclass", "", jglbox_initclass);
+    // The popup holder comes with the toolkit's library.
+    if (jpopupholder_initclass)
+        startup_timed("jpopupholder_initclass", "", jpopupholder_initclass);
+    startup_timed("indexmap_initclass", "", indexmap_initclass);
+    startup_timed("jdataview_initclass", "", jdataview_initclass);
+    // The data tree's classes come with the toolkit's library.
+    if (jdatatree_initclass)
+        startup_timed("jdatatree_initclass", "", jdatatree_initclass);
     startup_timed("jed_initclass", "", jed_initclass);
     if (jipcwrapper_initclass)
         startup_timed("jipcwrapper_initclass", "", jipcwrapper_initclass);
@@ -157,6 +170,7 @@ void jpatcher_api_init(void)
     startup_timed("colorpanel_initclass", "", colorpanel_initclass);
     startup_timed("colorwell_initclass", "", colorwell_initclass);
     startup_timed("coloreditor_initclass", "", coloreditor_initclass);
+    startup_timed("markup_initclass", "", markup_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
     startup_timed("jmidifile_initclass", "", jmidifile_initclass);

@@ -24,10 +24,19 @@ public:
     float getAscent() const override { return inner->getAscent(); }
     float getDescent() const override { return inner->getDescent(); }
     float getHeightToPointsFactor() const override { return factor; }
-    float getStringWidth(const juce::String &text) override { return inner->getStringWidth(text); }
-    // A character that neither the face nor the fallback face has would ask
-    // the fallback's own fallback, a new wrapper each time, without end:
-    // a fallback's fallback finds nothing.
+    // A character that neither the face nor the fallback face has (a line
+    // break, for one) would ask the fallback's own fallback, a new wrapper
+    // each time, without end: a fallback's fallback finds nothing.
+    float getStringWidth(const juce::String &text) override
+    {
+        static thread_local int depth = 0;
+        if (depth >= 2)
+            return 0;
+        ++depth;
+        const float width = inner->getStringWidth(text);
+        --depth;
+        return width;
+    }
     void getGlyphPositions(const juce::String &text, juce::Array<int> &glyphs, juce::Array<float> &xs) override
     {
         static thread_local int depth = 0;

@@ -141,4 +141,15 @@ void restack_below(uintptr_t window, uintptr_t sibling)
     XSync(display(), False);
 }
 
+void set_transient_for(uintptr_t window, uintptr_t owner)
+{
+    if (!display() || !window)
+        return;
+    if (owner)
+        XSetTransientForHint(display(), static_cast<Window>(window), static_cast<Window>(owner));
+    else
+        XDeleteProperty(display(), static_cast<Window>(window), XA_WM_TRANSIENT_FOR);
+    XFlush(display());
+}
+
 }

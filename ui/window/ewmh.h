@@ -20,6 +20,8 @@ void set_state(uintptr_t window, state s, bool on);
 std::vector<uintptr_t> windows_front_to_back();
 // The X window of that list that is or holds the given client window.
 bool same_window(uintptr_t listed, uintptr_t client);
+// Asks the window manager to keep the window above its owner (0: no owner).
+void set_transient_for(uintptr_t window, uintptr_t owner);
 // Puts the window directly behind the other (0: behind all).
 void restack_below(uintptr_t window, uintptr_t sibling);
 

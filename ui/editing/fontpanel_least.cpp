@@ -1,0 +1,52 @@
+// The least font panel object: it keeps what it is set to and counts how
+// often it was asked to show itself.
+#include "ui/editing/fontpanel_least.h"
+
+#include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
+#include "zov/class.h"
+#include "zov/object.h"
+#include "zov/registration.h"
+#include "zov/symbol.h"
+
+namespace {
+
+t_class *s_class = nullptr;
+t_object *s_instance = nullptr;
+zov_fontpanel_least::state s_state;
+
+void panel_set(t_object *, long count, t_atom *targets, t_object *view)
+{
+    s_state.targets.assign(targets, targets + (targets && count > 0 ? count : 0));
+    s_state.view = view;
+}
+
+void panel_show(t_object *)
+{
+    ++s_state.shows;
+}
+
+}
+
+const zov_fontpanel_least::state &zov_fontpanel_least::current()
+{
+    return s_state;
+}
+
+void zov_fontpanel_least::reset()
+{
+    s_state = {};
+}
+
+extern "C" __attribute__((weak)) t_object *fontpanel_getinstance(void)
+{
+    if (!s_class) {
+        s_class = class_new("fontpanel", nullptr, nullptr, sizeof(t_object), nullptr, 0, 0);
+        class_addmethod(s_class, fn_cast<method>(panel_set), "set", ATOM_PRIVATE, 0);
+        class_addmethod(s_class, fn_cast<method>(panel_show), "show", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), s_class);
+    }
+    if (!s_instance)
+        s_instance = static_cast<t_object *>(object_alloc(s_class));
+    return s_instance;
+}

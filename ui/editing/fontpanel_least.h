@@ -1,0 +1,27 @@
+// The font panel service as the lists use it, until the panel's own object
+// exists: "set" keeps the targets, "show" is counted.
+#pragma once
+
+#include "zov/types.h"
+
+#include <vector>
+
+extern "C" {
+
+// The one panel object (made on first use).
+ZOV_API t_object *fontpanel_getinstance(void);
+
+}
+
+namespace zov_fontpanel_least {
+
+struct state {
+    std::vector<t_atom> targets; // the last "set"
+    t_object *view = nullptr;
+    long shows = 0;
+};
+
+const state &current();
+void reset();
+
+}

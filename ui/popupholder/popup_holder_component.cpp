@@ -1,0 +1,330 @@
+#include "ui/popupholder/popup_holder_component.h"
+#include "ui/window/ewmh.h"
+
+#include "zov/attr.h"
+#include "zov/dispatch.h"
+#include "zov/jgraphics.h"
+#include "zov/symbol.h"
+
+#include <cmath>
+
+WindowFollower::WindowFollower(juce::Component &f, juce::Component &w, int e) : follower(f), followed(&w), edges(e)
+{
+    remember();
+    w.addComponentListener(this);
+}
+
+WindowFollower::~WindowFollower()
+{
+    if (auto *w = followed.getComponent())
+        w->removeComponentListener(this);
+}
+
+void WindowFollower::setEdges(int newEdges)
+{
+    edges = newEdges;
+    remember();
+}
+
+void WindowFollower::remember()
+{
+    juce::Component *w = followed.getComponent();
+    if (!w)
+        return;
+    const auto b = w->getScreenBounds();
+    const int x = (edges & 2) && !(edges & 1) ? b.getRight() : b.getX();
+    const int y = (edges & 8) && !(edges & 4) ? b.getBottom() : b.getY();
+    offset = follower.getScreenPosition() - juce::Point<int>(x, y);
+}
+
+void WindowFollower::componentMovedOrResized(juce::Component &c, bool, bool)
+{
+    const auto b = c.getScreenBounds();
+    const int x = (edges & 2) && !(edges & 1) ? b.getRight() : b.getX();
+    const int y = (edges & 8) && !(edges & 4) ? b.getBottom() : b.getY();
+    const juce::Point<int> at = juce::Point<int>(x, y) + offset;
+    follower.setTopLeftPosition((edges & 3) ? at.x : follower.getX(), (edges & 12) ? at.y : follower.getY());
+}
+
+void WindowFollower::componentVisibilityChanged(juce::Component &c)
+{
+    follower.setVisible(c.isVisible());
+}
+
+void WindowFollower::componentBroughtToFront(juce::Component &)
+{
+    if (follower.isOnDesktop())
+        follower.toFront(false);
+}
+
+void WindowFollower::componentBeingDeleted(juce::Component &c)
+{
+    c.removeComponentListener(this);
+}
+
+namespace {
+
+juce::Component *view_component(t_object *view, const char *message)
+{
+    juce::Component *c = nullptr;
+    if (view)
+        object_method(view, gensym(message), &c);
+    return c;
+}
+
+}
+
+JPopupHolderComponent::JPopupHolderComponent(t_object *pv) : heldview(pv)
+{
+    setOpaque(false);
+    setWantsKeyboardFocus(false);
+    setPatcherComponent(view_component(pv, "patchercomponent"));
+    contentComponent = view_component(pv, "patchercontentcomponent");
+    if (auto *c = contentComponent.getComponent())
+        c->addMouseListener(this, true);
+}
+
+JPopupHolderComponent::~JPopupHolderComponent()
+{
+    follower.reset();
+    if (auto *c = contentComponent.getComponent())
+        c->removeMouseListener(this);
+    if (auto *c = content.getComponent())
+        removeChildComponent(c);
+}
+
+juce::BorderSize<int> JPopupHolderComponent::getMargins() const
+{
+    const int b = static_cast<int>(std::lround(borderthickness));
+    juce::BorderSize<int> m(b);
+    if (drawarrow) {
+        switch (arrowside) {
+        case 0: m.setTop(m.getTop() + arrowsize); break;
+        case 1: m.setLeft(m.getLeft() + arrowsize); break;
+        case 2: m.setBottom(m.getBottom() + arrowsize); break;
+        default: m.setRight(m.getRight() + arrowsize); break;
+        }
+    }
+    return m;
+}
+
+void JPopupHolderComponent::setPatcherComponent(juce::Component *c)
+{
+    content = c;
+    if (!c)
+        return;
+    const juce::BorderSize<int> m = getMargins();
+    const juce::Rectangle<int> own = c->getBounds();
+    addAndMakeVisible(c);
+    setBounds(own.getX() - m.getLeft(), own.getY() - m.getTop(), own.getWidth() + m.getLeftAndRight(),
+              own.getHeight() + m.getTopAndBottom());
+}
+
+void JPopupHolderComponent::setRect(double x, double y, double width, double height)
+{
+    const juce::BorderSize<int> m = getMargins();
+    const int left = static_cast<int>(std::floor(x));
+    const int top = static_cast<int>(std::floor(y));
+    setBounds(left - m.getLeft(), top - m.getTop(),
+              static_cast<int>(std::ceil(x + width)) - left + m.getLeftAndRight(),
+              static_cast<int>(std::ceil(y + height)) - top + m.getTopAndBottom());
+}
+
+juce::Rectangle<int> JPopupHolderComponent::getRect() const
+{
+    if (auto *c = content.getComponent())
+        return c->getBounds();
+    return getMargins().subtractedFrom(getLocalBounds());
+}
+
+void JPopupHolderComponent::resized()
+{
+    if (auto *c = content.getComponent())
+        c->setBounds(getMargins().subtractedFrom(getLocalBounds()));
+}
+
+void JPopupHolderComponent::paint(juce::Graphics &g)
+{
+    const juce::Rectangle<float> area = getMargins().subtractedFrom(getLocalBounds()).toFloat().expanded(
+        borderthickness / 2.0f);
+    g.setColour(bordercolor);
+    g.drawRoundedRectangle(area, bordercornersize, borderthickness);
+}
+
+bool JPopupHolderComponent::getToolbarButtonRectAndBar(juce::Rectangle<int> &rect, long &code) const
+{
+    if (!ownerview || !toolbarcmd)
+        return false;
+    t_rect r{};
+    long placement = 0;
+    object_method(ownerview, gensym("gettoolbaritemscreenboundsandbar"), toolbarcmd, &r, &placement);
+    if (r.width <= 0 || r.height <= 0)
+        return false;
+    const int left = static_cast<int>(std::floor(r.x));
+    const int top = static_cast<int>(std::floor(r.y));
+    rect = {left, top, static_cast<int>(std::ceil(r.x + r.width)) - left,
+            static_cast<int>(std::ceil(r.y + r.height)) - top};
+    code = placement;
+    return true;
+}
+
+void JPopupHolderComponent::positionNearToolbarButton()
+{
+    juce::Rectangle<int> button;
+    long code = 0;
+    if (!toolbarcmd || !getToolbarButtonRectAndBar(button, code))
+        return;
+    int width = getWidth();
+    int height = getHeight();
+    if (drawarrow) {
+        width = juce::jmax(0, width + 2 * arrowsize);
+        height = juce::jmax(0, height + 2 * arrowsize);
+    }
+    juce::Rectangle<int> ownerArea;
+    if (juce::Component *o = view_component(ownerview, "getcomponent"))
+        ownerArea = o->getScreenBounds();
+    int x = 0, y = 0;
+    if (code == 2 || code == 3) {
+        if ((code == 3 && positioninsidetoolbar) || (code == 2 && !positioninsidetoolbar)) {
+            x = button.getX() - width - toolbaroffset;
+            arrowside = 3;
+            arrowx = button.getX();
+        } else {
+            x = button.getRight() + toolbaroffset;
+            arrowside = 1;
+            arrowx = button.getRight();
+        }
+        if (height < 2 * button.getHeight())
+            y = button.getCentreY() - height / 2;
+        else {
+            y = juce::jmin(ownerArea.getCentreY() - height / 2, button.getY() - 15);
+            if (y + height < button.getBottom() + 15)
+                y = button.getBottom() + 15 - height;
+        }
+        arrowy = button.getCentreY();
+    } else {
+        if ((code == 0 && !positioninsidetoolbar) || (code == 1 && positioninsidetoolbar)) {
+            y = button.getBottom() + toolbaroffset;
+            arrowside = 0;
+            arrowy = button.getBottom();
+        } else {
+            y = button.getY() - height - toolbaroffset;
+            arrowside = 2;
+            arrowy = button.getY();
+        }
+        if (width < 2 * button.getWidth())
+            x = button.getCentreX() - width / 2;
+        else {
+            x = juce::jmin(ownerArea.getCentreX() - width / 2, button.getX() - 15);
+            if (x + width < button.getRight() + 15)
+                x = button.getRight() + 15 - width;
+        }
+        arrowx = button.getCentreX();
+    }
+    if (drawarrow) {
+        if (arrowside == 1 || arrowside == 3) {
+            y += arrowsize;
+            height = juce::jmax(0, height - 2 * arrowsize);
+        } else {
+            x += arrowsize;
+            width = juce::jmax(0, width - 2 * arrowsize);
+        }
+    }
+    setBounds(x, y, width, height);
+}
+
+void JPopupHolderComponent::adjustBoundsToKeepOnScreen()
+{
+    const auto *display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
+    if (!display)
+        return;
+    setBounds(getBounds().constrainedWithin(display->userArea));
+}
+
+void JPopupHolderComponent::addWindowFollower()
+{
+    if (!ownerview || !followownerview)
+        return;
+    juce::Component *o = view_component(ownerview, "getcomponent");
+    juce::Component *window = o ? o->getTopLevelComponent() : nullptr;
+    if (!window)
+        return;
+    if (follower && follower->getFollowed() == window)
+        return;
+    follower = std::make_unique<WindowFollower>(*this, *window, followedges);
+}
+
+void JPopupHolderComponent::removeWindowFollower()
+{
+    follower.reset();
+}
+
+void JPopupHolderComponent::setFollowEdges(int edges)
+{
+    followedges = edges;
+    if (follower)
+        follower->setEdges(edges);
+}
+
+void JPopupHolderComponent::setBorderThickness(float thickness)
+{
+    if (thickness == borderthickness)
+        return;
+    const int d = static_cast<int>(borderthickness - thickness);
+    borderthickness = thickness;
+    setBounds(getX() + d, getY() + d, getWidth() - 2 * d, getHeight() - 2 * d);
+    resized();
+    repaint();
+}
+
+void JPopupHolderComponent::setBorderColour(juce::Colour c)
+{
+    bordercolor = c;
+    repaint();
+}
+
+void JPopupHolderComponent::show(bool makeModal)
+{
+    addWindowFollower();
+    adjustBoundsToKeepOnScreen();
+    // A popup's window: no task-bar entry, no decoration.
+    int flags = juce::ComponentPeer::windowIsTemporary;
+    if (ignorekeypresses)
+        flags |= juce::ComponentPeer::windowIgnoresKeyPresses;
+    addToDesktop(flags);
+    // Above the owner's window: the window manager's transient link.
+    if (follower && follower->getFollowed())
+        if (auto *ownerPeer = follower->getFollowed()->getPeer())
+            if (auto *peer = getPeer())
+                zov_ewmh::set_transient_for(reinterpret_cast<uintptr_t>(peer->getNativeHandle()),
+                                            reinterpret_cast<uintptr_t>(ownerPeer->getNativeHandle()));
+    setVisible(true);
+    if (getWantsKeyboardFocus())
+        grabKeyboardFocus();
+    modal = makeModal;
+    if (modal)
+        enterModalState(false);
+}
+
+void JPopupHolderComponent::hide()
+{
+    if (heldview)
+        object_attr_setlong(heldview, gensym("visible"), 0);
+    follower.reset();
+    if (isCurrentlyModal(false))
+        exitModalState(0);
+    setVisible(false);
+    if (auto *peer = getPeer())
+        zov_ewmh::set_transient_for(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), 0);
+    if (isOnDesktop())
+        removeFromDesktop();
+}
+
+void JPopupHolderComponent::inputAttemptWhenModal()
+{
+    // A click outside a modal holder dismisses it.
+    if (onDismiss)
+        onDismiss();
+    else
+        hide();
+}
