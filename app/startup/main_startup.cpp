@@ -20,6 +20,7 @@
 #include "graphics/colortools/colorpanel.h"
 #include "graphics/colortools/colorwell.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
+#include "platform/uiboxes/uiboxes.h"
 #include "ui/fontpanel/jucefontpanel.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
@@ -159,6 +160,7 @@ void jpatcher_api_init(void)
     startup_timed("colorwell_initclass", "", colorwell_initclass);
     startup_timed("coloreditor_initclass", "", coloreditor_initclass);
     startup_timed("dynamicpalette_initclass", "", dynamicpalette_initclass);
+    startup_timed("uiboxes_initclasses", "", uiboxes_initclasses);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
     startup_timed("jmidifile_initclass", "", jmidifile_initclass);
