@@ -21,6 +21,7 @@
 #include "graphics/colortools/colorwell.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "platform/uiboxes/uiboxes.h"
+#include "ui/toolbar/svgcolor.h"
 #include "ui/fontpanel/jucefontpanel.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
@@ -161,6 +162,7 @@ void jpatcher_api_init(void)
     startup_timed("coloreditor_initclass", "", coloreditor_initclass);
     startup_timed("dynamicpalette_initclass", "", dynamicpalette_initclass);
     startup_timed("uiboxes_initclasses", "", uiboxes_initclasses);
+    startup_timed("svgcolor_initclass", "", svgcolor_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
     startup_timed("jmidifile_initclass", "", jmidifile_initclass);
