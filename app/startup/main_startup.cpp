@@ -22,6 +22,7 @@
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "ui/toolbar/svgcolor.h"
+#include "browsers/caption.h"
 #include "ui/fontpanel/jucefontpanel.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
@@ -163,6 +164,7 @@ void jpatcher_api_init(void)
     startup_timed("dynamicpalette_initclass", "", dynamicpalette_initclass);
     startup_timed("uiboxes_initclasses", "", uiboxes_initclasses);
     startup_timed("svgcolor_initclass", "", svgcolor_initclass);
+    startup_timed("caption_initclass", "", caption_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
     startup_timed("jmidifile_initclass", "", jmidifile_initclass);
