@@ -18,6 +18,7 @@
 #include "core/symbols/atoms/common_symbols.h"
 #include "graphics/colortools/coloreditor.h"
 #include "graphics/colortools/colorpanel.h"
+#include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/colorwell.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "platform/uiboxes/uiboxes.h"
@@ -165,6 +166,7 @@ void jpatcher_api_init(void)
     startup_timed("uiboxes_initclasses", "", uiboxes_initclasses);
     startup_timed("svgcolor_initclass", "", svgcolor_initclass);
     startup_timed("caption_initclass", "", caption_initclass);
+    startup_timed("clickscreen_initclass", "", clickscreen_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
     startup_timed("jmidifile_initclass", "", jmidifile_initclass);
