@@ -20,8 +20,13 @@
 #include "core/symbols/atoms/common_symbols.h"
 #include "graphics/colortools/coloreditor.h"
 #include "graphics/colortools/colorpanel.h"
+#include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/colorwell.h"
 #include "graphics/markup/markup.h"
+#include "graphics/colortools/dynamiccolor_menu.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "ui/toolbar/svgcolor.h"
+#include "browsers/caption.h"
 #include "ui/fontpanel/jucefontpanel.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
@@ -171,6 +176,11 @@ void jpatcher_api_init(void)
     startup_timed("colorwell_initclass", "", colorwell_initclass);
     startup_timed("coloreditor_initclass", "", coloreditor_initclass);
     startup_timed("markup_initclass", "", markup_initclass);
+    startup_timed("dynamicpalette_initclass", "", dynamicpalette_initclass);
+    startup_timed("uiboxes_initclasses", "", uiboxes_initclasses);
+    startup_timed("svgcolor_initclass", "", svgcolor_initclass);
+    startup_timed("caption_initclass", "", caption_initclass);
+    startup_timed("clickscreen_initclass", "", clickscreen_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
     startup_timed("jmidifile_initclass", "", jmidifile_initclass);

@@ -7,6 +7,7 @@
 
 #include "app/services/bitwrap_steps.h"
 #include "app/shell/zovapplication.h"
+#include "graphics/colortools/dynamiccolor_menu.h"
 #include "core/object/interfaces/zov_core_init.h"
 #include "core/path/files/fileformat.h"
 #include "core/sched/system/systhread.h"
@@ -29,6 +30,7 @@ void zov_shutdown(void)
         preferences_shutdown();
         defaults_shutdown();
         swatches_shutdown();
+        dynamicpalette_shutdown();
         fontpanel_shutdown();
         fileutils_saveprefs();
         path_saveprefpaths();

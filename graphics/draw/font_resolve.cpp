@@ -13,6 +13,9 @@ namespace zov_draw {
 
 namespace {
 
+// How deep the current measure or layout went into fallback faces.
+thread_local int fallback_depth = 0;
+
 // A JUCE typeface whose points are em sizes, as the program's fonts were
 // measured: height-to-points is em / (ascender - descender).
 class em_typeface final : public juce::Typeface {
@@ -24,27 +27,25 @@ public:
     float getAscent() const override { return inner->getAscent(); }
     float getDescent() const override { return inner->getDescent(); }
     float getHeightToPointsFactor() const override { return factor; }
-    // A character that neither the face nor the fallback face has (a line
-    // break, for one) would ask the fallback's own fallback, a new wrapper
-    // each time, without end: a fallback's fallback finds nothing.
+    // A character that neither the face nor the fallback face has would ask
+    // the fallback's own fallback, a new wrapper each time, without end:
+    // a fallback's fallback finds nothing. Measuring walks the same chain.
     float getStringWidth(const juce::String &text) override
     {
-        static thread_local int depth = 0;
-        if (depth >= 2)
+        if (fallback_depth >= 2)
             return 0;
-        ++depth;
+        ++fallback_depth;
         const float width = inner->getStringWidth(text);
-        --depth;
+        --fallback_depth;
         return width;
     }
     void getGlyphPositions(const juce::String &text, juce::Array<int> &glyphs, juce::Array<float> &xs) override
     {
-        static thread_local int depth = 0;
-        if (depth >= 2)
+        if (fallback_depth >= 2)
             return;
-        ++depth;
+        ++fallback_depth;
         inner->getGlyphPositions(text, glyphs, xs);
-        --depth;
+        --fallback_depth;
     }
     bool getOutlineForGlyph(int glyph, juce::Path &path) override { return inner->getOutlineForGlyph(glyph, path); }
     juce::EdgeTable *getEdgeTableForGlyph(int glyph, const juce::AffineTransform &t, float height) override

@@ -118,6 +118,19 @@ TEST_F(font_test, measuring_text)
     jfont_destroy(f);
 }
 
+TEST_F(font_test, measuring_characters_no_face_has_ends)
+{
+    // Liberation Sans lacks the small triangle and the box-drawing signs:
+    // measuring them walks the fallback faces, and that walk must end.
+    for (const char *text : {"Palette  \xe2\x96\xbe", "\xe2\x96\xbc \xe2\x96\xb2", "\xf0\x9f\x80\x80"}) {
+        t_jfont *f = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+        double w = -1, h = -1;
+        jfont_text_measure(f, text, &w, &h);
+        EXPECT_GE(w, 0) << text;
+        jfont_destroy(f);
+    }
+}
+
 TEST_F(font_test, ellipsis_in_the_buffer)
 {
     t_jfont *f = jfont_create("DejaVu Sans", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);

@@ -1,0 +1,25 @@
+// The hover caption ("caption", "nobox"): a small borderless window with
+// one line of text, shown at a rectangle and hidden again.
+#pragma once
+
+#include "zov/jgraphics.h"
+#include "zov/object.h"
+
+namespace juce {
+class Component;
+}
+
+extern "C" {
+
+ZOV_API void caption_initclass(void);
+
+}
+
+namespace zov_browsers {
+
+// The caption's window while shown, else null.
+juce::Component *caption_window(t_object *caption);
+// Its text while shown.
+const char *caption_text(t_object *caption);
+
+}

@@ -1,0 +1,49 @@
+// Small interface boxes the colour popup builds its window from: swatch
+// strips and grids ("sw2" to "sw5"), text labels ("comment"), a slider, a
+// tab bar and a separator line ("dova.line").
+#pragma once
+
+#include "zov/class.h"
+#include "zov/jbox.h"
+#include "zov/jgraphics.h"
+
+extern "C" {
+
+// Registers every class here (once).
+ZOV_API void uiboxes_initclasses(void);
+
+}
+
+namespace zov_uiboxes {
+
+void swatchboxes_initclasses();
+void comment_initclass();
+void slider_initclass();
+void tab_initclass();
+void line_initclass();
+
+// A new box of the class from a box dictionary (null without one), made
+// with the box flags and its own first inlet receiver. The caller applies
+// its defaults, then finish() applies the dictionary and readies the box.
+void *box_alloc(t_class *c, long flags, long argc, t_atom *argv);
+void box_finish(void *box, long argc, t_atom *argv);
+
+// The box's size in the view, else its patching size.
+void box_size(t_jbox *b, t_object *view, double *width, double *height);
+
+// The 11 "colorinfo" atoms: base colour, resulting colour, transform, step, amount.
+struct colorinfo {
+    t_jrgba base{0, 0, 0, 1};
+    t_jrgba result{0, 0, 0, 1};
+    t_symbol *transform = nullptr;
+    long step = 0;
+    double amount = 0;
+};
+bool colorinfo_read(long ac, const t_atom *av, colorinfo *out);
+void colorinfo_write(const colorinfo &c, t_atom av[11]);
+
+// "mix with black" or "mix with white": variation i of n moves towards black
+// or white by min + i * (zez - min) / (n - 1).
+t_jrgba swatch_variation(const t_jrgba &base, t_symbol *transform, long i, long n, double min, double zez);
+
+}
