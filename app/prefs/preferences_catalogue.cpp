@@ -1,6 +1,7 @@
 // The application's own preferences, defined on the class "zov" when it is
 // made, with the preferences window's answers.
 #include "app/prefs/preferences_catalogue.h"
+#include "app/prefs/preferences_accessors.h"
 #include "app/prefs/preferences.h"
 #include "app/prefs/preferences_options.h"
 #include "app/prefs/preferences_oscquery.h"
@@ -290,6 +291,7 @@ void define_row(t_class *c, const row &r)
     if (std::string(r.type) == "option") {
         preferences_notifier notifier = r.option == &g_prefs.eventprobing     ? eventprobing_changed
                                         : r.option == &g_prefs.oscqueryenable ? preferences_attr_oscqueryenable
+                                        : r.option == &g_prefs.overdrive      ? preferences_preempt
                                                                               : nullptr;
         attr = preferences_defineoption(r.key, r.label, r.category, r.option, notifier, r.flags);
     } else {
@@ -305,6 +307,8 @@ void define_row(t_class *c, const row &r)
         method setter = key == "defaultpatchersize" ? fn_cast<method>(set_defaultpatchersize)
                         : key == "oscqueryport"     ? fn_cast<method>(preferences_oscqueryport_set)
                                                     : nullptr;
+        if (!getter && preferences_accessors_find(r.key, &getter, &setter))
+            preferences_accessors_seed(r.key, r.type, r.deflt);
         attr = preferences_define(r.key, r.type, r.label, r.style, r.category, r.attrflags, getter, setter, r.flags);
     }
     if (!attr)
