@@ -2,6 +2,7 @@
 // made, with the preferences window's answers.
 #include "app/prefs/preferences_catalogue.h"
 #include "app/prefs/preferences_accessors.h"
+#include "app/prefs/preferences_audio.h"
 #include "app/prefs/preferences.h"
 #include "app/prefs/preferences_options.h"
 #include "app/prefs/preferences_oscquery.h"
@@ -347,6 +348,7 @@ void inspector_customize(t_object *, t_object *inspector)
         return;
     object_attr_setlong(inspector, gensym("name_width"), 266);
     object_attr_setlong(inspector, gensym("cluelookupattr"), 1);
+    audiopreferences_setoptions();
 }
 
 void inspector_title(t_object *, t_symbol **out)
@@ -464,6 +466,7 @@ extern "C" {
 
 void preferences_audio_define(void)
 {
+    audiopreferences_setup();
 }
 
 void translation_initpreferences(void)
