@@ -2,6 +2,7 @@
 // is made. The modules behind most of them are not built yet: their
 // messages are understood and do nothing.
 #include "app/interface/app_commands.h"
+#include "app/interface/doc_commands.h"
 #include "app/interface/jmenu_records.h"
 #include "app/interface/key_commands.h"
 #include "app/interface/menu_lists.h"
@@ -22,29 +23,14 @@
 
 namespace {
 
-// No documentation viewer exists yet.
-void zov_showdoc(t_object *, t_symbol *, long, t_atom *)
-{
-}
-
-// The debugger, the scheduler commands and the documentation browser
-// behind these are not built: understood, nothing happens.
+// The tours behind these are not built: understood, nothing happens.
 void zov_command_unbuilt(t_object *, t_symbol *, long, t_atom *) {}
-void zov_openhelp(t_object *, t_symbol *, t_symbol *) {}
 
 // Documentation, help and web pages. "documentation" is the class's own.
 void add_doc_commands(t_class *c)
 {
-    const method unbuilt = fn_cast<method>(zov_command_unbuilt);
-    interface_addlistmessages(c, unbuilt,
-                              {"reference", "docintro", "docnew", "doctesting", "docdova", "shortcuts",
-                               "keycommands", "zovindex", "sonraindex", "vdrindex", "supportpage", "learnpage",
-                               "showwelcomescreen", "checkforupdates", "startuptour", "forcestartuptour"});
-    class_addmethod(c, fn_cast<method>(zov_openhelp), "openhelp", ATOM_SYMBOL, ATOM_DEFAULT_SYMBOL, 0);
-    interface_addlistmessages(c, fn_cast<method>(zov_showdoc), {"showdoc"});
-    interface_addlistmessages(c, unbuilt,
-                              {"opendoc", "openweb", "showunibrowser", "openunibrowser", "showlastrefpage",
-                               "showlastuserguidepage", "showuserguide"});
+    interface_adddoccommands(c);
+    interface_addlistmessages(c, fn_cast<method>(zov_command_unbuilt), {"startuptour", "forcestartuptour"});
 }
 
 void mark_undocumented(t_class *c, std::initializer_list<const char *> names)
