@@ -186,10 +186,6 @@ void zovwindow_shutdown(void)
 {
 }
 
-void defaults_register_editor(t_class *)
-{
-}
-
 void jbogus_register_editor(t_class *)
 {
 }
