@@ -21,8 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using zov_test::S;
@@ -44,14 +42,6 @@ extern "C" long __wrap_cocoa_utils_textdialog(const char *, const char *, const 
 }
 
 namespace {
-
-std::string read_text(const std::string &file)
-{
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class default_settings_test : public ::testing::Test {
 protected:
@@ -97,7 +87,7 @@ TEST_F(default_settings_test, saveskin_writes_the_typed_name_and_a_cancel_writes
     EXPECT_FALSE(std::filesystem::exists(home / "default-settings/mine.zovdefaults"));
     g_answer = 1;
     send("saveskin");
-    const std::string text = read_text(home / "default-settings/mine.zovdefaults");
+    const std::string text = zov_test::read_file(home / "default-settings/mine.zovdefaults");
     EXPECT_NE(text.find("\"defaults\""), std::string::npos) << text;
 }
 
