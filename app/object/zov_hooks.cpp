@@ -2,9 +2,11 @@
 // is made. The modules behind most of them are not built yet: their
 // messages are understood and do nothing.
 #include "app/interface/app_commands.h"
+#include "app/interface/doc_commands.h"
 #include "app/interface/jmenu_records.h"
 #include "app/interface/key_commands.h"
 #include "app/interface/menu_lists.h"
+#include "app/interface/trace_commands.h"
 #include "app/object/zov_hooks.h"
 #include "app/object/zov_messages.h"
 #include "app/prefs/preferences_catalogue.h"
@@ -21,53 +23,14 @@
 
 namespace {
 
-// "traceenable" flag (0 when missing): patchers switch their tracing on and
-// off through it, so the count is the number of patchers tracing; the
-// answer is 1 while any does.
-long zov_traceenable(t_object *, t_symbol *, long argc, t_atom *argv)
-{
-    const bool on = argc > 0 && argv && atom_getlong(argv) != 0;
-    long count = g_zov_trace.load();
-    count = on ? (count > 0 ? count : 0) + 1 : (count > 1 ? count - 1 : 0);
-    g_zov_trace.store(count);
-    return count > 0;
-}
-
-// No documentation viewer exists yet.
-void zov_showdoc(t_object *, t_symbol *, long, t_atom *)
-{
-}
-
-// The debugger, the scheduler commands and the documentation browser
-// behind these are not built: understood, nothing happens.
+// The tours behind these are not built: understood, nothing happens.
 void zov_command_unbuilt(t_object *, t_symbol *, long, t_atom *) {}
-void zov_long_unbuilt(t_object *, long) {}
-void zov_openhelp(t_object *, t_symbol *, t_symbol *) {}
-
-// Tracing and the scheduler.
-void add_trace_commands(t_class *c)
-{
-    const method unbuilt = fn_cast<method>(zov_command_unbuilt);
-    interface_addlistmessages(c, unbuilt, {"stopscheduler", "resume"});
-    interface_addlistmessages(c, fn_cast<method>(zov_traceenable), {"traceenable"});
-    interface_addlistmessages(c, unbuilt, {"tracedisable", "tracestep", "tracecontinue", "traceabort", "tracepause"});
-    class_addmethod(c, fn_cast<method>(zov_long_unbuilt), "traceautostep", ATOM_LONG, 0);
-    class_addmethod(c, fn_cast<method>(zov_long_unbuilt), "disablealldebugging", ATOM_LONG, 0);
-}
 
 // Documentation, help and web pages. "documentation" is the class's own.
 void add_doc_commands(t_class *c)
 {
-    const method unbuilt = fn_cast<method>(zov_command_unbuilt);
-    interface_addlistmessages(c, unbuilt,
-                              {"reference", "docintro", "docnew", "doctesting", "docdova", "shortcuts",
-                               "keycommands", "zovindex", "sonraindex", "vdrindex", "supportpage", "learnpage",
-                               "showwelcomescreen", "checkforupdates", "startuptour", "forcestartuptour"});
-    class_addmethod(c, fn_cast<method>(zov_openhelp), "openhelp", ATOM_SYMBOL, ATOM_DEFAULT_SYMBOL, 0);
-    interface_addlistmessages(c, fn_cast<method>(zov_showdoc), {"showdoc"});
-    interface_addlistmessages(c, unbuilt,
-                              {"opendoc", "openweb", "showunibrowser", "openunibrowser", "showlastrefpage",
-                               "showlastuserguidepage", "showuserguide"});
+    interface_adddoccommands(c);
+    interface_addlistmessages(c, fn_cast<method>(zov_command_unbuilt), {"startuptour", "forcestartuptour"});
 }
 
 void mark_undocumented(t_class *c, std::initializer_list<const char *> names)
@@ -114,7 +77,7 @@ void zovobj_register_interface(t_class *c)
 {
     interface_addmenumessages(c);
     interface_addappcommands(c);
-    add_trace_commands(c);
+    interface_addtracecommands(c);
     add_doc_commands(c);
     interface_addmenulistmessages(c);
     interface_addkeycommandmessages(c);

@@ -1,6 +1,8 @@
 // The application's own preferences, defined on the class "zov" when it is
 // made, with the preferences window's answers.
 #include "app/prefs/preferences_catalogue.h"
+#include "app/prefs/preferences_accessors.h"
+#include "app/prefs/preferences_audio.h"
 #include "app/prefs/preferences.h"
 #include "app/prefs/preferences_options.h"
 #include "app/prefs/preferences_oscquery.h"
@@ -290,6 +292,7 @@ void define_row(t_class *c, const row &r)
     if (std::string(r.type) == "option") {
         preferences_notifier notifier = r.option == &g_prefs.eventprobing     ? eventprobing_changed
                                         : r.option == &g_prefs.oscqueryenable ? preferences_attr_oscqueryenable
+                                        : r.option == &g_prefs.overdrive      ? preferences_preempt
                                                                               : nullptr;
         attr = preferences_defineoption(r.key, r.label, r.category, r.option, notifier, r.flags);
     } else {
@@ -305,6 +308,8 @@ void define_row(t_class *c, const row &r)
         method setter = key == "defaultpatchersize" ? fn_cast<method>(set_defaultpatchersize)
                         : key == "oscqueryport"     ? fn_cast<method>(preferences_oscqueryport_set)
                                                     : nullptr;
+        if (!getter && preferences_accessors_find(r.key, &getter, &setter))
+            preferences_accessors_seed(r.key, r.type, r.deflt);
         attr = preferences_define(r.key, r.type, r.label, r.style, r.category, r.attrflags, getter, setter, r.flags);
     }
     if (!attr)
@@ -343,6 +348,7 @@ void inspector_customize(t_object *, t_object *inspector)
         return;
     object_attr_setlong(inspector, gensym("name_width"), 266);
     object_attr_setlong(inspector, gensym("cluelookupattr"), 1);
+    audiopreferences_setoptions();
 }
 
 void inspector_title(t_object *, t_symbol **out)
@@ -460,6 +466,7 @@ extern "C" {
 
 void preferences_audio_define(void)
 {
+    audiopreferences_setup();
 }
 
 void translation_initpreferences(void)

@@ -182,10 +182,6 @@ void zovwindow_shutdown(void)
 {
 }
 
-void defaults_register_editor(t_class *)
-{
-}
-
 void jbogus_register_editor(t_class *)
 {
 }

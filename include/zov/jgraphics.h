@@ -493,6 +493,29 @@ ZOV_API void jgraphics_matrix_invert(t_jmatrix *x);
 ZOV_API void jgraphics_matrix_multiply(t_jmatrix *result, const t_jmatrix *a, const t_jmatrix *b);
 ZOV_API void jgraphics_matrix_transform_point(const t_jmatrix *matrix, double *x, double *y);
 
+/* Geometry in canvas coordinates. A rectangle covers x up to x + width
+   and y up to y + height. The two rectangle-pair tests answer -1 for true. */
+/* -1 when a and b overlap by more than a border and a has a positive size. */
+ZOV_API long jgraphics_rectintersectsrect(const t_rect *a, const t_rect *b);
+/* The overlap of a and b, or (0, 0, 0, 0) when it is empty. */
+ZOV_API t_rect jgraphics_intersectrects(const t_rect *a, const t_rect *b);
+/* -1 when inner lies in outer, borders included. */
+ZOV_API long jgraphics_rectcontainsrect(const t_rect *outer, const t_rect *inner);
+/* 1 when the point is in the rectangle: left and top borders in, right and
+   bottom out. */
+ZOV_API long jgraphics_ptinrect(t_pt pt, t_rect rect);
+/* 1 when the point is in the rectangle with rounded corners. */
+ZOV_API long jgraphics_ptinroundedrect(t_pt pt, double cornerwidth, double cornerheight, t_rect rect);
+/* Round in place to whole numbers, halves away from zero. */
+ZOV_API void jgraphics_pt_round(t_pt *pt);
+ZOV_API void jgraphics_rectangle_round(t_rect *rect);
+/* 1 and the crossing in (ix, iy) when the segment crosses a side of the
+   rectangle (top, left, right, bottom: the first crossed); else 0, with
+   (ix, iy) as the bottom side's test left them. */
+ZOV_API long jgraphics_line_intersects_rect(t_pt start, t_pt end, t_rect rect, double *ix, double *iy);
+/* 1 when p and q lie strictly on the same side of the line through a and b. */
+ZOV_API long jgraphics_points_on_same_side_of_line(t_pt p, t_pt q, t_pt a, t_pt b);
+
 ZOV_EXTERN_C_END
 
 #endif

@@ -7,6 +7,7 @@
 #include "patcher/documents/loader_globals.h"
 #include "parameters/parameter_hub.h"
 #include "parameters/snapshotlist.h"
+#include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -67,16 +68,25 @@ void mark_edited_cb(t_jpatcher *p, void *)
         p->p_editedabstraction = 1;
 }
 
+// "traceenable" is a list message: the flag travels as one long atom.
+void send_traceenable(t_object *app, long on)
+{
+    if (!object_valid(app) || !zgetfn(app, sym("traceenable")))
+        return;
+    t_atom flag;
+    atom_setlong(&flag, on);
+    object_method_typed(app, sym("traceenable"), 1, &flag, nullptr);
+}
+
 void tracing_one(t_jpatcher *p, void *arg)
 {
     long on = arg ? 1 : 0;
     t_object *app = static_cast<t_object *>(sym("zov")->s_thing);
     if (on && !p->p_tracing) {
-        if (object_valid(app) && zgetfn(app, sym("traceenable")))
-            object_method(app, sym("traceenable"), reinterpret_cast<void *>(1));
+        send_traceenable(app, 1);
     } else if (!on) {
-        if (p->p_tracing && object_valid(app) && zgetfn(app, sym("traceenable")))
-            object_method(app, sym("traceenable"), nullptr);
+        if (p->p_tracing)
+            send_traceenable(app, 0);
         if (t_object *queue = debugqueue_getinstance(); queue && object_valid(queue))
             object_method(queue, sym("clear"), p);
     }

@@ -13,6 +13,7 @@
 #include "support/path_helpers.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
+#include "zov/attr.h"
 #include "zov/boxcolor.h"
 #include "zov/dispatch.h"
 #include "zov/fontmap.h"
@@ -289,20 +290,20 @@ TEST_F(zov_messages_test, getboxcolor_replies_8_bit_components_to_the_receiver)
 
 TEST_F(zov_messages_test, traceenable_counts_the_tracing_patchers)
 {
-    // Each step: the flag sent (none: no argument), then the count and the answer.
+    // Each step: the flag sent (none: no argument), then the count; the
+    // answer is always 0.
     struct step {
         std::vector<t_atom> args;
         long count;
-        long answer;
     };
     const step steps[] = {
-        {{L(0)}, 0, 0}, // off while off stays at 0
-        {{L(1)}, 1, 1},
-        {{L(1)}, 2, 1},
-        {{L(0)}, 1, 1},
-        {{L(0)}, 0, 0},
-        {{L(1)}, 1, 1},
-        {{}, 0, 0}, // a missing flag is 0
+        {{L(0)}, 0}, // off while off stays at 0
+        {{L(1)}, 1},
+        {{L(1)}, 2},
+        {{L(0)}, 1},
+        {{L(0)}, 0},
+        {{L(1)}, 1},
+        {{}, 0}, // a missing flag is 0
     };
     auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
     for (const step &st : steps) {
@@ -311,7 +312,7 @@ TEST_F(zov_messages_test, traceenable_counts_the_tracing_patchers)
             object_method(app, gensym("traceenable"), gensym("traceenable"),
                           reinterpret_cast<void *>(static_cast<t_ptr_int>(args.size())), args.data()));
         EXPECT_EQ(g_zov_trace.load(), st.count);
-        EXPECT_EQ(answer, st.answer);
+        EXPECT_EQ(answer, 0);
     }
     send("traceenable", {L(1)});
     EXPECT_EQ(g_zov_trace.load(), 1);
@@ -319,6 +320,26 @@ TEST_F(zov_messages_test, traceenable_counts_the_tracing_patchers)
     EXPECT_EQ(g_zov_trace.load(), 0);
 }
 
+TEST_F(zov_messages_test, tracing_holds_overdrive_off_until_the_last_switch_off)
+{
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    for (long saved : {1L, 0L}) {
+        object_attr_setlong(app, gensym("overdrive"), saved);
+        send("traceenable", {L(1)});
+        EXPECT_EQ(object_attr_getlong(app, gensym("overdrive")), 0) << saved;
+        send("traceenable", {L(1)});
+        send("traceenable", {L(0)});
+        EXPECT_EQ(object_attr_getlong(app, gensym("overdrive")), 0) << saved;
+        send("traceenable", {L(0)});
+        EXPECT_EQ(object_attr_getlong(app, gensym("overdrive")), saved);
+        EXPECT_EQ(g_zov_trace.load(), 0);
+    }
+    // Off while off leaves the setting alone.
+    object_attr_setlong(app, gensym("overdrive"), 1);
+    send("traceenable", {L(0)});
+    EXPECT_EQ(object_attr_getlong(app, gensym("overdrive")), 1);
+    object_attr_setlong(app, gensym("overdrive"), 0);
+}
 
 TEST_F(zov_messages_test, collective_options_and_debug_output)
 {

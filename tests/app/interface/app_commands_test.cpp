@@ -436,7 +436,7 @@ TEST_F(app_commands_test, old_and_empty_commands_post_only_their_own_texts)
 {
     zov_test::console_capture console;
     for (const char *name : {"newpatcher", "newtimeline", "install", "optionsdirty", "restoreall", "tilevertically",
-                             "template", "magnifier", "midisetup", "about", "tracestep", "docnew", "openweb"})
+                             "template", "magnifier", "midisetup", "about", "tracestep", "docnew"})
         send(name);
     send("newtable");
     const auto rows = console.rows();

@@ -85,7 +85,7 @@ TEST_F(preferences_test, values_are_kept_within_their_limits)
         double set;
         double stored;
     } rows[] = {
-        {"wiggletime", 2000, 1500}, {"wheelzoomfactor", -5, 0}, {"oscsendudpport", 70000, 65535},
+        {"wiggletime", 2000, 1500}, {"wheelzoomfactor", -5, 0}, {"setmixerlatency", 300, 250},
         {"refreshrate", 500, 120},  {"seteventinterval", 0, 1},
     };
     for (const auto &r : rows) {

@@ -233,8 +233,12 @@ TEST_F(patcher_hierarchy_test, tracing_is_counted_once_per_patcher_by_the_applic
     static t_class *app_class = [] {
         t_class *k = class_new("tracingapp", fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
                                sizeof(tracing_app), nullptr, 0);
-        class_addmethod(k, fn_cast<method>(+[](tracing_app *, long on) { ++(on ? s_traceon : s_traceoff); }),
-                        "traceenable", ATOM_PRIVATE, 0);
+        // A list message, as the application's: the flag is one long atom.
+        class_addmethod(k, fn_cast<method>(+[](tracing_app *, t_symbol *, long argc, t_atom *argv) {
+                            ++(argc == 1 && atom_gettype(argv) == ATOM_LONG && atom_getlong(argv) ? s_traceon
+                                                                                                  : s_traceoff);
+                        }),
+                        "traceenable", ATOM_VARARGS, 0);
         class_register(_sym_nobox, k);
         return k;
     }();
