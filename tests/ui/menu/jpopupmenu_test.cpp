@@ -20,6 +20,11 @@ protected:
         zov_test::ignore_x_errors();
         zov_test::ui_services_init();
     }
+    static void TearDownTestSuite()
+    {
+        delete s_holder;
+        s_holder = nullptr;
+    }
 
     void SetUp() override { menu = jpopupmenu_create(); }
     void TearDown() override { jpopupmenu_destroy(menu); }
@@ -58,21 +63,34 @@ protected:
         } t;
         t.keys = std::move(keys);
         t.shown = shown;
-        // Menus close when the application loses the focus: a window of
-        // the test holds it (a bare server gives it to nobody).
-        juce::Component holder;
-        holder.setBounds(10, 10, 40, 40);
-        holder.addToDesktop(0);
-        holder.setVisible(true);
-        holder.getPeer()->grabFocus();
-        zov_test::pump_until([&holder] { return holder.getPeer()->isFocused(); }, 5000);
-        // The server's late notices about the new window would close the
-        // menu (JUCE dismisses modal menus on them): let them arrive first.
-        zov_test::pump_for(150);
+        focus_holder();
         t.startTimer(50);
         return shower();
     }
 
+    // Menus close when the application loses the focus: a window of the
+    // test holds it (a bare server gives it to nobody). One window for the
+    // suite: the server's late notices about a new window would close the
+    // menu (JUCE dismisses modal menus on them), so they are let in once,
+    // with time to spare on a loaded machine.
+    static void focus_holder()
+    {
+        if (!s_holder) {
+            s_holder = new juce::Component;
+            s_holder->setBounds(10, 10, 40, 40);
+            s_holder->addToDesktop(0);
+            s_holder->setVisible(true);
+            s_holder->getPeer()->grabFocus();
+            zov_test::pump_until([] { return s_holder->getPeer()->isFocused(); }, 5000);
+            zov_test::pump_for(500);
+        } else if (!s_holder->getPeer()->isFocused()) {
+            s_holder->getPeer()->grabFocus();
+            zov_test::pump_until([] { return s_holder->getPeer()->isFocused(); }, 5000);
+            zov_test::pump_for(150);
+        }
+    }
+
+    static inline juce::Component *s_holder = nullptr;
     t_jpopupmenu *menu = nullptr;
 };
 
