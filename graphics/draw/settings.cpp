@@ -14,6 +14,9 @@ namespace {
 // The host-program mode keeps the host's own scale.
 constexpr unsigned host_program_mode = 0x08;
 
+// The factor asked for, kept for headless runs.
+double s_zoom = 1.0;
+
 void cleanup_task(void *)
 {
     jgraphics_cleanup();
@@ -25,14 +28,20 @@ extern "C" {
 
 double jgraphics_getglobalzoomfactor(void)
 {
-    return juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        return juce::Desktop::getInstance().getGlobalScaleFactor();
+    return s_zoom;
 }
 
+// Without the toolkit's message loop (headless) the factor is only kept:
+// asking for the desktop would make one that nothing frees.
 void jgraphics_setglobalzoomfactor(double zoom)
 {
     if (zov_target_flags_get() & host_program_mode)
         return;
-    juce::Desktop::getInstance().setGlobalScaleFactor(static_cast<float>(zoom));
+    s_zoom = zoom;
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        juce::Desktop::getInstance().setGlobalScaleFactor(static_cast<float>(zoom));
 }
 
 void jgraphics_setdebugrepaints(long)
