@@ -10,6 +10,7 @@
 #include "zov/filewatcher.h"
 #include "zov/hashtab.h"
 #include "zov/object.h"
+#include "core/path/paths/folder_identity.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
 #include "zov/sysmenu.h"
@@ -79,18 +80,6 @@ void free_menu_named(t_symbol *id)
         object_free(old);
 }
 
-// The folder's device and inode, the walk's guard against links that lead
-// back to a folder it is already in.
-bool folder_identity(short folder, std::pair<dev_t, ino_t> *id)
-{
-    char name[MAX_PATH_CHARS];
-    struct stat st {};
-    if (path_toabsolutesystempath(folder, "", name) || stat(name, &st))
-        return false;
-    *id = {st.st_dev, st.st_ino};
-    return true;
-}
-
 struct walk {
     t_jcommand *command;
     long flags;
@@ -100,7 +89,7 @@ struct walk {
     short numtypes;
     hashtab *table;
     t_symbol *tag;
-    std::vector<std::pair<dev_t, ino_t>> path;
+    std::vector<folder_id> path;
 };
 
 bool type_listed(const walk &w, uint32_t type)
@@ -110,7 +99,7 @@ bool type_listed(const walk &w, uint32_t type)
 
 void walk_folder(walk &w, t_jmenu *menu, short folder)
 {
-    std::pair<dev_t, ino_t> id;
+    folder_id id;
     const bool known = folder_identity(folder, &id);
     if (known && std::find(w.path.begin(), w.path.end(), id) != w.path.end())
         return;

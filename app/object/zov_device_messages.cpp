@@ -7,6 +7,7 @@
 
 #include "core/object/interfaces/dialog_interface.h"
 #include "core/path/files/locatefile.h"
+#include "core/path/paths/folder_identity.h"
 #include "core/path/paths/path_replacefile.h"
 #include "patcher/documents/jpatcher_save.h"
 #include "patcher/documents/zdev_loader.h"
@@ -112,18 +113,6 @@ std::string symbol_text(const t_atom *a)
 }
 
 // --- snippets ---
-
-using folder_id = std::pair<dev_t, ino_t>;
-
-bool folder_identity(short folder, folder_id *id)
-{
-    char native[MAX_PATH_CHARS];
-    struct stat st {};
-    if (path_toabsolutesystempath(folder, "", native) || stat(native, &st))
-        return false;
-    *id = {st.st_dev, st.st_ino};
-    return true;
-}
 
 void snippet_from(short source, const char *name, short target)
 {
