@@ -23,6 +23,7 @@
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/colorwell.h"
 #include "graphics/markup/markup.h"
+#include "graphics/rectbar/rectbar.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "ui/toolbar/svgcolor.h"
@@ -181,6 +182,7 @@ void jpatcher_api_init(void)
     startup_timed("svgcolor_initclass", "", svgcolor_initclass);
     startup_timed("caption_initclass", "", caption_initclass);
     startup_timed("clickscreen_initclass", "", clickscreen_initclass);
+    startup_timed("rectbar_initclass", "", rectbar_initclass);
     startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
     // Also a kernel step; the class registers once.
     startup_timed("jmidifile_initclass", "", jmidifile_initclass);
