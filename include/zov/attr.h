@@ -148,6 +148,8 @@ ZOV_API t_zov_err object_attr_attr_setvalueof(void *x, t_symbol *attrname, t_sym
                                               t_atom *av);
 ZOV_API t_atom_long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *name);
 ZOV_API t_symbol *object_attr_attr_getsym(void *x, t_symbol *attrname, t_symbol *name);
+/* The attribute's "enumvals" in a new block the caller frees. */
+ZOV_API t_zov_err object_attr_getenumvals(void *x, t_symbol *attrname, long *ac, t_atom **av);
 ZOV_API t_object *class_attr_attr_get(t_class *c, t_symbol *attrname, t_symbol *name);
 ZOV_API t_zov_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *name, long *ac,
                                              t_atom **av);

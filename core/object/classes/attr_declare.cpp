@@ -386,6 +386,17 @@ t_symbol *object_attr_attr_getsym(void *x, t_symbol *attrname, t_symbol *name)
     return first_attr_attr_value(x, attrname, name, &a) ? atom_getsym(&a) : nullptr;
 }
 
+t_zov_err object_attr_getenumvals(void *x, t_symbol *attrname, long *ac, t_atom **av)
+{
+    if (!ac || !av)
+        return ERR_FAILED;
+    // Always a new block, so that the caller frees what it gets.
+    *ac = 0;
+    *av = nullptr;
+    static t_symbol *enumvals = gensym("enumvals");
+    return object_attr_attr_getvalueof(x, attrname, enumvals, ac, av);
+}
+
 t_object *class_attr_attr_get(t_class *c, t_symbol *attrname, t_symbol *name)
 {
     t_object *attr = class_attribute(c, attrname);

@@ -608,4 +608,23 @@ TEST_F(attribute_declaration, the_scheduler_declares_its_attributes)
     object_free(s);
 }
 
+
+TEST_F(attribute_declaration, enumerated_values_come_in_a_block_of_their_own)
+{
+    t_class *c = new_class();
+    t_object *x = make(c);
+    ASSERT_EQ(class_attr_addattr_parse(c, sym("width"), "enumvals", _sym_atom, 0, "9 10 12"), ERR_NONE);
+    // A caller's stale pointer is never written through.
+    t_atom stale[1];
+    long ac = 1;
+    t_atom *av = stale;
+    ASSERT_EQ(object_attr_getenumvals(x, sym("width"), &ac, &av), ERR_NONE);
+    EXPECT_NE(av, stale);
+    EXPECT_EQ(atoms_text_of(ac, av), "i9 i10 i12");
+    sysmem_freeptr(av);
+    EXPECT_EQ(object_attr_getenumvals(x, sym("nope"), &ac, &av), ERR_FAILED);
+    EXPECT_EQ(ac, 0);
+    EXPECT_EQ(object_attr_getenumvals(x, sym("width"), nullptr, &av), ERR_FAILED);
+}
+
 }
