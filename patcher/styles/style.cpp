@@ -619,6 +619,24 @@ t_symbol *style_getname(t_object *style)
     return s ? s->name : nullptr;
 }
 
+void style_setname(t_object *style, t_symbol *name)
+{
+    if (t_style *s = as_style(style))
+        s->name = name;
+}
+
+long style_getdirty(t_object *style)
+{
+    t_style *s = as_style(style);
+    return s ? s->dirty : 0;
+}
+
+void style_setdirty(t_object *style, long dirty)
+{
+    if (t_style *s = as_style(style))
+        s->dirty = dirty ? 1 : 0;
+}
+
 t_symbol *style_getparentname(t_object *style)
 {
     t_style *s = as_style(style);

@@ -39,6 +39,11 @@ ZOV_API struct hashtab *style_greenroomtable(void);
 
 // The record's fields, for the modules of the style machinery.
 ZOV_API t_symbol *style_getname(t_object *style);
+// The name only: the tables keep their keys.
+ZOV_API void style_setname(t_object *style, t_symbol *name);
+// A library style not written to its file yet.
+ZOV_API long style_getdirty(t_object *style);
+ZOV_API void style_setdirty(t_object *style, long dirty);
 ZOV_API t_symbol *style_getparentname(t_object *style);
 ZOV_API void style_setparentname(t_object *style, t_symbol *parent);
 ZOV_API long style_getmulti(t_object *style);
