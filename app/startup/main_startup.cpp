@@ -24,6 +24,7 @@
 #include "graphics/colortools/colorwell.h"
 #include "graphics/markup/markup.h"
 #include "graphics/rectbar/rectbar.h"
+#include "graphics/formatpalette/palette_boxes.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "ui/toolbar/svgcolor.h"
@@ -180,6 +181,7 @@ void jpatcher_api_init(void)
     startup_timed("dynamicpalette_initclass", "", dynamicpalette_initclass);
     startup_timed("uiboxes_initclasses", "", uiboxes_initclasses);
     startup_timed("svgcolor_initclass", "", svgcolor_initclass);
+    startup_timed("closebutton_initclass", "", closebutton_initclass);
     startup_timed("caption_initclass", "", caption_initclass);
     startup_timed("clickscreen_initclass", "", clickscreen_initclass);
     startup_timed("rectbar_initclass", "", rectbar_initclass);

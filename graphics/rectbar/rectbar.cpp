@@ -1,5 +1,6 @@
 #include "graphics/rectbar/rectbar.h"
 
+#include "graphics/rectbar/rgba_attr.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
@@ -294,13 +295,6 @@ void add_attr(t_class *c, const char *name, t_symbol *type, size_t offset)
     class_addattr(c, attr_offset_new(name, type, 0, nullptr, nullptr, static_cast<long>(offset)));
 }
 
-void add_rgba(t_class *c, const char *name, size_t offset)
-{
-    class_addattr(c, attr_offset_array_new(name, _sym_float64, 4, 0, nullptr, fn_cast<method>(jgraphics_attr_setrgba),
-                                           0, static_cast<long>(offset)));
-    class_attr_addattr_parse(c, sym(name), "paint", _sym_long, 0, "1");
-}
-
 }
 
 extern "C" void rectbar_initclass(void)
@@ -324,14 +318,14 @@ extern "C" void rectbar_initclass(void)
     class_addmethod(c, fn_cast<method>(rectbar_mousemove), "mousemove", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(rectbar_mouseleave), "mouseleave", ATOM_PRIVATE, 0);
     class_attr_addattr_parse(c, _sym_patching_rect, "default", _sym_float64, 0, "0. 0. 100. 6.");
-    add_rgba(c, "bgcolor", offsetof(t_rectbar, bgcolor));
-    add_rgba(c, "color", offsetof(t_rectbar, color));
-    add_rgba(c, "color2", offsetof(t_rectbar, color2));
-    add_rgba(c, "color3", offsetof(t_rectbar, color3));
-    add_rgba(c, "color4", offsetof(t_rectbar, color4));
-    add_rgba(c, "color5", offsetof(t_rectbar, color5));
-    add_rgba(c, "color6", offsetof(t_rectbar, color6));
-    add_rgba(c, "playcolor", offsetof(t_rectbar, playcolor));
+    zov_boxattr::add_rgba(c, "bgcolor", offsetof(t_rectbar, bgcolor));
+    zov_boxattr::add_rgba(c, "color", offsetof(t_rectbar, color));
+    zov_boxattr::add_rgba(c, "color2", offsetof(t_rectbar, color2));
+    zov_boxattr::add_rgba(c, "color3", offsetof(t_rectbar, color3));
+    zov_boxattr::add_rgba(c, "color4", offsetof(t_rectbar, color4));
+    zov_boxattr::add_rgba(c, "color5", offsetof(t_rectbar, color5));
+    zov_boxattr::add_rgba(c, "color6", offsetof(t_rectbar, color6));
+    zov_boxattr::add_rgba(c, "playcolor", offsetof(t_rectbar, playcolor));
     add_attr(c, "expand", _sym_char, offsetof(t_rectbar, expand));
     add_attr(c, "toggle", _sym_char, offsetof(t_rectbar, toggle));
     add_attr(c, "playbutton", _sym_char, offsetof(t_rectbar, playbutton));

@@ -1,0 +1,310 @@
+// The format palette's tests: a stand-in for the patcher view whose
+// selection the palette formats (and for the palette's own view while the
+// real one is missing), test box classes with font attributes, the text
+// justification and two to six colours, and a patcher with an editing
+// controller whose transactions can be counted.
+#pragma once
+
+#include "graphics/colortools/clickscreen.h"
+#include "graphics/colortools/colorpanel.h"
+#include "graphics/colortools/colorwell.h"
+#include "graphics/formatpalette/formatpalette.h"
+#include "graphics/formatpalette/palette_boxes.h"
+#include "graphics/rectbar/rectbar.h"
+#include "tests/graphics/draw/draw_fixture.h"
+#include "core/object/messages/dispatch.h"
+#include "core/sched/timing/sched_poll.h"
+#include "patcher/documents/jpatcher_newobject.h"
+#include "patcher/record/jpatcher.h"
+#include "patcher/styles/style.h"
+#include "patcher/styles/style_attr.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "ui/patcheredit/jpatchercontroller_transactions.h"
+#include "ui/toolbar/svgcolor.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/attr_args.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/dispatch.h"
+#include "zov/jpatcher_api.h"
+#include "zov/object.h"
+#include "zov/registration.h"
+#include "zov/sched.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+
+namespace zov_test {
+
+// A patcher view as the palette reads it.
+struct palette_view {
+    t_object ob;
+    void *obex;
+    t_object *patcher;
+    t_object *owner;
+    t_object *editbox;
+    t_rect rect;
+    std::vector<t_object *> *boxes;
+    std::vector<t_object *> *lines;
+    std::vector<std::string> *received;
+    t_jgraphics *g;
+};
+
+inline t_zov_err palette_view_list_get(std::vector<t_object *> *list, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    const long n = static_cast<long>(list->size());
+    if (atom_alloc_array(n > 0 ? n : 1, ac, av, &alloc) != ERR_NONE)
+        return ERR_FAILED;
+    *ac = n;
+    for (long i = 0; i < n; ++i)
+        atom_setobj(*av + i, (*list)[static_cast<size_t>(i)]);
+    return ERR_NONE;
+}
+
+inline void palette_view_list_set(std::vector<t_object *> *list, long ac, t_atom *av)
+{
+    list->clear();
+    for (long i = 0; i < ac; ++i)
+        list->push_back(static_cast<t_object *>(atom_getobj(av + i)));
+}
+
+inline t_zov_err palette_view_boxes_get(palette_view *v, t_object *, long *ac, t_atom **av)
+{
+    return palette_view_list_get(v->boxes, ac, av);
+}
+inline t_zov_err palette_view_boxes_set(palette_view *v, t_object *, long ac, t_atom *av)
+{
+    palette_view_list_set(v->boxes, ac, av);
+    return ERR_NONE;
+}
+inline t_zov_err palette_view_lines_get(palette_view *v, t_object *, long *ac, t_atom **av)
+{
+    return palette_view_list_get(v->lines, ac, av);
+}
+inline t_zov_err palette_view_lines_set(palette_view *v, t_object *, long ac, t_atom *av)
+{
+    palette_view_list_set(v->lines, ac, av);
+    return ERR_NONE;
+}
+
+// The classes by name: a constructor hears its name only by its class.
+inline std::vector<std::pair<t_symbol *, t_class *>> &palette_view_classes()
+{
+    static std::vector<std::pair<t_symbol *, t_class *>> classes;
+    return classes;
+}
+
+inline void *palette_view_new(t_symbol *s, long ac, t_atom *av)
+{
+    t_class *c = nullptr;
+    for (const auto &[name, k] : palette_view_classes())
+        if (name == s || !c)
+            c = name == s ? k : c;
+    if (!c)
+        c = palette_view_classes().front().second;
+    auto *v = static_cast<palette_view *>(object_alloc(c));
+    v->boxes = new std::vector<t_object *>;
+    v->lines = new std::vector<t_object *>;
+    v->received = new std::vector<std::string>;
+    // Made by the palette from its patcher: the patcher's rectangle.
+    if (ac >= 1 && atom_gettype(av) == ATOM_OBJECT) {
+        v->patcher = static_cast<t_object *>(atom_getobj(av));
+        t_rect r{0, 0, 0, 0};
+        object_attr_get_rect(v->patcher, gensym("defrect"), &r);
+        v->rect = {0, 0, r.width, r.height};
+    }
+    return v;
+}
+
+inline void palette_view_free(palette_view *v)
+{
+    delete v->boxes;
+    delete v->lines;
+    delete v->received;
+}
+
+inline void palette_view_formatpalette(palette_view *v)
+{
+    v->received->push_back("formatpalette");
+}
+
+inline void palette_view_vis(palette_view *v)
+{
+    v->received->push_back("vis");
+}
+
+inline void *palette_view_jgraphics(palette_view *v)
+{
+    return v->g;
+}
+
+inline t_class *palette_view_class(const char *name)
+{
+    if (t_class *c = class_findbyname(_sym_nobox, gensym(name)))
+        return c;
+    t_class *c = class_new(name, fn_cast<method>(palette_view_new), fn_cast<method>(palette_view_free),
+                           sizeof(palette_view), nullptr, ATOM_VARARGS, 0);
+    class_obexoffset_set(c, static_cast<long>(offsetof(palette_view, obex)));
+    class_addmethod(c, fn_cast<method>(palette_view_formatpalette), "formatpalette", 0);
+    class_addmethod(c, fn_cast<method>(palette_view_vis), "vis", 0);
+    class_addmethod(c, fn_cast<method>(palette_view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
+    class_addattr(c, attribute_new("selectedboxes", _sym_atom, 0, fn_cast<method>(palette_view_boxes_get),
+                                   fn_cast<method>(palette_view_boxes_set)));
+    class_addattr(c, attribute_new("selectedlines", _sym_atom, 0, fn_cast<method>(palette_view_lines_get),
+                                   fn_cast<method>(palette_view_lines_set)));
+    class_addattr(c, attr_offset_new("editbox", _sym_object, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(palette_view, editbox))));
+    class_addattr(c, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(palette_view, patcher))));
+    class_addattr(c, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(palette_view, owner))));
+    class_addattr(c, attr_offset_array_new("rect", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                           static_cast<long>(offsetof(palette_view, rect))));
+    class_register(_sym_nobox, c);
+    palette_view_classes().emplace_back(gensym(name), c);
+    return c;
+}
+
+struct palette_box {
+    t_jbox box;
+    double colours[6][4];
+};
+
+// "fmtbox<N>": font attributes, the justification and N colours named
+// colour0 ... colour5, style attributes with the font size and the text
+// colour; colour0 maps to the style's "elementcolor". "fmtplain<N>" has N
+// colours other0 ... outside the style machinery.
+inline t_class *palette_box_class(int colours, bool styled = true)
+{
+    std::string name = (styled ? "fmtbox" : "fmtplain") + std::to_string(colours);
+    if (t_class *c = class_findbyname(_sym_box, gensym(name.c_str())))
+        return c;
+    struct local {
+        static void *make(t_symbol *s, long argc, t_atom *argv)
+        {
+            auto *x = static_cast<palette_box *>(object_alloc(class_findbyname(_sym_box, s)));
+            if (!x)
+                return nullptr;
+            if (jbox_new(&x->box, JBOX_FONTATTR | JBOX_TEXTJUSTIFICATIONATTR, argc, argv) != ERR_NONE) {
+                object_free(x);
+                return nullptr;
+            }
+            x->box.b_firstin = &x->box.b_ob;
+            attr_dictionary_process(x, object_dictionaryarg(argc, argv));
+            jbox_ready(&x->box);
+            return x;
+        }
+        static void release(palette_box *x) { jbox_free(&x->box); }
+    };
+    t_class *c = class_new(name.c_str(), fn_cast<method>(local::make), fn_cast<method>(local::release),
+                           sizeof(palette_box), nullptr, ATOM_VARARGS, 0);
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, JBOX_FONTATTR | JBOX_TEXTJUSTIFICATIONATTR);
+    for (int i = 0; i < colours; ++i) {
+        std::string attr = (styled ? "colour" : "other") + std::to_string(i);
+        class_addattr(c, attr_offset_array_new(attr.c_str(), _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                               static_cast<long>(offsetof(palette_box, colours) + i * 4 * sizeof(double))));
+        class_attr_addattr_parse(c, gensym(attr.c_str()), "style", _sym_symbol, 0, "rgba");
+        if (styled)
+            class_attr_setstyle(c, gensym(attr.c_str()));
+    }
+    if (styled) {
+        class_attr_setstyle(c, gensym("fontsize"));
+        class_attr_setstyle(c, gensym("textcolor"));
+        class_attr_stylemap(c, gensym("colour0"), gensym("elementcolor"));
+    }
+    class_attr_addattr_parse(c, gensym("fontsize"), "enumvals", _sym_atom, 0, "9 10 10.5 12 14");
+    class_register(_sym_box, c);
+    return c;
+}
+
+inline void serve_queues()
+{
+    for (int i = 0; i < 4; ++i) {
+        sched_dequeue();
+        sysqelem_dequeue();
+    }
+}
+
+class palette_test : public draw_test {
+protected:
+    void SetUp() override
+    {
+        zov_patcher_init();
+        uiboxes_initclasses();
+        clickscreen_initclass();
+        colorpanel_initclass();
+        colorwell_initclass();
+        svgcolor_initclass();
+        rectbar_initclass();
+        closebutton_initclass();
+        // The palette's own view, until the real one is registered.
+        if (!class_findbyname(_sym_nobox, gensym("patcherview")))
+            palette_view_class("patcherview");
+        formatpalette_initclasses();
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+        reinterpret_cast<t_jpatcher *>(patcher)->p_controller = controller();
+        palette_view_class("fmttest_view");
+        view = static_cast<palette_view *>(object_new(_sym_nobox, gensym("fmttest_view")));
+        view->patcher = patcher;
+        view->rect = {0, 0, 606, 400};
+    }
+    void TearDown() override
+    {
+        if (palette_object)
+            object_free(palette_object);
+        serve_queues();
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            object_free(*it);
+        object_free(view);
+        zov_patcheredit::transaction_forget(controller());
+        reinterpret_cast<t_jpatcher *>(patcher)->p_controller = nullptr;
+        object_free(patcher);
+    }
+    t_object *controller() { return reinterpret_cast<t_object *>(&controller_storage); }
+    // A box of the class in the target patcher with more attribute text.
+    t_object *box(const char *cls, const char *attrs = "")
+    {
+        auto *b = newobject_sprintf(patcher, "@zovclass %s @patching_rect 10 10 60 20 %s", cls, attrs);
+        if (b)
+            made.push_back(b);
+        return b;
+    }
+    void select(std::vector<t_object *> boxes)
+    {
+        std::vector<t_atom> av(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            atom_setobj(&av[i], boxes[i]);
+        object_attr_setvalueof(view, gensym("selectedboxes"), static_cast<long>(av.size()), av.data());
+    }
+    t_formatpalette *open()
+    {
+        t_object *v = formatpalette_createview(&view->ob);
+        t_formatpalette *x = formatpalette_fromview(v);
+        palette_object = x ? &x->ob : nullptr;
+        return x;
+    }
+    static t_rect rect_of(t_object *b)
+    {
+        t_rect r{-1, -1, -1, -1};
+        if (b)
+            jbox_get_patching_rect(b, &r);
+        return r;
+    }
+    zov_patcheredit::transaction_state transactions() { return zov_patcheredit::transaction_state_of(controller()); }
+
+    t_object *patcher = nullptr;
+    palette_view *view = nullptr;
+    t_object *palette_object = nullptr;
+    std::vector<t_object *> made;
+    long controller_storage[8] = {};
+};
+
+}
