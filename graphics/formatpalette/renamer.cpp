@@ -92,6 +92,15 @@ void renamer_notify(t_renamer *x, t_symbol *, t_symbol *msg, void *sender, void 
         }
         return;
     }
+    if (sender == x->view && x->view && msg == _sym_free) {
+        // The holder goes, and its patcher with it.
+        x->view = nullptr;
+        if (x->patcher)
+            object_detach_byptr(x, x->patcher);
+        x->patcher = nullptr;
+        renamer_finish(x);
+        return;
+    }
     if (sender == x->view && x->view && msg == _sym_attr_modified && data &&
         static_cast<t_symbol *>(object_method(data, _sym_getname)) == sym("visible") &&
         !object_attr_getlong(x->view, sym("visible")))

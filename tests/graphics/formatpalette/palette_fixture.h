@@ -35,6 +35,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -54,7 +55,16 @@ struct palette_view {
     std::vector<t_object *> *lines;
     std::vector<std::string> *received;
     t_jgraphics *g;
+    t_atom_long visible;
 };
+
+// Every stand-in view alive, so that the tests free those nobody else does
+// (the popup holder frees the renamer's in the application).
+inline std::vector<palette_view *> &palette_views_alive()
+{
+    static std::vector<palette_view *> views;
+    return views;
+}
 
 inline t_zov_err palette_view_list_get(std::vector<t_object *> *list, long *ac, t_atom **av)
 {
@@ -113,6 +123,8 @@ inline void *palette_view_new(t_symbol *s, long ac, t_atom *av)
     v->boxes = new std::vector<t_object *>;
     v->lines = new std::vector<t_object *>;
     v->received = new std::vector<std::string>;
+    v->visible = 1;
+    palette_views_alive().push_back(v);
     // Made by the palette from its patcher: the patcher's rectangle.
     if (ac >= 1 && atom_gettype(av) == ATOM_OBJECT) {
         v->patcher = static_cast<t_object *>(atom_getobj(av));
@@ -125,6 +137,8 @@ inline void *palette_view_new(t_symbol *s, long ac, t_atom *av)
 
 inline void palette_view_free(palette_view *v)
 {
+    auto &alive = palette_views_alive();
+    alive.erase(std::remove(alive.begin(), alive.end(), v), alive.end());
     delete v->boxes;
     delete v->lines;
     delete v->received;
@@ -167,6 +181,8 @@ inline t_class *palette_view_class(const char *name)
                                      static_cast<long>(offsetof(palette_view, owner))));
     class_addattr(c, attr_offset_array_new("rect", _sym_float64, 4, 0, nullptr, nullptr, 0,
                                            static_cast<long>(offsetof(palette_view, rect))));
+    class_addattr(c, attr_offset_new("visible", _sym_long, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(palette_view, visible))));
     class_register(_sym_nobox, c);
     palette_view_classes().emplace_back(gensym(name), c);
     return c;
@@ -225,6 +241,49 @@ inline t_class *palette_box_class(int colours, bool styled = true)
     return c;
 }
 
+// The renamer's text field, until the real one is registered: it records
+// what it is told.
+struct fake_entry {
+    t_jbox box;
+    std::vector<std::string> *told;
+};
+
+inline std::vector<std::string> &entries_told()
+{
+    static std::vector<std::string> told;
+    return told;
+}
+
+inline void fake_entry_setimmediate(fake_entry *, t_symbol *, long ac, t_atom *av)
+{
+    entries_told().push_back(std::string("setimmediate ") + (ac ? atom_getsym(av)->s_name : ""));
+}
+
+inline void fake_entry_select(fake_entry *)
+{
+    entries_told().push_back("select");
+}
+
+inline void fake_entry_class()
+{
+    if (class_findbyname(_sym_box, gensym("searchentry")))
+        return;
+    struct local {
+        static void *make(t_symbol *, long argc, t_atom *argv)
+        {
+            return zov_uiboxes::box_alloc(class_findbyname(_sym_box, gensym("searchentry")), 0, argc, argv);
+        }
+        static void release(fake_entry *x) { jbox_free(&x->box); }
+    };
+    t_class *c = class_new("searchentry", fn_cast<method>(local::make), fn_cast<method>(local::release),
+                           sizeof(fake_entry), nullptr, ATOM_VARARGS, 0);
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, 0);
+    class_addmethod(c, fn_cast<method>(fake_entry_setimmediate), "setimmediate", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(fake_entry_select), "select", 0);
+    class_register(_sym_box, c);
+}
+
 inline void serve_queues()
 {
     for (int i = 0; i < 4; ++i) {
@@ -248,6 +307,8 @@ protected:
         // The palette's own view, until the real one is registered.
         if (!class_findbyname(_sym_nobox, gensym("patcherview")))
             palette_view_class("patcherview");
+        fake_entry_class();
+        entries_told().clear();
         formatpalette_initclasses();
         patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
         reinterpret_cast<t_jpatcher *>(patcher)->p_controller = controller();
@@ -261,6 +322,15 @@ protected:
         if (palette_object)
             object_free(palette_object);
         serve_queues();
+        // Views nobody frees here: a renamer's popup and its patcher.
+        for (palette_view *v : std::vector<palette_view *>(palette_views_alive())) {
+            if (v == view)
+                continue;
+            t_object *p = v->patcher;
+            object_free(v);
+            if (p && p != patcher)
+                object_free(p);
+        }
         for (auto it = made.rbegin(); it != made.rend(); ++it)
             object_free(*it);
         object_free(view);
