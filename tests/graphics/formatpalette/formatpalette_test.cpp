@@ -365,3 +365,50 @@ TEST_F(formatpalette_test, narrowing_hides_the_groups_that_reach_the_wells)
 }
 
 }
+
+namespace {
+
+TEST_F(formatpalette_test, the_inheritance_bar_marks_local_settings_and_a_click_returns_them_to_the_style)
+{
+    palette_box_class(2);
+    t_object *b = box("fmtbox2");
+    give_style(b, "look");
+    select({b});
+    t_formatpalette *x = open();
+    ASSERT_NE(x, nullptr);
+    auto *bar = reinterpret_cast<t_rectbar *>(x->inheritbar);
+    auto mark = [bar](const char *name) {
+        t_atom_long v = -1;
+        object_method(bar, gensym("getvalue"), gensym(name), &v);
+        return v;
+    };
+    EXPECT_EQ(mark("fontsize"), 0);
+    zov_test::set_floats(b, "fontsize", {33});
+    EXPECT_EQ(mark("fontsize"), 1) << "a change reported by the target re-marks it";
+    // The bar toggles the mark and tells the palette, which makes the size
+    // inherited again.
+    t_atom av[2];
+    atom_setsym(av, gensym("fontsize"));
+    atom_setlong(av + 1, 0);
+    object_method_typed(bar, gensym("set"), 2, av, nullptr);
+    object_notify(bar, gensym("rectbar_modified"), gensym("fontsize"));
+    EXPECT_TRUE(object_attr_getinherited(b, gensym("fontsize")));
+    EXPECT_EQ(mark("fontsize"), 0);
+}
+
+TEST_F(formatpalette_test, at_patcher_level_the_patcher_style_button_shows_the_patchers_format)
+{
+    t_formatpalette *x = open();
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(x->patcherlevel);
+    EXPECT_EQ(x->fontnamelabel, nullptr);
+    object_notify(x->patcherstylebutton, gensym("mousedown"), nullptr);
+    // Now the patcher's own format is shown, until the button is clicked again.
+    EXPECT_TRUE(x->patcherlevel);
+    EXPECT_NE(x->inheritbar, nullptr);
+    EXPECT_NE(x->fontnamelabel, nullptr);
+    object_notify(x->patcherstylebutton, gensym("mousedown"), nullptr);
+    EXPECT_EQ(x->fontnamelabel, nullptr);
+}
+
+}
