@@ -38,6 +38,7 @@ struct paint_box {
     t_jbox box;
     double rgb[3];
     long contained;
+    long freeonclick; // its mouse-down frees the box
     juce::Component::SafePointer<juce::Component> *shown; // what the view shows for it, not owned
 };
 
@@ -101,6 +102,20 @@ void box_invis(paint_box *x, t_object *)
 // before the box is ready.
 t_dictionary *s_making = nullptr;
 
+// "mousedown a 10 5 18": the message, the box, the point in the box, the modifiers.
+template <const char *Name>
+void box_mouse(paint_box *x, t_object *view, t_pt pt, long modifiers)
+{
+    if (!view)
+        return;
+    s_heard.push_back(std::string(Name) + " " + name_of(x) + " " + std::to_string(std::lround(pt.x)) + " " +
+                      std::to_string(std::lround(pt.y)) + " " + std::to_string(modifiers));
+    if (x->freeonclick && std::string(Name) == "mousedown")
+        object_free(x);
+}
+constexpr char k_mousedown[] = "mousedown", k_mousedrag[] = "mousedrag", k_mouseup[] = "mouseup",
+               k_mouseenter[] = "mouseenter", k_mouseleave[] = "mouseleave", k_mousemove[] = "mousemove";
+
 void *box_new(t_symbol *s, long argc, t_atom *argv)
 {
     s_making = argc > 1 ? static_cast<t_dictionary *>(atom_getobj(argv + 1)) : nullptr;
@@ -128,10 +143,18 @@ void box_classes()
     class_addmethod(c, fn_cast<method>(box_freepatcherview), "freepatcherview", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(box_vis), "patcherview_vis", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(box_invis), "patcherview_invis", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mousedown>), k_mousedown, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mousedrag>), k_mousedrag, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mouseup>), k_mouseup, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mouseenter>), k_mouseenter, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mouseleave>), k_mouseleave, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mousemove>), k_mousemove, ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_array_new("rgb", _sym_float64, 3, 0, nullptr, nullptr, 0,
                                            static_cast<long>(offsetof(paint_box, rgb))));
     class_addattr(c, attr_offset_new("contained", _sym_long, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(paint_box, contained))));
+    class_addattr(c, attr_offset_new("freeonclick", _sym_long, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(paint_box, freeonclick))));
     class_register(_sym_box, c);
 }
 
@@ -550,4 +573,103 @@ TEST_F(patcherview_test, a_patcher_freed_first_leaves_its_view_without_boxes)
     object_free(v);
 }
 
+// The pointer over a shown view, through the window's own event entry.
+class patcherview_mouse_test : public patcherview_test {
+protected:
+    void show(t_object *v)
+    {
+        PatcherComponent *c = component_of(v);
+        patcherview_set_visible(v, 1);
+        c->addToDesktop(0);
+        c->setTopLeftPosition(40, 40);
+        shown = c;
+    }
+    void TearDown() override
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        if (shown)
+            shown->removeFromDesktop();
+        patcherview_test::TearDown();
+    }
+    // The pointer at (x, y) of the view, the button down or not, with the modifiers.
+    void mouse(int x, int y, bool down, juce::ModifierKeys mods = {})
+    {
+        // Keys held come from the toolkit's key state, as a key press leaves it.
+        juce::ModifierKeys::currentModifiers = mods;
+        if (down)
+            mods = mods.withFlags(juce::ModifierKeys::leftButtonModifier);
+        shown->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                           juce::Point<float>(static_cast<float>(x), static_cast<float>(y)), mods,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, ++time);
+    }
+    std::vector<std::string> mouse_heard() const
+    {
+        std::vector<std::string> out;
+        for (const std::string &e : s_heard)
+            if (e.compare(0, 5, "mouse") == 0)
+                out.push_back(e);
+        return out;
+    }
+
+    PatcherComponent *shown = nullptr;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+TEST_F(patcherview_mouse_test, the_box_under_the_pointer_hears_it_with_the_view_its_point_and_modifiers)
+{
+    box("a", "10 10 40 20", "1 0 0");
+    box("b", "60 10 40 20", "0 1 0");
+    paint_box *deaf = box("deaf", "10 50 40 20", "0 0 1");
+    object_attr_setlong(&deaf->box.b_ob, gensym("ignoreclick"), 1);
+    set_rect(patcher.patcher(), "defrect", {0, 0, 120, 80});
+    t_object *v = make_view();
+    show(v);
+    s_heard.clear();
+
+    struct {
+        int x, y;
+        bool down;
+        juce::ModifierKeys mods;
+        std::vector<std::string> heard; // what this step adds
+    } steps[] = {
+        {20, 15, false, {}, {"mouseenter a 10 5 0", "mousemove a 10 5 0"}},
+        {20, 15, true, juce::ModifierKeys::shiftModifier, {"mousedown a 10 5 18"}},
+        {70, 16, true, {}, {"mousedrag a 60 6 16"}}, // the pressed box keeps the gesture
+        // The release carries the button it releases.
+        {70, 16, false, {}, {"mouseup a 60 6 16", "mouseleave a 60 6 0", "mouseenter b 10 6 0"}},
+        {20, 55, false, {}, {"mouseleave b -40 45 0"}}, // a box that ignores clicks hears nothing
+        {20, 55, true, {}, {}},
+        {20, 55, false, {}, {}},
+    };
+    std::vector<std::string> expected;
+    for (const auto &s : steps) {
+        mouse(s.x, s.y, s.down, s.mods);
+        expected.insert(expected.end(), s.heard.begin(), s.heard.end());
+        EXPECT_EQ(mouse_heard(), expected) << s.x << ", " << s.y << (s.down ? " down" : " up");
+    }
 }
+
+TEST_F(patcherview_mouse_test, a_box_freed_by_its_own_click_ends_the_gesture)
+{
+    paint_box *doomed = box("doomed", "10 10 40 20", "1 0 0");
+    object_attr_setlong(&doomed->box.b_ob, gensym("freeonclick"), 1);
+    box("next", "60 10 40 20", "0 1 0");
+    set_rect(patcher.patcher(), "defrect", {0, 0, 120, 80});
+    t_object *v = make_view();
+    show(v);
+    mouse(20, 15, false);
+    mouse(20, 15, true);
+    mouse(25, 15, true);
+    mouse(25, 15, false);
+    s_heard.clear();
+    // The next click starts a gesture of its own.
+    mouse(70, 15, false);
+    mouse(70, 15, true);
+    mouse(70, 15, false);
+    EXPECT_EQ(mouse_heard(), (std::vector<std::string>{"mouseenter next 10 5 0", "mousemove next 10 5 0",
+                                                       "mousedown next 10 5 16", "mouseup next 10 5 16"}));
+}
+
+}
+
