@@ -207,8 +207,7 @@ void PatcherComponent::boxnotify_newobject(t_object *box)
     BoxComponent *b = owned.get();
     ownedBoxes.push_back(std::move(owned));
     addBoxComponent(b);
-    // Shown as a locked view shows it: a box that ignores clicks gets none.
-    b->setInterceptsMouseClicks(!jbox_get_ignoreclick(box), true);
+    boxnotify_ignoreclick(box);
     boxnotify_rect(box);
     boxnotify_zorder(box);
     boxnotify_hidden(box);
@@ -269,6 +268,13 @@ void PatcherComponent::boxnotify_redraw(t_object *box)
 {
     if (BoxComponent *b = getBoxComponent(box))
         b->repaint();
+}
+
+void PatcherComponent::boxnotify_ignoreclick(t_object *box)
+{
+    // As a locked view: a box that ignores clicks gets no pointer events.
+    if (BoxComponent *b = getBoxComponent(box))
+        b->setInterceptsMouseClicks(!jbox_get_ignoreclick(box), true);
 }
 
 void PatcherComponent::forgetAllBoxes()

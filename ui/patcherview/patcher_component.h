@@ -86,6 +86,8 @@ public:
     void boxnotify_zorder(t_object *box);
     /** Repaints the component. */
     void boxnotify_redraw(t_object *box);
+    /** The component takes clicks exactly when the box does not ignore them. */
+    void boxnotify_ignoreclick(t_object *box);
     /** Tells every box the view goes ("freepatcherview") and deletes their components. */
     void forgetAllBoxes();
     /** Sends the message with the view to every box that has a method for it. */

@@ -170,6 +170,8 @@ void view_boxnotify(view *x, t_symbol *, long argc, t_atom *argv)
         c->boxnotify_rect(box);
     else if (what == S("hidden"))
         c->boxnotify_hidden(box);
+    else if (what == S("ignoreclick"))
+        c->boxnotify_ignoreclick(box);
     else if (what == S("zorder"))
         c->boxnotify_zorder(box);
     else if (what == S("redraw") || what == S("redrawcontents") || what == S("color"))

@@ -648,6 +648,14 @@ TEST_F(patcherview_mouse_test, the_box_under_the_pointer_hears_it_with_the_view_
         expected.insert(expected.end(), s.heard.begin(), s.heard.end());
         EXPECT_EQ(mouse_heard(), expected) << s.x << ", " << s.y << (s.down ? " down" : " up");
     }
+    // Taking clicks again, it hears the next press.
+    object_attr_setlong(&deaf->box.b_ob, gensym("ignoreclick"), 0);
+    s_heard.clear();
+    mouse(21, 55, false);
+    mouse(21, 55, true);
+    EXPECT_EQ(mouse_heard(), (std::vector<std::string>{"mouseenter deaf 11 5 0", "mousemove deaf 11 5 0",
+                                                       "mousedown deaf 11 5 16"}));
+    mouse(21, 55, false);
 }
 
 TEST_F(patcherview_mouse_test, a_box_freed_by_its_own_click_ends_the_gesture)
