@@ -6,10 +6,12 @@
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jinput.h"
+#include "zov/jpatchline.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -221,6 +223,9 @@ void PatcherComponent::boxnotify_free(t_object *box)
     BoxComponent *b = getBoxComponent(box);
     if (!b)
         return;
+    boxSelection.erase(std::remove(boxSelection.begin(), boxSelection.end(), box), boxSelection.end());
+    if (editBox == box)
+        editBox = nullptr;
     removeBoxComponent(b);
     for (auto it = ownedBoxes.begin(); it != ownedBoxes.end(); ++it)
         if (it->get() == b) {
@@ -305,6 +310,45 @@ t_object *PatcherComponent::patcherFromContentComponent(juce::Component *c)
 long PatcherComponent::getColorOfSelection(t_jrgba *) const
 {
     return 0;
+}
+
+bool PatcherComponent::selectBoxes(const std::vector<t_object *> &boxes)
+{
+    std::vector<t_object *> chosen;
+    for (t_object *box : boxes)
+        if (getBoxComponent(box) && std::find(chosen.begin(), chosen.end(), box) == chosen.end())
+            chosen.push_back(box);
+    if (chosen == boxSelection)
+        return false;
+    boxSelection = std::move(chosen);
+    return true;
+}
+
+bool PatcherComponent::selectCords(const std::vector<t_object *> &cords)
+{
+    std::vector<t_object *> chosen;
+    for (t_object *cord : cords) {
+        if (!cord || std::find(chosen.begin(), chosen.end(), cord) != chosen.end())
+            continue;
+        for (t_object *c = patcher ? jpatcher_get_firstline(patcher) : nullptr; c; c = jpatchline_get_nextline(c))
+            if (c == cord) {
+                chosen.push_back(cord);
+                break;
+            }
+    }
+    if (chosen == cordSelection)
+        return false;
+    cordSelection = std::move(chosen);
+    return true;
+}
+
+bool PatcherComponent::linenotify_free(t_object *cord)
+{
+    const auto it = std::find(cordSelection.begin(), cordSelection.end(), cord);
+    if (it == cordSelection.end())
+        return false;
+    cordSelection.erase(it);
+    return true;
 }
 
 void PatcherComponent::resized()

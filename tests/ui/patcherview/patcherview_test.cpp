@@ -18,6 +18,7 @@
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -223,6 +224,27 @@ void owner_setrect(rect_owner *x, t_rect *r)
     x->rect = *r;
 }
 
+// Hears which attributes of the objects it is attached to changed.
+struct attr_listener {
+    t_object ob;
+    std::vector<std::string> *changed;
+};
+t_class *s_listener = nullptr;
+
+void *listener_notify(attr_listener *x, t_symbol *, t_symbol *msg, void *, void *data)
+{
+    if (msg == _sym_attr_modified)
+        x->changed->push_back(static_cast<t_symbol *>(object_method(data, _sym_getname))->s_name);
+    return nullptr;
+}
+
+// An owner that answers the selection itself.
+struct selection_owner {
+    t_object ob;
+    t_object *chosen;
+};
+t_class *s_selection_owner = nullptr;
+
 class patcherview_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -232,6 +254,13 @@ protected:
         patcherview_initclass();
         box_classes();
         holder_class();
+        if (!s_listener) {
+            s_listener = class_new("pvtest_listener", nullptr, nullptr, sizeof(attr_listener), nullptr, 0);
+            class_addmethod(s_listener, fn_cast<method>(listener_notify), "notify", ATOM_PRIVATE, 0);
+            s_selection_owner = class_new("pvtest_selowner", nullptr, nullptr, sizeof(selection_owner), nullptr, 0);
+            class_addattr(s_selection_owner, attr_offset_new("selectedboxes", _sym_object, 0, nullptr, nullptr,
+                                                             static_cast<long>(offsetof(selection_owner, chosen))));
+        }
         if (!s_owner) {
             s_owner = class_new("pvtest_owner", nullptr, nullptr, sizeof(rect_owner), nullptr, 0);
             class_addmethod(s_owner, fn_cast<method>(owner_getrect), "getrect", ATOM_PRIVATE, 0);
@@ -677,6 +706,134 @@ TEST_F(patcherview_mouse_test, a_box_freed_by_its_own_click_ends_the_gesture)
     mouse(70, 15, false);
     EXPECT_EQ(mouse_heard(), (std::vector<std::string>{"mouseenter next 10 5 0", "mousemove next 10 5 0",
                                                        "mousedown next 10 5 16", "mouseup next 10 5 16"}));
+}
+
+// The selection and the edit box, as the format palette and other views read them.
+class patcherview_selection_test : public patcherview_test {
+protected:
+    void SetUp() override
+    {
+        patcherview_test::SetUp();
+        listener = static_cast<attr_listener *>(object_alloc(s_listener));
+        listener->changed = new std::vector<std::string>;
+    }
+    void TearDown() override
+    {
+        patcherview_test::TearDown();
+        delete listener->changed;
+        object_free(listener);
+    }
+    t_object *listened_view()
+    {
+        t_object *v = make_view();
+        object_attach_byptr_register(listener, v, _sym_nobox);
+        return v;
+    }
+    static void set_objects(t_object *v, const char *attr, const std::vector<void *> &objects)
+    {
+        std::vector<t_atom> av(objects.size());
+        for (size_t i = 0; i < objects.size(); ++i)
+            atom_setobj(&av[i], objects[i]);
+        object_attr_setvalueof(v, gensym(attr), static_cast<long>(av.size()), av.data());
+    }
+    static std::vector<void *> objects(t_object *v, const char *attr)
+    {
+        long ac = 0;
+        t_atom *av = nullptr;
+        std::vector<void *> out;
+        if (object_attr_getvalueof(v, gensym(attr), &ac, &av) == ERR_NONE)
+            for (long i = 0; i < ac; ++i)
+                out.push_back(atom_getobj(av + i));
+        sysmem_freeptr(av);
+        return out;
+    }
+    std::vector<std::string> heard()
+    {
+        std::vector<std::string> out = *listener->changed;
+        listener->changed->clear();
+        return out;
+    }
+
+    attr_listener *listener = nullptr;
+};
+
+TEST_F(patcherview_selection_test, selected_boxes_are_those_of_the_view_once_each_and_every_set_is_heard)
+{
+    paint_box *a = box("a", "0 0 10 10", "0 0 0");
+    paint_box *b = box("b", "20 0 10 10", "0 0 0");
+    t_object *v = listened_view();
+    zov_test::patcher_fixture other;
+    t_jbox *elsewhere = other.make("pvtest_paint", box_dictionary({{"patching_rect", "0 0 5 5"}}));
+    struct {
+        std::vector<void *> set, expected;
+    } cases[] = {
+        {{b, a}, {b, a}},
+        {{a, a, elsewhere, patcher.patcher()}, {a}}, // repeats and objects of no box of the view are left out
+        {{}, {}},
+    };
+    for (const auto &c : cases) {
+        set_objects(v, "selectedboxes", c.set);
+        EXPECT_EQ(objects(v, "selectedboxes"), c.expected);
+        EXPECT_EQ(heard(), (std::vector<std::string>{"selectedboxes"}));
+    }
+
+    // A selected box that goes leaves the selection, and that is heard; another is not.
+    set_objects(v, "selectedboxes", {a});
+    heard();
+    object_free(b);
+    EXPECT_TRUE(heard().empty());
+    object_free(a);
+    EXPECT_TRUE(objects(v, "selectedboxes").empty());
+    EXPECT_EQ(heard(), (std::vector<std::string>{"selectedboxes"}));
+}
+
+TEST_F(patcherview_selection_test, an_owner_with_a_selection_answers_for_the_view)
+{
+    paint_box *a = box("a", "0 0 10 10", "0 0 0");
+    auto *owner = static_cast<selection_owner *>(object_alloc(s_selection_owner));
+    owner->chosen = &a->box.b_ob;
+    t_object *v = listened_view();
+    object_attr_setobj(v, gensym("owner"), &owner->ob);
+    EXPECT_EQ(objects(v, "selectedboxes"), (std::vector<void *>{a}));
+    object_attr_setobj(v, gensym("owner"), nullptr);
+    EXPECT_TRUE(objects(v, "selectedboxes").empty());
+    object_free(owner);
+}
+
+TEST_F(patcherview_selection_test, selected_lines_are_cords_of_the_patcher)
+{
+    zov_test::test_box_class("pvtest_ports", 0, 1, 1);
+    t_jbox *a = patcher.make_at("pvtest_ports", 0, 0);
+    t_jbox *b = patcher.make_at("pvtest_ports", 0, 40);
+    t_object *first = patcher.cord(a, b);
+    t_object *second = patcher.cord(b, a);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    t_object *v = listened_view();
+    set_objects(v, "selectedlines", {second, a, first, second});
+    EXPECT_EQ(objects(v, "selectedlines"), (std::vector<void *>{second, first}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"selectedlines"}));
+    object_free(second);
+    EXPECT_EQ(objects(v, "selectedlines"), (std::vector<void *>{first}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"selectedlines"}));
+}
+
+TEST_F(patcherview_selection_test, the_edit_box_is_set_only_through_its_hook_and_goes_with_its_box)
+{
+    paint_box *a = box("a", "0 0 10 10", "0 0 0");
+    t_object *v = listened_view();
+    EXPECT_TRUE(objects(v, "editbox").empty());
+    set_objects(v, "editbox", {a});
+    EXPECT_TRUE(objects(v, "editbox").empty()); // not from outside
+    heard();
+
+    EXPECT_EQ(patcherview_set_editbox(v, patcher.patcher()), ERR_FAILED); // no box of the view
+    EXPECT_EQ(patcherview_set_editbox(v, &a->box.b_ob), ERR_NONE);
+    EXPECT_EQ(objects(v, "editbox"), (std::vector<void *>{a}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"editbox"}));
+    object_free(a);
+    EXPECT_TRUE(objects(v, "editbox").empty());
+    EXPECT_EQ(heard(), (std::vector<std::string>{"editbox"}));
 }
 
 }
