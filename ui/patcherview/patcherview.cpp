@@ -209,6 +209,17 @@ t_zov_err editbox_get(view *x, t_object *, long *ac, t_atom **av)
     return objects_to_atoms(box ? std::vector<t_object *>{box} : std::vector<t_object *>{}, ac, av);
 }
 
+// 1 only for a window the view made; the least view makes none.
+t_zov_err viewownswindow_get(view *x, t_object *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_FAILED;
+    atom_setlong(*av, x->viewownswindow && x->holder && object_classname(x->holder) == S("jwind") ? 1 : 0);
+    *ac = 1;
+    return ERR_NONE;
+}
+
 /* Notifications from the patcher. */
 
 void view_boxnotify(view *x, t_symbol *, long argc, t_atom *argv)
@@ -485,6 +496,8 @@ void patcherview_initclass(void)
                                      static_cast<long>(offsetof(view, owner))));
     class_addattr(c, attr_offset_new("patcher", _sym_object, k_readonly, nullptr, nullptr,
                                      static_cast<long>(offsetof(view, patcher))));
+    class_addattr(c, attribute_new("viewownswindow", _sym_object, k_readonly, fn_cast<method>(viewownswindow_get),
+                                   nullptr));
     class_addattr(c, attribute_new("nextview", _sym_object, k_readonly, fn_cast<method>(nextview_get), nullptr));
     class_addattr(c, attr_offset_array_new("rect", _sym_float64, 4, 0, fn_cast<method>(rect_get),
                                            fn_cast<method>(rect_set), 0, 0));

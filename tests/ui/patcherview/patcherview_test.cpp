@@ -6,6 +6,8 @@
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_views.h"
+#include "support/console_capture.h"
 #include "support/patcher_fixture.h"
 #include "support/ui_box.h"
 #include "support/x_errors.h"
@@ -577,6 +579,21 @@ TEST_F(patcherview_test, components_and_canvas_points_as_boxes_ask_them)
     EXPECT_EQ(sx, 215);
     EXPECT_EQ(sy, 177);
     window.removeChildComponent(pc);
+}
+
+TEST_F(patcherview_test, showing_a_patcher_makes_a_view_of_this_class_quietly)
+{
+    paint_box *a = box("a", "3 4 10 10", "0 0 0");
+    zov_test::console_capture console;
+    t_object *v = jpatcher_vis_imp(patcher.patcher(), 1);
+    ASSERT_NE(v, nullptr);
+    views.push_back(v);
+    EXPECT_EQ(object_classname(v), gensym("patcherview"));
+    EXPECT_EQ(jpatcher_get_firstview(patcher.patcher()), v);
+    EXPECT_EQ(object_attr_getlong(v, gensym("viewownswindow")), 0);
+    ASSERT_NE(box_component(v, a), nullptr);
+    EXPECT_EQ(box_component(v, a)->getBounds(), juce::Rectangle<int>(3, 4, 10, 10));
+    EXPECT_EQ(console.texts(), std::vector<std::string>{}); // every patcher notice is understood
 }
 
 TEST_F(patcherview_test, a_patcher_freed_first_leaves_its_view_without_boxes)
