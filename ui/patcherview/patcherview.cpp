@@ -36,6 +36,11 @@ t_symbol *S(const char *s)
     return gensym(s);
 }
 
+bool is_view(t_object *o)
+{
+    return o && s_class && object_class(o) == s_class;
+}
+
 PatcherComponent *component(view *x)
 {
     return x->patchercomponent;
@@ -439,7 +444,7 @@ void patcherview_free(t_patcherview *x)
 
 t_zov_err patcherview_set_jgraphics(t_object *pv, t_jgraphics *g)
 {
-    if (!pv)
+    if (!is_view(pv))
         return ERR_FAILED;
     reinterpret_cast<view *>(pv)->jgraphics = g;
     return ERR_NONE;
@@ -447,7 +452,7 @@ t_zov_err patcherview_set_jgraphics(t_object *pv, t_jgraphics *g)
 
 t_zov_err patcherview_set_editbox(t_object *pv, t_object *box)
 {
-    if (!pv)
+    if (!is_view(pv))
         return ERR_FAILED;
     PatcherComponent *c = component(reinterpret_cast<view *>(pv));
     if (box && !c->getBoxComponent(box))

@@ -446,6 +446,9 @@ TEST_F(patcherview_test, boxes_paint_through_the_view_context_over_the_backgroun
         EXPECT_EQ(after.getPixelAt(p.x, p.y).getARGB(), p.after.getARGB()) << p.x << ", " << p.y;
     }
     EXPECT_EQ(patcherview_get_jgraphics(v), nullptr); // only while a box paints
+    EXPECT_EQ(patcherview_get_jgraphics(nullptr), nullptr);
+    for (t_object *not_a_view : {static_cast<t_object *>(nullptr), patcher.patcher()})
+        EXPECT_EQ(patcherview_set_jgraphics(not_a_view, nullptr), ERR_FAILED);
     EXPECT_EQ(std::count(s_heard.begin(), s_heard.end(), "paint-without-context"), 0);
     EXPECT_GE(std::count(s_heard.begin(), s_heard.end(), "paint red"), 2);
 }
