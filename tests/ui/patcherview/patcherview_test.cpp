@@ -4,6 +4,7 @@
 #include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"
+#include "graphics/colortools/colorwell.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_views.h"
@@ -17,6 +18,7 @@
 #include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
@@ -597,6 +599,29 @@ TEST_F(patcherview_test, showing_a_patcher_makes_a_view_of_this_class_quietly)
     ASSERT_NE(box_component(v, a), nullptr);
     EXPECT_EQ(box_component(v, a)->getBounds(), juce::Rectangle<int>(3, 4, 10, 10));
     EXPECT_EQ(console.texts(), std::vector<std::string>{}); // every patcher notice is understood
+}
+
+TEST_F(patcherview_test, a_colour_well_follows_the_view_while_it_shows_and_forgets_it_when_it_goes)
+{
+    colorwell_initclass();
+    t_dictionary *d = box_dictionary({{"patching_rect", "10 10 40 20"}});
+    dictionary_appendobject_flags(d, gensym("#P"), patcher.patcher(), CONTAINER_FLAG_REF);
+    t_atom a;
+    atom_setobj(&a, d);
+    auto *well = static_cast<t_colorwell *>(object_new_typed(_sym_box, gensym("colorwell"), 1, &a));
+    object_free(d);
+    ASSERT_NE(well, nullptr);
+    t_object *v = make_view();
+    ASSERT_NE(box_component(v, reinterpret_cast<paint_box *>(well)), nullptr);
+    EXPECT_EQ(well->view, nullptr);
+    patcherview_set_visible(v, 1);
+    EXPECT_EQ(well->view, v);
+    patcherview_set_visible(v, 0);
+    EXPECT_EQ(well->view, nullptr);
+    patcherview_set_visible(v, 1);
+    free_view(v);
+    EXPECT_EQ(well->view, nullptr);
+    object_free(well);
 }
 
 TEST_F(patcherview_test, a_patcher_freed_first_leaves_its_view_without_boxes)
