@@ -175,7 +175,9 @@ const std::vector<short> &templates_rebuildfolders(t_jcommand *command)
 
 const std::vector<short> &templates_folders()
 {
-    if (!s_folders_made)
+    // Without the templates menu nothing rebuilds the list: an empty one is
+    // looked for again, so a folder made since is found.
+    if (!s_folders_made || s_folders.empty())
         templates_rebuildfolders(s_command);
     return s_folders;
 }

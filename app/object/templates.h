@@ -44,5 +44,5 @@ ZOV_API long templates_getfilenames(long *count, t_symbol ***names);
 // remembers the templates menu command (may be null) whose watch a newly
 // made "Templates" folder joins.
 const std::vector<short> &templates_rebuildfolders(struct _jcommand *command);
-// The template folders, built on first use.
+// The template folders, built on first use (and again while empty).
 const std::vector<short> &templates_folders();
