@@ -11,6 +11,7 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/path_helpers.h"
+#include "support/program_run.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
 #include "zov/attr.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -297,6 +299,25 @@ TEST_F(translation_test, adding_a_translation_reads_or_writes_its_version)
     EXPECT_EQ(translation_getversion(de), 7);
     EXPECT_EQ(translation_getversion(translation_add("de", -1)), 7);
     EXPECT_EQ(translation_getversion(translation_add("ja", -1)), 3);
+}
+
+// The program lists the installed translations at start-up: the message
+// "settranslation" of a patcher knows Japanese and not Klingon. The program
+// runs as the runtime, whose folders are named after it.
+TEST_F(translation_test, the_program_stores_a_language_its_translations_have)
+{
+    using namespace std::chrono_literals;
+    zov_test::write_file(*s_home / "shared/zov/Translations/ja/menus.txt", "\"Open\" = \"開く\";");
+    const std::string settings = *s_home / ".local/share/Orvane/zov/Settings";
+    std::filesystem::remove_all(settings);
+    const std::string out = *s_home / "stdout.txt";
+    const std::string patcher = (zov_test::fixtures_root() / "translation" / "settranslation.pat").string();
+    const pid_t pid = zov_test::start_program({"--quit-after", "0", patcher}, {}, out);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
+    EXPECT_EQ(zov_test::read_file(out), "Klingon: no such translation\n");
+    EXPECT_EQ(zov_test::read_file(settings + "/translation2.zovpref"),
+              "{\n\t\"current_translation\" : \"ja\"\n}\n");
 }
 
 class translation_paths_test : public translation_test {
