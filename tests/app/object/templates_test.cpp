@@ -6,6 +6,7 @@
 
 #include "app/object/zov_object.h"
 #include "database/packages/packages_paths.h"
+#include "graphics/draw/jgraphics_juce.h"
 #include "patcher/record/jpatcher.h"
 #include "support/app_patchers.h"
 #include "support/console_capture.h"
@@ -14,8 +15,14 @@
 #include "support/path_helpers.h"
 #include "support/patcher_fixture.h"
 #include "support/temp_home.h"
+#include "support/x_errors.h"
+#include "tests/ui/ui_services_fixture.h"
+#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/patcherview.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/linklist.h"
@@ -31,6 +38,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -282,6 +290,31 @@ TEST_F(templates_test, the_preference_menu_lists_the_template_names_in_order)
         listed.push_back(atom_getsym(av + i)->s_name);
     sysmem_freeptr(av);
     EXPECT_EQ(listed, (std::vector<std::string>{"<none>", "A", "b"}));
+}
+
+// What the user sees: a view of a patcher that took a template paints the
+// template's "bgcolor" as its locked background.
+TEST_F(templates_test, a_view_of_the_patcher_shows_the_templates_background)
+{
+    zov_test::ui_services_init();
+    zov_test::ignore_x_errors();
+    patcherview_initclass();
+    write_template("Dark.zovpat", R"({"bgcolor": [0.2, 0.4, 0.6, 1.0], "defrect": [0.0, 0.0, 120.0, 80.0]})");
+    zov_test::patcher_fixture p;
+    templates_applyattributes(p.patcher(), gensym("Dark"));
+    t_atom a;
+    atom_setobj(&a, p.patcher());
+    auto *view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+    ASSERT_NE(view, nullptr);
+    auto *component = static_cast<PatcherComponent *>(object_method(view, gensym("patchercomponent")));
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->getBounds(), juce::Rectangle<int>(0, 0, 120, 80));
+    const juce::Image image = component->createComponentSnapshot(component->getLocalBounds(), false);
+    t_jrgba dark{0.2, 0.4, 0.6, 1.0};
+    EXPECT_EQ(jpatcher_get_locked(p.patcher()), 1);
+    for (const auto &[x, y] : {std::pair{5, 5}, std::pair{115, 75}})
+        EXPECT_EQ(image.getPixelAt(x, y).getARGB(), juce_color_from_jrgba(&dark).getARGB()) << x << ", " << y;
+    object_free(view);
 }
 
 } // namespace
