@@ -302,7 +302,7 @@ long templates_getfilenames(long *count, t_symbol ***names)
     short ntypes = 0;
     typelist_make(types, TYPELIST_ZOVFILES, &ntypes);
     std::vector<t_symbol *> found;
-    for (short folder : templates_rebuildfolders(s_command)) {
+    for (short folder : templates_folders()) {
         t_folderstate *state = path_openfolder(folder);
         if (!state)
             continue;
