@@ -124,10 +124,25 @@ void apply_entry(t_object *patcher, t_dictionary *d, t_symbol *key)
         object_attr_setlong(patcher, attribute, object_attr_getlong(patcher, attribute) == 2 ? 1 : 0);
 }
 
+std::string folder_name(short folder)
+{
+    char name[MAX_PATH_CHARS] = "";
+    return path_topathname(folder, "", name) == 0 ? std::string(name) : std::string();
+}
+
+// A folder made again (a new path id for the same place) takes the place
+// of its old entry, so that it is searched and listed once.
 void add_folder(short folder)
 {
-    if (folder && std::find(s_folders.begin(), s_folders.end(), folder) == s_folders.end())
-        s_folders.push_back(folder);
+    if (!folder || std::find(s_folders.begin(), s_folders.end(), folder) != s_folders.end())
+        return;
+    const std::string name = folder_name(folder);
+    for (short &entry : s_folders)
+        if (!name.empty() && folder_name(entry) == name) {
+            entry = folder;
+            return;
+        }
+    s_folders.push_back(folder);
 }
 
 // A "/" would leave the Templates folder.
@@ -302,7 +317,8 @@ long templates_getfilenames(long *count, t_symbol ***names)
     short ntypes = 0;
     typelist_make(types, TYPELIST_ZOVFILES, &ntypes);
     std::vector<t_symbol *> found;
-    for (short folder : templates_folders()) {
+    // The folders as the packages give them now, as the templates menu lists them.
+    for (short folder : templates_rebuildfolders(s_command)) {
         t_folderstate *state = path_openfolder(folder);
         if (!state)
             continue;

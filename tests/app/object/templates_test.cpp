@@ -209,6 +209,29 @@ TEST_F(templates_test, a_saved_template_is_found_and_applied_to_a_new_patcher)
     EXPECT_EQ(attr_text(fresh.patcher(), "locked_bgcolor"), "0.25 0.5 0.75 1.");
 }
 
+// The user renames the folder away and a new one is made: only the new one
+// is searched and listed.
+TEST_F(templates_test, a_templates_folder_made_again_replaces_the_old_one)
+{
+    write_template("Old.zovpat", "{}");
+    ASSERT_EQ(templates_find(gensym("Old"), nullptr, nullptr), 0);
+    std::filesystem::rename(templates(), user() + "/Kept");
+    write_template("New.zovpat", "{}");
+    zov_test::patcher_fixture p;
+    templates_savepatcher(p.patcher(), gensym("Saved"), 0);
+    EXPECT_EQ(templates_find(gensym("Old"), nullptr, nullptr), -1);
+    for (const char *name : {"New", "Saved"})
+        EXPECT_EQ(templates_find(gensym(name), nullptr, nullptr), 0) << name;
+    long count = 0;
+    t_symbol **names = nullptr;
+    templates_getfilenames(&count, &names);
+    std::vector<std::string> listed;
+    for (long i = 0; i < count; ++i)
+        listed.push_back(names[i]->s_name);
+    sysmem_freeptr(names);
+    EXPECT_EQ(listed, (std::vector<std::string>{"<none>", "New", "Saved"}));
+}
+
 TEST_F(templates_test, saving_names_the_file_inside_the_templates_folder)
 {
     zov_test::patcher_fixture p;
