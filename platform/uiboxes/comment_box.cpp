@@ -11,7 +11,6 @@
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
-#include "zov/sysmem.h"
 
 #include <juce_core/juce_core.h>
 
@@ -68,16 +67,7 @@ void comment_free(t_comment *x)
 // "set" takes the words of the message as the text.
 void comment_set(t_comment *x, t_symbol *, long ac, t_atom *av)
 {
-    std::string text;
-    for (long i = 0; i < ac; ++i) {
-        long size = 0;
-        char *word = nullptr;
-        if (atom_gettext(1, av + i, &size, &word, 0) == 0 && word) {
-            text += (i ? " " : "") + std::string(word);
-            sysmem_freeptr(word);
-        }
-    }
-    set_text(x, text);
+    set_text(x, zov_uiboxes::words_text(ac, av));
 }
 
 // "setwithtruncation" text width [suffix]: the text is cut with an ellipsis

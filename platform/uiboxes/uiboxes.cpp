@@ -1,7 +1,9 @@
 #include "platform/uiboxes/uiboxes.h"
 
 #include "zov/attr_args.h"
+#include "zov/atom.h"
 #include "zov/object.h"
+#include "zov/sysmem.h"
 
 namespace zov_uiboxes {
 
@@ -26,6 +28,20 @@ void box_finish(void *box, long argc, t_atom *argv)
     jbox_ready(static_cast<t_jbox *>(box));
 }
 
+std::string words_text(long ac, t_atom *av)
+{
+    std::string text;
+    for (long i = 0; i < ac; ++i) {
+        long size = 0;
+        char *word = nullptr;
+        if (atom_gettext(1, av + i, &size, &word, 0) == 0 && word) {
+            text += (i ? " " : "") + std::string(word);
+            sysmem_freeptr(word);
+        }
+    }
+    return text;
+}
+
 void box_size(t_jbox *b, t_object *view, double *width, double *height)
 {
     t_rect r{0, 0, 0, 0};
@@ -44,4 +60,5 @@ extern "C" void uiboxes_initclasses(void)
     zov_uiboxes::slider_initclass();
     zov_uiboxes::tab_initclass();
     zov_uiboxes::line_initclass();
+    zov_uiboxes::searchentry_initclass();
 }
