@@ -49,18 +49,9 @@ void typed(t_searchentry *x, const juce::String &text)
     object_notify(x, ps_searchtext(), x->text);
 }
 
-// The box's font through the font map, as every box draws its text.
-t_jfont *jfont_of(t_searchentry *x)
-{
-    t_symbol *name = jbox_get_fontname(&x->box.b_ob);
-    const double size = jbox_get_fontsize(&x->box.b_ob);
-    return jfont_create(name && *name->s_name ? name->s_name : "Arial", JGRAPHICS_FONT_SLANT_NORMAL,
-                        JGRAPHICS_FONT_WEIGHT_NORMAL, size > 0 ? size : 12);
-}
-
 juce::Font font_of(t_searchentry *x)
 {
-    t_jfont *f = jfont_of(x);
+    t_jfont *f = zov_uiboxes::box_font(&x->box);
     juce::Font font = f ? f->font : juce::Font();
     if (f)
         jfont_destroy(f);
@@ -192,19 +183,9 @@ void searchentry_paint(t_searchentry *x, t_object *view)
     jgraphics_set_source_jrgba(g, &white);
     jgraphics_rectangle_fill_fast(g, 0, 0, w, h);
     const bool empty = !*x->text->s_name;
-    t_jfont *font = jfont_of(x);
-    t_jtextlayout *layout = jtextlayout_create();
-    if (font && layout) {
-        const double in = static_cast<double>(x->indent);
-        jtextlayout_set(layout, (empty ? x->emptytext : x->text)->s_name, font, in, 0, w - in, h,
-                        JGRAPHICS_TEXT_JUSTIFICATION_CENTEREDLEFT, JGRAPHICS_TEXTLAYOUT_NOWRAP);
-        jtextlayout_settextcolor(layout, empty ? &placeholder : &text);
-        jtextlayout_draw(layout, g);
-    }
-    if (layout)
-        jtextlayout_destroy(layout);
-    if (font)
-        jfont_destroy(font);
+    const double in = static_cast<double>(x->indent);
+    zov_uiboxes::draw_text_line(g, &x->box, (empty ? x->emptytext : x->text)->s_name, empty ? placeholder : text,
+                                {in, 0, w - in, h}, JGRAPHICS_TEXT_JUSTIFICATION_CENTEREDLEFT);
 }
 
 }

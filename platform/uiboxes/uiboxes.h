@@ -35,6 +35,13 @@ void box_finish(void *box, long argc, t_atom *argv);
 // The words of a message as one text, separated by spaces.
 std::string words_text(long ac, t_atom *av);
 
+// The box's font ("Arial" 12 where the box names none); the caller frees it.
+t_jfont *box_font(t_jbox *b);
+// One line of text in the box's font, in the area, with the justification
+// (JGRAPHICS_TEXT_JUSTIFICATION_...).
+void draw_text_line(t_jgraphics *g, t_jbox *b, const char *text, const t_jrgba &colour, const t_rect &area,
+                    long justification);
+
 // The box's size in the view, else its patching size.
 void box_size(t_jbox *b, t_object *view, double *width, double *height);
 

@@ -16,6 +16,7 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,15 +48,21 @@ void listener_notify(listener *x, t_symbol *, t_symbol *msg, void *, void *data)
     x->heard->push_back({msg->s_name, text && data ? static_cast<t_symbol *>(data)->s_name : ""});
 }
 
-// A patcher view that gives boxes their components.
+// A patcher view that gives boxes their components, or a context to paint.
 struct component_view {
     t_object ob;
     PatcherComponent *component;
+    t_jgraphics *g;
 };
 
 void *view_patchercomponent(component_view *v)
 {
     return v->component;
+}
+
+void *view_jgraphics(component_view *v)
+{
+    return v->g;
 }
 
 class searchentry_box_test : public zov_test::toolkit_test {
@@ -69,6 +76,7 @@ protected:
         class_addmethod(s_listener, fn_cast<method>(listener_notify), "notify", ATOM_PRIVATE, 0);
         s_view = class_new("searchentry_view", nullptr, nullptr, sizeof(component_view), nullptr, 0, 0);
         class_addmethod(s_view, fn_cast<method>(view_patchercomponent), "patchercomponent", ATOM_PRIVATE, 0);
+        class_addmethod(s_view, fn_cast<method>(view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
     }
     void SetUp() override
     {
@@ -125,6 +133,7 @@ protected:
         patcher_component->setVisible(true);
         view = static_cast<component_view *>(object_alloc(s_view));
         view->component = patcher_component.get();
+        view->g = nullptr;
         object_method(box, gensym("newpatcherview"), view);
         return dynamic_cast<juce::TextEditor *>(box_component->contained.get());
     }
@@ -229,6 +238,43 @@ TEST_F(searchentry_box_test, a_field_outliving_its_box_reports_nothing)
     zov_test::pump_until([] { return false; }, 200);
     EXPECT_EQ(field->getText(), "z");
     EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(searchentry_box_test, a_view_without_components_gets_the_text_or_the_placeholder_painted)
+{
+    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 150, 20);
+    auto ink = [&](const char *text) {
+        jgraphics_image_surface_clear(surface, 0, 0, 150, 20);
+        send("set", text);
+        t_jgraphics *g = jgraphics_create(surface);
+        auto *v = static_cast<component_view *>(object_alloc(s_view));
+        v->component = nullptr;
+        v->g = g;
+        object_method(box, gensym("paint"), v);
+        object_free(v);
+        jgraphics_destroy(g);
+        // The darkest pixel and the leftmost column with text in it.
+        int darkest = 255, left = 150;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 150; ++x) {
+                t_jrgba c{};
+                jgraphics_image_surface_get_pixel(surface, x, y, &c);
+                EXPECT_EQ(c.alpha, 1);
+                const int level = static_cast<int>(c.red * 255);
+                if (level < 200)
+                    left = std::min(left, x);
+                darkest = std::min(darkest, level);
+            }
+        return std::pair{darkest, left};
+    };
+    const auto [typed, typed_left] = ink("words");
+    EXPECT_LT(typed, 60);
+    EXPECT_GE(typed_left, 3); // the indent
+    const auto [placeholder, placeholder_left] = ink("");
+    EXPECT_GT(placeholder, 90); // "Filter" in grey
+    EXPECT_LT(placeholder, 200);
+    EXPECT_GE(placeholder_left, 3);
+    jgraphics_surface_destroy(surface);
 }
 
 }
