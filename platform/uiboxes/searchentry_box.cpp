@@ -114,13 +114,16 @@ void *searchentry_new(t_symbol *, long argc, t_atom *argv)
     return x;
 }
 
+// Also for a box whose making failed before it had its fields.
 void searchentry_free(t_searchentry *x)
 {
-    for (auto &f : *x->fields)
-        if (f)
-            f->forgetOwner();
-    delete x->fields;
-    x->fields = nullptr;
+    if (x->fields) {
+        for (auto &f : *x->fields)
+            if (f)
+                f->forgetOwner();
+        delete x->fields;
+        x->fields = nullptr;
+    }
     jbox_free(&x->box);
 }
 
@@ -152,16 +155,19 @@ void searchentry_select(t_searchentry *x)
     }
 }
 
-// A view that shows the box gives it a field inside the box's component.
+// A view that shows the box gives it a field over the box's component,
+// which owns it from then on.
 void searchentry_newpatcherview(t_searchentry *x, t_object *view)
 {
-    auto *patcher = view ? static_cast<PatcherComponent *>(object_method(view, gensym("patchercomponent"))) : nullptr;
-    BoxComponent *box = patcher ? patcher->getBoxComponent(&x->box.b_ob) : nullptr;
+    void *found = nullptr;
+    if (view)
+        object_method(view, gensym("boxcomponent"), &x->box.b_ob, &found);
+    auto *box = static_cast<BoxComponent *>(found);
     if (!box)
         return;
+    std::erase_if(*x->fields, [](const auto &f) { return f == nullptr; });
     auto *field = new SearchEntryComponent(x);
-    box->setContainedComponent(field);
-    field->setBounds(box->getLocalBounds());
+    box->showContainedComponent(field);
     field->setVisible(true);
     x->fields->push_back(field);
 }

@@ -7,9 +7,12 @@
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/sched_poll.h"
 #include "patcher/record/jpatcher.h"
+#include "ui/patcherview/patcherview.h"
+#include "zov/jpatcher_api.h"
 #include "support/console_capture.h"
 #include "support/search_path.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
@@ -460,6 +463,47 @@ TEST_F(jgraphics_tester_test, sample_drawings_match_their_goldens)
         zov_test::expect_matches_golden(c.surface->image, zov_test::source_folder("tests/graphics/tester/golden"),
                                         "drawing" + std::to_string(i));
     }
+}
+
+// Shown by a patcher view, the box draws inside its own rectangle.
+TEST_F(jgraphics_tester_test, a_patcher_view_shows_the_drawing_and_the_pattern_in_the_box)
+{
+    patcherview_initclass();
+    t_atom rect[4];
+    const double pr[] = {0, 0, 100, 60};
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(rect + i, pr[i]);
+    object_attr_setvalueof(patcher, gensym("defrect"), 4, rect);
+    t_jgraphics_tester *x = make(60, 40);
+    t_rect at{10, 10, 60, 40};
+    jbox_set_patching_rect(&x->box.b_ob, &at);
+    t_atom a;
+    atom_setobj(&a, patcher);
+    auto *view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+    ASSERT_NE(view, nullptr);
+    patcherview_set_visible(view, 1);
+    void *found = nullptr;
+    object_method(view, gensym("patchercomponent"), &found);
+    auto *component = static_cast<juce::Component *>(found);
+    ASSERT_NE(component, nullptr);
+    auto snapshot = [&] { return component->createComponentSnapshot(component->getLocalBounds(), false); };
+
+    const juce::Image empty = snapshot();
+    const juce::Colour background = empty.getPixelAt(40, 30);
+    send(x, "int", {"31"});
+    const juce::Image quarters = snapshot();
+    EXPECT_EQ(quarters.getPixelAt(12, 12), juce::Colour(0, 0, 0));
+    EXPECT_EQ(quarters.getPixelAt(68, 48), juce::Colour(0, 0, 0));
+    EXPECT_EQ(quarters.getPixelAt(5, 5), empty.getPixelAt(5, 5));
+    EXPECT_EQ(quarters.getPixelAt(75, 55), empty.getPixelAt(75, 55));
+
+    send(x, "paintmeth", {"none"});
+    send(x, "setpattern", {"1.", "0.", "0."});
+    const juce::Image red = snapshot();
+    EXPECT_EQ(red.getPixelAt(40, 30), juce::Colour(255, 0, 0));
+    EXPECT_EQ(red.getPixelAt(75, 55), empty.getPixelAt(75, 55));
+    EXPECT_NE(background, juce::Colour(255, 0, 0));
+    object_free(view);
 }
 
 }

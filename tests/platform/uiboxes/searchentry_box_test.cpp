@@ -5,7 +5,9 @@
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
+#include "support/patcher_fixture.h"
 #include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/patcherview.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -48,19 +50,13 @@ void listener_notify(listener *x, t_symbol *, t_symbol *msg, void *, void *data)
     x->heard->push_back({msg->s_name, text && data ? static_cast<t_symbol *>(data)->s_name : ""});
 }
 
-// A patcher view that gives boxes their components, or a context to paint.
-struct component_view {
+// A view that gives a painting box only a context.
+struct paint_view {
     t_object ob;
-    PatcherComponent *component;
     t_jgraphics *g;
 };
 
-void *view_patchercomponent(component_view *v)
-{
-    return v->component;
-}
-
-void *view_jgraphics(component_view *v)
+void *view_jgraphics(paint_view *v)
 {
     return v->g;
 }
@@ -72,30 +68,25 @@ protected:
         zov_test::toolkit_test::SetUpTestSuite();
         zov_patcher_init();
         uiboxes_initclasses();
+        patcherview_initclass();
         s_listener = class_new("searchentry_listener", nullptr, nullptr, sizeof(listener), nullptr, 0, 0);
         class_addmethod(s_listener, fn_cast<method>(listener_notify), "notify", ATOM_PRIVATE, 0);
-        s_view = class_new("searchentry_view", nullptr, nullptr, sizeof(component_view), nullptr, 0, 0);
-        class_addmethod(s_view, fn_cast<method>(view_patchercomponent), "patchercomponent", ATOM_PRIVATE, 0);
+        s_view = class_new("searchentry_paint_view", nullptr, nullptr, sizeof(paint_view), nullptr, 0, 0);
         class_addmethod(s_view, fn_cast<method>(view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
     }
     void SetUp() override
     {
-        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
-        t_dictionary *d = dictionary_new();
-        dictionary_appendobject_flags(d, gensym("#P"), patcher, CONTAINER_FLAG_REF);
-        t_atom rect[4];
-        const double r[] = {0, 0, 150, 20};
-        for (int i = 0; i < 4; ++i)
-            atom_setfloat(rect + i, r[i]);
-        dictionary_appendatoms(d, _sym_patching_rect, 4, rect);
-        dictionary_appendlong(d, gensym("deboss"), 0);
-        dictionary_appendlong(d, gensym("indent"), 3);
-        dictionary_appendlong(d, gensym("has_history_popup"), 0);
-        dictionary_appendsym(d, gensym("fontname"), gensym("Arial"));
-        dictionary_appendfloat(d, gensym("fontsize"), 12);
-        dictionary_appendlong(d, gensym("showmagnifier"), 0);
-        dictionary_appendsym(d, gensym("emptytext"), gensym("Filter"));
-        dictionary_appendsym(d, gensym("searchtype"), gensym("patchers"));
+        // As the style renamer makes its entry.
+        t_dictionary *d = zov_test::box_dictionary({{"patching_rect", "10 10 150 20"},
+                                                   {"deboss", "0"},
+                                                   {"indent", "3"},
+                                                   {"has_history_popup", "0"},
+                                                   {"fontname", "Arial"},
+                                                   {"fontsize", "12"},
+                                                   {"showmagnifier", "0"},
+                                                   {"emptytext", "Filter"},
+                                                   {"searchtype", "patchers"}});
+        dictionary_appendobject_flags(d, gensym("#P"), patcher.patcher(), CONTAINER_FLAG_REF);
         t_atom a;
         atom_setobj(&a, d);
         box = static_cast<t_object *>(object_new_typed(_sym_box, gensym("searchentry"), 1, &a));
@@ -114,28 +105,25 @@ protected:
         object_free(ear);
         if (view)
             object_free(view);
-        if (box_component)
-            patcher_component->removeBoxComponent(box_component.get());
-        box_component.reset();
-        patcher_component.reset();
-        object_free(patcher);
     }
-    // Shows the box in a view on the desktop; the field the box gives it.
+    // Shows the patcher in a view on the desktop; the field the box gives it.
     juce::TextEditor *show()
     {
-        patcher_component = std::make_unique<PatcherComponent>();
-        box_component = std::make_unique<BoxComponent>(box);
-        box_component->setBounds(10, 10, 150, 20);
-        patcher_component->addAndMakeVisible(box_component.get());
-        patcher_component->addBoxComponent(box_component.get());
-        patcher_component->setBounds(100, 100, 200, 60);
-        patcher_component->addToDesktop(0);
-        patcher_component->setVisible(true);
-        view = static_cast<component_view *>(object_alloc(s_view));
-        view->component = patcher_component.get();
-        view->g = nullptr;
-        object_method(box, gensym("newpatcherview"), view);
-        return dynamic_cast<juce::TextEditor *>(box_component->contained.get());
+        t_atom a;
+        atom_setobj(&a, patcher.patcher());
+        view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+        if (!view)
+            return nullptr;
+        void *found = nullptr;
+        object_method(view, gensym("patchercomponent"), &found);
+        window = static_cast<juce::Component *>(found);
+        window->setBounds(100, 100, 200, 60);
+        window->addToDesktop(0);
+        window->setVisible(true);
+        found = nullptr;
+        object_method(view, gensym("boxcomponent"), box, &found);
+        box_component = static_cast<BoxComponent *>(found);
+        return box_component ? dynamic_cast<juce::TextEditor *>(box_component->contained.get()) : nullptr;
     }
     void send(const char *msg, const char *text)
     {
@@ -145,7 +133,7 @@ protected:
     }
     void type(const juce::KeyPress &key)
     {
-        patcher_component->getPeer()->handleKeyPress(key);
+        window->getPeer()->handleKeyPress(key);
     }
     bool heard_text(const std::string &text)
     {
@@ -154,12 +142,12 @@ protected:
 
     static t_class *s_listener;
     static t_class *s_view;
-    t_object *patcher = nullptr;
+    zov_test::patcher_fixture patcher;
     t_object *box = nullptr;
     listener *ear = nullptr;
-    component_view *view = nullptr;
-    std::unique_ptr<PatcherComponent> patcher_component;
-    std::unique_ptr<BoxComponent> box_component; // a child of the patcher component
+    t_object *view = nullptr;
+    juce::Component *window = nullptr;      // the view's component, on the desktop
+    BoxComponent *box_component = nullptr;  // the view's
     std::vector<notice> heard;
 };
 t_class *searchentry_box_test::s_listener = nullptr;
@@ -178,6 +166,13 @@ TEST_F(searchentry_box_test, the_dictionary_sets_its_attributes_and_the_field_fo
     EXPECT_EQ(field->getLeftIndent(), 3);
     EXPECT_FALSE(field->isMultiLine());
     EXPECT_EQ(field->getBounds(), box_component->getLocalBounds());
+
+    // A box that cannot be made (no patcher) is freed before it has fields.
+    t_dictionary *d = zov_test::box_dictionary({{"patching_rect", "0 0 10 10"}});
+    t_atom a;
+    atom_setobj(&a, d);
+    EXPECT_EQ(object_new_typed(_sym_box, gensym("searchentry"), 1, &a), nullptr);
+    object_free(d);
 }
 
 TEST_F(searchentry_box_test, set_shows_the_text_and_setimmediate_also_reports_it)
@@ -224,19 +219,14 @@ TEST_F(searchentry_box_test, typing_reports_the_whole_text_and_return_reports_en
     EXPECT_STREQ(object_attr_getsym(box, gensym("emptytext"))->s_name, "Filter");
 }
 
-TEST_F(searchentry_box_test, a_field_outliving_its_box_reports_nothing)
+TEST_F(searchentry_box_test, the_field_goes_with_its_box_and_the_box_with_its_view)
 {
-    juce::TextEditor *field = show();
-    ASSERT_NE(field, nullptr);
+    juce::Component::SafePointer<juce::TextEditor> field = show();
+    ASSERT_NE(field.getComponent(), nullptr);
     object_detach_byptr(ear, box);
     object_free(box);
     box = nullptr;
-    field->grabKeyboardFocus();
-    ASSERT_TRUE(zov_test::pump_until([&] { return field->hasKeyboardFocus(true); }));
-    type(juce::KeyPress('z', 0, 'z'));
-    type(juce::KeyPress(juce::KeyPress::returnKey));
-    zov_test::pump_until([] { return false; }, 200);
-    EXPECT_EQ(field->getText(), "z");
+    EXPECT_EQ(field.getComponent(), nullptr);
     EXPECT_TRUE(heard.empty());
 }
 
@@ -247,8 +237,7 @@ TEST_F(searchentry_box_test, a_view_without_components_gets_the_text_or_the_plac
         jgraphics_image_surface_clear(surface, 0, 0, 150, 20);
         send("set", text);
         t_jgraphics *g = jgraphics_create(surface);
-        auto *v = static_cast<component_view *>(object_alloc(s_view));
-        v->component = nullptr;
+        auto *v = static_cast<paint_view *>(object_alloc(s_view));
         v->g = g;
         object_method(box, gensym("paint"), v);
         object_free(v);
