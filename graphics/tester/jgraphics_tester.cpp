@@ -123,7 +123,7 @@ void tester_free(t_jgraphics_tester *x)
 
 void tester_int(t_jgraphics_tester *x, long n)
 {
-    if (zov_tester::drawing d = zov_tester::drawing_at(static_cast<int>(n)))
+    if (zov_tester::drawing d = zov_tester::drawing_at(n))
         x->paintmethod = d;
     redraw(x);
 }

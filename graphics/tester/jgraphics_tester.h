@@ -23,7 +23,7 @@ using drawing = void (*)(t_jgraphics *g, double width, double height);
 constexpr int drawing_count = 32;
 
 // The table of test drawings, 0 to 31.
-drawing drawing_at(int index);
+drawing drawing_at(long index);
 
 // The drawings of a file read with "read".
 void draw_image(t_jgraphics *g, double width, double height);

@@ -589,7 +589,7 @@ const zov_tester::drawing s_drawings[zov_tester::drawing_count] = {
 
 namespace zov_tester {
 
-drawing drawing_at(int index)
+drawing drawing_at(long index)
 {
     return index >= 0 && index < drawing_count ? s_drawings[index] : nullptr;
 }

@@ -234,10 +234,11 @@ TEST_F(jgraphics_tester_test, the_scroll_drawing_moves_its_mark_right_and_down_e
 TEST_F(jgraphics_tester_test, choices_outside_the_table_keep_the_drawing)
 {
     t_jgraphics_tester *x = make();
-    send(x, "int", {"5"});
-    for (const char *outside : {"32", "-1", "1000"}) {
+    send(x, "int", {"6"});
+    // 2^32 + 5 is not drawing 5.
+    for (const char *outside : {"32", "-1", "1000", "4294967301"}) {
         send(x, "int", {outside});
-        EXPECT_EQ(x->paintmethod, zov_tester::drawing_at(5)) << outside;
+        EXPECT_EQ(x->paintmethod, zov_tester::drawing_at(6)) << outside;
     }
     send(x, "paintmeth", {"rectangle"});
     EXPECT_EQ(x->paintmethod, zov_tester::drawing_at(0));
