@@ -116,6 +116,14 @@ TEST_F(HeadlessStartup, runs_the_steps_in_their_fixed_order)
     EXPECT_TRUE(in_order(opened_steps(run_->texts), order, &missing)) << "missing or out of order: " << missing;
 }
 
+TEST_F(HeadlessStartup, registers_the_legacy_drawing_state_and_the_drawing_tester_at_their_places)
+{
+    const std::vector<std::string> order = {"jglbox_initclass()", "qd_initclass()", "jpopupholder_initclass()",
+                                            "jgraphics_tester_initclass()", "indexmap_initclass()"};
+    std::string missing;
+    EXPECT_TRUE(in_order(opened_steps(run_->texts), order, &missing)) << "missing or out of order: " << missing;
+}
+
 TEST_F(HeadlessStartup, leaves_out_the_steps_of_other_forms_and_flags)
 {
     const std::vector<std::string> steps = opened_steps(run_->texts);
