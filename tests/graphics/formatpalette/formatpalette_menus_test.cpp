@@ -263,11 +263,13 @@ TEST_F(formatpalette_menus_test, a_new_style_is_named_in_the_renamer_and_renamed
     t_symbol *made = object_attr_getsym(a, _sym_style);
     ASSERT_NE(made, _sym_nothing);
     ASSERT_NE(x->renamer, nullptr);
-    EXPECT_EQ(zov_test::entries_told(),
-              (std::vector<std::string>{std::string("setimmediate ") + made->s_name, "select"}));
     // The entry tells what is typed, then return closes the popup.
     t_object *entry = renamer_entry(x);
     ASSERT_NE(entry, nullptr);
+    t_rect r{0, 0, 0, 0};
+    jbox_get_patching_rect(entry, &r);
+    EXPECT_EQ(r.x, 100);
+    EXPECT_EQ(r.width, 150);
     object_notify(entry, gensym("searchtext"), gensym("chosen"));
     object_notify(entry, gensym("searchentry_enter"), nullptr);
     EXPECT_EQ(x->renamer, nullptr);

@@ -241,49 +241,6 @@ inline t_class *palette_box_class(int colours, bool styled = true)
     return c;
 }
 
-// The renamer's text field, until the real one is registered: it records
-// what it is told.
-struct fake_entry {
-    t_jbox box;
-    std::vector<std::string> *told;
-};
-
-inline std::vector<std::string> &entries_told()
-{
-    static std::vector<std::string> told;
-    return told;
-}
-
-inline void fake_entry_setimmediate(fake_entry *, t_symbol *, long ac, t_atom *av)
-{
-    entries_told().push_back(std::string("setimmediate ") + (ac ? atom_getsym(av)->s_name : ""));
-}
-
-inline void fake_entry_select(fake_entry *)
-{
-    entries_told().push_back("select");
-}
-
-inline void fake_entry_class()
-{
-    if (class_findbyname(_sym_box, gensym("searchentry")))
-        return;
-    struct local {
-        static void *make(t_symbol *, long argc, t_atom *argv)
-        {
-            return zov_uiboxes::box_alloc(class_findbyname(_sym_box, gensym("searchentry")), 0, argc, argv);
-        }
-        static void release(fake_entry *x) { jbox_free(&x->box); }
-    };
-    t_class *c = class_new("searchentry", fn_cast<method>(local::make), fn_cast<method>(local::release),
-                           sizeof(fake_entry), nullptr, ATOM_VARARGS, 0);
-    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-    jbox_initclass(c, 0);
-    class_addmethod(c, fn_cast<method>(fake_entry_setimmediate), "setimmediate", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(fake_entry_select), "select", 0);
-    class_register(_sym_box, c);
-}
-
 inline void serve_queues()
 {
     for (int i = 0; i < 4; ++i) {
@@ -307,8 +264,6 @@ protected:
         // The palette's own view, until the real one is registered.
         if (!class_findbyname(_sym_nobox, gensym("patcherview")))
             palette_view_class("patcherview");
-        fake_entry_class();
-        entries_told().clear();
         formatpalette_initclasses();
         patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
         reinterpret_cast<t_jpatcher *>(patcher)->p_controller = controller();
