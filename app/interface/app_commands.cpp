@@ -29,6 +29,7 @@
 #include "zov/sysmem.h"
 #include "zov/systhread.h"
 #include "zov/utils.h"
+#include "zov/zovdebug.h"
 
 #include <algorithm>
 #include <vector>
@@ -42,13 +43,7 @@ namespace {
 t_atom_long s_snaptogrid_fallback = 0;
 t_class *s_sysabout_class = nullptr;
 t_object *s_sysabout = nullptr;
-t_class *s_zovdebug_class = nullptr;
 t_object *s_filepreferences = nullptr;
-
-struct t_zovdebug {
-    t_object ob;
-    char enabledebug;
-};
 
 constexpr size_t kMostEngines = 31;
 
@@ -316,30 +311,12 @@ void zov_defaults(t_object *, t_symbol *, long, t_atom *)
         inspect(defaults_getinstance());
 }
 
-t_object *zovdebug_new()
-{
-    return static_cast<t_object *>(object_alloc(s_zovdebug_class));
-}
-
 void zov_debugpanel(t_object *, t_symbol *, long, t_atom *)
 {
     if (!editing())
         return;
-    auto *debug = static_cast<t_object *>(sym("zovdebug")->s_thing);
-    if (!debug) {
-        if (!s_zovdebug_class) {
-            s_zovdebug_class = class_new("zovdebug", fn_cast<method>(zovdebug_new), nullptr, sizeof(t_zovdebug),
-                                         nullptr, 0, 0);
-            class_addattr(s_zovdebug_class, attr_offset_new("enabledebug", sym("char"), 0, nullptr, nullptr,
-                                                            offsetof(t_zovdebug, enabledebug)));
-            class_register(_sym_nobox, s_zovdebug_class);
-        }
-        debug = zovdebug_new();
-        if (!debug)
-            return;
-        sym("zovdebug")->s_thing = debug;
-    }
-    inspect(debug);
+    if (t_object *debug = zovdebug_new())
+        inspect(debug);
 }
 
 void zov_editcolors(t_object *, t_symbol *, long, t_atom *)
