@@ -11,7 +11,5 @@ extern "C" {
 void preferences_zovclass(t_class *c);
 void preferences_audio_define(void);
 void translation_initpreferences(void);
-// The crash-recovery choice the hook starts with: "Ask".
-t_symbol *preferences_crashrecovery_choice(void);
 
 }
