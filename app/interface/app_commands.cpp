@@ -41,8 +41,6 @@ namespace {
 
 // Used when the interface file has not bound its own flag.
 t_atom_long s_snaptogrid_fallback = 0;
-t_class *s_sysabout_class = nullptr;
-t_object *s_sysabout = nullptr;
 t_object *s_filepreferences = nullptr;
 
 constexpr size_t kMostEngines = 31;
@@ -444,8 +442,6 @@ void zov_getglengine(t_object *x, t_symbol *receiver)
     reply_attr(x, "glengine", receiver);
 }
 
-void sysabout_nothing(t_object *) {}
-
 }
 
 void interface_addlistmessages(t_class *c, method fn, std::initializer_list<const char *> names)
@@ -512,21 +508,6 @@ void interface_addappcommands(t_class *c)
 }
 
 extern "C" {
-
-t_object *sysabout_show(void *)
-{
-    if (!s_sysabout_class) {
-        s_sysabout_class = class_new("sysabout", nullptr, nullptr, sizeof(t_object), nullptr, 0, 0);
-        for (const char *name : {"notify", "updatecommand", "linkaction"})
-            class_addmethod(s_sysabout_class, fn_cast<method>(sysabout_nothing), name, ATOM_PRIVATE, 0);
-        class_register(_sym_nobox, s_sysabout_class);
-    }
-    if (!s_sysabout)
-        s_sysabout = static_cast<t_object *>(object_alloc(s_sysabout_class));
-    if (s_sysabout)
-        sysabout_buildpatcher(s_sysabout);
-    return s_sysabout;
-}
 
 void zov_refreshall(void)
 {

@@ -4,7 +4,6 @@
 #include "app/object/zov_handlers.h"
 #include "app/object/zov_reply.h"
 
-#include "core/containers/dictionary.h"
 #include "core/object/classes/external_load.h"
 #include "core/object/interfaces/post.h"
 #include "core/object/interfaces/zov_core_init.h"
@@ -15,6 +14,7 @@
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary_text.h"
 #include "zov/external.h"
 #include "zov/filewatcher.h"
 #include "zov/legacy.h"
@@ -321,8 +321,7 @@ void zov_filewatcher_dump(t_object *x, long value)
 
 void zov_dict_instances(t_object *)
 {
-    post("dictionary instances: %lld live, %lld total", static_cast<long long>(dictionary_instance_count()),
-         static_cast<long long>(dictionary_cumulative_instance_count()));
+    dictionary_postinstances();
 }
 
 // No MIDI driver is loaded yet: both lists are empty.

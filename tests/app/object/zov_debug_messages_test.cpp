@@ -89,7 +89,7 @@ TEST_F(zov_debug_messages_test, counts_are_posted_with_their_numbers)
         const char *pattern;
     } rows[] = {
         {"size", "[0-9]+ symbols in memory"},
-        {"dict:instances", "dictionary instances: [0-9]+ live, [0-9]+ total"},
+        {"dict:instances", "dictionary: [0-9]+ instances alive, [0-9]+ instances cumulative"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.selector);
