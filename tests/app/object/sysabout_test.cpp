@@ -16,10 +16,12 @@
 #include "support/opener_record.h"
 #include "support/path_helpers.h"
 #include "support/search_path.h"
+#include "ui/patcherview/patcherview.h"
 #include "ui/toolbar/svgcolor.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/clipboard.h"
+#include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
@@ -47,6 +49,26 @@ protected:
         uiboxes_initclasses();
         markup_initclass();
         svgcolor_initclass();
+        patcherview_initclass();
+    }
+    // The views go before the toolkit shuts down.
+    static void TearDownTestSuite()
+    {
+        t_object *about = sysabout_show(nullptr);
+        close_views(sysabout_getpatcher(about));
+        object_free(about);
+    }
+
+    // What its window would do on closing: "vis" made the views.
+    static void close_views(t_object *patcher)
+    {
+        while (t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr)
+            object_free(view);
+    }
+    static void close_window(t_object *patcher)
+    {
+        close_views(patcher);
+        object_free(patcher);
     }
 
     // In the order they were made: the newest box is first in the list.
@@ -148,10 +170,27 @@ TEST_F(sysabout_test, a_closed_window_is_built_again)
     t_object *about = sysabout_show(nullptr);
     t_object *first = sysabout_getpatcher(about);
     ASSERT_NE(first, nullptr);
-    object_free(first);
+    close_window(first);
     EXPECT_EQ(sysabout_getpatcher(about), nullptr);
     EXPECT_EQ(sysabout_show(nullptr), about);
     EXPECT_NE(sysabout_getpatcher(about), nullptr);
+}
+
+// With the patcher view registered, "vis" makes the patcher's view, whose
+// owner becomes the about object; a rebuilt patcher gets the same.
+TEST_F(sysabout_test, showing_makes_the_about_object_the_owner_of_the_first_view)
+{
+    t_object *about = sysabout_show(nullptr);
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        t_object *patcher = sysabout_getpatcher(about);
+        ASSERT_NE(patcher, nullptr);
+        t_object *view = jpatcher_get_firstview(patcher);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(object_attr_getobj(view, gensym("owner")), about);
+        close_window(patcher);
+        EXPECT_EQ(sysabout_show(nullptr), about);
+    }
 }
 
 }
