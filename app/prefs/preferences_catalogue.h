@@ -10,6 +10,5 @@ extern "C" {
 // the preferences window's answers.
 void preferences_zovclass(t_class *c);
 void preferences_audio_define(void);
-void translation_initpreferences(void);
 
 }

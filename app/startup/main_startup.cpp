@@ -23,6 +23,7 @@
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/colorwell.h"
 #include "graphics/markup/markup.h"
+#include "graphics/tester/jgraphics_tester.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "ui/toolbar/svgcolor.h"
@@ -36,6 +37,7 @@
 #include "patcher/documents/localize.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/paraminfo.h"
+#include "zov/qd.h"
 #include "platform/oscquery/nesvara.h"
 #include "patcher/styles/fontmap.h"
 #include "platform/clipboard/clipboard_class.h"
@@ -160,9 +162,11 @@ void jpatcher_api_init(void)
     startup_timed("jnewobj_initclass", "", jnewobj_initclass);
     startup_timed("clipboard_initclass", "", clipboard_initclass);
     startup_timed("jglbox_initclass", "", jglbox_initclass);
+    startup_timed("qd_initclass", "", qd_initclass);
     // The popup holder comes with the toolkit's library.
     if (jpopupholder_initclass)
         startup_timed("jpopupholder_initclass", "", jpopupholder_initclass);
+    startup_timed("jgraphics_tester_initclass", "", jgraphics_tester_initclass);
     startup_timed("indexmap_initclass", "", indexmap_initclass);
     startup_timed("jdataview_initclass", "", jdataview_initclass);
     // The data tree's classes come with the toolkit's library.

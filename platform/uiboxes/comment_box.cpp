@@ -11,7 +11,6 @@
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
-#include "zov/sysmem.h"
 
 #include <juce_core/juce_core.h>
 
@@ -30,10 +29,7 @@ t_class *s_class = nullptr;
 
 t_jfont *font_of(t_comment *x)
 {
-    t_symbol *name = jbox_get_fontname(&x->box.b_ob);
-    const double size = jbox_get_fontsize(&x->box.b_ob);
-    return jfont_create(name && *name->s_name ? name->s_name : "Arial", JGRAPHICS_FONT_SLANT_NORMAL,
-                        JGRAPHICS_FONT_WEIGHT_NORMAL, size > 0 ? size : 12);
+    return zov_uiboxes::box_font(&x->box);
 }
 
 double width_of(t_jfont *font, const juce::String &text)
@@ -68,16 +64,7 @@ void comment_free(t_comment *x)
 // "set" takes the words of the message as the text.
 void comment_set(t_comment *x, t_symbol *, long ac, t_atom *av)
 {
-    std::string text;
-    for (long i = 0; i < ac; ++i) {
-        long size = 0;
-        char *word = nullptr;
-        if (atom_gettext(1, av + i, &size, &word, 0) == 0 && word) {
-            text += (i ? " " : "") + std::string(word);
-            sysmem_freeptr(word);
-        }
-    }
-    set_text(x, text);
+    set_text(x, zov_uiboxes::words_text(ac, av));
 }
 
 // "setwithtruncation" text width [suffix]: the text is cut with an ellipsis
@@ -110,22 +97,11 @@ void comment_paint(t_comment *x, t_object *view)
         return;
     double w = 0, h = 0;
     zov_uiboxes::box_size(&x->box, view, &w, &h);
-    t_jfont *font = font_of(x);
-    t_jtextlayout *layout = jtextlayout_create();
-    if (font && layout) {
-        const long justification = x->box.b_textjustification == 1   ? JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED
-                                   : x->box.b_textjustification == 2 ? JGRAPHICS_TEXT_JUSTIFICATION_RIGHT
-                                                                     : JGRAPHICS_TEXT_JUSTIFICATION_LEFT;
-        jtextlayout_set(layout, x->text->s_name, font, 0, 0, w, h,
-                        static_cast<t_jgraphics_text_justification>(justification | JGRAPHICS_TEXT_JUSTIFICATION_VCENTERED),
-                        JGRAPHICS_TEXTLAYOUT_NOWRAP);
-        jtextlayout_settextcolor(layout, &x->textcolor);
-        jtextlayout_draw(layout, g);
-    }
-    if (layout)
-        jtextlayout_destroy(layout);
-    if (font)
-        jfont_destroy(font);
+    const long justification = x->box.b_textjustification == 1   ? JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED
+                               : x->box.b_textjustification == 2 ? JGRAPHICS_TEXT_JUSTIFICATION_RIGHT
+                                                                 : JGRAPHICS_TEXT_JUSTIFICATION_LEFT;
+    zov_uiboxes::draw_text_line(g, &x->box, x->text->s_name, x->textcolor, {0, 0, w, h},
+                                justification | JGRAPHICS_TEXT_JUSTIFICATION_VCENTERED);
 }
 
 }

@@ -1,7 +1,9 @@
 #include "platform/uiboxes/uiboxes.h"
 
 #include "zov/attr_args.h"
+#include "zov/atom.h"
 #include "zov/object.h"
+#include "zov/sysmem.h"
 
 namespace zov_uiboxes {
 
@@ -26,6 +28,45 @@ void box_finish(void *box, long argc, t_atom *argv)
     jbox_ready(static_cast<t_jbox *>(box));
 }
 
+std::string words_text(long ac, t_atom *av)
+{
+    std::string text;
+    for (long i = 0; i < ac; ++i) {
+        long size = 0;
+        char *word = nullptr;
+        if (atom_gettext(1, av + i, &size, &word, 0) == 0 && word) {
+            text += (i ? " " : "") + std::string(word);
+            sysmem_freeptr(word);
+        }
+    }
+    return text;
+}
+
+t_jfont *box_font(t_jbox *b)
+{
+    t_symbol *name = jbox_get_fontname(&b->b_ob);
+    const double size = jbox_get_fontsize(&b->b_ob);
+    return jfont_create(name && *name->s_name ? name->s_name : "Arial", JGRAPHICS_FONT_SLANT_NORMAL,
+                        JGRAPHICS_FONT_WEIGHT_NORMAL, size > 0 ? size : 12);
+}
+
+void draw_text_line(t_jgraphics *g, t_jbox *b, const char *text, const t_jrgba &colour, const t_rect &area,
+                    long justification)
+{
+    t_jfont *font = box_font(b);
+    t_jtextlayout *layout = jtextlayout_create();
+    if (font && layout) {
+        jtextlayout_set(layout, text, font, area.x, area.y, area.width, area.height,
+                        static_cast<t_jgraphics_text_justification>(justification), JGRAPHICS_TEXTLAYOUT_NOWRAP);
+        jtextlayout_settextcolor(layout, &colour);
+        jtextlayout_draw(layout, g);
+    }
+    if (layout)
+        jtextlayout_destroy(layout);
+    if (font)
+        jfont_destroy(font);
+}
+
 void box_size(t_jbox *b, t_object *view, double *width, double *height)
 {
     t_rect r{0, 0, 0, 0};
@@ -44,4 +85,5 @@ extern "C" void uiboxes_initclasses(void)
     zov_uiboxes::slider_initclass();
     zov_uiboxes::tab_initclass();
     zov_uiboxes::line_initclass();
+    zov_uiboxes::searchentry_initclass();
 }

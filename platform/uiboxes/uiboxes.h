@@ -1,11 +1,14 @@
 // Small interface boxes the colour popup builds its window from: swatch
 // strips and grids ("sw2" to "sw5"), text labels ("comment"), a slider, a
-// tab bar and a separator line ("dova.line").
+// tab bar and a separator line ("dova.line"); and the text field that
+// search and naming windows type into ("searchentry").
 #pragma once
 
 #include "zov/class.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
+
+#include <string>
 
 extern "C" {
 
@@ -21,12 +24,23 @@ void comment_initclass();
 void slider_initclass();
 void tab_initclass();
 void line_initclass();
+void searchentry_initclass();
 
 // A new box of the class from a box dictionary (null without one), made
 // with the box flags and its own first inlet receiver. The caller applies
 // its defaults, then finish() applies the dictionary and readies the box.
 void *box_alloc(t_class *c, long flags, long argc, t_atom *argv);
 void box_finish(void *box, long argc, t_atom *argv);
+
+// The words of a message as one text, separated by spaces.
+std::string words_text(long ac, t_atom *av);
+
+// The box's font ("Arial" 12 where the box names none); the caller frees it.
+t_jfont *box_font(t_jbox *b);
+// One line of text in the box's font, in the area, with the justification
+// (JGRAPHICS_TEXT_JUSTIFICATION_...).
+void draw_text_line(t_jgraphics *g, t_jbox *b, const char *text, const t_jrgba &colour, const t_rect &area,
+                    long justification);
 
 // The box's size in the view, else its patching size.
 void box_size(t_jbox *b, t_object *view, double *width, double *height);

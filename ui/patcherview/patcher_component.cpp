@@ -6,10 +6,12 @@
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jinput.h"
+#include "zov/jpatchline.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -207,8 +209,7 @@ void PatcherComponent::boxnotify_newobject(t_object *box)
     BoxComponent *b = owned.get();
     ownedBoxes.push_back(std::move(owned));
     addBoxComponent(b);
-    // Shown as a locked view shows it: a box that ignores clicks gets none.
-    b->setInterceptsMouseClicks(!jbox_get_ignoreclick(box), true);
+    boxnotify_ignoreclick(box);
     boxnotify_rect(box);
     boxnotify_zorder(box);
     boxnotify_hidden(box);
@@ -222,6 +223,9 @@ void PatcherComponent::boxnotify_free(t_object *box)
     BoxComponent *b = getBoxComponent(box);
     if (!b)
         return;
+    boxSelection.erase(std::remove(boxSelection.begin(), boxSelection.end(), box), boxSelection.end());
+    if (editBox == box)
+        editBox = nullptr;
     removeBoxComponent(b);
     for (auto it = ownedBoxes.begin(); it != ownedBoxes.end(); ++it)
         if (it->get() == b) {
@@ -271,6 +275,13 @@ void PatcherComponent::boxnotify_redraw(t_object *box)
         b->repaint();
 }
 
+void PatcherComponent::boxnotify_ignoreclick(t_object *box)
+{
+    // As a locked view: a box that ignores clicks gets no pointer events.
+    if (BoxComponent *b = getBoxComponent(box))
+        b->setInterceptsMouseClicks(!jbox_get_ignoreclick(box), true);
+}
+
 void PatcherComponent::forgetAllBoxes()
 {
     tellBoxes(S("freepatcherview"));
@@ -299,6 +310,45 @@ t_object *PatcherComponent::patcherFromContentComponent(juce::Component *c)
 long PatcherComponent::getColorOfSelection(t_jrgba *) const
 {
     return 0;
+}
+
+bool PatcherComponent::selectBoxes(const std::vector<t_object *> &boxes)
+{
+    std::vector<t_object *> chosen;
+    for (t_object *box : boxes)
+        if (getBoxComponent(box) && std::find(chosen.begin(), chosen.end(), box) == chosen.end())
+            chosen.push_back(box);
+    if (chosen == boxSelection)
+        return false;
+    boxSelection = std::move(chosen);
+    return true;
+}
+
+bool PatcherComponent::selectCords(const std::vector<t_object *> &cords)
+{
+    std::vector<t_object *> chosen;
+    for (t_object *cord : cords) {
+        if (!cord || std::find(chosen.begin(), chosen.end(), cord) != chosen.end())
+            continue;
+        for (t_object *c = patcher ? jpatcher_get_firstline(patcher) : nullptr; c; c = jpatchline_get_nextline(c))
+            if (c == cord) {
+                chosen.push_back(cord);
+                break;
+            }
+    }
+    if (chosen == cordSelection)
+        return false;
+    cordSelection = std::move(chosen);
+    return true;
+}
+
+bool PatcherComponent::linenotify_free(t_object *cord)
+{
+    const auto it = std::find(cordSelection.begin(), cordSelection.end(), cord);
+    if (it == cordSelection.end())
+        return false;
+    cordSelection.erase(it);
+    return true;
 }
 
 void PatcherComponent::resized()

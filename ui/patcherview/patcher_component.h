@@ -76,7 +76,7 @@ public:
 
     /** Makes the component of a new box, shows it at its rectangle and tells the box of the view. */
     void boxnotify_newobject(t_object *box);
-    /** Deletes the component of a box that goes. */
+    /** Deletes the component of a box that goes and drops it from the selection and the edit box. */
     void boxnotify_free(t_object *box);
     /** Places the component at the box's rectangle for this view. */
     void boxnotify_rect(t_object *box);
@@ -86,6 +86,8 @@ public:
     void boxnotify_zorder(t_object *box);
     /** Repaints the component. */
     void boxnotify_redraw(t_object *box);
+    /** The component takes clicks exactly when the box does not ignore them. */
+    void boxnotify_ignoreclick(t_object *box);
     /** Tells every box the view goes ("freepatcherview") and deletes their components. */
     void forgetAllBoxes();
     /** Sends the message with the view to every box that has a method for it. */
@@ -98,6 +100,19 @@ public:
     /** The colour of the selection: none here (0). */
     long getColorOfSelection(t_jrgba *color) const;
 
+    /** Selects exactly the given boxes of this view, in that order; others are left out.
+        True when the selection changed. */
+    bool selectBoxes(const std::vector<t_object *> &boxes);
+    /** Selects exactly the given cords of the patcher; true when the selection changed. */
+    bool selectCords(const std::vector<t_object *> &cords);
+    const std::vector<t_object *> &getSelectedBoxes() const noexcept { return boxSelection; }
+    const std::vector<t_object *> &getSelectedCords() const noexcept { return cordSelection; }
+    /** Drops a cord that goes from the selection; true when it was selected. */
+    bool linenotify_free(t_object *cord);
+    /** The box whose text is being edited, or null. */
+    t_object *getEditBox() const noexcept { return editBox; }
+    void setEditBox(t_object *box) noexcept { editBox = box; }
+
     void resized() override;
 
     t_object *patcher = nullptr;     // not owned
@@ -108,4 +123,7 @@ public:
 private:
     std::unique_ptr<PatcherContentComponent> content;
     std::vector<std::unique_ptr<BoxComponent>> ownedBoxes; // made for the view, in creation order
+    std::vector<t_object *> boxSelection;
+    std::vector<t_object *> cordSelection;
+    t_object *editBox = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -33,6 +34,11 @@ constexpr long k_readonly = 514;
 t_symbol *S(const char *s)
 {
     return gensym(s);
+}
+
+bool is_view(t_object *o)
+{
+    return o && s_class && object_class(o) == s_class;
 }
 
 PatcherComponent *component(view *x)
@@ -151,6 +157,74 @@ t_zov_err nextview_get(view *x, t_object *, long *ac, t_atom **av)
     return ERR_NONE;
 }
 
+/* Selection. */
+
+t_zov_err objects_to_atoms(const std::vector<t_object *> &objects, long *ac, t_atom **av)
+{
+    if (objects.empty()) {
+        *ac = 0;
+        return ERR_NONE;
+    }
+    char alloc = 0;
+    if (atom_alloc_array(static_cast<long>(objects.size()), ac, av, &alloc) != ERR_NONE)
+        return ERR_FAILED;
+    for (size_t i = 0; i < objects.size(); ++i)
+        atom_setobj(*av + i, objects[i]);
+    *ac = static_cast<long>(objects.size());
+    return ERR_NONE;
+}
+
+std::vector<t_object *> atoms_to_objects(long ac, t_atom *av)
+{
+    std::vector<t_object *> out;
+    for (long i = 0; av && i < ac; ++i)
+        if (atom_gettype(av + i) == ATOM_OBJECT)
+            out.push_back(static_cast<t_object *>(atom_getobj(av + i)));
+    return out;
+}
+
+t_zov_err selectedboxes_get(view *x, t_object *attr, long *ac, t_atom **av)
+{
+    auto *name = static_cast<t_symbol *>(object_method(attr, _sym_getname));
+    if (x->owner && name && object_attr_get(x->owner, name))
+        return object_attr_getvalueof(x->owner, name, ac, av);
+    return objects_to_atoms(component(x)->getSelectedBoxes(), ac, av);
+}
+
+t_zov_err selectedboxes_set(view *x, t_object *, long ac, t_atom *av)
+{
+    component(x)->selectBoxes(atoms_to_objects(ac, av));
+    return ERR_NONE;
+}
+
+t_zov_err selectedlines_get(view *x, t_object *, long *ac, t_atom **av)
+{
+    return objects_to_atoms(component(x)->getSelectedCords(), ac, av);
+}
+
+t_zov_err selectedlines_set(view *x, t_object *, long ac, t_atom *av)
+{
+    component(x)->selectCords(atoms_to_objects(ac, av));
+    return ERR_NONE;
+}
+
+t_zov_err editbox_get(view *x, t_object *, long *ac, t_atom **av)
+{
+    t_object *box = component(x)->getEditBox();
+    return objects_to_atoms(box ? std::vector<t_object *>{box} : std::vector<t_object *>{}, ac, av);
+}
+
+// 1 only for a window the view made; the least view makes none.
+t_zov_err viewownswindow_get(view *x, t_object *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_FAILED;
+    atom_setlong(*av, x->viewownswindow && x->holder && object_classname(x->holder) == S("jwind") ? 1 : 0);
+    *ac = 1;
+    return ERR_NONE;
+}
+
 /* Notifications from the patcher. */
 
 void view_boxnotify(view *x, t_symbol *, long argc, t_atom *argv)
@@ -162,18 +236,37 @@ void view_boxnotify(view *x, t_symbol *, long argc, t_atom *argv)
     PatcherComponent *c = component(x);
     if (!box)
         return;
-    if (what == S("newobject"))
+    if (what == S("newobject")) {
         c->boxnotify_newobject(box);
-    else if (what == _sym_free)
+    } else if (what == _sym_free) {
+        // A box that goes leaves the selection and the edit box: who reads them hears it.
+        const std::vector<t_object *> &selection = c->getSelectedBoxes();
+        const bool selected = std::find(selection.begin(), selection.end(), box) != selection.end();
+        const bool edited = c->getEditBox() == box;
         c->boxnotify_free(box);
+        if (selected)
+            object_attr_touch(x, S("selectedboxes"));
+        if (edited)
+            object_attr_touch(x, S("editbox"));
+    }
     else if (what == _sym_patching_rect || what == _sym_presentation_rect)
         c->boxnotify_rect(box);
     else if (what == S("hidden"))
         c->boxnotify_hidden(box);
+    else if (what == S("ignoreclick"))
+        c->boxnotify_ignoreclick(box);
     else if (what == S("zorder"))
         c->boxnotify_zorder(box);
     else if (what == S("redraw") || what == S("redrawcontents") || what == S("color"))
         c->boxnotify_redraw(box);
+}
+
+void view_linenotify(view *x, t_symbol *, long argc, t_atom *argv)
+{
+    if (argc < 2 || !x->patcher || atom_getsym(argv) != _sym_free)
+        return;
+    if (component(x)->linenotify_free(static_cast<t_object *>(atom_getobj(argv + 1))))
+        object_attr_touch(x, S("selectedlines"));
 }
 
 void view_ignore(view *, t_symbol *, long, t_atom *)
@@ -351,10 +444,21 @@ void patcherview_free(t_patcherview *x)
 
 t_zov_err patcherview_set_jgraphics(t_object *pv, t_jgraphics *g)
 {
-    if (!pv)
+    if (!is_view(pv))
         return ERR_FAILED;
     reinterpret_cast<view *>(pv)->jgraphics = g;
     return ERR_NONE;
+}
+
+t_zov_err patcherview_set_editbox(t_object *pv, t_object *box)
+{
+    if (!is_view(pv))
+        return ERR_FAILED;
+    PatcherComponent *c = component(reinterpret_cast<view *>(pv));
+    if (box && !c->getBoxComponent(box))
+        return ERR_FAILED;
+    c->setEditBox(box);
+    return object_attr_touch(pv, S("editbox"));
 }
 
 void patcherview_initclass(void)
@@ -366,7 +470,7 @@ void patcherview_initclass(void)
     class_obexoffset_set(c, offsetof(view, obex));
     class_addmethod(c, fn_cast<method>(view_boxnotify), "boxnotify", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(view_ignore), "patchernotify", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(view_ignore), "linenotify", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(view_linenotify), "linenotify", ATOM_VARARGS, 0);
     struct {
         const char *name;
         method fn;
@@ -397,9 +501,16 @@ void patcherview_initclass(void)
                                      static_cast<long>(offsetof(view, owner))));
     class_addattr(c, attr_offset_new("patcher", _sym_object, k_readonly, nullptr, nullptr,
                                      static_cast<long>(offsetof(view, patcher))));
+    class_addattr(c, attribute_new("viewownswindow", _sym_object, k_readonly, fn_cast<method>(viewownswindow_get),
+                                   nullptr));
     class_addattr(c, attribute_new("nextview", _sym_object, k_readonly, fn_cast<method>(nextview_get), nullptr));
     class_addattr(c, attr_offset_array_new("rect", _sym_float64, 4, 0, fn_cast<method>(rect_get),
                                            fn_cast<method>(rect_set), 0, 0));
+    class_addattr(c, attribute_new("selectedboxes", _sym_object, 0, fn_cast<method>(selectedboxes_get),
+                                   fn_cast<method>(selectedboxes_set)));
+    class_addattr(c, attribute_new("selectedlines", _sym_object, 0, fn_cast<method>(selectedlines_get),
+                                   fn_cast<method>(selectedlines_set)));
+    class_addattr(c, attribute_new("editbox", _sym_object, k_readonly, fn_cast<method>(editbox_get), nullptr));
     class_register(_sym_nobox, c);
     s_class = c;
 }

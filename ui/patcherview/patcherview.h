@@ -32,5 +32,8 @@ ZOV_API void *patcherview_new(t_symbol *s, long argc, t_atom *argv);
 ZOV_API void patcherview_free(t_patcherview *x);
 /** Sets the context painting code gets from the view; -1 without a view. */
 ZOV_API t_zov_err patcherview_set_jgraphics(t_object *pv, t_jgraphics *g);
+/** For tests, until boxes are edited in the view: makes the box (a box of the
+    view, or null) the view's "editbox" and notifies the change. */
+ZOV_API t_zov_err patcherview_set_editbox(t_object *pv, t_object *box);
 
 }

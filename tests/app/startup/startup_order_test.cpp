@@ -116,6 +116,14 @@ TEST_F(HeadlessStartup, runs_the_steps_in_their_fixed_order)
     EXPECT_TRUE(in_order(opened_steps(run_->texts), order, &missing)) << "missing or out of order: " << missing;
 }
 
+TEST_F(HeadlessStartup, registers_the_legacy_drawing_state_and_the_drawing_tester_at_their_places)
+{
+    const std::vector<std::string> order = {"jglbox_initclass()", "qd_initclass()", "jpopupholder_initclass()",
+                                            "jgraphics_tester_initclass()", "indexmap_initclass()"};
+    std::string missing;
+    EXPECT_TRUE(in_order(opened_steps(run_->texts), order, &missing)) << "missing or out of order: " << missing;
+}
+
 TEST_F(HeadlessStartup, leaves_out_the_steps_of_other_forms_and_flags)
 {
     const std::vector<std::string> steps = opened_steps(run_->texts);
@@ -148,7 +156,10 @@ TEST_F(HeadlessStartup, closes_every_step_with_its_time_in_milliseconds)
         return t.rfind("translation_getpreferredlanguage-> ", 0) == 0;
     });
     ASSERT_NE(language, run_->texts.end());
-    EXPECT_EQ(language->substr(0, 48), "translation_getpreferredlanguage-> code: , name ");
+    // The desktop's language: a language tag and its display name.
+    EXPECT_TRUE(std::regex_match(
+        *language, std::regex(R"(translation_getpreferredlanguage-> code: [a-z]{2,3}(-[A-Za-z0-9]+)*, name \S.*\s*)")))
+        << *language;
 }
 
 } // namespace

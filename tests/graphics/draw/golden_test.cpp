@@ -1,13 +1,11 @@
 // Pictures drawn through the interface against the images kept in golden/;
 // ZOV_UPDATE_GOLDENS=1 writes them anew (look at each before keeping it).
 #include "tests/graphics/draw/draw_fixture.h"
+#include "tests/graphics/draw/golden_compare.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -227,62 +225,15 @@ const scene scenes[] = {
      }},
 };
 
-fs::path golden_folder()
-{
-    const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
-    return fs::path(src ? src : ".") / "tests" / "graphics" / "draw" / "golden";
-}
-
-fs::path output_folder()
-{
-    const char *bin = std::getenv("ZOV_TEST_BINARY_DIR");
-    fs::path out = fs::path(bin ? bin : ".") / "golden-output";
-    fs::create_directories(out);
-    return out;
-}
-
-void write_png(const juce::Image &image, const fs::path &file)
-{
-    juce::File f(file.string());
-    f.deleteFile();
-    juce::FileOutputStream out(f);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
 class golden_test : public zov_test::draw_test {};
 
 TEST_F(golden_test, pictures_match_their_goldens)
 {
-    bool update = std::getenv("ZOV_UPDATE_GOLDENS") && std::string(std::getenv("ZOV_UPDATE_GOLDENS")) == "1";
     for (const auto &k : scenes) {
         SCOPED_TRACE(k.name);
         canvas c(200, 80);
         k.draw(c.g);
-        fs::path golden = golden_folder() / (std::string(k.name) + ".png");
-        if (update) {
-            write_png(c.surface->image, golden);
-            continue;
-        }
-        juce::Image expected = juce::ImageFileFormat::loadFrom(juce::File(golden.string()));
-        ASSERT_TRUE(expected.isValid()) << golden;
-        ASSERT_EQ(expected.getBounds(), c.surface->image.getBounds());
-        juce::Image difference(juce::Image::ARGB, 200, 80, true);
-        int off = 0;
-        for (int y = 0; y < 80; ++y)
-            for (int x = 0; x < 200; ++x) {
-                juce::Colour a = c.at(x, y), b = expected.getPixelAt(x, y);
-                int most = std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                                     std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
-                if (most > 2) {
-                    ++off;
-                    difference.setPixelAt(x, y, juce::Colours::red);
-                }
-            }
-        if (off * 200 > 200 * 80) { // more than 0.5 %
-            write_png(c.surface->image, output_folder() / (std::string(k.name) + "-actual.png"));
-            write_png(difference, output_folder() / (std::string(k.name) + "-difference.png"));
-            ADD_FAILURE() << off << " pixels differ; see " << output_folder();
-        }
+        zov_test::expect_matches_golden(c.surface->image, zov_test::source_folder("tests/graphics/draw/golden"), k.name);
     }
 }
 

@@ -4,8 +4,11 @@
 #include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"
+#include "graphics/colortools/colorwell.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_views.h"
+#include "support/console_capture.h"
 #include "support/patcher_fixture.h"
 #include "support/ui_box.h"
 #include "support/x_errors.h"
@@ -15,9 +18,11 @@
 #include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -38,6 +43,7 @@ struct paint_box {
     t_jbox box;
     double rgb[3];
     long contained;
+    long freeonclick; // its mouse-down frees the box
     juce::Component::SafePointer<juce::Component> *shown; // what the view shows for it, not owned
 };
 
@@ -101,6 +107,20 @@ void box_invis(paint_box *x, t_object *)
 // before the box is ready.
 t_dictionary *s_making = nullptr;
 
+// "mousedown a 10 5 18": the message, the box, the point in the box, the modifiers.
+template <const char *Name>
+void box_mouse(paint_box *x, t_object *view, t_pt pt, long modifiers)
+{
+    if (!view)
+        return;
+    s_heard.push_back(std::string(Name) + " " + name_of(x) + " " + std::to_string(std::lround(pt.x)) + " " +
+                      std::to_string(std::lround(pt.y)) + " " + std::to_string(modifiers));
+    if (x->freeonclick && std::string(Name) == "mousedown")
+        object_free(x);
+}
+constexpr char k_mousedown[] = "mousedown", k_mousedrag[] = "mousedrag", k_mouseup[] = "mouseup",
+               k_mouseenter[] = "mouseenter", k_mouseleave[] = "mouseleave", k_mousemove[] = "mousemove";
+
 void *box_new(t_symbol *s, long argc, t_atom *argv)
 {
     s_making = argc > 1 ? static_cast<t_dictionary *>(atom_getobj(argv + 1)) : nullptr;
@@ -128,10 +148,18 @@ void box_classes()
     class_addmethod(c, fn_cast<method>(box_freepatcherview), "freepatcherview", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(box_vis), "patcherview_vis", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(box_invis), "patcherview_invis", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mousedown>), k_mousedown, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mousedrag>), k_mousedrag, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mouseup>), k_mouseup, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mouseenter>), k_mouseenter, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mouseleave>), k_mouseleave, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_mousemove>), k_mousemove, ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_array_new("rgb", _sym_float64, 3, 0, nullptr, nullptr, 0,
                                            static_cast<long>(offsetof(paint_box, rgb))));
     class_addattr(c, attr_offset_new("contained", _sym_long, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(paint_box, contained))));
+    class_addattr(c, attr_offset_new("freeonclick", _sym_long, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(paint_box, freeonclick))));
     class_register(_sym_box, c);
 }
 
@@ -200,6 +228,27 @@ void owner_setrect(rect_owner *x, t_rect *r)
     x->rect = *r;
 }
 
+// Hears which attributes of the objects it is attached to changed.
+struct attr_listener {
+    t_object ob;
+    std::vector<std::string> *changed;
+};
+t_class *s_listener = nullptr;
+
+void *listener_notify(attr_listener *x, t_symbol *, t_symbol *msg, void *, void *data)
+{
+    if (msg == _sym_attr_modified)
+        x->changed->push_back(static_cast<t_symbol *>(object_method(data, _sym_getname))->s_name);
+    return nullptr;
+}
+
+// An owner that answers the selection itself.
+struct selection_owner {
+    t_object ob;
+    t_object *chosen;
+};
+t_class *s_selection_owner = nullptr;
+
 class patcherview_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -209,6 +258,13 @@ protected:
         patcherview_initclass();
         box_classes();
         holder_class();
+        if (!s_listener) {
+            s_listener = class_new("pvtest_listener", nullptr, nullptr, sizeof(attr_listener), nullptr, 0);
+            class_addmethod(s_listener, fn_cast<method>(listener_notify), "notify", ATOM_PRIVATE, 0);
+            s_selection_owner = class_new("pvtest_selowner", nullptr, nullptr, sizeof(selection_owner), nullptr, 0);
+            class_addattr(s_selection_owner, attr_offset_new("selectedboxes", _sym_object, 0, nullptr, nullptr,
+                                                             static_cast<long>(offsetof(selection_owner, chosen))));
+        }
         if (!s_owner) {
             s_owner = class_new("pvtest_owner", nullptr, nullptr, sizeof(rect_owner), nullptr, 0);
             class_addmethod(s_owner, fn_cast<method>(owner_getrect), "getrect", ATOM_PRIVATE, 0);
@@ -392,6 +448,9 @@ TEST_F(patcherview_test, boxes_paint_through_the_view_context_over_the_backgroun
         EXPECT_EQ(after.getPixelAt(p.x, p.y).getARGB(), p.after.getARGB()) << p.x << ", " << p.y;
     }
     EXPECT_EQ(patcherview_get_jgraphics(v), nullptr); // only while a box paints
+    EXPECT_EQ(patcherview_get_jgraphics(nullptr), nullptr);
+    for (t_object *not_a_view : {static_cast<t_object *>(nullptr), patcher.patcher()})
+        EXPECT_EQ(patcherview_set_jgraphics(not_a_view, nullptr), ERR_FAILED);
     EXPECT_EQ(std::count(s_heard.begin(), s_heard.end(), "paint-without-context"), 0);
     EXPECT_GE(std::count(s_heard.begin(), s_heard.end(), "paint red"), 2);
 }
@@ -527,6 +586,44 @@ TEST_F(patcherview_test, components_and_canvas_points_as_boxes_ask_them)
     window.removeChildComponent(pc);
 }
 
+TEST_F(patcherview_test, showing_a_patcher_makes_a_view_of_this_class_quietly)
+{
+    paint_box *a = box("a", "3 4 10 10", "0 0 0");
+    zov_test::console_capture console;
+    t_object *v = jpatcher_vis_imp(patcher.patcher(), 1);
+    ASSERT_NE(v, nullptr);
+    views.push_back(v);
+    EXPECT_EQ(object_classname(v), gensym("patcherview"));
+    EXPECT_EQ(jpatcher_get_firstview(patcher.patcher()), v);
+    EXPECT_EQ(object_attr_getlong(v, gensym("viewownswindow")), 0);
+    ASSERT_NE(box_component(v, a), nullptr);
+    EXPECT_EQ(box_component(v, a)->getBounds(), juce::Rectangle<int>(3, 4, 10, 10));
+    EXPECT_EQ(console.texts(), std::vector<std::string>{}); // every patcher notice is understood
+}
+
+TEST_F(patcherview_test, a_colour_well_follows_the_view_while_it_shows_and_forgets_it_when_it_goes)
+{
+    colorwell_initclass();
+    t_dictionary *d = box_dictionary({{"patching_rect", "10 10 40 20"}});
+    dictionary_appendobject_flags(d, gensym("#P"), patcher.patcher(), CONTAINER_FLAG_REF);
+    t_atom a;
+    atom_setobj(&a, d);
+    auto *well = static_cast<t_colorwell *>(object_new_typed(_sym_box, gensym("colorwell"), 1, &a));
+    object_free(d);
+    ASSERT_NE(well, nullptr);
+    t_object *v = make_view();
+    ASSERT_NE(box_component(v, reinterpret_cast<paint_box *>(well)), nullptr);
+    EXPECT_EQ(well->view, nullptr);
+    patcherview_set_visible(v, 1);
+    EXPECT_EQ(well->view, v);
+    patcherview_set_visible(v, 0);
+    EXPECT_EQ(well->view, nullptr);
+    patcherview_set_visible(v, 1);
+    free_view(v);
+    EXPECT_EQ(well->view, nullptr);
+    object_free(well);
+}
+
 TEST_F(patcherview_test, a_patcher_freed_first_leaves_its_view_without_boxes)
 {
     auto *p = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
@@ -550,4 +647,239 @@ TEST_F(patcherview_test, a_patcher_freed_first_leaves_its_view_without_boxes)
     object_free(v);
 }
 
+// The pointer over a shown view, through the window's own event entry.
+class patcherview_mouse_test : public patcherview_test {
+protected:
+    void show(t_object *v)
+    {
+        PatcherComponent *c = component_of(v);
+        patcherview_set_visible(v, 1);
+        c->addToDesktop(0);
+        c->setTopLeftPosition(40, 40);
+        shown = c;
+    }
+    void TearDown() override
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        if (shown)
+            shown->removeFromDesktop();
+        patcherview_test::TearDown();
+    }
+    // The pointer at (x, y) of the view, the button down or not, with the modifiers.
+    void mouse(int x, int y, bool down, juce::ModifierKeys mods = {})
+    {
+        // Keys held come from the toolkit's key state, as a key press leaves it.
+        juce::ModifierKeys::currentModifiers = mods;
+        if (down)
+            mods = mods.withFlags(juce::ModifierKeys::leftButtonModifier);
+        shown->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                           juce::Point<float>(static_cast<float>(x), static_cast<float>(y)), mods,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, ++time);
+    }
+    std::vector<std::string> mouse_heard() const
+    {
+        std::vector<std::string> out;
+        for (const std::string &e : s_heard)
+            if (e.compare(0, 5, "mouse") == 0)
+                out.push_back(e);
+        return out;
+    }
+
+    PatcherComponent *shown = nullptr;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+TEST_F(patcherview_mouse_test, the_box_under_the_pointer_hears_it_with_the_view_its_point_and_modifiers)
+{
+    box("a", "10 10 40 20", "1 0 0");
+    box("b", "60 10 40 20", "0 1 0");
+    paint_box *deaf = box("deaf", "10 50 40 20", "0 0 1");
+    object_attr_setlong(&deaf->box.b_ob, gensym("ignoreclick"), 1);
+    set_rect(patcher.patcher(), "defrect", {0, 0, 120, 80});
+    t_object *v = make_view();
+    show(v);
+    s_heard.clear();
+
+    struct {
+        int x, y;
+        bool down;
+        juce::ModifierKeys mods;
+        std::vector<std::string> heard; // what this step adds
+    } steps[] = {
+        {20, 15, false, {}, {"mouseenter a 10 5 0", "mousemove a 10 5 0"}},
+        {20, 15, true, juce::ModifierKeys::shiftModifier, {"mousedown a 10 5 18"}},
+        {70, 16, true, {}, {"mousedrag a 60 6 16"}}, // the pressed box keeps the gesture
+        // The release carries the button it releases.
+        {70, 16, false, {}, {"mouseup a 60 6 16", "mouseleave a 60 6 0", "mouseenter b 10 6 0"}},
+        {20, 55, false, {}, {"mouseleave b -40 45 0"}}, // a box that ignores clicks hears nothing
+        {20, 55, true, {}, {}},
+        {20, 55, false, {}, {}},
+    };
+    std::vector<std::string> expected;
+    for (const auto &s : steps) {
+        mouse(s.x, s.y, s.down, s.mods);
+        expected.insert(expected.end(), s.heard.begin(), s.heard.end());
+        EXPECT_EQ(mouse_heard(), expected) << s.x << ", " << s.y << (s.down ? " down" : " up");
+    }
+    // Taking clicks again, it hears the next press.
+    object_attr_setlong(&deaf->box.b_ob, gensym("ignoreclick"), 0);
+    s_heard.clear();
+    mouse(21, 55, false);
+    mouse(21, 55, true);
+    EXPECT_EQ(mouse_heard(), (std::vector<std::string>{"mouseenter deaf 11 5 0", "mousemove deaf 11 5 0",
+                                                       "mousedown deaf 11 5 16"}));
+    mouse(21, 55, false);
 }
+
+TEST_F(patcherview_mouse_test, a_box_freed_by_its_own_click_ends_the_gesture)
+{
+    paint_box *doomed = box("doomed", "10 10 40 20", "1 0 0");
+    object_attr_setlong(&doomed->box.b_ob, gensym("freeonclick"), 1);
+    box("next", "60 10 40 20", "0 1 0");
+    set_rect(patcher.patcher(), "defrect", {0, 0, 120, 80});
+    t_object *v = make_view();
+    show(v);
+    mouse(20, 15, false);
+    mouse(20, 15, true);
+    mouse(25, 15, true);
+    mouse(25, 15, false);
+    s_heard.clear();
+    // The next click starts a gesture of its own.
+    mouse(70, 15, false);
+    mouse(70, 15, true);
+    mouse(70, 15, false);
+    EXPECT_EQ(mouse_heard(), (std::vector<std::string>{"mouseenter next 10 5 0", "mousemove next 10 5 0",
+                                                       "mousedown next 10 5 16", "mouseup next 10 5 16"}));
+}
+
+// The selection and the edit box, as the format palette and other views read them.
+class patcherview_selection_test : public patcherview_test {
+protected:
+    void SetUp() override
+    {
+        patcherview_test::SetUp();
+        listener = static_cast<attr_listener *>(object_alloc(s_listener));
+        listener->changed = new std::vector<std::string>;
+    }
+    void TearDown() override
+    {
+        patcherview_test::TearDown();
+        delete listener->changed;
+        object_free(listener);
+    }
+    t_object *listened_view()
+    {
+        t_object *v = make_view();
+        object_attach_byptr_register(listener, v, _sym_nobox);
+        return v;
+    }
+    static void set_objects(t_object *v, const char *attr, const std::vector<void *> &objects)
+    {
+        std::vector<t_atom> av(objects.size());
+        for (size_t i = 0; i < objects.size(); ++i)
+            atom_setobj(&av[i], objects[i]);
+        object_attr_setvalueof(v, gensym(attr), static_cast<long>(av.size()), av.data());
+    }
+    static std::vector<void *> objects(t_object *v, const char *attr)
+    {
+        long ac = 0;
+        t_atom *av = nullptr;
+        std::vector<void *> out;
+        if (object_attr_getvalueof(v, gensym(attr), &ac, &av) == ERR_NONE)
+            for (long i = 0; i < ac; ++i)
+                out.push_back(atom_getobj(av + i));
+        sysmem_freeptr(av);
+        return out;
+    }
+    std::vector<std::string> heard()
+    {
+        std::vector<std::string> out = *listener->changed;
+        listener->changed->clear();
+        return out;
+    }
+
+    attr_listener *listener = nullptr;
+};
+
+TEST_F(patcherview_selection_test, selected_boxes_are_those_of_the_view_once_each_and_every_set_is_heard)
+{
+    paint_box *a = box("a", "0 0 10 10", "0 0 0");
+    paint_box *b = box("b", "20 0 10 10", "0 0 0");
+    t_object *v = listened_view();
+    zov_test::patcher_fixture other;
+    t_jbox *elsewhere = other.make("pvtest_paint", box_dictionary({{"patching_rect", "0 0 5 5"}}));
+    struct {
+        std::vector<void *> set, expected;
+    } cases[] = {
+        {{b, a}, {b, a}},
+        {{a, a, elsewhere, patcher.patcher()}, {a}}, // repeats and objects of no box of the view are left out
+        {{}, {}},
+    };
+    for (const auto &c : cases) {
+        set_objects(v, "selectedboxes", c.set);
+        EXPECT_EQ(objects(v, "selectedboxes"), c.expected);
+        EXPECT_EQ(heard(), (std::vector<std::string>{"selectedboxes"}));
+    }
+
+    // A selected box that goes leaves the selection, and that is heard; another is not.
+    set_objects(v, "selectedboxes", {a});
+    heard();
+    object_free(b);
+    EXPECT_TRUE(heard().empty());
+    object_free(a);
+    EXPECT_TRUE(objects(v, "selectedboxes").empty());
+    EXPECT_EQ(heard(), (std::vector<std::string>{"selectedboxes"}));
+}
+
+TEST_F(patcherview_selection_test, an_owner_with_a_selection_answers_for_the_view)
+{
+    paint_box *a = box("a", "0 0 10 10", "0 0 0");
+    auto *owner = static_cast<selection_owner *>(object_alloc(s_selection_owner));
+    owner->chosen = &a->box.b_ob;
+    t_object *v = listened_view();
+    object_attr_setobj(v, gensym("owner"), &owner->ob);
+    EXPECT_EQ(objects(v, "selectedboxes"), (std::vector<void *>{a}));
+    object_attr_setobj(v, gensym("owner"), nullptr);
+    EXPECT_TRUE(objects(v, "selectedboxes").empty());
+    object_free(owner);
+}
+
+TEST_F(patcherview_selection_test, selected_lines_are_cords_of_the_patcher)
+{
+    zov_test::test_box_class("pvtest_ports", 0, 1, 1);
+    t_jbox *a = patcher.make_at("pvtest_ports", 0, 0);
+    t_jbox *b = patcher.make_at("pvtest_ports", 0, 40);
+    t_object *first = patcher.cord(a, b);
+    t_object *second = patcher.cord(b, a);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    t_object *v = listened_view();
+    set_objects(v, "selectedlines", {second, a, first, second});
+    EXPECT_EQ(objects(v, "selectedlines"), (std::vector<void *>{second, first}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"selectedlines"}));
+    object_free(second);
+    EXPECT_EQ(objects(v, "selectedlines"), (std::vector<void *>{first}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"selectedlines"}));
+}
+
+TEST_F(patcherview_selection_test, the_edit_box_is_set_only_through_its_hook_and_goes_with_its_box)
+{
+    paint_box *a = box("a", "0 0 10 10", "0 0 0");
+    t_object *v = listened_view();
+    EXPECT_TRUE(objects(v, "editbox").empty());
+    set_objects(v, "editbox", {a});
+    EXPECT_TRUE(objects(v, "editbox").empty()); // not from outside
+    heard();
+
+    EXPECT_EQ(patcherview_set_editbox(v, patcher.patcher()), ERR_FAILED); // no box of the view
+    EXPECT_EQ(patcherview_set_editbox(v, &a->box.b_ob), ERR_NONE);
+    EXPECT_EQ(objects(v, "editbox"), (std::vector<void *>{a}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"editbox"}));
+    object_free(a);
+    EXPECT_TRUE(objects(v, "editbox").empty());
+    EXPECT_EQ(heard(), (std::vector<std::string>{"editbox"}));
+}
+
+}
+
