@@ -8,6 +8,7 @@
 #include "support/file_tree.h"
 #include "support/path_helpers.h"
 #include "support/search_path.h"
+#include "support/temp_home.h"
 #include "ui/menu/jm_menu.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -58,8 +59,13 @@ class extras_menus_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        s_home = new zov_test::temp_home;
         zov_test::app_patchers_init();
         jmenu_init();
+        // The user's folder stands in for the packages: its "extras" folder.
+        const std::string user = *s_home / (std::string("Documents/") + path_userzovfoldername());
+        zov_test::write_file(user + "/extras/Pkg.zovpat", kPatcher);
+        zov_test::write_file(user + "/extras/no.txt", "");
         s_root = new zov_test::temp_folder;
         zov_test::write_file(*s_root / "extras/Alpha.zovpat", kPatcher);
         zov_test::write_file(*s_root / "extras/Gamma.zovpat", kPatcher);
@@ -75,6 +81,8 @@ protected:
         zov_test::search_path_set({});
         delete s_root;
         s_root = nullptr;
+        delete s_home;
+        s_home = nullptr;
     }
 
     static t_object *app() { return static_cast<t_object *>(gensym("zov")->s_thing); }
@@ -114,9 +122,11 @@ protected:
     }
 
     static zov_test::temp_folder *s_root;
+    static zov_test::temp_home *s_home;
 };
 
 zov_test::temp_folder *extras_menus_test::s_root = nullptr;
+zov_test::temp_home *extras_menus_test::s_home = nullptr;
 
 TEST_F(extras_menus_test, the_examples_menu_leaves_out_lib_and_other_files)
 {
@@ -141,13 +151,13 @@ TEST_F(extras_menus_test, the_extras_menu_lists_patchers_and_opens_them_by_name)
     object_free(m);
 }
 
-TEST_F(extras_menus_test, without_packages_the_package_extras_stay_empty)
+TEST_F(extras_menus_test, the_package_extras_list_and_open_by_name)
 {
     t_jmenu *m = filled("em_packages", "listextras_packages");
-    EXPECT_TRUE(names(m).empty());
+    EXPECT_EQ(names(m), (std::vector<std::string>{"Pkg"}));
     const long before = zov_test::top_patchers();
-    send("extrapackage", {S("Alpha"), zov_test::L(1)});
-    EXPECT_EQ(zov_test::top_patchers(), before);
+    send("extrabyname", {S("Pkg.zovpat")}); // not an application extra: the package's
+    EXPECT_EQ(zov_test::top_patchers(), before + 1);
     object_free(m);
 }
 
@@ -164,7 +174,7 @@ TEST_F(extras_menus_test, one_copy_loads_a_patcher_and_answers_null_for_a_missin
 }
 
 // Only an English interface has an Extras folder: a fresh process whose
-// translation is another language lists nothing.
+// translation is another language lists none, the package extras still.
 TEST_F(extras_menus_test, another_translation_has_no_extras)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -176,7 +186,8 @@ TEST_F(extras_menus_test, another_translation_has_no_extras)
             else
                 object_addattr_atoms(app(), "translation", _sym_symbol, 0, 1, &german);
             t_jmenu *m = filled("em_extras_de", "listextras");
-            std::exit(names(m).empty() ? 0 : 1);
+            t_jmenu *packages = filled("em_packages_de", "listextras_packages");
+            std::exit(names(m).empty() && names(packages) == std::vector<std::string>{"Pkg"} ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
