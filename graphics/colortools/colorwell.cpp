@@ -194,6 +194,16 @@ void colorwell_showpopup(t_colorwell *x)
     redraw(x);
 }
 
+// A click that a view hands the box: the popup opens, but not again right
+// after it closed (the click that closed it must not reopen it).
+void colorwell_mouseup(t_colorwell *x, t_object *, t_pt, long)
+{
+    if (x->caption)
+        object_method(x->caption, sym("hide"));
+    if (static_cast<double>(juce::Time::currentTimeMillis()) - x->popupclosetime > 500)
+        colorwell_showpopup(x);
+}
+
 void colorwell_picker(t_colorwell *x, long show, t_jrgba *color)
 {
     t_colorproxy *proxy = proxy_of(x);
@@ -307,6 +317,7 @@ void colorwell_initclass(void)
         {"patcherview_vis", fn_cast<method>(colorwell_vis)},
         {"patcherview_invis", fn_cast<method>(colorwell_invis)},
         {"showpopup", fn_cast<method>(colorwell_showpopup)},
+        {"mouseup", fn_cast<method>(colorwell_mouseup)},
         {"picker", fn_cast<method>(colorwell_picker)},
         {"updatecolor", fn_cast<method>(colorwell_updatecolor)},
         {"updatecolor_dynamic", fn_cast<method>(colorwell_updatecolor_dynamic)},
