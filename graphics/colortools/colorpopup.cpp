@@ -759,7 +759,8 @@ void colorpopup_show(t_colorpopup *x, t_object *view, t_object *ownerview, t_rec
     t_dictionary *holder = dictionary_fromtext(
         "@autodismiss 0 @followownerview 1 @followedges 6 @borderthickness 0. @bordercolor 0.85 0.85 0.85 0.0 "
         "@animationtime 0 @animationgrowpos 1 @bordercornersize 0. @candragbackground 0 ");
-    dictionary_appendobject(holder, S("ownerview"), ownerview);
+    // The owner view is only named here: the dictionary must not free it.
+    dictionary_appendobject_flags(holder, S("ownerview"), ownerview, CONTAINER_FLAG_REF);
     t_atom av[3];
     atom_setobj(av, x->patcher);
     atom_setsym(av + 1, S("jpopupholder"));

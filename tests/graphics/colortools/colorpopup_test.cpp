@@ -14,6 +14,7 @@
 #include "patcher/record/jpatcher.h"
 #include "patcher/styles/fill.h"
 #include "platform/uiboxes/uiboxes.h"
+#include "support/patcher_fixture.h"
 #include "support/temp_home.h"
 #include "ui/toolbar/svgcolor.h"
 #include "zov/atom.h"
@@ -703,6 +704,72 @@ TEST_F(colorpopup_test, without_caption_the_swatch_strip_sits_beside_the_rainbow
     EXPECT_EQ(def.height, 247);
     object_free(x);
     EXPECT_EQ(colorpopup_shown(), nullptr);
+}
+
+// Stands for the patcher view class: records how the popup made it.
+struct fake_view {
+    t_object ob;
+    t_object *patcher;
+    t_symbol *kind;
+    t_object *ownerview;
+    t_object *owner;
+    char visible;
+};
+t_class *s_fake_view = nullptr;
+std::vector<fake_view *> s_views;
+
+void *fake_view_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *v = static_cast<fake_view *>(object_alloc(s_fake_view));
+    v->patcher = argc > 0 ? static_cast<t_object *>(atom_getobj(argv)) : nullptr;
+    v->kind = argc > 1 ? atom_getsym(argv + 1) : nullptr;
+    v->ownerview = nullptr;
+    if (argc > 2)
+        dictionary_getobject(static_cast<t_dictionary *>(atom_getobj(argv + 2)), S("ownerview"), &v->ownerview);
+    s_views.push_back(v);
+    return v;
+}
+
+// Put last: once there is a view class every later popup makes a view.
+TEST_F(colorpopup_test, zz_the_holder_view_going_invisible_frees_the_popup_and_later_its_patcher)
+{
+    s_fake_view = class_new("patcherview", fn_cast<method>(fake_view_new), nullptr, sizeof(fake_view), nullptr,
+                            ATOM_VARARGS, 0);
+    class_addattr(s_fake_view, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr,
+                                               static_cast<long>(offsetof(fake_view, owner))));
+    class_addattr(s_fake_view, attr_offset_new("visible", _sym_char, 0, nullptr, nullptr,
+                                               static_cast<long>(offsetof(fake_view, visible))));
+    class_register(_sym_nobox, s_fake_view);
+
+    t_colorwell *w = make_well();
+    t_object *ownerview = patcher;
+    object_attr_setobj(w, S("captionview"), ownerview);
+    object_method(w, S("mouseup"), nullptr, t_pt{0, 0}, 0L);
+    auto *x = reinterpret_cast<t_colorpopup *>(w->popup);
+    ASSERT_NE(x, nullptr);
+    t_rect r{100, 100, 20, 20};
+    object_method(x, S("show"), nullptr, ownerview, &r);
+    ASSERT_EQ(s_views.size(), 1u);
+    fake_view *v = s_views.front();
+    ASSERT_EQ(x->view, &v->ob);
+    EXPECT_EQ(v->patcher, x->patcher);
+    EXPECT_EQ(v->kind, S("jpopupholder"));
+    EXPECT_EQ(v->ownerview, ownerview);
+    EXPECT_EQ(v->owner, &x->ob);
+    EXPECT_EQ(v->visible, 1);
+
+    object_attach_byptr_register(watcher, x->patcher, _sym_nobox);
+    watcher->heard->clear();
+    object_attr_setchar(&v->ob, S("visible"), 0);
+    EXPECT_EQ(w->popup, nullptr);
+    EXPECT_EQ(colorpopup_shown(), nullptr);
+    EXPECT_GT(w->popupclosetime, 0);
+    EXPECT_FALSE(heard("free")); // the patcher outlives the view's notice
+    zov_test::pump_low_priority_queue();
+    EXPECT_TRUE(heard("free"));
+    for (fake_view *made : s_views)
+        object_free(made);
+    s_views.clear();
 }
 
 } // namespace
