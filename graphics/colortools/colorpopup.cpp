@@ -325,7 +325,8 @@ void apply_theme_color(t_colorpopup *x, t_symbol *category, t_symbol *name, t_sy
     set_category_label(x, category);
     x->dynamicname = display;
     update_name_label(x);
-    if (!apply)
+    // Without a name there is no theme colour to follow: the well keeps its own.
+    if (!apply || !*name->s_name)
         return;
     if (x->dynamicpalette)
         object_method(x->dynamicpalette, S("set"), name);
@@ -335,7 +336,7 @@ void apply_theme_color(t_colorpopup *x, t_symbol *category, t_symbol *name, t_sy
         // The well takes the theme colour by name right after; meanwhile
         // its colour is that theme colour's current value.
         t_jrgba c{};
-        if (*name->s_name && dynamiccolor_rgba_from_colorname(&c, name))
+        if (dynamiccolor_rgba_from_colorname(&c, name))
             set_owner_color(x, "color", c);
         object_method(x->owner, S("updatecolor_dynamic"), name);
     }

@@ -607,6 +607,8 @@ TEST_F(colorpopup_test, the_dynamic_tab_applies_theme_colours_to_the_well)
     EXPECT_TRUE(hidden(x->dynamicpalette));
     object_method(x->dynamictab, S("int"), reinterpret_cast<void *>(1));
     EXPECT_EQ(x->dynamicmode, 1);
+    // No theme colour chosen yet: the well keeps following its own colour.
+    EXPECT_EQ(w->dynamiccolor_on, 0);
     EXPECT_FALSE(hidden(x->dynamicpalette));
     EXPECT_TRUE(hidden(x->palettegrid));
     EXPECT_TRUE(hidden(x->modelabel));
