@@ -708,6 +708,39 @@ TEST_F(colorpopup_test, without_caption_the_swatch_strip_sits_beside_the_rainbow
     EXPECT_EQ(colorpopup_shown(), nullptr);
 }
 
+// The popup recolours its icons by their exact black and white: each icon
+// must hold the colours it is recoloured by.
+TEST_F(colorpopup_test, icons_hold_the_colours_the_popup_replaces)
+{
+    const struct {
+        const char *name;
+        bool black, white;
+    } icons[] = {{"rainbow.svg", false, true}, {"pencil.svg", true, true}, {"cp_rect_fill_frame.svg", true, true}};
+    const t_jrgba black{0, 0, 0, 1}, white{1, 1, 1, 1}, marker{0, 1, 0, 1};
+    for (const auto &icon : icons) {
+        SCOPED_TRACE(icon.name);
+        t_jsvg *svg = nullptr;
+        jsvg_load_cached(S(icon.name), &svg);
+        ASSERT_NE(svg, nullptr);
+        for (const t_jrgba *from : {&black, &white}) {
+            void *remap = jsvg_remap_create(svg);
+            jsvg_remap_addcolor(remap, from, &marker);
+            t_jsvg *out = nullptr;
+            jsvg_remap_perform(remap, &out);
+            canvas c(32, 32);
+            t_rect r{0, 0, 32, 32};
+            jgraphics_draw_jsvg(c.g, out, &r, 0, 1);
+            int marked = 0;
+            for (int y = 0; y < 32; ++y)
+                for (int px = 0; px < 32; ++px)
+                    marked += c.at(px, y) == juce::Colour(0xff00ff00);
+            EXPECT_EQ(marked > 0, from == &black ? icon.black : icon.white);
+            jsvg_destroy(out);
+            jsvg_remap_destroy(remap);
+        }
+    }
+}
+
 // Stands for the patcher view class: records how the popup made it.
 struct fake_view {
     t_object ob;
