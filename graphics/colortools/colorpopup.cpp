@@ -37,8 +37,7 @@
 
 using zov_colortools::palette_menu_item;
 
-namespace
-{
+namespace {
 
 t_class *s_class = nullptr;
 t_colorpopup *s_shown = nullptr;
@@ -1030,8 +1029,7 @@ void *colorpopup_notify(t_colorpopup *x, t_symbol *, t_symbol *msg, void *sender
 
 } // namespace
 
-namespace zov_colortools
-{
+namespace zov_colortools {
 
 t_colorpopup *colorpopup_shown()
 {

@@ -56,8 +56,7 @@ extern "C" {
 ZOV_API void colorpopup_initclass(void);
 }
 
-namespace zov_colortools
-{
+namespace zov_colortools {
 
 // The popup shown now, or null.
 t_colorpopup *colorpopup_shown();

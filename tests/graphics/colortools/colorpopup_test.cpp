@@ -42,8 +42,7 @@ namespace fs = std::filesystem;
 using namespace zov_colortools;
 using zov_test::canvas;
 
-namespace
-{
+namespace {
 
 t_symbol *S(const char *s)
 {
@@ -105,8 +104,7 @@ void make_theme_colours()
 
 zov_test::temp_home *g_home = nullptr;
 
-class colorpopup_test : public zov_test::draw_test
-{
+class colorpopup_test : public zov_test::draw_test {
 protected:
     static void SetUpTestSuite()
     {
@@ -768,8 +766,8 @@ void *fake_view_new(t_symbol *, long argc, t_atom *argv)
 // Put last: once there is a view class every later popup makes a view.
 TEST_F(colorpopup_test, zz_the_holder_view_going_invisible_frees_the_popup_and_later_its_patcher)
 {
-    s_fake_view = class_new("patcherview", fn_cast<method>(fake_view_new), nullptr, sizeof(fake_view), nullptr,
-                            ATOM_VARARGS, 0);
+    s_fake_view =
+        class_new("patcherview", fn_cast<method>(fake_view_new), nullptr, sizeof(fake_view), nullptr, ATOM_VARARGS, 0);
     class_addattr(s_fake_view, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr,
                                                static_cast<long>(offsetof(fake_view, owner))));
     class_addattr(s_fake_view, attr_offset_new("visible", _sym_char, 0, nullptr, nullptr,
