@@ -12,6 +12,7 @@
 #include "app/prefs/simple_prefs.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
+#include "patcher/styles/dynamiccolor.h"
 #include "patcher/styles/fill.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "support/patcher_fixture.h"
@@ -638,6 +639,25 @@ TEST_F(colorpopup_test, a_well_following_a_theme_colour_opens_on_the_dynamic_tab
     EXPECT_EQ(x->dynamicmode, 1);
     EXPECT_EQ(object_method(x, S("hasdynamiccolor")), theme_id(2));
     EXPECT_EQ(object_attr_getlong(x->dynamictab, S("activetab")), 1);
+}
+
+TEST_F(colorpopup_test, a_theme_colour_set_on_the_open_well_refreshes_the_popup)
+{
+    t_colorwell *w = make_well("@dynamiccolor_enable 1");
+    t_colorpopup *x = open(w);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_method(x, S("hasdynamiccolor")), nullptr);
+    object_method(x->dynamictab, S("int"), reinterpret_cast<void *>(1));
+    // What an inspector row sends the well: colour, theme colour name, on.
+    t_atom av[6];
+    const t_jrgba c{0.5, 0.5, 0.5, 1};
+    jrgba_to_atoms(&c, av);
+    atom_setsym(av + 4, theme_id(0));
+    atom_setlong(av + 5, 1);
+    object_method(w, S("dynamiccolor"), reinterpret_cast<void *>(6), av);
+    EXPECT_EQ(object_method(x, S("hasdynamiccolor")), theme_id(0));
+    EXPECT_EQ(x->dynamicname, dynamiccolor_colorname_to_humanname(theme_id(0)));
+    EXPECT_EQ(object_attr_getsym(x->dynamicpalette, S("category")), S("Popup Test"));
 }
 
 TEST_F(colorpopup_test, painting_shows_the_icons_and_the_palette_grid)
