@@ -573,9 +573,18 @@ void make_boxes(t_colorpopup *x)
             jpatcher_connectobj(p, c.from, c.outlet, c.to, 0, 0, 0, 1);
 }
 
-void free_patcher_later(t_object *patcher, t_symbol *, long, t_atom *)
+// The view goes before its patcher: a patcher does not free its views.
+void free_view_and_patcher(t_object *view, t_object *patcher)
 {
-    object_free(patcher);
+    if (view)
+        object_free(view);
+    if (patcher)
+        object_free(patcher);
+}
+
+void free_later(t_object *view, t_symbol *, long argc, t_atom *argv)
+{
+    free_view_and_patcher(view, argc > 0 ? static_cast<t_object *>(atom_getobj(argv)) : nullptr);
 }
 
 /* Menus. */
@@ -694,12 +703,11 @@ void colorpopup_free(t_colorpopup *x)
         object_detach_byptr(x, x->owner);
         object_detach_byptr(x->owner, x);
     }
-    if (x->patcher) {
-        t_object *patcher = x->patcher;
-        x->patcher = nullptr;
-        x->view = nullptr;
-        object_free(patcher);
-    }
+    if (x->view)
+        object_detach_byptr(x, x->view);
+    t_object *view = x->view, *patcher = x->patcher;
+    x->patcher = x->view = nullptr;
+    free_view_and_patcher(view, patcher);
     x->ownerview = nullptr;
     if (s_shown == x)
         s_shown = nullptr;
@@ -728,7 +736,7 @@ void colorpopup_show(t_colorpopup *x, t_object *view, t_object *ownerview, t_rec
     if (x->patcher) {
         if (x->view)
             object_detach_byptr(x, x->view);
-        object_free(x->patcher);
+        free_view_and_patcher(x->view, x->patcher);
         x->patcher = x->view = nullptr;
         const size_t first = offsetof(t_colorpopup, rainbowicon);
         std::memset(reinterpret_cast<char *>(x) + first, 0, offsetof(t_colorpopup, color) - first);
@@ -948,9 +956,12 @@ void *colorpopup_notify(t_colorpopup *x, t_symbol *, t_symbol *msg, void *sender
     auto *from = static_cast<t_object *>(sender);
     if (from && from == x->view) {
         if (attr == S("visible") && !object_attr_getchar(x->view, S("visible"))) {
-            // The patcher owns the view telling us: it goes once the view is done.
-            if (x->patcher)
-                defer_low(x->patcher, fn_cast<method>(free_patcher_later), nullptr, 0, nullptr);
+            // The view telling us is still at work: it and the patcher go
+            // from the low-priority queue.
+            t_atom a;
+            atom_setobj(&a, x->patcher);
+            object_detach_byptr(x, x->view);
+            defer_low(x->view, fn_cast<method>(free_later), nullptr, x->patcher ? 1 : 0, &a);
             x->patcher = nullptr;
             x->view = nullptr;
             object_free(x);

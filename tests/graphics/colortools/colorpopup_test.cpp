@@ -34,6 +34,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -812,6 +813,7 @@ TEST_F(colorpopup_test, zz_the_holder_view_going_invisible_frees_the_popup_and_l
     EXPECT_EQ(v->visible, 1);
 
     object_attach_byptr_register(watcher, x->patcher, _sym_nobox);
+    object_attach_byptr_register(watcher, &v->ob, _sym_nobox);
     watcher->heard->clear();
     object_attr_setchar(&v->ob, S("visible"), 0);
     EXPECT_EQ(w->popup, nullptr);
@@ -819,9 +821,8 @@ TEST_F(colorpopup_test, zz_the_holder_view_going_invisible_frees_the_popup_and_l
     EXPECT_GT(w->popupclosetime, 0);
     EXPECT_FALSE(heard("free")); // the patcher outlives the view's notice
     zov_test::pump_low_priority_queue();
-    EXPECT_TRUE(heard("free"));
-    for (fake_view *made : s_views)
-        object_free(made);
+    // The view and then its patcher.
+    EXPECT_EQ(std::count(watcher->heard->begin(), watcher->heard->end(), "free"), 2);
     s_views.clear();
 }
 
