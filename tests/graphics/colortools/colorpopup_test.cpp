@@ -7,6 +7,7 @@
 #include "graphics/colortools/colorwell.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "graphics/colortools/filldemo.h"
+#include "tests/graphics/colortools/popup_observer.h"
 #include "tests/graphics/draw/draw_fixture.h"
 #include "app/object/zov_handlers.h"
 #include "app/prefs/simple_prefs.h"
@@ -49,19 +50,6 @@ namespace {
 t_symbol *S(const char *s)
 {
     return gensym(s);
-}
-
-// Hears the well's notifications.
-struct observer {
-    t_object ob;
-    std::vector<std::string> *heard;
-};
-t_class *s_observer = nullptr;
-
-void observer_notify(observer *x, t_symbol *, t_symbol *msg, void *, void *)
-{
-    if (msg != _sym_attr_modified)
-        x->heard->push_back(msg->s_name);
 }
 
 // Stands for a patcher view while boxes paint: hands out the context.
@@ -139,8 +127,6 @@ protected:
             filldemo_initclass();
             dynamicpalette_initclass();
             colorpopup_initclass();
-            s_observer = class_new("cpoptest_observer", nullptr, nullptr, sizeof(observer), nullptr, 0, 0);
-            class_addmethod(s_observer, fn_cast<method>(observer_notify), "notify", ATOM_PRIVATE, 0);
             s_view = class_new("cpoptest_view", nullptr, nullptr, sizeof(paint_view), nullptr, 0, 0);
             class_addmethod(s_view, fn_cast<method>(view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
             return true;
@@ -152,8 +138,7 @@ protected:
         colorpalettes_reset();
         colorpalettes_init();
         patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
-        watcher = static_cast<observer *>(object_alloc(s_observer));
-        watcher->heard = new std::vector<std::string>;
+        watcher = zov_test::popup_observer_new();
     }
     void TearDown() override
     {
@@ -161,8 +146,7 @@ protected:
             object_detach_byptr(watcher, w);
             object_free(w);
         }
-        delete watcher->heard;
-        object_free(watcher);
+        zov_test::popup_observer_free(watcher);
         object_free(patcher);
         colorpalettes_reset();
     }
@@ -192,13 +176,7 @@ protected:
         }
         return x;
     }
-    bool heard(const char *what) const
-    {
-        for (const auto &m : *watcher->heard)
-            if (m == what)
-                return true;
-        return false;
-    }
+    bool heard(const char *what) const { return watcher->has(what); }
     static std::string text_of(t_object *comment)
     {
         t_symbol *s = comment ? object_attr_getsym(comment, S("text")) : nullptr;
@@ -259,7 +237,7 @@ protected:
     }
 
     t_object *patcher = nullptr;
-    observer *watcher = nullptr;
+    zov_test::popup_observer *watcher = nullptr;
     std::vector<t_colorwell *> wells;
 };
 

@@ -17,6 +17,7 @@
 #include "support/patcher_fixture.h"
 #include "support/temp_home.h"
 #include "support/x_errors.h"
+#include "tests/graphics/colortools/popup_observer.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/patcherview/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
@@ -44,18 +45,6 @@ namespace {
 t_symbol *S(const char *s)
 {
     return gensym(s);
-}
-
-struct observer {
-    t_object ob;
-    std::vector<std::string> *heard;
-};
-t_class *s_observer = nullptr;
-
-void observer_notify(observer *x, t_symbol *, t_symbol *msg, void *, void *)
-{
-    if (msg != _sym_attr_modified)
-        x->heard->push_back(msg->s_name);
 }
 
 juce::MouseEvent event_at(juce::Component *c, juce::Point<float> p)
@@ -94,8 +83,6 @@ protected:
         filldemo_initclass();
         dynamicpalette_initclass();
         colorpopup_initclass();
-        s_observer = class_new("cpvtest_observer", nullptr, nullptr, sizeof(observer), nullptr, 0, 0);
-        class_addmethod(s_observer, fn_cast<method>(observer_notify), "notify", ATOM_PRIVATE, 0);
     }
     static void TearDownTestSuite() { dynamicpalette_shutdown(); }
     void SetUp() override
@@ -108,8 +95,7 @@ protected:
         well = reinterpret_cast<t_colorwell *>(newobject_sprintf(
             patcher, "@zovclass colorwell @patching_rect 40 30 20 20 @color 0.2 0.4 0.6 1 @colorattrname bgcolor"));
         ASSERT_NE(well, nullptr);
-        watcher = static_cast<observer *>(object_alloc(s_observer));
-        watcher->heard = new std::vector<std::string>;
+        watcher = zov_test::popup_observer_new();
         object_attach_byptr_register(watcher, well, _sym_box);
         t_atom a;
         atom_setobj(&a, patcher);
@@ -120,21 +106,14 @@ protected:
     void TearDown() override
     {
         object_detach_byptr(watcher, well);
-        delete watcher->heard;
-        object_free(watcher);
+        zov_test::popup_observer_free(watcher);
         if (view)
             object_free(view);
         object_free(patcher);
         zov_test::pump_low_priority_queue();
         colorpalettes_reset();
     }
-    bool heard(const char *what) const
-    {
-        for (const auto &m : *watcher->heard)
-            if (m == what)
-                return true;
-        return false;
-    }
+    bool heard(const char *what) const { return watcher->has(what); }
     t_colorpopup *click_well()
     {
         BoxComponent *c = box_component(view, &well->box.b_ob);
@@ -147,7 +126,7 @@ protected:
     t_object *patcher = nullptr;
     t_object *view = nullptr;
     t_colorwell *well = nullptr;
-    observer *watcher = nullptr;
+    zov_test::popup_observer *watcher = nullptr;
 };
 
 TEST_F(colorpopup_view_test, a_click_on_a_well_opens_the_popup_in_a_holder_and_a_cell_colours_the_well)
