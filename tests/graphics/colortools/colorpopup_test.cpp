@@ -7,7 +7,7 @@
 #include "graphics/colortools/colorwell.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "graphics/colortools/filldemo.h"
-#include "tests/graphics/colortools/popup_observer.h"
+#include "tests/graphics/colortools/popup_fixture.h"
 #include "tests/graphics/draw/draw_fixture.h"
 #include "app/object/zov_handlers.h"
 #include "app/prefs/simple_prefs.h"
@@ -119,14 +119,7 @@ protected:
         zov_patcher_init();
         static bool classes = [] {
             make_theme_colours();
-            colorpanel_initclass();
-            colorwell_initclass();
-            uiboxes_initclasses();
-            svgcolor_initclass();
-            clickscreen_initclass();
-            filldemo_initclass();
-            dynamicpalette_initclass();
-            colorpopup_initclass();
+            zov_test::colorpopup_classes();
             s_view = class_new("cpoptest_view", nullptr, nullptr, sizeof(paint_view), nullptr, 0, 0);
             class_addmethod(s_view, fn_cast<method>(view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
             return true;

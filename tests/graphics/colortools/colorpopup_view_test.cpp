@@ -17,7 +17,7 @@
 #include "support/patcher_fixture.h"
 #include "support/temp_home.h"
 #include "support/x_errors.h"
-#include "tests/graphics/colortools/popup_observer.h"
+#include "tests/graphics/colortools/popup_fixture.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/patcherview/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
@@ -75,14 +75,7 @@ protected:
         jcolor_initclass();
         patcherview_initclass();
         jpopupholder_initclass();
-        colorpanel_initclass();
-        colorwell_initclass();
-        uiboxes_initclasses();
-        svgcolor_initclass();
-        clickscreen_initclass();
-        filldemo_initclass();
-        dynamicpalette_initclass();
-        colorpopup_initclass();
+        zov_test::colorpopup_classes();
     }
     static void TearDownTestSuite() { dynamicpalette_shutdown(); }
     void SetUp() override

@@ -1,7 +1,16 @@
-// The colour popup's tests: an object that hears what a well (or any object
-// it is attached to) notifies, attribute changes left out.
+// The colour popup's tests: the classes a popup is made of, and an object
+// that hears what a well (or any object it is attached to) notifies,
+// attribute changes left out.
 #pragma once
 
+#include "graphics/colortools/clickscreen.h"
+#include "graphics/colortools/colorpanel.h"
+#include "graphics/colortools/colorpopup.h"
+#include "graphics/colortools/colorwell.h"
+#include "graphics/colortools/dynamiccolor_menu.h"
+#include "graphics/colortools/filldemo.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "ui/toolbar/svgcolor.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -13,6 +22,19 @@
 #include <vector>
 
 namespace zov_test {
+
+// The well, the panel, the popup and every box class its patcher is made of.
+inline void colorpopup_classes()
+{
+    colorpanel_initclass();
+    colorwell_initclass();
+    uiboxes_initclasses();
+    svgcolor_initclass();
+    clickscreen_initclass();
+    filldemo_initclass();
+    dynamicpalette_initclass();
+    colorpopup_initclass();
+}
 
 struct popup_observer {
     t_object ob;
