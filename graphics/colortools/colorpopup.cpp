@@ -899,7 +899,7 @@ void fill_changed(t_colorpopup *x)
     if (object_attr_getfillspec(x->filleditor, S("bgcolor"), &fill) == 0 && x->owner) {
         object_method(x->owner, S("set"), &fill, reinterpret_cast<void *>(1));
         // The settings hold no colour of their own: colour 1 goes with them.
-        t_jrgba c = x->editedpart == 1 ? x->color2 : x->color1;
+        t_jrgba c = x->color1;
         object_method(x->owner, S("updatecolor"), &c);
     }
     update_fill_labels(x);

@@ -415,6 +415,7 @@ TEST_F(colorpopup_test, gradient_parts_edit_their_own_colour_and_the_settings_ed
     object_notify(x->filleditor, S("fill_dictionary_changed"), nullptr);
     EXPECT_NEAR(w->fill.angle, 45, 1e-6);
     EXPECT_TRUE(heard("colorchange"));
+    expect_colour(w->fill.color, {1, 0, 0, 1}); // "updatecolor" carries colour 1
     EXPECT_EQ(text_of(x->anglelabel), "Angle: 45.0\xc2\xb0");
 }
 
