@@ -23,6 +23,7 @@
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/colorwell.h"
 #include "graphics/markup/markup.h"
+#include "graphics/scripted/mgraphics.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "ui/toolbar/svgcolor.h"
@@ -146,6 +147,7 @@ const startup_hooks &startup_current_hooks()
 
 void jpatcher_api_init(void)
 {
+    startup_timed("mgraphics_initclass", "", mgraphics_initclass);
     // Headless there is no toolkit, and no step for it.
     if (s_hooks.toolkit_start) {
         startup_timed("patcherview_initjuce", "", s_hooks.toolkit_start);

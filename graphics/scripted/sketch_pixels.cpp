@@ -1,0 +1,245 @@
+#include "graphics/scripted/sketch_pixels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace zov_scripted {
+
+namespace {
+
+int clamp_byte(long v) noexcept
+{
+    return static_cast<int>(std::clamp(v, 0L, 255L));
+}
+
+float clamp01(float v) noexcept
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+}
+
+int float_to_byte(float v) noexcept
+{
+    return static_cast<int>(clamp01(v) * 255.0f);
+}
+
+int channel_byte(const char *name) noexcept
+{
+    if (!name)
+        return -1;
+    if (!std::strcmp(name, "red"))
+        return 2;
+    if (!std::strcmp(name, "green"))
+        return 1;
+    if (!std::strcmp(name, "blue"))
+        return 0;
+    if (!std::strcmp(name, "alpha"))
+        return 3;
+    return -1;
+}
+
+void fill_word(const pixels &p, uint32_t word) noexcept
+{
+    for (int y = 0; y < p.height; ++y) {
+        auto *w = reinterpret_cast<uint32_t *>(p.row(y));
+        std::fill(w, w + p.width, word);
+    }
+}
+
+void fill_channel(const pixels &p, int channel, unsigned char value) noexcept
+{
+    for (int y = 0; y < p.height; ++y) {
+        unsigned char *b = p.row(y) + channel;
+        for (int x = 0; x < p.width; ++x)
+            b[4 * x] = value;
+    }
+}
+
+void alphachroma(const pixels &p, const chroma_key &key) noexcept
+{
+    const int R = static_cast<int>(clamp01(key.red) * 255.0f);
+    const int G = static_cast<int>(clamp01(key.green) * 255.0f);
+    const int B = static_cast<int>(clamp01(key.blue) * 255.0f);
+    const long E = static_cast<long>(std::abs(key.tolerance) * 256.0f);
+    const long F = static_cast<long>(std::abs(key.fade) * 256.0f);
+    const long H = E + F;
+    const long lo = static_cast<long>(clamp01(key.min_alpha) * 255.0f);
+    const long hi = static_cast<long>(clamp01(key.max_alpha) * 255.0f);
+    // The alpha of every possible distance, worked out once: the ramp's
+    // division stays out of the pixel loop.
+    unsigned char ramp[766];
+    for (long d = 0; d < 766; ++d) {
+        long a = d <= E ? lo : d >= H ? hi : lo + (((((d - E) * 256) / F) * (hi - lo)) >> 8);
+        ramp[d] = static_cast<unsigned char>(a);
+    }
+    for (int y = 0; y < p.height; ++y) {
+        unsigned char *px = p.row(y);
+        for (int x = 0; x < p.width; ++x, px += 4) {
+            int d = std::abs(px[2] - R) + std::abs(px[1] - G) + std::abs(px[0] - B);
+            px[3] = ramp[d];
+        }
+    }
+}
+
+void premultiply(const pixels &p) noexcept
+{
+    for (int y = 0; y < p.height; ++y) {
+        unsigned char *px = p.row(y);
+        for (int x = 0; x < p.width; ++x, px += 4) {
+            const unsigned a = px[3];
+            if (a == 255)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                px[c] = static_cast<unsigned char>((px[c] * a + 127) >> 8);
+        }
+    }
+}
+
+void unpremultiply_pixel(const unsigned char *in, unsigned char *out) noexcept
+{
+    const unsigned a = in[3];
+    out[3] = in[3];
+    if (a == 0 || a == 255) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        return;
+    }
+    const unsigned u = 65536 / a;
+    for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<unsigned char>(std::min(255u, (u * in[c]) >> 8));
+}
+
+void unpremultiply(const pixels &p) noexcept
+{
+    for (int y = 0; y < p.height; ++y) {
+        unsigned char *px = p.row(y);
+        for (int x = 0; x < p.width; ++x, px += 4)
+            unpremultiply_pixel(px, px);
+    }
+}
+
+void flip(const pixels &p, bool horizontal, bool vertical) noexcept
+{
+    if (horizontal && p.width > 1)
+        for (int y = 0; y < p.height; ++y) {
+            auto *w = reinterpret_cast<uint32_t *>(p.row(y));
+            std::reverse(w, w + p.width);
+        }
+    if (vertical && p.height > 1)
+        for (int i = 0; i < p.height / 2; ++i) {
+            auto *a = reinterpret_cast<uint32_t *>(p.row(i));
+            auto *b = reinterpret_cast<uint32_t *>(p.row(p.height - 1 - i));
+            std::swap_ranges(a, a + p.width, b);
+        }
+}
+
+void adjust_channel(const pixels &p, int channel, float scale, float offset) noexcept
+{
+    const long S = static_cast<long>(scale * 256.0f);
+    const long O = static_cast<long>(offset * 255.0f);
+    for (int y = 0; y < p.height; ++y) {
+        unsigned char *b = p.row(y) + channel;
+        for (int x = 0; x < p.width; ++x)
+            b[4 * x] = static_cast<unsigned char>(clamp_byte(O + ((S * b[4 * x]) >> 8)));
+    }
+}
+
+clipped clip_region(region r, long src_w, long src_h, long dst_w, long dst_h) noexcept
+{
+    clipped none{0, 0, 0, 0, 0, 0};
+    long sw = r.src_width < 1 ? src_w : r.src_width;
+    long sh = r.src_height < 1 ? src_h : r.src_height;
+    long sx = std::max(r.src_x, 0L);
+    long sy = std::max(r.src_y, 0L);
+    long dx = r.dst_x;
+    long dy = r.dst_y;
+    if (!(dx <= dst_w && dy <= dst_h && sx <= src_w && sy <= src_h && dx + sw > 0 && dy + sh > 0))
+        return none;
+    if (dx < 0) {
+        sx -= dx;
+        sw += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        sh += dy;
+        dy = 0;
+    }
+    const long ox = std::max(dx + sw - dst_w, 0L);
+    const long oy = std::max(dy + sh - dst_h, 0L);
+    sh -= oy;
+    const long os = std::max(sw - ox + sx - src_w, 0L);
+    if (sy + sh > src_h)
+        sh = src_h - sy;
+    const long width = sw - ox - os;
+    if (width <= 0 || sh <= 0)
+        return none;
+    return {dx, dy, sx, sy, width, sh};
+}
+
+void copy_region(const pixels &src, source_kind kind, const pixels &dst, const clipped &c, copy_mode mode,
+                 float alpha) noexcept
+{
+    const bool doubled = kind == source_kind::rendering2x;
+    const int k = static_cast<int>(clamp01(alpha) * 256.0f);
+    int o = float_to_byte(alpha);
+    const unsigned char copied_alpha = static_cast<unsigned char>(o);
+    if (o == 255)
+        o = 256;
+    for (long j = 0; j < c.height; ++j) {
+        unsigned char *d = dst.at(static_cast<int>(c.dst_x), static_cast<int>(c.dst_y + j));
+        for (long i = 0; i < c.width; ++i, d += 4) {
+            unsigned char s[4];
+            const long x = c.src_x + i;
+            const long y = c.src_y + j;
+            if (doubled) {
+                const unsigned char *a = src.at(static_cast<int>(2 * x), static_cast<int>(2 * y));
+                const unsigned char *b = a + src.stride;
+                for (int n = 0; n < 4; ++n)
+                    s[n] = static_cast<unsigned char>((a[n] + a[n + 4] + b[n] + b[n + 4]) >> 2);
+            } else {
+                std::memcpy(s, src.at(static_cast<int>(x), static_cast<int>(y)), 4);
+            }
+            if (mode == copy_mode::plain || (mode == copy_mode::copy && kind == source_kind::image)) {
+                std::memcpy(d, s, 4);
+            } else if (mode == copy_mode::copy) {
+                std::memcpy(d, s, 3);
+                d[3] = copied_alpha;
+            } else {
+                int q = o;
+                if (kind == source_kind::image) {
+                    q = (k * s[3]) >> 8;
+                    if (q == 255)
+                        q = 256;
+                }
+                for (int n = 0; n < 3; ++n)
+                    d[n] = static_cast<unsigned char>((q * s[n] + (256 - q) * d[n]) >> 8);
+            }
+        }
+    }
+}
+
+void copy_channel(const pixels &src, int src_channel, const pixels &dst, int dst_channel, bool invert, bool blend,
+                  float alpha) noexcept
+{
+    const int w = std::min(src.width, dst.width);
+    const int h = std::min(src.height, dst.height);
+    const long k = static_cast<long>(alpha * 256.0f);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char *s = src.row(y) + src_channel;
+        unsigned char *d = dst.row(y) + dst_channel;
+        for (int x = 0; x < w; ++x) {
+            long v = s[4 * x];
+            if (invert)
+                v = 255 - v;
+            if (blend)
+                v = ((k * v + (256 - k) * d[4 * x]) >> 8) & 0xff;
+            d[4 * x] = static_cast<unsigned char>(v);
+        }
+    }
+}
+
+}
