@@ -5,10 +5,13 @@
 
 #include "tests/graphics/draw/draw_fixture.h"
 
+#include "core/object/messages/dispatch.h"
 #include "graphics/scripted/mgraphics.h"
 #include "graphics/scripted/pixel_lock.h"
 #include "graphics/scripted/sketch_image.h"
 #include "support/atom_builders.h"
+#include "support/path_helpers.h"
+#include "support/search_path.h"
 #include "support/console_capture.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -18,7 +21,9 @@
 #include "zov/object.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstddef>
+#include <filesystem>
 #include <cstdint>
 #include <vector>
 
@@ -102,6 +107,25 @@ inline t_jsurface *surface_of(t_object *sketch_image)
 {
     return reinterpret_cast<t_sketch_image *>(sketch_image)->surface;
 }
+
+// A folder of its own, on the search list while it lives.
+struct scratch_folder {
+    std::filesystem::path folder;
+    short path;
+
+    scratch_folder()
+    {
+        char name[] = "/tmp/zov-scripted-XXXXXX";
+        folder = mkdtemp(name);
+        path = folder_id(folder.string());
+        search_path_set({folder.string()});
+    }
+    ~scratch_folder()
+    {
+        search_path_set({});
+        std::filesystem::remove_all(folder);
+    }
+};
 
 // The outside "sketch" rendering object: a surface it answers "getsurface"
 // with and "fsaa" when it renders at twice the size.
