@@ -516,7 +516,8 @@ void mg_attr_setfill(t_mgraphics *x, t_symbol *, long ac, t_atom *av)
         r = {atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3), atom_getfloat(av + 4)};
     if (!name || name == _sym_nothing)
         return;
-    jgraphics_attr_setfill(x->owner, x->g, name, &r);
+    // The context keeps its own reference on a gradient it was given.
+    jgraphics_pattern_destroy(jgraphics_attr_setfill(x->owner, x->g, name, &r));
 }
 
 void mg_clear_surface(t_mgraphics *x)
