@@ -14,6 +14,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -599,8 +600,10 @@ void *mgraphics_new(t_symbol *, long ac, t_atom *av)
     }
     x->width = w < 2 ? 1 : w;
     x->height = h < 2 ? 1 : h;
-    x->surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, static_cast<int>(x->width),
-                                                static_cast<int>(x->height));
+    // Sizes past what a surface can hold give no image and no context.
+    if (x->width <= INT_MAX && x->height <= INT_MAX)
+        x->surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, static_cast<int>(x->width),
+                                                    static_cast<int>(x->height));
     x->g = x->surface ? jgraphics_create(x->surface) : nullptr;
     return x;
 }

@@ -122,6 +122,12 @@ TEST_F(mgraphics_test, offscreen_objects_draw_into_an_image_of_their_size)
         EXPECT_EQ(x->autosketch, 1);
         EXPECT_EQ(x->autopaint, 0);
     }
+    // Too large for an image: no context, and messages say so.
+    t_mgraphics *huge = offscreen({L(5000000000LL), L(2)});
+    EXPECT_EQ(huge->g, nullptr);
+    EXPECT_EQ(huge->surface, nullptr);
+    send(huge, "clear_surface");
+
     t_mgraphics *x = offscreen({L(4), L(4)});
     send(x, "init");
     EXPECT_EQ(x->autosketch, 0);
