@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -40,6 +41,28 @@ struct jg_entry {
 
 t_class *s_class = nullptr;
 t_hashtab *s_methods = nullptr;
+
+// The table's entries again, by symbol address, for the dispatch of every
+// drawing message: filled once with the table, only read afterwards.
+constexpr size_t kIndexSlots = 128;
+struct index_slot {
+    t_symbol *name;
+    const jg_entry *entry;
+};
+index_slot s_index[kIndexSlots];
+
+size_t index_of(const t_symbol *s)
+{
+    return (reinterpret_cast<uintptr_t>(s) >> 4) & (kIndexSlots - 1);
+}
+
+const jg_entry *find_entry(const t_symbol *s)
+{
+    for (size_t i = index_of(s); s_index[i].name; i = (i + 1) & (kIndexSlots - 1))
+        if (s_index[i].name == s)
+            return s_index[i].entry;
+    return nullptr;
+}
 
 t_symbol *S(const char *s)
 {
@@ -203,6 +226,10 @@ void add_entry(const char *name, plain_call call, t_atom_long n, converter conve
     auto *e = static_cast<jg_entry *>(sysmem_newptr(sizeof(jg_entry)));
     *e = {S(name), call, convert, own, n, fill_after};
     hashtab_store(s_methods, e->name, e);
+    size_t i = index_of(e->name);
+    while (s_index[i].name)
+        i = (i + 1) & (kIndexSlots - 1);
+    s_index[i] = {e->name, e};
     class_addmethod(s_class, fn_cast<method>(mgraphics_call_jgraphics_method), name, ATOM_VARARGS, 0);
 }
 
@@ -650,24 +677,17 @@ void unmap_point(const t_mgraphics *x, double *px, double *py)
     *py = -(*py * 2 / h - 1);
 }
 
-double finite_number(const t_atom *a)
-{
-    const double v = atom_getfloat(a);
-    return std::isfinite(v) ? v : 0;
-}
-
 }
 
 extern "C" {
 
 void mgraphics_call_jgraphics_method(t_mgraphics *x, t_symbol *s, long ac, t_atom *av)
 {
-    void *found = nullptr;
-    if (!s_methods || hashtab_lookup(s_methods, s, &found) || !found) {
+    const jg_entry *e = s ? find_entry(s) : nullptr;
+    if (!e) {
         object_error(nullptr, "mgraphics: %s is an unrecognized method", s ? s->s_name : "");
         return;
     }
-    const auto *e = static_cast<const jg_entry *>(found);
     if (ac < e->n || (e->n && !av)) {
         object_error(nullptr, "mgraphics: not enough arguments for %s", s->s_name);
         return;

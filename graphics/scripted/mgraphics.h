@@ -3,10 +3,12 @@
 // its companions for patterns, paths and SVG drawings.
 #pragma once
 
+#include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/jgraphics.h"
 #include "zov/types.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -62,8 +64,15 @@ void map_point(const t_mgraphics *x, double *px, double *py);
 void map_length(const t_mgraphics *x, double *v);
 void unmap_point(const t_mgraphics *x, double *px, double *py);
 
-// The atom's number, 0 when it is not finite.
-double finite_number(const t_atom *a);
+// The atom's number, 0 when it is not finite. Numbers are read in place;
+// anything else (a symbol spelling one) through atom_getfloat.
+inline double finite_number(const t_atom *a)
+{
+    const double v = a->a_type == ATOM_FLOAT  ? a->a_w.w_float
+                     : a->a_type == ATOM_LONG ? static_cast<double>(a->a_w.w_long)
+                                              : atom_getfloat(a);
+    return std::isfinite(v) ? v : 0;
+}
 
 // Companion objects holding what they are given (null: none could be made).
 t_object *pattern_object_new(t_jpattern *pattern);

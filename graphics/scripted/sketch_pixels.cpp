@@ -64,35 +64,55 @@ void alphachroma(const pixels &p, const chroma_key &key) noexcept
     const int B = static_cast<int>(clamp01(key.blue) * 255.0f);
     const long E = static_cast<long>(std::abs(key.tolerance) * 256.0f);
     const long F = static_cast<long>(std::abs(key.fade) * 256.0f);
-    const long H = E + F;
     const long lo = static_cast<long>(clamp01(key.min_alpha) * 255.0f);
     const long hi = static_cast<long>(clamp01(key.max_alpha) * 255.0f);
-    // The alpha of every possible distance, worked out once: the ramp's
-    // division stays out of the pixel loop.
-    unsigned char ramp[766];
-    for (long d = 0; d < 766; ++d) {
-        long a = d <= E ? lo : d >= H ? hi : lo + (((((d - E) * 256) / F) * (hi - lo)) >> 8);
-        ramp[d] = static_cast<unsigned char>(a);
-    }
+    // Distances run from 0 to 765: thresholds past that act alike, so they
+    // fit in the lanes the compiler works in.
+    const int e = static_cast<int>(std::min(E, 766L));
+    const int h = static_cast<int>(std::min(E + F, 766L));
+    const int low = static_cast<int>(lo), span = static_cast<int>(hi - lo);
+    // (d - E) * 256 is below 2^18: a larger fade gives a quotient of 0 either
+    // way. The quotient by multiplication is off by at most one, then mended,
+    // so the loop has no division (and no fade band never takes the ramp).
+    const int fade = static_cast<int>(std::clamp(F, 1L, 1L << 20));
+    const float inverse = 1.0f / static_cast<float>(fade);
+    const int width = p.width;
     for (int y = 0; y < p.height; ++y) {
-        unsigned char *px = p.row(y);
-        for (int x = 0; x < p.width; ++x, px += 4) {
-            int d = std::abs(px[2] - R) + std::abs(px[1] - G) + std::abs(px[0] - B);
-            px[3] = ramp[d];
+        auto *w = reinterpret_cast<uint32_t *>(p.row(y));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = w[x];
+            const int dr = static_cast<int>((v >> 16) & 255) - R;
+            const int dg = static_cast<int>((v >> 8) & 255) - G;
+            const int db = static_cast<int>(v & 255) - B;
+            const int d = (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
+            const int n = (d > e ? d - e : 0) * 256;
+            int step = static_cast<int>(static_cast<float>(n) * inverse);
+            step += (step + 1) * fade <= n;
+            step -= step * fade > n;
+            const int ramp = low + ((step * span) >> 8);
+            int a = d >= h ? low + span : ramp;
+            a = d <= e ? low : a;
+            w[x] = (v & 0x00ffffffu) | static_cast<uint32_t>(a) << 24;
         }
     }
 }
 
+// Whole words and no early exit, so that the compiler can work on several
+// pixels at once.
 void premultiply(const pixels &p) noexcept
 {
+    // The width is read once: stores to the pixels could otherwise change it.
+    const int width = p.width;
     for (int y = 0; y < p.height; ++y) {
-        unsigned char *px = p.row(y);
-        for (int x = 0; x < p.width; ++x, px += 4) {
-            const unsigned a = px[3];
-            if (a == 255)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                px[c] = static_cast<unsigned char>((px[c] * a + 127) >> 8);
+        auto *w = reinterpret_cast<uint32_t *>(p.row(y));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = w[x];
+            const uint32_t a = v >> 24;
+            const uint32_t r = (((v >> 16) & 255) * a + 127) >> 8;
+            const uint32_t g = (((v >> 8) & 255) * a + 127) >> 8;
+            const uint32_t b = ((v & 255) * a + 127) >> 8;
+            const uint32_t multiplied = (a << 24) | (r << 16) | (g << 8) | b;
+            w[x] = a == 255 ? v : multiplied;
         }
     }
 }
@@ -180,9 +200,42 @@ clipped clip_region(region r, long src_w, long src_h, long dst_w, long dst_h) no
     return {dx, dy, sx, sy, width, sh};
 }
 
+namespace {
+
+// Another image's words blended by their own alpha: whole words, so that
+// the compiler can work on several pixels at once.
+void blend_words(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
+{
+    for (long i = 0; i < n; ++i) {
+        const uint32_t sv = s[i], dv = d[i];
+        uint32_t q = (k * (sv >> 24)) >> 8;
+        q = q == 255 ? 256 : q;
+        const uint32_t nq = 256 - q;
+        const uint32_t b = ((sv & 255) * q + (dv & 255) * nq) >> 8;
+        const uint32_t g = (((sv >> 8) & 255) * q + ((dv >> 8) & 255) * nq) >> 8;
+        const uint32_t r = (((sv >> 16) & 255) * q + ((dv >> 16) & 255) * nq) >> 8;
+        d[i] = (dv & 0xff000000u) | (r << 16) | (g << 8) | b;
+    }
+}
+
+}
+
 void copy_region(const pixels &src, source_kind kind, const pixels &dst, const clipped &c, copy_mode mode,
                  float alpha) noexcept
 {
+    if (kind == source_kind::image && mode != copy_mode::plain) {
+        const auto k = static_cast<uint32_t>(clamp01(alpha) * 256.0f);
+        for (long j = 0; j < c.height; ++j) {
+            const auto *s = reinterpret_cast<const uint32_t *>(
+                src.at(static_cast<int>(c.src_x), static_cast<int>(c.src_y + j)));
+            auto *d = reinterpret_cast<uint32_t *>(dst.at(static_cast<int>(c.dst_x), static_cast<int>(c.dst_y + j)));
+            if (mode == copy_mode::copy)
+                std::memcpy(d, s, static_cast<size_t>(c.width) * 4);
+            else
+                blend_words(s, d, c.width, k);
+        }
+        return;
+    }
     const bool doubled = kind == source_kind::rendering2x;
     const int k = static_cast<int>(clamp01(alpha) * 256.0f);
     int o = float_to_byte(alpha);
