@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace zov_scripted {
 
 namespace {
@@ -62,8 +66,10 @@ void alphachroma(const pixels &p, const chroma_key &key) noexcept
     const int R = static_cast<int>(clamp01(key.red) * 255.0f);
     const int G = static_cast<int>(clamp01(key.green) * 255.0f);
     const int B = static_cast<int>(clamp01(key.blue) * 255.0f);
-    const long E = static_cast<long>(std::abs(key.tolerance) * 256.0f);
-    const long F = static_cast<long>(std::abs(key.fade) * 256.0f);
+    // Past 10^9 a tolerance or fade acts as any value past the distances does;
+    // the bound keeps the conversion defined.
+    const long E = static_cast<long>(std::min(std::abs(key.tolerance) * 256.0f, 1e9f));
+    const long F = static_cast<long>(std::min(std::abs(key.fade) * 256.0f, 1e9f));
     const long lo = static_cast<long>(clamp01(key.min_alpha) * 255.0f);
     const long hi = static_cast<long>(clamp01(key.max_alpha) * 255.0f);
     // Distances run from 0 to 765: thresholds past that act alike, so they
@@ -79,7 +85,43 @@ void alphachroma(const pixels &p, const chroma_key &key) noexcept
     const int width = p.width;
     for (int y = 0; y < p.height; ++y) {
         auto *w = reinterpret_cast<uint32_t *>(p.row(y));
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels at a time: products in floats stay below 2^24, and the
+        // ramp's product is taken only below 256 steps, where it is exact.
+        const __m128i byte = _mm_set1_epi32(255);
+        const __m128i key_r = _mm_set1_epi32(R), key_g = _mm_set1_epi32(G), key_b = _mm_set1_epi32(B);
+        const __m128i ve = _mm_set1_epi32(e), vh = _mm_set1_epi32(h), vlow = _mm_set1_epi32(low);
+        const __m128i vspan = _mm_set1_epi32(span), vhigh = _mm_set1_epi32(low + span);
+        const __m128 vfade = _mm_set1_ps(static_cast<float>(fade)), vinverse = _mm_set1_ps(inverse);
+        const __m128 one = _mm_set1_ps(1.0f), most = _mm_set1_ps(255.0f);
+        const __m128i colour = _mm_set1_epi32(0x00ffffff);
+        auto distance = [](__m128i a, __m128i b) {
+            const __m128i diff = _mm_sub_epi32(a, b);
+            const __m128i sign = _mm_srai_epi32(diff, 31);
+            return _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
+        };
+        for (; x + 4 <= width; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x));
+            const __m128i d = _mm_add_epi32(
+                _mm_add_epi32(distance(_mm_and_si128(_mm_srli_epi32(v, 16), byte), key_r),
+                              distance(_mm_and_si128(_mm_srli_epi32(v, 8), byte), key_g)),
+                distance(_mm_and_si128(v, byte), key_b));
+            const __m128i past = _mm_cmpgt_epi32(d, ve);
+            const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(_mm_and_si128(_mm_sub_epi32(d, ve), past), 8));
+            __m128 step = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(n, vinverse)));
+            step = _mm_add_ps(step, _mm_and_ps(_mm_cmple_ps(_mm_mul_ps(_mm_add_ps(step, one), vfade), n), one));
+            step = _mm_sub_ps(step, _mm_and_ps(_mm_cmpgt_ps(_mm_mul_ps(step, vfade), n), one));
+            const __m128i steps = _mm_cvttps_epi32(_mm_min_ps(step, most));
+            const __m128i ramp = _mm_add_epi32(vlow, _mm_srai_epi32(_mm_madd_epi16(steps, vspan), 8));
+            const __m128i below_h = _mm_cmpgt_epi32(vh, d);
+            const __m128i inside = _mm_or_si128(_mm_and_si128(below_h, ramp), _mm_andnot_si128(below_h, vhigh));
+            const __m128i a = _mm_or_si128(_mm_and_si128(past, inside), _mm_andnot_si128(past, vlow));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w + x),
+                             _mm_or_si128(_mm_and_si128(v, colour), _mm_slli_epi32(a, 24)));
+        }
+#endif
+        for (; x < width; ++x) {
             const uint32_t v = w[x];
             const int dr = static_cast<int>((v >> 16) & 255) - R;
             const int dg = static_cast<int>((v >> 8) & 255) - G;
@@ -97,23 +139,55 @@ void alphachroma(const pixels &p, const chroma_key &key) noexcept
     }
 }
 
-// Whole words and no early exit, so that the compiler can work on several
-// pixels at once.
+namespace {
+
+uint32_t premultiplied_word(uint32_t v) noexcept
+{
+    const uint32_t a = v >> 24;
+    if (a == 255)
+        return v;
+    const uint32_t r = (((v >> 16) & 255) * a + 127) >> 8;
+    const uint32_t g = (((v >> 8) & 255) * a + 127) >> 8;
+    const uint32_t b = ((v & 255) * a + 127) >> 8;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+#ifdef __SSE2__
+// The alpha of each of two pixels spread over its four 16-bit lanes.
+inline __m128i alpha_lanes(__m128i two) noexcept
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, 0xff), 0xff);
+}
+#endif
+
+}
+
+// Four pixels at a time in 16-bit lanes: every product stays below 65,536.
 void premultiply(const pixels &p) noexcept
 {
-    // The width is read once: stores to the pixels could otherwise change it.
     const int width = p.width;
     for (int y = 0; y < p.height; ++y) {
         auto *w = reinterpret_cast<uint32_t *>(p.row(y));
-        for (int x = 0; x < width; ++x) {
-            const uint32_t v = w[x];
-            const uint32_t a = v >> 24;
-            const uint32_t r = (((v >> 16) & 255) * a + 127) >> 8;
-            const uint32_t g = (((v >> 8) & 255) * a + 127) >> 8;
-            const uint32_t b = ((v & 255) * a + 127) >> 8;
-            const uint32_t multiplied = (a << 24) | (r << 16) | (g << 8) | b;
-            w[x] = a == 255 ? v : multiplied;
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i round = _mm_set1_epi16(127);
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x));
+            const __m128i lo = _mm_unpacklo_epi8(v, zero);
+            const __m128i hi = _mm_unpackhi_epi8(v, zero);
+            const __m128i mlo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, alpha_lanes(lo)), round), 8);
+            const __m128i mhi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, alpha_lanes(hi)), round), 8);
+            const __m128i multiplied = _mm_packus_epi16(mlo, mhi);
+            // Alpha bytes, and whole opaque pixels, stay as they were.
+            const __m128i keep = _mm_or_si128(alpha, _mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w + x),
+                             _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, multiplied)));
         }
+#endif
+        for (; x < width; ++x)
+            w[x] = premultiplied_word(w[x]);
     }
 }
 
@@ -202,11 +276,35 @@ clipped clip_region(region r, long src_w, long src_h, long dst_w, long dst_h) no
 
 namespace {
 
-// Another image's words blended by their own alpha: whole words, so that
-// the compiler can work on several pixels at once.
+// Another image's words blended by their own alpha, four pixels at a time
+// in 16-bit lanes: q x s + (256 - q) x d stays below 65,536.
 void blend_words(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
 {
-    for (long i = 0; i < n; ++i) {
+    long i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i kk = _mm_set1_epi16(static_cast<short>(k));
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i almost = _mm_set1_epi16(255);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    auto half = [&](__m128i sv, __m128i dv) {
+        __m128i q = _mm_srli_epi16(_mm_mullo_epi16(kk, alpha_lanes(sv)), 8);
+        q = _mm_add_epi16(q, _mm_and_si128(_mm_cmpeq_epi16(q, almost), one));
+        const __m128i nq = _mm_sub_epi16(full, q);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sv, q), _mm_mullo_epi16(dv, nq)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        const __m128i blended = _mm_packus_epi16(lo, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
+                         _mm_or_si128(_mm_and_si128(alpha, dv), _mm_andnot_si128(alpha, blended)));
+    }
+#endif
+    for (; i < n; ++i) {
         const uint32_t sv = s[i], dv = d[i];
         uint32_t q = (k * (sv >> 24)) >> 8;
         q = q == 255 ? 256 : q;
@@ -217,7 +315,6 @@ void blend_words(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
         d[i] = (dv & 0xff000000u) | (r << 16) | (g << 8) | b;
     }
 }
-
 }
 
 void copy_region(const pixels &src, source_kind kind, const pixels &dst, const clipped &c, copy_mode mode,

@@ -212,3 +212,75 @@ TEST(sketch_pixels, flips_mirror_whole_pixels)
 }
 
 }
+
+namespace {
+
+// Rows long enough for the loops that take several pixels at once, with a
+// remainder, against the rules worked pixel by pixel.
+std::vector<px> noise(int n, unsigned seed)
+{
+    std::vector<px> out(static_cast<size_t>(n));
+    for (auto &p : out)
+        for (auto &b : p) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<unsigned char>(seed >> 16);
+        }
+    // Every case of alpha the rules single out.
+    out[0][3] = 0;
+    out[1][3] = 255;
+    out[2][3] = 254;
+    out[3][3] = 1;
+    return out;
+}
+
+TEST(sketch_pixels, wide_rows_follow_the_pixel_rules)
+{
+    const int width = 37;
+    std::vector<px> image = noise(width * 3, 7);
+    std::vector<px> expected = image;
+    for (auto &p : expected)
+        if (p[3] != 255)
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<unsigned char>((p[c] * p[3] + 127) >> 8);
+    premultiply(view(image, width));
+    EXPECT_EQ(image, expected) << "premultiply";
+
+    for (float alpha : {1.0f, 0.5f, 0.0f, 0.73f}) {
+        std::vector<px> src = noise(width * 3, 11), dst = noise(width * 3, 13);
+        std::vector<px> want = dst;
+        const int k = static_cast<int>(alpha * 256.0f);
+        for (size_t i = 0; i < want.size(); ++i) {
+            int q = (k * src[i][3]) >> 8;
+            if (q == 255)
+                q = 256;
+            for (int c = 0; c < 3; ++c)
+                want[i][c] = static_cast<unsigned char>((q * src[i][c] + (256 - q) * dst[i][c]) >> 8);
+        }
+        copy_region(view(src, width), source_kind::image, view(dst, width), {0, 0, 0, 0, width, 3},
+                    copy_mode::blend, alpha);
+        EXPECT_EQ(dst, want) << "blend at " << alpha;
+    }
+}
+
+TEST(sketch_pixels, wide_rows_key_alpha_by_the_pixel_rule)
+{
+    const struct {
+        chroma_key key;
+    } keys[] = {{{0.2f, 0.5f, 0.3f, 0.1f, 0.3f, 0.1f, 0.9f}}, {{1, 1, 1, 0, 0.01f, 0, 1}},
+                {{0, 0, 0, 0.5f, 3.0f, 1, 0}}, {{0.5f, 0.5f, 0.5f, 5, 5, 0, 1}}};
+    for (const auto &k : keys) {
+        std::vector<px> image = noise(41 * 2, 5);
+        std::vector<px> want = image;
+        const int R = int(k.key.red * 255.0f), G = int(k.key.green * 255.0f), B = int(k.key.blue * 255.0f);
+        const long E = long(k.key.tolerance * 256.0f), F = long(k.key.fade * 256.0f);
+        const long lo = long(k.key.min_alpha * 255.0f), hi = long(k.key.max_alpha * 255.0f);
+        for (auto &p : want) {
+            const long d = std::abs(p[2] - R) + std::abs(p[1] - G) + std::abs(p[0] - B);
+            p[3] = static_cast<unsigned char>(d <= E ? lo : d >= E + F ? hi : lo + ((((d - E) * 256) / F * (hi - lo)) >> 8));
+        }
+        alphachroma(view(image, 41), k.key);
+        EXPECT_EQ(image, want) << k.key.tolerance << " " << k.key.fade;
+    }
+}
+
+}
