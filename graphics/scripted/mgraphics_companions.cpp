@@ -552,8 +552,8 @@ void companions_initclasses()
         dataobj::addmethod_marked(c, fn_cast<method>(svg_setsvg), "setsvg", ATOM_VARARGS_RESULT, "atomex", 1);
         class_addmethod(c, fn_cast<method>(svg_mapcolor), "mapcolor", ATOM_VARARGS, 0);
         class_addmethod(c, fn_cast<method>(svg_mapreset), "mapreset", 0);
-        class_addattr(c, attr_offset_new("loaded", _sym_long, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, nullptr,
-                                         nullptr, static_cast<long>(offsetof(t_mgraphics_svg, loaded))));
+        class_addattr(c, attr_offset_new("loaded", _sym_long, 0, nullptr, nullptr,
+                                         static_cast<long>(offsetof(t_mgraphics_svg, loaded))));
         class_addattr(c, attr_offset_array_new("size", _sym_float64, 2, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET,
                                                fn_cast<method>(svg_size_get), nullptr, 0, 0));
         class_register(_sym_nobox, c);
