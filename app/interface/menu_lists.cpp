@@ -8,6 +8,7 @@
 #include "app/interface/jmenu_records.h"
 #include "app/interface/later_services.h"
 #include "app/interface/window_menu.h"
+#include "app/object/templates.h"
 #include "app/shell/sched_notify.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/eventcontext.h"
@@ -32,6 +33,7 @@
 #include "zov/sysmem.h"
 #include "zov/wiretap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -412,7 +414,7 @@ long zov_reference_enable(t_symbol *message)
 
 void templates_enumerate(t_jmenu *menu, t_jcommand *command)
 {
-    const std::vector<short> folders = package_folders("templates");
+    const std::vector<short> folders = templates_rebuildfolders(command);
     s_template_command = command;
     if (folders.empty() || !command)
         return;
@@ -439,8 +441,10 @@ void interface_listclippings_withhashtab_andfilter(t_jmenu *menu, t_jcommand *co
     short user = 0;
     if (short home = path_userzovfolder(); home && !path_getpath(home, "snippets", &user) && user)
         folders.push_back(user);
+    // The user's folder is also among the package folders: list it once.
     for (short f : package_folders("snippets"))
-        folders.push_back(f);
+        if (std::find(folders.begin(), folders.end(), f) == folders.end())
+            folders.push_back(f);
     for (short folder : folders)
         list_snippet_folder(menu, command, folder, filter, *slot, kind->s_name);
 }

@@ -6,6 +6,7 @@
 #include "app/dialogs/alerts.h"
 #include "app/dialogs/file_dialogs.h"
 #include "app/interfaces/drawing_links.h"
+#include "app/object/templates.h"
 #include "app/object/zov_hooks.h"
 #include "app/services/recent_items.h"
 #include "core/object/interfaces/jpatcher_interface.h"
@@ -48,9 +49,9 @@ public:
     void *snippet_file_to_dbid(const char *, short) override { return nullptr; }
     void templates_applyattributes(t_object *patcher, t_symbol *name) override
     {
-        patcher_builtin()->templates_applyattributes(patcher, name);
+        ::templates_applyattributes(patcher, name);
     }
-    t_object *templates_loaddefault(t_symbol *name) override { return patcher_builtin()->templates_loaddefault(name); }
+    t_object *templates_loaddefault(t_symbol *name) override { return ::templates_loaddefault(name); }
     void *recent_add(const char *name, short path, uint32_t type, long flags) override
     {
         ::recent_add(name, path, type, flags);

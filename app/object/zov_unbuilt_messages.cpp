@@ -30,7 +30,6 @@ void zov_filewatcher_dump(t_object *, long) {}
 void zov_dict_instances(t_object *) {}
 void zov_midilist(t_object *) {}
 void zov_within_freeobject(t_object *) {}
-void zov_settranslation(t_object *, t_symbol *) {}
 void zov_purgemididevices(t_object *) {}
 void zov_listcolorfiles(t_object *) {}
 void zov_openlesson(t_object *, t_symbol *, long, t_atom *) {}

@@ -5,6 +5,7 @@
 #include "app/prefs/preferences_accessors.h"
 
 #include "app/interface/jmenu_records.h"
+#include "app/object/templates.h"
 #include "app/object/zov_sched_settings.h"
 #include "zov/jmenu.h"
 
@@ -168,6 +169,21 @@ t_zov_err set_externaleditor(t_object *, t_object *attr, long ac, t_atom *av)
     if (dot != std::string::npos)
         base.resize(dot);
     store_sym(attr, gensym(base.c_str()));
+    return ERR_NONE;
+}
+
+// The default template of ordinary patchers ("box").
+t_zov_err get_default_template(t_object *, t_object *, long *ac, t_atom **av)
+{
+    t_atom a;
+    atom_setsym(&a, templates_getdefault(gensym("box")));
+    return answer(ac, av, a);
+}
+
+t_zov_err set_default_template(t_object *, t_object *, long ac, t_atom *av)
+{
+    if (has_value(ac, av) && atom_gettype(av) == ATOM_SYMBOL)
+        templates_setdefault(gensym("box"), atom_getsym(av));
     return ERR_NONE;
 }
 
@@ -336,6 +352,7 @@ const accessor s_accessors[] = {
     {"setnativefontpanel", get_app_attr, set_app_attr},
     {"globalzoomfactor", get_zoom, set_zoom},
     {"externaleditor", get_stored, set_externaleditor},
+    {"default_template", get_default_template, set_default_template},
     {"loglevel", get_loglevel, set_loglevel},
     {"logtosystemconsole", get_logtoconsole, set_logtoconsole},
     {"oscsendmode", get_stored, set_osc_mode},

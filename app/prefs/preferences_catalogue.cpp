@@ -6,6 +6,7 @@
 #include "app/prefs/preferences.h"
 #include "app/prefs/preferences_options.h"
 #include "app/prefs/preferences_oscquery.h"
+#include "app/prefs/simple_prefs.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/outlet.h"
@@ -327,6 +328,12 @@ void define_row(t_class *c, const row &r)
         atom_setlong(&a, 1);
         class_attr_addattr_atoms(c, gensym(r.key), "basic", _sym_long, 0, 1, &a);
     }
+    // The template names are listed each time the menu is shown.
+    if (std::string(r.key) == "default_template")
+        if (t_object *enumvals = attribute_new("enumvals", _sym_atom, 0,
+                                               fn_cast<method>(preferences_attr_gettemplate_enum), nullptr))
+            if (class_attr_addattr(c, gensym(r.key), enumvals) != ERR_NONE)
+                object_free(enumvals);
 }
 
 // The preferences window is the inspector showing the application object.
@@ -467,10 +474,6 @@ extern "C" {
 void preferences_audio_define(void)
 {
     audiopreferences_setup();
-}
-
-void translation_initpreferences(void)
-{
 }
 
 t_symbol *preferences_crashrecovery_choice(void)

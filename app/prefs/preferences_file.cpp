@@ -5,6 +5,7 @@
 #include "app/prefs/preferences_catalogue.h"
 #include "app/prefs/prefs_files.h"
 
+#include "app/object/translation.h"
 #include "app/object/zov_object.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"

@@ -3,6 +3,7 @@
 #include "app/prefs/preferences_options.h"
 #include "app/prefs/simple_prefs.h"
 
+#include "app/object/templates.h"
 #include "app/object/zov_object.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -51,16 +52,6 @@ t_symbol *preferences_getsystemfontname_style(long bold, long italic)
 long preferences_getdefaultjpatcherintegercoordinates(void)
 {
     return g_prefs.snaptopixelbydefault ? 1 : 0;
-}
-
-// No template folders exist here, so the list is always empty.
-long templates_getfilenames(long *count, t_symbol ***names)
-{
-    if (count)
-        *count = 0;
-    if (names)
-        *names = nullptr;
-    return 0;
 }
 
 t_zov_err preferences_attr_gettemplate_enum(t_object *, t_object *, long *ac, t_atom **av)

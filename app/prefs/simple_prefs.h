@@ -19,7 +19,6 @@ ZOV_API t_atom_long preferences_getdefaultfontsize(void);
 ZOV_API t_symbol *preferences_getsystemfontname(void);
 ZOV_API t_symbol *preferences_getsystemfontname_style(long bold, long italic);
 ZOV_API long preferences_getdefaultjpatcherintegercoordinates(void);
-ZOV_API long templates_getfilenames(long *count, t_symbol ***names);
 ZOV_API t_zov_err preferences_attr_gettemplate_enum(t_object *x, t_object *attr, long *ac, t_atom **av);
 ZOV_API void preferences_pexo_attr_modified(void);
 

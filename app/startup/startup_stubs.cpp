@@ -1,7 +1,5 @@
 #include "app/startup/startup_stubs.h"
 
-#include "zov/sysmem.h"
-
 extern "C" {
 
 void obfile_init(void)
@@ -29,14 +27,6 @@ void project_init(void)
 }
 
 void filepreferences_initclass(void)
-{
-}
-
-void translation_init(void)
-{
-}
-
-void translation_initpaths(void)
 {
 }
 
@@ -99,12 +89,6 @@ void jclue_show(void)
 
 void zovdb_new(void)
 {
-}
-
-void translation_getpreferredlanguage(char **code, char **name)
-{
-    *code = static_cast<char *>(sysmem_newptrclear(1));
-    *name = static_cast<char *>(sysmem_newptrclear(1));
 }
 
 void menubar_initclass(void)

@@ -5,6 +5,7 @@
 #include "app/dialogs/file_dialogs.h"
 #include "app/interface/open_files.h"
 #include "app/object/startup_folders.h"
+#include "app/object/translation.h"
 #include "app/object/zov_hooks.h"
 #include "app/object/zov_userhistory.h"
 #include "app/prefs/preferences.h"
@@ -25,8 +26,6 @@ void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
 void project_init(void);
 void filepreferences_initclass(void);
-void translation_init(void);
-void translation_initpaths(void);
 
 // Main start-up.
 void zovdb_listener_init(void);
@@ -46,8 +45,6 @@ void zovwindow_mayshow(void);
 long preferences_cluewindow_startup(void);
 void jclue_show(void);
 void zovdb_new(void);
-// Empty texts (owned by the caller, freed with sysmem_freeptr).
-void translation_getpreferredlanguage(char **code, char **name);
 
 // Built-in user-interface classes.
 void menubar_initclass(void);

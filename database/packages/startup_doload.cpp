@@ -69,15 +69,4 @@ void startup_doload(short path)
     walk(path, nullptr);
 }
 
-linklist *packages_createsubpathlist_ext(const char *, short, linklist **records)
-{
-    if (records)
-        *records = nullptr;
-    // Path ids, held as values.
-    linklist *list = linklist_new();
-    if (list)
-        linklist_flags(list, CONTAINER_FLAG_DATA);
-    return list;
-}
-
 }

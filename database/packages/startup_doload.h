@@ -2,17 +2,14 @@
 // in folder order, subfolders where they stand.
 #pragma once
 
+#include "database/packages/packages_paths.h"
 #include "zov/types.h"
-
-struct linklist;
 
 extern "C" {
 
 // Runs every file of the folder tree, each timed in the log as
 // "startup_load_one"; a subfolder named "disabled" is passed over.
 ZOV_API void startup_doload(short path);
-// The package folders of that sub-folder name: none are installed here.
-ZOV_API struct linklist *packages_createsubpathlist_ext(const char *name, short base, struct linklist **records);
 
 }
 

@@ -111,6 +111,9 @@ ZOV_API t_object *patcherview_get_topview(t_object *pv);
    outputs keep what they held. */
 ZOV_API void patcherview_canvas_to_screen(t_object *pv, double cx, double cy, long *sx, long *sy);
 ZOV_API void patcherview_screen_to_canvas(t_object *pv, long sx, long sy, double *cx, double *cy);
+/* The drawing context the view holds while a box of it paints (its
+   "jgraphics" answer); null outside a paint and for a null view. */
+ZOV_API t_jgraphics *patcherview_get_jgraphics(t_object *pv);
 
 ZOV_EXTERN_C_END
 

@@ -90,4 +90,10 @@ void patcherview_screen_to_canvas(t_object *pv, long sx, long sy, double *cx, do
         fn_cast<void (*)(t_object *, long, long, double *, double *)>(m)(pv, sx, sy, cx, cy);
 }
 
+t_jgraphics *patcherview_get_jgraphics(t_object *pv)
+{
+    method m = pv ? zgetfn(pv, _sym_jgraphics) : nullptr;
+    return m ? fn_cast<t_jgraphics *(*)(t_object *)>(m)(pv) : nullptr;
+}
+
 }

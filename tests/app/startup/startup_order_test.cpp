@@ -148,7 +148,10 @@ TEST_F(HeadlessStartup, closes_every_step_with_its_time_in_milliseconds)
         return t.rfind("translation_getpreferredlanguage-> ", 0) == 0;
     });
     ASSERT_NE(language, run_->texts.end());
-    EXPECT_EQ(language->substr(0, 48), "translation_getpreferredlanguage-> code: , name ");
+    // The desktop's language: a language tag and its display name.
+    EXPECT_TRUE(std::regex_match(
+        *language, std::regex(R"(translation_getpreferredlanguage-> code: [a-z]{2,3}(-[A-Za-z0-9]+)*, name \S.*\s*)")))
+        << *language;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/popupholder/popup_holder_component.h"
+#include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
@@ -11,6 +12,7 @@
 #include "zov/dictionary.h"
 #include "zov/jgraphics.h"
 #include "zov/jpatcher_api.h"
+#include "patcher/record/jpatcher.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -21,83 +23,76 @@
 
 namespace {
 
-// A patcher view as the holder asks it: its components, its rectangle, its
-// owner's toolbar button and the patcher that keeps "defrect".
-struct fake_view {
+// The owner view of a toolbar popup: its window and its toolbar button.
+struct fake_owner {
     t_object ob;
-    double rect[4];
-    t_atom_long visible;
-    juce::Component *patcher_component;
     juce::Component *window;
     t_rect button;
     long bar;
-    t_object *patcher;
 };
-struct fake_patcher {
-    t_object ob;
-    double defrect[4];
-};
-t_class *s_view = nullptr;
-t_class *s_patcher = nullptr;
+t_class *s_owner = nullptr;
 
-void view_patchercomponent(fake_view *x, juce::Component **out)
-{
-    *out = x->patcher_component;
-}
-void view_getcomponent(fake_view *x, juce::Component **out)
+void owner_getcomponent(fake_owner *x, juce::Component **out)
 {
     *out = x->window;
 }
-void view_button(fake_view *x, t_symbol *, t_rect *r, long *bar)
+void owner_button(fake_owner *x, t_symbol *, t_rect *r, long *bar)
 {
     *r = x->button;
     *bar = x->bar;
 }
-void *view_getpatcher(fake_view *x)
-{
-    return x->patcher;
-}
 
+// The popup's patcher view is a real view onto a patcher whose default
+// rectangle places it.
 class popupholder_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         zov_test::ui_services_init();
         zov_test::ignore_x_errors(); // a bare X server lacks atoms the toolkit asks for
+        zov_patcher_init();
+        patcherview_initclass();
     }
     void SetUp() override
     {
         jpopupholder_initclass();
-        if (!s_view) {
-            s_view = class_new("phtest_view", nullptr, nullptr, sizeof(fake_view), nullptr, 0, 0);
-            class_addmethod(s_view, fn_cast<method>(view_patchercomponent), "patchercomponent", ATOM_PRIVATE, 0);
-            class_addmethod(s_view, fn_cast<method>(view_getcomponent), "getcomponent", ATOM_PRIVATE, 0);
-            class_addmethod(s_view, fn_cast<method>(view_button), "gettoolbaritemscreenboundsandbar", ATOM_PRIVATE, 0);
-            class_addmethod(s_view, fn_cast<method>(view_getpatcher), "getpatcher", ATOM_PRIVATE, 0);
-            class_addattr(s_view, attr_offset_array_new("rect", _sym_float64, 4, 0, nullptr, nullptr, 0,
-                                                        static_cast<long>(offsetof(fake_view, rect))));
-            class_addattr(s_view, attr_offset_new("visible", _sym_long, 0, nullptr, nullptr,
-                                                  static_cast<long>(offsetof(fake_view, visible))));
-            s_patcher = class_new("phtest_patcher", nullptr, nullptr, sizeof(fake_patcher), nullptr, 0, 0);
-            class_addattr(s_patcher, attr_offset_array_new("defrect", _sym_float64, 4, 0, nullptr, nullptr, 0,
-                                                           static_cast<long>(offsetof(fake_patcher, defrect))));
+        if (!s_owner) {
+            s_owner = class_new("phtest_owner", nullptr, nullptr, sizeof(fake_owner), nullptr, 0, 0);
+            class_addmethod(s_owner, fn_cast<method>(owner_getcomponent), "getcomponent", ATOM_PRIVATE, 0);
+            class_addmethod(s_owner, fn_cast<method>(owner_button), "gettoolbaritemscreenboundsandbar", ATOM_PRIVATE,
+                            0);
         }
-        view = static_cast<fake_view *>(object_alloc(s_view));
-        const double r[4] = {100, 120, 200, 150};
-        std::copy(r, r + 4, view->rect);
-        view->visible = 1;
-        content = std::make_unique<juce::Component>();
-        view->patcher_component = content.get();
-        patcher = static_cast<fake_patcher *>(object_alloc(s_patcher));
-        view->patcher = &patcher->ob;
+        owner = static_cast<fake_owner *>(object_alloc(s_owner));
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+        set_rect(patcher, "defrect", 100, 120, 200, 150);
+        view = make_view(gensym(""));
+        content = static_cast<juce::Component *>(object_method(view, gensym("patchercomponent")));
     }
     void TearDown() override
     {
         if (holder)
             object_free(holder);
-        content.reset();
         object_free(view);
+        object_free(owner);
         object_free(patcher);
+    }
+    // A view of the patcher holding itself in an object of the class (the
+    // empty symbol: no holder).
+    t_object *make_view(t_symbol *holderclass)
+    {
+        t_atom av[2];
+        atom_setobj(av, patcher);
+        atom_setsym(av + 1, holderclass);
+        return static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, av));
+    }
+    static void set_rect(t_object *o, const char *attr, double x, double y, double w, double h)
+    {
+        t_atom r[4];
+        atom_setfloat(r, x);
+        atom_setfloat(r + 1, y);
+        atom_setfloat(r + 2, w);
+        atom_setfloat(r + 3, h);
+        object_attr_setvalueof(o, gensym(attr), 4, r);
     }
     t_object *make(t_dictionary *d = nullptr)
     {
@@ -114,10 +109,17 @@ protected:
         atom_setfloat(&a, v);
         object_attr_setvalueof(holder, gensym(attr), 1, &a);
     }
+    double defrect_width() const
+    {
+        t_rect r{};
+        jpatcher_get_defrect(patcher, &r);
+        return r.width;
+    }
 
-    fake_view *view = nullptr;
-    fake_patcher *patcher = nullptr;
-    std::unique_ptr<juce::Component> content;
+    fake_owner *owner = nullptr;
+    t_object *patcher = nullptr;
+    t_object *view = nullptr;
+    juce::Component *content = nullptr; // the view's
     t_object *holder = nullptr;
 };
 
@@ -189,8 +191,8 @@ TEST_F(popupholder_test, toolbar_placement_by_bar)
 {
     juce::Component window;
     window.setBounds(0, 0, 1000, 800);
-    view->window = &window;
-    view->button = {500, 300, 20, 20};
+    owner->window = &window;
+    owner->button = {500, 300, 20, 20};
     // A popup taller than two buttons: beside the button, by the bar's code.
     struct {
         long bar;
@@ -204,27 +206,26 @@ TEST_F(popupholder_test, toolbar_placement_by_bar)
         {1, 2, [](const JPopupHolderComponent &h) { return h.getBottom(); }, 300},
     };
     for (const auto &c : cases) {
-        view->bar = c.bar;
+        owner->bar = c.bar;
         t_dictionary *d = dictionary_new();
         dictionary_appendsym(d, gensym("toolbarcmd"), gensym("browser"));
-        dictionary_appendobject_flags(d, gensym("ownerview"), &view->ob, 1);
+        dictionary_appendobject_flags(d, gensym("ownerview"), &owner->ob, 1);
         if (holder)
             object_free(holder);
+        set_rect(view, "rect", 100, 120, 200, 150);
         make(d);
         object_free(d);
         EXPECT_EQ(component().arrowside, c.side) << c.bar;
         EXPECT_EQ(c.edge(component()), c.expected) << c.bar;
         EXPECT_EQ(component().getWidth(), 206) << c.bar;
     }
-    // Vertical bars: the top stays 15 above the button or less.
-    view->bar = 3;
     // A small popup is centred on the button.
-    view->rect[3] = 20;
-    view->bar = 3;
+    owner->bar = 3;
     t_dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("toolbarcmd"), gensym("browser"));
-    dictionary_appendobject_flags(d, gensym("ownerview"), &view->ob, 1);
+    dictionary_appendobject_flags(d, gensym("ownerview"), &owner->ob, 1);
     object_free(holder);
+    set_rect(view, "rect", 100, 120, 200, 20);
     make(d);
     object_free(d);
     EXPECT_EQ(component().getBounds().getCentreY(), 310);
@@ -233,7 +234,7 @@ TEST_F(popupholder_test, toolbar_placement_by_bar)
 TEST_F(popupholder_test, without_a_toolbar_command_the_view_rectangle_stays)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendobject_flags(d, gensym("ownerview"), &view->ob, 1);
+    dictionary_appendobject_flags(d, gensym("ownerview"), &owner->ob, 1);
     make(d);
     object_free(d);
     EXPECT_EQ(component().getBounds(), juce::Rectangle<int>(97, 117, 206, 156));
@@ -264,13 +265,14 @@ TEST_F(popupholder_test, a_follower_keeps_its_offset_from_the_chosen_edges)
 TEST_F(popupholder_test, vis_and_invis_show_and_hide_at_once)
 {
     make();
+    patcherview_set_visible(view, 1);
     object_method(holder, gensym("vis"));
     EXPECT_TRUE(component().isOnDesktop());
     EXPECT_TRUE(component().isVisible());
     object_method(holder, gensym("invis"));
     EXPECT_FALSE(component().isOnDesktop());
-    EXPECT_EQ(view->visible, 0);
-    EXPECT_EQ(patcher->defrect[2], 206);
+    EXPECT_EQ(patcherview_get_visible(view), 0);
+    EXPECT_EQ(defrect_width(), 206);
     // Modal: a click elsewhere dismisses it.
     object_attr_setlong(holder, gensym("autodismiss"), 1);
     object_method(holder, gensym("vis"));
@@ -278,6 +280,33 @@ TEST_F(popupholder_test, vis_and_invis_show_and_hide_at_once)
     component().inputAttemptWhenModal();
     EXPECT_FALSE(component().isOnDesktop());
     EXPECT_FALSE(component().isCurrentlyModal(false));
+}
+
+TEST_F(popupholder_test, a_view_made_in_a_holder_shows_and_hides_through_it)
+{
+    t_object *held = make_view(gensym("jpopupholder"));
+    ASSERT_NE(held, nullptr);
+    auto *x = reinterpret_cast<t_jpopupholder *>(reinterpret_cast<t_patcherview *>(held)->holder);
+    ASSERT_NE(x, nullptr);
+    JPopupHolderComponent &h = *x->component;
+    auto *shown = static_cast<juce::Component *>(object_method(held, gensym("patchercomponent")));
+    EXPECT_EQ(h.getPatcherComponent(), shown);
+    EXPECT_EQ(h.getBounds(), juce::Rectangle<int>(97, 117, 206, 156));
+
+    patcherview_set_visible(held, 1);
+    EXPECT_TRUE(h.isOnDesktop());
+    EXPECT_TRUE(shown->isShowing());
+    // The holder's own hiding hides the view; the view then tells it no more.
+    object_method(x, gensym("invis"));
+    EXPECT_EQ(patcherview_get_visible(held), 0);
+    EXPECT_FALSE(h.isOnDesktop());
+    EXPECT_FALSE(shown->isVisible());
+    patcherview_set_visible(held, 1);
+    EXPECT_TRUE(h.isOnDesktop());
+    patcherview_set_visible(held, 0);
+    EXPECT_FALSE(h.isOnDesktop());
+    // The view frees the holder it made.
+    object_free(held);
 }
 
 }
