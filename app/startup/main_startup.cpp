@@ -24,6 +24,7 @@
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/colorwell.h"
 #include "graphics/markup/markup.h"
+#include "graphics/scripted/mgraphics.h"
 #include "graphics/tester/jgraphics_tester.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "platform/uiboxes/uiboxes.h"
@@ -149,6 +150,7 @@ const startup_hooks &startup_current_hooks()
 
 void jpatcher_api_init(void)
 {
+    startup_timed("mgraphics_initclass", "", mgraphics_initclass);
     // Headless there is no toolkit, and no step for it.
     if (s_hooks.toolkit_start) {
         startup_timed("patcherview_initjuce", "", s_hooks.toolkit_start);
