@@ -29,6 +29,7 @@
 #include "zov/sysmem.h"
 #include "zov/systhread.h"
 #include "zov/utils.h"
+#include "zov/zovdebug.h"
 
 #include <algorithm>
 #include <vector>
@@ -40,15 +41,7 @@ namespace {
 
 // Used when the interface file has not bound its own flag.
 t_atom_long s_snaptogrid_fallback = 0;
-t_class *s_sysabout_class = nullptr;
-t_object *s_sysabout = nullptr;
-t_class *s_zovdebug_class = nullptr;
 t_object *s_filepreferences = nullptr;
-
-struct t_zovdebug {
-    t_object ob;
-    char enabledebug;
-};
 
 constexpr size_t kMostEngines = 31;
 
@@ -316,30 +309,12 @@ void zov_defaults(t_object *, t_symbol *, long, t_atom *)
         inspect(defaults_getinstance());
 }
 
-t_object *zovdebug_new()
-{
-    return static_cast<t_object *>(object_alloc(s_zovdebug_class));
-}
-
 void zov_debugpanel(t_object *, t_symbol *, long, t_atom *)
 {
     if (!editing())
         return;
-    auto *debug = static_cast<t_object *>(sym("zovdebug")->s_thing);
-    if (!debug) {
-        if (!s_zovdebug_class) {
-            s_zovdebug_class = class_new("zovdebug", fn_cast<method>(zovdebug_new), nullptr, sizeof(t_zovdebug),
-                                         nullptr, 0, 0);
-            class_addattr(s_zovdebug_class, attr_offset_new("enabledebug", sym("char"), 0, nullptr, nullptr,
-                                                            offsetof(t_zovdebug, enabledebug)));
-            class_register(_sym_nobox, s_zovdebug_class);
-        }
-        debug = zovdebug_new();
-        if (!debug)
-            return;
-        sym("zovdebug")->s_thing = debug;
-    }
-    inspect(debug);
+    if (t_object *debug = zovdebug_new())
+        inspect(debug);
 }
 
 void zov_editcolors(t_object *, t_symbol *, long, t_atom *)
@@ -467,8 +442,6 @@ void zov_getglengine(t_object *x, t_symbol *receiver)
     reply_attr(x, "glengine", receiver);
 }
 
-void sysabout_nothing(t_object *) {}
-
 }
 
 void interface_addlistmessages(t_class *c, method fn, std::initializer_list<const char *> names)
@@ -535,21 +508,6 @@ void interface_addappcommands(t_class *c)
 }
 
 extern "C" {
-
-t_object *sysabout_show(void *)
-{
-    if (!s_sysabout_class) {
-        s_sysabout_class = class_new("sysabout", nullptr, nullptr, sizeof(t_object), nullptr, 0, 0);
-        for (const char *name : {"notify", "updatecommand", "linkaction"})
-            class_addmethod(s_sysabout_class, fn_cast<method>(sysabout_nothing), name, ATOM_PRIVATE, 0);
-        class_register(_sym_nobox, s_sysabout_class);
-    }
-    if (!s_sysabout)
-        s_sysabout = static_cast<t_object *>(object_alloc(s_sysabout_class));
-    if (s_sysabout)
-        sysabout_buildpatcher(s_sysabout);
-    return s_sysabout;
-}
 
 void zov_refreshall(void)
 {

@@ -18,8 +18,6 @@ void *jpatcher_newdefault(void);
 void project_newfrommenu(void);
 // The text editor's open dialog.
 void jed_open(void);
-// The about window's patcher, built when missing or closed.
-void sysabout_buildpatcher(t_object *about);
 // The window layer (with jwind_moveallwindowstomaindisplay).
 ZOV_API void cocoa_utils_miniaturizeall(void);
 }

@@ -9,6 +9,7 @@
 #include "app/interface/later_services.h"
 #include "app/interface/window_menu.h"
 #include "app/object/templates.h"
+#include "app/services/extras_menus.h"
 #include "app/shell/sched_notify.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/eventcontext.h"
@@ -140,12 +141,6 @@ void zov_listeditors(t_object *, t_jmenu *menu, t_jcommand *command)
 void zov_listwindows(t_object *, t_jmenu *menu, t_jcommand *command)
 {
     interface_listwindows(menu, command);
-}
-
-// Every example is listed.
-long examples_filter(uint32_t, const char *, short)
-{
-    return 0;
 }
 
 void zov_listexamples(t_object *, t_jmenu *menu, t_jcommand *command)
@@ -289,19 +284,32 @@ void zov_editor(t_object *, t_symbol *, long argc, t_atom *argv)
         object_method(loaded, sym("vis"));
 }
 
-// The extras tables stay empty: no extras are installed.
-void zov_extra(t_object *, t_symbol *, long, t_atom *) {}
+void zov_listextras(t_object *, t_jmenu *menu, t_jcommand *command)
+{
+    extras_enumerate(menu, command);
+}
+
+void zov_listextras_packages(t_object *, t_jmenu *menu, t_jcommand *command)
+{
+    extras_packages_enumerate(menu, command);
+}
+
+void zov_extra(t_object *, t_symbol *s, long argc, t_atom *argv)
+{
+    if (!embedded())
+        extras_menuitem(s == sym("extrapackage"), argc, argv);
+}
+
+void zov_extrabyname(t_object *, t_symbol *, long argc, t_atom *argv)
+{
+    if (argc > 0 && atom_gettype(argv) == ATOM_SYMBOL)
+        extras_fromname(atom_getsym(argv));
+}
 
 void zov_example(t_object *, t_symbol *, long argc, t_atom *argv)
 {
-    t_atom_long id = 0;
-    if (embedded() || !item_id(argc, argv, &id) || !s_examples_table)
-        return;
-    uint32_t type = 0;
-    char name[MAX_PATH_CHARS] = "";
-    short folder = 0;
-    if (!jmenu_enumerate_getfile(s_examples_table, id, &type, name, &folder, nullptr))
-        show_if_patcher(fileload(name, folder));
+    if (!embedded())
+        examples_menuitem(s_examples_table, argc, argv);
 }
 
 void zov_examplebyname(t_object *, t_symbol *, long argc, t_atom *argv)
@@ -384,7 +392,8 @@ void add_filler(t_class *c, method fn, std::initializer_list<const char *> names
 void interface_addmenulistmessages(t_class *c)
 {
     interface_addlistmessages(c, fn_cast<method>(zov_editor), {"editor"});
-    interface_addlistmessages(c, fn_cast<method>(zov_extra), {"extra", "extrapackage", "extrabyname"});
+    interface_addlistmessages(c, fn_cast<method>(zov_extra), {"extra", "extrapackage"});
+    interface_addlistmessages(c, fn_cast<method>(zov_extrabyname), {"extrabyname"});
     interface_addlistmessages(c, fn_cast<method>(zov_example), {"example"});
     interface_addlistmessages(c, fn_cast<method>(zov_examplebyname), {"examplebyname"});
     add_filler(c, fn_cast<method>(zov_listrecent), {"listrecent", "listrecentprojects", "listrecenthelpfiles"});
@@ -393,7 +402,8 @@ void interface_addmenulistmessages(t_class *c)
     add_filler(c, fn_cast<method>(zov_listnothing), {"listfonts"});
     add_filler(c, fn_cast<method>(zov_listeditors), {"listeditors"});
     add_filler(c, fn_cast<method>(zov_listwindows), {"listwindows"});
-    add_filler(c, fn_cast<method>(zov_listnothing), {"listextras", "listextras_packages"});
+    add_filler(c, fn_cast<method>(zov_listextras), {"listextras"});
+    add_filler(c, fn_cast<method>(zov_listextras_packages), {"listextras_packages"});
     add_filler(c, fn_cast<method>(zov_listexamples), {"listexamples"});
     add_filler(c, fn_cast<method>(zov_listclippings_box), {"listclippings_box"});
     add_filler(c, fn_cast<method>(zov_listclippings_audio), {"listclippings_dsp.tarn"});

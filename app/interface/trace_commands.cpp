@@ -9,6 +9,7 @@
 #include "core/sched/timing/sched_poll.h"
 #include "patcher/documents/patcher_hierarchy.h"
 #include "zov/atom.h"
+#include "zov/jmenu.h"
 #include "zov/kernel.h"
 #include "zov/msg_stack.h"
 #include "zov/object.h"
@@ -130,10 +131,10 @@ void trace_enable(long flag)
     wiretap_redraw();
 }
 
-// The menu command has no check mark of its own yet: the menu reads the
-// auto-step mode when it is shown.
-void zov_updateautostep(t_object *, t_symbol *, long, t_atom *)
+void zov_updateautostep(t_object *, t_symbol *, long argc, t_atom *argv)
 {
+    if (argc > 0 && argv)
+        jmenu_command_setstate(gensym("traceautostep"), atom_getlong(argv));
 }
 
 }

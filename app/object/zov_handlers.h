@@ -161,7 +161,7 @@ const char *zov_vstscan_gettooltip(t_object *);
 // Quitting.
 void zov_quitnow(t_object *, t_symbol *, long, t_atom *);
 void zov_clean(t_object *);
-// Messages whose module is not built yet: each does nothing.
+// Diagnostics (zov_debug_messages.cpp).
 void zov_debug(t_object *, long);
 void zov_size(t_object *);
 void zov_printversion(t_object *);
@@ -176,7 +176,7 @@ void zov_membench(t_object *);
 void zov_test2floats(t_object *, double, double);
 void zov_test3floats(t_object *, double, double, double);
 void zov_test4floats(t_object *, double, double, double, double);
-void zov_test5floats(t_object *, double, double, double, double, double);
+void zov_test5floats(t_object *, t_symbol *, long, t_atom *);
 void zov_runfuzzyfloatcmptests(t_object *);
 void zov_crash(t_object *);
 void zov_debugbreak(t_object *);
@@ -189,7 +189,8 @@ void zov_printqueue(t_object *);
 void zov_filewatcher_dump(t_object *, long);
 void zov_dict_instances(t_object *);
 void zov_midilist(t_object *);
-void zov_within_freeobject(t_object *);
+void *zov_within_freeobject(t_object *);
+// Messages whose module is not built yet: each does nothing.
 void zov_settranslation(t_object *, t_symbol *);
 void zov_purgemididevices(t_object *);
 void zov_listcolorfiles(t_object *);

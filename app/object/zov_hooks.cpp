@@ -9,6 +9,7 @@
 #include "app/interface/trace_commands.h"
 #include "app/object/zov_hooks.h"
 #include "app/object/zov_messages.h"
+#include "app/object/zov_support_messages.h"
 #include "app/prefs/preferences_catalogue.h"
 
 #include "core/object/messages/dispatch.h"
@@ -44,8 +45,6 @@ void zov_db_reset(t_object *) {}
 void zov_userdb_reset(t_object *) {}
 void zov_userdb_purge(t_object *) {}
 void zov_userdb_resetvalidated(t_object *) {}
-void zov_copysupportinfotoclipboard(t_object *) {}
-void zov_getsupportinfo(t_object *, t_symbol *) {}
 void zov_lowprioritycollectives(t_object *, long) {}
 void zov_buildcollective(t_object *, t_symbol *, t_symbol *) {}
 void zov_listskinfiles(t_object *) {}
@@ -86,6 +85,7 @@ void zovobj_register_interface(t_class *c)
 
 void zovobj_register_zovgui(t_class *c)
 {
+    zov_supportinfo_make();
     static const zov_message_row rows[] = {
         {"copysupportinfotoclipboard", fn_cast<method>(zov_copysupportinfotoclipboard), {}},
         {"getsupportinfo", fn_cast<method>(zov_getsupportinfo), {ATOM_SYMBOL}},

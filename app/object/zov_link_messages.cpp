@@ -99,13 +99,7 @@ bool archive_name(const std::string &text, std::string *name)
 
 void reveal_in(short folder, const char *name)
 {
-    workspace_initclass();
-    auto *w = static_cast<t_object *>(object_new(_sym_nobox, gensym("workspace")));
-    if (!w)
-        return;
-    object_method(w, gensym("revealinfinder"), reinterpret_cast<void *>(static_cast<intptr_t>(folder)),
-                  gensym(name));
-    object_free(w);
+    workspace_reveal(folder, name);
 }
 
 } // namespace

@@ -168,7 +168,8 @@ const zov_message_row s_rows[] = {
     {"test2floats", fn_cast<method>(zov_test2floats), {ATOM_FLOAT, ATOM_FLOAT}},
     {"test3floats", fn_cast<method>(zov_test3floats), {ATOM_FLOAT, ATOM_FLOAT, ATOM_FLOAT}},
     {"test4floats", fn_cast<method>(zov_test4floats), {ATOM_FLOAT, ATOM_FLOAT, ATOM_FLOAT, ATOM_FLOAT}},
-    {"test5floats", fn_cast<method>(zov_test5floats), {ATOM_FLOAT, ATOM_FLOAT, ATOM_FLOAT, ATOM_FLOAT, ATOM_FLOAT}},
+    // Five floats are more than the typed call takes: read from the list.
+    {"test5floats", fn_cast<method>(zov_test5floats), {ATOM_VARARGS}},
     {"runfuzzyfloatcmptests", fn_cast<method>(zov_runfuzzyfloatcmptests), {ATOM_PRIVATE}},
     {"crash", fn_cast<method>(zov_crash), {}},
     {"debugbreak", fn_cast<method>(zov_debugbreak), {}},

@@ -9,6 +9,8 @@
 #include "zov/post.h"
 #include "zov/symbol.h"
 
+#include <cstdint>
+
 namespace {
 
 struct workspace {
@@ -44,4 +46,15 @@ void workspace_initclass()
                     0);
     class_register(_sym_nobox, c);
     s_class = c;
+}
+
+void workspace_reveal(short folder, const char *name)
+{
+    workspace_initclass();
+    auto *w = static_cast<t_object *>(object_new(_sym_nobox, gensym("workspace")));
+    if (!w)
+        return;
+    object_method(w, gensym("revealinfinder"), reinterpret_cast<void *>(static_cast<intptr_t>(folder)),
+                  gensym(name ? name : ""));
+    object_free(w);
 }

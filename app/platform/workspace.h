@@ -4,3 +4,5 @@
 
 // Registers the class once; later calls do nothing.
 void workspace_initclass();
+// Reveals the file of the folder through a "workspace" object made for it.
+void workspace_reveal(short folder, const char *name);

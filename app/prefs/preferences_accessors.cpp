@@ -5,18 +5,23 @@
 #include "app/prefs/preferences_accessors.h"
 
 #include "app/interface/jmenu_records.h"
+#include "app/interface/app_commands.h"
 #include "app/object/templates.h"
 #include "app/object/zov_sched_settings.h"
+#include "app/prefs/simple_prefs.h"
+#include "app/services/neighbour_settings.h"
 #include "zov/jmenu.h"
 
 #include "core/object/interfaces/logging_support.h"
 #include "core/object/messages/dispatch.h"
+#include "core/object/messages/message_debug.h"
 #include "core/sched/timing/sched_poll.h"
 #include "core/sched/timing/sched_prefs.h"
 #include "core/sched/timing/systimer.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
+#include "zov/dictionary.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/sched.h"
@@ -35,6 +40,8 @@
 extern "C" {
 double jgraphics_getglobalzoomfactor(void) __attribute__((weak));
 void jgraphics_setglobalzoomfactor(double zoom) __attribute__((weak));
+// So does the window layer.
+void jwind_refreshscrollbarmode(void) __attribute__((weak));
 }
 
 namespace {
@@ -274,6 +281,132 @@ t_zov_err set_app_attr(t_object *x, t_object *attr, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+// Every window shows the new scroll-bar mode at once.
+t_zov_err set_scrollbarmode(t_object *x, t_object *attr, long ac, t_atom *av)
+{
+    if (!has_value(ac, av))
+        return ERR_NONE;
+    set_app_attr(x, attr, ac, av);
+    if (jwind_refreshscrollbarmode)
+        jwind_refreshscrollbarmode();
+    return ERR_NONE;
+}
+
+// --- the neighbours' settings ---
+
+t_zov_err answer_sym(long *ac, t_atom **av, const char *text)
+{
+    t_atom a;
+    atom_setsym(&a, gensym(text));
+    return answer(ac, av, a);
+}
+
+// The editing log recovers edits unless the choice is "Never".
+t_zov_err set_crashrecovery(t_object *, t_object *attr, long ac, t_atom *av)
+{
+    if (!has_value(ac, av) || atom_gettype(av) != ATOM_SYMBOL)
+        return ERR_NONE;
+    store(attr, *av);
+    undomanager_setcrashrecovery(atom_getsym(av) != gensym("Never"));
+    return ERR_NONE;
+}
+
+long is_device_folder(t_object *attr)
+{
+    return name_of(attr) == gensym("defaultz4ddevicesfolder") ? 1 : 0;
+}
+
+t_zov_err get_projectfolder(t_object *, t_object *attr, long *ac, t_atom **av)
+{
+    char path[k_path_bytes] = "";
+    project_getdefaultpotentialpath(path, is_device_folder(attr));
+    return answer_sym(ac, av, path);
+}
+
+t_zov_err set_projectfolder(t_object *, t_object *attr, long ac, t_atom *av)
+{
+    if (!has_value(ac, av) || atom_gettype(av) != ATOM_SYMBOL)
+        return ERR_NONE;
+    std::string path(atom_getsym(av)->s_name);
+    if (path.size() >= k_path_bytes)
+        path.resize(k_path_bytes - 1);
+    project_setdefaultpotentialpath(path.c_str(), is_device_folder(attr));
+    return ERR_NONE;
+}
+
+t_zov_err get_urlproxy(t_object *, t_object *, long *ac, t_atom **av)
+{
+    char proxy[k_path_bytes] = "";
+    cweb_getproxyurlfromfile(proxy, sizeof proxy);
+    return answer_sym(ac, av, proxy);
+}
+
+t_zov_err set_urlproxy(t_object *x, t_object *, long ac, t_atom *av)
+{
+    t_symbol *proxy = has_value(ac, av) && atom_gettype(av) == ATOM_SYMBOL ? atom_getsym(av) : gensym("");
+    if (x)
+        object_attr_setsym(x, gensym("zovurlproxy"), proxy);
+    return ERR_NONE;
+}
+
+// Kept in the simple preferences, whose file is rewritten on a change.
+t_zov_err get_cachesize(t_object *, t_object *, long *ac, t_atom **av)
+{
+    t_atom a;
+    t_dictionary *d = simpleprefs_dictionary();
+    if (d && dictionary_getatom(d, gensym("defaultcachesize"), &a) == ERR_NONE)
+        return answer(ac, av, a);
+    return answer_float(ac, av, 1);
+}
+
+t_zov_err set_cachesize(t_object *, t_object *, long ac, t_atom *av)
+{
+    if (t_dictionary *d = simpleprefs_dictionary(); d && has_value(ac, av))
+        dictionary_appendatom(d, gensym("defaultcachesize"), av);
+    return ERR_NONE;
+}
+
+t_zov_err get_debugport(t_object *, t_object *, long *ac, t_atom **av)
+{
+    return answer_long(ac, av, cweb_getremotedebuggingport());
+}
+
+// The browser takes the port when it starts.
+t_zov_err set_debugport(t_object *, t_object *, long ac, t_atom *av)
+{
+    if (!has_value(ac, av))
+        return ERR_NONE;
+    const long port = static_cast<long>(atom_getlong(av));
+    if (port != cweb_getremotedebuggingport()) {
+        post("veza: Remote Debugging Port will update on Zov restart");
+        cweb_setremotedebuggingport(port);
+    }
+    return ERR_NONE;
+}
+
+// The message debugger's queue holds the count.
+t_zov_err get_debugqueuesize(t_object *, t_object *, long *ac, t_atom **av)
+{
+    t_atom_long count = 0;
+    if (s_debugqueue_instance)
+        object_method(s_debugqueue_instance, gensym("geteventcount"), &count);
+    return answer_long(ac, av, count);
+}
+
+t_zov_err set_debugqueuesize(t_object *, t_object *, long ac, t_atom *av)
+{
+    if (!has_value(ac, av) || !s_debugqueue_instance)
+        return ERR_NONE;
+    const t_atom_long count = std::clamp<t_atom_long>(atom_getlong(av), 0, 100);
+    object_method(s_debugqueue_instance, gensym("seteventcount"), reinterpret_cast<void *>(count));
+    return ERR_NONE;
+}
+
+void refresh_windows(t_object *, t_symbol *, short, t_atom *)
+{
+    zov_refreshall();
+}
+
 // --- the drawing layer ---
 
 double zoom_factor()
@@ -347,10 +480,17 @@ const accessor s_accessors[] = {
     {"setmixerramptime", get_app_attr, set_app_attr},
     {"setmixergbitmode", get_app_attr, set_app_attr},
     {"setmixerparallel", get_app_attr, set_app_attr},
-    {"setscrollbarmode", get_app_attr, set_app_attr},
+    {"setscrollbarmode", get_app_attr, set_scrollbarmode},
     {"setarrowkeysscrollpatcher", get_app_attr, set_app_attr},
     {"setnativefontpanel", get_app_attr, set_app_attr},
     {"globalzoomfactor", get_zoom, set_zoom},
+    {"crashrecovery", get_stored, set_crashrecovery},
+    {"defaultprojectsfolder", get_projectfolder, set_projectfolder},
+    {"defaultz4ddevicesfolder", get_projectfolder, set_projectfolder},
+    {"zovurlproxyname", get_urlproxy, set_urlproxy},
+    {"defaultcachesize", get_cachesize, set_cachesize},
+    {"jwebremotedebuggingport", get_debugport, set_debugport},
+    {"debugqueuesize", get_debugqueuesize, set_debugqueuesize},
     {"externaleditor", get_stored, set_externaleditor},
     {"default_template", get_default_template, set_default_template},
     {"loglevel", get_loglevel, set_loglevel},
@@ -399,8 +539,22 @@ void preferences_preempt(t_object *, signed char value)
 {
     // Tells the scheduler of the change and keeps the new state.
     schedprefs_setoverdrive(value ? 1 : 0);
+    jmenu_command_setstate(gensym("overdrive"), value ? 1 : 0);
     if (t_jcommand *command = jcommand_lookup(gensym("overdrive")))
         jcommand_enable(command, zov_overdrive_lockcount() == 0);
+}
+
+void preferences_colortitlebar(t_object *, signed char)
+{
+    if (auto *app = static_cast<t_object *>(gensym("zov")->s_thing))
+        defer_low(app, fn_cast<method>(refresh_windows), nullptr, 0, nullptr);
+}
+
+t_symbol *preferences_crashrecovery_choice(void)
+{
+    auto it = stored().find(gensym("crashrecovery"));
+    return it != stored().end() && atom_gettype(&it->second) == ATOM_SYMBOL ? atom_getsym(&it->second)
+                                                                           : gensym("Ask");
 }
 
 long preferences_loglevel_index(long level)

@@ -16,6 +16,11 @@ void preferences_accessors_seed(const char *key, const char *type, const char *d
 // The notifier of "overdrive": the scheduler follows the switch, and the
 // menu command is enabled while no lock holds overdrive.
 void preferences_preempt(t_object *attr, signed char value);
+// The notifier of "colortitlebar": every window is refreshed from the
+// low-priority queue.
+void preferences_colortitlebar(t_object *attr, signed char value);
+// The crash-recovery choice stored last ("Ask" at first).
+t_symbol *preferences_crashrecovery_choice(void);
 // The log menu's index for a log level (0 "Default" outside 0..6), and
 // the level for an index.
 long preferences_loglevel_index(long level);

@@ -265,8 +265,6 @@ const row s_rows[] = {
     {"Logging", "logtosystemconsole", "long", "Log to System Console", "onoff", "0", {}},
 };
 
-t_symbol *s_crashrecovery = nullptr;
-
 t_object *make_value_attr(const row &r)
 {
     if (!r.deflt)
@@ -294,6 +292,7 @@ void define_row(t_class *c, const row &r)
         preferences_notifier notifier = r.option == &g_prefs.eventprobing     ? eventprobing_changed
                                         : r.option == &g_prefs.oscqueryenable ? preferences_attr_oscqueryenable
                                         : r.option == &g_prefs.overdrive      ? preferences_preempt
+                                        : r.option == &g_prefs.colortitlebar  ? preferences_colortitlebar
                                                                               : nullptr;
         attr = preferences_defineoption(r.key, r.label, r.category, r.option, notifier, r.flags);
     } else {
@@ -476,14 +475,8 @@ void preferences_audio_define(void)
     audiopreferences_setup();
 }
 
-t_symbol *preferences_crashrecovery_choice(void)
-{
-    return s_crashrecovery ? s_crashrecovery : gensym("Ask");
-}
-
 void preferences_zovclass(t_class *c)
 {
-    s_crashrecovery = gensym("Ask");
     g_prefs = preferences_builtin_options();
     bind_patchersize(g_prefs.defaultpatchersize);
     for (const row &r : s_rows)

@@ -10,7 +10,5 @@ extern "C" {
 // the preferences window's answers.
 void preferences_zovclass(t_class *c);
 void preferences_audio_define(void);
-// The crash-recovery choice the hook starts with: "Ask".
-t_symbol *preferences_crashrecovery_choice(void);
 
 }

@@ -12,6 +12,7 @@
 #include "app/object/zov_object.h"
 #include "core/object/messages/eventreporter.h"
 #include "core/sched/timing/systime.h"
+#include "graphics/scripted/sketch_image.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/eventcontext.h"
 #include "zov/kernel.h"

@@ -20,11 +20,13 @@
 #include "core/symbols/atoms/common_symbols.h"
 #include "graphics/colortools/coloreditor.h"
 #include "graphics/colortools/colorpanel.h"
+#include "graphics/colortools/colorpopup.h"
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/colorwell.h"
 #include "graphics/markup/markup.h"
 #include "graphics/rectbar/rectbar.h"
 #include "graphics/formatpalette/palette_boxes.h"
+#include "graphics/scripted/mgraphics.h"
 #include "graphics/tester/jgraphics_tester.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "platform/uiboxes/uiboxes.h"
@@ -150,6 +152,7 @@ const startup_hooks &startup_current_hooks()
 
 void jpatcher_api_init(void)
 {
+    startup_timed("mgraphics_initclass", "", mgraphics_initclass);
     // Headless there is no toolkit, and no step for it.
     if (s_hooks.toolkit_start) {
         startup_timed("patcherview_initjuce", "", s_hooks.toolkit_start);
@@ -181,6 +184,8 @@ void jpatcher_api_init(void)
     startup_timed("colorpanel_initclass", "", colorpanel_initclass);
     startup_timed("colorwell_initclass", "", colorwell_initclass);
     startup_timed("coloreditor_initclass", "", coloreditor_initclass);
+    // Also builds the colour palettes, once the popup holder is registered.
+    startup_timed("colorpopup_initclass", "", colorpopup_initclass);
     startup_timed("markup_initclass", "", markup_initclass);
     startup_timed("dynamicpalette_initclass", "", dynamicpalette_initclass);
     startup_timed("uiboxes_initclasses", "", uiboxes_initclasses);

@@ -6,10 +6,6 @@ void obfile_init(void)
 {
 }
 
-void sketch_image_init(void)
-{
-}
-
 void object_refpage_init(void)
 {
 }

@@ -20,7 +20,6 @@ extern "C" {
 
 // Early start-up.
 void obfile_init(void);
-void sketch_image_init(void);
 void object_refpage_init(void);
 void xmltree_init(void);
 void param_hub_window_initclass(void);

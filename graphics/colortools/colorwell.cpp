@@ -8,6 +8,7 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/jcolor.h"
+#include "zov/jpatcher_api.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
@@ -183,7 +184,7 @@ void colorwell_showpopup(t_colorwell *x)
         t_rect r{};
         jbox_get_rect_for_view(&x->box.b_ob, x->view, &r);
         long sx = 0, sy = 0;
-        object_method(x->view, sym("canvastoscreen"), r.x, r.y, &sx, &sy);
+        patcherview_canvas_to_screen(x->view, r.x, r.y, &sx, &sy);
         r.x = static_cast<double>(sx);
         r.y = static_cast<double>(sy);
         x->lastviewrect = r;
@@ -192,6 +193,16 @@ void colorwell_showpopup(t_colorwell *x)
     notify(x, "popupshowing");
     x->popup = popup;
     redraw(x);
+}
+
+// A click that a view hands the box: the popup opens, but not again right
+// after it closed (the click that closed it must not reopen it).
+void colorwell_mouseup(t_colorwell *x, t_object *, t_pt, long)
+{
+    if (x->caption)
+        object_method(x->caption, sym("hide"));
+    if (static_cast<double>(juce::Time::currentTimeMillis()) - x->popupclosetime > 500)
+        colorwell_showpopup(x);
 }
 
 void colorwell_picker(t_colorwell *x, long show, t_jrgba *color)
@@ -307,6 +318,7 @@ void colorwell_initclass(void)
         {"patcherview_vis", fn_cast<method>(colorwell_vis)},
         {"patcherview_invis", fn_cast<method>(colorwell_invis)},
         {"showpopup", fn_cast<method>(colorwell_showpopup)},
+        {"mouseup", fn_cast<method>(colorwell_mouseup)},
         {"picker", fn_cast<method>(colorwell_picker)},
         {"updatecolor", fn_cast<method>(colorwell_updatecolor)},
         {"updatecolor_dynamic", fn_cast<method>(colorwell_updatecolor_dynamic)},

@@ -38,7 +38,7 @@ t_atom_long clamp_value(t_slider *x, t_atom_long v)
 
 void *slider_new(t_symbol *, long argc, t_atom *argv)
 {
-    auto *x = static_cast<t_slider *>(zov_uiboxes::box_alloc(s_class, 0, argc, argv));
+    auto *x = static_cast<t_slider *>(zov_uiboxes::box_alloc(s_class, JBOX_DRAWFIRSTIN, argc, argv));
     if (!x)
         return nullptr;
     x->out = outlet_new(x, nullptr);

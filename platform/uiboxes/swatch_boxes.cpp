@@ -165,7 +165,7 @@ long grid_cell_at(t_swatchbox *x, t_pt p, double width, double height)
 template <long kind>
 void *swatch_new(t_symbol *, long argc, t_atom *argv)
 {
-    auto *x = static_cast<t_swatchbox *>(zov_uiboxes::box_alloc(s_classes[kind], 0, argc, argv));
+    auto *x = static_cast<t_swatchbox *>(zov_uiboxes::box_alloc(s_classes[kind], JBOX_DRAWFIRSTIN, argc, argv));
     if (!x)
         return nullptr;
     x->kind = kind;

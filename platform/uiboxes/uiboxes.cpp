@@ -32,6 +32,11 @@ std::string words_text(long ac, t_atom *av)
 {
     std::string text;
     for (long i = 0; i < ac; ++i) {
+        // A symbol is its text as it is: one with spaces is not quoted.
+        if (atom_gettype(av + i) == ATOM_SYMBOL) {
+            text += (i ? " " : "") + std::string(atom_getsym(av + i)->s_name);
+            continue;
+        }
         long size = 0;
         char *word = nullptr;
         if (atom_gettext(1, av + i, &size, &word, 0) == 0 && word) {

@@ -2,19 +2,26 @@
 // within their limits, the zoom is a percentage, the log menu maps to log
 // levels, the external editor keeps an application's name, and the OSC
 // defaults take only atoms of their type.
+#include "app/interface/jmenu_records.h"
 #include "app/object/zov_object.h"
 #include "app/prefs/preferences.h"
 #include "app/prefs/preferences_accessors.h"
+#include "app/prefs/simple_prefs.h"
+#include "app/services/neighbour_settings.h"
 
 #include "core/object/interfaces/logging_support.h"
 #include "core/sched/timing/sched_poll.h"
 #include "core/sched/timing/systimer.h"
+#include "core/object/messages/msg_stack.h"
+#include "zov/path.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/temp_home.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
+#include "zov/dictionary.h"
+#include "zov/jmenu.h"
 #include "zov/object.h"
 #include "zov/sched.h"
 #include "zov/scheduler.h"
@@ -23,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,12 +231,98 @@ TEST_F(preferences_accessors_test, only_the_custom_prefix_mode_enables_the_prefi
     }
 }
 
-TEST_F(preferences_accessors_test, overdrive_switches_the_scheduler)
+TEST_F(preferences_accessors_test, overdrive_switches_the_scheduler_and_its_check_mark)
 {
+    jmenu_init();
+    jcommand_new(sym("overdrive"), sym("overdrive"), sym("zov"), nullptr, sym(""), nullptr, nullptr, nullptr, 0, 0,
+                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    t_atom_long state = -1;
     object_attr_setlong(app(), sym("overdrive"), 1);
     EXPECT_TRUE(sched_isoverdrive());
+    jmenu_command_getstate(sym("overdrive"), &state);
+    EXPECT_EQ(state, 1);
     object_attr_setlong(app(), sym("overdrive"), 0);
     EXPECT_FALSE(sched_isoverdrive());
+    jmenu_command_getstate(sym("overdrive"), &state);
+    EXPECT_EQ(state, 0);
+}
+
+TEST_F(preferences_accessors_test, neighbour_settings_reach_their_modules)
+{
+    char path[MAX_PATH_CHARS];
+    auto recovery = [] { return std::to_string(undomanager_getcrashrecovery()); };
+    auto folder = [&path](long device) {
+        return [&path, device] { return project_getdefaultpotentialpath(path, device), std::string(path); };
+    };
+    const struct {
+        const char *key;
+        const char *value;
+        std::function<std::string()> reached;
+        const char *expected;
+    } rows[] = {
+        {"crashrecovery", "Never", recovery, "0"},
+        {"crashrecovery", "Ask", recovery, "1"},
+        {"crashrecovery", "Never", recovery, "0"},
+        {"crashrecovery", "Always", recovery, "1"},
+        {"defaultprojectsfolder", "/home/u/Projects", folder(0), "/home/u/Projects"},
+        {"defaultz4ddevicesfolder", "/home/u/Devices", folder(1), "/home/u/Devices"},
+        {"defaultprojectsfolder", "/home/u/Projects", folder(1), "/home/u/Devices"},
+        {"zovurlproxyname", "http://proxy:3128",
+         [this] { return std::string(object_attr_getsym(app(), sym("zovurlproxy"))->s_name); }, "http://proxy:3128"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.key) + " " + r.value);
+        object_attr_setsym(app(), sym(r.key), sym(r.value));
+        EXPECT_EQ(r.reached(), r.expected);
+    }
+    // Read back: the stored choice and folders; the proxy comes from the
+    // web view's file, empty here.
+    EXPECT_EQ(object_attr_getsym(app(), sym("crashrecovery")), sym("Always"));
+    EXPECT_EQ(preferences_crashrecovery_choice(), sym("Always"));
+    EXPECT_EQ(object_attr_getsym(app(), sym("defaultprojectsfolder")), sym("/home/u/Projects"));
+    EXPECT_EQ(object_attr_getsym(app(), sym("defaultz4ddevicesfolder")), sym("/home/u/Devices"));
+    EXPECT_EQ(object_attr_getsym(app(), sym("zovurlproxyname")), sym(""));
+    // Without a value the proxy attribute is emptied.
+    object_attr_setvalueof(app(), sym("zovurlproxyname"), 0, nullptr);
+    EXPECT_EQ(object_attr_getsym(app(), sym("zovurlproxy")), sym(""));
+}
+
+TEST_F(preferences_accessors_test, the_remote_debugging_port_tells_of_a_change_only)
+{
+    zov_test::console_capture console;
+    const long before = cweb_getremotedebuggingport();
+    object_attr_setlong(app(), sym("jwebremotedebuggingport"), before + 9222);
+    object_attr_setlong(app(), sym("jwebremotedebuggingport"), before + 9222);
+    EXPECT_EQ(cweb_getremotedebuggingport(), before + 9222);
+    EXPECT_EQ(object_attr_getlong(app(), sym("jwebremotedebuggingport")), before + 9222);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"veza: Remote Debugging Port will update on Zov restart"});
+}
+
+TEST_F(preferences_accessors_test, the_cache_size_lives_in_the_simple_preferences)
+{
+    simpleprefs_init();
+    t_dictionary *d = simpleprefs_dictionary();
+    ASSERT_NE(d, nullptr);
+    dictionary_deleteentry(d, sym("defaultcachesize"));
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(app(), sym("defaultcachesize")), 1);
+    object_attr_setfloat(app(), sym("defaultcachesize"), 3.5);
+    double stored = 0;
+    EXPECT_EQ(dictionary_getfloat(d, sym("defaultcachesize"), &stored), ERR_NONE);
+    EXPECT_DOUBLE_EQ(stored, 3.5);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(app(), sym("defaultcachesize")), 3.5);
+}
+
+TEST_F(preferences_accessors_test, the_debugger_queue_size_is_sent_clamped)
+{
+    const struct {
+        long set;
+        long reached;
+    } rows[] = {{42, 42}, {150, 100}, {-5, 0}, {100, 100}, {0, 0}};
+    for (const auto &r : rows) {
+        object_attr_setlong(app(), sym("debugqueuesize"), r.set);
+        EXPECT_EQ(s_debugqueue_eventcount, r.reached) << r.set;
+        EXPECT_EQ(object_attr_getlong(app(), sym("debugqueuesize")), r.reached) << r.set;
+    }
 }
 
 }

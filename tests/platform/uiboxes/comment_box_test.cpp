@@ -37,6 +37,10 @@ TEST_F(comment_box_test, set_keeps_the_words_in_text)
     atom_setsym(av + 2, gensym("%"));
     object_method_typed(c, gensym("set"), 3, av, nullptr);
     EXPECT_EQ(text_of(c), "opacity 50 %");
+    // One symbol holding spaces is shown as it is, not quoted.
+    atom_setsym(av, gensym("mix with black  \xe2\x96\xbe"));
+    object_method_typed(c, gensym("set"), 1, av, nullptr);
+    EXPECT_EQ(text_of(c), "mix with black  \xe2\x96\xbe");
     object_method_typed(c, gensym("set"), 0, nullptr, nullptr);
     EXPECT_EQ(text_of(c), "");
 }

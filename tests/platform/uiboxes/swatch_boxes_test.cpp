@@ -75,6 +75,30 @@ TEST_F(swatch_boxes_test, every_swatch_box_needs_a_box_dictionary)
     }
 }
 
+// The popup wires the swatch boxes and the slider with cords into inlet 0,
+// and the colours travel along them.
+TEST_F(swatch_boxes_test, swatch_boxes_and_the_slider_take_cords)
+{
+    t_object *grid = make("sw5", 198, 58);
+    t_object *strip = make("sw2", 198, 32);
+    t_object *slider = make("slider", 105, 12);
+    ASSERT_TRUE(grid && strip && slider);
+    for (t_object *b : {grid, strip, slider})
+        EXPECT_EQ(jbox_numinlets(reinterpret_cast<t_jbox *>(b)), 1);
+    EXPECT_EQ(jpatcher_connectobj(patcher, grid, 0, strip, 0, 0, 0, 1), 0);
+    EXPECT_EQ(jpatcher_connectobj(patcher, slider, 0, grid, 0, 0, 0, 1), 0);
+    std::vector<t_atom> av = info_atoms({0, 1, 0, 1});
+    object_method_typed(grid, gensym("colorinfo"), 11, av.data(), nullptr);
+    watcher->heard->clear();
+    object_method(slider, gensym("int"), reinterpret_cast<void *>(40));
+    // The slider's value reached the grid along the cord: an opacity edit.
+    ASSERT_EQ(watcher->heard->size(), 1u);
+    const auto &n = watcher->heard->front();
+    EXPECT_EQ(n.message, "coloredited");
+    ASSERT_EQ(n.atoms.size(), 11u);
+    EXPECT_NEAR(atom_getfloat(&n.atoms[7]), 0.4, 1e-9);
+}
+
 TEST_F(swatch_boxes_test, a_variation_click_reports_the_mixed_colour)
 {
     t_object *v = make("sw4", 100, 30, {{"count", 5}, {"zez", 0.6}, {"min", 0}});

@@ -1,0 +1,395 @@
+#include "graphics/scripted/sketch_pixels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace zov_scripted {
+
+namespace {
+
+int clamp_byte(long v) noexcept
+{
+    return static_cast<int>(std::clamp(v, 0L, 255L));
+}
+
+float clamp01(float v) noexcept
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+}
+
+int float_to_byte(float v) noexcept
+{
+    return static_cast<int>(clamp01(v) * 255.0f);
+}
+
+int channel_byte(const char *name) noexcept
+{
+    if (!name)
+        return -1;
+    if (!std::strcmp(name, "red"))
+        return 2;
+    if (!std::strcmp(name, "green"))
+        return 1;
+    if (!std::strcmp(name, "blue"))
+        return 0;
+    if (!std::strcmp(name, "alpha"))
+        return 3;
+    return -1;
+}
+
+void fill_word(const pixels &p, uint32_t word) noexcept
+{
+    for (int y = 0; y < p.height; ++y) {
+        auto *w = reinterpret_cast<uint32_t *>(p.row(y));
+        std::fill(w, w + p.width, word);
+    }
+}
+
+void fill_channel(const pixels &p, int channel, unsigned char value) noexcept
+{
+    for (int y = 0; y < p.height; ++y) {
+        unsigned char *b = p.row(y) + channel;
+        for (int x = 0; x < p.width; ++x)
+            b[4 * x] = value;
+    }
+}
+
+void alphachroma(const pixels &p, const chroma_key &key) noexcept
+{
+    const int R = static_cast<int>(clamp01(key.red) * 255.0f);
+    const int G = static_cast<int>(clamp01(key.green) * 255.0f);
+    const int B = static_cast<int>(clamp01(key.blue) * 255.0f);
+    // Past 10^9 a tolerance or fade acts as any value past the distances does;
+    // the bound keeps the conversion defined.
+    const long E = static_cast<long>(std::min(std::abs(key.tolerance) * 256.0f, 1e9f));
+    const long F = static_cast<long>(std::min(std::abs(key.fade) * 256.0f, 1e9f));
+    const long lo = static_cast<long>(clamp01(key.min_alpha) * 255.0f);
+    const long hi = static_cast<long>(clamp01(key.max_alpha) * 255.0f);
+    // Distances run from 0 to 765: thresholds past that act alike, so they
+    // fit in the lanes the compiler works in.
+    const int e = static_cast<int>(std::min(E, 766L));
+    const int h = static_cast<int>(std::min(E + F, 766L));
+    const int low = static_cast<int>(lo), span = static_cast<int>(hi - lo);
+    // (d - E) * 256 is below 2^18: a larger fade gives a quotient of 0 either
+    // way. The quotient by multiplication is off by at most one, then mended,
+    // so the loop has no division (and no fade band never takes the ramp).
+    const int fade = static_cast<int>(std::clamp(F, 1L, 1L << 20));
+    const float inverse = 1.0f / static_cast<float>(fade);
+    const int width = p.width;
+    for (int y = 0; y < p.height; ++y) {
+        auto *w = reinterpret_cast<uint32_t *>(p.row(y));
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels at a time: products in floats stay below 2^24, and the
+        // ramp's product is taken only below 256 steps, where it is exact.
+        const __m128i byte = _mm_set1_epi32(255);
+        const __m128i key_r = _mm_set1_epi32(R), key_g = _mm_set1_epi32(G), key_b = _mm_set1_epi32(B);
+        const __m128i ve = _mm_set1_epi32(e), vh = _mm_set1_epi32(h), vlow = _mm_set1_epi32(low);
+        const __m128i vspan = _mm_set1_epi32(span), vhigh = _mm_set1_epi32(low + span);
+        const __m128 vfade = _mm_set1_ps(static_cast<float>(fade)), vinverse = _mm_set1_ps(inverse);
+        const __m128 one = _mm_set1_ps(1.0f), most = _mm_set1_ps(255.0f);
+        const __m128i colour = _mm_set1_epi32(0x00ffffff);
+        auto distance = [](__m128i a, __m128i b) {
+            const __m128i diff = _mm_sub_epi32(a, b);
+            const __m128i sign = _mm_srai_epi32(diff, 31);
+            return _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
+        };
+        for (; x + 4 <= width; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x));
+            const __m128i d = _mm_add_epi32(
+                _mm_add_epi32(distance(_mm_and_si128(_mm_srli_epi32(v, 16), byte), key_r),
+                              distance(_mm_and_si128(_mm_srli_epi32(v, 8), byte), key_g)),
+                distance(_mm_and_si128(v, byte), key_b));
+            const __m128i past = _mm_cmpgt_epi32(d, ve);
+            const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(_mm_and_si128(_mm_sub_epi32(d, ve), past), 8));
+            __m128 step = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(n, vinverse)));
+            step = _mm_add_ps(step, _mm_and_ps(_mm_cmple_ps(_mm_mul_ps(_mm_add_ps(step, one), vfade), n), one));
+            step = _mm_sub_ps(step, _mm_and_ps(_mm_cmpgt_ps(_mm_mul_ps(step, vfade), n), one));
+            const __m128i steps = _mm_cvttps_epi32(_mm_min_ps(step, most));
+            const __m128i ramp = _mm_add_epi32(vlow, _mm_srai_epi32(_mm_madd_epi16(steps, vspan), 8));
+            const __m128i below_h = _mm_cmpgt_epi32(vh, d);
+            const __m128i inside = _mm_or_si128(_mm_and_si128(below_h, ramp), _mm_andnot_si128(below_h, vhigh));
+            const __m128i a = _mm_or_si128(_mm_and_si128(past, inside), _mm_andnot_si128(past, vlow));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w + x),
+                             _mm_or_si128(_mm_and_si128(v, colour), _mm_slli_epi32(a, 24)));
+        }
+#endif
+        for (; x < width; ++x) {
+            const uint32_t v = w[x];
+            const int dr = static_cast<int>((v >> 16) & 255) - R;
+            const int dg = static_cast<int>((v >> 8) & 255) - G;
+            const int db = static_cast<int>(v & 255) - B;
+            const int d = (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
+            const int n = (d > e ? d - e : 0) * 256;
+            int step = static_cast<int>(static_cast<float>(n) * inverse);
+            step += (step + 1) * fade <= n;
+            step -= step * fade > n;
+            const int ramp = low + ((step * span) >> 8);
+            int a = d >= h ? low + span : ramp;
+            a = d <= e ? low : a;
+            w[x] = (v & 0x00ffffffu) | static_cast<uint32_t>(a) << 24;
+        }
+    }
+}
+
+namespace {
+
+uint32_t premultiplied_word(uint32_t v) noexcept
+{
+    const uint32_t a = v >> 24;
+    if (a == 255)
+        return v;
+    const uint32_t r = (((v >> 16) & 255) * a + 127) >> 8;
+    const uint32_t g = (((v >> 8) & 255) * a + 127) >> 8;
+    const uint32_t b = ((v & 255) * a + 127) >> 8;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+#ifdef __SSE2__
+// The alpha of each of two pixels spread over its four 16-bit lanes.
+inline __m128i alpha_lanes(__m128i two) noexcept
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, 0xff), 0xff);
+}
+#endif
+
+}
+
+// Four pixels at a time in 16-bit lanes: every product stays below 65,536.
+void premultiply(const pixels &p) noexcept
+{
+    const int width = p.width;
+    for (int y = 0; y < p.height; ++y) {
+        auto *w = reinterpret_cast<uint32_t *>(p.row(y));
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i round = _mm_set1_epi16(127);
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x));
+            const __m128i lo = _mm_unpacklo_epi8(v, zero);
+            const __m128i hi = _mm_unpackhi_epi8(v, zero);
+            const __m128i mlo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, alpha_lanes(lo)), round), 8);
+            const __m128i mhi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, alpha_lanes(hi)), round), 8);
+            const __m128i multiplied = _mm_packus_epi16(mlo, mhi);
+            // Alpha bytes, and whole opaque pixels, stay as they were.
+            const __m128i keep = _mm_or_si128(alpha, _mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w + x),
+                             _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, multiplied)));
+        }
+#endif
+        for (; x < width; ++x)
+            w[x] = premultiplied_word(w[x]);
+    }
+}
+
+void unpremultiply_pixel(const unsigned char *in, unsigned char *out) noexcept
+{
+    const unsigned a = in[3];
+    out[3] = in[3];
+    if (a == 0 || a == 255) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        return;
+    }
+    const unsigned u = 65536 / a;
+    for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<unsigned char>(std::min(255u, (u * in[c]) >> 8));
+}
+
+void unpremultiply(const pixels &p) noexcept
+{
+    for (int y = 0; y < p.height; ++y) {
+        unsigned char *px = p.row(y);
+        for (int x = 0; x < p.width; ++x, px += 4)
+            unpremultiply_pixel(px, px);
+    }
+}
+
+void flip(const pixels &p, bool horizontal, bool vertical) noexcept
+{
+    if (horizontal && p.width > 1)
+        for (int y = 0; y < p.height; ++y) {
+            auto *w = reinterpret_cast<uint32_t *>(p.row(y));
+            std::reverse(w, w + p.width);
+        }
+    if (vertical && p.height > 1)
+        for (int i = 0; i < p.height / 2; ++i) {
+            auto *a = reinterpret_cast<uint32_t *>(p.row(i));
+            auto *b = reinterpret_cast<uint32_t *>(p.row(p.height - 1 - i));
+            std::swap_ranges(a, a + p.width, b);
+        }
+}
+
+void adjust_channel(const pixels &p, int channel, float scale, float offset) noexcept
+{
+    const long S = static_cast<long>(scale * 256.0f);
+    const long O = static_cast<long>(offset * 255.0f);
+    for (int y = 0; y < p.height; ++y) {
+        unsigned char *b = p.row(y) + channel;
+        for (int x = 0; x < p.width; ++x)
+            b[4 * x] = static_cast<unsigned char>(clamp_byte(O + ((S * b[4 * x]) >> 8)));
+    }
+}
+
+clipped clip_region(region r, long src_w, long src_h, long dst_w, long dst_h) noexcept
+{
+    clipped none{0, 0, 0, 0, 0, 0};
+    long sw = r.src_width < 1 ? src_w : r.src_width;
+    long sh = r.src_height < 1 ? src_h : r.src_height;
+    long sx = std::max(r.src_x, 0L);
+    long sy = std::max(r.src_y, 0L);
+    long dx = r.dst_x;
+    long dy = r.dst_y;
+    if (!(dx <= dst_w && dy <= dst_h && sx <= src_w && sy <= src_h && dx + sw > 0 && dy + sh > 0))
+        return none;
+    if (dx < 0) {
+        sx -= dx;
+        sw += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        sh += dy;
+        dy = 0;
+    }
+    const long ox = std::max(dx + sw - dst_w, 0L);
+    const long oy = std::max(dy + sh - dst_h, 0L);
+    sh -= oy;
+    const long os = std::max(sw - ox + sx - src_w, 0L);
+    if (sy + sh > src_h)
+        sh = src_h - sy;
+    const long width = sw - ox - os;
+    if (width <= 0 || sh <= 0)
+        return none;
+    return {dx, dy, sx, sy, width, sh};
+}
+
+namespace {
+
+// Another image's words blended by their own alpha, four pixels at a time
+// in 16-bit lanes: q x s + (256 - q) x d stays below 65,536.
+void blend_words(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
+{
+    long i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i kk = _mm_set1_epi16(static_cast<short>(k));
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i almost = _mm_set1_epi16(255);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    auto half = [&](__m128i sv, __m128i dv) {
+        __m128i q = _mm_srli_epi16(_mm_mullo_epi16(kk, alpha_lanes(sv)), 8);
+        q = _mm_add_epi16(q, _mm_and_si128(_mm_cmpeq_epi16(q, almost), one));
+        const __m128i nq = _mm_sub_epi16(full, q);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sv, q), _mm_mullo_epi16(dv, nq)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        const __m128i blended = _mm_packus_epi16(lo, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
+                         _mm_or_si128(_mm_and_si128(alpha, dv), _mm_andnot_si128(alpha, blended)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t sv = s[i], dv = d[i];
+        uint32_t q = (k * (sv >> 24)) >> 8;
+        q = q == 255 ? 256 : q;
+        const uint32_t nq = 256 - q;
+        const uint32_t b = ((sv & 255) * q + (dv & 255) * nq) >> 8;
+        const uint32_t g = (((sv >> 8) & 255) * q + ((dv >> 8) & 255) * nq) >> 8;
+        const uint32_t r = (((sv >> 16) & 255) * q + ((dv >> 16) & 255) * nq) >> 8;
+        d[i] = (dv & 0xff000000u) | (r << 16) | (g << 8) | b;
+    }
+}
+}
+
+void copy_region(const pixels &src, source_kind kind, const pixels &dst, const clipped &c, copy_mode mode,
+                 float alpha) noexcept
+{
+    if (kind == source_kind::image && mode != copy_mode::plain) {
+        const auto k = static_cast<uint32_t>(clamp01(alpha) * 256.0f);
+        for (long j = 0; j < c.height; ++j) {
+            const auto *s = reinterpret_cast<const uint32_t *>(
+                src.at(static_cast<int>(c.src_x), static_cast<int>(c.src_y + j)));
+            auto *d = reinterpret_cast<uint32_t *>(dst.at(static_cast<int>(c.dst_x), static_cast<int>(c.dst_y + j)));
+            if (mode == copy_mode::copy)
+                std::memcpy(d, s, static_cast<size_t>(c.width) * 4);
+            else
+                blend_words(s, d, c.width, k);
+        }
+        return;
+    }
+    const bool doubled = kind == source_kind::rendering2x;
+    const int k = static_cast<int>(clamp01(alpha) * 256.0f);
+    int o = float_to_byte(alpha);
+    const unsigned char copied_alpha = static_cast<unsigned char>(o);
+    if (o == 255)
+        o = 256;
+    for (long j = 0; j < c.height; ++j) {
+        unsigned char *d = dst.at(static_cast<int>(c.dst_x), static_cast<int>(c.dst_y + j));
+        for (long i = 0; i < c.width; ++i, d += 4) {
+            unsigned char s[4];
+            const long x = c.src_x + i;
+            const long y = c.src_y + j;
+            if (doubled) {
+                const unsigned char *a = src.at(static_cast<int>(2 * x), static_cast<int>(2 * y));
+                const unsigned char *b = a + src.stride;
+                for (int n = 0; n < 4; ++n)
+                    s[n] = static_cast<unsigned char>((a[n] + a[n + 4] + b[n] + b[n + 4]) >> 2);
+            } else {
+                std::memcpy(s, src.at(static_cast<int>(x), static_cast<int>(y)), 4);
+            }
+            if (mode == copy_mode::plain || (mode == copy_mode::copy && kind == source_kind::image)) {
+                std::memcpy(d, s, 4);
+            } else if (mode == copy_mode::copy) {
+                std::memcpy(d, s, 3);
+                d[3] = copied_alpha;
+            } else {
+                int q = o;
+                if (kind == source_kind::image) {
+                    q = (k * s[3]) >> 8;
+                    if (q == 255)
+                        q = 256;
+                }
+                for (int n = 0; n < 3; ++n)
+                    d[n] = static_cast<unsigned char>((q * s[n] + (256 - q) * d[n]) >> 8);
+            }
+        }
+    }
+}
+
+void copy_channel(const pixels &src, int src_channel, const pixels &dst, int dst_channel, bool invert, bool blend,
+                  float alpha) noexcept
+{
+    const int w = std::min(src.width, dst.width);
+    const int h = std::min(src.height, dst.height);
+    const long k = static_cast<long>(alpha * 256.0f);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char *s = src.row(y) + src_channel;
+        unsigned char *d = dst.row(y) + dst_channel;
+        for (int x = 0; x < w; ++x) {
+            long v = s[4 * x];
+            if (invert)
+                v = 255 - v;
+            if (blend)
+                v = ((k * v + (256 - k) * d[4 * x]) >> 8) & 0xff;
+            d[4 * x] = static_cast<unsigned char>(v);
+        }
+    }
+}
+
+}
