@@ -51,6 +51,20 @@ TEST(style_library, the_runtime_keeps_styles_in_the_preferences_styles_folder_an
     style_remove(nullptr, gensym("neverwritten"), 1);
     ASSERT_EQ(console.size(), 1u);
     EXPECT_NE(console.texts()[0].find("deleting style neverwritten"), std::string::npos) << console.texts()[0];
+
+    // A name that would lead out of the library folder deletes nothing there
+    // or beside it.
+    std::ofstream(dir + "/../outside.zovstyle") << "{}";
+    for (const char *name : {"../outside", "sub/../../outside", ".."}) {
+        zov_test::console_capture refused;
+        style_store(nullptr, gensym(name), s);
+        style_remove(nullptr, gensym(name), 1);
+        EXPECT_EQ(style_lookup(nullptr, gensym(name)), nullptr) << name;
+        ASSERT_EQ(refused.size(), 1u) << name;
+        EXPECT_NE(refused.texts()[0].find("not a style file name"), std::string::npos) << refused.texts()[0];
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir + "/../outside.zovstyle"));
+    std::filesystem::remove(dir + "/../outside.zovstyle");
     object_free(s);
 }
 
