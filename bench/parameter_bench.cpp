@@ -1,6 +1,7 @@
 // The parameter circle and the hub: a float message to a parameter box on
 // its way to the box's outlet, and hubs of 1,000 and 10,000 records being
 // filled, gathered and asked.
+#include "bench/allocation_counter.h"
 #include "bench/bench_params.h"
 #include "parameters/hub/param_hub.h"
 #include "parameters/parameter_hub.h"
@@ -139,7 +140,8 @@ void BM_hub_lookup_by_index(benchmark::State &state)
 }
 BENCHMARK(BM_hub_lookup_by_index)->Arg(1000)->Arg(10000);
 
-// One name from the middle: the current list is walked.
+// One name from the middle, through the hub's index: the same at both
+// sizes, and nothing allocated.
 void BM_hub_lookup_by_name(benchmark::State &state)
 {
     kernel();
@@ -149,8 +151,13 @@ void BM_hub_lookup_by_name(benchmark::State &state)
     param_hub_gatherandswap(h.hub());
     t_symbol *name = gensym(("p" + std::to_string(n / 2)).c_str());
     t_object *hub = &h.hub()->ob;
+    const long before = s_allocations.load();
     for (auto _ : state)
         benchmark::DoNotOptimize(param_hub_get_param_index(hub, name));
+    if (BENCH_COUNTS_MALLOC && s_allocations.load() != before)
+        state.SkipWithError("a lookup by name allocated");
+    if (!param_hub_first_named(h.hub(), name, true))
+        state.SkipWithError("the name was not found");
 }
 BENCHMARK(BM_hub_lookup_by_name)->Arg(1000)->Arg(10000);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct t_param_object;
+class param_hub_listing;
 
 // One gathering result.
 struct t_param_hub_data {
@@ -30,7 +31,7 @@ struct t_param_hub_data {
     t_atom_long file_count;
     char attached;
     char *counted; // per position of records: counted by its gather
-    void *members; // the records of records, for asking in constant time
+    param_hub_listing *listed; // the records of records, by identity and by long name
 };
 
 struct t_param_tick_slot {
@@ -128,6 +129,11 @@ void param_hub_substitute_curdata(t_param_hub *x, t_param_object *old_record, t_
 long param_hub_param_sort_byorder(void *a, void *b);
 // The record at a host index of the current data, or null.
 t_param_object *param_hub_record_at(t_param_hub *x, long index);
+// The first record of the current list of that long name, any or (unbogus)
+// the first not bogus; null without current data.
+t_param_object *param_hub_first_named(t_param_hub *x, t_symbol *name, bool unbogus);
+// A record's long name was written: the lists find it under the new one.
+void param_hub_renamed(t_param_object *r);
 // The records of a list, in order.
 std::vector<t_param_object *> param_hub_records(t_linklist *list);
 // Room for one more entry under key: a table whose slot lists grow long is

@@ -1,6 +1,7 @@
 // Gathering the name table into ordered, indexed data, swapping it in,
 // records entering and leaving the table, and pruning deleted boxes.
 #include "parameters/hub/param_hub.h"
+#include "parameters/hub/param_hub_listing.h"
 
 #include "parameters/record/param_object.h"
 
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -30,21 +30,11 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-using member_set = std::unordered_set<const t_param_object *>;
-
-member_set &members(t_param_hub_data *d)
+param_hub_listing &members(t_param_hub_data *d)
 {
-    if (!d->members)
-        d->members = new member_set;
-    return *static_cast<member_set *>(d->members);
-}
-
-void rebuild_members(t_param_hub_data *d)
-{
-    member_set &m = members(d);
-    m.clear();
-    for (t_param_object *r : param_hub_records(d->records))
-        m.insert(r);
+    if (!d->listed)
+        d->listed = new param_hub_listing;
+    return *d->listed;
 }
 
 t_hashtab *name_table(t_param_hub *x)
@@ -147,8 +137,8 @@ void gather_files(t_param_hub_data *d)
 
 void remove_from_data(t_param_hub_data *d, t_param_object *r)
 {
-    if (d->members)
-        members(d).erase(r);
+    if (d->listed)
+        d->listed->remove(r);
     if (d->records)
         for (t_atom_long i; (i = linklist_objptr2index(d->records, r)) >= 0;) {
             t_atom_long n = linklist_getsize(d->records);
@@ -326,8 +316,10 @@ long param_hub_param_sort_byorder(void *a, void *b)
 
 void param_hub_sort_current(t_param_hub *x)
 {
-    if (x->current && x->current->records)
+    if (x->current && x->current->records) {
         linklist_sort(x->current->records, fn_cast<method>(param_hub_param_sort_byorder));
+        members(x->current).rebuild(x->current->records);
+    }
 }
 
 void param_hub_tick_sets_free(t_param_hub *x)
@@ -355,7 +347,7 @@ void param_hub_data_free(t_param_hub *x, t_param_hub_data *d, bool detach)
     }
     sysmem_freeptr(d->index_table);
     sysmem_freeptr(d->counted);
-    delete static_cast<member_set *>(d->members);
+    delete d->listed;
     sysmem_freeptr(d->remotes);
     sysmem_freeptr(d->modulators);
     if (d->file_table)
@@ -435,7 +427,7 @@ void param_hub_gather(t_param_hub *x, long flag)
     gather_remotelike(x, target, flag, 0);
     gather_remotelike(x, target, flag, 1);
     gather_files(target);
-    rebuild_members(target);
+    members(target).rebuild(target->records);
     target->attached = 0;
     target->index_table = nullptr;
 }
@@ -465,14 +457,14 @@ void param_hub_swap_data(t_param_hub *x)
     // The hub listens to the new data's records alone: records in both
     // stay attached (a detach searches the hub's list of what it listens to).
     t_param_hub_data *old = x->current;
-    member_set &keep = members(fresh);
+    param_hub_listing &keep = members(fresh);
     if (old && old->attached) {
-        member_set &had = members(old);
+        param_hub_listing &had = members(old);
         for (t_param_object *r : param_hub_records(old->records))
-            if (!keep.count(r) && object_valid(r))
+            if (!keep.has(r) && object_valid(r))
                 object_detach_byptr(x, r);
         for (t_param_object *r : param_hub_records(fresh->records))
-            if (!had.count(r))
+            if (!had.has(r))
                 object_attach_byptr(x, r);
         old->attached = 0;
         fresh->attached = 1;
@@ -506,16 +498,15 @@ void param_hub_substitute_curdata(t_param_hub *x, t_param_object *old_record, t_
             d->index_table[i] = new_record;
             break;
         }
-    if (!members(d).count(old_record))
+    if (!members(d).has(old_record))
         return;
-    if (members(d).count(new_record)) {
+    if (members(d).has(new_record)) {
         remove_from_data(d, old_record);
         return;
     }
     if (d->records)
         linklist_substitute(d->records, old_record, new_record);
-    members(d).erase(old_record);
-    members(d).insert(new_record);
+    members(d).replace(old_record, new_record, d->records);
 }
 
 void param_hub_entry_new(t_param_hub *x, t_symbol *name)
@@ -534,23 +525,24 @@ void param_hub_entry_new(t_param_hub *x, t_symbol *name)
         d->records = linklist_new();
     // The record may be listed already, under the name it had. Another
     // listed record of its name is the one the table held under it.
-    member_set &listed_records = members(d);
-    bool listed = listed_records.count(r) != 0;
+    param_hub_listing &listed_records = members(d);
+    bool listed = listed_records.has(r);
     t_param_object *found = nullptr;
-    if (t_param_object *held = x->replacing; held && held != r && listed_records.count(held) &&
+    if (t_param_object *held = x->replacing; held && held != r && listed_records.has(held) &&
                                              held->parameter_longname == r->parameter_longname)
         found = held;
     if (!found && listed) {
         found = r;
+        listed_records.rename(r, d->records);
     } else if (found) {
         if (found->parameter_bogus == 0 || found->parameter_bogus == 1)
             object_error(nullptr, "attempting to replace a non-bogus object in param_hub_add_parameter!");
         // Listed twice it would be freed twice with the list.
         while (linklist_chuckobject(d->records, r) == 0) {
         }
+        listed_records.remove(r);
         linklist_substitute(d->records, found, r);
-        listed_records.erase(found);
-        listed_records.insert(r);
+        listed_records.replace(found, r, d->records);
         for (t_atom_long i = 0; i < d->count; ++i)
             if (d->index_table && d->index_table[i] == r)
                 d->index_table[i] = nullptr;
@@ -563,7 +555,7 @@ void param_hub_entry_new(t_param_hub *x, t_symbol *name)
         r->tick_slot = found->tick_slot;
     } else if (!found) {
         insert_by_order(d->records, r);
-        listed_records.insert(r);
+        listed_records.add(r, d->records);
     }
     object_attach_byptr(x, r);
     object_notify(x, sym("param_add"), r);
@@ -597,6 +589,24 @@ void param_hub_delete_hash(t_param_hub *x)
     hashtab_chuck(reinterpret_cast<t_hashtab *>(registered));
 }
 
+t_param_object *param_hub_first_named(t_param_hub *x, t_symbol *name, bool unbogus)
+{
+    t_param_hub_data *d = x->current;
+    if (!d || !d->records || !d->listed || !name)
+        return nullptr;
+    return d->listed->first(name, [unbogus](const t_param_object *r) { return !unbogus || !r->parameter_bogus; });
+}
+
+void param_hub_renamed(t_param_object *r)
+{
+    if (!r || !param_hub_is(r->hub))
+        return;
+    auto *x = reinterpret_cast<t_param_hub *>(r->hub);
+    for (t_param_hub_data *d : {&x->data_a, &x->data_b})
+        if (d->listed && d->records)
+            d->listed->rename(r, d->records);
+}
+
 t_param_object *param_hub_record_at(t_param_hub *x, long index)
 {
     if (index < 0 || !x->current || index >= x->current->count || !x->current->index_table)
@@ -615,13 +625,8 @@ t_zov_err param_hub_getnamedparameter(t_object *hub, t_symbol *name, t_object **
     auto *x = reinterpret_cast<t_param_hub *>(hub);
     if (!x->current || !x->current->records)
         return ERR_FAILED;
-    void *found = nullptr;
-    linklist_findfirst(x->current->records, &found,
-                       fn_cast<method>(+[](void *r, void *n) -> long {
-                           return static_cast<t_param_object *>(r)->parameter_longname == n;
-                       }),
-                       name);
-    *out = static_cast<t_object *>(found);
+    t_param_object *found = param_hub_first_named(x, name, false);
+    *out = reinterpret_cast<t_object *>(found);
     return found ? ERR_NONE : ERR_FAILED;
 }
 

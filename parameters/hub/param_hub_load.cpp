@@ -108,6 +108,7 @@ bool take_default_name(t_param_object *x, t_object *holder)
             name = base;
     }
     x->parameter_longname = name;
+    param_hub_renamed(x);
     return true;
 }
 
@@ -272,13 +273,16 @@ void param_object_loadfn(t_param_object *x)
         cpost("missing rtab in loadfn");
 
     cached_identity cache = read_cache(x, hub, box_path(x));
-    if (cache.longname && cache.longname->s_name[0])
+    if (cache.longname && cache.longname->s_name[0]) {
         x->parameter_longname = cache.longname;
+        param_hub_renamed(x);
+    }
     bool long_changed = take_default_name(x, holder);
     param_name_choice choice = param_object_choose_longname(x, x->parameter_longname, names, reverse);
     if (choice.stop) {
         if (choice.name != x->parameter_longname) {
             x->parameter_longname = choice.name;
+            param_hub_renamed(x);
             param_object_touch(x, "parameter_longname");
         }
         x->loaded = 1;
@@ -296,6 +300,7 @@ void param_object_loadfn(t_param_object *x)
         else
             param_object_drop_old_name(x, names, reverse);
         x->parameter_longname = choice.name;
+        param_hub_renamed(x);
         long_changed = true;
     }
     bool short_changed = false;

@@ -75,6 +75,7 @@ void replace_object(T *&field, T *value)
 void copy_settings(t_param_object *to, t_param_object *from)
 {
     to->parameter_longname = from->parameter_longname;
+    param_hub_renamed(to);
     to->parameter_shortname = from->parameter_shortname;
     to->parameter_order = from->parameter_order;
     to->parameter_index = from->parameter_index;

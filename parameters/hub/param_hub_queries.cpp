@@ -2,6 +2,7 @@
 // index (the neutral answer written first, -1 for a missing record), by
 // long name, and through the parameter interface by name.
 #include "parameters/hub/param_hub.h"
+#include "parameters/hub/param_hub_listing.h"
 #include "parameters/record/param_attr_util.h"
 #include "parameters/record/param_object.h"
 #include "parameters/text/param_text.h"
@@ -358,15 +359,21 @@ t_zov_err hub_assignment_changed(t_param_hub *x, long index, long kind, const ch
     return ERR_NONE;
 }
 
+// The first listed record of the name that passes the test.
+template <typename Test>
+t_param_object *named(t_param_hub *x, t_symbol *name, Test test)
+{
+    if (!x->current || !x->current->records || !x->current->listed || !name)
+        return nullptr;
+    return x->current->listed->first(name, test);
+}
+
 t_param_object *automatable_named(t_param_hub *x, t_symbol *name)
 {
-    if (!x->current || !x->current->records || !name)
-        return nullptr;
-    for (t_param_object *r : param_hub_records(x->current->records))
-        if (r->parameter_longname == name && r->owner && param_object_is_numeric(r) && !r->parameter_bogus &&
-            r->parameter_invisible == PARAM_VISIBILITY_AUTOMATED)
-            return r;
-    return nullptr;
+    return named(x, name, [](const t_param_object *r) {
+        return r->owner && param_object_is_numeric(r) && !r->parameter_bogus &&
+               r->parameter_invisible == PARAM_VISIBILITY_AUTOMATED;
+    });
 }
 
 t_zov_err hub_getparamvaluebyname(t_param_hub *x, t_symbol *name, double *out)
@@ -390,12 +397,7 @@ t_zov_err hub_setparamvaluebyname(t_param_hub *x, t_symbol *name, double value)
 
 t_param_object *first_named(t_param_hub *x, t_symbol *name, bool unbogus)
 {
-    if (!x->current || !x->current->records || !name)
-        return nullptr;
-    for (t_param_object *r : param_hub_records(x->current->records))
-        if (r->parameter_longname == name && (!unbogus || !r->parameter_bogus))
-            return r;
-    return nullptr;
+    return param_hub_first_named(x, name, unbogus);
 }
 
 t_zov_err hub_getparaminfobyname(t_param_hub *x, t_symbol *name, long *count, t_atom **atoms)
@@ -448,11 +450,9 @@ void *hub_api_getparamnames(t_param_hub *x, long filter)
 
 void *hub_api_verify_paramname(t_param_hub *x, t_symbol *name)
 {
-    t_ptr_int found = 0;
-    if (x->current && name)
-        for (t_param_object *r : param_hub_records(x->current->records))
-            if (r->parameter_longname == name && !r->parameter_bogus && param_object_is_numeric(r))
-                found = 1;
+    t_ptr_int found = named(x, name, [](const t_param_object *r) {
+        return !r->parameter_bogus && param_object_is_numeric(r);
+    }) != nullptr;
     return reinterpret_cast<void *>(found);
 }
 

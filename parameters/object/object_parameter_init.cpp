@@ -3,6 +3,7 @@
 // in a fixed order when it is made.
 #include "zov/parameter.h"
 
+#include "parameters/hub/param_hub.h"
 #include "parameters/object/object_parameter_settings.h"
 #include "parameters/object/param_link.h"
 #include "parameters/record/param_attr_util.h"
@@ -185,6 +186,7 @@ void param_settings_apply(t_param_object *x, t_object *owner)
     t_symbol *longname = nullptr;
     if (dictionary_getsym(r, sym("parameter_longname"), &longname) == ERR_NONE && longname) {
         x->parameter_longname = longname;
+        param_hub_renamed(x);
         dictionary_deleteentry(r, sym("parameter_longname"));
     }
     apply_and_drop(x, r, "parameter_linknames");

@@ -95,6 +95,7 @@ t_zov_err longname_set(t_param_object *x, t_attr *, long ac, t_atom *av)
     if (name->s_name[0]) {
         object_obex_storesym(x, sym("old_longname"), x->parameter_longname);
         x->parameter_longname = name;
+        param_hub_renamed(x);
         t_object *box = param_owner_box(x->owner);
         if (x->parameter_linknames && box) {
             x->setting_varname = 1;

@@ -1,6 +1,7 @@
 #include "zov/parameter_api.h"
 
 #include "core/object/messages/dispatch.h"
+#include "parameters/hub/param_hub.h"
 #include "parameters/record/param_object.h"
 #include "support/param_fakes.h"
 #include "support/patcher_fixture.h"
@@ -256,6 +257,7 @@ TEST_F(ParameterApiTest, the_first_record_of_a_name_that_is_not_bogus_answers)
     param_test_box *second = add("other");
     // The hub keeps long names unique: the clash is made on the records.
     param_record(second)->parameter_longname = sym("twin");
+    param_hub_renamed(param_record(second)); // as the loader's own writes announce it
     first->value = 1;
     second->value = 2;
     param_record(first)->parameter_bogus = 1;
