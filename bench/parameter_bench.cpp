@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -57,6 +57,15 @@ void BM_parameter_float_to_outlet(benchmark::State &state)
 }
 BENCHMARK(BM_parameter_float_to_outlet);
 
+// "p0", "p1", ...: written into a buffer, as GCC 12 warns falsely about
+// concatenating into a temporary string at -O2.
+t_symbol *numbered_name(long i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "p%ld", i);
+    return gensym(name);
+}
+
 struct filled_hub {
     t_object *patcher = nullptr;
     std::vector<t_param_object *> records;
@@ -68,7 +77,7 @@ struct filled_hub {
         records.reserve(static_cast<size_t>(n));
         for (long i = 0; i < n; ++i)
             records.push_back(zov_bench::param_record_unloaded(
-                patcher, gensym(("p" + std::to_string(i)).c_str()), rising ? i : 0));
+                patcher, numbered_name(i), rising ? i : 0));
     }
     void enter()
     {
@@ -149,7 +158,7 @@ void BM_hub_lookup_by_name(benchmark::State &state)
     filled_hub h(n, true);
     h.enter();
     param_hub_gatherandswap(h.hub());
-    t_symbol *name = gensym(("p" + std::to_string(n / 2)).c_str());
+    t_symbol *name = numbered_name(n / 2);
     t_object *hub = &h.hub()->ob;
     const long before = s_allocations.load();
     for (auto _ : state)
