@@ -5,11 +5,11 @@
 #include "patcher/styles/dynamiccolor.h"
 #include "patcher/styles/fill.h"
 #include "ui/dragdrop/jdrag.h"
-#include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
