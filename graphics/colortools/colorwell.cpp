@@ -1,4 +1,5 @@
 #include "graphics/colortools/colorwell.h"
+#include "graphics/colortools/colorwell_component.h"
 
 #include "app/platform/cocoa_utils_panels.h"
 #include "core/object/messages/dispatch.h"
@@ -8,6 +9,7 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/jcolor.h"
+#include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
@@ -38,6 +40,26 @@ void redraw(t_colorwell *x)
     jbox_redraw(&x->box);
 }
 
+ColorWellComponent *component_of(t_colorwell *x)
+{
+    return static_cast<ColorWellComponent *>(x->component);
+}
+
+void set_active(t_colorwell *x, bool on, bool repaint = true)
+{
+    if (ColorWellComponent *c = component_of(x))
+        c->setActive(on, repaint);
+}
+
+// What the component draws follows the box's value.
+void show_fill(t_colorwell *x, const t_fillspec &fill)
+{
+    if (ColorWellComponent *c = component_of(x)) {
+        c->fill = fill;
+        c->repaint();
+    }
+}
+
 void change_callback(t_object *owner, t_atom_long kind, t_jrgba *color)
 {
     auto *x = reinterpret_cast<t_colorwell *>(owner);
@@ -49,6 +71,8 @@ void change_callback(t_object *owner, t_atom_long kind, t_jrgba *color)
         // The panel let go. The well keeps its proxy (freed with the well),
         // so a later attach reuses it instead of leaking it.
         notify(x, "colorwell_stop");
+        if (ColorWellComponent *c = component_of(x); c && c->active)
+            c->setActive(false);
         return;
     case 3:
         notify(x, "colorwell_endtransaction");
@@ -139,6 +163,8 @@ void *colorwell_notify(t_colorwell *x, t_symbol *s, t_symbol *msg, void *sender,
         return nullptr;
     }
     if (msg == _sym_free) {
+        if (sender != x)
+            set_active(x, false, false);
         if (sender && sender == x->popup) {
             popup_closed(x);
             return nullptr;
@@ -146,6 +172,12 @@ void *colorwell_notify(t_colorwell *x, t_symbol *s, t_symbol *msg, void *sender,
     } else if (msg == _sym_attr_modified && x->popup && data &&
                static_cast<t_symbol *>(object_method(data, _sym_getname)) == sym("color")) {
         notify(x, "colorchanged");
+    }
+    if (msg == _sym_attr_modified && sender == x && data && x->component) {
+        t_symbol *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
+        for (const char *member : {"color", "color1", "color2", "filltype", "angle", "proportion"})
+            if (name == sym(member))
+                show_fill(x, x->fill);
     }
     return jbox_notify(&x->box, s, msg, sender, data);
 }
@@ -164,6 +196,46 @@ void colorwell_invis(t_colorwell *x, t_object *view)
         object_detach_byptr(x, view);
     if (x->view == view)
         x->view = nullptr;
+}
+
+// The view's component for the box shows the well; the view owns it.
+void colorwell_newpatcherview(t_colorwell *x, t_object *view)
+{
+    if (!view)
+        return;
+    void *holder = nullptr;
+    object_method(view, sym("boxcomponent"), x, &holder);
+    if (!holder)
+        return; // nothing would own the component
+    auto *c = new ColorWellComponent(x);
+    x->component = c;
+    object_method(view, sym("setcontainedcomponent"), x, c);
+}
+
+void colorwell_freepatcherview(t_colorwell *x, t_object *)
+{
+    x->component = nullptr;
+}
+
+void colorwell_showcaption(t_colorwell *x)
+{
+    if (!x->caption || !x->captiontext || x->captiontext == sym(""))
+        return;
+    t_rect r{};
+    jbox_get_patching_rect(&x->box.b_ob, &r);
+    t_rect v{};
+    if (t_object *view = x->captionview ? x->captionview : x->view)
+        object_attr_get_rect(view, sym("rect"), &v);
+    const t_rect at{r.x + v.x, r.y + v.y, r.width, v.height - r.y};
+    t_jrgba bg{};
+    jcolor_getcolor(sym("formatpalette_background"), &bg, nullptr);
+    object_method(x->caption, sym("show"), x->captionview, &at, x->captiontext->s_name, nullptr, &bg, 1L, 1L);
+}
+
+void colorwell_hidecaption(t_colorwell *x)
+{
+    if (x->caption)
+        object_method(x->caption, sym("hide"));
 }
 
 void colorwell_showpopup(t_colorwell *x)
@@ -191,18 +263,9 @@ void colorwell_showpopup(t_colorwell *x)
         object_method(popup, sym("show"), x->view, x->captionview, &r);
     }
     notify(x, "popupshowing");
+    set_active(x, true);
     x->popup = popup;
     redraw(x);
-}
-
-// A click that a view hands the box: the popup opens, but not again right
-// after it closed (the click that closed it must not reopen it).
-void colorwell_mouseup(t_colorwell *x, t_object *, t_pt, long)
-{
-    if (x->caption)
-        object_method(x->caption, sym("hide"));
-    if (static_cast<double>(juce::Time::currentTimeMillis()) - x->popupclosetime > 500)
-        colorwell_showpopup(x);
 }
 
 void colorwell_picker(t_colorwell *x, long show, t_jrgba *color)
@@ -211,6 +274,7 @@ void colorwell_picker(t_colorwell *x, long show, t_jrgba *color)
     t_jrgba c = color ? *color : x->fill.color;
     if (!g_zov_testing_dialogsuppress)
         colorpanel_enable(proxy, &c, show);
+    set_active(x, true);
     redraw(x);
 }
 
@@ -220,6 +284,7 @@ void colorwell_updatecolor(t_colorwell *x, t_jrgba *color)
         return;
     x->fill.color = *color;
     x->dynamiccolor_on = 0;
+    show_fill(x, x->fill);
     redraw(x);
     notify(x, "colorchange", &x->fill);
     t_colorproxy *proxy = proxy_of(x);
@@ -229,6 +294,7 @@ void colorwell_updatecolor(t_colorwell *x, t_jrgba *color)
             panel->color = *color;
         cocoa_utils_colorpanel_setcolor(color);
     }
+    set_active(x, true);
 }
 
 void colorwell_updatecolor_dynamic(t_colorwell *x, t_symbol *name)
@@ -243,8 +309,11 @@ void colorwell_updatecolor_dynamic(t_colorwell *x, t_symbol *name)
 void colorwell_set(t_colorwell *x, t_fillspec *fill, long store, long notify_flag)
 {
     x->dynamiccolor_on = 0;
-    if (fill && store)
-        x->fill = *fill;
+    if (fill) {
+        show_fill(x, *fill);
+        if (store)
+            x->fill = *fill;
+    }
     redraw(x);
     if (notify_flag)
         notify(x, "colorchanged");
@@ -318,7 +387,10 @@ void colorwell_initclass(void)
         {"patcherview_vis", fn_cast<method>(colorwell_vis)},
         {"patcherview_invis", fn_cast<method>(colorwell_invis)},
         {"showpopup", fn_cast<method>(colorwell_showpopup)},
-        {"mouseup", fn_cast<method>(colorwell_mouseup)},
+        {"newpatcherview", fn_cast<method>(colorwell_newpatcherview)},
+        {"freepatcherview", fn_cast<method>(colorwell_freepatcherview)},
+        {"showcaption", fn_cast<method>(colorwell_showcaption)},
+        {"hidecaption", fn_cast<method>(colorwell_hidecaption)},
         {"picker", fn_cast<method>(colorwell_picker)},
         {"updatecolor", fn_cast<method>(colorwell_updatecolor)},
         {"updatecolor_dynamic", fn_cast<method>(colorwell_updatecolor_dynamic)},

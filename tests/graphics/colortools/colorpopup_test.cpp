@@ -5,6 +5,7 @@
 #include "graphics/colortools/colorpalettes.h"
 #include "graphics/colortools/colorpanel.h"
 #include "graphics/colortools/colorwell.h"
+#include "graphics/colortools/colorwell_component.h"
 #include "graphics/colortools/dynamiccolor_menu.h"
 #include "graphics/colortools/filldemo.h"
 #include "tests/graphics/colortools/popup_fixture.h"
@@ -64,19 +65,6 @@ void *view_jgraphics(paint_view *x)
     return x->g;
 }
 
-// The icons travel in the program's "icons" folder; the test program's
-// folder is searched the same way.
-void copy_icons()
-{
-    const char *source = std::getenv("ZOV_TEST_SOURCE_DIR");
-    if (!source)
-        return;
-    const fs::path to = fs::read_symlink("/proc/self/exe").parent_path() / "icons";
-    fs::create_directories(to);
-    for (const char *name : {"rainbow.svg", "pencil.svg", "cp_rect_fill_frame.svg"})
-        fs::copy_file(fs::path(source) / "app/data/icons" / name, to / name, fs::copy_options::overwrite_existing);
-}
-
 t_symbol *theme_id(int i)
 {
     return S(("cptheme_" + std::to_string(i)).c_str());
@@ -98,19 +86,11 @@ class colorpopup_test : public zov_test::draw_test {
 protected:
     static void SetUpTestSuite()
     {
-        copy_icons();
         if (!g_home)
             g_home = new zov_test::temp_home;
         zov_test::draw_init();
         simpleprefs_init();
-        // The program learns the drawing's file type from its start-up files.
-        t_atom format[5];
-        atom_setsym(format, S(".svg"));
-        atom_setsym(format + 1, S("svg"));
-        atom_setlong(format + 2, 0);
-        atom_setsym(format + 3, S("SVG drawing"));
-        atom_setsym(format + 4, S("image"));
-        zov_fileformat(nullptr, nullptr, 5, format);
+        zov_test::colorpopup_icons();
     }
     static void TearDownTestSuite() { dynamicpalette_shutdown(); }
 
@@ -158,10 +138,11 @@ protected:
         }
         return w;
     }
-    // What the well does on a click, with the owner rectangle a view gives.
+    // What the well's component asks of it on a click, with the owner
+    // rectangle a view gives.
     t_colorpopup *open(t_colorwell *w)
     {
-        object_method(w, S("mouseup"), nullptr, t_pt{0, 0}, 0L);
+        object_method(w, S("showpopup"));
         auto *x = reinterpret_cast<t_colorpopup *>(w->popup);
         if (x) {
             t_rect r{100, 100, 20, 20};
@@ -558,7 +539,10 @@ TEST_F(colorpopup_test, one_popup_at_a_time_and_no_reopening_right_after_closing
     EXPECT_GT(first->popupclosetime, 0);
     EXPECT_EQ(colorpopup_shown(), x);
     // The click that closed it, or one right after, does not open it again.
-    object_method(first, S("mouseup"), nullptr, t_pt{0, 0}, 0L);
+    {
+        ColorWellComponent clicked(first);
+        clicked.showColorPopup();
+    }
     EXPECT_EQ(first->popup, nullptr);
     // Shown again, it builds its boxes anew without keeping the old ones.
     t_rect r{300, 300, 20, 20};
@@ -770,7 +754,7 @@ TEST_F(colorpopup_test, zz_the_holder_view_going_invisible_frees_the_popup_and_l
     t_colorwell *w = make_well();
     t_object *ownerview = patcher;
     object_attr_setobj(w, S("captionview"), ownerview);
-    object_method(w, S("mouseup"), nullptr, t_pt{0, 0}, 0L);
+    object_method(w, S("showpopup"));
     auto *x = reinterpret_cast<t_colorpopup *>(w->popup);
     ASSERT_NE(x, nullptr);
     t_rect r{100, 100, 20, 20};

@@ -60,22 +60,11 @@ BoxComponent *box_component(t_object *view, t_object *box)
     return static_cast<BoxComponent *>(c);
 }
 
-zov_test::temp_home *g_home = nullptr;
-
 class colorpopup_view_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!g_home)
-            g_home = new zov_test::temp_home;
-        zov_test::ui_services_init();
-        zov_test::ignore_x_errors(); // a bare X server lacks atoms the toolkit asks for
-        simpleprefs_init();
-        zov_patcher_init();
-        jcolor_initclass();
-        patcherview_initclass();
-        jpopupholder_initclass();
-        zov_test::colorpopup_classes();
+        zov_test::colorpopup_view_suite();
     }
     static void TearDownTestSuite() { dynamicpalette_shutdown(); }
     void SetUp() override
@@ -107,9 +96,15 @@ protected:
         colorpalettes_reset();
     }
     bool heard(const char *what) const { return watcher->has(what); }
-    t_colorpopup *click_well()
+    // The well's own component in the view takes the toolkit's clicks.
+    juce::Component *well_component() const
     {
         BoxComponent *c = box_component(view, &well->box.b_ob);
+        return c ? c->contained.get() : nullptr;
+    }
+    t_colorpopup *click_well()
+    {
+        juce::Component *c = well_component();
         if (!c)
             return nullptr;
         c->mouseUp(event_at(c, {10, 10}));
@@ -161,7 +156,8 @@ TEST_F(colorpopup_view_test, a_click_on_a_well_opens_the_popup_in_a_holder_and_a
     EXPECT_TRUE(heard("colorchange"));
 
     // A second click on the well closes it again.
-    BoxComponent *c = box_component(view, &well->box.b_ob);
+    juce::Component *c = well_component();
+    ASSERT_NE(c, nullptr);
     c->mouseUp(event_at(c, {10, 10}));
     EXPECT_EQ(well->popup, nullptr);
     EXPECT_EQ(colorpopup_shown(), nullptr);

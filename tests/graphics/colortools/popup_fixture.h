@@ -11,13 +11,25 @@
 #include "graphics/colortools/filldemo.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "ui/toolbar/svgcolor.h"
+#include "app/object/zov_handlers.h"
+#include "app/prefs/simple_prefs.h"
+#include "support/patcher_fixture.h"
+#include "support/temp_home.h"
+#include "support/x_errors.h"
+#include "tests/ui/ui_services_fixture.h"
+#include "ui/patcherview/patcherview.h"
+#include "ui/popupholder/jpopupholder.h"
+#include "zov/jcolor.h"
 #include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +46,43 @@ inline void colorpopup_classes()
     filldemo_initclass();
     dynamicpalette_initclass();
     colorpopup_initclass();
+}
+
+// The interface icons travel in the program's "icons" folder; the test
+// program's folder is searched the same way. The program learns their file
+// type from its start-up files.
+inline void colorpopup_icons()
+{
+    namespace fs = std::filesystem;
+    if (const char *source = std::getenv("ZOV_TEST_SOURCE_DIR")) {
+        const fs::path to = fs::read_symlink("/proc/self/exe").parent_path() / "icons";
+        fs::create_directories(to);
+        for (const auto &entry : fs::directory_iterator(fs::path(source) / "app/data/icons"))
+            fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    t_atom format[5];
+    atom_setsym(format, gensym(".svg"));
+    atom_setsym(format + 1, gensym("svg"));
+    atom_setlong(format + 2, 0);
+    atom_setsym(format + 3, gensym("SVG drawing"));
+    atom_setsym(format + 4, gensym("image"));
+    zov_fileformat(nullptr, nullptr, 5, format);
+}
+
+// A suite that shows popups and wells through the least patcher view: one
+// home folder for the program, the toolkit's services and every class.
+inline void colorpopup_view_suite()
+{
+    static temp_home *home = new temp_home;
+    (void)home;
+    ui_services_init();
+    ignore_x_errors(); // a bare X server lacks atoms the toolkit asks for
+    simpleprefs_init();
+    zov_patcher_init();
+    jcolor_initclass();
+    patcherview_initclass();
+    jpopupholder_initclass();
+    colorpopup_classes();
 }
 
 struct popup_observer {
