@@ -290,7 +290,9 @@ TEST_F(colorwell_view_test, a_click_opens_the_popup_once_and_the_well_shows_it_i
     EXPECT_EQ(w->popup, nullptr);
     EXPECT_FALSE(component(w)->active);
     EXPECT_THAT(pixel(11, 11), near_colour(k_background));
-    // Right after closing, a click does not reopen it; later one does.
+    // Right after closing, a click does not reopen it; later one does. The
+    // close time is put ahead so that a slow machine cannot let 500 ms pass.
+    w->popupclosetime = static_cast<double>(juce::Time::currentTimeMillis()) + 60000;
     click(20, 20);
     EXPECT_EQ(w->popup, nullptr);
     w->popupclosetime = static_cast<double>(juce::Time::currentTimeMillis()) - 501;
