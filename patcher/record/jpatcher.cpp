@@ -21,6 +21,7 @@
 #include "core/object/instances/object.h"
 #include "core/object/interfaces/patcher_query.h"
 #include "core/object/interfaces/jpatcher_interface.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
 #include "core/sched/timing/scheduler.h"
 #include "patcher/record/jpatcher_boxes.h"
 #include "patcher/documents/jpatcher_dictionary.h"
@@ -367,6 +368,15 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         if (dictionary_getatoms(d, sym("arguments"), &ac, &av) == ERR_NONE && ac > 0)
             object_obex_store(x, key_arguments(), reinterpret_cast<t_object *>(atomarray_new(ac, av)));
         jpatcher_fromdictionary(&x->p_ob, settings);
+        // A new subpatcher names its parent's template: the application
+        // copies that template's attributes over the ones just read.
+        t_symbol *tmpl = nullptr;
+        if (dictionary_getsym(settings, sym("newobj_subpatcher_template"), &tmpl) == ERR_NONE && tmpl &&
+            tmpl->s_name[0]) {
+            zovpatcher_templates_applyattributes(&x->p_ob, tmpl);
+            if (!x->p_subpatcher_template || !x->p_subpatcher_template->s_name[0])
+                object_attr_setsym(x, sym("subpatcher_template"), tmpl);
+        }
         t_atom_long v = 0;
         dictionary_getdeflong(settings, sym("visible"), &v, 0);
         visible = static_cast<long>(v);
