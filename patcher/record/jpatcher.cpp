@@ -20,6 +20,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/object.h"
 #include "core/object/interfaces/patcher_query.h"
+#include "core/object/interfaces/debug_interface.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "core/sched/timing/scheduler.h"
@@ -73,6 +74,12 @@ hashtab *s_idtable = nullptr;
 hashtab *s_globalnames = nullptr;
 t_atom_long s_next_patcherid = 1;
 std::atomic<long> s_instances{0};
+
+void publish_instances(long count)
+{
+    static t_symbol *const name = gensym("jpatcher_instances");
+    debug_publishlong(name, count);
+}
 
 t_symbol *sym(const char *s)
 {
@@ -455,7 +462,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     if (begun)
         eventcontext_end();
     x->p_constructing = 0;
-    s_instances.fetch_add(1, std::memory_order_relaxed);
+    publish_instances(s_instances.fetch_add(1, std::memory_order_relaxed) + 1);
     if (t_madelog)
         t_madelog->push_back(&x->p_ob);
     if (takennext)
@@ -579,7 +586,7 @@ void jpatcher_free(t_jpatcher *x)
     }
 
     // 18-19.
-    s_instances.fetch_sub(1, std::memory_order_relaxed);
+    publish_instances(s_instances.fetch_sub(1, std::memory_order_relaxed) - 1);
     free_list(&x->p_toolbarexcludes);
     free_list(&x->p_toolbarincludes);
     jpatcher_free_snapshotlist(&x->p_ob);
