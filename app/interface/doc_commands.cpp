@@ -13,6 +13,7 @@
 #include "zov/charset.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
 #include "zov/jinput.h"
 #include "zov/kernel.h"
 #include "zov/loader.h"
@@ -244,34 +245,44 @@ long zov_showdoc(t_object *x, t_symbol *s, long argc, t_atom *argv)
     return 0;
 }
 
+t_object *zov_makewebpatcher(t_symbol *url)
+{
+    if (!url)
+        return nullptr;
+    // The window settings are patcher attributes: they are read as a
+    // settings dictionary, not as a box's text.
+    t_dictionary *settings = dictionary_fromtext(
+        "@defrect 50.0 50.0 600.0 700.0 @title \"Web Page\" @bgcolor 1.0 1.0 1.0 1.0 @noedit 1 @presentation 0 "
+        "@workspacedisabled 1 @lefttoolbarpinned 2 @righttoolbarpinned 2 @toptoolbarpinned 2 "
+        "@bottomtoolbarpinned 2");
+    if (!settings)
+        return nullptr;
+    t_atom a;
+    atom_setobj(&a, settings);
+    auto *patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, sym("jpatcher"), 1, &a));
+    object_free(settings);
+    if (!patcher)
+        return nullptr;
+    object_attr_setchar(patcher, sym("locked"), 1);
+    // The address goes in as one symbol: in the box text a blank would
+    // split it and an "@word" in it would add an attribute.
+    if (t_dictionary *box =
+            dictionary_fromtext("@zovclass veza @patching_rect 0.0 0.0 600.0 700.0 @scrollbars 1 @autosize 1")) {
+        dictionary_appendsym(box, sym("url"), url);
+        newobject_fromdictionary(patcher, box);
+        object_free(box);
+    }
+    return patcher;
+}
+
 void zov_showweb(t_object *, t_symbol *, long argc, t_atom *argv)
 {
     if (argc < 1 || !argv || atom_gettype(argv) != ATOM_SYMBOL) {
         error("zov showweb needs URL/filename");
         return;
     }
-    t_dictionary *settings = dictionary_fromboxtext(
-        "@defrect 50.0 50.0 600.0 700.0 @title \"Web Page\" @bgcolor 1.0 1.0 1.0 1.0 @noedit 1 @presentation 0 "
-        "@workspacedisabled 1 @lefttoolbarpinned 2 @righttoolbarpinned 2 @toptoolbarpinned 2 "
-        "@bottomtoolbarpinned 2");
-    if (!settings)
-        return;
-    t_atom a;
-    atom_setobj(&a, settings);
-    auto *patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, sym("jpatcher"), 1, &a));
-    object_free(settings);
-    if (!patcher)
-        return;
-    object_attr_setchar(patcher, sym("locked"), 1);
-    // The address goes in as one symbol: in the box text a blank would
-    // split it and an "@word" in it would add an attribute.
-    if (t_dictionary *box = dictionary_fromboxtext(
-            "@zovclass veza @patching_rect 0.0 0.0 600.0 700.0 @scrollbars 1 @autosize 1")) {
-        dictionary_appendsym(box, sym("url"), atom_getsym(argv));
-        newobject_fromdictionary(patcher, box);
-        object_free(box);
-    }
-    object_method(patcher, sym("vis"));
+    if (t_object *patcher = zov_makewebpatcher(atom_getsym(argv)))
+        object_method(patcher, sym("vis"));
 }
 
 }

@@ -15,6 +15,9 @@ void zov_showonlinedocsbrowser(t_object *x, t_symbol *s, long argc, t_atom *argv
 // -1 when there is nothing to show.
 long zov_showdoc(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void zov_showweb(t_object *x, t_symbol *s, long argc, t_atom *argv);
+// The locked web page patcher showing the address, not yet shown; null
+// when it cannot be made.
+t_object *zov_makewebpatcher(t_symbol *url);
 
 }
 

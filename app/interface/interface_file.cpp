@@ -3,6 +3,7 @@
 #include "app/interface/jmenu_records.h"
 #include "app/interface/jtoolbar.h"
 #include "app/interface/neighbour_stubs.h"
+#include "app/object/translation.h"
 #include "app/themes/themes.h"
 #include "core/object/messages/dispatch.h"
 #include "ui/menu/jm_menu.h"
@@ -360,6 +361,19 @@ t_zov_err jmenu_interface_fromfile(const char *filename, short folder)
     return jmenu_interface_fromjsonfile(filename, folder);
 }
 
+short interface_filefolder(const char *filename, short folder)
+{
+    // A translation that ships its own copy of the file is read instead; a
+    // copy that is listed but not at the folder's top is not, so the menus
+    // never go missing.
+    short translated = 0;
+    t_fileinfo info{};
+    if (!translation_getinterfacepath(filename, &translated) && translated &&
+        !path_fileinfo(filename, translated, &info))
+        return translated;
+    return folder;
+}
+
 void interface_init(void)
 {
     gensym("g_zov_snaptogrid")->s_thing = &s_snaptogrid;
@@ -369,7 +383,7 @@ void interface_init(void)
         return;
     }
     jmenu_init();
-    jmenu_interface_fromfile("zovinterface.json", folder);
+    jmenu_interface_fromfile("zovinterface.json", interface_filefolder("zovinterface.json", folder));
     jcolor_initthemes(folder);
     topics_init();
     browsercategories_startup();

@@ -2,9 +2,13 @@
 #pragma once
 
 extern "C" {
-// Reads "zovinterface.json" from the "interfaces" folder into commands,
-// menus, the menu bar, toolbars and controls.
+// Reads "zovinterface.json" from the "interfaces" folder (the current
+// translation's when it has one) into commands, menus, the menu bar,
+// toolbars and controls.
 void interface_init(void);
+// The folder to read an interface file from: the current translation's
+// "interfaces" folder when the file stands there, else the given folder.
+short interface_filefolder(const char *filename, short folder);
 // Makes the bar built at start-up the windows' bar.
 void jmenu_startup(void);
 }

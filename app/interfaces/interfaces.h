@@ -19,10 +19,11 @@ class interface_project;
 class interface_textfield;
 class interface_wind;
 class interface_xpcoll;
+class debug_interface;
 
 extern "C" {
 
-// Registers the fifteen tables, in their fixed order.
+// Registers the sixteen tables, in their fixed order.
 void register_zovcore_interface(void);
 
 }
@@ -30,6 +31,7 @@ void register_zovcore_interface(void);
 // The application's table instances, for registration and for tests.
 zovcore_interface *zovapp_zovcore_interface_table();
 zovpatcher_interface *zovapp_zovpatcher_interface_table();
+debug_interface *zovapp_debug_table();
 interface_dialog *zovapp_dialog_table();
 input_state_interface *zovapp_input_state_table();
 interface_jboxview *zovapp_jboxview_table();

@@ -1,5 +1,6 @@
 #include "app/interfaces/interfaces.h"
 
+#include "core/object/interfaces/debug_interface.h"
 #include "core/object/interfaces/dialog_interface.h"
 #include "core/object/interfaces/input_state_interface.h"
 #include "core/object/interfaces/jboxview_interface.h"
@@ -35,6 +36,7 @@ void register_zovcore_interface(void)
     set_textfield_interface(zovapp_textfield_table());
     set_wind_interface(zovapp_wind_table());
     set_xpcoll_interface(zovapp_xpcoll_table());
+    set_debug_interface(zovapp_debug_table());
 }
 
 }

@@ -278,9 +278,13 @@ void templates_savepatcher(t_object *patcher, t_symbol *name, long makedefault)
 t_object *templates_loaddefault(t_symbol *classnamespace)
 {
     t_symbol *name = templates_getdefault(classnamespace);
-    if (name->s_name[0])
-        templates_find(name, nullptr, nullptr);
-    return nullptr;
+    if (!name->s_name[0] || templates_find(name, nullptr, nullptr) != 0)
+        return nullptr;
+    // A new empty patcher dressed by the template: its boxes stay in the file.
+    auto *patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, _sym_jpatcher, 0, nullptr));
+    if (patcher)
+        templates_applyattributes(patcher, name);
+    return patcher;
 }
 
 t_object *templates_load(const char *, short)

@@ -24,9 +24,11 @@ void templates_applyattributesfrompatcherdictionary(t_object *patcher, t_diction
 // Saves the patcher as a template in the user's "Templates" folder; with
 // makedefault, the template becomes its kind's default.
 void templates_savepatcher(t_object *patcher, t_symbol *name, long makedefault);
-// Templates are not loaded as patchers: each answers null, so that the
+// A new patcher (not shown) with the attributes of its kind's default
+// template; null without a default or when its file is missing, and the
 // callers make an empty patcher.
 t_object *templates_loaddefault(t_symbol *classnamespace);
+// Template files are not loaded as patchers: these answer null.
 t_object *templates_load(const char *filename, short path);
 t_object *templates_load_quiet(const char *filename, short path, long flags);
 // The default template of a kind ("box": ordinary patchers); the empty

@@ -5,6 +5,7 @@
 #include "core/object/classes/attr_args.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/object.h"
+#include "core/object/interfaces/debug_interface.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "patcher/boxes/attr_flag_cache.h"
 #include "patcher/documents/dictionary_keys.h"
@@ -42,6 +43,7 @@
 namespace {
 
 std::atomic<long> s_box_count{0};
+std::atomic<long> s_box_bytes{0};
 
 constexpr size_t kSummarySize = 2048;
 constexpr size_t kNameLimit = 511;
@@ -270,9 +272,18 @@ void jbox_clear_inherited(t_jbox *b, t_symbol *attrname)
         object_attr_setinherited(&b->b_ob, attrname, 0, 0);
 }
 
-void jbox_count(long delta)
+void jbox_count(t_jbox *b, long delta)
 {
-    s_box_count.fetch_add(delta, std::memory_order_relaxed);
+    // The bytes are summed always, so that switching the output on later
+    // still shows the true total; publishing waits for it.
+    zovclass *c = object_class(b);
+    const long bytes = c ? static_cast<long>(c->c_size) * delta : 0;
+    const long count = s_box_count.fetch_add(delta, std::memory_order_relaxed) + delta;
+    const long total = s_box_bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    static t_symbol *const instances = gensym("jbox_instances");
+    static t_symbol *const bytecount = gensym("jbox_bytecount");
+    debug_publishlong(instances, count);
+    debug_publishlong(bytecount, total);
 }
 
 extern "C" {
@@ -486,7 +497,7 @@ t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::op
         if (c && (c->c_flags & CLASS_FLAG_NEWDICTIONARY))
             object_attach_byptr(b, b);
     }
-    jbox_count(1);
+    jbox_count(b, 1);
     return ERR_NONE;
 }
 
@@ -544,7 +555,7 @@ void jbox_free(t_jbox *b)
         JBOX_SYM("g_zov_newest_box")->s_thing = nullptr;
     // A construction that stopped early was never counted.
     if (b->b_id)
-        jbox_count(-1);
+        jbox_count(b, -1);
 }
 
 void *jbox_notify(t_jbox *b, t_symbol *, t_symbol *msg, void *sender, void *data)

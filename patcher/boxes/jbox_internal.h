@@ -70,8 +70,9 @@ t_zov_err jbox_replace_text(char **slot, const char *text);
 // A font value set directly no longer follows the box's style.
 void jbox_clear_inherited(t_jbox *b, t_symbol *attrname);
 
-// Counts of existing boxes, for the debug values.
-void jbox_count(long delta);
+// Counts the box in (1) or out (-1) of the existing boxes and their bytes,
+// and publishes both to the debug output.
+void jbox_count(t_jbox *b, long delta);
 
 // jbox_updatetextfield for a box whose atoms were read from TEXT: when they
 // write back as exactly TEXT, the field takes TEXT without writing it again.

@@ -20,7 +20,9 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/object.h"
 #include "core/object/interfaces/patcher_query.h"
+#include "core/object/interfaces/debug_interface.h"
 #include "core/object/interfaces/jpatcher_interface.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
 #include "core/sched/timing/scheduler.h"
 #include "patcher/record/jpatcher_boxes.h"
 #include "patcher/documents/jpatcher_dictionary.h"
@@ -72,6 +74,12 @@ hashtab *s_idtable = nullptr;
 hashtab *s_globalnames = nullptr;
 t_atom_long s_next_patcherid = 1;
 std::atomic<long> s_instances{0};
+
+void publish_instances(long count)
+{
+    static t_symbol *const name = gensym("jpatcher_instances");
+    debug_publishlong(name, count);
+}
 
 t_symbol *sym(const char *s)
 {
@@ -367,6 +375,15 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         if (dictionary_getatoms(d, sym("arguments"), &ac, &av) == ERR_NONE && ac > 0)
             object_obex_store(x, key_arguments(), reinterpret_cast<t_object *>(atomarray_new(ac, av)));
         jpatcher_fromdictionary(&x->p_ob, settings);
+        // A new subpatcher names its parent's template: the application
+        // copies that template's attributes over the ones just read.
+        t_symbol *tmpl = nullptr;
+        if (dictionary_getsym(settings, sym("newobj_subpatcher_template"), &tmpl) == ERR_NONE && tmpl &&
+            tmpl->s_name[0]) {
+            zovpatcher_templates_applyattributes(&x->p_ob, tmpl);
+            if (!x->p_subpatcher_template || !x->p_subpatcher_template->s_name[0])
+                object_attr_setsym(x, sym("subpatcher_template"), tmpl);
+        }
         t_atom_long v = 0;
         dictionary_getdeflong(settings, sym("visible"), &v, 0);
         visible = static_cast<long>(v);
@@ -445,7 +462,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     if (begun)
         eventcontext_end();
     x->p_constructing = 0;
-    s_instances.fetch_add(1, std::memory_order_relaxed);
+    publish_instances(s_instances.fetch_add(1, std::memory_order_relaxed) + 1);
     if (t_madelog)
         t_madelog->push_back(&x->p_ob);
     if (takennext)
@@ -569,7 +586,7 @@ void jpatcher_free(t_jpatcher *x)
     }
 
     // 18-19.
-    s_instances.fetch_sub(1, std::memory_order_relaxed);
+    publish_instances(s_instances.fetch_sub(1, std::memory_order_relaxed) - 1);
     free_list(&x->p_toolbarexcludes);
     free_list(&x->p_toolbarincludes);
     jpatcher_free_snapshotlist(&x->p_ob);

@@ -1,6 +1,7 @@
 #include "ui/patcherview/patcherview.h"
 #include "ui/patcherview/patcher_component.h"
 
+#include "core/object/interfaces/debug_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_internal.h"
@@ -27,6 +28,14 @@ namespace {
 using view = t_patcherview;
 
 t_class *s_class = nullptr;
+std::atomic<long> s_views{0};
+
+// The views that exist, published to the debug output on every change.
+void count_view(long delta)
+{
+    static t_symbol *const name = gensym("patcherview_instances");
+    debug_publishlong(name, s_views.fetch_add(delta, std::memory_order_relaxed) + delta);
+}
 
 // Attributes that cannot be set from outside.
 constexpr long k_readonly = 514;
@@ -422,12 +431,14 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv)
     make_holder(x, holderclass, argc, argv);
     jpatcher_linkview(patcher, &x->ob);
     show_boxes(x);
+    count_view(1);
     return x;
 }
 
 void patcherview_free(t_patcherview *x)
 {
     x->freeing = 1;
+    count_view(-1);
     view_invis(x);
     if (t_object *p = x->patcher) {
         object_detach_byptr(x, p);

@@ -5,6 +5,7 @@
 #include "app/object/zov_object.h"
 
 #include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
@@ -12,6 +13,11 @@
 #include "support/opener_record.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
+#include "zov/sysmem.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -61,6 +67,8 @@ protected:
     {
         zov_test::kernel_init_editor();
         m_obj_init();
+        zov_patcher_init();
+        jbogus_initclass();
         register_browser();
     }
     void SetUp() override { g_opened.clear(); }
@@ -151,6 +159,51 @@ TEST_F(doc_commands_test, missing_arguments_post_their_errors)
     send("openweb");
     EXPECT_EQ(console.texts(), (std::vector<std::string>{"zov showdoc needs URL/filename and optional style arg",
                                                          "zov showweb needs URL/filename"}));
+}
+
+std::string attr_text(t_object *x, const char *name)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(x, gensym(name), &ac, &av);
+    std::string out;
+    for (long i = 0; i < ac; ++i) {
+        char *text = nullptr;
+        long size = 0;
+        atom_gettext(1, av + i, &size, &text, 0);
+        out += (i ? " " : "") + std::string(text ? text : "");
+        sysmem_freeptr(text);
+    }
+    sysmem_freeptr(av);
+    return out;
+}
+
+TEST_F(doc_commands_test, the_web_page_window_gets_its_settings_and_one_box_with_the_address)
+{
+    t_object *patcher = zov_makewebpatcher(gensym("https://example.org/a b @title x"));
+    ASSERT_NE(patcher, nullptr);
+    const struct {
+        const char *attribute;
+        const char *expected;
+    } rows[] = {
+        {"defrect", "50. 50. 600. 700."},
+        {"title", "\"Web Page\""},
+        {"locked_bgcolor", "1. 1. 1. 1."},
+        {"noedit", "1"},
+        {"workspacedisabled", "1"},
+        {"lefttoolbarpinned", "2"},
+        {"bottomtoolbarpinned", "2"},
+        {"locked", "1"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(attr_text(patcher, r.attribute), r.expected) << r.attribute;
+    t_object *box = jpatcher_get_firstobject(patcher);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(jbox_get_nextobject(box), nullptr);
+    EXPECT_EQ(attr_text(box, "patching_rect"), "0. 0. 600. 700.");
+    // Without the web view class the box stands in for it under its name.
+    EXPECT_EQ(attr_text(jbox_get_object(box), "realclass"), "veza");
+    object_free(patcher);
 }
 
 TEST_F(doc_commands_test, unset_web_addresses_do_nothing)

@@ -1,9 +1,10 @@
-// The application's fifteen tables as the program registers them: each
+// The application's sixteen tables as the program registers them: each
 // table in use is the application's, and its slots reach the application's
 // services where they exist and the kernel's answers where they do not.
 #include "app/dialogs/file_dialogs.h"
 #include "app/interfaces/interfaces.h"
 
+#include "core/object/interfaces/debug_interface.h"
 #include "core/object/interfaces/dialog_interface.h"
 #include "core/object/interfaces/input_state_interface.h"
 #include "core/object/interfaces/jboxview_interface.h"
@@ -66,6 +67,7 @@ TEST_F(RegisteredTables, every_table_in_use_is_the_application_s)
         {get_textfield_interface(), zovapp_textfield_table()},
         {get_wind_interface(), zovapp_wind_table()},
         {get_xpcoll_interface(), zovapp_xpcoll_table()},
+        {get_debug_interface(), zovapp_debug_table()},
     };
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].first, rows[i].second) << "table " << i;

@@ -4,7 +4,9 @@
 // kept through the preference.
 #include "app/object/templates.h"
 
+#include "app/interfaces/interfaces.h"
 #include "app/object/zov_object.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
 #include "database/packages/packages_paths.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "patcher/record/jpatcher.h"
@@ -207,6 +209,66 @@ TEST_F(templates_test, a_saved_template_is_found_and_applied_to_a_new_patcher)
     zov_test::patcher_fixture fresh;
     templates_applyattributes(fresh.patcher(), gensym("Blue"));
     EXPECT_EQ(attr_text(fresh.patcher(), "locked_bgcolor"), "0.25 0.5 0.75 1.");
+}
+
+// What the patcher model does on construction: a new subpatcher that names
+// its parent's template takes that template's attributes; a file's own
+// dictionary is left as it was saved.
+TEST_F(templates_test, new_subpatchers_take_the_named_template_and_loaded_files_keep_their_own)
+{
+    write_template("Blue.zovpat", R"({"bgcolor": [0.25, 0.5, 0.75, 1.0], "gridsize": [20.0, 10.0]})");
+    write_template("Nested.zovpat", R"({"subpatcher_template": "Inner"})");
+    // The kernel reaches the templates through the application's table.
+    zovpatcher_set_interface(zovapp_zovpatcher_interface_table());
+    zov_test::patcher_fixture plain;
+    const std::string bgcolor = attr_text(plain.patcher(), "locked_bgcolor");
+    const struct {
+        const char *construction; // attribute text, or JSON when it starts with "{"
+        const char *bgcolor;      // null: the new patcher's default
+        const char *gridsize;
+        const char *subpatcher_template;
+    } rows[] = {
+        {"@visible 0 @locked 0 @newobj_subpatcher_template Blue", "0.25 0.5 0.75 1.", "20. 10.", "Blue"},
+        // The template's own choice for deeper subpatchers stands.
+        {"@visible 0 @locked 0 @newobj_subpatcher_template Nested", nullptr, "15. 15.", "Inner"},
+        // Named but missing: nothing is copied, the name is still kept.
+        {"@visible 0 @locked 0 @newobj_subpatcher_template Missing", nullptr, "15. 15.", "Missing"},
+        {"@visible 0 @locked 0", nullptr, "15. 15.", ""},
+        {R"({"patcher": {"bgcolor": [0.1, 0.1, 0.1, 1.0], "gridsize": [5.0, 5.0], "boxes": [], "lines": []}})",
+         "0.1 0.1 0.1 1.", "5. 5.", ""},
+    };
+    for (const auto &r : rows) {
+        t_dictionary *d = r.construction[0] == '{' ? dictionary_fromjson(r.construction)
+                                                   : dictionary_fromtext(r.construction);
+        ASSERT_NE(d, nullptr) << r.construction;
+        t_atom a;
+        atom_setobj(&a, d);
+        auto *patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, _sym_jpatcher, 1, &a));
+        object_free(d);
+        ASSERT_NE(patcher, nullptr) << r.construction;
+        EXPECT_EQ(attr_text(patcher, "locked_bgcolor"), r.bgcolor ? r.bgcolor : bgcolor) << r.construction;
+        EXPECT_EQ(attr_text(patcher, "gridsize"), r.gridsize) << r.construction;
+        EXPECT_EQ(attr_text(patcher, "subpatcher_template"), r.subpatcher_template) << r.construction;
+        object_free(patcher);
+    }
+    zovpatcher_set_interface(nullptr);
+}
+
+TEST_F(templates_test, the_default_template_makes_a_new_patcher_with_its_attributes)
+{
+    write_template("Blue.zovpat", R"({"bgcolor": [0.25, 0.5, 0.75, 1.0]})");
+    templates_setdefault(_sym_box, gensym("Blue"));
+    t_object *patcher = templates_loaddefault(_sym_box);
+    ASSERT_NE(patcher, nullptr);
+    EXPECT_EQ(object_classname(patcher), _sym_jpatcher);
+    EXPECT_EQ(attr_text(patcher, "locked_bgcolor"), "0.25 0.5 0.75 1.");
+    EXPECT_EQ(jpatcher_get_firstobject(patcher), nullptr);
+    object_free(patcher);
+
+    std::filesystem::remove(templates() + "/Blue.zovpat");
+    EXPECT_EQ(templates_loaddefault(_sym_box), nullptr);
+    templates_setdefault(_sym_box, gensym(""));
+    EXPECT_EQ(templates_loaddefault(_sym_box), nullptr);
 }
 
 // The user renames the folder away and a new one is made: only the new one

@@ -2,6 +2,8 @@
 // folders a translation gives at start-up, and how a change is stored.
 #include "app/object/translation.h"
 
+#include "app/interface/interface_file.h"
+
 #include "app/dialogs/alerts.h"
 #include "app/object/zov_object.h"
 #include "app/prefs/preferences.h"
@@ -18,6 +20,7 @@
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
+#include "zov/jmenu.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
@@ -389,6 +392,44 @@ TEST_F(translation_paths_test, translated_folders_take_the_place_of_the_system_o
     ASSERT_EQ(translation_getbrowsertranslation(file, &folder), 0);
     EXPECT_STREQ(file, "browser.js");
     EXPECT_EQ(folder, zov_test::folder_id(zov_test::disk(translations() + "/ja")));
+}
+
+// The interface file: a translation that ships its own copy at the top of
+// its "interfaces" folder is read instead of the application's; every
+// other file, and English, read the application's folder.
+TEST_F(translation_paths_test, the_interface_file_comes_from_the_translation_that_ships_it)
+{
+    zov_test::write_file(ja("interfaces/zovinterface.json"),
+                         R"({"interface": {"commands": [{"message": "tr_japanese_cmd", "label": "J"}]}})");
+    zov_test::write_file(ja("interfaces/menus/deep.json"), "{}");
+    zov_test::write_file(sys("interfaces/zovinterface.json"),
+                         R"({"interface": {"commands": [{"message": "tr_system_cmd", "label": "S"}]}})");
+    const short system_folder = zov_test::folder_id(zov_test::disk(sys("interfaces")));
+    const short ja_folder = zov_test::folder_id(zov_test::disk(ja("interfaces")));
+    choose("ja");
+    translation_init();
+    translation_initpaths();
+    const struct {
+        const char *file;
+        short folder;
+    } rows[] = {
+        {"zovinterface.json", ja_folder},
+        {"deep.json", system_folder}, // the translation has it, but deeper down
+        {"zovcolors.json", system_folder},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(interface_filefolder(r.file, system_folder), r.folder) << r.file;
+    ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", interface_filefolder("zovinterface.json", system_folder)),
+              ERR_NONE);
+    EXPECT_NE(jcommand_lookup(gensym("tr_japanese_cmd")), nullptr);
+    EXPECT_EQ(jcommand_lookup(gensym("tr_system_cmd")), nullptr);
+
+    std::filesystem::remove_all(s_home->settings());
+    std::filesystem::create_directories(s_home->settings());
+    choose("en");
+    translation_init();
+    translation_initpaths();
+    EXPECT_EQ(interface_filefolder("zovinterface.json", system_folder), system_folder);
 }
 
 TEST_F(translation_paths_test, english_substitutes_no_folder)

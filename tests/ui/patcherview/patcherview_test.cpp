@@ -1,5 +1,8 @@
 // The least patcher view: its boxes' components, what they draw, and the
 // view's attributes and messages as holders and boxes use them.
+#include "app/interfaces/interfaces.h"
+#include "core/object/interfaces/debug_interface.h"
+#include "zov/zovdebug.h"
 #include "ui/patcherview/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 
@@ -378,6 +381,28 @@ TEST_F(patcherview_test, a_view_is_linked_to_its_patcher_with_a_component_at_the
     EXPECT_EQ(reinterpret_cast<t_patcherview *>(first)->holder, nullptr);
     free_view(first);
     EXPECT_EQ(jpatcher_get_firstview(patcher.patcher()), second);
+}
+
+// Through the application's table to the debug output object: the count
+// of views follows each one made and freed while the output is on.
+TEST_F(patcherview_test, the_view_count_reaches_the_debug_output_while_it_is_on)
+{
+    set_debug_interface(zovapp_debug_table());
+    t_object *debug = zovdebug_new();
+    ASSERT_NE(debug, nullptr);
+    auto count = [debug] { return object_attr_getlong(debug, gensym("patcherview_instances")); };
+    make_view(); // off: no counter yet
+    EXPECT_EQ(object_attr_get(debug, gensym("patcherview_instances")), nullptr);
+    object_attr_setchar(debug, gensym("enabledebug"), 1);
+    t_object *second = make_view();
+    const t_atom_long two = count();
+    EXPECT_GE(two, 2);
+    free_view(second);
+    EXPECT_EQ(count(), two - 1);
+    object_attr_setchar(debug, gensym("enabledebug"), 0);
+    make_view(); // off again: the last value stays
+    EXPECT_EQ(count(), two - 1);
+    set_debug_interface(nullptr);
 }
 
 TEST_F(patcherview_test, a_help_patcher_opens_no_further_right_or_down_than_100)
