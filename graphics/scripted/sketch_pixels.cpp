@@ -1,16 +1,47 @@
 #include "graphics/scripted/sketch_pixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZOV_SKETCH_AVX2 1
+#define ZOV_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace zov_scripted {
 
 namespace {
+
+int machine_loop_width() noexcept
+{
+#ifdef ZOV_SKETCH_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        return 8;
+#endif
+#ifdef __SSE2__
+    return 4;
+#else
+    return 0;
+#endif
+}
+
+std::atomic<int> &loop_width() noexcept
+{
+    static std::atomic<int> width{machine_loop_width()};
+    return width;
+}
+
+// The widest loop a call may take: 8 (AVX2), 4 (SSE2) or 0 (plain).
+int widest() noexcept
+{
+    return loop_width().load(std::memory_order_relaxed);
+}
 
 int clamp_byte(long v) noexcept
 {
@@ -22,6 +53,11 @@ float clamp01(float v) noexcept
     return std::clamp(v, 0.0f, 1.0f);
 }
 
+}
+
+void set_widest_pixel_loop(int pixels) noexcept
+{
+    loop_width().store(std::min(pixels, machine_loop_width()), std::memory_order_relaxed);
 }
 
 int float_to_byte(float v) noexcept
@@ -61,81 +97,195 @@ void fill_channel(const pixels &p, int channel, unsigned char value) noexcept
     }
 }
 
+namespace {
+
+// The key's integer constants, bounded so that they fit the lanes.
+struct chroma_rule {
+    int R, G, B;
+    // Distances run from 0 to 765: thresholds past that act alike.
+    int e, h;
+    int low, span;
+    // (d - E) * 256 is below 2^18: a larger fade gives a quotient of 0 either
+    // way, and no fade acts as a fade of 1 (no distance lies inside the band).
+    int fade;
+    float inverse;
+
+    explicit chroma_rule(const chroma_key &key) noexcept
+    {
+        R = float_to_byte(key.red);
+        G = float_to_byte(key.green);
+        B = float_to_byte(key.blue);
+        // Past 10^9 a tolerance or fade acts as any value past the distances
+        // does; the bound keeps the conversion defined.
+        const long E = static_cast<long>(std::min(std::abs(key.tolerance) * 256.0f, 1e9f));
+        const long F = static_cast<long>(std::min(std::abs(key.fade) * 256.0f, 1e9f));
+        e = static_cast<int>(std::min(E, 766L));
+        h = static_cast<int>(std::min(E + F, 766L));
+        low = float_to_byte(key.min_alpha);
+        span = float_to_byte(key.max_alpha) - low;
+        fade = static_cast<int>(std::clamp(F, 1L, 1L << 20));
+        inverse = 1.0f / static_cast<float>(fade);
+    }
+
+    // The quotient by multiplication is off by at most one, then mended, so
+    // there is no division per pixel.
+    int alpha(int d) const noexcept
+    {
+        const int n = (d > e ? d - e : 0) * 256;
+        int step = static_cast<int>(static_cast<float>(n) * inverse);
+        step += (step + 1) * fade <= n;
+        step -= step * fade > n;
+        const int a = d >= h ? low + span : low + ((step * span) >> 8);
+        return d <= e ? low : a;
+    }
+
+    uint32_t keyed(uint32_t v) const noexcept
+    {
+        const int dr = static_cast<int>((v >> 16) & 255) - R;
+        const int dg = static_cast<int>((v >> 8) & 255) - G;
+        const int db = static_cast<int>(v & 255) - B;
+        const int d = (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
+        return (v & 0x00ffffffu) | static_cast<uint32_t>(alpha(d)) << 24;
+    }
+};
+
+#ifdef __SSE2__
+// Four pixels at a time: products in floats stay below 2^24, and the ramp's
+// product is taken only below 256 steps, where it is exact. Returns where
+// the row's plain remainder starts.
+int alphachroma_sse2(uint32_t *w, int width, const chroma_rule &r) noexcept
+{
+    const __m128i byte = _mm_set1_epi32(255);
+    const __m128i key_r = _mm_set1_epi32(r.R), key_g = _mm_set1_epi32(r.G), key_b = _mm_set1_epi32(r.B);
+    const __m128i ve = _mm_set1_epi32(r.e), vh = _mm_set1_epi32(r.h), vlow = _mm_set1_epi32(r.low);
+    const __m128i vspan = _mm_set1_epi32(r.span), vhigh = _mm_set1_epi32(r.low + r.span);
+    const __m128 vfade = _mm_set1_ps(static_cast<float>(r.fade)), vinverse = _mm_set1_ps(r.inverse);
+    const __m128 one = _mm_set1_ps(1.0f), most = _mm_set1_ps(255.0f);
+    const __m128i colour = _mm_set1_epi32(0x00ffffff);
+    auto distance = [](__m128i a, __m128i b) {
+        const __m128i diff = _mm_sub_epi32(a, b);
+        const __m128i sign = _mm_srai_epi32(diff, 31);
+        return _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
+    };
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x));
+        const __m128i d = _mm_add_epi32(_mm_add_epi32(distance(_mm_and_si128(_mm_srli_epi32(v, 16), byte), key_r),
+                                                      distance(_mm_and_si128(_mm_srli_epi32(v, 8), byte), key_g)),
+                                        distance(_mm_and_si128(v, byte), key_b));
+        const __m128i past = _mm_cmpgt_epi32(d, ve);
+        const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(_mm_and_si128(_mm_sub_epi32(d, ve), past), 8));
+        __m128 step = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(n, vinverse)));
+        step = _mm_add_ps(step, _mm_and_ps(_mm_cmple_ps(_mm_mul_ps(_mm_add_ps(step, one), vfade), n), one));
+        step = _mm_sub_ps(step, _mm_and_ps(_mm_cmpgt_ps(_mm_mul_ps(step, vfade), n), one));
+        const __m128i steps = _mm_cvttps_epi32(_mm_min_ps(step, most));
+        const __m128i ramp = _mm_add_epi32(vlow, _mm_srai_epi32(_mm_madd_epi16(steps, vspan), 8));
+        const __m128i below_h = _mm_cmpgt_epi32(vh, d);
+        const __m128i inside = _mm_or_si128(_mm_and_si128(below_h, ramp), _mm_andnot_si128(below_h, vhigh));
+        const __m128i a = _mm_or_si128(_mm_and_si128(past, inside), _mm_andnot_si128(past, vlow));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w + x),
+                         _mm_or_si128(_mm_and_si128(v, colour), _mm_slli_epi32(a, 24)));
+    }
+    return x;
+}
+#endif
+
+#ifdef ZOV_SKETCH_AVX2
+// Eight pixels at a time. The alpha is one formula over the whole range of
+// distances: x = clamp(d - E, 0, F) gives step 0 at or below the tolerance
+// and 256 (the maximum) past the band. The step is (256 x + 1/2) / F in
+// floats, truncated; whether that is exact for this key is checked over
+// every distance before the loop is taken.
+struct chroma_lanes {
+    __m256i key, weights, ones, e, fade, low, span, alpha;
+    __m256 scale, half;
+};
+
+ZOV_AVX2 chroma_lanes chroma_lanes_of(const chroma_rule &r) noexcept
+{
+    chroma_lanes l;
+    l.key = _mm256_set1_epi32(r.R << 16 | r.G << 8 | r.B);
+    l.weights = _mm256_set1_epi32(0x00010101);
+    l.ones = _mm256_set1_epi16(1);
+    l.e = _mm256_set1_epi32(r.e);
+    l.fade = _mm256_set1_epi32(r.fade);
+    l.low = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(r.low) << 24));
+    l.span = _mm256_set1_epi32(r.span & 0xffff);
+    l.alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    l.scale = _mm256_set1_ps(256.0f / static_cast<float>(r.fade));
+    l.half = _mm256_set1_ps(0.5f / static_cast<float>(r.fade));
+    return l;
+}
+
+// The new alpha in the top byte of each lane; the bytes below are not kept.
+ZOV_AVX2 inline __m256i chroma_alpha8(__m256i d, const chroma_lanes &l) noexcept
+{
+    const __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(d, l.e), _mm256_setzero_si256()), l.fade);
+    const __m256 step = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(x), l.scale), l.half);
+    // step <= 256 and |span| <= 255: the product fits the pair of 16-bit
+    // lanes. Shifted up by 16, its bits 8 to 15 (the signed shift by 8, as
+    // the result lies in 0..255 once the minimum is added) land in the top
+    // byte, and the minimum added there takes no carry from below.
+    const __m256i ramp = _mm256_madd_epi16(_mm256_cvttps_epi32(step), l.span);
+    return _mm256_add_epi32(l.low, _mm256_slli_epi32(ramp, 16));
+}
+
+ZOV_AVX2 bool chroma_lanes_exact(const chroma_rule &r, const chroma_lanes &l) noexcept
+{
+    alignas(32) uint32_t got[8];
+    for (int d = 0; d < 768; d += 8) {
+        _mm256_store_si256(reinterpret_cast<__m256i *>(got),
+                           chroma_alpha8(_mm256_add_epi32(_mm256_set1_epi32(d), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+                                         l));
+        for (int i = 0; i < 8; ++i)
+            if (d + i <= 765 && static_cast<int>(got[i] >> 24) != r.alpha(d + i))
+                return false;
+    }
+    return true;
+}
+
+// False, with the pixels untouched, when the lanes would not match the rule.
+ZOV_AVX2 bool alphachroma_avx2(const pixels &p, const chroma_rule &r) noexcept
+{
+    const chroma_lanes l = chroma_lanes_of(r);
+    if (!chroma_lanes_exact(r, l))
+        return false;
+    for (int y = 0; y < p.height; ++y) {
+        auto *w = reinterpret_cast<uint32_t *>(p.row(y));
+        int x = 0;
+        for (; x + 8 <= p.width; x += 8) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + x));
+            // |c - key| per byte, then the three colour bytes summed.
+            const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(v, l.key), _mm256_subs_epu8(l.key, v));
+            const __m256i d = _mm256_madd_epi16(_mm256_maddubs_epi16(diff, l.weights), l.ones);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + x), _mm256_blendv_epi8(v, chroma_alpha8(d, l), l.alpha));
+        }
+        for (; x < p.width; ++x)
+            w[x] = r.keyed(w[x]);
+    }
+    return true;
+}
+#endif
+
+}
+
 void alphachroma(const pixels &p, const chroma_key &key) noexcept
 {
-    const int R = static_cast<int>(clamp01(key.red) * 255.0f);
-    const int G = static_cast<int>(clamp01(key.green) * 255.0f);
-    const int B = static_cast<int>(clamp01(key.blue) * 255.0f);
-    // Past 10^9 a tolerance or fade acts as any value past the distances does;
-    // the bound keeps the conversion defined.
-    const long E = static_cast<long>(std::min(std::abs(key.tolerance) * 256.0f, 1e9f));
-    const long F = static_cast<long>(std::min(std::abs(key.fade) * 256.0f, 1e9f));
-    const long lo = static_cast<long>(clamp01(key.min_alpha) * 255.0f);
-    const long hi = static_cast<long>(clamp01(key.max_alpha) * 255.0f);
-    // Distances run from 0 to 765: thresholds past that act alike, so they
-    // fit in the lanes the compiler works in.
-    const int e = static_cast<int>(std::min(E, 766L));
-    const int h = static_cast<int>(std::min(E + F, 766L));
-    const int low = static_cast<int>(lo), span = static_cast<int>(hi - lo);
-    // (d - E) * 256 is below 2^18: a larger fade gives a quotient of 0 either
-    // way. The quotient by multiplication is off by at most one, then mended,
-    // so the loop has no division (and no fade band never takes the ramp).
-    const int fade = static_cast<int>(std::clamp(F, 1L, 1L << 20));
-    const float inverse = 1.0f / static_cast<float>(fade);
-    const int width = p.width;
+    const chroma_rule rule(key);
+    const int lanes = widest();
+#ifdef ZOV_SKETCH_AVX2
+    if (lanes >= 8 && alphachroma_avx2(p, rule))
+        return;
+#endif
     for (int y = 0; y < p.height; ++y) {
         auto *w = reinterpret_cast<uint32_t *>(p.row(y));
         int x = 0;
 #ifdef __SSE2__
-        // Four pixels at a time: products in floats stay below 2^24, and the
-        // ramp's product is taken only below 256 steps, where it is exact.
-        const __m128i byte = _mm_set1_epi32(255);
-        const __m128i key_r = _mm_set1_epi32(R), key_g = _mm_set1_epi32(G), key_b = _mm_set1_epi32(B);
-        const __m128i ve = _mm_set1_epi32(e), vh = _mm_set1_epi32(h), vlow = _mm_set1_epi32(low);
-        const __m128i vspan = _mm_set1_epi32(span), vhigh = _mm_set1_epi32(low + span);
-        const __m128 vfade = _mm_set1_ps(static_cast<float>(fade)), vinverse = _mm_set1_ps(inverse);
-        const __m128 one = _mm_set1_ps(1.0f), most = _mm_set1_ps(255.0f);
-        const __m128i colour = _mm_set1_epi32(0x00ffffff);
-        auto distance = [](__m128i a, __m128i b) {
-            const __m128i diff = _mm_sub_epi32(a, b);
-            const __m128i sign = _mm_srai_epi32(diff, 31);
-            return _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
-        };
-        for (; x + 4 <= width; x += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x));
-            const __m128i d = _mm_add_epi32(
-                _mm_add_epi32(distance(_mm_and_si128(_mm_srli_epi32(v, 16), byte), key_r),
-                              distance(_mm_and_si128(_mm_srli_epi32(v, 8), byte), key_g)),
-                distance(_mm_and_si128(v, byte), key_b));
-            const __m128i past = _mm_cmpgt_epi32(d, ve);
-            const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(_mm_and_si128(_mm_sub_epi32(d, ve), past), 8));
-            __m128 step = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(n, vinverse)));
-            step = _mm_add_ps(step, _mm_and_ps(_mm_cmple_ps(_mm_mul_ps(_mm_add_ps(step, one), vfade), n), one));
-            step = _mm_sub_ps(step, _mm_and_ps(_mm_cmpgt_ps(_mm_mul_ps(step, vfade), n), one));
-            const __m128i steps = _mm_cvttps_epi32(_mm_min_ps(step, most));
-            const __m128i ramp = _mm_add_epi32(vlow, _mm_srai_epi32(_mm_madd_epi16(steps, vspan), 8));
-            const __m128i below_h = _mm_cmpgt_epi32(vh, d);
-            const __m128i inside = _mm_or_si128(_mm_and_si128(below_h, ramp), _mm_andnot_si128(below_h, vhigh));
-            const __m128i a = _mm_or_si128(_mm_and_si128(past, inside), _mm_andnot_si128(past, vlow));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(w + x),
-                             _mm_or_si128(_mm_and_si128(v, colour), _mm_slli_epi32(a, 24)));
-        }
+        if (lanes >= 4)
+            x = alphachroma_sse2(w, p.width, rule);
 #endif
-        for (; x < width; ++x) {
-            const uint32_t v = w[x];
-            const int dr = static_cast<int>((v >> 16) & 255) - R;
-            const int dg = static_cast<int>((v >> 8) & 255) - G;
-            const int db = static_cast<int>(v & 255) - B;
-            const int d = (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
-            const int n = (d > e ? d - e : 0) * 256;
-            int step = static_cast<int>(static_cast<float>(n) * inverse);
-            step += (step + 1) * fade <= n;
-            step -= step * fade > n;
-            const int ramp = low + ((step * span) >> 8);
-            int a = d >= h ? low + span : ramp;
-            a = d <= e ? low : a;
-            w[x] = (v & 0x00ffffffu) | static_cast<uint32_t>(a) << 24;
-        }
+        for (; x < p.width; ++x)
+            w[x] = rule.keyed(w[x]);
     }
 }
 
@@ -160,20 +310,57 @@ inline __m128i alpha_lanes(__m128i two) noexcept
 }
 #endif
 
+#ifdef ZOV_SKETCH_AVX2
+// Eight pixels at a time in 16-bit lanes. Each colour lane is multiplied by
+// its pixel's alpha, or by 256 for an opaque pixel, and each alpha lane by
+// 256: (c x 256 + 127) >> 8 is c again, so no lane needs a select.
+ZOV_AVX2 int premultiply_avx2(uint32_t *w, int width) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi16(127);
+    const __m256i almost = _mm256_set1_epi16(255);
+    // Per 128-bit half: the alpha byte of pixels 0, 1 (low) or 2, 3 (high)
+    // under each colour lane, 256 under the alpha lanes.
+    const __m256i spread_lo = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(3, -1, 3, -1, 3, -1, -1, -1, 7, -1, 7, -1, 7, -1, -1, -1));
+    const __m256i spread_hi = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(11, -1, 11, -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1));
+    const __m256i alpha_lane = _mm256_set1_epi64x(0x0100000000000000LL);
+    auto times = [&](__m256i lanes, __m256i a) ZOV_AVX2 {
+        a = _mm256_or_si256(a, alpha_lane);
+        a = _mm256_sub_epi16(a, _mm256_cmpeq_epi16(a, almost));
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lanes, a), round), 8);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + x));
+        const __m256i lo = times(_mm256_unpacklo_epi8(v, zero), _mm256_shuffle_epi8(v, spread_lo));
+        const __m256i hi = times(_mm256_unpackhi_epi8(v, zero), _mm256_shuffle_epi8(v, spread_hi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+#endif
+
 }
 
 // Four pixels at a time in 16-bit lanes: every product stays below 65,536.
 void premultiply(const pixels &p) noexcept
 {
     const int width = p.width;
+    const int lanes = widest();
     for (int y = 0; y < p.height; ++y) {
         auto *w = reinterpret_cast<uint32_t *>(p.row(y));
         int x = 0;
+#ifdef ZOV_SKETCH_AVX2
+        if (lanes >= 8)
+            x = premultiply_avx2(w, width);
+#endif
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
         const __m128i round = _mm_set1_epi16(127);
         const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-        for (; x + 4 <= width; x += 4) {
+        for (; lanes >= 4 && x + 4 <= width; x += 4) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x));
             const __m128i lo = _mm_unpacklo_epi8(v, zero);
             const __m128i hi = _mm_unpackhi_epi8(v, zero);
@@ -276,11 +463,55 @@ clipped clip_region(region r, long src_w, long src_h, long dst_w, long dst_h) no
 
 namespace {
 
+#ifdef ZOV_SKETCH_AVX2
+// Eight pixels at a time in 16-bit lanes, as d + (((s - d) x q) >> 8), which
+// is (q x s + (256 - q) x d) >> 8 exactly: the product is taken as
+// ((s - d) << 7) x 2q, whose high 16 bits are the floor of it over 256, with
+// both factors inside a signed 16-bit lane. The alpha lanes get q = 0, so
+// the destination alpha stays.
+ZOV_AVX2 long blend_words_avx2(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i kk = _mm256_set1_epi32(static_cast<int>(k));
+    const __m256i almost = _mm256_set1_epi32(255);
+    // Per 128-bit half: 2q of pixels 0, 1 (low) or 2, 3 (high) under each
+    // colour lane, 0 under the alpha lanes.
+    const __m256i spread_lo = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1));
+    const __m256i spread_hi = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1));
+    auto half = [&](__m256i sv, __m256i dv, __m256i q2) ZOV_AVX2 {
+        const __m256i diff = _mm256_slli_epi16(_mm256_sub_epi16(sv, dv), 7);
+        return _mm256_add_epi16(dv, _mm256_mulhi_epi16(diff, q2));
+    };
+    long i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + i));
+        // k x alpha is below 65,536: a 16-bit product in each 32-bit lane.
+        __m256i q = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), kk), 8);
+        q = _mm256_sub_epi32(q, _mm256_cmpeq_epi32(q, almost));
+        q = _mm256_slli_epi32(q, 1);
+        const __m256i lo = half(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero),
+                                _mm256_shuffle_epi8(q, spread_lo));
+        const __m256i hi = half(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero),
+                                _mm256_shuffle_epi8(q, spread_hi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 // Another image's words blended by their own alpha, four pixels at a time
 // in 16-bit lanes: q x s + (256 - q) x d stays below 65,536.
 void blend_words(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
 {
     long i = 0;
+    const int lanes = widest();
+#ifdef ZOV_SKETCH_AVX2
+    if (lanes >= 8)
+        i = blend_words_avx2(s, d, n, k);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i kk = _mm_set1_epi16(static_cast<short>(k));
@@ -294,7 +525,7 @@ void blend_words(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
         const __m128i nq = _mm_sub_epi16(full, q);
         return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sv, q), _mm_mullo_epi16(dv, nq)), 8);
     };
-    for (; i + 4 <= n; i += 4) {
+    for (; lanes >= 4 && i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
         const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
