@@ -109,6 +109,12 @@ struct chroma_rule {
     // way, and no fade acts as a fade of 1 (no distance lies inside the band).
     int fade;
     float inverse;
+    // (x * multiplier) >> shift is (x * 256) / fade for every x from 0 to
+    // min(fade, 766): the multiplier is 2^(shift + 8) / fade rounded up, so
+    // the excess is below x / 2^shift <= 766 / (1024 fade), short of the
+    // 1 / fade the quotient needs to change. Products stay below 2^29.
+    uint32_t multiplier;
+    int shift;
 
     explicit chroma_rule(const chroma_key &key) noexcept
     {
@@ -125,18 +131,20 @@ struct chroma_rule {
         span = float_to_byte(key.max_alpha) - low;
         fade = static_cast<int>(std::clamp(F, 1L, 1L << 20));
         inverse = 1.0f / static_cast<float>(fade);
+        shift = 10;
+        while ((1 << (shift - 10)) < fade)
+            ++shift;
+        multiplier = static_cast<uint32_t>(((uint64_t{1} << (shift + 8)) + static_cast<uint64_t>(fade) - 1) /
+                                           static_cast<uint64_t>(fade));
     }
 
-    // The quotient by multiplication is off by at most one, then mended, so
-    // there is no division per pixel.
+    // One formula over every distance: x = clamp(d - E, 0, F) gives step 0
+    // at or below the tolerance and 256 (the maximum alpha) past the band.
     int alpha(int d) const noexcept
     {
-        const int n = (d > e ? d - e : 0) * 256;
-        int step = static_cast<int>(static_cast<float>(n) * inverse);
-        step += (step + 1) * fade <= n;
-        step -= step * fade > n;
-        const int a = d >= h ? low + span : low + ((step * span) >> 8);
-        return d <= e ? low : a;
+        const auto x = static_cast<uint32_t>(std::clamp(d - e, 0, fade));
+        const int step = static_cast<int>((x * multiplier) >> shift);
+        return low + ((step * span) >> 8);
     }
 
     uint32_t keyed(uint32_t v) const noexcept
@@ -191,79 +199,40 @@ int alphachroma_sse2(uint32_t *w, int width, const chroma_rule &r) noexcept
 #endif
 
 #ifdef ZOV_SKETCH_AVX2
-// Eight pixels at a time. The alpha is one formula over the whole range of
-// distances: x = clamp(d - E, 0, F) gives step 0 at or below the tolerance
-// and 256 (the maximum) past the band. The step is (256 x + 1/2) / F in
-// floats, truncated; whether that is exact for this key is checked over
-// every distance before the loop is taken.
-struct chroma_lanes {
-    __m256i key, weights, ones, e, fade, low, span, alpha;
-    __m256 scale, half;
-};
-
-ZOV_AVX2 chroma_lanes chroma_lanes_of(const chroma_rule &r) noexcept
+// Eight pixels at a time, by the one formula of chroma_rule::alpha.
+ZOV_AVX2 void alphachroma_avx2(const pixels &p, const chroma_rule &r) noexcept
 {
-    chroma_lanes l;
-    l.key = _mm256_set1_epi32(r.R << 16 | r.G << 8 | r.B);
-    l.weights = _mm256_set1_epi32(0x00010101);
-    l.ones = _mm256_set1_epi16(1);
-    l.e = _mm256_set1_epi32(r.e);
-    l.fade = _mm256_set1_epi32(r.fade);
-    l.low = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(r.low) << 24));
-    l.span = _mm256_set1_epi32(r.span & 0xffff);
-    l.alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    l.scale = _mm256_set1_ps(256.0f / static_cast<float>(r.fade));
-    l.half = _mm256_set1_ps(0.5f / static_cast<float>(r.fade));
-    return l;
-}
-
-// The new alpha in the top byte of each lane; the bytes below are not kept.
-ZOV_AVX2 inline __m256i chroma_alpha8(__m256i d, const chroma_lanes &l) noexcept
-{
-    const __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(d, l.e), _mm256_setzero_si256()), l.fade);
-    const __m256 step = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(x), l.scale), l.half);
-    // step <= 256 and |span| <= 255: the product fits the pair of 16-bit
-    // lanes. Shifted up by 16, its bits 8 to 15 (the signed shift by 8, as
-    // the result lies in 0..255 once the minimum is added) land in the top
-    // byte, and the minimum added there takes no carry from below.
-    const __m256i ramp = _mm256_madd_epi16(_mm256_cvttps_epi32(step), l.span);
-    return _mm256_add_epi32(l.low, _mm256_slli_epi32(ramp, 16));
-}
-
-ZOV_AVX2 bool chroma_lanes_exact(const chroma_rule &r, const chroma_lanes &l) noexcept
-{
-    alignas(32) uint32_t got[8];
-    for (int d = 0; d < 768; d += 8) {
-        _mm256_store_si256(reinterpret_cast<__m256i *>(got),
-                           chroma_alpha8(_mm256_add_epi32(_mm256_set1_epi32(d), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
-                                         l));
-        for (int i = 0; i < 8; ++i)
-            if (d + i <= 765 && static_cast<int>(got[i] >> 24) != r.alpha(d + i))
-                return false;
-    }
-    return true;
-}
-
-// False, with the pixels untouched, when the lanes would not match the rule.
-ZOV_AVX2 bool alphachroma_avx2(const pixels &p, const chroma_rule &r) noexcept
-{
-    const chroma_lanes l = chroma_lanes_of(r);
-    if (!chroma_lanes_exact(r, l))
-        return false;
+    const __m256i key = _mm256_set1_epi32(r.R << 16 | r.G << 8 | r.B);
+    const __m256i weights = _mm256_set1_epi32(0x00010101);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i e = _mm256_set1_epi32(r.e), fade = _mm256_set1_epi32(r.fade);
+    const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(r.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(r.shift);
+    const __m256i span = _mm256_set1_epi32(r.span & 0xffff);
+    const __m256i low = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(r.low) << 24));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const int width = p.width;
     for (int y = 0; y < p.height; ++y) {
         auto *w = reinterpret_cast<uint32_t *>(p.row(y));
         int x = 0;
-        for (; x + 8 <= p.width; x += 8) {
+        for (; x + 8 <= width; x += 8) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + x));
             // |c - key| per byte, then the three colour bytes summed.
-            const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(v, l.key), _mm256_subs_epu8(l.key, v));
-            const __m256i d = _mm256_madd_epi16(_mm256_maddubs_epi16(diff, l.weights), l.ones);
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + x), _mm256_blendv_epi8(v, chroma_alpha8(d, l), l.alpha));
+            const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(v, key), _mm256_subs_epu8(key, v));
+            const __m256i d = _mm256_madd_epi16(_mm256_maddubs_epi16(diff, weights), ones);
+            const __m256i n = _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(d, e), zero), fade);
+            const __m256i step = _mm256_srl_epi32(_mm256_mullo_epi32(n, multiplier), shift);
+            // step <= 256 and |span| <= 255: the product fits the pair of
+            // 16-bit lanes. Shifted up by 16, its bits 8 to 15 (the signed
+            // shift by 8, as the sum lies in 0..255) land in the top byte,
+            // where the minimum added takes no carry from below.
+            const __m256i a = _mm256_add_epi32(low, _mm256_slli_epi32(_mm256_madd_epi16(step, span), 16));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + x), _mm256_blendv_epi8(v, a, alpha));
         }
-        for (; x < p.width; ++x)
+        for (; x < width; ++x)
             w[x] = r.keyed(w[x]);
     }
-    return true;
 }
 #endif
 
@@ -274,8 +243,10 @@ void alphachroma(const pixels &p, const chroma_key &key) noexcept
     const chroma_rule rule(key);
     const int lanes = widest();
 #ifdef ZOV_SKETCH_AVX2
-    if (lanes >= 8 && alphachroma_avx2(p, rule))
+    if (lanes >= 8) {
+        alphachroma_avx2(p, rule);
         return;
+    }
 #endif
     for (int y = 0; y < p.height; ++y) {
         auto *w = reinterpret_cast<uint32_t *>(p.row(y));
@@ -468,18 +439,23 @@ namespace {
 // is (q x s + (256 - q) x d) >> 8 exactly: the product is taken as
 // ((s - d) << 7) x 2q, whose high 16 bits are the floor of it over 256, with
 // both factors inside a signed 16-bit lane. The alpha lanes get q = 0, so
-// the destination alpha stays.
+// the destination alpha stays. q is 255 (taken as 256) only for k 256 and
+// an opaque source, so only a whole k needs that case.
+template <bool whole>
 ZOV_AVX2 long blend_words_avx2(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i kk = _mm256_set1_epi32(static_cast<int>(k));
-    const __m256i almost = _mm256_set1_epi32(255);
+    // (alpha << 8) x k >> 16 is q, in the high half of each 32-bit lane.
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i kk = _mm256_set1_epi32(static_cast<int>(k << 16));
+    // 255 in the high halves; the low halves (always 0) never match.
+    const __m256i almost = _mm256_set1_epi32(255 << 16 | 0xffff);
     // Per 128-bit half: 2q of pixels 0, 1 (low) or 2, 3 (high) under each
     // colour lane, 0 under the alpha lanes.
     const __m256i spread_lo = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1));
+        _mm_setr_epi8(2, 3, 2, 3, 2, 3, -1, -1, 6, 7, 6, 7, 6, 7, -1, -1));
     const __m256i spread_hi = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1));
+        _mm_setr_epi8(10, 11, 10, 11, 10, 11, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1));
     auto half = [&](__m256i sv, __m256i dv, __m256i q2) ZOV_AVX2 {
         const __m256i diff = _mm256_slli_epi16(_mm256_sub_epi16(sv, dv), 7);
         return _mm256_add_epi16(dv, _mm256_mulhi_epi16(diff, q2));
@@ -488,9 +464,9 @@ ZOV_AVX2 long blend_words_avx2(const uint32_t *s, uint32_t *d, long n, uint32_t 
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + i));
-        // k x alpha is below 65,536: a 16-bit product in each 32-bit lane.
-        __m256i q = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), kk), 8);
-        q = _mm256_sub_epi32(q, _mm256_cmpeq_epi32(q, almost));
+        __m256i q = _mm256_mulhi_epu16(_mm256_and_si256(sv, alpha), kk);
+        if constexpr (whole)
+            q = _mm256_sub_epi16(q, _mm256_cmpeq_epi16(q, almost));
         q = _mm256_slli_epi32(q, 1);
         const __m256i lo = half(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero),
                                 _mm256_shuffle_epi8(q, spread_lo));
@@ -510,7 +486,7 @@ void blend_words(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
     const int lanes = widest();
 #ifdef ZOV_SKETCH_AVX2
     if (lanes >= 8)
-        i = blend_words_avx2(s, d, n, k);
+        i = k == 256 ? blend_words_avx2<true>(s, d, n, k) : blend_words_avx2<false>(s, d, n, k);
 #endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();

@@ -318,9 +318,9 @@ TEST_P(loop_width, blends_take_every_source_alpha_and_extreme_colours)
     }
 }
 
-TEST_P(loop_width, wide_rows_key_alpha_by_the_pixel_rule)
+// Noise, then every distance from black (0 to 765), in rows of 41.
+std::vector<px> every_distance()
 {
-    // Noise, then every distance from black: 0 to 765.
     std::vector<px> pixels = noise(41 * 2, 5);
     for (int d = 0; d <= 765; ++d) {
         const int r = std::min(d, 255), g = std::min(d - r, 255);
@@ -328,6 +328,42 @@ TEST_P(loop_width, wide_rows_key_alpha_by_the_pixel_rule)
                           static_cast<unsigned char>(r), static_cast<unsigned char>(d)});
     }
     pixels.resize((pixels.size() / 41 + 1) * 41, px{1, 2, 3, 4});
+    return pixels;
+}
+
+std::vector<px> keyed(std::vector<px> image, const chroma_key &key)
+{
+    const int R = int(key.red * 255.0f), G = int(key.green * 255.0f), B = int(key.blue * 255.0f);
+    const long E = long(key.tolerance * 256.0f), F = long(key.fade * 256.0f);
+    const long lo = long(key.min_alpha * 255.0f), hi = long(key.max_alpha * 255.0f);
+    for (auto &p : image) {
+        const long d = std::abs(p[2] - R) + std::abs(p[1] - G) + std::abs(p[0] - B);
+        p[3] = static_cast<unsigned char>(d <= E ? lo : d >= E + F ? hi : lo + ((((d - E) * 256) / F * (hi - lo)) >> 8));
+    }
+    return image;
+}
+
+TEST_P(loop_width, every_fade_ramps_by_the_exact_quotient)
+{
+    // The ramp's quotient by multiplication against the division, for every
+    // fade the distances can reach and some past them.
+    const std::vector<px> pixels = every_distance();
+    std::vector<long> fades;
+    for (long f = 1; f <= 4096; ++f)
+        fades.push_back(f);
+    for (long f : {65535L, 1L << 20, (1L << 20) + 5})
+        fades.push_back(f);
+    for (long f : fades) {
+        const chroma_key key{0, 0, 0, 0.1f, static_cast<float>(f) / 256.0f, 0.1f, 0.95f};
+        std::vector<px> image = pixels;
+        alphachroma(view(image, 41), key);
+        ASSERT_EQ(image, keyed(pixels, key)) << "fade " << f;
+    }
+}
+
+TEST_P(loop_width, wide_rows_key_alpha_by_the_pixel_rule)
+{
+    const std::vector<px> pixels = every_distance();
     const struct {
         chroma_key key;
     } keys[] = {
@@ -344,16 +380,8 @@ TEST_P(loop_width, wide_rows_key_alpha_by_the_pixel_rule)
     };
     for (const auto &k : keys) {
         std::vector<px> image = pixels;
-        std::vector<px> want = image;
-        const int R = int(k.key.red * 255.0f), G = int(k.key.green * 255.0f), B = int(k.key.blue * 255.0f);
-        const long E = long(k.key.tolerance * 256.0f), F = long(k.key.fade * 256.0f);
-        const long lo = long(k.key.min_alpha * 255.0f), hi = long(k.key.max_alpha * 255.0f);
-        for (auto &p : want) {
-            const long d = std::abs(p[2] - R) + std::abs(p[1] - G) + std::abs(p[0] - B);
-            p[3] = static_cast<unsigned char>(d <= E ? lo : d >= E + F ? hi : lo + ((((d - E) * 256) / F * (hi - lo)) >> 8));
-        }
         alphachroma(view(image, 41), k.key);
-        EXPECT_EQ(image, want) << k.key.tolerance << " " << k.key.fade;
+        EXPECT_EQ(image, keyed(pixels, k.key)) << k.key.tolerance << " " << k.key.fade;
     }
 }
 
