@@ -283,31 +283,30 @@ inline __m128i alpha_lanes(__m128i two) noexcept
 
 #ifdef ZOV_SKETCH_AVX2
 // Eight pixels at a time in 16-bit lanes. Each colour lane is multiplied by
-// its pixel's alpha, or by 256 for an opaque pixel, and each alpha lane by
-// 256: (c x 256 + 127) >> 8 is c again, so no lane needs a select.
+// its pixel's alpha, or by 256 for an opaque pixel, which keeps it:
+// (c x 256 + 127) >> 8 is c. The alpha bytes are put back afterwards.
 ZOV_AVX2 int premultiply_avx2(uint32_t *w, int width) noexcept
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i round = _mm256_set1_epi16(127);
-    const __m256i almost = _mm256_set1_epi16(255);
-    // Per 128-bit half: the alpha byte of pixels 0, 1 (low) or 2, 3 (high)
-    // under each colour lane, 256 under the alpha lanes.
+    const __m256i almost = _mm256_set1_epi32(255);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    // Per 128-bit half: the multiplier of pixels 0, 1 (low) or 2, 3 (high)
+    // under each colour lane.
     const __m256i spread_lo = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(3, -1, 3, -1, 3, -1, -1, -1, 7, -1, 7, -1, 7, -1, -1, -1));
+        _mm_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1));
     const __m256i spread_hi = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(11, -1, 11, -1, 11, -1, -1, -1, 15, -1, 15, -1, 15, -1, -1, -1));
-    const __m256i alpha_lane = _mm256_set1_epi64x(0x0100000000000000LL);
-    auto times = [&](__m256i lanes, __m256i a) ZOV_AVX2 {
-        a = _mm256_or_si256(a, alpha_lane);
-        a = _mm256_sub_epi16(a, _mm256_cmpeq_epi16(a, almost));
-        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lanes, a), round), 8);
-    };
+        _mm_setr_epi8(8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1));
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + x));
-        const __m256i lo = times(_mm256_unpacklo_epi8(v, zero), _mm256_shuffle_epi8(v, spread_lo));
-        const __m256i hi = times(_mm256_unpackhi_epi8(v, zero), _mm256_shuffle_epi8(v, spread_hi));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + x), _mm256_packus_epi16(lo, hi));
+        __m256i m = _mm256_srli_epi32(v, 24);
+        m = _mm256_sub_epi32(m, _mm256_cmpeq_epi32(m, almost));
+        const __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), _mm256_shuffle_epi8(m, spread_lo));
+        const __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), _mm256_shuffle_epi8(m, spread_hi));
+        const __m256i multiplied = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, round), 8),
+                                                       _mm256_srli_epi16(_mm256_add_epi16(hi, round), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + x), _mm256_blendv_epi8(multiplied, v, alpha));
     }
     return x;
 }
