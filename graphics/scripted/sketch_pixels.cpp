@@ -241,7 +241,7 @@ ZOV_AVX2 void alphachroma_avx2(const pixels &p, const chroma_rule &r) noexcept
 void alphachroma(const pixels &p, const chroma_key &key) noexcept
 {
     const chroma_rule rule(key);
-    const int lanes = widest();
+    [[maybe_unused]] const int lanes = widest();
 #ifdef ZOV_SKETCH_AVX2
     if (lanes >= 8) {
         alphachroma_avx2(p, rule);
@@ -318,7 +318,7 @@ ZOV_AVX2 int premultiply_avx2(uint32_t *w, int width) noexcept
 void premultiply(const pixels &p) noexcept
 {
     const int width = p.width;
-    const int lanes = widest();
+    [[maybe_unused]] const int lanes = widest();
     for (int y = 0; y < p.height; ++y) {
         auto *w = reinterpret_cast<uint32_t *>(p.row(y));
         int x = 0;
@@ -482,7 +482,7 @@ ZOV_AVX2 long blend_words_avx2(const uint32_t *s, uint32_t *d, long n, uint32_t 
 void blend_words(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
 {
     long i = 0;
-    const int lanes = widest();
+    [[maybe_unused]] const int lanes = widest();
 #ifdef ZOV_SKETCH_AVX2
     if (lanes >= 8)
         i = k == 256 ? blend_words_avx2<true>(s, d, n, k) : blend_words_avx2<false>(s, d, n, k);
