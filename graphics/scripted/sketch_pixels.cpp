@@ -1,16 +1,47 @@
 #include "graphics/scripted/sketch_pixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZOV_SKETCH_AVX2 1
+#define ZOV_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace zov_scripted {
 
 namespace {
+
+int machine_loop_width() noexcept
+{
+#ifdef ZOV_SKETCH_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        return 8;
+#endif
+#ifdef __SSE2__
+    return 4;
+#else
+    return 0;
+#endif
+}
+
+std::atomic<int> &loop_width() noexcept
+{
+    static std::atomic<int> width{machine_loop_width()};
+    return width;
+}
+
+// The widest loop a call may take: 8 (AVX2), 4 (SSE2) or 0 (plain).
+int widest() noexcept
+{
+    return loop_width().load(std::memory_order_relaxed);
+}
 
 int clamp_byte(long v) noexcept
 {
@@ -22,6 +53,11 @@ float clamp01(float v) noexcept
     return std::clamp(v, 0.0f, 1.0f);
 }
 
+}
+
+void set_widest_pixel_loop(int pixels) noexcept
+{
+    loop_width().store(std::min(pixels, machine_loop_width()), std::memory_order_relaxed);
 }
 
 int float_to_byte(float v) noexcept
@@ -61,81 +97,166 @@ void fill_channel(const pixels &p, int channel, unsigned char value) noexcept
     }
 }
 
-void alphachroma(const pixels &p, const chroma_key &key) noexcept
-{
-    const int R = static_cast<int>(clamp01(key.red) * 255.0f);
-    const int G = static_cast<int>(clamp01(key.green) * 255.0f);
-    const int B = static_cast<int>(clamp01(key.blue) * 255.0f);
-    // Past 10^9 a tolerance or fade acts as any value past the distances does;
-    // the bound keeps the conversion defined.
-    const long E = static_cast<long>(std::min(std::abs(key.tolerance) * 256.0f, 1e9f));
-    const long F = static_cast<long>(std::min(std::abs(key.fade) * 256.0f, 1e9f));
-    const long lo = static_cast<long>(clamp01(key.min_alpha) * 255.0f);
-    const long hi = static_cast<long>(clamp01(key.max_alpha) * 255.0f);
-    // Distances run from 0 to 765: thresholds past that act alike, so they
-    // fit in the lanes the compiler works in.
-    const int e = static_cast<int>(std::min(E, 766L));
-    const int h = static_cast<int>(std::min(E + F, 766L));
-    const int low = static_cast<int>(lo), span = static_cast<int>(hi - lo);
+namespace {
+
+// The key's integer constants, bounded so that they fit the lanes.
+struct chroma_rule {
+    int R, G, B;
+    // Distances run from 0 to 765: thresholds past that act alike.
+    int e, h;
+    int low, span;
     // (d - E) * 256 is below 2^18: a larger fade gives a quotient of 0 either
-    // way. The quotient by multiplication is off by at most one, then mended,
-    // so the loop has no division (and no fade band never takes the ramp).
-    const int fade = static_cast<int>(std::clamp(F, 1L, 1L << 20));
-    const float inverse = 1.0f / static_cast<float>(fade);
+    // way, and no fade acts as a fade of 1 (no distance lies inside the band).
+    int fade;
+    float inverse;
+    // (x * multiplier) >> shift is (x * 256) / fade for every x from 0 to
+    // min(fade, 766): the multiplier is 2^(shift + 8) / fade rounded up, so
+    // the excess is below x / 2^shift <= 766 / (1024 fade), short of the
+    // 1 / fade the quotient needs to change. Products stay below 2^29.
+    uint32_t multiplier;
+    int shift;
+
+    explicit chroma_rule(const chroma_key &key) noexcept
+    {
+        R = float_to_byte(key.red);
+        G = float_to_byte(key.green);
+        B = float_to_byte(key.blue);
+        // Past 10^9 a tolerance or fade acts as any value past the distances
+        // does; the bound keeps the conversion defined.
+        const long E = static_cast<long>(std::min(std::abs(key.tolerance) * 256.0f, 1e9f));
+        const long F = static_cast<long>(std::min(std::abs(key.fade) * 256.0f, 1e9f));
+        e = static_cast<int>(std::min(E, 766L));
+        h = static_cast<int>(std::min(E + F, 766L));
+        low = float_to_byte(key.min_alpha);
+        span = float_to_byte(key.max_alpha) - low;
+        fade = static_cast<int>(std::clamp(F, 1L, 1L << 20));
+        inverse = 1.0f / static_cast<float>(fade);
+        shift = 10;
+        while ((1 << (shift - 10)) < fade)
+            ++shift;
+        multiplier = static_cast<uint32_t>(((uint64_t{1} << (shift + 8)) + static_cast<uint64_t>(fade) - 1) /
+                                           static_cast<uint64_t>(fade));
+    }
+
+    // One formula over every distance: x = clamp(d - E, 0, F) gives step 0
+    // at or below the tolerance and 256 (the maximum alpha) past the band.
+    int alpha(int d) const noexcept
+    {
+        const auto x = static_cast<uint32_t>(std::clamp(d - e, 0, fade));
+        const int step = static_cast<int>((x * multiplier) >> shift);
+        return low + ((step * span) >> 8);
+    }
+
+    uint32_t keyed(uint32_t v) const noexcept
+    {
+        const int dr = static_cast<int>((v >> 16) & 255) - R;
+        const int dg = static_cast<int>((v >> 8) & 255) - G;
+        const int db = static_cast<int>(v & 255) - B;
+        const int d = (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
+        return (v & 0x00ffffffu) | static_cast<uint32_t>(alpha(d)) << 24;
+    }
+};
+
+#ifdef __SSE2__
+// Four pixels at a time: products in floats stay below 2^24, and the ramp's
+// product is taken only below 256 steps, where it is exact. Returns where
+// the row's plain remainder starts.
+int alphachroma_sse2(uint32_t *w, int width, const chroma_rule &r) noexcept
+{
+    const __m128i byte = _mm_set1_epi32(255);
+    const __m128i key_r = _mm_set1_epi32(r.R), key_g = _mm_set1_epi32(r.G), key_b = _mm_set1_epi32(r.B);
+    const __m128i ve = _mm_set1_epi32(r.e), vh = _mm_set1_epi32(r.h), vlow = _mm_set1_epi32(r.low);
+    const __m128i vspan = _mm_set1_epi32(r.span), vhigh = _mm_set1_epi32(r.low + r.span);
+    const __m128 vfade = _mm_set1_ps(static_cast<float>(r.fade)), vinverse = _mm_set1_ps(r.inverse);
+    const __m128 one = _mm_set1_ps(1.0f), most = _mm_set1_ps(255.0f);
+    const __m128i colour = _mm_set1_epi32(0x00ffffff);
+    auto distance = [](__m128i a, __m128i b) {
+        const __m128i diff = _mm_sub_epi32(a, b);
+        const __m128i sign = _mm_srai_epi32(diff, 31);
+        return _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
+    };
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x));
+        const __m128i d = _mm_add_epi32(_mm_add_epi32(distance(_mm_and_si128(_mm_srli_epi32(v, 16), byte), key_r),
+                                                      distance(_mm_and_si128(_mm_srli_epi32(v, 8), byte), key_g)),
+                                        distance(_mm_and_si128(v, byte), key_b));
+        const __m128i past = _mm_cmpgt_epi32(d, ve);
+        const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(_mm_and_si128(_mm_sub_epi32(d, ve), past), 8));
+        __m128 step = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(n, vinverse)));
+        step = _mm_add_ps(step, _mm_and_ps(_mm_cmple_ps(_mm_mul_ps(_mm_add_ps(step, one), vfade), n), one));
+        step = _mm_sub_ps(step, _mm_and_ps(_mm_cmpgt_ps(_mm_mul_ps(step, vfade), n), one));
+        const __m128i steps = _mm_cvttps_epi32(_mm_min_ps(step, most));
+        const __m128i ramp = _mm_add_epi32(vlow, _mm_srai_epi32(_mm_madd_epi16(steps, vspan), 8));
+        const __m128i below_h = _mm_cmpgt_epi32(vh, d);
+        const __m128i inside = _mm_or_si128(_mm_and_si128(below_h, ramp), _mm_andnot_si128(below_h, vhigh));
+        const __m128i a = _mm_or_si128(_mm_and_si128(past, inside), _mm_andnot_si128(past, vlow));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w + x),
+                         _mm_or_si128(_mm_and_si128(v, colour), _mm_slli_epi32(a, 24)));
+    }
+    return x;
+}
+#endif
+
+#ifdef ZOV_SKETCH_AVX2
+// Eight pixels at a time, by the one formula of chroma_rule::alpha.
+ZOV_AVX2 void alphachroma_avx2(const pixels &p, const chroma_rule &r) noexcept
+{
+    const __m256i key = _mm256_set1_epi32(r.R << 16 | r.G << 8 | r.B);
+    const __m256i weights = _mm256_set1_epi32(0x00010101);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i e = _mm256_set1_epi32(r.e), fade = _mm256_set1_epi32(r.fade);
+    const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(r.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(r.shift);
+    const __m256i span = _mm256_set1_epi32(r.span & 0xffff);
+    const __m256i low = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(r.low) << 24));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const int width = p.width;
     for (int y = 0; y < p.height; ++y) {
         auto *w = reinterpret_cast<uint32_t *>(p.row(y));
         int x = 0;
-#ifdef __SSE2__
-        // Four pixels at a time: products in floats stay below 2^24, and the
-        // ramp's product is taken only below 256 steps, where it is exact.
-        const __m128i byte = _mm_set1_epi32(255);
-        const __m128i key_r = _mm_set1_epi32(R), key_g = _mm_set1_epi32(G), key_b = _mm_set1_epi32(B);
-        const __m128i ve = _mm_set1_epi32(e), vh = _mm_set1_epi32(h), vlow = _mm_set1_epi32(low);
-        const __m128i vspan = _mm_set1_epi32(span), vhigh = _mm_set1_epi32(low + span);
-        const __m128 vfade = _mm_set1_ps(static_cast<float>(fade)), vinverse = _mm_set1_ps(inverse);
-        const __m128 one = _mm_set1_ps(1.0f), most = _mm_set1_ps(255.0f);
-        const __m128i colour = _mm_set1_epi32(0x00ffffff);
-        auto distance = [](__m128i a, __m128i b) {
-            const __m128i diff = _mm_sub_epi32(a, b);
-            const __m128i sign = _mm_srai_epi32(diff, 31);
-            return _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
-        };
-        for (; x + 4 <= width; x += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x));
-            const __m128i d = _mm_add_epi32(
-                _mm_add_epi32(distance(_mm_and_si128(_mm_srli_epi32(v, 16), byte), key_r),
-                              distance(_mm_and_si128(_mm_srli_epi32(v, 8), byte), key_g)),
-                distance(_mm_and_si128(v, byte), key_b));
-            const __m128i past = _mm_cmpgt_epi32(d, ve);
-            const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(_mm_and_si128(_mm_sub_epi32(d, ve), past), 8));
-            __m128 step = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(n, vinverse)));
-            step = _mm_add_ps(step, _mm_and_ps(_mm_cmple_ps(_mm_mul_ps(_mm_add_ps(step, one), vfade), n), one));
-            step = _mm_sub_ps(step, _mm_and_ps(_mm_cmpgt_ps(_mm_mul_ps(step, vfade), n), one));
-            const __m128i steps = _mm_cvttps_epi32(_mm_min_ps(step, most));
-            const __m128i ramp = _mm_add_epi32(vlow, _mm_srai_epi32(_mm_madd_epi16(steps, vspan), 8));
-            const __m128i below_h = _mm_cmpgt_epi32(vh, d);
-            const __m128i inside = _mm_or_si128(_mm_and_si128(below_h, ramp), _mm_andnot_si128(below_h, vhigh));
-            const __m128i a = _mm_or_si128(_mm_and_si128(past, inside), _mm_andnot_si128(past, vlow));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(w + x),
-                             _mm_or_si128(_mm_and_si128(v, colour), _mm_slli_epi32(a, 24)));
+        for (; x + 8 <= width; x += 8) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + x));
+            // |c - key| per byte, then the three colour bytes summed.
+            const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(v, key), _mm256_subs_epu8(key, v));
+            const __m256i d = _mm256_madd_epi16(_mm256_maddubs_epi16(diff, weights), ones);
+            const __m256i n = _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(d, e), zero), fade);
+            const __m256i step = _mm256_srl_epi32(_mm256_mullo_epi32(n, multiplier), shift);
+            // step <= 256 and |span| <= 255: the product fits the pair of
+            // 16-bit lanes. Shifted up by 16, its bits 8 to 15 (the signed
+            // shift by 8, as the sum lies in 0..255) land in the top byte,
+            // where the minimum added takes no carry from below.
+            const __m256i a = _mm256_add_epi32(low, _mm256_slli_epi32(_mm256_madd_epi16(step, span), 16));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + x), _mm256_blendv_epi8(v, a, alpha));
         }
+        for (; x < width; ++x)
+            w[x] = r.keyed(w[x]);
+    }
+}
 #endif
-        for (; x < width; ++x) {
-            const uint32_t v = w[x];
-            const int dr = static_cast<int>((v >> 16) & 255) - R;
-            const int dg = static_cast<int>((v >> 8) & 255) - G;
-            const int db = static_cast<int>(v & 255) - B;
-            const int d = (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
-            const int n = (d > e ? d - e : 0) * 256;
-            int step = static_cast<int>(static_cast<float>(n) * inverse);
-            step += (step + 1) * fade <= n;
-            step -= step * fade > n;
-            const int ramp = low + ((step * span) >> 8);
-            int a = d >= h ? low + span : ramp;
-            a = d <= e ? low : a;
-            w[x] = (v & 0x00ffffffu) | static_cast<uint32_t>(a) << 24;
-        }
+
+}
+
+void alphachroma(const pixels &p, const chroma_key &key) noexcept
+{
+    const chroma_rule rule(key);
+    [[maybe_unused]] const int lanes = widest();
+#ifdef ZOV_SKETCH_AVX2
+    if (lanes >= 8) {
+        alphachroma_avx2(p, rule);
+        return;
+    }
+#endif
+    for (int y = 0; y < p.height; ++y) {
+        auto *w = reinterpret_cast<uint32_t *>(p.row(y));
+        int x = 0;
+#ifdef __SSE2__
+        if (lanes >= 4)
+            x = alphachroma_sse2(w, p.width, rule);
+#endif
+        for (; x < p.width; ++x)
+            w[x] = rule.keyed(w[x]);
     }
 }
 
@@ -160,20 +281,56 @@ inline __m128i alpha_lanes(__m128i two) noexcept
 }
 #endif
 
+#ifdef ZOV_SKETCH_AVX2
+// Eight pixels at a time in 16-bit lanes. Each colour lane is multiplied by
+// its pixel's alpha, or by 256 for an opaque pixel, which keeps it:
+// (c x 256 + 127) >> 8 is c. The alpha bytes are put back afterwards.
+ZOV_AVX2 int premultiply_avx2(uint32_t *w, int width) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi16(127);
+    const __m256i almost = _mm256_set1_epi32(255);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    // Per 128-bit half: the multiplier of pixels 0, 1 (low) or 2, 3 (high)
+    // under each colour lane.
+    const __m256i spread_lo = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1));
+    const __m256i spread_hi = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + x));
+        __m256i m = _mm256_srli_epi32(v, 24);
+        m = _mm256_sub_epi32(m, _mm256_cmpeq_epi32(m, almost));
+        const __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), _mm256_shuffle_epi8(m, spread_lo));
+        const __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), _mm256_shuffle_epi8(m, spread_hi));
+        const __m256i multiplied = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, round), 8),
+                                                       _mm256_srli_epi16(_mm256_add_epi16(hi, round), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + x), _mm256_blendv_epi8(multiplied, v, alpha));
+    }
+    return x;
+}
+#endif
+
 }
 
 // Four pixels at a time in 16-bit lanes: every product stays below 65,536.
 void premultiply(const pixels &p) noexcept
 {
     const int width = p.width;
+    [[maybe_unused]] const int lanes = widest();
     for (int y = 0; y < p.height; ++y) {
         auto *w = reinterpret_cast<uint32_t *>(p.row(y));
         int x = 0;
+#ifdef ZOV_SKETCH_AVX2
+        if (lanes >= 8)
+            x = premultiply_avx2(w, width);
+#endif
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
         const __m128i round = _mm_set1_epi16(127);
         const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-        for (; x + 4 <= width; x += 4) {
+        for (; lanes >= 4 && x + 4 <= width; x += 4) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x));
             const __m128i lo = _mm_unpacklo_epi8(v, zero);
             const __m128i hi = _mm_unpackhi_epi8(v, zero);
@@ -276,11 +433,60 @@ clipped clip_region(region r, long src_w, long src_h, long dst_w, long dst_h) no
 
 namespace {
 
+#ifdef ZOV_SKETCH_AVX2
+// Eight pixels at a time in 16-bit lanes, as d + (((s - d) x q) >> 8), which
+// is (q x s + (256 - q) x d) >> 8 exactly: the product is taken as
+// ((s - d) << 7) x 2q, whose high 16 bits are the floor of it over 256, with
+// both factors inside a signed 16-bit lane. The alpha lanes get q = 0, so
+// the destination alpha stays. q is 255 (taken as 256) only for k 256 and
+// an opaque source, so only a whole k needs that case.
+template <bool whole>
+ZOV_AVX2 long blend_words_avx2(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    // (alpha << 8) x k >> 16 is q, in the high half of each 32-bit lane.
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i kk = _mm256_set1_epi32(static_cast<int>(k << 16));
+    // 255 in the high halves; the low halves (always 0) never match.
+    const __m256i almost = _mm256_set1_epi32(255 << 16 | 0xffff);
+    // Per 128-bit half: 2q of pixels 0, 1 (low) or 2, 3 (high) under each
+    // colour lane, 0 under the alpha lanes.
+    const __m256i spread_lo = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(2, 3, 2, 3, 2, 3, -1, -1, 6, 7, 6, 7, 6, 7, -1, -1));
+    const __m256i spread_hi = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(10, 11, 10, 11, 10, 11, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1));
+    auto half = [&](__m256i sv, __m256i dv, __m256i q2) ZOV_AVX2 {
+        const __m256i diff = _mm256_slli_epi16(_mm256_sub_epi16(sv, dv), 7);
+        return _mm256_add_epi16(dv, _mm256_mulhi_epi16(diff, q2));
+    };
+    long i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + i));
+        __m256i q = _mm256_mulhi_epu16(_mm256_and_si256(sv, alpha), kk);
+        if constexpr (whole)
+            q = _mm256_sub_epi16(q, _mm256_cmpeq_epi16(q, almost));
+        q = _mm256_slli_epi32(q, 1);
+        const __m256i lo = half(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero),
+                                _mm256_shuffle_epi8(q, spread_lo));
+        const __m256i hi = half(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero),
+                                _mm256_shuffle_epi8(q, spread_hi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 // Another image's words blended by their own alpha, four pixels at a time
 // in 16-bit lanes: q x s + (256 - q) x d stays below 65,536.
 void blend_words(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
 {
     long i = 0;
+    [[maybe_unused]] const int lanes = widest();
+#ifdef ZOV_SKETCH_AVX2
+    if (lanes >= 8)
+        i = k == 256 ? blend_words_avx2<true>(s, d, n, k) : blend_words_avx2<false>(s, d, n, k);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i kk = _mm_set1_epi16(static_cast<short>(k));
@@ -294,7 +500,7 @@ void blend_words(const uint32_t *s, uint32_t *d, long n, uint32_t k) noexcept
         const __m128i nq = _mm_sub_epi16(full, q);
         return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sv, q), _mm_mullo_epi16(dv, nq)), 8);
     };
-    for (; i + 4 <= n; i += 4) {
+    for (; lanes >= 4 && i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
         const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));

@@ -17,6 +17,11 @@ struct pixels {
     unsigned char *at(int x, int y) const noexcept { return row(y) + 4 * x; }
 };
 
+/** The widest loops taken, in pixels at a time: 8 (AVX2), 4 (SSE2) or 0
+    (plain); more than the machine has is not taken. Lets tests reach every
+    loop; the machine's best is the default. */
+void set_widest_pixel_loop(int pixels) noexcept;
+
 /** Clamped to 0..1, times 255, truncated. */
 int float_to_byte(float v) noexcept;
 /** The byte of a channel name ("blue" 0, "green" 1, "red" 2, "alpha" 3), or -1. */

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -233,53 +235,153 @@ std::vector<px> noise(int n, unsigned seed)
     return out;
 }
 
-TEST(sketch_pixels, wide_rows_follow_the_pixel_rules)
+// The rules pixel by pixel.
+std::vector<px> premultiplied(std::vector<px> image)
 {
-    const int width = 37;
-    std::vector<px> image = noise(width * 3, 7);
-    std::vector<px> expected = image;
-    for (auto &p : expected)
+    for (auto &p : image)
         if (p[3] != 255)
             for (int c = 0; c < 3; ++c)
                 p[c] = static_cast<unsigned char>((p[c] * p[3] + 127) >> 8);
+    return image;
+}
+
+std::vector<px> blended(const std::vector<px> &src, std::vector<px> dst, float alpha)
+{
+    const int k = static_cast<int>(alpha * 256.0f);
+    for (size_t i = 0; i < dst.size(); ++i) {
+        int q = (k * src[i][3]) >> 8;
+        if (q == 255)
+            q = 256;
+        for (int c = 0; c < 3; ++c)
+            dst[i][c] = static_cast<unsigned char>((q * src[i][c] + (256 - q) * dst[i][c]) >> 8);
+    }
+    return dst;
+}
+
+// Every loop the machine has (eight, four pixels at a time, plain), each
+// held to the same rule; the machine's best again afterwards.
+class loop_width : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { set_widest_pixel_loop(GetParam()); }
+    void TearDown() override { set_widest_pixel_loop(8); }
+};
+
+INSTANTIATE_TEST_SUITE_P(sketch_pixels, loop_width, ::testing::Values(8, 4, 0),
+                         [](const auto &info) { return "width_" + std::to_string(info.param); });
+
+TEST_P(loop_width, wide_rows_follow_the_pixel_rules)
+{
+    const int width = 37;
+    std::vector<px> image = noise(width * 3, 7);
+    const std::vector<px> expected = premultiplied(image);
     premultiply(view(image, width));
     EXPECT_EQ(image, expected) << "premultiply";
 
-    for (float alpha : {1.0f, 0.5f, 0.0f, 0.73f}) {
+    for (float alpha : {1.0f, 0.5f, 0.0f, 0.73f, 0.999f, 0.004f}) {
         std::vector<px> src = noise(width * 3, 11), dst = noise(width * 3, 13);
-        std::vector<px> want = dst;
-        const int k = static_cast<int>(alpha * 256.0f);
-        for (size_t i = 0; i < want.size(); ++i) {
-            int q = (k * src[i][3]) >> 8;
-            if (q == 255)
-                q = 256;
-            for (int c = 0; c < 3; ++c)
-                want[i][c] = static_cast<unsigned char>((q * src[i][c] + (256 - q) * dst[i][c]) >> 8);
-        }
+        const std::vector<px> want = blended(src, dst, alpha);
         copy_region(view(src, width), source_kind::image, view(dst, width), {0, 0, 0, 0, width, 3},
                     copy_mode::blend, alpha);
         EXPECT_EQ(dst, want) << "blend at " << alpha;
     }
 }
 
-TEST(sketch_pixels, wide_rows_key_alpha_by_the_pixel_rule)
+TEST_P(loop_width, premultiply_rounds_every_colour_and_alpha)
 {
+    // All 65,536 pairs of colour byte and alpha, in rows with a remainder.
+    const int width = 259;
+    std::vector<px> image;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            image.push_back({static_cast<unsigned char>(c), static_cast<unsigned char>(255 - c),
+                             static_cast<unsigned char>(c ^ 0x5a), static_cast<unsigned char>(a)});
+    image.resize((image.size() / width + 1) * width, px{7, 8, 9, 10});
+    const std::vector<px> want = premultiplied(image);
+    premultiply(view(image, width));
+    EXPECT_EQ(image, want);
+}
+
+TEST_P(loop_width, blends_take_every_source_alpha_and_extreme_colours)
+{
+    // Every source alpha against opposite colours, in both directions.
+    std::vector<px> src, dst;
+    for (int a = 0; a < 256; ++a) {
+        const auto b = static_cast<unsigned char>(a);
+        src.push_back({255, 0, b, b});
+        dst.push_back({0, 255, static_cast<unsigned char>(255 - a), static_cast<unsigned char>(a ^ 0x33)});
+    }
+    for (float alpha : {1.0f, 0.5f, 0.9961f, 0.0f}) {
+        std::vector<px> d = dst;
+        const std::vector<px> want = blended(src, dst, alpha);
+        copy_region(view(src, 32), source_kind::image, view(d, 32), {0, 0, 0, 0, 32, 8}, copy_mode::blend, alpha);
+        EXPECT_EQ(d, want) << "blend at " << alpha;
+    }
+}
+
+// Noise, then every distance from black (0 to 765), in rows of 41.
+std::vector<px> every_distance()
+{
+    std::vector<px> pixels = noise(41 * 2, 5);
+    for (int d = 0; d <= 765; ++d) {
+        const int r = std::min(d, 255), g = std::min(d - r, 255);
+        pixels.push_back({static_cast<unsigned char>(d - r - g), static_cast<unsigned char>(g),
+                          static_cast<unsigned char>(r), static_cast<unsigned char>(d)});
+    }
+    pixels.resize((pixels.size() / 41 + 1) * 41, px{1, 2, 3, 4});
+    return pixels;
+}
+
+std::vector<px> keyed(std::vector<px> image, const chroma_key &key)
+{
+    const int R = int(key.red * 255.0f), G = int(key.green * 255.0f), B = int(key.blue * 255.0f);
+    const long E = long(key.tolerance * 256.0f), F = long(key.fade * 256.0f);
+    const long lo = long(key.min_alpha * 255.0f), hi = long(key.max_alpha * 255.0f);
+    for (auto &p : image) {
+        const long d = std::abs(p[2] - R) + std::abs(p[1] - G) + std::abs(p[0] - B);
+        p[3] = static_cast<unsigned char>(d <= E ? lo : d >= E + F ? hi : lo + ((((d - E) * 256) / F * (hi - lo)) >> 8));
+    }
+    return image;
+}
+
+TEST_P(loop_width, every_fade_ramps_by_the_exact_quotient)
+{
+    // The ramp's quotient by multiplication against the division, for every
+    // fade the distances can reach and some past them.
+    const std::vector<px> pixels = every_distance();
+    std::vector<long> fades;
+    for (long f = 1; f <= 4096; ++f)
+        fades.push_back(f);
+    for (long f : {65535L, 1L << 20, (1L << 20) + 5})
+        fades.push_back(f);
+    for (long f : fades) {
+        const chroma_key key{0, 0, 0, 0.1f, static_cast<float>(f) / 256.0f, 0.1f, 0.95f};
+        std::vector<px> image = pixels;
+        alphachroma(view(image, 41), key);
+        ASSERT_EQ(image, keyed(pixels, key)) << "fade " << f;
+    }
+}
+
+TEST_P(loop_width, wide_rows_key_alpha_by_the_pixel_rule)
+{
+    const std::vector<px> pixels = every_distance();
     const struct {
         chroma_key key;
-    } keys[] = {{{0.2f, 0.5f, 0.3f, 0.1f, 0.3f, 0.1f, 0.9f}}, {{1, 1, 1, 0, 0.01f, 0, 1}},
-                {{0, 0, 0, 0.5f, 3.0f, 1, 0}}, {{0.5f, 0.5f, 0.5f, 5, 5, 0, 1}}};
+    } keys[] = {
+        {{0.2f, 0.5f, 0.3f, 0.1f, 0.3f, 0.1f, 0.9f}},
+        {{1, 1, 1, 0, 0.01f, 0, 1}},
+        {{0, 0, 0, 0.5f, 3.0f, 1, 0}},       // minimum above maximum: the ramp falls
+        {{0.5f, 0.5f, 0.5f, 5, 5, 0, 1}},    // everything inside the tolerance
+        {{0, 0, 0, 0.3f, 0, 0.2f, 0.8f}},    // no fade: a hard key
+        {{0, 0, 0, 0, 1.0f / 256, 0, 1}},    // a fade of 1
+        {{0, 0, 0, 0.01f, 0.6f, 0, 1}},      // a fade of 153, not a power of two
+        {{0, 0, 0, 0.2f, 700, 0.1f, 0.9f}},  // a fade far past the distances
+        {{0, 0, 0, 0, 2.99f, 0.01f, 0.99f}}, // a fade of 765
+        {{0.1f, 0.9f, 0.4f, 0.7f, 1.3f, 0.3f, 0.6f}},
+    };
     for (const auto &k : keys) {
-        std::vector<px> image = noise(41 * 2, 5);
-        std::vector<px> want = image;
-        const int R = int(k.key.red * 255.0f), G = int(k.key.green * 255.0f), B = int(k.key.blue * 255.0f);
-        const long E = long(k.key.tolerance * 256.0f), F = long(k.key.fade * 256.0f);
-        const long lo = long(k.key.min_alpha * 255.0f), hi = long(k.key.max_alpha * 255.0f);
-        for (auto &p : want) {
-            const long d = std::abs(p[2] - R) + std::abs(p[1] - G) + std::abs(p[0] - B);
-            p[3] = static_cast<unsigned char>(d <= E ? lo : d >= E + F ? hi : lo + ((((d - E) * 256) / F * (hi - lo)) >> 8));
-        }
+        std::vector<px> image = pixels;
         alphachroma(view(image, 41), k.key);
-        EXPECT_EQ(image, want) << k.key.tolerance << " " << k.key.fade;
+        EXPECT_EQ(image, keyed(pixels, k.key)) << k.key.tolerance << " " << k.key.fade;
     }
 }
 
