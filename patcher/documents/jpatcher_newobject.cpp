@@ -155,6 +155,12 @@ t_zov_err newobject_dictionary(t_jpatcher *x, t_dictionary *d, t_object **box)
         return ERR_FAILED;
     t_class *c = find_class(x->p_classnamespace, classname);
     *box = c ? create_from_dictionary(x, c, boxd) : nullptr;
+    // A class that makes a plain object instead of a box placed in a patcher
+    // (a damaged document's "zovclass"): nothing would hold or free it.
+    if (*box && !(jbox_getobject(*box) && reinterpret_cast<t_jbox *>(*box)->b_patcher)) {
+        object_free(*box);
+        *box = nullptr;
+    }
     if (!*box) {
         long ac = 0;
         t_atom *av = nullptr;
