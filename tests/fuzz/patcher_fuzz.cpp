@@ -16,10 +16,12 @@
 // A patch may make its own data grow without bound while it runs (a cord
 // from an array's output back to its input, each pass a longer array): that
 // is the patch's work, not the loader's, and it would end the run as out of
-// memory or a hang. In the JSON mode, once the heap has grown by
-// kRunGrowthCap past what the load left, the target disables the patcher's
-// outlets as a stack overflow does, so that the loop unwinds; the input
-// counts as capped (the count is printed at the end) and is not held to
+// memory or a hang; so would a loop whose every pass is slow (a file search)
+// until the stack overflows thousands of passes deep. In the JSON mode, once
+// the run has grown the heap by kRunGrowthCap past what the load left, or
+// has taken kRunTimeCap (seen at its allocations), the target disables the
+// patcher's outlets as a stack overflow does, so that the loop unwinds; the
+// run counts as capped (the count is printed at the end) and is not held to
 // the growth bound.
 //
 // What an input may reach:
@@ -72,6 +74,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -100,6 +103,7 @@ constexpr size_t kGrowthBase = size_t(64) << 20;
 // What a patch's own run may add to the heap before its outlets are
 // disabled.
 constexpr long long kRunGrowthCap = 64ll << 20;
+constexpr auto kRunTimeCap = std::chrono::seconds(1);
 // Each input's logical time starts past the last one's.
 constexpr double kSpacingMs = 1000;
 
@@ -233,8 +237,10 @@ std::atomic<long long> s_heap{0}, s_peak{0};
 // whether its outlets were disabled.
 std::atomic<t_object *> s_running{nullptr};
 std::atomic<long long> s_run_start{0};
+std::chrono::steady_clock::time_point s_run_began;
+unsigned s_run_allocations = 0;
 std::atomic<bool> s_capped{false};
-long s_capped_inputs = 0;
+long s_capped_runs = 0;
 struct worst {
     long long growth = 0;
     size_t size = 0;
@@ -249,7 +255,11 @@ void on_malloc(const volatile void *, size_t size)
         ;
     // Only a flag and a count are set here, inside an allocation.
     t_object *running = s_running.load(std::memory_order_relaxed);
-    if (running && now - s_run_start.load(std::memory_order_relaxed) > kRunGrowthCap && !s_capped.exchange(true)) {
+    if (!running || s_capped.load(std::memory_order_relaxed))
+        return;
+    const bool grown = now - s_run_start.load(std::memory_order_relaxed) > kRunGrowthCap;
+    const bool late = (++s_run_allocations & 255) == 0 && std::chrono::steady_clock::now() - s_run_began > kRunTimeCap;
+    if ((grown || late) && !s_capped.exchange(true)) {
         jpatcher_set_outletsdisabled(running, 1);
         s_outlet_insideoverflow.fetch_add(1);
     }
@@ -281,12 +291,13 @@ void print_growth()
                  "patcher_fuzz: largest heap growth %lld bytes (input of %zu bytes); steepest %lld bytes for an "
                  "input of %zu bytes\n",
                  s_largest.growth, s_largest.size, s_steepest.growth, s_steepest.size);
-    std::fprintf(stderr, "patcher_fuzz: %ld inputs whose own run was capped\n", s_capped_inputs);
+    std::fprintf(stderr, "patcher_fuzz: %ld runs of a patch capped\n", s_capped_runs);
 }
 
 void watch_run(t_object *patcher)
 {
     s_run_start.store(s_heap.load());
+    s_run_began = std::chrono::steady_clock::now();
     s_running.store(patcher);
 }
 
@@ -298,7 +309,7 @@ bool unwatch_run()
         return false;
     jpatcher_set_outletsdisabled(patcher, 0);
     s_outlet_insideoverflow.fetch_sub(1);
-    ++s_capped_inputs;
+    ++s_capped_runs;
     return true;
 }
 
