@@ -169,7 +169,8 @@ void *jpatcher_newinstance(t_object *patcher, t_symbol *s, long argc, t_atom *ar
     // patcher's cords (old text interleaves boxes and cords).
     const char bulk = x->p_bulkupdate;
     x->p_bulkupdate = 1;
-    auto *box = static_cast<t_object *>(object_new_typed_flags(x->p_classnamespace, classname, ac, av, 1));
+    auto *box = jpatcher_keep_placed_box(
+        static_cast<t_object *>(object_new_typed_flags(x->p_classnamespace, classname, ac, av, 1)));
 
     // 4: at the record's own x and y.
     if (!box) {

@@ -155,6 +155,7 @@ t_zov_err newobject_dictionary(t_jpatcher *x, t_dictionary *d, t_object **box)
         return ERR_FAILED;
     t_class *c = find_class(x->p_classnamespace, classname);
     *box = c ? create_from_dictionary(x, c, boxd) : nullptr;
+    *box = jpatcher_keep_placed_box(*box);
     if (!*box) {
         long ac = 0;
         t_atom *av = nullptr;
@@ -266,6 +267,14 @@ void *jpatcher_getoverriddenprototype(t_jpatcher *x, t_symbol *classname)
     return proto;
 }
 
+}
+
+t_object *jpatcher_keep_placed_box(t_object *made)
+{
+    if (!made || (jbox_getobject(made) && reinterpret_cast<t_jbox *>(made)->b_patcher))
+        return made;
+    object_free(made);
+    return nullptr;
 }
 
 t_zov_err jpatcher_newobject(t_jpatcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv)

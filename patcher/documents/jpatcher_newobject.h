@@ -30,6 +30,11 @@ private:
     short previous_;
 };
 
+// What a class made for a document's box when it is no box placed in a
+// patcher (a damaged document can name a class of plain objects): freed,
+// as nothing would hold it, and null returned for the placeholder.
+t_object *jpatcher_keep_placed_box(t_object *made);
+
 // The patcher messages of this module, added at class set-up.
 void jpatcher_newobjectmethods_init(t_class *c);
 

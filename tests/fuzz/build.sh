@@ -131,10 +131,13 @@ fi
 if [ $# -gt 0 ] && [ "$target" = patcher ]; then
     cd "$out"
     # Both modes at once, each single-process with its own log; the run
-    # fails when either finds something.
+    # fails when either finds something. Each small block takes a 4 KB run
+    # of its own in this build, and the sanitizer's allocator keeps what a
+    # size class once held: the process grows to several times the heap of
+    # its largest input, hence the higher memory limit.
     pids=
     for mode in json text; do
-        ZOV_FUZZ_MODE=$mode "$program" -max_total_time="$1" -dict=patcher.dict -rss_limit_mb=2048 -timeout=10 \
+        ZOV_FUZZ_MODE=$mode "$program" -max_total_time="$1" -dict=patcher.dict -rss_limit_mb=4096 -timeout=10 \
             -artifact_prefix="$out/artifacts-patcher-$mode/" "$corpus-$mode" >"$out/patcher-$mode.log" 2>&1 &
         pids="$pids $!"
     done

@@ -13,6 +13,17 @@
 // the heap grow by must stay below kGrowthPerByte times its size plus
 // kGrowthBase (the run's largest growth and ratio are printed at its end).
 //
+// A patch may make its own data grow without bound while it runs (a cord
+// from an array's output back to its input, each pass a longer array): that
+// is the patch's work, not the loader's, and it would end the run as out of
+// memory or a hang; so would a loop whose every pass is slow (a file search)
+// until the stack overflows thousands of passes deep. In the JSON mode, once
+// the run has grown the heap by kRunGrowthCap past what the load left, or
+// has taken kRunTimeCap (seen at its allocations), the target disables the
+// patcher's outlets as a stack overflow does, so that the loop unwinds; the
+// run counts as capped (the count is printed at the end) and is not held to
+// the growth bound.
+//
 // What an input may reach:
 // - The run lives in a fresh temporary folder; HOME, the XDG folders and
 //   TMPDIR point there, and it is the loaded patcher's own folder and the
@@ -41,12 +52,14 @@
 #include "patcher/documents/jpatcher_file.h"
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/record/jpatcher.h"
+#include "core/object/messages/outlet_send.h"
 #include "zov/atom.h"
 #include "zov/boxcolor.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/eventcontext.h"
 #include "zov/fontinfo.h"
+#include "zov/jpatcher_api.h"
 #include "zov/json.h"
 #include "zov/kernel.h"
 #include "zov/key.h"
@@ -61,6 +74,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -86,6 +100,10 @@ constexpr double kServedMs = 100;
 // records or patchers.
 constexpr size_t kGrowthPerByte = 65536;
 constexpr size_t kGrowthBase = size_t(64) << 20;
+// What a patch's own run may add to the heap before its outlets are
+// disabled.
+constexpr long long kRunGrowthCap = 64ll << 20;
+constexpr auto kRunTimeCap = std::chrono::seconds(1);
 // Each input's logical time starts past the last one's.
 constexpr double kSpacingMs = 1000;
 
@@ -215,6 +233,14 @@ void refuse_outside_classes()
 
 // Heap in use and its peak since the input began, by the sanitizer's hooks.
 std::atomic<long long> s_heap{0}, s_peak{0};
+// The patcher whose run is watched, the heap at the run's start, and
+// whether its outlets were disabled.
+std::atomic<t_object *> s_running{nullptr};
+std::atomic<long long> s_run_start{0};
+std::chrono::steady_clock::time_point s_run_began;
+unsigned s_run_allocations = 0;
+std::atomic<bool> s_capped{false};
+long s_capped_runs = 0;
 struct worst {
     long long growth = 0;
     size_t size = 0;
@@ -227,6 +253,16 @@ void on_malloc(const volatile void *, size_t size)
     long long peak = s_peak.load(std::memory_order_relaxed);
     while (now > peak && !s_peak.compare_exchange_weak(peak, now))
         ;
+    // Only a flag and a count are set here, inside an allocation.
+    t_object *running = s_running.load(std::memory_order_relaxed);
+    if (!running || s_capped.load(std::memory_order_relaxed))
+        return;
+    const bool grown = now - s_run_start.load(std::memory_order_relaxed) > kRunGrowthCap;
+    const bool late = (++s_run_allocations & 255) == 0 && std::chrono::steady_clock::now() - s_run_began > kRunTimeCap;
+    if ((grown || late) && !s_capped.exchange(true)) {
+        jpatcher_set_outletsdisabled(running, 1);
+        s_outlet_insideoverflow.fetch_add(1);
+    }
 }
 
 void on_free(const volatile void *p)
@@ -255,6 +291,26 @@ void print_growth()
                  "patcher_fuzz: largest heap growth %lld bytes (input of %zu bytes); steepest %lld bytes for an "
                  "input of %zu bytes\n",
                  s_largest.growth, s_largest.size, s_steepest.growth, s_steepest.size);
+    std::fprintf(stderr, "patcher_fuzz: %ld runs of a patch capped\n", s_capped_runs);
+}
+
+void watch_run(t_object *patcher)
+{
+    s_run_start.store(s_heap.load());
+    s_run_began = std::chrono::steady_clock::now();
+    s_running.store(patcher);
+}
+
+// Ends the watch; true when the run was capped, its outlets enabled again.
+bool unwatch_run()
+{
+    t_object *patcher = s_running.exchange(nullptr);
+    if (!s_capped.exchange(false))
+        return false;
+    jpatcher_set_outletsdisabled(patcher, 0);
+    s_outlet_insideoverflow.fetch_sub(1);
+    ++s_capped_runs;
+    return true;
 }
 
 void quiet(void *, t_object *, long, long, const char *, const char *) {}
@@ -336,6 +392,7 @@ void *load_json(const uint8_t *data, size_t size)
         g_loader_inlowload = 0;
         if (patcher) {
             auto *p = static_cast<t_object *>(patcher);
+            watch_run(p);
             eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_LOADBANG, 0, p);
             loadbang_patcher(p);
             loadbang_clearqueue();
@@ -391,11 +448,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s_peak.store(start);
     void *patcher = s_text ? load_text(data, size) : load_json(data, size);
     sched_testing_advance(s_now + kServedMs);
+    const bool capped = unwatch_run();
     if (patcher)
         object_free(patcher);
     sched_testing_pump();
     drop_queue();
-    note_growth(s_peak.load() - start, size);
+    if (!capped)
+        note_growth(s_peak.load() - start, size);
     s_now += kSpacingMs;
     return 0;
 }

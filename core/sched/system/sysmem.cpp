@@ -268,6 +268,9 @@ bool cache_open()
         t_cache_started = true;
         (void)&t_cache_drain; // made now, so that it runs at the thread's end
         t_sysmem_cache.room = kCacheLimit / kSysmemClassBytes;
+        // A replay without reuse keeps no blocks either.
+        if (sysmem_uncached())
+            t_sysmem_cache.room = 0;
     }
     return !t_cache_closed;
 }

@@ -143,8 +143,18 @@ void *map_chunk()
 
 } // namespace
 
+#if defined(ZOV_SYSMEM_ONE_BLOCK_RUNS)
+bool sysmem_uncached()
+{
+    static const bool uncached = std::getenv("ZOV_SYSMEM_NO_CACHE") != nullptr;
+    return uncached;
+}
+#endif
+
 void *sysmem_run_take()
 {
+    if (sysmem_uncached())
+        return std::aligned_alloc(kSysmemRunBytes, kSysmemRunBytes);
     run_stock &stock = t_runs;
     if (free_run *run = stock.head) {
         stock.head = run->next;
@@ -190,6 +200,10 @@ void *sysmem_run_take()
 
 void sysmem_run_give(void *at)
 {
+    if (sysmem_uncached()) {
+        std::free(at);
+        return;
+    }
     auto *run = static_cast<free_run *>(at);
 #if defined(__SANITIZE_ADDRESS__)
     // Cleared, so that the leak check finds nothing in it to keep alive,

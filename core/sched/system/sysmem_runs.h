@@ -20,6 +20,18 @@ constexpr size_t kSysmemRunChunkBytes = kSysmemRunBytes;
 constexpr size_t kSysmemRunChunkBytes = size_t(32) << 20;
 #endif
 
+// The fuzz build's replay switch (ZOV_SYSMEM_NO_CACHE set): no block or
+// run is kept for reuse, so that the leak check's stack for a lost block is
+// the allocation that made it, not the first one that used its memory.
+#if defined(ZOV_SYSMEM_ONE_BLOCK_RUNS)
+bool sysmem_uncached();
+#else
+constexpr bool sysmem_uncached()
+{
+    return false;
+}
+#endif
+
 // A free run (a freed one first), or null when the system has no memory.
 // Any thread may take and give runs.
 void *sysmem_run_take();

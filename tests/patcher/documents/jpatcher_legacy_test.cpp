@@ -250,6 +250,8 @@ TEST_F(jpatcher_legacy_test, refused_records_make_nothing_and_a_missing_class_gi
         {"flonum", "30 40 50", false, true, {30, 40, 100, 20}},
         {"user", "nosuch 3 4 5", false, true, {3, 4, 100, 20}},
         {"slider", "", false, true, {0, 0, 100, 20}},
+        // A class of plain objects: made, freed, and the box a placeholder.
+        {"user", "thosted 7 8", false, true, {7, 8, 100, 20}},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(std::string(r.selector) + " " + r.args);
@@ -264,6 +266,7 @@ TEST_F(jpatcher_legacy_test, refused_records_make_nothing_and_a_missing_class_gi
             continue;
         }
         ASSERT_NE(box, nullptr);
+        ASSERT_EQ(object_classname(box), _sym_juibogus);
         EXPECT_TRUE(jbox_get_bogus(box));
         EXPECT_EQ(box_rect(box), r.rect);
     }

@@ -75,6 +75,30 @@ void path_box_class()
         class_register(_sym_box, c);
 }
 
+// A class of the box name space whose objects are not boxes, counting the
+// live ones: a document may name it as a box's class.
+int &plain_objects_live()
+{
+    static int n = 0;
+    return n;
+}
+
+void plain_object_class()
+{
+    static t_class *made = nullptr;
+    if (made)
+        return;
+    made = class_new(
+        "tnotabox", fn_cast<method>(+[](t_symbol *, long, t_atom *) -> void * {
+            void *x = object_alloc(made);
+            if (x)
+                ++plain_objects_live();
+            return x;
+        }),
+        fn_cast<method>(+[](t_object *) { --plain_objects_live(); }), sizeof(t_object), nullptr, ATOM_VARARGS, 0);
+    class_register(_sym_box, made);
+}
+
 class jpatcher_newobject_test : public ::testing::Test {
 protected:
     void SetUp() override { content_box_classes(); }
@@ -198,7 +222,10 @@ TEST_F(jpatcher_newobject_test, a_missing_or_failing_class_gives_a_placeholder_t
     } rows[] = {
         {"nosuchclass", {{"patching_position", "40 50"}}, {40, 50, 100, 20}},
         {"tfail", {{"patching_rect", "1 2 30 40"}}, {1, 2, 30, 40}},
+        // Made but not a box: freed, or nothing would hold it.
+        {"tnotabox", {{"patching_rect", "5 6 70 80"}}, {5, 6, 70, 80}},
     };
+    plain_object_class();
     for (const row &r : rows) {
         SCOPED_TRACE(r.classname);
         console_capture console;
@@ -222,6 +249,7 @@ TEST_F(jpatcher_newobject_test, a_missing_or_failing_class_gives_a_placeholder_t
         object_free(saved);
         object_free(d);
         object_free(box);
+        EXPECT_EQ(plain_objects_live(), 0);
     }
 }
 
