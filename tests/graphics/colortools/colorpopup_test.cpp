@@ -88,6 +88,7 @@ protected:
     {
         if (!g_home)
             g_home = new zov_test::temp_home;
+        zov_test::colorpopup_copy_icons();
         zov_test::draw_init();
         simpleprefs_init();
         zov_test::colorpopup_icons();

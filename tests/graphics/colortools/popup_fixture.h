@@ -49,9 +49,9 @@ inline void colorpopup_classes()
 }
 
 // The interface icons travel in the program's "icons" folder; the test
-// program's folder is searched the same way. The program learns their file
-// type from its start-up files.
-inline void colorpopup_icons()
+// program's folder is searched the same way. They are copied before the
+// kernel starts, which reads the program's folders once.
+inline void colorpopup_copy_icons()
 {
     namespace fs = std::filesystem;
     if (const char *source = std::getenv("ZOV_TEST_SOURCE_DIR")) {
@@ -60,6 +60,11 @@ inline void colorpopup_icons()
         for (const auto &entry : fs::directory_iterator(fs::path(source) / "app/data/icons"))
             fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
     }
+}
+
+// The program learns the icons' file type from its start-up files.
+inline void colorpopup_icons()
+{
     t_atom format[5];
     atom_setsym(format, gensym(".svg"));
     atom_setsym(format + 1, gensym("svg"));
@@ -75,6 +80,7 @@ inline void colorpopup_view_suite()
 {
     static temp_home *home = new temp_home;
     (void)home;
+    colorpopup_copy_icons();
     ui_services_init();
     ignore_x_errors(); // a bare X server lacks atoms the toolkit asks for
     simpleprefs_init();
