@@ -87,15 +87,20 @@ TEST(KeyLayoutTest, each_server_layout_in_a_display_of_its_own)
 {
     if (std::getenv("ZOV_KEYLAYOUT_EXPECT"))
         GTEST_SKIP();
-    if (system("command -v xvfb-run >/dev/null && command -v setxkbmap >/dev/null && command -v xkbcomp >/dev/null") !=
-        0)
-        GTEST_SKIP() << "xvfb-run, setxkbmap or xkbcomp missing";
+    // The project's own display script: Xvfb picks a free display itself, so
+    // this runs beside other display tests without racing for a number.
+    const char *source = std::getenv("ZOV_TEST_SOURCE_DIR");
+    if (!source)
+        GTEST_SKIP() << "ZOV_TEST_SOURCE_DIR not set";
+    if (system("command -v Xvfb >/dev/null && command -v setxkbmap >/dev/null && command -v xkbcomp >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb, setxkbmap or xkbcomp missing";
+    std::string display = std::string(source) + "/scripts/with-display";
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     for (const char *layout : {"us", "de"}) {
         // Some X servers keep their first keymap whatever setxkbmap asks:
         // 77 tells that the server did not take the layout.
-        std::string cmd = std::string("ZOV_KEYLAYOUT_EXPECT=") + layout + " xvfb-run -a sh -c 'setxkbmap " + layout +
+        std::string cmd = std::string("ZOV_KEYLAYOUT_EXPECT=") + layout + " \"" + display + "\" sh -c 'setxkbmap " + layout +
                           " && xkbcomp -w0 $DISPLAY - 2>/dev/null | grep -q \"xkb_symbols \\\"pc+" + layout +
                           "\" || exit 77; exec \"" + self +
                           "\" --gtest_filter=KeyLayoutTest.on_a_display_the_servers_layout_counts' >/dev/null 2>&1";
