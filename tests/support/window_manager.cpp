@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,12 +18,21 @@ namespace zov_test {
 
 namespace {
 
-void stop(pid_t pid)
+void stop(pid_t &pid)
 {
     if (pid > 0) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
+    pid = -1;
+}
+
+// Reaps a child that ended, forgetting its pid.
+bool exited(pid_t &pid)
+{
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid)
+        pid = -1;
+    return pid <= 0;
 }
 
 // The manager's check window on the root, as EWMH asks.
@@ -47,10 +58,43 @@ bool manager_present(const std::string &name)
     return found;
 }
 
+// Two X servers picking a display at the same moment can take each other's
+// socket, so that clients of one of them cannot connect: every server the
+// tests start (scripts/with-display too) takes this lock until it answers.
+class start_lock {
+public:
+    start_lock() : fd_(open("/tmp/.zov-xvfb-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (fd_ >= 0)
+            flock(fd_, LOCK_EX);
+    }
+    ~start_lock()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    start_lock(const start_lock &) = delete;
+    start_lock &operator=(const start_lock &) = delete;
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 window_manager_display::window_manager_display(const std::string &config)
 {
+    // A server or manager that fails at start is stopped and started again.
+    for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
+        stop(openbox_);
+        stop(xvfb_);
+        start(config);
+    }
+}
+
+void window_manager_display::start(const std::string &config)
+{
+    start_lock lock;
     int fds[2];
     if (pipe(fds) != 0)
         return;
@@ -74,11 +118,15 @@ window_manager_display::window_manager_display(const std::string &config)
     setenv("DISPLAY", name.c_str(), 1);
     openbox_ = fork();
     if (openbox_ == 0) {
-        execlp("openbox", "openbox", "--sm-disable", "--config-file", config.c_str(), static_cast<char *>(nullptr));
+        if (config.empty())
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
+        else
+            execlp("openbox", "openbox", "--sm-disable", "--config-file", config.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(ready_ = manager_present(name)) && std::chrono::steady_clock::now() < end)
+    while (!(ready_ = manager_present(name)) && std::chrono::steady_clock::now() < end && !exited(openbox_) &&
+           !exited(xvfb_))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 

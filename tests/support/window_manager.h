@@ -10,8 +10,9 @@ namespace zov_test {
 
 class window_manager_display {
 public:
-    // The openbox configuration file; DISPLAY names the new server.
-    explicit window_manager_display(const std::string &config);
+    // The openbox configuration file (empty: openbox's own); DISPLAY names
+    // the new server.
+    explicit window_manager_display(const std::string &config = {});
     ~window_manager_display();
     window_manager_display(const window_manager_display &) = delete;
     window_manager_display &operator=(const window_manager_display &) = delete;
@@ -20,6 +21,8 @@ public:
     bool ready() const { return ready_; }
 
 private:
+    void start(const std::string &config);
+
     pid_t xvfb_ = -1;
     pid_t openbox_ = -1;
     bool ready_ = false;

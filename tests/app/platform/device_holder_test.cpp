@@ -2,88 +2,33 @@
 // focus behaves as on a desktop.
 #include "app/platform/device_holder.h"
 
+#include "support/window_manager.h"
 #include "tests/app/toolkit/toolkit_fixture.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
+#include <memory>
 
 namespace {
 
-pid_t spawn(std::vector<std::string> args)
-{
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
-}
-
-void stop(pid_t pid)
-{
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-// Xvfb picks its display and writes it to a pipe; openbox manages it.
+// An X server of the test's own with openbox managing it.
 class OwnDisplay : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                      "tcp"});
-        close(fds[1]);
-        ASSERT_GT(xvfb, 0);
-        char number[16] = {};
-        ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
-        close(fds[0]);
-        const std::string display = ":" + std::string(number).substr(0, std::string(number).find('\n'));
-        setenv("DISPLAY", display.c_str(), 1);
-        wm = spawn({"openbox", "--sm-disable"});
-        ASSERT_GT(wm, 0);
-        Display *d = XOpenDisplay(nullptr);
-        ASSERT_NE(d, nullptr);
-        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-        bool managed = false;
-        for (int i = 0; i < 500 && !managed; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char *data = nullptr;
-            managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
-                                         &items, &after, &data) == Success && items > 0;
-            if (data)
-                XFree(data);
-            if (!managed)
-                usleep(10000);
-        }
-        XCloseDisplay(d);
-        ASSERT_TRUE(managed) << "openbox did not start";
+        display = std::make_unique<zov_test::window_manager_display>();
+        ASSERT_TRUE(display->ready()) << "Xvfb and openbox did not start";
         zov_test::toolkit_start();
     }
     void TearDown() override
     {
         zov_test::toolkit_stop();
-        stop(wm);
-        stop(xvfb);
+        display.reset();
     }
 
-    pid_t xvfb = 0, wm = 0;
+    std::unique_ptr<zov_test::window_manager_display> display;
 };
 
 const auto *const s_display = ::testing::AddGlobalTestEnvironment(new OwnDisplay);
