@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -41,13 +43,33 @@ protected:
     {
         return reinterpret_cast<uintptr_t>(wind_of(v)->component->getPeer()->getNativeHandle());
     }
+
+    // The manager's front-to-back list as the views' titles, for failures.
+    static std::string listed(std::initializer_list<t_testview *> views)
+    {
+        std::string out;
+        for (uintptr_t w : zov_ewmh::windows_front_to_back()) {
+            const char *name = "?";
+            for (auto *v : views)
+                if (zov_ewmh::same_window(w, native(v)))
+                    name = v->title->s_name;
+            out += std::string(out.empty() ? "" : " ") + name;
+        }
+        return out.empty() ? "(empty)" : out;
+    }
 };
 
 TEST_F(jwind_order, windows_follow_the_managers_front_to_back_order)
 {
     auto *a = shown("a");
     auto *b = shown("b");
-    ASSERT_TRUE(zov_test::pump_until([&] { return jwind_gettopwindow() == wind_of(b) && jwind_getbottomwindow(); }));
+    // Which of two windows mapped at once ends in front is the manager's
+    // focus policy and its timing: once both are listed, b is asked forward.
+    ASSERT_TRUE(zov_test::pump_until([&] {
+        return jwind_gettopwindow() && jwind_getbottomwindow() && jwind_gettopwindow() != jwind_getbottomwindow();
+    })) << listed({a, b});
+    object_method(b->wind, gensym("bringtofront"));
+    ASSERT_TRUE(zov_test::pump_until([&] { return jwind_gettopwindow() == wind_of(b); })) << listed({a, b});
     EXPECT_EQ(jwind_getbottomwindow(), wind_of(a));
     EXPECT_EQ(jwind_getnext(wind_of(b)), wind_of(a));
     EXPECT_EQ(jwind_getnext(wind_of(a)), nullptr);
