@@ -172,6 +172,9 @@ TEST_F(ZovProgram, quit_signals_end_it_cleanly)
         SCOPED_TRACE(r.name);
         pid_t pid = start({});
         ASSERT_GT(pid, 0);
+        // Sent only once the program takes it: before that, on a loaded
+        // machine, the default action would end the program instead.
+        EXPECT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGINT, SIGTERM}, 30s));
         std::this_thread::sleep_for(300ms);
         kill(pid, r.sig);
         EXPECT_EQ(finish(pid, 30s), 0);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace zov_test {
@@ -58,6 +60,46 @@ pid_t start_program(const std::vector<std::string> &args, const std::string &cwd
 pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
 {
     return spawn(args, cwd, out, true);
+}
+
+namespace {
+
+// The blocked-signal mask of the process's main thread, from /proc.
+bool blocked_mask(pid_t pid, unsigned long long *mask)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigBlk:", 0) == 0) {
+            *mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+            return true;
+        }
+    return false;
+}
+
+bool runs_program(pid_t pid)
+{
+    char exe[4096] = {};
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+    std::error_code failed;
+    return n > 0 && std::filesystem::equivalent(exe, zov_program(), failed);
+}
+
+} // namespace
+
+bool wait_for_blocked_signals(pid_t pid, const std::vector<int> &signals, std::chrono::milliseconds limit)
+{
+    unsigned long long wanted = 0;
+    for (int sig : signals)
+        wanted |= 1ull << (sig - 1);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        unsigned long long mask = 0;
+        if (runs_program(pid) && blocked_mask(pid, &mask) && (mask & wanted) == wanted)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 int finish_program(pid_t pid, std::chrono::milliseconds limit)

@@ -24,6 +24,11 @@ pid_t start_program(const std::vector<std::string> &args, const std::string &cwd
 pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd,
                                const std::string &out);
 
+// Waits until the program (not the process still starting it) blocks the
+// given signals, so that one sent now is its to take, not the default
+// action's. False when that did not happen in time.
+bool wait_for_blocked_signals(pid_t pid, const std::vector<int> &signals, std::chrono::milliseconds limit);
+
 // The exit status, or -1 when it did not end normally or in time (it is
 // then killed).
 int finish_program(pid_t pid, std::chrono::milliseconds limit);

@@ -37,6 +37,7 @@ protected:
     {
         std::ofstream(files / "quits.zovpat") << zov_test::quitting_patcher("; zov quit", "quits");
         std::ofstream(files / "other.zovpat") << zov_test::quitting_patcher("nothing", "other");
+        std::ofstream(files / "loads.zovpat") << zov_test::quitting_patcher("loaded", "loads", true);
     }
 
     shell_run run(const std::vector<std::string> &args)
@@ -126,13 +127,19 @@ TEST_F(ZovApplicationRun, quit_signals_end_it_cleanly)
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
         const std::string out = home / "stdout.txt";
-        const pid_t pid = zov_test::start_program_on_display({"other.zovpat"}, files.path(), out);
+        const pid_t pid = zov_test::start_program_on_display({"loads.zovpat"}, files.path(), out);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(300ms);
+        // Sent once the patcher is loaded, however slowly the machine starts
+        // the program.
+        bool loaded = false;
+        for (auto until = std::chrono::steady_clock::now() + 60s; !loaded && std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(10ms))
+            loaded = has(zov_test::read_file(out), "loads: loaded");
+        EXPECT_TRUE(loaded);
         kill(pid, r.sig);
         EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
         // The quit went through the application object: the patcher was freed.
-        EXPECT_TRUE(has(zov_test::read_file(out), "other: bang"));
+        EXPECT_TRUE(has(zov_test::read_file(out), "loads: bang"));
     }
 }
 
