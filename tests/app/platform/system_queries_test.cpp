@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -107,11 +109,19 @@ TEST(relaunch, the_helper_runs_the_program_once_the_process_has_ended)
         out << "#!/bin/sh\ntouch '" << mark << "'\n";
     }
     fs::permissions(script, fs::perms::owner_all);
+    // The waited process ends only when told, so that "not yet" holds however
+    // slowly the machine runs.
+    int release[2];
+    ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
     const pid_t waited = fork();
     if (waited == 0) {
-        usleep(300000);
+        close(release[1]);
+        char c;
+        while (read(release[0], &c, 1) < 0 && errno == EINTR) {
+        }
         _exit(0);
     }
+    close(release[0]);
     const pid_t helper_pid = fork();
     if (helper_pid == 0) {
         const std::string pid = std::to_string(waited);
@@ -120,6 +130,7 @@ TEST(relaunch, the_helper_runs_the_program_once_the_process_has_ended)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(mark));
+    close(release[1]);
     waitpid(waited, nullptr, 0);
     int status = 0;
     waitpid(helper_pid, &status, 0);

@@ -1,49 +1,36 @@
 // The application's windows in the window manager's stacking order, under
-// openbox, started for this test.
+// openbox on an X server started for this test.
 #include "app/platform/gui/window_order.h"
 
+#include "support/message_loop_wait.h"
+#include "support/window_manager.h"
 #include "tests/app/toolkit/toolkit_fixture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
-pid_t s_openbox = 0;
+using zov_test::pump_until;
 
-void settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
+// A server of the test's own, so that the manager touches no other test's
+// windows; stopped after the toolkit let go of the display.
+std::unique_ptr<zov_test::window_manager_display> s_display;
 
 class window_order_test : public zov_test::toolkit_test {
 protected:
     static void SetUpTestSuite()
     {
-        s_openbox = fork();
-        if (s_openbox == 0) {
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        s_display = std::make_unique<zov_test::window_manager_display>();
+        ASSERT_TRUE(s_display->ready()) << "Xvfb and openbox did not start";
         zov_test::toolkit_test::SetUpTestSuite();
     }
     static void TearDownTestSuite()
     {
         zov_test::toolkit_test::TearDownTestSuite();
-        if (s_openbox > 0) {
-            kill(s_openbox, SIGTERM);
-            waitpid(s_openbox, nullptr, 0);
-        }
+        s_display.reset();
     }
 };
 
@@ -51,24 +38,22 @@ TEST_F(window_order_test, front_to_back_with_wrapping_only_backwards)
 {
     EXPECT_EQ(cocoa_utils_topwindow(), nullptr);
     zov_test::desktop_window a;
-    settle();
     zov_test::desktop_window b;
-    settle();
+    ASSERT_TRUE(pump_until([&] {
+        return cocoa_utils_topwindow() && cocoa_utils_bottomwindow() && cocoa_utils_topwindow() != cocoa_utils_bottomwindow();
+    }));
     b.toFront(true);
-    settle();
-    ASSERT_EQ(cocoa_utils_topwindow(), &b);
+    ASSERT_TRUE(pump_until([&] { return cocoa_utils_topwindow() == &b; }));
     EXPECT_EQ(cocoa_utils_bottomwindow(), &a);
     EXPECT_EQ(cocoa_utils_nextwindow(&b), &a);
     EXPECT_EQ(cocoa_utils_nextwindow(&a), nullptr);
     EXPECT_EQ(cocoa_utils_prevwindow(&a), &b);
     EXPECT_EQ(cocoa_utils_prevwindow(&b), &a);
     a.toFront(true);
-    settle();
-    EXPECT_EQ(cocoa_utils_topwindow(), &a);
+    EXPECT_TRUE(pump_until([&] { return cocoa_utils_topwindow() == &a; }));
     // Hidden windows are not in the order.
     a.setVisible(false);
-    settle();
-    EXPECT_EQ(cocoa_utils_topwindow(), &b);
+    EXPECT_TRUE(pump_until([&] { return cocoa_utils_topwindow() == &b; }));
     EXPECT_EQ(cocoa_utils_prevwindow(&a), nullptr);
 }
 
