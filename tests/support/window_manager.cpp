@@ -35,6 +35,14 @@ bool exited(pid_t &pid)
     return pid <= 0;
 }
 
+bool accepts_clients(const std::string &name)
+{
+    Display *d = XOpenDisplay(name.c_str());
+    if (d)
+        XCloseDisplay(d);
+    return d != nullptr;
+}
+
 // The manager's check window on the root, as EWMH asks.
 bool manager_present(const std::string &name)
 {
@@ -80,24 +88,37 @@ private:
     int fd_;
 };
 
-} // namespace
-
-window_manager_display::window_manager_display(const std::string &config)
+template <typename Condition>
+bool wait_until(Condition condition, std::chrono::seconds limit)
 {
-    // A server or manager that fails at start is stopped and started again.
-    for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
-        stop(openbox_);
-        stop(xvfb_);
-        start(config);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return true;
 }
 
-void window_manager_display::start(const std::string &config)
+} // namespace
+
+own_display::own_display()
+{
+    // A server that fails at start is stopped and started again.
+    for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
+        stop(xvfb_);
+        ready_ = start();
+    }
+    if (ready_)
+        setenv("DISPLAY", name_.c_str(), 1);
+}
+
+bool own_display::start()
 {
     start_lock lock;
     int fds[2];
     if (pipe(fds) != 0)
-        return;
+        return false;
     xvfb_ = fork();
     if (xvfb_ == 0) {
         close(fds[0]);
@@ -113,9 +134,37 @@ void window_manager_display::start(const std::string &config)
         number += c;
     close(fds[0]);
     if (number.empty())
+        return false;
+    name_ = ":" + number;
+    return wait_until([&] { return accepts_clients(name_) || ended(); }, std::chrono::seconds(10)) && !ended();
+}
+
+bool own_display::ended()
+{
+    return exited(xvfb_);
+}
+
+own_display::~own_display()
+{
+    stop(xvfb_);
+}
+
+window_manager_display::window_manager_display(const std::string &config)
+{
+    // A manager that does not appear is stopped and started again, on a
+    // fresh server.
+    for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
+        stop(openbox_);
+        server_.reset();
+        start(config);
+    }
+}
+
+void window_manager_display::start(const std::string &config)
+{
+    server_ = std::make_unique<own_display>();
+    if (!server_->ready())
         return;
-    const std::string name = ":" + number;
-    setenv("DISPLAY", name.c_str(), 1);
     openbox_ = fork();
     if (openbox_ == 0) {
         if (config.empty())
@@ -124,16 +173,15 @@ void window_manager_display::start(const std::string &config)
             execlp("openbox", "openbox", "--sm-disable", "--config-file", config.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(ready_ = manager_present(name)) && std::chrono::steady_clock::now() < end && !exited(openbox_) &&
-           !exited(xvfb_))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string name = server_->name();
+    wait_until([&] { return (ready_ = manager_present(name)) || exited(openbox_) || server_->ended(); },
+               std::chrono::seconds(20));
 }
 
 window_manager_display::~window_manager_display()
 {
     stop(openbox_);
-    stop(xvfb_);
+    server_.reset();
 }
 
 }

@@ -1,17 +1,42 @@
-// An X server of a test's own with a window manager on it: Xvfb picks a
-// free display (-displayfd) and openbox manages it; both are stopped by
-// their pids. Start it before the toolkit opens the display.
+// X servers of a test's own: Xvfb picks a free display (-displayfd), and
+// DISPLAY names it from then on; the window-manager form runs openbox on it.
+// Each child is stopped by its pid. Start one before the toolkit opens the
+// display.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
 namespace zov_test {
 
+// A plain server: no window manager, so windows stay where they are put and
+// keys go where the focus was set, whatever other tests do on theirs.
+class own_display {
+public:
+    own_display();
+    ~own_display();
+    own_display(const own_display &) = delete;
+    own_display &operator=(const own_display &) = delete;
+
+    // True once the server accepted a client.
+    bool ready() const { return ready_; }
+    // ":N".
+    const std::string &name() const { return name_; }
+    // True when the server process has ended.
+    bool ended();
+
+private:
+    bool start();
+
+    pid_t xvfb_ = -1;
+    std::string name_;
+    bool ready_ = false;
+};
+
 class window_manager_display {
 public:
-    // The openbox configuration file (empty: openbox's own); DISPLAY names
-    // the new server.
+    // The openbox configuration file (empty: openbox's own).
     explicit window_manager_display(const std::string &config = {});
     ~window_manager_display();
     window_manager_display(const window_manager_display &) = delete;
@@ -23,7 +48,7 @@ public:
 private:
     void start(const std::string &config);
 
-    pid_t xvfb_ = -1;
+    std::unique_ptr<own_display> server_;
     pid_t openbox_ = -1;
     bool ready_ = false;
 };

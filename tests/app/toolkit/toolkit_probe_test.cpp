@@ -1,6 +1,7 @@
 // Real X input through the toolkit's event loop: the probe program prints
 // the engine context each event of its window runs in.
 #include "support/log_files.h"
+#include "support/window_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,12 +120,15 @@ void xdotool(const std::string &args)
     ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
 }
 
+// Typed keys reach the probe only while it has the focus: on a server of
+// its own no other test's window takes it.
+std::unique_ptr<zov_test::own_display> s_display;
+
 class toolkit_probe_test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under scripts/with-display";
-    }
+    static void SetUpTestSuite() { s_display = std::make_unique<zov_test::own_display>(); }
+    static void TearDownTestSuite() { s_display.reset(); }
+    void SetUp() override { ASSERT_TRUE(s_display->ready()) << "Xvfb did not start"; }
     zov_test::temp_folder home;
 };
 
