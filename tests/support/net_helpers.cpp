@@ -292,15 +292,5 @@ void *connection_objects::make(const char *classname)
     return o;
 }
 
-bool wait_until(const std::function<bool()> &condition, int timeout_ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 }

@@ -2,8 +2,10 @@
 // a generous limit, so a loaded machine slows the tests but fails none.
 #pragma once
 
-#include <chrono>
+#include "support/wait_until.h"
 #include "zov/types.h"
+
+#include <chrono>
 
 #include <functional>
 #include <mutex>
@@ -117,8 +119,5 @@ public:
 private:
     std::vector<void *> made_;
 };
-
-// Polls the condition every millisecond until it holds or the time is up.
-bool wait_until(const std::function<bool()> &condition, int timeout_ms = k_net_wait_ms);
 
 }

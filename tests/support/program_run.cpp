@@ -1,4 +1,5 @@
 #include "support/program_run.h"
+#include "support/wait_until.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -92,14 +93,12 @@ bool wait_for_blocked_signals(pid_t pid, const std::vector<int> &signals, std::c
     unsigned long long wanted = 0;
     for (int sig : signals)
         wanted |= 1ull << (sig - 1);
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        unsigned long long mask = 0;
-        if (runs_program(pid) && blocked_mask(pid, &mask) && (mask & wanted) == wanted)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return wait_until(
+        [&] {
+            unsigned long long mask = 0;
+            return runs_program(pid) && blocked_mask(pid, &mask) && (mask & wanted) == wanted;
+        },
+        static_cast<int>(limit.count()), 5);
 }
 
 int finish_program(pid_t pid, std::chrono::milliseconds limit)

@@ -1,13 +1,12 @@
 #include "support/window_manager.h"
+#include "support/wait_until.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -88,18 +87,6 @@ private:
     int fd_;
 };
 
-template <typename Condition>
-bool wait_until(Condition condition, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 } // namespace
 
 own_display::own_display()
@@ -136,7 +123,7 @@ bool own_display::start()
     if (number.empty())
         return false;
     name_ = ":" + number;
-    return wait_until([&] { return accepts_clients(name_) || ended(); }, std::chrono::seconds(10)) && !ended();
+    return wait_until([&] { return accepts_clients(name_) || ended(); }, 10000, 20) && !ended();
 }
 
 bool own_display::ended()
@@ -174,8 +161,7 @@ void window_manager_display::start(const std::string &config)
         _exit(127);
     }
     const std::string name = server_->name();
-    wait_until([&] { return (ready_ = manager_present(name)) || exited(openbox_) || server_->ended(); },
-               std::chrono::seconds(20));
+    wait_until([&] { return (ready_ = manager_present(name)) || exited(openbox_) || server_->ended(); }, 20000, 20);
 }
 
 window_manager_display::~window_manager_display()

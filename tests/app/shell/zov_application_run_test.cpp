@@ -5,6 +5,7 @@
 #include "support/program_run.h"
 #include "support/quitting_patcher.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -131,11 +131,7 @@ TEST_F(ZovApplicationRun, quit_signals_end_it_cleanly)
         ASSERT_GT(pid, 0);
         // Sent once the patcher is loaded, however slowly the machine starts
         // the program.
-        bool loaded = false;
-        for (auto until = std::chrono::steady_clock::now() + 60s; !loaded && std::chrono::steady_clock::now() < until;
-             std::this_thread::sleep_for(10ms))
-            loaded = has(zov_test::read_file(out), "loads: loaded");
-        EXPECT_TRUE(loaded);
+        EXPECT_TRUE(zov_test::wait_until([&] { return has(zov_test::read_file(out), "loads: loaded"); }, 60000, 10));
         kill(pid, r.sig);
         EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
         // The quit went through the application object: the patcher was freed.
