@@ -1,6 +1,6 @@
 # JUCE, the UI toolkit: Debian's module sources copied into the build tree,
 # our numbered patches applied to the copy, and the modules compiled once
-# into the static library `zovjuce` that the program and every test link.
+# into the library `zovjuce` that the program and every test link.
 # The installed copy is never edited.
 
 set(ZOV_JUCE_VERSION "7.0.5+ds-1")
@@ -102,7 +102,7 @@ find_package(CURL REQUIRED)
 
 # The modules' sources compile here only: the module targets are linked
 # privately, so no consumer compiles them again.
-add_library(zovjuce STATIC)
+add_library(zovjuce ${ZOV_LIBRARY_TYPE})
 target_link_libraries(zovjuce PRIVATE ${ZOV_JUCE_MODULES})
 target_include_directories(zovjuce SYSTEM PUBLIC "${ZOV_JUCE_COPY}/modules")
 set(juce_available "")
@@ -118,14 +118,18 @@ target_compile_definitions(zovjuce PUBLIC
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
 target_compile_features(zovjuce PUBLIC cxx_std_17)
 # JUCE opens the X libraries with dlopen and closes them again at shut-down,
 # which leaves the leak checker without their symbols: linked here, they stay.
+# curl (and the TLS and directory libraries it stands on) is opened with the
+# first web request instead: the program starts without loading it.
 target_link_libraries(zovjuce PUBLIC
     Freetype::Freetype PNG::PNG JPEG::JPEG ZLIB::ZLIB
     X11::X11 X11::Xext X11::Xcursor X11::Xinerama X11::Xrandr X11::Xrender
-    CURL::libcurl Threads::Threads ${CMAKE_DL_LIBS} rt)
+    Threads::Threads ${CMAKE_DL_LIBS} rt)
+target_include_directories(zovjuce SYSTEM PRIVATE ${CURL_INCLUDE_DIRS})
 # GCC 12 sees a dangling pointer in JUCE's ListenerList iterators, which
 # unlink themselves before they go out of scope.
 target_compile_options(zovjuce PRIVATE -Wno-dangling-pointer)

@@ -1,15 +1,52 @@
-# A program that hosts objects links the whole kernel and exports its symbols,
-# so that bundles opened with dlopen find the interface by name.
+# The project's libraries are static archives where only the program is
+# built, and shared libraries in a tree with tests (ZOV_SHARED_LIBS), so that
+# each library exists once there, however many test programs link it.
+if(ZOV_SHARED_LIBS)
+    set(ZOV_LIBRARY_TYPE SHARED)
+else()
+    set(ZOV_LIBRARY_TYPE STATIC)
+endif()
+
+# The link items for libraries taken whole: an archive whole (its weak
+# stand-ins give way to the real definitions, its registrations run), a
+# shared library as it is, since it always comes whole.
+function(zov_whole out)
+    set(items "")
+    foreach(lib ${ARGN})
+        if(ZOV_SHARED_LIBS)
+            list(APPEND items ${lib})
+        else()
+            list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+        endif()
+    endforeach()
+    set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
+# A program that hosts objects links the whole kernel, so that bundles opened
+# with dlopen find the interface by name: the program itself exports it where
+# the kernel is an archive, the shared kernel does where it is one.
 function(zov_link_kernel target)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zovkernel>")
+    zov_whole(kernel zovkernel)
+    target_link_libraries(${target} PRIVATE ${kernel})
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    # A program may link a library without the one above it that fills some
+    # of its calls (the application library without the toolkit): as with
+    # archives, those calls are the ones such a program never makes.
+    # Compiled as for a library, the program reads the kernel's variables
+    # through the kernel's own storage: a position-independent executable
+    # would copy them into itself, away from the kernel's internal aliases.
+    if(ZOV_SHARED_LIBS)
+        target_link_options(${target} PRIVATE -Wl,--allow-shlib-undefined)
+        target_compile_options(${target} PRIVATE -fPIC)
+    endif()
 endfunction()
 
 # A program that runs the application (zov itself, a host, their tests):
 # the application's library, the toolkit and the kernel whole, with the
 # embedding entry points (zfd_init ...) exported like the interface.
 function(zov_link_application target)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zovapp>" "$<LINK_LIBRARY:WHOLE_ARCHIVE,zovtoolkit>")
+    zov_whole(libs zovapp zovtoolkit)
+    target_link_libraries(${target} PRIVATE ${libs})
     zov_link_kernel(${target})
 endfunction()
 

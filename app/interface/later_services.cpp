@@ -12,6 +12,4 @@ __attribute__((weak)) void *jpatcher_newdefault(void)
 }
 __attribute__((weak)) void project_newfrommenu(void) {}
 __attribute__((weak)) void jed_open(void) {}
-__attribute__((weak)) ZOV_API void cocoa_utils_miniaturizeall(void) {}
-__attribute__((weak)) ZOV_API void jwind_moveallwindowstomaindisplay(void) {}
 }

@@ -1,6 +1,6 @@
-// The least services the menu layer asks of its neighbours until they are
-// built: windows (no modal window, no top window; the window layer's answers
-// win where it is linked), the help topics and the file browser's categories.
+// The services the menu layer asks of its neighbours: windows (the window
+// layer's) and, until they are built, the help topics and the file
+// browser's categories.
 #pragma once
 
 extern "C" {

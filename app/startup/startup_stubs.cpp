@@ -153,11 +153,6 @@ void fontpanel_shutdown(void)
 {
 }
 
-// The window services replace it where they are linked.
-__attribute__((weak)) void jwind_close_temporaries(void)
-{
-}
-
 void zovwindow_shutdown(void)
 {
 }

@@ -1,5 +1,6 @@
 // The sound-file object, reading headers and frames through libsndfile.
 #include "audio/soundfile/jsoundfile.h"
+#include "audio/soundfile/sndfile_library.h"
 
 #include "core/object/messages/dispatch.h"
 
@@ -10,7 +11,6 @@
 #include "zov/sysfile.h"
 #include "zov/sysmem.h"
 
-#include <sndfile.h>
 
 #include <cstdint>
 #include <cstring>
@@ -82,7 +82,7 @@ SF_VIRTUAL_IO s_memory_io = {memory_length, memory_seek, memory_read, memory_wri
 void jsoundfile_close(t_jsoundfile *x)
 {
     if (x->reader)
-        sf_close(x->reader);
+        sndfile_library_close(x->reader);
     x->reader = nullptr;
     x->info = SF_INFO{};
     sysmem_freeptr(x->copy.bytes);
@@ -97,7 +97,7 @@ SNDFILE *open_reader(t_jsoundfile *x, short path, const char *name)
         char full[MAX_PATH_CHARS];
         if (path_toabsolutesystempath(path, name, full) != 0)
             return nullptr;
-        return sf_open(full, SFM_READ, &x->info);
+        return sndfile_library_open(full, SFM_READ, &x->info);
     }
     t_filehandle f = nullptr;
     if (path_opensysfile(name, path, &f, PATH_READ_PERM) != 0)
@@ -111,7 +111,7 @@ SNDFILE *open_reader(t_jsoundfile *x, short path, const char *name)
         return nullptr;
     }
     x->copy = memory_copy{bytes, static_cast<sf_count_t>(length), 0};
-    return sf_open_virtual(&s_memory_io, SFM_READ, &x->info, x);
+    return sndfile_library_open_virtual(&s_memory_io, SFM_READ, &x->info, x);
 }
 
 // Playback chains are not built here: a buffer size is accepted and

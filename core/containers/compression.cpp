@@ -2,11 +2,11 @@
 // into lines between marker lines) and the MD5 digest: the forms in which
 // binary data travels as text.
 #include "core/containers/compression.h"
+#include "core/symbols/text/crypto_library.h"
 
 #include "zov/dictionary_text.h"
 #include "zov/sysmem.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -306,9 +306,10 @@ t_zov_err md5_hash(const char *data, long length, char **text)
 {
     if (!data || length <= 0 || !text)
         return ERR_FAILED;
+    const crypto_calls *c = crypto_library();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (!EVP_Digest(data, static_cast<size_t>(length), digest, &size, EVP_md5(), nullptr) || size != 16)
+    if (!c || !c->evp_digest(data, static_cast<size_t>(length), digest, &size, c->evp_md5(), nullptr) || size != 16)
         return ERR_FAILED;
     auto *out = static_cast<char *>(sysmem_newptr(2 * 16 + 1));
     if (!out)

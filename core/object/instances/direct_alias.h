@@ -9,3 +9,11 @@
 
 #define ZOV_DIRECT __attribute__((visibility("hidden")))
 #define ZOV_DIRECT_ALIAS(target) __attribute__((visibility("hidden"), alias(#target)))
+
+// Kernel-internal tables that the hot paths read: hidden where the kernel is
+// part of the program, visible from a shared kernel, whose tests read them.
+#if defined(ZOV_SHARED_LIBS)
+#define ZOV_KERNEL_TABLE
+#else
+#define ZOV_KERNEL_TABLE __attribute__((visibility("hidden")))
+#endif

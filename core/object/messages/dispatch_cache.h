@@ -26,10 +26,10 @@ struct alignas(32) slot {
     std::atomic<messlist *> found; // null: the class has no such method
 };
 
-extern ZOV_DIRECT slot g_slots[1u << kSlotBits];
+extern ZOV_KERNEL_TABLE slot g_slots[1u << kSlotBits];
 // Grows by kGenerationStep with every change; the low bits count writes.
 constexpr uint64_t kGenerationStep = 0x10000;
-extern ZOV_DIRECT std::atomic<uint64_t> g_generation;
+extern ZOV_KERNEL_TABLE std::atomic<uint64_t> g_generation;
 
 [[gnu::always_inline]] inline slot &slot_of(const t_class *c, const t_symbol *s)
 {

@@ -5,6 +5,7 @@
 #include "core/object/messages/inlet.h"
 #include "core/object/messages/message_debug.h"
 #include "core/object/interfaces/patcher_query.h"
+#include "core/object/instances/local_tls.h"
 #include "core/object/instances/proxy.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/sched/timing/sched_poll.h"
@@ -76,9 +77,8 @@ struct send_record {
 // stack comparison itself sends the first one the slow way to find it.
 constexpr uintptr_t kLimitUnset = UINTPTR_MAX;
 
-// The kernel is linked into programs, never into a shared library: the
-// record is found at a fixed offset from the thread pointer.
-[[gnu::tls_model("local-exec")]] thread_local send_record t_send{0, kLimitUnset, nullptr, 0, nullptr};
+// Found at a fixed offset from the thread pointer (local_tls.h).
+ZOV_LOCAL_TLS thread_local send_record t_send{0, kLimitUnset, nullptr, 0, nullptr};
 
 // Where this send's frame is: the stack pointer.
 [[gnu::always_inline]] inline uintptr_t frame_position()

@@ -33,7 +33,7 @@ char g_typed[64] = "mine";
 
 }
 
-extern "C" long __wrap_cocoa_utils_textdialog(const char *, const char *, const char *, long, char **textout,
+extern "C" long cocoa_utils_textdialog(const char *, const char *, const char *, long, char **textout,
                                                long *)
 {
     if (textout)

@@ -50,18 +50,18 @@ t_object *new_shown()
 
 }
 
-// The openers, recorded (the program links with --wrap for each).
-extern "C" void __wrap_lesson_open(const char *name, short, long flags)
+// The openers, recorded: the program defines them in place of the libraries' own.
+extern "C" void lesson_open(const char *name, short, long flags)
 {
     s_opened.push_back(std::string("lesson ") + name + " " + std::to_string(flags));
 }
 
-extern "C" void __wrap_project_load(const char *name, short)
+extern "C" void project_load(const char *name, short)
 {
     s_opened.push_back(std::string("project ") + name);
 }
 
-extern "C" t_xpcoll *__wrap_xpcoll_open(const char *name, short, uint32_t type, long load, long, void *)
+extern "C" t_xpcoll *xpcoll_open(const char *name, short, uint32_t type, long load, long, void *)
 {
     const char t[5] = {static_cast<char>(type >> 24), static_cast<char>(type >> 16), static_cast<char>(type >> 8),
                        static_cast<char>(type), 0};
@@ -69,7 +69,7 @@ extern "C" t_xpcoll *__wrap_xpcoll_open(const char *name, short, uint32_t type, 
     return nullptr;
 }
 
-extern "C" void *__wrap_fileload(const char *name, short)
+extern "C" void *fileload(const char *name, short)
 {
     s_opened.push_back(std::string("load ") + name);
     return s_loaded;

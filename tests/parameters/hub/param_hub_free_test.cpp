@@ -5,6 +5,7 @@
 #include "parameters/record/param_object.h"
 
 #include "parameters/parameter_hub.h"
+#include "support/interpose.h"
 #include "support/param_fakes.h"
 #include "support/patcher_fixture.h"
 #include "zov/attr.h"
@@ -23,22 +24,23 @@ std::set<void *> *s_freed = nullptr;
 
 }
 
+// The program's own object_free and freeobject see every object the hub frees,
+// then free it through the kernel's.
 extern "C" {
-t_zov_err __real_object_free(void *x);
-void __real_freeobject(t_object *x);
-
-t_zov_err __wrap_object_free(void *x)
+t_zov_err object_free(void *x)
 {
     if (s_freed)
         s_freed->insert(x);
-    return __real_object_free(x);
+    static const auto real = zov_test::next_definition(&object_free, "object_free");
+    return real(x);
 }
 
-void __wrap_freeobject(t_object *x)
+void freeobject(t_object *x)
 {
     if (s_freed)
         s_freed->insert(x);
-    __real_freeobject(x);
+    static const auto real = zov_test::next_definition(&freeobject, "freeobject");
+    real(x);
 }
 }
 

@@ -11,15 +11,15 @@
 #include <functional>
 #include <string>
 
-// The shell's dialogs, answered here (the program links them wrapped, see
-// the test list): they keep what they were asked.
+// The shell's dialogs, answered here in place of the libraries' own: they
+// keep what they were asked.
 namespace {
 long s_text_flags = -1;
 const char *s_text_label = nullptr;
 long s_multi_mode = -1;
 }
 
-extern "C" long __wrap_cocoa_utils_textdialog(const char *, const char *, const char *checklabel, long flags,
+extern "C" long cocoa_utils_textdialog(const char *, const char *, const char *checklabel, long flags,
                                               char **, long *)
 {
     s_text_flags = flags;
@@ -27,7 +27,7 @@ extern "C" long __wrap_cocoa_utils_textdialog(const char *, const char *, const 
     return 1;
 }
 
-extern "C" long __wrap_cocoa_utils_openmultiplefiledialog(const char *, short, t_object **, void *, const uint32_t *,
+extern "C" long cocoa_utils_openmultiplefiledialog(const char *, short, t_object **, void *, const uint32_t *,
                                                           short, long mode)
 {
     s_multi_mode = mode;

@@ -175,8 +175,8 @@ struct scripted_questions final : wind_table {
 }
 
 // The save-changes question goes to the scripted window table: these programs
-// link the application's wind_advise wrapped (see the test list).
-extern "C" long __wrap_wind_advise(t_object *wind, const char *fmt, ...)
+// answer the application's wind_advise themselves.
+extern "C" long wind_advise(t_object *wind, const char *fmt, ...)
 {
     char prompt[2048];
     va_list args;
