@@ -6,6 +6,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "parameters/osc/paraminfo_internal.h"
+#include "patcher/record/jpatcher_osc.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -235,14 +236,21 @@ std::vector<t_object *> sources()
     return out;
 }
 
+// Where OSC to the parameters goes: the port the first source (in load
+// order) that receives is bound to. Without one no port is named, rather
+// than one that nothing listens on.
 std::string host_info(const std::string &local_ip)
 {
-    t_object *app = static_cast<t_object *>(sym("zov")->s_thing);
-    const t_atom_long port = app ? object_attr_getlong(app, sym("oscreceiveudpport")) : 0;
+    long port = 0;
+    for (t_object *source : sources()) {
+        if ((port = jpatcher_osc_receiveport(reinterpret_cast<t_paraminfo *>(source)->patcher)) != 0)
+            break;
+    }
     std::string out = "{\"NAME\":\"Zov\",\"OSC_IP\":";
     json_string(out, local_ip.c_str());
-    out += ",\"OSC_PORT\":" + std::to_string(port) +
-           ",\"OSC_TRANSPORT\":\"UDP\",\"EXTENSIONS\":{\"ACCESS\":true,\"VALUE\":true,\"TYPE\":true,"
+    if (port)
+        out += ",\"OSC_PORT\":" + std::to_string(port);
+    out += ",\"OSC_TRANSPORT\":\"UDP\",\"EXTENSIONS\":{\"ACCESS\":true,\"VALUE\":true,\"TYPE\":true,"
            "\"FULL_PATH\":true,\"LISTEN\":false}}";
     return out;
 }

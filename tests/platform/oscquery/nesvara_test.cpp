@@ -8,6 +8,7 @@
 #include "support/param_fakes.h"
 #include "support/program_run.h"
 #include "support/patcher_fixture.h"
+#include "support/net_helpers.h"
 #include "support/sched_driver.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -202,7 +203,9 @@ TEST_F(NesvaraTest, requests_are_answered_from_the_sources)
         {"/synth/par", "GET", 404, "type", "\"object\""},
         {"/other", "GET", 404, "type", "\"object\""},
         {"/", "POST", 405, "type", "\"object\""},
-        {"/?HOST_INFO", "GET", 200, "[.NAME, .OSC_PORT, .OSC_TRANSPORT, .OSC_IP]", "[\"Zov\",30338,\"UDP\",\"127.0.0.1\"]"},
+        // No patcher receives OSC: no port is named, not even the application's.
+        {"/?HOST_INFO", "GET", 200, "[.NAME, has(\"OSC_PORT\"), .OSC_TRANSPORT, .OSC_IP]",
+         "[\"Zov\",false,\"UDP\",\"127.0.0.1\"]"},
         {"/?HOST_INFO", "GET", 200, ".EXTENSIONS | [.ACCESS, .VALUE, .TYPE, .FULL_PATH, .LISTEN]",
          "[true,true,true,true,false]"},
     };
@@ -224,6 +227,35 @@ TEST_F(NesvaraTest, sources_merge_key_by_key_the_first_loaded_winning)
     EXPECT_EQ(got.status, 200);
     EXPECT_EQ(jq(got, ".CONTENTS.voice.CONTENTS[\"1\"].CONTENTS | keys"), "[\"level\",\"pan\"]");
     EXPECT_EQ(jq(got, ".CONTENTS.cutoff.CONTENTS.shortname.VALUE"), "[\"first\"]");
+}
+
+TEST_F(NesvaraTest, host_info_names_the_port_the_parameters_receive_osc_on)
+{
+    source first({"cutoff"});
+    source second({"gain"});
+    add(first);
+    add(second);
+    // On its own port; the application's (30338) receives nothing here.
+    auto receive_on = [](source &s, long port) {
+        object_attr_setlong(s.p.patcher(), sym("oscreceiveudpport"), port);
+        t_atom mode = L(3);
+        object_attr_setvalueof(s.p.patcher(), sym("oscreceivemode"), 1, &mode);
+    };
+    const int later = free_udp_port();
+    receive_on(second, later);
+    EXPECT_EQ(jq(request("/?HOST_INFO"), ".OSC_PORT"), std::to_string(later));
+    // The patcher loaded first answers once it receives too.
+    const int earlier = free_udp_port();
+    receive_on(first, earlier);
+    EXPECT_EQ(jq(request("/?HOST_INFO"), ".OSC_PORT"), std::to_string(earlier));
+    // The port the socket is bound to, not the one asked for: 0 takes any.
+    receive_on(first, 0);
+    const std::string bound = jq(request("/?HOST_INFO"), ".OSC_PORT");
+    EXPECT_NE(bound, "0");
+    EXPECT_NE(bound, std::to_string(later));
+    t_atom off = L(1);
+    object_attr_setvalueof(first.p.patcher(), sym("oscreceivemode"), 1, &off);
+    EXPECT_EQ(jq(request("/?HOST_INFO"), ".OSC_PORT"), std::to_string(later));
 }
 
 TEST_F(NesvaraTest, an_answer_the_main_thread_does_not_give_in_a_second_is_503)
