@@ -89,6 +89,42 @@ TEST_F(PathNames, ids_and_path_names_go_both_ways)
     EXPECT_EQ(std::string(out), disk(tmp / "a/x/y")) << "':' in a name is a separator";
 }
 
+// A name that need not exist is converted whole, as reading it converts
+// it, then split: "../x" lies in the folder above the application's.
+TEST_F(PathNames, potential_names_convert_whole_before_they_split)
+{
+    const fs::path app = fs::canonical("/proc/self/exe").parent_path();
+    fs::create_directory(app / "a");
+    std::string past_root;
+    for (const auto &part : app)
+        if (part != "/")
+            past_root += "../";
+    const struct {
+        std::string in;
+        short result;
+        std::string folder;
+        const char *file;
+    } rows[] = {
+        {"../absent", 0, app.parent_path(), "absent"},
+        {"../../absent", 0, app.parent_path().parent_path(), "absent"},
+        {"./absent", 0, app, "absent"},
+        {"..", -1, "", ""},             // a volume's name, and no volume has it
+        {"a/../absent", -1, "", ""},    // in the volume "a", whatever the folder holds
+        {past_root + "../absent", 0, "/", ""}, // the root, the rest dropped
+        {tmp / "a/sub/../absent", 0, tmp / "a", "absent"},
+    };
+    for (const auto &r : rows) {
+        short path = 0;
+        char file[MAX_PATH_CHARS] = "untouched";
+        EXPECT_EQ(path_frompotentialpathname(r.in.c_str(), &path, file), r.result) << r.in;
+        if (r.result == 0) {
+            EXPECT_EQ(pathname_of(path), disk(r.folder)) << r.in;
+            EXPECT_STREQ(file, r.file) << r.in;
+        }
+    }
+    fs::remove(app / "a");
+}
+
 TEST_F(PathNames, the_default_folder_is_the_programs)
 {
     short app = path_getapppath();
