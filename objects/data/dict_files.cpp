@@ -6,6 +6,7 @@
 
 #include "core/object/interfaces/dialog_interface.h"
 #include "core/path/files/locatefile.h"
+#include "platform/files/files.h"
 #include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
 #include "zov/fileformat.h"
@@ -19,6 +20,7 @@
 #include "zov/systhread.h"
 #include "zov/zstring.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -207,8 +209,26 @@ void dictobj_doexport(t_dictobj *x, t_symbol *s, long ac, t_atom *av)
     t_symbol *arg = ac > 0 && av ? atom_getsym(av) : nullptr;
     t_symbol *shown = gensym("<unknown>");
     if (arg && arg != gensym("")) {
-        // A new file by full path is split into its folder and name too.
-        if (path_frompotentialpathname(arg->s_name, &path, name) != 0) {
+        // A new file by full path is split into its folder and name too. A
+        // name of a folder, or of a file in a folder that is not there,
+        // leaves nothing to write: only a plain name goes to the default
+        // folder, where reading it finds it again.
+        const bool split = path_frompotentialpathname(arg->s_name, &path, name) == 0;
+        const int refused = split && !name[0]                                  ? EISDIR
+                            : !split && path_namehasseparators(arg->s_name, nullptr) ? ENOENT
+                                                                               : 0;
+        if (refused) {
+            // As any failed write: the remembered file is forgotten.
+            object_error(&x->ob, "error %d writing %s", static_cast<int>(platform_files_error(refused)), arg->s_name);
+            if (x->watcher) {
+                object_free(x->watcher);
+                x->watcher = nullptr;
+            }
+            dictobj_forget_file(x);
+            notify_file(x, report, arg, 0);
+            return;
+        }
+        if (!split) {
             path = 0;
             strncpy_zero(name, arg->s_name, static_cast<long>(kNameSize));
         }

@@ -60,11 +60,25 @@ std::mutex s_umask_mutex;
 
 } // namespace
 
-bool socket_folder_is_private(const std::string &folder)
+std::string socket_folder_refusal(const std::string &folder)
 {
     struct stat st{};
-    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (lstat(folder.c_str(), &st) != 0)
+        return std::string("it cannot be read (") + std::strerror(errno) + ")";
+    if (S_ISLNK(st.st_mode))
+        return "it is a symbolic link";
+    if (!S_ISDIR(st.st_mode))
+        return "it is not a folder";
+    if (st.st_uid != geteuid())
+        return "it belongs to user " + std::to_string(st.st_uid);
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return "others can write to it";
+    return {};
+}
+
+bool socket_folder_is_private(const std::string &folder)
+{
+    return socket_folder_refusal(folder).empty();
 }
 
 stream_socket::~stream_socket()

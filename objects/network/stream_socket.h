@@ -59,3 +59,6 @@ private:
 // The folder's owner is the effective user, it is a real folder (no link)
 // and neither group nor others can write to it.
 bool socket_folder_is_private(const std::string &folder);
+// Why the folder is not private ("it is a symbolic link", "it belongs to
+// user 1001", ...); empty when it is.
+std::string socket_folder_refusal(const std::string &folder);

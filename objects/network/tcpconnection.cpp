@@ -9,12 +9,15 @@
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
+#include "zov/post.h"
 #include "zov/symbol.h"
 #include "zov/systhread.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -140,6 +143,26 @@ long tcp_disconnect(tcpconnection *x)
     return 0;
 }
 
+// A refused socket folder leaves the process without its local server, so
+// it is said, once for each folder and reason: the warning goes to the log
+// with the console row.
+void report_refused_folder(tcpconnection *x, const std::string &path)
+{
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string why = socket_folder_refusal(folder);
+    if (why.empty())
+        return;
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!reported.insert(folder + '\n' + why).second)
+            return;
+    }
+    object_warn(&x->t_ob, "refusing the socket folder %s: %s; nothing listens on %s", folder.c_str(), why.c_str(),
+                path.c_str());
+}
+
 long tcp_startlistening(tcpconnection *x, t_symbol *, long argc, t_atom *argv)
 {
     if (argc < 2 || !argv)
@@ -152,6 +175,8 @@ long tcp_startlistening(tcpconnection *x, t_symbol *, long argc, t_atom *argv)
         const char *name = atom_getsym(argv)->s_name;
         const std::string path = x->wantsprefix ? tcpconnection_socketpath(name) : name;
         ok = x->socket->listen_local(path.c_str(), x->wantsprefix != 0);
+        if (!ok && x->wantsprefix)
+            report_refused_folder(x, path);
     } else {
         ok = x->socket->listen_tcp(static_cast<int>(atom_getlong(argv)));
     }

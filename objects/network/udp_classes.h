@@ -9,3 +9,6 @@ void udpreceiver_initclass();
 
 // The sender's socket, -1 for none; for tests of its options.
 int udpsender_socket(void *sender);
+// The port a receiver listens on: the one its socket is bound to, 0 while
+// it is not bound.
+int udpreceiver_boundport(void *receiver);

@@ -217,6 +217,18 @@ long receiver_removeclient(udpreceiver *x, t_object *owner)
 
 } // namespace
 
+int udpreceiver_boundport(void *receiver)
+{
+    if (!receiver || object_classname(receiver) != gensym("udpreceiver"))
+        return 0;
+    auto *x = static_cast<udpreceiver *>(receiver);
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    if (!is_running(x) || x->sock < 0 || getsockname(x->sock, reinterpret_cast<sockaddr *>(&a), &n) != 0)
+        return 0;
+    return ntohs(a.sin_port);
+}
+
 void udpreceiver_initclass()
 {
     s_active = new std::vector<udpreceiver *>();

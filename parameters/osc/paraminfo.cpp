@@ -255,44 +255,50 @@ long call_setter(t_paraminfo *x, t_symbol *name, bool normalized, long argc, t_a
     return 1;
 }
 
-// The message's matches: literal addresses through the table, patterns
-// through the matcher, each known name in turn.
-long dispatch(t_paraminfo *x, t_symbol *address, long argc, t_atom *argv)
+// The names an address reaches, each with the setter it calls (1 raw, 2
+// normalized): literal addresses through the table, patterns through the
+// matcher, each known name in turn. Read from the address's bytes, so that
+// an address nobody knows leaves nothing behind.
+std::vector<std::pair<t_symbol *, int>> reached(t_paraminfo *x, const char *address)
 {
-    if (!address || has_nonfinite(argc, argv))
-        return 0;
     ensure_routes(x);
     std::vector<std::pair<t_symbol *, int>> hits;
-    if (!has_wildcards(address->s_name)) {
-        std::lock_guard<std::mutex> lock(x->state->lock);
-        auto found = x->state->by_address.find(address->s_name);
+    // Matching reads nothing but the routes: it runs under the lock, the
+    // setters after it.
+    std::lock_guard<std::mutex> lock(x->state->lock);
+    if (!has_wildcards(address)) {
+        auto found = x->state->by_address.find(address);
         if (found != x->state->by_address.end())
             hits = found->second;
-    } else {
-        // Matching reads nothing but the routes: it runs under the lock,
-        // the setters after it.
-        std::lock_guard<std::mutex> lock(x->state->lock);
-        std::string with_suffix;
-        for (t_symbol *n : x->state->known) {
-            auto r = x->state->routes.find(n);
-            if (r == x->state->routes.end() || !r->second.enabled)
-                continue;
-            const paraminfo_route &route = r->second;
-            int po = 0, ao = 0;
-            if ((route.mode == PARAMINFO_VALUEMODE_RAW || route.mode == PARAMINFO_VALUEMODE_NORMALIZED) &&
-                osc_match_pattern(address->s_name, route.address.c_str(), &po, &ao) == OSC_MATCH_FULL) {
-                hits.emplace_back(n, route.mode == PARAMINFO_VALUEMODE_RAW ? 1 : 2);
-                continue;
-            }
-            for (int k = 0; k < 2; ++k) {
-                with_suffix = route.address + k_methods[k].suffix;
-                if (osc_match_pattern(address->s_name, with_suffix.c_str(), &po, &ao) == OSC_MATCH_FULL) {
-                    hits.emplace_back(n, k + 1);
-                    break;
-                }
+        return hits;
+    }
+    std::string with_suffix;
+    for (t_symbol *n : x->state->known) {
+        auto r = x->state->routes.find(n);
+        if (r == x->state->routes.end() || !r->second.enabled)
+            continue;
+        const paraminfo_route &route = r->second;
+        int po = 0, ao = 0;
+        if ((route.mode == PARAMINFO_VALUEMODE_RAW || route.mode == PARAMINFO_VALUEMODE_NORMALIZED) &&
+            osc_match_pattern(address, route.address.c_str(), &po, &ao) == OSC_MATCH_FULL) {
+            hits.emplace_back(n, route.mode == PARAMINFO_VALUEMODE_RAW ? 1 : 2);
+            continue;
+        }
+        for (int k = 0; k < 2; ++k) {
+            with_suffix = route.address + k_methods[k].suffix;
+            if (osc_match_pattern(address, with_suffix.c_str(), &po, &ao) == OSC_MATCH_FULL) {
+                hits.emplace_back(n, k + 1);
+                break;
             }
         }
     }
+    return hits;
+}
+
+long set_reached(t_paraminfo *x, const std::vector<std::pair<t_symbol *, int>> &hits, long argc, t_atom *argv)
+{
+    if (has_nonfinite(argc, argv))
+        return 0;
     long calls = 0;
     for (auto [name, kind] : hits)
         calls += call_setter(x, name, kind == 2, argc, argv);
@@ -594,17 +600,21 @@ long paraminfo_FullPacket(t_paraminfo *x, long size, const char *data)
     return calls;
 }
 
+// The arguments are decoded, and their strings made symbols, only for a
+// message that reaches a parameter.
 long paraminfo_dispatchoscmsg(t_paraminfo *x, long size, const char *message)
 {
-    if (!usable(x) || size <= 0 || !message)
+    if (!usable(x) || size <= 0 || !message || !std::memchr(message, 0, static_cast<size_t>(size)))
         return 0;
-    t_symbol *address = nullptr;
+    const auto hits = reached(x, message);
+    if (hits.empty())
+        return 0;
     long argc = 0;
     t_atom *argv = nullptr;
     long calls = 0;
-    if (osc_util_OSCMessageToZovAtoms(size, message, &address, &argc, &argv) == ERR_NONE) {
+    if (osc_util_OSCMessagePayloadToZovAtoms(size, message, &argc, &argv) == ERR_NONE) {
         strings_to_symbols(argc, argv);
-        calls = dispatch(x, address, argc, argv);
+        calls = set_reached(x, hits, argc, argv);
     }
     free_objects(argc, argv);
     sysmem_freeptr(argv);
@@ -613,7 +623,9 @@ long paraminfo_dispatchoscmsg(t_paraminfo *x, long size, const char *message)
 
 long paraminfo_dispatchmaxmsg(t_paraminfo *x, t_symbol *address, long argc, t_atom *argv)
 {
-    return usable(x) ? dispatch(x, address, argc, argv) : 0;
+    if (!usable(x) || !address)
+        return 0;
+    return set_reached(x, reached(x, address->s_name), argc, argv);
 }
 
 t_zov_err paraminfo_setscaledvalue(t_object *patcher, t_symbol *name, long argc, t_atom *argv)

@@ -221,20 +221,23 @@ void store(t_jpreset *x, long n, t_symbol *name)
             jpatcher_set_dirty(p, 1);
 }
 
-void recall(t_jpreset *x, long n)
+// Only a recall asked for by number reports the number; "bang" recalls
+// what is current already and says nothing.
+void recall(t_jpreset *x, long n, bool report = true)
 {
     resolve(x);
     zov_preset::slot *s = x->bank->at(n);
     if (n <= 0 || !s || !s->stored || x->bank->busy)
         return;
     x->bank->recall(n);
-    outlet_int(x->outlets[1], n);
+    if (report)
+        outlet_int(x->outlets[1], n);
 }
 
 void jpreset_bang(t_jpreset *x)
 {
     if (x->bank->current > 0)
-        recall(x, x->bank->current);
+        recall(x, x->bank->current, false);
 }
 
 void jpreset_int(t_jpreset *x, t_atom_long n)

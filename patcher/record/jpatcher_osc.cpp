@@ -1,6 +1,7 @@
 #include "patcher/record/jpatcher_osc.h"
 
 #include "core/object/messages/dispatch.h"
+#include "objects/network/udp_classes.h"
 #include "zov/paraminfo.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/record/jpatcher.h"
@@ -589,4 +590,10 @@ t_atom_long jpatcher_getoscenableddefault(t_object *patcher)
     return x ? x->p_oscparamenableddefault : 0;
 }
 
+}
+
+long jpatcher_osc_receiveport(t_object *patcher)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    return x && x->p_oscreceiver ? udpreceiver_boundport(x->p_oscreceiver) : 0;
 }

@@ -39,6 +39,9 @@ ZOV_API t_atom_long jpatcher_getoscenableddefault(t_object *patcher);
 
 }
 
+// The port the patcher's parameters receive OSC on: its receiver's bound
+// port, 0 when it receives none.
+long jpatcher_osc_receiveport(t_object *patcher);
 // At creation, after the settings were read: runs the setters in order
 // (in host mode only hides the attributes).
 void jpatcher_osc_setup(struct _jpatcher *x);

@@ -1,17 +1,21 @@
-// The OSCQuery HTTP server over libmicrohttpd. Requests arrive on the
-// library's thread; the answer is built on the main thread, where the
-// patchers and their parameters live, and handed back through a job that
-// the request thread waits for.
+// The OSCQuery HTTP server over libmicrohttpd. Requests arrive on a thread
+// of the library's for each connection; the answer is built on the main
+// thread, where the patchers and their parameters live, and handed back
+// through a job that the connection's thread waits for. The server is open
+// to every host, so each connection has an idle time-out and the
+// connections are limited, in all and for each peer.
 #include "platform/oscquery/nesvara.h"
 
 #include "core/object/messages/dispatch.h"
 #include "parameters/osc/paraminfo_internal.h"
+#include "patcher/record/jpatcher_osc.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "zov/logging.h"
 #include "zov/object.h"
 #include "zov/paraminfo.h"
 #include "zov/registration.h"
@@ -30,8 +34,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -40,6 +46,22 @@
 namespace {
 
 constexpr auto k_answer_wait = std::chrono::seconds(1);
+
+// The limits a peer meets (docs/design/parameters.md says why these).
+constexpr unsigned k_idle_timeout_s = 10;
+constexpr unsigned k_connection_limit = 64;
+constexpr unsigned k_connections_per_peer = 16;
+constexpr size_t k_connection_memory = 32 * 1024;
+constexpr size_t k_uri_limit = 4096;
+constexpr size_t k_argument_limit = 16;
+constexpr int k_listen_backlog = 128;
+
+// What the URI callback hands the request handler.
+int s_uri_fits, s_uri_refused;
+
+// Set on the thread that starts the server: the library's messages then
+// are about the server itself, later about one peer's connection.
+thread_local bool t_starting = false;
 
 t_class *s_class = nullptr;
 
@@ -235,14 +257,21 @@ std::vector<t_object *> sources()
     return out;
 }
 
+// Where OSC to the parameters goes: the port the first source (in load
+// order) that receives is bound to. Without one no port is named, rather
+// than one that nothing listens on.
 std::string host_info(const std::string &local_ip)
 {
-    t_object *app = static_cast<t_object *>(sym("zov")->s_thing);
-    const t_atom_long port = app ? object_attr_getlong(app, sym("oscreceiveudpport")) : 0;
+    long port = 0;
+    for (t_object *source : sources()) {
+        if ((port = jpatcher_osc_receiveport(reinterpret_cast<t_paraminfo *>(source)->patcher)) != 0)
+            break;
+    }
     std::string out = "{\"NAME\":\"Zov\",\"OSC_IP\":";
     json_string(out, local_ip.c_str());
-    out += ",\"OSC_PORT\":" + std::to_string(port) +
-           ",\"OSC_TRANSPORT\":\"UDP\",\"EXTENSIONS\":{\"ACCESS\":true,\"VALUE\":true,\"TYPE\":true,"
+    if (port)
+        out += ",\"OSC_PORT\":" + std::to_string(port);
+    out += ",\"OSC_TRANSPORT\":\"UDP\",\"EXTENSIONS\":{\"ACCESS\":true,\"VALUE\":true,\"TYPE\":true,"
            "\"FULL_PATH\":true,\"LISTEN\":false}}";
     return out;
 }
@@ -291,20 +320,62 @@ std::string local_address(MHD_Connection *connection)
     return text;
 }
 
-// On the library's thread.
-MHD_Result on_request(void *cls, MHD_Connection *connection, const char *url, const char *verb, const char *,
-                      const char *, size_t *upload_size, void **state)
+// Into the log: a peer can cause one message for each connection, so past
+// the start they are kept at debug level, out of the log by default.
+void log_library(void *, const char *format, va_list args)
 {
-    static int first_call;
-    if (!*state) {
-        *state = &first_call;
-        return MHD_YES;
-    }
-    if (std::strcmp(verb, MHD_HTTP_METHOD_GET) != 0 || (upload_size && *upload_size)) {
-        if (upload_size)
-            *upload_size = 0;
+    char text[2048];
+    std::vsnprintf(text, sizeof text, format, args);
+    zovlogger_log(nullptr, t_starting ? ZOVLOG_LEVEL_WARN : ZOVLOG_LEVEL_DEBUG, "nesvara: %s", text);
+}
+
+size_t argument_count(const char *uri)
+{
+    const char *query = std::strchr(uri, '?');
+    if (!query)
+        return 0;
+    size_t n = 1;
+    for (const char *c = query + 1; *c; ++c)
+        n += *c == '&';
+    return n;
+}
+
+// Before the library parses the query: it keeps every argument in the
+// connection's memory and, when that runs out, closes the connection with
+// no answer at all. A URI past the limits is answered 414 here, on the
+// socket the library has written nothing to yet; the handler then ends the
+// connection.
+void *on_uri(void *, const char *uri, MHD_Connection *connection)
+{
+    if (!uri || (std::strlen(uri) <= k_uri_limit && argument_count(uri) <= k_argument_limit))
+        return &s_uri_fits;
+    static const char k_too_long[] =
+        "HTTP/1.1 414 URI Too Long\r\nContent-Length: 2\r\nContent-Type: application/json\r\n"
+        "Connection: close\r\n\r\n{}";
+    // A fresh connection's send buffer takes it whole; should it not, the
+    // client sees the connection close.
+    if (const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+        send(info->connect_fd, k_too_long, sizeof k_too_long - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return &s_uri_refused;
+}
+
+bool has_body(MHD_Connection *connection)
+{
+    const char *length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING) ||
+           (length && std::strtoull(length, nullptr, 10) > 0);
+}
+
+// On the connection's thread, at the first call for a request, before any
+// body is read: a request of any other kind than a GET without a body is
+// answered 405 then.
+MHD_Result on_request(void *cls, MHD_Connection *connection, const char *url, const char *verb, const char *,
+                      const char *, size_t *, void **state)
+{
+    if (*state == &s_uri_refused)
+        return MHD_NO;
+    if (std::strcmp(verb, MHD_HTTP_METHOD_GET) != 0 || has_body(connection))
         return respond(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "{}");
-    }
     auto *x = static_cast<t_nesvara *>(cls);
     auto j = std::make_shared<job>();
     j->path = url ? url : "/";
@@ -334,7 +405,7 @@ int bind_socket(t_atom_long port, t_atom_long *bound)
     a.sin_addr.s_addr = htonl(INADDR_ANY);
     a.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t n = sizeof a;
-    if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(fd, 16) != 0 ||
+    if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(fd, k_listen_backlog) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n) != 0) {
         close(fd);
         return -1;
@@ -377,11 +448,24 @@ void nesvara_oscqueryenable(t_nesvara *x, t_atom_long on)
     }
     if (x->daemon || x->socket_fd < 0)
         return;
-    x->daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG, 0, nullptr, nullptr,
-                                 on_request, x, MHD_OPTION_LISTEN_SOCKET, x->socket_fd, MHD_OPTION_END);
+    // A thread for each connection: one request waiting for the main thread
+    // holds up no other. poll(), not select(), which fails past descriptor
+    // 1,023.
+    t_starting = true;
+    x->daemon = MHD_start_daemon(
+        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ERROR_LOG, 0,
+        nullptr, nullptr, on_request, x, MHD_OPTION_EXTERNAL_LOGGER, log_library, nullptr,
+        MHD_OPTION_LISTEN_SOCKET, x->socket_fd, MHD_OPTION_CONNECTION_TIMEOUT, k_idle_timeout_s,
+        MHD_OPTION_CONNECTION_LIMIT, k_connection_limit, MHD_OPTION_PER_IP_CONNECTION_LIMIT, k_connections_per_peer,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, k_connection_memory, MHD_OPTION_URI_LOG_CALLBACK, on_uri, nullptr,
+        MHD_OPTION_END);
+    t_starting = false;
     // The library closes the socket when it stops.
     if (x->daemon)
         x->socket_fd = -1;
+    else
+        zovlogger_log(nullptr, ZOVLOG_LEVEL_WARN, "nesvara: the HTTP server on port %ld did not start",
+                      static_cast<long>(x->port));
 }
 
 } // namespace

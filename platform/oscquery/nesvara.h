@@ -2,7 +2,10 @@
 // an HTTP socket on every IPv4 interface ("port" is the bound port, 0 when
 // binding failed); "oscqueryenable" 1 starts serving. Each GET is answered
 // on the main thread from the patchers listed under
-// "###OSCQuery_sources###" (a wait of at most a second, else 503).
+// "###OSCQuery_sources###" (a wait of at most a second, else 503). Idle
+// connections are closed after 10 s, at most 64 are served (16 from one
+// address), and requests with a body or past the size limits are refused
+// at once (405, 414, 431).
 #pragma once
 
 #include "zov/types.h"

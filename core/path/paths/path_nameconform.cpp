@@ -386,6 +386,13 @@ short path_nameconform(const char *src, char *dst, long style, long form)
             out.append(t.current);
             out.append(rest);
         } else if (form == pathform_boot) {
+            // ".." stays inside the volume it starts in, as in the absolute
+            // form: normalised here, it could climb out of its /Volumes
+            // folder, and a volume named "." or ".." would be no volume.
+            path_normalize(work.s, t.sep);
+            work.n = static_cast<unsigned>(std::strlen(work.s));
+            if (k == kind_volume && (!std::strcmp(component, ".") || !std::strcmp(component, "..")))
+                return fail(dst);
             if (k == kind_none) {
                 out = work;
             } else if (std::strncmp(work.s, boot.s, boot.n) == 0) {

@@ -83,10 +83,17 @@ short path_frompotentialpathname(const char *name, short *path, char *filename)
             *path = id;
         return 0;
     }
-    // The folder must exist; the file need not.
-    char foldername[MAX_PATH_CHARS], file[MAX_PATH_CHARS], inner[MAX_PATH_CHARS];
-    path_splitnames(name, foldername, file);
-    if (path_frompathname(foldername, &id, inner) || inner[0])
+    // The folder must exist; the file need not. The name is converted whole
+    // before it is split, as parsing it whole converts it: its folder part
+    // alone can read otherwise ("../x" lies above the application's folder,
+    // ".." alone is a volume's name).
+    char converted[MAX_PATH_CHARS], foldername[MAX_PATH_CHARS], file[MAX_PATH_CHARS], inner[MAX_PATH_CHARS];
+    if (path_nameconform(name, converted, pathstyle_native, pathform_posix))
+        return -1;
+    path_splitnames(converted, foldername, file);
+    if (!foldername[0] && converted[0] == '/')
+        std::strcpy(foldername, "/");
+    if (!file[0] || path_frompathname(foldername, &id, inner) || inner[0])
         return -1;
     if (path)
         *path = id;

@@ -194,4 +194,66 @@ TEST_F(DictFilesTest, the_suffix_rule)
     }
 }
 
+// Relative names start at the application's folder (the program's) and
+// ".." goes up from there, never past the file-system root; what a name
+// wrote, the same name reads back. A name that leaves no file in a folder
+// that is there writes nothing.
+TEST_F(DictFilesTest, relative_names_write_and_read_the_same_file)
+{
+    namespace fs = std::filesystem;
+    const fs::path app = fs::canonical("/proc/self/exe").parent_path();
+    const std::string id = "dictrel_" + std::to_string(getpid());
+    // A folder "a" in the default folder: "a/../x" must not reach app/x
+    // through it, since "a" names a volume.
+    fs::create_directory(app / "a");
+    std::string past_root;
+    for (const auto &part : app)
+        if (part != "/")
+            past_root += "../";
+    past_root += "../" + id;
+    struct row {
+        std::string name;
+        fs::path file; // where it lands; empty when nothing is written
+        std::string written, read, console;
+    };
+    const row rows[] = {
+        {"../" + id, app.parent_path() / (id + ".json"), id + ".json", id + ".json", ""},
+        {"../../" + id, app.parent_path().parent_path() / (id + ".json"), id + ".json", id + ".json", ""},
+        {"./" + id, app / (id + ".json"), id + ".json", id + ".json", ""},
+        // A volume named ".." is none: the plain name in the default folder.
+        {"..", app / "...json", "...json", "...json", ""},
+        {"a/../" + id, "", "a/../" + id, "a/../" + id, "error -2 writing a/../" + id},
+        // The rest is dropped at the root: the root folder, no file in it.
+        {past_root, "", past_root, "", "error -21 writing " + past_root},
+    };
+    box_object writer("dict", "dict_files_rel_w");
+    writer.send(0, "set", {S("k"), S(id.c_str())});
+    t_dictionary *wrote = static_cast<t_dictionary *>(object_findregistered(gensym("dictionary"), gensym("dict_files_rel_w")));
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        box_object reader("dict", "dict_files_rel_r");
+        t_dictionary *read = static_cast<t_dictionary *>(object_findregistered(gensym("dictionary"), gensym("dict_files_rel_r")));
+        console_capture console;
+        writer.send(0, "write", {S(r.name.c_str())});
+        EXPECT_EQ(box_object::take(), strings{"out4 write s:" + r.written + (r.file.empty() ? " i0" : " i1")});
+        if (!r.file.empty()) {
+            EXPECT_TRUE(fs::exists(r.file));
+        }
+        reader.send(0, "read", {S(r.name.c_str())});
+        strings got = box_object::take();
+        ASSERT_EQ(got.size(), 1u);
+        if (r.file.empty()) {
+            EXPECT_EQ(got[0].substr(got[0].size() - 2), "i0") << got[0];
+            EXPECT_FALSE(fs::exists(app / (id + ".json")));
+        } else {
+            EXPECT_EQ(got[0], "out4 read s:" + r.read + " i1");
+            EXPECT_EQ(json_of(read), json_of(wrote));
+            fs::remove(r.file);
+        }
+        const strings texts = console.texts();
+        EXPECT_EQ(texts.empty() ? "" : texts[0], r.console);
+    }
+    fs::remove(app / "a");
+}
+
 }

@@ -37,6 +37,9 @@ protected:
 TEST_F(StreamSocketTest, a_private_folder_is_accepted)
 {
     EXPECT_TRUE(socket_folder_is_private(folder_));
+    EXPECT_EQ(socket_folder_refusal(folder_), "");
+    EXPECT_EQ(socket_folder_refusal(path_), "it cannot be read (No such file or directory)");
+    EXPECT_EQ(socket_folder_refusal("/dev/null"), "it is not a folder");
     stream_socket listener;
     ASSERT_TRUE(listener.listen_local(path_.c_str(), true));
     stream_socket client;
@@ -49,16 +52,17 @@ TEST_F(StreamSocketTest, a_folder_others_could_change_is_refused)
         const char *name;
         void (*spoil)(const std::string &folder);
         std::string (*used)(const std::string &folder);
+        const char *why;
     };
     const row rows[] = {
         {"writable by others", [](const std::string &f) { chmod(f.c_str(), 0777); },
-         [](const std::string &f) { return f; }},
+         [](const std::string &f) { return f; }, "others can write to it"},
         {"writable by the group", [](const std::string &f) { chmod(f.c_str(), 0775); },
-         [](const std::string &f) { return f; }},
+         [](const std::string &f) { return f; }, "others can write to it"},
         {"owned by another user", [](const std::string &f) { ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0); },
-         [](const std::string &f) { return f; }},
+         [](const std::string &f) { return f; }, "it belongs to user 65534"},
         {"a link to a folder", [](const std::string &f) { ASSERT_EQ(symlink(f.c_str(), (f + "_link").c_str()), 0); },
-         [](const std::string &f) { return f + "_link"; }},
+         [](const std::string &f) { return f + "_link"; }, "it is a symbolic link"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
@@ -74,6 +78,7 @@ TEST_F(StreamSocketTest, a_folder_others_could_change_is_refused)
         const std::string folder = r.used(folder_);
         const std::string path = folder + "/s";
         EXPECT_FALSE(socket_folder_is_private(folder));
+        EXPECT_EQ(socket_folder_refusal(folder), r.why);
         stream_socket listener;
         EXPECT_FALSE(listener.listen_local(path.c_str(), true));
         // Unchecked, the same path serves; checked, nobody connects to it.

@@ -8,6 +8,7 @@
 #include "patcher/record/jpatcher_osc.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
+#include "support/live_heap.h"
 #include "support/param_fakes.h"
 #include "support/patcher_fixture.h"
 #include "support/sched_driver.h"
@@ -76,6 +77,22 @@ std::string message(const char *address, std::vector<t_atom> args)
     std::string bytes = length > 4 ? std::string(buffer + 4, static_cast<size_t>(length - 4)) : "";
     sysmem_freeptr(buffer);
     return bytes;
+}
+
+// One message of string arguments, written byte by byte: built from atoms,
+// its texts would become symbols in the test itself.
+std::string text_message(const std::string &address, const std::vector<std::string> &texts)
+{
+    std::string m;
+    auto padded = [&m](const std::string &s) {
+        m += s;
+        m.append(4 - s.size() % 4, '\0');
+    };
+    padded(address);
+    padded("," + std::string(texts.size(), 's'));
+    for (const std::string &t : texts)
+        padded(t);
+    return m;
 }
 
 std::string bundle(const std::vector<std::string> &messages)
@@ -384,6 +401,50 @@ TEST_F(ParamInfoTest, the_queue_keeps_at_most_2049_datagrams)
     EXPECT_EQ(cutoff->sent->size() - before, 2049u);
     EXPECT_DOUBLE_EQ(cutoff->value, 2048 % 50 + 1);
     EXPECT_EQ(extern_count(), 2049u);
+}
+
+// Every address and string a peer makes up is read from the datagram's
+// bytes and forgotten with it; none becomes a symbol kept for the life of
+// the program.
+TEST_F(ParamInfoTest, addresses_and_strings_that_reach_nothing_keep_no_memory)
+{
+    param_test_box *cutoff = add("cutoff");
+    loadbang();
+    auto made_up = [](long i) {
+        const std::string n = std::to_string(i);
+        switch (i % 4) {
+        case 0:
+            return text_message("/synth/param/x" + n, {"s" + n});
+        case 1:
+            return text_message("/other" + n, {"a" + n, "b" + n});
+        case 2:
+            return text_message("/synth/*/y" + n, {"t" + n}); // a pattern
+        default:
+            return bundle({text_message("/z" + n, {"u" + n}), message(("/synth/param/w" + n).c_str(), {F(1)})});
+        }
+    };
+    // Every thousandth datagram sets cutoff: all of them were read.
+    auto receive_all = [&](long from, long to) {
+        for (long i = from; i < to; ++i) {
+            const bool known = i % 1000 == 999;
+            const std::string m = known ? message("/synth/param/cutoff", {F(static_cast<double>(i / 1000 % 90 + 1))})
+                                        : made_up(i);
+            udpdatagram *d = udpdatagram_make(m.data(), static_cast<int32_t>(m.size()));
+            ASSERT_NE(d, nullptr);
+            paraminfo_enqueue_dgram(x_, &d->d_ob);
+            object_free(d);
+            if (known)
+                pump();
+        }
+    };
+    receive_all(0, 2000); // tables and caches reach their size
+    const size_t told = extern_count();
+    const size_t before = live_heap_bytes();
+    receive_all(2000, 102000);
+    const long long growth = static_cast<long long>(live_heap_bytes()) - static_cast<long long>(before);
+    EXPECT_EQ(extern_count() - told, 100u);
+    EXPECT_DOUBLE_EQ(cutoff->value, 101998 / 1000 % 90 + 1);
+    EXPECT_LT(growth, 256 * 1024) << "100,000 datagrams left " << growth << " bytes behind";
 }
 
 TEST_F(ParamInfoTest, all_values_are_cached_until_something_changes)

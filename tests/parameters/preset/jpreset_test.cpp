@@ -6,6 +6,7 @@
 #include "core/path/files/fileformat.h"
 #include "support/console_capture.h"
 #include "support/log_files.h"
+#include "support/message_receiver.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -297,6 +298,47 @@ TEST_F(jpreset_test, objects_on_outlet_4_have_their_attributes_stored)
     EXPECT_EQ(a->level, 5);
     EXPECT_TRUE(a->got->empty()) << "only its attributes: no preset messages";
     EXPECT_TRUE(b->got->empty()) << "with outlet 4 connected, the other boxes take no part";
+}
+
+TEST_F(jpreset_test, bang_recalls_the_current_slot_and_only_int_reports_it)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    a->value = 1;
+    send(preset, "store", {n(1)});
+    a->value = 2;
+    send(preset, "store", {n(2)});
+    zov_test::named_receiver recalled("recalled");
+    ASSERT_EQ(outlet_add(outlet_nth(preset, 1), recalled.ptr()), 0);
+    zov_test::g_received.clear();
+    a->got->clear();
+    struct row {
+        const char *selector;
+        std::vector<t_atom> args;
+        t_atom_long value;            // the value recalled into the slider, 0 for none
+        std::vector<std::string> out; // what outlet 1 sent for it
+    };
+    const row rows[] = {
+        {"int", {n(2)}, 2, {"recalled int i2"}},
+        {"bang", {}, 2, {}},
+        {"int", {n(1)}, 1, {"recalled int i1"}},
+        {"bang", {}, 1, {}},
+        {"float", {f(2)}, 2, {"recalled int i2"}},
+        {"int", {n(7)}, 0, {}}, // an empty slot: no recall
+    };
+    size_t recalls = 0;
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string(r.selector) + (r.args.empty() ? "" : " " + std::to_string(atom_getlong(&r.args[0]))));
+        zov_test::g_received.clear();
+        send(preset, r.selector, r.args);
+        EXPECT_EQ(zov_test::g_received, r.out);
+        if (r.value) {
+            ASSERT_EQ(a->got->size(), ++recalls) << "the slot was recalled";
+            EXPECT_EQ(a->got->back(), r.value);
+        } else {
+            EXPECT_EQ(a->got->size(), recalls);
+        }
+    }
 }
 
 }

@@ -1,14 +1,18 @@
 #include "platform/oscquery/nesvara.h"
 
+#include "core/object/interfaces/logging_support.h"
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/sched_testing.h"
 #include "parameters/parameter_hub.h"
 #include "patcher/record/jpatcher_osc.h"
 #include "support/atom_builders.h"
+#include "support/log_files.h"
 #include "support/param_fakes.h"
 #include "support/program_run.h"
 #include "support/patcher_fixture.h"
+#include "support/net_helpers.h"
 #include "support/sched_driver.h"
+#include "support/wait_until.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -20,8 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -31,6 +40,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -74,6 +84,66 @@ std::string run(const std::string &command)
 {
     return zov_test::command_output(command);
 }
+
+// A peer of the server's limits: a connection from a loopback address of
+// its choosing (all of 127.0.0.0/8 reaches the server), sending what it is
+// told and reading what comes back without waiting.
+class raw_client {
+public:
+    raw_client(long port, const char *from)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &source.sin_addr);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<uint16_t>(port));
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ >= 0 && (bind(fd_, reinterpret_cast<sockaddr *>(&source), sizeof source) != 0 ||
+                         connect(fd_, reinterpret_cast<sockaddr *>(&server), sizeof server) != 0)) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~raw_client()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    raw_client(const raw_client &) = delete;
+    raw_client &operator=(const raw_client &) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    void send_text(const std::string &text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+    // Takes what has come; false once the server has closed the connection.
+    bool read_some()
+    {
+        while (!closed_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 0) != 1)
+                break;
+            char buffer[4096];
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                closed_ = true;
+            else
+                got_.append(buffer, static_cast<size_t>(n));
+        }
+        return !closed_;
+    }
+    // The answer's status, 0 until its status line came.
+    int status() const
+    {
+        return got_.size() >= 12 && got_.compare(0, 9, "HTTP/1.1 ") == 0 ? std::atoi(got_.c_str() + 9) : 0;
+    }
+    bool closed() const { return closed_; }
+
+private:
+    int fd_ = -1;
+    std::string got_;
+    bool closed_ = false;
+};
 
 struct reply {
     int status = 0;
@@ -154,6 +224,24 @@ protected:
         return r;
     }
 
+    void serve()
+    {
+        driver_.advance(++now_);
+        sched_testing_pump();
+    }
+
+    // The status the server answered with, serving the main thread
+    // meanwhile; 0 when it closed the connection without an answer.
+    int answer_of(raw_client &c)
+    {
+        wait_until([&] {
+            serve();
+            c.read_some();
+            return c.status() != 0 || c.closed();
+        });
+        return c.status();
+    }
+
     std::string jq(const reply &r, const std::string &filter)
     {
         return run("jq -c '" + filter + "' " + r.file);
@@ -202,7 +290,9 @@ TEST_F(NesvaraTest, requests_are_answered_from_the_sources)
         {"/synth/par", "GET", 404, "type", "\"object\""},
         {"/other", "GET", 404, "type", "\"object\""},
         {"/", "POST", 405, "type", "\"object\""},
-        {"/?HOST_INFO", "GET", 200, "[.NAME, .OSC_PORT, .OSC_TRANSPORT, .OSC_IP]", "[\"Zov\",30338,\"UDP\",\"127.0.0.1\"]"},
+        // No patcher receives OSC: no port is named, not even the application's.
+        {"/?HOST_INFO", "GET", 200, "[.NAME, has(\"OSC_PORT\"), .OSC_TRANSPORT, .OSC_IP]",
+         "[\"Zov\",false,\"UDP\",\"127.0.0.1\"]"},
         {"/?HOST_INFO", "GET", 200, ".EXTENSIONS | [.ACCESS, .VALUE, .TYPE, .FULL_PATH, .LISTEN]",
          "[true,true,true,true,false]"},
     };
@@ -224,6 +314,151 @@ TEST_F(NesvaraTest, sources_merge_key_by_key_the_first_loaded_winning)
     EXPECT_EQ(got.status, 200);
     EXPECT_EQ(jq(got, ".CONTENTS.voice.CONTENTS[\"1\"].CONTENTS | keys"), "[\"level\",\"pan\"]");
     EXPECT_EQ(jq(got, ".CONTENTS.cutoff.CONTENTS.shortname.VALUE"), "[\"first\"]");
+}
+
+TEST_F(NesvaraTest, host_info_names_the_port_the_parameters_receive_osc_on)
+{
+    source first({"cutoff"});
+    source second({"gain"});
+    add(first);
+    add(second);
+    // On its own port; the application's (30338) receives nothing here.
+    auto receive_on = [](source &s, long port) {
+        object_attr_setlong(s.p.patcher(), sym("oscreceiveudpport"), port);
+        t_atom mode = L(3);
+        object_attr_setvalueof(s.p.patcher(), sym("oscreceivemode"), 1, &mode);
+    };
+    const int later = free_udp_port();
+    receive_on(second, later);
+    EXPECT_EQ(jq(request("/?HOST_INFO"), ".OSC_PORT"), std::to_string(later));
+    // The patcher loaded first answers once it receives too.
+    const int earlier = free_udp_port();
+    receive_on(first, earlier);
+    EXPECT_EQ(jq(request("/?HOST_INFO"), ".OSC_PORT"), std::to_string(earlier));
+    // The port the socket is bound to, not the one asked for: 0 takes any.
+    receive_on(first, 0);
+    const std::string bound = jq(request("/?HOST_INFO"), ".OSC_PORT");
+    EXPECT_NE(bound, "0");
+    EXPECT_NE(bound, std::to_string(later));
+    t_atom off = L(1);
+    object_attr_setvalueof(first.p.patcher(), sym("oscreceivemode"), 1, &off);
+    EXPECT_EQ(jq(request("/?HOST_INFO"), ".OSC_PORT"), std::to_string(later));
+}
+
+// A peer that opens connections and never ends a request on them holds at
+// most 16 of them, for at most the idle time-out (10 s); past 64 in all,
+// the server takes no more until the time-out frees some.
+TEST_F(NesvaraTest, slow_clients_wait_alone_and_are_closed_past_the_idle_time_out)
+{
+    source s({"cutoff"});
+    add(s);
+    const std::string get = "GET /synth/param/cutoff/longname HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::vector<std::unique_ptr<raw_client>> slow;
+    auto open_slow = [&](const char *from, int n) {
+        for (int i = 0; i < n; ++i) {
+            slow.push_back(std::make_unique<raw_client>(port_, from));
+            ASSERT_TRUE(slow.back()->ok());
+            slow.back()->send_text("GET / HTTP/1.1\r\n");
+        }
+    };
+    auto still_open = [&] {
+        return std::count_if(slow.begin(), slow.end(), [](const auto &c) { return c->read_some(); });
+    };
+    open_slow("127.0.0.2", 100);
+    // Accepted after them, another host's request is answered while the
+    // server holds what it took of them.
+    raw_client other(port_, "127.0.0.1");
+    other.send_text(get);
+    EXPECT_EQ(answer_of(other), 200);
+    const auto held = still_open();
+    EXPECT_GT(held, 0) << "answered before the idle time-out";
+    EXPECT_LE(held, 16);
+
+    for (const char *from : {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"})
+        open_slow(from, 20);
+    int refused = 0;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            raw_client c(port_, "127.0.0.1");
+            c.send_text(get);
+            const int status = answer_of(c);
+            refused += status == 0;
+            return status == 200;
+        },
+        60000, 20));
+    EXPECT_GT(refused, 0) << "with 64 connections taken, the next waits for one to free";
+    EXPECT_TRUE(wait_until([&] { return still_open() == 0; }, 60000, 20)) << still_open() << " still open";
+}
+
+// Answered at the first call for the request, before any body is read, or
+// before the library parses a query it has no room for.
+TEST_F(NesvaraTest, requests_with_a_body_or_past_the_limits_are_answered_at_once)
+{
+    source s({"cutoff"});
+    add(s);
+    auto args = [](int n) {
+        std::string q = "/?";
+        for (int i = 0; i < n; ++i)
+            q += (i ? "&a" : "a") + std::to_string(i);
+        return q;
+    };
+    std::string headers;
+    for (int i = 0; i < 2000; ++i)
+        headers += "X" + std::to_string(i) + ": y\r\n";
+    struct row {
+        const char *name;
+        std::string request; // the request line and headers but the last line
+        int status;
+    };
+    const row rows[] = {
+        {"a body announced and never sent", "POST / HTTP/1.1\r\nContent-Length: 5\r\n", 405},
+        {"a GET with a body", "GET / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", 405},
+        {"a GET with a chunked body", "GET / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n", 405},
+        {"another method", "DELETE / HTTP/1.1\r\n", 405},
+        {"16 query arguments", "GET " + args(16) + " HTTP/1.1\r\n", 200},
+        {"17 query arguments", "GET " + args(17) + " HTTP/1.1\r\n", 414},
+        {"600 query arguments", "GET " + args(600) + " HTTP/1.1\r\n", 414},
+        {"a path of 5,000 bytes", "GET /" + std::string(5000, 'p') + " HTTP/1.1\r\n", 414},
+        {"a request line past the connection's memory", "GET /" + std::string(100000, 'p') + " HTTP/1.1\r\n", 414},
+        {"a header of 40,000 bytes", "GET / HTTP/1.1\r\nX-Big: " + std::string(40000, 'h') + "\r\n", 431},
+        {"2,000 headers", "GET / HTTP/1.1\r\n" + headers, 431},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        raw_client c(port_, "127.0.0.1");
+        ASSERT_TRUE(c.ok());
+        std::string text = r.request;
+        if (text.find("\r\n\r\n") == std::string::npos)
+            text += "Host: x\r\nConnection: close\r\n\r\n";
+        c.send_text(text);
+        EXPECT_EQ(answer_of(c), r.status);
+    }
+}
+
+// The library's own messages go to the log, not to standard error: each
+// one a peer causes at debug level.
+TEST_F(NesvaraTest, the_librarys_messages_go_to_the_log)
+{
+    logging_shutdown();
+    std::vector<log_line> lines;
+    {
+        log_session log({"--log", "debug"});
+        std::vector<std::unique_ptr<raw_client>> peers;
+        for (int i = 0; i < 20; ++i) {
+            peers.push_back(std::make_unique<raw_client>(port_, "127.0.0.7"));
+            peers.back()->send_text("GET / HTTP/1.1\r\n");
+        }
+        // The four past the limit are refused, the message written first.
+        EXPECT_TRUE(wait_until([&] {
+            return std::count_if(peers.begin(), peers.end(), [](const auto &c) { return !c->read_some(); }) == 4;
+        }));
+        lines = log.finish();
+    }
+    size_t refusals = 0;
+    for (const log_line &l : lines)
+        refusals += l.level == "debug" && l.text.rfind("nesvara: ", 0) == 0 &&
+                    l.text.find("connection limit") != std::string::npos;
+    EXPECT_EQ(refusals, 4u);
 }
 
 TEST_F(NesvaraTest, an_answer_the_main_thread_does_not_give_in_a_second_is_503)

@@ -30,6 +30,11 @@ TEST_F(PathNameconform, converts_between_forms)
 {
     const std::string a = app();
     const std::string up = fs::path(a).parent_path().string();
+    const std::string upup = fs::path(up).parent_path().string();
+    std::string past_root = "../"; // one more than the folders above the program
+    for (const auto &part : fs::path(a))
+        if (part != "/")
+            past_root += "../";
     const struct {
         std::string in;
         long style;
@@ -82,6 +87,19 @@ TEST_F(PathNameconform, converts_between_forms)
         {"HD:/a/b/../c", pathstyle_slash, pathform_asis, "HD:/a/c"},
         {"HD:/../x", pathstyle_slash, pathform_asis, "HD:/"},
         {"x", pathstyle_slash, pathform_database, "x"},
+        // ".." goes up from the application's folder, and never out of the
+        // volume a name starts in: a volume named "." or ".." is none.
+        {"../x", pathstyle_native, pathform_posix, up + "/x"},
+        {"../../x", pathstyle_native, pathform_posix, upup + "/x"},
+        {past_root + "x", pathstyle_native, pathform_posix, "/"},
+        {"./x", pathstyle_native, pathform_posix, a + "/x"},
+        {"..", pathstyle_slash, pathform_absolute, "..:/"},
+        {"..", pathstyle_native, pathform_posix, "(fails)"},
+        {".", pathstyle_native, pathform_posix, "(fails)"},
+        {"/Volumes/../x", pathstyle_slash, pathform_boot, "(fails)"},
+        {"a/../x", pathstyle_slash, pathform_absolute, "a:/"},
+        {"a/../x", pathstyle_native, pathform_posix, "/Volumes/a/"},
+        {"Data:/x/../../y", pathstyle_slash, pathform_boot, "/Volumes/Data/"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(conform(r.in, r.style, r.form), r.out) << r.in << " style " << r.style << " form " << r.form;

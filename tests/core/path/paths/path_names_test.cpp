@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using zov_test::disk;
@@ -26,6 +27,27 @@ namespace {
 
 constexpr uint32_t kFolder = 0x666f6c64; // 'fold'
 constexpr uint32_t kText = 0x54455854;   // 'TEXT'
+
+// A name split into a folder and a file name, by the function under test.
+struct split_row {
+    std::string in;
+    short result;
+    std::string folder;
+    const char *file;
+};
+
+void expect_splits(short (*split)(const char *, short *, char *), const std::vector<split_row> &rows)
+{
+    for (const auto &r : rows) {
+        short path = 0;
+        char file[MAX_PATH_CHARS] = "untouched";
+        EXPECT_EQ(split(r.in.c_str(), &path, file), r.result) << r.in;
+        if (r.result == 0) {
+            EXPECT_EQ(pathname_of(path), disk(r.folder)) << r.in;
+            EXPECT_STREQ(file, r.file) << r.in;
+        }
+    }
+}
 
 class PathNames : public testing::Test {
 protected:
@@ -48,27 +70,13 @@ TEST_F(PathNames, ids_and_path_names_go_both_ways)
     EXPECT_EQ(folder_id(disk(tmp / "a")), a) << "any form of its name";
     EXPECT_EQ(folder_id(tmp / "a/sub/.."), a);
 
-    const struct {
-        std::string in;
-        short result;
-        std::string folder;
-        const char *file;
-    } rows[] = {
+    expect_splits(path_frompathname, {
         {tmp / "a/file.txt", 0, tmp / "a", "file.txt"},
         {tmp / "a/bundle.zvo", 0, tmp / "a", "bundle.zvo"}, // a package is an item of its folder
         {tmp / "a/sub", 0, tmp / "a/sub", ""},
         {tmp / "a/absent.txt", -1, "", ""},
         {"", -1, "", ""},
-    };
-    for (const auto &r : rows) {
-        short path = 0;
-        char file[MAX_PATH_CHARS] = "untouched";
-        EXPECT_EQ(path_frompathname(r.in.c_str(), &path, file), r.result) << r.in;
-        if (r.result == 0) {
-            EXPECT_EQ(pathname_of(path), disk(r.folder)) << r.in;
-            EXPECT_STREQ(file, r.file) << r.in;
-        }
-    }
+    });
     short path = 0;
     char file[MAX_PATH_CHARS];
     ASSERT_EQ(path_frompotentialpathname((tmp / "a/absent.txt").c_str(), &path, file), 0);
@@ -87,6 +95,28 @@ TEST_F(PathNames, ids_and_path_names_go_both_ways)
     EXPECT_EQ(path_topotentialname(a, "absent.txt", out, 1), -1);
     EXPECT_EQ(path_topotentialname(a, "x:y", out, 0), 0);
     EXPECT_EQ(std::string(out), disk(tmp / "a/x/y")) << "':' in a name is a separator";
+}
+
+// A name that need not exist is converted whole, as reading it converts
+// it, then split: "../x" lies in the folder above the application's.
+TEST_F(PathNames, potential_names_convert_whole_before_they_split)
+{
+    const fs::path app = fs::canonical("/proc/self/exe").parent_path();
+    fs::create_directory(app / "a");
+    std::string past_root;
+    for (const auto &part : app)
+        if (part != "/")
+            past_root += "../";
+    expect_splits(path_frompotentialpathname, {
+        {"../absent", 0, app.parent_path(), "absent"},
+        {"../../absent", 0, app.parent_path().parent_path(), "absent"},
+        {"./absent", 0, app, "absent"},
+        {"..", -1, "", ""},             // a volume's name, and no volume has it
+        {"a/../absent", -1, "", ""},    // in the volume "a", whatever the folder holds
+        {past_root + "../absent", 0, "/", ""}, // the root, the rest dropped
+        {tmp / "a/sub/../absent", 0, tmp / "a", "absent"},
+    });
+    fs::remove(app / "a");
 }
 
 TEST_F(PathNames, the_default_folder_is_the_programs)
