@@ -5,6 +5,7 @@
 // to every host, so each connection has an idle time-out and the
 // connections are limited, in all and for each peer.
 #include "platform/oscquery/nesvara.h"
+#include "platform/oscquery/httpd_library.h"
 
 #include "core/object/messages/dispatch.h"
 #include "parameters/osc/paraminfo_internal.h"
@@ -24,7 +25,6 @@
 #include "zov/sysmem.h"
 #include "zov/zstring.h"
 
-#include <microhttpd.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -292,13 +292,13 @@ void answer_job(t_nesvara *, t_symbol *, short argc, t_atom *argv)
 
 MHD_Result respond(MHD_Connection *connection, int status, const std::string &body)
 {
-    MHD_Response *r = MHD_create_response_from_buffer(body.size(), const_cast<char *>(body.data()),
+    MHD_Response *r = httpd_library()->create_response_from_buffer(body.size(), const_cast<char *>(body.data()),
                                                       MHD_RESPMEM_MUST_COPY);
     if (!r)
         return MHD_NO;
-    MHD_add_response_header(r, "Content-Type", "application/json");
-    MHD_Result ok = MHD_queue_response(connection, static_cast<unsigned>(status), r);
-    MHD_destroy_response(r);
+    httpd_library()->add_response_header(r, "Content-Type", "application/json");
+    MHD_Result ok = httpd_library()->queue_response(connection, static_cast<unsigned>(status), r);
+    httpd_library()->destroy_response(r);
     return ok;
 }
 
@@ -311,7 +311,8 @@ MHD_Result has_host_info(void *found, MHD_ValueKind, const char *key, const char
 
 std::string local_address(MHD_Connection *connection)
 {
-    const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo *info =
+        httpd_library()->get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     sockaddr_in a{};
     socklen_t n = sizeof a;
     char text[INET_ADDRSTRLEN] = "127.0.0.1";
@@ -354,15 +355,17 @@ void *on_uri(void *, const char *uri, MHD_Connection *connection)
         "Connection: close\r\n\r\n{}";
     // A fresh connection's send buffer takes it whole; should it not, the
     // client sees the connection close.
-    if (const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+    if (const MHD_ConnectionInfo *info =
+            httpd_library()->get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
         send(info->connect_fd, k_too_long, sizeof k_too_long - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     return &s_uri_refused;
 }
 
 bool has_body(MHD_Connection *connection)
 {
-    const char *length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING) ||
+    const char *length =
+        httpd_library()->lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    return httpd_library()->lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING) ||
            (length && std::strtoull(length, nullptr, 10) > 0);
 }
 
@@ -379,7 +382,7 @@ MHD_Result on_request(void *cls, MHD_Connection *connection, const char *url, co
     auto *x = static_cast<t_nesvara *>(cls);
     auto j = std::make_shared<job>();
     j->path = url ? url : "/";
-    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, has_host_info, &j->host_info);
+    httpd_library()->get_connection_values(connection, MHD_GET_ARGUMENT_KIND, has_host_info, &j->host_info);
     j->local_ip = local_address(connection);
     t_atom a;
     atom_setobj(&a, new std::shared_ptr<job>(j));
@@ -417,7 +420,7 @@ int bind_socket(t_atom_long port, t_atom_long *bound)
 void stop(t_nesvara *x)
 {
     if (x->daemon) {
-        MHD_stop_daemon(x->daemon);
+        httpd_library()->stop_daemon(x->daemon);
         x->daemon = nullptr;
     }
 }
@@ -451,8 +454,9 @@ void nesvara_oscqueryenable(t_nesvara *x, t_atom_long on)
     // A thread for each connection: one request waiting for the main thread
     // holds up no other. poll(), not select(), which fails past descriptor
     // 1,023.
+    const httpd_calls *httpd = httpd_library();
     t_starting = true;
-    x->daemon = MHD_start_daemon(
+    x->daemon = !httpd ? nullptr : httpd->start_daemon(
         MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ERROR_LOG, 0,
         nullptr, nullptr, on_request, x, MHD_OPTION_EXTERNAL_LOGGER, log_library, nullptr,
         MHD_OPTION_LISTEN_SOCKET, x->socket_fd, MHD_OPTION_CONNECTION_TIMEOUT, k_idle_timeout_s,

@@ -20,6 +20,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <cstring>
 #include <mutex>
 
@@ -52,8 +53,24 @@ struct http_request {
     int timeout = 0;
 };
 
+// The toolkit opens curl with its first request and closes it at exit,
+// which would unmap what curl and its TLS library keep for the process.
+// Opened here first, never to be unloaded, the toolkit's open is the same
+// library.
+void keep_curl_loaded()
+{
+    static const bool kept = [] {
+        for (const char *name : {"libcurl.so", "libcurl.so.4", "libcurl.so.3"})
+            if (dlopen(name, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE))
+                return true;
+        return false;
+    }();
+    (void)kept;
+}
+
 std::unique_ptr<juce::WebInputStream> open_request(const http_request &r)
 {
+    keep_curl_loaded();
     auto stream = std::make_unique<juce::WebInputStream>(r.url, r.usePost);
     if (r.contentType.isNotEmpty())
         stream->withExtraHeaders("Content-Type: " + r.contentType + "\r\n");
