@@ -183,7 +183,7 @@ void zov_externs(t_object *)
         const short folder = c ? class_getpath(c) : 0;
         if (!folder)
             continue;
-        char text[2048];
+        char text[MAX_PATH_CHARS + 256];
         if (folder & 0x8000) {
             char path[MAX_PATH_CHARS] = "";
             path_toabsolutesystempath(folder, nullptr, path);
