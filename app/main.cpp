@@ -108,7 +108,7 @@ int main(int argc, char **argv)
 
     const command_line line = command_line_parse(argc, argv);
     if (!line.error.empty()) {
-        std::fprintf(stderr, "zov: %s\nusage: zov [--quit-after MS] [--log [LEVEL]] FILE...\n", line.error.c_str());
+        command_line_usage(line.error);
         return 2;
     }
 

@@ -120,6 +120,9 @@ target_compile_definitions(zovjuce PUBLIC
     JUCE_USE_CURL=1
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
+# JUCE is used under the GPL v3 (the project's licence), which lets the
+# toolkit's splash screen go; only the library's own sources read it.
+target_compile_definitions(zovjuce PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0)
 target_compile_features(zovjuce PUBLIC cxx_std_17)
 # JUCE opens the X libraries with dlopen and closes them again at shut-down,
 # which leaves the leak checker without their symbols: linked here, they stay.

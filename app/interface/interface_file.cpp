@@ -383,6 +383,8 @@ void interface_init(void)
         return;
     }
     jmenu_init();
+    // Before the themes, which recolour what it defines.
+    jcolor_interface_fromfile("zovcolors.json", folder);
     jmenu_interface_fromfile("zovinterface.json", interface_filefolder("zovinterface.json", folder));
     jcolor_initthemes(folder);
     topics_init();

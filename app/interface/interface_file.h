@@ -2,9 +2,10 @@
 #pragma once
 
 extern "C" {
-// Reads "zovinterface.json" from the "interfaces" folder (the current
-// translation's when it has one) into commands, menus, the menu bar,
-// toolbars and controls.
+// Reads the interface colours "zovcolors.json" from the "interfaces"
+// folder, then "zovinterface.json" (the current translation's when it has
+// one) into commands, menus, the menu bar, toolbars and controls, then the
+// colour themes.
 void interface_init(void);
 // The folder to read an interface file from: the current translation's
 // "interfaces" folder when the file stands there, else the given folder.

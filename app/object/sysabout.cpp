@@ -60,8 +60,12 @@ const char *system_font()
     return preferences_getsystemfontname()->s_name;
 }
 
+// Window words reach the patcher's window; a patcher without one (no
+// window layer) is left alone.
 void send_window(t_object *patcher, const char *word, const char *value)
 {
+    if (!zgetfn(patcher, sym("window")))
+        return;
     t_atom a[2];
     atom_setsym(a, sym(word));
     long n = 1;

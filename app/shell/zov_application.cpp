@@ -1,5 +1,6 @@
 #include "app/shell/zov_application.h"
 
+#include "app/command_line.h"
 #include "app/shell/sched_notify.h"
 #include "app/shell/shell_main.h"
 #include "app/shell/zovapplication.h"
@@ -25,6 +26,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -78,6 +80,13 @@ void toolkit_quit()
     juce::JUCEApplicationBase::quit();
 }
 
+// The program's own report of a file that did not load, as headless.
+bool not_loaded(const juce::String &arg)
+{
+    error("zov: can't load %s", arg.toRawUTF8());
+    return false;
+}
+
 bool open_file(const juce::String &arg)
 {
     std::string name = arg.toStdString();
@@ -91,10 +100,12 @@ bool open_file(const juce::String &arg)
     char leaf[MAX_PATH_CHARS] = "";
     if (path_frompathname(name.c_str(), &path, leaf) != 0 || !leaf[0]) {
         zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "Zov: unable to open %s", arg.toRawUTF8());
-        return false;
+        return not_loaded(arg);
     }
     auto *loaded = static_cast<t_object *>(fileload(leaf, path));
-    if (loaded && ispatcher(loaded))
+    if (!loaded)
+        return not_loaded(arg);
+    if (ispatcher(loaded))
         zovapplication_keeppatcher(loaded);
     return true;
 }
@@ -179,26 +190,35 @@ void ZovApplication::initialise(const juce::String &)
     zovapplication_init();
     for (sched_service s : {sched_service::queue, sched_service::sysqueue, sched_service::poll})
         handlers.push_back(std::make_unique<MainThreadEventHandler>(sched_triggers_handler(s)));
-    processCommandLine(params);
+    const CommandLineFiles files = processCommandLine(params);
+    // As headless: a file that did not load makes the status 1, and when
+    // none of the files named loaded there is nothing left to run.
+    if (files.loaded < files.named)
+        setApplicationReturnValue(1);
     startupComplete();
+    if (files.named > 0 && files.loaded == 0)
+        quit();
 }
 
-void ZovApplication::processCommandLine(const juce::StringArray &args)
+ZovApplication::CommandLineFiles ZovApplication::processCommandLine(const juce::StringArray &args)
 {
+    CommandLineFiles files;
     for (const juce::String &raw : args) {
         const juce::String arg = raw.trim().unquoted();
         if (arg.startsWith("orvzov://")) {
             follow_deeplink(arg);
-            return;
+            break;
         }
         if (arg == "--zfd") {
             g_zov_dovastartup = 1;
-            return;
+            break;
         }
         if (is_launcher_serial(arg) || (arg.length() >= 3 && arg.startsWith("--")))
             continue;
-        open_file(arg);
+        ++files.named;
+        files.loaded += open_file(arg) ? 1 : 0;
     }
+    return files;
 }
 
 void ZovApplication::anotherInstanceStarted(const juce::String &commandLine)
@@ -301,6 +321,20 @@ juce::JUCEApplicationBase *juce_CreateApplication()
 
 int zov_shell_main(int argc, char **argv)
 {
+    // The line is read as headless first: a bad option ends the program
+    // before the toolkit starts, and the program's own words (--log and
+    // its level) are not the application's to open.
+    const command_line line = command_line_parse(argc, argv);
+    if (!line.error.empty()) {
+        command_line_usage(line.error);
+        return 2;
+    }
+    std::vector<char *> words;
+    for (int i = 0; i < argc; ++i)
+        if (std::find(line.own.begin(), line.own.end(), i) == line.own.end())
+            words.push_back(argv[i]);
+    words.push_back(nullptr);
+
     sigset_t quitsignals;
     sigemptyset(&quitsignals);
     sigaddset(&quitsignals, SIGINT);
@@ -327,7 +361,8 @@ int zov_shell_main(int argc, char **argv)
     startup_set_hooks({patcherview_initjuce, patcherview_uninitjuce, safemode_keys, ad_load_sonra});
     zovapplication_setloop({toolkit_pass, toolkit_quit});
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
-    const int rc = juce::JUCEApplicationBase::main(argc, const_cast<const char **>(argv));
+    const int rc = juce::JUCEApplicationBase::main(static_cast<int>(words.size()) - 1,
+                                                   const_cast<const char **>(words.data()));
 
     done.store(true);
     pthread_kill(watcher.native_handle(), SIGTERM);

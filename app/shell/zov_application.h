@@ -35,8 +35,14 @@ public:
     void globalFocusChanged(juce::Component *focused) override;
 
     void earlyInitialise();
-    /** Opens files and follows a deep link or "--zfd"; later launches too. */
-    static void processCommandLine(const juce::StringArray &args);
+    /** What a command line opened: the files it named and those that loaded. */
+    struct CommandLineFiles {
+        int named = 0;
+        int loaded = 0;
+    };
+    /** Opens files and follows a deep link or "--zfd"; later launches too.
+        A file that does not load is reported as "zov: can't load FILE". */
+    static CommandLineFiles processCommandLine(const juce::StringArray &args);
     /** Hides every temporary desktop window (pop-ups, bubbles). */
     static void hideAllTemporaryWindows();
     /** The deepest component under the screen point that accept takes:

@@ -5,10 +5,8 @@
 
 void jcolor_getjucecolor(t_symbol *name, juce::Colour &colour)
 {
-    if (!name || !jcolor_lookup(name))
-        return;
     t_jrgba on{}, off{};
-    if (jcolor_getcolor(name, &on, &off) != 0)
+    if (!name || jcolor_getcolor(name, &on, &off) != 0)
         return;
     colour = juce::Colour(static_cast<juce::uint8>(on.red * 255), static_cast<juce::uint8>(on.green * 255),
                           static_cast<juce::uint8>(on.blue * 255), static_cast<float>(on.alpha));

@@ -58,13 +58,11 @@ juce::Colour truncated(const t_jrgba &c)
 
 void jcolor_getjucecolors(t_symbol *name, juce::Colour &c1, juce::Colour &c2)
 {
-    t_object *entry = name ? jcolor_lookup(name) : nullptr;
-    if (!entry)
-        return;
     t_jrgba on{}, off{};
-    jcolor_getcolor(name, &on, &off);
+    if (!name || jcolor_getcolor(name, &on, &off) != 0)
+        return;
     c1 = truncated(on);
-    if (!(jcolor_getflags(entry) & JCOLOR_FLAG_NOOFFCOLOR))
+    if (!(jcolor_getflags(jcolor_lookup(name)) & JCOLOR_FLAG_NOOFFCOLOR))
         c2 = truncated(off);
 }
 

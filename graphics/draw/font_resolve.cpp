@@ -128,18 +128,67 @@ float points_factor(const juce::String &family, const juce::String &style, float
     return factor;
 }
 
+bool is_regular(const juce::String &style)
+{
+    return style.equalsIgnoreCase("Regular") || style.equalsIgnoreCase("Book") || style.equalsIgnoreCase("Roman");
 }
 
-resolved_face resolve_font_name(const juce::String &name, bool bold, bool italic)
+// The interface's regular face and the faces it is drawn with in bold,
+// italic and both; any other name is its own.
+juce::String interface_face(const juce::String &name, bool bold, bool italic)
 {
+    if (!name.equalsIgnoreCase("Lato Regular") || !(bold || italic))
+        return name;
+    return bold && italic ? "Lato Heavy Italic" : bold ? "Lato Heavy" : "Lato Italic";
+}
+
+// The style of the family's face that fontconfig picks for the weight and
+// slant, when JUCE lists it; empty when the family has no face of its own
+// that is bolder or slanted (it is drawn in its regular face then).
+juce::String matched_style(const juce::String &family, bool bold, bool italic)
+{
+    FcPattern *found = match(family, {}, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                             italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    juce::String got = text_of(found, FC_FAMILY);
+    juce::String style = text_of(found, FC_STYLE);
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (found) {
+        FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(found, FC_SLANT, 0, &slant);
+        FcPatternDestroy(found);
+    }
+    if (!got.equalsIgnoreCase(family) || (bold && weight <= FC_WEIGHT_MEDIUM) || (italic && slant == FC_SLANT_ROMAN))
+        return {};
+    return listed_style(family, style);
+}
+
+}
+
+resolved_face resolve_font_name(const juce::String &requested, bool bold, bool italic)
+{
+    // The interface face names its own bold and italic faces; asked for
+    // through one of them, the style is the face's.
+    juce::String name = interface_face(requested, bold, italic);
+    if (name != requested)
+        bold = italic = false;
+    const bool styled = bold || italic;
     juce::String wanted = bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : "Regular";
-    if (listed(name))
-        return {name, listed_style(name, wanted).isNotEmpty() ? listed_style(name, wanted) : juce::String()};
+    if (listed(name)) {
+        juce::String style = listed_style(name, wanted);
+        if (style.isEmpty() && styled)
+            style = matched_style(name, bold, italic);
+        return {name, style};
+    }
     for (const auto &family : juce::Font::findAllTypefaceNames())
         if (name.startsWithIgnoreCase(family + " ")) {
             juce::String style = listed_style(family, name.substring(family.length() + 1).trim());
-            if (style.isNotEmpty())
-                return {family, style};
+            if (style.isEmpty())
+                continue;
+            // "Family Regular" asked bold or italic: that family's own face.
+            if (styled && is_regular(style))
+                if (juce::String other = matched_style(family, bold, italic); other.isNotEmpty())
+                    style = other;
+            return {family, style};
         }
     FcPattern *found = match(name, {}, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
                              italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);

@@ -14,7 +14,11 @@ struct resolved_face {
 
 /** The installed family and style a font name stands for: the name itself
     when JUCE lists it; a listed family that prefixes it followed by one of
-    its styles; else fontconfig's match for the name, weight and slant. */
+    its styles; else fontconfig's match for the name, weight and slant.
+    Bold and italic take the family's own bold or italic face (fontconfig's
+    match for the family, weight and slant), the interface's "Lato Regular"
+    its "Lato Heavy", "Lato Italic" and "Lato Heavy Italic"; a family without
+    such a face keeps its regular one. */
 resolved_face resolve_font_name(const juce::String &name, bool bold, bool italic);
 
 /** The typeface to draw a font with (JUCE's typeface hook): the resolved

@@ -1,5 +1,7 @@
 // The table of theme colours: id to entry (owning) and label to entry, and
 // the reading of one colour definition of a theme file.
+#include "patcher/styles/themecolor_table.h"
+
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
@@ -11,8 +13,10 @@
 #include "zov/sysmem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,20 @@ struct t_jcolor {
 t_class *s_jcolor_class = nullptr;
 hashtab *s_by_id = nullptr;    // owns the entries
 hashtab *s_by_label = nullptr; // refers to them
+
+// Read from paint code on any thread; off, a read costs one atomic load.
+std::atomic<bool> s_recording{false};
+std::mutex s_asked_lock;
+std::vector<t_symbol *> s_asked;
+
+void note_asked(t_symbol *id)
+{
+    if (!id || !s_recording.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard<std::mutex> hold(s_asked_lock);
+    if (std::find(s_asked.begin(), s_asked.end(), id) == s_asked.end())
+        s_asked.push_back(id);
+}
 
 t_symbol *color_modified()
 {
@@ -206,6 +224,7 @@ t_atom_long jcolor_getflags(t_object *entry)
 
 t_zov_err jcolor_getcolor(t_symbol *id, t_jrgba *oncolor, t_jrgba *offcolor)
 {
+    note_asked(id);
     t_jcolor *x = entry_of(id);
     if (!x)
         return -1;
@@ -300,4 +319,18 @@ t_dictionary *jcolor_get_categorized_labels(long essential_only)
     return result;
 }
 
+}
+
+void jcolor_record_asked(bool on)
+{
+    std::lock_guard<std::mutex> hold(s_asked_lock);
+    if (on)
+        s_asked.clear();
+    s_recording.store(on);
+}
+
+std::vector<t_symbol *> jcolor_asked_ids()
+{
+    std::lock_guard<std::mutex> hold(s_asked_lock);
+    return s_asked;
 }

@@ -24,7 +24,8 @@ std::string zov_program()
 
 namespace {
 
-pid_t spawn(const std::vector<std::string> &args, const std::string &cwd, const std::string &out, bool display)
+pid_t spawn(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,
+            const std::string &err, bool display)
 {
     std::vector<std::string> text = {zov_program()};
     text.insert(text.end(), args.begin(), args.end());
@@ -38,7 +39,8 @@ pid_t spawn(const std::vector<std::string> &args, const std::string &cwd, const 
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.empty() ? "/dev/null" : err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // Headless runs: the child never sees a display.
     std::vector<char *> env;
     for (char **e = environ; *e; ++e)
@@ -55,12 +57,13 @@ pid_t spawn(const std::vector<std::string> &args, const std::string &cwd, const 
 
 pid_t start_program(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
 {
-    return spawn(args, cwd, out, false);
+    return spawn(args, cwd, out, {}, false);
 }
 
-pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
+pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,
+                               const std::string &err)
 {
-    return spawn(args, cwd, out, true);
+    return spawn(args, cwd, out, err, true);
 }
 
 namespace {

@@ -20,9 +20,10 @@ std::string zov_program();
 // it runs headless. The child's id, or -1.
 pid_t start_program(const std::vector<std::string> &args, const std::string &cwd = {},
                     const std::string &out = {});
-// The same with this process's DISPLAY kept: the application's form.
+// The same with this process's DISPLAY kept: the application's form;
+// standard error goes to the file err (empty: /dev/null).
 pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd,
-                               const std::string &out);
+                               const std::string &out, const std::string &err = {});
 
 // Waits until the program (not the process still starting it) blocks the
 // given signals, so that one sent now is its to take, not the default

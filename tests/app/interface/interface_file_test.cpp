@@ -3,6 +3,7 @@
 #include "app/interface/jtoolbar.h"
 
 #include "support/console_capture.h"
+#include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/path_helpers.h"
 #include "ui/menu/jm_menu.h"
@@ -10,10 +11,12 @@
 #include "zov/atomarray.h"
 #include "zov/attr.h"
 #include "zov/dictionary.h"
+#include "zov/jcolor.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,30 @@ TEST(shipped_interface, loads_cleanly_with_the_menus_the_program_needs)
         keys.emplace_back(text->s_name, k);
     }
     EXPECT_GE(keys.size(), 10u);
+}
+
+// The start-up reads the interface colours from the program's "interfaces"
+// folder before the themes, which recolour what it defined.
+TEST(interface_init, reads_the_interface_colours_before_the_themes)
+{
+    zov_test::kernel_init();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "interfaces";
+    zov_test::write_file(folder / "zovcolors.json", R"({ "colors" : [
+        { "id" : "ifinit_both", "oncolor" : [ 1.0, 0.0, 0.0, 1.0 ], "category" : "Test", "label" : "Both" },
+        { "id" : "ifinit_own", "oncolor" : [ 0.0, 1.0, 0.0, 1.0 ], "category" : "Test", "label" : "Own" } ] })");
+    zov_test::write_file(folder / "themes/default.zovtheme", R"({ "colors" : [
+        { "id" : "ifinit_both", "oncolor" : [ 0.0, 0.0, 1.0, 1.0 ] } ] })");
+    interface_init();
+    fs::remove_all(folder);
+
+    t_jrgba c{};
+    ASSERT_EQ(jcolor_getcolor(gensym("ifinit_both"), &c, nullptr), ERR_NONE);
+    EXPECT_EQ(c.blue, 1.0); // the theme's, read after
+    EXPECT_STREQ(jcolor_getcategory(jcolor_lookup(gensym("ifinit_both"))), "Test");
+    ASSERT_EQ(jcolor_getcolor(gensym("ifinit_own"), &c, nullptr), ERR_NONE);
+    EXPECT_EQ(c.green, 1.0);
+    EXPECT_STREQ(jcolor_getlabel(jcolor_lookup(gensym("ifinit_own"))), "Own");
 }
 
 }

@@ -10,6 +10,7 @@
 #include "patcher/record/jpatcher.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "support/atom_builders.h"
+#include "support/console_capture.h"
 #include "tests/graphics/draw/draw_fixture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
@@ -172,8 +173,11 @@ TEST_F(sysabout_test, a_closed_window_is_built_again)
     ASSERT_NE(first, nullptr);
     close_window(first);
     EXPECT_EQ(sysabout_getpatcher(about), nullptr);
+    // Without a window layer the window words go nowhere, quietly.
+    zov_test::console_capture console;
     EXPECT_EQ(sysabout_show(nullptr), about);
     EXPECT_NE(sysabout_getpatcher(about), nullptr);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
 }
 
 // With the patcher view registered, "vis" makes the patcher's view, whose

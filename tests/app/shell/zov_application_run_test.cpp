@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 
 struct shell_run {
     std::string out;
+    std::string err;
     std::vector<std::string> errors; // error rows of the log
     int status = -1;
 };
@@ -38,6 +39,7 @@ protected:
         std::ofstream(files / "quits.zovpat") << zov_test::quitting_patcher("; zov quit", "quits");
         std::ofstream(files / "other.zovpat") << zov_test::quitting_patcher("nothing", "other");
         std::ofstream(files / "loads.zovpat") << zov_test::quitting_patcher("loaded", "loads", true);
+        std::ofstream(files / "broken.zovpat") << "{ \"patcher\" : ]";
     }
 
     shell_run run(const std::vector<std::string> &args)
@@ -45,11 +47,13 @@ protected:
         zov_test::scoped_env folder("ZOV_LOG_FOLDER", (logs.path() + "/").c_str());
         shell_run r;
         const std::string out = home / "stdout.txt";
-        const pid_t pid = zov_test::start_program_on_display(args, files.path(), out);
+        const std::string err = home / "stderr.txt";
+        const pid_t pid = zov_test::start_program_on_display(args, files.path(), out, err);
         if (pid <= 0)
             return r;
         r.status = zov_test::finish_program(pid, 60s);
         r.out = zov_test::read_file(out);
+        r.err = zov_test::read_file(err);
         for (const std::string &name : zov_test::folder_entries(logs.path()))
             for (const zov_test::log_line &line : zov_test::read_log(logs / name))
                 if (line.level == "error")
@@ -72,12 +76,11 @@ TEST_F(ZovApplicationRun, reads_the_command_line_argument_by_argument)
     };
     const row rows[] = {
         {"--zfd ends the processing", {"quits.zovpat", "--zfd", "other.zovpat"}, {"quits: bang"}, {"other: bang"}, {}},
-        {"launcher serials and options are skipped, the word after --log is a path",
+        {"launcher serials are skipped, --log and its level are the program's own",
          {"-psn_0_1234", "--log", "trace", "other.zovpat", "quits.zovpat"},
          {"other: bang", "quits: bang"},
-         {},
-         {"Zov: unable to open trace"}},
-        {"-- alone is a path", {"--", "quits.zovpat"}, {"quits: bang"}, {}, {"Zov: unable to open --"}},
+         {"can't load"},
+         {}},
         {"a deep link without sub-path is warned about and ends the processing",
          {"quits.zovpat", "orvzov://domain", "other.zovpat"},
          {"couldn't handle URL \"orvzov://domain\", missing argument", "quits: bang"},
@@ -113,6 +116,60 @@ TEST_F(ZovApplicationRun, reads_the_command_line_argument_by_argument)
                 EXPECT_FALSE(has(row, "unable to open")) << row;
             }
         }
+    }
+}
+
+// The same contract as headless: a bad option prints the usage and ends
+// with 2 before anything loads; a file that does not load is reported after
+// the rows of its own failure and makes the status 1; with none loaded the
+// program ends by itself.
+TEST_F(ZovApplicationRun, keeps_the_programs_command_line_contract)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    const std::string usage = "usage: zov [--quit-after MS] [--log [LEVEL]] FILE...\n";
+    struct row {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::vector<std::string> printed; // in order
+        std::vector<std::string> logged;
+    };
+    const row rows[] = {
+        {"an unknown option", {"--bogus", "quits.zovpat"}, 2, "zov: unknown option --bogus\n" + usage, {}, {}},
+        {"-- alone", {"--", "quits.zovpat"}, 2, "zov: unknown option --\n" + usage, {}, {}},
+        {"a bad log level is a file and an option after it is still refused",
+         {"--log", "quits.zovpat", "--no"},
+         2,
+         "zov: unknown option --no\n" + usage,
+         {},
+         {}},
+        {"a missing file", {"nothere.zovpat"}, 1, "", {"zov: can't load nothere.zovpat"}, {"Zov: unable to open nothere.zovpat"}},
+        {"a file that does not parse",
+         {"broken.zovpat"},
+         1,
+         "",
+         {"error parsing patcher file broken.zovpat", "zov: can't load broken.zovpat"},
+         {}},
+        {"one of two files loads", {"nothere.zovpat", "quits.zovpat"}, 1, "", {"zov: can't load nothere.zovpat", "quits: bang"}, {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const shell_run got = run(r.args);
+        EXPECT_EQ(got.status, r.status);
+        EXPECT_EQ(got.err, r.err);
+        if (r.status == 2) {
+            EXPECT_FALSE(has(got.out, "quits: bang")) << got.out;
+        }
+        size_t at = 0;
+        for (const std::string &p : r.printed) {
+            at = got.out.find(p, at);
+            EXPECT_NE(at, std::string::npos) << p << " in\n" << got.out;
+            if (at == std::string::npos)
+                break;
+        }
+        for (const std::string &l : r.logged)
+            EXPECT_NE(std::find(got.errors.begin(), got.errors.end(), l), got.errors.end()) << l;
     }
 }
 

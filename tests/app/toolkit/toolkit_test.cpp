@@ -129,6 +129,17 @@ TEST_F(toolkit_start_test, missing_glyphs_come_from_the_fallback_font_while_the_
     EXPECT_NEAR(width(), fallback, 0.01f);
 }
 
+// The toolkit is built without its splash screen: a window's children are
+// its own.
+TEST_F(toolkit_start_test, windows_show_no_splash_screen)
+{
+    juce::DocumentWindow window("w", juce::Colours::white, juce::DocumentWindow::allButtons);
+    window.setBounds(50, 50, 300, 200);
+    window.setVisible(true);
+    for (juce::Component *child : window.getChildren())
+        EXPECT_EQ(dynamic_cast<juce::JUCESplashScreen *>(child), nullptr);
+}
+
 TEST_F(toolkit_start_test, the_caret_is_a_bar_as_tall_as_its_character)
 {
     juce::Component owner;

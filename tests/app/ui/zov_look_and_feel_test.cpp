@@ -78,6 +78,18 @@ TEST_F(LookAndFeel, swaps_only_the_typeface_named_sans_serif)
     }
 }
 
+// Menus, tab labels and table headers ask the interface font in bold: they
+// draw with its heavy face, wider than the regular one.
+TEST_F(LookAndFeel, bold_interface_text_draws_with_the_heavy_face)
+{
+    const juce::Font menu = laf().getPopupMenuFont();
+    EXPECT_TRUE(menu.isBold());
+    EXPECT_EQ(laf().getTypefaceForFont(menu)->getStyle(), "Heavy");
+    const juce::Font regular = zov_system_font(14.0f);
+    EXPECT_EQ(laf().getTypefaceForFont(regular)->getStyle(), "Regular");
+    EXPECT_GT(menu.getStringWidthFloat("Hello"), regular.getStringWidthFloat("Hello"));
+}
+
 TEST_F(LookAndFeel, outlines_text_buttons_by_state_and_window)
 {
     define("zovwindow_posttext", juce::Colours::black);

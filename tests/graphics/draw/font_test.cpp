@@ -30,6 +30,16 @@ const resolve_case resolve_cases[] = {
     {"Lato Regular", false, false, "Lato", "Regular"},
     {"lato heavy italic", false, false, "Lato", "Heavy Italic"},
     {"Lato", true, false, "Lato", "Bold"},
+    // The interface face's bold and italic are the faces it names.
+    {"Lato Regular", true, false, "Lato", "Heavy"},
+    {"Lato Regular", false, true, "Lato", "Italic"},
+    {"Lato Regular", true, true, "Lato", "Heavy Italic"},
+    // Another family's own faces, whatever their style is called.
+    {"Liberation Serif Regular", true, false, "Liberation Serif", "Bold"},
+    {"DejaVu Sans", false, true, "DejaVu Sans", "Oblique"},
+    {"DejaVu Sans Book", true, true, "DejaVu Sans", "Bold Oblique"},
+    // No bold of its own: the regular face.
+    {"DejaVu Math TeX Gyre", true, false, "DejaVu Math TeX Gyre", "Regular"},
     {"Arial", false, false, "Liberation Sans", ""},
     {"Arial", true, true, "Liberation Sans", "Bold Italic"},
     {"Helvetica", false, false, "Liberation Sans", ""},
@@ -64,6 +74,27 @@ TEST_F(font_test, a_font_keeps_its_name_and_draws_with_the_resolved_face)
     EXPECT_EQ(e.max_x_advance, 0);
     EXPECT_NEAR(jfont_get_heighttocharheightratio(f), 2288.0 / 2048, 1e-4);
     jfont_destroy(f);
+}
+
+TEST_F(font_test, bold_and_italic_draw_with_faces_of_their_own)
+{
+    auto width = [](const char *family, long slant, long weight) {
+        t_jfont *f = jfont_create(family, static_cast<t_jgraphics_font_slant>(slant),
+                                  static_cast<t_jgraphics_font_weight>(weight), 12);
+        double w = 0;
+        jfont_text_measure(f, "Hello", &w, nullptr);
+        const juce::String face = f->font.getTypefacePtr()->getStyle();
+        jfont_destroy(f);
+        return std::make_pair(w, face);
+    };
+    const auto [regular, regular_face] = width("Lato Regular", 0, 0);
+    const auto [bold, bold_face] = width("Lato Regular", 0, 1);
+    const auto [italic, italic_face] = width("Lato Regular", 1, 0);
+    EXPECT_EQ(regular_face, "Regular");
+    EXPECT_EQ(bold_face, "Heavy");
+    EXPECT_EQ(italic_face, "Italic");
+    EXPECT_GT(bold, regular * 1.02); // Heavy's "Hello" is 2.8 % wider
+    EXPECT_NE(italic, regular);
 }
 
 TEST_F(font_test, create_flags_and_setters)
