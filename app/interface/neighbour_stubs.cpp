@@ -9,7 +9,7 @@ __attribute__((weak)) long jwind_anymodalwindowsactive(void)
     return 0;
 }
 
-__attribute__((weak)) void *jwind_gettopwindow(void)
+__attribute__((weak)) struct _jwind *jwind_gettopwindow(void)
 {
     return nullptr;
 }
