@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 RUN_DIR := build/release
 TEST_DIR := build/test
+LTO_DIR := build/lto
 
-.PHONY: run test
+.PHONY: run test lto-check
 
 run:
 	scripts/install-deps
@@ -17,3 +18,11 @@ test:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ../../scripts/with-display ctest --output-on-failure -j $(JOBS)
+
+# Links the program with link-time optimisation only to compare every
+# translation unit's declarations: a function or type declared differently
+# in two places fails the build (cmake/ZovLtoCheck.cmake).
+lto-check:
+	scripts/install-deps
+	cmake -S . -B $(LTO_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DZOV_SANITIZE=OFF -DZOV_BUILD_TESTS=OFF -DZOV_LTO_CHECK=ON
+	cmake --build $(LTO_DIR) -j $(JOBS) --target zov
