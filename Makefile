@@ -2,8 +2,10 @@
 JOBS ?= $(shell nproc)
 RUN_DIR := build/release
 TEST_DIR := build/test
+OPT_DIR := build/opt
+LTO_DIR := build/lto
 
-.PHONY: run test bench
+.PHONY: run test bench lto-check test-sanitized test-optimised
 
 # The program alone, its libraries as archives; the tests are `make test`'s.
 run:
@@ -20,9 +22,29 @@ bench:
 		-DZOV_BUILD_TESTS=OFF -DZOV_SHARED_LIBS=OFF -DZOV_BUILD_BENCH=ON
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
+# Every test twice: with the sanitizers (debug), then optimised as the
+# program is built, after the check that every function has one declaration.
 # The tests run on one Xvfb of their own, so windows show on any machine.
-test:
+test: test-sanitized lto-check test-optimised
+
+test-sanitized:
 	scripts/install-deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON -DZOV_SHARED_LIBS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ../../scripts/with-display ctest --output-on-failure -j $(JOBS)
+
+test-optimised:
+	scripts/install-deps
+	cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=OFF -DZOV_SHARED_LIBS=ON \
+		-DZOV_BUILD_BENCH=OFF
+	cmake --build $(OPT_DIR) -j $(JOBS)
+	cd $(OPT_DIR) && ../../scripts/with-display ctest --output-on-failure -j $(JOBS)
+
+# Links the program with link-time optimisation only to compare every
+# translation unit's declarations: a function or type declared differently
+# in two places fails the build (cmake/ZovLtoCheck.cmake).
+lto-check:
+	scripts/install-deps
+	cmake -S . -B $(LTO_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DZOV_SANITIZE=OFF -DZOV_BUILD_TESTS=OFF \
+		-DZOV_SHARED_LIBS=OFF -DZOV_LTO_CHECK=ON
+	cmake --build $(LTO_DIR) -j $(JOBS) --target zov

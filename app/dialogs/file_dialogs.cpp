@@ -11,6 +11,13 @@
 #include <cstring>
 #include <vector>
 
+// The dialog service the dialogs run (its window layer shows the panels).
+// While it is not linked in, every dialog answers as cancelled.
+#pragma weak jdialog_getfile_filetypelist
+#pragma weak jdialog_savefile_filetypelist
+#pragma weak jdialog_choosefolder
+
+// The testing switch of "testing_dialogsuppress": no dialog is shown.
 long g_zov_testing_dialogsuppress = 0;
 
 namespace {

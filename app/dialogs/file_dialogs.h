@@ -4,14 +4,12 @@
 #pragma once
 
 #include "zov/fileformat.h"
+#include "zov/jdialog.h"
 #include "zov/types.h"
 
 #include <cstdint>
 
 extern "C" {
-
-// The testing switch of "testing_dialogsuppress": no dialog is shown.
-ZOV_API extern long g_zov_testing_dialogsuppress;
 
 ZOV_API void fileutils_init(void);
 ZOV_API void fileutils_saveprefs(void);
@@ -36,15 +34,5 @@ ZOV_API short saveasdialog_extended_filetypelist(char *name, short *path, t_file
                                                  t_filetypelist *list);
 ZOV_API short saveas_dialog(char *name, short *path, short *binflag);
 ZOV_API short getfolder(short *path);
-
-// The dialog service the dialogs run (its window layer shows the panels).
-// While it is not linked in, every dialog answers as cancelled.
-ZOV_API short jdialog_getfile_filetypelist(char *name, short *path, t_filetype *type, t_filetypelist *list,
-                                           short start, const char *message, const char *prompt)
-    __attribute__((weak));
-ZOV_API short jdialog_savefile_filetypelist(char *name, short *path, t_filetype *type, t_filetypelist *list,
-                                            short start, const char *defaultname, const char *prompt,
-                                            const char *message, char autoextension) __attribute__((weak));
-ZOV_API short jdialog_choosefolder(short *path, short start) __attribute__((weak));
 
 }

@@ -10,6 +10,7 @@
 #include "app/platform/relaunch.h"
 #include "app/startup/startup_stubs.h"
 #include "core/object/interfaces/zovcore_interface.h"
+#include "graphics/colortools/coloreditor.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/eventcontext.h"
 #include "patcher/record/jpatcher_views.h"
@@ -35,7 +36,7 @@
 #include <vector>
 
 // The colour editor is the toolkit library's: absent in headless programs.
-extern "C" ZOV_API t_object *coloreditor_get(void) __attribute__((weak));
+#pragma weak coloreditor_get
 
 namespace {
 

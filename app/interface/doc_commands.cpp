@@ -39,7 +39,7 @@
 #endif
 
 // The modifier keys come with the toolkit.
-extern "C" long jkeyboard_getcurrentmodifiers(void) __attribute__((weak));
+#pragma weak jkeyboard_getcurrentmodifiers
 
 namespace {
 

@@ -1,8 +1,10 @@
 // Services of later modules that the application's commands call. Until a
 // module is built its entry here is understood and shows nothing; the
-// window layer's own definitions win where linked.
+// window layer's own definitions (declared by its headers, included here)
+// win where linked.
 #pragma once
 
+#include "app/platform/gui/window_order.h"
 #include "app/services/recent_items.h"
 #include "zov/jmenu.h"
 #include "zov/jwind.h"
@@ -18,6 +20,4 @@ void *jpatcher_newdefault(void);
 void project_newfrommenu(void);
 // The text editor's open dialog.
 void jed_open(void);
-// The window layer (with jwind_moveallwindowstomaindisplay).
-ZOV_API void cocoa_utils_miniaturizeall(void);
 }

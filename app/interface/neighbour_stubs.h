@@ -3,9 +3,9 @@
 // browser's categories.
 #pragma once
 
+#include "zov/jwind.h"
+
 extern "C" {
-long jwind_anymodalwindowsactive(void);
-void *jwind_gettopwindow(void);
 void topics_init(void);
 void browsercategories_startup(void);
 }

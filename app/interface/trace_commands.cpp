@@ -10,6 +10,7 @@
 #include "patcher/documents/patcher_hierarchy.h"
 #include "zov/atom.h"
 #include "zov/jmenu.h"
+#include "zov/jwind.h"
 #include "zov/kernel.h"
 #include "zov/msg_stack.h"
 #include "zov/object.h"
@@ -20,11 +21,9 @@
 #include <cstdint>
 
 // The window list comes with the window service.
-extern "C" {
-struct _jwind *jwind_gettopwindow(void) __attribute__((weak));
-struct _jwind *jwind_getnext(struct _jwind *x) __attribute__((weak));
-t_object *jwind_getowner(struct _jwind *x) __attribute__((weak));
-}
+#pragma weak jwind_gettopwindow
+#pragma weak jwind_getnext
+#pragma weak jwind_getowner
 
 namespace {
 

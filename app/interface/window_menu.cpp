@@ -214,7 +214,8 @@ void interface_setmenus_forwindow(t_object *window, t_jm *native)
         else
             canclose = ask(window, "canclose") != nullptr;
         jmenu_command_enable(sym("close"), canclose);
-        jmenu_command_enable(sym("selectwindow"), window != jwind_gettopwindow());
+        // A window record is an object.
+        jmenu_command_enable(sym("selectwindow"), window != reinterpret_cast<t_object *>(jwind_gettopwindow()));
     } else {
         interface_setmenus_default();
     }

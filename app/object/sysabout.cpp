@@ -15,6 +15,7 @@
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/jbox.h"
+#include "zov/jgraphics.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/path.h"
@@ -33,8 +34,7 @@
 #endif
 
 // The displays are the drawing layer's: absent in headless programs.
-extern "C" ZOV_API void jmonitor_getdisplayrect(long workarea, long displayindex, t_rect *rect)
-    __attribute__((weak));
+#pragma weak jmonitor_getdisplayrect
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/documents/jpatcher_save.h"
 #include "patcher/styles/dynamiccolor.h"
+#include "patcher/styles/style_attr.h"
 #include "patcher/styles/style_hooks.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"

@@ -14,8 +14,8 @@ extern long g_zov_setdlgtofilepath;
 // The definition "definejargon" stored for the word; null when none.
 const char *zov_jargon_definition(t_symbol *word);
 
-// The clue window's text and title; clearing empties it.
+// The clue window's text and title (jclue_clear, ui/clue/jclue.h, empties
+// it).
 void jclue_settext(t_symbol *title, const char *text);
-void jclue_clear(void);
 
 }

@@ -15,6 +15,7 @@
 #include "patcher/documents/jpatcher_save.h"
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/record/jpatcher.h"
+#include "ui/clue/jclue.h"
 #include "zov/atom.h"
 #include "zov/atom_format.h"
 #include "zov/attr.h"
@@ -81,10 +82,6 @@ const char *zov_jargon_definition(t_symbol *word)
 
 // The clue window is not built: its text goes nowhere.
 void jclue_settext(t_symbol *, const char *)
-{
-}
-
-void jclue_clear(void)
 {
 }
 

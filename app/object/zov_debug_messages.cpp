@@ -17,6 +17,7 @@
 #include "zov/dictionary_text.h"
 #include "zov/external.h"
 #include "zov/filewatcher.h"
+#include "zov/jdialog.h"
 #include "zov/legacy.h"
 #include "zov/object.h"
 #include "zov/path.h"
@@ -38,8 +39,7 @@
 
 // The text dialog is the toolkit library's: absent in headless programs,
 // where the test dialog answers as cancelled.
-extern "C" ZOV_API long jdialog_showtext(const char *prompt, const char *deftext, long flags, char **text)
-    __attribute__((weak));
+#pragma weak jdialog_showtext
 
 namespace {
 

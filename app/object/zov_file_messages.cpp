@@ -5,6 +5,7 @@
 #include "app/object/zov_file_messages.h"
 #include "app/object/zov_file_lookup.h"
 #include "app/object/zov_handlers.h"
+#include "app/interface/doc_commands.h"
 #include "app/interface/open_files.h"
 
 #include "core/path/files/locatefile.h"
@@ -34,7 +35,7 @@
 #include <vector>
 
 // The documentation browser's package page, when it is linked in.
-extern "C" void zov_showpackagebrowser(t_symbol *package) __attribute__((weak));
+#pragma weak zov_showpackagebrowser
 
 namespace {
 

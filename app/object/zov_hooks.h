@@ -1,4 +1,5 @@
-// The class-registration hooks of "zov" (registered in app/startup/class_hooks.cpp).
+// The class-registration hooks of "zov" (registered in app/startup/class_hooks.cpp);
+// the recent items' hook comes with app/services/recent_items.h.
 #pragma once
 
 #include "app/services/recent_items.h"
@@ -10,7 +11,6 @@ extern "C" {
 void zovobj_register_zovdb(t_class *c);
 void zovobj_register_interface(t_class *c);
 void zovobj_register_zovgui(t_class *c);
-void zovobj_register_recent(t_class *c);
 void zovobj_register_collective(t_class *c);
 void zovobj_register_defaults(t_class *c);
 

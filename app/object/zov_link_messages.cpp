@@ -6,6 +6,7 @@
 #include "app/object/zov_link_messages.h"
 #include "app/platform/desktop_opener.h"
 #include "app/platform/workspace.h"
+#include "app/services/recent_items.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/locatefile.h"
@@ -27,7 +28,7 @@
 
 // Unpacks a downloaded project archive and opens it, when projects are
 // linked in.
-extern "C" t_object *project_unpack(const char *name, short folder) __attribute__((weak));
+#pragma weak project_unpack
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
+#include "zov/jwind.h"
 #include "zov/linklist.h"
 #include "zov/msg_stack.h"
 #include "zov/object.h"
@@ -22,8 +23,8 @@
 #include "zov/sysprocess.h"
 
 // The window service, where it is linked.
-extern "C" long jwind_getcount(void) __attribute__((weak));
-extern "C" struct _jwind *jwind_getat(long index) __attribute__((weak));
+#pragma weak jwind_getcount
+#pragma weak jwind_getat
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "app/object/zov_sched_settings.h"
 #include "app/dialogs/file_dialogs.h"
 #include "app/interface/app_commands.h"
+#include "app/platform/gui/window_order.h"
 #include "app/platform/system_queries.h"
 #include "app/prefs/preferences_options.h"
 #include "app/themes/themes.h"
@@ -15,10 +16,12 @@
 #include "core/sched/timing/sched_poll.h"
 #include "database/packages/startup_doload.h"
 #include "patcher/styles/style.h"
+#include "ui/editing/fontpanel_least.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
+#include "zov/jinput.h"
 #include "zov/jcolor.h"
 #include "zov/jmenu.h"
 #include "zov/linklist.h"
@@ -33,12 +36,10 @@
 #include <cstring>
 
 // Services of the window layer, present when the toolkit is linked in.
-extern "C" {
-void cocoa_utils_hidecursor(void) __attribute__((weak));
-void cocoa_utils_showcursor(void) __attribute__((weak));
-void jmouse_setposition_global(int x, int y) __attribute__((weak));
-void fontpanel_addfavorite(t_symbol *name) __attribute__((weak));
-}
+#pragma weak cocoa_utils_hidecursor
+#pragma weak cocoa_utils_showcursor
+#pragma weak jmouse_setposition_global
+#pragma weak fontpanel_addfavorite
 
 namespace {
 

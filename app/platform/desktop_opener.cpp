@@ -4,8 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-
-extern char **environ;
+#include <unistd.h>
 
 int desktop_open_error(const std::string &link)
 {

@@ -11,8 +11,6 @@
 #include <string>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace {
 
 std::string program_path()

@@ -17,8 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 

@@ -22,6 +22,8 @@
 #include "zov/attr.h"
 #include "zov/attr_args.h"
 #include "zov/dictionary.h"
+#include "zov/jgraphics.h"
+#include "zov/jwind.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/sched.h"
@@ -37,12 +39,10 @@
 #include <unordered_map>
 
 // The drawing layer comes with the toolkit; without it the factor is kept here.
-extern "C" {
-double jgraphics_getglobalzoomfactor(void) __attribute__((weak));
-void jgraphics_setglobalzoomfactor(double zoom) __attribute__((weak));
+#pragma weak jgraphics_getglobalzoomfactor
+#pragma weak jgraphics_setglobalzoomfactor
 // So does the window layer.
-void jwind_refreshscrollbarmode(void) __attribute__((weak));
-}
+#pragma weak jwind_refreshscrollbarmode
 
 namespace {
 

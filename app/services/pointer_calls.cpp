@@ -1,12 +1,13 @@
 // Legacy pointer calls of the exported interface.
 #include "zov/pointer_calls.h"
 
+#include "zov/jinput.h"
 #include "zov/post.h"
 
 #include <cstdint>
 
 // The pointer is moved by the window layer, when it is linked.
-extern "C" void jmouse_setposition_global(int x, int y) __attribute__((weak));
+#pragma weak jmouse_setposition_global
 
 extern "C" {
 

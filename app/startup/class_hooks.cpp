@@ -5,11 +5,14 @@
 #include "app/startup/class_hooks.h"
 #include "app/startup/startup_stubs.h"
 
+#include "graphics/draw/boxstyle_editor.h"
+#include "objects/control/system/dictobj_editor.h"
+#include "parameters/parameter_hub.h"
 #include "zov/class.h"
 
 // The drawing layer's, weak: its library is the toolkit's, which programs
 // linking the application library alone leave out (the hook is then skipped).
-extern "C" __attribute__((weak)) void boxstyle_register_editor(t_class *c);
+#pragma weak boxstyle_register_editor
 
 namespace {
 

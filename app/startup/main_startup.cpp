@@ -23,6 +23,7 @@
 #include "graphics/colortools/colorpopup.h"
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/colorwell.h"
+#include "graphics/colortools/filldemo.h"
 #include "graphics/markup/markup.h"
 #include "graphics/rectbar/rectbar.h"
 #include "graphics/formatpalette/palette_boxes.h"
@@ -45,12 +46,16 @@
 #include "platform/oscquery/nesvara.h"
 #include "patcher/styles/fontmap.h"
 #include "platform/clipboard/clipboard_class.h"
+#include "ui/datatree/jdatatree.h"
 #include "ui/jed/jed.h"
+#include "ui/net/jurl.h"
+#include "ui/popupholder/jpopupholder.h"
 #include "ui/newobj/jnewobj.h"
 #include "zov/boxcolor.h"
 #include "zov/eventcontext.h"
 #include "zov/fontinfo.h"
 #include "zov/kernel.h"
+#include "zov/jwind.h"
 #include "zov/key.h"
 #include "zov/nametab.h"
 #include "zov/logging.h"
@@ -68,10 +73,10 @@
 
 // In the toolkit's library; absent where only the kernel and the
 // application library are linked.
-extern "C" void jwind_initclass(void) __attribute__((weak));
-extern "C" void jipcwrapper_initclass(void) __attribute__((weak));
-extern "C" void jdatatree_initclass(void) __attribute__((weak));
-extern "C" void jpopupholder_initclass(void) __attribute__((weak));
+#pragma weak jwind_initclass
+#pragma weak jipcwrapper_initclass
+#pragma weak jdatatree_initclass
+#pragma weak jpopupholder_initclass
 
 const char *g_zovapp_commandline = "";
 

@@ -1,5 +1,7 @@
 #include "app/startup/startup_stubs.h"
 
+#include "zov/jwind.h"
+
 extern "C" {
 
 void obfile_init(void)

@@ -29,7 +29,6 @@ void filepreferences_initclass(void);
 
 // Main start-up.
 void zovdb_listener_init(void);
-void filldemo_initclass(void);
 void sysmidi_ui_initclass(void);
 void sysmidi_createinstance(void);
 void sysmidi_initdrivers(void);
@@ -68,14 +67,11 @@ void project_shutdown(void);
 void zovdb_free(void);
 void unibrowser_communicator_shutdown(void);
 void defaults_shutdown(void);
-void swatches_shutdown(void);
 void fontpanel_shutdown(void);
-void jwind_close_temporaries(void);
 void zovwindow_shutdown(void);
 
 // Class-registration hooks.
 void defaults_register_editor(t_class *c);
-void dictobj_register_editor(t_class *c);
 void jbogus_register_editor(t_class *c);
 void jbox_register_editor(t_class *c);
 void jbox_register_gui(t_class *c);
@@ -87,7 +83,6 @@ void jpatcher_register_snippet(t_class *c);
 void jpatcher_register_tab(t_class *c);
 void jpatcher_register_workspace(t_class *c);
 void jpatchline_register_gui(t_class *c);
-void param_hub_register_editor(t_class *c);
 void param_hub_register_window(t_class *c);
 void param_tester_register_editor(t_class *c);
 

@@ -11,7 +11,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Weak: the dialog layer's own definition wins when it has one.
+// Set during automated runs: the colour tools leave the desktop's colour
+// window alone. Weak: the dialog layer's own definition wins when it has one.
 __attribute__((weak)) long g_zov_testing_dialogsuppress = 0;
 
 class ColorPanelMouseTrackTimer : public juce::Timer {

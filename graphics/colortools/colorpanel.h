@@ -4,6 +4,7 @@
 // front patcher's selection.
 #pragma once
 
+#include "zov/jdialog.h"
 #include "zov/jgraphics.h"
 #include "zov/object.h"
 
@@ -31,10 +32,6 @@ typedef struct _colorpanel {
 } t_colorpanel;
 
 extern "C" {
-
-// Set during automated runs: dialogs cancel and the colour tools leave the
-// desktop's colour window alone. The dialog layer may define it instead.
-ZOV_API extern long g_zov_testing_dialogsuppress;
 
 ZOV_API void colorpanel_initclass(void);
 // The one panel (made by colorpanel_initclass).

@@ -142,5 +142,16 @@ juce::Graphics *surface_graphics(t_jsurface *s);
 void apply_source(t_jgraphics *g, float opacity);
 // Resets the toolkit fill and drops the source.
 void release_source(jgraphics_state *st);
+// The shared pattern of the stipple fill (made once).
+t_jpattern *shared_stipple();
+
+// The JUCE font of a family (JUCE's default when empty), slant, weight and
+// point height.
+juce::Font font_of(const char *family, bool italic, bool bold, double size);
+// Frees the cached SVG drawings (at the drawing layer's shut-down).
+void svg_cache_free();
+
+// The JUCE stroke of a thickness and the interface's join and cap codes.
+juce::PathStrokeType stroke_type(double thickness, int join, int cap);
 
 }

@@ -1,5 +1,6 @@
 // Stored fills as sources and JUCE fills, and the attribute fills
 // that box paint methods call.
+#include "graphics/draw/boxstyle_editor.h"
 #include "graphics/draw/draw_records.h"
 #include "graphics/draw/jgraphics_juce.h"
 

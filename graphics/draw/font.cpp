@@ -29,8 +29,6 @@ t_symbol *symbol_of(const juce::String &s)
 
 namespace zov_draw {
 
-void svg_cache_free();
-
 const juce::Font &default_font()
 {
     static const juce::Font font;

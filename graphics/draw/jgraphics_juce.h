@@ -61,8 +61,6 @@ void jgraphics_filltype_from_fillspec(const t_fillspec *spec, double x, double y
                                       juce::FillType &fill);
 void jgraphics_filltype_from_dictionary(struct dictionary *d, double x, double y, double width, double height,
                                         juce::FillType &fill);
-/** The registration hook of the class "style": loads the style library for the editor. */
-extern "C" void boxstyle_register_editor(struct zovclass *c);
 
 /** The drawing of a cached icon (the cache keeps it); untouched when none. */
 void jsvg_load_drawable(t_symbol *name, juce::Drawable **drawable);

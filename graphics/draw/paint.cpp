@@ -3,10 +3,6 @@
 
 #include <cmath>
 
-namespace zov_draw {
-juce::PathStrokeType stroke_type(double thickness, int join, int cap);
-}
-
 namespace {
 
 void set_winding(t_jgraphics *g)

@@ -3,8 +3,6 @@
 
 namespace zov_draw {
 
-t_jpattern *shared_stipple();
-
 void release_source(jgraphics_state *st)
 {
     if (!st->source)

@@ -1,10 +1,6 @@
 // Text on a drawing context in the state's font.
 #include "graphics/draw/draw_records.h"
 
-namespace zov_draw {
-juce::Font font_of(const char *family, bool italic, bool bold, double size);
-}
-
 namespace {
 
 juce::Font &state_font(t_jgraphics *g)

@@ -24,8 +24,8 @@
 
 // The resampler is the application library's: programs without it (the
 // drawing library's own tests) find no resampler, and "scale" fails there.
-extern "C" long bitwrap_interp(const t_bitwrap *, t_bitwrap *, t_bitwrap_filter, double) __attribute__((weak));
-extern "C" t_bitwrap_filter bitwrap_filter_default(const t_bitwrap *, const t_bitwrap *) __attribute__((weak));
+#pragma weak bitwrap_interp
+#pragma weak bitwrap_filter_default
 
 namespace {
 

@@ -25,9 +25,8 @@
 
 // The cursor calls come with the window services; headless programs and
 // the drawing tests have none, and the cursor is left alone there.
-extern "C" void jmouse_setcursor(t_object *patcherview, t_object *box, t_jmouse_cursortype type) __attribute__((weak));
-extern "C" void jmouse_setcursor_surface(t_object *patcherview, t_object *box, struct _jsurface *surface, int xhot,
-                                         int yhot) __attribute__((weak));
+#pragma weak jmouse_setcursor
+#pragma weak jmouse_setcursor_surface
 
 namespace {
 

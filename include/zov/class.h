@@ -133,9 +133,13 @@ ZOV_API void method_object_setmethod(t_method_object *x, method m);
 ZOV_API messlist *method_object_getmesslist(t_method_object *x);
 ZOV_API void method_object_setmesslist(t_method_object *x, messlist *m);
 
-/* Declared with the objects (zov/object.h); repeated for older includers. */
-ZOV_API symbol *object_classname(void *x);
+/* An object's class and its identity checks (zov/object.h has the rest). */
+/* No magic check: null for null or a class-less header. */
 ZOV_API zovclass *object_class(void *x);
+/* The empty symbol for null, class-less and bad objects (posting
+   "object_class_internal: bad object %x" for the last). */
+ZOV_API symbol *object_classname(void *x);
+/* 1 for non-null with the magic in place, else 0. */
 ZOV_API long object_valid(void *x);
 
 ZOV_EXTERN_C_END

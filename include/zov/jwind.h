@@ -15,6 +15,9 @@ ZOV_API void jwind_initclass(void);
 /* 0 closed or hidden, -1 cancelled. */
 ZOV_API long jwind_close(struct _jwind *x);
 
+/* The object that owns the window record. */
+ZOV_API t_object *jwind_getowner(struct _jwind *x);
+
 ZOV_API long jwind_getcount(void);
 ZOV_API struct _jwind *jwind_getat(long index);
 ZOV_API struct _jwind *jwind_getactive(void);
@@ -35,7 +38,8 @@ ZOV_API void jwind_close_temporaries(void);
 ZOV_API void jwind_notifyprocessactive(long active);
 ZOV_API void jwind_refreshscrollbarmode(void);
 
-/* Untitled names: "Untitled" and a counter that starts at 1. */
+/* Untitled names: "Untitled" and a counter that starts at 1; a number in
+   use moves the counter past it. */
 ZOV_API void jwind_setuntitlednum_inuse(long number);
 ZOV_API t_symbol *jwind_getuntitledprefix(void);
 /* The next untitled name; the counter grows by one. */

@@ -71,13 +71,9 @@ ZOV_API void object_zero(void);
 ZOV_API void object_obex_free(void);
 ZOV_API void object_obex_quickref(void);
 
-/* Class and identity. */
+/* Class and identity (object_class, object_classname and object_valid come
+   with zov/class.h). */
 
-/* No magic check: null for null or a class-less header. */
-ZOV_API zovclass *object_class(void *x);
-/* The empty symbol for null, class-less and bad objects (posting
-   "object_class_internal: bad object %x" for the last). */
-ZOV_API symbol *object_classname(void *x);
 ZOV_API long object_classname_compare(void *x, t_symbol *name);
 ZOV_API t_symbol *object_namespace(t_object *x);
 /* The box's "firstname" when it has one, else the class name; decorated
@@ -85,8 +81,6 @@ ZOV_API t_symbol *object_namespace(t_object *x);
 ZOV_API t_symbol *object_boxclassname(t_object *x, long decorate);
 /* 1 for null or a missing magic, else 0. */
 ZOV_API long object_isnogood(void *x);
-/* 1 for non-null with the magic in place, else 0. */
-ZOV_API long object_valid(void *x);
 /* The current time of the object's scheduler, in milliseconds. */
 ZOV_API void object_getftime(t_object *x, double *time);
 

@@ -1,5 +1,6 @@
 // The dictwrap class: the dict record driven by calls that hand values back
 // in a return atom, for code rather than patch cords.
+#include "objects/data/dict_box.h"
 #include "objects/data/dict_record.h"
 #include "objects/data/dict_syntax.h"
 #include "objects/data/value_kind.h"
@@ -12,9 +13,6 @@
 #include <cstring>
 
 namespace dataobj {
-
-t_class *dict_record_class(const char *name);
-void add_record_attributes(t_class *c, bool box);
 
 namespace {
 

@@ -2,9 +2,11 @@
 // attributes of boxes, patchers and cords.
 #include "patcher/boxes/attr_flag_cache.h"
 #include "patcher/documents/loadbang_queue.h"
+#include "patcher/styles/dynamiccolor.h"
 #include "patcher/styles/objectdefaults.h"
 #include "patcher/styles/style_attr.h"
 #include "patcher/styles/style_hooks.h"
+#include "patcher/styles/style_inheritab.h"
 
 #include "core/object/classes/attr_declare.h"
 #include "core/object/classes/object_attr.h"

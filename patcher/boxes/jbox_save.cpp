@@ -10,6 +10,7 @@
 #include "patcher/boxes/attr_flag_cache.h"
 #include "zov/jgraphics_atoms.h"
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/styles/dynamiccolor.h"
 #include "patcher/styles/style_hooks.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "patcher/record/jpatcher.h"
+#include "zov/jwind.h"
 
 extern "C" {
 
@@ -30,12 +31,6 @@ ZOV_API t_object *jpatcher_vis_imp(t_object *patcher, long check);
 ZOV_API long jpatcher_get_dontshowsubpatcher(void);
 ZOV_API void jpatcher_set_dontshowsubpatcher(long flag);
 ZOV_API void jpatcher_notifypreview(t_object *patcher, t_atom_long value);
-
-// The prefix of untitled window names.
-ZOV_API t_symbol *jwind_getuntitledprefix(void);
-// The untitled counter: a number in use moves it past that number.
-ZOV_API void jwind_setuntitlednum_inuse(long number);
-ZOV_API t_symbol *jwind_nextuntitled(void);
 
 // Box listeners, bulk updates and editing transactions.
 ZOV_API void jpatcher_addboxlistener(t_object *patcher, t_object *listener);

@@ -1,5 +1,6 @@
 // Style and theme-colour hooks of the box layer, and the default test of
-// attributes.
+// attributes. The style attributes' own tests are in style_attr.h and
+// style_inheritab.h, the theme colours' in dynamiccolor.h.
 #pragma once
 
 #include "zov/dictionary.h"
@@ -12,13 +13,8 @@ ZOV_API void object_attr_style_process(t_object *x, t_dictionary *d);
 // Clears (inherited 1) or sets (0) the set-locally flag; with notify the
 // attribute's change is announced.
 ZOV_API void object_attr_setinherited(t_object *x, t_symbol *attrname, long inherited, long notify);
-ZOV_API long object_attr_dynamiccolor_equalsdefault(t_object *x, t_symbol *attrname);
-ZOV_API void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d);
 ZOV_API void object_append_saved_attr_attributes(t_object *x, t_dictionary *d);
 
-ZOV_API long object_hasstyle(t_object *x);
-ZOV_API long object_attr_isstyleattr(t_object *x, t_symbol *attrname);
-ZOV_API long object_attr_getinherited(t_object *x, t_symbol *attrname);
 ZOV_API t_symbol *object_attr_attrname_forstylemap(t_object *x, t_symbol *attrname);
 
 // 1 when the attribute has its default: inherited from a style, equal to the

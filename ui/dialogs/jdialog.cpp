@@ -3,6 +3,8 @@
 #include "ui/dialogs/name_and_password.h"
 #include "ui/dialogs/native_dialog_window.h"
 
+#include "app/dialogs/alerts.h"
+#include "app/platform/file_panels.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
@@ -22,6 +24,17 @@ constexpr uint32_t k_folder_type = 'f' << 24 | 'o' << 16 | 'l' << 8 | 'd';
 bool suppressed()
 {
     return g_zov_testing_dialogsuppress != 0;
+}
+
+// The shell hands the chosen items back as a list, which is an object.
+long open_multiple(t_object **list, short start, const uint32_t *types, short count, long flags)
+{
+    linklist *chosen = nullptr;
+    const short result = cocoa_utils_openmultiplefiledialog("", start, list ? &chosen : nullptr, nullptr, types, count,
+                                                            flags);
+    if (list)
+        *list = reinterpret_cast<t_object *>(chosen);
+    return result;
 }
 
 // At most size - 1 bytes and a zero, never cutting a UTF-8 character.
@@ -149,11 +162,13 @@ short jdialog_getfile_filetypelist(char *name, short *path, t_filetype *type, t_
 }
 
 short jdialog_savefile_filetypelist(char *name, short *path, t_filetype *type, t_filetypelist *list, short start,
-                                    const char *, const char *prompt, const char *message, char)
+                                    const char *defaultname, const char *prompt, const char *message,
+                                    char autoextension)
 {
     if (suppressed())
         return -1;
-    return cocoa_utils_savedialog_filetypelist(prompt, name, path, type, list, start, message);
+    return cocoa_utils_savedialog_filetypelist(nullptr, name, path, type, list, start, defaultname, prompt, message,
+                                               autoextension);
 }
 
 short jdialog_choosefolder(short *path, short start)
@@ -172,12 +187,12 @@ long jdialog_open_dialog_multi(t_object **list, short start, const uint32_t *typ
         mode |= types[i] == k_folder_type ? 2 : 1;
     if (!types || count <= 0)
         mode = 5;
-    return cocoa_utils_openmultiplefiledialog("", start, list, nullptr, types, count, mode);
+    return open_multiple(list, start, types, count, mode);
 }
 
 long jdialog_choosefilesandfolders(t_object **list, short start)
 {
-    return cocoa_utils_openmultiplefiledialog("", start, list, nullptr, nullptr, 0, 7);
+    return open_multiple(list, start, nullptr, 0, 7);
 }
 
 long jdialog_getnameandpasswordandremember(char *name, char *password, long *remember)

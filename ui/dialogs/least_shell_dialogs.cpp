@@ -1,5 +1,9 @@
 #include "ui/dialogs/least_shell_dialogs.h"
 
+#include "app/dialogs/alerts.h"
+#include "app/platform/file_panels.h"
+#include "zov/jdialog.h"
+
 extern "C" {
 
 __attribute__((weak)) long g_zov_testing_dialogsuppress = 0;
@@ -10,20 +14,23 @@ __attribute__((weak)) long cocoa_utils_textdialog(const char *, const char *, co
 }
 
 __attribute__((weak)) short cocoa_utils_openfiledialog_filetypelist(const char *, short, char *, short *,
-                                                                    t_filetype *, t_filetypelist *, long)
+                                                                    t_filetype *, t_filetypelist *, char)
 {
     return 1;
 }
 
-__attribute__((weak)) short cocoa_utils_savedialog_filetypelist(const char *, char *, short *, t_filetype *,
-                                                                t_filetypelist *, short, const char *)
+__attribute__((weak)) short cocoa_utils_savedialog_filetypelist(void *, char *, short *, t_filetype *,
+                                                                t_filetypelist *, short, const char *, const char *,
+                                                                const char *, char)
 {
-    return 1;
+    return -1;
 }
 
-__attribute__((weak)) long cocoa_utils_openmultiplefiledialog(const char *, short, t_object **, void *,
-                                                             const uint32_t *, short, long)
+__attribute__((weak)) short cocoa_utils_openmultiplefiledialog(const char *, short, struct linklist **list, void *,
+                                                              const uint32_t *, short, long)
 {
+    if (list)
+        *list = nullptr;
     return 1;
 }
 

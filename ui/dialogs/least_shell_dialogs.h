@@ -1,28 +1,13 @@
-// The shell's native dialog services the dialog wrappers stand on, and its
-// modal text editor over a box. Until the shell's are linked, weak least
-// forms answer as a user who cancels.
+// The shell's modal text editor over a box, which the box editor window
+// runs. Until the shell's is linked, a weak least form answers as a user who
+// cancels; so do the least forms of the shell's native dialogs (declared by
+// the shell's own headers, app/dialogs/alerts.h and app/platform/file_panels.h).
 #pragma once
-
-#include "zov/fileformat.h"
-#include "zov/types.h"
 
 #include <string>
 
 namespace juce {
 class Component;
-}
-
-extern "C" {
-
-long cocoa_utils_textdialog(const char *title, const char *text, const char *checklabel, long flags, char **textout,
-                            long *checkstate);
-short cocoa_utils_openfiledialog_filetypelist(const char *prompt, short start, char *name, short *path,
-                                              t_filetype *type, t_filetypelist *list, long folders);
-short cocoa_utils_savedialog_filetypelist(const char *prompt, char *name, short *path, t_filetype *type,
-                                          t_filetypelist *list, short start, const char *text);
-long cocoa_utils_openmultiplefiledialog(const char *prompt, short start, t_object **list, void *unused,
-                                        const uint32_t *types, short count, long mode);
-
 }
 
 // Runs the modal text editor over the box's component; nonzero when the

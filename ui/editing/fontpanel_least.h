@@ -10,6 +10,9 @@ extern "C" {
 
 // The one panel object (made on first use).
 ZOV_API t_object *fontpanel_getinstance(void);
+// Adds a favourite font unless empty or present: the panel's own object
+// brings it (callers test for it).
+ZOV_API void fontpanel_addfavorite(t_symbol *name);
 
 }
 

@@ -111,5 +111,3 @@ void jm_model_settoolkit(jm_model *model, void *side);
 void jm_model_itemhighlighted(t_atom_long id);
 void jm_model_menuclosed();
 void jm_model_choicepending(bool pending);
-
-extern "C" void jclue_clear(void);

@@ -1,5 +1,6 @@
 #include "ui/menu/jm_menu.h"
 
+#include "ui/clue/jclue.h"
 #include "ui/menu/jm_record.h"
 
 #include "app/interface/interface_hooks.h"
@@ -311,6 +312,3 @@ void jm_model_choicepending(bool pending)
 {
     jmenu_inhibitupdates(pending ? 1 : 0);
 }
-
-// The help clue is the patcher view's; without it there is nothing to clear.
-extern "C" __attribute__((weak)) void jclue_clear(void) {}

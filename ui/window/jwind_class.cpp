@@ -5,6 +5,8 @@
 #include "ui/window/jwind.h"
 #include "ui/window/zov_top_level_window.h"
 
+#include "app/interface/jmenu_records.h"
+#include "app/interface/window_menu.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -18,9 +20,6 @@
 
 #include <cmath>
 
-// Least forms of the menu system's services until it exists.
-extern "C" void jmenu_cleartargetwind(t_object *wind);
-extern "C" void interface_menubar_process(long command);
 
 namespace {
 
@@ -515,11 +514,6 @@ t_object *jwind_getassoc(t_jwind *x)
     return x->commandtarget;
 }
 
-t_object *jwind_getowner(t_jwind *x)
-{
-    return x->owner;
-}
-
 t_jwind *jwind_getwind(t_jwind *x)
 {
     return x;
@@ -645,6 +639,11 @@ t_jwind *jwind_of_component(void *component)
 }
 
 extern "C" {
+
+t_object *jwind_getowner(t_jwind *x)
+{
+    return x->owner;
+}
 
 void jwind_initclass(void)
 {

@@ -8,6 +8,9 @@
 #include "ui/window/least_app_services.h"
 #include "ui/window/zov_top_level_window.h"
 
+#include "app/dialogs/alerts.h"
+#include "app/dialogs/file_dialogs.h"
+#include "app/services/recent_items.h"
 #include "core/object/interfaces/dialog_interface.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "core/object/messages/dispatch.h"

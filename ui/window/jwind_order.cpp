@@ -4,6 +4,7 @@
 #include "ui/window/jwind.h"
 #include "ui/window/zov_top_level_window.h"
 
+#include "app/interface/window_menu.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -13,8 +14,6 @@
 #include "zov/symbol.h"
 
 #include <vector>
-
-extern "C" void interface_menubar_process(t_atom_long command);
 
 namespace {
 

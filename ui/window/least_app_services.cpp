@@ -1,5 +1,10 @@
 #include "ui/window/least_app_services.h"
 
+#include "app/dialogs/alerts.h"
+#include "app/dialogs/file_dialogs.h"
+#include "app/interface/jmenu_records.h"
+#include "app/interface/window_menu.h"
+#include "app/services/recent_items.h"
 #include "core/object/interfaces/dialog_interface.h"
 #include "core/object/interfaces/wind_interface.h"
 
@@ -43,8 +48,6 @@ void wind_nocancel_clear(void)
     s_nocancel = false;
 }
 
-__attribute__((weak)) void jmenu_cleartargetwind(t_object *) {}
-
 __attribute__((weak)) void interface_menubar_process(t_atom_long) {}
 
 __attribute__((weak)) void saveasdialog_pathset(short, short) {}
@@ -64,3 +67,6 @@ __attribute__((weak)) void recent_add(const char *, short, uint32_t, long) {}
 __attribute__((weak)) void recent_save(void) {}
 
 }
+
+// The menu layer's (a C++ function, like the rest of its records).
+__attribute__((weak)) void jmenu_cleartargetwind(t_object *) {}

@@ -231,8 +231,6 @@ t_object *object_getmethod_object(void *x, t_symbol *s)
     return class_getmethod_object(c, s);
 }
 
-messlist *class_typedwrapper_get(t_class *c, t_symbol *s);
-
 messlist *typedmess_lookup_quiet(void *x, t_symbol *s, long exact)
 {
     if (messlist *m = dispatch_lookup_plain(x, s)) [[likely]]

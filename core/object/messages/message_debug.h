@@ -6,6 +6,7 @@
 
 #include "core/object/instances/direct_alias.h"
 #include "zov/linklist.h"
+#include "zov/msg_stack.h"
 #include "zov/obex.h"
 
 #include <atomic>
@@ -22,8 +23,6 @@ extern ZOV_API linklist *s_traceloop_list;
 // The queue of sends held while the debugger is stopped.
 extern ZOV_API t_object *s_debugqueue_instance;
 
-// The calling thread's message stack.
-ZOV_API t_object *msg_stack_current(void);
 ZOV_API long message_debug_push_outlet(t_object *stack, void *outlet, t_symbol *s, long ac, t_atom *av);
 // May stop in the debugger before the connection's target is called.
 ZOV_API long message_debug_outlet_target(t_object *stack, void *ignored, t_dll *connection);

@@ -1,6 +1,8 @@
 // The dictionary editor methods attached to the "dict" class at start-up:
 // there is no editor window yet, so the editing methods do nothing and the
 // syntax answer names JSON.
+#include "objects/control/system/dictobj_editor.h"
+
 #include "zov/class.h"
 #include "zov/symbol.h"
 

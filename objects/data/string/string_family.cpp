@@ -236,15 +236,6 @@ std::string atoms_text(long ac, const t_atom *av)
     return out;
 }
 
-void basic_init();
-void basic_init_second();
-void basic_init_third();
-void search_init_first();
-void search_init_second();
-void search_init_third();
-void regexp_init();
-void sprintf_init();
-
 }
 
 extern "C" {

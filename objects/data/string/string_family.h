@@ -112,4 +112,16 @@ size_t whole_bytes(const char *s, size_t len);
 // The text of atoms as the string objects read them (flags 386).
 std::string atoms_text(long ac, const t_atom *av);
 
+// The classes of each file, registered in this order by
+// string_internals_init (join_init by sprintf_init).
+void basic_init();
+void search_init_first();
+void basic_init_second();
+void search_init_second();
+void basic_init_third();
+void search_init_third();
+void regexp_init();
+void sprintf_init();
+void join_init();
+
 }

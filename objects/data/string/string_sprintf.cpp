@@ -18,8 +18,6 @@
 
 namespace dataobj::strings {
 
-void join_init();
-
 namespace {
 
 constexpr long kMaxSegments = 33;

@@ -1,5 +1,7 @@
 #include "tests/objects/data/data_support.h"
 
+#include "objects/control/system/dictobj_editor.h"
+
 #include "zov/attr.h"
 
 namespace {
@@ -263,7 +265,6 @@ TEST_F(DictBoxLoadTest, a_foreign_object_is_kept_but_not_freed)
 
 // The application registers the editor hook with its others; this program
 // has no application, so it registers the hook itself, before start-up.
-extern "C" void dictobj_register_editor(t_class *c);
 const bool editor_hooked = (register_class_registration_hook("dict", dictobj_register_editor), true);
 
 TEST_F(DictBoxLoadTest, the_editor_methods_are_attached_at_start_up)

@@ -1,6 +1,8 @@
 #include "ui/dialogs/name_and_password.h"
 #include "ui/ui_services_fixture.h"
 
+#include "app/platform/file_panels.h"
+
 #include "support/x_errors.h"
 #include "zov/jdialog.h"
 
@@ -27,10 +29,12 @@ extern "C" long cocoa_utils_textdialog(const char *, const char *, const char *c
     return 1;
 }
 
-extern "C" long cocoa_utils_openmultiplefiledialog(const char *, short, t_object **, void *, const uint32_t *,
-                                                          short, long mode)
+extern "C" short cocoa_utils_openmultiplefiledialog(const char *, short, struct linklist **list, void *,
+                                                           const uint32_t *, short, long mode)
 {
     s_multi_mode = mode;
+    if (list)
+        *list = nullptr;
     return 1;
 }
 
@@ -94,6 +98,32 @@ TEST_F(jdialog, the_test_switch_suppresses_what_honours_it)
     // The several-file choosers are never suppressed.
     t_object *list = nullptr;
     EXPECT_EQ(jdialog_choosefilesandfolders(&list, 0), 1);
+}
+
+// The open and save panels are the shell's own (not routed): what reaches
+// the window layer shows which argument went where.
+TEST_F(jdialog, the_file_panels_get_the_prompt_message_and_default_name)
+{
+    static panel_request asked;
+    file_panels_setpresenter([](const panel_request &r) {
+        asked = r;
+        return panel_answer{};
+    });
+    char name[512] = "";
+    short path = 0;
+    t_filetype type{};
+    EXPECT_EQ(jdialog_savefile_filetypelist(name, &path, &type, nullptr, 0, "notes.txt", "Save Notes", "Where to?", 1),
+              -1);
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.title, "Save Notes");
+    EXPECT_EQ(asked.message, "Where to?");
+    EXPECT_EQ(asked.filename, "notes.txt");
+    asked = {};
+    EXPECT_EQ(jdialog_getfile_filetypelist(name, &path, &type, nullptr, 0, "not shown", "Open Notes"), 1);
+    EXPECT_FALSE(asked.save);
+    EXPECT_EQ(asked.title, "Open Notes");
+    EXPECT_EQ(asked.flags, 1) << "files only";
+    file_panels_setpresenter(nullptr);
 }
 
 TEST_F(jdialog, a_check_box_only_with_a_label)

@@ -1,6 +1,8 @@
 #include "ui/window/window_fixture.h"
 #include "ui/window/zov_top_level_window.h"
 
+#include "app/interface/jmenu_records.h"
+
 #include "support/console_capture.h"
 #include "zov/jgraphics.h"
 
@@ -37,6 +39,22 @@ TEST_F(jwind, a_new_window_reads_the_defaults)
     EXPECT_EQ(object_attr_getobj(v->wind, gensym("assoc")), &v->ob);
     EXPECT_EQ(object_method(v->wind, gensym("getassoc")), &v->ob);
     EXPECT_EQ(object_method(v->wind, gensym("getowner")), &v->ob);
+    EXPECT_EQ(jwind_getowner(wind_of(v)), &v->ob);
+}
+
+// The menu layer runs commands for a target window; a window that goes must
+// not stay its target.
+TEST_F(jwind, a_freed_window_is_no_longer_the_menus_target)
+{
+    auto *v = make_view();
+    auto *other = make_view();
+    jmenu_settargetwind(other->wind);
+    object_free(v->wind);
+    v->wind = nullptr;
+    EXPECT_EQ(jmenu_gettargetwind(), other->wind) << "another window's going leaves it";
+    object_free(other->wind);
+    other->wind = nullptr;
+    EXPECT_EQ(jmenu_gettargetwind(), nullptr);
 }
 
 TEST_F(jwind, style_setters_change_what_the_native_window_reports)

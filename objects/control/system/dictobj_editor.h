@@ -1,0 +1,11 @@
+// The dictionary editor's registration hook of the "dict" class (run by the
+// application's class hooks at start-up).
+#pragma once
+
+#include "zov/class.h"
+
+extern "C" {
+
+void dictobj_register_editor(t_class *c);
+
+}
