@@ -23,9 +23,10 @@ bench:
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
 # Every test twice: with the sanitizers (debug), then optimised as the
-# program is built, after the check that every function has one declaration.
+# program is built; then the check that every function has one declaration,
+# and that the program exports what the test bundles need and no more.
 # The tests run on one Xvfb of their own, so windows show on any machine.
-test: test-sanitized lto-check test-optimised
+test: test-sanitized test-optimised lto-check
 
 test-sanitized:
 	scripts/install-deps
@@ -48,3 +49,4 @@ lto-check:
 	cmake -S . -B $(LTO_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DZOV_SANITIZE=OFF -DZOV_BUILD_TESTS=OFF \
 		-DZOV_SHARED_LIBS=OFF -DZOV_LTO_CHECK=ON
 	cmake --build $(LTO_DIR) -j $(JOBS) --target zov
+	scripts/check-exports $(LTO_DIR)/app/bin/zov $(OPT_DIR)/tests/fixtures/externals
