@@ -75,17 +75,23 @@ TEST(SysmemRuns, chunks_are_cut_in_address_order_and_runs_reused)
     EXPECT_EQ(std::set<void *>(runs.begin(), runs.end()).size(), runs.size());
 
     // Given back, the runs are taken again newest first, no chunk made.
+    // Where a chunk holds more than one run, the runs cut ahead for this
+    // thread from the third chunk come out among them.
     give_all(runs);
+    const std::set<void *> given(runs.begin(), runs.end());
     std::vector<void *> again;
-    for (size_t i = 0; i < runs.size(); ++i)
-        again.push_back(sysmem_run_take());
+    std::vector<void *> rest;
+    while (again.size() < runs.size()) {
+        void *run = sysmem_run_take();
+        ASSERT_NE(run, nullptr);
+        (given.count(run) ? again : rest).push_back(run);
+    }
     EXPECT_EQ(s_chunks_made, 3);
     std::reverse(again.begin(), again.end());
     EXPECT_EQ(again, runs);
 
     // Out of memory: the rest of the third chunk, then null.
     sysmem_run_set_source(no_chunk);
-    std::vector<void *> rest;
     while (void *run = sysmem_run_take())
         rest.push_back(run);
     EXPECT_EQ(rest.size(), kRunsPerChunk - 1);
