@@ -28,6 +28,19 @@ t_symbol *sym_of(const char *s)
     return gensym(s);
 }
 
+// Asked at every drag step: looked up once.
+t_symbol *setboxrect_sym()
+{
+    static t_symbol *const s = gensym("setboxrect");
+    return s;
+}
+
+t_symbol *boxtextinfo_sym()
+{
+    static t_symbol *const s = gensym("boxtextinfo");
+    return s;
+}
+
 bool recording(t_jpatchercontroller *x)
 {
     return !x->manager->undoing && !x->manager->redoing;
@@ -61,7 +74,8 @@ t_object *resolve(t_jpatchercontroller *x, t_atom *ref)
     return x->patcher ? jpatcher_boxfromatom(x->patcher, ref) : nullptr;
 }
 
-t_invocation *rect_invocation(t_jpatchercontroller *x, t_symbol *name, long flags, t_atom ref, const t_rect &r)
+t_invocation *rect_invocation(t_jpatchercontroller *x, t_symbol *name, long flags, t_atom ref, const t_rect &r,
+                              t_object *box)
 {
     t_atom av[7];
     atom_setsym(av, name);
@@ -71,15 +85,18 @@ t_invocation *rect_invocation(t_jpatchercontroller *x, t_symbol *name, long flag
     atom_setfloat(av + 4, r.y);
     atom_setfloat(av + 5, r.width);
     atom_setfloat(av + 6, r.height);
-    return invocation_new(&x->ob, sym_of("setboxrect"), 7, av);
+    t_invocation *inv = invocation_new(&x->ob, setboxrect_sym(), 7, av);
+    if (inv)
+        inv->box = box;
+    return inv;
 }
 
 void discard_pending_layout(t_object *box)
 {
     t_object *info = nullptr;
-    object_obex_lookup(box, sym_of("boxtextinfo"), &info);
+    object_obex_lookup(box, boxtextinfo_sym(), &info);
     if (info)
-        object_obex_store(box, sym_of("boxtextinfo"), nullptr);
+        object_obex_store(box, boxtextinfo_sym(), nullptr);
 }
 
 t_ptr_uint rect_key(t_symbol *name, t_object *box)
@@ -97,8 +114,8 @@ t_invocation *recorded_rect(t_jpatchercontroller *x, t_invocation_list *list, t_
     if (it == list->index->end())
         return nullptr;
     t_invocation *i = it->second;
-    if (i->count > 2 && i->message == sym_of("setboxrect") && atom_getsym(i->atoms) == name
-        && resolve(x, i->atoms + 2) == box)
+    if (i->count > 2 && i->message == setboxrect_sym() && atom_getsym(i->atoms) == name
+        && (i->box ? i->box == box : resolve(x, i->atoms + 2) == box))
         return i;
     return nullptr;
 }
@@ -160,7 +177,7 @@ void *setboxrect_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *a
     const bool record = recording(x);
     bool opened = false;
     if (record && (flags & 1)) {
-        jpatchercontroller_begintransaction_localized(&x->ob, sym_of("setboxrect"));
+        jpatchercontroller_begintransaction_localized(&x->ob, setboxrect_sym());
         opened = true;
         jpatchercontroller_dosaveboxrects(&x->ob, nullptr, name, 1, av + 2);
     }
@@ -179,8 +196,10 @@ void *setboxrect_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *a
                 std::vector<t_atom> atoms(av, av + ac);
                 atom_setsym(atoms.data(), name);
                 atoms[2] = recorded_reference(x, av + 2, box);
-                undoable_command_add_invocation(x->open, list, 2,
-                                                invocation_new(&x->ob, sym_of("setboxrect"), ac, atoms.data()),
+                t_invocation *inv = invocation_new(&x->ob, setboxrect_sym(), ac, atoms.data());
+                if (inv)
+                    inv->box = box;
+                undoable_command_add_invocation(x->open, list, 2, inv,
                                                 jpatchercontroller_match_setboxrect_invocation,
                                                 jpatchercontroller_hash_setboxrect_invocation);
             }
@@ -308,7 +327,7 @@ long jpatchercontroller_dosaveboxrects(t_object *controller, t_invocation_list *
         // for the same box would be dropped, so it is not built at all.
         if (cmd && list == cmd->undolist && recorded_rect(x, list, rectname, box))
             continue;
-        t_invocation *inv = rect_invocation(x, rectname, 1, recorded_reference(x, boxes + i, box), r);
+        t_invocation *inv = rect_invocation(x, rectname, 1, recorded_reference(x, boxes + i, box), r, box);
         if (cmd && (list == cmd->undolist || list == cmd->dolist))
             undoable_command_add_invocation(cmd, list, 1, inv, jpatchercontroller_match_setboxrect_invocation,
                                             jpatchercontroller_hash_setboxrect_invocation);
@@ -334,7 +353,7 @@ long jpatchercontroller_finishmoveorsizebox(t_object *controller, t_object *box,
     };
     auto &undo = x->open->undolist->items;
     auto &redo = x->open->dolist->items;
-    undo.push_front(rect_invocation(x, rectname, 1, moniker(), *old));
+    undo.push_front(rect_invocation(x, rectname, 1, moniker(), *old, box));
     if (oldfontsize > 0 && oldfontsize != fontsize) {
         for (auto [list, size, front] : {std::tuple{&undo, oldfontsize, true}, std::tuple{&redo, fontsize, false}}) {
             t_atom av[5];
@@ -350,7 +369,7 @@ long jpatchercontroller_finishmoveorsizebox(t_object *controller, t_object *box,
                 list->push_back(inv);
         }
     }
-    redo.push_back(rect_invocation(x, rectname, 1, moniker(), now));
+    redo.push_back(rect_invocation(x, rectname, 1, moniker(), now, box));
     return 0;
 }
 

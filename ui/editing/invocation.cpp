@@ -97,6 +97,7 @@ void take_contents(t_invocation *found, t_invocation *added)
     found->message = added->message;
     found->count = added->count;
     found->atoms = added->atoms;
+    found->box = added->box;
     added->atoms = nullptr;
     added->count = 0;
     object_free(added);
@@ -208,6 +209,7 @@ t_invocation *invocation_new(t_object *target, t_symbol *message, long count, t_
     x->message = message;
     x->count = 0;
     x->atoms = nullptr;
+    x->box = nullptr;
     if (count > 0 && atoms) {
         x->atoms = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(count) * sizeof(t_atom)));
         if (!x->atoms) {

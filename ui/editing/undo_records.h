@@ -17,6 +17,9 @@ struct _invocation {
     t_symbol *message;
     long count;
     t_atom *atoms;
+    // The box a recorder named by its moniker (none for one read back): the
+    // drag's lookups need not resolve the moniker again.
+    t_object *box;
 };
 
 struct _invocation_list {
@@ -98,7 +101,7 @@ struct t_jpatchercontroller {
 namespace zov_editing {
 inline t_jpatchercontroller *controller_cast(t_object *x)
 {
-    return x && object_classname(x) == gensym("jpatchercontroller") ? reinterpret_cast<t_jpatchercontroller *>(x)
-                                                                      : nullptr;
+    static t_symbol *const name = gensym("jpatchercontroller");
+    return x && object_classname(x) == name ? reinterpret_cast<t_jpatchercontroller *>(x) : nullptr;
 }
 }

@@ -74,11 +74,13 @@ t_atom_long saved_serial(t_undomanager *x)
 
 t_atom command_atom(t_undoable_command *c)
 {
+    static t_symbol *const name = gensym("name"), *const serial = gensym("serialnumber"),
+                           *const doinv = gensym("do_invocations"), *const undoinv = gensym("undo_invocations");
     t_dictionary *d = dictionary_new();
-    dictionary_appendstring(d, gensym("name"), c->name->c_str());
-    dictionary_appendlong(d, gensym("serialnumber"), c->serial);
-    undoable_command_appendlisttodictionary(c->dolist, gensym("do_invocations"), d);
-    undoable_command_appendlisttodictionary(c->undolist, gensym("undo_invocations"), d);
+    dictionary_appendstring(d, name, c->name->c_str());
+    dictionary_appendlong(d, serial, c->serial);
+    undoable_command_appendlisttodictionary(c->dolist, doinv, d);
+    undoable_command_appendlisttodictionary(c->undolist, undoinv, d);
     t_atom a;
     atom_setobj(&a, d);
     return a;
@@ -166,6 +168,80 @@ void raise_last(t_undomanager *x, t_atom_long s)
 {
     if (s >= x->lastserial)
         x->lastserial = s + 1;
+}
+
+// The log's JSON text, written straight from the commands: the same form
+// as the dictionary form, without building it.
+void write_list(t_jsonwriter *w, const t_invocation_list *list)
+{
+    jsonwriter_write(w, "[");
+    bool first = true;
+    for (t_invocation *inv : list->items) {
+        jsonwriter_write(w, first ? "{\"message\":" : ",{\"message\":");
+        first = false;
+        jsonwriter_writestring(w, inv->message ? inv->message->s_name : "");
+        jsonwriter_write(w, ",\"arguments\":[");
+        for (long i = 0; i < inv->count; ++i) {
+            if (i)
+                jsonwriter_write(w, ",");
+            jsonwriter_writeatom(w, inv->atoms + i);
+        }
+        jsonwriter_write(w, "]}");
+    }
+    jsonwriter_write(w, "]");
+}
+
+void write_stack(t_jsonwriter *w, const char *key, const std::vector<t_undoable_command *> &commands)
+{
+    if (commands.empty())
+        return;
+    jsonwriter_write(w, ",");
+    jsonwriter_writestring(w, key);
+    jsonwriter_write(w, ":[");
+    bool first = true;
+    for (t_undoable_command *c : commands) {
+        jsonwriter_write(w, first ? "{\"name\":" : ",{\"name\":");
+        first = false;
+        jsonwriter_writestring(w, c->name->c_str());
+        char serial[48];
+        std::snprintf(serial, sizeof serial, ",\"serialnumber\":%lld,\"do_invocations\":",
+                      static_cast<long long>(c->serial));
+        jsonwriter_write(w, serial);
+        write_list(w, c->dolist);
+        jsonwriter_write(w, ",\"undo_invocations\":");
+        write_list(w, c->undolist);
+        jsonwriter_write(w, "}");
+    }
+    jsonwriter_write(w, "]");
+}
+
+void write_log(t_jsonwriter *w, t_atom_long base, const std::vector<t_undoable_command *> &undo,
+               const std::vector<t_undoable_command *> &redo)
+{
+    char head[64];
+    std::snprintf(head, sizeof head, "{\"undo\":{\"savedserialnumber\":%lld", static_cast<long long>(base));
+    jsonwriter_write(w, head);
+    write_stack(w, "undostack", undo);
+    write_stack(w, "redostack", redo);
+    jsonwriter_write(w, "}}\n");
+}
+
+long append_dictionary(t_undomanager *x, t_dictionary *d, bool whole)
+{
+    if (!x || !d)
+        return -1;
+    const auto undo = commands_to_save(x, *x->undostack, whole);
+    const auto redo = commands_to_save(x, *x->redostack, whole);
+    if (undo.empty() && redo.empty())
+        return -1;
+    t_dictionary *u = dictionary_new();
+    dictionary_appendlong(u, gensym("savedserialnumber"), x->baseserial);
+    if (!undo.empty())
+        append_stack(u, "undostack", undo);
+    if (!redo.empty())
+        append_stack(u, "redostack", redo);
+    dictionary_appenddictionary(d, gensym("undo"), reinterpret_cast<t_object *>(u));
+    return 0;
 }
 
 }
@@ -293,20 +369,7 @@ long undomanager_redo(t_undomanager *x)
 
 long undomanager_appendtodictionary(t_undomanager *x, t_dictionary *d, long whole)
 {
-    if (!x || !d)
-        return -1;
-    const auto undo = commands_to_save(x, *x->undostack, whole != 0);
-    const auto redo = commands_to_save(x, *x->redostack, whole != 0);
-    if (undo.empty() && redo.empty())
-        return -1;
-    t_dictionary *u = dictionary_new();
-    dictionary_appendlong(u, gensym("savedserialnumber"), x->baseserial);
-    if (!undo.empty())
-        append_stack(u, "undostack", undo);
-    if (!redo.empty())
-        append_stack(u, "redostack", redo);
-    dictionary_appenddictionary(d, gensym("undo"), reinterpret_cast<t_object *>(u));
-    return 0;
+    return append_dictionary(x, d, whole != 0);
 }
 
 long undomanager_fromdictionary(t_undomanager *x, t_dictionary *d)
@@ -330,29 +393,29 @@ void undomanager_doupdatelogfile(t_undomanager *x)
     t_jpatchercontroller *c = owner_of(x);
     if (!c || !s_crashrecovery)
         return;
-    t_dictionary *d = dictionary_new();
-    if (undomanager_appendtodictionary(x, d, 0) != 0) {
+    const auto undo = commands_to_save(x, *x->undostack, false);
+    const auto redo = commands_to_save(x, *x->redostack, false);
+    if (undo.empty() && redo.empty()) {
         if (!c->logname->empty())
             delete_log(c);
-        object_free(d);
         return;
     }
     if (c->logname->empty())
         jpatchercontroller_createlogfile(&c->ob);
-    if (!c->logname->empty()) {
-        t_object *writer = reinterpret_cast<t_object *>(jsonwriter_new());
-        t_handle json = nullptr;
-        if (writer && jsonwriter_writedictionary(reinterpret_cast<t_jsonwriter *>(writer), d) == ERR_NONE
-            && jsonwriter_getoutput(reinterpret_cast<t_jsonwriter *>(writer), &json) == ERR_NONE && json) {
-            const char *text = *json;
-            // Beside the old log, then renamed over it: a crash meanwhile
-            // leaves the old log whole.
-            path_writefile_replacing(log_folder_path(), c->logname->c_str(), text, std::strlen(text));
-        }
-        if (writer)
-            object_free(writer);
+    if (c->logname->empty())
+        return;
+    t_jsonwriter *writer = jsonwriter_new();
+    if (!writer)
+        return;
+    write_log(writer, x->baseserial, undo, redo);
+    t_handle json = nullptr;
+    if (jsonwriter_getoutput(writer, &json) == ERR_NONE && json) {
+        const char *text = *json;
+        // Beside the old log, then renamed over it: a crash meanwhile
+        // leaves the old log whole.
+        path_writefile_replacing(log_folder_path(), c->logname->c_str(), text, std::strlen(text));
     }
-    object_free(d);
+    object_free(writer);
 }
 
 void undomanager_loadfromlogfile(t_undomanager *x)
