@@ -90,7 +90,8 @@ void controller_free_method(t_jpatchercontroller *x)
     free_saved(x->savedlinecount, x->savedlines);
     if (x->pendingloadbang) {
         for (t_object *b : *x->pendingloadbang)
-            object_detach_byptr(x, b);
+            if (b)
+                object_detach_byptr(x, b);
         delete x->pendingloadbang;
     }
     if (!x->logname->empty()) {
@@ -476,8 +477,10 @@ long jpatchercontroller_canceltransaction(t_object *controller, long undo)
     x->open = nullptr;
     x->nesting = 0;
     object_free(c);
+    std::shared_ptr<bool> alive = *x->alive;
     announce(x, false);
-    jpatchercontroller_endtransaction_loadbang(&x->ob);
+    if (*alive)
+        jpatchercontroller_endtransaction_loadbang(&x->ob);
     return 0;
 }
 
