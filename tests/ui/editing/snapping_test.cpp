@@ -1,5 +1,6 @@
 #include "tests/ui/editing/editing_fixture.h"
 
+#include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher_traverse.h"
 #include "support/console_capture.h"
 #include "zov/attr.h"
@@ -235,6 +236,19 @@ TEST_F(snapping_test, the_span_covers_boxes_and_their_cords_outside_presentation
     EXPECT_EQ(r, (t_rect{0, 0, 0, 0}));
     view->presentation = 0;
     EXPECT_EQ(jpatcher_boxspan(patcher(), nullptr, 0, nullptr, nullptr), -1);
+}
+
+TEST_F(snapping_test, the_span_can_leave_out_inlet_and_outlet_boxes)
+{
+    zov_patcher_internals_init();
+    box_at(10, 10);
+    t_object *port = newobject_sprintf(patcher(), "@zovclass inlet @patching_rect 500 500 20 20");
+    ASSERT_NE(port, nullptr);
+    t_rect r{};
+    jpatcher_boxspan(patcher(), nullptr, 0, nullptr, &r);
+    EXPECT_EQ(r, (t_rect{10, 10, 510, 510}));
+    jpatcher_boxspan_flags(patcher(), nullptr, 0, nullptr, JPATCHER_BOXSPAN_NOPORTBOXES, &r);
+    EXPECT_EQ(r, (t_rect{10, 10, 50, 20}));
 }
 
 TEST_F(snapping_test, filters_compact_the_array_in_place)
