@@ -1,5 +1,7 @@
 #include "app/interfaces/interfaces.h"
 
+#include "app/interface/editing_labels.h"
+
 #include "core/object/interfaces/debug_interface.h"
 #include "core/object/interfaces/dialog_interface.h"
 #include "core/object/interfaces/input_state_interface.h"
@@ -30,6 +32,7 @@ void register_zovcore_interface(void)
     set_jfont_interface(zovapp_jfont_table());
     set_jpatcher_interface(zovapp_jpatcher_table());
     set_jpatchercontroller_interface(zovapp_jpatchercontroller_table());
+    zovapp_editing_services_init();
     set_zovdb_interface(zovapp_zovdb_table());
     set_preferences_interface(zovapp_prefs_table());
     set_project_interface(zovapp_project_table());

@@ -1,8 +1,10 @@
-// The editing-controller table. The editor's undoable edits do not exist
-// yet: every slot gives the kernel's built-in answer.
+// The editing-controller table. The transaction slots call the patcher's
+// controller; the snapshot, mapping and bank slots keep the kernel's
+// built-in answers until their undoable edits exist.
 #include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/jpatchercontroller_interface.h"
+#include "zov/jpatchercontroller.h"
 
 namespace {
 
@@ -39,15 +41,15 @@ public:
     }
     bool jpatchercontroller_insidetransaction(t_object *c) override
     {
-        return builtin()->jpatchercontroller_insidetransaction(c);
+        return ::jpatchercontroller_insidetransaction(c) != 0;
     }
     void *jpatchercontroller_wrapper_begin(t_object *c, t_symbol *name) override
     {
-        return builtin()->jpatchercontroller_wrapper_begin(c, name);
+        return ::jpatchercontroller_wrapper_begin(c, name);
     }
     void *jpatchercontroller_wrapper_end(t_object *c, long flags) override
     {
-        return builtin()->jpatchercontroller_wrapper_end(c, flags);
+        return ::jpatchercontroller_wrapper_end(c, flags);
     }
     void jpatchercontroller_mapping_state(t_object *c, dictionary *d) override
     {

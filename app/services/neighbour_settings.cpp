@@ -10,7 +10,6 @@ namespace {
 
 long s_remotedebuggingport = 0;
 std::string s_project_folders[2];
-long s_crashrecovery = 1;
 
 } // namespace
 
@@ -41,16 +40,6 @@ __attribute__((weak)) void project_getdefaultpotentialpath(char *path, long devi
 __attribute__((weak)) void project_setdefaultpotentialpath(const char *path, long device)
 {
     s_project_folders[device ? 1 : 0] = std::string(path ? path : "").substr(0, MAX_PATH_CHARS - 1);
-}
-
-__attribute__((weak)) void undomanager_setcrashrecovery(long on)
-{
-    s_crashrecovery = on ? 1 : 0;
-}
-
-__attribute__((weak)) long undomanager_getcrashrecovery(void)
-{
-    return s_crashrecovery;
 }
 
 }

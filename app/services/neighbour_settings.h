@@ -1,8 +1,10 @@
-// Settings that the web view, the project manager and the editing log keep
-// for the preferences. Until those modules exist they are held here (weak:
-// a program linking the module takes its definitions).
+// Settings that the web view and the project manager keep for the
+// preferences. Until those modules exist they are held here (weak: a
+// program linking the module takes its definitions). The editing log's
+// crash recovery is the kernel's (zov/jpatchercontroller.h).
 #pragma once
 
+#include "zov/jpatchercontroller.h"
 #include "zov/types.h"
 
 extern "C" {
@@ -17,8 +19,5 @@ ZOV_API void cweb_getproxyurlfromfile(char *buffer, long size);
 // projects, as path names of at most 2,048 bytes.
 ZOV_API void project_getdefaultpotentialpath(char *path, long device);
 ZOV_API void project_setdefaultpotentialpath(const char *path, long device);
-// The editing log's crash recovery: on unless the preference says "Never".
-ZOV_API void undomanager_setcrashrecovery(long on);
-ZOV_API long undomanager_getcrashrecovery(void);
 
 }

@@ -10,7 +10,7 @@
 #include "patcher/styles/style_inheritab.h"
 #include "patcher/styles/style_redraw.h"
 #include "ui/fontpanel/jucefontpanel.h"
-#include "ui/patcheredit/jpatchercontroller_transactions.h"
+#include "zov/jpatchercontroller.h"
 #include "patcher/styles/fill.h"
 #include "zov/atom.h"
 #include "zov/attr.h"

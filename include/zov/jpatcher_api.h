@@ -115,6 +115,82 @@ ZOV_API void patcherview_screen_to_canvas(t_object *pv, long sx, long sy, double
    "jgraphics" answer); null outside a paint and for a null view. */
 ZOV_API t_jgraphics *patcherview_get_jgraphics(t_object *pv);
 
+/* ---- Snapping and box queries (canvas coordinates) ---- */
+
+/* Box arrays are (count, object atoms); filters compact them in place,
+   keeping the order, and lower the count. */
+
+/* Rounds to the nearest multiple of the grid, halves away from zero; an
+   axis whose grid size is not above 0 is left alone. Either may be null. */
+ZOV_API void jpatcher_snappointtogrid(t_object *patcher, double *x, double *y);
+/* Snap kinds: 1 left, 2 top, 3 right, 4 bottom edge, 5 vertical centre (y),
+   6 horizontal centre (x). Candidates (count 0: all boxes) outside the
+   view's visible canvas and the excluded boxes are never targets; the
+   distance bound is inclusive. The box snapped to, or null. */
+ZOV_API t_object *jpatcher_snappointtoobject(t_object *patcher, t_object *view, double *x, double *y, long count,
+                                             t_atom *atoms, double distance, long excount, t_atom *exatoms,
+                                             long kind);
+/* The search of jpatcher_snapobjecttoconnection, one cord at a time. */
+typedef struct _jpatcher_connectionsnap {
+    t_object *box;
+    long movingcount;
+    t_atom *moving;
+    long edgemode;
+    long moving_flag;
+    double distance;
+    long io;      /* -1: none chosen */
+    long atinlet; /* the choice is at one of the box's inlets */
+    double ownx, owny, otherx, othery;
+} t_jpatcher_connectionsnap;
+ZOV_API long jpatcher_snapobjecttoconnection_checkline(t_object *cord, t_jpatcher_connectionsnap *search);
+ZOV_API void jpatcher_snapobjecttoconnection(t_object *patcher, t_object *box, long movingcount, t_atom *moving,
+                                             long edgemode, long moving_flag, double distance, long *io,
+                                             double *ownx, double *owny, long *atinlet, double *otherx,
+                                             double *othery);
+/* The frontmost box under the point, else the nearest: 0, or -1 for a
+   null patcher, array or out. */
+ZOV_API long jpatcher_nearestbox(t_object *patcher, t_object *view, long count, t_atom *atoms, t_object **out,
+                                 double x, double y);
+/* Direction 1 up, 2 down, 3 left, 4 right; count 0: all boxes. 0. */
+ZOV_API long jpatcher_findnextbox(t_object *patcher, t_object *view, t_object *box, long direction, long count,
+                                  t_atom *atoms, t_object **out);
+/* Boxes of this patcher, each once, into drawing order (descending: front
+   first). -1 for a null patcher or array. */
+ZOV_API long jpatcher_sortboxes_byzorder(t_object *patcher, long descending, long count, t_atom *atoms);
+/* Span flags: 2 boxes only, 4 leave out inlet and outlet boxes. (0, 0, 0, 0)
+   for no box; count 0: all boxes; the view may be null. */
+enum { JPATCHER_BOXSPAN_BOXESONLY = 2, JPATCHER_BOXSPAN_NOPORTBOXES = 4 };
+ZOV_API long jpatcher_boxspan_flags(t_object *patcher, t_object *view, long count, t_atom *atoms, long flags,
+                                    t_rect *out);
+ZOV_API long jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom *atoms, t_rect *out);
+
+ZOV_API long jpatcher_rectintersectsboxrect(t_object *patcher, const t_rect *r, t_symbol *rectname, long *count,
+                                            t_atom *atoms);
+ZOV_API long jpatcher_outletcanconnect(t_object *patcher, t_object *box, long outletnum, long *count, t_atom *atoms);
+ZOV_API long jpatcher_inletcanconnect(t_object *patcher, t_object *box, long inletnum, long *count, t_atom *atoms);
+ZOV_API long jpatcher_boxverticalposition(t_object *patcher, long keepabove, long usetop, long *count, t_atom *atoms,
+                                          double y);
+/* Lines are two points each. */
+ZOV_API long jpatcher_hasconnectableinletbetweenlines(t_object *patcher, t_object *view, t_object *box,
+                                                      long outletnum, long *count, t_atom *atoms, const t_pt *ref,
+                                                      const t_pt *linea, const t_pt *lineb);
+ZOV_API long jpatcher_hasconnectableoutletbetweenlines(t_object *patcher, t_object *view, t_object *box,
+                                                       long inletnum, long *count, t_atom *atoms, const t_pt *ref,
+                                                       const t_pt *linea, const t_pt *lineb);
+/* Operator 0 equal (type and 64-bit payload), -1 less than, 1 not less
+   than. */
+typedef struct _jpatcher_queryattr {
+    t_symbol *attrname;
+    long op;
+    long invert;
+    long count;
+    t_atom *values;
+} t_jpatcher_queryattr;
+ZOV_API long jpatcher_queryattr_selector(t_jpatcher_queryattr *query, t_object *box);
+ZOV_API long jpatcher_queryattr(t_object *patcher, t_symbol *attrname, long op, long invert, long vcount,
+                                t_atom *values, long *count, t_atom *atoms);
+ZOV_API long jpatcher_understands(t_object *patcher, t_symbol *selector, long *count, t_atom *atoms);
+
 ZOV_EXTERN_C_END
 
 #endif

@@ -11,6 +11,7 @@
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/record/jpatcher_obtrusive.h"
 #include "patcher/record/jpatcher_snapshot.h"
+#include "ui/editing/undo_records.h"
 #include "parameters/snapshotlist.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -81,20 +82,38 @@ t_jpatcher *file_holder(t_jpatcher *x)
     return x;
 }
 
+// Changed since the save: its own flag, or an undo position away from the
+// saved one.
+bool own_dirty(t_jpatcher *p)
+{
+    return p->p_dirty || (p->p_controller && jpatchercontroller_topserialnumber(p->p_controller)
+                                                 != p->p_savedserialnumber);
+}
+
 bool any_dirty(t_jpatcher *x)
 {
-    if (x->p_dirty)
+    if (own_dirty(x))
         return true;
     bool found = false;
     jpatcher_each_nested(
-        x, [](t_jpatcher *p, void *arg) { *static_cast<bool *>(arg) |= p->p_dirty != 0; }, &found);
+        x, [](t_jpatcher *p, void *arg) { *static_cast<bool *>(arg) |= own_dirty(p); }, &found);
     return found;
+}
+
+// The saved state is the current one: the log keeps nothing more.
+void clean_one(t_jpatcher *p)
+{
+    p->p_dirty = 0;
+    if (!p->p_controller)
+        return;
+    p->p_savedserialnumber = jpatchercontroller_topserialnumber(p->p_controller);
+    zov_editing::undomanager_requestlogupdate(jpatchercontroller_getundomanager(p->p_controller));
 }
 
 void clean_all(t_jpatcher *x)
 {
-    x->p_dirty = 0;
-    jpatcher_each_nested(x, [](t_jpatcher *p, void *) { p->p_dirty = 0; }, nullptr);
+    clean_one(x);
+    jpatcher_each_nested(x, [](t_jpatcher *p, void *) { clean_one(p); }, nullptr);
 }
 
 t_zov_err get_dirty(t_jpatcher *x, t_object *, long *ac, t_atom **av)
@@ -386,6 +405,18 @@ void jpatcher_updatedirty(t_object *patcher)
             break;
         x = up;
     }
+}
+
+t_atom_long jpatcher_getsavedserialnumber(t_object *patcher)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    return x ? x->p_savedserialnumber : 0;
+}
+
+void jpatcher_setsavedserialnumber(t_object *patcher, t_atom_long serial)
+{
+    if (t_jpatcher *x = jpatcher_cast(patcher))
+        x->p_savedserialnumber = serial;
 }
 
 void jpatcher_dirtyattr_init(t_class *c)

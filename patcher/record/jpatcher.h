@@ -2,6 +2,8 @@
 // and the box layer read its fields.
 #pragma once
 
+#include "zov/jpatchercontroller.h"
+
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/jbox.h"
@@ -224,6 +226,8 @@ struct _jpatcher {
     char p_imprint; // cords and boxes save every colour, default or not
     t_object *p_loadparentref; // weak pointer to p_loadparent
     struct jpatcher_cordindex *p_cordindex; // the cords at each box, built on demand
+    // The controller's top serial number of the state the file holds.
+    t_atom_long p_savedserialnumber;
 };
 typedef struct _jpatcher t_jpatcher;
 
@@ -242,11 +246,11 @@ ZOV_API void zov_patcher_early_init(void);
 ZOV_API void zov_patcher_init(void);
 ZOV_API void zov_patcher_internals_init(void);
 
-// The editing controller of a patcher: changes apply at once, no undo.
-ZOV_API t_object *jpatchercontroller_getpatcher(t_object *controller);
-ZOV_API t_zov_err jpatchercontroller_setattr(t_object *controller, long objc, t_atom *objv, t_symbol *attrname,
-                                             long inherit, long ac, t_atom *av);
-ZOV_API t_zov_err jpatchercontroller_setpatcherattr(t_object *controller, t_symbol *attrname, long ac, t_atom *av);
+// The serial number of the undo state that the patcher's file holds (0
+// for none set): the patcher is dirty while its controller's top serial
+// number differs.
+ZOV_API t_atom_long jpatcher_getsavedserialnumber(t_object *patcher);
+ZOV_API void jpatcher_setsavedserialnumber(t_object *patcher, t_atom_long serial);
 
 // Patchers made and not freed.
 ZOV_API long jpatcher_instancecount(void);

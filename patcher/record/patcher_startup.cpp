@@ -25,66 +25,11 @@
 #include "zov/xpcoll.h"
 
 #include <cstddef>
-#include <utility>
 #include "ui/newobj/jinoutlet.h"
 #include "ui/newobj/jmessage.h"
 #include "ui/newobj/jnewobj.h"
 
 namespace {
-
-// The editing controller: changes apply at once, with no undo. It keeps
-// the name of its open transaction, which parameter records ask for when
-// their box goes.
-struct jpatchercontroller {
-    t_object ob;
-    t_object *patcher;
-    t_symbol *transaction;
-    // The undo manager's counters: non-zero while an undo or redo runs.
-    t_atom_long undoing;
-    t_atom_long redoing;
-};
-
-t_class *s_controller_class = nullptr;
-
-void *jpatchercontroller_new(t_symbol *, long argc, t_atom *argv)
-{
-    auto *x = static_cast<jpatchercontroller *>(object_alloc(s_controller_class));
-    if (x)
-        x->patcher = argc > 0 ? static_cast<t_object *>(atom_getobj(argv)) : nullptr;
-    return x;
-}
-
-void jpatchercontroller_initclass()
-{
-    if (s_controller_class)
-        return;
-    t_class *c = class_new("jpatchercontroller", fn_cast<method>(jpatchercontroller_new), nullptr,
-                           sizeof(jpatchercontroller), nullptr, ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, t_dictionary *) {}), "restoreundofromdictionary",
-                    ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, long, t_object **) {}), "setdefaults",
-                    ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, long) {}), "reverttosaved", ATOM_PRIVATE, 0);
-    // No transactions or copies yet: taken and ignored, but for the name.
-    class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *x, t_symbol *, long ac, t_atom *av) {
-                        x->transaction = ac > 0 && atom_gettype(av) == ATOM_SYMBOL ? atom_getsym(av) : nullptr;
-                    }),
-                    "begintransaction", ATOM_VARARGS, 0);
-    for (const char *name : {"endtransaction", "canceltransaction"})
-        class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *x, t_symbol *, long, t_atom *) {
-                            x->transaction = nullptr;
-                        }),
-                        name, ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *, t_symbol *, long, t_atom *) {}), "duplicate",
-                    ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(+[](jpatchercontroller *x) -> void * { return x->transaction; }),
-                    "gettransactionname", ATOM_PRIVATE, 0);
-    for (auto [name, offset] : {std::pair{"undoing", offsetof(jpatchercontroller, undoing)},
-                                std::pair{"redoing", offsetof(jpatchercontroller, redoing)}})
-        class_addattr(c, attr_offset_new(name, _sym_long, ATTR_FLAG_NO_USER_SET, nullptr, nullptr, offset));
-    class_register(_sym_nobox, c);
-    s_controller_class = c;
-}
 
 // The editor's additions to the patcher class: stored settings only.
 void jpatcher_editor_hook(t_class *c)
@@ -104,6 +49,7 @@ void patcher_init_classes()
     if (!hooked)
         register_class_registration_hook("jpatcher", jpatcher_editor_hook);
     hooked = true;
+    // The editor's controller, its undo manager and their records.
     jpatchercontroller_initclass();
     jpatcher_initclass();
     jpatchline_initclass();
@@ -114,29 +60,6 @@ void patcher_init_classes()
 }
 
 extern "C" {
-
-t_object *jpatchercontroller_getpatcher(t_object *controller)
-{
-    return controller && object_classname(controller) == gensym("jpatchercontroller")
-               ? reinterpret_cast<jpatchercontroller *>(controller)->patcher
-               : nullptr;
-}
-
-t_zov_err jpatchercontroller_setattr(t_object *, long objc, t_atom *objv, t_symbol *attrname, long, long ac, t_atom *av)
-{
-    for (long i = 0; i < objc; ++i)
-        if (auto *o = static_cast<t_object *>(atom_getobj(objv + i)))
-            object_attr_setvalueof(o, attrname, ac, av);
-    return ERR_NONE;
-}
-
-t_zov_err jpatchercontroller_setpatcherattr(t_object *controller, t_symbol *attrname, long ac, t_atom *av)
-{
-    t_object *patcher = jpatchercontroller_getpatcher(controller);
-    if (!patcher)
-        return ERR_FAILED;
-    return object_attr_setvalueof(patcher, attrname, ac, av);
-}
 
 long g_zov_safemode = 0;
 

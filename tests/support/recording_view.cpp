@@ -84,23 +84,44 @@ void view_setprogress(view *v, double fraction)
     note(v, "setprogress " + std::to_string(fraction));
 }
 
-t_zov_err selection_get(view *v, t_object *, long *ac, t_atom **av)
+t_zov_err objects_get(const std::vector<t_object *> &list, long *ac, t_atom **av)
 {
     char alloc = 0;
-    long n = static_cast<long>(v->selection->size());
+    long n = static_cast<long>(list.size());
     if (atom_alloc_array(n > 0 ? n : 1, ac, av, &alloc) != ERR_NONE)
         return ERR_FAILED;
     *ac = n;
     for (long i = 0; i < n; ++i)
-        atom_setobj(*av + i, (*v->selection)[static_cast<size_t>(i)]);
+        atom_setobj(*av + i, list[static_cast<size_t>(i)]);
     return ERR_NONE;
+}
+
+void objects_set(std::vector<t_object *> &list, long ac, t_atom *av)
+{
+    list.clear();
+    for (long i = 0; i < ac; ++i)
+        list.push_back(static_cast<t_object *>(atom_getobj(av + i)));
+}
+
+t_zov_err selection_get(view *v, t_object *, long *ac, t_atom **av)
+{
+    return objects_get(*v->selection, ac, av);
 }
 
 t_zov_err selection_set(view *v, t_object *, long ac, t_atom *av)
 {
-    v->selection->clear();
-    for (long i = 0; i < ac; ++i)
-        v->selection->push_back(static_cast<t_object *>(atom_getobj(av + i)));
+    objects_set(*v->selection, ac, av);
+    return ERR_NONE;
+}
+
+t_zov_err lines_get(view *v, t_object *, long *ac, t_atom **av)
+{
+    return objects_get(*v->lines, ac, av);
+}
+
+t_zov_err lines_set(view *v, t_object *, long ac, t_atom *av)
+{
+    objects_set(*v->lines, ac, av);
     return ERR_NONE;
 }
 
@@ -108,6 +129,7 @@ void view_free(view *v)
 {
     delete v->log;
     delete v->selection;
+    delete v->lines;
 }
 
 template <const char *Name>
@@ -165,6 +187,10 @@ t_class *view_class()
         class_addattr(k, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr, offsetof(view, owner)));
         class_addattr(k, attribute_new("selectedboxes", _sym_atom, 0, fn_cast<method>(selection_get),
                                        fn_cast<method>(selection_set)));
+        class_addattr(k, attribute_new("selectedlines", _sym_atom, 0, fn_cast<method>(lines_get),
+                                       fn_cast<method>(lines_set)));
+        class_addattr(k, attr_offset_array_new("visiblecanvasrect", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                               offsetof(view, canvas)));
         class_register(_sym_nobox, k);
         return k;
     }();
@@ -179,6 +205,9 @@ recording_patcherview *link_view(t_object *patcher)
     auto *v = static_cast<view *>(object_alloc(view_class()));
     v->log = new std::vector<std::string>;
     v->selection = new std::vector<t_object *>;
+    v->lines = new std::vector<t_object *>;
+    v->canvas[0] = v->canvas[1] = 0;
+    v->canvas[2] = v->canvas[3] = 10000;
     v->visible = 1;
     v->patcher = patcher;
     jpatcher_linkview(patcher, &v->ob);

@@ -1,6 +1,7 @@
 // A patcher view for tests: linked with jpatcher_linkview, it records every
 // message the patcher sends it and carries the view attributes the patcher
-// reads (visible, locked, presentation, window ownership, owner, selection).
+// reads (visible, locked, presentation, window ownership, owner, selected
+// boxes and cords, the visible canvas rectangle).
 #pragma once
 
 #include "zov/types.h"
@@ -24,6 +25,8 @@ struct recording_patcherview {
     t_object *frame;                    // answer to "getframecomponent_nosearch"
     t_object *rootview;                 // answer to "rootpatcherview"; null: the view itself
     std::vector<t_object *> *selection; // "selectedboxes"
+    std::vector<t_object *> *lines;     // "selectedlines"
+    double canvas[4];                   // "visiblecanvasrect": x, y, width, height
 };
 
 // A view linked to the patcher. free_view unlinks it first when it is still

@@ -279,24 +279,32 @@ TEST_F(formatpalette_test, each_change_is_one_transaction_named_for_what_it_chan
     formatpalette_attr_setvalueof(x, gensym("fontsize"), 0, 1, &size);
     EXPECT_EQ(object_attr_getfloat(a, gensym("fontsize")), 20);
     EXPECT_EQ(object_attr_getfloat(b, gensym("fontsize")), 20);
-    EXPECT_EQ(transactions().closed, 1);
-    EXPECT_EQ(transactions().name, gensym("attrchange"));
-    EXPECT_EQ(transactions().depth, 0);
+    EXPECT_TRUE(jpatchercontroller_canundo(controller()));
+    EXPECT_STREQ(jpatchercontroller_topundoname(controller()), "attrchange");
+    EXPECT_FALSE(jpatchercontroller_insidetransaction(controller()));
+    jpatchercontroller_undo(controller());
+    EXPECT_NE(object_attr_getfloat(a, gensym("fontsize")), 20);
+    EXPECT_NE(object_attr_getfloat(b, gensym("fontsize")), 20);
+    jpatchercontroller_redo(controller());
+    EXPECT_EQ(object_attr_getfloat(a, gensym("fontsize")), 20);
     t_atom none;
     atom_setsym(&none, _sym_nothing);
     formatpalette_attr_setvalueof(x, _sym_style, 0, 1, &none);
-    EXPECT_EQ(transactions().name, gensym("stylechange"));
+    EXPECT_STREQ(jpatchercontroller_topundoname(controller()), "stylechange");
     // A drag in the colour panel: one step however many colours arrive.
     t_object *well = x->wells[0].box;
-    const long before = transactions().closed;
+    const std::vector<double> colour_before = zov_test::attr_floats(a, "colour0");
     object_notify(well, gensym("colorwell_begintransaction"), nullptr);
     for (double red : {0.1, 0.2, 0.3}) {
         zov_test::set_floats(well, "color", {red, 0, 0, 1});
         object_notify(well, gensym("colorchange"), nullptr);
     }
     object_notify(well, gensym("colorwell_endtransaction"), nullptr);
-    EXPECT_EQ(transactions().closed, before + 1);
     EXPECT_EQ(zov_test::attr_floats(a, "colour0"), (std::vector<double>{0.3, 0, 0, 1}));
+    jpatchercontroller_undo(controller());
+    EXPECT_EQ(zov_test::attr_floats(a, "colour0"), colour_before);
+    EXPECT_STREQ(jpatchercontroller_topundoname(controller()), "stylechange");
+    jpatchercontroller_redo(controller());
     EXPECT_EQ(zov_test::attr_floats(b, "colour0"), (std::vector<double>{0.3, 0, 0, 1}));
     // Justification icons apply their index.
     object_notify(x->justifyicons[2], gensym("mousedown"), nullptr);

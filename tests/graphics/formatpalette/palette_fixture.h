@@ -1,8 +1,8 @@
 // The format palette's tests: a stand-in for the patcher view whose
 // selection the palette formats (and for the palette's own view while the
 // real one is missing), test box classes with font attributes, the text
-// justification and two to six colours, and a patcher with an editing
-// controller whose transactions can be counted.
+// justification and two to six colours, and a patcher whose editing
+// controller records the palette's changes as undoable steps.
 #pragma once
 
 #include "graphics/colortools/clickscreen.h"
@@ -19,7 +19,6 @@
 #include "patcher/styles/style.h"
 #include "patcher/styles/style_attr.h"
 #include "platform/uiboxes/uiboxes.h"
-#include "ui/patcheredit/jpatchercontroller_transactions.h"
 #include "ui/toolbar/svgcolor.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -29,6 +28,7 @@
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/sched.h"
@@ -266,7 +266,6 @@ protected:
             palette_view_class("patcherview");
         formatpalette_initclasses();
         patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
-        reinterpret_cast<t_jpatcher *>(patcher)->p_controller = controller();
         palette_view_class("fmttest_view");
         view = static_cast<palette_view *>(object_new(_sym_nobox, gensym("fmttest_view")));
         view->patcher = patcher;
@@ -289,11 +288,9 @@ protected:
         for (auto it = made.rbegin(); it != made.rend(); ++it)
             object_free(*it);
         object_free(view);
-        zov_patcheredit::transaction_forget(controller());
-        reinterpret_cast<t_jpatcher *>(patcher)->p_controller = nullptr;
         object_free(patcher);
     }
-    t_object *controller() { return reinterpret_cast<t_object *>(&controller_storage); }
+    t_object *controller() { return jpatcher_get_controller(patcher); }
     // A box of the class in the target patcher with more attribute text.
     t_object *box(const char *cls, const char *attrs = "")
     {
@@ -323,13 +320,11 @@ protected:
             jbox_get_patching_rect(b, &r);
         return r;
     }
-    zov_patcheredit::transaction_state transactions() { return zov_patcheredit::transaction_state_of(controller()); }
 
     t_object *patcher = nullptr;
     palette_view *view = nullptr;
     t_object *palette_object = nullptr;
     std::vector<t_object *> made;
-    long controller_storage[8] = {};
 };
 
 }

@@ -1,0 +1,36 @@
+// What the editor asks of the application: the labels of menu commands and
+// menus that name transactions, and the workspace's restoring state.
+#include "app/interface/editing_labels.h"
+
+#include "app/interface/jmenu_records.h"
+#include "app/services/zovworkspace.h"
+#include "ui/editing/editing_services.h"
+#include "zov/jmenu.h"
+
+namespace {
+
+t_symbol *command_label(t_symbol *command)
+{
+    t_jcommand *c = jcommand_lookup(command);
+    return c ? c->label : nullptr;
+}
+
+t_symbol *menu_label(t_symbol *menu)
+{
+    t_jmenu *m = jmenu_lookup(menu);
+    return m ? m->label : nullptr;
+}
+
+long restoring()
+{
+    long flag = 0;
+    return zovworkspace_inside_restore(zovworkspace_getglobal(), &flag);
+}
+
+}
+
+void zovapp_editing_services_init()
+{
+    static const zov_editing::editing_services services{command_label, menu_label, restoring};
+    zov_editing::editing_services_set(&services);
+}

@@ -1,0 +1,145 @@
+/* The editing controller of a patcher and its undo records: every edit runs
+   as a named transaction that commits one undoable command, which undo and
+   redo take back and replay; unsaved commands are kept in a crash-recovery
+   log. Main thread only. Valid C. */
+#ifndef ZOV_JPATCHERCONTROLLER_H
+#define ZOV_JPATCHERCONTROLLER_H
+
+#include "zov/jgraphics.h"
+#include "zov/types.h"
+
+struct dictionary;
+
+ZOV_EXTERN_C_BEGIN
+
+typedef struct _invocation t_invocation;
+typedef struct _undoable_command t_undoable_command;
+typedef struct _undomanager t_undomanager;
+/* One of a command's two lists of invocations. */
+typedef struct _invocation_list t_invocation_list;
+
+/* Accepts the stored invocation as equal to the new one (non-zero). */
+typedef long (*invocation_matchfn)(t_invocation *stored, t_invocation *added);
+/* The lookup key of an invocation; 0 for none. */
+typedef t_ptr_uint (*invocation_keyfn)(t_invocation *x);
+
+ZOV_API void invocation_initclass(void);
+ZOV_API void undoable_command_initclass(void);
+ZOV_API void undomanager_initclass(void);
+ZOV_API void jpatchercontroller_initclass(void);
+
+/* ---- Invocations: one recorded message call; they own the objects in
+   their atoms ---- */
+ZOV_API t_invocation *invocation_new(t_object *target, t_symbol *message, long count, t_atom *atoms);
+ZOV_API void invocation_invoke(t_invocation *x);
+ZOV_API t_invocation *invocation_clone(t_invocation *x);
+ZOV_API void invocation_free(t_invocation *x);
+ZOV_API t_symbol *invocation_getmessage(t_invocation *x);
+ZOV_API long invocation_getatoms(t_invocation *x, t_atom **atoms);
+
+/* ---- Undoable commands ---- */
+ZOV_API t_undoable_command *undoable_command_new(const char *name);
+ZOV_API void undoable_command_free(t_undoable_command *x);
+ZOV_API const char *undoable_command_getname(t_undoable_command *x);
+ZOV_API t_atom_long undoable_command_getserialnumber(t_undoable_command *x);
+ZOV_API t_symbol *undoable_command_getcategory(t_undoable_command *x);
+ZOV_API void undoable_command_setcategory(t_undoable_command *x, t_symbol *category);
+ZOV_API t_invocation_list *undoable_command_dolist(t_undoable_command *x);
+ZOV_API t_invocation_list *undoable_command_undolist(t_undoable_command *x);
+ZOV_API long invocation_list_getsize(t_invocation_list *list);
+ZOV_API t_invocation *invocation_list_getindex(t_invocation_list *list, long index);
+/* Mode 2: a new equal invocation replaces the old; mode 1: replaces it in
+   the do list, is dropped in the undo list; 0: the old stays. The command
+   takes the invocation over. */
+ZOV_API void undoable_command_add_invocation(t_undoable_command *x, t_invocation_list *list, long mode,
+                                             t_invocation *invocation, invocation_matchfn match,
+                                             invocation_keyfn key);
+ZOV_API t_undoable_command *undoable_command_new_fromdictionary(struct dictionary *d, t_object *target);
+/* A new list the caller frees with invocation_list_free. */
+ZOV_API t_invocation_list *undoable_command_newlist_fromatoms(long count, t_atom *atoms, t_object *target);
+ZOV_API void invocation_list_free(t_invocation_list *list);
+ZOV_API void undoable_command_appendlisttodictionary(t_invocation_list *list, t_symbol *key, struct dictionary *d);
+
+/* ---- The undo manager of one controller ---- */
+ZOV_API t_undomanager *undomanager_new(t_object *owner);
+ZOV_API void undomanager_free(t_undomanager *x);
+ZOV_API void undomanager_pushundoablecommand(t_undomanager *x, t_undoable_command *command);
+ZOV_API long undomanager_undo(t_undomanager *x);
+ZOV_API long undomanager_redo(t_undomanager *x);
+ZOV_API long undomanager_appendtodictionary(t_undomanager *x, struct dictionary *d, long whole);
+ZOV_API long undomanager_fromdictionary(t_undomanager *x, struct dictionary *d);
+ZOV_API void undomanager_loadfromlogfile(t_undomanager *x);
+ZOV_API void undomanager_doupdatelogfile(t_undomanager *x);
+ZOV_API long undomanager_undoing(t_undomanager *x);
+ZOV_API long undomanager_redoing(t_undomanager *x);
+/* The "crashrecovery" preference: 0 for "Never", else on (the default). */
+ZOV_API void undomanager_setcrashrecovery(long value);
+ZOV_API long undomanager_getcrashrecovery(void);
+
+/* ---- The controller ---- */
+ZOV_API t_object *jpatchercontroller_new(t_object *patcher);
+ZOV_API void jpatchercontroller_free(t_object *x);
+ZOV_API t_object *jpatchercontroller_getpatcher(t_object *x);
+ZOV_API t_undomanager *jpatchercontroller_getundomanager(t_object *x);
+ZOV_API long jpatchercontroller_begintransaction(t_object *x, const char *name);
+ZOV_API long jpatchercontroller_endtransaction(t_object *x);
+ZOV_API long jpatchercontroller_canceltransaction(t_object *x, long undo);
+ZOV_API long jpatchercontroller_begintransaction_localized(t_object *x, t_symbol *key);
+ZOV_API long jpatchercontroller_begintransaction_command(t_object *x, t_symbol *command);
+ZOV_API long jpatchercontroller_begintransaction_submenu_command(t_object *x, t_symbol *menu, t_symbol *command);
+ZOV_API long jpatchercontroller_renametransaction_localized(t_object *x, t_symbol *key);
+ZOV_API void jpatchercontroller_coalesce_next_transaction(t_object *x);
+ZOV_API long jpatchercontroller_insidetransaction(t_object *x);
+ZOV_API void *jpatchercontroller_wrapper_begin(t_object *x, t_symbol *key);
+ZOV_API void *jpatchercontroller_wrapper_end(t_object *x, long cancel);
+ZOV_API void jpatchercontroller_setpatcherview(t_object *x, t_object *view);
+ZOV_API void jpatchercontroller_setkeepnewobjects(t_object *x, long value);
+ZOV_API void jpatchercontroller_setautoeditnextbox(t_object *x);
+ZOV_API long jpatchercontroller_disableoffset(t_object *x, long value);
+ZOV_API long jpatchercontroller_undo(t_object *x);
+ZOV_API long jpatchercontroller_redo(t_object *x);
+ZOV_API void jpatchercontroller_endtransaction_loadbang(t_object *x);
+/* The open command, or null. */
+ZOV_API t_undoable_command *jpatchercontroller_opencommand(t_object *x);
+ZOV_API long jpatchercontroller_canundo(t_object *x);
+ZOV_API long jpatchercontroller_canredo(t_object *x);
+ZOV_API const char *jpatchercontroller_topundoname(t_object *x);
+ZOV_API const char *jpatchercontroller_topredoname(t_object *x);
+ZOV_API t_atom_long jpatchercontroller_topserialnumber(t_object *x);
+/* Adds a box waiting for its loadbang at the outermost end. */
+ZOV_API void jpatchercontroller_addpendingloadbang(t_object *x, t_object *box);
+
+/* The crash-recovery log: a plain file name in the recovery folder. */
+ZOV_API void jpatchercontroller_createlogfile(t_object *x);
+/* The empty symbol for none. */
+ZOV_API t_symbol *jpatchercontroller_getlogfilename(t_object *x);
+/* 0, or -1 recording nothing for a name that is empty, longer than 511
+   bytes, holds "/", is "." or "..", or names no file in the folder. */
+ZOV_API long jpatchercontroller_setlogfilename(t_object *x, t_symbol *name);
+/* The folder of the logs (made on need), with a trailing "/". */
+ZOV_API const char *jpatchercontroller_logfolder(void);
+ZOV_API void jpatcher_notifyloadfinished_fun(t_object *patcher);
+
+/* ---- Geometry and attribute edits ---- */
+ZOV_API t_zov_err jpatchercontroller_setboxrect(t_object *x, long flags, t_atom *box, t_symbol *rectname,
+                                                const t_rect *r);
+ZOV_API long jpatchercontroller_dosaveboxrects(t_object *x, t_invocation_list *list, t_symbol *rectname,
+                                               long count, t_atom *boxes);
+ZOV_API long jpatchercontroller_match_setboxrect_invocation(t_invocation *stored, t_invocation *added);
+ZOV_API t_ptr_uint jpatchercontroller_hash_setboxrect_invocation(t_invocation *x);
+ZOV_API long jpatchercontroller_finishmoveorsizebox(t_object *x, t_object *box, t_symbol *rectname,
+                                                    const t_rect *old, double oldfontsize);
+/* Sets the attribute of the boxes (objc atoms) through the recorded
+   "setattr" message. */
+ZOV_API t_zov_err jpatchercontroller_setattr(t_object *x, long objc, t_atom *objv, t_symbol *attrname,
+                                             long inherit, long ac, t_atom *av);
+ZOV_API t_zov_err jpatchercontroller_setpatcherattr(t_object *x, t_symbol *attrname, long ac, t_atom *av);
+/* which: 0 the undo list, 1 the do list. */
+ZOV_API long jpatchercontroller_saveattr(t_object *x, long which, long count, t_atom *boxes, t_symbol *attrname);
+ZOV_API long jpatchercontroller_savepatcherattr(t_object *x, long which, t_symbol *attrname);
+ZOV_API t_zov_err jpatchercontroller_setcolorattr(t_object *x, long count, t_atom *boxes, t_symbol *attrname,
+                                                  long inherit, const t_jrgba *color);
+
+ZOV_EXTERN_C_END
+
+#endif

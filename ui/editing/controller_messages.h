@@ -1,0 +1,14 @@
+// The controller's recording messages, registered by its class.
+#pragma once
+
+#include "zov/types.h"
+
+struct t_jpatchercontroller;
+
+namespace zov_editing {
+
+void *setboxrect_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+void *setattr_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+void *setpatcherattr_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+
+}
