@@ -10,6 +10,7 @@
 #include "patcher/record/jpatcher.h"
 #include "patcher/styles/style_attr.h"
 #include "patcher/styles/style_hooks.h"
+#include "patcher/styles/style_inheritab.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
