@@ -1,5 +1,6 @@
 #include "app/shell/zov_application.h"
 
+#include "app/interface/open_files.h"
 #include "app/shell/sched_notify.h"
 #include "app/shell/shell_main.h"
 #include "app/shell/zovapplication.h"
@@ -35,6 +36,8 @@
 namespace {
 
 constexpr int kRuntimeFlags = ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME;
+// The program's own flags, given to the shell.
+int g_targetflags = kRuntimeFlags;
 
 std::string g_commandline;
 
@@ -93,9 +96,10 @@ bool open_file(const juce::String &arg)
         zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "Zov: unable to open %s", arg.toRawUTF8());
         return false;
     }
-    auto *loaded = static_cast<t_object *>(fileload(leaf, path));
-    if (loaded && ispatcher(loaded))
-        zovapplication_keeppatcher(loaded);
+    // Shown in a window; freed at quit unless a window's close frees it first.
+    t_object *opened = dropload_document(leaf, path);
+    if (opened && ispatcher(opened))
+        zovapplication_keeppatcher(opened);
     return true;
 }
 
@@ -151,7 +155,7 @@ bool ZovApplication::moreThanOneInstanceAllowed()
 
 int ZovApplication::getZovTargetFlags()
 {
-    return kRuntimeFlags;
+    return g_targetflags;
 }
 
 void ZovApplication::earlyInitialise()
@@ -299,8 +303,9 @@ juce::JUCEApplicationBase *juce_CreateApplication()
     return new ZovApplication();
 }
 
-int zov_shell_main(int argc, char **argv)
+int zov_shell_main(int argc, char **argv, int targetflags)
 {
+    g_targetflags = targetflags;
     sigset_t quitsignals;
     sigemptyset(&quitsignals);
     sigaddset(&quitsignals, SIGINT);

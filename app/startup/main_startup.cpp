@@ -69,6 +69,7 @@
 // In the toolkit's library; absent where only the kernel and the
 // application library are linked.
 extern "C" void jwind_initclass(void) __attribute__((weak));
+extern "C" void patcherview_initclass(void) __attribute__((weak));
 extern "C" void jipcwrapper_initclass(void) __attribute__((weak));
 extern "C" void jdatatree_initclass(void) __attribute__((weak));
 extern "C" void jpopupholder_initclass(void) __attribute__((weak));
@@ -158,6 +159,9 @@ void jpatcher_api_init(void)
         startup_timed("patcherview_initjuce", "", s_hooks.toolkit_start);
         // The font panel service shows our own window.
         jucefontpanel_register();
+        // Views only where they can be shown: headless, patchers make none.
+        if (patcherview_initclass)
+            startup_timed("patcherview_initclass", "", patcherview_initclass);
     }
     // The window and network classes come with the toolkit's library.
     if (jwind_initclass)

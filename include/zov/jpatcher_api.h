@@ -92,6 +92,12 @@ ZOV_API long jpatcher_is_box_namespace(t_object *p);
 /* True in the box name space, else the patcher's "wantsquickref" answer. */
 ZOV_API long jpatcher_wantsquickref(t_object *p);
 
+/* The rectangle holding the boxes (all of them for a count of 0) as the
+   view shows them, leaving out those hidden for it; without a view, their
+   patching rectangles. All 0 when none counts; -1 without a patcher or an
+   output. */
+ZOV_API t_zov_err jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom *boxes, t_rect *out);
+
 /* ---- Patcher views ---- */
 
 ZOV_API char patcherview_get_presentation(t_object *pv);

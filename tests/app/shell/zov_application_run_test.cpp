@@ -72,9 +72,11 @@ TEST_F(ZovApplicationRun, reads_the_command_line_argument_by_argument)
     };
     const row rows[] = {
         {"--zfd ends the processing", {"quits.zovpat", "--zfd", "other.zovpat"}, {"quits: bang"}, {"other: bang"}, {}},
+        // The quit closes the windows front to back, the last opened first,
+        // and each closed window frees its patcher.
         {"launcher serials and options are skipped, the word after --log is a path",
          {"-psn_0_1234", "--log", "trace", "other.zovpat", "quits.zovpat"},
-         {"other: bang", "quits: bang"},
+         {"quits: bang", "other: bang"},
          {},
          {"Zov: unable to open trace"}},
         {"-- alone is a path", {"--", "quits.zovpat"}, {"quits: bang"}, {}, {"Zov: unable to open --"}},
@@ -93,7 +95,7 @@ TEST_F(ZovApplicationRun, reads_the_command_line_argument_by_argument)
         SCOPED_TRACE(r.name);
         const shell_run got = run(r.args);
         EXPECT_EQ(got.status, 0);
-        // In this order: the patchers are freed in load order.
+        // In this order: the patchers are freed as their windows close.
         size_t at = 0;
         for (const std::string &p : r.printed) {
             at = got.out.find(p, at);
