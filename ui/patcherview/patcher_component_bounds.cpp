@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -28,6 +29,12 @@ constexpr double k_content_limit = 1073741824.0; // 2^30
 int content_int(double v)
 {
     return juce::roundToInt(std::clamp(v, -k_content_limit, k_content_limit));
+}
+
+// The size between two clamped coordinates, which may exceed an int.
+int extent(int from, int to)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, 0, std::numeric_limits<int>::max()));
 }
 
 double patching_margin_percent()
@@ -147,7 +154,7 @@ void PatcherComponent::doUpdateBounds(bool force, bool keepViewOrigin)
         mouseDownPosition += shift;
         lastMousePosition += shift;
         zoomController->setWorldOffset(offset, true);
-        content->setSize(std::max(0, br.x - tl.x), std::max(0, br.y - tl.y));
+        content->setSize(extent(tl.x, br.x), extent(tl.y, br.y));
         const juce::Point<double> at = canvasToContent(p);
         viewport->setViewPosition(content_int(at.x), content_int(at.y));
         clampViewPosition();

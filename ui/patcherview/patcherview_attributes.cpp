@@ -479,13 +479,16 @@ void field(t_class *c, const char *name, t_symbol *type, size_t offset, long fla
 
 void computed(t_class *c, const char *name, t_symbol *type, void *get, void *set, long flags = 0)
 {
-    class_addattr(c, attribute_new(name, type, flags, fn_cast<method>(get), fn_cast<method>(set)));
+    class_addattr(c, attribute_new(name, type, flags, fn_cast<method>(get),
+                                   fn_cast<method>(set ? set : reinterpret_cast<void *>(refuse_set))));
 }
 
+// Computed rectangles: without a setter of their own they refuse, since the
+// default one would write at their offset 0.
 void rect(t_class *c, const char *name, void *get, void *set, long flags = 0)
 {
     class_addattr(c, attr_offset_array_new(name, _sym_float64, 4, flags, fn_cast<method>(get),
-                                           fn_cast<method>(set), 0, 0));
+                                           fn_cast<method>(set ? set : reinterpret_cast<void *>(refuse_set)), 0, 0));
 }
 
 }
@@ -579,7 +582,7 @@ void patcherview_addattributes(t_class *c)
                                            static_cast<long>(offsetof(v, minimumviewspan))));
     rect(c, "visiblecanvasrect", fp(visiblecanvasrect_get), fp(visiblecanvasrect_set));
     rect(c, "unclippedcanvasrect", fp(visiblecanvasrect_get), nullptr, k_readonly);
-    field(c, "patcher", _sym_object, offsetof(v, patcher), k_readonly);
+    field(c, "patcher", _sym_object, offsetof(v, patcher), k_readonly, nullptr, fn_cast<method>(refuse_set));
     computed(c, "topview", _sym_object, fp(topview_get), nullptr, k_readonly);
     computed(c, "viewownswindow", _sym_object, fp(viewownswindow_get), nullptr, k_readonly);
     field(c, "owner", _sym_object, offsetof(v, owner), 0, nullptr, fn_cast<method>(owner_set));
@@ -599,7 +602,7 @@ void patcherview_addattributes(t_class *c)
     for (const char *name : {"name", "filepath", "savefilepath", "filename"})
         computed(c, name, _sym_symbol, fp(document_get), nullptr, k_readonly);
     computed(c, "enabletransparentbgwithtitlebar", _sym_char, fp(transparentbg_get), nullptr, k_readonly);
-    rect(c, "bgcolor", fp(bgcolor_get), fp(refuse_set), k_readonly);
+    rect(c, "bgcolor", fp(bgcolor_get), nullptr, k_readonly);
     field(c, "grid", _sym_char, offsetof(v, grid), 0, nullptr, fn_cast<method>(grid_set));
     field(c, "toolbarid", _sym_symbol, offsetof(v, toolbarid), 0, nullptr, fn_cast<method>(toolbarid_set));
     field(c, "toolbarvisible", _sym_char, offsetof(v, toolbarvisible), 0, nullptr,
@@ -616,7 +619,8 @@ void patcherview_addattributes(t_class *c)
           fn_cast<method>(inhibit_set));
     field(c, "aspectcmd", _sym_symbol, offsetof(v, aspectcmd));
     computed(c, "ismappingenabled", _sym_char, fp(ismappingenabled_get), nullptr, k_readonly);
-    field(c, "mapping_ctx_box", _sym_object, offsetof(v, mapping_ctx_box), k_readonly);
+    field(c, "mapping_ctx_box", _sym_object, offsetof(v, mapping_ctx_box), k_readonly, nullptr,
+          fn_cast<method>(refuse_set));
     field(c, "patcherframe", _sym_object, offsetof(v, patcherframe), 0, fn_cast<method>(patcherframe_get));
 }
 

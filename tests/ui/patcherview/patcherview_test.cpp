@@ -15,6 +15,7 @@
 #include "support/patcher_fixture.h"
 #include "support/ui_box.h"
 #include "support/x_errors.h"
+#include "tests/ui/patcherview/view_test_support.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -233,20 +234,6 @@ void owner_setrect(rect_owner *x, t_rect *r)
     x->rect = *r;
 }
 
-// Hears which attributes of the objects it is attached to changed.
-struct attr_listener {
-    t_object ob;
-    std::vector<std::string> *changed;
-};
-t_class *s_listener = nullptr;
-
-void *listener_notify(attr_listener *x, t_symbol *, t_symbol *msg, void *, void *data)
-{
-    if (msg == _sym_attr_modified)
-        x->changed->push_back(static_cast<t_symbol *>(object_method(data, _sym_getname))->s_name);
-    return nullptr;
-}
-
 // An owner that answers the selection itself.
 struct selection_owner {
     t_object ob;
@@ -264,9 +251,7 @@ protected:
         jwind_initclass();
         box_classes();
         holder_class();
-        if (!s_listener) {
-            s_listener = class_new("pvtest_listener", nullptr, nullptr, sizeof(attr_listener), nullptr, 0);
-            class_addmethod(s_listener, fn_cast<method>(listener_notify), "notify", ATOM_PRIVATE, 0);
+        if (!s_selection_owner) {
             s_selection_owner = class_new("pvtest_selowner", nullptr, nullptr, sizeof(selection_owner), nullptr, 0);
             class_addattr(s_selection_owner, attr_offset_new("selectedboxes", _sym_object, 0, nullptr, nullptr,
                                                              static_cast<long>(offsetof(selection_owner, chosen))));
@@ -801,14 +786,12 @@ protected:
     void SetUp() override
     {
         patcherview_test::SetUp();
-        listener = static_cast<attr_listener *>(object_alloc(s_listener));
-        listener->changed = new std::vector<std::string>;
+        listener = zov_test::attr_listener_new(nullptr);
     }
     void TearDown() override
     {
         patcherview_test::TearDown();
-        delete listener->changed;
-        object_free(listener);
+        zov_test::attr_listener_free(listener);
     }
     t_object *listened_view()
     {
@@ -841,7 +824,7 @@ protected:
         return out;
     }
 
-    attr_listener *listener = nullptr;
+    zov_test::attr_listener *listener = nullptr;
 };
 
 TEST_F(patcherview_selection_test, selected_boxes_are_those_of_the_view_once_each_and_every_set_is_heard)
