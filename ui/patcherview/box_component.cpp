@@ -1,5 +1,6 @@
 #include "ui/patcherview/box_component.h"
 #include "ui/patcherview/patcherview.h"
+#include "ui/patcherview/patcherview_internal.h"
 
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
@@ -20,7 +21,9 @@ t_symbol *S(const char *s)
 }
 
 BoxComponent::BoxComponent(t_object *box, t_object *view, ZoomController *zoom)
-    : ZoomableComponent(zoom), box(box), view(view)
+    : ZoomableComponent(zoom), box(box), view(view),
+      viewPresentation(patcherview_detail::is_view(view) ? &reinterpret_cast<t_patcherview *>(view)->presentation
+                                                          : nullptr)
 {
     setOpaque(false);
 }
@@ -31,11 +34,15 @@ BoxComponent::~BoxComponent()
     contained.reset();
 }
 
+// Read from the box record and the view's own state: a zoom asks every box
+// at once, and the attribute road would read both by name each time.
 juce::Rectangle<double> BoxComponent::getTargetBoundsCanvasRelative() const
 {
-    t_rect r{};
-    if (!box || jbox_get_rect_for_view(box, view, &r) != ERR_NONE)
+    if (!box)
         return getBounds().toDouble();
+    const auto *b = reinterpret_cast<const t_jbox *>(box);
+    const bool presenting = viewPresentation ? *viewPresentation != 0 : view && patcherview_get_presentation(view) != 0;
+    const t_rect &r = presenting && b->b_presentation ? b->b_presentation_rect : b->b_patching_rect;
     return {r.x, r.y, r.width, r.height};
 }
 

@@ -50,4 +50,6 @@ private:
 
     bool fitsContained = false;
     bool zoomedContained = false;
+    // The presentation flag of a patcher view, read directly; null for other views.
+    const char *viewPresentation;
 };

@@ -44,14 +44,18 @@ juce::Rectangle<float> ZoomableComponent::targetBoundsInParent() const
     if (!controller)
         return getBounds().toFloat();
     const juce::Rectangle<double> r = getTargetBoundsCanvasRelative();
-    const juce::Point<double> a = controller->canvasToReference(r.getTopLeft());
-    const juce::Point<double> b = controller->canvasToReference(r.getBottomRight());
-    const auto inReference = juce::Rectangle<double>::leftTopRightBottom(
-                                 std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y))
-                                 .toFloat();
+    const double zoom = controller->getZoom();
+    const juce::Point<int> offset = controller->getWorldOffset();
+    const double x1 = r.getX() * zoom + offset.x, x2 = r.getRight() * zoom + offset.x;
+    const double y1 = r.getY() * zoom + offset.y, y2 = r.getBottom() * zoom + offset.y;
+    const juce::Rectangle<float> inReference(static_cast<float>(std::min(x1, x2)), static_cast<float>(std::min(y1, y2)),
+                                             static_cast<float>(std::abs(x2 - x1)), static_cast<float>(std::abs(y2 - y1)));
     juce::Component *parent = getParentComponent();
     juce::Component *reference = controller->getReference();
     if (!parent || !reference || parent == reference)
+        return inReference;
+    // A layer filling the reference from its origin shares its coordinates.
+    if (parent->getParentComponent() == reference && parent->getPosition().isOrigin() && !parent->isTransformed())
         return inReference;
     return parent->getLocalArea(reference, inReference);
 }
@@ -59,7 +63,7 @@ juce::Rectangle<float> ZoomableComponent::targetBoundsInParent() const
 void ZoomableComponent::updateComponentBounds()
 {
     fractionalBounds = targetBoundsInParent();
-    if (juce::ComponentAnimator *a = running_animator(); a && a->isAnimating(this))
+    if (juce::ComponentAnimator *a = running_animator(); a && a->isAnimating() && a->isAnimating(this))
         a->cancelAnimation(this, true);
     setBounds(enclosingBounds(fractionalBounds));
 }
@@ -67,7 +71,7 @@ void ZoomableComponent::updateComponentBounds()
 void ZoomableComponent::updateComponentBoundsAndVisibility(bool visible, int)
 {
     fractionalBounds = targetBoundsInParent();
-    if (juce::ComponentAnimator *a = running_animator(); a && a->isAnimating(this))
+    if (juce::ComponentAnimator *a = running_animator(); a && a->isAnimating() && a->isAnimating(this))
         a->cancelAnimation(this, false);
     setAlpha(visible ? 1.0f : 0.0f);
     setBounds(enclosingBounds(fractionalBounds));
