@@ -1,11 +1,12 @@
-# The two front-door commands: `make run` and `make test`.
+# The front-door commands: `make run`, `make test` and `make dev` (the development program).
 JOBS ?= $(shell nproc)
 RUN_DIR := build/release
 TEST_DIR := build/test
 OPT_DIR := build/opt
 LTO_DIR := build/lto
+DEV_DIR := build/dev
 
-.PHONY: run test bench lto-check test-sanitized test-optimised
+.PHONY: run test bench dev lto-check test-sanitized test-optimised
 
 # The program alone, its libraries as archives; the tests are `make test`'s.
 run:

@@ -38,6 +38,14 @@
 
 namespace {
 
+// The development program is the editor without the file database and
+// saving; the others run patchers as a stand-alone runtime.
+#ifdef ZOV_DEVELOPMENT_BUILD
+constexpr int kProgramFlags = ZOV_TARGET_EDITOR_NODB;
+#else
+constexpr int kProgramFlags = ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME;
+#endif
+
 std::string joined_line(int argc, char **argv)
 {
     std::string text;
@@ -104,7 +112,7 @@ bool load_files(const std::vector<std::string> &files)
 int main(int argc, char **argv)
 {
     if (program_form_pick(argc, argv, display_present) == program_form::shell)
-        return zov_shell_main(argc, argv);
+        return zov_shell_main(argc, argv, kProgramFlags);
 
     const command_line line = command_line_parse(argc, argv);
     if (!line.error.empty()) {
@@ -122,8 +130,8 @@ int main(int argc, char **argv)
 
     // Before the kernel starts, so its first rows take the console's path.
     stdout_rows_install();
-    // --sms: the helper server of another copy of the program.
-    zov_early_startup(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | (line.server ? ZOV_TARGET_SERVER : 0));
+    // --sms: the helper server of another copy of the program, which edits nothing.
+    zov_early_startup(line.server ? ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | ZOV_TARGET_SERVER : kProgramFlags);
     const std::string words = joined_line(argc, argv);
     g_zovapp_commandline = words.c_str();
     zov_startup();

@@ -114,7 +114,11 @@ void menuload(void)
     recent_add(name, path, info.type);
 }
 
-long dropload_do(const char *name, short path)
+}
+
+namespace {
+
+long open_dropped(const char *name, short path, t_object **opened)
 {
     t_fileinfo info = {};
     if (!name || !fileinfo(name, path, 79, &info))
@@ -137,6 +141,8 @@ long dropload_do(const char *name, short path)
     if (is_document(type)) {
         if (auto *loaded = static_cast<t_object *>(fileload_unique(name, path, type, 1))) {
             object_method(loaded, gensym("vis"));
+            if (opened)
+                *opened = loaded;
             recent_add(name, path, type);
         } else {
             opened_load(name, path, type);
@@ -154,11 +160,27 @@ long dropload_do(const char *name, short path)
     return 0;
 }
 
+}
+
+extern "C" {
+
+long dropload_do(const char *name, short path)
+{
+    return open_dropped(name, path, nullptr);
+}
+
 void dropload(const char *name, short path)
 {
+    dropload_document(name, path);
+}
+
+t_object *dropload_document(const char *name, short path)
+{
+    t_object *opened = nullptr;
     ++s_loader_in_dropload;
-    dropload_do(name, path);
+    open_dropped(name, path, &opened);
     --s_loader_in_dropload;
+    return opened;
 }
 
 long loader_in_dropload(void)

@@ -2,4 +2,6 @@
 // the application; rows still go to standard output.
 #pragma once
 
-int zov_shell_main(int argc, char **argv);
+// The program's target flags (a helper server started with "--sms" takes
+// its own) are what the application's early start-up passes.
+int zov_shell_main(int argc, char **argv, int targetflags);

@@ -1,6 +1,7 @@
 #include "app/shell/zov_application.h"
 
 #include "app/command_line.h"
+#include "app/interface/open_files.h"
 #include "app/shell/sched_notify.h"
 #include "app/shell/shell_main.h"
 #include "app/shell/zovapplication.h"
@@ -37,6 +38,8 @@
 namespace {
 
 constexpr int kRuntimeFlags = ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME;
+// The program's own flags, given to the shell.
+int g_targetflags = kRuntimeFlags;
 
 std::string g_commandline;
 
@@ -102,11 +105,12 @@ bool open_file(const juce::String &arg)
         zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "Zov: unable to open %s", arg.toRawUTF8());
         return not_loaded(arg);
     }
-    auto *loaded = static_cast<t_object *>(fileload(leaf, path));
-    if (!loaded)
+    // Shown in a window; freed at quit unless a window's close frees it first.
+    t_object *opened = dropload_document(leaf, path);
+    if (!opened)
         return not_loaded(arg);
-    if (ispatcher(loaded))
-        zovapplication_keeppatcher(loaded);
+    if (ispatcher(opened))
+        zovapplication_keeppatcher(opened);
     return true;
 }
 
@@ -162,7 +166,7 @@ bool ZovApplication::moreThanOneInstanceAllowed()
 
 int ZovApplication::getZovTargetFlags()
 {
-    return kRuntimeFlags;
+    return g_targetflags;
 }
 
 void ZovApplication::earlyInitialise()
@@ -319,7 +323,7 @@ juce::JUCEApplicationBase *juce_CreateApplication()
     return new ZovApplication();
 }
 
-int zov_shell_main(int argc, char **argv)
+int zov_shell_main(int argc, char **argv, int targetflags)
 {
     // The line is read as headless first: a bad option ends the program
     // before the toolkit starts, and the program's own words (--log and
@@ -335,6 +339,7 @@ int zov_shell_main(int argc, char **argv)
             words.push_back(argv[i]);
     words.push_back(nullptr);
 
+    g_targetflags = targetflags;
     sigset_t quitsignals;
     sigemptyset(&quitsignals);
     sigaddset(&quitsignals, SIGINT);

@@ -13,6 +13,7 @@
 #include "zov/sched.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -94,8 +95,19 @@ t_atom_long zovapplication_quit(t_zovapplication *x, t_atom_long flag)
     return 0;
 }
 
+std::vector<t_object *> s_patchers;
+
 void zovapplication_notify(t_zovapplication *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
+    // A kept patcher freed before quit (its window closed) is not freed again.
+    if (msg == _sym_free && sender) {
+        const auto it = std::find(s_patchers.begin(), s_patchers.end(), sender);
+        if (it != s_patchers.end()) {
+            object_detach_byptr(x, sender);
+            s_patchers.erase(it);
+        }
+        return;
+    }
     if (msg != _sym_attr_modified || !sender || sender != zov_object() || !data)
         return;
     auto *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
@@ -109,8 +121,6 @@ t_zovapplication *instance()
 {
     return s_app.load(std::memory_order_acquire);
 }
-
-std::vector<t_object *> s_patchers;
 
 } // namespace
 
@@ -133,7 +143,11 @@ t_object *zovapplication_get()
 
 void zovapplication_keeppatcher(t_object *patcher)
 {
+    if (!patcher || std::find(s_patchers.begin(), s_patchers.end(), patcher) != s_patchers.end())
+        return;
     s_patchers.push_back(patcher);
+    if (t_zovapplication *x = instance())
+        object_attach_byptr_register(x, patcher, _sym_nobox);
 }
 
 void zovapplication_freepatchers()
@@ -141,8 +155,12 @@ void zovapplication_freepatchers()
     // Their freebang and closebang objects still post to the console.
     std::vector<t_object *> patchers;
     patchers.swap(s_patchers);
-    for (t_object *p : patchers)
+    t_zovapplication *x = instance();
+    for (t_object *p : patchers) {
+        if (x)
+            object_detach_byptr(x, p);
         object_free(p);
+    }
 }
 
 double zovapplication_refreshinterval(double rate)

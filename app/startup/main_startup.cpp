@@ -34,6 +34,7 @@
 #include "ui/toolbar/svgcolor.h"
 #include "browsers/caption.h"
 #include "ui/fontpanel/jucefontpanel.h"
+#include "ui/patcherview/patcherview.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
 #include "objects/midi/jmidifile_step.h"
@@ -74,6 +75,7 @@
 // In the toolkit's library; absent where only the kernel and the
 // application library are linked.
 #pragma weak jwind_initclass
+#pragma weak patcherview_initclass
 #pragma weak jipcwrapper_initclass
 #pragma weak jdatatree_initclass
 #pragma weak jpopupholder_initclass
@@ -163,6 +165,9 @@ void jpatcher_api_init(void)
         startup_timed("patcherview_initjuce", "", s_hooks.toolkit_start);
         // The font panel service shows our own window.
         jucefontpanel_register();
+        // Views only where they can be shown: headless, patchers make none.
+        if (patcherview_initclass)
+            startup_timed("patcherview_initclass", "", patcherview_initclass);
     }
     // The window and network classes come with the toolkit's library.
     if (jwind_initclass)

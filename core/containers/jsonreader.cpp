@@ -92,6 +92,7 @@ struct jsonreader {
     char escaped;              // the token held a \u escape
     char sizingoff;
     char discarding;           // the parse gives nothing: entries free their objects
+    char unfinished;           // the last parse ended without error before its value was whole
     uint32_t hexvalue;         // the \u escape being read
     t_atom_long depth;         // dictionaries and arrays open
     // The top entry; never null while the loop runs, as the entry of the
@@ -1336,6 +1337,7 @@ void parse_reset(jsonreader *x, const char *text, t_atom_long length)
     x->escaped = 0;
     x->sizingoff = 0;
     x->discarding = 0;
+    x->unfinished = 0;
     x->hexvalue = 0;
     x->depth = 0;
     x->top = nullptr;
@@ -1835,7 +1837,9 @@ void error_context(const jsonreader *x, const char *text, char *out, size_t size
     out[0] = '\0';
     if (!text || size == 0)
         return;
-    size_t end = strnlen(text, static_cast<size_t>(x->position) + 1);
+    // A text cut short stopped past its last byte.
+    const size_t limit = static_cast<size_t>(std::min(x->position + 1, std::max<t_atom_long>(x->length, 0)));
+    size_t end = strnlen(text, limit);
     size_t begin = x->position > k_context_before ? static_cast<size_t>(x->position - k_context_before) : 0;
     bool in_white = false;
     for (size_t i = begin; i < end && n + 1 < size; ++i) {
@@ -1990,8 +1994,10 @@ t_zov_err jsonreader_parse_len(t_jsonreader *x, const char *text, long length, t
         }
     }
     // A cut-off text leaves open containers: they go with the stack.
-    if (result->a_type == ATOM_NONE)
+    if (result->a_type == ATOM_NONE) {
         x->discarding = 1;
+        x->unfinished = x->error == 0;
+    }
     parse_end(x);
     x->discarding = 0;
     return x->error;
@@ -2001,7 +2007,8 @@ t_zov_err jsonreader_errorstring(t_jsonreader *x, const char *text, char *out)
 {
     if (!x || !out)
         return ERR_FAILED;
-    if (x->error == 0) {
+    // A text cut short is explained like a failure: where it stopped and why.
+    if (x->error == 0 && !x->unfinished) {
         std::snprintf(out, k_errorstring_size, "error: none");
         return ERR_NONE;
     }

@@ -798,7 +798,8 @@ void formatpalette_notify(t_formatpalette *x, t_symbol *, t_symbol *msg, void *s
             inheritbar_modified(x, static_cast<t_symbol *>(data));
         return;
     }
-    for (long i = 0; i < x->colorcount; ++i)
+    // The wells are counted before they are made: the boxes made meanwhile are heard of.
+    for (long i = 0; x->wells && i < x->colorcount; ++i)
         if (from && from == x->wells[i].box) {
             well_notify(x, from, msg, data);
             return;

@@ -265,6 +265,17 @@ t_zov_err jbox_answer_obj(long *ac, t_atom **av, void *o)
     return ERR_NONE;
 }
 
+t_zov_err jbox_answer_rect(long *ac, t_atom **av, const t_rect &r)
+{
+    if (jbox_answer_atoms(ac, av, 4) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setfloat(*av, r.x);
+    atom_setfloat(*av + 1, r.y);
+    atom_setfloat(*av + 2, r.width);
+    atom_setfloat(*av + 3, r.height);
+    return ERR_NONE;
+}
+
 void jbox_clear_inherited(t_jbox *b, t_symbol *attrname)
 {
     t_object *attr = object_attr_get(b, attrname);

@@ -110,17 +110,6 @@ t_object *stored_array(const char *name, long size, size_t offset, setter s = nu
                                  s ? fn_cast<method>(s) : nullptr, 0, static_cast<long>(offset));
 }
 
-t_zov_err answer_rect(long *ac, t_atom **av, const t_rect &r)
-{
-    if (jbox_answer_atoms(ac, av, 4) != ERR_NONE)
-        return ERR_NO_MEMORY;
-    atom_setfloat(*av, r.x);
-    atom_setfloat(*av + 1, r.y);
-    atom_setfloat(*av + 2, r.width);
-    atom_setfloat(*av + 3, r.height);
-    return ERR_NONE;
-}
-
 t_zov_err answer_pair(long *ac, t_atom **av, double first, double second)
 {
     if (jbox_answer_atoms(ac, av, 2) != ERR_NONE)
@@ -154,7 +143,7 @@ const t_rect &shown_presentation_rect(const t_jbox *b)
 
 t_zov_err presentation_rect_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
-    return answer_rect(ac, av, shown_presentation_rect(b));
+    return jbox_answer_rect(ac, av, shown_presentation_rect(b));
 }
 
 t_zov_err presentation_rect_set(t_jbox *b, t_object *, long ac, t_atom *av)
@@ -165,7 +154,7 @@ t_zov_err presentation_rect_set(t_jbox *b, t_object *, long ac, t_atom *av)
 
 t_zov_err patching_rect_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
-    return answer_rect(ac, av, b->b_patching_rect);
+    return jbox_answer_rect(ac, av, b->b_patching_rect);
 }
 
 t_zov_err patching_rect_set(t_jbox *b, t_object *, long ac, t_atom *av)

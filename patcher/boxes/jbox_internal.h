@@ -62,6 +62,7 @@ t_zov_err jbox_answer_atoms(long *ac, t_atom **av, long count);
 t_zov_err jbox_answer_long(long *ac, t_atom **av, t_atom_long v);
 t_zov_err jbox_answer_sym(long *ac, t_atom **av, t_symbol *s); // null answers the empty symbol
 t_zov_err jbox_answer_obj(long *ac, t_atom **av, void *o);
+t_zov_err jbox_answer_rect(long *ac, t_atom **av, const t_rect &r); // x, y, width, height
 
 // Replaces an owned text by a copy of text (null: none); the old text stays
 // when no copy can be made.

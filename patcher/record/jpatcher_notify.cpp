@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,9 +159,21 @@ void jpatcher_to_views(t_jpatcher *x, t_symbol *selector, long argc, t_atom *arg
 {
     if (!x->p_views)
         return;
-    long n = static_cast<long>(linklist_getsize(x->p_views));
+    // A view may free itself as it hears ("free"): the others are still told,
+    // and a view no longer in the list is not.
+    const long n = static_cast<long>(linklist_getsize(x->p_views));
+    if (n == 1) {
+        if (auto *view = static_cast<t_object *>(linklist_getindex(x->p_views, 0)))
+            typedmess(view, selector, static_cast<short>(argc), argv);
+        return;
+    }
+    std::vector<t_object *> views;
+    views.reserve(static_cast<size_t>(n));
     for (long i = 0; i < n; ++i)
         if (auto *view = static_cast<t_object *>(linklist_getindex(x->p_views, i)))
+            views.push_back(view);
+    for (t_object *view : views)
+        if (x->p_views && linklist_objptr2index(x->p_views, view) >= 0)
             typedmess(view, selector, static_cast<short>(argc), argv);
 }
 

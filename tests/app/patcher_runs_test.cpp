@@ -46,6 +46,28 @@ protected:
         return zov_test::read_file(out) + "exit " + std::to_string(status) + "\n";
     }
 
+    // Two boxes bound to one shared record hear it in the registry's client
+    // order, which the objects' addresses decide: in these fixtures, two
+    // adjacent rows of different printers with the same value compare in
+    // either order.
+    static std::string unordered_pairs(const std::string &text)
+    {
+        std::vector<std::string> rows = lines(text);
+        auto value = [](const std::string &row) {
+            const size_t colon = row.find(": ");
+            return colon == std::string::npos ? std::string() : row.substr(colon);
+        };
+        for (size_t i = 0; i + 1 < rows.size(); ++i)
+            if (!value(rows[i]).empty() && value(rows[i]) == value(rows[i + 1]) && rows[i] > rows[i + 1]) {
+                std::swap(rows[i], rows[i + 1]);
+                ++i;
+            }
+        std::string out;
+        for (const std::string &row : rows)
+            out += row + "\n";
+        return out;
+    }
+
     static std::vector<std::string> lines(const std::string &text)
     {
         std::vector<std::string> out;
@@ -86,7 +108,11 @@ TEST_F(PatcherRuns, each_folder_fixture_runs_its_main_file_with_the_abstractions
         SCOPED_TRACE(name);
         const std::string expected = fixtures() + "/" + name + "/main.expected";
         ASSERT_TRUE(zov_test::file_exists(expected));
-        EXPECT_EQ(run({"--quit-after", "0", name + "/main.zovpat"}), zov_test::read_file(expected));
+        const std::string got = run({"--quit-after", "0", name + "/main.zovpat"});
+        if (name == "param_abstraction")
+            EXPECT_EQ(unordered_pairs(got), unordered_pairs(zov_test::read_file(expected)));
+        else
+            EXPECT_EQ(got, zov_test::read_file(expected));
     }
 }
 

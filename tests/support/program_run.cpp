@@ -22,12 +22,18 @@ std::string zov_program()
     return std::string(dir ? dir : ".") + "/app/bin/zov";
 }
 
+std::string zov_development_program()
+{
+    const char *dir = std::getenv("ZOV_TEST_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/tests/fixtures/programs/development/zov";
+}
+
 namespace {
 
-pid_t spawn(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,
-            const std::string &err, bool display)
+pid_t spawn(const std::string &program, const std::vector<std::string> &args, const std::string &cwd,
+            const std::string &out, const std::string &err, bool display)
 {
-    std::vector<std::string> text = {zov_program()};
+    std::vector<std::string> text = {program};
     text.insert(text.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &s : text)
@@ -57,13 +63,19 @@ pid_t spawn(const std::vector<std::string> &args, const std::string &cwd, const 
 
 pid_t start_program(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
 {
-    return spawn(args, cwd, out, {}, false);
+    return spawn(zov_program(), args, cwd, out, {}, false);
 }
 
 pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,
                                const std::string &err)
 {
-    return spawn(args, cwd, out, err, true);
+    return spawn(zov_program(), args, cwd, out, err, true);
+}
+
+pid_t start_other_program_on_display(const std::string &program, const std::vector<std::string> &args,
+                                     const std::string &cwd, const std::string &out)
+{
+    return spawn(program, args, cwd, out, {}, true);
 }
 
 namespace {
@@ -81,17 +93,18 @@ bool blocked_mask(pid_t pid, unsigned long long *mask)
     return false;
 }
 
-bool runs_program(pid_t pid)
+bool runs_program(pid_t pid, const std::string &program)
 {
     char exe[4096] = {};
     const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
     std::error_code failed;
-    return n > 0 && std::filesystem::equivalent(exe, zov_program(), failed);
+    return n > 0 && std::filesystem::equivalent(exe, program, failed);
 }
 
 } // namespace
 
-bool wait_for_blocked_signals(pid_t pid, const std::vector<int> &signals, std::chrono::milliseconds limit)
+bool wait_for_blocked_signals(pid_t pid, const std::vector<int> &signals, std::chrono::milliseconds limit,
+                              const std::string &program)
 {
     unsigned long long wanted = 0;
     for (int sig : signals)
@@ -99,7 +112,7 @@ bool wait_for_blocked_signals(pid_t pid, const std::vector<int> &signals, std::c
     return wait_until(
         [&] {
             unsigned long long mask = 0;
-            return runs_program(pid) && blocked_mask(pid, &mask) && (mask & wanted) == wanted;
+            return runs_program(pid, program) && blocked_mask(pid, &mask) && (mask & wanted) == wanted;
         },
         static_cast<int>(limit.count()), 5);
 }

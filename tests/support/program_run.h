@@ -13,6 +13,8 @@ namespace zov_test {
 
 // The program in the build tree (ZOV_TEST_BINARY_DIR).
 std::string zov_program();
+// The development program the test tree builds beside it.
+std::string zov_development_program();
 
 // Starts the program with the arguments in the folder cwd (empty: this
 // process's); standard output goes to the file out (empty: /dev/null),
@@ -24,11 +26,15 @@ pid_t start_program(const std::vector<std::string> &args, const std::string &cwd
 // standard error goes to the file err (empty: /dev/null).
 pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd,
                                const std::string &out, const std::string &err = {});
+// The same for another program of the build tree.
+pid_t start_other_program_on_display(const std::string &program, const std::vector<std::string> &args,
+                                     const std::string &cwd, const std::string &out);
 
 // Waits until the program (not the process still starting it) blocks the
 // given signals, so that one sent now is its to take, not the default
 // action's. False when that did not happen in time.
-bool wait_for_blocked_signals(pid_t pid, const std::vector<int> &signals, std::chrono::milliseconds limit);
+bool wait_for_blocked_signals(pid_t pid, const std::vector<int> &signals, std::chrono::milliseconds limit,
+                              const std::string &program = zov_program());
 
 // The exit status, or -1 when it did not end normally or in time (it is
 // then killed).

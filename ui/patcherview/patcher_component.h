@@ -1,12 +1,21 @@
-// The least patcher view components: the component of a patcher view, with
-// a content component that holds one box component per box, and the
-// component of one box. A box component either shows the component its box
-// gave it or paints the box through the box's "paint" method.
+// The component of one patcher view: a viewport scrolling a content
+// component whose six layers hold the box components, the cords and the
+// editing tools, and the zoom controller that maps the patcher's canvas to
+// content pixels. It follows the view's locked and presentation states and
+// keeps the content sized to the boxes and the visible area.
 #pragma once
 
+#include "ui/dragdrop/drag_recipient.h"
+#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/patcher_component_disable_screen.h"
+#include "ui/patcherview/patcher_component_listener.h"
+#include "ui/patcherview/patcher_content_component.h"
+#include "ui/patcherview/patcher_look_and_feel.h"
+#include "ui/patcherview/patcher_viewport.h"
+#include "ui/toolbar/zoom_controller.h"
 #include "zov/hashtab.h"
 #include "zov/jgraphics.h"
-#include "zov/linklist.h"
+#include "zov/qelem.h"
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,53 +23,11 @@
 #include <memory>
 #include <vector>
 
-/** The component of one box in one view. */
-class BoxComponent : public juce::Component {
-public:
-    /** For a box; `view` (may be null) is the view that paints and clicks go through. */
-    explicit BoxComponent(t_object *box, t_object *view = nullptr);
-    ~BoxComponent() override;
-
-    /** Takes the component as its contained child, deleting the one before. */
-    void setContainedComponent(juce::Component *component);
-    /** Takes the component and shows it over the whole box, kept at the box's size. */
-    void showContainedComponent(juce::Component *component);
-
-    void paint(juce::Graphics &g) override;
-    void resized() override;
-    void mouseDown(const juce::MouseEvent &e) override;
-    void mouseDrag(const juce::MouseEvent &e) override;
-    void mouseUp(const juce::MouseEvent &e) override;
-    void mouseEnter(const juce::MouseEvent &e) override;
-    void mouseExit(const juce::MouseEvent &e) override;
-    void mouseMove(const juce::MouseEvent &e) override;
-
-    t_object *box;  // not owned
-    t_object *view; // not owned; null outside a view
-    std::unique_ptr<juce::Component> contained;
-
-private:
-    /** Sends the box the mouse message with the view, the point in the box and the modifiers. */
-    void tell(t_symbol *message, const juce::MouseEvent &e);
-
-    bool fitsContained = false;
-};
-
-/** The scrolled component of a patcher view: the patcher's background and,
-    above it, the layers of background and foreground boxes. */
-class PatcherContentComponent : public juce::Component {
-public:
-    explicit PatcherContentComponent(t_object *patcher);
-    void paint(juce::Graphics &g) override;
-    void resized() override;
-
-    t_object *patcher; // not owned
-    juce::Component backgroundLayer;
-    juce::Component boxLayer;
-};
-
-/** The component of a patcher view. */
-class PatcherComponent : public juce::Component {
+class PatcherComponent : public juce::Component,
+                         public DragRecipient,
+                         public juce::DragAndDropContainer,
+                         public juce::TooltipClient,
+                         public juce::ChangeListener {
 public:
     /** Without a view: box components are added by the caller. */
     PatcherComponent();
@@ -68,13 +35,32 @@ public:
     PatcherComponent(t_object *patcher, t_object *view);
     ~PatcherComponent() override;
 
+    enum PatcherComponentSelection { selectionBoxes = 1, selectionCords = 2 };
+
+    static int s_boxfadetime;
+    static int s_scrollanimatetime;
+    static long s_boxsnapmargin;
+    // Component property names of the editing state.
+    static constexpr const char *PROP_SELECTED = "selected";
+    static constexpr const char *PROP_START_X = "start_x";
+    static constexpr const char *PROP_START_Y = "start_y";
+    static constexpr const char *PROP_START_WIDTH = "start_width";
+    static constexpr const char *PROP_START_HEIGHT = "start_height";
+    static constexpr const char *PROP_START_FONTSIZE = "start_fontsize";
+    static constexpr const char *PROP_SELECTED_AT_DRAG_START = "selected_at_drag_start";
+
+    /* Box components. */
+
     /** Adds a box's component to the table (the caller owns it). */
     void addBoxComponent(BoxComponent *component);
     void removeBoxComponent(BoxComponent *component);
     /** The box's component in this view, or null. */
     BoxComponent *getBoxComponent(t_object *box) const;
+    BoxComponent *boxComponentFromBox(t_object *box) const { return getBoxComponent(box); }
+    /** The box components in creation order. */
+    std::vector<BoxComponent *> getBoxComponents() const;
 
-    /** Makes the component of a new box, shows it at its rectangle and tells the box of the view. */
+    /** Makes the component of a new box and tells the box of the view. */
     void boxnotify_newobject(t_object *box);
     /** Deletes the component of a box that goes and drops it from the selection and the edit box. */
     void boxnotify_free(t_object *box);
@@ -86,44 +72,166 @@ public:
     void boxnotify_zorder(t_object *box);
     /** Repaints the component. */
     void boxnotify_redraw(t_object *box);
-    /** The component takes clicks exactly when the box does not ignore them. */
+    /** In a locked view the component takes clicks exactly when the box does not ignore them. */
     void boxnotify_ignoreclick(t_object *box);
     /** Tells every box the view goes ("freepatcherview") and deletes their components. */
     void forgetAllBoxes();
     /** Sends the message with the view to every box that has a method for it. */
     void tellBoxes(t_symbol *message);
 
-    /** The component the view scrolls, or null without a view. */
+    /** The background layer takes clicks unless unlocked over a locked background. */
+    void patchernotify_bglocked();
+    /** Unlocked both scroll bars; locked as the view's "enablehscroll" and "enablevscroll". */
+    void patcherviewnotify_enablescrollbars();
+
+    /* Parts. */
+
     juce::Component *getContentComponent() const noexcept { return content.get(); }
+    PatcherViewport *getViewport() const noexcept { return viewport.get(); }
+    ZoomController *getZoomController() const noexcept { return zoomController.get(); }
+    juce::Component *getHideWhenDraggingLayer() const noexcept { return hideWhenDraggingLayer.get(); }
+    juce::Component *getToolsLayer() const noexcept { return toolsLayer.get(); }
+    juce::Component *getPatchingToolsLayer() const noexcept { return patchingToolsLayer.get(); }
+    juce::Component *getBoxLayer() const noexcept { return boxLayer.get(); }
+    juce::Component *getBackgroundLayer() const noexcept { return backgroundLayer.get(); }
+    juce::Component *getCordLayer() const noexcept { return cordLayer.get(); }
+    PatcherComponentDisableScreen *getDisableScreen() const noexcept { return disableScreen.get(); }
+    PatcherComponentDisableScreen *getFreezeScreen() const noexcept { return freezeScreen.get(); }
+    const std::vector<std::unique_ptr<PatcherComponentListener>> &getListeners() const noexcept { return listeners; }
     /** The patcher whose content component it is, or null. */
     static t_object *patcherFromContentComponent(juce::Component *c);
+
+    bool getLocked() const;
+    bool getPresentation() const;
+    /** A box takes part in auto-lock unless it ignores clicks or declines it. */
+    bool getAutoLockUnselected(t_object *box) const;
     /** The colour of the selection: none here (0). */
     long getColorOfSelection(t_jrgba *color) const;
 
-    /** Selects exactly the given boxes of this view, in that order; others are left out.
-        True when the selection changed. */
+    /* Selection. */
+
+    /** Selects exactly the given boxes of this view, in that order; true when it changed. */
     bool selectBoxes(const std::vector<t_object *> &boxes);
-    /** Selects exactly the given cords of the patcher; true when the selection changed. */
+    /** Selects exactly the given cords of the patcher; true when it changed. */
     bool selectCords(const std::vector<t_object *> &cords);
     const std::vector<t_object *> &getSelectedBoxes() const noexcept { return boxSelection; }
     const std::vector<t_object *> &getSelectedCords() const noexcept { return cordSelection; }
+    /** 1 deselects the boxes, 2 the cords, anything else nothing. */
+    void deselectAll(int which);
     /** Drops a cord that goes from the selection; true when it was selected. */
     bool linenotify_free(t_object *cord);
     /** The box whose text is being edited, or null. */
     t_object *getEditBox() const noexcept { return editBox; }
     void setEditBox(t_object *box) noexcept { editBox = box; }
 
+    /* Bounds, scrolling and zoom. */
+
     void resized() override;
+    /** Sizes the canvas to the boxes and the visible area (at most three passes). */
+    void doUpdateBounds(bool force, bool keepViewOrigin);
+    /** The bounds qelem's function. */
+    static void updateBoundsForPatcherComponent(PatcherComponent *c);
+    void setBoundsQelem();
+    bool isBoundsUpdatePending() const noexcept { return boundsUpdatePending; }
+    void scrollViewportTo(juce::Point<double> canvasPoint, bool animate);
+    void scrollViewportToShow(juce::Rectangle<double> canvasRect, bool animate);
+    void scrollSelectedObjectsIntoView(bool animate);
+    /** Keeps the view position inside the content while the viewport clamps. */
+    void clampViewPosition();
+    /** Zooms keeping the canvas point in place; false for a zoom that is not above 0 or not finite. */
+    bool ZoomTo(double zoom, juce::Point<double> canvasPoint);
+    /** Zooms about the selection's centre, else the visible area's. */
+    bool ZoomTo(double zoom);
+    double getZoomFactor() const noexcept;
+
+    /* Conversions. */
+
+    void screenToCanvas(int x, int y, double &cx, double &cy) const;
+    void canvasToScreen(double cx, double cy, int &x, int &y) const;
+    juce::Point<double> componentPositionToCanvas(const juce::Component *c, juce::Point<float> p) const;
+    void quantizeCanvasPositionForCurrentZoomFactor(double &cx, double &cy) const;
+    juce::Point<double> contentToCanvas(juce::Point<double> p) const;
+    juce::Point<double> canvasToContent(juce::Point<double> p) const;
+    /** The part of the content no ancestor clips, in canvas coordinates. */
+    juce::Rectangle<double> getVisibleCanvasRect() const;
+
+    /* Display state. */
+
+    /** Shows, hides and layers boxes and tools for the locked and presentation states. */
+    void updateVisibilityOfContent(bool animate, bool defaultFade);
+    void setCordsUnderBoxes(bool under) noexcept { cordsUnderBoxes = under; }
+    bool getCordsUnderBoxes() const noexcept { return cordsUnderBoxes; }
+    void setAnimatorRunning(bool running);
+    bool isRenderingSnapshot() const noexcept { return renderingSnapshot; }
+    void freeCachedImages();
+
+    /* Keys: not handled yet. */
+
+    bool keyPressedFromContentComponent(const juce::KeyPress &) { return false; }
+    bool keyStateChangedFromContentComponent(bool) { return false; }
+
+    /* Toolkit slots. */
+
+    void paint(juce::Graphics &) override {}
+    void paintOverChildren(juce::Graphics &) override {}
+    void changeListenerCallback(juce::ChangeBroadcaster *) override {}
+    t_object *getDragReceiver() override { return patcher; }
+    void *getDragReference() override { return patcherView; }
+    juce::String getTooltip() override { return {}; }
+
+    /** Box snap margin preference accessors. */
+    static t_zov_err patchercomponent_getboxsnapmargin(t_object *x, t_object *attr, long *ac, t_atom **av);
+    static t_zov_err patchercomponent_setboxsnapmargin(t_object *x, t_object *attr, long ac, t_atom *av);
 
     t_object *patcher = nullptr;     // not owned
     t_object *patcherView = nullptr; // not owned
+    t_object *controller = nullptr;  // not owned
     // box object -> its BoxComponent (keys are the box pointers).
     t_hashtab *boxComponents;
 
+    // Content points of the current gesture: they follow a world-offset change.
+    juce::Point<float> mouseDownPosition, lastMousePosition;
+    bool mouseIsDown = false;
+    bool movingBoxes = false;
+
 private:
+    void notifyView(const char *message);
+    template <typename Fn>
+    void eachListener(Fn &&fn)
+    {
+        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+            fn(**it);
+    }
+    void placeCordLayer();
+    /** To the content point, animated when asked and the animation time is not 0. */
+    void scrollContentTo(juce::Point<int> target, bool animate);
+    long viewLong(const char *attribute) const;
+    static void firstConstruction();
+
+    bool cordsUnderBoxes = false;
+    bool animatorRunning = false;
+    bool boundsUpdatePending = false;
+    bool renderingSnapshot = false;
+    int sizingMode = 9;
+    int mouseSourceIndex = -1;
+    // Declared before the viewport, which holds it.
+    juce::SharedResourcePointer<PatcherLookAndFeel> lookAndFeel;
+    std::unique_ptr<ZoomController> zoomController;
     std::unique_ptr<PatcherContentComponent> content;
+    std::unique_ptr<juce::Component> backgroundLayer, boxLayer, cordLayer, hideWhenDraggingLayer, toolsLayer,
+        patchingToolsLayer;
+    std::unique_ptr<PatcherViewport> viewport;
+    std::unique_ptr<PatcherComponentDisableScreen> disableScreen, freezeScreen;
     std::vector<std::unique_ptr<BoxComponent>> ownedBoxes; // made for the view, in creation order
+    std::vector<std::unique_ptr<PatcherComponentListener>> listeners;
     std::vector<t_object *> boxSelection;
     std::vector<t_object *> cordSelection;
     t_object *editBox = nullptr;
+    t_qelem *boundsQelem = nullptr;
 };
+
+/** The colours of assistance captions and selections, read at the first construction. */
+struct patchercomponent_colours {
+    juce::Colour assistance_bgcolor, assistance_textcolor, box_selectioncolor, box_activeselectioncolor;
+};
+const patchercomponent_colours &patchercomponent_statics();

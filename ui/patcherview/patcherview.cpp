@@ -1,31 +1,42 @@
-#include "ui/patcherview/patcherview.h"
-#include "ui/patcherview/patcher_component.h"
+// The patcher view's class: creation and freeing, and the view's own
+// operations (showing, locking, presentation, its rectangles) that its
+// messages and attributes share.
+#include "ui/patcherview/patcherview_internal.h"
 
+#include "app/prefs/preferences.h"
+#include "app/prefs/simple_prefs.h"
 #include "core/object/interfaces/debug_interface.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_internal.h"
+#include "patcher/record/jpatcher_views.h"
+#include "ui/sidebars/drawercontroller.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
+#include "zov/kernel.h"
 #include "zov/linklist.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
-#include "zov/symbol.h"
+#include "zov/sched.h"
+#include "zov/sysmem.h"
+#include "zov/sysmenu.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+
+namespace patcherview_detail {
 
 namespace {
-
-using view = t_patcherview;
 
 t_class *s_class = nullptr;
 std::atomic<long> s_views{0};
@@ -37,331 +48,76 @@ void count_view(long delta)
     debug_publishlong(name, s_views.fetch_add(delta, std::memory_order_relaxed) + delta);
 }
 
-// Attributes that cannot be set from outside.
-constexpr long k_readonly = 514;
-
-t_symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-bool is_view(t_object *o)
-{
-    return o && s_class && object_class(o) == s_class;
-}
-
-PatcherComponent *component(view *x)
-{
-    return x->patchercomponent;
-}
-
 void count_visible(view *x, int delta)
 {
     if (t_jpatcher *p = jpatcher_cast(x->patcher))
         std::atomic_ref<int32_t>(p->p_visviews).fetch_add(delta, std::memory_order_acq_rel);
 }
 
-/* Visibility. */
-
-// Only a change reaches the holder and the boxes: the holder's own hiding
-// sets "visible" 0 again, which then does nothing.
-void view_vis(view *x)
+void find_search(view *)
 {
-    if (x->visible || x->freeing)
+}
+
+void command_update_run(view *x, t_object *)
+{
+    patcherview_docommandupdate(x);
+}
+
+// A preference that reads 2 ("last used") takes the simple preferences' entry.
+char preference_or_last_used(const char *name)
+{
+    if (!preferences_class())
+        return 0;
+    t_atom_long v = preferences_getlong(name);
+    if (v == 2) {
+        t_atom_long stored = 0;
+        t_dictionary *d = simpleprefs_dictionary();
+        v = d && dictionary_getlong(d, gensym(name), &stored) == ERR_NONE ? stored : 0;
+    }
+    return v ? 1 : 0;
+}
+
+void apply_toolbar_mods(view *x)
+{
+    t_dictionary *d = preferences_class() ? simpleprefs_dictionary() : nullptr;
+    if (!d)
         return;
-    x->visible = 1;
-    count_visible(x, 1);
-    component(x)->setVisible(true);
-    if (x->holder)
-        object_method(x->holder, _sym_vis);
-    component(x)->tellBoxes(_sym_patcherview_vis);
+    char key[256] = "default_toolbarmods";
+    t_symbol *ns = object_attr_getsym(x->patcher, S("classnamespace"));
+    if (ns && *ns->s_name && ns != _sym_box)
+        std::snprintf(key, sizeof key, "%s_%s", "default_toolbarmods", ns->s_name);
+    t_dictionary *mods = nullptr;
+    if (dictionary_getdictionary(d, gensym(key), reinterpret_cast<t_object **>(&mods)) == ERR_NONE && mods)
+        interface_jpatcher_toolbarmods_fromdictionary(x->patcher, mods);
 }
 
-void view_invis(view *x)
+juce::Rectangle<int> rounded(const t_rect &r)
 {
-    if (!x->visible)
-        return;
-    x->visible = 0;
-    count_visible(x, -1);
-    component(x)->setVisible(false);
-    if (x->holder)
-        object_method(x->holder, _sym_invis);
-    component(x)->tellBoxes(_sym_patcherview_invis);
+    return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+            static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 
-t_zov_err visible_set(view *x, t_object *, long ac, t_atom *av)
-{
-    if (ac < 1 || !av)
-        return ERR_FAILED;
-    if (atom_getlong(av))
-        view_vis(x);
-    else
-        view_invis(x);
-    return ERR_NONE;
-}
-
-/* Rectangle: the owner's hooks first, else where the component lies on the
-   screen (inside a holder: the holder's place plus its margin). */
-
-t_zov_err rect_get(view *x, t_object *, long *ac, t_atom **av)
+void initial_bounds(view *x)
 {
     t_rect r{};
-    if (method m = x->owner ? zgetfn(x->owner, _sym_getrect) : nullptr) {
-        fn_cast<void (*)(t_object *, t_rect *)>(m)(x->owner, &r);
-    } else {
-        const juce::Rectangle<int> b = component(x)->getScreenBounds();
-        r = {static_cast<double>(b.getX()), static_cast<double>(b.getY()), static_cast<double>(b.getWidth()),
-             static_cast<double>(b.getHeight())};
+    jpatcher_get_defrect(x->patcher, &r);
+    if (object_attr_getlong(x->patcher, S("ishelpfile"))) {
+        r.x = std::min(r.x, 100.0);
+        r.y = std::min(r.y, 100.0);
     }
-    char alloc = 0;
-    if (atom_alloc_array(4, ac, av, &alloc) != ERR_NONE)
-        return ERR_FAILED;
-    atom_setfloat(*av, r.x);
-    atom_setfloat(*av + 1, r.y);
-    atom_setfloat(*av + 2, r.width);
-    atom_setfloat(*av + 3, r.height);
-    *ac = 4;
-    return ERR_NONE;
+    component(x)->setBounds(rounded(r));
 }
 
-t_zov_err rect_set(view *x, t_object *, long ac, t_atom *av)
+// The holder: an object of the class made with the view and the creation
+// atoms after the class name; a tab joins the window given as third atom.
+void make_holder(view *x, t_symbol *holderclass, long windowargs, long argc, t_atom *argv)
 {
-    if (ac < 4 || !av)
-        return ERR_FAILED;
-    t_rect r{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
-    if (method m = x->owner ? zgetfn(x->owner, _sym_setrect) : nullptr) {
-        fn_cast<void (*)(t_object *, t_rect *)>(m)(x->owner, &r);
-    } else if (method h = x->holder ? zgetfn(x->holder, _sym_setrect) : nullptr) {
-        // The holder lays its content, this view's component, out itself.
-        fn_cast<void (*)(t_object *, t_rect *)>(h)(x->holder, &r);
-    } else {
-        component(x)->setBounds(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
-                                static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height)));
-    }
-    return ERR_NONE;
-}
-
-t_zov_err owner_set(view *x, t_object *, long ac, t_atom *av)
-{
-    if (ac < 1 || !av)
-        return ERR_FAILED;
-    x->owner = static_cast<t_object *>(atom_getobj(av));
-    return ERR_NONE;
-}
-
-t_zov_err nextview_get(view *x, t_object *, long *ac, t_atom **av)
-{
-    t_object *next = nullptr;
-    t_jpatcher *p = jpatcher_cast(x->patcher);
-    if (p && p->p_views) {
-        const t_atom_long i = linklist_objptr2index(p->p_views, x);
-        if (i >= 0)
-            next = static_cast<t_object *>(linklist_getindex(p->p_views, i + 1));
-    }
-    char alloc = 0;
-    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
-        return ERR_FAILED;
-    atom_setobj(*av, next);
-    *ac = 1;
-    return ERR_NONE;
-}
-
-/* Selection. */
-
-t_zov_err objects_to_atoms(const std::vector<t_object *> &objects, long *ac, t_atom **av)
-{
-    if (objects.empty()) {
-        *ac = 0;
-        return ERR_NONE;
-    }
-    char alloc = 0;
-    if (atom_alloc_array(static_cast<long>(objects.size()), ac, av, &alloc) != ERR_NONE)
-        return ERR_FAILED;
-    for (size_t i = 0; i < objects.size(); ++i)
-        atom_setobj(*av + i, objects[i]);
-    *ac = static_cast<long>(objects.size());
-    return ERR_NONE;
-}
-
-std::vector<t_object *> atoms_to_objects(long ac, t_atom *av)
-{
-    std::vector<t_object *> out;
-    for (long i = 0; av && i < ac; ++i)
-        if (atom_gettype(av + i) == ATOM_OBJECT)
-            out.push_back(static_cast<t_object *>(atom_getobj(av + i)));
-    return out;
-}
-
-t_zov_err selectedboxes_get(view *x, t_object *attr, long *ac, t_atom **av)
-{
-    auto *name = static_cast<t_symbol *>(object_method(attr, _sym_getname));
-    if (x->owner && name && object_attr_get(x->owner, name))
-        return object_attr_getvalueof(x->owner, name, ac, av);
-    return objects_to_atoms(component(x)->getSelectedBoxes(), ac, av);
-}
-
-t_zov_err selectedboxes_set(view *x, t_object *, long ac, t_atom *av)
-{
-    component(x)->selectBoxes(atoms_to_objects(ac, av));
-    return ERR_NONE;
-}
-
-t_zov_err selectedlines_get(view *x, t_object *, long *ac, t_atom **av)
-{
-    return objects_to_atoms(component(x)->getSelectedCords(), ac, av);
-}
-
-t_zov_err selectedlines_set(view *x, t_object *, long ac, t_atom *av)
-{
-    component(x)->selectCords(atoms_to_objects(ac, av));
-    return ERR_NONE;
-}
-
-t_zov_err editbox_get(view *x, t_object *, long *ac, t_atom **av)
-{
-    t_object *box = component(x)->getEditBox();
-    return objects_to_atoms(box ? std::vector<t_object *>{box} : std::vector<t_object *>{}, ac, av);
-}
-
-// 1 only for a window the view made; the least view makes none.
-t_zov_err viewownswindow_get(view *x, t_object *, long *ac, t_atom **av)
-{
-    char alloc = 0;
-    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
-        return ERR_FAILED;
-    atom_setlong(*av, x->viewownswindow && x->holder && object_classname(x->holder) == S("jwind") ? 1 : 0);
-    *ac = 1;
-    return ERR_NONE;
-}
-
-/* Notifications from the patcher. */
-
-void view_boxnotify(view *x, t_symbol *, long argc, t_atom *argv)
-{
-    if (argc < 2 || !x->patcher)
+    if (holderclass == S("jwind") && windowargs > 1) {
+        x->holder = static_cast<t_object *>(atom_getobj(argv + 2));
+        x->viewownswindow = 0;
         return;
-    t_symbol *what = atom_getsym(argv);
-    auto *box = static_cast<t_object *>(atom_getobj(argv + 1));
-    PatcherComponent *c = component(x);
-    if (!box)
-        return;
-    if (what == S("newobject")) {
-        c->boxnotify_newobject(box);
-    } else if (what == _sym_free) {
-        // A box that goes leaves the selection and the edit box: who reads them hears it.
-        const std::vector<t_object *> &selection = c->getSelectedBoxes();
-        const bool selected = std::find(selection.begin(), selection.end(), box) != selection.end();
-        const bool edited = c->getEditBox() == box;
-        c->boxnotify_free(box);
-        if (selected)
-            object_attr_touch(x, S("selectedboxes"));
-        if (edited)
-            object_attr_touch(x, S("editbox"));
     }
-    else if (what == _sym_patching_rect || what == _sym_presentation_rect)
-        c->boxnotify_rect(box);
-    else if (what == S("hidden"))
-        c->boxnotify_hidden(box);
-    else if (what == S("ignoreclick"))
-        c->boxnotify_ignoreclick(box);
-    else if (what == S("zorder"))
-        c->boxnotify_zorder(box);
-    else if (what == S("redraw") || what == S("redrawcontents") || what == S("color"))
-        c->boxnotify_redraw(box);
-}
-
-void view_linenotify(view *x, t_symbol *, long argc, t_atom *argv)
-{
-    if (argc < 2 || !x->patcher || atom_getsym(argv) != _sym_free)
-        return;
-    if (component(x)->linenotify_free(static_cast<t_object *>(atom_getobj(argv + 1))))
-        object_attr_touch(x, S("selectedlines"));
-}
-
-void view_ignore(view *, t_symbol *, long, t_atom *)
-{
-}
-
-// The patcher going takes its boxes with it: the view forgets them first.
-void forget_patcher(view *x)
-{
-    if (!x->patcher)
-        return;
-    component(x)->forgetAllBoxes();
-    if (x->visible)
-        count_visible(x, -1);
-    // The object system finds an object's patcher under "#P".
-    object_obex_chuck(x, S("#P"));
-    x->patcher = nullptr;
-}
-
-void *view_notify(view *x, t_symbol *, t_symbol *msg, void *sender, void *)
-{
-    if (sender && sender == x->patcher && msg == _sym_free)
-        forget_patcher(x);
-    return nullptr;
-}
-
-/* Components. */
-
-// Each answers through the out pointer and as the result.
-void *view_patchercomponent(view *x, void **out)
-{
-    if (out)
-        *out = component(x);
-    return component(x);
-}
-
-void *view_contentcomponent(view *x, void **out)
-{
-    void *c = component(x)->getContentComponent();
-    if (out)
-        *out = c;
-    return c;
-}
-
-void *view_boxcomponent(view *x, t_object *box, void **out)
-{
-    void *c = component(x)->getBoxComponent(box);
-    if (out)
-        *out = c;
-    return c;
-}
-
-void view_setcontained(view *x, t_object *box, juce::Component *c)
-{
-    if (BoxComponent *b = component(x)->getBoxComponent(box))
-        b->showContainedComponent(c);
-}
-
-void view_canvastoscreen(view *x, double cx, double cy, long *sx, long *sy)
-{
-    juce::Component *content = component(x)->getContentComponent();
-    const juce::Point<int> p = content->localPointToGlobal(
-        juce::Point<int>(static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy))));
-    if (sx)
-        *sx = p.getX();
-    if (sy)
-        *sy = p.getY();
-}
-
-void *view_jgraphics(view *x)
-{
-    return x->jgraphics;
-}
-
-void *view_getpatcher(view *x)
-{
-    return x->patcher;
-}
-
-/* Creation. */
-
-// The holder: an object of the named class made with the view and the rest
-// of the creation atoms. Window holders are not made here.
-void make_holder(view *x, t_symbol *holderclass, long argc, t_atom *argv)
-{
-    if (!holderclass || holderclass == _sym_nothing || holderclass == S("jwind"))
+    if (!holderclass || holderclass == _sym_nothing)
         return;
     std::vector<t_atom> args(static_cast<size_t>(argc > 2 ? argc - 1 : 1));
     atom_setobj(args.data(), x);
@@ -373,29 +129,255 @@ void make_holder(view *x, t_symbol *holderclass, long argc, t_atom *argv)
         return;
     x->holder = holder;
     x->viewownswindow = 1;
+    if (jpatcher_get_parentpatcher(x->patcher))
+        object_method(holder, S("retain"));
     object_obex_storeflags(holder, S("#P"), x->patcher, CONTAINER_FLAG_REF);
 }
 
-void initial_bounds(view *x)
+}
+
+t_class *view_class()
+{
+    return s_class;
+}
+
+bool is_view(t_object *o)
+{
+    return o && s_class && object_class(o) == s_class;
+}
+
+t_symbol *holder_class(view *x)
+{
+    return x && x->holder ? object_classname(x->holder) : nullptr;
+}
+
+view *root_view(view *x)
+{
+    if (!x || !x->holder)
+        return x;
+    auto *assoc = object_attr_get(x->holder, S("assoc")) ? object_attr_getobj(x->holder, S("assoc")) : nullptr;
+    return is_view(assoc) ? reinterpret_cast<view *>(assoc) : x;
+}
+
+PatcherFrameComponent *any_frame(view *x)
+{
+    if (PatcherFrameComponent *f = frame(x))
+        return f;
+    return frame(root_view(x));
+}
+
+juce::Component *shown_component(view *x)
+{
+    if (x->owner && zgetfn(x->owner, S("getcomponent"))) {
+        juce::Component *c = nullptr;
+        object_method(x->owner, S("getcomponent"), &c);
+        if (c)
+            return c;
+    }
+    if (PatcherFrameComponent *f = frame(x))
+        return f;
+    return component(x);
+}
+
+bool editor_target()
+{
+    return (zov_target_flags_get() & ZOV_TARGET_ANY_EDITOR) != 0;
+}
+
+t_zov_err give_float(long *ac, t_atom **av, double v)
+{
+    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setfloat(*av, v);
+    return ERR_NONE;
+}
+
+t_zov_err give_objects(long *ac, t_atom **av, const std::vector<t_object *> &objects)
+{
+    if (objects.empty()) {
+        *ac = 0;
+        return ERR_NONE;
+    }
+    if (jbox_answer_atoms(ac, av, static_cast<long>(objects.size())) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    for (size_t i = 0; i < objects.size(); ++i)
+        atom_setobj(*av + i, objects[i]);
+    return ERR_NONE;
+}
+
+/* The view's own operations. */
+
+void patcherview_tellboxes(view *x, const char *message)
+{
+    if (PatcherComponent *c = component(x))
+        c->tellBoxes(S(message));
+}
+
+void patcherview_init(view *x)
+{
+    PatcherComponent *c = component(x);
+    if (!c || !x->patcher)
+        return;
+    for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
+        c->boxnotify_newobject(b);
+}
+
+void patcherview_dovisible(view *x, long front)
+{
+    if (!component(x) || x->freeing)
+        return;
+    const bool first = !x->visible;
+    if (first) {
+        x->visible = 1;
+        count_visible(x, 1);
+        for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
+            jpatcher_update_box_before_vis(b);
+        component(x)->setVisible(true);
+    }
+    // Each time: a window shown again comes to the front.
+    if (x->holder)
+        object_method(x->holder, _sym_vis, reinterpret_cast<void *>(front));
+    if (juce::Component *content = component(x)->getContentComponent(); content && content->isShowing())
+        content->grabKeyboardFocus();
+    if (PatcherFrameComponent *f = frame(x))
+        f->updateTabs();
+    if (!first)
+        return;
+    patcherview_tellboxes(x, "patcherview_vis");
+    object_attr_touch(x, _sym_visible);
+    if (x->patcher)
+        object_method(x->patcher, S("notifyzovworkspacechange"));
+    patcherview_commandupdate(x);
+}
+
+void patcherview_setlocked(view *x, long locked)
+{
+    if (!editor_target() || !x->patcher)
+        return;
+    if (!locked && jpatcher_get_noedit(x->patcher))
+        return;
+    long v = locked ? 1 : 0;
+    if (!v)
+        if (auto *assoc = static_cast<t_object *>(object_method(x->patcher, S("getassoc"))))
+            if (method m = zgetfn(assoc, S("adjustlocked")))
+                v = reinterpret_cast<t_atom_long>(fn_cast<void *(*)(t_object *, void *, long)>(m)(assoc, nullptr, 1))
+                        ? 1
+                        : 0;
+    if (v == x->locked)
+        return;
+    x->locked = static_cast<char>(v);
+    if (PatcherComponent *c = component(x))
+        c->updateVisibilityOfContent(false, true);
+    object_attr_touch(x, _sym_title);
+    object_attr_touch(x, S("bgcolor"));
+    jpatcher_viewnotify(x->patcher, &x->ob, _sym_locked);
+    object_method(x->patcher, S("notifyzovworkspacechange"));
+}
+
+void patcherview_setpresentation(view *x, long presentation)
+{
+    const char v = presentation ? 1 : 0;
+    if (v == x->presentation)
+        return;
+    x->presentation = v;
+    if (PatcherComponent *c = component(x)) {
+        for (BoxComponent *b : c->getBoxComponents())
+            b->updateComponentBounds();
+        c->updateVisibilityOfContent(false, true);
+    }
+    object_attr_touch(x, _sym_title);
+    if (x->patcher)
+        jpatcher_viewnotify(x->patcher, &x->ob, _sym_presentation);
+}
+
+t_rect patcherview_getrect(view *x)
 {
     t_rect r{};
-    jpatcher_get_defrect(x->patcher, &r);
-    if (object_attr_getlong(x->patcher, S("ishelpfile"))) {
-        r.x = std::min(r.x, 100.0);
-        r.y = std::min(r.y, 100.0);
+    if (method m = x->owner ? zgetfn(x->owner, _sym_getrect) : nullptr) {
+        fn_cast<void (*)(t_object *, t_rect *)>(m)(x->owner, &r);
+    } else if (PatcherComponent *c = component(x)) {
+        const juce::Rectangle<int> b = c->getScreenBounds();
+        r = {double(b.getX()), double(b.getY()), double(b.getWidth()), double(b.getHeight())};
     }
-    component(x)->setBounds(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
-                            static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height)));
+    return r;
 }
 
-// Every box the patcher has, back to front, as if each were new.
-void show_boxes(view *x)
+void patcherview_setrect(view *x, const t_rect &r)
 {
-    for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
-        component(x)->boxnotify_newobject(b);
+    t_rect copy = r;
+    if (method m = x->owner ? zgetfn(x->owner, _sym_setrect) : nullptr) {
+        fn_cast<void (*)(t_object *, t_rect *)>(m)(x->owner, &copy);
+    } else if (method h = x->holder ? zgetfn(x->holder, _sym_setrect) : nullptr) {
+        // The holder lays its content, this view's component, out itself.
+        fn_cast<void (*)(t_object *, t_rect *)>(h)(x->holder, &copy);
+    } else if (juce::Component *c = frame(x) ? static_cast<juce::Component *>(frame(x)) : component(x)) {
+        c->setBounds(rounded(r));
+    }
+}
+
+// The window: the native window when there is one, else where the window
+// would be made from.
+t_rect patcherview_getwindowrect(view *x)
+{
+    t_rect r{};
+    if (method m = x->owner ? zgetfn(x->owner, S("getwindowrect")) : nullptr) {
+        fn_cast<void (*)(t_object *, t_rect *)>(m)(x->owner, &r);
+        return r;
+    }
+    juce::Component *c = frame(x) ? static_cast<juce::Component *>(frame(x)) : component(x);
+    if (!c)
+        return r;
+    juce::Rectangle<int> b = c->getBounds();
+    if (juce::ComponentPeer *peer = c->getPeer())
+        b = peer->getBounds();
+    return {double(b.getX()), double(b.getY()), double(b.getWidth()), double(b.getHeight())};
+}
+
+void patcherview_setwindowrect(view *x, const t_rect &r)
+{
+    t_rect copy = r;
+    if (method m = x->owner ? zgetfn(x->owner, S("setwindowrect")) : nullptr) {
+        fn_cast<void (*)(t_object *, t_rect *)>(m)(x->owner, &copy);
+        return;
+    }
+    juce::Component *c = frame(x) ? static_cast<juce::Component *>(frame(x)) : component(x);
+    if (!c)
+        return;
+    if (juce::ComponentPeer *peer = c->getPeer())
+        peer->getComponent().setBounds(rounded(r));
+    else
+        c->setBounds(rounded(r));
+}
+
+t_rect patcherview_getviewspan(view *x)
+{
+    t_rect r{};
+    if (x->patcher)
+        jpatcher_boxspan(x->patcher, &x->ob, 0, nullptr, &r);
+    return r;
+}
+
+void patcherview_setvisiblecanvasrect(view *x, const t_rect &r)
+{
+    if (PatcherComponent *c = component(x))
+        c->scrollViewportTo({r.x, r.y}, false);
+}
+
+void patcherview_commandupdate(view *x)
+{
+    if (x->commandupdateqelem)
+        object_method(x->commandupdateqelem, S("set"));
+}
+
+void patcherview_docommandupdate(view *)
+{
+    // No toolbar refreshes its items yet: only the menus.
+    sysmenu_update();
 }
 
 }
+
+using namespace patcherview_detail;
 
 extern "C" {
 
@@ -407,30 +389,95 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv)
     auto *patcher = static_cast<t_object *>(atom_getobj(argv));
     t_object *owner = nullptr;
     t_symbol *holderclass = S("jwind");
-    if (argc > 1 && atom_gettype(argv + 1) == ATOM_OBJECT)
+    long windowargs = 1;
+    if (argc > 1 && atom_gettype(argv + 1) == ATOM_OBJECT) {
         owner = static_cast<t_object *>(atom_getobj(argv + 1));
-    else if (argc > 1 && atom_gettype(argv + 1) == ATOM_SYMBOL)
+    } else if (argc > 1 && atom_gettype(argv + 1) == ATOM_SYMBOL) {
         holderclass = atom_getsym(argv + 1);
+        windowargs = argc - 1;
+    }
 
     auto *x = static_cast<view *>(object_alloc(s_class));
     if (!x)
         return nullptr;
     object_register(_sym_nobox, symbol_unique(), x);
-    x->patcher = patcher;
     object_attach_byptr_register(x, patcher, _sym_nobox);
     // The view hears its own attribute changes.
     object_attach_byptr(x, x);
+    x->patcher = patcher;
     object_obex_storeflags(x, S("#P"), patcher, CONTAINER_FLAG_REF);
     x->owner = owner;
-    x->locked = jpatcher_get_locked(patcher);
-    x->presentation = jpatcher_get_presentation(patcher);
+
+    x->locked = jpatcher_get_locked(patcher) ? 1 : 0;
+    x->unlockedinteraction = 0;
+    x->title = nullptr;
+    x->presentation = jpatcher_get_presentation(patcher) ? 1 : 0;
+    x->holder = nullptr;
+    x->enablehscroll = static_cast<char>(object_attr_getlong(patcher, S("enablehscroll")));
+    x->enablevscroll = static_cast<char>(object_attr_getlong(patcher, S("enablevscroll")));
+    x->skipnextactivation = 0;
+    x->listwindow = 1;
+    x->suppressclosebang = 0;
+    x->grid = static_cast<char>(object_attr_getlong(patcher, S("gridonopen")) ? 1 : 0);
+    x->gridsnap = static_cast<char>(object_attr_getlong(patcher, S("gridsnaponopen")) ? 1 : 0);
+    x->snaptoobjects = static_cast<char>(object_attr_getlong(patcher, S("objectsnaponopen")) ? 1 : 0);
+    x->toolbarvisible = static_cast<char>(object_attr_getlong(patcher, S("toolbarvisible")) ? 1 : 0);
+    x->toolbarid = object_attr_getsym(patcher, S("toolbarid"));
+
     x->patchercomponent = new PatcherComponent(patcher, &x->ob);
     // Shown only when made visible.
     x->patchercomponent->setVisible(false);
+    x->enablehscroll = x->enablehscroll ? 1 : 0;
+    x->enablevscroll = x->enablevscroll ? 1 : 0;
+    x->patchercomponent->patcherviewnotify_enablescrollbars();
+
+    x->patcherframe = nullptr;
+    x->active = 0;
+    x->findmaster = nullptr;
+    x->findqelem = qelem_new(x, fn_cast<method>(find_search));
+    x->findshownunlocked = x->findshownlocked = 0;
+    x->overridelockedcommandenable = 0;
+    x->findmatchcount = x->findsubpatchercount = 0;
+    x->findmatches = x->findsubpatchermatches = nullptr;
+    x->findindex = -1;
+    x->freeing = x->showcpuusage = 0;
+    x->consolenews = x->consoleerror = x->consolewarning = 0;
+    x->fitinwindow = x->formatpalettevisible = 0;
+    x->drawerwidth = 0;
+    for (double &v : x->minimumviewspan)
+        v = 0;
+    x->aspectwidth = x->aspectheight = 0;
+    x->aspectcmd = S("aspect_none");
+    x->commandupdateqelem = static_cast<t_object *>(sysqelem_new(x, fn_cast<method>(command_update_run), nullptr, nullptr));
+
+    if (!x->locked)
+        if (auto *assoc = static_cast<t_object *>(object_method(patcher, S("getassoc"))))
+            if (method m = zgetfn(assoc, S("adjustlocked")))
+                x->locked = fn_cast<void *(*)(t_object *, void *, long)>(m)(assoc, nullptr, 0) ? 1 : 0;
+
+    x->autolockunselected = preference_or_last_used("autolockunselected");
+    x->operateselected = 1;
+    x->patchingmargin = preference_or_last_used("patchingmargin");
+    apply_toolbar_mods(x);
     initial_bounds(x);
-    make_holder(x, holderclass, argc, argv);
+
+    if ((holderclass == S("jwind") && windowargs < 2) || holderclass == S("dovawind")) {
+        x->drawercontroller = drawercontroller_new(&x->ob);
+        x->patcherframe = new PatcherFrameComponent(&x->ob);
+        const juce::Rectangle<int> c = x->patchercomponent->getBounds();
+        juce::Rectangle<int> f = x->patcherframe->getBoundsForPatcherComponentBounds(c);
+        if (c.getPosition().isOrigin())
+            f.setPosition(0, 0);
+        x->patcherframe->setBounds(f);
+    }
+    make_holder(x, holderclass, windowargs, argc, argv);
+
     jpatcher_linkview(patcher, &x->ob);
-    show_boxes(x);
+    patcherview_init(x);
+    x->patchercomponent->doUpdateBounds(true, true);
+    x->patchercomponent->updateVisibilityOfContent(false, false);
+    if (x->patcherframe)
+        x->patcherframe->updateTabs();
     count_view(1);
     return x;
 }
@@ -438,19 +485,51 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv)
 void patcherview_free(t_patcherview *x)
 {
     x->freeing = 1;
-    count_view(-1);
-    view_invis(x);
+    patcherview_invis(x);
+    if (x->drawercontroller)
+        object_free(x->drawercontroller);
+    x->drawercontroller = nullptr;
+    if (x->findqelem)
+        qelem_free(x->findqelem);
+    x->findqelem = nullptr;
+    if (x->commandupdateqelem)
+        object_free(x->commandupdateqelem);
+    x->commandupdateqelem = nullptr;
+    for (t_atom **list : {&x->findmatches, &x->findsubpatchermatches}) {
+        if (*list)
+            sysmem_freeptr(*list);
+        *list = nullptr;
+    }
+    x->findmatchcount = x->findsubpatchercount = 0;
+    if (x->mouselisteners)
+        object_free(x->mouselisteners);
+    x->mouselisteners = nullptr;
+    // Each part is forgotten as it goes: a notice on the way finds none.
+    if (PatcherComponent *c = x->patchercomponent) {
+        c->forgetAllBoxes();
+        x->patchercomponent = nullptr;
+        delete c;
+    }
+    if (PatcherFrameComponent *f = x->patcherframe) {
+        x->patcherframe = nullptr;
+        delete f;
+    }
     if (t_object *p = x->patcher) {
         object_detach_byptr(x, p);
         jpatcher_unlinkview(p, &x->ob);
     }
-    forget_patcher(x);
+    object_obex_chuck(x, S("#P"));
+    x->patcher = nullptr;
     object_detach_byptr(x, x);
-    delete x->patchercomponent;
-    x->patchercomponent = nullptr;
-    if (x->holder && x->viewownswindow)
-        object_free(x->holder);
+    if (t_object *holder = x->holder; holder && x->viewownswindow) {
+        x->holder = nullptr;
+        object_free(holder);
+    }
     x->holder = nullptr;
+    count_view(-1);
+    if (x->tempwindows)
+        object_free(x->tempwindows);
+    x->tempwindows = nullptr;
 }
 
 t_zov_err patcherview_set_jgraphics(t_object *pv, t_jgraphics *g)
@@ -466,7 +545,7 @@ t_zov_err patcherview_set_editbox(t_object *pv, t_object *box)
     if (!is_view(pv))
         return ERR_FAILED;
     PatcherComponent *c = component(reinterpret_cast<view *>(pv));
-    if (box && !c->getBoxComponent(box))
+    if (!c || (box && !c->getBoxComponent(box)))
         return ERR_FAILED;
     c->setEditBox(box);
     return object_attr_touch(pv, S("editbox"));
@@ -479,49 +558,10 @@ void patcherview_initclass(void)
     t_class *c = class_new("patcherview", fn_cast<method>(patcherview_new), fn_cast<method>(patcherview_free),
                            sizeof(view), nullptr, ATOM_VARARGS, 0);
     class_obexoffset_set(c, offsetof(view, obex));
-    class_addmethod(c, fn_cast<method>(view_boxnotify), "boxnotify", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(view_ignore), "patchernotify", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(view_linenotify), "linenotify", ATOM_VARARGS, 0);
-    struct {
-        const char *name;
-        method fn;
-    } methods[] = {
-        {"notify", fn_cast<method>(view_notify)},
-        {"vis", fn_cast<method>(view_vis)},
-        {"invis", fn_cast<method>(view_invis)},
-        {"patchercomponent", fn_cast<method>(view_patchercomponent)},
-        {"getcomponent", fn_cast<method>(view_patchercomponent)},
-        {"patchercontentcomponent", fn_cast<method>(view_contentcomponent)},
-        {"boxcomponent", fn_cast<method>(view_boxcomponent)},
-        {"setcontainedcomponent", fn_cast<method>(view_setcontained)},
-        {"setcontainedcomponentnotransform", fn_cast<method>(view_setcontained)},
-        {"canvastoscreen", fn_cast<method>(view_canvastoscreen)},
-        {"jgraphics", fn_cast<method>(view_jgraphics)},
-        {"getpatcher", fn_cast<method>(view_getpatcher)},
-    };
-    for (const auto &m : methods)
-        class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);
-
-    class_addattr(c, attr_offset_new("visible", _sym_char, 0, nullptr, fn_cast<method>(visible_set),
-                                     static_cast<long>(offsetof(view, visible))));
-    class_addattr(c, attr_offset_new("locked", _sym_char, 0, nullptr, nullptr,
-                                     static_cast<long>(offsetof(view, locked))));
-    class_addattr(c, attr_offset_new("presentation", _sym_char, 0, nullptr, nullptr,
-                                     static_cast<long>(offsetof(view, presentation))));
-    class_addattr(c, attr_offset_new("owner", _sym_object, 0, nullptr, fn_cast<method>(owner_set),
-                                     static_cast<long>(offsetof(view, owner))));
-    class_addattr(c, attr_offset_new("patcher", _sym_object, k_readonly, nullptr, nullptr,
-                                     static_cast<long>(offsetof(view, patcher))));
-    class_addattr(c, attribute_new("viewownswindow", _sym_object, k_readonly, fn_cast<method>(viewownswindow_get),
-                                   nullptr));
-    class_addattr(c, attribute_new("nextview", _sym_object, k_readonly, fn_cast<method>(nextview_get), nullptr));
-    class_addattr(c, attr_offset_array_new("rect", _sym_float64, 4, 0, fn_cast<method>(rect_get),
-                                           fn_cast<method>(rect_set), 0, 0));
-    class_addattr(c, attribute_new("selectedboxes", _sym_object, 0, fn_cast<method>(selectedboxes_get),
-                                   fn_cast<method>(selectedboxes_set)));
-    class_addattr(c, attribute_new("selectedlines", _sym_object, 0, fn_cast<method>(selectedlines_get),
-                                   fn_cast<method>(selectedlines_set)));
-    class_addattr(c, attribute_new("editbox", _sym_object, k_readonly, fn_cast<method>(editbox_get), nullptr));
+    patcherview_addattributes(c);
+    patcherview_addnotifications(c);
+    patcherview_addwindowprotocol(c);
+    patcherview_addservices(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

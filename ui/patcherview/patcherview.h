@@ -1,26 +1,75 @@
-// The least patcher view object ("patcherview" in "nobox"): one view onto a
-// patcher, owning the PatcherComponent that shows its boxes. Only tests
-// register the class; loading a patcher makes no view.
+// The patcher view object ("patcherview" in "nobox"): one view onto a
+// patcher, owning the PatcherComponent that shows it and, for the main view
+// of a top-level window, the frame around it and the window it made.
 #pragma once
 
 #include "zov/jgraphics.h"
+#include "zov/qelem.h"
 #include "zov/types.h"
 
 class PatcherComponent;
+class PatcherFrameComponent;
+
+// The selection summary of a view: 23 counts in a fixed order.
+struct t_pvselinfo {
+    long counts[23];
+};
 
 struct t_patcherview {
     t_object ob;
     void *obex;
-    t_object *patcher;                  // not owned; null once the patcher is gone
+    t_object *patcher;                  // not owned; also under "#P"
     t_object *owner;                    // not owned
     t_object *holder;                   // owned when viewownswindow is set
     long viewownswindow;
-    PatcherComponent *patchercomponent; // owned
+    PatcherComponent *patchercomponent; // owned; null once deleted
+    PatcherFrameComponent *patcherframe; // owned; null once deleted
     t_jgraphics *jgraphics;             // the context of the paint in progress
+    t_symbol *title;
     char visible;
     char locked;
+    char autolockunselected;
+    char operateselected;
+    char unlockedinteraction;
+    char patchingmargin;
     char presentation;
+    unsigned char mappingstate;
+    char enablehscroll, enablevscroll;
+    char skipnextactivation;
+    char listwindow;
+    char suppressclosebang;
+    char grid, gridsnap, snaptoobjects;
+    char toolbarvisible;
+    char active;
     char freeing;
+    char showcpuusage;
+    t_symbol *toolbarid;
+    t_object *findmaster;
+    t_qelem *findqelem;
+    char findshownunlocked, findshownlocked;
+    long findmatchcount;
+    t_atom *findmatches;
+    long findsubpatchercount;
+    t_atom *findsubpatchermatches;
+    long findindex;
+    long drawerwidth;
+    double minimumviewspan[4];
+    t_object *mouselisteners;
+    t_object *drawercontroller; // owned
+    t_object *keydelegate, *captionowner;
+    t_object *tempwindows;
+    char fitinwindow;
+    char formatpalettevisible;
+    char overridelockedcommandenable;
+    t_object *commandupdateqelem; // owned
+    void *selinfostamp;
+    t_pvselinfo selinfo;
+    char consolenews, consoleerror, consolewarning;
+    t_object *mapping_ctx_box;
+    t_object *targetbox;
+    char inhibitosboundsconstraints;
+    long aspectwidth, aspectheight;
+    t_symbol *aspectcmd;
 };
 
 extern "C" {

@@ -59,7 +59,9 @@ long position_of(const std::vector<uintptr_t> &order, t_jwind *x)
     return -1;
 }
 
-long jwind_iterate(t_jwind *, method fn, void *arg)
+// A routine of the class, called through its message table without an
+// instance: the visitor and its argument come first.
+long jwind_iterate(method fn, void *arg)
 {
     for (auto *w : top_levels_last_to_first()) {
         t_jwind *x = w->getWindowObject();

@@ -387,9 +387,11 @@ TEST_F(templates_test, a_view_of_the_patcher_shows_the_templates_background)
     write_template("Dark.zovpat", R"({"bgcolor": [0.2, 0.4, 0.6, 1.0], "defrect": [0.0, 0.0, 120.0, 80.0]})");
     zov_test::patcher_fixture p;
     templates_applyattributes(p.patcher(), gensym("Dark"));
-    t_atom a;
-    atom_setobj(&a, p.patcher());
-    auto *view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+    // No window: the test shows the view's component itself.
+    t_atom a[2];
+    atom_setobj(a, p.patcher());
+    atom_setsym(a + 1, gensym(""));
+    auto *view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, a));
     ASSERT_NE(view, nullptr);
     auto *component = static_cast<PatcherComponent *>(object_method(view, gensym("patchercomponent")));
     ASSERT_NE(component, nullptr);

@@ -128,9 +128,10 @@ TEST_F(HeadlessStartup, leaves_out_the_steps_of_other_forms_and_flags)
 {
     const std::vector<std::string> steps = opened_steps(run_->texts);
     // Flags 6: no console window, no second-phase folders; headless: no
-    // toolkit and no audio framework; not a stand-alone.
+    // toolkit, no patcher views (the program's patchers make none) and no
+    // audio framework; not a stand-alone.
     for (const char *absent : {"zovwindow_mayshow()", "startup_load(zov-startup)", "patcherview_initjuce()",
-                               "ad_load_sonra()", "single_open()", "jclue_show()"})
+                               "patcherview_initclass()", "ad_load_sonra()", "single_open()", "jclue_show()"})
         EXPECT_EQ(std::count(steps.begin(), steps.end(), absent), 0) << absent;
 }
 

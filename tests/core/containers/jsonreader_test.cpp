@@ -289,8 +289,9 @@ TEST_F(JsonReaderTest, the_writers_spacing_reads_as_any_other)
         {R"({"a" : })", "null", "value expected for key 'a': line=1, char=9, text='...{\"a\" : }'"},
         {R"({"a" : x})", "null", "value expected for key 'a': line=1, char=9, text='...{\"a\" : x'"},
         {R"({"a" ::1})", "null", "value expected for key 'a': line=1, char=8, text='...{\"a\" ::'"},
-        {R"({"a" : )", "null", "error: none"},
-        {R"({"a" : 1)", "null", "error: none"},
+        // Cut short: where it stopped.
+        {R"({"a" : )", "null", "value expected for key 'a': line=1, char=8, text='...{\"a\" : '"},
+        {R"({"a" : 1)", "null", "parsing number: line=1, char=9, text='...{\"a\" : 1'"},
         // A line feed and the blanks after it.
         {"[1,\n\t\t2 x]", "null", "',' or ']' character expected in array: line=2, char=6, text='...[1, 2 x'"},
         {"[1,\n" + tabs15 + "2 x]", "null", "',' or ']' character expected in array: line=2, char=19, text='...[1, 2 x'"},
@@ -302,7 +303,7 @@ TEST_F(JsonReaderTest, the_writers_spacing_reads_as_any_other)
         {"[1,\n\t\r\t2 x]", "null", "',' or ']' character expected in array: line=3, char=5, text='...[1, 2 x'"},
         {"[1,\n\t2 x]", "null", "',' or ']' character expected in array: line=2, char=5, text='...[1, 2 x'"},
         {"{\n\t\"a\" : 1\n}", "{a:1}", "error: none"},
-        {"[1,\n" + tabs13, "null", "error: none"},
+        {"[1,\n" + tabs13, "null", "value expected in array, possible extra comma or missing ']': line=2, char=14, text='...[1, '"},
         {"[1,\n " + std::string(20, ' ') + "\n\t x]", "null",
          "value expected in array, possible extra comma or missing ']': line=3, char=4, text='...[1, x'"},
         {"[1,\n\t\x01 x]", "null",
@@ -389,26 +390,32 @@ TEST_F(JsonReaderTest, nesting_is_limited_so_freeing_stays_shallow)
     EXPECT_EQ(objects.error.substr(0, 40), "syntax error in value for key 'a': line=");
 }
 
+// A text cut short gives no value but is not read as whole: its error text
+// says where it stopped and what was being read, so a reader learns why.
 TEST_F(JsonReaderTest, empty_and_cut_off_text_gives_nothing_and_leaks_nothing)
 {
     const std::string complete = R"({"a":1})";
+    const std::string empty_top = "parsing object, possible missing initial '{' character";
     struct row {
         std::string text;
         long length; // -1: the whole text
+        std::string error;
     };
     const row rows[] = {
-        {"", -1},
-        {"   \n\t", -1},
-        {"\x01\x02", -1},
-        {"[1, 2", -1},
-        {"[1, 2 ", -1},
-        {"[\"abc", -1},
-        {"[tru", -1},
-        {R"({"a": [1, {"b": "c)", -1},
-        {R"({"a": {})", -1},
-        {complete, 6},
-        {std::string("[1\0]", 4), -1},
-        {"[1]", -5},
+        {"", -1, empty_top + ": line=1, char=1, text='...'"},
+        {"   \n\t", -1, empty_top + ": line=2, char=2, text='... '"},
+        {"\x01\x02", -1, empty_top + ": line=1, char=3, text='...\x01\x02'"},
+        {"[1, 2", -1, "parsing number: line=1, char=6, text='...[1, 2'"},
+        {"[1, 2 ", -1, "',' or ']' character expected in array: line=1, char=7, text='...[1, 2 '"},
+        {"[\"abc", -1, "parsing string, possible missing quote: line=1, char=6, text='...[\"abc'"},
+        {"[tru", -1, "parsing boolean: line=1, char=5, text='...[tru'"},
+        {R"({"a": [1, {"b": "c)", -1,
+         R"(parsing string, possible missing quote: line=1, char=19, text='...{"a": [1, {"b": "c')"},
+        {R"({"a": {})", -1, R"(',' or '}' character expected after value for key 'a': line=1, char=9, text='...{"a": {}')"},
+        // The context ends where the given length does.
+        {complete, 6, R"(parsing number: line=1, char=7, text='...{"a":1')"},
+        {std::string("[1\0]", 4), -1, "parsing number: line=1, char=4, text='...[1'"},
+        {"[1]", -5, empty_top + ": line=1, char=1, text='...'"},
     };
     const t_atom_long before = dictionary_instance_count();
     for (const row &r : rows) {
@@ -420,7 +427,7 @@ TEST_F(JsonReaderTest, empty_and_cut_off_text_gives_nothing_and_leaks_nothing)
         EXPECT_EQ(a.a_type, ATOM_NONE) << r.text;
         char buf[256];
         jsonreader_errorstring(reader, r.text.c_str(), buf);
-        EXPECT_STREQ(buf, "error: none") << r.text;
+        EXPECT_EQ(std::string(buf), r.error) << r.text;
         object_free(reader);
     }
     EXPECT_EQ(dictionary_instance_count(), before);

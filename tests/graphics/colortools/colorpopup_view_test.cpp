@@ -79,9 +79,11 @@ protected:
         ASSERT_NE(well, nullptr);
         watcher = zov_test::popup_observer_new();
         object_attach_byptr_register(watcher, well, _sym_box);
-        t_atom a;
-        atom_setobj(&a, patcher);
-        view = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 1, &a));
+        // No window: the test shows the view's component itself.
+        t_atom a[2];
+        atom_setobj(a, patcher);
+        atom_setsym(a + 1, S(""));
+        view = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, a));
         ASSERT_NE(view, nullptr);
         patcherview_set_visible(view, 1);
     }

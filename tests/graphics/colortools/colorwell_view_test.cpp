@@ -126,9 +126,11 @@ protected:
     // A shown view onto the patcher, in a drag container on the desktop at (40, 40).
     void show()
     {
-        t_atom a;
-        atom_setobj(&a, patcher);
-        view = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 1, &a));
+        // No window: the test shows the view's component itself.
+        t_atom a[2];
+        atom_setobj(a, patcher);
+        atom_setsym(a + 1, S(""));
+        view = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, a));
         ASSERT_NE(view, nullptr);
         patcherview_set_visible(view, 1);
         if (host)
@@ -313,10 +315,11 @@ TEST_F(colorwell_view_test, a_drag_starts_only_when_the_well_is_draggable)
         mouse(20, 20, true);
         mouse(28, 22, true);
         mouse(36, 24, true);
-        EXPECT_EQ(host->isDragAndDropActive(), draggable == 1);
+        // The patcher component is the drag container nearest the well.
+        EXPECT_EQ(patcher_component()->isDragAndDropActive(), draggable == 1);
         if (draggable) {
             // The drag carries the well as its one source.
-            const juce::String text = host->getCurrentDragDescription().toString();
+            const juce::String text = patcher_component()->getCurrentDragDescription().toString();
             t_object *drag = jdrag_fromstring(text.toRawUTF8());
             ASSERT_NE(drag, nullptr);
             ASSERT_EQ(zov_dragdrop::drag_itemcount(drag), 1);
@@ -325,9 +328,9 @@ TEST_F(colorwell_view_test, a_drag_starts_only_when_the_well_is_draggable)
         mouse(36, 24, false);
         // The drag image goes away on the toolkit's own time.
         const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-        while (host->isDragAndDropActive() && juce::Time::getMillisecondCounter() < deadline)
+        while (patcher_component()->isDragAndDropActive() && juce::Time::getMillisecondCounter() < deadline)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        EXPECT_FALSE(host->isDragAndDropActive());
+        EXPECT_FALSE(patcher_component()->isDragAndDropActive());
         EXPECT_EQ(w->popup, nullptr); // a dragged release opens nothing
         again();
     }
@@ -342,9 +345,11 @@ TEST_F(colorwell_view_test, the_pointer_over_a_well_shows_its_caption_until_the_
     // Captions show in another view, as the format palette's do in the
     // view it edits: away from the pointer.
     t_object *other = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
-    t_atom a;
-    atom_setobj(&a, other);
-    t_object *captionview = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 1, &a));
+    // No window: the test shows the view's component itself.
+    t_atom a[2];
+    atom_setobj(a, other);
+    atom_setsym(a + 1, S(""));
+    t_object *captionview = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, a));
     ASSERT_NE(captionview, nullptr);
     t_atom r[4];
     atom_setfloat(r, 400);

@@ -22,9 +22,11 @@ protected:
         patcherview_initclass();
         palette_test::SetUp();
         zov_test::set_floats(patcher, "defrect", {0, 0, 606, 300});
-        t_atom a;
-        atom_setobj(&a, patcher);
-        target = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+        // No window: the test shows the view's component itself.
+        t_atom a[2];
+        atom_setobj(a, patcher);
+        atom_setsym(a + 1, gensym(""));
+        target = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, a));
     }
     void TearDown() override
     {

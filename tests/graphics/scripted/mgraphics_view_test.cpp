@@ -110,9 +110,11 @@ TEST_F(mgraphics_view_test, a_scripted_box_draws_into_the_views_paint)
     EXPECT_EQ(g->owner, &box->box.b_ob);
     EXPECT_EQ(g->surface, nullptr);
 
-    t_atom a;
-    atom_setobj(&a, patcher.patcher());
-    view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+    // No window: the test shows the view's component itself.
+    t_atom a[2];
+    atom_setobj(a, patcher.patcher());
+    atom_setsym(a + 1, gensym(""));
+    view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, a));
     ASSERT_NE(view, nullptr);
     patcherview_set_visible(view, 1);
     auto *component = static_cast<PatcherComponent *>(object_method(view, gensym("patchercomponent")));

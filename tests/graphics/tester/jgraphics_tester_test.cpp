@@ -478,9 +478,11 @@ TEST_F(jgraphics_tester_test, a_patcher_view_shows_the_drawing_and_the_pattern_i
     t_jgraphics_tester *x = make(60, 40);
     t_rect at{10, 10, 60, 40};
     jbox_set_patching_rect(&x->box.b_ob, &at);
-    t_atom a;
-    atom_setobj(&a, patcher);
-    auto *view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+    // No window: the test shows the view's component itself.
+    t_atom a[2];
+    atom_setobj(a, patcher);
+    atom_setsym(a + 1, gensym(""));
+    auto *view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, a));
     ASSERT_NE(view, nullptr);
     patcherview_set_visible(view, 1);
     void *found = nullptr;

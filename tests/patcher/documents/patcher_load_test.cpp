@@ -160,6 +160,18 @@ TEST_F(patcher_load_test, load_errors_post_their_texts_and_leave_no_load_in_prog
     EXPECT_NE(console.texts()[1].find("line="), std::string::npos);
 }
 
+// A document cut short is no success of the reader: the second row says
+// where the text stopped and what was being read.
+TEST_F(patcher_load_test, a_document_cut_short_tells_where_it_stopped)
+{
+    write("cut.zovpat", "{\n\t\"patcher\" : {\n\t\t\"boxes\" : [ ");
+    zov_test::console_capture console;
+    EXPECT_EQ(fileload("cut.zovpat", path_), nullptr);
+    ASSERT_GE(console.size(), 2u);
+    EXPECT_EQ(console.texts()[0], "error parsing patcher file cut.zovpat");
+    EXPECT_EQ(console.texts()[1], "parsing array: line=3, char=16, text='...{ \"patcher\" : { \"boxes\" : [ '");
+}
+
 TEST_F(patcher_load_test, unknown_types_and_device_files_give_null)
 {
     std::string name = write("plain.zovpat", document_with_key_at(1));

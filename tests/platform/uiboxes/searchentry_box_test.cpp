@@ -109,9 +109,11 @@ protected:
     // Shows the patcher in a view on the desktop; the field the box gives it.
     juce::TextEditor *show()
     {
-        t_atom a;
-        atom_setobj(&a, patcher.patcher());
-        view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+        // No window: the test shows the view's component itself.
+        t_atom a[2];
+        atom_setobj(a, patcher.patcher());
+        atom_setsym(a + 1, gensym(""));
+        view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, a));
         if (!view)
             return nullptr;
         void *found = nullptr;

@@ -15,6 +15,7 @@
 #include "support/patcher_fixture.h"
 #include "support/ui_box.h"
 #include "support/x_errors.h"
+#include "tests/ui/patcherview/view_test_support.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -24,10 +25,12 @@
 #include "zov/dictionary.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jwind.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/weakptr.h"
 
 #include <atomic>
 #include <string>
@@ -231,20 +234,6 @@ void owner_setrect(rect_owner *x, t_rect *r)
     x->rect = *r;
 }
 
-// Hears which attributes of the objects it is attached to changed.
-struct attr_listener {
-    t_object ob;
-    std::vector<std::string> *changed;
-};
-t_class *s_listener = nullptr;
-
-void *listener_notify(attr_listener *x, t_symbol *, t_symbol *msg, void *, void *data)
-{
-    if (msg == _sym_attr_modified)
-        x->changed->push_back(static_cast<t_symbol *>(object_method(data, _sym_getname))->s_name);
-    return nullptr;
-}
-
 // An owner that answers the selection itself.
 struct selection_owner {
     t_object ob;
@@ -259,11 +248,10 @@ protected:
         zov_test::ui_services_init();
         zov_test::ignore_x_errors();
         patcherview_initclass();
+        jwind_initclass();
         box_classes();
         holder_class();
-        if (!s_listener) {
-            s_listener = class_new("pvtest_listener", nullptr, nullptr, sizeof(attr_listener), nullptr, 0);
-            class_addmethod(s_listener, fn_cast<method>(listener_notify), "notify", ATOM_PRIVATE, 0);
+        if (!s_selection_owner) {
             s_selection_owner = class_new("pvtest_selowner", nullptr, nullptr, sizeof(selection_owner), nullptr, 0);
             class_addattr(s_selection_owner, attr_offset_new("selectedboxes", _sym_object, 0, nullptr, nullptr,
                                                              static_cast<long>(offsetof(selection_owner, chosen))));
@@ -289,8 +277,13 @@ protected:
                                             {"contained", std::to_string(contained)}})));
         return b;
     }
+    // A view without a window unless the atoms after the patcher ask for one.
     t_object *make_view(std::vector<t_atom> extra = {})
     {
+        if (extra.empty()) {
+            extra.resize(1);
+            atom_setsym(extra.data(), gensym(""));
+        }
         std::vector<t_atom> av(1);
         atom_setobj(av.data(), patcher.patcher());
         av.insert(av.end(), extra.begin(), extra.end());
@@ -508,7 +501,7 @@ TEST_F(patcherview_test, a_contained_component_fills_its_box_and_goes_with_it)
     EXPECT_EQ(b->shown->getComponent(), nullptr);
 }
 
-TEST_F(patcherview_test, visible_tells_the_holder_and_the_boxes_only_on_a_change)
+TEST_F(patcherview_test, visible_tells_the_holder_each_time_and_the_boxes_only_on_a_change)
 {
     box("a", "0 0 10 10", "0 0 0");
     std::vector<t_atom> extra{sym_atom("pvtest_holder"), sym_atom("extra")};
@@ -519,6 +512,8 @@ TEST_F(patcherview_test, visible_tells_the_holder_and_the_boxes_only_on_a_change
     EXPECT_EQ(holder->args, 2); // the view, then the atoms after the class name
     s_heard.clear();
 
+    // The holder hears every showing (its window comes to the front); the
+    // boxes only the changes.
     struct {
         long value;
         std::vector<std::string> holder_heard, boxes_heard;
@@ -526,9 +521,9 @@ TEST_F(patcherview_test, visible_tells_the_holder_and_the_boxes_only_on_a_change
         long visible_views;
     } steps[] = {
         {1, {"vis"}, {"patcherview_vis a"}, true, 1},
-        {5, {"vis"}, {"patcherview_vis a"}, true, 1},
-        {0, {"vis", "invis"}, {"patcherview_vis a", "patcherview_invis a"}, false, 0},
-        {0, {"vis", "invis"}, {"patcherview_vis a", "patcherview_invis a"}, false, 0},
+        {5, {"vis", "vis"}, {"patcherview_vis a"}, true, 1},
+        {0, {"vis", "vis", "invis"}, {"patcherview_vis a", "patcherview_invis a"}, false, 0},
+        {0, {"vis", "vis", "invis"}, {"patcherview_vis a", "patcherview_invis a"}, false, 0},
     };
     for (const auto &s : steps) {
         patcherview_set_visible(v, static_cast<char>(s.value));
@@ -563,9 +558,8 @@ TEST_F(patcherview_test, owner_and_rect)
 {
     auto *owner = static_cast<rect_owner *>(object_alloc(s_owner));
     owner->rect = {1, 2, 3, 4};
-    t_atom a;
-    atom_setobj(&a, owner);
-    t_object *v = make_view({a});
+    t_object *v = make_view();
+    object_attr_setobj(v, gensym("owner"), &owner->ob);
     EXPECT_EQ(object_attr_getobj(v, gensym("owner")), &owner->ob);
     // The owner keeps the rectangle.
     EXPECT_EQ(rect_of(v), (std::vector<double>{1, 2, 3, 4}));
@@ -620,7 +614,9 @@ TEST_F(patcherview_test, showing_a_patcher_makes_a_view_of_this_class_quietly)
     views.push_back(v);
     EXPECT_EQ(object_classname(v), gensym("patcherview"));
     EXPECT_EQ(jpatcher_get_firstview(patcher.patcher()), v);
-    EXPECT_EQ(object_attr_getlong(v, gensym("viewownswindow")), 0);
+    // In a window of its own, shown.
+    EXPECT_EQ(object_attr_getlong(v, gensym("viewownswindow")), 1);
+    EXPECT_EQ(patcherview_get_visible(v), 1);
     ASSERT_NE(box_component(v, a), nullptr);
     EXPECT_EQ(box_component(v, a)->getBounds(), juce::Rectangle<int>(3, 4, 10, 10));
     EXPECT_EQ(console.texts(), std::vector<std::string>{}); // every patcher notice is understood
@@ -649,27 +645,33 @@ TEST_F(patcherview_test, a_colour_well_follows_the_view_while_it_shows_and_forge
     object_free(well);
 }
 
-TEST_F(patcherview_test, a_patcher_freed_first_leaves_its_view_without_boxes)
+// The patcher frees its views with itself; each view lets its boxes go
+// once, before the boxes go.
+TEST_F(patcherview_test, a_patcher_freed_frees_its_views_first)
 {
     auto *p = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
     t_atom av[2];
     atom_setobj(av, p);
-    atom_setobj(av + 1, nullptr);
     t_dictionary *d = box_dictionary({{"patching_rect", "0 0 10 10"}, {"varname", "lone"}, {"rgb", "0 0 0"}});
     atom_setobj(av + 1, d);
     auto *b = static_cast<t_object *>(object_new_typed(_sym_box, gensym("pvtest_paint"), 2, av));
     object_free(d);
     ASSERT_NE(b, nullptr);
-    t_atom pa;
-    atom_setobj(&pa, p);
-    auto *v = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &pa));
-    ASSERT_NE(v, nullptr);
-    patcherview_set_visible(v, 1);
+    atom_setsym(av + 1, gensym(""));
+    std::vector<t_objectdeletionwatcher *> watchers;
+    for (int i = 0; i < 2; ++i) {
+        auto *v = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, av));
+        ASSERT_NE(v, nullptr);
+        patcherview_set_visible(v, 1);
+        watchers.push_back(objectdeletionwatcher_new(v));
+    }
     s_heard.clear();
     object_free(p);
-    EXPECT_EQ(s_heard, (std::vector<std::string>{"freepatcherview lone"}));
-    EXPECT_EQ(patcherview_get_patcher(v), nullptr);
-    object_free(v);
+    EXPECT_EQ(s_heard, (std::vector<std::string>{"freepatcherview lone", "freepatcherview lone"}));
+    for (t_objectdeletionwatcher *w : watchers) {
+        EXPECT_TRUE(objectdeletionwatcher_wasobjectdeleted(w));
+        object_free(w);
+    }
 }
 
 // The pointer over a shown view, through the window's own event entry.
@@ -784,14 +786,12 @@ protected:
     void SetUp() override
     {
         patcherview_test::SetUp();
-        listener = static_cast<attr_listener *>(object_alloc(s_listener));
-        listener->changed = new std::vector<std::string>;
+        listener = zov_test::attr_listener_new(nullptr);
     }
     void TearDown() override
     {
         patcherview_test::TearDown();
-        delete listener->changed;
-        object_free(listener);
+        zov_test::attr_listener_free(listener);
     }
     t_object *listened_view()
     {
@@ -824,7 +824,7 @@ protected:
         return out;
     }
 
-    attr_listener *listener = nullptr;
+    zov_test::attr_listener *listener = nullptr;
 };
 
 TEST_F(patcherview_selection_test, selected_boxes_are_those_of_the_view_once_each_and_every_set_is_heard)

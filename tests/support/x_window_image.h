@@ -1,0 +1,125 @@
+// The top-level windows of other processes on this process's display: found
+// by title, and their pixels as a picture. Header only: its tests link the
+// toolkit and Xlib, the support library neither. Include it last: Xlib's
+// macros that clash with other headers are undone at its end.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+#include <vector>
+
+namespace zov_test {
+
+// The display for the lifetime of one check.
+class x_display {
+public:
+    x_display() : d(XOpenDisplay(nullptr)) {}
+    ~x_display()
+    {
+        if (d)
+            XCloseDisplay(d);
+    }
+    x_display(const x_display &) = delete;
+    x_display &operator=(const x_display &) = delete;
+    Display *get() const noexcept { return d; }
+
+private:
+    Display *d;
+};
+
+// The window's title: _NET_WM_NAME (UTF-8) where set, else WM_NAME of any encoding.
+inline std::string x_window_title(Display *d, Window w)
+{
+    std::string title;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const Atom name = XInternAtom(d, "_NET_WM_NAME", 0), utf8 = XInternAtom(d, "UTF8_STRING", 0);
+    if (XGetWindowProperty(d, w, name, 0, 1024, 0, utf8, &type, &format, &count, &after, &data) == 0 && data &&
+        type == utf8)
+        title.assign(reinterpret_cast<char *>(data), count);
+    if (data)
+        XFree(data);
+    if (!title.empty())
+        return title;
+    XTextProperty text{};
+    if (XGetWMName(d, w, &text) && text.value) {
+        char **list = nullptr;
+        int n = 0;
+        if (Xutf8TextPropertyToTextList(d, &text, &list, &n) >= 0 && list && n > 0)
+            title = list[0];
+        if (list)
+            XFreeStringList(list);
+        XFree(text.value);
+    }
+    return title;
+}
+
+// The mapped windows with exactly that title, searched two levels below the root.
+inline std::vector<Window> x_windows_titled(Display *d, const std::string &title)
+{
+    std::vector<Window> found;
+    if (!d)
+        return found;
+    auto children = [d](Window w) {
+        Window root = 0, parent = 0, *list = nullptr;
+        unsigned int n = 0;
+        std::vector<Window> out;
+        if (XQueryTree(d, w, &root, &parent, &list, &n) && list) {
+            out.assign(list, list + n);
+            XFree(list);
+        }
+        return out;
+    };
+    for (Window top : children(DefaultRootWindow(d)))
+        for (Window w : [&] {
+                 std::vector<Window> both{top};
+                 for (Window c : children(top))
+                     both.push_back(c);
+                 return both;
+             }()) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && x_window_title(d, w) == title)
+                found.push_back(w);
+        }
+    return found;
+}
+
+// The window's pixels, opaque; an invalid picture when they cannot be read.
+inline juce::Image x_window_image(Display *d, Window w)
+{
+    XWindowAttributes a{};
+    if (!d || !XGetWindowAttributes(d, w, &a) || a.width <= 0 || a.height <= 0)
+        return {};
+    XImage *x = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
+                          ZPixmap);
+    if (!x)
+        return {};
+    juce::Image image(juce::Image::RGB, a.width, a.height, false);
+    for (int y = 0; y < a.height; ++y)
+        for (int px = 0; px < a.width; ++px) {
+            const unsigned long p = XGetPixel(x, px, y);
+            image.setPixelAt(px, y,
+                             juce::Colour(static_cast<juce::uint8>((p & x->red_mask) >> 16),
+                                          static_cast<juce::uint8>((p & x->green_mask) >> 8),
+                                          static_cast<juce::uint8>(p & x->blue_mask)));
+        }
+    XDestroyImage(x);
+    return image;
+}
+
+}
+
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Success
+#undef Always

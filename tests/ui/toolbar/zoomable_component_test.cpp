@@ -1,0 +1,138 @@
+// Zoomable components placed from canvas rectangles through a zoom
+// controller: whole-pixel bounds that hold the exact place, the sub-pixel
+// offset painting starts from, and updates only when something changed.
+#include "tests/ui/ui_services_fixture.h"
+#include "ui/toolbar/zoom_controller.h"
+#include "ui/toolbar/zoomable_component.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A component at a settable canvas rectangle that counts its placements and
+// records the transform its canvas-relative paint gets.
+class canvas_rect : public ZoomableComponent {
+public:
+    explicit canvas_rect(ZoomController *c, juce::Rectangle<double> r) : ZoomableComponent(c), rect(r) {}
+    juce::Rectangle<double> getTargetBoundsCanvasRelative() const override
+    {
+        ++asked;
+        return rect;
+    }
+    using ZoomableComponent::paint;
+    void paint(juce::Graphics &, const juce::AffineTransform &t) override { painted_with = t; }
+
+    juce::Rectangle<double> rect;
+    mutable int asked = 0;
+    juce::AffineTransform painted_with;
+};
+
+class zoomable_component_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zov_test::ui_services_init(); }
+    void SetUp() override
+    {
+        root.setBounds(0, 0, 400, 400);
+        root.addAndMakeVisible(reference);
+        reference.setBounds(0, 0, 400, 400);
+    }
+    canvas_rect &make(juce::Rectangle<double> r)
+    {
+        parts.push_back(std::make_unique<canvas_rect>(&controller, r));
+        reference.addAndMakeVisible(*parts.back());
+        return *parts.back();
+    }
+
+    juce::Component root, reference;
+    ZoomController controller{&root, &reference};
+    std::vector<std::unique_ptr<canvas_rect>> parts;
+};
+
+TEST_F(zoomable_component_test, bounds_hold_the_exact_place_and_painting_starts_at_its_sub_pixel_offset)
+{
+    struct {
+        double zoom;
+        juce::Point<int> offset;
+        juce::Rectangle<double> canvas;
+        juce::Rectangle<int> bounds;
+        juce::Rectangle<float> exact;
+    } rows[] = {
+        {1, {0, 0}, {10.5, 20.25, 30, 40}, {10, 20, 31, 41}, {10.5f, 20.25f, 30, 40}},
+        {2, {0, 0}, {10.5, 20.25, 30, 40}, {21, 40, 60, 81}, {21, 40.5f, 60, 80}},
+        {0.5, {7, -3}, {10, 20, 30, 40}, {12, 7, 15, 20}, {12, 7, 15, 20}},
+        // A width taken the other way round is made non-negative.
+        {1, {0, 0}, {50, 50, -20, -10}, {30, 40, 20, 10}, {30, 40, 20, 10}},
+    };
+    for (const auto &r : rows) {
+        controller.setWorldOffset(r.offset, false);
+        canvas_rect &c = make(r.canvas);
+        controller.ZoomTo(r.zoom);
+        EXPECT_EQ(c.getBounds(), r.bounds) << r.zoom;
+        EXPECT_EQ(c.getBoundsFractional(), r.exact) << r.zoom;
+        const juce::Rectangle<double> back = c.getBoundsCanvasRelative();
+        EXPECT_NEAR(back.getX(), std::min(r.canvas.getX(), r.canvas.getRight()), 1e-4);
+        EXPECT_NEAR(back.getWidth(), std::abs(r.canvas.getWidth()), 1e-4);
+    }
+    controller.setWorldOffset({0, 0}, false);
+    controller.ZoomTo(1);
+    canvas_rect &c = make({10.5, 20.25, 30, 40});
+    c.updateComponentBounds();
+    juce::Image image(juce::Image::ARGB, 40, 50, true);
+    juce::Graphics g(image);
+    c.paintEntireComponent(g, false);
+    EXPECT_TRUE(c.hasBeenPainted());
+    EXPECT_FLOAT_EQ(c.painted_with.getTranslationX(), 0.5f);
+    EXPECT_FLOAT_EQ(c.painted_with.getTranslationY(), 0.25f);
+}
+
+TEST_F(zoomable_component_test, the_same_world_offset_twice_places_nothing_the_second_time)
+{
+    canvas_rect &c = make({0, 0, 10, 10});
+    controller.setWorldOffset({5, 5}, true);
+    EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(5, 5, 10, 10));
+    const int asked = c.asked;
+    controller.setWorldOffset({5, 5}, true);
+    EXPECT_EQ(c.asked, asked);
+    // Without update the offset is stored and nothing moves.
+    controller.setWorldOffset({9, 9}, false);
+    EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(5, 5, 10, 10));
+    EXPECT_EQ(controller.getWorldOffset(), juce::Point<int>(9, 9));
+}
+
+TEST_F(zoomable_component_test, a_component_moved_by_other_code_reports_its_whole_pixel_bounds)
+{
+    canvas_rect &c = make({10.5, 20.25, 30, 40});
+    c.updateComponentBounds();
+    c.setBounds(100, 100, 5, 5);
+    EXPECT_EQ(c.getBoundsFractional(), juce::Rectangle<float>(100, 100, 5, 5));
+}
+
+TEST_F(zoomable_component_test, showing_and_hiding_happens_at_once_whatever_the_time)
+{
+    canvas_rect &c = make({10, 10, 20, 20});
+    c.updateComponentBoundsAndVisibility(false, 200);
+    EXPECT_FALSE(c.isVisible());
+    c.rect = {30, 30, 20, 20};
+    c.updateComponentBoundsAndVisibility(true, 200);
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(c.getAlpha(), 1.0f);
+    EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(30, 30, 20, 20));
+    EXPECT_FALSE(juce::Desktop::getInstance().getAnimator().isAnimating(&c));
+}
+
+TEST_F(zoomable_component_test, a_zoom_walks_the_whole_subtree_and_marks_zoomable_components)
+{
+    canvas_rect &outer = make({10, 10, 100, 100});
+    auto inner = std::make_unique<canvas_rect>(&controller, juce::Rectangle<double>(20, 20, 10, 10));
+    outer.addAndMakeVisible(*inner);
+    controller.ZoomTo(2);
+    // The inner one is placed in its parent's space.
+    EXPECT_EQ(outer.getBounds(), juce::Rectangle<int>(20, 20, 200, 200));
+    EXPECT_EQ(inner->getBounds(), juce::Rectangle<int>(20, 20, 20, 20));
+    EXPECT_TRUE(static_cast<bool>(inner->getProperties()["ZoomableComponent"]));
+    EXPECT_DOUBLE_EQ(controller.getZoom(), 2);
+    EXPECT_FLOAT_EQ(controller.getInverse().mat00, 0.5f);
+    outer.removeChildComponent(inner.get());
+}
+
+}

@@ -1,0 +1,55 @@
+#include "ui/patcherview/patcher_content_component.h"
+#include "ui/patcherview/patcher_component.h"
+
+#include "graphics/draw/jgraphics_juce.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/sysmem.h"
+#include "zov/jpatcher_api.h"
+#include "zov/symbol.h"
+
+PatcherContentComponent::PatcherContentComponent(PatcherComponent &o) : owner(o)
+{
+    setOpaque(true);
+    setWantsKeyboardFocus(true);
+    setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
+}
+
+juce::Colour PatcherContentComponent::getBackgroundColour() const
+{
+    t_jrgba c{1, 1, 1, 1};
+    t_object *patcher = owner.patcher;
+    if (patcher) {
+        // A patcher without the colour of that state keeps white.
+        const bool locked = owner.getLocked();
+        long ac = 0;
+        t_atom *av = nullptr;
+        t_symbol *name = gensym(locked ? "locked_bgcolor" : "editing_bgcolor");
+        if (object_attr_getvalueof(patcher, name, &ac, &av) == ERR_NONE && ac >= 3)
+            c = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), ac > 3 ? atom_getfloat(av + 3) : 1.0};
+        if (av)
+            sysmem_freeptr(av);
+    }
+    return juce_color_from_jrgba(&c).withAlpha(1.0f);
+}
+
+void PatcherContentComponent::paint(juce::Graphics &g)
+{
+    g.fillAll(getBackgroundColour());
+}
+
+void PatcherContentComponent::resized()
+{
+    for (int i = 0; i < getNumChildComponents(); ++i)
+        getChildComponent(i)->setBounds(getLocalBounds());
+}
+
+bool PatcherContentComponent::keyPressed(const juce::KeyPress &key)
+{
+    return owner.keyPressedFromContentComponent(key);
+}
+
+bool PatcherContentComponent::keyStateChanged(bool isKeyDown)
+{
+    return owner.keyStateChangedFromContentComponent(isKeyDown);
+}

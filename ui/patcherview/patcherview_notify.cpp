@@ -1,0 +1,192 @@
+// What the patcher view hears: the patcher's notices about itself, its
+// boxes and its cords, and the object system's notifications.
+#include "ui/patcherview/patcherview_internal.h"
+
+#include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/registration.h"
+#include "zov/sysmem.h"
+
+#include <algorithm>
+
+namespace patcherview_detail {
+
+namespace {
+
+void repaint_content(view *x)
+{
+    if (PatcherComponent *c = component(x))
+        if (juce::Component *content = c->getContentComponent())
+            content->repaint();
+}
+
+void patchernotify(view *x, t_symbol *, long argc, t_atom *argv)
+{
+    if (argc < 1 || !argv || atom_gettype(argv) != ATOM_SYMBOL)
+        return;
+    t_symbol *what = atom_getsym(argv);
+    PatcherComponent *c = component(x);
+    if (what == _sym_free) {
+        object_free(x);
+    } else if (what == _sym_vis) {
+        patcherview_dovisible(x, 1);
+    } else if (what == S("invis")) {
+        patcherview_invis(x);
+    } else if (!c) {
+        // Freeing: the component went.
+    } else if (what == S("redraw") || what == S("snaptogrid")) {
+        repaint_content(x);
+    } else if (what == _sym_title) {
+        object_attr_touch(x, _sym_title);
+        if (x->patcher)
+            object_method(x->patcher, S("notifyzovworkspacechange"));
+    } else if (what == S("dirty")) {
+        if (editor_target())
+            object_attr_touch(x, S("dirty"));
+    } else if (what == S("bgcolor") || what == S("locked_bgcolor")) {
+        repaint_content(x);
+        object_attr_touch(root_view(x), S("bgcolor"));
+    } else if (what == S("bglocked")) {
+        c->patchernotify_bglocked();
+    } else if (what == S("jpatcheranimator_begin")) {
+        c->setAnimatorRunning(true);
+    } else if (what == S("jpatcheranimator_end")) {
+        c->setAnimatorRunning(false);
+    } else if (what == S("imbed")) {
+        if (x->holder)
+            object_method(x->holder, S("imbed"));
+        object_method(x, S("updatetitle"));
+    } else if (what == S("toolbarvisible") || what == S("toolbarid")) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (x->patcher && object_attr_getvalueof(x->patcher, what, &ac, &av) == ERR_NONE)
+            object_attr_setvalueof(x, what, ac, av);
+        if (av)
+            sysmem_freeptr(av);
+    } else if (what == S("enablehscroll") || what == S("enablevscroll")) {
+        t_atom a;
+        atom_setlong(&a, x->patcher && object_attr_getlong(x->patcher, what) ? 1 : 0);
+        object_attr_setvalueof(x, what, 1, &a);
+        c->setBoundsQelem();
+    } else if (what == S("obtrusiveerror")) {
+        if (PatcherFrameComponent *f = frame(x))
+            f->updateObtrusiveErrors();
+    } else if (what == S("tabschanged")) {
+        if (PatcherFrameComponent *f = frame(x))
+            f->updateTabs();
+    } else if (what == S("refresh")) {
+        c->sendLookAndFeelChange();
+    }
+}
+
+void boxnotify(view *x, t_symbol *, long argc, t_atom *argv)
+{
+    PatcherComponent *c = component(x);
+    if (argc < 2 || !argv || !c || atom_gettype(argv) != ATOM_SYMBOL)
+        return;
+    t_symbol *what = atom_getsym(argv);
+    auto *box = static_cast<t_object *>(atom_getobj(argv + 1));
+    if (!box)
+        return;
+    if (what == S("newobject")) {
+        c->boxnotify_newobject(box);
+        object_notify(x, S("boxnotify_newobject"), box);
+        if (x->findqelem)
+            qelem_set(x->findqelem);
+        patcherview_commandupdate(x);
+    } else if (what == _sym_free) {
+        // A box that goes leaves the selection and the edit box: who reads them hears it.
+        const std::vector<t_object *> &selection = c->getSelectedBoxes();
+        const bool selected = std::find(selection.begin(), selection.end(), box) != selection.end();
+        const bool edited = c->getEditBox() == box;
+        c->boxnotify_free(box);
+        object_notify(x, S("boxnotify_freeobject"), box);
+        if (x->findqelem)
+            qelem_set(x->findqelem);
+        if (selected)
+            object_attr_touch(x, S("selectedboxes"));
+        if (edited)
+            object_attr_touch(x, S("editbox"));
+    } else if (what == _sym_patching_rect || what == _sym_presentation_rect) {
+        c->boxnotify_rect(box);
+        c->setBoundsQelem();
+        object_notify(box, S("moved_or_resized"), x);
+    } else if (what == S("hidden")) {
+        c->boxnotify_hidden(box);
+    } else if (what == S("ignoreclick")) {
+        c->boxnotify_ignoreclick(box);
+    } else if (what == S("background")) {
+        c->boxnotify_zorder(box);
+        c->setBoundsQelem();
+    } else if (what == S("zorder")) {
+        c->boxnotify_zorder(box);
+        object_notify(x, S("boxnotify_zorder"), box);
+    } else if (what == S("redraw") || what == S("redrawcontents") || what == S("color") || what == S("outline")) {
+        c->boxnotify_redraw(box);
+    }
+}
+
+void linenotify(view *x, t_symbol *, long argc, t_atom *argv)
+{
+    PatcherComponent *c = component(x);
+    if (argc < 2 || !argv || !c || atom_gettype(argv) != ATOM_SYMBOL)
+        return;
+    t_symbol *what = atom_getsym(argv);
+    auto *cord = static_cast<t_object *>(atom_getobj(argv + 1));
+    if (what == _sym_free) {
+        if (c->linenotify_free(cord))
+            object_attr_touch(x, S("selectedlines"));
+    } else if (what == S("lineconnected") || what == S("linedisconnected")) {
+        object_notify(x, what, cord);
+    }
+}
+
+void *notify(view *x, t_symbol *, t_symbol *msg, void *sender, void *data)
+{
+    if (msg == _sym_free && sender) {
+        // The patcher going takes its boxes with it: the view forgets them
+        // now, before it is freed with the patcher.
+        if (sender == x->patcher) {
+            if (PatcherComponent *c = component(x))
+                c->forgetAllBoxes();
+            return nullptr;
+        }
+        object_detach_byptr(x, sender);
+        t_object *annotating = nullptr;
+        if (object_obex_lookup(x, S("##annotating##"), &annotating) == ERR_NONE && annotating == sender)
+            object_obex_chuck(x, S("##annotating##"));
+    } else if (msg == S("endtransaction")) {
+        patcherview_commandupdate(x);
+    } else if (msg == _sym_attr_modified && sender == x && data) {
+        auto *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
+        if (name == S("selectedboxes") || name == S("selectedlines"))
+            patcherview_commandupdate(x);
+    } else if (msg == S("zovwindow_updated")) {
+        const long state = static_cast<long>(reinterpret_cast<t_atom_long>(data));
+        const char news = state ? 1 : 0, err = state == -1 ? 1 : 0, warning = state == -2 ? 1 : 0;
+        if (news != x->consolenews || err != x->consoleerror || warning != x->consolewarning) {
+            x->consolenews = news;
+            x->consoleerror = err;
+            x->consolewarning = warning;
+            patcherview_commandupdate(x);
+        }
+    }
+    return nullptr;
+}
+
+}
+
+void patcherview_addnotifications(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(patchernotify), "patchernotify", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(boxnotify), "boxnotify", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(linenotify), "linenotify", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(notify), "notify", ATOM_PRIVATE, 0);
+}
+
+}
