@@ -8,6 +8,10 @@
 #include "zov/jbox.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
+#include "zov/symbol.h"
+
+#include <random>
+#include <vector>
 
 namespace zov_bench {
 
@@ -39,6 +43,24 @@ inline t_class *cheap_box_class(const char *name, method constructor, long class
     jbox_initclass(c, JBOX_DRAWFIRSTIN);
     class_register(_sym_box, c);
     return c;
+}
+
+// A patcher of n boxes of the registered box class NAME, 40 x 20 at places
+// drawn from SEED within 2000 x 2000; the atoms hold the boxes.
+inline t_object *patcher_of_boxes(const char *name, long n, unsigned seed, std::vector<t_atom> &boxes)
+{
+    auto *p = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+    t_atom a;
+    atom_setobj(&a, p);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> place(0, 2000);
+    boxes.resize(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        auto *b = static_cast<t_jbox *>(object_new_typed(_sym_box, gensym(name), 1, &a));
+        jbox_setrect(b, _sym_patching_rect, place(random), place(random), 40, 20);
+        atom_setobj(&boxes[static_cast<size_t>(i)], b);
+    }
+    return p;
 }
 
 }

@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -43,18 +42,7 @@ void *layout_box_new(t_symbol *, long argc, t_atom *argv)
 t_object *patcher_with_boxes(long n, std::vector<t_atom> &boxes)
 {
     box_class();
-    auto *p = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
-    t_atom a;
-    atom_setobj(&a, p);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> place(0, 2000);
-    boxes.resize(static_cast<size_t>(n));
-    for (long i = 0; i < n; ++i) {
-        auto *b = static_cast<t_jbox *>(object_new_typed(_sym_box, gensym("layoutbenchbox"), 1, &a));
-        jbox_setrect(b, _sym_patching_rect, place(random), place(random), 40, 20);
-        atom_setobj(&boxes[static_cast<size_t>(i)], b);
-    }
-    return p;
+    return zov_bench::patcher_of_boxes("layoutbenchbox", n, 7, boxes);
 }
 
 // Box i to box i + 1, bent through two midpoints.
