@@ -58,6 +58,14 @@ protected:
         patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
         set_floats(patcher, "editing_bgcolor", {0.95, 0.95, 1, 1});
         set_floats(patcher, "locked_bgcolor", {0.85, 0.85, 0.85, 1});
+        // The patchers of these tests take every drag.
+        static const bool added = [this] {
+            t_class *c = object_class(patcher);
+            class_addmethod(c, fn_cast<method>(patcher_acceptsdrag), "acceptsdrag", ATOM_PRIVATE, 0);
+            class_addmethod(c, fn_cast<method>(patcher_dragdrop), "dragdrop", ATOM_PRIVATE, 0);
+            return true;
+        }();
+        (void)added;
     }
     void TearDown() override
     {
@@ -216,9 +224,6 @@ TEST_F(patcher_component_drop_test, the_option_latch_holds_until_option_is_relea
 
 TEST_F(patcher_component_drop_test, drops_reach_the_patcher_in_canvas_units)
 {
-    t_class *c = object_class(patcher);
-    class_addmethod(c, fn_cast<method>(patcher_acceptsdrag), "acceptsdrag", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(patcher_dragdrop), "dragdrop", ATOM_PRIVATE, 0);
     t_patcherview *v = view(false, 200, 150);
     set_view_flags(v, 0, 0);
     ASSERT_TRUE(pc(v)->ZoomTo(2.0, {0, 0}));
@@ -241,6 +246,39 @@ TEST_F(patcher_component_drop_test, drops_reach_the_patcher_in_canvas_units)
     pc(v)->canvasToScreen(10, 15, sx, sy);
     EXPECT_EQ(zov_dragdrop::drag_existing()->globalPoint[0], sx);
     EXPECT_EQ(zov_dragdrop::drag_existing()->globalPoint[1], sy);
+}
+
+TEST_F(patcher_component_drop_test, files_and_text_from_other_programs_reach_the_patcher)
+{
+    rect_box(100, 100, 30, 30); // a box elsewhere takes no part
+    t_patcherview *v = view(false, 200, 150);
+    set_view_flags(v, 0, 0);
+    pc(v)->setTopLeftPosition(40, 40);
+    pc(v)->addToDesktop(0);
+    pc(v)->setVisible(true);
+    juce::ComponentPeer *peer = pc(v)->getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::ComponentPeer::DragInfo files;
+    files.files = {"/tmp/zov-none-c.txt"};
+    files.position = at(v, 30, 40);
+    EXPECT_TRUE(peer->handleDragMove(files));
+    EXPECT_TRUE(peer->handleDragDrop(files));
+    // The toolkit delivers the drop from the message loop.
+    zov_test::pump_until([] { return !s_log.empty() && s_log.back().rfind("dragdrop", 0) == 0; }, 3000);
+    ASSERT_FALSE(s_log.empty());
+    EXPECT_EQ(s_log.back(), "dragdrop 30 40");
+
+    s_log.clear();
+    juce::ComponentPeer::DragInfo text;
+    text.text = "object:metro";
+    text.position = at(v, 50, 60);
+    EXPECT_TRUE(peer->handleDragMove(text));
+    EXPECT_TRUE(peer->handleDragDrop(text));
+    zov_test::pump_until([] { return !s_log.empty() && s_log.back().rfind("dragdrop", 0) == 0; }, 3000);
+    ASSERT_FALSE(s_log.empty());
+    EXPECT_EQ(s_log.back(), "dragdrop 50 60");
+    EXPECT_EQ(jdrag_matchdragrole(&zov_dragdrop::drag_existing()->ob, S("object"), 0), 1);
+    pc(v)->removeFromDesktop();
 }
 
 TEST_F(patcher_component_drop_test, the_guides_of_a_snapped_drop)
@@ -284,14 +322,19 @@ TEST_F(patcher_component_drop_test, locked_views_show_the_hint_of_the_box_under_
     mouse(170, 120);
     EXPECT_EQ(pc(v)->getTooltip(), "");
 
+    // The tip as the tooltip window draws it.
     mouse(130, 30);
-    juce::TooltipWindow tips(nullptr, 0);
-    tips.displayTip(juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt(),
-                    pc(v)->getTooltip());
-    zov_test::pump_for(100);
-    zov_test::expect_matches_golden(tips.createComponentSnapshot(tips.getLocalBounds(), false),
-                                    zov_test::source_folder("tests/ui/patcherview/golden"), "box_hint_tooltip");
-    tips.hideTip();
+    const juce::String tip = pc(v)->getTooltip();
+    ASSERT_EQ(tip, "front");
+    juce::LookAndFeel &look = juce::LookAndFeel::getDefaultLookAndFeel();
+    const juce::Rectangle<int> bounds = look.getTooltipBounds(tip, {0, 0}, {0, 0, 400, 300});
+    juce::Image picture(juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+    {
+        juce::Graphics g(picture);
+        look.drawTooltip(g, tip, bounds.getWidth(), bounds.getHeight());
+    }
+    zov_test::expect_matches_golden(picture, zov_test::source_folder("tests/ui/patcherview/golden"),
+                                    "box_hint_tooltip");
 
     // Unlocked, boxes give their own tooltips.
     object_attr_setlong(&v->ob, _sym_locked, 0);

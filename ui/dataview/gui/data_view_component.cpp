@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -337,152 +339,289 @@ void DataViewComponent::handleNotification(t_jdataview *, t_symbol *s, void *dat
         object_notify(grid, s, data);
 }
 
+namespace {
+
+enum class notice {
+    unknown,
+    update,
+    insetchanged,
+    numrowschanged,
+    columnadded,
+    columnadded_hidden,
+    columndeleted,
+    columnmoved,
+    columnnamechanged,
+    rowheightchanged,
+    columnwidthchanged,
+    columnflagschanged,
+    visibilitychanged,
+    fontnamechanged,
+    fontsizechanged,
+    canselectchanged,
+    showrow,
+    selectcell,
+    appendselectcell,
+    syncselected,
+    onecellchanged,
+    columnchanged,
+    rowchanged,
+    sortcolumn,
+    resort,
+    init,
+    rowenabled,
+    cellenabled,
+    editcell,
+    keyfocuschanged,
+    borderchanged,
+    wantfree,
+    showallcolumns,
+    usecharheight,
+    columnheaderheightchanged,
+};
+
+// One lookup a notification: the grid may send thousands in a row.
+notice notice_of(t_symbol *s)
+{
+    static const std::unordered_map<t_symbol *, notice> table = [] {
+        std::unordered_map<t_symbol *, notice> t;
+        const std::pair<const char *, notice> names[] = {
+            {"update", notice::update},
+            {"insetchanged", notice::insetchanged},
+            {"numrowschanged", notice::numrowschanged},
+            {"columnadded", notice::columnadded},
+            {"columnadded_hidden", notice::columnadded_hidden},
+            {"columndeleted", notice::columndeleted},
+            {"columnmoved", notice::columnmoved},
+            {"columnnamechanged", notice::columnnamechanged},
+            {"rowheightchanged", notice::rowheightchanged},
+            {"columnwidthchanged", notice::columnwidthchanged},
+            {"columnminmaxchanged", notice::columnflagschanged},
+            {"hideablechanged", notice::columnflagschanged},
+            {"sortablechanged", notice::columnflagschanged},
+            {"draggablechanged", notice::columnflagschanged},
+            {"visibilitychanged", notice::visibilitychanged},
+            {"fontnamechanged", notice::fontnamechanged},
+            {"fontsizechanged", notice::fontsizechanged},
+            {"canselectchanged", notice::canselectchanged},
+            {"showrow", notice::showrow},
+            {"selectcell", notice::selectcell},
+            {"appendselectcell", notice::appendselectcell},
+            {"syncselected", notice::syncselected},
+            {"1cellchanged", notice::onecellchanged},
+            {"columnchanged", notice::columnchanged},
+            {"rowchanged", notice::rowchanged},
+            {"cellschanged", notice::rowchanged},
+            {"rowcolorchanged", notice::rowchanged},
+            {"sortcolumn", notice::sortcolumn},
+            {"resort", notice::resort},
+            {"init", notice::init},
+            {"rowenabled", notice::rowenabled},
+            {"cellenabled", notice::cellenabled},
+            {"editcell", notice::editcell},
+            {"keyfocuschanged", notice::keyfocuschanged},
+            {"borderchanged", notice::borderchanged},
+            {"wantfree", notice::wantfree},
+            {"showallcolumns", notice::showallcolumns},
+            {"usecharheight", notice::usecharheight},
+            {"columnheaderheightchanged", notice::columnheaderheightchanged},
+        };
+        for (const auto &[name, n] : names)
+            t.emplace(gensym(name), n);
+        return t;
+    }();
+    const auto found = table.find(s);
+    return found == table.end() ? notice::unknown : found->second;
+}
+
+}
+
 bool DataViewComponent::handle(t_symbol *s, void *data, bool &update, bool &repaintAll)
 {
-    const char *n = s->s_name;
-    auto is = [n](const char *name) { return std::strcmp(n, name) == 0; };
     auto *column = static_cast<t_jcolumn *>(data);
     auto *cell = static_cast<t_jdv_notifyparams *>(data);
+    const notice n = notice_of(s);
     update = true;
-    if (is("update")) {
+    switch (n) {
+    case notice::update:
         for (long i = 0; i < jdataview_getnumcolumns(grid); ++i)
             addColumn(jdataview_getnthcolumn(grid, i));
-    } else if (is("insetchanged")) {
+        return true;
+    case notice::insetchanged:
         resized();
-    } else if (is("numrowschanged") || is("rowchanged") || is("cellschanged") || is("rowcolorchanged")) {
+        return true;
+    case notice::numrowschanged:
+    case notice::rowchanged:
         repaintAll = true;
-    } else if (is("columnadded")) {
+        return true;
+    case notice::columnadded:
         addColumn(column);
-    } else if (is("columnadded_hidden")) {
+        return true;
+    case notice::columnadded_hidden:
         addColumn(column);
         update = false;
-    } else if (is("columndeleted")) {
+        return true;
+    case notice::columndeleted:
         if (column)
             removeColumn(column);
-    } else if (is("columnmoved")) {
+        return true;
+    case notice::columnmoved:
         if (column)
             replaceColumn(column, true);
-    } else if (is("columnnamechanged")) {
+        return true;
+    case notice::columnnamechanged:
         if (column)
             setColumnName(column, jcolumn_getlabel(column));
-    } else if (is("rowheightchanged")) {
+        return true;
+    case notice::rowheightchanged:
         rowHeight = std::round(jdataview_getheight(grid));
         if (list)
             list->setRowHeight(static_cast<int>(rowHeight));
-    } else if (is("columnwidthchanged")) {
+        return true;
+    case notice::columnwidthchanged:
         if (column)
             changeHeader([&](juce::TableHeaderComponent &h) {
                 h.setColumnWidth(id_of(column), static_cast<int>(jcolumn_getwidth(column)));
             });
-    } else if (is("columnminmaxchanged") || is("hideablechanged") || is("sortablechanged") ||
-               is("draggablechanged")) {
+        return true;
+    case notice::columnflagschanged:
         if (column)
             replaceColumn(column, false);
-    } else if (is("visibilitychanged")) {
+        return true;
+    case notice::visibilitychanged:
         if (column)
             setColumnVisible(column, jcolumn_getvisible(column));
-    } else if (is("fontnamechanged")) {
+        return true;
+    case notice::fontnamechanged:
         fontName = jdataview_getfontname(grid);
         rebuildFont();
-    } else if (is("fontsizechanged")) {
+        return true;
+    case notice::fontsizechanged:
         fontSize = static_cast<float>(jdataview_getfontsize(grid));
         rebuildFont();
-    } else if (is("sortcolumn")) {
+        return true;
+    case notice::sortcolumn:
         if (column)
             sortColumn(id_of(column), jcolumn_getsortdirection(column) == 1);
-    } else if (is("resort")) {
+        return true;
+    case notice::resort:
         resort();
-    } else if (is("init")) {
+        return true;
+    case notice::init:
         resort();
         repaintAll = true;
-    } else if (is("columnheaderheightchanged")) {
+        return true;
+    case notice::columnheaderheightchanged:
         if (list) {
             juce::TableHeaderComponent &h = list->getHeader();
             h.setSize(h.getWidth(), juce::roundToInt(jdataview_getcolumnheaderheight(grid)));
             list->setHeaderHeight(h.getHeight());
         }
         resized();
-    } else {
-        // The rest are passed on at once, without a content update.
-        update = false;
-        if (!list) {
-            if (is("wantfree"))
-                beingFreed = true;
-            else if (is("usecharheight"))
-                useFontHeight = false;
-            return true;
-        }
-        if (is("canselectchanged")) {
-            list->setMultipleSelectionEnabled(jdataview_getcanselectmultiple(grid) != 0);
-        } else if (is("showrow")) {
-            t_jsection *section = nullptr;
-            const long index = data ? jdataview_row2id(grid, static_cast<t_rowref>(data), &section) : -1;
-            if (section && index >= 0)
-                list->scrollToEnsureSectionRowIsOnscreen(section, static_cast<int>(index));
-        } else if (is("selectcell") || is("appendselectcell")) {
-            if (cell) {
-                list->selectRowInSection(cell->section, static_cast<int>(cell->row), false, is("selectcell"));
-                list->scrollToEnsureSectionRowIsOnscreen(cell->section, static_cast<int>(cell->row));
-            } else if (is("selectcell")) {
-                list->deselectAllRows();
-            }
-        } else if (is("syncselected")) {
-            auto *other = static_cast<DataViewTarget *>(data);
-            if (other && other != static_cast<DataViewTarget *>(this)) {
-                t_rowref *rows = other->getSelection();
-                if (!rows)
-                    list->deselectAllRows();
-                for (long i = 0; rows && rows[i]; ++i) {
-                    t_jsection *section = nullptr;
-                    const long index = jdataview_row2id(grid, rows[i], &section);
-                    if (section && index >= 0)
-                        list->selectRowInSection(section, static_cast<int>(index), true, i == 0);
-                }
-                sysmem_freeptr(rows);
-            }
-        } else if (is("1cellchanged")) {
-            juce::Rectangle<int> area;
-            if (!cell || !refreshCell(cell->section, static_cast<int>(cell->row), static_cast<int>(cell->column), area))
-                return false;
-            list->repaint(area);
-        } else if (is("columnchanged")) {
-            juce::Rectangle<int> area;
-            bool any = false;
-            const int rows = cell ? static_cast<int>(jdataview_section_getnumrows(grid, cell->section)) : 0;
-            for (int r = 0; r < rows; ++r)
-                any = refreshCell(cell->section, r, static_cast<int>(cell->column), area) || any;
-            if (!any)
-                return false;
-            list->repaint(area);
-        } else if (is("rowenabled") || is("cellenabled")) {
-            // Only grid cells are enabled or disabled; there are none yet.
-            if (is("cellenabled"))
-                list->repaint();
-        } else if (is("editcell")) {
-            if (cell) {
-                list->selectRowInSection(cell->section, static_cast<int>(cell->row), false, true);
-                // No grid cell can take the editor yet: the row is shown.
-                list->scrollToEnsureSectionRowIsOnscreen(cell->section, static_cast<int>(cell->row));
-            }
-        } else if (is("keyfocuschanged")) {
-            const bool focusable = jdataview_getkeyfocusable(grid) != 0;
-            list->setWantsKeyboardFocus(focusable);
-            ignoreKeys = !focusable;
-        } else if (is("borderchanged")) {
-            list->setOutlineThickness(static_cast<int>(jdataview_getborderthickness(grid)));
-            t_jrgba colour{};
-            if (jdataview_getbordercolor(grid, &colour))
-                list->setColour(juce::ListBox::outlineColourId, juce_color_from_jrgba(&colour));
-        } else if (is("wantfree")) {
-            beingFreed = true;
-        } else if (is("showallcolumns")) {
-            showInvisibleColumns();
-        } else if (is("usecharheight")) {
-            useFontHeight = false;
-        } else {
-            object_bug(nullptr, "DataViewComponent::handleNotification: unknown notification [%s]", n);
-        }
         return true;
+    default:
+        break;
+    }
+    // The rest are passed on at once, without a content update.
+    update = false;
+    if (n == notice::wantfree) {
+        beingFreed = true;
+        return true;
+    }
+    if (n == notice::usecharheight) {
+        useFontHeight = false;
+        return true;
+    }
+    if (n == notice::unknown) {
+        object_bug(nullptr, "DataViewComponent::handleNotification: unknown notification [%s]", s->s_name);
+        return true;
+    }
+    if (!list)
+        return true;
+    switch (n) {
+    case notice::canselectchanged:
+        list->setMultipleSelectionEnabled(jdataview_getcanselectmultiple(grid) != 0);
+        break;
+    case notice::showrow: {
+        t_jsection *section = nullptr;
+        const long index = data ? jdataview_row2id(grid, static_cast<t_rowref>(data), &section) : -1;
+        if (section && index >= 0)
+            list->scrollToEnsureSectionRowIsOnscreen(section, static_cast<int>(index));
+        break;
+    }
+    case notice::selectcell:
+    case notice::appendselectcell:
+        if (cell) {
+            list->selectRowInSection(cell->section, static_cast<int>(cell->row), false, n == notice::selectcell);
+            list->scrollToEnsureSectionRowIsOnscreen(cell->section, static_cast<int>(cell->row));
+        } else if (n == notice::selectcell) {
+            list->deselectAllRows();
+        }
+        break;
+    case notice::syncselected: {
+        auto *other = static_cast<DataViewTarget *>(data);
+        if (!other || other == static_cast<DataViewTarget *>(this))
+            break;
+        t_rowref *rows = other->getSelection();
+        if (!rows)
+            list->deselectAllRows();
+        for (long i = 0; rows && rows[i]; ++i) {
+            t_jsection *section = nullptr;
+            const long index = jdataview_row2id(grid, rows[i], &section);
+            if (section && index >= 0)
+                list->selectRowInSection(section, static_cast<int>(index), true, i == 0);
+        }
+        sysmem_freeptr(rows);
+        break;
+    }
+    case notice::onecellchanged: {
+        juce::Rectangle<int> area;
+        if (!cell || !refreshCell(cell->section, static_cast<int>(cell->row), static_cast<int>(cell->column), area))
+            return false;
+        list->repaint(area);
+        break;
+    }
+    case notice::columnchanged: {
+        juce::Rectangle<int> area;
+        bool any = false;
+        const int rows = cell ? static_cast<int>(jdataview_section_getnumrows(grid, cell->section)) : 0;
+        for (int r = 0; r < rows; ++r)
+            any = refreshCell(cell->section, r, static_cast<int>(cell->column), area) || any;
+        if (!any)
+            return false;
+        list->repaint(area);
+        break;
+    }
+    case notice::rowenabled:
+        // Only grid cells are enabled or disabled; there are none yet.
+        break;
+    case notice::cellenabled:
+        list->repaint();
+        break;
+    case notice::editcell:
+        if (cell) {
+            list->selectRowInSection(cell->section, static_cast<int>(cell->row), false, true);
+            // No grid cell can take the editor yet: the row is shown.
+            list->scrollToEnsureSectionRowIsOnscreen(cell->section, static_cast<int>(cell->row));
+        }
+        break;
+    case notice::keyfocuschanged: {
+        const bool focusable = jdataview_getkeyfocusable(grid) != 0;
+        list->setWantsKeyboardFocus(focusable);
+        ignoreKeys = !focusable;
+        break;
+    }
+    case notice::borderchanged: {
+        list->setOutlineThickness(static_cast<int>(jdataview_getborderthickness(grid)));
+        t_jrgba colour{};
+        if (jdataview_getbordercolor(grid, &colour))
+            list->setColour(juce::ListBox::outlineColourId, juce_color_from_jrgba(&colour));
+        break;
+    }
+    case notice::showallcolumns:
+        showInvisibleColumns();
+        break;
+    default:
+        break;
     }
     return true;
 }
