@@ -281,6 +281,43 @@ TEST_F(patcher_component_drop_test, files_and_text_from_other_programs_reach_the
     pc(v)->removeFromDesktop();
 }
 
+TEST_F(patcher_component_drop_test, a_drag_inside_the_program_is_dropped_on_the_patcher)
+{
+    t_patcherview *v = view(false, 200, 150);
+    set_view_flags(v, 0, 0);
+    pc(v)->setTopLeftPosition(40, 40);
+    pc(v)->addToDesktop(0);
+    pc(v)->setVisible(true);
+    juce::ComponentPeer *peer = pc(v)->getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::int64 time = juce::Time::currentTimeMillis();
+    auto mouse = [&](int x, int y, bool down) {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, juce::Point<float>(float(x), float(y)),
+                               down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               ++time);
+    };
+    mouse(20, 20, false);
+    mouse(20, 20, true);
+    mouse(26, 26, true);
+    juce::Component *source = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    ASSERT_NE(source, nullptr);
+    const juce::String description(jdrag_url_tostring("https://example.org/inside"));
+    pc(v)->startDragging(description, source, juce::ScaledImage(), false);
+    ASSERT_TRUE(pc(v)->isDragAndDropActive());
+    mouse(60, 70, true);
+    mouse(62, 72, true);
+    zov_test::pump_for(50);
+    mouse(62, 72, false);
+    zov_test::pump_until([] { return !s_log.empty() && s_log.back().rfind("dragdrop", 0) == 0; }, 3000);
+    ASSERT_FALSE(s_log.empty());
+    EXPECT_EQ(s_log.front(), "acceptsdrag");
+    const juce::Point<double> q = canvas(v, {62, 72});
+    EXPECT_EQ(s_log.back(), "dragdrop " + std::to_string(int(q.x)) + " " + std::to_string(int(q.y)));
+    zov_test::pump_until([&] { return !pc(v)->isDragAndDropActive(); }, 3000);
+    pc(v)->removeFromDesktop();
+}
+
 TEST_F(patcher_component_drop_test, the_guides_of_a_snapped_drop)
 {
     rect_box(20, 20, 40, 20);
