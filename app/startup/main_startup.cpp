@@ -33,6 +33,7 @@
 #include "platform/uiboxes/uiboxes.h"
 #include "ui/toolbar/svgcolor.h"
 #include "browsers/caption.h"
+#include "ui/dragdrop/jdrag.h"
 #include "ui/fontpanel/jucefontpanel.h"
 #include "ui/patcherview/patcherview.h"
 #include "objects/control/common/internals.h"
@@ -187,6 +188,7 @@ void jpatcher_api_init(void)
     // The data tree's classes come with the toolkit's library.
     if (jdatatree_initclass)
         startup_timed("jdatatree_initclass", "", jdatatree_initclass);
+    startup_timed("jdrag_initclass", "", jdrag_initclass);
     startup_timed("jed_initclass", "", jed_initclass);
     if (jipcwrapper_initclass)
         startup_timed("jipcwrapper_initclass", "", jipcwrapper_initclass);

@@ -133,9 +133,8 @@ juce::String ColorWellComponent::getDragSourceDescription()
     if (!owner->draggable)
         return {};
     t_object *drag = jdrag_new();
-    jdrag_addsource(drag, &owner->box.b_ob, 0);
-    t_symbol *text = jdrag_tostring(drag);
-    return text ? juce::String(text->s_name) : juce::String();
+    jdrag_addsource(drag, &owner->box.b_ob, nullptr);
+    return juce::String(jdrag_tostring(drag));
 }
 
 void ColorWellComponent::paint(juce::Graphics &g)

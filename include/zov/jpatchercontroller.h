@@ -93,6 +93,10 @@ ZOV_API long jpatchercontroller_insidetransaction(t_object *x);
 ZOV_API void *jpatchercontroller_wrapper_begin(t_object *x, t_symbol *key);
 ZOV_API void *jpatchercontroller_wrapper_end(t_object *x, long cancel);
 ZOV_API void jpatchercontroller_setpatcherview(t_object *x, t_object *view);
+/* Creates one box from the box dictionary (the caller keeps it) and returns
+   its object, null on failure. Flags: 0x1 to the front, 0x8 width fixed to
+   the text. */
+ZOV_API t_object *jpatchercontroller_createobject(t_object *x, struct dictionary *d, long flags);
 ZOV_API void jpatchercontroller_setkeepnewobjects(t_object *x, long value);
 ZOV_API void jpatchercontroller_setautoeditnextbox(t_object *x);
 ZOV_API long jpatchercontroller_disableoffset(t_object *x, long value);

@@ -49,8 +49,19 @@ void notify(t_jdataview *x, t_symbol *s, void *data)
 {
     if (!x || x->nonotify)
         return;
-    // A view may leave the list while it handles a notification.
-    const std::vector<DataViewTarget *> views = x->state->views;
+    // A view may leave the list while it handles a notification. Grids
+    // have a view or two: the copy stays on the stack then.
+    const std::vector<DataViewTarget *> &live = x->state->views;
+    constexpr size_t kOnStack = 8;
+    if (live.size() <= kOnStack) {
+        DataViewTarget *views[kOnStack];
+        const size_t n = live.size();
+        std::copy(live.begin(), live.end(), views);
+        for (size_t i = 0; i < n; ++i)
+            views[i]->handleNotification(x, s, data);
+        return;
+    }
+    const std::vector<DataViewTarget *> views = live;
     for (DataViewTarget *v : views)
         v->handleNotification(x, s, data);
 }

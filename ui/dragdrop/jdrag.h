@@ -1,39 +1,45 @@
-// Drag descriptions: one shared drag object carrying the dragged sources,
-// and colour drags kept per colour. A drag travels as its address in text
-// ("%p"); a drop target turns the text back into the drag.
+// The drag: one process-wide object that every drag reuses. A source resets
+// it and adds items; it travels through the toolkit as its text form, which
+// only ever names this one object.
 #pragma once
 
+#include "zov/jdrag.h"
 #include "zov/jgraphics.h"
-#include "zov/object.h"
 
 extern "C" {
 
-// The single drag object, emptied.
+// Registers the drag, drop-action and drag-item classes.
+ZOV_API void jdrag_initclass(void);
+// The drag, emptied of items, actions, content key and forced menu.
 ZOV_API t_object *jdrag_new(void);
-// Adds a source item (an object and a value) to the drag.
-ZOV_API void jdrag_addsource(t_object *drag, t_object *object, long value);
-// The drag's text form.
-ZOV_API t_symbol *jdrag_tostring(t_object *drag);
-// The drag a text names, or null for any other text.
+// The drag, reset only when it does not hold the content of this key.
+ZOV_API t_object *jdrag_newhash(t_symbol *key, char *isnew);
+// Appends an item whose object its source keeps.
+ZOV_API void jdrag_addsource(t_object *drag, t_object *object, void *extra);
+// The text form (static buffer) and back; only the drag's own text gives it.
+ZOV_API const char *jdrag_tostring(t_object *drag);
 ZOV_API t_object *jdrag_fromstring(const char *text);
-// The text form of the drag kept for the colour (made with one colour item
-// the first time); components are limited to 0..1 and compared as 8-bit.
-ZOV_API t_symbol *jdrag_color_tostring(t_symbol *name, long nameflag, const char *nametext, long flag, double red,
-                                       double green, double blue, double alpha);
+ZOV_API long jdrag_actioncount(t_object *drag);
+ZOV_API void jdrag_setglobalcoords(t_object *drag, int x, int y);
+ZOV_API void jdrag_clearactions(t_object *drag);
+// As jdrag_add, carried out once per item.
+ZOV_API void jdrag_add_iterated(t_object *drag, t_object *target, t_symbol *message, const char *label,
+                                void *argument);
+// The item's file name without folder or patcher suffix.
+ZOV_API t_symbol *jdrag_getitemsymbol(t_object *drag, long index);
+// Every item's name as a symbol atom; the caller frees the array.
+ZOV_API void jdrag_attribute_getnames(t_object *drag, long *count, t_atom **names);
+ZOV_API t_object *jdrag_createobject_flags(t_object *drag, t_object *view, t_dictionary *d, long index,
+                                           long flags);
 
-}
-
-namespace zov_dragdrop {
-
-struct drag_item {
-    t_object *source = nullptr; // null for a colour item
-    long value = 0;
-    bool is_colour = false;
-    t_jrgba colour{0, 0, 0, 0};
-};
-
-// The drag's items (empty for anything that is not a drag).
-long drag_itemcount(t_object *drag);
-drag_item drag_getitem(t_object *drag, long index);
+// Colour and URL drags (made once per content) as text forms.
+ZOV_API const char *jdrag_color_tostring(t_symbol *label, int dynamicmode, t_symbol *dynamicname, int dynamicon,
+                                         double red, double green, double blue, double alpha);
+ZOV_API const char *jdrag_url_tostring(const char *text);
+// The file item class, registered on first need.
+ZOV_API void filedrag_initclass(void);
+ZOV_API t_object *filedrag_new(t_symbol *key, t_symbol *name, t_symbol *role);
+ZOV_API void colordrag_initclass(void);
+ZOV_API void urldrag_initclass(void);
 
 }

@@ -62,7 +62,7 @@ public:
     virtual bool ignoreAllKeyPresses() { return false; }
     virtual juce::Colour getSectionHeaderBackgroundColour(void *, bool) { return juce::Colour(0xffd8d8d8); }
     virtual juce::Colour getSectionHeaderTextColour(void *, bool) { return juce::Colour(0xff303030); }
-    virtual juce::Colour getSectionItemTextColour(void *, int, bool) { return juce::Colour(0xff202020); }
+    virtual juce::Colour getSectionItemTextColour(void *, int, bool) { return juce::Colours::black; }
     virtual juce::Colour getSectionItemBackgroundColour(void *, int, bool) { return juce::Colours::white; }
     virtual void getSectionHeaderOutline(bool &top, bool &bottom) { top = bottom = false; }
     virtual juce::Colour getSectionHeaderOutlineColour(void *, bool) { return juce::Colours::grey; }

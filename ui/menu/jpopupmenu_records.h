@@ -37,6 +37,8 @@ struct _jpopupmenu : juce::PopupMenu {
 class DarkStylePopupMenu : public juce::PopupMenu {
 public:
     DarkStylePopupMenu(double fontSize, const t_jrgba *headerColour);
+    /** Lets go of its look before the look goes. */
+    ~DarkStylePopupMenu() { setLookAndFeel(nullptr); }
     DarkStylePopupMenu &operator=(const juce::PopupMenu &other);
 
 private:

@@ -4,6 +4,7 @@
 // method; in a locked view the pointer reaches the box.
 #pragma once
 
+#include "ui/dragdrop/drag_recipient.h"
 #include "ui/toolbar/zoomable_component.h"
 #include "zov/types.h"
 
@@ -11,7 +12,7 @@
 
 #include <memory>
 
-class BoxComponent : public ZoomableComponent {
+class BoxComponent : public ZoomableComponent, public DragRecipient {
 public:
     /** For a box; `view` (may be null) is the view that paints and clicks go
         through, `zoom` (may be null) the zoom that places it. */
@@ -38,6 +39,10 @@ public:
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
+
+    /** Drags go to the box, with the view (box_component_drop.cpp). */
+    t_object *getDragReceiver() override;
+    void *getDragReference() override;
 
     t_object *box;  // not owned
     t_object *view; // not owned; null outside a view

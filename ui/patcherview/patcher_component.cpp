@@ -159,6 +159,8 @@ PatcherComponent::~PatcherComponent()
     }
     if (juce::Desktop *d = zov_running_desktop())
         d->getAnimator().removeChangeListener(this);
+    horizontalGuide.reset();
+    verticalGuide.reset();
     hideWhenDraggingLayer.reset();
     toolsLayer.reset();
     patchingToolsLayer.reset();

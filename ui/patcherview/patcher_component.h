@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/dragdrop/drag_recipient.h"
+#include "ui/patcherview/alignment_guide_component.h"
 #include "ui/patcherview/box_component.h"
 #include "ui/patcherview/patcher_component_disable_screen.h"
 #include "ui/patcherview/patcher_component_listener.h"
@@ -177,7 +178,32 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster *) override {}
     t_object *getDragReceiver() override { return patcher; }
     void *getDragReference() override { return patcherView; }
-    juce::String getTooltip() override { return {}; }
+
+    /* Drops: positions snap to the grid or to boxes (with guides) and reach
+       the drag recipient in canvas units. */
+
+    void itemDragEnter(const SourceDetails &details) override;
+    void itemDragMove(const SourceDetails &details) override;
+    void itemDragExit(const SourceDetails &details) override;
+    void itemDropped(const SourceDetails &details) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
+    /** Snaps a point of this component for the drag (colour drags and locked views never snap). */
+    virtual void itemSnapDragPosition(const SourceDetails &details, juce::Point<int> &position);
+    /** Grid and object snapping after the held modifier keys. */
+    void getEffectiveSnapSettings(bool &snapToGrid, bool &snapToObjects);
+    AlignmentGuideComponent *getHorizontalGuide() const noexcept { return horizontalGuide.get(); }
+    AlignmentGuideComponent *getVerticalGuide() const noexcept { return verticalGuide.get(); }
+    /** Set by the option-drag that duplicates: option then inverts no snapping until released. */
+    bool snapOptionLatch = false;
+
+    /* Tooltips of locked views: the hint of the box under the mouse. */
+
+    juce::String getTooltip() override;
+    void updateTooltipBounds(const juce::String &text, juce::Point<int> position, juce::Rectangle<int> parentArea,
+                             juce::Rectangle<int> &bounds);
+    int getDelayBeforeTipAppears();
+    /** The box component under the mouse that has a hint, front to back; null unlocked. */
+    BoxComponent *getTooltipClientForHintObjectUnderMouse() const;
 
     /** Box snap margin preference accessors. */
     static t_zov_err patchercomponent_getboxsnapmargin(t_object *x, t_object *attr, long *ac, t_atom **av);
@@ -194,8 +220,12 @@ public:
     bool mouseIsDown = false;
     bool movingBoxes = false;
 
+protected:
+    juce::Point<int> dropPointToScreen(juce::Point<int> canvasPoint) const override;
+
 private:
     void notifyView(const char *message);
+    void deleteGuides();
     template <typename Fn>
     void eachListener(Fn &&fn)
     {
@@ -224,6 +254,7 @@ private:
     std::unique_ptr<PatcherComponentDisableScreen> disableScreen, freezeScreen;
     std::vector<std::unique_ptr<BoxComponent>> ownedBoxes; // made for the view, in creation order
     std::vector<std::unique_ptr<PatcherComponentListener>> listeners;
+    std::unique_ptr<AlignmentGuideComponent> horizontalGuide, verticalGuide;
     std::vector<t_object *> boxSelection;
     std::vector<t_object *> cordSelection;
     t_object *editBox = nullptr;

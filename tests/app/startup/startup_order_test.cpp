@@ -101,7 +101,7 @@ TEST_F(HeadlessStartup, runs_the_steps_in_their_fixed_order)
         "zovdb_listener_init()", "jpatcher_kernel_syms_init()", "zov_patcher_init()", "jpatcher_api_init()",
         "mgraphics_initclass()", "jwind_initclass()", "jsoundfile_initclass()", "localize_init()", "jnewobj_initclass()",
         "clipboard_initclass()", "jglbox_initclass()", "jpopupholder_initclass()", "indexmap_initclass()",
-        "jdataview_initclass()", "jdatatree_initclass()",
+        "jdataview_initclass()", "jdatatree_initclass()", "jdrag_initclass()",
         "jed_initclass()", "jipcwrapper_initclass()", "markup_initclass()",
         "jpatcher_registerfileformats()", "jmidifile_initclass()",
         "filldemo_initclass()", "preferences_startup()",

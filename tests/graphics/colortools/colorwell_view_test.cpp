@@ -322,8 +322,8 @@ TEST_F(colorwell_view_test, a_drag_starts_only_when_the_well_is_draggable)
             const juce::String text = patcher_component()->getCurrentDragDescription().toString();
             t_object *drag = jdrag_fromstring(text.toRawUTF8());
             ASSERT_NE(drag, nullptr);
-            ASSERT_EQ(zov_dragdrop::drag_itemcount(drag), 1);
-            EXPECT_EQ(zov_dragdrop::drag_getitem(drag, 0).source, &w->box.b_ob);
+            ASSERT_EQ(jdrag_itemcount(drag), 1);
+            EXPECT_EQ(jdrag_getobject(drag, 0), &w->box.b_ob);
         }
         mouse(36, 24, false);
         // The drag image goes away on the toolkit's own time.

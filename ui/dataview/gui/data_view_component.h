@@ -1,23 +1,41 @@
-// The least view of a data grid: a sectioned table with the grid's columns,
-// cells painted from the client's "getcelltext", rows from "getrowcolor".
+// The view of a data grid in one patcher view: a sectioned table with a
+// column header that answers its model questions from the grid, follows the
+// grid's notifications (and passes them on to the grid's observers) and
+// reports the user's gestures back to the grid. Cells are painted from the
+// client's "getcelltext", rows from "getrowcolor".
 #pragma once
 
 #include "ui/dataview/dataview_target.h"
+#include "ui/dragdrop/drag_recipient.h"
 #include "ui/lists/hierarchical_table_list_box.h"
 
 #include <memory>
 
-class DataViewComponent : public juce::Component, public DataViewTarget, public HierarchicalTableListBoxModel {
+class DataViewComponent : public juce::Component,
+                          public DataViewTarget,
+                          public HierarchicalTableListBoxModel,
+                          public juce::ComponentListener,
+                          public juce::TableHeaderComponent::Listener,
+                          public DragRecipient {
 public:
     explicit DataViewComponent(t_jdataview *grid);
     ~DataViewComponent() override;
 
-    HierarchicalTableListBox &getTable() noexcept { return *table; }
+    /** The table; absent until the component is set up for a view. */
+    HierarchicalTableListBox *getList() const noexcept { return list.get(); }
+    HierarchicalTableListBox &getTable() { return *list; }
+    const juce::Font &getCellFont() const noexcept { return font; }
+    bool isBeingFreed() const noexcept { return beingFreed; }
+    bool ignoresKeys() const noexcept { return ignoreKeys; }
+
+    // DragRecipient.
+    t_object *getDragReceiver() override;
+    void *getDragReference() override { return patcherview; }
 
     // DataViewTarget.
     void handleNotification(t_jdataview *grid, t_symbol *s, void *data) override;
-    void patchervis(t_object *pv) override { patcherview = pv; }
-    void patcherinvis(t_object *) override { patcherview = nullptr; }
+    void patchervis(t_object *pv) override;
+    void patcherinvis(t_object *pv) override;
     void obscuring(t_object *, long) override {}
     void repaint() override { juce::Component::repaint(); }
     t_object *patcherView() const override { return patcherview; }
@@ -25,7 +43,7 @@ public:
     t_rowref *getSelection() override;
     long selectedRowCount() const override;
     bool hasSelection() const override { return selectedRowCount() > 0; }
-    void deselect() override { table->deselectAllRows(); }
+    void deselect() override;
     void selectRowInSection(t_jsection *section, long index, bool clearOthers) override;
     t_rowref *getRowsForSection(t_jsection *section, long *count) override;
     long getColumnIdOfIndex(long index, bool visibleOnly) const override;
@@ -42,14 +60,27 @@ public:
     void cellCopy() override {}
     void cellPaste() override {}
 
+    /** Header columns of the grid's columns. */
+    void addColumn(t_jcolumn *column);
+    void removeColumn(t_jcolumn *column);
+    void setColumnName(t_jcolumn *column, t_symbol *label);
+    void setColumnVisible(t_jcolumn *column, bool visible);
+    static int determineColumnFlags(t_jcolumn *column);
+    void showInvisibleColumns();
+    /** Sorts by the column (the header re-sorts even when nothing changed). */
+    void sortColumn(int columnId, bool forwards);
+    void resort();
+
     // HierarchicalTableListBoxModel.
     int getNumSections() override;
     void *getSectionAtIndex(int index) override;
     bool isSectionOpen(void *section) override;
+    bool sectionShowsAll(void *) override { return true; }
     bool isSectionHeaderVisible(void *section) override;
     void sectionSetOpen(void *section, bool open) override;
     int getNumRowsForSection(void *section) override;
     juce::String getSectionHeaderName(void *section) override;
+    juce::Image getSectionHeaderIcon(void *section) override;
     void paintSectionCell(juce::Graphics &g, void *section, int row, int column, int width, int height,
                           bool selected) override;
     void paintSectionRowBackground(juce::Graphics &g, void *section, int row, int width, int height,
@@ -59,13 +90,42 @@ public:
     void selectedRowsChangedInSection(void *section, int row) override;
     void allRowsUnselected() override;
 
+    // Watched patcher component.
+    void componentMovedOrResized(juce::Component &c, bool wasMoved, bool wasResized) override;
+
+    // Header listener: the user's column changes.
+    void tableColumnsChanged(juce::TableHeaderComponent *header) override;
+    void tableColumnsResized(juce::TableHeaderComponent *header) override;
+    void tableSortOrderChanged(juce::TableHeaderComponent *) override {}
+
     void resized() override;
 
 private:
-    void rebuildColumns();
+    /** Grid notifications; false when nothing is to be passed on. */
+    bool handle(t_symbol *s, void *data, bool &update, bool &repaintAll);
+    /** Runs the header changes and delivers the header's notices of them at once, unheard here. */
+    template <typename Fn>
+    void changeHeader(Fn &&fn);
+    /** The column again with its flags, width and limits, before the column it goes before. */
+    void replaceColumn(t_jcolumn *column, bool moveToInsertBefore);
+    int insertIndexFor(t_jcolumn *column) const;
+    void rebuildFont();
+    void followContainer();
+    void makeActive();
+    bool refreshCell(t_jsection *section, int row, int columnId, juce::Rectangle<int> &area);
+    void unwatch();
 
     t_jdataview *grid;
     t_object *patcherview = nullptr;
-    std::unique_ptr<HierarchicalTableListBox> table;
-    bool sorting = false;
+    std::unique_ptr<HierarchicalTableListBox> list;
+    juce::Font font;
+    bool beingFreed = false;
+    void *context = nullptr;
+    double rowHeight = 18;
+    float fontSize = 14;
+    t_symbol *fontName;
+    juce::Component::SafePointer<juce::Component> watched;
+    bool ignoreKeys = false;
+    bool useFontHeight = true;
+    bool headerChanging = false;
 };
