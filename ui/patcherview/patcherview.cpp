@@ -562,6 +562,7 @@ void patcherview_initclass(void)
     patcherview_addnotifications(c);
     patcherview_addwindowprotocol(c);
     patcherview_addservices(c);
+    patcherview_addselectionservices();
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -80,5 +80,7 @@ void patcherview_addattributes(t_class *c);
 void patcherview_addnotifications(t_class *c);
 void patcherview_addwindowprotocol(t_class *c);
 void patcherview_addservices(t_class *c);
+// Gives the editor the views' selection, cursor and cord priority.
+void patcherview_addselectionservices();
 
 }
