@@ -317,7 +317,11 @@ void add_containedviewattrs(t_object *box)
     describe(box, "offset", {{"default", "0. 0."}, {"save", "1"}, {"category", "Appearance"}, {"label", "Offset"}});
     add_char(box, "clickthrough");
     describe(box, "clickthrough",
-             {{"category", "Behavior"}, {"style", "onoff"}, {"default", "0"}, {"save", "1"}, {"label", "\"Click Through\""}});
+             {{"category", "Behavior"},
+              {"style", "onoff"},
+              {"default", "0"},
+              {"save", "1"},
+              {"label", "\"Click Through\""}});
     if (vst)
         describe(box, "clickthrough", {{"invisible", "1"}});
     if (!vst) {

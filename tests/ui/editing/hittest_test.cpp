@@ -281,9 +281,10 @@ TEST_F(hittest_test, a_presentation_view_finds_presentation_boxes_without_ports)
         t_object *box;
         _HitTestResult code;
     };
-    for (const presentation_case &c : std::vector<presentation_case>{{11 + port(shown, false).x, 11, shown, HITTEST_FRAME},
-                                                                    {320, 110, nullptr, HITTEST_NONE},
-                                                                    {110, 110, nullptr, HITTEST_NONE}}) {
+    const std::vector<presentation_case> cases = {{11 + port(shown, false).x, 11, shown, HITTEST_FRAME},
+                                                  {320, 110, nullptr, HITTEST_NONE},
+                                                  {110, 110, nullptr, HITTEST_NONE}};
+    for (const presentation_case &c : cases) {
         _HitTestResult code = HITTEST_NONE;
         t_object *box = nullptr;
         jpatcher_hittest(patcher(), v(), &code, &box, nullptr, c.x, c.y);

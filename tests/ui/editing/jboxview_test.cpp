@@ -242,7 +242,8 @@ TEST_F(jboxview_test, a_contained_view_is_hit_tested_through_the_offset)
         _HitTestResult code;
         t_object *found;
     };
-    for (const inner_case &c : std::vector<inner_case>{{16, 18, HITTEST_BOX, innerbox}, {14, 16, HITTEST_NONE, nullptr}}) {
+    const std::vector<inner_case> cases = {{16, 18, HITTEST_BOX, innerbox}, {14, 16, HITTEST_NONE, nullptr}};
+    for (const inner_case &c : cases) {
         _HitTestResult code = HITTEST_SIZING;
         t_object *found = box;
         jboxview_hittest(box, &view->ob, &code, &found, nullptr, c.x, c.y);
