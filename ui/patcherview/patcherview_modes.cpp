@@ -74,8 +74,7 @@ void focus_on_vis(view *x, juce::Component *given)
 // The window's "focusonvis"; a window without the message answers 0.
 bool focus_wanted(view *x)
 {
-    t_object *wind = nullptr;
-    object_method(x->holder, S("getwind"), &wind);
+    auto *wind = static_cast<t_object *>(object_method(x->holder, S("getwind")));
     t_object *asked = wind ? wind : x->holder;
     return zgetfn(asked, S("focusonvis")) && object_method(asked, S("focusonvis"));
 }
