@@ -92,7 +92,7 @@ void patcherview_setwindowrect(view *x, const t_rect &given)
     if (juce::ComponentPeer *peer = c ? c->getPeer() : nullptr) {
         const int left = static_cast<int>(std::floor(r.x)), top = static_cast<int>(std::floor(r.y));
         const int right = static_cast<int>(std::ceil(r.x + r.width)), bottom = static_cast<int>(std::ceil(r.y + r.height));
-        peer->setBounds({left, top, right - left, bottom - top}, false);
+        peer->getComponent().setBounds({left, top, right - left, bottom - top});
     } else if (x->holder) {
         object_method(x->holder, _sym_setrect, &r);
     }
