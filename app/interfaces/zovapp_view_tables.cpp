@@ -1,39 +1,41 @@
-// The box-view, text-editor and font tables: fonts are the drawing
-// layer's; box views and editor windows have no service yet and give the
-// kernel's built-in answers.
+// The box-view, text-editor and font tables: box views are the contained
+// views of the editor, fonts the drawing layer's; editor windows have no
+// service yet and give the kernel's built-in answers.
 #include "app/interfaces/interfaces.h"
 
 #include "app/interfaces/drawing_links.h"
 #include "core/object/interfaces/jboxview_interface.h"
 #include "core/object/interfaces/jed_interface.h"
 #include "core/object/interfaces/jfont_interface.h"
+#include "ui/editing/jboxview.h"
+#include "zov/jbox.h"
 
 namespace {
 
-interface_jboxview *jboxview_builtin()
+t_object *box_of(_jbox *box)
 {
-    return jboxview_builtin_interface();
+    return reinterpret_cast<t_object *>(box);
 }
 
 class zovapp_jboxview final : public interface_jboxview {
 public:
     void jboxview_cachejboxviewattributes(_jbox *box, dictionary *d) override
     {
-        jboxview_builtin()->jboxview_cachejboxviewattributes(box, d);
+        ::jboxview_cachejboxviewattributes(box_of(box), d);
     }
     bool jboxview_can_display_containingview(_jbox *box) override
     {
-        return jboxview_builtin()->jboxview_can_display_containingview(box);
+        return ::jboxview_can_display_containingview(box_of(box)) != 0;
     }
     long jboxview_restorejboxviewattributes(_jbox *box) override
     {
-        return jboxview_builtin()->jboxview_restorejboxviewattributes(box);
+        return ::jboxview_restorejboxviewattributes(box_of(box));
     }
-    void jboxview_updatescrollbars(_jbox *box) override { jboxview_builtin()->jboxview_updatescrollbars(box); }
-    void jboxview_notifybgcolor(_jbox *box) override { jboxview_builtin()->jboxview_notifybgcolor(box); }
+    void jboxview_updatescrollbars(_jbox *box) override { ::jboxview_updatescrollbars(box_of(box)); }
+    void jboxview_notifybgcolor(_jbox *box) override { ::jboxview_notifybgcolor(box_of(box)); }
     void jboxview_dictionary_appendattributes(_jbox *box, dictionary *d) override
     {
-        jboxview_builtin()->jboxview_dictionary_appendattributes(box, d);
+        ::jboxview_dictionary_appendattributes(box_of(box), d);
     }
 };
 

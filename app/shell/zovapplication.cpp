@@ -2,6 +2,7 @@
 
 #include "app/startup/startup_stubs.h"
 #include "core/object/messages/dispatch.h"
+#include "core/sched/timing/qelem.h"
 #include "core/sched/timing/sched_poll.h"
 #include "core/sched/timing/sched_triggers.h"
 #include "zov/attr.h"
@@ -152,6 +153,10 @@ void zovapplication_keeppatcher(t_object *patcher)
 
 void zovapplication_freepatchers()
 {
+    // A window the quit closed frees its patcher from the queue: run what is
+    // queued first, so those patchers go in the order their windows closed.
+    for (int round = 0; round < 64 && qelem_countqueue(1) > 0; ++round)
+        sched_dequeue();
     // Their freebang and closebang objects still post to the console.
     std::vector<t_object *> patchers;
     patchers.swap(s_patchers);

@@ -3,6 +3,7 @@
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
+#include "ui/editing/jboxview.h"
 #include "app/interface/interface_file.h"
 #include "zov/indexmap.h"
 #include "zov/jdataview.h"
@@ -160,6 +161,7 @@ const startup_hooks &startup_current_hooks()
 
 void jpatcher_api_init(void)
 {
+    startup_timed("jboxview_init", "", jboxview_init);
     startup_timed("mgraphics_initclass", "", mgraphics_initclass);
     // Headless there is no toolkit, and no step for it.
     if (s_hooks.toolkit_start) {

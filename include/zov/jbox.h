@@ -284,6 +284,10 @@ ZOV_API t_zov_err jbox_set_rect(t_object *b, const t_rect *r);
 ZOV_API t_zov_err jbox_set_position(t_object *b, const t_pt *pos);
 ZOV_API t_zov_err jbox_set_size(t_object *b, const t_size *size);
 /* The hosted object; the box itself for interface objects. */
+/* The name of the box's help patcher and its display name (either may be
+   left empty), each at most length bytes with the end. */
+ZOV_API void jbox_get_helpname_for_namespace(t_object *box, t_symbol *classnamespace, char *name, char *display,
+                                             long length);
 ZOV_API t_object *jbox_get_object(t_object *b);
 /* The box's own texts, never null; setting replaces the box's copy and
    tells no one. */

@@ -99,6 +99,10 @@ ZOV_API void jpatchercontroller_setpatcherview(t_object *x, t_object *view);
 ZOV_API t_object *jpatchercontroller_createobject(t_object *x, struct dictionary *d, long flags);
 ZOV_API void jpatchercontroller_setkeepnewobjects(t_object *x, long value);
 ZOV_API void jpatchercontroller_setautoeditnextbox(t_object *x);
+/* Makes a box of each dictionary ({"box": box dictionary}) with the
+   placement flags; -1 with the patcher's new-object log left open while
+   the controller keeps new objects. */
+ZOV_API long jpatchercontroller_newobjects(t_object *x, long flags, long count, t_atom *dictionaries);
 ZOV_API long jpatchercontroller_disableoffset(t_object *x, long value);
 ZOV_API long jpatchercontroller_undo(t_object *x);
 ZOV_API long jpatchercontroller_redo(t_object *x);

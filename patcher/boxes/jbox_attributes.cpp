@@ -799,6 +799,11 @@ t_zov_err jbox_initclass(t_class *c, long flags)
 
 }
 
+long jbox_initclass_flags()
+{
+    return s_last_flags;
+}
+
 t_zov_err jbox_replace_text(char **slot, const char *text)
 {
     char *copy = nullptr;

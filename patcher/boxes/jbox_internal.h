@@ -68,6 +68,10 @@ t_zov_err jbox_answer_rect(long *ac, t_atom **av, const t_rect &r); // x, y, wid
 // when no copy can be made.
 t_zov_err jbox_replace_text(char **slot, const char *text);
 
+// The box flags of the class jbox_initclass set up last: its class hooks,
+// which run inside it, read them.
+long jbox_initclass_flags();
+
 // A font value set directly no longer follows the box's style.
 void jbox_clear_inherited(t_jbox *b, t_symbol *attrname);
 

@@ -125,8 +125,13 @@ t_zov_err lines_set(view *v, t_object *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+// A view freed by its owner (a contained view) leaves its patcher first.
 void view_free(view *v)
 {
+    if (v->patcher) {
+        jpatcher_unlinkview(v->patcher, &v->ob);
+        v->patcher = nullptr;
+    }
     delete v->log;
     delete v->selection;
     delete v->lines;
@@ -182,9 +187,13 @@ t_class *view_class()
         for (field f : {field{"visible", offsetof(view, visible)}, field{"locked", offsetof(view, locked)},
                         field{"presentation", offsetof(view, presentation)},
                         field{"viewownswindow", offsetof(view, viewownswindow)},
-                        field{"inhibitosboundsconstraints", offsetof(view, inhibitosboundsconstraints)}})
+                        field{"inhibitosboundsconstraints", offsetof(view, inhibitosboundsconstraints)},
+                        field{"unlockedinteraction", offsetof(view, unlockedinteraction)},
+                        field{"autolockunselected", offsetof(view, autolockunselected)}})
             class_addattr(k, attr_offset_new(f.name, _sym_long, 0, nullptr, nullptr, f.offset));
         class_addattr(k, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr, offsetof(view, owner)));
+        class_addattr(k, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr, offsetof(view, patcher)));
+        class_addattr(k, attr_offset_new("zoomfactor", _sym_float64, 0, nullptr, nullptr, offsetof(view, zoomfactor)));
         class_addattr(k, attribute_new("selectedboxes", _sym_atom, 0, fn_cast<method>(selection_get),
                                        fn_cast<method>(selection_set)));
         class_addattr(k, attribute_new("selectedlines", _sym_atom, 0, fn_cast<method>(lines_get),
@@ -209,6 +218,7 @@ recording_patcherview *link_view(t_object *patcher)
     v->canvas[0] = v->canvas[1] = 0;
     v->canvas[2] = v->canvas[3] = 10000;
     v->visible = 1;
+    v->zoomfactor = 1;
     v->patcher = patcher;
     jpatcher_linkview(patcher, &v->ob);
     return v;

@@ -1,7 +1,8 @@
 // A patcher view for tests: linked with jpatcher_linkview, it records every
 // message the patcher sends it and carries the view attributes the patcher
 // reads (visible, locked, presentation, window ownership, owner, selected
-// boxes and cords, the visible canvas rectangle).
+// boxes and cords, the visible canvas rectangle, the zoom and the
+// interaction switches hit testing reads).
 #pragma once
 
 #include "zov/types.h"
@@ -27,6 +28,9 @@ struct recording_patcherview {
     std::vector<t_object *> *selection; // "selectedboxes"
     std::vector<t_object *> *lines;     // "selectedlines"
     double canvas[4];                   // "visiblecanvasrect": x, y, width, height
+    double zoomfactor;                  // 1 when linked
+    t_atom_long unlockedinteraction;
+    t_atom_long autolockunselected;
 };
 
 // A view linked to the patcher. free_view unlinks it first when it is still

@@ -48,16 +48,6 @@ void count_view(long delta)
     debug_publishlong(name, s_views.fetch_add(delta, std::memory_order_relaxed) + delta);
 }
 
-void count_visible(view *x, int delta)
-{
-    if (t_jpatcher *p = jpatcher_cast(x->patcher))
-        std::atomic_ref<int32_t>(p->p_visviews).fetch_add(delta, std::memory_order_acq_rel);
-}
-
-void find_search(view *)
-{
-}
-
 void command_update_run(view *x, t_object *)
 {
     patcherview_docommandupdate(x);
@@ -222,157 +212,10 @@ void patcherview_init(view *x)
         c->boxnotify_newobject(b);
 }
 
-void patcherview_dovisible(view *x, long front)
-{
-    if (!component(x) || x->freeing)
-        return;
-    const bool first = !x->visible;
-    if (first) {
-        x->visible = 1;
-        count_visible(x, 1);
-        for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
-            jpatcher_update_box_before_vis(b);
-        component(x)->setVisible(true);
-    }
-    // Each time: a window shown again comes to the front.
-    if (x->holder)
-        object_method(x->holder, _sym_vis, reinterpret_cast<void *>(front));
-    if (juce::Component *content = component(x)->getContentComponent(); content && content->isShowing())
-        content->grabKeyboardFocus();
-    if (PatcherFrameComponent *f = frame(x))
-        f->updateTabs();
-    if (!first)
-        return;
-    patcherview_tellboxes(x, "patcherview_vis");
-    object_attr_touch(x, _sym_visible);
-    if (x->patcher)
-        object_method(x->patcher, S("notifyzovworkspacechange"));
-    patcherview_commandupdate(x);
-}
-
-void patcherview_setlocked(view *x, long locked)
-{
-    if (!editor_target() || !x->patcher)
-        return;
-    if (!locked && jpatcher_get_noedit(x->patcher))
-        return;
-    long v = locked ? 1 : 0;
-    if (!v)
-        if (auto *assoc = static_cast<t_object *>(object_method(x->patcher, S("getassoc"))))
-            if (method m = zgetfn(assoc, S("adjustlocked")))
-                v = reinterpret_cast<t_atom_long>(fn_cast<void *(*)(t_object *, void *, long)>(m)(assoc, nullptr, 1))
-                        ? 1
-                        : 0;
-    if (v == x->locked)
-        return;
-    x->locked = static_cast<char>(v);
-    if (PatcherComponent *c = component(x))
-        c->updateVisibilityOfContent(false, true);
-    object_attr_touch(x, _sym_title);
-    object_attr_touch(x, S("bgcolor"));
-    jpatcher_viewnotify(x->patcher, &x->ob, _sym_locked);
-    object_method(x->patcher, S("notifyzovworkspacechange"));
-}
-
-void patcherview_setpresentation(view *x, long presentation)
-{
-    const char v = presentation ? 1 : 0;
-    if (v == x->presentation)
-        return;
-    x->presentation = v;
-    if (PatcherComponent *c = component(x)) {
-        for (BoxComponent *b : c->getBoxComponents())
-            b->updateComponentBounds();
-        c->updateVisibilityOfContent(false, true);
-    }
-    object_attr_touch(x, _sym_title);
-    if (x->patcher)
-        jpatcher_viewnotify(x->patcher, &x->ob, _sym_presentation);
-}
-
-t_rect patcherview_getrect(view *x)
-{
-    t_rect r{};
-    if (method m = x->owner ? zgetfn(x->owner, _sym_getrect) : nullptr) {
-        fn_cast<void (*)(t_object *, t_rect *)>(m)(x->owner, &r);
-    } else if (PatcherComponent *c = component(x)) {
-        const juce::Rectangle<int> b = c->getScreenBounds();
-        r = {double(b.getX()), double(b.getY()), double(b.getWidth()), double(b.getHeight())};
-    }
-    return r;
-}
-
-void patcherview_setrect(view *x, const t_rect &r)
-{
-    t_rect copy = r;
-    if (method m = x->owner ? zgetfn(x->owner, _sym_setrect) : nullptr) {
-        fn_cast<void (*)(t_object *, t_rect *)>(m)(x->owner, &copy);
-    } else if (method h = x->holder ? zgetfn(x->holder, _sym_setrect) : nullptr) {
-        // The holder lays its content, this view's component, out itself.
-        fn_cast<void (*)(t_object *, t_rect *)>(h)(x->holder, &copy);
-    } else if (juce::Component *c = frame(x) ? static_cast<juce::Component *>(frame(x)) : component(x)) {
-        c->setBounds(rounded(r));
-    }
-}
-
-// The window: the native window when there is one, else where the window
-// would be made from.
-t_rect patcherview_getwindowrect(view *x)
-{
-    t_rect r{};
-    if (method m = x->owner ? zgetfn(x->owner, S("getwindowrect")) : nullptr) {
-        fn_cast<void (*)(t_object *, t_rect *)>(m)(x->owner, &r);
-        return r;
-    }
-    juce::Component *c = frame(x) ? static_cast<juce::Component *>(frame(x)) : component(x);
-    if (!c)
-        return r;
-    juce::Rectangle<int> b = c->getBounds();
-    if (juce::ComponentPeer *peer = c->getPeer())
-        b = peer->getBounds();
-    return {double(b.getX()), double(b.getY()), double(b.getWidth()), double(b.getHeight())};
-}
-
-void patcherview_setwindowrect(view *x, const t_rect &r)
-{
-    t_rect copy = r;
-    if (method m = x->owner ? zgetfn(x->owner, S("setwindowrect")) : nullptr) {
-        fn_cast<void (*)(t_object *, t_rect *)>(m)(x->owner, &copy);
-        return;
-    }
-    juce::Component *c = frame(x) ? static_cast<juce::Component *>(frame(x)) : component(x);
-    if (!c)
-        return;
-    if (juce::ComponentPeer *peer = c->getPeer())
-        peer->getComponent().setBounds(rounded(r));
-    else
-        c->setBounds(rounded(r));
-}
-
-t_rect patcherview_getviewspan(view *x)
-{
-    t_rect r{};
-    if (x->patcher)
-        jpatcher_boxspan(x->patcher, &x->ob, 0, nullptr, &r);
-    return r;
-}
-
-void patcherview_setvisiblecanvasrect(view *x, const t_rect &r)
-{
-    if (PatcherComponent *c = component(x))
-        c->scrollViewportTo({r.x, r.y}, false);
-}
-
 void patcherview_commandupdate(view *x)
 {
     if (x->commandupdateqelem)
         object_method(x->commandupdateqelem, S("set"));
-}
-
-void patcherview_docommandupdate(view *)
-{
-    // No toolbar refreshes its items yet: only the menus.
-    sysmenu_update();
 }
 
 }
@@ -434,7 +277,7 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv)
     x->patcherframe = nullptr;
     x->active = 0;
     x->findmaster = nullptr;
-    x->findqelem = qelem_new(x, fn_cast<method>(find_search));
+    x->findqelem = qelem_new(x, fn_cast<method>(patcherview_findqfn));
     x->findshownunlocked = x->findshownlocked = 0;
     x->overridelockedcommandenable = 0;
     x->findmatchcount = x->findsubpatchercount = 0;
@@ -562,6 +405,7 @@ void patcherview_initclass(void)
     patcherview_addnotifications(c);
     patcherview_addwindowprotocol(c);
     patcherview_addservices(c);
+    patcherview_addselectionservices();
     class_register(_sym_nobox, c);
     s_class = c;
 }

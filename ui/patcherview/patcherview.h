@@ -84,5 +84,11 @@ ZOV_API t_zov_err patcherview_set_jgraphics(t_object *pv, t_jgraphics *g);
 /** For tests, until boxes are edited in the view: makes the box (a box of the
     view, or null) the view's "editbox" and notifies the change. */
 ZOV_API t_zov_err patcherview_set_editbox(t_object *pv, t_object *box);
+/** The view whose patcher component lies under the screen point, or null. */
+ZOV_API t_object *patcherview_findpatcherview(int x, int y);
+/** 1 when the view's box selection holds the box, whatever the lock. */
+ZOV_API long patcherview_isboxselected(t_object *pv, t_object *box);
+/** As above, but never in a locked view. */
+ZOV_API long jbox_is_selected_in_view(t_object *box, t_object *pv);
 
 }

@@ -50,18 +50,9 @@ t_object *assoc_of(t_object *patcher)
     return patcher ? static_cast<t_object *>(object_method(patcher, S("getassoc"))) : nullptr;
 }
 
-// The "owner" of the patcher's associated object; for a code interface, the
-// object of its box.
 t_object *patcher_owner(view *x)
 {
-    t_object *assoc = assoc_of(x->patcher);
-    if (!assoc || !object_attr_get(assoc, S("owner")))
-        return nullptr;
-    t_object *owner = object_attr_getobj(assoc, S("owner"));
-    if (owner && object_classname(owner) == S("vdr_tarn_interface"))
-        if (t_object *box = jbox_get_object(owner))
-            return box;
-    return owner;
+    return patcherview_getpatcherowner(x);
 }
 
 // A text cut to at most limit bytes on a character boundary.

@@ -7,6 +7,7 @@
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/patcher_frame_component.h"
 #include "zov/class.h"
+#include "zov/dictionary.h"
 #include "zov/symbol.h"
 
 #include <vector>
@@ -66,6 +67,62 @@ t_rect patcherview_getwindowrect(view *x);
 void patcherview_setwindowrect(view *x, const t_rect &r);
 t_rect patcherview_getviewspan(view *x);
 void patcherview_setvisiblecanvasrect(view *x, const t_rect &r);
+// Keeps the ratio the symbol names ("aspect_16:9", "aspect_square", "aspect_none") on the window.
+void patcherview_aspect(view *x, t_symbol *s);
+// The zoom steps in percent.
+void patcherview_get_zoomtable(view *x, long *count, const long **table);
+// Restores the zoom and the scroll position on leaving a rendering at another zoom.
+struct ScopedZoomFactor {
+    explicit ScopedZoomFactor(view *x);
+    ~ScopedZoomFactor();
+    ScopedZoomFactor(const ScopedZoomFactor &) = delete;
+    ScopedZoomFactor &operator=(const ScopedZoomFactor &) = delete;
+    view *x;
+    juce::Point<int> position;
+    double zoom;
+};
+void patcherview_hideslideouts(view *x, long shrink);
+
+/* Find. */
+void patcherview_find(view *x);
+void patcherview_findqfn(view *x);
+// The find bar's text, for the caller to free.
+void patcherview_getfindtext(view *x, char **text);
+
+/* Insertion at a canvas point. */
+void patcherview_insertobjectat(view *x, long ac, t_atom *av, t_pt pt);
+void patcherview_insertmessageat(view *x, long ac, t_atom *av, t_pt pt);
+t_object *patcherview_inserttextobj_autocomplete(view *x, long ac, t_atom *av, t_pt pt, long autocomplete);
+void patcherview_insertobj_withdictionary(view *x, long ac, t_atom *av, t_pt pt, t_dictionary *extra);
+void patcherview_doinsert(view *x, t_dictionary *box);
+// The placement flags of a box placed now; remembers the mouse position.
+long patcherview_insertflags(view *x);
+
+/* Commands and enablers. */
+long patcherview_commandflags(t_symbol *cmd);
+void patcherview_setcommandflags(t_symbol *cmd, long flags);
+void patcherview_addcommand_dynamic(method handler, method enabler, t_symbol *name);
+// How often the selection summary was made (once per event at most).
+long patcherview_selinfo_fills();
+long patcherview_focusedbox_menu_enable(view *x, t_symbol *cmd, long *handled);
+long patcherview_browser_enable(view *x, t_symbol *cmd);
+long patcherview_browser_unlocked_enable(view *x, t_symbol *cmd);
+long patcherview_referenceitem_enable(view *x, t_symbol *cmd, t_symbol *label);
+long patcherview_sidebartab_enable(view *x, t_symbol *cmd, t_symbol *tab, long needsselection, long *opentab,
+                                   long setcheck, long needseditable);
+long patcherview_extensionsidebar_enable(view *x, t_symbol *cmd);
+void patcherview_extensionsidebar(view *x, t_symbol *cmd);
+void patcherview_closepatcherdrawer(view *x, t_symbol *name);
+void patcherview_transportbar(view *x);
+long patcherview_transportbar_enable(view *x, t_symbol *cmd);
+void patcherview_browser(view *x, t_symbol *cmd);
+
+/* Queries. */
+t_object *patcherview_getpatcherowner(view *x);
+t_object *patcherview_getmixerpatcherowner(view *x);
+void patcherview_drawprogress(view *x, t_symbol *name, juce::Graphics &g, double w, double h, double percent,
+                              t_symbol *colour);
+long patcherview_setsearchbartext(view *x, const char *text);
 // Sets the queue element that refreshes the toolbars and menus.
 void patcherview_commandupdate(view *x);
 // What the queue element runs.
@@ -80,5 +137,7 @@ void patcherview_addattributes(t_class *c);
 void patcherview_addnotifications(t_class *c);
 void patcherview_addwindowprotocol(t_class *c);
 void patcherview_addservices(t_class *c);
+// Gives the editor the views' selection, cursor and cord priority.
+void patcherview_addselectionservices();
 
 }

@@ -99,6 +99,7 @@ TEST_F(HeadlessStartup, runs_the_steps_in_their_fixed_order)
         "zov_startup", "path_copyexamples()", "path_tempfolder()", "xpcoll_init()", "fontinfo_init()",
         "fontmap_init()", "zovpcre_init()", "sched_ui_init()", "fileutils_init()", "boxcolor_init()",
         "zovdb_listener_init()", "jpatcher_kernel_syms_init()", "zov_patcher_init()", "jpatcher_api_init()",
+        "jboxview_init()",
         "mgraphics_initclass()", "jwind_initclass()", "jsoundfile_initclass()", "localize_init()", "jnewobj_initclass()",
         "clipboard_initclass()", "jglbox_initclass()", "jpopupholder_initclass()", "indexmap_initclass()",
         "jdataview_initclass()", "jdatatree_initclass()", "jdrag_initclass()",

@@ -351,12 +351,10 @@ TEST_F(colorwell_view_test, the_pointer_over_a_well_shows_its_caption_until_the_
     atom_setsym(a + 1, S(""));
     t_object *captionview = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, a));
     ASSERT_NE(captionview, nullptr);
-    t_atom r[4];
-    atom_setfloat(r, 400);
-    atom_setfloat(r + 1, 300);
-    atom_setfloat(r + 2, 200);
-    atom_setfloat(r + 3, 100);
-    object_attr_setvalueof(captionview, S("rect"), 4, r);
+    juce::Component *placed = nullptr;
+    object_method(captionview, S("patchercomponent"), &placed);
+    ASSERT_NE(placed, nullptr);
+    placed->setBounds(400, 300, 200, 100);
     for (t_colorwell *x : {w, silent})
         object_attr_setobj(x, S("captionview"), captionview);
     show();

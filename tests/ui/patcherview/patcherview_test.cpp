@@ -224,14 +224,17 @@ struct rect_owner {
 };
 t_class *s_owner = nullptr;
 
-void owner_getrect(rect_owner *x, t_rect *r)
+// Takes over both rectangle operations.
+long owner_getrect(rect_owner *x, t_object *, t_rect *r)
 {
     *r = x->rect;
+    return 1;
 }
 
-void owner_setrect(rect_owner *x, t_rect *r)
+long owner_setrect(rect_owner *x, t_object *, t_rect *r)
 {
     x->rect = *r;
+    return 1;
 }
 
 // An owner that answers the selection itself.
@@ -501,7 +504,7 @@ TEST_F(patcherview_test, a_contained_component_fills_its_box_and_goes_with_it)
     EXPECT_EQ(b->shown->getComponent(), nullptr);
 }
 
-TEST_F(patcherview_test, visible_tells_the_holder_each_time_and_the_boxes_only_on_a_change)
+TEST_F(patcherview_test, visible_tells_the_holder_and_the_boxes_each_time_and_counts_the_view_once)
 {
     box("a", "0 0 10 10", "0 0 0");
     std::vector<t_atom> extra{sym_atom("pvtest_holder"), sym_atom("extra")};
@@ -521,9 +524,9 @@ TEST_F(patcherview_test, visible_tells_the_holder_each_time_and_the_boxes_only_o
         long visible_views;
     } steps[] = {
         {1, {"vis"}, {"patcherview_vis a"}, true, 1},
-        {5, {"vis", "vis"}, {"patcherview_vis a"}, true, 1},
-        {0, {"vis", "vis", "invis"}, {"patcherview_vis a", "patcherview_invis a"}, false, 0},
-        {0, {"vis", "vis", "invis"}, {"patcherview_vis a", "patcherview_invis a"}, false, 0},
+        {5, {"vis", "vis"}, {"patcherview_vis a", "patcherview_vis a"}, true, 1},
+        {0, {"vis", "vis", "invis"}, {"patcherview_vis a", "patcherview_vis a", "patcherview_invis a"}, false, 0},
+        {0, {"vis", "vis", "invis"}, {"patcherview_vis a", "patcherview_vis a", "patcherview_invis a"}, false, 0},
     };
     for (const auto &s : steps) {
         patcherview_set_visible(v, static_cast<char>(s.value));
@@ -568,12 +571,13 @@ TEST_F(patcherview_test, owner_and_rect)
     EXPECT_EQ(object_attr_setvalueof(v, gensym("owner"), 0, nullptr), ERR_FAILED);
     EXPECT_EQ(object_attr_getobj(v, gensym("owner")), &owner->ob);
 
-    // Without an owner, the component's bounds; fewer than four values change nothing.
+    // Without an owner, the component's bounds; without a window setting them does nothing.
     object_attr_setobj(v, gensym("owner"), nullptr);
+    const juce::Rectangle<int> before = component_of(v)->getBounds();
     set_rect(v, "rect", {10.4, 20, 30, 40});
-    EXPECT_EQ(component_of(v)->getBounds(), juce::Rectangle<int>(10, 20, 30, 40));
-    set_rect(v, "rect", {1, 1, 1});
-    EXPECT_EQ(rect_of(v), (std::vector<double>{10, 20, 30, 40}));
+    EXPECT_EQ(component_of(v)->getBounds(), before);
+    EXPECT_EQ(rect_of(v), (std::vector<double>{double(before.getX()), double(before.getY()),
+                                               double(before.getWidth()), double(before.getHeight())}));
     free_view(v);
     object_free(owner);
 }

@@ -94,6 +94,14 @@ protected:
         atom_setfloat(r + 3, h);
         object_attr_setvalueof(o, gensym(attr), 4, r);
     }
+    // A view without a window keeps its rectangle: its component is placed as a window would.
+    static void place_view(t_object *v, int x, int y, int w, int h)
+    {
+        juce::Component *c = nullptr;
+        object_method(v, gensym("patchercomponent"), &c);
+        if (c)
+            c->setBounds(x, y, w, h);
+    }
     t_object *make(t_dictionary *d = nullptr)
     {
         t_atom av[2];
@@ -212,7 +220,7 @@ TEST_F(popupholder_test, toolbar_placement_by_bar)
         dictionary_appendobject_flags(d, gensym("ownerview"), &owner->ob, 1);
         if (holder)
             object_free(holder);
-        set_rect(view, "rect", 100, 120, 200, 150);
+        place_view(view, 100, 120, 200, 150);
         make(d);
         object_free(d);
         EXPECT_EQ(component().arrowside, c.side) << c.bar;
@@ -225,7 +233,7 @@ TEST_F(popupholder_test, toolbar_placement_by_bar)
     dictionary_appendsym(d, gensym("toolbarcmd"), gensym("browser"));
     dictionary_appendobject_flags(d, gensym("ownerview"), &owner->ob, 1);
     object_free(holder);
-    set_rect(view, "rect", 100, 120, 200, 20);
+    place_view(view, 100, 120, 200, 20);
     make(d);
     object_free(d);
     EXPECT_EQ(component().getBounds().getCentreY(), 310);
