@@ -107,7 +107,7 @@ TEST_F(zoomable_component_test, a_component_moved_by_other_code_reports_its_whol
     EXPECT_EQ(c.getBoundsFractional(), juce::Rectangle<float>(100, 100, 5, 5));
 }
 
-TEST_F(zoomable_component_test, showing_and_hiding_happens_at_once_whatever_the_time)
+TEST_F(zoomable_component_test, showing_and_hiding_before_the_first_paint_happens_at_once_whatever_the_time)
 {
     canvas_rect &c = make({10, 10, 20, 20});
     c.updateComponentBoundsAndVisibility(false, 200);
@@ -118,6 +118,35 @@ TEST_F(zoomable_component_test, showing_and_hiding_happens_at_once_whatever_the_
     EXPECT_EQ(c.getAlpha(), 1.0f);
     EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(30, 30, 20, 20));
     EXPECT_FALSE(juce::Desktop::getInstance().getAnimator().isAnimating(&c));
+}
+
+TEST_F(zoomable_component_test, a_painted_component_slides_and_fades_to_its_place)
+{
+    canvas_rect &c = make({10, 10, 20, 20});
+    c.updateComponentBounds();
+    juce::Image image(juce::Image::ARGB, 400, 400, true);
+    juce::Graphics g(image);
+    c.paintEntireComponent(g, false);
+    ASSERT_TRUE(c.hasBeenPainted());
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+
+    c.rect = {50.5, 60.25, 20, 20};
+    c.updateComponentBoundsAndVisibility(true, 200);
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_TRUE(animator.isAnimating(&c));
+    EXPECT_EQ(animator.getComponentDestination(&c), juce::Rectangle<int>(50, 60, 21, 21));
+    animator.cancelAnimation(&c, true);
+    EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(50, 60, 21, 21));
+    EXPECT_EQ(c.getBoundsFractional(), juce::Rectangle<float>(50.5f, 60.25f, 20, 20));
+
+    // Hiding fades a stand-in image: the component itself is hidden at once.
+    c.updateComponentBoundsAndVisibility(false, 200);
+    EXPECT_FALSE(c.isVisible());
+    // No time: at once, whatever was running.
+    c.updateComponentBoundsAndVisibility(true, 0);
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(c.getAlpha(), 1.0f);
+    EXPECT_FALSE(animator.isAnimating(&c));
 }
 
 TEST_F(zoomable_component_test, a_zoom_walks_the_whole_subtree_and_marks_zoomable_components)
