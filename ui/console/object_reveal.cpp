@@ -173,7 +173,9 @@ void object_select(void *, t_object **objs)
     t_object *box = extension(objs[0], "#B");
     if (!view || !box)
         return;
-    object_attr_setlong(view, gensym("locked"), 0);
+    // The program keeps its views locked: the editor's build unlocks to select.
+    if (zov_target_flags_get() & 0x20)
+        object_attr_setlong(view, gensym("locked"), 0);
     t_atom a;
     atom_setobj(&a, box);
     object_attr_setvalueof(view, gensym("selectedboxes"), 1, &a);
@@ -203,13 +205,14 @@ void zovwindow_showoutput(t_object *x)
     if (!view || !zgetfn(view, gensym("keepopenzovsidebar")))
         return;
     auto *sidebar = static_cast<t_object *>(object_method(view, gensym("keepopenzovsidebar")));
-    if (!sidebar)
-        return;
-    // The console controller's filter comes with the console's sidebar.
-    object_attr_getobj(sidebar, gensym("owner"));
+    if (t_object *controller = sidebar ? object_attr_getobj(sidebar, gensym("owner")) : nullptr)
+        zovwindowcontroller_filter_helper(controller, 3, x);
 }
 
 }
+
+// The console controller's search rows come with the controller.
+void zovwindowcontroller_filter_helper(t_object *, long, t_object *) {}
 
 void postrow_reveal(const Postrow *row)
 {

@@ -52,10 +52,12 @@ symbol *answered_postname(t_object *x)
     return s && s->s_name && s->s_name[0] ? s : nullptr;
 }
 
-// The object's answer to "postname", else the class name of its box. Before
-// the kernel's symbols exist there are neither methods to ask nor boxes.
-symbol *display_symbol(t_object *x)
+// The object's answer to "postname", else the class name of its box (a
+// patcher's shows as "patcher": *patcher is set). Before the kernel's
+// symbols exist there are neither methods to ask nor boxes.
+symbol *display_symbol(t_object *x, bool *patcher)
 {
+    *patcher = false;
     if (!x || !object_valid(x) || !x->o_messlist)
         return nullptr;
     symbol *s = nullptr;
@@ -69,10 +71,7 @@ symbol *display_symbol(t_object *x)
     }
     if (!s || !s->s_name)
         return nullptr;
-    if (std::strcmp(s->s_name, "jpatcher") == 0) {
-        static symbol *const patcher = gensym("patcher");
-        return patcher;
-    }
+    *patcher = std::strcmp(s->s_name, "jpatcher") == 0;
     return s;
 }
 
@@ -223,13 +222,18 @@ zovcore_interface *table()
 
 const char *zovcore_postname(t_object *x)
 {
-    symbol *s = display_symbol(x);
+    bool patcher = false;
+    symbol *s = display_symbol(x, &patcher);
+    if (patcher)
+        return "patcher";
     return s ? s->s_name : "";
 }
 
 symbol *zovcore_postname_symbol(t_object *x)
 {
-    return display_symbol(x);
+    bool patcher = false;
+    symbol *s = display_symbol(x, &patcher);
+    return patcher ? gensym("patcher") : s;
 }
 
 void zovcore_default_postrow(t_object *x, long kind, long flags, const char *name, const char *text)
