@@ -1,6 +1,7 @@
 #include "ui/window/zov_top_level_window.h"
 
 #include "app/ui/theme_colour.h"
+#include "core/object/interfaces/zovcore_interface.h"
 #include "ui/menu/zov_menu_model.h"
 #include "ui/window/ewmh.h"
 #include "ui/window/patcher_frame_component.h"
@@ -326,7 +327,7 @@ void ZovTopLevelWindow::recreateDesktopWindow()
     updateBackgroundColor();
     if (wasVisible)
         toFront(false);
-    if (!plainBorder && !isFullScreen() && !floating)
+    if (!plainBorder && !isFullScreen() && !floating && !zovcore_get_interface()->single_check())
         setProxyIcon();
     if (reallyFullScreen)
         zov_ewmh::set_state(native_window(*this), zov_ewmh::state::fullscreen, true);
