@@ -30,18 +30,32 @@ bool host_mode()
     return (zov_target_flags_get() & 0x08) != 0;
 }
 
-t_object *extension(t_object *x, const char *name)
+t_object *extension(t_object *x, t_symbol *name)
 {
     t_object *found = nullptr;
-    if (object_obex_lookup(x, gensym(name), &found) != ERR_NONE || !found || !object_valid(found))
+    if (object_obex_lookup(x, name, &found) != ERR_NONE || !found || !object_valid(found))
         return nullptr;
     return found;
 }
 
+// Asked on every post: the names are made once.
+t_symbol *sym_patcher()
+{
+    static t_symbol *const s = gensym("#P");
+    return s;
+}
+
+t_symbol *sym_box()
+{
+    static t_symbol *const s = gensym("#B");
+    return s;
+}
+
 bool is_box(t_object *x)
 {
+    static t_symbol *const newobj = gensym("newobj");
     zovclass *c = object_class(x);
-    return object_classname(x) == gensym("newobj") || (c && (c->c_flags & CLASS_FLAG_UIOBJECT));
+    return object_classname(x) == newobj || (c && (c->c_flags & CLASS_FLAG_UIOBJECT));
 }
 
 bool inside_bpatcher(t_object *patcher)
@@ -112,11 +126,11 @@ t_object *object_patcher(t_object *x)
 {
     if (!x || !object_valid(x))
         return nullptr;
-    if (t_object *patcher = extension(x, "#P"))
+    if (t_object *patcher = extension(x, sym_patcher()))
         return patcher;
     if (is_box(x))
         if (t_object *hosted = jbox_get_object(x); hosted && object_valid(hosted))
-            return extension(hosted, "#P");
+            return extension(hosted, sym_patcher());
     return nullptr;
 }
 
@@ -170,7 +184,7 @@ void object_select(void *, t_object **objs)
     if (!objs || !objs[0])
         return;
     t_object *view = view_of(objs[0], true);
-    t_object *box = extension(objs[0], "#B");
+    t_object *box = extension(objs[0], sym_box());
     if (!view || !box)
         return;
     // The program keeps its views locked: the editor's build unlocks to select.
@@ -190,7 +204,7 @@ void object_inspect(long count, t_object **objs)
         return;
     std::vector<t_atom> boxes;
     for (long i = 0; i < count; ++i)
-        if (t_object *box = objs[i] ? extension(objs[i], "#B") : nullptr) {
+        if (t_object *box = objs[i] ? extension(objs[i], sym_box()) : nullptr) {
             t_atom a;
             atom_setobj(&a, box);
             boxes.push_back(a);

@@ -28,12 +28,14 @@ char *copy_text(const char *text, size_t n)
 // The host device that holds the object's patcher, with its name.
 void find_device(Postrow *row, t_object *obj)
 {
+    static t_symbol *const plugdevice = gensym("##plugdevice##");
+    static t_symbol *const name = gensym("name");
     t_object *patcher = object_patcher(obj);
     t_object *device = nullptr;
-    if (!patcher || object_obex_lookup(patcher, gensym("##plugdevice##"), &device) != ERR_NONE || !device)
+    if (!patcher || object_obex_lookup(patcher, plugdevice, &device) != ERR_NONE || !device)
         return;
     row->device = device;
-    row->devicename = object_attr_getsym(device, gensym("name"));
+    row->devicename = object_attr_getsym(device, name);
 }
 
 }

@@ -10,15 +10,14 @@
 
 namespace {
 
-hashtab *s_zovwindow_referents = nullptr;
-std::once_flag s_made;
 // Two threads posting for one new object attach it once.
 std::mutex s_attaching;
 std::atomic<t_atom_long> s_serials{0};
 
+// Made on first use, from whichever thread posts first.
 hashtab *table()
 {
-    std::call_once(s_made, [] { s_zovwindow_referents = hashtab_new(0); });
+    static hashtab *const s_zovwindow_referents = hashtab_new(0);
     return s_zovwindow_referents;
 }
 

@@ -110,9 +110,10 @@ t_atom_long valid_serial(const Postrow *row)
     return postrow_validreferent(row) && row->referentclass ? row->serial : 0;
 }
 
-void hash_row(console_state &s, const Postrow *row)
+// valid: the row's referent was found valid just now.
+void hash_row(console_state &s, const Postrow *row, bool valid)
 {
-    const t_atom_long serial = valid_serial(row);
+    const t_atom_long serial = valid && row->referentclass ? row->serial : 0;
     if (!serial)
         return;
     referent_rows &entry = s.referentrows[serial];
@@ -133,10 +134,10 @@ void unhash_row(console_state &s, const Postrow *row)
     s.referentdevices.erase(serial);
 }
 
-void add_to_history(console_state &s, Postrow *row)
+void add_to_history(console_state &s, Postrow *row, bool valid)
 {
     s.rows.push_back(row);
-    hash_row(s, row);
+    hash_row(s, row, valid);
 }
 
 // Joins partial lines by their flags; true when the history got a row or a
@@ -158,9 +159,9 @@ bool addrows(console_state &s, Postrow *const *rows, long n)
                 postrow_free(r);
                 // A shown open row grows in place; an unshown one joins now.
                 if (!open->added)
-                    add_to_history(s, open);
+                    add_to_history(s, open, q != nullptr);
             } else {
-                add_to_history(s, r);
+                add_to_history(s, r, p != nullptr);
                 if (open && !open->added)
                     postrow_free(open);
             }
@@ -180,7 +181,7 @@ bool addrows(console_state &s, Postrow *const *rows, long n)
         }
         if ((f & POST_FLAG_SHOW) && s.openrow && !s.openrow->added) {
             s.openrow->added = 1;
-            add_to_history(s, s.openrow);
+            add_to_history(s, s.openrow, postrow_validreferent(s.openrow) != nullptr);
             changed = true;
         }
         // Neither the open row nor joined to it: dropped.
@@ -395,7 +396,7 @@ void zovwindow_poststring_named(zovwindow *w, t_object *x, t_symbol *name, long 
     t_atom_long badge = 0;
     if (kind == POST_KIND_INFO) {
         if (x && object_valid(x))
-            object_method(x, gensym("info"), &referent, &badge);
+            object_method(x, _sym_info, &referent, &badge);
         kind = POST_KIND_POST;
     } else if (kind == POST_KIND_ERROR || kind == POST_KIND_BUG) {
         s.errorcount.fetch_add(1, std::memory_order_relaxed);
@@ -527,7 +528,8 @@ t_object *zovwindow_getpostreference(t_object *obj)
 {
     if (!obj || !object_valid(obj))
         return obj;
-    if (auto *stand_in = static_cast<t_object *>(object_method(obj, gensym("postreference"))))
+    static t_symbol *const postreference = gensym("postreference");
+    if (auto *stand_in = static_cast<t_object *>(object_method(obj, postreference)))
         return stand_in;
     return obj;
 }
