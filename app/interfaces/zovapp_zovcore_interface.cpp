@@ -1,6 +1,5 @@
-// The core table: console rows take the console's posting path, obtrusive
-// errors go to the patcher of the object, prototypes and the loader are
-// the patcher model's.
+// The core table: posts, obtrusive errors and reveals are the console's,
+// prototypes and the loader are the patcher model's.
 #include "app/dialogs/alerts.h"
 #include "app/interfaces/interfaces.h"
 #include "app/interfaces/popup_operations.h"
@@ -12,7 +11,7 @@
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/record/jpatcher_obtrusive.h"
 #include "patcher/record/jpatcher_prototypes.h"
-#include "ui/console/object_poststring.h"
+#include "zov/console.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/loader.h"
@@ -31,23 +30,6 @@ std::atomic<const zov_popup_operations *> s_popups{nullptr};
 zovcore_interface *builtin()
 {
     return zovcore_builtin_interface();
-}
-
-// The patcher holding the object, or holding its box.
-t_object *patcher_of(t_object *x)
-{
-    if (!x || !object_valid(x))
-        return nullptr;
-    t_object *patcher = nullptr;
-    if (object_obex_lookup(x, gensym("#P"), &patcher) == ERR_NONE && object_valid(patcher) && ispatcher(patcher))
-        return patcher;
-    t_object *box = nullptr;
-    if (object_obex_lookup(x, gensym("#B"), &box) == ERR_NONE && object_valid(box)) {
-        patcher = jbox_get_patcher(box);
-        if (object_valid(patcher) && ispatcher(patcher))
-            return patcher;
-    }
-    return nullptr;
 }
 
 class zovapp_zovcore_interface final : public zovcore_interface {
@@ -83,25 +65,18 @@ public:
             object_method(zov, gensym("unlockoverdrive"), reinterpret_cast<void *>(static_cast<intptr_t>(way)));
         return nullptr;
     }
-    void object_consolepurge(t_object *) override {}
+    void object_consolepurge(t_object *x) override { ::object_consolepurge(x); }
     long object_parameter_alloc(t_object *x) override { return builtin()->object_parameter_alloc(x); }
     void object_poststring(t_object *x, long kind, long flags, const char *text) override
     {
         ::object_poststring(x, kind, flags, text);
     }
     void *object_refpage_get_class_info_fromclassname(symbol *) override { return nullptr; }
-    t_object *object_reveal(t_object *x, long openview) override { return builtin()->object_reveal(x, openview); }
+    t_object *object_reveal(t_object *x, long openview) override { return ::object_reveal(x, openview); }
     void ouchstring(const char *fmt, va_list args) override { ouchstring_va(fmt, args); }
     void object_error_obtrusive(t_object *x, const char *fmt, va_list args) override
     {
-        if (!fmt)
-            return;
-        char text[kZovTextBufferSize];
-        zov_vformat(text, sizeof text, fmt, args);
-        if (t_object *patcher = patcher_of(x))
-            jpatcher_error_obtrusive(patcher, x, text, nullptr, nullptr, nullptr);
-        else
-            object_error(x, "%s", text);
+        ::object_error_obtrusive_va(x, fmt, args);
     }
     short packages_getpackagepath_caseinsensitive(const char *name) override
     {
@@ -124,7 +99,7 @@ public:
     long single_check() override { return ::single_check(); }
     short textpreferences_default(short path) override { return builtin()->textpreferences_default(path); }
     int wiretap_redraw() override { return builtin()->wiretap_redraw(); }
-    void zovwindow_showoutput(t_object *x) override { builtin()->zovwindow_showoutput(x); }
+    void zovwindow_showoutput(t_object *x) override { ::zovwindow_showoutput(x); }
     // Object popups: the toolkit's when installed (popup_show may come
     // from any thread), else the built-in answers.
     t_object *popup_new() override

@@ -54,6 +54,7 @@
 #include "ui/net/jurl.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/newobj/jnewobj.h"
+#include "ui/console/zovwindow.h"
 #include "zov/boxcolor.h"
 #include "zov/eventcontext.h"
 #include "zov/fontinfo.h"
@@ -179,6 +180,7 @@ void jpatcher_api_init(void)
     startup_timed("localize_init", "", localize_init);
     startup_timed("jnewobj_initclass", "", jnewobj_initclass);
     startup_timed("clipboard_initclass", "", clipboard_initclass);
+    startup_timed("zovwindow_initclass", "", zovwindow_initclass);
     startup_timed("jglbox_initclass", "", jglbox_initclass);
     startup_timed("qd_initclass", "", qd_initclass);
     // The popup holder comes with the toolkit's library.

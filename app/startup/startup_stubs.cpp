@@ -164,10 +164,6 @@ void fontpanel_shutdown(void)
 {
 }
 
-void zovwindow_shutdown(void)
-{
-}
-
 void jbogus_register_editor(t_class *)
 {
 }

@@ -229,7 +229,7 @@ void patcherview_closepatcherdrawer(view *x, t_symbol *name)
         return;
     if (!f->isDrawerOpen())
         return;
-    f->setDrawerOpen(false);
+    f->closeDrawer();
     t_object *active = object_attr_getobj(root->drawercontroller, S("activeview"));
     if (active && active != &root->ob) {
         object_method(active, S("activate"), reinterpret_cast<void *>(0));

@@ -68,13 +68,26 @@ void ZoomableComponent::updateComponentBounds()
     setBounds(enclosingBounds(fractionalBounds));
 }
 
-void ZoomableComponent::updateComponentBoundsAndVisibility(bool visible, int)
+void ZoomableComponent::updateComponentBoundsAndVisibility(bool visible, int milliseconds)
 {
     fractionalBounds = targetBoundsInParent();
-    if (juce::ComponentAnimator *a = running_animator(); a && a->isAnimating() && a->isAnimating(this))
+    const juce::Rectangle<int> bounds = enclosingBounds(fractionalBounds);
+    const float opacity = visible ? 1.0f : 0.0f;
+    juce::ComponentAnimator *a = running_animator();
+    if (milliseconds != 0 && painted && a) {
+        if (visible)
+            setVisible(true);
+        setSize(bounds.getWidth(), bounds.getHeight());
+        // Hiding fades a proxy image, so the component itself can go at once.
+        a->animateComponent(this, bounds, opacity, milliseconds, !visible, 1.0, 1.0);
+        if (!visible)
+            setVisible(false);
+        return;
+    }
+    if (a && a->isAnimating() && a->isAnimating(this))
         a->cancelAnimation(this, false);
-    setAlpha(visible ? 1.0f : 0.0f);
-    setBounds(enclosingBounds(fractionalBounds));
+    setAlpha(opacity);
+    setBounds(bounds);
     setVisible(visible);
 }
 

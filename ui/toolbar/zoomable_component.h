@@ -13,8 +13,8 @@ public:
 
     /** Places the component at its canvas rectangle, ending any animation of it. */
     void updateComponentBounds();
-    /** The same placement, shown or hidden. Never animated here: the change
-        is made at once whatever the time. */
+    /** The same placement, shown or hidden; animated over that many
+        milliseconds once the component has been painted, else at once. */
     void updateComponentBoundsAndVisibility(bool visible, int milliseconds);
     /** The exact bounds in the parent, or the whole-pixel bounds when the
         component was moved by other means. */

@@ -152,4 +152,17 @@ void set_transient_for(uintptr_t window, uintptr_t owner)
     XFlush(display());
 }
 
+bool pointer_button1_down()
+{
+    Display *d = display();
+    if (!d)
+        return false;
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask))
+        return false;
+    return (mask & Button1Mask) != 0;
+}
+
 }

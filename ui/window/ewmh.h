@@ -24,5 +24,8 @@ bool same_window(uintptr_t listed, uintptr_t client);
 void set_transient_for(uintptr_t window, uintptr_t owner);
 // Puts the window directly behind the other (0: behind all).
 void restack_below(uintptr_t window, uintptr_t sibling);
+// Whether the first pointer button is held now: moves and size changes
+// made meanwhile are the user's.
+bool pointer_button1_down();
 
 }

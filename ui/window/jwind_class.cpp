@@ -223,7 +223,11 @@ void set_content_rect(t_jwind *x, juce::Rectangle<int> content)
 {
     auto *w = x->component;
     const auto window_offset = w->getScreenBounds().getTopLeft() - w->getBounds().getTopLeft();
+    const auto before = w->getBounds().getPosition();
     w->setBounds(w->getBoundsForContentComponentBounds(content) - window_offset);
+    // A window moved off its cascade place gives the place back.
+    if (w->getBounds().getPosition() != before)
+        w->releaseCascadeSlot();
 }
 
 t_zov_err size_get(t_jwind *x, t_object *, long *ac, t_atom **av)

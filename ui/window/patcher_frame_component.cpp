@@ -1,43 +1,314 @@
 #include "ui/window/patcher_frame_component.h"
 
+#include "ui/window/zov_top_level_window.h"
+
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
+
+namespace {
+
+using Container = PatcherFrameBarContainerComponent;
+using Edge = Container::Edge;
+using Mode = Container::Mode;
+
+t_symbol *S(const char *name)
+{
+    return gensym(name);
+}
+
+int height_if_shown(const Container *c)
+{
+    return c && c->showsBar() ? c->getHeight() : 0;
+}
+
+} // namespace
+
 PatcherFrameComponent::PatcherFrameComponent(t_object *view) : ownerView(view)
 {
     setWantsKeyboardFocus(false);
+    focusContainer = std::make_unique<PatcherFrameComponentFocusContainer>();
+    addAndMakeVisible(*focusContainer);
     juce::Component *c = nullptr;
     if (view)
-        object_method(view, gensym("patchercomponent"), &c);
+        object_method(view, S("patchercomponent"), &c);
     patcherComponent = c;
     if (c)
-        addAndMakeVisible(c);
-    setToolbarMode(view && object_attr_getlong(view, gensym("toolbarvisible")) ? 2 : 0, false);
+        focusContainer->addAndMakeVisible(c);
+    setToolbarMode(view && object_attr_getlong(view, S("toolbarvisible")) ? 2 : 0, false);
+
+    using P = PatcherToolbarComponent;
+    for (auto [slot, position] : {std::pair{&bottomToolbar, P::bottom}, std::pair{&topToolbar, P::top},
+                                  std::pair{&leftToolbar, P::left}, std::pair{&rightToolbar, P::right}}) {
+        *slot = std::make_unique<PatcherToolbarComponent>(position);
+        focusContainer->addChildComponent(slot->get());
+    }
+    saveByName = std::make_unique<SaveByNameComponent>(*this);
+    infoBar = std::make_unique<PatcherFrameInfoComponent>(*this);
+
+    // Each container follows its neighbours: the edge towards a neighbour
+    // moves with it or is resized to it.
+    auto n = [](juce::Component *c, Mode m) { return Container::Neighbour{c, m}; };
+    const Container::Neighbour none{};
+    leftContainer = std::make_unique<Container>(nullptr, Edge::left, n(topToolbar.get(), Mode::resize),
+                                                n(leftToolbar.get(), Mode::move),
+                                                n(bottomToolbar.get(), Mode::resize), none);
+    rightContainer = std::make_unique<Container>(nullptr, Edge::right, n(topToolbar.get(), Mode::resize), none,
+                                                 n(bottomToolbar.get(), Mode::resize),
+                                                 n(rightToolbar.get(), Mode::move));
+    formatPaletteContainer = std::make_unique<Container>(nullptr, Edge::top, n(topToolbar.get(), Mode::move),
+                                                         n(leftContainer.get(), Mode::resize), none,
+                                                         n(rightContainer.get(), Mode::resize));
+    findContainer = std::make_unique<Container>(nullptr, Edge::top, n(formatPaletteContainer.get(), Mode::move),
+                                                n(leftContainer.get(), Mode::resize), none,
+                                                n(rightContainer.get(), Mode::resize));
+    messageContainer = std::make_unique<Container>(nullptr, Edge::top, n(findContainer.get(), Mode::move),
+                                                   n(leftContainer.get(), Mode::resize), none,
+                                                   n(rightContainer.get(), Mode::resize));
+    transportContainer = std::make_unique<Container>(nullptr, Edge::top, n(messageContainer.get(), Mode::move),
+                                                     n(leftContainer.get(), Mode::resize), none,
+                                                     n(rightContainer.get(), Mode::resize));
+    bottomContainer = std::make_unique<Container>(std::make_unique<BarComponent>("clue", 0, 30), Edge::bottom, none,
+                                                  n(leftContainer.get(), Mode::resize),
+                                                  n(bottomToolbar.get(), Mode::move),
+                                                  n(rightContainer.get(), Mode::resize));
+
+    for (PatcherToolbarComponent *toolbar : {bottomToolbar.get(), topToolbar.get(), leftToolbar.get(), rightToolbar.get()})
+        toolbar->setVisible(toolbar->getNumItems() > 0);
+    for (Container *c : {transportContainer.get(), messageContainer.get(), findContainer.get(),
+                         formatPaletteContainer.get(), bottomContainer.get(), rightContainer.get(),
+                         leftContainer.get()})
+        focusContainer->addAndMakeVisible(c);
+
+    // The toolbars cover the containers that slide under them.
+    topToolbar->toBehind(bottomToolbar.get());
+    leftToolbar->toBehind(topToolbar.get());
+    rightToolbar->toBehind(topToolbar.get());
+    for (Container *c : {transportContainer.get(), messageContainer.get(), findContainer.get(),
+                         formatPaletteContainer.get(), rightContainer.get(), bottomContainer.get()})
+        c->toBehind(rightToolbar.get());
+    leftContainer->toBehind(leftToolbar.get());
+
+    bottomToolbar->addProgressBar();
+    if (c)
+        c->addComponentListener(this);
+    if (juce::Desktop *desktop = zov_running_desktop())
+        desktop->getAnimator().addChangeListener(this);
 }
 
 PatcherFrameComponent::~PatcherFrameComponent()
 {
+    if (juce::Desktop *desktop = zov_running_desktop())
+        desktop->getAnimator().removeChangeListener(this);
     // The view deletes its patcher component itself.
-    if (juce::Component *c = patcherComponent.getComponent())
-        removeChildComponent(c);
+    if (juce::Component *c = patcherComponent.getComponent()) {
+        c->removeComponentListener(this);
+        if (c->getParentComponent())
+            c->getParentComponent()->removeChildComponent(c);
+    }
+    if (juce::Component *t = tabs.getComponent())
+        t->removeComponentListener(this);
+}
+
+juce::Component *PatcherFrameComponent::getContent() const noexcept
+{
+    if (juce::Component *t = tabs.getComponent())
+        return t;
+    return patcherComponent.getComponent();
+}
+
+PatcherToolbarComponent *PatcherFrameComponent::getToolbar(PatcherToolbarComponent::Position p) const noexcept
+{
+    switch (p) {
+    case PatcherToolbarComponent::bottom: return bottomToolbar.get();
+    case PatcherToolbarComponent::top: return topToolbar.get();
+    case PatcherToolbarComponent::left: return leftToolbar.get();
+    case PatcherToolbarComponent::right: return rightToolbar.get();
+    }
+    return nullptr;
+}
+
+bool PatcherFrameComponent::inKiosk() const
+{
+    juce::Desktop *desktop = zov_running_desktop();
+    juce::Component *k = desktop ? desktop->getKioskModeComponent() : nullptr;
+    return k && (k == this || k->isParentOf(this));
+}
+
+int PatcherFrameComponent::toolbarSpace(const PatcherToolbarComponent *toolbar) const
+{
+    if (!toolbar || !toolbar->isVisible() || kioskState)
+        return 0;
+    const auto p = toolbar->getPosition();
+    const bool upright = p == PatcherToolbarComponent::left || p == PatcherToolbarComponent::right;
+    if (upright != toolbar->isVertical())
+        return 0;
+    const int thickness = toolbar->getThickness();
+    if (windowAnimating && toolbarModeChanged)
+        return thickness;
+    switch (toolbarMode) {
+    case 1: return thickness;
+    case 2: return toolbar->isPinned() ? thickness : 0;
+    default: return 0;
+    }
+}
+
+int PatcherFrameComponent::getHeightOfTopBarsThatCurrentlyConsumePatcherSpace() const
+{
+    // With toolbars taking room, an unpinned top toolbar slides over the
+    // format palette and the find bar.
+    const bool overlaid = toolbarMode != 0 && !topToolbar->isPinned();
+    return (overlaid ? 0 : height_if_shown(formatPaletteContainer.get()) + height_if_shown(findContainer.get())) +
+           height_if_shown(messageContainer.get()) + height_if_shown(transportContainer.get());
+}
+
+int PatcherFrameComponent::getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace() const
+{
+    if (!leftContainer->showsBar())
+        return 0;
+    juce::RectangleList<int> inside(leftContainer->getBounds().getIntersection(getLocalBounds()));
+    inside.subtract(leftToolbar->getBounds());
+    return inside.getBounds().getWidth();
+}
+
+int PatcherFrameComponent::rightBar() const
+{
+    return rightContainer->showsBar() ? rightContainer->getWidth() : 0;
+}
+
+int PatcherFrameComponent::bottomBar() const
+{
+    return bottomContainer->showsBar() ? bottomContainer->getHeight() : 0;
+}
+
+void PatcherFrameComponent::layout(int drawerWidth)
+{
+    (void)drawerWidth; // the drawer's width, once a drawer shows
+    ++layoutCount;
+    focusContainer->setBounds(getLocalBounds());
+    kioskState = inKiosk();
+    const int T = topToolbarSpace(), L = leftToolbarSpace(), R = rightToolbarSpace(), Bt = bottomToolbarSpace();
+    const int TB = getHeightOfTopBarsThatCurrentlyConsumePatcherSpace();
+    const int LB = getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace();
+    const int RB = rightBar(), BB = bottomBar();
+
+    const int AW = getWidth() - L - R;
+    const int H = getHeight() - (BB + TB + Bt + T);
+    const juce::Rectangle<int> content(L + LB, T + TB, AW - LB - RB, H);
+    if (juce::Component *c = getContent())
+        c->setBounds(content);
+
+    const int fullWidth = L + LB + content.getWidth() + RB + R;
+    bottomToolbar->setBounds(0, content.getBottom() + BB, fullWidth, bottomToolbar->getHeight());
+    rightToolbar->setBounds(content.getRight() + RB, content.getY() - TB, rightToolbar->getWidth(),
+                            TB + content.getHeight() + BB);
+    topToolbar->setBounds(0, content.getY() - TB - topToolbar->getHeight(), fullWidth, topToolbar->getHeight());
+    leftToolbar->setBounds(content.getX() - LB - leftToolbar->getWidth(), content.getY() - TB,
+                           leftToolbar->getWidth(), TB + content.getHeight() + BB);
+}
+
+juce::Rectangle<int>
+PatcherFrameComponent::getPatcherComponentBoundsForPatcherFrameComponentBounds(juce::Rectangle<int> r) const
+{
+    const int x = r.getX() + leftToolbarSpace() + getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace();
+    const int y = r.getY() + topToolbarSpace() + getHeightOfTopBarsThatCurrentlyConsumePatcherSpace();
+    const int right = std::max(r.getRight() - rightBar() - rightToolbarSpace(), x);
+    const int bottom = std::max(r.getBottom() - bottomBar() - bottomToolbarSpace(), y);
+    return juce::Rectangle<int>::leftTopRightBottom(x, y, right, bottom);
+}
+
+juce::Rectangle<int> PatcherFrameComponent::getBoundsForPatcherComponentBounds(juce::Rectangle<int> p) const
+{
+    const int x = p.getX() - getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace() - leftToolbarSpace();
+    const int y = p.getY() - getHeightOfTopBarsThatCurrentlyConsumePatcherSpace() - topToolbarSpace();
+    const int right = std::max(p.getRight() + rightBar() + rightToolbarSpace(), x);
+    const int bottom = std::max(p.getBottom() + bottomBar() + bottomToolbarSpace(), y);
+    return juce::Rectangle<int>::leftTopRightBottom(x, y, right, bottom);
+}
+
+juce::Rectangle<int> PatcherFrameComponent::getBoundsForPatcherAndVisibleBars() const
+{
+    const juce::Component *c = getContent();
+    const juce::Rectangle<int> content = c ? c->getBounds() : juce::Rectangle<int>();
+    const int x = content.getX() - (leftToolbarSpace() + getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace());
+    const int y = content.getY() - (topToolbarSpace() + getHeightOfTopBarsThatCurrentlyConsumePatcherSpace());
+    const int right = content.getRight() + rightBar() + rightToolbarSpace();
+    const int bottom = content.getBottom() + bottomBar() + bottomToolbarSpace();
+    return juce::Rectangle<int>::leftTopRightBottom(x, y, std::max(x, right), std::max(y, bottom));
+}
+
+void PatcherFrameComponent::setToolbarMode(int mode, bool resizeWindow)
+{
+    cancelCurrentWindowAnimation();
+    // Only the editors' toolbars can be unpinned, which mode 2 needs.
+    if (mode == 2) {
+        t_symbol *id = ownerView ? object_attr_getsym(ownerView, S("toolbarid")) : nullptr;
+        if (id != S("patchereditor") && id != S("dovaeditor9"))
+            mode = 1;
+    }
+    toolbarMode = mode;
+    auto *window = findParentComponentOfClass<ZovTopLevelWindow>();
+    if (window && window->isFullScreen()) {
+        layout(0);
+        return;
+    }
+    if (resizeWindow) {
+        toolbarModeChanged = true;
+        updateWindowBounds();
+    }
+}
+
+void PatcherFrameComponent::toolbarChanged()
+{
+    t_object *view = getActivePatcherview();
+    t_symbol *id = view ? object_attr_getsym(view, S("toolbarid")) : nullptr;
+    for (PatcherToolbarComponent *t : {bottomToolbar.get(), topToolbar.get(), leftToolbar.get(), rightToolbar.get()}) {
+        t->deleteItemFactory();
+        t->setToolbarId(id ? id : _sym_emptytext);
+        t->init();
+    }
+}
+
+t_symbol *PatcherFrameComponent::getActiveBrowserCommand() const
+{
+    // The patcher browser's controller is not built yet.
+    return _sym_emptytext;
+}
+
+juce::Component *PatcherFrameComponent::getToolbarItemForCommand(t_symbol *command) const
+{
+    for (const PatcherToolbarComponent *t : {bottomToolbar.get(), topToolbar.get(), leftToolbar.get(), rightToolbar.get()})
+        if (juce::Component *item = t->getItemForCommand(command))
+            return item;
+    return nullptr;
+}
+
+void PatcherFrameComponent::openDrawer(juce::Component *) noexcept
+{
+    drawerOpen = true;
+}
+
+void PatcherFrameComponent::paint(juce::Graphics &)
+{
+    if (!needsFirstLayout)
+        return;
+    needsFirstLayout = false;
+    layout(0);
 }
 
 void PatcherFrameComponent::resized()
 {
-    if (juce::Component *c = patcherComponent.getComponent())
-        c->setBounds(getPatcherComponentBoundsForPatcherFrameComponentBounds(getLocalBounds()));
+    layout(0);
 }
 
-void PatcherFrameComponent::setToolbarMode(int mode, bool)
+void PatcherFrameComponent::componentMovedOrResized(juce::Component &component, bool, bool wasResized)
 {
-    // Mode 2 needs a toolbar that can be unpinned.
-    if (mode == 2) {
-        t_symbol *id = ownerView ? object_attr_getsym(ownerView, gensym("toolbarid")) : nullptr;
-        if (id != gensym("patchereditor") && id != gensym("dovaeditor9"))
-            mode = 1;
-    }
-    toolbarMode = mode;
+    if (wasResized && (&component == patcherComponent.getComponent() || &component == tabs.getComponent()))
+        layout(0);
 }

@@ -1,44 +1,53 @@
-// The content of a patcher window around the view's patcher component. As
-// yet it holds the patcher component alone, at its full size: no toolbars,
-// bars, tabs or drawer take room, so a frame rectangle and the patcher area
-// inside it are the same.
+// The content of a patcher window: the view's patcher area in the middle,
+// with the four toolbars, the bar containers and the drawer around it. Its
+// layout places every part; its conversions turn a frame rectangle into the
+// patcher area inside it and back, for the window's size limits.
 #pragma once
+
+#include "ui/toolbar/patcher_toolbar_component.h"
+#include "ui/window/patcher_frame_parts.h"
 
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PatcherFrameComponent : public juce::Component {
+#include <memory>
+
+class PatcherFrameComponent : public juce::Component, public juce::ComponentListener, public juce::ChangeListener {
 public:
-    /** Takes the view's patcher component ("patchercomponent") as its child. */
+    /** Takes the view's patcher component ("patchercomponent") into its focus container. */
     explicit PatcherFrameComponent(t_object *view);
     ~PatcherFrameComponent() override;
 
-    void resized() override;
+    /** Places every part; a nonzero width first resizes the drawer. */
+    void layout(int drawerWidth);
+    /** The patcher area inside a frame rectangle (any coordinate space). */
+    juce::Rectangle<int> getPatcherComponentBoundsForPatcherFrameComponentBounds(juce::Rectangle<int> r) const;
+    /** The frame rectangle around a patcher area (any coordinate space). */
+    juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> p) const;
+    /** The content extended by the toolbars and bars around it, in frame coordinates. */
+    juce::Rectangle<int> getBoundsForPatcherAndVisibleBars() const;
+    /** The top bars' heights that the patcher area gives up. */
+    int getHeightOfTopBarsThatCurrentlyConsumePatcherSpace() const;
+    /** The left bar's width (and its divider's) that the patcher area gives up. */
+    int getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace() const;
 
-    /** The frame rectangle around a patcher area: the same rectangle. */
-    juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> r) const noexcept { return r; }
-    /** The patcher area inside a frame rectangle: the same rectangle. */
-    juce::Rectangle<int> getPatcherComponentBoundsForPatcherFrameComponentBounds(juce::Rectangle<int> r) const noexcept
-    {
-        return r;
-    }
-    /** 0 toolbars take no room, 1 always, 2 while pinned; stored only. */
+    /** 0 toolbars take no room, 1 always, 2 while pinned (only for the editors' toolbars). */
     void setToolbarMode(int mode, bool resizeWindow);
     int getToolbarMode() const noexcept { return toolbarMode; }
-    /** The toolbars are rebuilt for the active view's toolbar: none yet. */
-    void toolbarChanged() {}
-    /** The tabs follow the patcher's tab list: none yet. */
+    /** Each toolbar takes the active view's toolbar definition again. */
+    void toolbarChanged();
+    /** The tabs follow the patcher's tab list: not yet, the patcher area stays. */
     void updateTabs() {}
-    /** The obtrusive-error display: none yet, only counted. */
-    void updateObtrusiveErrors() noexcept { ++obtrusiveErrorUpdates; }
-    /** Without tabs, the view that made the frame. */
+    /** The view of the front tab, else the view that made the frame. */
     t_object *getActivePatcherview() const noexcept { return ownerView; }
-    /** No bar takes patcher room. */
-    int getHeightOfTopBarsThatCurrentlyConsumePatcherSpace() const noexcept { return 0; }
-    /* The bars and the drawer: as yet their state is stored, nothing is shown. */
+    /** The browser's current command: none without a browser controller. */
+    t_symbol *getActiveBrowserCommand() const;
+    /** The toolbar item carrying the command, null when none. */
+    juce::Component *getToolbarItemForCommand(t_symbol *command) const;
 
-    void setFindVisible(bool show, bool selectAllVisible = true) noexcept
+    // Bars and the drawer: their states are kept; nothing slides in yet.
+    void setFindVisible(bool show, bool selectAllVisible = false) noexcept
     {
         find.visible = show;
         if (show)
@@ -62,25 +71,73 @@ public:
     void setFindResult1Text(const juce::String &text) { find.result1 = text; }
     void setFindResult2Text(const juce::String &text) { find.result2 = text; }
     void setFindEnablement(bool enabled) noexcept { find.enabled = enabled; }
-    void setClueBarVisible(bool show) noexcept { clueBarVisible = show; }
-    bool isClueBarVisible() const noexcept { return clueBarVisible; }
-    void setTransportBarVisible(bool show) noexcept { transportBarVisible = show; }
-    bool isTransportBarVisible() const noexcept { return transportBarVisible; }
     void setFormatPaletteVisible(bool show) noexcept { formatPaletteVisible = show; }
     bool isFormatPaletteVisible() const noexcept { return formatPaletteVisible; }
+    void setTransportBarVisible(bool show) noexcept { transportBarVisible = show; }
+    bool isTransportBarVisible() const noexcept { return transportBarVisible; }
+    void setBrowserBarVisible(bool show) noexcept { browserBarVisible = show; }
+    bool isBrowserBarVisible() const noexcept { return browserBarVisible; }
+    void setClueBarVisible(bool show) noexcept { clueBarVisible = show; }
+    bool isClueBarVisible() const noexcept { return false; }
+    /** Asked to show the side bar's content in the drawer: remembered as open. */
+    void openDrawer(juce::Component *content) noexcept;
+    void closeDrawer() noexcept { drawerOpen = false; }
     bool isDrawerOpen() const noexcept { return drawerOpen; }
-    void setDrawerOpen(bool open) noexcept { drawerOpen = open; }
-    /** How often the error bar was brought up to date. */
-    int getObtrusiveErrorUpdates() const noexcept { return obtrusiveErrorUpdates; }
+    /** The drawer's width while it is open: no drawer shows yet. */
+    int getDrawerWidth() const noexcept { return 0; }
+
+    // Window animations come later: a change of the bars lays out at once.
+    void updateWindowBounds() { layout(0); }
+    void cancelCurrentWindowAnimation() noexcept {}
+    bool isWindowAnimating() const noexcept { return windowAnimating; }
+    bool anyTopBarsHaveFocus() const noexcept { return false; }
+    void updateObtrusiveErrors() noexcept {}
 
     t_object *getOwnerView() const noexcept { return ownerView; }
     juce::Component *getPatcherComponent() const noexcept { return patcherComponent.getComponent(); }
+    /** The tabs component while there are tabs, else the patcher component. */
+    juce::Component *getContent() const noexcept;
+    PatcherToolbarComponent *getToolbar(PatcherToolbarComponent::Position p) const noexcept;
+    PatcherFrameBarContainerComponent *getBottomContainer() const noexcept { return bottomContainer.get(); }
+    juce::Component *getFocusContainer() const noexcept { return focusContainer.get(); }
+    /** Layouts run so far (the first paint adds one). */
+    int getLayoutCount() const noexcept { return layoutCount; }
+
+    void paint(juce::Graphics &) override;
+    void resized() override;
+    void componentMovedOrResized(juce::Component &component, bool moved, bool resized) override;
+    void changeListenerCallback(juce::ChangeBroadcaster *) override {}
 
 private:
+    // The room a toolbar takes from the patcher area.
+    int toolbarSpace(const PatcherToolbarComponent *toolbar) const;
+    int topToolbarSpace() const { return toolbarSpace(topToolbar.get()); }
+    int leftToolbarSpace() const { return toolbarSpace(leftToolbar.get()); }
+    int rightToolbarSpace() const { return toolbarSpace(rightToolbar.get()); }
+    int bottomToolbarSpace() const { return toolbarSpace(bottomToolbar.get()); }
+    int rightBar() const;
+    int bottomBar() const;
+    bool inKiosk() const;
+
     t_object *ownerView; // not owned
+    juce::Component::SafePointer<juce::Component> tabs;
     juce::Component::SafePointer<juce::Component> patcherComponent;
+    std::unique_ptr<PatcherFrameComponentFocusContainer> focusContainer;
+    std::unique_ptr<PatcherToolbarComponent> bottomToolbar, topToolbar, leftToolbar, rightToolbar;
     int toolbarMode = 1;
+    bool windowAnimating = false;
+    bool drawerOpen = false;
+    bool kioskState = false;
+    bool toolbarModeChanged = false;
+    bool needsFirstLayout = true;
     FindState find;
-    bool clueBarVisible = false, transportBarVisible = false, formatPaletteVisible = false, drawerOpen = false;
-    int obtrusiveErrorUpdates = 0;
+    bool formatPaletteVisible = false;
+    bool transportBarVisible = false;
+    bool browserBarVisible = false;
+    bool clueBarVisible = false;
+    std::unique_ptr<SaveByNameComponent> saveByName;
+    std::unique_ptr<PatcherFrameInfoComponent> infoBar;
+    std::unique_ptr<PatcherFrameBarContainerComponent> formatPaletteContainer, findContainer, messageContainer,
+        transportContainer, leftContainer, bottomContainer, rightContainer;
+    int layoutCount = 0;
 };

@@ -52,24 +52,27 @@ symbol *answered_postname(t_object *x)
     return s && s->s_name && s->s_name[0] ? s : nullptr;
 }
 
-// The object's answer to "postname", else the class name of its box. Before
-// the kernel's symbols exist there are neither methods to ask nor boxes.
-const char *display_name(t_object *x)
+// The object's answer to "postname", else the class name of its box (a
+// patcher's shows as "patcher": *patcher is set). Before the kernel's
+// symbols exist there are neither methods to ask nor boxes.
+symbol *display_symbol(t_object *x, bool *patcher)
 {
+    *patcher = false;
     if (!x || !object_valid(x) || !x->o_messlist)
-        return "";
+        return nullptr;
     symbol *s = nullptr;
     if (_common_symbols) {
         s = answered_postname(x);
         if (s)
-            return s->s_name;
+            return s;
         s = object_boxclassname(x, 0);
     } else {
         s = object_classname(x);
     }
     if (!s || !s->s_name)
-        return "";
-    return std::strcmp(s->s_name, "jpatcher") == 0 ? "patcher" : s->s_name;
+        return nullptr;
+    *patcher = std::strcmp(s->s_name, "jpatcher") == 0;
+    return s;
 }
 
 // The length of text without its trailing carriage returns and line feeds.
@@ -219,7 +222,18 @@ zovcore_interface *table()
 
 const char *zovcore_postname(t_object *x)
 {
-    return display_name(x);
+    bool patcher = false;
+    symbol *s = display_symbol(x, &patcher);
+    if (patcher)
+        return "patcher";
+    return s ? s->s_name : "";
+}
+
+symbol *zovcore_postname_symbol(t_object *x)
+{
+    bool patcher = false;
+    symbol *s = display_symbol(x, &patcher);
+    return patcher ? gensym("patcher") : s;
 }
 
 void zovcore_default_postrow(t_object *x, long kind, long flags, const char *name, const char *text)

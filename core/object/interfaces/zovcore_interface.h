@@ -132,6 +132,8 @@ zovcore_posthook zovcore_default_set_posthook(zovcore_posthook hook, void *conte
 // name of its box ("jpatcher" shows as "patcher"); "" without a valid
 // object. Ask it before posting: the object's answer may post.
 const char *zovcore_postname(t_object *x);
+// The same name as a symbol; null without a valid object.
+symbol *zovcore_postname_symbol(t_object *x);
 // What the built-in table does with each named row: logs it, then hands it
 // to the hook. Console tables call it so the hook sees every row.
 void zovcore_default_postrow(t_object *x, long kind, long flags, const char *name, const char *text);

@@ -22,6 +22,7 @@
 #include "zov/sysmem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
@@ -376,10 +377,15 @@ void scheduler_setlastpoll(t_object *sched, double time)
 // saves no registers for the timer-clock call.
 double scheduler_extrapolated(t_scheduler *s, const t_scheduler *e)
 {
-    double candidate = systimer_gettime() - e->s_lastpoll + e->s_time;
-    if (candidate > s->s_extrapolated + kExtrapolationStep)
-        s->s_extrapolated = candidate;
-    return s->s_extrapolated;
+    const double candidate = systimer_gettime() - e->s_lastpoll + e->s_time;
+    // Any thread may read the time (a post on the audio thread does): the
+    // reading only moves forward, whichever thread moves it.
+    std::atomic_ref<double> last(s->s_extrapolated);
+    double seen = last.load(std::memory_order_relaxed);
+    while (candidate > seen + kExtrapolationStep)
+        if (last.compare_exchange_weak(seen, candidate, std::memory_order_relaxed))
+            return candidate;
+    return seen;
 }
 
 extern "C" {

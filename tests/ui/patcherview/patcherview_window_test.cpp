@@ -91,7 +91,7 @@ TEST_F(patcherview_window_test, showing_a_patcher_opens_its_window_around_the_fr
     EXPECT_TRUE(w->isOnDesktop());
     // The window shows the frame, which holds the patcher component at its full size.
     EXPECT_EQ(w->getContentComponent(), static_cast<juce::Component *>(view->patcherframe));
-    EXPECT_EQ(view->patchercomponent->getParentComponent(), view->patcherframe);
+    EXPECT_TRUE(view->patcherframe->isParentOf(view->patchercomponent));
     EXPECT_EQ(view->patchercomponent->getBounds(), view->patcherframe->getLocalBounds());
     EXPECT_TRUE(view->patchercomponent->isShowing());
     EXPECT_EQ(patcherview_get_visible(v), 1);

@@ -1,6 +1,7 @@
 // Zoomable components placed from canvas rectangles through a zoom
 // controller: whole-pixel bounds that hold the exact place, the sub-pixel
 // offset painting starts from, and updates only when something changed.
+#include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/toolbar/zoom_controller.h"
 #include "ui/toolbar/zoomable_component.h"
@@ -25,6 +26,29 @@ public:
     juce::Rectangle<double> rect;
     mutable int asked = 0;
     juce::AffineTransform painted_with;
+};
+
+// Fills its canvas rectangle, outlined, in canvas units.
+class filled_rect : public ZoomableComponent {
+public:
+    filled_rect(ZoomController *c, juce::Rectangle<double> r, juce::Colour colour)
+        : ZoomableComponent(c), rect(r), colour(colour)
+    {
+    }
+    juce::Rectangle<double> getTargetBoundsCanvasRelative() const override { return rect; }
+    using ZoomableComponent::paint;
+    void paint(juce::Graphics &g, const juce::AffineTransform &t) override
+    {
+        g.addTransform(t);
+        const auto area = juce::Rectangle<double>(rect.getWidth(), rect.getHeight()).toFloat();
+        g.setColour(colour);
+        g.fillRect(area);
+        g.setColour(juce::Colours::black);
+        g.drawRect(area, 1.0f);
+    }
+
+    juce::Rectangle<double> rect;
+    juce::Colour colour;
 };
 
 class zoomable_component_test : public ::testing::Test {
@@ -107,7 +131,7 @@ TEST_F(zoomable_component_test, a_component_moved_by_other_code_reports_its_whol
     EXPECT_EQ(c.getBoundsFractional(), juce::Rectangle<float>(100, 100, 5, 5));
 }
 
-TEST_F(zoomable_component_test, showing_and_hiding_happens_at_once_whatever_the_time)
+TEST_F(zoomable_component_test, showing_and_hiding_before_the_first_paint_happens_at_once_whatever_the_time)
 {
     canvas_rect &c = make({10, 10, 20, 20});
     c.updateComponentBoundsAndVisibility(false, 200);
@@ -118,6 +142,35 @@ TEST_F(zoomable_component_test, showing_and_hiding_happens_at_once_whatever_the_
     EXPECT_EQ(c.getAlpha(), 1.0f);
     EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(30, 30, 20, 20));
     EXPECT_FALSE(juce::Desktop::getInstance().getAnimator().isAnimating(&c));
+}
+
+TEST_F(zoomable_component_test, a_painted_component_slides_and_fades_to_its_place)
+{
+    canvas_rect &c = make({10, 10, 20, 20});
+    c.updateComponentBounds();
+    juce::Image image(juce::Image::ARGB, 400, 400, true);
+    juce::Graphics g(image);
+    c.paintEntireComponent(g, false);
+    ASSERT_TRUE(c.hasBeenPainted());
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+
+    c.rect = {50.5, 60.25, 20, 20};
+    c.updateComponentBoundsAndVisibility(true, 200);
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_TRUE(animator.isAnimating(&c));
+    EXPECT_EQ(animator.getComponentDestination(&c), juce::Rectangle<int>(50, 60, 21, 21));
+    animator.cancelAnimation(&c, true);
+    EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(50, 60, 21, 21));
+    EXPECT_EQ(c.getBoundsFractional(), juce::Rectangle<float>(50.5f, 60.25f, 20, 20));
+
+    // Hiding fades a stand-in image: the component itself is hidden at once.
+    c.updateComponentBoundsAndVisibility(false, 200);
+    EXPECT_FALSE(c.isVisible());
+    // No time: at once, whatever was running.
+    c.updateComponentBoundsAndVisibility(true, 0);
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(c.getAlpha(), 1.0f);
+    EXPECT_FALSE(animator.isAnimating(&c));
 }
 
 TEST_F(zoomable_component_test, a_zoom_walks_the_whole_subtree_and_marks_zoomable_components)
@@ -133,6 +186,35 @@ TEST_F(zoomable_component_test, a_zoom_walks_the_whole_subtree_and_marks_zoomabl
     EXPECT_DOUBLE_EQ(controller.getZoom(), 2);
     EXPECT_FLOAT_EQ(controller.getInverse().mat00, 0.5f);
     outer.removeChildComponent(inner.get());
+}
+
+TEST_F(zoomable_component_test, sub_pixel_rectangles_draw_in_place_at_zoom_one_and_two)
+{
+    reference.setOpaque(true);
+    std::vector<std::unique_ptr<filled_rect>> rects;
+    const juce::Rectangle<double> places[] = {{10.5, 10.25, 30, 20}, {50.75, 12.5, 20.5, 30.25}, {20.25, 45.5, 60, 10.75}};
+    const juce::Colour colours[] = {juce::Colours::orange, juce::Colours::skyblue, juce::Colours::lightgreen};
+    for (int i = 0; i < 3; ++i) {
+        rects.push_back(std::make_unique<filled_rect>(&controller, places[i], colours[i]));
+        reference.addAndMakeVisible(*rects.back());
+    }
+    // A child placed inside the second rectangle, in its parent's space.
+    auto inner = std::make_unique<filled_rect>(&controller, juce::Rectangle<double>(55.5, 20.5, 8.25, 8.25),
+                                               juce::Colours::purple);
+    rects[1]->addAndMakeVisible(*inner);
+    for (double zoom : {1.0, 2.0}) {
+        controller.ZoomTo(zoom);
+        juce::Image picture(juce::Image::ARGB, 180, 140, true);
+        {
+            juce::Graphics g(picture);
+            g.fillAll(juce::Colours::white);
+            reference.paintEntireComponent(g, false);
+        }
+        zov_test::expect_matches_golden(picture, zov_test::source_folder("tests/ui/toolbar/golden"),
+                                        zoom == 1.0 ? "subpixel_zoom_100" : "subpixel_zoom_200");
+    }
+    EXPECT_EQ(inner->getBounds(), juce::Rectangle<int>(10, 16, 17, 17)) << "in its parent, at zoom 2";
+    rects[1]->removeChildComponent(inner.get());
 }
 
 }
