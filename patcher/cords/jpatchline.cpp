@@ -31,6 +31,8 @@
 
 #include <cstddef>
 
+void (*jpatchline_drawing_free)(t_jpatchline *x, bool all) = nullptr;
+
 namespace {
 
 t_class *s_jpatchline_class = nullptr;
@@ -356,6 +358,9 @@ void jpatchline_free(t_jpatchline *x)
     jpatcher_unlinkline(x->l_patcher, &x->l_ob);
     jpatchline_freetrail(x);
     jpatchline_freepath(x);
+    if (jpatchline_drawing_free)
+        jpatchline_drawing_free(x, true);
+    x->l_pathcontext = nullptr;
     jpatchline_freewiretap(x);
 }
 
@@ -720,7 +725,9 @@ void jpatchline_setdefaultattr(t_jpatchline *x, t_symbol *, long isdefault, long
 
 void jpatchline_freepath(t_jpatchline *x)
 {
-    // The cord view builds and owns the drawing paths; headless, none exist.
+    // The cord view builds the drawing paths and frees them; headless, none exist.
+    if (jpatchline_drawing_free)
+        jpatchline_drawing_free(x, false);
     x->l_path = nullptr;
     x->l_strokedpath = nullptr;
 }

@@ -20,6 +20,7 @@
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchline.h"
 #include "zov/kernel.h"
 #include "zov/linklist.h"
 #include "zov/obex.h"
@@ -220,6 +221,8 @@ void patcherview_init(view *x)
         return;
     for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
         c->boxnotify_newobject(b);
+    for (t_object *l = jpatcher_get_firstline(x->patcher); l; l = jpatchline_get_nextline(l))
+        c->linenotify_newobject(l);
 }
 
 void patcherview_dovisible(view *x, long front)
@@ -562,6 +565,7 @@ void patcherview_initclass(void)
     patcherview_addnotifications(c);
     patcherview_addwindowprotocol(c);
     patcherview_addservices(c);
+    patcherview_addboxlayers(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

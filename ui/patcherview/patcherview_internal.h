@@ -80,5 +80,6 @@ void patcherview_addattributes(t_class *c);
 void patcherview_addnotifications(t_class *c);
 void patcherview_addwindowprotocol(t_class *c);
 void patcherview_addservices(t_class *c);
+void patcherview_addboxlayers(t_class *c);
 
 }

@@ -64,7 +64,8 @@ protected:
             }
         return green;
     }
-    static bool boxes_shown(const juce::Image &image) { return green_count(image) == 60 * 40 + 80 * 30; }
+    // Inside the frame's border of one pixel.
+    static bool boxes_shown(const juce::Image &image) { return green_count(image) == 58 * 38 + 78 * 28; }
     static size_t count(const std::string &text, const std::string &part)
     {
         size_t n = 0;
