@@ -541,6 +541,8 @@ void jpatchline_initclass(void)
     class_addmethod(c, fn_cast<method>(jpatchline_plugin), "plugin", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_unplug), "unplug", ATOM_PRIVATE, 0);
     jpatchline_view_init(c);
+    // The view's drawing joins here, where the application adds it.
+    run_class_registration(c);
     class_register(_sym_nobox, c);
     s_jpatchline_class = c;
 }

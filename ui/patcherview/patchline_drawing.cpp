@@ -104,12 +104,9 @@ t_zov_err curved_get(t_object *, t_object *, long *ac, t_atom **av)
     return ERR_NONE;
 }
 
-void changeover_start(long curved);
-
 t_zov_err curved_set(t_object *, t_object *, long ac, t_atom *av)
 {
-    const long v = ac > 0 && av ? static_cast<long>(atom_getlong(av)) : 0;
-    changeover_start(v);
+    jpatchline_set_curved(ac > 0 && av ? static_cast<long>(atom_getlong(av)) : 0);
     return ERR_NONE;
 }
 
@@ -129,7 +126,6 @@ bool jpatchline_curved()
 }
 
 /* The change-over between straight and curved cords. */
-
 
 namespace {
 
@@ -219,7 +215,9 @@ void animator_dorepaint(jpatchlineanimator *)
             jpatchline_notifychanged(reinterpret_cast<t_jpatchline *>(c));
 }
 
-void changeover_start(long v)
+}
+
+void jpatchline_set_curved(long v)
 {
     double duration = v ? 1000 : 500;
     if (juce::ModifierKeys::currentModifiers.isShiftDown())
@@ -236,8 +234,6 @@ void changeover_start(long v)
     x->duration = duration;
     x->timer->startTimerHz(50);
     qelem_set(x->repaint);
-}
-
 }
 
 bool jpatchline_changeover_running(double *progress)

@@ -48,6 +48,8 @@ void jpatchline_freedrawing(t_jpatchline *x, bool all);
 t_jpatchline_paintmethod *jpatchline_paintmethod_lookup(t_symbol *type);
 /** The curved-cords setting. */
 bool jpatchline_curved();
+/** Sets it as the preference "patchline_curved" does: animated, but not during start-up. */
+void jpatchline_set_curved(long v);
 /** The change-over's progress while it runs (start time above 0, progress in [0, 1)). */
 bool jpatchline_changeover_running(double *progress);
 /** The cord's body width B and the nominal width W of its patcher. */
