@@ -29,7 +29,9 @@
 #include "zov/utils.h"
 #include "zov/zstring.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 void (*jpatchline_drawing_free)(t_jpatchline *x, bool all) = nullptr;
 
@@ -772,11 +774,28 @@ void jpatchline_updateoutletnum(t_jpatchline *x, long notify)
     object_error(&x->l_ob, "jpatchline_updateoutletnum: outlet not found");
 }
 
+namespace {
+
+// Outlets chained through inlets can feed each other in a loop (an
+// abstraction's inlet fed from its own outlet): each is walked once.
+t_symbol *outlet_gets2_walk(void *outlet, t_object **owner, long *index, std::vector<t_outlet *> &seen);
+
+}
+
 t_symbol *outlet_gets2(void *outlet, t_object **owner, long *index)
 {
+    std::vector<t_outlet *> seen;
+    return outlet_gets2_walk(outlet, owner, index, seen);
+}
+
+namespace {
+
+t_symbol *outlet_gets2_walk(void *outlet, t_object **owner, long *index, std::vector<t_outlet *> &seen)
+{
     t_outlet *o = outlet_cast(outlet);
-    if (!o)
+    if (!o || std::find(seen.begin(), seen.end(), o) != seen.end())
         return nullptr;
+    seen.push_back(o);
     if (!o->o_chainedinlet) {
         if (owner)
             *owner = o->o_owner;
@@ -796,10 +815,12 @@ t_symbol *outlet_gets2(void *outlet, t_object **owner, long *index)
             continue;
         if (owner)
             *owner = feeder->o_owner;
-        if (t_symbol *type = outlet_gets2(feeder, owner, nullptr))
+        if (t_symbol *type = outlet_gets2_walk(feeder, owner, nullptr, seen))
             return type;
     }
     return nullptr;
+}
+
 }
 
 long jpatcher_freeifconnected_func(t_jpatchline *x, t_object *box)
