@@ -11,7 +11,12 @@
 #include "app/services/recent_items.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
+#include "zov/jbox.h"
 #include "zov/jgraphics.h"
+
+// The patcher view's, in the toolkit's library: a program without it keeps
+// the kernel's answer.
+#pragma weak jbox_invalidate_layer
 
 namespace {
 
@@ -38,6 +43,8 @@ public:
     }
     void *jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *layer) override
     {
+        if (&::jbox_invalidate_layer)
+            return ::jbox_invalidate_layer(box, view, layer);
         return patcher_builtin()->jbox_invalidate_layer(box, view, layer);
     }
     void fillspec_getfillcolor_atposition(_fillspec *spec, double position, _jrgba *color) override

@@ -8,11 +8,14 @@
 #include "graphics/draw/boxstyle_editor.h"
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
+#include "ui/patcherview/patchline_drawing.h"
 #include "zov/class.h"
 
-// The drawing layer's, weak: its library is the toolkit's, which programs
-// linking the application library alone leave out (the hook is then skipped).
+// The drawing layer's and the patcher view's, weak: their libraries are the
+// toolkit's, which programs linking the application library alone leave out
+// (the hook is then skipped).
 #pragma weak boxstyle_register_editor
+#pragma weak jpatchline_register_gui
 
 namespace {
 

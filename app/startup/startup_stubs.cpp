@@ -208,10 +208,6 @@ void jpatcher_register_workspace(t_class *)
 {
 }
 
-void jpatchline_register_gui(t_class *)
-{
-}
-
 void param_hub_register_window(t_class *)
 {
 }

@@ -155,6 +155,18 @@ ZOV_API long jbox_intersectspt(t_jbox *b, t_symbol *name, t_pt pt);
    or outside the presentation in a presentation view; else 0. */
 ZOV_API long jbox_hiddenforview(t_jbox *b, t_object *view);
 ZOV_API void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *params);
+
+/* Cached drawing layers of a box in a view. jbox_start_layer gives a context
+   to draw into (in canvas units) when the layer must be drawn again, else
+   null; the drawing ends with jbox_end_layer; jbox_paint_layer paints the
+   cached image at (x, y) of the paint under way. A width or height of 0
+   takes the box's. jbox_invalidate_layer marks the layer (every layer of
+   the box without a name) to be drawn again, in the view or, without one,
+   in every view of the patcher. */
+ZOV_API t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width, double height);
+ZOV_API t_zov_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name);
+ZOV_API t_zov_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, double y);
+ZOV_API void *jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name);
 ZOV_API void jbox_redraw(t_jbox *b);
 ZOV_API void jbox_redrawcontents(t_jbox *b);
 ZOV_API void jbox_redraw_imp(t_jbox *b, long kind);

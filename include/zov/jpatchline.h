@@ -41,6 +41,13 @@ ZOV_API t_zov_err jpatchline_set_straightend(t_object *cord, char c);
 ZOV_API t_object *jpatchline_get_nextline(t_object *cord);
 ZOV_API t_object *jpatchline_get_wiretap(t_object *cord);
 
+/* A cord painter: (cord, patcher view, selected, hover). */
+typedef void (*t_jpatchline_paintfn)(t_object *cord, t_object *view, long selected, long hover);
+/* Registers or replaces the painter of the cords of a type; the two numbers
+   are kept with it. A cord takes a new painter when it next looks its
+   painter up. 0 when stored. */
+ZOV_API long jpatchline_addpaintmethod(t_symbol *type, t_jpatchline_paintfn paint, double a, double b);
+
 ZOV_EXTERN_C_END
 
 #endif

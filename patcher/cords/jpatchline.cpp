@@ -29,7 +29,11 @@
 #include "zov/utils.h"
 #include "zov/zstring.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
+
+void (*jpatchline_drawing_free)(t_jpatchline *x, bool all) = nullptr;
 
 namespace {
 
@@ -356,6 +360,9 @@ void jpatchline_free(t_jpatchline *x)
     jpatcher_unlinkline(x->l_patcher, &x->l_ob);
     jpatchline_freetrail(x);
     jpatchline_freepath(x);
+    if (jpatchline_drawing_free)
+        jpatchline_drawing_free(x, true);
+    x->l_pathcontext = nullptr;
     jpatchline_freewiretap(x);
 }
 
@@ -536,6 +543,8 @@ void jpatchline_initclass(void)
     class_addmethod(c, fn_cast<method>(jpatchline_plugin), "plugin", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_unplug), "unplug", ATOM_PRIVATE, 0);
     jpatchline_view_init(c);
+    // The view's drawing joins here, where the application adds it.
+    run_class_registration(c);
     class_register(_sym_nobox, c);
     s_jpatchline_class = c;
 }
@@ -720,7 +729,9 @@ void jpatchline_setdefaultattr(t_jpatchline *x, t_symbol *, long isdefault, long
 
 void jpatchline_freepath(t_jpatchline *x)
 {
-    // The cord view builds and owns the drawing paths; headless, none exist.
+    // The cord view builds the drawing paths and frees them; headless, none exist.
+    if (jpatchline_drawing_free)
+        jpatchline_drawing_free(x, false);
     x->l_path = nullptr;
     x->l_strokedpath = nullptr;
 }
@@ -763,11 +774,28 @@ void jpatchline_updateoutletnum(t_jpatchline *x, long notify)
     object_error(&x->l_ob, "jpatchline_updateoutletnum: outlet not found");
 }
 
+namespace {
+
+// Outlets chained through inlets can feed each other in a loop (an
+// abstraction's inlet fed from its own outlet): each is walked once.
+t_symbol *outlet_gets2_walk(void *outlet, t_object **owner, long *index, std::vector<t_outlet *> &seen);
+
+}
+
 t_symbol *outlet_gets2(void *outlet, t_object **owner, long *index)
 {
+    std::vector<t_outlet *> seen;
+    return outlet_gets2_walk(outlet, owner, index, seen);
+}
+
+namespace {
+
+t_symbol *outlet_gets2_walk(void *outlet, t_object **owner, long *index, std::vector<t_outlet *> &seen)
+{
     t_outlet *o = outlet_cast(outlet);
-    if (!o)
+    if (!o || std::find(seen.begin(), seen.end(), o) != seen.end())
         return nullptr;
+    seen.push_back(o);
     if (!o->o_chainedinlet) {
         if (owner)
             *owner = o->o_owner;
@@ -787,10 +815,12 @@ t_symbol *outlet_gets2(void *outlet, t_object **owner, long *index)
             continue;
         if (owner)
             *owner = feeder->o_owner;
-        if (t_symbol *type = outlet_gets2(feeder, owner, nullptr))
+        if (t_symbol *type = outlet_gets2_walk(feeder, owner, nullptr, seen))
             return type;
     }
     return nullptr;
+}
+
 }
 
 long jpatcher_freeifconnected_func(t_jpatchline *x, t_object *box)

@@ -143,6 +143,10 @@ ZOV_API long jpatcher_offsetlines(t_jpatchline *x, t_jpatcher_linemove *move);
 
 }
 
+// Frees what the cord view built on a cord: its paths, and with `all` its
+// drawing context too. Set by the view when it adds its drawing to the class.
+extern void (*jpatchline_drawing_free)(t_jpatchline *x, bool all);
+
 // Registers the midpoint attributes and methods on the cord class.
 void jpatchline_midpoints_init(t_class *c);
 // Registers the headless cord-view methods on the cord class.

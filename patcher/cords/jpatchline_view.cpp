@@ -15,6 +15,12 @@
 #include "zov/symbol.h"
 #include "zov/utils.h"
 
+namespace {
+
+void initpaintmethod_none(t_jpatchline *) {}
+
+}
+
 extern "C" {
 
 long jpatchline_completeconnection(t_jpatchline *x, t_object *box, long index)
@@ -44,7 +50,14 @@ long jpatchline_completeconnection(t_jpatchline *x, t_object *box, long index)
     return jpatchline_plugin(x) ? 1 : 0;
 }
 
-void jpatchline_initpaintmethod(t_jpatchline *) {}
+// Through the class's method: the view replaces it with the one that looks
+// the painter up.
+void jpatchline_initpaintmethod(t_jpatchline *x)
+{
+    method m = x ? zgetfn(&x->l_ob, gensym("initpaintmethod")) : nullptr;
+    if (m && m != fn_cast<method>(jpatchline_initpaintmethod))
+        fn_cast<void (*)(t_jpatchline *)>(m)(x);
+}
 
 void jpatchline_cancelanimations(t_jpatchline *) {}
 
@@ -63,7 +76,7 @@ void jpatchline_getchannels(t_jpatchline *, t_symbol *, long *count)
 void jpatchline_view_init(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(jpatchline_completeconnection), "completeconnection", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(jpatchline_initpaintmethod), "initpaintmethod", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(initpaintmethod_none), "initpaintmethod", ATOM_PRIVATE, 0);
     jpatchline_wiretap_init(c);
     class_addmethod(c, fn_cast<method>(jpatchline_cancelanimations), "cancelanimations", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_eventprobe_stop), "eventprobe_stop", ATOM_PRIVATE, 0);

@@ -47,7 +47,9 @@ void set_text(t_comment *x, const std::string &text)
 
 void *comment_new(t_symbol *, long argc, t_atom *argv)
 {
-    auto *x = static_cast<t_comment *>(zov_uiboxes::box_alloc(s_class, JBOX_FONTATTR | JBOX_TEXTJUSTIFICATIONATTR, argc, argv));
+    // A comment is bare text: no frame around it.
+    auto *x = static_cast<t_comment *>(
+        zov_uiboxes::box_alloc(s_class, JBOX_NODRAWBOX | JBOX_FONTATTR | JBOX_TEXTJUSTIFICATIONATTR, argc, argv));
     if (!x)
         return nullptr;
     x->text = gensym("");

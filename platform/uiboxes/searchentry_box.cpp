@@ -167,7 +167,7 @@ void searchentry_newpatcherview(t_searchentry *x, t_object *view)
         return;
     std::erase_if(*x->fields, [](const auto &f) { return f == nullptr; });
     auto *field = new SearchEntryComponent(x);
-    box->showContainedComponent(field);
+    box->setContainedComponent(field, false);
     field->setVisible(true);
     x->fields->push_back(field);
 }

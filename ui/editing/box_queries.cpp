@@ -75,6 +75,16 @@ struct span {
 
 void add_cord(span &s, t_object *cord)
 {
+    // The bounds of the drawn cord, where the view draws cords; else its points.
+    if (zgetfn(cord, gensym("getbounds"))) {
+        t_rect r{0, 0, 0, 0};
+        object_method(cord, gensym("getbounds"), &r);
+        if (r.width > 0 || r.height > 0) {
+            s.add(r.x, r.y);
+            s.add(r.x + r.width, r.y + r.height);
+            return;
+        }
+    }
     double x = 0, y = 0;
     if (jpatchline_get_startpoint(cord, &x, &y) == ERR_NONE)
         s.add(x, y);

@@ -1,38 +1,102 @@
-// The component of one box in one patcher view, placed at the box's
-// rectangle for the view through the view's zoom. It either shows the
-// component its box gave it or paints the box through the box's "paint"
-// method; in a locked view the pointer reaches the box.
+// The component of one box in one patcher view: it covers the box's
+// rectangle grown by a margin of 7, lets the box paint itself inside, and
+// draws the frame around it (border, ports, selection outline, highlights),
+// caching the background and the frame in layers. It hosts the box's text
+// field and a component the box hands over. In a locked view the pointer
+// reaches the box.
 #pragma once
 
 #include "ui/dragdrop/drag_recipient.h"
-#include "ui/toolbar/zoomable_component.h"
+#include "ui/patcherview/selectable_component.h"
+#include "zov/hashtab.h"
+#include "zov/jbox.h"
+#include "zov/jgraphics.h"
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
-class BoxComponent : public ZoomableComponent, public DragRecipient {
+class PatcherComponent;
+class TextfieldComponent;
+
+// Reports the mouse events of a box and its children to the patcher's box
+// listeners; nothing is reported yet.
+class BoxComponentMouseListener : public juce::MouseListener {
 public:
-    /** For a box; `view` (may be null) is the view that paints and clicks go
-        through, `zoom` (may be null) the zoom that places it. */
-    explicit BoxComponent(t_object *box, t_object *view = nullptr, ZoomController *zoom = nullptr);
+    explicit BoxComponentMouseListener(juce::Component *box);
+    ~BoxComponentMouseListener() override;
+
+private:
+    juce::Component *box;
+};
+
+class BoxComponent : public SelectableComponent, public juce::TooltipClient, public DragRecipient {
+public:
+    BoxComponent(PatcherComponent *owner, t_object *box);
     ~BoxComponent() override;
 
-    /** Takes the component as its contained child, deleting the one before. */
-    void setContainedComponent(juce::Component *component);
-    /** Takes the component and shows it over the whole box, kept at the box's
-        size; `zoomed`: drawn through the view's zoom. */
-    void showContainedComponent(juce::Component *component, bool zoomed = false);
+    static constexpr const char *PROP_BOXCOMPONENT = "BoxComponent";
 
-    /** The box's rectangle for the view. */
+    /* Selection. */
+    t_object *getObject() const override { return box; }
+    t_object *getSelectedObject() const { return box; }
+    t_symbol *getType() const override;
+    bool canSelect() const override;
+
+    /* Place and painting. */
     juce::Rectangle<double> getTargetBoundsCanvasRelative() const override;
-    /** Cached drawing is dropped: everything is painted again. */
-    void invalidateAllLayers() { repaint(); }
-
+    static double getMargin() { return 7.0; }
+    void setBufferedToImage(bool on);
     using ZoomableComponent::paint;
+    using ZoomableComponent::paintOverChildren;
     void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
+    void paintOverChildren(juce::Graphics &g, const juce::AffineTransform &t) override;
+    virtual void paintFrame(t_jgraphics *g, t_jboxdrawparams *params);
+    /** Repaints the component inset by (inset + 7) x zoom pixels on every side. */
+    void repaintCanvasInset(double inset);
     void resized() override;
+    void moved() override;
+    void lookAndFeelChanged() override;
+
+    /* Layers. */
+    t_object *getLayer(t_symbol *name, bool create);
+    long removeLayer(t_symbol *name);
+    long invalidateLayer(t_symbol *name);
+    void invalidateAllLayers();
+    void invalidateFrame();
+
+    /* View-state changes. */
+    void notify_locked(bool locked);
+    void notify_presentation();
+    void notify_rect();
+    void notify_presentation_rect();
+    void notify_canhilite(bool locked);
+    /** The forwarded text notices: the text field draws again. */
+    void notify_text();
+    void setHilitedInletOutlet(int index, bool isOutlet);
+
+    /* Children. */
+    void setContainedComponent(juce::Component *component, bool followTransform);
+    juce::Component *getContainedComponent() const { return containedComponent.getComponent(); }
+    /** Lets the contained component go without deleting it. */
+    void releaseContainedComponent();
+    void startProgress(double *progress);
+    void stopProgress();
+    virtual bool doesDisplayPatcherView() const { return false; }
+    virtual void forgetContainedComponent() {}
+    TextfieldComponent *getTextField() const { return textField.get(); }
+
+    /* Drops and tooltips. */
+    /** Drags go to the box, with the view (box_component_drop.cpp). */
+    t_object *getDragReceiver() override;
+    void *getDragReference() override;
+    void itemDropped(const juce::DragAndDropTarget::SourceDetails &details) override;
+    /** The box's hint, else nothing (the mouse routing picks the client later). */
+    juce::String getTooltip() override;
+
+    /* Input, as landed: the component under the pointer sends its box the
+       mouse messages in a locked view. */
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
@@ -40,21 +104,44 @@ public:
     void mouseExit(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
 
-    /** Drags go to the box, with the view (box_component_drop.cpp). */
-    t_object *getDragReceiver() override;
-    void *getDragReference() override;
+    /** The view this component paints for, or null. */
+    t_object *getView() const;
+    /** The box's rectangle for the view: presentation or patching. */
+    t_rect boxRect() const;
 
-    t_object *box;  // not owned
-    t_object *view; // not owned; null outside a view
-    std::unique_ptr<juce::Component> contained;
+    t_object *const box; // not owned
+    const bool isBox;
+    int hilitedInlet = -1, hilitedOutlet = -1;
+    bool hoverHighlight = false;
+    // Set while a drag hovers over the box.
+    bool dragHover = false;
+
+protected:
+    /** Runs a paint method of the box (box, view) clipped to the box, with fresh paths around it. */
+    void callPaintMethod(t_jgraphics *g, method m, double w, double h);
 
 private:
     /** Sends the box the mouse message with the view, the point in the box (canvas units) and the modifiers. */
     void tell(t_symbol *message, const juce::MouseEvent &e);
-    void fitContained();
+    /** The context over the toolkit graphics for the box: (0, 0) at its top-left. */
+    t_jgraphics *makeContext(juce::Graphics &g, const juce::AffineTransform &t, double w, double h) const;
+    void paintSelectionOutline(t_jgraphics *g, double w, double h, double corner);
+    void applyImageBuffering();
+    void layoutContained();
 
-    bool fitsContained = false;
-    bool zoomedContained = false;
-    // The presentation flag of a patcher view, read directly; null for other views.
-    const char *viewPresentation;
+    std::unique_ptr<BoxComponentMouseListener> mouseListener;
+    std::unique_ptr<TextfieldComponent> textField;
+    juce::Component::SafePointer<juce::Component> containedComponent;
+    bool containedFollowsTransform = false;
+    bool containedAllowsClicks = true, containedAllowsChildClicks = true;
+    bool useImageBuffer = false;
+    hashtab *layers = nullptr;
+    float cachedBackgroundCorner = 0;
+    t_jrgba cachedBackgroundColour{};
+    float cachedFrameCorner = 0, cachedBorderThickness = 0;
+    t_jrgba cachedBorderColour{};
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    t_jpath *selectionPath = nullptr;
+    double selectionPathLineWidth = 0, selectionPathCorner = 0, selectionPathWidth = 0, selectionPathHeight = 0;
 };
+

@@ -1,5 +1,6 @@
-// The patcher component's construction and destruction, its box components
-// and its selection.
+// The patcher component's construction and destruction. Its box and cord
+// components are in patcher_component_notify.cpp, its selection in
+// patcher_component_selection.cpp.
 #include "ui/patcherview/patcher_component.h"
 
 #include "app/prefs/preferences.h"
@@ -27,15 +28,6 @@ t_symbol *S(const char *s)
     return gensym(s);
 }
 
-// Calls the box's method of that name with the view, when it has one.
-bool tell_box(t_object *box, t_symbol *message, t_object *view)
-{
-    method m = box ? zgetfn(box, message) : nullptr;
-    if (m)
-        fn_cast<void (*)(t_object *, t_object *)>(m)(box, view);
-    return m != nullptr;
-}
-
 patchercomponent_colours s_colours;
 
 // The application switch read when a component is made.
@@ -43,6 +35,13 @@ bool buffer_cords_to_image()
 {
     auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
     return app && object_attr_get(app, S("buffercordstoimage")) && object_attr_getlong(app, S("buffercordstoimage"));
+}
+
+// The components of views that show patchers, for the cords' change-over.
+std::vector<PatcherComponent *> &live_components()
+{
+    static std::vector<PatcherComponent *> components;
+    return components;
 }
 
 }
@@ -88,10 +87,22 @@ void PatcherComponent::firstConstruction()
                        fn_cast<method>(patchercomponent_setboxsnapmargin), 0);
 }
 
-PatcherComponent::PatcherComponent() : DragRecipient(this), boxComponents(hashtab_new(0))
+std::vector<t_object *> patchline_patchers_in_view()
 {
-    // The table holds components, not objects: never free its values.
-    hashtab_flags(boxComponents, CONTAINER_FLAG_DATA);
+    std::vector<t_object *> out;
+    for (PatcherComponent *c : live_components())
+        if (c->patcher && std::find(out.begin(), out.end(), c->patcher) == out.end())
+            out.push_back(c->patcher);
+    return out;
+}
+
+PatcherComponent::PatcherComponent() : DragRecipient(this), boxMap(hashtab_new(0)), cordMap(hashtab_new(0))
+{
+    // The tables hold components, not objects: never free their values.
+    hashtab_flags(boxMap, CONTAINER_FLAG_DATA);
+    hashtab_flags(cordMap, CONTAINER_FLAG_DATA);
+    boxSelection.owner = this;
+    cordSelection.owner = this;
 }
 
 PatcherComponent::PatcherComponent(t_object *p, t_object *view) : PatcherComponent()
@@ -144,19 +155,21 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : PatcherCompone
     viewport->setViewedComponent(content.get(), false);
     freeCachedImages();
     patchernotify_bglocked();
+    live_components().push_back(this);
 }
 
 PatcherComponent::~PatcherComponent()
 {
-    if (editBox)
-        editBox = nullptr;
-    // Last first, as the selection lets them go.
-    cordSelection.clear();
-    boxSelection.clear();
-    while (!ownedBoxes.empty()) {
-        removeBoxComponent(ownedBoxes.back().get());
-        ownedBoxes.pop_back();
-    }
+    auto &live = live_components();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    editBox = nullptr;
+    sizingComponents.clear();
+    cordSelection.deselectAll();
+    while (!cordComponents.empty())
+        cordComponents.pop_back();
+    boxSelection.deselectAll();
+    while (!boxComponents.empty())
+        boxComponents.pop_back();
     if (juce::Desktop *d = zov_running_desktop())
         d->getAnimator().removeChangeListener(this);
     horizontalGuide.reset();
@@ -169,8 +182,9 @@ PatcherComponent::~PatcherComponent()
     if (viewport)
         viewport->setLookAndFeel(nullptr);
     viewport.reset();
-    hashtab_chuck(boxComponents);
-    boxComponents = nullptr;
+    hashtab_chuck(boxMap);
+    hashtab_chuck(cordMap);
+    boxMap = cordMap = nullptr;
     if (boundsQelem)
         qelem_free(boundsQelem);
     boundsQelem = nullptr;
@@ -217,148 +231,6 @@ void PatcherComponent::notifyView(const char *message)
         object_notify(patcherView, S(message), nullptr);
 }
 
-/* Box components. */
-
-void PatcherComponent::addBoxComponent(BoxComponent *component)
-{
-    hashtab_store(boxComponents, reinterpret_cast<t_symbol *>(component->box), component);
-}
-
-void PatcherComponent::removeBoxComponent(BoxComponent *component)
-{
-    hashtab_chuckkey(boxComponents, reinterpret_cast<t_symbol *>(component->box));
-}
-
-BoxComponent *PatcherComponent::getBoxComponent(t_object *box) const
-{
-    void *value = nullptr;
-    if (!box || !boxComponents ||
-        hashtab_lookup(boxComponents, reinterpret_cast<t_symbol *>(box), &value) != ERR_NONE)
-        return nullptr;
-    return static_cast<BoxComponent *>(value);
-}
-
-std::vector<BoxComponent *> PatcherComponent::getBoxComponents() const
-{
-    std::vector<BoxComponent *> out;
-    out.reserve(ownedBoxes.size());
-    for (const auto &b : ownedBoxes)
-        out.push_back(b.get());
-    return out;
-}
-
-void PatcherComponent::boxnotify_newobject(t_object *box)
-{
-    if (!box || !content || getBoxComponent(box))
-        return;
-    auto owned = std::make_unique<BoxComponent>(box, patcherView, zoomController.get());
-    BoxComponent *b = owned.get();
-    ownedBoxes.push_back(std::move(owned));
-    addBoxComponent(b);
-    boxnotify_zorder(box);
-    setBoundsQelem();
-    boxnotify_ignoreclick(box);
-    boxnotify_hidden(box);
-    b->updateComponentBounds();
-    if (!tell_box(box, S("newpatcherview"), patcherView))
-        tell_box(box, S("internalnewpatcherview"), patcherView);
-    // Only a shown view is announced as shown.
-    if (patcherView && patcherview_get_visible(patcherView))
-        tell_box(box, S("patcherview_vis"), patcherView);
-}
-
-void PatcherComponent::boxnotify_free(t_object *box)
-{
-    BoxComponent *b = getBoxComponent(box);
-    if (!b)
-        return;
-    boxSelection.erase(std::remove(boxSelection.begin(), boxSelection.end(), box), boxSelection.end());
-    if (editBox == box)
-        editBox = nullptr;
-    removeBoxComponent(b);
-    for (auto it = ownedBoxes.begin(); it != ownedBoxes.end(); ++it)
-        if (it->get() == b) {
-            ownedBoxes.erase(it);
-            break;
-        }
-    setBoundsQelem();
-}
-
-void PatcherComponent::boxnotify_rect(t_object *box)
-{
-    if (BoxComponent *b = getBoxComponent(box))
-        b->updateComponentBounds();
-}
-
-void PatcherComponent::boxnotify_hidden(t_object *box)
-{
-    if (BoxComponent *b = getBoxComponent(box)) {
-        b->setAlpha(1.0f);
-        b->setVisible(!jbox_hiddenforview(reinterpret_cast<t_jbox *>(box), patcherView));
-    }
-    setBoundsQelem();
-}
-
-void PatcherComponent::boxnotify_zorder(t_object *box)
-{
-    BoxComponent *b = getBoxComponent(box);
-    if (!b || !content)
-        return;
-    const bool background = jbox_get_background(box) != 0;
-    juce::Component &layer = background ? *backgroundLayer : *boxLayer;
-    if (b->getParentComponent() != &layer) {
-        layer.addChildComponent(b);
-        b->updateComponentBounds();
-    }
-    // Directly behind the next box of the same layer in the patcher's order,
-    // else in front of the layer.
-    t_object *next = jbox_get_nextobject(box);
-    while (next && (jbox_get_background(next) != 0) != background)
-        next = jbox_get_nextobject(next);
-    BoxComponent *above = next ? getBoxComponent(next) : nullptr;
-    if (above && above->getParentComponent() == &layer)
-        b->toBehind(above);
-    else
-        b->toFront(false);
-    if (!jbox_hiddenforview(reinterpret_cast<t_jbox *>(box), patcherView))
-        b->setVisible(true);
-}
-
-void PatcherComponent::boxnotify_redraw(t_object *box)
-{
-    if (BoxComponent *b = getBoxComponent(box))
-        b->repaint();
-}
-
-void PatcherComponent::boxnotify_ignoreclick(t_object *box)
-{
-    if (BoxComponent *b = getBoxComponent(box); b && getLocked()) {
-        const bool takes = !jbox_get_ignoreclick(box);
-        b->setInterceptsMouseClicks(takes, takes);
-    }
-}
-
-void PatcherComponent::forgetAllBoxes()
-{
-    tellBoxes(S("freepatcherview"));
-    for (auto &b : ownedBoxes)
-        removeBoxComponent(b.get());
-    ownedBoxes.clear();
-    boxSelection.clear();
-    editBox = nullptr;
-}
-
-void PatcherComponent::tellBoxes(t_symbol *message)
-{
-    // A box may change the list while it hears the message.
-    std::vector<t_object *> boxes;
-    for (auto &b : ownedBoxes)
-        boxes.push_back(b->box);
-    for (t_object *box : boxes)
-        if (getBoxComponent(box))
-            tell_box(box, message, patcherView);
-}
-
 t_object *PatcherComponent::patcherFromContentComponent(juce::Component *c)
 {
     auto *owner = c ? c->findParentComponentOfClass<PatcherComponent>() : nullptr;
@@ -372,62 +244,13 @@ long PatcherComponent::getColorOfSelection(t_jrgba *) const
 
 void PatcherComponent::freeCachedImages()
 {
-    for (auto &b : ownedBoxes) {
+    for (auto &b : boxComponents) {
         t_object *o = jbox_get_object(b->box);
         if (o && object_attr_getlong(o, S("useimagebuffer"))) {
-            b->setBufferedToImage(false);
-            b->setBufferedToImage(true);
+            b->juce::Component::setBufferedToImage(false);
+            b->juce::Component::setBufferedToImage(true);
         }
     }
     if (viewport)
         viewport->setBufferedToImage(false);
-}
-
-/* Selection. */
-
-bool PatcherComponent::selectBoxes(const std::vector<t_object *> &boxes)
-{
-    std::vector<t_object *> chosen;
-    for (t_object *box : boxes)
-        if (getBoxComponent(box) && std::find(chosen.begin(), chosen.end(), box) == chosen.end())
-            chosen.push_back(box);
-    if (chosen == boxSelection)
-        return false;
-    boxSelection = std::move(chosen);
-    return true;
-}
-
-bool PatcherComponent::selectCords(const std::vector<t_object *> &cords)
-{
-    std::vector<t_object *> chosen;
-    for (t_object *cord : cords) {
-        if (!cord || std::find(chosen.begin(), chosen.end(), cord) != chosen.end())
-            continue;
-        for (t_object *c = patcher ? jpatcher_get_firstline(patcher) : nullptr; c; c = jpatchline_get_nextline(c))
-            if (c == cord) {
-                chosen.push_back(cord);
-                break;
-            }
-    }
-    if (chosen == cordSelection)
-        return false;
-    cordSelection = std::move(chosen);
-    return true;
-}
-
-void PatcherComponent::deselectAll(int which)
-{
-    if (which == selectionBoxes)
-        boxSelection.clear();
-    else if (which == selectionCords)
-        cordSelection.clear();
-}
-
-bool PatcherComponent::linenotify_free(t_object *cord)
-{
-    const auto it = std::find(cordSelection.begin(), cordSelection.end(), cord);
-    if (it == cordSelection.end())
-        return false;
-    cordSelection.erase(it);
-    return true;
 }

@@ -8,6 +8,9 @@
 #include "ui/dragdrop/drag_recipient.h"
 #include "ui/patcherview/alignment_guide_component.h"
 #include "ui/patcherview/box_component.h"
+#include "ui/patcherview/box_sizing_component.h"
+#include "ui/patcherview/patchline_component.h"
+#include "ui/patcherview/selectable_component.h"
 #include "ui/patcherview/patcher_component_disable_screen.h"
 #include "ui/patcherview/patcher_component_listener.h"
 #include "ui/patcherview/patcher_content_component.h"
@@ -52,7 +55,7 @@ public:
 
     /* Box components. */
 
-    /** Adds a box's component to the table (the caller owns it). */
+    /** Enters a box's component in the table (the caller owns it). */
     void addBoxComponent(BoxComponent *component);
     void removeBoxComponent(BoxComponent *component);
     /** The box's component in this view, or null. */
@@ -60,25 +63,61 @@ public:
     BoxComponent *boxComponentFromBox(t_object *box) const { return getBoxComponent(box); }
     /** The box components in creation order. */
     std::vector<BoxComponent *> getBoxComponents() const;
+    /** The cord's component in this view, or null. */
+    PatchlineComponent *getPatchlineComponent(t_object *cord) const;
+    std::vector<PatchlineComponent *> getPatchlineComponents() const;
 
-    /** Makes the component of a new box and tells the box of the view. */
+    /* Box notifications. */
+
     void boxnotify_newobject(t_object *box);
-    /** Deletes the component of a box that goes and drops it from the selection and the edit box. */
-    void boxnotify_free(t_object *box);
-    /** Places the component at the box's rectangle for this view. */
-    void boxnotify_rect(t_object *box);
-    /** Shows or hides the component as the box is hidden for this view. */
-    void boxnotify_hidden(t_object *box);
-    /** Layer and stacking of the component by the patcher's box order. */
-    void boxnotify_zorder(t_object *box);
-    /** Repaints the component. */
-    void boxnotify_redraw(t_object *box);
+    void boxnotify_canhilite(t_object *box);
     /** In a locked view the component takes clicks exactly when the box does not ignore them. */
     void boxnotify_ignoreclick(t_object *box);
-    /** Tells every box the view goes ("freepatcherview") and deletes their components. */
+    void boxnotify_hidden(t_object *box);
+    void boxnotify_presentation(t_object *box);
+    void boxnotify_free(t_object *box);
+    void boxnotify_zorder(t_object *box);
+    /** Places the component at the box's rectangle for this view. */
+    void boxnotify_rect(t_object *box);
+    void boxnotify_presentation_rect(t_object *box);
+    /** Repaints the component inside the box's border. */
+    void boxnotify_redraw(t_object *box);
+    void boxnotify_color(t_object *box);
+    /** The text notices: the box's text field draws again. */
+    void boxnotify_text(t_object *box);
+    void boxnotify_textmargins(t_object *box);
+    void boxnotify_grabfocus(t_object *box);
+    void boxnotify_inletoutlet(t_object *box);
+    void boxnotify_annotation(t_object *box);
+    void boxnotify_opaque(t_object *box);
+    void boxnotify_useimagebuffer(t_object *box);
+
+    /* Cord notifications. */
+
+    void linenotify_newobject(t_object *cord);
+    void linenotify_hidden(t_object *cord);
+    void linenotify_free(t_object *cord);
+    void linenotify_linechanged(t_object *cord);
+    void linenotify_wiretap(t_object *cord);
+    void linenotify_pulsate(t_object *cord);
+    void linenotify_watchpoint_gotmessage(t_object *cord);
+    void linenotify_color(t_object *cord);
+
+    /** Called by a box component as it goes. */
+    void notifyBoxComponentIsAboutToDie(BoxComponent *component, t_object *box);
+    /** Tells every box the view goes ("freepatcherview") and deletes their components and the cords'. */
     void forgetAllBoxes();
     /** Sends the message with the view to every box that has a method for it. */
     void tellBoxes(t_symbol *message);
+
+    /* Sizing handles of selected boxes. */
+
+    void createBoxSizingComponent(BoxComponent *box, int mode, int position);
+    void freeBoxSizingComponentsForBoxComponent(BoxComponent *box);
+    const std::vector<std::unique_ptr<BoxSizingComponent>> &getSizingComponents() const noexcept
+    {
+        return sizingComponents;
+    }
 
     /** The background layer takes clicks unless unlocked over a locked background. */
     void patchernotify_bglocked();
@@ -111,16 +150,23 @@ public:
 
     /* Selection. */
 
-    /** Selects exactly the given boxes of this view, in that order; true when it changed. */
-    bool selectBoxes(const std::vector<t_object *> &boxes);
-    /** Selects exactly the given cords of the patcher; true when it changed. */
-    bool selectCords(const std::vector<t_object *> &cords);
-    const std::vector<t_object *> &getSelectedBoxes() const noexcept { return boxSelection; }
-    const std::vector<t_object *> &getSelectedCords() const noexcept { return cordSelection; }
+    SelectedComponentSet &getBoxSelection() noexcept { return boxSelection; }
+    SelectedComponentSet &getCordSelection() noexcept { return cordSelection; }
+    /** The selection as object atoms, as the view hands it out; -1 in mapping mode. */
+    long getSelectedBoxes(long &count, t_atom *&atoms, long before, long after) const;
+    long getSelectedLines(long &count, t_atom *&atoms) const;
+    /** Selects exactly the boxes (cords) the atoms name that have components here. */
+    void setSelectedBoxes(long count, t_atom *atoms);
+    void setSelectedLines(long count, t_atom *atoms);
+    /** The selected boxes' objects, in selection order. */
+    std::vector<t_object *> getSelectedBoxObjects() const;
+    std::vector<t_object *> getSelectedCordObjects() const;
     /** 1 deselects the boxes, 2 the cords, anything else nothing. */
     void deselectAll(int which);
-    /** Drops a cord that goes from the selection; true when it was selected. */
-    bool linenotify_free(t_object *cord);
+    void updateSelectedBoxesForView() { boxSelection.updateSelectionForView(); }
+    void notifySelectionChanged(t_symbol *) {}
+    /** The box the pointer uses in an unlocked view: none until the mouse routing picks one. */
+    BoxComponent *getCurrentUseBox() const { return currentUseBox.getComponent(); }
     /** The box whose text is being edited, or null. */
     t_object *getEditBox() const noexcept { return editBox; }
     void setEditBox(t_object *box) noexcept { editBox = box; }
@@ -212,8 +258,9 @@ public:
     t_object *patcher = nullptr;     // not owned
     t_object *patcherView = nullptr; // not owned
     t_object *controller = nullptr;  // not owned
-    // box object -> its BoxComponent (keys are the box pointers).
-    t_hashtab *boxComponents;
+    // box object -> its BoxComponent, cord object -> its PatchlineComponent (keys are the pointers).
+    t_hashtab *boxMap;
+    t_hashtab *cordMap;
 
     // Content points of the current gesture: they follow a world-offset change.
     juce::Point<float> mouseDownPosition, lastMousePosition;
@@ -252,11 +299,14 @@ private:
         patchingToolsLayer;
     std::unique_ptr<PatcherViewport> viewport;
     std::unique_ptr<PatcherComponentDisableScreen> disableScreen, freezeScreen;
-    std::vector<std::unique_ptr<BoxComponent>> ownedBoxes; // made for the view, in creation order
+    std::vector<std::unique_ptr<BoxComponent>> boxComponents; // made for the view, in creation order
+    std::vector<std::unique_ptr<PatchlineComponent>> cordComponents;
+    std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents;
     std::vector<std::unique_ptr<PatcherComponentListener>> listeners;
     std::unique_ptr<AlignmentGuideComponent> horizontalGuide, verticalGuide;
-    std::vector<t_object *> boxSelection;
-    std::vector<t_object *> cordSelection;
+    SelectedComponentSet boxSelection;
+    SelectedComponentSet cordSelection;
+    juce::Component::SafePointer<BoxComponent> currentUseBox;
     t_object *editBox = nullptr;
     t_qelem *boundsQelem = nullptr;
 };

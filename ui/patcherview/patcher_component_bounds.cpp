@@ -211,11 +211,12 @@ void PatcherComponent::scrollViewportToShow(juce::Rectangle<double> r, bool anim
 
 void PatcherComponent::scrollSelectedObjectsIntoView(bool animate)
 {
-    if (viewLong("ismappingenabled") || boxSelection.empty() || !patcher)
+    const std::vector<t_object *> selection = getSelectedBoxObjects();
+    if (viewLong("ismappingenabled") || selection.empty() || !patcher)
         return;
-    std::vector<t_atom> av(boxSelection.size());
-    for (size_t i = 0; i < boxSelection.size(); ++i)
-        atom_setobj(&av[i], boxSelection[i]);
+    std::vector<t_atom> av(selection.size());
+    for (size_t i = 0; i < selection.size(); ++i)
+        atom_setobj(&av[i], selection[i]);
     t_rect s{};
     jpatcher_boxspan(patcher, patcherView, static_cast<long>(av.size()), av.data(), &s);
     scrollViewportToShow({s.x - 20, s.y - 20, s.width + 40, s.height + 40}, animate);
@@ -246,7 +247,7 @@ bool PatcherComponent::ZoomTo(double zoom, juce::Point<double> canvasPoint)
     const juce::Point<int> at = viewport->getViewPosition();
     viewport->setViewPosition(at.x + juce::roundToInt(s1.x - s0.x), at.y + juce::roundToInt(s1.y - s0.y));
     clampViewPosition();
-    for (auto &b : ownedBoxes)
+    for (auto &b : boxComponents)
         b->invalidateAllLayers();
     repaint();
     if (patcherView) {
@@ -260,10 +261,11 @@ bool PatcherComponent::ZoomTo(double zoom)
 {
     if (!viewport)
         return false;
-    if (!viewLong("ismappingenabled") && !boxSelection.empty() && patcher) {
-        std::vector<t_atom> av(boxSelection.size());
-        for (size_t i = 0; i < boxSelection.size(); ++i)
-            atom_setobj(&av[i], boxSelection[i]);
+    const std::vector<t_object *> selection = getSelectedBoxObjects();
+    if (!viewLong("ismappingenabled") && !selection.empty() && patcher) {
+        std::vector<t_atom> av(selection.size());
+        for (size_t i = 0; i < selection.size(); ++i)
+            atom_setobj(&av[i], selection[i]);
         t_rect s{};
         jpatcher_boxspan(patcher, patcherView, static_cast<long>(av.size()), av.data(), &s);
         const bool done = ZoomTo(zoom, {s.x + s.width / 2, s.y + s.height / 2});

@@ -47,30 +47,26 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool defaultFade)
 
     const bool locked = getLocked();
     const bool presentation = getPresentation();
-    for (auto &owned : ownedBoxes) {
+    for (auto &owned : boxComponents) {
         BoxComponent *b = owned.get();
         const bool visible = (!locked || !jbox_get_hidden(b->box)) && (!presentation || jbox_get_presentation(b->box));
         b->updateComponentBoundsAndVisibility(visible, fade);
         b->repaint();
+        b->notify_locked(locked);
         const bool takes = !(locked && jbox_get_ignoreclick(b->box));
         b->setInterceptsMouseClicks(takes, takes);
     }
 
     notifyView("startdrag");
-    // A locked view selects nothing; presentation keeps only what it shows.
-    if (locked) {
-        boxSelection.clear();
-        cordSelection.clear();
-    } else if (presentation) {
-        boxSelection.erase(std::remove_if(boxSelection.begin(), boxSelection.end(),
-                                          [](t_object *box) { return !jbox_get_presentation(box); }),
-                           boxSelection.end());
-        cordSelection.clear();
-    }
+    // A locked view selects nothing; presentation keeps only the boxes it shows.
+    boxSelection.updateSelectionForView();
+    cordSelection.updateSelectionForView();
     notifyView("enddrag");
 
     placeCordLayer();
     cordLayer->setVisible(true);
+    for (auto &owned : cordComponents)
+        linenotify_hidden(owned->getObject());
     patchingToolsLayer->setVisible(!presentation);
     patchernotify_bglocked();
     if (viewport)

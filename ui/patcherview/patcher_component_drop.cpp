@@ -135,7 +135,7 @@ void PatcherComponent::getEffectiveSnapSettings(bool &snapToGrid, bool &snapToOb
         snapOptionLatch = false;
     snapToGrid = g;
     snapToObjects = o;
-    if (mods.isShiftDown() && movingBoxes && boxSelection.size() == 1) {
+    if (mods.isShiftDown() && movingBoxes && boxSelection.getNumSelected() == 1) {
         snapToGrid = snapToObjects = false;
         return;
     }

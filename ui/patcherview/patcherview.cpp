@@ -20,6 +20,7 @@
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchline.h"
 #include "zov/kernel.h"
 #include "zov/linklist.h"
 #include "zov/obex.h"
@@ -210,6 +211,8 @@ void patcherview_init(view *x)
         return;
     for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
         c->boxnotify_newobject(b);
+    for (t_object *l = jpatcher_get_firstline(x->patcher); l; l = jpatchline_get_nextline(l))
+        c->linenotify_newobject(l);
 }
 
 void patcherview_commandupdate(view *x)
@@ -406,6 +409,7 @@ void patcherview_initclass(void)
     patcherview_addwindowprotocol(c);
     patcherview_addservices(c);
     patcherview_addselectionservices();
+    patcherview_addboxlayers(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

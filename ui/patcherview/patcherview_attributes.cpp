@@ -238,7 +238,7 @@ t_zov_err selectedboxes_get(view *x, t_object *attr, long *ac, t_atom **av)
         return ERR_FAILED;
     }
     if (PatcherComponent *c = component(x))
-        boxes = c->getSelectedBoxes();
+        boxes = c->getSelectedBoxObjects();
     if (boxes.empty() && name == S("fonttarget") && x->patcher)
         boxes.push_back(x->patcher);
     return give_objects(ac, av, boxes);
@@ -246,29 +246,21 @@ t_zov_err selectedboxes_get(view *x, t_object *attr, long *ac, t_atom **av)
 
 t_zov_err selectedboxes_set(view *x, t_object *, long ac, t_atom *av)
 {
-    std::vector<t_object *> boxes;
-    for (long i = 0; av && i < ac; ++i)
-        if (atom_gettype(av + i) == ATOM_OBJECT)
-            boxes.push_back(static_cast<t_object *>(atom_getobj(av + i)));
     if (PatcherComponent *c = component(x))
-        c->selectBoxes(boxes);
+        c->setSelectedBoxes(ac, av);
     return ERR_NONE;
 }
 
 t_zov_err selectedlines_get(view *x, t_object *, long *ac, t_atom **av)
 {
     PatcherComponent *c = component(x);
-    return give_objects(ac, av, c && !mapping(x) ? c->getSelectedCords() : std::vector<t_object *>{});
+    return give_objects(ac, av, c && !mapping(x) ? c->getSelectedCordObjects() : std::vector<t_object *>{});
 }
 
 t_zov_err selectedlines_set(view *x, t_object *, long ac, t_atom *av)
 {
-    std::vector<t_object *> cords;
-    for (long i = 0; av && i < ac; ++i)
-        if (atom_gettype(av + i) == ATOM_OBJECT)
-            cords.push_back(static_cast<t_object *>(atom_getobj(av + i)));
     if (PatcherComponent *c = component(x))
-        c->selectCords(cords);
+        c->setSelectedLines(ac, av);
     return ERR_NONE;
 }
 

@@ -49,8 +49,8 @@ const t_pvselinfo &selection_info(view *x)
     if (!ec || id != x->selinfostamp) {
         x->selinfo = {};
         if (PatcherComponent *c = component(x)) {
-            x->selinfo.counts[0] = static_cast<long>(c->getSelectedBoxes().size());
-            x->selinfo.counts[1] = static_cast<long>(c->getSelectedCords().size());
+            x->selinfo.counts[0] = static_cast<long>(c->getSelectedBoxObjects().size());
+            x->selinfo.counts[1] = static_cast<long>(c->getSelectedCordObjects().size());
         }
         x->selinfostamp = id;
         ++s_selinfofills;
@@ -156,8 +156,8 @@ long patcherview_referenceitem_enable(view *x, t_symbol *cmd, t_symbol *label)
         return 1;
     }
     selection_info(x);
-    if (c->getSelectedBoxes().size() == 1) {
-        t_object *box = c->getSelectedBoxes().front();
+    if (c->getSelectedBoxObjects().size() == 1) {
+        t_object *box = c->getSelectedBoxObjects().front();
         t_symbol *ns = object_attr_getsym(x->patcher, S("classnamespace"));
         if (!ns || !*ns->s_name)
             ns = _sym_box;
@@ -197,7 +197,7 @@ long patcherview_sidebartab_enable(view *x, t_symbol *cmd, t_symbol *tab, long n
     long answer = 1;
     if (needsselection) {
         PatcherComponent *c = component(x);
-        answer = c && !c->getSelectedBoxes().empty() ? 1 : 0;
+        answer = c && !c->getSelectedBoxObjects().empty() ? 1 : 0;
     }
     if (needseditable &&
         (jpatcher_get_noedit(x->patcher) || !x->holder || object_classname(x->holder) != S("jwind")))

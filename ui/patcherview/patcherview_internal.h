@@ -139,5 +139,6 @@ void patcherview_addwindowprotocol(t_class *c);
 void patcherview_addservices(t_class *c);
 // Gives the editor the views' selection, cursor and cord priority.
 void patcherview_addselectionservices();
+void patcherview_addboxlayers(t_class *c);
 
 }

@@ -63,9 +63,12 @@ void focus_on_vis(view *x, juce::Component *given)
             top->setEditBox(editing);
         else
             target = top;
-        if (t_object *box = default_focus_box(x))
-            if (BoxComponent *b = component(x)->getBoxComponent(box))
-                target = b->contained ? b->contained.get() : static_cast<juce::Component *>(b);
+        if (t_object *box = default_focus_box(x)) {
+            if (BoxComponent *b = component(x)->getBoxComponent(box)) {
+                juce::Component *inner = b->getContainedComponent();
+                target = inner ? inner : b;
+            }
+        }
     }
     if (target && target->isShowing())
         target->grabKeyboardFocus();

@@ -7,6 +7,7 @@
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
+#include "zov/jbox.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
@@ -84,6 +85,44 @@ void patchernotify(view *x, t_symbol *, long argc, t_atom *argv)
     }
 }
 
+// The component's handler of each box notice that only reaches it.
+using box_handler = void (PatcherComponent::*)(t_object *);
+
+box_handler box_handler_for(t_symbol *what)
+{
+    static const struct {
+        const char *name;
+        box_handler handler;
+    } table[] = {
+        {"hidden", &PatcherComponent::boxnotify_hidden},
+        {"canhilite", &PatcherComponent::boxnotify_canhilite},
+        {"ignoreclick", &PatcherComponent::boxnotify_ignoreclick},
+        {"redraw", &PatcherComponent::boxnotify_redraw},
+        {"redrawcontents", &PatcherComponent::boxnotify_redraw},
+        {"color", &PatcherComponent::boxnotify_color},
+        {"textmargins", &PatcherComponent::boxnotify_textmargins},
+        {"grabfocus", &PatcherComponent::boxnotify_grabfocus},
+        {"inletoutlet", &PatcherComponent::boxnotify_inletoutlet},
+        {"presentation", &PatcherComponent::boxnotify_presentation},
+        {"opaque", &PatcherComponent::boxnotify_opaque},
+        {"useimagebuffer", &PatcherComponent::boxnotify_useimagebuffer},
+        {"annotation", &PatcherComponent::boxnotify_annotation},
+        {"textchanged", &PatcherComponent::boxnotify_text},
+        {"textcolor", &PatcherComponent::boxnotify_text},
+        {"readonly", &PatcherComponent::boxnotify_text},
+        {"wordwrap", &PatcherComponent::boxnotify_text},
+        {"useellipsis", &PatcherComponent::boxnotify_text},
+        {"autoscroll", &PatcherComponent::boxnotify_text},
+        {"wantsreturn", &PatcherComponent::boxnotify_text},
+        {"wantstab", &PatcherComponent::boxnotify_text},
+        {"editonclick", &PatcherComponent::boxnotify_text},
+    };
+    for (const auto &row : table)
+        if (what == S(row.name))
+            return row.handler;
+    return nullptr;
+}
+
 void boxnotify(view *x, t_symbol *, long argc, t_atom *argv)
 {
     PatcherComponent *c = component(x);
@@ -100,34 +139,31 @@ void boxnotify(view *x, t_symbol *, long argc, t_atom *argv)
             qelem_set(x->findqelem);
         patcherview_commandupdate(x);
     } else if (what == _sym_free) {
-        // A box that goes leaves the selection and the edit box: who reads them hears it.
-        const std::vector<t_object *> &selection = c->getSelectedBoxes();
-        const bool selected = std::find(selection.begin(), selection.end(), box) != selection.end();
+        // The selection hears a selected box go; the edit box is the view's.
         const bool edited = c->getEditBox() == box;
         c->boxnotify_free(box);
         object_notify(x, S("boxnotify_freeobject"), box);
         if (x->findqelem)
             qelem_set(x->findqelem);
-        if (selected)
-            object_attr_touch(x, S("selectedboxes"));
         if (edited)
             object_attr_touch(x, S("editbox"));
-    } else if (what == _sym_patching_rect || what == _sym_presentation_rect) {
+    } else if (what == _sym_patching_rect) {
         c->boxnotify_rect(box);
         c->setBoundsQelem();
         object_notify(box, S("moved_or_resized"), x);
-    } else if (what == S("hidden")) {
-        c->boxnotify_hidden(box);
-    } else if (what == S("ignoreclick")) {
-        c->boxnotify_ignoreclick(box);
+    } else if (what == _sym_presentation_rect) {
+        c->boxnotify_presentation_rect(box);
+        object_notify(box, S("moved_or_resized"), x);
     } else if (what == S("background")) {
         c->boxnotify_zorder(box);
         c->setBoundsQelem();
     } else if (what == S("zorder")) {
         c->boxnotify_zorder(box);
         object_notify(x, S("boxnotify_zorder"), box);
-    } else if (what == S("redraw") || what == S("redrawcontents") || what == S("color") || what == S("outline")) {
-        c->boxnotify_redraw(box);
+    } else if (what == S("outline")) {
+        jbox_redraw(reinterpret_cast<t_jbox *>(box));
+    } else if (box_handler h = box_handler_for(what)) {
+        (c->*h)(box);
     }
 }
 
@@ -138,12 +174,29 @@ void linenotify(view *x, t_symbol *, long argc, t_atom *argv)
         return;
     t_symbol *what = atom_getsym(argv);
     auto *cord = static_cast<t_object *>(atom_getobj(argv + 1));
-    if (what == _sym_free) {
-        if (c->linenotify_free(cord))
-            object_attr_touch(x, S("selectedlines"));
-    } else if (what == S("lineconnected") || what == S("linedisconnected")) {
+    static const struct {
+        const char *name;
+        void (PatcherComponent::*handler)(t_object *);
+    } table[] = {
+        {"newobject", &PatcherComponent::linenotify_newobject},
+        {"free", &PatcherComponent::linenotify_free},
+        {"linechanged", &PatcherComponent::linenotify_linechanged},
+        {"hidden", &PatcherComponent::linenotify_hidden},
+        {"addwiretap", &PatcherComponent::linenotify_wiretap},
+        {"removewiretap", &PatcherComponent::linenotify_wiretap},
+        {"pulsate", &PatcherComponent::linenotify_pulsate},
+        {"watchpoint_gotmessage", &PatcherComponent::linenotify_watchpoint_gotmessage},
+        {"color", &PatcherComponent::linenotify_color},
+    };
+    if (what == S("lineconnected") || what == S("linedisconnected")) {
         object_notify(x, what, cord);
+        return;
     }
+    for (const auto &row : table)
+        if (what == S(row.name)) {
+            (c->*row.handler)(cord);
+            return;
+        }
 }
 
 void *notify(view *x, t_symbol *, t_symbol *msg, void *sender, void *data)

@@ -7,8 +7,6 @@
 #include "ui/editing/editing_view_services.h"
 #include "zov/jinput.h"
 
-#include <algorithm>
-
 namespace patcherview_detail {
 
 namespace {
@@ -18,15 +16,17 @@ long isboxselected(t_object *pv, t_object *box)
     if (!box || !is_view(pv))
         return 0;
     PatcherComponent *c = component(reinterpret_cast<view *>(pv));
-    if (!c || !c->getBoxComponent(box))
-        return 0;
-    const std::vector<t_object *> &sel = c->getSelectedBoxes();
-    return std::find(sel.begin(), sel.end(), box) != sel.end() ? 1 : 0;
+    BoxComponent *b = c ? c->boxComponentFromBox(box) : nullptr;
+    return b && b->isSelected() ? 1 : 0;
 }
 
+// As the box hit test asks: nothing is selected in a locked view, nor the
+// box the format palette edits.
 long selected_in_view(t_object *box, t_object *pv)
 {
     if (!is_view(pv) || reinterpret_cast<view *>(pv)->locked)
+        return 0;
+    if (zgetfn(pv, S("formatpalette_istarget")) && object_method(pv, S("formatpalette_istarget"), box) != nullptr)
         return 0;
     return isboxselected(pv, box);
 }

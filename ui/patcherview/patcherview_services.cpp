@@ -78,31 +78,28 @@ void setcontained(view *x, t_object *box, juce::Component *c)
 {
     if (PatcherComponent *pc = component(x))
         if (BoxComponent *b = pc->getBoxComponent(box))
-            b->showContainedComponent(c, true);
+            b->setContainedComponent(c, true);
 }
 
 void setcontained_notransform(view *x, t_object *box, juce::Component *c)
 {
     if (PatcherComponent *pc = component(x))
         if (BoxComponent *b = pc->getBoxComponent(box))
-            b->showContainedComponent(c, false);
+            b->setContainedComponent(c, false);
 }
 
 void *getcontained(view *x, t_object *box, void **out)
 {
     PatcherComponent *pc = component(x);
     BoxComponent *b = pc ? pc->getBoxComponent(box) : nullptr;
-    return answer(out, b ? b->contained.get() : nullptr);
+    return answer(out, b ? b->getContainedComponent() : nullptr);
 }
 
 void forgetcontained(view *x, t_object *box)
 {
     if (PatcherComponent *pc = component(x))
         if (BoxComponent *b = pc->getBoxComponent(box))
-            if (b->contained) {
-                b->removeChildComponent(b->contained.get());
-                (void)b->contained.release();
-            }
+            b->releaseContainedComponent();
 }
 
 long isboxshowing(view *x, t_object *box)
@@ -111,7 +108,8 @@ long isboxshowing(view *x, t_object *box)
     BoxComponent *b = pc && box ? pc->getBoxComponent(box) : nullptr;
     if (!b)
         return 0;
-    return (b->contained ? b->contained->isShowing() : b->isShowing()) ? 1 : 0;
+    juce::Component *contained = b->getContainedComponent();
+    return (contained ? contained->isShowing() : b->isShowing()) ? 1 : 0;
 }
 
 void getdevicescalefactor(view *x, double *out)

@@ -19,7 +19,7 @@ protected:
         owner = zov_test::new_direct_receiver();
         view = zov_test::link_fake_view(patcher.patcher());
         // The owner stands for the box object that makes the companion.
-        boxComponent = std::make_unique<BoxComponent>(&owner->ob);
+        boxComponent = std::make_unique<BoxComponent>(view->component, &owner->ob);
         view->component->addBoxComponent(boxComponent.get());
         view->component->addAndMakeVisible(*boxComponent);
         x = static_cast<t_jglbox *>(object_new(gensym("nobox"), gensym("jglbox"), &owner->ob));
@@ -29,7 +29,6 @@ protected:
     {
         if (x)
             object_free(x);
-        view->component->removeBoxComponent(boxComponent.get());
         boxComponent.reset();
         zov_test::free_fake_view(view);
         object_free(owner);

@@ -44,7 +44,7 @@ inline void setcontained(fake_patcherview *v, t_object *box, juce::Component *c)
 {
     ++v->contained;
     if (BoxComponent *b = v->component->getBoxComponent(box); b && c)
-        b->setContainedComponent(c);
+        b->setContainedComponent(c, false);
 }
 
 inline t_class *view_class()

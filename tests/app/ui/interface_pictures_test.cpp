@@ -184,8 +184,8 @@ TEST_F(interface_pictures, the_colour_popup)
     object_method(view, S("boxcomponent"), &well->box.b_ob, &c);
     auto *box = static_cast<BoxComponent *>(c);
     ASSERT_NE(box, nullptr);
-    ASSERT_NE(box->contained.get(), nullptr);
-    box->contained->mouseUp(event_at(box->contained.get(), {10, 10}));
+    ASSERT_NE(box->getContainedComponent(), nullptr);
+    box->getContainedComponent()->mouseUp(event_at(box->getContainedComponent(), {10, 10}));
     auto *popup = reinterpret_cast<t_colorpopup *>(well->popup);
     ASSERT_NE(popup, nullptr);
     auto *pv = reinterpret_cast<t_patcherview *>(popup->view);
@@ -198,7 +198,7 @@ TEST_F(interface_pictures, the_colour_popup)
     zov_test::expect_matches_golden(picture, goldens(), "colour_popup");
     EXPECT_EQ(asked.unset(), std::vector<std::string>{});
 
-    box->contained->mouseUp(event_at(box->contained.get(), {10, 10})); // closes it
+    box->getContainedComponent()->mouseUp(event_at(box->getContainedComponent(), {10, 10})); // closes it
     object_free(view);
     object_free(patcher);
     zov_test::pump_low_priority_queue();

@@ -36,13 +36,12 @@ protected:
     void TearDown() override
     {
         popup_free(reinterpret_cast<t_object *>(popper));
-        if (boxComponent)
-            view->component->removeBoxComponent(boxComponent.get());
+        boxComponent.reset();
         zov_test::free_fake_view(view);
     }
     void add_box_component()
     {
-        boxComponent = std::make_unique<BoxComponent>(&box->b_ob);
+        boxComponent = std::make_unique<BoxComponent>(view->component, &box->b_ob);
         boxComponent->setBounds(10, 10, 50, 20);
         view->component->addBoxComponent(boxComponent.get());
     }

@@ -102,7 +102,7 @@ protected:
     juce::Component *well_component() const
     {
         BoxComponent *c = box_component(view, &well->box.b_ob);
-        return c ? c->contained.get() : nullptr;
+        return c ? c->getContainedComponent() : nullptr;
     }
     t_colorpopup *click_well()
     {
@@ -147,7 +147,7 @@ TEST_F(colorpopup_view_test, a_click_on_a_well_opens_the_popup_in_a_holder_and_a
     BoxComponent *grid = box_component(x->view, x->palettegrid);
     ASSERT_NE(grid, nullptr);
     watcher->heard->clear();
-    grid->mouseDown(event_at(grid, {3, 3}));
+    grid->mouseDown(event_at(grid, {10, 10})); // (3, 3) of the box, inside the frame's margin
     long ac = 0;
     t_atom *av = nullptr;
     dictionary_getatoms(colorpalettes_get(page), S("colors"), &ac, &av);

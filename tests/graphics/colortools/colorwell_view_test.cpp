@@ -381,8 +381,9 @@ TEST_F(colorwell_view_test, the_component_lives_with_the_view_and_follows_the_va
     show();
     ColorWellComponent *c = component(w);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(box_component(w)->contained.get(), c);
-    EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(0, 0, 20, 20));
+    EXPECT_EQ(box_component(w)->getContainedComponent(), c);
+    // Inside the box frame's margin.
+    EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(7, 7, 20, 20));
 
     // A new colour is drawn; "set" without storing is drawn but not kept.
     t_jrgba red{1, 0, 0, 1};

@@ -478,6 +478,9 @@ TEST_F(jgraphics_tester_test, a_patcher_view_shows_the_drawing_and_the_pattern_i
     t_jgraphics_tester *x = make(60, 40);
     t_rect at{10, 10, 60, 40};
     jbox_set_patching_rect(&x->box.b_ob, &at);
+    // Drawn afresh at each picture: a buffered box would show its drawing
+    // only after the view's redraw, which waits for the queue.
+    object_attr_setlong(&x->box.b_ob, gensym("useimagebuffer"), 0);
     // No window: the test shows the view's component itself.
     t_atom a[2];
     atom_setobj(a, patcher);

@@ -125,7 +125,7 @@ protected:
         found = nullptr;
         object_method(view, gensym("boxcomponent"), box, &found);
         box_component = static_cast<BoxComponent *>(found);
-        return box_component ? dynamic_cast<juce::TextEditor *>(box_component->contained.get()) : nullptr;
+        return box_component ? dynamic_cast<juce::TextEditor *>(box_component->getContainedComponent()) : nullptr;
     }
     void send(const char *msg, const char *text)
     {
@@ -167,7 +167,7 @@ TEST_F(searchentry_box_test, the_dictionary_sets_its_attributes_and_the_field_fo
     EXPECT_EQ(field->getTextToShowWhenEmpty(), "Filter");
     EXPECT_EQ(field->getLeftIndent(), 3);
     EXPECT_FALSE(field->isMultiLine());
-    EXPECT_EQ(field->getBounds(), box_component->getLocalBounds());
+    EXPECT_EQ(field->getBounds(), box_component->getLocalBounds().reduced(7)); // inside the frame's margin
 
     // A box that cannot be made (no patcher) is freed before it has fields.
     t_dictionary *d = zov_test::box_dictionary({{"patching_rect", "0 0 10 10"}});

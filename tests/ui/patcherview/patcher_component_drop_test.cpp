@@ -213,7 +213,11 @@ TEST_F(patcher_component_drop_test, the_option_latch_holds_until_option_is_relea
 
     // Moving one selected box with shift held never snaps.
     t_object *b = rect_box(10, 10, 20, 20);
-    pc(v)->selectBoxes({b});
+    {
+        t_atom selected;
+        atom_setobj(&selected, b);
+        pc(v)->setSelectedBoxes(1, &selected);
+    }
     pc(v)->movingBoxes = true;
     M::currentModifiers = M(M::shiftModifier);
     pc(v)->getEffectiveSnapSettings(grid, objects);

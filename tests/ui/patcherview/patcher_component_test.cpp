@@ -91,6 +91,13 @@ protected:
         return v;
     }
     static PatcherComponent *pc(t_patcherview *v) { return v->patchercomponent; }
+    static void select(t_patcherview *v, const std::vector<t_object *> &boxes)
+    {
+        std::vector<t_atom> av(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            atom_setobj(&av[i], boxes[i]);
+        pc(v)->setSelectedBoxes(static_cast<long>(av.size()), av.data());
+    }
     static juce::Component *content(t_patcherview *v) { return pc(v)->getContentComponent(); }
     static juce::Point<int> view_position(t_patcherview *v) { return pc(v)->getViewport()->getViewPosition(); }
     void listen(t_patcherview *v) { listener = zov_test::attr_listener_new(&v->ob); }
@@ -309,7 +316,7 @@ TEST_F(patcher_component_test, a_zoom_about_the_selection_scrolls_it_into_view_w
     t_object *far = rect_box(700, 500, 40, 40);
     rect_box(900, 700, 10, 10); // room around it on the canvas
     t_patcherview *v = view(true, 400, 300);
-    pc(v)->selectBoxes({far});
+    select(v, {far});
     pc(v)->ZoomTo(2.0);
     const juce::Rectangle<double> shown = pc(v)->getVisibleCanvasRect();
     EXPECT_LE(shown.getX(), 700 - 20 + 0.5);
@@ -379,21 +386,21 @@ TEST_F(patcher_component_test, locking_hides_hidden_boxes_and_deselects_presenta
         SCOPED_TRACE(r.name);
         patcherview_set_locked(&v->ob, static_cast<char>(r.locked));
         patcherview_set_presentation(&v->ob, static_cast<char>(r.presentation));
-        pc(v)->selectBoxes({plain, shown});
+        select(v, {plain, shown});
         pc(v)->updateVisibilityOfContent(false, false);
         EXPECT_EQ(visible(plain), r.plain);
         EXPECT_EQ(visible(hidden), r.hidden);
         EXPECT_EQ(visible(shown), r.shown);
         EXPECT_EQ(pc(v)->getPatchingToolsLayer()->isVisible(), r.tools);
         if (r.locked) {
-            EXPECT_TRUE(pc(v)->getSelectedBoxes().empty());
+            EXPECT_TRUE(pc(v)->getSelectedBoxObjects().empty());
         } else if (r.presentation) {
-            EXPECT_EQ(pc(v)->getSelectedBoxes(), std::vector<t_object *>{shown});
+            EXPECT_EQ(pc(v)->getSelectedBoxObjects(), std::vector<t_object *>{shown});
         }
     }
-    // Presentation places a box at its presentation rectangle.
+    // Presentation places a box at its presentation rectangle, with the frame's margin of 7 around it.
     patcherview_set_presentation(&v->ob, 1);
-    EXPECT_EQ(pc(v)->getBoxComponent(shown)->getBounds(), juce::Rectangle<int>(5, 5, 30, 30));
+    EXPECT_EQ(pc(v)->getBoxComponent(shown)->getBounds(), juce::Rectangle<int>(5, 5, 30, 30).expanded(7));
 }
 
 TEST_F(patcher_component_test, auto_lock_leaves_out_boxes_that_ignore_clicks)

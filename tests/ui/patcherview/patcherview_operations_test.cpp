@@ -315,7 +315,11 @@ TEST_F(patcherview_operations_test, the_reference_item_and_one_selection_summary
 {
     t_object *b = box("@zovclass message @patching_rect 10 10 50 20");
     view *v = make("");
-    v->patchercomponent->selectBoxes({b});
+    {
+        t_atom selected;
+        atom_setobj(&selected, b);
+        v->patchercomponent->setSelectedBoxes(1, &selected);
+    }
     patcherview_referenceitem_enable(v, S("reference"), S("Reference"));
     ASSERT_EQ(s_texts.size(), 1u);
     EXPECT_EQ(s_texts[0], "Open message Reference");

@@ -64,7 +64,8 @@ protected:
             }
         return green;
     }
-    static bool boxes_shown(const juce::Image &image) { return green_count(image) == 60 * 40 + 80 * 30; }
+    // Inside the frame's border of one pixel.
+    static bool boxes_shown(const juce::Image &image) { return green_count(image) == 58 * 38 + 78 * 28; }
     static size_t count(const std::string &text, const std::string &part)
     {
         size_t n = 0;
@@ -82,7 +83,8 @@ protected:
         std::string out;
     };
     shown run_shown(const std::string &program, const std::vector<std::string> &patchers,
-                    const std::vector<std::string> &titles)
+                    const std::vector<std::string> &titles, const std::string &printed = "view: bang",
+                    bool (*ready)(const juce::Image &) = boxes_shown)
     {
         zov_test::scoped_env folder("ZOV_LOG_FOLDER", (logs.path() + "/").c_str());
         shown s;
@@ -90,7 +92,7 @@ protected:
         const pid_t pid = zov_test::start_other_program_on_display(program, patchers, files.path(), out);
         if (pid <= 0)
             return s;
-        EXPECT_TRUE(zov_test::wait_until([&] { return count(read(out), "view: bang") >= patchers.size(); }, 60000, 10));
+        EXPECT_TRUE(zov_test::wait_until([&] { return count(read(out), printed) >= patchers.size(); }, 60000, 10));
         zov_test::x_display d;
         for (const std::string &title : titles) {
             std::vector<Window> found;
@@ -106,7 +108,7 @@ protected:
                 EXPECT_TRUE(zov_test::wait_until(
                     [&] {
                         s.first = zov_test::x_window_image(d.get(), found.front());
-                        const bool settled = boxes_shown(s.first) && same(s.first, before);
+                        const bool settled = ready(s.first) && same(s.first, before);
                         before = s.first;
                         return settled;
                     },
@@ -134,6 +136,26 @@ TEST_F(patcherview_program_test, zov_opens_each_patcher_locked_in_a_window_of_it
     EXPECT_EQ(s.status, 0);
     // Freed at quit: the loaded patchers' outputs stay.
     EXPECT_EQ(count(s.out, "view: bang"), 2u);
+}
+
+// Dark pixels: the boxes' texts and frames and the cords are drawn.
+bool drawn(const juce::Image &image)
+{
+    int dark = 0;
+    for (int y = 30; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth() - 20; ++x)
+            dark += image.getPixelAt(x, y).getBrightness() < 0.5f ? 1 : 0;
+    return dark > 200;
+}
+
+TEST_F(patcherview_program_test, zov_shows_the_example_with_its_boxes_texts_and_cords)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    fs::copy_file(zov_test::source_folder("examples/hello.zovpat"), fs::path(files.path()) / "hello.zovpat");
+    const shown s = run_shown(zov_test::zov_program(), {"hello.zovpat"}, {"hello"}, "world", drawn);
+    ASSERT_TRUE(s.first.isValid());
+    zov_test::expect_matches_golden(s.first, zov_test::source_folder("tests/ui/patcherview/golden"), "hello_window");
+    EXPECT_EQ(s.status, 0);
 }
 
 TEST_F(patcherview_program_test, the_development_program_opens_patchers_as_their_files_say)

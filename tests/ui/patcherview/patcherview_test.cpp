@@ -417,23 +417,27 @@ TEST_F(patcherview_test, boxes_get_components_at_their_rectangles_and_hear_of_th
     BoxComponent *cb = box_component(v, b);
     ASSERT_NE(ca, nullptr);
     ASSERT_NE(cb, nullptr);
-    EXPECT_EQ(ca->getBounds(), juce::Rectangle<int>(10, 20, 50, 30));
-    EXPECT_EQ(cb->getBounds(), juce::Rectangle<int>(100, 40, 20, 20));
+    // Each covers its box and the frame's margin of 7 around it.
+    EXPECT_EQ(ca->getBounds(), juce::Rectangle<int>(10, 20, 50, 30).expanded(7));
+    EXPECT_EQ(cb->getBounds(), juce::Rectangle<int>(100, 40, 20, 20).expanded(7));
     EXPECT_EQ(cb->getParentComponent(), ca->getParentComponent());
     EXPECT_EQ(component_of(v)->getBoxComponent(&a->box.b_ob), ca);
     EXPECT_EQ(s_heard, (std::vector<std::string>{"newpatcherview a", "newpatcherview b"}));
 
     // A moved box moves its component.
     set_rect(&b->box.b_ob, "patching_rect", {5, 6, 20, 20});
-    EXPECT_EQ(cb->getBounds(), juce::Rectangle<int>(5, 6, 20, 20));
+    EXPECT_EQ(cb->getBounds(), juce::Rectangle<int>(5, 6, 20, 20).expanded(7));
 
-    // A box that goes takes its component with it; the view hears of no other.
+    // A box that goes takes its component with it and hears the view go
+    // from it; the others hear it when the view goes.
     s_heard.clear();
     juce::Component::SafePointer<juce::Component> gone(cb);
     object_free(b);
     EXPECT_EQ(gone.getComponent(), nullptr);
     EXPECT_EQ(box_component(v, b), nullptr);
+    EXPECT_EQ(s_heard, (std::vector<std::string>{"freepatcherview b"}));
 
+    s_heard.clear();
     free_view(v);
     EXPECT_EQ(s_heard, (std::vector<std::string>{"freepatcherview a"}));
 }
@@ -473,7 +477,8 @@ TEST_F(patcherview_test, boxes_paint_through_the_view_context_over_the_backgroun
     for (t_object *not_a_view : {static_cast<t_object *>(nullptr), patcher.patcher()})
         EXPECT_EQ(patcherview_set_jgraphics(not_a_view, nullptr), ERR_FAILED);
     EXPECT_EQ(std::count(s_heard.begin(), s_heard.end(), "paint-without-context"), 0);
-    EXPECT_GE(std::count(s_heard.begin(), s_heard.end(), "paint red"), 2);
+    // Buffered to an image, a box that did not change is not painted again.
+    EXPECT_GE(std::count(s_heard.begin(), s_heard.end(), "paint red"), 1);
 }
 
 TEST_F(patcherview_test, a_contained_component_fills_its_box_and_goes_with_it)
@@ -486,9 +491,10 @@ TEST_F(patcherview_test, a_contained_component_fills_its_box_and_goes_with_it)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->getParentComponent(), box_component(v, b));
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(shown->getBounds(), juce::Rectangle<int>(0, 0, 30, 30));
+    // Over the box, inside the frame's margin.
+    EXPECT_EQ(shown->getBounds(), juce::Rectangle<int>(7, 7, 30, 30));
     set_rect(&b->box.b_ob, "patching_rect", {10, 10, 40, 20});
-    EXPECT_EQ(shown->getBounds(), juce::Rectangle<int>(0, 0, 40, 20));
+    EXPECT_EQ(shown->getBounds(), juce::Rectangle<int>(7, 7, 40, 20));
 
     const juce::Image img = snapshot(v);
     EXPECT_EQ(img.getPixelAt(20, 20).getARGB(), juce::Colour(0xff00ff00).getARGB());
@@ -622,7 +628,7 @@ TEST_F(patcherview_test, showing_a_patcher_makes_a_view_of_this_class_quietly)
     EXPECT_EQ(object_attr_getlong(v, gensym("viewownswindow")), 1);
     EXPECT_EQ(patcherview_get_visible(v), 1);
     ASSERT_NE(box_component(v, a), nullptr);
-    EXPECT_EQ(box_component(v, a)->getBounds(), juce::Rectangle<int>(3, 4, 10, 10));
+    EXPECT_EQ(box_component(v, a)->getBounds(), juce::Rectangle<int>(3, 4, 10, 10).expanded(7));
     EXPECT_EQ(console.texts(), std::vector<std::string>{}); // every patcher notice is understood
 }
 
@@ -831,24 +837,27 @@ protected:
     zov_test::attr_listener *listener = nullptr;
 };
 
-TEST_F(patcherview_selection_test, selected_boxes_are_those_of_the_view_once_each_and_every_set_is_heard)
+TEST_F(patcherview_selection_test, selected_boxes_are_those_of_the_view_once_each_and_every_change_is_heard)
 {
     paint_box *a = box("a", "0 0 10 10", "0 0 0");
     paint_box *b = box("b", "20 0 10 10", "0 0 0");
     t_object *v = listened_view();
     zov_test::patcher_fixture other;
     t_jbox *elsewhere = other.make("pvtest_paint", box_dictionary({{"patching_rect", "0 0 5 5"}}));
+    // The view hears each box that joins or leaves the selection, then the setting itself.
     struct {
         std::vector<void *> set, expected;
+        size_t heard;
     } cases[] = {
-        {{b, a}, {b, a}},
-        {{a, a, elsewhere, patcher.patcher()}, {a}}, // repeats and objects of no box of the view are left out
-        {{}, {}},
+        {{b, a}, {b, a}, 3},
+        {{a, a, elsewhere, patcher.patcher()}, {a}, 2}, // repeats and objects of no box of the view are left out
+        {{a}, {a}, 1},                                  // no change but the setting
+        {{}, {}, 2},
     };
     for (const auto &c : cases) {
         set_objects(v, "selectedboxes", c.set);
         EXPECT_EQ(objects(v, "selectedboxes"), c.expected);
-        EXPECT_EQ(heard(), (std::vector<std::string>{"selectedboxes"}));
+        EXPECT_EQ(heard(), std::vector<std::string>(c.heard, "selectedboxes"));
     }
 
     // A selected box that goes leaves the selection, and that is heard; another is not.
@@ -886,7 +895,7 @@ TEST_F(patcherview_selection_test, selected_lines_are_cords_of_the_patcher)
     t_object *v = listened_view();
     set_objects(v, "selectedlines", {second, a, first, second});
     EXPECT_EQ(objects(v, "selectedlines"), (std::vector<void *>{second, first}));
-    EXPECT_EQ(heard(), (std::vector<std::string>{"selectedlines"}));
+    EXPECT_EQ(heard(), std::vector<std::string>(3, "selectedlines")); // two cords, then the setting
     object_free(second);
     EXPECT_EQ(objects(v, "selectedlines"), (std::vector<void *>{first}));
     EXPECT_EQ(heard(), (std::vector<std::string>{"selectedlines"}));

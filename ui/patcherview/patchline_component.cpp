@@ -1,0 +1,185 @@
+// A cord's component: it lies over the cord's bounds, unclipped, and hands
+// the view's drawing context to the cord's "paint"; a selected cord gets a
+// handle at each end.
+#include "ui/patcherview/patchline_component.h"
+
+#include "graphics/draw/jgraphics_juce.h"
+#include "patcher/cords/jpatchline.h"
+#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/patchline_drawing.h"
+#include "ui/patcherview/patcherview.h"
+#include "zov/dispatch.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jpatchline.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+namespace {
+
+t_jpatchline *record(t_object *cord)
+{
+    return reinterpret_cast<t_jpatchline *>(cord);
+}
+
+}
+
+/* Handles. */
+
+PatchlineHandleComponent::PatchlineHandleComponent(PatcherComponent *o, PatchlineComponent *c, bool inlet)
+    : ZoomableComponent(o ? o->getZoomController() : nullptr), owner(o), cord(c), atInlet(inlet)
+{
+    setWantsKeyboardFocus(false);
+    setMouseClickGrabsKeyboardFocus(false);
+    // Dragging a cord's end comes later.
+    setInterceptsMouseClicks(false, false);
+    if (juce::Component *layer = owner ? owner->getPatchingToolsLayer() : nullptr) {
+        layer->addChildComponent(this);
+        updateComponentBounds();
+        setVisible(true);
+    }
+}
+
+juce::Rectangle<double> PatchlineHandleComponent::getTargetBoundsCanvasRelative() const
+{
+    double x = 0, y = 0;
+    t_object *c = cord ? cord->getObject() : nullptr;
+    if (!c)
+        return {};
+    const t_zov_err err = atInlet ? jpatchline_getendpoint(c, &x, &y) : jpatchline_getstartpoint(c, &x, &y);
+    if (err != ERR_NONE)
+        return {};
+    return {x - 3.5, y - 3.5, 7, 7};
+}
+
+void PatchlineHandleComponent::paint(juce::Graphics &g, const juce::AffineTransform &t)
+{
+    juce::Path circle;
+    circle.addEllipse(0.5f, 0.5f, 6, 6);
+    circle.applyTransform(t);
+    const juce::Colour fill = atInlet ? juce::Colour(0xffff0000u) : juce::Colour(0xff90ee90u);
+    const juce::Colour outline = atInlet ? juce::Colour(0xff8b0000u) : juce::Colour(0xff006400u);
+    g.setColour(fill.withAlpha(0.3f));
+    g.fillPath(circle);
+    g.setColour(outline);
+    g.strokePath(circle, juce::PathStrokeType(1.0f));
+}
+
+/* The cord. */
+
+PatchlineComponent::PatchlineComponent(PatcherComponent *o, t_object *c) : SelectableComponent(o), cord(c)
+{
+    unclipped = true;
+    getProperties().set(PROP_PATCHLINECOMPONENT, true);
+    getProperties().set(PatcherComponent::PROP_SELECTED, false);
+    setInterceptsMouseClicks(false, false);
+    updateBadge();
+}
+
+PatchlineComponent::~PatchlineComponent()
+{
+    if (WatchpointDisplayComponent *w = watchpointDisplay.getComponent())
+        delete w;
+    animation.reset();
+    badge.reset();
+    while (!handles.empty())
+        handles.pop_back();
+}
+
+t_symbol *PatchlineComponent::getType() const
+{
+    return gensym("patchline");
+}
+
+juce::Rectangle<double> PatchlineComponent::getTargetBoundsCanvasRelative() const
+{
+    t_rect r{0, 0, 0, 0};
+    jpatchline_getbounds(record(cord), &r);
+    return {r.x, r.y, r.width, r.height};
+}
+
+void PatchlineComponent::selectionStatusChanged(bool selected)
+{
+    handles.clear();
+    if (selected && owner) {
+        handles.push_back(std::make_unique<PatchlineHandleComponent>(owner, this, false));
+        handles.push_back(std::make_unique<PatchlineHandleComponent>(owner, this, true));
+    }
+}
+
+void PatchlineComponent::resized()
+{
+    for (auto &h : handles)
+        if (h->isShowing())
+            h->updateComponentBounds();
+}
+
+void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t)
+{
+    t_object *view = owner ? owner->patcherView : nullptr;
+    if (!view || !cord)
+        return;
+    // The cord draws in canvas coordinates: move them to this component.
+    const juce::Rectangle<double> r = getTargetBoundsCanvasRelative();
+    const juce::AffineTransform toCanvas =
+        juce::AffineTransform::translation(static_cast<float>(-r.getX()), static_cast<float>(-r.getY())).followedBy(t);
+    t_jgraphics *outer = patcherview_get_jgraphics(view);
+    t_jgraphics *ctx = jgraphics_create_internal(g, toCanvas, r.getWidth(), r.getHeight());
+    patcherview_set_jgraphics(view, ctx);
+    const bool selected = isSelected() && !owner->movingBoxes;
+    object_method(cord, gensym("paint"), view, reinterpret_cast<void *>(static_cast<t_atom_long>(selected ? 1 : 0)),
+                  reinterpret_cast<void *>(static_cast<t_atom_long>(mouseOver ? 1 : 0)));
+    patcherview_set_jgraphics(view, outer);
+    jgraphics_destroy(ctx);
+}
+
+void PatchlineComponent::updateBadge()
+{
+    const t_jpatchline *x = record(cord);
+    if (!x || (!x->l_wiretap && !x->l_disabled)) {
+        badge.reset();
+        return;
+    }
+    if (!badge) {
+        badge = std::make_unique<PatchlineBadgeComponent>(this);
+        if (juce::Component *layer = owner ? owner->getPatchingToolsLayer() : nullptr)
+            layer->addAndMakeVisible(*badge);
+    }
+    badge->repaint();
+}
+
+void PatchlineComponent::updatePulsation()
+{
+    const t_jpatchline *x = record(cord);
+    const int state = x ? x->l_pulsate : 0;
+    if (state == 0) {
+        if (animation)
+            animation->triggerContinueAnimation();
+        return;
+    }
+    if (!animation) {
+        animation = std::make_unique<PatchlineMessageAnimation>(this, badge.get(), 500, 20, 250, 20.0f,
+                                                                juce::Colours::transparentBlack);
+        if (juce::Component *layer = owner ? owner->getPatchingToolsLayer() : nullptr)
+            layer->addChildComponent(*animation);
+    }
+    if (state == 2)
+        animation->triggerCompleteLineAnimation(false);
+    else if (state == 3)
+        animation->triggerPendingAnimation();
+    else
+        animation->triggerBreakpointAnimation();
+}
+
+void PatchlineComponent::watchpointGotMessage()
+{
+    if (!badge)
+        return;
+    badge->repaint();
+    if (!watchpointDisplay) {
+        auto *w = new WatchpointDisplayComponent(this);
+        watchpointDisplay = w;
+        if (juce::Component *layer = owner ? owner->getPatchingToolsLayer() : nullptr)
+            layer->addChildComponent(w);
+    }
+    watchpointDisplay->show();
+}
