@@ -274,13 +274,16 @@ TEST_F(zov_top_level_window, a_style_set_twice_makes_one_native_window_and_disab
 {
     framed_view *v = make_framed({10, 10, 100, 100});
     ZovTopLevelWindow *w = window(v);
-    juce::ComponentPeer *before = w->getPeer();
+    // The native window tells a new peer apart: a new peer object may reuse
+    // the freed one's address.
+    void *before = w->getPeer()->getNativeHandle();
     log.clear();
     w->setFloating(true);
     w->setFloating(true);
     EXPECT_EQ(log, (strings{"recreate_invis", "recreate_vis"}));
     EXPECT_NE(w->getNativeStyleFlags() & 0x100000, 0);
-    EXPECT_NE(w->getPeer(), before);
+    ASSERT_NE(w->getPeer(), nullptr);
+    EXPECT_NE(w->getPeer()->getNativeHandle(), before);
     log.clear();
     w->setRecreateDisabled(true);
     w->setPlainBorder(true);
