@@ -427,18 +427,34 @@ void jbox_sort_outlet(t_jbox *b, void *outlet)
     outlet_reorder(o, targets.data(), static_cast<long>(n));
 }
 
+namespace {
+
+struct port_ref {
+    t_object *box;
+    long isoutlet;
+    long n;
+};
+
+long cord_meets_port(void *item, void *arg)
+{
+    const auto *port = static_cast<const port_ref *>(arg);
+    auto *l = jpatchline_cast(static_cast<t_object *>(item));
+    if (!l)
+        return 0;
+    return port->isoutlet ? l->l_box1 == port->box && l->l_outletnum == port->n
+                          : l->l_box2 == port->box && l->l_inletnum == port->n;
+}
+
+}
+
+// One walk down the cords: every port of every box asks this while drawing.
 long jbox_io_isconnected(t_jbox *b, long isoutlet, long n)
 {
     t_jpatcher *p = jbox_patcher_record(b);
     if (!p || !p->p_lines)
         return 0;
-    long count = static_cast<long>(linklist_getsize(p->p_lines));
-    for (long i = 0; i < count; ++i) {
-        auto *l = jpatchline_cast(static_cast<t_object *>(linklist_getindex(p->p_lines, i)));
-        if (l && (isoutlet ? l->l_box1 == &b->b_ob && l->l_outletnum == n : l->l_box2 == &b->b_ob && l->l_inletnum == n))
-            return 1;
-    }
-    return 0;
+    port_ref port{&b->b_ob, isoutlet, n};
+    return linklist_findfirst(p->p_lines, nullptr, fn_cast<method>(cord_meets_port), &port) >= 0 ? 1 : 0;
 }
 
 void jbox_pending(t_jbox *b, void *outlet, long count)
