@@ -407,6 +407,7 @@ void patcherview_initclass(void)
     patcherview_addattributes(c);
     patcherview_addnotifications(c);
     patcherview_addwindowprotocol(c);
+    patcherview_addmappingmessages(c);
     patcherview_addservices(c);
     patcherview_addselectionservices();
     patcherview_addboxlayers(c);

@@ -115,6 +115,10 @@ void patcherview_extensionsidebar(view *x, t_symbol *cmd);
 void patcherview_closepatcherdrawer(view *x, t_symbol *name);
 void patcherview_transportbar(view *x);
 long patcherview_transportbar_enable(view *x, t_symbol *cmd);
+// With exactly one box selected, enables its parameter and maps it by kind ("midi", "key").
+void patcherview_enablemapping(view *x, t_symbol *kind);
+void patcherview_enablemapping_impl(view *x, t_symbol *kind, t_object *box, long enable);
+void patcherview_addmappingmessages(t_class *c);
 void patcherview_browser(view *x, t_symbol *cmd);
 
 /* Queries. */
