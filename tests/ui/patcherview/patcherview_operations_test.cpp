@@ -14,6 +14,7 @@
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
 #include "zov/jmenu.h"
+#include "zov/nametab.h"
 #include "zov/jpatchercontroller.h"
 #include "zov/parameter.h"
 #include "zov/parameter_map.h"
@@ -270,6 +271,52 @@ TEST_F(patcherview_operations_test, find_shows_the_counts_with_the_singular_word
     f->setFindText("print");
     patcherview_findqfn(v);
     EXPECT_EQ(f->getFindState().result1.toStdString(), "0 matches");
+    object_free(v);
+}
+
+TEST_F(patcherview_operations_test, find_counts_the_matches_of_subpatchers)
+{
+    // The first count is this patcher's; the second line tells how many in
+    // the one subpatcher with matches, or how many subpatchers have them.
+    auto subpatcher = [&](const char *name) {
+        t_object *b = box(("@zovclass newobj @text \"p " + std::string(name) + "\" @patching_rect 10 70 60 20").c_str());
+        long index = 0;
+        t_object *o = b ? jbox_get_object(b) : nullptr;
+        return o ? static_cast<t_object *>(object_subpatcher(o, &index, nullptr)) : nullptr;
+    };
+    box("@zovclass newobj @text \"metro 100\" @patching_rect 10 10 60 20");
+    t_object *first = subpatcher("one");
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 3; ++i)
+        newobject_sprintf(first, "@zovclass newobj @text \"metro %d\" @patching_rect 10 %d 60 20", i, 10 + 30 * i);
+    t_object *deeper = nullptr;
+    {
+        t_object *b = newobject_sprintf(first, "@zovclass newobj @text \"p two\" @patching_rect 100 10 60 20");
+        long index = 0;
+        deeper = b ? static_cast<t_object *>(object_subpatcher(jbox_get_object(b), &index, nullptr)) : nullptr;
+    }
+    ASSERT_NE(deeper, nullptr);
+    view *v = make(nullptr);
+    PatcherFrameComponent *f = v->patcherframe;
+    struct row {
+        const char *text;
+        const char *first, *second;
+    } rows[] = {
+        {"metro", "1 match", "(3 in a subpatcher)"},
+        {"print", "0 matches", ""},
+    };
+    for (const row &r : rows) {
+        f->setFindText(r.text);
+        patcherview_findqfn(v);
+        EXPECT_EQ(f->getFindState().result1.toStdString(), r.first) << r.text;
+        EXPECT_EQ(f->getFindState().result2.toStdString(), r.second) << r.text;
+    }
+    // A match in the deeper subpatcher too: two subpatchers have matches.
+    newobject_sprintf(deeper, "@zovclass newobj @text \"metro 9\" @patching_rect 10 10 60 20");
+    f->setFindText("metro");
+    patcherview_findqfn(v);
+    EXPECT_EQ(f->getFindState().result1.toStdString(), "1 match");
+    EXPECT_EQ(f->getFindState().result2.toStdString(), "(2 subpatchers have matches)");
     object_free(v);
 }
 
