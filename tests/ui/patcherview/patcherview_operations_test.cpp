@@ -366,6 +366,22 @@ TEST_F(patcherview_operations_test, zooming_to_a_rectangle)
     object_free(v);
 }
 
+TEST_F(patcherview_operations_test, a_picture_of_the_view_zoomed_to_a_rectangle)
+{
+    box("@zovclass message @text hello @patching_rect 20 20 80 22");
+    box("@zovclass message @text world @patching_rect 250 140 80 22");
+    view *v = make("", 200, 100);
+    PatcherComponent *c = v->patchercomponent;
+    c->setVisible(true);
+    patcherview_setlocked(v, 1);
+    patcherview_setvisiblecanvasrect(v, {0, 0, 400, 200});
+    ASSERT_DOUBLE_EQ(patcherview_get_zoomfactor(&v->ob), 0.5);
+    // Both boxes show, at half their size.
+    zov_test::expect_matches_golden(c->createComponentSnapshot(c->getLocalBounds(), false),
+                                    zov_test::source_folder("tests/ui/patcherview/golden"), "visiblecanvasrect_zoom_50");
+    object_free(v);
+}
+
 TEST_F(patcherview_operations_test, showing_ends_after_the_layout_when_the_window_wants_no_focus)
 {
     for (long focus : {0L, 1L}) {
