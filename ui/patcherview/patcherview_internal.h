@@ -59,6 +59,8 @@ void patcherview_init(view *x);
 void patcherview_dovisible(view *x, long front);
 // Hides the view.
 void patcherview_invis(view *x);
+// The global console, or null before it exists.
+t_object *console_object();
 void patcherview_setlocked(view *x, long locked);
 void patcherview_setpresentation(view *x, long presentation);
 t_rect patcherview_getrect(view *x);

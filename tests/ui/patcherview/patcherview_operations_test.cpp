@@ -9,6 +9,7 @@
 
 #include "parameters/record/param_object.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "ui/console/zovwindow.h"
 #include "support/search_path.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
@@ -384,6 +385,9 @@ TEST_F(patcherview_operations_test, a_picture_of_the_view_zoomed_to_a_rectangle)
 
 TEST_F(patcherview_operations_test, showing_ends_after_the_layout_when_the_window_wants_no_focus)
 {
+    zovwindow_initclass();
+    t_object *console = console_object();
+    ASSERT_NE(console, nullptr);
     for (long focus : {0L, 1L}) {
         view *v = make("pvoptest_wind");
         reinterpret_cast<fake_wind *>(v->holder)->focus = focus;
@@ -392,8 +396,13 @@ TEST_F(patcherview_operations_test, showing_ends_after_the_layout_when_the_windo
         EXPECT_EQ(v->visible, 1);
         const bool told = std::find(heard->changed->begin(), heard->changed->end(), "visible") != heard->changed->end();
         EXPECT_EQ(told, focus == 1) << focus;
+        // A view shown to the end hears the console's news of an error.
+        object_notify(console, S("zovwindow_updated"), reinterpret_cast<void *>(static_cast<t_atom_long>(-1)));
+        EXPECT_EQ(v->consoleerror, focus == 1 ? 1 : 0) << focus;
         zov_test::attr_listener_free(heard);
         object_free(v);
+        // Freed, it hears no more.
+        object_notify(console, S("zovwindow_updated"), reinterpret_cast<void *>(static_cast<t_atom_long>(-2)));
     }
 }
 
