@@ -170,6 +170,9 @@ public:
     /** The box whose text is being edited, or null. */
     t_object *getEditBox() const noexcept { return editBox; }
     void setEditBox(t_object *box) noexcept { editBox = box; }
+    /** The box a mapping mode learns for (null for none); with reveal the view scrolls to it. */
+    void setLearningFocusBox(t_object *box, bool reveal);
+    t_object *getLearningFocusBox() const noexcept { return learningFocusBox; }
 
     /* Bounds, scrolling and zoom. */
 
@@ -308,6 +311,7 @@ private:
     SelectedComponentSet cordSelection;
     juce::Component::SafePointer<BoxComponent> currentUseBox;
     t_object *editBox = nullptr;
+    t_object *learningFocusBox = nullptr; // not owned
     t_qelem *boundsQelem = nullptr;
 };
 

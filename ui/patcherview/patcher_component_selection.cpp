@@ -5,6 +5,7 @@
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
@@ -88,4 +89,13 @@ void PatcherComponent::deselectAll(int which)
         boxSelection.deselectAll();
     else if (which == selectionCords)
         cordSelection.deselectAll();
+}
+
+void PatcherComponent::setLearningFocusBox(t_object *box, bool reveal)
+{
+    learningFocusBox = box;
+    if (box && reveal && patcherView)
+        object_method(patcherView, gensym("reveal"), jbox_get_object(box));
+    if (viewport)
+        viewport->getMappingOverlay().repaint();
 }

@@ -150,6 +150,11 @@ view *root_view(view *x)
     return is_view(assoc) ? reinterpret_cast<view *>(assoc) : x;
 }
 
+t_object *console_object()
+{
+    return static_cast<t_object *>(gensym("__zovwindow__")->s_thing);
+}
+
 PatcherFrameComponent *any_frame(view *x)
 {
     if (PatcherFrameComponent *f = frame(x))
@@ -367,6 +372,8 @@ void patcherview_free(t_patcherview *x)
     object_obex_chuck(x, S("#P"));
     x->patcher = nullptr;
     object_detach_byptr(x, x);
+    if (t_object *console = console_object())
+        object_detach_byptr(x, console);
     if (t_object *holder = x->holder; holder && x->viewownswindow) {
         x->holder = nullptr;
         object_free(holder);
@@ -407,6 +414,7 @@ void patcherview_initclass(void)
     patcherview_addattributes(c);
     patcherview_addnotifications(c);
     patcherview_addwindowprotocol(c);
+    patcherview_addmappingmessages(c);
     patcherview_addservices(c);
     patcherview_addselectionservices();
     patcherview_addboxlayers(c);

@@ -13,7 +13,10 @@
 #include "zov/jbox.h"
 #include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/object.h"
+#include "zov/parameter_api.h"
+#include "zov/parameter_map.h"
 #include "zov/sysmenu.h"
 #include "zov/utils.h"
 
@@ -267,6 +270,61 @@ long patcherview_transportbar_enable(view *x, t_symbol *cmd)
 // No patcher browser exists yet to show.
 void patcherview_browser(view *, t_symbol *)
 {
+}
+
+
+void patcherview_enablemapping_impl(view *x, t_symbol *kind, t_object *box, long enable)
+{
+    // A box that could become a parameter counts: making it one is the point.
+    t_object *o = box ? jbox_get_object(box) : nullptr;
+    if (!x || !x->patcher || !o || !parameter_api_objectismappable(x->patcher, box, 1))
+        return;
+    enable = enable ? 1 : 0;
+    if ((object_attr_getlong(o, _sym_parameter_enable) ? 1 : 0) != enable) {
+        t_object *controller = jpatcher_get_controller(x->patcher);
+        bool begun = eventcontext_begin(EVENTCONTEXT_CLASS_MAPPING, 4096, 0, x->patcher) != nullptr;
+        t_atom target, value;
+        atom_setobj(&target, box);
+        atom_setlong(&value, enable);
+        if (controller)
+            jpatchercontroller_setattr(controller, 1, &target, _sym_parameter_enable, 0, 1, &value);
+        else
+            object_attr_setvalueof(o, _sym_parameter_enable, 1, &value);
+        if (begun)
+            eventcontext_end();
+    }
+    PatcherComponent *c = component(x);
+    const bool shown = c && x->mappingstate != 0;
+    if (enable) {
+        parameter_map_mappingenabled(x->patcher, kind, 1);
+        if (shown && c->getBoxComponent(box))
+            c->setLearningFocusBox(box, true);
+    } else if (shown) {
+        c->setLearningFocusBox(nullptr, false);
+    }
+}
+
+void patcherview_enablemapping(view *x, t_symbol *kind)
+{
+    PatcherComponent *c = component(x);
+    if (!c || selection_info(x).counts[0] != 1)
+        return;
+    std::vector<t_object *> boxes = c->getSelectedBoxObjects();
+    if (boxes.size() == 1)
+        patcherview_enablemapping_impl(x, kind, boxes.front(), 1);
+}
+
+void patcherview_addmappingmessages(t_class *c)
+{
+    struct {
+        const char *name;
+        void (*fn)(view *);
+    } messages[] = {
+        {"enablemidimapping", [](view *x) { patcherview_enablemapping(x, S("midi")); }},
+        {"enablekeymapping", [](view *x) { patcherview_enablemapping(x, S("key")); }},
+    };
+    for (const auto &m : messages)
+        class_addmethod(c, fn_cast<method>(m.fn), m.name, 0);
 }
 
 }

@@ -59,6 +59,8 @@ void patcherview_init(view *x);
 void patcherview_dovisible(view *x, long front);
 // Hides the view.
 void patcherview_invis(view *x);
+// The global console, or null before it exists.
+t_object *console_object();
 void patcherview_setlocked(view *x, long locked);
 void patcherview_setpresentation(view *x, long presentation);
 t_rect patcherview_getrect(view *x);
@@ -115,6 +117,10 @@ void patcherview_extensionsidebar(view *x, t_symbol *cmd);
 void patcherview_closepatcherdrawer(view *x, t_symbol *name);
 void patcherview_transportbar(view *x);
 long patcherview_transportbar_enable(view *x, t_symbol *cmd);
+// With exactly one box selected, enables its parameter and maps it by kind ("midi", "key").
+void patcherview_enablemapping(view *x, t_symbol *kind);
+void patcherview_enablemapping_impl(view *x, t_symbol *kind, t_object *box, long enable);
+void patcherview_addmappingmessages(t_class *c);
 void patcherview_browser(view *x, t_symbol *cmd);
 
 /* Queries. */

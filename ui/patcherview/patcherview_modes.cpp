@@ -142,6 +142,9 @@ void patcherview_dovisible(view *x, long front)
     if (PatcherFrameComponent *f = frame(x); f && x->patcher && jpatcher_obtrusiveerror_count(x->patcher) > 0)
         f->updateObtrusiveErrors();
     object_attr_touch(x, _sym_visible);
+    // The console tells its listeners of new errors and warnings.
+    if (t_object *console = console_object())
+        object_attach_byptr_register(x, console, _sym_nobox);
     if (x->patcher)
         object_method(x->patcher, S("notifyzovworkspacechange"));
     patcherview_commandupdate(x);

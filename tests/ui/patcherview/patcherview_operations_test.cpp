@@ -7,13 +7,18 @@
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/patcherview_internal.h"
 
+#include "parameters/record/param_object.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "ui/console/zovwindow.h"
 #include "support/search_path.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
 #include "zov/jmenu.h"
+#include "zov/nametab.h"
 #include "zov/jpatchercontroller.h"
+#include "zov/parameter.h"
+#include "zov/parameter_map.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +64,68 @@ extern "C" t_zov_err jmenu_command_settext(t_symbol *message, t_symbol *text)
     return next(message, text);
 }
 
+// Each change of parameter mode through the editing controller, with the
+// event context it ran in, and each mapping kind switched on.
+struct mode_change {
+    t_atom_long ec_class, ec_variant, value;
+};
+std::vector<mode_change> s_mode_changes;
+std::vector<std::string> s_mapping_kinds;
+
+extern "C" t_zov_err jpatchercontroller_setattr(t_object *x, long objc, t_atom *objv, t_symbol *attrname,
+                                                long inherit, long ac, t_atom *av)
+{
+    if (attrname == gensym("parameter_enable")) {
+        t_eventcontext *ec = eventcontext_get();
+        s_mode_changes.push_back({ec ? ec->ec_class : -1, ec ? ec->ec_variant : -1, ac ? atom_getlong(av) : -1});
+        // Headless, a box hands no attribute on to its object: do it as the application's object box does.
+        for (long i = 0; i < objc; ++i)
+            if (t_object *o = jbox_get_object(static_cast<t_object *>(atom_getobj(objv + i))))
+                object_attr_setvalueof(o, attrname, ac, av);
+    }
+    static auto next = zov_test::next_definition(&jpatchercontroller_setattr, "jpatchercontroller_setattr");
+    return next(x, objc, objv, attrname, inherit, ac, av);
+}
+
+extern "C" long parameter_map_mappingenabled(t_object *, t_symbol *srctype, long on)
+{
+    if (on)
+        s_mapping_kinds.push_back(srctype ? srctype->s_name : "");
+    return 0;
+}
+
 namespace {
+
+// An object that could become a parameter: a range, parameter mode off.
+struct ranged_object {
+    t_object ob;
+    void *obex;
+    double value;
+    char hasminmax;
+};
+t_class *s_ranged = nullptr;
+
+void *ranged_new(t_symbol *, long, t_atom *)
+{
+    auto *x = static_cast<ranged_object *>(object_alloc(s_ranged));
+    x->hasminmax = 1;
+    return x;
+}
+
+t_zov_err ranged_get(ranged_object *x, long *ac, t_atom **av)
+{
+    if (atom_alloc(ac, av, nullptr) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setfloat(*av, x->value);
+    return ERR_NONE;
+}
+
+t_zov_err ranged_set(ranged_object *x, long ac, t_atom *av)
+{
+    if (ac > 0 && av)
+        x->value = atom_getfloat(av);
+    return ERR_NONE;
+}
 
 // A window stand-in: answers "getwind" with itself and keeps a "size".
 struct fake_wind {
@@ -104,6 +170,15 @@ protected:
             class_addattr(s_wind, attr_offset_array_new("size", _sym_float64, 2, 0, nullptr, nullptr, 0,
                                                         static_cast<long>(offsetof(fake_wind, size))));
             class_register(_sym_nobox, s_wind);
+            s_ranged = class_new("pvoptest_ranged", fn_cast<method>(ranged_new), nullptr, sizeof(ranged_object),
+                                 nullptr, ATOM_VARARGS, 0);
+            class_obexoffset_set(s_ranged, offsetof(ranged_object, obex));
+            class_addmethod(s_ranged, fn_cast<method>(ranged_get), "getvalueof", ATOM_PRIVATE, 0);
+            class_addmethod(s_ranged, fn_cast<method>(ranged_set), "setvalueof", ATOM_PRIVATE, 0);
+            class_addattr(s_ranged, attr_offset_new("##parameter_hasminmax##", _sym_char, 0, nullptr, nullptr,
+                                                    offsetof(ranged_object, hasminmax)));
+            class_parameter_init(s_ranged);
+            class_register(_sym_box, s_ranged);
         }
     }
     void SetUp() override
@@ -113,6 +188,8 @@ protected:
         s_flags.clear();
         s_texts.clear();
         s_make_nothing = false;
+        s_mode_changes.clear();
+        s_mapping_kinds.clear();
     }
     void TearDown() override { object_free(patcher); }
 
@@ -198,6 +275,52 @@ TEST_F(patcherview_operations_test, find_shows_the_counts_with_the_singular_word
     object_free(v);
 }
 
+TEST_F(patcherview_operations_test, find_counts_the_matches_of_subpatchers)
+{
+    // The first count is this patcher's; the second line tells how many in
+    // the one subpatcher with matches, or how many subpatchers have them.
+    auto subpatcher = [&](const char *name) {
+        t_object *b = box(("@zovclass newobj @text \"p " + std::string(name) + "\" @patching_rect 10 70 60 20").c_str());
+        long index = 0;
+        t_object *o = b ? jbox_get_object(b) : nullptr;
+        return o ? static_cast<t_object *>(object_subpatcher(o, &index, nullptr)) : nullptr;
+    };
+    box("@zovclass newobj @text \"metro 100\" @patching_rect 10 10 60 20");
+    t_object *first = subpatcher("one");
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 3; ++i)
+        newobject_sprintf(first, "@zovclass newobj @text \"metro %d\" @patching_rect 10 %d 60 20", i, 10 + 30 * i);
+    t_object *deeper = nullptr;
+    {
+        t_object *b = newobject_sprintf(first, "@zovclass newobj @text \"p two\" @patching_rect 100 10 60 20");
+        long index = 0;
+        deeper = b ? static_cast<t_object *>(object_subpatcher(jbox_get_object(b), &index, nullptr)) : nullptr;
+    }
+    ASSERT_NE(deeper, nullptr);
+    view *v = make(nullptr);
+    PatcherFrameComponent *f = v->patcherframe;
+    struct row {
+        const char *text;
+        const char *first, *second;
+    } rows[] = {
+        {"metro", "1 match", "(3 in a subpatcher)"},
+        {"print", "0 matches", ""},
+    };
+    for (const row &r : rows) {
+        f->setFindText(r.text);
+        patcherview_findqfn(v);
+        EXPECT_EQ(f->getFindState().result1.toStdString(), r.first) << r.text;
+        EXPECT_EQ(f->getFindState().result2.toStdString(), r.second) << r.text;
+    }
+    // A match in the deeper subpatcher too: two subpatchers have matches.
+    newobject_sprintf(deeper, "@zovclass newobj @text \"metro 9\" @patching_rect 10 10 60 20");
+    f->setFindText("metro");
+    patcherview_findqfn(v);
+    EXPECT_EQ(f->getFindState().result1.toStdString(), "1 match");
+    EXPECT_EQ(f->getFindState().result2.toStdString(), "(2 subpatchers have matches)");
+    object_free(v);
+}
+
 TEST_F(patcherview_operations_test, the_aspect_ratio_keeps_the_height)
 {
     view *v = make("pvoptest_wind");
@@ -244,8 +367,27 @@ TEST_F(patcherview_operations_test, zooming_to_a_rectangle)
     object_free(v);
 }
 
+TEST_F(patcherview_operations_test, a_picture_of_the_view_zoomed_to_a_rectangle)
+{
+    box("@zovclass message @text hello @patching_rect 20 20 80 22");
+    box("@zovclass message @text world @patching_rect 250 140 80 22");
+    view *v = make("", 200, 100);
+    PatcherComponent *c = v->patchercomponent;
+    c->setVisible(true);
+    patcherview_setlocked(v, 1);
+    patcherview_setvisiblecanvasrect(v, {0, 0, 400, 200});
+    ASSERT_DOUBLE_EQ(patcherview_get_zoomfactor(&v->ob), 0.5);
+    // Both boxes show, at half their size.
+    zov_test::expect_matches_golden(c->createComponentSnapshot(c->getLocalBounds(), false),
+                                    zov_test::source_folder("tests/ui/patcherview/golden"), "visiblecanvasrect_zoom_50");
+    object_free(v);
+}
+
 TEST_F(patcherview_operations_test, showing_ends_after_the_layout_when_the_window_wants_no_focus)
 {
+    zovwindow_initclass();
+    t_object *console = console_object();
+    ASSERT_NE(console, nullptr);
     for (long focus : {0L, 1L}) {
         view *v = make("pvoptest_wind");
         reinterpret_cast<fake_wind *>(v->holder)->focus = focus;
@@ -254,8 +396,13 @@ TEST_F(patcherview_operations_test, showing_ends_after_the_layout_when_the_windo
         EXPECT_EQ(v->visible, 1);
         const bool told = std::find(heard->changed->begin(), heard->changed->end(), "visible") != heard->changed->end();
         EXPECT_EQ(told, focus == 1) << focus;
+        // A view shown to the end hears the console's news of an error.
+        object_notify(console, S("zovwindow_updated"), reinterpret_cast<void *>(static_cast<t_atom_long>(-1)));
+        EXPECT_EQ(v->consoleerror, focus == 1 ? 1 : 0) << focus;
         zov_test::attr_listener_free(heard);
         object_free(v);
+        // Freed, it hears no more.
+        object_notify(console, S("zovwindow_updated"), reinterpret_cast<void *>(static_cast<t_atom_long>(-2)));
     }
 }
 
@@ -330,6 +477,60 @@ TEST_F(patcherview_operations_test, the_reference_item_and_one_selection_summary
     patcherview_referenceitem_enable(v, S("help"), S("Help"));
     eventcontext_end();
     EXPECT_EQ(patcherview_selinfo_fills() - before, 1);
+    object_free(v);
+}
+
+TEST_F(patcherview_operations_test, enabling_mapping_for_the_one_selected_box)
+{
+    t_object *ranged = box("@zovclass newobj @text pvoptest_ranged @patching_rect 10 10 60 20");
+    t_object *plain = box("@zovclass message @patching_rect 10 40 50 20");
+    ASSERT_NE(jbox_get_object(ranged), nullptr);
+    t_object *o = jbox_get_object(ranged);
+    view *v = make("");
+    PatcherComponent *c = v->patchercomponent;
+    auto select = [&](std::vector<t_object *> boxes) {
+        std::vector<t_atom> a(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            atom_setobj(&a[i], boxes[i]);
+        c->setSelectedBoxes(static_cast<long>(a.size()), a.data());
+    };
+    // Two boxes selected, or the one that cannot be mapped: nothing.
+    select({ranged, plain});
+    object_method(&v->ob, S("enablemidimapping"));
+    select({plain});
+    object_method(&v->ob, S("enablemidimapping"));
+    EXPECT_TRUE(s_mode_changes.empty());
+    EXPECT_TRUE(s_mapping_kinds.empty());
+    EXPECT_EQ(object_attr_getlong(o, S("parameter_enable")), 0);
+
+    // The one mappable box: parameter mode on through the controller, in a
+    // mapping event; no learning focus while mappings are not shown.
+    select({ranged});
+    object_method(&v->ob, S("enablekeymapping"));
+    ASSERT_EQ(s_mode_changes.size(), 1u);
+    EXPECT_EQ(s_mode_changes[0].ec_class, EVENTCONTEXT_CLASS_MAPPING);
+    EXPECT_EQ(s_mode_changes[0].ec_variant, 4096);
+    EXPECT_EQ(s_mode_changes[0].value, 1);
+    EXPECT_EQ(object_attr_getlong(o, S("parameter_enable")), 1);
+    EXPECT_EQ(s_mapping_kinds, std::vector<std::string>{"key"});
+    EXPECT_EQ(c->getLearningFocusBox(), nullptr);
+
+    // Shown mappings: the box becomes the learning focus; mode already on, no second change.
+    object_attr_setlong(object_parameter_getparameter(o), S("parameter_type"), PARAM_TYPE_FLOAT);
+    v->mappingstate = 1;
+    object_method(&v->ob, S("enablemidimapping"));
+    EXPECT_EQ(s_mode_changes.size(), 1u);
+    EXPECT_EQ(s_mapping_kinds, (std::vector<std::string>{"key", "midi"}));
+    EXPECT_EQ(c->getLearningFocusBox(), ranged);
+
+    // Disabling turns the mode off and drops the focus, mapping nothing.
+    patcherview_enablemapping_impl(v, S("midi"), ranged, 0);
+    ASSERT_EQ(s_mode_changes.size(), 2u);
+    EXPECT_EQ(s_mode_changes[1].value, 0);
+    EXPECT_EQ(object_attr_getlong(o, S("parameter_enable")), 0);
+    EXPECT_EQ(s_mapping_kinds.size(), 2u);
+    EXPECT_EQ(c->getLearningFocusBox(), nullptr);
+    v->mappingstate = 0;
     object_free(v);
 }
 
