@@ -800,30 +800,6 @@ juce::Image DataViewComponent::getSectionHeaderIcon(void *section)
     return image ? *image : juce::Image();
 }
 
-void DataViewComponent::paintSectionCell(juce::Graphics &g, void *section, int row, int column, int width, int height,
-                                         bool)
-{
-    t_rowref rr = jdataview_id2row(grid, section_of(section), row);
-    t_symbol *name = jdataview_id2colname(grid, column);
-    char text[512];
-    jdataview_getcelltext(grid, name, rr, text, sizeof text);
-    t_jrgba colour{0, 0, 0, 1};
-    jdataview_getcelltextcolor(grid, name, rr, &colour);
-    g.setColour(juce_color_from_jrgba(&colour));
-    g.setFont(font);
-    g.drawText(juce::String::fromUTF8(text), 4, 0, width - 8, height, juce::Justification::centredLeft, true);
-}
-
-void DataViewComponent::paintSectionRowBackground(juce::Graphics &g, void *section, int row, int, int, bool selected)
-{
-    t_jrgba colour{};
-    if (selected)
-        jdataview_getselectcolor(grid, &colour);
-    else
-        jdataview_getrowcolor(grid, jdataview_id2row(grid, section_of(section), row), row & 1, &colour);
-    g.fillAll(juce_color_from_jrgba(&colour));
-}
-
 int DataViewComponent::getRowHeight()
 {
     return juce::jmax(1, juce::roundToInt(rowHeight));

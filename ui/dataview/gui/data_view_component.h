@@ -1,8 +1,8 @@
 // The view of a data grid in one patcher view: a sectioned table with a
 // column header that answers its model questions from the grid, follows the
 // grid's notifications (and passes them on to the grid's observers) and
-// reports the user's gestures back to the grid. Cells are painted from the
-// client's "getcelltext", rows from "getrowcolor".
+// reports the user's gestures back to the grid. Rows, cells and the area
+// below the last row paint in the client's colours (data_view_paint.cpp).
 #pragma once
 
 #include "ui/dataview/dataview_target.h"
@@ -85,6 +85,27 @@ public:
                           bool selected) override;
     void paintSectionRowBackground(juce::Graphics &g, void *section, int row, int width, int height,
                                    bool selected) override;
+    void paintBackground(juce::Graphics &g, int x, int y, int width, int height) override;
+    juce::Colour getSectionItemBackgroundColour(void *section, int row, bool selected) override;
+    bool sectionHeaderDrawsGradient(void *section) override;
+    void getSectionHeaderOutline(bool &top, bool &bottom) override;
+    juce::Colour getSectionHeaderBackgroundColour(void *section, bool selected) override;
+    juce::Colour getSectionHeaderTextColour(void *section, bool selected) override;
+    juce::Colour getSectionHeaderOutlineColour(void *section, bool selected) override;
+    juce::Font getSectionHeaderFont(void *section) override;
+    int getColumnAutoSizeWidthForSection(void *section, int columnId) override;
+
+    /** Paints a cell through the client's paint message. */
+    void customPaint(t_symbol *msg, juce::Graphics &g, void *section, int row, int columnId, int width, int height,
+                     bool selected);
+    /** Draws one cell text; answers its width in the cell font with the style applied. */
+    float drawTextInCell(juce::Graphics &g, juce::Colour colour, const juce::String &text, float x, float width,
+                         float height, int styleFlags, int justification, bool roomForInfoButton);
+    /** The info button's place in cell coordinates. */
+    juce::Rectangle<int> getSectionCellInfoButtonRect(void *section, int row, int columnId, int width, int height);
+    float getSectionCellTextWidth(void *section, int row, int columnId);
+    /** The cell whose info button shows (none: a null column id). */
+    void setInfoButtonCell(void *section, int row, int columnId);
     int getRowHeight() override;
     void sortOrderChanged(int column, bool forwards) override;
     void selectedRowsChangedInSection(void *section, int row) override;
@@ -99,6 +120,9 @@ public:
     void tableSortOrderChanged(juce::TableHeaderComponent *) override {}
 
     void resized() override;
+    void paint(juce::Graphics &g) override;
+    void paintOverChildren(juce::Graphics &g) override;
+    void lookAndFeelChanged() override;
 
 private:
     /** Grid notifications; false when nothing is to be passed on. */
@@ -128,4 +152,13 @@ private:
     bool ignoreKeys = false;
     bool useFontHeight = true;
     bool headerChanging = false;
+    void *infoSection = nullptr;
+    int infoRow = -1;
+    int infoColumn = 0;
+
+    /** The row colour of the row's flat parity. */
+    t_jrgba parityColour(void *section, int row, t_rowref rr);
+    juce::Font styledFont(int styleFlags) const;
+    /** The patcher view component's zoom, 1 when it is not zoomable. */
+    const juce::AffineTransform *zoomTransform() const;
 };
