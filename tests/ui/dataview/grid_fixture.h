@@ -37,6 +37,8 @@ struct grid_client {
     std::vector<std::string> *log;
     long textasks;
     long valueasks;
+    long kind; // the "getcellcomponent" answer, with its flags
+    long kindflags;
 };
 
 inline std::vector<std::string> &client_log(grid_client *c)
@@ -150,6 +152,29 @@ inline long client_indentlevel(grid_client *c, t_symbol *, grid_row *)
     return 3;
 }
 
+inline void client_getcellcomponent(grid_client *c, t_symbol *, grid_row *, long *kind, long *flags, t_symbol **)
+{
+    *kind = c->kind;
+    *flags = c->kindflags;
+}
+
+inline void client_beginchange(grid_client *c, t_symbol *col, grid_row *row)
+{
+    client_note(c, "begin " + std::string(col->s_name) + " " + row_name(row));
+}
+
+inline void client_endchange(grid_client *c, t_symbol *col, grid_row *row)
+{
+    client_note(c, "end " + std::string(col->s_name) + " " + row_name(row));
+}
+
+inline void client_setfloatvalue(grid_client *c, t_symbol *col, grid_row *row, long argc, t_atom *argv)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %ld %g", argc, atom_getfloat(argv));
+    client_note(c, "setvalue " + std::string(col->s_name) + " " + row_name(row) + buf);
+}
+
 inline void client_rowmessage(grid_client *c, grid_row *row)
 {
     client_note(c, "apply " + row_name(row));
@@ -190,6 +215,10 @@ inline t_class *grid_client_class(bool full)
         class_addmethod(c, fn_cast<method>(client_enter), "enter", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_setvalue), "setvalue", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_indentlevel), "getcellindentlevel", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getcellcomponent), "getcellcomponent", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_beginchange), "beginchange", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_endchange), "endchange", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_setfloatvalue), "setfloatvalue", ATOM_PRIVATE, 0);
     }
     class_register(gensym("nobox"), c);
     return c;

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class DataTableComponent;
+
 class DataViewComponent : public juce::Component,
                           public DataViewTarget,
                           public HierarchicalTableListBoxModel,
@@ -26,6 +28,21 @@ public:
     HierarchicalTableListBox &getTable() { return *list; }
     const juce::Font &getCellFont() const noexcept { return font; }
     bool isBeingFreed() const noexcept { return beingFreed; }
+    t_jdataview *getGrid() const noexcept { return grid; }
+    /** Makes this view the grid's active view. */
+    void makeActive();
+
+    /** Cell components come from the toolkit library, which sets the maker when it loads. */
+    using CellMaker = DataTableComponent *(*)(DataViewComponent *owner, long kind, long flags, t_symbol *options);
+    static void setCellMaker(CellMaker maker);
+    /** The cell component of a kind, null for none. */
+    DataTableComponent *newCustomComponent(long kind, long flags, t_symbol *options);
+    /** A cell's click: the row's selection by the modifiers, then "selected". */
+    void notifySectionCellClicked(void *section, int row, int columnId);
+    /** A cell's values, through the column's set-value message. */
+    void setSectionCellValues(void *section, int row, int columnId, long argc, t_atom *argv);
+    juce::Component *refreshComponentForSectionCell(void *section, int row, int columnId, bool selected,
+                                                    juce::Component *existing) override;
     bool ignoresKeys() const noexcept { return ignoreKeys; }
 
     // DragRecipient.
@@ -135,7 +152,6 @@ private:
     int insertIndexFor(t_jcolumn *column) const;
     void rebuildFont();
     void followContainer();
-    void makeActive();
     bool refreshCell(t_jsection *section, int row, int columnId, juce::Rectangle<int> &area);
     void unwatch();
 

@@ -1,0 +1,172 @@
+// The components a grid puts into cells: which kind makes which, when one
+// is kept or replaced, and what a check box or slider sends the client.
+#include "tests/ui/dataview/grid_fixture.h"
+#include "tests/ui/ui_services_fixture.h"
+#include "ui/dataview/gui/cells/check_box_cell.h"
+#include "ui/dataview/gui/cells/slider_cell.h"
+#include "ui/dataview/gui/data_view_component.h"
+
+#include "support/message_loop_wait.h"
+
+namespace {
+
+using strings = std::vector<std::string>;
+using zov_test::grid_row;
+
+class cell_components_test : public zov_test::grid_test {
+protected:
+    static void SetUpTestSuite() { zov_test::ui_services_init(); }
+    void SetUp() override
+    {
+        grid_test::SetUp();
+        column = jdataview_addcolumn(grid, gensym("number"), nullptr, 0);
+        jcolumn_setrowcomponentmsg(column, gensym("getcellcomponent"));
+        jcolumn_setvaluemsg(column, gensym("setvalue"), gensym("beginchange"), gensym("endchange"));
+        data = {{"b", 2}, {"c", 0}, {"a", 3}};
+        add_rows(data);
+        view = std::make_unique<DataViewComponent>(grid);
+        jdataview_attachview(grid, view.get(), nullptr, nullptr);
+        view->setSize(300, 200);
+        section = jdataview_getnthsection(grid, 0);
+        id = static_cast<int>(jcolumn_getid(column));
+    }
+    void TearDown() override
+    {
+        cell.reset();
+        jdataview_patcherinvis(grid, nullptr);
+        view.reset();
+        grid_test::TearDown();
+    }
+    // The cell of a row, kept or made again from the one shown before.
+    juce::Component *refresh(int row)
+    {
+        juce::Component *c = view->refreshComponentForSectionCell(section, row, id, false, cell.release());
+        cell.reset(c);
+        return c;
+    }
+
+    t_jcolumn *column = nullptr;
+    int id = 0;
+    std::vector<grid_row> data;
+    std::unique_ptr<DataViewComponent> view;
+    std::unique_ptr<juce::Component> cell;
+    t_jsection *section = nullptr;
+};
+
+TEST_F(cell_components_test, the_kind_chooses_the_component)
+{
+    const struct {
+        long kind, flags;
+        const char *type; // "" for none
+        bool enabled;
+    } cases[] = {
+        {0, 0, "", true},
+        {1, 0, "check", true},
+        {1, 0x1000, "check", false},
+        {3, 0, "slider", true},
+        {3, 0x1000, "slider", false},
+        {6, 0, "", true},
+        {-1, 0x1000, "", true},
+    };
+    for (const auto &c : cases) {
+        client->kind = c.kind;
+        client->kindflags = c.flags;
+        juce::Component *made = refresh(0);
+        std::string type;
+        if (dynamic_cast<CheckBoxCustomComponent *>(made))
+            type = "check";
+        else if (dynamic_cast<SliderCustomComponent *>(made))
+            type = "slider";
+        EXPECT_EQ(type, c.type) << c.kind << " " << c.flags;
+        if (made) {
+            EXPECT_EQ(made->isEnabled(), c.enabled) << c.kind << " " << c.flags;
+        }
+        cell.reset();
+    }
+}
+
+TEST_F(cell_components_test, a_component_stays_with_its_row_only)
+{
+    client->kind = 1;
+    juce::Component *first = refresh(0);
+    ASSERT_NE(first, nullptr);
+    auto *check = dynamic_cast<CheckBoxCustomComponent *>(first);
+    EXPECT_EQ(check->getRowRef(), &data[0]);
+    EXPECT_TRUE(check->toggle.getToggleState()); // 2
+    // The same row keeps it, even when the kind changes to another.
+    client->kind = 3;
+    EXPECT_EQ(refresh(0), first);
+    // Another row never reuses it.
+    juce::Component *second = refresh(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(dynamic_cast<DataTableComponent *>(second)->getRowRef(), &data[1]);
+    EXPECT_NE(dynamic_cast<SliderCustomComponent *>(second), nullptr);
+    // Kind 0 takes it away.
+    client->kind = 0;
+    EXPECT_EQ(refresh(1), nullptr);
+}
+
+TEST_F(cell_components_test, a_check_box_click_sends_one_change_then_selected)
+{
+    client->kind = 1;
+    auto *check = dynamic_cast<CheckBoxCustomComponent *>(refresh(1)); // "c", 0
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->toggle.getToggleState());
+    client_log(client).clear();
+    check->toggle.setToggleState(true, juce::sendNotificationSync);
+    EXPECT_EQ(client_log(client), (strings{"begin number c", "setvalue number c 1 1", "end number c",
+                                           "selectedrow c", "selected number c"}));
+    // A refresh giving the value it shows sends nothing.
+    client_log(client).clear();
+    data[1].number = 1;
+    refresh(1);
+    EXPECT_TRUE(client_log(client).empty());
+    EXPECT_TRUE(check->toggle.getToggleState());
+}
+
+TEST_F(cell_components_test, no_end_of_change_once_the_grid_is_being_freed)
+{
+    client->kind = 1;
+    auto *check = dynamic_cast<CheckBoxCustomComponent *>(refresh(1));
+    ASSERT_NE(check, nullptr);
+    client_log(client).clear();
+    jdataview_notifycomponents(grid, gensym("wantfree"), nullptr);
+    ASSERT_TRUE(view->isBeingFreed());
+    check->toggle.setToggleState(true, juce::sendNotificationSync);
+    ASSERT_FALSE(client_log(client).empty());
+    EXPECT_EQ(client_log(client)[0], "begin number c");
+    EXPECT_EQ(std::count(client_log(client).begin(), client_log(client).end(), "end number c"), 0);
+}
+
+TEST_F(cell_components_test, a_slider_sends_its_moves_and_echoes_a_refresh)
+{
+    jcolumn_setvaluemsg(column, gensym("setfloatvalue"), gensym("beginchange"), gensym("endchange"));
+    client->kind = 3;
+    client->kindflags = 0x2; // 0 to 1
+    data[0].number = 0.25;
+    auto *slider = dynamic_cast<SliderCustomComponent *>(refresh(0));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_DOUBLE_EQ(slider->slider.getValue(), 0.25);
+    // The refresh comes back asynchronously.
+    EXPECT_TRUE(zov_test::pump_until([&] { return !client_log(client).empty(); }, 2000));
+    EXPECT_EQ(client_log(client).back(), "setvalue number b 1 0.25");
+    client_log(client).clear();
+    slider->slider.setValue(0.5, juce::sendNotificationSync);
+    EXPECT_EQ(client_log(client), (strings{"setvalue number b 1 0.5"}));
+}
+
+TEST_F(cell_components_test, a_value_outside_the_slider_range_is_not_sent_back_clamped)
+{
+    jcolumn_setvaluemsg(column, gensym("setfloatvalue"), gensym("beginchange"), gensym("endchange"));
+    client->kind = 3;
+    client->kindflags = 0x2;
+    data[0].number = 7;
+    auto *slider = dynamic_cast<SliderCustomComponent *>(refresh(0));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_DOUBLE_EQ(slider->slider.getValue(), 1.0);
+    client_log(client).clear();
+    zov_test::pump_until([] { return false; }, 300);
+    EXPECT_TRUE(client_log(client).empty());
+}
+
+}
