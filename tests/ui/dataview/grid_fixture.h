@@ -158,6 +158,30 @@ inline void client_getcellcomponent(grid_client *c, t_symbol *, grid_row *, long
     *flags = c->kindflags;
 }
 
+// The items "getcellmenu" answers and its selected index.
+inline std::vector<std::string> &client_menu_items()
+{
+    static std::vector<std::string> items;
+    return items;
+}
+
+inline long &client_menu_selected()
+{
+    static long selected = -1;
+    return selected;
+}
+
+// Writes what fits, answers the whole count.
+inline void client_getcellmenu(grid_client *, t_symbol *, grid_row *, long *argc, t_atom *argv, char **,
+                               long *selected)
+{
+    const std::vector<std::string> &items = client_menu_items();
+    for (size_t i = 0; i < items.size() && static_cast<long>(i) < *argc; ++i)
+        atom_setsym(argv + i, gensym(items[i].c_str()));
+    *argc = static_cast<long>(items.size());
+    *selected = client_menu_selected();
+}
+
 inline void client_beginchange(grid_client *c, t_symbol *col, grid_row *row)
 {
     client_note(c, "begin " + std::string(col->s_name) + " " + row_name(row));
@@ -217,6 +241,7 @@ inline t_class *grid_client_class(bool full)
         class_addmethod(c, fn_cast<method>(client_indentlevel), "getcellindentlevel", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_getcellcomponent), "getcellcomponent", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_beginchange), "beginchange", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getcellmenu), "getcellmenu", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_endchange), "endchange", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_setfloatvalue), "setfloatvalue", ATOM_PRIVATE, 0);
     }

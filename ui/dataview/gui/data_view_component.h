@@ -29,6 +29,9 @@ public:
     const juce::Font &getCellFont() const noexcept { return font; }
     bool isBeingFreed() const noexcept { return beingFreed; }
     t_jdataview *getGrid() const noexcept { return grid; }
+    /** Set while a column menu or a cell's menu is up: cells ignore presses then. */
+    bool isColumnMenuShowing() const noexcept { return columnMenuShowing; }
+    void setColumnMenuShowing(bool showing) noexcept { columnMenuShowing = showing; }
     /** Makes this view the grid's active view. */
     void makeActive();
 
@@ -168,6 +171,7 @@ private:
     bool ignoreKeys = false;
     bool useFontHeight = true;
     bool headerChanging = false;
+    bool columnMenuShowing = false;
     void *infoSection = nullptr;
     int infoRow = -1;
     int infoColumn = 0;

@@ -1,6 +1,8 @@
 #include "ui/dataview/gui/cells/data_table_component.h"
 
 #include "ui/dataview/gui/data_view_component.h"
+#include "graphics/draw/jgraphics_juce.h"
+#include "zov/jcolor.h"
 #include "zov/symbol.h"
 
 void DataTableMouseListener::mouseEnter(const juce::MouseEvent &e)
@@ -102,4 +104,16 @@ void DataTableComponent::paintSeparator(juce::Graphics &g)
 void DataTableComponent::paint(juce::Graphics &g)
 {
     paintSeparator(g);
+}
+
+void DataTableComponent::drawArrows(juce::Graphics &g, float x)
+{
+    const auto h = static_cast<float>(getHeight());
+    t_jrgba c{0, 0, 0, 1};
+    jcolor_getcolor(gensym("zovwindow_posttext"), &c, nullptr);
+    g.setColour(juce_color_from_jrgba(&c));
+    juce::Path p;
+    p.addTriangle(x, 0.4f * h, x + 0.26f * h, 0.4f * h, x + 0.13f * h, 0.2f * h);
+    p.addTriangle(x, 0.6f * h, x + 0.26f * h, 0.6f * h, x + 0.13f * h, 0.8f * h);
+    g.fillPath(p);
 }

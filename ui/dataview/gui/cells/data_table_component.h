@@ -75,6 +75,8 @@ protected:
     void sendChange(long argc, t_atom *argv);
     void beginChange();
     void endChange();
+    /** The up and down arrows of text and menu cells, at x. */
+    void drawArrows(juce::Graphics &g, float x);
     /** The cell separator in the current colour, when the grid paints one. */
     void paintSeparator(juce::Graphics &g);
 };

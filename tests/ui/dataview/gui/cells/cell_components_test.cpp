@@ -3,6 +3,7 @@
 #include "tests/ui/dataview/grid_fixture.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/dataview/gui/cells/check_box_cell.h"
+#include "ui/dataview/gui/cells/menu_cell.h"
 #include "ui/dataview/gui/cells/slider_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
 
@@ -65,6 +66,8 @@ TEST_F(cell_components_test, the_kind_chooses_the_component)
         {1, 0x1000, "check", false},
         {3, 0, "slider", true},
         {3, 0x1000, "slider", false},
+        {5, 0, "menu", true},
+        {5, 0x1000, "menu", false},
         {6, 0, "", true},
         {-1, 0x1000, "", true},
     };
@@ -77,6 +80,8 @@ TEST_F(cell_components_test, the_kind_chooses_the_component)
             type = "check";
         else if (dynamic_cast<SliderCustomComponent *>(made))
             type = "slider";
+        else if (dynamic_cast<MenuCustomComponent *>(made))
+            type = "menu";
         EXPECT_EQ(type, c.type) << c.kind << " " << c.flags;
         if (made) {
             EXPECT_EQ(made->isEnabled(), c.enabled) << c.kind << " " << c.flags;
@@ -167,6 +172,106 @@ TEST_F(cell_components_test, a_value_outside_the_slider_range_is_not_sent_back_c
     client_log(client).clear();
     zov_test::pump_until([] { return false; }, 300);
     EXPECT_TRUE(client_log(client).empty());
+}
+
+// Ids and texts of a menu's items; separators as "-".
+std::vector<std::pair<int, std::string>> menu_items(const juce::PopupMenu &menu)
+{
+    std::vector<std::pair<int, std::string>> out;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const auto &item = it.getItem();
+        out.emplace_back(item.itemID, item.isSeparator ? "-" : item.text.toStdString());
+    }
+    return out;
+}
+
+class menu_cell_test : public cell_components_test {
+protected:
+    void SetUp() override
+    {
+        cell_components_test::SetUp();
+        client->kind = 5;
+        zov_test::client_menu_selected() = -1;
+    }
+    void TearDown() override
+    {
+        zov_test::client_menu_items().clear();
+        cell_components_test::TearDown();
+    }
+    MenuCustomComponent *menu_cell(long flags)
+    {
+        client->kindflags = flags;
+        cell.reset();
+        return dynamic_cast<MenuCustomComponent *>(refresh(0));
+    }
+};
+
+TEST_F(menu_cell_test, fewer_than_two_items_open_nothing)
+{
+    MenuCustomComponent *m = menu_cell(0);
+    ASSERT_NE(m, nullptr);
+    std::vector<t_atom> items;
+    zov_test::client_menu_items() = {"only"};
+    juce::PopupMenu one;
+    EXPECT_EQ(m->fillClientMenu(one, items), -2);
+    zov_test::client_menu_items() = {"a", "b"};
+    zov_test::client_menu_selected() = 1;
+    juce::PopupMenu two;
+    EXPECT_EQ(m->fillClientMenu(two, items), 1);
+    EXPECT_EQ(menu_items(two), (std::vector<std::pair<int, std::string>>{{1, "a"}, {2, "b"}}));
+}
+
+TEST_F(menu_cell_test, a_dash_is_a_separator_keeping_its_id_slot)
+{
+    MenuCustomComponent *m = menu_cell(0);
+    ASSERT_NE(m, nullptr);
+    zov_test::client_menu_items() = {"a", "-", "c"};
+    std::vector<t_atom> items;
+    juce::PopupMenu menu;
+    EXPECT_EQ(m->fillClientMenu(menu, items), -1);
+    EXPECT_EQ(menu_items(menu), (std::vector<std::pair<int, std::string>>{{1, "a"}, {0, "-"}, {3, "c"}}));
+}
+
+TEST_F(menu_cell_test, at_most_512_items_are_read)
+{
+    MenuCustomComponent *m = menu_cell(0);
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 600; ++i)
+        zov_test::client_menu_items().push_back("item" + std::to_string(i));
+    std::vector<t_atom> items;
+    juce::PopupMenu menu;
+    m->fillClientMenu(menu, items);
+    EXPECT_EQ(items.size(), 512u);
+    EXPECT_EQ(menu.getNumItems(), 512);
+}
+
+TEST_F(menu_cell_test, an_index_value_sends_the_position_and_shows_its_item)
+{
+    MenuCustomComponent *m = menu_cell(0x1);
+    ASSERT_NE(m, nullptr);
+    zov_test::client_menu_items() = {"zero", "one", "two"};
+    EXPECT_EQ(m->index, 2); // row "b" holds 2
+    EXPECT_EQ(m->shownText(), "two");
+    client_log(client).clear();
+    m->applyChoice(3, {});
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "setvalue number b 1 2", "end number b"}));
+    data[0].number = 7;
+    m->setState();
+    EXPECT_EQ(m->shownText(), ""); // outside the items
+}
+
+TEST_F(menu_cell_test, a_chosen_item_goes_back_as_its_atom)
+{
+    jcolumn_setvaluemsg(column, gensym("setfloatvalue"), gensym("beginchange"), gensym("endchange"));
+    MenuCustomComponent *m = menu_cell(0);
+    ASSERT_NE(m, nullptr);
+    std::vector<t_atom> items(2);
+    atom_setfloat(&items[0], 1.5);
+    atom_setfloat(&items[1], 4.5);
+    client_log(client).clear();
+    m->applyChoice(2, items);
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "setvalue number b 1 4.5", "end number b"}));
+    EXPECT_EQ(m->shownText(), "2."); // the value's first atom, a float
 }
 
 }
