@@ -6,8 +6,10 @@
 #include "ui/dataview/gui/cells/menu_cell.h"
 #include "ui/dataview/gui/cells/slider_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
+#include "zov/jcolor.h"
 
 #include "support/message_loop_wait.h"
+#include "tests/graphics/draw/golden_compare.h"
 
 namespace {
 
@@ -272,6 +274,38 @@ TEST_F(menu_cell_test, a_chosen_item_goes_back_as_its_atom)
     m->applyChoice(2, items);
     EXPECT_EQ(client_log(client), (strings{"begin number b", "setvalue number b 1 4.5", "end number b"}));
     EXPECT_EQ(m->shownText(), "2."); // the value's first atom, a float
+}
+
+TEST_F(cell_components_test, each_kind_enabled_and_disabled)
+{
+    // The theme's text colour, which the check box draws in.
+    const t_jrgba black{0, 0, 0, 1};
+    if (jcolor_lookup(gensym("zovwindow_posttext")))
+        jcolor_setcolor(gensym("zovwindow_posttext"), &black, &black);
+    else
+        jcolor_new(gensym("zovwindow_posttext"), &black, &black, 0, "zovwindow_posttext", "test", "");
+    zov_test::client_menu_items() = {"zero", "one", "two"};
+    const long kinds[] = {1, 3, 5};
+    juce::Image image(juce::Image::ARGB, 240, 3 * 22, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        for (int k = 0; k < 3; ++k)
+            for (int disabled = 0; disabled < 2; ++disabled) {
+                client->kind = kinds[k];
+                client->kindflags = (disabled ? 0x1000 : 0) | (kinds[k] == 5 ? 0x1 : 0) | (kinds[k] == 3 ? 0x3 : 0);
+                cell.reset();
+                juce::Component *c = refresh(0);
+                ASSERT_NE(c, nullptr);
+                c->setBounds(0, 0, 110, 20);
+                juce::Graphics::ScopedSaveState state(g);
+                g.setOrigin(disabled * 120 + 5, k * 22 + 1);
+                c->paintEntireComponent(g, false);
+            }
+    }
+    zov_test::client_menu_items().clear();
+    cell.reset();
+    zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/dataview/gui/golden"), "cell_kinds");
 }
 
 }
