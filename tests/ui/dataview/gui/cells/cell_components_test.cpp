@@ -308,4 +308,39 @@ TEST_F(cell_components_test, each_kind_enabled_and_disabled)
     zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/dataview/gui/golden"), "cell_kinds");
 }
 
+TEST_F(cell_components_test, a_cell_click_selects_by_the_modifiers)
+{
+    using mk = juce::ModifierKeys;
+    const struct {
+        bool multiple;
+        int modifiers;
+        int clicked;
+        strings selected;
+        bool sent;
+    } cases[] = {
+        {false, 0, 1, {"c"}, true},
+        {false, mk::shiftModifier, 1, {"c"}, true},
+        {true, mk::shiftModifier, 1, {"b", "c"}, true},
+        {true, mk::commandModifier, 1, {"b", "c"}, true},
+        {true, mk::commandModifier, 0, {}, false}, // flips the selected row off
+    };
+    for (const auto &c : cases) {
+        jdataview_setcanselectmultiple(grid, c.multiple);
+        view->getTable().selectRowInSection(section, 0, true, true);
+        client_log(client).clear();
+        mk::currentModifiers = mk(c.modifiers);
+        view->notifySectionCellClicked(section, c.clicked, id);
+        mk::currentModifiers = mk();
+        strings selected;
+        t_rowref *rows = jdataview_getselectedrows(grid);
+        for (long i = 0; rows && rows[i]; ++i)
+            selected.push_back(zov_test::row_name(rows[i]));
+        sysmem_freeptr(rows);
+        EXPECT_EQ(selected, c.selected) << c.multiple << " " << c.modifiers << " " << c.clicked;
+        const bool sent = std::count(client_log(client).begin(), client_log(client).end(),
+                                     "selected number " + zov_test::row_name(&data[c.clicked])) > 0;
+        EXPECT_EQ(sent, c.sent) << c.multiple << " " << c.modifiers << " " << c.clicked;
+    }
+}
+
 }
