@@ -1,6 +1,7 @@
 // What a grid's view paints off the desktop: row colours by parity, the
 // selection, insets, the filler rows, cell text placement, grid lines, the
 // info button's place and automatic column widths.
+#include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/dataview/grid_fixture.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/dataview/gui/cell_text.h"
@@ -263,6 +264,25 @@ TEST_F(data_view_paint_test, a_long_cell_text_is_cut_at_a_whole_character)
     juce::Image image(juce::Image::ARGB, 60, 18, true);
     juce::Graphics g(image);
     view->paintSectionCell(g, section, 0, text_column(), 60, 18, false);
+}
+
+TEST_F(data_view_paint_test, grid_rows_with_selection_insets_and_filler_rows)
+{
+    jdataview_addcolumn(grid, gensym("number"), nullptr, 0);
+    view->setSize(160, 130);
+    view->getTable().selectRowInSection(section, 1, true, true);
+    juce::Image image(juce::Image::ARGB, 330, 130, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        jdataview_setrowinset(grid, 1, 1);
+        view->paintEntireComponent(g, false);
+        jdataview_setrowinset(grid, 0, 0);
+        jdataview_setusegradient(grid, 1);
+        g.setOrigin(170, 0);
+        view->paintEntireComponent(g, false);
+    }
+    zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/dataview/gui/golden"), "grid_rows");
 }
 
 }
