@@ -46,6 +46,22 @@ public:
     void setSectionCellValues(void *section, int row, int columnId, long argc, t_atom *argv);
     juce::Component *refreshComponentForSectionCell(void *section, int row, int columnId, bool selected,
                                                     juce::Component *existing) override;
+
+    // Input (data_view_input.cpp).
+    void sectionCellClicked(void *section, int row, int columnId, const juce::MouseEvent &e) override;
+    void sectionCellDoubleClicked(void *section, int row, int columnId, const juce::MouseEvent &e) override;
+    void backgroundClicked(const juce::MouseEvent &e) override;
+    void returnKeyPressedInSection(void *section, int row) override;
+    void deleteKeyPressedInSection(void *section, int row) override;
+    bool otherKeyPressedInSection(const juce::KeyPress &key, void *section, int row) override;
+    bool keyPressedWhenNothingSelected(const juce::KeyPress &key) override;
+    bool ignoreAllKeyPresses() override { return ignoreKeys; }
+    juce::String getSectionCellTooltip(void *section, int row, int columnId) override;
+    juce::String getBackgroundTooltip() override;
+    void focusGained(juce::Component::FocusChangeType cause) override;
+    void focusLost(juce::Component::FocusChangeType cause) override;
+    /** The typed text of the type-ahead so far. */
+    const juce::String &getTypedText() const noexcept { return typed; }
     bool ignoresKeys() const noexcept { return ignoreKeys; }
 
     // DragRecipient.
@@ -172,6 +188,10 @@ private:
     bool useFontHeight = true;
     bool headerChanging = false;
     bool columnMenuShowing = false;
+    juce::String typed;
+    juce::uint32 lastTypeTime = 0;
+    /** The grid-cell widget of a cell, null when it has none. */
+    DataTableComponent *cellWidget(void *section, int row, int columnId);
     void *infoSection = nullptr;
     int infoRow = -1;
     int infoColumn = 0;
