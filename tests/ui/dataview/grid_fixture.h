@@ -182,6 +182,15 @@ inline void client_getcellmenu(grid_client *, t_symbol *, grid_row *, long *argc
     *selected = client_menu_selected();
 }
 
+// The column's header clue: its name, but "The number" for the number column.
+inline void client_headerclue(grid_client *, t_object *col, void *, char **headline, char **, char *)
+{
+    static std::string h;
+    t_symbol *name = jcolumn_getname(reinterpret_cast<t_jcolumn *>(col));
+    h = name == gensym("number") ? "The number" : name->s_name;
+    *headline = h.data();
+}
+
 inline void client_beginchange(grid_client *c, t_symbol *col, grid_row *row)
 {
     client_note(c, "begin " + std::string(col->s_name) + " " + row_name(row));
@@ -242,6 +251,7 @@ inline t_class *grid_client_class(bool full)
         class_addmethod(c, fn_cast<method>(client_getcellcomponent), "getcellcomponent", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_beginchange), "beginchange", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_getcellmenu), "getcellmenu", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_headerclue), "headerclue", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_endchange), "endchange", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_setfloatvalue), "setfloatvalue", ATOM_PRIVATE, 0);
     }

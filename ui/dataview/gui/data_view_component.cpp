@@ -69,6 +69,7 @@ DataViewComponent::~DataViewComponent()
 {
     unwatch();
     list.reset();
+    captionTracker.reset();
 }
 
 t_object *DataViewComponent::getDragReceiver()
@@ -96,6 +97,8 @@ void DataViewComponent::patchervis(t_object *pv)
     juce::TableHeaderComponent &header = list->getHeader();
     header.setSize(header.getWidth(), juce::roundToInt(jdataview_getcolumnheaderheight(grid)));
     header.addListener(this);
+    captionTracker = std::make_unique<TableHeaderCaptionTracker>(this);
+    header.addMouseListener(captionTracker.get(), true);
     const bool stretch = jdataview_getautosizerightcolumn(grid) != 0;
     list->getViewport()->setScrollBarsShown(true, !stretch);
     if (stretch)
@@ -135,8 +138,11 @@ void DataViewComponent::unwatch()
     if (watched)
         watched->removeComponentListener(this);
     watched = nullptr;
-    if (list)
+    if (list) {
         list->getHeader().removeListener(this);
+        if (captionTracker)
+            list->getHeader().removeMouseListener(captionTracker.get());
+    }
 }
 
 void DataViewComponent::patcherinvis(t_object *)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/dataview/dataview_target.h"
+#include "ui/dataview/gui/header_caption.h"
 #include "ui/dragdrop/drag_recipient.h"
 #include "ui/lists/hierarchical_table_list_box.h"
 
@@ -60,6 +61,7 @@ public:
     juce::String getBackgroundTooltip() override;
     void focusGained(juce::Component::FocusChangeType cause) override;
     void focusLost(juce::Component::FocusChangeType cause) override;
+    TableHeaderCaptionTracker *getCaptionTracker() const noexcept { return captionTracker.get(); }
     /** The typed text of the type-ahead so far. */
     const juce::String &getTypedText() const noexcept { return typed; }
     bool ignoresKeys() const noexcept { return ignoreKeys; }
@@ -188,6 +190,7 @@ private:
     bool useFontHeight = true;
     bool headerChanging = false;
     bool columnMenuShowing = false;
+    std::unique_ptr<TableHeaderCaptionTracker> captionTracker;
     juce::String typed;
     juce::uint32 lastTypeTime = 0;
     /** The grid-cell widget of a cell, null when it has none. */
