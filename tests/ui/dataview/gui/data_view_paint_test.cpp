@@ -229,6 +229,23 @@ TEST_F(data_view_paint_test, automatic_widths)
               static_cast<int>(f.getStringWidthFloat("A caption wider than thirty-two") + 8));
 }
 
+TEST_F(data_view_paint_test, a_menu_cell_widens_its_column_by_20)
+{
+    jdataview_setclient(grid, &client->ob); // answers the cell kind
+    t_jcolumn *col = jdataview_getnamedcolumn(grid, gensym("text"));
+    jcolumn_setautosize(col, 1);
+    jcolumn_setrowcomponentmsg(col, gensym("getcellcomponent"));
+    data[0].text = "a rather longer text";
+    const int id = text_column();
+    client->kind = 1;
+    const int plainWidth = view->getColumnAutoSizeWidthForSection(section, id);
+    EXPECT_EQ(plainWidth, static_cast<int>(view->getCellFont().getStringWidthFloat("a rather longer text") + 8));
+    client->kind = 5;
+    EXPECT_EQ(view->getColumnAutoSizeWidthForSection(section, id),
+              static_cast<int>(view->getCellFont().getStringWidthFloat("a rather longer text") + 20 + 8));
+    client->kind = 0;
+}
+
 TEST(cell_text, a_cut_never_ends_inside_a_character)
 {
     const struct {
