@@ -1,7 +1,21 @@
 #include "ui/datatree/data_tree_component.h"
 
+#include "graphics/draw/jgraphics_juce.h"
 #include "zov/dispatch.h"
+#include "zov/jcolor.h"
 #include "zov/symbol.h"
+#include "zov/systemfont.h"
+
+namespace {
+
+juce::Colour theme_colour(const char *name)
+{
+    t_jrgba c{0, 0, 0, 1};
+    jcolor_getcolor(gensym(name), &c, nullptr);
+    return juce_color_from_jrgba(&c);
+}
+
+}
 
 DataTreeComponent::DataTreeComponent(t_object *t, t_object *o) : tree(t), owner(o)
 {
@@ -25,6 +39,7 @@ DataTreeComponent::~DataTreeComponent()
 DataTreeItemComponent::DataTreeItemComponent(t_object *i, t_symbol *n, void *a) : item(i), name(n), assoc(a)
 {
     itemLines = i && object_method(i, gensym("showitemlines")) != nullptr;
+    setLinesDrawnForSubItems(itemLines);
     setDrawsInLeftMargin(false);
 }
 
@@ -47,15 +62,13 @@ void DataTreeItemComponent::paintItem(juce::Graphics &g, int width, int height)
     const char *text = name ? name->s_name : "";
     if (t_object *o = owner())
         object_method(o, gensym("getitemtext"), item, &text);
-    if (isSelected())
-        g.fillAll(juce::Colours::lightblue);
-    g.setColour(juce::Colours::black);
-    g.drawText(juce::String::fromUTF8(text ? text : ""), 4, 0, width - 4, height, juce::Justification::centredLeft,
+    g.setColour(theme_colour(isSelected() ? "toolbar_active_unique" : "patcherbrowser_results_textcolor"));
+    g.setFont(juce::Font(juce::String::fromUTF8(systemfontname()), 13.0f, juce::Font::plain));
+    // Items right under the root start nearer the edge.
+    juce::TreeViewItem *parent = getParentItem();
+    const int x = parent && parent->getParentItem() ? 30 : 22;
+    g.drawText(juce::String::fromUTF8(text ? text : ""), x, 0, width - 22, height, juce::Justification::centredLeft,
                true);
-    if (itemLines && getNumSubItems() > 0) {
-        g.setColour(juce::Colours::grey);
-        g.drawHorizontalLine(height - 1, 0.0f, static_cast<float>(width));
-    }
 }
 
 void DataTreeItemComponent::paintOpenCloseButton(juce::Graphics &g, const juce::Rectangle<float> &area,
@@ -63,13 +76,14 @@ void DataTreeItemComponent::paintOpenCloseButton(juce::Graphics &g, const juce::
 {
     t_object *o = owner();
     const bool filled = o && object_method(o, gensym("getdisclosurestyle")) != nullptr;
+    const float m = 0.5f * area.getHeight();
     juce::Path triangle;
-    const auto r = area.reduced(area.getWidth() * 0.3f);
     if (isOpen())
-        triangle.addTriangle(r.getTopLeft(), r.getTopRight(), {r.getCentreX(), r.getBottom()});
+        triangle.addTriangle(10.5f, m - 3, 13.5f, m + 3, 16.5f, m - 3);
     else
-        triangle.addTriangle(r.getTopLeft(), r.getBottomLeft(), {r.getRight(), r.getCentreY()});
-    g.setColour(juce::Colours::darkgrey);
+        triangle.addTriangle(11.0f, m - 3, 15.5f, m, 11.0f, m + 3);
+    triangle.applyTransform(juce::AffineTransform::translation(0, area.getY()));
+    g.setColour(theme_colour("patcherbrowser_results_textcolor"));
     if (filled)
         g.fillPath(triangle);
     else

@@ -1,5 +1,7 @@
 #include "tests/ui/ui_services_fixture.h"
+#include "tests/graphics/draw/golden_compare.h"
 #include "ui/datatree/data_tree_component.h"
+#include "zov/jcolor.h"
 #include "ui/datatree/jdatatree.h"
 
 #include "support/console_capture.h"
@@ -219,6 +221,35 @@ TEST_F(datatree_test, the_test_tree_lists_folders_depth_first_without_hidden_ent
     object_method(box, gensym("newpatcherview"), view);
     ASSERT_NE(tree_view()->getRootItem(), nullptr);
     std::filesystem::remove_all(root);
+}
+
+TEST_F(datatree_test, tree_items_paint_with_triangles_and_text)
+{
+    const t_jrgba grey{0.3, 0.3, 0.3, 1};
+    for (const char *name : {"patcherbrowser_results_textcolor", "toolbar_active_unique"})
+        if (jcolor_lookup(gensym(name)))
+            jcolor_setcolor(gensym(name), &grey, &grey);
+        else
+            jcolor_new(gensym(name), &grey, &grey, 0, name, "test", "");
+    t_object *box = make_box("jdtquery");
+    ASSERT_NE(box, nullptr);
+    object_method(box, gensym("newpatcherview"), view);
+    ASSERT_NE(tree_view(), nullptr);
+    t_jdatatreeitem *a = add(box, nullptr, "a");
+    add(box, a, "a1");
+    t_jdatatreeitem *b = add(box, nullptr, "b");
+    add(box, b, "b1");
+    tree_view()->getRootItem()->getSubItem(0)->setOpen(true);
+    tree_view()->getRootItem()->getSubItem(1)->setOpen(false);
+    tree_view()->setSize(160, 80);
+    zov_test::pump_for(50); // the tree lays its items out later
+    juce::Image image(juce::Image::ARGB, 160, 80, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        tree_view()->paintEntireComponent(g, false);
+    }
+    zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/datatree/golden"), "tree_items");
 }
 
 }

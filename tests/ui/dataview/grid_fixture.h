@@ -37,6 +37,8 @@ struct grid_client {
     std::vector<std::string> *log;
     long textasks;
     long valueasks;
+    long kind; // the "getcellcomponent" answer, with its flags
+    long kindflags;
 };
 
 inline std::vector<std::string> &client_log(grid_client *c)
@@ -150,6 +152,62 @@ inline long client_indentlevel(grid_client *c, t_symbol *, grid_row *)
     return 3;
 }
 
+inline void client_getcellcomponent(grid_client *c, t_symbol *, grid_row *, long *kind, long *flags, t_symbol **)
+{
+    *kind = c->kind;
+    *flags = c->kindflags;
+}
+
+// The items "getcellmenu" answers and its selected index.
+inline std::vector<std::string> &client_menu_items()
+{
+    static std::vector<std::string> items;
+    return items;
+}
+
+inline long &client_menu_selected()
+{
+    static long selected = -1;
+    return selected;
+}
+
+// Writes what fits, answers the whole count.
+inline void client_getcellmenu(grid_client *, t_symbol *, grid_row *, long *argc, t_atom *argv, char **,
+                               long *selected)
+{
+    const std::vector<std::string> &items = client_menu_items();
+    for (size_t i = 0; i < items.size() && static_cast<long>(i) < *argc; ++i)
+        atom_setsym(argv + i, gensym(items[i].c_str()));
+    *argc = static_cast<long>(items.size());
+    *selected = client_menu_selected();
+}
+
+// The column's header clue: its name, but "The number" for the number column.
+inline void client_headerclue(grid_client *, t_object *col, void *, char **headline, char **, char *)
+{
+    static std::string h;
+    t_symbol *name = jcolumn_getname(reinterpret_cast<t_jcolumn *>(col));
+    h = name == gensym("number") ? "The number" : name->s_name;
+    *headline = h.data();
+}
+
+inline void client_beginchange(grid_client *c, t_symbol *col, grid_row *row)
+{
+    client_note(c, "begin " + std::string(col->s_name) + " " + row_name(row));
+}
+
+inline void client_endchange(grid_client *c, t_symbol *col, grid_row *row)
+{
+    client_note(c, "end " + std::string(col->s_name) + " " + row_name(row));
+}
+
+inline void client_setfloatvalue(grid_client *c, t_symbol *col, grid_row *row, long argc, t_atom *argv)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %ld %g", argc, atom_getfloat(argv));
+    client_note(c, "setvalue " + std::string(col->s_name) + " " + row_name(row) + buf);
+}
+
 inline void client_rowmessage(grid_client *c, grid_row *row)
 {
     client_note(c, "apply " + row_name(row));
@@ -190,6 +248,12 @@ inline t_class *grid_client_class(bool full)
         class_addmethod(c, fn_cast<method>(client_enter), "enter", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_setvalue), "setvalue", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_indentlevel), "getcellindentlevel", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getcellcomponent), "getcellcomponent", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_beginchange), "beginchange", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getcellmenu), "getcellmenu", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_headerclue), "headerclue", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_endchange), "endchange", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_setfloatvalue), "setfloatvalue", ATOM_PRIVATE, 0);
     }
     class_register(gensym("nobox"), c);
     return c;

@@ -69,6 +69,7 @@ DataViewComponent::~DataViewComponent()
 {
     unwatch();
     list.reset();
+    captionTracker.reset();
 }
 
 t_object *DataViewComponent::getDragReceiver()
@@ -96,6 +97,8 @@ void DataViewComponent::patchervis(t_object *pv)
     juce::TableHeaderComponent &header = list->getHeader();
     header.setSize(header.getWidth(), juce::roundToInt(jdataview_getcolumnheaderheight(grid)));
     header.addListener(this);
+    captionTracker = std::make_unique<TableHeaderCaptionTracker>(this);
+    header.addMouseListener(captionTracker.get(), true);
     const bool stretch = jdataview_getautosizerightcolumn(grid) != 0;
     list->getViewport()->setScrollBarsShown(true, !stretch);
     if (stretch)
@@ -135,8 +138,11 @@ void DataViewComponent::unwatch()
     if (watched)
         watched->removeComponentListener(this);
     watched = nullptr;
-    if (list)
+    if (list) {
         list->getHeader().removeListener(this);
+        if (captionTracker)
+            list->getHeader().removeMouseListener(captionTracker.get());
+    }
 }
 
 void DataViewComponent::patcherinvis(t_object *)
@@ -798,30 +804,6 @@ juce::Image DataViewComponent::getSectionHeaderIcon(void *section)
     t_jsurface *icon = jdataview_section_geticon(grid, section_of(section));
     juce::Image *image = icon ? jgraphics_image_from_surface(icon) : nullptr;
     return image ? *image : juce::Image();
-}
-
-void DataViewComponent::paintSectionCell(juce::Graphics &g, void *section, int row, int column, int width, int height,
-                                         bool)
-{
-    t_rowref rr = jdataview_id2row(grid, section_of(section), row);
-    t_symbol *name = jdataview_id2colname(grid, column);
-    char text[512];
-    jdataview_getcelltext(grid, name, rr, text, sizeof text);
-    t_jrgba colour{0, 0, 0, 1};
-    jdataview_getcelltextcolor(grid, name, rr, &colour);
-    g.setColour(juce_color_from_jrgba(&colour));
-    g.setFont(font);
-    g.drawText(juce::String::fromUTF8(text), 4, 0, width - 8, height, juce::Justification::centredLeft, true);
-}
-
-void DataViewComponent::paintSectionRowBackground(juce::Graphics &g, void *section, int row, int, int, bool selected)
-{
-    t_jrgba colour{};
-    if (selected)
-        jdataview_getselectcolor(grid, &colour);
-    else
-        jdataview_getrowcolor(grid, jdataview_id2row(grid, section_of(section), row), row & 1, &colour);
-    g.fillAll(juce_color_from_jrgba(&colour));
 }
 
 int DataViewComponent::getRowHeight()

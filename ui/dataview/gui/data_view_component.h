@@ -1,15 +1,18 @@
 // The view of a data grid in one patcher view: a sectioned table with a
 // column header that answers its model questions from the grid, follows the
 // grid's notifications (and passes them on to the grid's observers) and
-// reports the user's gestures back to the grid. Cells are painted from the
-// client's "getcelltext", rows from "getrowcolor".
+// reports the user's gestures back to the grid. Rows, cells and the area
+// below the last row paint in the client's colours (data_view_paint.cpp).
 #pragma once
 
 #include "ui/dataview/dataview_target.h"
+#include "ui/dataview/gui/header_caption.h"
 #include "ui/dragdrop/drag_recipient.h"
 #include "ui/lists/hierarchical_table_list_box.h"
 
 #include <memory>
+
+class DataTableComponent;
 
 class DataViewComponent : public juce::Component,
                           public DataViewTarget,
@@ -26,6 +29,41 @@ public:
     HierarchicalTableListBox &getTable() { return *list; }
     const juce::Font &getCellFont() const noexcept { return font; }
     bool isBeingFreed() const noexcept { return beingFreed; }
+    t_jdataview *getGrid() const noexcept { return grid; }
+    /** Set while a column menu or a cell's menu is up: cells ignore presses then. */
+    bool isColumnMenuShowing() const noexcept { return columnMenuShowing; }
+    void setColumnMenuShowing(bool showing) noexcept { columnMenuShowing = showing; }
+    /** Makes this view the grid's active view. */
+    void makeActive();
+
+    /** Cell components come from the toolkit library, which sets the maker when it loads. */
+    using CellMaker = DataTableComponent *(*)(DataViewComponent *owner, long kind, long flags, t_symbol *options);
+    static void setCellMaker(CellMaker maker);
+    /** The cell component of a kind, null for none. */
+    DataTableComponent *newCustomComponent(long kind, long flags, t_symbol *options);
+    /** A cell's click: the row's selection by the modifiers, then "selected". */
+    void notifySectionCellClicked(void *section, int row, int columnId);
+    /** A cell's values, through the column's set-value message. */
+    void setSectionCellValues(void *section, int row, int columnId, long argc, t_atom *argv);
+    juce::Component *refreshComponentForSectionCell(void *section, int row, int columnId, bool selected,
+                                                    juce::Component *existing) override;
+
+    // Input (data_view_input.cpp).
+    void sectionCellClicked(void *section, int row, int columnId, const juce::MouseEvent &e) override;
+    void sectionCellDoubleClicked(void *section, int row, int columnId, const juce::MouseEvent &e) override;
+    void backgroundClicked(const juce::MouseEvent &e) override;
+    void returnKeyPressedInSection(void *section, int row) override;
+    void deleteKeyPressedInSection(void *section, int row) override;
+    bool otherKeyPressedInSection(const juce::KeyPress &key, void *section, int row) override;
+    bool keyPressedWhenNothingSelected(const juce::KeyPress &key) override;
+    bool ignoreAllKeyPresses() override { return ignoreKeys; }
+    juce::String getSectionCellTooltip(void *section, int row, int columnId) override;
+    juce::String getBackgroundTooltip() override;
+    void focusGained(juce::Component::FocusChangeType cause) override;
+    void focusLost(juce::Component::FocusChangeType cause) override;
+    TableHeaderCaptionTracker *getCaptionTracker() const noexcept { return captionTracker.get(); }
+    /** The typed text of the type-ahead so far. */
+    const juce::String &getTypedText() const noexcept { return typed; }
     bool ignoresKeys() const noexcept { return ignoreKeys; }
 
     // DragRecipient.
@@ -85,6 +123,27 @@ public:
                           bool selected) override;
     void paintSectionRowBackground(juce::Graphics &g, void *section, int row, int width, int height,
                                    bool selected) override;
+    void paintBackground(juce::Graphics &g, int x, int y, int width, int height) override;
+    juce::Colour getSectionItemBackgroundColour(void *section, int row, bool selected) override;
+    bool sectionHeaderDrawsGradient(void *section) override;
+    void getSectionHeaderOutline(bool &top, bool &bottom) override;
+    juce::Colour getSectionHeaderBackgroundColour(void *section, bool selected) override;
+    juce::Colour getSectionHeaderTextColour(void *section, bool selected) override;
+    juce::Colour getSectionHeaderOutlineColour(void *section, bool selected) override;
+    juce::Font getSectionHeaderFont(void *section) override;
+    int getColumnAutoSizeWidthForSection(void *section, int columnId) override;
+
+    /** Paints a cell through the client's paint message. */
+    void customPaint(t_symbol *msg, juce::Graphics &g, void *section, int row, int columnId, int width, int height,
+                     bool selected);
+    /** Draws one cell text; answers its width in the cell font with the style applied. */
+    float drawTextInCell(juce::Graphics &g, juce::Colour colour, const juce::String &text, float x, float width,
+                         float height, int styleFlags, int justification, bool roomForInfoButton);
+    /** The info button's place in cell coordinates. */
+    juce::Rectangle<int> getSectionCellInfoButtonRect(void *section, int row, int columnId, int width, int height);
+    float getSectionCellTextWidth(void *section, int row, int columnId);
+    /** The cell whose info button shows (none: a null column id). */
+    void setInfoButtonCell(void *section, int row, int columnId);
     int getRowHeight() override;
     void sortOrderChanged(int column, bool forwards) override;
     void selectedRowsChangedInSection(void *section, int row) override;
@@ -99,6 +158,9 @@ public:
     void tableSortOrderChanged(juce::TableHeaderComponent *) override {}
 
     void resized() override;
+    void paint(juce::Graphics &g) override;
+    void paintOverChildren(juce::Graphics &g) override;
+    void lookAndFeelChanged() override;
 
 private:
     /** Grid notifications; false when nothing is to be passed on. */
@@ -111,7 +173,6 @@ private:
     int insertIndexFor(t_jcolumn *column) const;
     void rebuildFont();
     void followContainer();
-    void makeActive();
     bool refreshCell(t_jsection *section, int row, int columnId, juce::Rectangle<int> &area);
     void unwatch();
 
@@ -128,4 +189,19 @@ private:
     bool ignoreKeys = false;
     bool useFontHeight = true;
     bool headerChanging = false;
+    bool columnMenuShowing = false;
+    std::unique_ptr<TableHeaderCaptionTracker> captionTracker;
+    juce::String typed;
+    juce::uint32 lastTypeTime = 0;
+    /** The grid-cell widget of a cell, null when it has none. */
+    DataTableComponent *cellWidget(void *section, int row, int columnId);
+    void *infoSection = nullptr;
+    int infoRow = -1;
+    int infoColumn = 0;
+
+    /** The row colour of the row's flat parity. */
+    t_jrgba parityColour(void *section, int row, t_rowref rr);
+    juce::Font styledFont(int styleFlags) const;
+    /** The patcher view component's zoom, 1 when it is not zoomable. */
+    const juce::AffineTransform *zoomTransform() const;
 };
