@@ -1,4 +1,5 @@
 #include "ui/window/ewmh.h"
+#include "ui/window/x11_error_trap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -91,6 +92,7 @@ std::vector<uintptr_t> windows_front_to_back()
     }
     Window r = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
+    const zov_x11::error_trap trap(display());
     if (XQueryTree(display(), root, &r, &parent, &children, &count) && children) {
         for (unsigned int i = count; i-- > 0;) {
             XWindowAttributes a;
@@ -109,6 +111,7 @@ bool same_window(uintptr_t listed, uintptr_t client)
     if (!display() || !client)
         return false;
     // Under a manager without a stacking list the root holds frames.
+    const zov_x11::error_trap trap(display());
     Window w = static_cast<Window>(client);
     const Window root = DefaultRootWindow(display());
     for (int depth = 0; depth < 8 && w && w != root; ++depth) {

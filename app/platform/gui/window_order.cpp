@@ -2,6 +2,7 @@
 
 #include "app/platform/input_state.h"
 #include "app/toolkit/toolkit.h"
+#include "ui/window/x11_error_trap.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,6 +64,7 @@ std::vector<juce::Component *> front_to_back()
     Display *d = display();
     if (!d)
         return order;
+    const zov_x11::error_trap trap(d);
     struct peer {
         Window top;
         juce::Component *component;
