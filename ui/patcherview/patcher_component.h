@@ -165,8 +165,10 @@ public:
     void deselectAll(int which);
     void updateSelectedBoxesForView() { boxSelection.updateSelectionForView(); }
     void notifySelectionChanged(t_symbol *) {}
-    /** The box the pointer uses in an unlocked view: none until the mouse routing picks one. */
+    /** The box whose object takes the pointer in an unlocked view, or null. */
     BoxComponent *getCurrentUseBox() const { return currentUseBox.getComponent(); }
+    /** Makes the box the use box, repainting the old and the new one. */
+    void setCurrentUseBox(BoxComponent *box);
     /** The box whose text is being edited, or null. */
     t_object *getEditBox() const noexcept { return editBox; }
     void setEditBox(t_object *box) noexcept { editBox = box; }
@@ -211,6 +213,35 @@ public:
     void setAnimatorRunning(bool running);
     bool isRenderingSnapshot() const noexcept { return renderingSnapshot; }
     void freeCachedImages();
+
+    /* Mouse routing: each box hook answers whether the event goes to the
+       box's object (patcher_component_mouse.cpp). */
+
+    using juce::Component::mouseDoubleClick;
+    using juce::Component::mouseDown;
+    using juce::Component::mouseDrag;
+    using juce::Component::mouseEnter;
+    using juce::Component::mouseExit;
+    using juce::Component::mouseMove;
+    using juce::Component::mouseUp;
+    bool mouseEnter(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseMove(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, int hit, long hitIndex, bool mayEdit,
+                   bool wantsUnlockedInteraction);
+    bool mouseDrag(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseUp(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &details, BoxComponent *box);
+    bool mouseExit(const juce::MouseEvent &e, BoxComponent *box);
+    /** Starts tracking the gesture of the event's source on the component. */
+    void beginMouseDown(const juce::MouseEvent &e, juce::Component *component);
+    bool isTrackingGesture() const noexcept { return mouseIsDown; }
+    /** The near hit the pointer last found (a _HitTestResult). */
+    int getNearHit() const noexcept { return nearHit; }
+    /** Cords being drawn from the pointer: none yet. */
+    bool hasPendingLines() const noexcept { return false; }
+    BoxComponent *getHoveredBox() const { return hoveredBox.getComponent(); }
+    void updateMouseNearParameters(int hit, juce::Component *near, long index);
 
     /* Keys: not handled yet. */
 
@@ -285,7 +316,29 @@ private:
     long viewLong(const char *attribute) const;
     static void firstConstruction();
 
+    /** Ends the tracked gesture: "enddrag", state cleared, a deferred bounds update applied. */
+    void endGesture();
+    /** The view's "unlockedinteraction" attribute. */
+    bool unlockedInteraction() const { return viewLong("unlockedinteraction") != 0; }
+    void setUnlockedInteraction(bool on);
+    /** True when the event's source is the tracked gesture's. */
+    bool isTrackedSource(const juce::MouseEvent &e) const;
+
     bool cordsUnderBoxes = false;
+    // The tracked gesture (see the mouse routing).
+    juce::Component::SafePointer<juce::Component> mouseDownComponent;
+    int mouseSourceType = 0;
+    bool lockedAtMouseDown = false;
+    int mouseDownModifiers = 0;
+    std::vector<juce::Point<float>> mouseHistory;
+    int clickHit = 0, lastClickHit = 0;
+    long clickHitIndex = 0;
+    bool editOnMouseUp = false, addedOnMouseDown = false, duplicatedOnDrag = false, transactionOpen = false;
+    bool contextClickToggle = false;
+    juce::Component::SafePointer<BoxComponent> hoveredBox;
+    int nearHit = 0;
+    long nearIndex = 0;
+    juce::Component::SafePointer<juce::Component> nearComponent;
     bool animatorRunning = false;
     bool boundsUpdatePending = false;
     bool renderingSnapshot = false;
