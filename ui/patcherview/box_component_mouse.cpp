@@ -12,6 +12,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
+#include "zov/inlet.h"
 #include "zov/jbox.h"
 #include "zov/jinput.h"
 #include "zov/jpatcher_api.h"
@@ -40,6 +41,13 @@ std::pair<int, int> source_of(const juce::MouseEvent &e)
 long modifiers_of(const juce::MouseEvent &e)
 {
     return zov_modifiers_from_juce_modifier_keys(e.mods.getRawFlags(), 0);
+}
+
+// The method that answers the box's message, or null when none does.
+method direct_method(t_object *box, t_symbol *message)
+{
+    method m = object_method_direct_getmethod(box, message);
+    return m == fn_cast<method>(nullfn) ? nullptr : m;
 }
 
 // Every object of the patcher's box-listener list hears (box, view, &point, modifiers).
@@ -129,7 +137,7 @@ long BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *message
         for (const char *kind : kinds)
             if (message == S(kind)) {
                 const juce::String name = juce::String("mt_") + kind;
-                if (method m = object_method_direct_getmethod(box, S(name.toRawUTF8()))) {
+                if (method m = direct_method(box, S(name.toRawUTF8()))) {
                     t_mouseevent_ext ext{};
                     ext.type = static_cast<int>(e.source.getType()) + 1;
                     ext.index = e.source.getIndex();
@@ -155,7 +163,7 @@ long BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *message
         notify_box_listeners(jbox_get_patcher(box), S("boxbeforemousedown"), box, view, &pt, mods);
     if (message == S("mouseup"))
         removePressedSource(e);
-    method m = object_method_direct_getmethod(box, message);
+    method m = direct_method(box, message);
     if (!m)
         return 0;
     return fn_cast<long (*)(void *, t_object *, t_pt, long)>(m)(object_method_direct_getobject(box, message), view,
@@ -164,7 +172,7 @@ long BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *message
 
 long BoxComponent::askBox(const char *message, const juce::MouseEvent &e)
 {
-    method m = object_method_direct_getmethod(box, S(message));
+    method m = direct_method(box, S(message));
     if (!m)
         return 0;
     const juce::Point<double> p = boxPoint(e.getEventRelativeTo(this).position);
@@ -174,7 +182,7 @@ long BoxComponent::askBox(const char *message, const juce::MouseEvent &e)
 
 void BoxComponent::sendMouseWheelMessage(const juce::MouseEvent &e, double dx, double dy)
 {
-    method m = object_method_direct_getmethod(box, S("mousewheel"));
+    method m = direct_method(box, S("mousewheel"));
     if (!m)
         return;
     const juce::Point<double> p = boxPoint(e.getEventRelativeTo(this).position.roundToInt().toFloat());
@@ -188,7 +196,7 @@ bool BoxComponent::boxWantsDoubleClick() const
         t_object *o = jbox_get_object(box);
         return o && (zgetfn(o, S("dblclick")) || zgetfn(o, S("mousedoubleclick")));
     }
-    return object_method_direct_getmethod(box, S("mousedoubleclick")) != nullptr;
+    return direct_method(box, S("mousedoubleclick")) != nullptr;
 }
 
 bool BoxComponent::canEdit() const
@@ -326,7 +334,7 @@ void BoxComponent::mouseDrag(const juce::MouseEvent &e)
     lastDragPosition = at;
     if (delta.isOrigin())
         return;
-    if (method m = object_method_direct_getmethod(box, S("mousedragdelta")))
+    if (method m = direct_method(box, S("mousedragdelta")))
         fn_cast<void (*)(void *, t_object *, t_pt, long)>(m)(object_method_direct_getobject(box, S("mousedragdelta")),
                                                              getView(), t_pt{delta.x, delta.y}, modifiers_of(e));
 }
@@ -339,7 +347,7 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e)
         target->mouseUp(e.getEventRelativeTo(target));
         if (!alive)
             return;
-        method keep = object_method_direct_getmethod(box, S("unlockedinteraction_continuousfocus"));
+        method keep = direct_method(box, S("unlockedinteraction_continuousfocus"));
         const long continuous =
             keep ? fn_cast<long (*)(void *)>(keep)(
                        object_method_direct_getobject(box, S("unlockedinteraction_continuousfocus")))
@@ -382,12 +390,12 @@ void BoxComponent::mouseDoubleClick(const juce::MouseEvent &e)
 void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &details)
 {
     PatcherComponent *owner = owner_of(this);
-    if (owner && owner->mouseWheelMoveOverBox(e, details, this) && object_method_direct_getmethod(box, S("mousewheel"))) {
+    if (owner && owner->mouseWheelMoveOverBox(e, details, this) && direct_method(box, S("mousewheel"))) {
         sendMouseWheelMessage(e, details.deltaX, details.deltaY);
         return;
     }
     if (owner && !owner->getLocked() && !owner->hasPendingLines() && askBox("wantsunlockedinteraction", e))
-        if (method m = object_method_direct_getmethod(box, S("mousewheeldirect"))) {
+        if (method m = direct_method(box, S("mousewheeldirect"))) {
             fn_cast<void (*)(void *, const juce::MouseEvent *, const juce::MouseWheelDetails *)>(m)(
                 object_method_direct_getobject(box, S("mousewheeldirect")), &e, &details);
             return;
