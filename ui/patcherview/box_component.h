@@ -113,6 +113,12 @@ public:
     /** Starts following the event's source (and the mouse gesture with the first one). */
     void beginMouseDown(const juce::MouseEvent &e);
     void sendMouseWheelMessage(const juce::MouseEvent &e, double dx, double dy);
+    /* Keys (box_component_keys.cpp): the owner decides; "key" and "keyup" go
+       through its sendKeyMessageToObject. */
+    bool keyPressed(const juce::KeyPress &key) override;
+    bool keyStateChanged(bool isDown) override;
+    void focusLost(juce::Component::FocusChangeType cause) override;
+
     /** Help on option-click: nothing yet. */
     long help(bool) { return 0; }
     bool boxWantsDoubleClick() const;

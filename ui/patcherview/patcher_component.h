@@ -243,10 +243,20 @@ public:
     BoxComponent *getHoveredBox() const { return hoveredBox.getComponent(); }
     void updateMouseNearParameters(int hit, juce::Component *near, long index);
 
-    /* Keys: not handled yet. */
+    /* Keys and focus (patcher_component_keys.cpp). */
 
-    bool keyPressedFromContentComponent(const juce::KeyPress &) { return false; }
-    bool keyStateChangedFromContentComponent(bool) { return false; }
+    /** The view's key handling; true when handled. */
+    bool keyPressedFromContentComponent(const juce::KeyPress &key);
+    /** Releases the keys no longer held: engine key-ups and the delegate's "keyup". */
+    bool keyStateChangedFromContentComponent(bool isKeyDown);
+    /** Calls the object's key method (view, key code, modifiers, character); true when handled. */
+    bool sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector);
+    using juce::Component::focusGained;
+    using juce::Component::keyPressed;
+    /** Whether a key press on the box goes to its object. */
+    bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
+    /** Whether the box may keep keyboard focus for its object. */
+    bool focusGained(juce::Component::FocusChangeType change, BoxComponent *box);
 
     /* Toolkit slots. */
 
@@ -316,6 +326,8 @@ private:
     long viewLong(const char *attribute) const;
     static void firstConstruction();
 
+    /** One arrow step of the selected boxes: the grid size when "gridsnap" differs from shift, else 1. */
+    void moveSelectedBoxesByKey(const juce::KeyPress &key);
     /** Ends the tracked gesture: "enddrag", state cleared, a deferred bounds update applied. */
     void endGesture();
     /** The view's "unlockedinteraction" attribute. */
