@@ -144,6 +144,19 @@ protected:
         mouse(x, y, true, mods);
         mouse(x, y, false, mods);
     }
+    // A press through the window, as the platform reports it.
+    void press(int code, juce::ModifierKeys mods = {}, juce::juce_wchar ch = 0, bool repeat = false)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        view->patchercomponent->getContentComponent()->grabKeyboardFocus();
+        view->patchercomponent->getPeer()->handleKeyPress(juce::KeyPress(code, mods, ch).withNativeDetails(repeat, 0));
+    }
+    void release_keys()
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        view->patchercomponent->getPeer()->handleKeyUpOrDown(false);
+    }
+    std::vector<double> rect_of(t_object *b) const { return zov_test::attr_numbers(b, "patching_rect"); }
     long unlocked_interaction() const { return object_attr_getlong(&view->ob, S("unlockedinteraction")); }
     strings selected() const
     {
@@ -246,6 +259,79 @@ TEST_F(patcher_component_mouse_test, auto_locked_boxes_take_plain_clicks_on_thei
     click(20, 15);
     EXPECT_EQ(s_heard, (strings{"mousedown a 10 5 16", "mouseup a 10 5 16"}));
     EXPECT_TRUE(selected().empty());
+}
+
+// Arrows step by the grid size when "gridsnap" differs from shift, else by 1.
+TEST_F(patcher_component_mouse_test, arrows_move_the_selected_boxes_by_the_grid_or_by_one)
+{
+    const juce::ModifierKeys shift = juce::ModifierKeys::shiftModifier;
+    struct {
+        long gridsnap;
+        int key;
+        juce::ModifierKeys mods;
+        std::vector<double> rect;
+    } cases[] = {
+        {0, juce::KeyPress::rightKey, {}, {51, 40, 40, 20}},
+        {0, juce::KeyPress::leftKey, shift, {35, 40, 40, 20}},
+        {1, juce::KeyPress::downKey, {}, {50, 55, 40, 20}},
+        {1, juce::KeyPress::upKey, shift, {50, 39, 40, 20}},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        t_object *a = box("a", "50 40 40 20");
+        t_object *b = box("b", "100 80 40 20");
+        const double grid[] = {15, 15};
+        t_atom av[2];
+        atom_setfloat(av, grid[0]);
+        atom_setfloat(av + 1, grid[1]);
+        object_attr_setvalueof(patcher, S("gridsize"), 2, av);
+        PatcherComponent *pc = show(false);
+        object_attr_setlong(&view->ob, S("gridsnap"), c.gridsnap);
+        pc->getBoxSelection().selectOnly(pc->getBoxComponent(a));
+        press(c.key, c.mods);
+        release_keys();
+        EXPECT_EQ(rect_of(a), c.rect) << c.gridsnap << " " << c.key;
+        EXPECT_EQ(rect_of(b), (std::vector<double>{100, 80, 40, 20})); // not selected: stays
+    }
+}
+
+// Records what the view's key delegate hears.
+struct key_delegate {
+    t_object ob;
+};
+
+long delegate_key(key_delegate *, t_object *, long code, long modifiers, long character)
+{
+    s_heard.push_back("key " + std::to_string(code) + " " + std::to_string(modifiers) + " " +
+                      std::to_string(character));
+    return 1;
+}
+
+long delegate_keyup(key_delegate *, t_object *, long code, long, long)
+{
+    s_heard.push_back("keyup " + std::to_string(code));
+    return 1;
+}
+
+TEST_F(patcher_component_mouse_test, a_locked_view_hands_keys_to_its_delegate_and_a_release_once)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("pmtest_delegate", nullptr, nullptr, sizeof(key_delegate), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(delegate_key), "key", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(delegate_keyup), "keyup", ATOM_PRIVATE, 0);
+        return k;
+    }();
+    auto *delegate = static_cast<t_object *>(object_alloc(c));
+    show(true);
+    object_attr_setobj(&view->ob, S("keydelegate"), delegate);
+    press('a', {}, 'a');
+    press('a', {}, 'a', true);
+    release_keys();
+    release_keys();
+    EXPECT_EQ(s_heard, (strings{"key 97 0 97", "key 97 512 97", "keyup 97"}));
+    object_attr_setobj(&view->ob, S("keydelegate"), nullptr);
+    object_free(delegate);
 }
 
 }
