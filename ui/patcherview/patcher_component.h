@@ -326,6 +326,20 @@ private:
     long viewLong(const char *attribute) const;
     static void firstConstruction();
 
+    /* Moving boxes (patcher_component_move.cpp). */
+public:
+    void beginMoveSelectedBoxes(bool flag);
+    void beginMoveBoxes(const std::vector<t_object *> &boxes, const char *name, bool flag);
+    /** Moves the gesture's boxes to their start plus (dx, dy) canvas units. */
+    void moveBoxes(double dx, double dy);
+    void endMoveBoxes(bool cancel);
+    /** Ends the gesture's transaction; a cancel puts the boxes back. */
+    void finishMoveOrSizeObjects(bool cancel);
+
+private:
+    void endTransaction(bool cancel);
+    t_symbol *rectAttributeForView() const;
+    std::vector<juce::Component::SafePointer<BoxComponent>> movedBoxes;
     /** One arrow step of the selected boxes: the grid size when "gridsnap" differs from shift, else 1. */
     void moveSelectedBoxesByKey(const juce::KeyPress &key);
     /** Ends the tracked gesture: "enddrag", state cleared, a deferred bounds update applied. */

@@ -118,15 +118,9 @@ void PatcherComponent::moveSelectedBoxesByKey(const juce::KeyPress &key)
     const int c = key.getKeyCode();
     const double dx = c == juce::KeyPress::leftKey ? -gx : c == juce::KeyPress::rightKey ? gx : 0;
     const double dy = c == juce::KeyPress::upKey ? -gy : c == juce::KeyPress::downKey ? gy : 0;
-    movingBoxes = true;
-    for (t_object *b : getSelectedBoxObjects()) {
-        t_rect r{};
-        jbox_get_rect_for_view(b, patcherView, &r);
-        r.x += dx;
-        r.y += dy;
-        jbox_set_rect_for_view(b, patcherView, &r);
-    }
-    movingBoxes = false;
+    beginMoveSelectedBoxes(false);
+    moveBoxes(dx, dy);
+    endMoveBoxes(false);
 }
 
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)

@@ -231,6 +231,12 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box)
     const juce::Point<float> at = content ? content->getLocalPoint(e.eventComponent, e.position) : e.position;
     if (at.roundToInt() == lastMousePosition.roundToInt())
         return false;
+    const juce::Point<double> offset = contentToCanvas(at.toDouble()) - contentToCanvas(mouseDownPosition.toDouble());
+    if (is_box_hit(clickHit)) {
+        if (!movingBoxes)
+            beginMoveSelectedBoxes(true);
+        moveBoxes(offset.x, offset.y);
+    }
     eachListener([&](PatcherComponentListener &l) { l.mouseDragOnBox(this, box); });
     lastMousePosition = at;
     mouseHistory.push_back(at);
@@ -251,7 +257,8 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
     const bool popup = mods & ePopupMenu;
     bool skipReset = false;
     juce::Component::SafePointer<BoxComponent> alive(box);
-    if (is_box_hit(clickHit) && alive && !movingBoxes && !lockedAtMouseDown && !getLocked() && !duplicatedOnDrag) {
+    const bool moved = movingBoxes;
+    if (is_box_hit(clickHit) && alive && !moved && !lockedAtMouseDown && !getLocked() && !duplicatedOnDrag) {
         if (mods & eShiftKey) {
             if (!addedOnMouseDown)
                 boxSelection.deselect(box);
@@ -270,6 +277,9 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
         clickHit = HITTEST_NONE;
         clickHitIndex = 0;
         editOnMouseUp = duplicatedOnDrag = addedOnMouseDown = false;
+        if (movingBoxes)
+            endMoveBoxes(false);
+        endTransaction(false);
         if (alive)
             eachListener([&](PatcherComponentListener &l) { l.mouseUpOverBox(this, box); });
     }

@@ -334,4 +334,36 @@ TEST_F(patcher_component_mouse_test, a_locked_view_hands_keys_to_its_delegate_an
     object_free(delegate);
 }
 
+// A drag moves the clicked box (and the selection) from where it began;
+// shift keeps it on one axis while the other stays under 10.
+TEST_F(patcher_component_mouse_test, a_drag_moves_the_selected_boxes_and_shift_holds_one_axis)
+{
+    const juce::ModifierKeys shift = juce::ModifierKeys::shiftModifier;
+    struct {
+        int dx, dy;
+        juce::ModifierKeys mods;
+        std::vector<double> a, b;
+    } cases[] = {
+        {30, 12, {}, {40, 22, 40, 20}, {100, 80, 40, 20}},     // b not selected
+        {30, 8, shift, {40, 10, 40, 20}, {100, 80, 40, 20}},   // the small y stays 0
+        {4, 20, shift, {10, 30, 40, 20}, {100, 80, 40, 20}},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        t_object *a = box("a", "10 10 40 20");
+        t_object *b = box("b", "100 80 40 20");
+        show(false);
+        mouse(20, 15, false, c.mods);
+        mouse(20, 15, true, c.mods);
+        for (int step = 1; step <= 3; ++step)
+            mouse(20 + c.dx * step / 3, 15 + c.dy * step / 3, true, c.mods);
+        mouse(20 + c.dx, 15 + c.dy, false, c.mods);
+        EXPECT_EQ(rect_of(a), c.a) << c.dx << " " << c.dy;
+        EXPECT_EQ(rect_of(b), c.b) << c.dx << " " << c.dy;
+        EXPECT_EQ(selected(), (strings{"a"})) << "a move keeps the selection";
+        EXPECT_TRUE(s_heard.empty());
+    }
+}
+
 }
