@@ -339,7 +339,13 @@ public:
 private:
     void endTransaction(bool cancel);
     t_symbol *rectAttributeForView() const;
-    std::vector<juce::Component::SafePointer<BoxComponent>> movedBoxes;
+    // The boxes of the move with their start rectangles (read once: a step
+    // sets each rectangle without reading anything back).
+    struct MovedBox {
+        juce::Component::SafePointer<BoxComponent> component;
+        t_rect start;
+    };
+    std::vector<MovedBox> movedBoxes;
     /** One arrow step of the selected boxes: the grid size when "gridsnap" differs from shift, else 1. */
     void moveSelectedBoxesByKey(const juce::KeyPress &key);
     /** Ends the tracked gesture: "enddrag", state cleared, a deferred bounds update applied. */

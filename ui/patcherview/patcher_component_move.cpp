@@ -54,7 +54,7 @@ void PatcherComponent::beginMoveBoxes(const std::vector<t_object *> &boxes, cons
             continue;
         b->getProperties().set(PROP_START_X, r.x);
         b->getProperties().set(PROP_START_Y, r.y);
-        movedBoxes.push_back(b);
+        movedBoxes.push_back({b, r});
         b->repaint();
     }
     movingBoxes = true;
@@ -81,13 +81,13 @@ void PatcherComponent::moveBoxes(double dx, double dy)
     t_symbol *attr = rectAttributeForView();
     const bool integers = patcher && object_attr_getlong(patcher, S("integercoordinates"));
     jpatcher_beginbulkupdate(patcher);
-    for (const auto &safe : movedBoxes) {
-        BoxComponent *b = safe.getComponent();
-        t_rect r{};
-        if (!b || jbox_get_rect_for_sym(b->box, attr, &r) != ERR_NONE)
+    for (const MovedBox &m : movedBoxes) {
+        BoxComponent *b = m.component.getComponent();
+        if (!b)
             continue;
-        r.x = static_cast<double>(b->getProperties()[PROP_START_X]) + dx;
-        r.y = static_cast<double>(b->getProperties()[PROP_START_Y]) + dy;
+        t_rect r = m.start;
+        r.x += dx;
+        r.y += dy;
         quantizeCanvasPositionForCurrentZoomFactor(r.x, r.y);
         if (integers)
             jgraphics_rectangle_round(&r);
@@ -118,18 +118,18 @@ void PatcherComponent::finishMoveOrSizeObjects(bool cancel)
     if (cancel) {
         // Back to where the gesture began.
         t_symbol *attr = rectAttributeForView();
-        for (const auto &safe : movedBoxes)
-            if (BoxComponent *b = safe.getComponent()) {
+        for (const MovedBox &m : movedBoxes)
+            if (BoxComponent *b = m.component.getComponent()) {
                 t_rect r{};
                 if (jbox_get_rect_for_sym(b->box, attr, &r) != ERR_NONE)
                     continue;
-                r.x = b->getProperties()[PROP_START_X];
-                r.y = b->getProperties()[PROP_START_Y];
+                r.x = m.start.x;
+                r.y = m.start.y;
                 jbox_set_rect_for_sym(b->box, attr, &r);
             }
     }
-    for (const auto &safe : movedBoxes)
-        if (BoxComponent *b = safe.getComponent()) {
+    for (const MovedBox &m : movedBoxes)
+        if (BoxComponent *b = m.component.getComponent()) {
             b->getProperties().remove(PROP_START_X);
             b->getProperties().remove(PROP_START_Y);
         }
