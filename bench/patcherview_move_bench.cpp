@@ -66,6 +66,10 @@ struct generated {
         view = static_cast<t_patcherview *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, av));
         view->patchercomponent->setBounds(0, 0, 800, 600);
         boxes = view->patchercomponent->getBoxComponents();
+        juce::Array<SelectableComponent *> all;
+        for (BoxComponent *b : boxes)
+            all.add(b);
+        view->patchercomponent->getBoxSelection().setSelectedComponents(all);
     }
     ~generated() { object_free(patcher); }
 
@@ -76,14 +80,10 @@ struct generated {
 
 generated *s_patch = nullptr;
 
-// One step of a move of the 100 selected boxes, as a drag makes it.
+// One step of a move of the 100 boxes, all selected, as a drag makes it.
 void BM_moveboxes_100(benchmark::State &state)
 {
     PatcherComponent *c = s_patch->view->patchercomponent;
-    juce::Array<SelectableComponent *> all;
-    for (BoxComponent *b : s_patch->boxes)
-        all.add(b);
-    c->getBoxSelection().setSelectedComponents(all);
     c->beginMoveSelectedBoxes(false);
     double dx = 0;
     for (auto _ : state) {
@@ -91,12 +91,12 @@ void BM_moveboxes_100(benchmark::State &state)
         c->moveBoxes(dx, 2);
     }
     c->endMoveBoxes(true);
-    c->deselectAll(PatcherComponent::selectionBoxes);
     state.SetItemsProcessed(state.iterations() * kBoxes);
 }
 BENCHMARK(BM_moveboxes_100)->Unit(benchmark::kMicrosecond);
 
-// What a step is measured against: setting the 100 rectangles in one bulk update.
+// What a step is measured against: setting the 100 rectangles of the same
+// selected boxes in one bulk update.
 void BM_set_rect_for_sym_100(benchmark::State &state)
 {
     std::vector<t_rect> start;
