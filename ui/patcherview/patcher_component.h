@@ -253,6 +253,8 @@ public:
     bool sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector);
     using juce::Component::focusGained;
     using juce::Component::keyPressed;
+    /** Deletes the selected cords, then the selected boxes. */
+    void deleteSelection();
     /** Whether a key press on the box goes to its object. */
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
     /** Whether the box may keep keyboard focus for its object. */

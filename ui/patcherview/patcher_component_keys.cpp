@@ -123,6 +123,20 @@ void PatcherComponent::moveSelectedBoxesByKey(const juce::KeyPress &key)
     endMoveBoxes(false);
 }
 
+void PatcherComponent::deleteSelection()
+{
+    // Cords first: a deleted box takes its own cords with it.
+    const std::vector<t_object *> cords = getSelectedCordObjects();
+    const std::vector<t_object *> boxes = getSelectedBoxObjects();
+    deselectAll(selectionCords);
+    deselectAll(selectionBoxes);
+    for (t_object *cord : cords)
+        object_free(cord);
+    for (t_object *b : boxes)
+        if (method m = patcher ? zgetfn(patcher, S("deleteobj")) : nullptr)
+            fn_cast<void (*)(t_object *, t_object *)>(m)(patcher, b);
+}
+
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
 {
     const juce::ModifierKeys mods = key.getModifiers();
@@ -173,6 +187,10 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
             handled = true;
         } else if (is_arrow(key) && boxSelection.getNumSelected() > 0 && !movingBoxes && !mods.isAltDown()) {
             moveSelectedBoxesByKey(key);
+            handled = true;
+        } else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) &&
+                   (boxSelection.getNumSelected() > 0 || cordSelection.getNumSelected() > 0)) {
+            deleteSelection();
             handled = true;
         }
     }

@@ -366,4 +366,23 @@ TEST_F(patcher_component_mouse_test, a_drag_moves_the_selected_boxes_and_shift_h
     }
 }
 
+TEST_F(patcher_component_mouse_test, backspace_and_delete_remove_the_selected_boxes)
+{
+    for (int code : {juce::KeyPress::backspaceKey, juce::KeyPress::deleteKey}) {
+        TearDown();
+        SetUp();
+        t_object *a = box("a", "10 10 40 20");
+        t_object *b = box("b", "100 10 40 20");
+        PatcherComponent *pc = show(false);
+        t_object *kept = box("kept", "10 60 40 20");
+        pc->getBoxSelection().selectOnly(pc->getBoxComponent(b));
+        pc->getBoxSelection().addToSelection(pc->getBoxComponent(a));
+        press(code);
+        release_keys();
+        EXPECT_EQ(jpatcher_get_count(patcher), 1) << code;
+        EXPECT_NE(pc->getBoxComponent(kept), nullptr) << code;
+        EXPECT_TRUE(selected().empty());
+    }
+}
+
 }
