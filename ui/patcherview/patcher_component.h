@@ -335,6 +335,12 @@ public:
     /** Moves the gesture's boxes to their start plus (dx, dy) canvas units. */
     void moveBoxes(double dx, double dy);
     void endMoveBoxes(bool cancel);
+    /** Sizing the boxes by one handle's mode (0 top-left, clockwise to 7 left). */
+    void beginSizeBoxes(const std::vector<t_object *> &boxes, bool flag, int mode);
+    /** Sizes the gesture's boxes by the handle's drag (dx, dy) canvas units from their start. */
+    void sizeBoxes(double dx, double dy);
+    void endSizeBoxes();
+    bool isSizingBoxes() const noexcept { return sizingBoxes; }
     /** Ends the gesture's transaction; a cancel puts the boxes back. */
     void finishMoveOrSizeObjects(bool cancel);
 
@@ -359,6 +365,7 @@ private:
     bool isTrackedSource(const juce::MouseEvent &e) const;
 
     bool cordsUnderBoxes = false;
+    bool sizingBoxes = false;
     // The tracked gesture (see the mouse routing).
     juce::Component::SafePointer<juce::Component> mouseDownComponent;
     int mouseSourceType = 0;

@@ -236,6 +236,16 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box)
         if (!movingBoxes)
             beginMoveSelectedBoxes(true);
         moveBoxes(offset.x, offset.y);
+    } else if (clickHit == HITTEST_SIZING) {
+        if (!sizingBoxes) {
+            std::vector<t_object *> boxes;
+            if (editBox)
+                boxes.push_back(editBox);
+            else
+                boxes = getSelectedBoxObjects();
+            beginSizeBoxes(boxes, true, static_cast<int>(clickHitIndex));
+        }
+        sizeBoxes(offset.x, offset.y);
     }
     eachListener([&](PatcherComponentListener &l) { l.mouseDragOnBox(this, box); });
     lastMousePosition = at;
@@ -257,7 +267,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
     const bool popup = mods & ePopupMenu;
     bool skipReset = false;
     juce::Component::SafePointer<BoxComponent> alive(box);
-    const bool moved = movingBoxes;
+    const bool moved = movingBoxes || sizingBoxes;
     if (is_box_hit(clickHit) && alive && !moved && !lockedAtMouseDown && !getLocked() && !duplicatedOnDrag) {
         if (mods & eShiftKey) {
             if (!addedOnMouseDown)
@@ -277,6 +287,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
         clickHit = HITTEST_NONE;
         clickHitIndex = 0;
         editOnMouseUp = duplicatedOnDrag = addedOnMouseDown = false;
+        endSizeBoxes();
         if (movingBoxes)
             endMoveBoxes(false);
         endTransaction(false);

@@ -75,6 +75,11 @@ void box_class()
     class_addattr(c, attr_offset_new("wants", _sym_long, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(mouse_box, wants))));
     class_register(_sym_box, c);
+    // A box that grows in both directions.
+    t_class *g = class_new("pmtest_growbox", fn_cast<method>(box_new), fn_cast<method>(box_free), sizeof(mouse_box),
+                           nullptr, ATOM_VARARGS, 0);
+    jbox_initclass(g, JBOX_GROWBOTH);
+    class_register(_sym_box, g);
 }
 
 class patcher_component_mouse_test : public ::testing::Test {
@@ -102,16 +107,18 @@ protected:
             object_free(patcher);
         patcher = nullptr;
     }
-    t_object *box(const char *name, const char *rect, long wants = 0)
+    t_object *box(const char *name, const char *rect, long wants = 0, const char *cls = "pmtest_box")
     {
         t_atom av[2];
         atom_setobj(av, patcher);
         t_dictionary *d = zov_test::box_dictionary(
             {{"patching_rect", rect}, {"varname", name}, {"wants", std::to_string(wants)}});
         atom_setobj(av + 1, d);
-        auto *b = static_cast<t_object *>(object_new_typed(_sym_box, S("pmtest_box"), 2, av));
+        auto *b = static_cast<t_object *>(object_new_typed(_sym_box, S(cls), 2, av));
         object_free(d);
         object_attr_setlong(b, S("wants"), wants);
+        if (std::string(cls) == "pmtest_growbox")
+            object_attr_setlong(b, S("growboth"), 1);
         return b;
     }
     // A shown view of 200 by 120 at (40, 40) of the screen.
@@ -382,6 +389,54 @@ TEST_F(patcher_component_mouse_test, backspace_and_delete_remove_the_selected_bo
         EXPECT_EQ(jpatcher_get_count(patcher), 1) << code;
         EXPECT_NE(pc->getBoxComponent(kept), nullptr) << code;
         EXPECT_TRUE(selected().empty());
+    }
+}
+
+// A handle sizes its box from where the drag began; shift keeps the
+// aspect, and a box without width stays finite.
+TEST_F(patcher_component_mouse_test, a_sizing_handle_sizes_the_box_by_its_drag)
+{
+    const juce::ModifierKeys shift = juce::ModifierKeys::shiftModifier;
+    struct {
+        const char *cls, *rect;
+        int position; // of the handle: 0 top-left, clockwise
+        int dx, dy;
+        juce::ModifierKeys mods;
+        std::vector<double> sized;
+    } cases[] = {
+        // Growing in width only: the corners size the right or the left edge.
+        {"pmtest_box", "10 10 40 20", 4, 20, 10, {}, {10, 10, 60, 20}},
+        {"pmtest_box", "10 10 40 20", 0, 4, 6, {}, {14, 10, 36, 20}},
+        {"pmtest_growbox", "10 10 40 20", 4, 20, 10, {}, {10, 10, 60, 30}},
+        {"pmtest_growbox", "10 10 40 20", 0, 4, 6, {}, {14, 16, 36, 14}},
+        // Shift keeps the aspect: the corner follows the diagonal.
+        {"pmtest_growbox", "10 10 40 20", 4, 20, 0, shift, {10, 10, 60, 30}},
+        // Nothing to keep the aspect of (the handles lie on each other):
+        // whichever is taken, the rectangle stays finite.
+        {"pmtest_growbox", "10 10 0 20", 4, 20, 6, shift, {}},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        t_object *a = box("a", c.rect, 0, c.cls);
+        PatcherComponent *pc = show(false);
+        pc->getBoxSelection().selectOnly(pc->getBoxComponent(a));
+        const t_rect h = BoxSizingComponent::getBoundsCanvasRelativeForBox(pc->getBoxComponent(a), c.position);
+        const juce::Point<double> content = pc->canvasToContent({h.x + h.width / 2, h.y + h.height / 2});
+        const juce::Point<int> at = pc->getLocalPoint(pc->getContentComponent(), content.toFloat()).roundToInt();
+        mouse(at.x, at.y, false, c.mods);
+        mouse(at.x, at.y, true, c.mods);
+        mouse(at.x + c.dx / 2, at.y + c.dy / 2, true, c.mods);
+        mouse(at.x + c.dx, at.y + c.dy, true, c.mods);
+        mouse(at.x + c.dx, at.y + c.dy, false, c.mods);
+        if (c.sized.empty()) {
+            for (double v : rect_of(a))
+                EXPECT_TRUE(std::isfinite(v)) << c.rect;
+        } else {
+            EXPECT_EQ(rect_of(a), c.sized) << c.cls << " " << c.rect << " at " << c.position;
+        }
+        EXPECT_EQ(selected(), (strings{"a"}));
+        EXPECT_TRUE(s_heard.empty());
     }
 }
 
