@@ -65,6 +65,20 @@ ZOV_API double jmonitor_getdisplayscalefactor_forpoint(double x, double y);
 ZOV_API t_pt jmonitor_scale_pt(double x, double y);
 ZOV_API t_pt jmonitor_unscale_pt(double x, double y);
 
+/* The record of a multitouch mouse message ("mt_mousedown" and the rest):
+   source type 1 mouse, 2 touch, 3 other; points in box coordinates; the
+   contact area all 0 unless the toolkit reports one. */
+typedef struct _mouseevent_ext {
+    int32_t type;
+    int64_t index;
+    t_pt position;
+    int32_t modifiers;
+    double pressure, orientation, rotation, tiltx, tilty;
+    double screenx, screeny;
+    double contactx, contacty, contactwidth, contactheight;
+    int64_t reserved;
+} t_mouseevent_ext;
+
 /* The toolkit's current modifiers as program bits (never eAutoRepeat). */
 ZOV_API long jkeyboard_getcurrentmodifiers(void);
 ZOV_API long zov_modifiers_from_juce_modifier_keys(long jucemodifiers, long repeat);

@@ -16,6 +16,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class PatcherComponent;
 class TextfieldComponent;
@@ -95,14 +97,35 @@ public:
     /** The box's hint, else nothing (the mouse routing picks the client later). */
     juce::String getTooltip() override;
 
-    /* Input, as landed: the component under the pointer sends its box the
-       mouse messages in a locked view. */
+    /* Input (box_component_mouse.cpp): each event is offered to the owner
+       first; what the owner hands back goes to the box's object. */
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &e) override;
+    void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &details) override;
+    bool hitTest(int x, int y) override;
+    /** Sends the box the mouse message; 0 when it was not sent or the box lacks it. */
+    long sendMouseMessage(const juce::MouseEvent &e, t_symbol *message);
+    /** Starts following the event's source (and the mouse gesture with the first one). */
+    void beginMouseDown(const juce::MouseEvent &e);
+    void sendMouseWheelMessage(const juce::MouseEvent &e, double dx, double dy);
+    /* Keys (box_component_keys.cpp): the owner decides; "key" and "keyup" go
+       through its sendKeyMessageToObject. */
+    bool keyPressed(const juce::KeyPress &key) override;
+    bool keyStateChanged(bool isDown) override;
+    void focusLost(juce::Component::FocusChangeType cause) override;
+
+    /** Help on option-click: nothing yet. */
+    long help(bool) { return 0; }
+    bool boxWantsDoubleClick() const;
+    /** Whether a click may begin editing the box's text. */
+    bool canEdit() const;
+    /** The point of the component in the box (canvas units from the box's origin). */
+    juce::Point<double> boxPoint(juce::Point<float> componentPoint) const;
 
     /** The view this component paints for, or null. */
     t_object *getView() const;
@@ -121,8 +144,11 @@ protected:
     void callPaintMethod(t_jgraphics *g, method m, double w, double h);
 
 private:
-    /** Sends the box the mouse message with the view, the point in the box (canvas units) and the modifiers. */
-    void tell(t_symbol *message, const juce::MouseEvent &e);
+    /** Stops following the source; the last one closes the mouse gesture. */
+    void removePressedSource(const juce::MouseEvent &e);
+    bool isPressedSource(const juce::MouseEvent &e) const;
+    /** The box's answer to a point message ("wantsunlockedinteraction", "boxcontextmenu"). */
+    long askBox(const char *message, const juce::MouseEvent &e);
     /** The context over the toolkit graphics for the box: (0, 0) at its top-left. */
     t_jgraphics *makeContext(juce::Graphics &g, const juce::AffineTransform &t, double w, double h) const;
     void paintSelectionOutline(t_jgraphics *g, double w, double h, double corner);
@@ -130,6 +156,11 @@ private:
     void layoutContained();
 
     std::unique_ptr<BoxComponentMouseListener> mouseListener;
+    std::vector<std::pair<int, int>> pressedSources; // (type, index) of the sources down on the box
+    bool gestureOpen = false;
+    juce::Point<float> lastDragPosition;
+    juce::Component::SafePointer<juce::Component> unlockedTarget;
+    juce::MouseCursor savedCursor;
     std::unique_ptr<TextfieldComponent> textField;
     juce::Component::SafePointer<juce::Component> containedComponent;
     bool containedFollowsTransform = false;

@@ -1,6 +1,6 @@
 // The sizing handles of a selected box: small squares at its corners and
 // edges, on the patcher component's hide-when-dragging layer, following the
-// box as it moves.
+// box as it moves. Dragging one sizes the selected boxes.
 #include "ui/patcherview/box_sizing_component.h"
 
 #include "ui/patcherview/box_component.h"
@@ -39,8 +39,6 @@ BoxSizingComponent::BoxSizingComponent(BoxComponent *b, int m, int p)
 {
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
-    // No sizing by the mouse yet: the box underneath keeps the clicks.
-    setInterceptsMouseClicks(false, false);
     setMouseCursor(cursor_for(mode));
     if (box)
         box->addComponentListener(this);
@@ -99,4 +97,24 @@ void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
     PatcherComponent *owner = box ? box->getOwner() : nullptr;
     g.setColour(juce::Colours::black.withAlpha(owner && owner->getPresentation() ? 1.0f : 0.5f));
     g.strokePath(square, juce::PathStrokeType(1.0f));
+}
+
+/* The handle's gesture goes through the owner's mouse routing as a sizing hit. */
+
+void BoxSizingComponent::mouseDown(const juce::MouseEvent &e)
+{
+    if (PatcherComponent *owner = box ? box->getOwner() : nullptr)
+        owner->mouseDown(e, box, 4, mode, false, false);
+}
+
+void BoxSizingComponent::mouseDrag(const juce::MouseEvent &e)
+{
+    if (PatcherComponent *owner = box ? box->getOwner() : nullptr)
+        owner->mouseDrag(e, box);
+}
+
+void BoxSizingComponent::mouseUp(const juce::MouseEvent &e)
+{
+    if (PatcherComponent *owner = box ? box->getOwner() : nullptr)
+        owner->mouseUp(e, box);
 }

@@ -26,6 +26,9 @@ public:
     using ZoomableComponent::paint;
     void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
     void componentMovedOrResized(juce::Component &, bool, bool) override { updateComponentBounds(); }
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
 
 private:
     BoxComponent *box; // not owned

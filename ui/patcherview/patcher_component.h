@@ -165,8 +165,10 @@ public:
     void deselectAll(int which);
     void updateSelectedBoxesForView() { boxSelection.updateSelectionForView(); }
     void notifySelectionChanged(t_symbol *) {}
-    /** The box the pointer uses in an unlocked view: none until the mouse routing picks one. */
+    /** The box whose object takes the pointer in an unlocked view, or null. */
     BoxComponent *getCurrentUseBox() const { return currentUseBox.getComponent(); }
+    /** Makes the box the use box, repainting the old and the new one. */
+    void setCurrentUseBox(BoxComponent *box);
     /** The box whose text is being edited, or null. */
     t_object *getEditBox() const noexcept { return editBox; }
     void setEditBox(t_object *box) noexcept { editBox = box; }
@@ -215,10 +217,51 @@ public:
     bool isRenderingSnapshot() const noexcept { return renderingSnapshot; }
     void freeCachedImages();
 
-    /* Keys: not handled yet. */
+    /* Mouse routing: each box hook answers whether the event goes to the
+       box's object (patcher_component_mouse.cpp). */
 
-    bool keyPressedFromContentComponent(const juce::KeyPress &) { return false; }
-    bool keyStateChangedFromContentComponent(bool) { return false; }
+    using juce::Component::mouseDoubleClick;
+    using juce::Component::mouseDown;
+    using juce::Component::mouseDrag;
+    using juce::Component::mouseEnter;
+    using juce::Component::mouseExit;
+    using juce::Component::mouseMove;
+    using juce::Component::mouseUp;
+    bool mouseEnter(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseMove(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, int hit, long hitIndex, bool mayEdit,
+                   bool wantsUnlockedInteraction);
+    bool mouseDrag(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseUp(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &details, BoxComponent *box);
+    bool mouseExit(const juce::MouseEvent &e, BoxComponent *box);
+    /** Starts tracking the gesture of the event's source on the component. */
+    void beginMouseDown(const juce::MouseEvent &e, juce::Component *component);
+    bool isTrackingGesture() const noexcept { return mouseIsDown; }
+    /** The near hit the pointer last found (a _HitTestResult). */
+    int getNearHit() const noexcept { return nearHit; }
+    /** Cords being drawn from the pointer: none yet. */
+    bool hasPendingLines() const noexcept { return false; }
+    BoxComponent *getHoveredBox() const { return hoveredBox.getComponent(); }
+    void updateMouseNearParameters(int hit, juce::Component *near, long index);
+
+    /* Keys and focus (patcher_component_keys.cpp). */
+
+    /** The view's key handling; true when handled. */
+    bool keyPressedFromContentComponent(const juce::KeyPress &key);
+    /** Releases the keys no longer held: engine key-ups and the delegate's "keyup". */
+    bool keyStateChangedFromContentComponent(bool isKeyDown);
+    /** Calls the object's key method (view, key code, modifiers, character); true when handled. */
+    bool sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector);
+    using juce::Component::focusGained;
+    using juce::Component::keyPressed;
+    /** Deletes the selected cords, then the selected boxes. */
+    void deleteSelection();
+    /** Whether a key press on the box goes to its object. */
+    bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
+    /** Whether the box may keep keyboard focus for its object. */
+    bool focusGained(juce::Component::FocusChangeType change, BoxComponent *box);
 
     /* Toolkit slots. */
 
@@ -288,7 +331,58 @@ private:
     long viewLong(const char *attribute) const;
     static void firstConstruction();
 
+    /* Moving boxes (patcher_component_move.cpp). */
+public:
+    void beginMoveSelectedBoxes(bool flag);
+    void beginMoveBoxes(const std::vector<t_object *> &boxes, const char *name, bool flag);
+    /** Moves the gesture's boxes to their start plus (dx, dy) canvas units. */
+    void moveBoxes(double dx, double dy);
+    void endMoveBoxes(bool cancel);
+    /** Sizing the boxes by one handle's mode (0 top-left, clockwise to 7 left). */
+    void beginSizeBoxes(const std::vector<t_object *> &boxes, bool flag, int mode);
+    /** Sizes the gesture's boxes by the handle's drag (dx, dy) canvas units from their start. */
+    void sizeBoxes(double dx, double dy);
+    void endSizeBoxes();
+    bool isSizingBoxes() const noexcept { return sizingBoxes; }
+    /** Ends the gesture's transaction; a cancel puts the boxes back. */
+    void finishMoveOrSizeObjects(bool cancel);
+
+private:
+    void endTransaction(bool cancel);
+    t_symbol *rectAttributeForView() const;
+    // The boxes of the move with their start rectangles (read once: a step
+    // sets each rectangle without reading anything back).
+    struct MovedBox {
+        juce::Component::SafePointer<BoxComponent> component;
+        t_rect start;
+    };
+    std::vector<MovedBox> movedBoxes;
+    /** One arrow step of the selected boxes: the grid size when "gridsnap" differs from shift, else 1. */
+    void moveSelectedBoxesByKey(const juce::KeyPress &key);
+    /** Ends the tracked gesture: "enddrag", state cleared, a deferred bounds update applied. */
+    void endGesture();
+    /** The view's "unlockedinteraction" attribute. */
+    bool unlockedInteraction() const { return viewLong("unlockedinteraction") != 0; }
+    void setUnlockedInteraction(bool on);
+    /** True when the event's source is the tracked gesture's. */
+    bool isTrackedSource(const juce::MouseEvent &e) const;
+
     bool cordsUnderBoxes = false;
+    bool sizingBoxes = false;
+    // The tracked gesture (see the mouse routing).
+    juce::Component::SafePointer<juce::Component> mouseDownComponent;
+    int mouseSourceType = 0;
+    bool lockedAtMouseDown = false;
+    int mouseDownModifiers = 0;
+    std::vector<juce::Point<float>> mouseHistory;
+    int clickHit = 0, lastClickHit = 0;
+    long clickHitIndex = 0;
+    bool editOnMouseUp = false, addedOnMouseDown = false, duplicatedOnDrag = false, transactionOpen = false;
+    bool contextClickToggle = false;
+    juce::Component::SafePointer<BoxComponent> hoveredBox;
+    int nearHit = 0;
+    long nearIndex = 0;
+    juce::Component::SafePointer<juce::Component> nearComponent;
     bool animatorRunning = false;
     bool boundsUpdatePending = false;
     bool renderingSnapshot = false;

@@ -171,6 +171,13 @@ void PatcherComponent::boxnotify_free(t_object *box)
         return;
     if (editBox == box)
         editBox = nullptr;
+    // The gesture on the box ends with it, as its release would end it.
+    if (mouseIsDown && mouseDownComponent == b) {
+        setUnlockedInteraction(false);
+        clickHit = 0;
+        editOnMouseUp = addedOnMouseDown = duplicatedOnDrag = false;
+        endGesture();
+    }
     freeBoxSizingComponentsForBoxComponent(b);
     b->repaint();
     fade_or_hide(b, b->hasBeenPainted(), s_boxfadetime);

@@ -1,0 +1,236 @@
+// Keys reaching a patcher view: unlocked views move and select boxes with
+// them; what is left goes to the view's key delegate; every press reaches
+// the engine once, from the outermost view, and its release once.
+#include "ui/patcherview/patcher_component.h"
+
+#include "core/object/messages/dispatch.h"
+#include "platform/keycodes/mac_keycodes.h"
+#include "zov/attr.h"
+#include "zov/dispatch.h"
+#include "zov/jbox.h"
+#include "zov/jinput.h"
+#include "zov/jpatcher_api.h"
+#include "zov/key.h"
+#include "zov/object.h"
+#include "zov/parameter_map.h"
+#include "zov/registration.h"
+#include "zov/symbol.h"
+
+#include <vector>
+
+namespace {
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+// The presses sent to the engine as key-downs and not yet released.
+std::vector<juce::KeyPress> &keys_down()
+{
+    static std::vector<juce::KeyPress> keys;
+    return keys;
+}
+
+bool same_key(const juce::KeyPress &a, const juce::KeyPress &b)
+{
+    return a.getKeyCode() == b.getKeyCode() && a.getTextCharacter() == b.getTextCharacter();
+}
+
+// The stored key codes' numbering: the virtual code of the X key (less 8), 0 unmapped.
+long native_key_code(const juce::KeyPress &key)
+{
+    const int evdev = key.getHardwareKeyCode() - 8;
+    if (key.getHardwareKeyCode() <= 0)
+        return 0;
+    for (int mac = 0; mac < 128; ++mac)
+        if (mac_keycode_to_evdev(mac) == evdev)
+            return mac;
+    return 0;
+}
+
+long key_modifiers(const juce::KeyPress &key)
+{
+    return zov_modifiers_from_juce_modifier_keys(key.getModifiers().getRawFlags(), key.isAutoRepeat() ? 1 : 0);
+}
+
+long engine_key_code(const juce::KeyPress &key)
+{
+    return zov_keycode_from_juce_keycode(key.getKeyCode());
+}
+
+void engine_key_up(const juce::KeyPress &key)
+{
+    zov_unicodekeyup(key.getTextCharacter(), native_key_code(key), key_modifiers(key) & ~eAutoRepeat,
+                     engine_key_code(key));
+}
+
+bool is_arrow(const juce::KeyPress &key)
+{
+    const int c = key.getKeyCode();
+    return c == juce::KeyPress::upKey || c == juce::KeyPress::downKey || c == juce::KeyPress::leftKey ||
+           c == juce::KeyPress::rightKey;
+}
+
+}
+
+bool PatcherComponent::sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector)
+{
+    method m = object ? zgetfn(object, selector) : nullptr;
+    if (!m)
+        return false;
+    if (patcherView)
+        object_notify(patcherView, S("keymessage_begin"), object);
+    const long handled = fn_cast<long (*)(t_object *, t_object *, long, long, long)>(m)(
+        object, patcherView, engine_key_code(key), key_modifiers(key), key.getTextCharacter());
+    if (patcherView)
+        object_notify(patcherView, S("keymessage_end"), object);
+    if (selector == S("key") && !handled && patcher)
+        if (t_object *story = object_attr_getobj(patcher, S("uistory")))
+            if (method k = zgetfn(story, S("key")))
+                fn_cast<void (*)(t_object *, t_object *, t_object *, long, long, long)>(k)(
+                    story, object, patcherView, engine_key_code(key), key_modifiers(key), key.getTextCharacter());
+    return handled != 0;
+}
+
+bool PatcherComponent::keyPressed(const juce::KeyPress &, BoxComponent *box)
+{
+    if (!getLocked() && !unlockedInteraction() && !(getAutoLockUnselected(box->box) && !box->isSelected()))
+        return false;
+    return viewLong("ismappingenabled") == 0;
+}
+
+bool PatcherComponent::focusGained(juce::Component::FocusChangeType, BoxComponent *box)
+{
+    if (unlockedInteraction() || getLocked())
+        return true;
+    return getAutoLockUnselected(box->box) && !box->isSelected();
+}
+
+void PatcherComponent::moveSelectedBoxesByKey(const juce::KeyPress &key)
+{
+    double gx = 1, gy = 1;
+    const bool grid = viewLong("gridsnap") != 0;
+    if (grid != key.getModifiers().isShiftDown() && patcher)
+        jpatcher_get_gridsize(patcher, &gx, &gy);
+    else
+        gx = gy = 1;
+    const int c = key.getKeyCode();
+    const double dx = c == juce::KeyPress::leftKey ? -gx : c == juce::KeyPress::rightKey ? gx : 0;
+    const double dy = c == juce::KeyPress::upKey ? -gy : c == juce::KeyPress::downKey ? gy : 0;
+    beginMoveSelectedBoxes(false);
+    moveBoxes(dx, dy);
+    endMoveBoxes(false);
+}
+
+void PatcherComponent::deleteSelection()
+{
+    // Cords first: a deleted box takes its own cords with it.
+    const std::vector<t_object *> cords = getSelectedCordObjects();
+    const std::vector<t_object *> boxes = getSelectedBoxObjects();
+    deselectAll(selectionCords);
+    deselectAll(selectionBoxes);
+    for (t_object *cord : cords)
+        object_free(cord);
+    for (t_object *b : boxes)
+        if (method m = patcher ? zgetfn(patcher, S("deleteobj")) : nullptr)
+            fn_cast<void (*)(t_object *, t_object *)>(m)(patcher, b);
+}
+
+bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
+{
+    const juce::ModifierKeys mods = key.getModifiers();
+    const int code = key.getKeyCode();
+    if (viewLong("ismappingenabled")) {
+        if (mods.isCommandDown())
+            return false;
+        if (code == juce::KeyPress::escapeKey)
+            parameter_map_mappingenabled(patcher, S(""), 0);
+        else
+            zov_unicodekeydown_flags(key.getTextCharacter(), native_key_code(key), key_modifiers(key),
+                                     engine_key_code(key), 1);
+        return true;
+    }
+    bool handled = false;
+    const juce::juce_wchar ch = key.getTextCharacter();
+    const bool passesGesture = ch == 'h' || ch == 'H' || ch == 'z' || ch == 'Z';
+    if (!getLocked() && (!mouseIsDown || passesGesture)) {
+        if (mods.isCommandDown()) {
+            if (!is_arrow(key))
+                return false;
+            static const int directions[][2] = {{juce::KeyPress::upKey, 1},
+                                                {juce::KeyPress::downKey, 2},
+                                                {juce::KeyPress::leftKey, 3},
+                                                {juce::KeyPress::rightKey, 4}};
+            long direction = 0;
+            for (const auto &d : directions)
+                if (d[0] == code)
+                    direction = d[1];
+            const std::vector<t_object *> chosen = getSelectedBoxObjects();
+            t_object *next = nullptr;
+            if (chosen.empty())
+                next = jpatcher_get_firstobject(patcher);
+            else
+                jpatcher_findnextbox(patcher, patcherView, chosen.front(), direction, 0, nullptr, &next);
+            if (BoxComponent *b = next ? getBoxComponent(next) : nullptr) {
+                deselectAll(selectionCords);
+                boxSelection.selectOnly(b);
+                scrollSelectedObjectsIntoView(false);
+                return true;
+            }
+            return false;
+        }
+        if (code == juce::KeyPress::tabKey) {
+            deselectAll(selectionBoxes);
+            deselectAll(selectionCords);
+            grabKeyboardFocus();
+            handled = true;
+        } else if (is_arrow(key) && boxSelection.getNumSelected() > 0 && !movingBoxes && !mods.isAltDown()) {
+            moveSelectedBoxesByKey(key);
+            handled = true;
+        } else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) &&
+                   (boxSelection.getNumSelected() > 0 || cordSelection.getNumSelected() > 0)) {
+            deleteSelection();
+            handled = true;
+        }
+    }
+    if (!handled)
+        if (t_object *delegate = patcherView ? object_attr_getobj(patcherView, S("keydelegate")) : nullptr)
+            handled = sendKeyMessageToObject(delegate, key, S("key"));
+    // Each press reaches the engine once, its repeats not again.
+    auto &keys = keys_down();
+    bool repeated = false;
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        if (same_key(*it, key)) {
+            if (key.isAutoRepeat()) {
+                repeated = true;
+            } else {
+                engine_key_up(*it);
+                keys.erase(it);
+            }
+            break;
+        }
+    if (!repeated && !findParentComponentOfClass<PatcherComponent>()) {
+        zov_unicodekeydown(key.getTextCharacter(), native_key_code(key), key_modifiers(key), engine_key_code(key));
+        keys.push_back(key);
+    }
+    if (!handled && code == juce::KeyPress::escapeKey && patcherView)
+        object_method(patcherView, S("finddoneclicked"));
+    return handled;
+}
+
+bool PatcherComponent::keyStateChangedFromContentComponent(bool)
+{
+    auto &keys = keys_down();
+    t_object *delegate = patcherView ? object_attr_getobj(patcherView, S("keydelegate")) : nullptr;
+    for (size_t i = keys.size(); i-- > 0;) {
+        const juce::KeyPress key = keys[i];
+        if (juce::KeyPress::isKeyCurrentlyDown(key.getKeyCode()) || key.isCurrentlyDown())
+            continue;
+        engine_key_up(key);
+        keys.erase(keys.begin() + static_cast<long>(i));
+        if (delegate)
+            sendKeyMessageToObject(delegate, key, S("keyup"));
+    }
+    return false;
+}

@@ -1,0 +1,314 @@
+// Moving boxes by the mouse or the arrows: one undo step per gesture, every
+// step taken from the boxes' start positions inside one bulk update.
+#include "ui/patcherview/patcher_component.h"
+
+#include "patcher/record/jpatcher_views.h"
+#include "zov/attr.h"
+#include "zov/jbox.h"
+#include "zov/jgraphics.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+#include <cmath>
+
+namespace {
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+void constrain_aspect_ratio(int mode, double &L, double &T, double &R, double &B, const t_rect &start);
+
+}
+
+t_symbol *PatcherComponent::rectAttributeForView() const
+{
+    return getPresentation() ? S("presentation_rect") : S("patching_rect");
+}
+
+void PatcherComponent::beginMoveSelectedBoxes(bool flag)
+{
+    if (viewLong("ismappingenabled"))
+        return;
+    beginMoveBoxes(getSelectedBoxObjects(), "Move", flag);
+}
+
+void PatcherComponent::beginMoveBoxes(const std::vector<t_object *> &boxes, const char *name, bool flag)
+{
+    if (movingBoxes) {
+        endMoveBoxes(false);
+        return;
+    }
+    if (!transactionOpen && controller) {
+        const juce::String title = juce::String(name) + " " + (boxes.size() == 1 ? "box" : "boxes");
+        jpatchercontroller_begintransaction(controller, title.toRawUTF8());
+        transactionOpen = true;
+    }
+    t_symbol *attr = rectAttributeForView();
+    movedBoxes.clear();
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        BoxComponent *b = getBoxComponent(*it);
+        t_rect r{};
+        if (!b || jbox_get_rect_for_sym(*it, attr, &r) != ERR_NONE)
+            continue;
+        b->getProperties().set(PROP_START_X, r.x);
+        b->getProperties().set(PROP_START_Y, r.y);
+        movedBoxes.push_back({b, r});
+        b->repaint();
+    }
+    movingBoxes = true;
+    if (hideWhenDraggingLayer)
+        for (juce::Component *c : hideWhenDraggingLayer->getChildren())
+            if (!c->isMouseButtonDown())
+                c->setVisible(false);
+    eachListener([&](PatcherComponentListener &l) { l.moveBoxBegin(this); });
+    (void)flag;
+    notifyView("startmoveboxes");
+}
+
+void PatcherComponent::moveBoxes(double dx, double dy)
+{
+    if (!movingBoxes || movedBoxes.empty())
+        return;
+    const juce::ModifierKeys mods = juce::ModifierKeys::currentModifiers;
+    if (mods.isShiftDown() && !mods.isCommandDown()) {
+        if (std::abs(dy) > std::abs(dx) && std::abs(dx) < 10)
+            dx = 0;
+        else if (std::abs(dy) < 10)
+            dy = 0;
+    }
+    t_symbol *attr = rectAttributeForView();
+    const bool integers = patcher && object_attr_getlong(patcher, S("integercoordinates"));
+    jpatcher_beginbulkupdate(patcher);
+    for (const MovedBox &m : movedBoxes) {
+        BoxComponent *b = m.component.getComponent();
+        if (!b)
+            continue;
+        t_rect r = m.start;
+        r.x += dx;
+        r.y += dy;
+        quantizeCanvasPositionForCurrentZoomFactor(r.x, r.y);
+        if (integers)
+            jgraphics_rectangle_round(&r);
+        jbox_set_rect_for_sym(b->box, attr, &r);
+    }
+    jpatcher_finishbulkupdate(patcher);
+    eachListener([&](PatcherComponentListener &l) { l.movedBox(this); });
+}
+
+void PatcherComponent::endMoveBoxes(bool cancel)
+{
+    if (movingBoxes) {
+        eachListener([&](PatcherComponentListener &l) { l.moveBoxEnd(this); });
+        movingBoxes = false;
+    }
+    notifyView("endmoveboxes");
+    finishMoveOrSizeObjects(cancel);
+    if (hideWhenDraggingLayer)
+        for (juce::Component *c : hideWhenDraggingLayer->getChildren())
+            c->setVisible(true);
+    for (PatchlineComponent *c : getPatchlineComponents())
+        if (c->isSelected())
+            c->repaint();
+}
+
+namespace {
+
+// The width follows the height or the height the width, by the handle; a
+// start side of 0 leaves the plain drag as it is (no division by it).
+void constrain_aspect_ratio(int mode, double &L, double &T, double &R, double &B, const t_rect &start)
+{
+    const double x0 = start.x, y0 = start.y, w0 = start.width, h0 = start.height;
+    if (w0 == 0 || h0 == 0)
+        return;
+    switch (mode) {
+    case 3:
+    case 7: {
+        const double k = ((R - L) * h0 / w0 - h0) * 0.5;
+        T = y0 - k;
+        B = y0 + h0 + k;
+        break;
+    }
+    case 1:
+    case 5: {
+        const double k = (w0 * (B - T) / h0 - w0) * 0.5;
+        L = x0 - k;
+        R = x0 + w0 + k;
+        break;
+    }
+    case 0:
+        if ((x0 - L) * h0 + (T - y0) * w0 < 0)
+            L = R - w0 * (B - T) / h0;
+        else
+            T = B - (R - L) * h0 / w0;
+        break;
+    case 2:
+        if ((x0 - R) * (-h0) + (T - y0 - h0) * w0 < 0)
+            R = L + w0 * (B - T) / h0;
+        else
+            T = B - (R - L) * h0 / w0;
+        break;
+    case 4:
+        if ((x0 - R) * h0 + (B - y0) * w0 > 0)
+            R = L + w0 * (B - T) / h0;
+        else
+            B = T + (R - L) * h0 / w0;
+        break;
+    case 6:
+        if ((x0 - L) * (-h0) + (B - y0 - h0) * w0 > 0)
+            L = R - w0 * (B - T) / h0;
+        else
+            B = T + (R - L) * h0 / w0;
+        break;
+    default:
+        break;
+    }
+}
+
+}
+
+void PatcherComponent::beginSizeBoxes(const std::vector<t_object *> &boxes, bool flag, int mode)
+{
+    if (sizingBoxes)
+        endSizeBoxes();
+    if (!transactionOpen && controller) {
+        jpatchercontroller_begintransaction(controller, boxes.size() == 1 ? "sizebox" : "sizeboxes");
+        transactionOpen = true;
+    }
+    t_symbol *attr = rectAttributeForView();
+    movedBoxes.clear();
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        BoxComponent *b = getBoxComponent(*it);
+        t_rect r{};
+        if (!b || jbox_get_rect_for_sym(*it, attr, &r) != ERR_NONE)
+            continue;
+        b->getProperties().set(PROP_START_X, r.x);
+        b->getProperties().set(PROP_START_Y, r.y);
+        b->getProperties().set(PROP_START_WIDTH, r.width);
+        b->getProperties().set(PROP_START_HEIGHT, r.height);
+        movedBoxes.push_back({b, r});
+        b->repaint();
+    }
+    sizingBoxes = true;
+    sizingMode = mode;
+    if (hideWhenDraggingLayer)
+        for (juce::Component *c : hideWhenDraggingLayer->getChildren())
+            if (!c->isMouseButtonDown())
+                c->setVisible(false);
+    (void)flag;
+    eachListener([&](PatcherComponentListener &l) { l.sizeBoxBegin(this); });
+}
+
+void PatcherComponent::sizeBoxes(double dx, double dy)
+{
+    if (!sizingBoxes)
+        return;
+    const int mode = sizingMode;
+    const bool shift = juce::ModifierKeys::currentModifiers.isShiftDown();
+    t_symbol *attr = rectAttributeForView();
+    const bool integers = patcher && object_attr_getlong(patcher, S("integercoordinates"));
+    jpatcher_beginbulkupdate(patcher);
+    for (const MovedBox &m : movedBoxes) {
+        BoxComponent *b = m.component.getComponent();
+        if (!b || jbox_get_nogrow(b->box))
+            continue;
+        const bool canY = jbox_get_growy(b->box) || jbox_get_growboth(b->box);
+        const bool canX = !jbox_get_growy(b->box) || jbox_get_growboth(b->box);
+        const bool keepAspect = shift || !canX;
+        double dLeft = (mode == 0 || mode == 6 || mode == 7) ? dx : 0;
+        double dRight = (mode == 2 || mode == 3 || mode == 4) ? dx : 0;
+        double dTop = (mode == 0 || mode == 1 || mode == 2) ? dy : 0;
+        double dBottom = (mode == 4 || mode == 5 || mode == 6) ? dy : 0;
+        const t_rect &s0 = m.start;
+        t_rect r = s0;
+        for (int pass = 0; pass < 2; ++pass) {
+            double L = s0.x + dLeft, T = s0.y + dTop, R = s0.x + s0.width + dRight, B = s0.y + s0.height + dBottom;
+            if (keepAspect)
+                constrain_aspect_ratio(mode, L, T, R, B, s0);
+            double x = L, y = T, w = R - L, h = B - T;
+            quantizeCanvasPositionForCurrentZoomFactor(x, y);
+            quantizeCanvasPositionForCurrentZoomFactor(w, h);
+            r = {x, y, w, h};
+            if (integers)
+                jgraphics_rectangle_round(&r);
+            if (!canY) {
+                r.y = s0.y;
+                r.height = s0.height;
+            }
+            const t_rect asked = r;
+            jbox_checksize(reinterpret_cast<t_jbox *>(b->box), attr, &r);
+            const double dw = r.width - asked.width, dh = r.height - asked.height;
+            if (dw == 0 && dh == 0)
+                break;
+            // The box kept its own size: move the dragged edge so the opposite one stays.
+            if (dw != 0) {
+                if (mode == 0 || mode == 6 || mode == 7)
+                    dLeft -= dw;
+                else
+                    dRight += dw;
+            }
+            if (dh != 0) {
+                if (mode == 0 || mode == 1 || mode == 2)
+                    dTop -= dh;
+                else
+                    dBottom += dh;
+            }
+        }
+        jbox_set_rect_for_sym(b->box, attr, &r);
+    }
+    jpatcher_finishbulkupdate(patcher);
+    eachListener([&](PatcherComponentListener &l) { l.sizedBox(this); });
+}
+
+void PatcherComponent::endSizeBoxes()
+{
+    if (!sizingBoxes)
+        return;
+    eachListener([&](PatcherComponentListener &l) { l.sizeBoxEnd(this); });
+    sizingBoxes = false;
+    sizingMode = 9;
+    if (hideWhenDraggingLayer)
+        for (juce::Component *c : hideWhenDraggingLayer->getChildren())
+            c->setVisible(true);
+    finishMoveOrSizeObjects(false);
+}
+
+void PatcherComponent::finishMoveOrSizeObjects(bool cancel)
+{
+    if (cancel) {
+        // Back to where the gesture began.
+        t_symbol *attr = rectAttributeForView();
+        for (const MovedBox &m : movedBoxes)
+            if (BoxComponent *b = m.component.getComponent()) {
+                t_rect r{};
+                if (jbox_get_rect_for_sym(b->box, attr, &r) != ERR_NONE)
+                    continue;
+                r.x = m.start.x;
+                r.y = m.start.y;
+                jbox_set_rect_for_sym(b->box, attr, &r);
+            }
+    }
+    for (const MovedBox &m : movedBoxes)
+        if (BoxComponent *b = m.component.getComponent()) {
+            for (const char *p : {PROP_START_X, PROP_START_Y, PROP_START_WIDTH, PROP_START_HEIGHT, PROP_START_FONTSIZE})
+                b->getProperties().remove(p);
+        }
+    movedBoxes.clear();
+    endTransaction(cancel);
+}
+
+void PatcherComponent::endTransaction(bool cancel)
+{
+    if (!transactionOpen)
+        return;
+    transactionOpen = false;
+    if (!controller)
+        return;
+    if (cancel)
+        jpatchercontroller_canceltransaction(controller, 0);
+    else
+        jpatchercontroller_endtransaction(controller);
+}
