@@ -1,0 +1,36 @@
+// The pieces of the text cell's label and button that stand on their own:
+// the step of a decimal number drag, the filter of characters that may not
+// be typed, and the captioned button with its font.
+#pragma once
+
+#include "app/ui/zov_look_and_feel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The step per pixel of a decimal drag that starts at mouseX within a
+    label showing text in font: set by the digit under the mouse, counted
+    from the last point; borders is the label's left plus right border. */
+double boxylabel_increment(const juce::String &text, const juce::Font &font, int borders, float mouseX);
+
+/** Removes every character of a string from what is typed or pasted. */
+class DisallowedCharactersInputFilter : public juce::TextEditor::InputFilter {
+public:
+    explicit DisallowedCharactersInputFilter(const juce::String &chars) : disallowed(chars) {}
+    juce::String filterNewText(juce::TextEditor &, const juce::String &newInput) override;
+
+    juce::String disallowed;
+};
+
+/** The text cell's small captioned button. */
+class BoxyTextButton : public juce::TextButton {
+public:
+    class BoxyTextButtonLookAndFeel : public ZovLookAndFeel {
+    public:
+        juce::Font getTextButtonFont(juce::TextButton &, int buttonHeight) override;
+    };
+
+    BoxyTextButton(const juce::String &caption, const juce::String &tooltip);
+    ~BoxyTextButton() override;
+
+    BoxyTextButtonLookAndFeel feel;
+};
