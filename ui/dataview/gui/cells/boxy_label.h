@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/ui/zov_look_and_feel.h"
+#include "ui/dataview/gui/cells/data_table_component.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,4 +34,47 @@ public:
     ~BoxyTextButton() override;
 
     BoxyTextButtonLookAndFeel feel;
+};
+
+/** Draws the label's text at full alpha, enabled or not, and a one-pixel outline. */
+class BoxyLabelLookAndFeel : public ZovLookAndFeel {
+public:
+    void drawLabel(juce::Graphics &g, juce::Label &label) override;
+};
+
+/** The text cell's label: edited in place and, when its cell allows it,
+    changing a number by vertical drags with the pointer hidden. */
+class BoxyLabel : public juce::Label, public juce::Timer {
+public:
+    BoxyLabel(const juce::String &name, const juce::String &text, DataTableComponent *cell,
+              juce::Label::Listener *listener);
+    ~BoxyLabel() override;
+
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void paint(juce::Graphics &g) override;
+    void timerCallback() override;
+
+    void beginDrag(const juce::MouseEvent &e);
+    void endDrag();
+    void determineIncrement(const juce::MouseEvent &e);
+
+    DataTableComponent *cell;
+    juce::Label::Listener *listener;
+    bool draggable = false;
+    bool decimalMode = false;
+    bool dragging = false;
+    juce::Point<int> dragStartScreenPos;
+    bool mouseReleased = false;
+    int lastScreenY = 0;
+    int intValue = 0;
+    double doubleValue = 0;
+    double increment = 0.01;
+    juce::MouseCursor savedCursor;
+    BoxyLabelLookAndFeel feel;
+
+private:
+    bool cellEditable() const;
+    double readBack() const;
 };
