@@ -66,6 +66,7 @@ public:
     t_symbol *options;
 
 protected:
+    friend class BoxyLabel;
     t_jdataview *grid() const;
     t_symbol *columnName() const;
     t_rowref currentRow() const;

@@ -1,0 +1,163 @@
+// The text cell's label and button: the step of a decimal drag by the digit
+// it starts on, the typing filter and the button's font.
+#include "tests/ui/dataview/grid_fixture.h"
+#include "tests/ui/ui_services_fixture.h"
+#include "ui/dataview/gui/data_view_component.h"
+#include "ui/dataview/gui/cells/boxy_label.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using strings_t = std::vector<std::string>;
+
+class boxy_label_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zov_test::ui_services_init(); }
+    juce::Font font{15.0f};
+    static constexpr int borders = 10;
+
+    // The middle of character i of text, as the label lays it out.
+    float middle_of(const juce::String &text, int i) const
+    {
+        float x = borders;
+        for (int k = 0; k < i; ++k)
+            x += font.getStringWidthFloat(juce::String::charToString(text[k]));
+        return x + font.getStringWidthFloat(juce::String::charToString(text[i])) / 2;
+    }
+};
+
+TEST_F(boxy_label_test, the_digit_under_the_mouse_sets_the_step)
+{
+    const juce::String text("12.345");
+    const struct {
+        int index;
+        double step;
+    } cases[] = {{0, 1.0}, {1, 1.0}, {2, 0.1}, {3, 0.1}, {4, 0.05}, {5, 1.0 / 30}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(boxylabel_increment(text, font, borders, middle_of(text, c.index)), c.step) << c.index;
+    // Left of the borders steps by 1, right of the text by a hundredth.
+    EXPECT_DOUBLE_EQ(boxylabel_increment(text, font, borders, borders - 1.0f), 1.0);
+    EXPECT_DOUBLE_EQ(boxylabel_increment(text, font, borders, 1000.0f), 0.01);
+}
+
+TEST_F(boxy_label_test, a_text_without_a_point_steps_by_a_hundredth_anywhere)
+{
+    for (float x : {0.0f, 12.0f, 500.0f})
+        EXPECT_DOUBLE_EQ(boxylabel_increment("12", font, borders, x), 0.01) << x;
+}
+
+TEST_F(boxy_label_test, the_filter_removes_each_disallowed_character_from_typed_and_pasted_text)
+{
+    juce::TextEditor editor;
+    DisallowedCharactersInputFilter filter(",;");
+    EXPECT_EQ(filter.filterNewText(editor, "a,b;c,,"), "abc");
+    DisallowedCharactersInputFilter none("");
+    EXPECT_EQ(none.filterNewText(editor, "a,b;"), "a,b;");
+
+    // Installed on an editor, pasted text goes through it too.
+    editor.setInputFilter(new DisallowedCharactersInputFilter(",;"), true);
+    editor.insertTextAtCaret("1,2;3");
+    EXPECT_EQ(editor.getText(), "123");
+}
+
+TEST_F(boxy_label_test, the_button_font_is_bold_and_at_most_fifteen_high)
+{
+    BoxyTextButton button("Edit", "");
+    const struct {
+        int height;
+        float font;
+    } cases[] = {{30, 15.0f}, {20, 12.0f}, {40, 15.0f}};
+    for (const auto &c : cases) {
+        const auto f = button.feel.getTextButtonFont(button, c.height);
+        EXPECT_FLOAT_EQ(f.getHeight(), c.font) << c.height;
+        EXPECT_TRUE(f.isBold());
+    }
+}
+
+// A cell that counts what its label asks of it.
+class counting_cell : public DataTableComponent {
+public:
+    using DataTableComponent::DataTableComponent;
+    void setState() override {}
+    void notifyClicked() override { ++clicks; }
+    void notifyDrag() override { ++long_presses; }
+    int clicks = 0;
+    int long_presses = 0;
+};
+
+class boxy_label_press_test : public zov_test::grid_test {
+protected:
+    static void SetUpTestSuite() { zov_test::ui_services_init(); }
+    void SetUp() override
+    {
+        grid_test::SetUp();
+        column = jdataview_addcolumn(grid, gensym("number"), nullptr, 0);
+        data = {{"a", 1}};
+        add_rows(data);
+        view = std::make_unique<DataViewComponent>(grid);
+        jdataview_attachview(grid, view.get(), nullptr, nullptr);
+        cell = std::make_unique<counting_cell>(view.get(), 0, nullptr);
+        cell->setPlace(jdataview_getnthsection(grid, 0), 0, (int)jcolumn_getid(column));
+        label = std::make_unique<BoxyLabel>("", "1", cell.get(), nullptr);
+        label->setSize(60, 20);
+    }
+    void TearDown() override
+    {
+        label.reset();
+        cell.reset();
+        jdataview_patcherinvis(grid, nullptr);
+        view.reset();
+        grid_test::TearDown();
+    }
+    juce::MouseEvent event() const
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5, 5},
+                                juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, label.get(), label.get(), now,
+                                {5, 5}, now, 1, false);
+    }
+
+    t_jcolumn *column = nullptr;
+    std::unique_ptr<DataViewComponent> view;
+    std::unique_ptr<counting_cell> cell;
+    std::vector<zov_test::grid_row> data;
+    std::unique_ptr<BoxyLabel> label;
+};
+
+TEST_F(boxy_label_press_test, holding_the_mouse_asks_the_cell_once_releasing_earlier_does_not)
+{
+    label->mouseDown(event());
+    zov_test::pump_for(80);
+    label->mouseUp(event());
+    zov_test::pump_for(300);
+    EXPECT_EQ(cell->long_presses, 0);
+    EXPECT_EQ(cell->clicks, 1);
+
+    label->mouseDown(event());
+    zov_test::pump_for(400);
+    EXPECT_EQ(cell->long_presses, 1);
+    label->mouseUp(event());
+    EXPECT_EQ(cell->clicks, 2);
+}
+
+TEST_F(boxy_label_press_test, a_drag_begins_and_ends_a_change_only_on_an_editable_cell)
+{
+    const struct {
+        const char *column;
+        strings_t log;
+    } cases[] = {{"number", {"begin number a", "end number a"}}, {"text", {}}};
+    for (const auto &c : cases) {
+        t_jcolumn *col = jdataview_addcolumn(grid, gensym(c.column), nullptr, 0);
+        jcolumn_setvaluemsg(col, gensym("setvalue"), gensym("beginchange"), gensym("endchange"));
+        cell->setPlace(jdataview_getnthsection(grid, 0), 0, (int)jcolumn_getid(col));
+        label->draggable = true;
+        zov_test::client_log(client).clear();
+        label->mouseDown(event());
+        label->mouseUp(event());
+        EXPECT_EQ(zov_test::client_log(client), c.log) << c.column;
+        EXPECT_FALSE(label->dragging);
+    }
+}
+
+}
