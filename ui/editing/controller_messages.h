@@ -10,5 +10,7 @@ namespace zov_editing {
 void *setboxrect_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *setattr_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *setpatcherattr_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+void *removelines_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+void *completeconnection_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 
 }

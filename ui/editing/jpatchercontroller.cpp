@@ -284,7 +284,11 @@ void register_messages(t_class *c)
                     "disableoffset", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *) -> void * { return nullptr; }), "createobject",
                     ATOM_PRIVATE, 0);
-    add_list_messages(c, {"newlines", "removelines", "completeconnection", "alignlines", "route"});
+    add_list_messages(c, {"newlines"});
+    class_addmethod(c, fn_cast<method>(zov_editing::removelines_message), "removelines", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_editing::completeconnection_message), "completeconnection", ATOM_VARARGS,
+                    0);
+    add_list_messages(c, {"alignlines", "route"});
     class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *) -> void * { return nullptr; }), "connectobjects",
                     ATOM_PRIVATE, 0);
     add_list_messages(c, {"hide", "show", "ignoreclick", "respondtoclick", "addtopresentation",

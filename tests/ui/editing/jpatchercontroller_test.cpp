@@ -5,6 +5,9 @@
 #include "ui/editing/editing_services.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jpatchline.h"
+#include "zov/object.h"
 
 #include <cstring>
 
@@ -416,6 +419,72 @@ TEST_F(jpatchercontroller_test, pending_loadbangs_run_at_the_outermost_end_skipp
     g_free_on_loadbang = b; // the first loadbang frees the second box
     jpatchercontroller_endtransaction(controller());
     EXPECT_EQ(g_loadbangs, (std::vector<std::string>{"1", "3"}));
+}
+
+}
+
+namespace {
+
+using namespace zov_test;
+
+class controller_cords_test : public editing_test {
+protected:
+    void *send_list(const char *name, std::vector<t_atom> atoms)
+    {
+        using list_fn = void *(*)(t_object *, t_symbol *, long, t_atom *);
+        auto fn = reinterpret_cast<list_fn>(zgetfn(controller(), gensym(name)));
+        return fn(controller(), gensym(name), static_cast<long>(atoms.size()), atoms.data());
+    }
+    static t_atom obj(void *o)
+    {
+        t_atom a;
+        atom_setobj(&a, o);
+        return a;
+    }
+    static long count_cords(t_object *p)
+    {
+        long n = 0;
+        for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(controller_cords_test, removelines_frees_the_named_cords_of_its_patcher_only)
+{
+    t_jbox *a = fixture->make_at("edbox", 10, 10), *b = fixture->make_at("edbox", 10, 100),
+           *c = fixture->make_at("edbox", 100, 100);
+    t_object *ab = fixture->cord(a, b);
+    fixture->cord(a, c);
+    ASSERT_EQ(count_cords(patcher()), 2);
+    // A moniker names a cord as well as the object does; a box is no cord.
+    t_dictionary *moniker = jpatcher_monikerforobject(patcher(), ab);
+    send_list("removelines", {obj(moniker), obj(&b->b_ob)});
+    EXPECT_EQ(count_cords(patcher()), 1);
+    EXPECT_EQ(fixture->boxes().size(), 3u);
+    object_free(reinterpret_cast<t_object *>(moniker));
+    // The same cord twice, and an empty list, free it once and nothing.
+    t_object *ac = jpatcher_get_firstline(patcher());
+    send_list("removelines", {obj(ac), obj(ac)});
+    EXPECT_EQ(count_cords(patcher()), 0);
+    send_list("removelines", {});
+}
+
+TEST_F(controller_cords_test, completeconnection_finishes_a_pending_cord_and_refuses_bad_arguments)
+{
+    t_jbox *a = fixture->make_at("edbox", 10, 10), *b = fixture->make_at("edbox", 10, 100);
+    t_atom av[3] = {obj(patcher()), obj(&a->b_ob)};
+    atom_setlong(av + 2, 0);
+    auto *pending = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatchline"), 3, av));
+    ASSERT_NE(pending, nullptr);
+    t_atom zero;
+    atom_setlong(&zero, 0);
+    EXPECT_EQ(send_list("completeconnection", {obj(pending), obj(&b->b_ob)}), reinterpret_cast<void *>(-1));
+    EXPECT_EQ(send_list("completeconnection", {obj(pending), zero, zero}), reinterpret_cast<void *>(-1));
+    EXPECT_EQ(object_attr_getlong(pending, gensym("pending")), 1);
+    EXPECT_EQ(send_list("completeconnection", {obj(pending), obj(&b->b_ob), zero}), nullptr);
+    EXPECT_EQ(object_attr_getlong(pending, gensym("pending")), 0);
+    EXPECT_EQ(count_cords(patcher()), 1);
 }
 
 }
