@@ -3,21 +3,7 @@
 // the bounds of the same 1,000 components, and one pass of the canvas
 // update beside the box span it is built on. Needs a display.
 //   patcherview_bench [benchmark options]
-#include "app/toolkit/toolkit.h"
-#include "patcher/documents/jpatcher_newobject.h"
-#include "patcher/record/jpatcher.h"
-#include "ui/patcherview/patcher_component.h"
-#include "ui/patcherview/patcherview.h"
-
-#include "core/object/messages/dispatch.h"
-#include "zov/atom.h"
-#include "zov/class.h"
-#include "zov/common_symbols.h"
-#include "zov/jbox.h"
-#include "zov/jpatcher_api.h"
-#include "zov/kernel.h"
-#include "zov/object.h"
-#include "zov/symbol.h"
+#include "bench/bench_view.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,48 +16,9 @@ namespace {
 
 constexpr int kBoxes = 1000;
 
-juce::JUCEApplicationBase *no_application()
-{
-    return nullptr;
-}
-
-t_class *s_box = nullptr;
-
-void *box_new(t_symbol *, long argc, t_atom *argv)
-{
-    auto *b = static_cast<t_jbox *>(object_alloc(s_box));
-    if (!b || jbox_new(b, 0, argc, argv) != ERR_NONE)
-        return nullptr;
-    b->b_firstin = &b->b_ob;
-    jbox_ready(b);
-    return b;
-}
-
-void box_free(t_jbox *b)
-{
-    jbox_free(b);
-}
-
 // The patcher, its view without a window, and the view's box components.
-struct generated {
-    generated()
-    {
-        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
-        for (int i = 0; i < kBoxes; ++i)
-            newobject_sprintf(patcher, "@zovclass benchrect @patching_rect %d %d 40 20", (i % 40) * 50,
-                              (i / 40) * 30);
-        t_atom av[2];
-        atom_setobj(av, patcher);
-        atom_setsym(av + 1, gensym(""));
-        view = static_cast<t_patcherview *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, av));
-        view->patchercomponent->setBounds(0, 0, 800, 600);
-        boxes = view->patchercomponent->getBoxComponents();
-    }
-    ~generated() { object_free(patcher); }
-
-    t_object *patcher = nullptr;
-    t_patcherview *view = nullptr;
-    std::vector<BoxComponent *> boxes;
+struct generated : zov_bench::rect_patcher {
+    generated() : rect_patcher(kBoxes, 40) {}
 };
 
 generated *s_patch = nullptr;
@@ -139,15 +86,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "patcherview_bench needs a display: run it under scripts/with-display\n");
         return 1;
     }
-    zov_core_init(0x20);
-    juce::JUCEApplicationBase::createInstance = &no_application;
-    patcherview_initjuce();
-    zov_patcher_init();
-    patcherview_initclass();
-    s_box = class_new("benchrect", fn_cast<method>(box_new), fn_cast<method>(box_free), sizeof(t_jbox), nullptr,
-                      ATOM_VARARGS, 0);
-    jbox_initclass(s_box, 0);
-    class_register(_sym_box, s_box);
+    zov_bench::start_view_bench();
     {
         generated patch;
         s_patch = &patch;
@@ -156,7 +95,6 @@ int main(int argc, char **argv)
         benchmark::Shutdown();
         s_patch = nullptr;
     }
-    patcherview_uninitjuce();
-    zov_core_deinit();
+    zov_bench::stop_view_bench();
     return 0;
 }
