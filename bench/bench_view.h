@@ -19,8 +19,11 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace zov_bench {
@@ -96,5 +99,26 @@ struct rect_patcher {
     t_patcherview *view = nullptr;
     std::vector<BoxComponent *> boxes;
 };
+
+// A bench's whole run on a display: start-up, one `Patch` made while the
+// benchmarks run (reachable through `current`), shut-down.
+template <typename Patch> int run_view_bench(int argc, char **argv, const char *name, Patch *&current)
+{
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "%s needs a display: run it under scripts/with-display\n", name);
+        return 1;
+    }
+    start_view_bench();
+    {
+        Patch patch;
+        current = &patch;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        current = nullptr;
+    }
+    stop_view_bench();
+    return 0;
+}
 
 }

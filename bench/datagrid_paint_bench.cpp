@@ -5,7 +5,7 @@
 // count it with callgrind (valgrind --tool=callgrind datagrid_paint_bench),
 // all in one run.
 #include "app/toolkit/toolkit.h"
-#include "ui/dataview/gui/data_view_component.h"
+#include "bench/bench_grid.h"
 
 #include "core/object/messages/dispatch.h"
 #include "zov/class.h"
@@ -34,56 +34,27 @@ juce::JUCEApplicationBase *no_application()
     return nullptr;
 }
 
-struct bench_client {
-    t_object ob;
-};
-
 void cell_text(int row, int column, char *text, long maxlen)
 {
     std::snprintf(text, static_cast<size_t>(maxlen), "row %d, column %d", row, column);
 }
 
-void client_getcelltext(bench_client *, t_symbol *col, int *row, char *text, long maxlen)
+void client_getcelltext(zov_bench::grid_client *, t_symbol *col, int *row, char *text, long maxlen)
 {
     cell_text(*row, col->s_name[1] - '0', text, maxlen);
 }
 
-struct grid_in_view {
-    explicit grid_in_view(int count) : rows(static_cast<size_t>(count))
+// The grid of `count` rows in its view, five text columns "c0" ... "c4".
+struct grid_in_view : zov_bench::grid_in_view {
+    explicit grid_in_view(int count)
+        : zov_bench::grid_in_view(client_class(), {"c0", "c1", "c2", "c3", "c4"}, count, 600, 600)
     {
-        static t_class *c = [] {
-            t_class *k = class_new("dgpbench_client", nullptr, nullptr, sizeof(bench_client), nullptr, 0, 0);
-            class_addmethod(k, fn_cast<method>(client_getcelltext), "getcelltext", ATOM_PRIVATE, 0);
-            return k;
-        }();
-        grid = jdataview_new();
-        client = static_cast<bench_client *>(object_alloc(c));
-        jdataview_setclient(grid, &client->ob);
-        for (int i = 0; i < kColumns; ++i) {
-            const char name[3] = {'c', static_cast<char>('0' + i), 0};
-            columns.push_back(jdataview_addcolumn(grid, gensym(name), nullptr, 0));
-        }
-        for (size_t i = 0; i < rows.size(); ++i) {
-            rows[i] = static_cast<int>(i);
-            jdataview_addrow(grid, &rows[i]);
-        }
-        view = std::make_unique<DataViewComponent>(grid);
-        jdataview_attachview(grid, view.get(), nullptr, nullptr);
-        view->setSize(600, 600);
     }
-    ~grid_in_view()
+    static t_class *client_class()
     {
-        jdataview_patcherinvis(grid, nullptr);
-        view.reset();
-        object_free(grid);
-        object_free(client);
+        static t_class *c = zov_bench::grid_client_class("dgpbench_client", fn_cast<method>(client_getcelltext));
+        return c;
     }
-
-    std::vector<int> rows;
-    t_jdataview *grid = nullptr;
-    bench_client *client = nullptr;
-    std::vector<t_jcolumn *> columns;
-    std::unique_ptr<DataViewComponent> view;
 };
 
 // The toolkit's table model painting the same texts.

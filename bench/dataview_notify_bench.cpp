@@ -4,7 +4,7 @@
 // many notices to the grid's observers. Needs a display; count it with
 // callgrind (valgrind --tool=callgrind dataview_notify_bench), both in one run.
 #include "app/toolkit/toolkit.h"
-#include "ui/dataview/gui/data_view_component.h"
+#include "bench/bench_grid.h"
 
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
@@ -32,54 +32,27 @@ juce::JUCEApplicationBase *no_application()
     return nullptr;
 }
 
-struct bench_client {
-    t_object ob;
-};
-
-void client_getcelltext(bench_client *, t_symbol *, void *, char *text, long maxlen)
+void client_getcelltext(zov_bench::grid_client *, t_symbol *, void *, char *text, long maxlen)
 {
     if (maxlen > 0)
         text[0] = 0;
 }
 
-struct grid_in_view {
-    grid_in_view() : rows(kRows)
+// The grid of 10,000 rows in its view, one text column.
+struct grid_in_view : zov_bench::grid_in_view {
+    grid_in_view() : zov_bench::grid_in_view(client_class(), {"text"}, kRows, 300, 400) {}
+    static t_class *client_class()
     {
-        static t_class *c = [] {
-            t_class *k = class_new("dvbench_client", nullptr, nullptr, sizeof(bench_client), nullptr, 0, 0);
-            class_addmethod(k, fn_cast<method>(client_getcelltext), "getcelltext", ATOM_PRIVATE, 0);
-            return k;
-        }();
-        grid = jdataview_new();
-        client = static_cast<bench_client *>(object_alloc(c));
-        jdataview_setclient(grid, &client->ob);
-        column = jdataview_addcolumn(grid, gensym("text"), nullptr, 0);
-        for (int &r : rows)
-            jdataview_addrow(grid, &r);
-        view = std::make_unique<DataViewComponent>(grid);
-        jdataview_attachview(grid, view.get(), nullptr, nullptr);
-        view->setSize(300, 400);
+        static t_class *c = zov_bench::grid_client_class("dvbench_client", fn_cast<method>(client_getcelltext));
+        return c;
     }
-    ~grid_in_view()
-    {
-        jdataview_patcherinvis(grid, nullptr);
-        view.reset();
-        object_free(grid);
-        object_free(client);
-    }
-
-    std::vector<int> rows;
-    t_jdataview *grid = nullptr;
-    bench_client *client = nullptr;
-    t_jcolumn *column = nullptr;
-    std::unique_ptr<DataViewComponent> view;
 };
 
 grid_in_view *s_grid = nullptr;
 
 t_jdv_notifyparams cell(int row)
 {
-    return {row, jcolumn_getid(s_grid->column), jdataview_getnthsection(s_grid->grid, 0), 0};
+    return {row, jcolumn_getid(s_grid->columns[0]), jdataview_getnthsection(s_grid->grid, 0), 0};
 }
 
 void BM_onecellchanged_10000(benchmark::State &state)

@@ -76,19 +76,5 @@ BENCHMARK(BM_set_rect_for_sym_100)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "patcherview_move_bench needs a display: run it under scripts/with-display\n");
-        return 1;
-    }
-    zov_bench::start_view_bench();
-    {
-        generated patch;
-        s_patch = &patch;
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        s_patch = nullptr;
-    }
-    zov_bench::stop_view_bench();
-    return 0;
+    return zov_bench::run_view_bench(argc, argv, "patcherview_move_bench", s_patch);
 }
