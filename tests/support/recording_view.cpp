@@ -41,15 +41,17 @@ void view_anything(view *v, t_symbol *s, long argc, t_atom *argv)
     note(v, std::string(s->s_name) + (argc ? " " + atoms_text_of(argc, argv) : ""));
 }
 
-void *view_tinge(view *v, long ac, t_atom *, long fade)
+// "tinge count scroll animate keep", "with colours" when colours are given.
+void *view_tinge(view *v, long ac, t_atom *, t_atom *colours, long scroll, long animate, long keep)
 {
-    note(v, "tinge " + std::to_string(ac) + " " + std::to_string(fade));
+    note(v, "tinge " + std::to_string(ac) + " " + std::to_string(scroll) + " " + std::to_string(animate) + " " +
+                std::to_string(keep) + (colours ? " with colours" : ""));
     return v;
 }
 
-void view_fadetinge(view *v, t_object *tinge)
+void view_fadetinge(view *v, t_object *tinge, long time)
 {
-    note(v, std::string("fadetinge") + (tinge == &v->ob ? " own" : " other"));
+    note(v, std::string("fadetinge") + (tinge == &v->ob ? " own " : " other ") + std::to_string(time));
 }
 
 void view_simple(view *v, const char *what)

@@ -352,9 +352,7 @@ void patcherview_free(t_patcherview *x)
         *list = nullptr;
     }
     x->findmatchcount = x->findsubpatchercount = 0;
-    if (x->mouselisteners)
-        object_free(x->mouselisteners);
-    x->mouselisteners = nullptr;
+    patcherview_freemouselisteners(x);
     // Each part is forgotten as it goes: a notice on the way finds none.
     if (PatcherComponent *c = x->patchercomponent) {
         c->forgetAllBoxes();
@@ -418,6 +416,10 @@ void patcherview_initclass(void)
     patcherview_addservices(c);
     patcherview_addselectionservices();
     patcherview_addboxlayers(c);
+    patcherview_addimages(c);
+    patcherview_addoverlays(c);
+    patcherview_addmouselisteners(c);
+    patcherview_addeditingservices(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -146,5 +146,19 @@ void patcherview_addservices(t_class *c);
 // Gives the editor the views' selection, cursor and cord priority.
 void patcherview_addselectionservices();
 void patcherview_addboxlayers(t_class *c);
+void patcherview_addimages(t_class *c);
+void patcherview_addoverlays(t_class *c);
+void patcherview_addmouselisteners(t_class *c);
+void patcherview_addeditingservices(t_class *c);
+
+/* Images, overlays and mouse listeners. */
+
+// The canvas rectangle drawn at the scale; the zoom and scroll position come back.
+t_jsurface *patcherview_dogetimage_ex(view *x, const t_rect &r, long flags, double scale);
+// Tinges the span of the boxes (the tinge when kept), else scrolls to it.
+TingeComponent *patcherview_showboxes(view *x, long count, t_atom *atoms, t_atom *colours, bool scroll, bool animate,
+                                      bool tinge, bool keep);
+// Deletes the listeners as the view goes.
+void patcherview_freemouselisteners(view *x);
 
 }
