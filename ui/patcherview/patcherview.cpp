@@ -420,6 +420,7 @@ void patcherview_initclass(void)
     patcherview_addoverlays(c);
     patcherview_addmouselisteners(c);
     patcherview_addeditingservices(c);
+    patcherview_addfiles(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -150,6 +150,9 @@ void patcherview_addimages(t_class *c);
 void patcherview_addoverlays(t_class *c);
 void patcherview_addmouselisteners(t_class *c);
 void patcherview_addeditingservices(t_class *c);
+void patcherview_addfiles(t_class *c);
+// The frame's unpinned toolbars into the patcher's "toolbars_unpinned_last_save".
+void patcherview_storeunpinnedtoolbars(view *x);
 
 /* Images, overlays and mouse listeners. */
 
