@@ -13,7 +13,6 @@
 #include "zov/registration.h"
 #include "zov/sysmem.h"
 
-#include <cstring>
 
 namespace patcherview_detail {
 
@@ -33,22 +32,24 @@ void *rawsave(view *x, long *done)
     return object_method(x->owner, S("rawsave"), done);
 }
 
-void saveto(view *x, t_symbol *name, short path, long flag)
+// The window's save: a file name and folder; 0 when saved.
+void *saveto(view *x, const char *name, long path, long flag)
 {
-    if (!editor_target())
-        return;
+    if (!editor_target() || !name)
+        return reinterpret_cast<void *>(-1);
     if (PatcherComponent *c = component(x))
         c->setEditBox(nullptr);
-    if (method m = owner_hook(x, "saveto")) {
-        fn_cast<void (*)(t_object *, t_symbol *, short, long)>(m)(x->owner, name, path, flag);
-        return;
-    }
+    if (method m = owner_hook(x, "saveto"))
+        return fn_cast<void *(*)(t_object *, const char *, long, long)>(m)(x->owner, name, path, flag);
     if (!x->patcher)
-        return;
+        return reinterpret_cast<void *>(-1);
     if (frame(x))
         patcherview_storeunpinnedtoolbars(x);
-    if (method m = zgetfn(x->patcher, S("saveto")))
-        fn_cast<void (*)(t_object *, t_object *, t_symbol *, long, long)>(m)(x->patcher, &x->ob, name, path, flag);
+    method m = zgetfn(x->patcher, S("saveto"));
+    if (!m)
+        return reinterpret_cast<void *>(-1);
+    return reinterpret_cast<void *>(static_cast<t_atom_long>(fn_cast<t_zov_err (*)(t_object *, t_object *, t_symbol *, long, long)>(m)(
+        x->patcher, &x->ob, gensym(name), path, flag)));
 }
 
 void *getfiletypelist(view *x, void *list)
@@ -58,7 +59,8 @@ void *getfiletypelist(view *x, void *list)
     return object_method(x->owner, S("getfiletypelist"), list);
 }
 
-void gettypelist(view *x, long *count, uint32_t **types)
+// A 16-bit count, as the window asks it, and an array the caller frees.
+void gettypelist(view *x, short *count, uint32_t **types)
 {
     if (owner_hook(x, "gettypelist")) {
         object_method(x->owner, S("gettypelist"), count, types);
@@ -75,7 +77,8 @@ void gettypelist(view *x, long *count, uint32_t **types)
     *count = 1;
 }
 
-void getdefext(view *x, char *ext)
+// The window takes the text by its address: the suffix symbols live on.
+void getdefext(view *x, const char **ext)
 {
     if (owner_hook(x, "getdefext")) {
         object_method(x->owner, S("getdefext"), ext);
@@ -84,9 +87,7 @@ void getdefext(view *x, char *ext)
     if (!ext)
         return;
     t_symbol *suffix = x->patcher ? fileformat_typetofirstsuffix(jpatcher_filetype(x->patcher), nullptr) : nullptr;
-    const char *text = suffix && *suffix->s_name ? suffix->s_name : ".zovpat";
-    std::strncpy(ext, text, 15);
-    ext[15] = 0;
+    *ext = suffix && *suffix->s_name ? suffix->s_name : ".zovpat";
 }
 
 void getdeftype(view *x, uint32_t *type)

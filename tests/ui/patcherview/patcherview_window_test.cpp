@@ -12,7 +12,9 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_views.h"
+#include "support/log_files.h"
 #include "support/patcher_fixture.h"
+#include "support/path_helpers.h"
 #include "support/ui_box.h"
 #include "support/x_errors.h"
 #include "zov/atom.h"
@@ -28,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,9 +113,10 @@ void window_owner_invis(window_owner *, t_object *)
     s_heard.push_back("owner patcherview_invis");
 }
 
-void window_owner_saveto(window_owner *, t_symbol *name, short path, long flag)
+void *window_owner_saveto(window_owner *, const char *name, long path, long flag)
 {
-    s_heard.push_back(std::string("saveto ") + name->s_name + " " + std::to_string(path) + " " + std::to_string(flag));
+    s_heard.push_back(std::string("saveto ") + name + " " + std::to_string(path) + " " + std::to_string(flag));
+    return nullptr;
 }
 
 window_owner *window_owner_new(short answer)
@@ -468,18 +474,32 @@ TEST_F(patcherview_window_test, saving_goes_to_the_owner_else_the_patcher_and_na
     t_atom a;
     atom_setobj(&a, o);
     t_patcherview *v = view_with(a);
-    using saveto_call = void (*)(t_object *, t_symbol *, short, long);
-    fn_cast<saveto_call>(zgetfn(&v->ob, S("saveto")))(&v->ob, S("x.zovpat"), -3, 1);
+    // As the window asks it: the file name, the folder and whether the path was the save path.
+    char file[] = "x.zovpat";
+    EXPECT_EQ(object_method(&v->ob, S("saveto"), file, reinterpret_cast<void *>(-3), reinterpret_cast<void *>(1)),
+              nullptr);
     EXPECT_EQ(s_heard, strings{"saveto x.zovpat -3 1"});
     object_free(v);
     object_free(o);
 
-    // Without owner hooks: the patcher's type and its first suffix; the patcher is its only subpatcher.
+    // Without owner hooks the patcher writes its file.
     t_patcherview *w = window_view();
-    char ext[16] = "";
-    object_method(&w->ob, S("getdefext"), ext);
+    zov_test::temp_folder tmp;
+    char saved[] = "saved.zovpat";
+    EXPECT_EQ(object_method(&w->ob, S("saveto"), saved,
+                            reinterpret_cast<void *>(static_cast<t_atom_long>(zov_test::folder_id(tmp.path()))),
+                            reinterpret_cast<void *>(0)),
+              nullptr);
+    std::ifstream in(tmp / "saved.zovpat");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\"patcher\""), std::string::npos);
+
+    // The patcher's type and its first suffix; the patcher is its only subpatcher.
+    const char *ext = nullptr;
+    object_method(&w->ob, S("getdefext"), &ext);
     EXPECT_STREQ(ext, ".zovpat");
-    long count = 0;
+    short count = 0;
     uint32_t *types = nullptr;
     object_method(&w->ob, S("gettypelist"), &count, &types);
     ASSERT_EQ(count, 1);
