@@ -244,13 +244,15 @@ long PatcherComponent::getColorOfSelection(t_jrgba *color) const
     if (!color || viewLong("ismappingenabled"))
         return 0;
     std::vector<t_object *> chosen = getSelectedCordObjects();
-    if (chosen.empty())
+    const bool cord = !chosen.empty();
+    if (!cord)
         chosen = getSelectedBoxObjects();
     if (chosen.empty())
         return 0;
     // Its colour attribute, else the one the style map names for "color";
     // a box's attributes may live on its object.
-    for (t_object *o : {chosen.front(), jbox_get_object(chosen.front())}) {
+    t_object *first = chosen.front();
+    for (t_object *o : {first, cord ? nullptr : jbox_get_object(first)}) {
         if (!o)
             continue;
         t_symbol *name = object_attr_getsym(o, S("colorattrname"));

@@ -76,8 +76,11 @@ public:
     const std::vector<std::unique_ptr<PatchlineHandleComponent>> &getHandles() const noexcept { return handles; }
     PatchlineBadgeComponent *getBadge() const noexcept { return badge.get(); }
     void setMouseIsOver(bool over) noexcept { mouseOver = over; }
+    bool isMouseOver() const noexcept { return mouseOver; }
 
 private:
+    void paintHoverShadow(juce::Graphics &g, const juce::AffineTransform &t) const;
+
     t_object *const cord; // not owned
     std::vector<std::unique_ptr<PatchlineHandleComponent>> handles;
     bool mouseOver = false;
