@@ -254,8 +254,14 @@ void *notify(view *x, t_symbol *, t_symbol *msg, void *sender, void *data)
         t_object *annotating = nullptr;
         if (object_obex_lookup(x, S("##annotating##"), &annotating) == ERR_NONE && annotating == sender)
             object_obex_chuck(x, S("##annotating##"));
-    } else if (msg == S("endtransaction")) {
-        patcherview_commandupdate(x);
+    } else if (msg == S("begintransaction") || msg == S("endtransaction")) {
+        if (PatcherFrameComponent *f = any_frame(x))
+            for (auto p : {PatcherToolbarComponent::bottom, PatcherToolbarComponent::top, PatcherToolbarComponent::left,
+                           PatcherToolbarComponent::right})
+                if (PatcherToolbarComponent *t = f->getToolbar(p))
+                    t->updateTimer();
+        if (msg == S("endtransaction"))
+            patcherview_commandupdate(x);
     } else if (msg == _sym_attr_modified && sender == x && data) {
         auto *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
         if (name == S("selectedboxes") || name == S("selectedlines"))

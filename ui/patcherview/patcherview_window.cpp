@@ -265,8 +265,7 @@ void holder_pass(view *x, const char *message, void *a = nullptr, void *b = null
 
 void fullscreen(view *x, t_object *o, long state)
 {
-    x->aspectcmd = S("aspect_none");
-    x->aspectwidth = x->aspectheight = 0;
+    patcherview_aspect(x, S("aspect_none"));
     holder_pass(x, "fullscreen", o, reinterpret_cast<void *>(state));
 }
 

@@ -297,4 +297,94 @@ TEST_F(patcherview_services_test, tinge_covers_the_span_of_the_boxes_and_is_answ
     EXPECT_EQ(tinge(v, 0, av, nullptr, 0, 0, 1), nullptr);
 }
 
+
+// Records "notification object" for what the views and boxes it hears tell it.
+struct client {
+    t_object ob;
+};
+
+void *client_notify(client *, t_symbol *, t_symbol *msg, void *sender, void *data)
+{
+    if (msg == _sym_attr_modified)
+        return nullptr;
+    std::string what = msg->s_name;
+    what += data ? " with data" : "";
+    (void)sender;
+    s_heard.push_back(what);
+    return nullptr;
+}
+
+client *client_new(t_object *heard)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("pvstest_client", nullptr, nullptr, sizeof(client), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(client_notify), "notify", ATOM_PRIVATE, 0);
+        return k;
+    }();
+    auto *x = static_cast<client *>(object_alloc(c));
+    object_attach_byptr_register(x, heard, _sym_nobox);
+    return x;
+}
+
+TEST_F(patcherview_services_test, notices_reach_the_views_and_the_boxes_clients)
+{
+    t_object *a = box("vdt_box", "10 10 40 20");
+    t_object *b = box("vdt_box", "10 80 40 20");
+    t_object *v = view(true, 200, 120);
+    client *of_view = client_new(v);
+    client *of_box = client_new(a);
+    auto send = [&](const char *kind, const char *what, t_object *o) {
+        t_atom av[2];
+        atom_setsym(av, S(what));
+        atom_setobj(av + 1, o);
+        using notify_call = void (*)(t_object *, t_symbol *, long, t_atom *);
+        fn_cast<notify_call>(zgetfn(v, S(kind)))(v, S(kind), 2, av);
+    };
+    // A box without a component here still has its move told.
+    pc(v)->boxnotify_free(a);
+    ASSERT_EQ(bc(v, a), nullptr);
+    send("boxnotify", "patching_rect", a);
+    EXPECT_EQ(s_heard, strings{"moved_or_resized with data"});
+    s_heard.clear();
+    send("boxnotify", "newobject", a);
+    EXPECT_NE(bc(v, a), nullptr);
+    EXPECT_EQ(s_heard, strings{"boxnotify_newobject with data"});
+    s_heard.clear();
+    t_object *cord = connect(a, 0, b, 0);
+    s_heard.clear();
+    send("linenotify", "lineconnected", cord);
+    send("linenotify", "linedisconnected", cord);
+    send("linenotify", "nosuchnotice", cord);
+    EXPECT_EQ(s_heard, (strings{"lineconnected with data", "linedisconnected with data"}));
+    // Too few atoms, or no symbol first: nothing.
+    s_heard.clear();
+    t_atom one;
+    atom_setsym(&one, S("newobject"));
+    using notify_call = void (*)(t_object *, t_symbol *, long, t_atom *);
+    fn_cast<notify_call>(zgetfn(v, S("boxnotify")))(v, S("boxnotify"), 1, &one);
+    EXPECT_TRUE(s_heard.empty());
+    object_free(of_view);
+    object_free(of_box);
+}
+
+// The console's news: an error and a warning exclude each other.
+TEST_F(patcherview_services_test, console_news_keeps_one_of_error_and_warning)
+{
+    t_object *v = view(true);
+    auto *x = reinterpret_cast<t_patcherview *>(v);
+    struct row {
+        t_atom_long state;
+        char news, error, warning;
+    };
+    const row rows[] = {{-2, 1, 0, 1}, {-1, 1, 1, 0}, {-1, 1, 1, 0}, {3, 1, 0, 0}, {0, 0, 0, 0}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.state);
+        object_method(v, S("notify"), S("__zovwindow__"), S("zovwindow_updated"), nullptr,
+                      reinterpret_cast<void *>(r.state));
+        EXPECT_EQ(x->consolenews, r.news);
+        EXPECT_EQ(x->consoleerror, r.error);
+        EXPECT_EQ(x->consolewarning, r.warning);
+    }
+}
+
 }
