@@ -43,7 +43,7 @@ void process_new(t_jpatchercontroller *x, t_object *patcher, long flags)
     if (flags & 0x1)
         object_method_typed(patcher, gensym("bringtofront"), count, boxes, nullptr);
     if (view && edit)
-        object_method(view, gensym("begineditbox"), atom_getobj(boxes));
+        object_method_typed(view, gensym("begineditbox"), 1, boxes, nullptr);
     x->autoeditnextbox = 0;
     sysmem_freeptr(boxes);
 }

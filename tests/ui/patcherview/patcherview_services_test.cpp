@@ -4,7 +4,10 @@
 // about contained views.
 #include "tests/ui/patcherview/view_drawing_support.h"
 
+#include "support/ui_box.h"
 #include "zov/atom.h"
+#include "zov/dictionary.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
 #include "zov/jgraphics.h"
@@ -385,6 +388,58 @@ TEST_F(patcherview_services_test, console_news_keeps_one_of_error_and_warning)
         EXPECT_EQ(x->consoleerror, r.error);
         EXPECT_EQ(x->consolewarning, r.warning);
     }
+}
+
+
+// A stand-in for the message box: a box of that class name the controller opens for typing.
+struct message_box {
+    t_jbox box;
+};
+
+void message_box_class()
+{
+    t_class *c = zov_test::ui_box_class(
+        "message", sizeof(message_box),
+        fn_cast<method>(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+            return zov_test::ui_box_new<message_box>(s, argc, argv);
+        }),
+        fn_cast<method>(+[](message_box *x) { jbox_free(&x->box); }));
+    if (c)
+        class_register(_sym_box, c);
+}
+
+// A box the controller makes for typing opens for editing in the view it works in.
+TEST_F(patcherview_services_test, a_new_message_box_opens_for_editing_and_endeditbox_closes_it)
+{
+    message_box_class();
+    t_object *v = view(false);
+    t_object *controller = jpatcher_get_controller(patcher.patcher());
+    ASSERT_NE(controller, nullptr);
+    t_dictionary *box = zov_test::box_dictionary({{"zovclass", "message"}, {"patching_rect", "20 20 50 20"}});
+    t_dictionary *wrapper = dictionary_new();
+    dictionary_appenddictionary(wrapper, S("box"), reinterpret_cast<t_object *>(box));
+    t_atom a;
+    atom_setobj(&a, wrapper);
+    jpatchercontroller_setpatcherview(controller, v);
+    jpatchercontroller_setautoeditnextbox(controller);
+    jpatchercontroller_newobjects(controller, 0x11, 1, &a);
+    jpatchercontroller_setpatcherview(controller, nullptr);
+    object_free(wrapper);
+    t_object *made = jpatcher_get_lastobject(patcher.patcher());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(pc(v)->getEditBox(), made);
+    using typed_call = void (*)(t_object *, t_symbol *, long, t_atom *);
+    fn_cast<typed_call>(zgetfn(v, S("endeditbox")))(v, S("endeditbox"), 0, nullptr);
+    EXPECT_EQ(pc(v)->getEditBox(), nullptr);
+    // A box named by an atom opens again; an atom naming nothing opens nothing.
+    t_atom named;
+    atom_setobj(&named, made);
+    fn_cast<typed_call>(zgetfn(v, S("begineditbox")))(v, S("begineditbox"), 1, &named);
+    EXPECT_EQ(pc(v)->getEditBox(), made);
+    fn_cast<typed_call>(zgetfn(v, S("endeditbox")))(v, S("endeditbox"), 0, nullptr);
+    atom_setsym(&named, S("nobody"));
+    fn_cast<typed_call>(zgetfn(v, S("begineditbox")))(v, S("begineditbox"), 1, &named);
+    EXPECT_EQ(pc(v)->getEditBox(), nullptr);
 }
 
 }
