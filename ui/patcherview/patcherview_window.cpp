@@ -235,10 +235,12 @@ void *getsyswind(view *x)
     return x->holder ? object_method(x->holder, S("getsyswind")) : nullptr;
 }
 
-void getholder(view *x, t_object **out)
+// Also the answer: some callers read the holder from the result.
+void *getholder(view *x, t_object **out)
 {
     if (out)
         *out = x->holder;
+    return x->holder;
 }
 
 void *getassoc(view *x)

@@ -448,6 +448,11 @@ TEST_F(patcherview_window_test, window_exec_remakes_the_window_without_closebang
     atom_setsym(&a, S("pvwtest_holder"));
     t_patcherview *v = view_with(a);
     ASSERT_NE(v->holder, nullptr);
+    // Answered through the out pointer and as the result.
+    t_object *holder = nullptr;
+    EXPECT_EQ(object_method(&v->ob, S("getholder"), &holder), v->holder);
+    EXPECT_EQ(holder, v->holder);
+    EXPECT_EQ(object_method(&v->ob, S("getholder")), v->holder);
     patcherview_set_visible(&v->ob, 1);
     s_heard.clear();
     t_atom exec;
