@@ -155,6 +155,11 @@ t_object *console_object()
     return static_cast<t_object *>(gensym("__zovwindow__")->s_thing);
 }
 
+t_object *view_window(view *x)
+{
+    return x->holder ? static_cast<t_object *>(object_method(x->holder, S("getwind"))) : &x->ob;
+}
+
 PatcherFrameComponent *any_frame(view *x)
 {
     if (PatcherFrameComponent *f = frame(x))

@@ -40,6 +40,8 @@ inline PatcherFrameComponent *frame(view *x)
 t_symbol *holder_class(view *x);
 // The view its holder names ("assoc"), else itself.
 view *root_view(view *x);
+// The window: the holder's "getwind" answer, else the view itself.
+t_object *view_window(view *x);
 // The frame of the view, else of its root view.
 PatcherFrameComponent *any_frame(view *x);
 // What the window shows: the owner's "getcomponent", else the frame, else the patcher component.

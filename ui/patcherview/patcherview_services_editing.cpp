@@ -125,7 +125,7 @@ void popupmenu(view *x, t_jm *menu, int px, int py)
 {
     if (!menu)
         return;
-    t_object *wind = x->holder ? static_cast<t_object *>(object_method(x->holder, S("getwind"))) : &x->ob;
+    t_object *wind = view_window(x);
     jm_popup(menu, wind, px, py, 0);
 }
 

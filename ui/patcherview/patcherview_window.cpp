@@ -31,7 +31,7 @@ long patcher_long(view *x, const char *attribute)
 
 t_rect saverect(view *x)
 {
-    t_object *wind = x->holder ? static_cast<t_object *>(object_method(x->holder, S("getwind"))) : &x->ob;
+    t_object *wind = view_window(x);
     t_rect r{};
     if (wind && object_attr_getlong(wind, S("fullscreen")) && x->patcher)
         jpatcher_get_defrect(x->patcher, &r);
@@ -227,7 +227,7 @@ void getwind(view *x, t_object **out)
 {
     if (!out)
         return;
-    *out = x->holder ? static_cast<t_object *>(object_method(x->holder, S("getwind"))) : &x->ob;
+    *out = view_window(x);
 }
 
 void *getsyswind(view *x)
