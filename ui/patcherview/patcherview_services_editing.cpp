@@ -84,7 +84,7 @@ void enabletracing(view *x, long on)
         jpatcher_enabletracing(x->patcher, on);
 }
 
-// The box starts editing its text; the text field keeps the text.
+// The box opens for editing its text.
 void begin_edit(view *x, t_object *box)
 {
     PatcherComponent *c = component(x);
@@ -103,6 +103,7 @@ void begineditbox(view *x, t_symbol *, long ac, t_atom *av)
         begin_edit(x, jpatcher_boxfromatom(x->patcher, av));
 }
 
+// The box text field takes no inserted text yet: the box only opens for editing.
 void insertboxtext(view *x, t_object *box, const char *)
 {
     begin_edit(x, box);

@@ -310,7 +310,7 @@ void removetempwindow(view *x, t_object *w)
 
 // The holder makes its window again, hiding and showing the view: no
 // "closebang", no activation for the [active] objects.
-void *window(view *x, t_symbol *s, long ac, t_atom *av)
+void *window(view *x, t_symbol *, long ac, t_atom *av)
 {
     if (!x->holder)
         return nullptr;
@@ -320,7 +320,6 @@ void *window(view *x, t_symbol *s, long ac, t_atom *av)
         x->skipnextactivation = x->suppressclosebang = 1;
     t_atom rv;
     object_method_typed(x->holder, S("window"), ac, av, &rv);
-    (void)s;
     if (remake)
         x->suppressclosebang = suppressed;
     return nullptr;
