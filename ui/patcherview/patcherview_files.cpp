@@ -134,7 +134,8 @@ void opendrawerwithpatcherview(view *x, t_object *given)
     f->openDrawer(shown_component(target));
     if (x->drawercontroller)
         object_attr_setobj(x->drawercontroller, S("activeview"), &target->ob);
-    object_notify(x, S("attr_modified"), nullptr);
+    // The class has no "patcherdraweropen" attribute to announce: a change
+    // notice without one would hand clients a null attribute.
     object_notify(target, S("indrawer"), x->patcher);
 }
 

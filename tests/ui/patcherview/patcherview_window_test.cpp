@@ -554,4 +554,37 @@ TEST_F(patcherview_window_test, temporary_windows_follow_the_process_until_remov
     object_free(two);
 }
 
+
+TEST_F(patcherview_window_test, a_drawer_view_gets_a_frame_and_the_window_and_one_shows_at_a_time)
+{
+    t_patcherview *main_view = window_view();
+    ASSERT_NE(main_view->patcherframe, nullptr);
+    t_atom none;
+    atom_setsym(&none, S(""));
+    t_patcherview *first = view_with(none);
+    t_patcherview *second = view_with(none);
+    ASSERT_EQ(first->patcherframe, nullptr);
+    object_method(&main_view->ob, S("opendrawerwithpatcherview"), first);
+    EXPECT_NE(first->patcherframe, nullptr);
+    EXPECT_EQ(first->holder, main_view->holder);
+    EXPECT_EQ(first->viewownswindow, 0);
+    EXPECT_EQ(patcherview_get_visible(&first->ob), 1);
+    EXPECT_TRUE(main_view->patcherframe->isDrawerOpen());
+    EXPECT_EQ(object_attr_getobj(main_view->drawercontroller, S("activeview")), &first->ob);
+    // The next one replaces it: the first is hidden.
+    object_method(&main_view->ob, S("opendrawerwithpatcherview"), second);
+    EXPECT_EQ(patcherview_get_visible(&first->ob), 0);
+    EXPECT_EQ(patcherview_get_visible(&second->ob), 1);
+    object_method(&main_view->ob, S("deactivatedrawerview"));
+    EXPECT_EQ(patcherview_get_visible(&second->ob), 0);
+    // Without a view the drawer opens with the active one again.
+    main_view->patcherframe->closeDrawer();
+    object_method(&main_view->ob, S("opendrawerwithpatcherview"), nullptr);
+    EXPECT_TRUE(main_view->patcherframe->isDrawerOpen());
+    EXPECT_EQ(object_attr_getobj(main_view->drawercontroller, S("activeview")), &second->ob);
+    // The drawer views borrow the window: they go before it.
+    object_free(first);
+    object_free(second);
+}
+
 }
