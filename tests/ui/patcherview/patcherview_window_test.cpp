@@ -587,4 +587,39 @@ TEST_F(patcherview_window_test, a_drawer_view_gets_a_frame_and_the_window_and_on
     object_free(second);
 }
 
+
+// The host's device window: hiding the view in it sends no "closebang"; the
+// window hears "invis" with whether the view goes.
+TEST_F(patcherview_window_test, a_view_in_a_device_window_hides_without_closebang)
+{
+    struct device_window {
+        t_object ob;
+    };
+    if (!class_findbyname(_sym_nobox, S("dovawind"))) {
+        t_class *c = class_new("dovawind", fn_cast<method>(+[](t_symbol *, long, t_atom *) -> void * {
+                                   return object_alloc(class_findbyname(_sym_nobox, S("dovawind")));
+                               }),
+                               nullptr, sizeof(device_window), nullptr, ATOM_VARARGS, 0);
+        class_addmethod(c, fn_cast<method>(+[](device_window *, void *) {}), "vis", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(+[](device_window *, void *freeing) {
+                            s_heard.push_back("dovawind invis " + std::to_string(reinterpret_cast<t_atom_long>(freeing)));
+                        }),
+                        "invis", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, c);
+    }
+    active_box();
+    t_atom a;
+    atom_setsym(&a, S("dovawind"));
+    t_patcherview *v = view_with(a);
+    ASSERT_NE(v->holder, nullptr);
+    patcherview_set_visible(&v->ob, 1);
+    s_heard.clear();
+    object_method(&v->ob, S("invis"));
+    EXPECT_EQ(s_heard, (strings{"patcherview_will_invis", "dovawind invis 0", "patcherview_invis"}));
+    patcherview_set_visible(&v->ob, 1);
+    s_heard.clear();
+    object_free(v);
+    EXPECT_EQ(s_heard, (strings{"patcherview_will_invis", "dovawind invis 1", "patcherview_invis"}));
+}
+
 }
