@@ -45,12 +45,20 @@ void listener_mouse(listener *x, t_object *, t_pt pt, long)
 }
 constexpr char k_down[] = "mousedown", k_up[] = "mouseup";
 
+void listener_wheel(listener *x, t_object *, t_pt pt, long, double dx, double dy)
+{
+    s_heard.push_back(std::string("mousewheel ") + x->name + " " + std::to_string(std::lround(pt.x)) + " " +
+                      std::to_string(std::lround(pt.y)) + " " + std::to_string(std::lround(dx * 100)) + " " +
+                      std::to_string(std::lround(dy * 100)));
+}
+
 listener *listener_new(const char *name)
 {
     static t_class *c = [] {
         t_class *k = class_new("pvstest_listener", nullptr, nullptr, sizeof(listener), nullptr, 0);
         class_addmethod(k, fn_cast<method>(listener_mouse<k_down>), k_down, ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(listener_mouse<k_up>), k_up, ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(listener_wheel), "mousewheel", ATOM_PRIVATE, 0);
         return k;
     }();
     auto *x = static_cast<listener *>(object_alloc(c));
@@ -164,6 +172,13 @@ TEST_F(patcherview_services_test, mouse_listeners_hear_the_pointer_and_one_freed
     EXPECT_EQ(s_heard, (strings{"mousedown first 30 20", "mousedown second 30 20", "mouseup first 30 20",
                                 "mouseup second 30 20"}));
 
+    // The wheel comes with its deltas.
+    s_heard.clear();
+    juce::MouseWheelDetails wheel{0.25f, -0.5f, false, false, false};
+    pc(v)->getPeer()->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, {30, 20}, time += 500, wheel);
+    EXPECT_EQ(s_heard, (strings{"mousewheel first 30 20 25 -50", "mousewheel second 30 20 25 -50"}));
+    s_heard.clear();
+
     // Removing the second leaves the first listening; a second removal finds none.
     EXPECT_EQ(answer(v, "removemouselistener", &second->ob), 0);
     EXPECT_EQ(answer(v, "removemouselistener", &second->ob), -1);
@@ -249,6 +264,31 @@ TEST_F(patcherview_services_test, a_box_image_is_four_times_its_size_and_leaves_
     EXPECT_EQ(pc(v)->getSelectedBoxObjects(), std::vector<t_object *>{near});
     // No box component: none.
     EXPECT_EQ(fn_cast<image_call>(zgetfn(v, S("getboximage")))(v, nullptr, &r), nullptr);
+}
+
+TEST_F(patcherview_services_test, an_image_of_the_view_is_drawn_at_its_scale_and_leaves_the_zoom)
+{
+    box("vdt_box", "10 10 40 20");
+    t_object *v = view(true, 200, 120);
+    using image_call = t_jsurface *(*)(t_object *, t_rect *, double);
+    t_rect r{0, 0, 60, 40};
+    struct row {
+        double scale;
+        int width, height;
+    };
+    for (const row &w : {row{1, 60, 40}, row{2, 120, 80}, row{0.5, 30, 20}}) {
+        SCOPED_TRACE(w.scale);
+        t_jsurface *s = fn_cast<image_call>(zgetfn(v, S("getzoomedimage")))(v, &r, w.scale);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(jgraphics_image_surface_get_width(s), w.width);
+        EXPECT_EQ(jgraphics_image_surface_get_height(s), w.height);
+        jgraphics_surface_destroy(s);
+        EXPECT_DOUBLE_EQ(patcherview_get_zoomfactor(v), 1.0);
+    }
+    // A scale not above zero, or an empty rectangle, draws nothing.
+    EXPECT_EQ(fn_cast<image_call>(zgetfn(v, S("getzoomedimage")))(v, &r, 0), nullptr);
+    t_rect empty{0, 0, 0, 10};
+    EXPECT_EQ(fn_cast<image_call>(zgetfn(v, S("getzoomedimage")))(v, &empty, 1), nullptr);
 }
 
 TEST_F(patcherview_services_test, the_disable_and_freeze_screens_cover_the_view_on_request)
