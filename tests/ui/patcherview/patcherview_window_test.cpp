@@ -64,6 +64,14 @@ void heard_box_free(heard_box *x)
     jbox_free(&x->box);
 }
 
+// What the boxes answer "forbidclose".
+long s_forbid = 0;
+
+void *heard_box_forbidclose(heard_box *)
+{
+    return reinterpret_cast<void *>(s_forbid);
+}
+
 void heard_box_int(heard_box *, t_atom_long v)
 {
     s_heard.push_back("active " + std::to_string(v));
@@ -90,6 +98,7 @@ void heard_box_class()
     if (!c)
         return;
     class_addmethod(c, fn_cast<method>(heard_box_int), "int", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(heard_box_forbidclose), "forbidclose", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(heard_box_says<k_closebang>), k_closebang, ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(heard_box_view<k_will_invis>), k_will_invis, ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(heard_box_view<k_invis>), k_invis, ATOM_PRIVATE, 0);
@@ -620,6 +629,25 @@ TEST_F(patcherview_window_test, a_view_in_a_device_window_hides_without_closeban
     s_heard.clear();
     object_free(v);
     EXPECT_EQ(s_heard, (strings{"patcherview_will_invis", "dovawind invis 1", "patcherview_invis"}));
+}
+
+
+TEST_F(patcherview_window_test, forbidclose_ends_editing_and_asks_the_patcher_only_for_its_last_view)
+{
+    t_object *b = active_box();
+    t_patcherview *v = window_view();
+    s_forbid = 1;
+    v->patchercomponent->setEditBox(b);
+    EXPECT_NE(object_method(&v->ob, S("forbidclose")), nullptr);
+    EXPECT_EQ(v->patchercomponent->getEditBox(), nullptr);
+    // A second view may close whatever the boxes say.
+    t_patcherview *second = window_view();
+    EXPECT_EQ(object_method(&second->ob, S("forbidclose")), nullptr);
+    s_forbid = 0;
+    object_free(second);
+    EXPECT_EQ(object_method(&v->ob, S("forbidclose")), nullptr);
+    // Only an edited abstraction without a file folder asks for the whole close sequence.
+    EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(&v->ob, S("refcountoverride"))), 0);
 }
 
 }
