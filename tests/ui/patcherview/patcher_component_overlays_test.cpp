@@ -218,4 +218,27 @@ TEST_F(patcher_component_overlays_test, pictures_of_tinges_the_target_and_highli
     zov_test::expect_matches_golden(snapshot(v), goldens(), "cords_highlighted");
 }
 
+
+// Selecting in one view tinges the box in an unlocked view of the other mode;
+// a move keeps its tinge until the move ends.
+TEST_F(patcher_component_overlays_test, a_selection_tinges_the_box_in_the_view_of_the_other_mode)
+{
+    t_object *b = box("vdt_box", "20 20 40 20", {{"presentation", "1"}, {"presentation_rect", "100 50 40 20"}});
+    t_object *editing = view(false);
+    t_object *shown = view(false);
+    patcherview_set_presentation(shown, 1);
+    select_boxes(editing, {b});
+    EXPECT_EQ(tinge_rects(shown), (std::vector<juce::Rectangle<double>>{{96, 46, 48, 28}}));
+    EXPECT_TRUE(tinge_rects(editing).empty());
+    for (TingeComponent *t : tinges_shown(shown))
+        delete t;
+    object_notify(editing, gensym("startmoveboxes"), nullptr);
+    EXPECT_EQ(pc(shown)->getTinges().size(), 1u);
+    tinge_ptr kept = pc(shown)->getTinges().front().get();
+    object_notify(editing, gensym("endmoveboxes"), nullptr);
+    EXPECT_TRUE(pc(shown)->getTinges().empty());
+    ASSERT_NE(kept.getComponent(), nullptr);
+    EXPECT_TRUE(kept->isFading());
+}
+
 }
