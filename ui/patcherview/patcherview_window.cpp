@@ -19,6 +19,7 @@
 #include "zov/sched.h"
 
 #include <atomic>
+#include <vector>
 
 namespace patcherview_detail {
 
@@ -70,7 +71,6 @@ long unpinned_toolbars(view *x)
             bits |= b.bit;
     return bits;
 }
-
 
 void vis(view *x)
 {
@@ -283,10 +283,14 @@ void savewindow(view *x, void *a, t_symbol *s)
 
 void processactive(view *x, long on)
 {
+    // A window told may take itself off the list.
+    std::vector<t_object *> windows;
     t_linklist *l = reinterpret_cast<t_linklist *>(x->tempwindows);
     for (long i = 0, n = l ? linklist_getsize(l) : 0; i < n; ++i)
         if (auto *w = static_cast<t_object *>(linklist_getindex(l, i)))
-            object_method(w, S(on ? "vis" : "invis"), x);
+            windows.push_back(w);
+    for (t_object *w : windows)
+        object_method(w, S(on ? "vis" : "invis"), x);
 }
 
 void addtempwindow(view *x, t_object *w)
