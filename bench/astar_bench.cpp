@@ -2,13 +2,19 @@
 // insertion, a hash map of cells, the same costs) on a 200 by 200 grid
 // whose wall cells cost 1000 a step: both find the same path, and the
 // router should spend at most four times the plain search's instructions on
-// each node it expands.
+// each node it expands. Then "route" of 50 cords in a patcher of 200 boxes:
+// at most 20 million instructions a cord.
 //
-// For callgrind (the same search N times; prints the nodes one search expands):
-//   astar_bench --plain router|baseline N
+// For callgrind (the same search N times, printing the nodes one search
+// expands; or the 50 cords routed N times):
+//   astar_bench --plain router|baseline|route N
 #include "ui/editing/astar.h"
 
 #include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher.h"
+#include "zov/atom.h"
+
+#include "bench/bench_boxes.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/kernel.h"
@@ -163,8 +169,74 @@ void BM_baseline(benchmark::State &state)
 }
 BENCHMARK(BM_baseline);
 
+void *route_box_new(t_symbol *, long argc, t_atom *argv);
+
+t_class *route_box_class()
+{
+    static t_class *c = [] {
+        grid_owner();
+        zov_patcher_init();
+        return zov_bench::cheap_box_class("astarbenchbox", fn_cast<method>(route_box_new));
+    }();
+    return c;
+}
+
+void *route_box_new(t_symbol *, long argc, t_atom *argv)
+{
+    return zov_bench::cheap_box_make(route_box_class(), argc, argv);
+}
+
+// 50 cords between boxes drawn at random among 200.
+struct route_scene {
+    std::vector<t_atom> boxes;
+    std::vector<t_object *> cords;
+    route_scene()
+    {
+        route_box_class();
+        t_object *patcher = zov_bench::patcher_of_boxes("astarbenchbox", 200, 5, boxes);
+        for (size_t i = 0; i < 50; ++i) {
+            t_atom av[5];
+            atom_setobj(av, patcher);
+            atom_setobj(av + 1, atom_getobj(&boxes[(i * 7) % boxes.size()]));
+            atom_setlong(av + 2, 0);
+            atom_setobj(av + 3, atom_getobj(&boxes[(i * 13 + 3) % boxes.size()]));
+            atom_setlong(av + 4, 0);
+            cords.push_back(static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatchline"), 5, av)));
+        }
+    }
+    long route_all()
+    {
+        long failed = 0;
+        for (t_object *c : cords)
+            failed += object_method(c, gensym("route")) != nullptr;
+        return failed;
+    }
+};
+
+route_scene &the_route_scene()
+{
+    static route_scene s;
+    return s;
+}
+
+void BM_route_50_cords(benchmark::State &state)
+{
+    route_scene &s = the_route_scene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.route_all());
+}
+BENCHMARK(BM_route_50_cords)->Unit(benchmark::kMillisecond);
+
 int plain(const char *what, long n)
 {
+    if (!std::strcmp(what, "route")) {
+        route_scene &s = the_route_scene();
+        long failed = 0;
+        for (long i = 0; i < n; ++i)
+            failed += s.route_all();
+        std::printf("failed %ld\n", failed);
+        return 0;
+    }
     long expanded = 0;
     const path expected = baseline_search(&expanded);
     if (router_search() != expected || expected.empty()) {

@@ -394,13 +394,13 @@ TEST_F(jpatchline_test, completing_a_pending_cord)
     ASSERT_NE(pending, nullptr);
     EXPECT_EQ(object_attr_getlong(pending, s("pending")), 1);
     console_capture console;
-    EXPECT_NE(object_method(pending, s("completeconnection"), nullptr, nullptr), nullptr);
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(pending, s("completeconnection"), nullptr, nullptr)), -1);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"jpatchline_completeeconnection: not enough information."});
     EXPECT_EQ(object_method(pending, s("completeconnection"), b, reinterpret_cast<void *>(1)), nullptr);
     send(a, 0, 3);
     EXPECT_EQ(b->received->size(), 1u);
     console.clear();
-    EXPECT_NE(object_method(pending, s("completeconnection"), b, nullptr), nullptr);
+    EXPECT_EQ(jpatchline_completeconnection(jpatchline_cast(pending), &b->box.b_ob, 0), -1);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"jpatchline_completeconnection: connection already completed."});
 }
 
