@@ -1,7 +1,8 @@
 // One step cost of a cord's route in a patcher of 200 boxes against a plain
 // loop over the same two arrays of box rectangles and margins: the cost
 // function should take at most one and a half times the loop. The cells lie
-// below every box, so both scan the whole of both arrays.
+// below every box, so the loop scans the whole of both arrays (the cost
+// function looks only at the rectangles near the cell).
 //
 // For callgrind (N steps):
 //   cordroute_bench --plain cost|loop N

@@ -159,12 +159,9 @@ long jpatcheranimator_addtask(t_object *animator, t_object *object, void *data, 
     return 0;
 }
 
-void jpatcheranimator_prune_animatee(t_object *animator, t_object *object)
+long jpatcheranimator_prune_animatee(const void *task, const t_object *object)
 {
-    if (t_jpatcheranimator *x = animator_cast(animator))
-        x->tasks->erase(std::remove_if(x->tasks->begin(), x->tasks->end(),
-                                       [object](const auto &t) { return t->object == object; }),
-                        x->tasks->end());
+    return task && static_cast<const animation_task *>(task)->object == object ? 1 : 0;
 }
 
 void jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *a, long done, double fraction)
@@ -236,7 +233,12 @@ void jpatchline_animation_cancel(t_jpatchline *x)
         return;
     t_object *found = nullptr;
     if (object_obex_lookup(x->l_patcher, animator_key(), &found) == ERR_NONE)
-        jpatcheranimator_prune_animatee(found, &x->l_ob);
+        if (t_jpatcheranimator *animator = animator_cast(found)) {
+            auto &tasks = *animator->tasks;
+            tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
+                                       [x](const auto &t) { return jpatcheranimator_prune_animatee(t.get(), &x->l_ob); }),
+                        tasks.end());
+        }
     x->l_animation = nullptr;
     sysmem_freeptr(a);
 }

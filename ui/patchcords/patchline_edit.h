@@ -40,8 +40,8 @@ long jpatchline_completeconnection_animated(t_jpatchline *x, t_object *box, long
 /* The animator. */
 t_object *jpatcheranimator_get(t_object *patcher);
 long jpatcheranimator_addtask(t_object *animator, t_object *object, void *data, double duration);
-// Removes the object's tasks.
-void jpatcheranimator_prune_animatee(t_object *animator, t_object *object);
+// True when the task animates the object: the test that removes its tasks.
+long jpatcheranimator_prune_animatee(const void *task, const t_object *object);
 void jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *a, long done, double fraction);
 void jpatchline_free_animated(t_jpatchline *x, long duration);
 

@@ -14,6 +14,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -21,11 +22,75 @@ namespace {
 constexpr long k_cell = 3;
 constexpr long k_timelimit = 1500;
 
+// The rectangles a route avoids, with a coarse grid over them so that a
+// step looks only at the rectangles of the buckets its square falls in.
 struct route_data {
     juce::Array<juce::Rectangle<int>> obstacles;
     juce::Array<juce::Rectangle<int>> margins;
     long count = 0;
     t_atom *boxes = nullptr;
+
+    struct bucket {
+        std::vector<int> obstacles, margins;
+    };
+    juce::Rectangle<int> area;
+    int size = 64; // units a bucket side
+    int columns = 0, rows = 0;
+    std::vector<bucket> buckets;
+
+    void index()
+    {
+        area = {};
+        for (const auto &r : margins)
+            area = area.isEmpty() ? r : area.getUnion(r);
+        for (const auto &r : obstacles)
+            area = area.isEmpty() ? r : area.getUnion(r);
+        if (area.isEmpty())
+            return;
+        // At most 64 buckets a side, however far the boxes spread.
+        size = std::max(64, (std::max(area.getWidth(), area.getHeight()) + 63) / 64);
+        columns = area.getWidth() / size + 1;
+        rows = area.getHeight() / size + 1;
+        buckets.assign(static_cast<size_t>(columns * rows), {});
+        const auto add = [this](const juce::Array<juce::Rectangle<int>> &rects, std::vector<int> bucket::*list) {
+            for (int i = 0; i < rects.size(); ++i) {
+                const auto &r = rects.getReference(i);
+                if (r.isEmpty())
+                    continue;
+                for (int by = row_of(r.getY()); by <= row_of(r.getBottom() - 1); ++by)
+                    for (int bx = column_of(r.getX()); bx <= column_of(r.getRight() - 1); ++bx)
+                        (buckets[static_cast<size_t>(by * columns + bx)].*list).push_back(i);
+            }
+        };
+        add(obstacles, &bucket::obstacles);
+        add(margins, &bucket::margins);
+    }
+    int column_of(int x) const { return std::clamp((x - area.getX()) / size, 0, columns - 1); }
+    int row_of(int y) const { return std::clamp((y - area.getY()) / size, 0, rows - 1); }
+
+    // 50 when the square overlaps a box, 2 near one, else 1.
+    long factor(const juce::Rectangle<int> &square) const
+    {
+        if (buckets.empty() || !square.intersects(area))
+            return 1;
+        const int x0 = column_of(square.getX()), x1 = column_of(square.getRight() - 1);
+        const int y0 = row_of(square.getY()), y1 = row_of(square.getBottom() - 1);
+        bool near = false;
+        for (int by = y0; by <= y1; ++by)
+            for (int bx = x0; bx <= x1; ++bx) {
+                const bucket &b = buckets[static_cast<size_t>(by * columns + bx)];
+                for (int i : b.obstacles)
+                    if (square.intersects(obstacles.getReference(i)))
+                        return 50;
+                if (!near)
+                    for (int i : b.margins)
+                        if (square.intersects(margins.getReference(i))) {
+                            near = true;
+                            break;
+                        }
+            }
+        return near ? 2 : 1;
+    }
 };
 
 route_data *route_of(t_jpatchline *x)
@@ -75,6 +140,7 @@ void jpatchline_route_init(t_jpatchline *x)
         if (bw >= -19 && bh >= -19)
             d->margins.add({bx - 10, by - 10, bw + 20, bh + 20});
     }
+    d->index();
 }
 
 void jpatchline_route_uninit(t_jpatchline *x)
@@ -100,13 +166,7 @@ long jpatchline_movementcost(t_astar *search, t_astarnode *node, long cx, long c
     if (!d)
         return base;
     const juce::Rectangle<int> square(static_cast<int>(cx * k_cell), static_cast<int>(cy * k_cell), k_cell, k_cell);
-    for (const auto &r : d->obstacles)
-        if (square.intersects(r))
-            return base * 50;
-    for (const auto &r : d->margins)
-        if (square.intersects(r))
-            return base * 2;
-    return base;
+    return base * d->factor(square);
 }
 
 long jpatchline_route(t_jpatchline *x)

@@ -204,6 +204,7 @@ TEST_F(patchline_edit_test, a_route_step_costs_more_on_turns_near_boxes_and_off_
     t_object *a = box("vdt_box", "30 30 40 20");
     t_object *b = box("vdt_box", "30 200 40 20");
     box("vdt_box", "150 90 30 30");
+    box("vdt_box", "400 300 300 40");
     t_object *cord = connect(a, 0, b, 0);
     t_astar *search = astar_new(cord, 1500);
     t_astarnode *node = astarnode_new(search);
@@ -219,6 +220,9 @@ TEST_F(patchline_edit_test, a_route_step_costs_more_on_turns_near_boxes_and_off_
         {5, -1, 0, 5, true, 100},  // off the canvas
         {5, 55, 35, 5, true, 500}, // into a box (165, 105)
         {5, 47, 35, 5, true, 20},  // within 10 of it (141, 105)
+        {5, 216, 103, 5, true, 500}, // far along a wide box (648, 309)
+        {5, 216, 97, 5, true, 20},   // just above it (648, 291)
+        {5, 240, 103, 5, true, 10},  // past its right end (720, 309)
         {5, 55, 35, 5, false, 10}, // no route data
     };
     for (const cost_case &c : cases) {
