@@ -1,7 +1,8 @@
-// The A* router. The open set is a binary heap ordered by f, and among
-// equal f the node inserted last first; a node whose cost improves is
-// inserted again under a new number and its old heap entry is skipped when
-// it comes up. One table maps each cell to its node, open or closed.
+// The A* router. The open set is ordered by f, and among equal f the node
+// inserted last first: a stack for each f. A node whose cost improves is
+// inserted again under a new number and its old entry is skipped when it
+// comes up. One open-addressed table maps each cell to its node, open or
+// closed.
 #include "ui/editing/astar.h"
 
 #include "core/object/messages/dispatch.h"
@@ -13,48 +14,100 @@
 #include "zov/sysmem.h"
 #include "zov/utils.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 const long astar_dx[ASTAR_DIRECTIONS] = {-1, 0, 1, 1, 1, 0, -1, -1};
 const long astar_dy[ASTAR_DIRECTIONS] = {-1, -1, -1, 0, 1, 1, 1, 0};
 
+namespace {
+
+// Cell key to node, linear probing, grown at half full.
+class cell_table {
+public:
+    t_astarnode *find(std::uint64_t key) const
+    {
+        if (slots.empty())
+            return nullptr;
+        for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            const slot &s = slots[i];
+            if (!s.node || s.key == key)
+                return s.node;
+        }
+    }
+    void insert(std::uint64_t key, t_astarnode *node)
+    {
+        if (2 * (used + 1) > slots.size())
+            grow();
+        size_t i = hash(key) & mask;
+        while (slots[i].node && slots[i].key != key)
+            i = (i + 1) & mask;
+        used += slots[i].node ? 0 : 1;
+        slots[i] = {key, node};
+    }
+
+private:
+    struct slot {
+        std::uint64_t key;
+        t_astarnode *node;
+    };
+    static size_t hash(std::uint64_t k)
+    {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdULL;
+        k ^= k >> 33;
+        return static_cast<size_t>(k);
+    }
+    void grow()
+    {
+        std::vector<slot> old = std::move(slots);
+        slots.assign(old.empty() ? 1024 : 2 * old.size(), slot{0, nullptr});
+        mask = slots.size() - 1;
+        used = 0;
+        for (const slot &s : old)
+            if (s.node)
+                insert(s.key, s.node);
+    }
+
+    std::vector<slot> slots;
+    size_t mask = 0;
+    size_t used = 0;
+};
+
+}
+
 struct t_astar_search {
     struct entry {
-        long f;
         unsigned long order;
         t_astarnode *node;
     };
-    // std heaps keep the greatest first: the greatest is the lowest f, then
-    // the latest insertion.
-    static bool after(const entry &a, const entry &b)
-    {
-        return a.f > b.f || (a.f == b.f && a.order < b.order);
-    }
 
     std::deque<t_astarnode> nodes;
-    std::unordered_map<std::uint64_t, t_astarnode *> cells;
-    std::vector<entry> open;
+    cell_table cells;
+    // The open set by f; within one f the latest insertion is on top.
+    std::map<long, std::vector<entry>> open;
     unsigned long inserted = 0;
     t_astarnode *goal = nullptr;
 
     void push(t_astarnode *n)
     {
         n->order = ++inserted;
-        open.push_back({n->f, n->order, n});
-        std::push_heap(open.begin(), open.end(), after);
+        open[n->f].push_back({n->order, n});
     }
     // The first live node of the open set, taken off it; null when empty.
     t_astarnode *pop()
     {
         while (!open.empty()) {
-            std::pop_heap(open.begin(), open.end(), after);
-            const entry e = open.back();
-            open.pop_back();
+            auto lowest = open.begin();
+            std::vector<entry> &stack = lowest->second;
+            const entry e = stack.back();
+            stack.pop_back();
+            if (stack.empty())
+                open.erase(lowest);
+            // A node inserted again since is found under its newer entry.
             if (e.node->order == e.order) {
                 e.node->order = 0;
                 return e.node;
@@ -159,7 +212,7 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
     t_astarnode *start = astarnode_new(x);
     start->x = startx;
     start->y = starty;
-    s.cells.emplace(cell_key(startx, starty), start);
+    s.cells.insert(cell_key(startx, starty), start);
     s.push(start);
 
     static const long all[] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -180,8 +233,8 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
             const long d = dirs[i];
             const long cx = node->x + astar_dx[d];
             const long cy = node->y + astar_dy[d];
-            auto found = s.cells.find(cell_key(cx, cy));
-            t_astarnode *next = found == s.cells.end() ? nullptr : found->second;
+            const std::uint64_t key = cell_key(cx, cy);
+            t_astarnode *next = s.cells.find(key);
             if (next && next->closed)
                 continue;
             long g = node->g;
@@ -192,7 +245,7 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
                     continue;
             } else {
                 next = astarnode_new(x);
-                s.cells.emplace(cell_key(cx, cy), next);
+                s.cells.insert(key, next);
             }
             next->g = g;
             next->h = heuristic ? heuristic(x, cx, cy) : astar_heuristiccost(x, cx, cy);
