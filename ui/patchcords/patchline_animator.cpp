@@ -3,6 +3,7 @@
 #include "ui/patchcords/patchline_edit.h"
 
 #include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher_views.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -68,7 +69,7 @@ void animator_free(t_jpatcheranimator *x)
 
 void tell_patcher(t_jpatcheranimator *x, const char *what)
 {
-    object_notify(x->patcher, gensym(what), x);
+    jpatcher_patchernotify(x->patcher, gensym(what));
 }
 
 void JPatcherAnimatorTimer::timerCallback()

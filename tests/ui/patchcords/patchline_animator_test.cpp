@@ -4,6 +4,7 @@
 #include "tests/ui/patcherview/view_drawing_support.h"
 
 #include "support/message_loop_wait.h"
+#include "support/recording_view.h"
 #include "ui/patchcords/patchline_edit.h"
 #include "ui/patcherview/patchline_drawing.h"
 #include "zov/jbox.h"
@@ -66,6 +67,7 @@ TEST_F(patchline_animator_test, a_retracted_cord_is_freed_when_its_time_is_up)
 
 TEST_F(patchline_animator_test, a_wiggle_runs_its_phase_up_and_keeps_the_cord)
 {
+    zov_test::recording_patcherview *listener = zov_test::link_view(patcher.patcher());
     t_object *a = box("vdt_box", "20 20 40 20");
     t_object *b = box("vdt_box", "20 140 40 20");
     t_object *cord = dangling(a, 0, 60, 100);
@@ -83,6 +85,16 @@ TEST_F(patchline_animator_test, a_wiggle_runs_its_phase_up_and_keeps_the_cord)
     EXPECT_TRUE(rising);
     EXPECT_TRUE(has_cord(patcher.patcher(), cord));
     EXPECT_TRUE(rec(cord)->l_plugged);
+    // The views hear the animator start and stop.
+    const auto heard = [&](const char *what) {
+        return zov_test::pump_until([&] {
+            return std::any_of(listener->log->begin(), listener->log->end(),
+                               [what](const std::string &s) { return s.find(what) != std::string::npos; });
+        });
+    };
+    EXPECT_TRUE(heard("jpatcheranimator_begin"));
+    EXPECT_TRUE(heard("jpatcheranimator_end"));
+    zov_test::free_view(listener);
 }
 
 TEST_F(patchline_animator_test, freeing_an_animated_cord_stops_its_animation)
