@@ -110,6 +110,23 @@ TEST_F(patchline_animator_test, freeing_an_animated_cord_stops_its_animation)
     EXPECT_TRUE(zov_test::pump_until([&] { return !has_cord(patcher.patcher(), other); }));
 }
 
+TEST_F(patchline_animator_test, a_patcher_freed_while_its_cords_animate_stops_its_animator)
+{
+    auto *other = new zov_test::patcher_fixture;
+    t_jbox *a = other->make_at("vdt_box", 20, 20);
+    t_jbox *b = other->make_at("vdt_box", 20, 140);
+    t_object *wiggling = other->cord(a, nullptr);
+    jpatchline_insertsegment(rec(wiggling), -1, 60, 100);
+    ASSERT_EQ(jpatchline_completeconnection_animated(rec(wiggling), &b->b_ob, 0, 5000), 0);
+    t_object *retracting = other->cord(a, nullptr);
+    jpatchline_insertsegment(rec(retracting), -1, 90, 100);
+    jpatchline_free_animated(rec(retracting), 5000);
+    delete other;
+    // Ticks would now reach freed cords and a freed patcher.
+    const double until = juce::Time::getMillisecondCounterHiRes() + 100;
+    zov_test::pump_until([&] { return juce::Time::getMillisecondCounterHiRes() > until; });
+}
+
 TEST_F(patchline_animator_test, picture_of_a_cord_half_retracted)
 {
     t_object *a = box("vdt_box", "20 20 40 20");
