@@ -145,6 +145,26 @@ ZOV_API t_zov_err jpatchercontroller_setpatcherattr(t_object *x, t_symbol *attrn
 /* which: 0 the undo list, 1 the do list. */
 ZOV_API long jpatchercontroller_saveattr(t_object *x, long which, long count, t_atom *boxes, t_symbol *attrname);
 ZOV_API long jpatchercontroller_savepatcherattr(t_object *x, long which, t_symbol *attrname);
+/* Sends the patcher "moveboxes": 0, or -1 when nothing was sent. */
+ZOV_API long jpatchercontroller_moveboxes(t_object *x, long count, t_atom *boxes, t_symbol *rectname, double dx,
+                                          double dy);
+/* Fits the box's width in the view's mode, or in both of its layouts. */
+ZOV_API void jpatchercontroller_dofixwidth(t_object *box, t_object *view);
+/* Cord path edits, recorded as the cords' "midpoints": 0, or -1 when the
+   cord does not resolve. */
+ZOV_API long jpatchercontroller_movelines(t_object *x, long firststep, long count, t_atom *cords, double dx,
+                                          double dy);
+ZOV_API long jpatchercontroller_movesegment(t_object *x, t_atom *cord, long firststep, long index, double a,
+                                            double b);
+ZOV_API long jpatchercontroller_removesegment(t_object *x, t_atom *cord, long index);
+/* Records the boxes' stacking order as one "setzorder" into the list (the
+   do list appends, any other inserts at the front). */
+ZOV_API long jpatchercontroller_savezorders(t_object *x, t_invocation_list *list, long count, t_atom *boxes);
+ZOV_API void jpatchercontroller_modifyzorder_imp(t_object *x, t_symbol *command, t_symbol *message,
+                                                 t_symbol *attribute, long count, t_atom *boxes);
+/* Straightens the cords among the boxes that leave outlet 0 or enter
+   inlet 0; the result of collecting them. */
+ZOV_API long jpatchercontroller_alignconnections_imp(t_object *x, t_symbol *selector, long count, t_atom *boxes);
 ZOV_API t_zov_err jpatchercontroller_setcolorattr(t_object *x, long count, t_atom *boxes, t_symbol *attrname,
                                                   long inherit, const t_jrgba *color);
 

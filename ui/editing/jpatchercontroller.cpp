@@ -274,8 +274,8 @@ void register_messages(t_class *c)
     class_addmethod(c, fn_cast<method>(moveboxes_message), "moveboxes", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(sizeboxes_message), "sizeboxes", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_editing::setboxrect_message), "setboxrect", ATOM_VARARGS, 0);
-    add_list_messages(c, {"fixwidth", "alignboxes", "alignboxes_specific", "distribute", "setzorder", "bringtofront",
-                          "sendtoback", "bringforward", "sendbackward", "includebg", "excludebg"});
+    zov_editing::register_geometry_messages(c);
+    zov_editing::register_zorder_messages(c);
     add_list_messages(c, {"newobjects", "removeobjects", "entertext", "settext", "copy", "cut", "paste",
                           "pastereplace", "replace", "duplicate"});
     class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *x, t_atom_long v) {

@@ -45,8 +45,10 @@ long prioritizepatchlines()
 
 void patcherview_addselectionservices()
 {
+    // The selection, mouse and group slots keep the kernel's answers.
     static const zov_editing::editing_view_services services{selected_in_view, isboxselected, setcursor,
-                                                             prioritizepatchlines};
+                                                             prioritizepatchlines, nullptr, nullptr, nullptr,
+                                                             nullptr, nullptr, nullptr};
     zov_editing::editing_view_services_set(&services);
 }
 
