@@ -239,7 +239,7 @@ TEST_F(undo_log_test, a_restored_patcher_with_unsaved_changes_says_so)
     steps(b, 1);
     jpatcher_notifyloadfinished_fun(patcher()); // not restoring
     EXPECT_EQ(jpatcher_obtrusiveerror_count(patcher()), 0);
-    const zov_editing::editing_services services{no_label, no_label, restoring};
+    const zov_editing::editing_services services{no_label, no_label, restoring, nullptr};
     zov_editing::editing_services_set(&services);
     jpatcher_notifyloadfinished_fun(patcher());
     zov_editing::editing_services_set(nullptr);
