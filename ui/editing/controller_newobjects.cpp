@@ -397,7 +397,8 @@ long jpatchercontroller_processnewobjects(t_object *controller, t_object *view, 
         t_rect span = span_of(x, view, atoms);
         if ((flags & 0x40) && !replaying) {
             t_rect visible{};
-            object_method(view, sym("getvisiblecanvasrect"), &visible);
+            if (zgetfn(view, sym("getvisiblecanvasrect")))
+                object_method(view, sym("getvisiblecanvasrect"), &visible);
             if (x->pasteoffset_x > visible.x + visible.width - 50 || x->pasteoffset_y > visible.y + visible.height - 50)
                 x->pasteoffset_x = x->pasteoffset_y = 15;
             if (!intersects(span, visible)) {
@@ -419,7 +420,8 @@ long jpatchercontroller_processnewobjects(t_object *controller, t_object *view, 
         }
         if (scroll) {
             t_rect shown = span_of(x, view, atoms);
-            object_method(view, sym("scrollviewtoshow"), &shown, reinterpret_cast<void *>(1));
+            if (zgetfn(view, sym("scrollviewtoshow")))
+                object_method(view, sym("scrollviewtoshow"), &shown, reinterpret_cast<void *>(1));
         }
     }
     if ((flags & 0x400) && view)
@@ -429,7 +431,7 @@ long jpatchercontroller_processnewobjects(t_object *controller, t_object *view, 
         record_removal_first(x, jpatchercontroller_create_removeobjects_invocation(controller, -1, n, atoms.data()));
         jpatchercontroller_saveboxes(controller, nullptr, x->open->dolist, flags & ~0x4L, n, atoms.data());
     }
-    if (view && autoedit)
+    if (view && autoedit && zgetfn(view, sym("begineditbox")))
         object_method(view, sym("begineditbox"), boxes.front());
     x->autoeditnextbox = 0;
     return -1;
