@@ -1,5 +1,5 @@
 // Pictures of a patcher view before and after the controller lines boxes
-// up and spaces them evenly.
+// up and spaces them evenly, and the view's selection after its edits.
 #include "tests/ui/patcherview/view_drawing_support.h"
 
 #include "zov/jpatchercontroller.h"
@@ -51,6 +51,31 @@ TEST_F(controller_pictures_test, distribute_spaces_boxes_evenly_across)
     expect_matches_golden(snapshot(v), folder(), "distribute_before");
     edit("distribute", {sym("patching_rect"), sym("distribute_horizontally")}, {a, b, c});
     expect_matches_golden(snapshot(v), folder(), "distribute_after");
+}
+
+TEST_F(controller_pictures_test, a_duplicate_is_selected_in_place_of_its_source)
+{
+    t_object *a = box("vdt_box", "20 30 40 20");
+    t_object *v = view(false, 240, 120);
+    select_boxes(v, {a});
+    t_object *controller = jpatcher_get_controller(patcher.patcher());
+    jpatchercontroller_setpatcherview(controller, v);
+    t_atom ref;
+    atom_setobj(&ref, a);
+    jpatchercontroller_duplicateboxes(controller, 1, &ref);
+    std::vector<t_object *> selected = pc(v)->getSelectedBoxObjects();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_NE(selected.front(), a);
+    t_rect r{};
+    jbox_get_patching_rect(selected.front(), &r);
+    EXPECT_EQ(r.x, 35);
+    // Undo of a move selects the moved box.
+    select_boxes(v, {});
+    const t_rect moved{100, 60, 40, 20};
+    jpatchercontroller_setboxrect(controller, 1, &ref, gensym("patching_rect"), &moved);
+    jpatchercontroller_undo(controller);
+    EXPECT_EQ(pc(v)->getSelectedBoxObjects(), std::vector<t_object *>{a});
+    jpatchercontroller_setpatcherview(controller, nullptr);
 }
 
 }
