@@ -297,4 +297,67 @@ TEST_F(controller_objects_test, new_boxes_wait_for_loadbang_only_with_the_prefer
     }
 }
 
+TEST_F(controller_objects_test, replacing_a_box_keeps_its_id_and_undo_brings_the_old_one_back_with_its_cord)
+{
+    t_jbox *src = fixture->make_at("edbox", 0, 0);
+    t_jbox *old = fixture->make_at("edbox", 0, 100);
+    fixture->cord(src, old);
+    t_symbol *id = old->b_id;
+    t_dictionary *d = dictionary_fromjson(
+        "{ \"boxes\" : [ { \"box\" : { \"zovclass\" : \"edbox\", \"patching_rect\" : [ 0, 0, 80, 30 ] } } ] }");
+    ASSERT_NE(d, nullptr);
+    t_atom a = ref(&old->b_ob);
+    jpatchercontroller_begintransaction(controller(), "replace");
+    EXPECT_EQ(jpatchercontroller_replaceboxes(controller(), d, 1, &a, 0), 0);
+    jpatchercontroller_endtransaction(controller());
+    object_free(d);
+    ASSERT_NE(by_id(id), nullptr);
+    EXPECT_EQ(rect_of(by_id(id)).width, 80);
+    EXPECT_EQ(cord_count(), 1);
+    jpatchercontroller_undo(controller());
+    ASSERT_NE(by_id(id), nullptr);
+    EXPECT_EQ(rect_of(by_id(id)), (t_rect{0, 100, 50, 20}));
+    EXPECT_EQ(cord_count(), 1);
+    EXPECT_EQ(boxes().size(), 2u);
+    jpatchercontroller_redo(controller());
+    EXPECT_EQ(rect_of(by_id(id)).width, 80);
+    EXPECT_EQ(boxes().size(), 2u);
+    // A lone long, or no dictionary: refused.
+    t_atom bad[2];
+    atom_setlong(bad, 1);
+    atom_setsym(bad + 1, gensym("x"));
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(typedmess(controller(), gensym("replace"), 1, bad)), -1);
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(typedmess(controller(), gensym("replace"), 2, bad)), -1);
+}
+
+TEST_F(controller_objects_test, recorded_creations_match_by_the_ids_of_their_boxes)
+{
+    auto inv = [&](std::vector<const char *> ids) {
+        std::vector<t_atom> av(1);
+        atom_setlong(av.data(), 0x10);
+        for (const char *id : ids) {
+            av.emplace_back();
+            atom_setobj(&av.back(), dictionary_fromjson(id ? (std::string("{ \"box\" : { \"id\" : \"") + id + "\" } }").c_str()
+                                                          : "{ \"other\" : 1 }"));
+        }
+        return invocation_new(controller(), gensym("newobjects"), static_cast<long>(av.size()), av.data());
+    };
+    struct row {
+        std::vector<const char *> a, b;
+        long match;
+    };
+    const std::vector<row> rows = {
+        {{"obj-1", "obj-2"}, {"obj-1", "obj-2"}, 1},
+        {{"obj-1", "obj-2"}, {"obj-2", "obj-1"}, 0},
+        {{"obj-1"}, {"obj-1", "obj-2"}, 0},
+        {{nullptr}, {nullptr}, 0},
+    };
+    for (const row &r : rows) {
+        t_invocation *a = inv(r.a), *b = inv(r.b);
+        EXPECT_EQ(jpatchercontroller_match_newobjects(a, b), r.match);
+        invocation_free(a);
+        invocation_free(b);
+    }
+}
+
 }
