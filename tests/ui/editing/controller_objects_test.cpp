@@ -360,4 +360,28 @@ TEST_F(controller_objects_test, recorded_creations_match_by_the_ids_of_their_box
     }
 }
 
+TEST_F(controller_objects_test, entered_text_is_one_typing_step_back_to_the_old_text)
+{
+    test_box_class("edtext", JBOX_TEXTFIELD);
+    t_object *box = &fixture->make("edtext", box_dictionary({{"text", "hello"}, {"patching_rect", "10 10 80 20"}}))->b_ob;
+    ASSERT_NE(box, nullptr);
+    auto text = [&] {
+        t_object *field = jbox_get_textfield(box);
+        const char *t = field ? static_cast<const char *>(object_method(field, gensym("getptr"))) : nullptr;
+        return std::string(t ? t : "");
+    };
+    ASSERT_EQ(text(), "hello");
+    t_atom a = ref(box);
+    EXPECT_EQ(jpatchercontroller_beginentertext(controller(), &a), -1);
+    jpatchercontroller_entertext(controller(), &a, 0, "world");
+    EXPECT_EQ(text(), "world");
+    jpatchercontroller_undo(controller());
+    EXPECT_EQ(text(), "hello");
+    jpatchercontroller_redo(controller());
+    EXPECT_EQ(text(), "world");
+    t_atom none;
+    atom_setsym(&none, gensym("nosuchbox"));
+    EXPECT_EQ(jpatchercontroller_entertext(controller(), &none, 0, "x"), -1);
+}
+
 }
