@@ -4,7 +4,10 @@
 #include "tests/ui/editing/editing_fixture.h"
 
 #include "patcher/documents/jpatcher_newobject.h"
+#include "core/object/messages/message_debug.h"
 #include "platform/clipboard/clipboard_class.h"
+#include "support/console_capture.h"
+#include "zov/msg_stack.h"
 #include "ui/editing/editing_services.h"
 #include "ui/editing/undo_records.h"
 #include "zov/attr.h"
@@ -382,6 +385,22 @@ TEST_F(controller_objects_test, entered_text_is_one_typing_step_back_to_the_old_
     t_atom none;
     atom_setsym(&none, gensym("nosuchbox"));
     EXPECT_EQ(jpatchercontroller_entertext(controller(), &none, 0, "x"), -1);
+}
+
+TEST_F(controller_objects_test, a_box_whose_object_the_debugger_holds_is_not_removed)
+{
+    t_object *b = box_at(10, 10);
+    t_object *stack = msg_stack_current();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(msg_stack_push(stack, jbox_get_object(b), gensym("bang"), 0, nullptr), nullptr);
+    console_capture console;
+    t_atom a = ref(b);
+    EXPECT_EQ(jpatchercontroller_removeobjects(controller(), 1, &a), 0);
+    message_debug_pop_outlet(stack, nullptr);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_FALSE(jpatchercontroller_canundo(controller()));
+    ASSERT_EQ(console.texts().size(), 1u);
+    EXPECT_NE(console.texts()[0].find("removeobject: object in use by debugger"), std::string::npos);
 }
 
 }
