@@ -31,15 +31,6 @@ bool is_dolist(t_jpatchercontroller *x, t_undoable_command *command, t_invocatio
     return c && list == c->dolist;
 }
 
-void place(t_jpatchercontroller *x, t_invocation_list *list, t_invocation *inv)
-{
-    if (!inv)
-        return;
-    if (is_dolist(x, nullptr, list))
-        list->items.push_back(inv);
-    else
-        list->items.push_front(inv);
-}
 
 // The "box" dictionary's "id" of a {"box": ...} atom, or null.
 t_symbol *box_id_of(t_atom *a)
@@ -225,7 +216,7 @@ long jpatchercontroller_savelines(t_object *controller, t_invocation_list *list,
     t_invocation *inv = jpatchercontroller_create_newlines_invocation(controller, count, cords);
     if (!inv)
         return -1;
-    place(x, list, inv);
+    zov_editing::list_place(x, list, inv);
     return 0;
 }
 

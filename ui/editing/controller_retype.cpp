@@ -291,10 +291,7 @@ long jpatchercontroller_savetext(t_object *controller, t_invocation_list *list, 
     t_invocation *inv = text_invocation(x, box, sym(entertext ? "entertext" : "settext"), 0, retokenize);
     if (!inv)
         return -1;
-    if (x->open && list == x->open->dolist)
-        list->items.push_back(inv);
-    else
-        list->items.push_front(inv);
+    zov_editing::list_place(x, list, inv);
     return 0;
 }
 

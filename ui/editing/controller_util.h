@@ -34,6 +34,18 @@ inline t_atom moniker_atom(t_jpatchercontroller *x, t_object *obj)
 // (monikers are copied), symbols as they are.
 std::vector<t_atom> recorded_references(t_jpatchercontroller *x, long count, t_atom *refs);
 
+// The list rule of the recorders: the open command's do list appends, any
+// other list takes the invocation at its front.
+inline void list_place(t_jpatchercontroller *x, t_invocation_list *list, t_invocation *inv)
+{
+    if (!inv)
+        return;
+    if (x->open && list == x->open->dolist)
+        list->items.push_back(inv);
+    else
+        list->items.push_front(inv);
+}
+
 inline void *result_of(t_ptr_int v)
 {
     return reinterpret_cast<void *>(v);

@@ -123,10 +123,7 @@ long jpatchercontroller_savezorders(t_object *controller, t_invocation_list *lis
         invocation_new(&x->ob, gensym("setzorder"), static_cast<long>(pairs.size()), pairs.data());
     if (!inv)
         return -1;
-    if (x->open && list == x->open->dolist)
-        list->items.push_back(inv);
-    else
-        list->items.push_front(inv);
+    zov_editing::list_place(x, list, inv);
     return 0;
 }
 
