@@ -403,4 +403,30 @@ TEST_F(controller_objects_test, a_box_whose_object_the_debugger_holds_is_not_rem
     EXPECT_NE(console.texts()[0].find("removeobject: object in use by debugger"), std::string::npos);
 }
 
+TEST_F(controller_objects_test, paste_at_a_point_puts_the_copies_there_and_paste_replace_swaps_a_box)
+{
+    t_object *b = box_at(10, 10);
+    t_object *target = box_at(200, 200);
+    t_symbol *id = jbox_get_id(target);
+    jpatchercontroller_setpatcherview(controller(), &view->ob);
+    t_atom a = ref(b);
+    jpatchercontroller_copyboxes(controller(), 1, &a, 1);
+    jpatchercontroller_pasteat(controller(), 300, 40);
+    ASSERT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(rect_of(boxes().back()), (t_rect{300, 40, 50, 20}));
+    double ox = -1, oy = -1;
+    jpatcher_getoffset(patcher(), &ox, &oy);
+    EXPECT_EQ(ox + oy, 0);
+    // The copy (compressed) takes the target's place under its id.
+    t_atom t = ref(target);
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(typedmess(controller(), gensym("pastereplace"), 1, &t)), 0);
+    ASSERT_NE(by_id(id), nullptr);
+    EXPECT_EQ(rect_of(by_id(id)).x, 200);
+    EXPECT_EQ(boxes().size(), 3u);
+    jpatchercontroller_undo(controller());
+    ASSERT_NE(by_id(id), nullptr);
+    EXPECT_EQ(boxes().size(), 3u);
+    jpatchercontroller_setpatcherview(controller(), nullptr);
+}
+
 }
