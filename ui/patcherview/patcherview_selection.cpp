@@ -1,6 +1,7 @@
-// What the editor's hit testing and contained views ask of patcher views:
-// the selection, the cursor and the cord-priority preference, given to the
-// editing layer when the view class is set up.
+// What the editor's hit testing, contained views and edits ask of patcher
+// views: the selection and additions to it, the cursor and the mouse
+// position, and the cord-priority preference, given to the editing layer
+// when the view class is set up.
 #include "ui/patcherview/patcherview_internal.h"
 
 #include "app/prefs/preferences.h"
@@ -71,6 +72,17 @@ void addtoselection(t_object *pv, long count, t_atom *refs)
         c->setSelectedLines(static_cast<long>(atoms.size()), atoms.data());
 }
 
+// Where the mouse is, in the view's canvas coordinates.
+long mouse_canvas(t_object *pv, t_pt *pt)
+{
+    PatcherComponent *c = is_view(pv) ? component(reinterpret_cast<view *>(pv)) : nullptr;
+    if (!c || !pt)
+        return 0;
+    const juce::Point<float> m = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    c->screenToCanvas(juce::roundToInt(m.x), juce::roundToInt(m.y), pt->x, pt->y);
+    return 1;
+}
+
 void deselectall(t_object *pv)
 {
     if (PatcherComponent *c = is_view(pv) ? component(reinterpret_cast<view *>(pv)) : nullptr) {
@@ -83,10 +95,10 @@ void deselectall(t_object *pv)
 
 void patcherview_addselectionservices()
 {
-    // The mouse and group slots keep the kernel's answers.
+    // The group slots keep the kernel's answers.
     static const zov_editing::editing_view_services services{
         selected_in_view, isboxselected, setcursor, prioritizepatchlines, addtoselection<true>, addtoselection<false>,
-        deselectall,      nullptr,       nullptr,   nullptr};
+        deselectall,      mouse_canvas,  nullptr,   nullptr};
     zov_editing::editing_view_services_set(&services);
 }
 

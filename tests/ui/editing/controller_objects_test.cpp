@@ -9,6 +9,7 @@
 #include "support/console_capture.h"
 #include "zov/msg_stack.h"
 #include "ui/editing/editing_services.h"
+#include "ui/editing/editing_view_services.h"
 #include "ui/editing/undo_records.h"
 #include "zov/attr.h"
 #include "zov/dictionary.h"
@@ -427,6 +428,45 @@ TEST_F(controller_objects_test, paste_at_a_point_puts_the_copies_there_and_paste
     ASSERT_NE(by_id(id), nullptr);
     EXPECT_EQ(boxes().size(), 3u);
     jpatchercontroller_setpatcherview(controller(), nullptr);
+}
+
+t_pt s_mouse{};
+
+long test_mouse(t_object *, t_pt *pt)
+{
+    *pt = s_mouse;
+    return 1;
+}
+
+TEST_F(controller_objects_test, with_the_mouse_preference_the_new_box_goes_above_or_below_by_the_mouse)
+{
+    s_prefs["autoconnectusesmouseposition"] = 1;
+    zov_editing::editing_view_services vs{};
+    vs.patcherview_getmouse_canvas = test_mouse;
+    zov_editing::editing_view_services_set(&vs);
+    jpatcher_set_gridsize(patcher(), 8, 8);
+    t_object *s = box_at(100, 100);
+    jpatchercontroller_setpatcherview(controller(), &view->ob);
+    struct row {
+        t_pt mouse;
+        double y;      // gap 8: the grid, under 10
+        bool newfirst; // the new box's outlet feeds the selected one
+    };
+    for (const row &r : {row{{110, 105}, 72, true}, row{{110, 115}, 128, false}}) {
+        SCOPED_TRACE(r.y);
+        s_mouse = r.mouse;
+        select_boxes(view, {s});
+        t_object *n = make(400, 400, 0x400);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(rect_of(n).y, r.y);
+        EXPECT_EQ(rect_of(n).x, 100);
+        t_object *cord = jpatcher_get_firstline(patcher());
+        ASSERT_NE(cord, nullptr);
+        EXPECT_EQ(jpatchline_get_box1(cord), r.newfirst ? n : s);
+        jpatchercontroller_undo(controller());
+    }
+    jpatchercontroller_setpatcherview(controller(), nullptr);
+    zov_editing::editing_view_services_set(nullptr);
 }
 
 }
