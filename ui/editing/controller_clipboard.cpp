@@ -151,6 +151,7 @@ namespace zov_editing {
 void register_clipboard_messages(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(copy_message), "copy", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(copy_message), "copycompressed", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(cut_message), "cut", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(paste_message), "paste", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(pastereplace_message), "pastereplace", ATOM_VARARGS, 0);

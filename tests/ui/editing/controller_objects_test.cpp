@@ -12,6 +12,7 @@
 #include "ui/editing/editing_view_services.h"
 #include "ui/editing/undo_records.h"
 #include "zov/attr.h"
+#include "zov/clipboard.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
@@ -411,7 +412,13 @@ TEST_F(controller_objects_test, paste_at_a_point_puts_the_copies_there_and_paste
     t_symbol *id = jbox_get_id(target);
     jpatchercontroller_setpatcherview(controller(), &view->ob);
     t_atom a = ref(b);
-    jpatchercontroller_copyboxes(controller(), 1, &a, 1);
+    // The selector decides: compressed.
+    typedmess(controller(), gensym("copycompressed"), 1, &a);
+    t_handle h = sysmem_newhandle(0);
+    long length = 0;
+    systemclip_gettext(&length, h);
+    EXPECT_EQ(compression_istextcompressedjson(*h, length), 1);
+    sysmem_freehandle(h);
     jpatchercontroller_pasteat(controller(), 300, 40);
     ASSERT_EQ(boxes().size(), 3u);
     EXPECT_EQ(rect_of(boxes().back()), (t_rect{300, 40, 50, 20}));
