@@ -4,6 +4,7 @@
 #include "tests/ui/editing/editing_fixture.h"
 
 #include "ui/editing/editing_view_services.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
@@ -304,6 +305,34 @@ TEST_F(controller_geometry_test, lining_up_connections_puts_the_inlet_under_the_
     EXPECT_EQ(rect_of(&src->b_ob), (t_rect{0, 0, 50, 20}));
     jpatchercontroller_undo(controller());
     EXPECT_EQ(rect_of(&dst->b_ob), (t_rect{37, 100, 50, 20}));
+}
+
+TEST_F(controller_geometry_test, fitting_widths_is_one_step_and_a_class_without_fitting_keeps_its_width)
+{
+    // Fitting makes the named rectangle 77 wide.
+    static t_class *c = [] {
+        t_class *k = test_box_class("edfix", 0);
+        class_addmethod(k, fn_cast<method>(+[](t_jbox *b, t_symbol *, long ac, t_atom *av) {
+                            t_symbol *name = ac > 0 && atom_gettype(av) == ATOM_SYMBOL ? atom_getsym(av)
+                                                                                         : gensym("patching_rect");
+                            t_rect r{};
+                            jbox_get_rect_for_sym(&b->b_ob, name, &r);
+                            r.width = 77;
+                            jbox_set_rect_for_sym(&b->b_ob, name, &r);
+                        }),
+                        "bfixwidth", ATOM_VARARGS, 0);
+        return k;
+    }();
+    ASSERT_NE(c, nullptr);
+    t_object *fits = &fixture->make("edfix", box_dictionary({{"patching_rect", "10 10 300 20"}}))->b_ob;
+    t_object *keeps = box_rect(10, 60, 300, 20);
+    EXPECT_EQ(send("fixwidth", {sym("patching_rect")}, {fits, keeps}), 0);
+    EXPECT_EQ(rect_of(fits).width, 77);
+    EXPECT_EQ(rect_of(keeps).width, 300);
+    jpatchercontroller_undo(controller());
+    EXPECT_EQ(rect_of(fits), (t_rect{10, 10, 300, 20}));
+    jpatchercontroller_redo(controller());
+    EXPECT_EQ(rect_of(fits).width, 77);
 }
 
 }
