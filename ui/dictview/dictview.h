@@ -1,0 +1,36 @@
+// The "dict.view" box: a named dictionary shown as a tree in every patcher
+// view of the box, rebuilt whenever the dictionary changes; and "dvwindow",
+// which opens a window holding such a box.
+#pragma once
+
+#include "zov/jbox.h"
+#include "zov/jgraphics.h"
+#include "zov/qelem.h"
+#include "zov/systhread.h"
+#include "zov/dictionary.h"
+#include "zov/types.h"
+
+#include <unordered_map>
+
+class DictionaryViewComponent;
+
+struct t_dictview {
+    t_jbox box;
+    std::unordered_map<t_object *, DictionaryViewComponent *> *views; // by patcher view
+    t_dictionary *dictionary; // retained
+    t_symbol *name;
+    t_jrgba bgcolor;
+    t_jrgba stripecolor;
+    t_jrgba textcolor;
+    t_qelem *refresh;
+    t_systhread_mutex mutex;
+};
+
+// The registered name the box shows, read under its mutex.
+t_symbol *dictview_name(t_dictview *x);
+
+extern "C" {
+
+ZOV_API void dictview_initclass(void);
+
+}
