@@ -128,20 +128,32 @@ void style_loadstylesfromfolder(short path, long factory, long greenroom)
 void style_restorelibrary(void)
 {
     style_initclass();
+    // The runtime's library folder is the preferences' one: read it once,
+    // or every library style would be made twice.
+    std::vector<folder_id> read;
+    auto load = [&read](short path, long factory) {
+        folder_id id;
+        if (folder_identity(path, &id)) {
+            if (std::find(read.begin(), read.end(), id) != read.end())
+                return;
+            read.push_back(id);
+        }
+        style_loadstylesfromfolder(path, factory, 0);
+    };
     short factory = 0;
     if (path_sysnameinpath("styles", &factory) == 0 && factory)
-        style_loadstylesfromfolder(factory, 1, 0);
+        load(factory, 1);
     if (const short library = style_getlibrarypath())
-        style_loadstylesfromfolder(library, 0, 0);
+        load(library, 0);
     if (packages_createsubpathlist) {
         if (linklist *packages = packages_createsubpathlist("styles", 0)) {
             for (long i = 0; i < linklist_getsize(packages); ++i)
-                style_loadstylesfromfolder(static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(packages, i))), 0, 0);
+                load(static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(packages, i))), 0);
             object_free(packages);
         }
     }
     if (const short prefs = style_prefslibrarypath())
-        style_loadstylesfromfolder(prefs, 0, 0);
+        load(prefs, 0);
 }
 
 }
