@@ -227,6 +227,7 @@ void dictview_initclass(void)
     class_register(_sym_box, c);
     class_alias(c, gensym("dictionaryview"));
     s_class = c;
+    dvwindow_initclass();
 }
 
 }

@@ -26,11 +26,22 @@ struct t_dictview {
     t_systhread_mutex mutex;
 };
 
+struct t_dvwindow {
+    t_object ob;
+    t_dictionary *dictionary; // owned
+    t_object *patcher;        // the open window's, or null
+    t_object *view;
+    t_object *box;
+};
+
 // The registered name the box shows, read under its mutex.
 t_symbol *dictview_name(t_dictview *x);
+// Registers "dvwindow"; dictview_initclass does.
+void dvwindow_initclass(void);
 
 extern "C" {
 
+// "dict.view" (also "dictionaryview") and "dvwindow".
 ZOV_API void dictview_initclass(void);
 
 }

@@ -5,6 +5,7 @@
 
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
+#include "support/temp_home.h"
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/sched_poll.h"
 #include "patcher/record/jpatcher.h"
@@ -19,6 +20,7 @@
 #include "zov/sched.h"
 #include "zov/symbol.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -300,6 +302,66 @@ TEST_F(dictview_test, a_dictionary_tree_paints_striped_rows)
         component()->paintEntireComponent(g, false);
     }
     zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/dictview/golden"), "dictionary_tree");
+}
+
+}
+
+namespace {
+
+class dvwindow_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zov_test::ui_services_init(); }
+    void SetUp() override
+    {
+        zov_patcher_init();
+        dictview_initclass();
+        window = static_cast<t_dvwindow *>(object_new_typed(_sym_box, gensym("dvwindow"), 0, nullptr));
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override { object_free(window); }
+
+    t_dvwindow *window = nullptr;
+};
+
+TEST_F(dvwindow_test, a_double_click_opens_one_locked_patcher_showing_the_dictionary)
+{
+    object_method(window, gensym("dblclick"));
+    t_object *patcher = window->patcher;
+    ASSERT_NE(patcher, nullptr);
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("locked")), 1);
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("enablehscroll")), 0);
+    EXPECT_STREQ(object_attr_getsym(patcher, gensym("title"))->s_name, "Dictionary");
+    ASSERT_NE(window->box, nullptr);
+    EXPECT_STREQ(object_classname(window->box)->s_name, "dict.view");
+    auto *box = reinterpret_cast<t_dictview *>(window->box);
+    EXPECT_EQ(box->dictionary, window->dictionary);
+    t_atom_long height = 0;
+    EXPECT_EQ(dictionary_getlong(window->dictionary, gensym("height"), &height), ERR_NONE);
+    EXPECT_EQ(height, 45);
+    object_method(window, gensym("dblclick"));
+    EXPECT_EQ(window->patcher, patcher);
+    // Closed from outside, it is forgotten; the next double click opens anew.
+    object_free(patcher);
+    EXPECT_EQ(window->patcher, nullptr);
+    object_method(window, gensym("dblclick"));
+    EXPECT_NE(window->patcher, nullptr);
+}
+
+TEST_F(dvwindow_test, read_replaces_the_dictionary_with_a_json_file)
+{
+    zov_test::temp_home home;
+    const std::string file = home / "shown.json";
+    std::ofstream(file) << "{ \"answer\" : 42 }";
+    t_dictionary *before = window->dictionary;
+    t_atom a = S("/nonexistent/nothing.json");
+    object_method_typed(window, gensym("read"), 1, &a, nullptr);
+    EXPECT_EQ(window->dictionary, before);
+    a = S(file.c_str());
+    object_method_typed(window, gensym("read"), 1, &a, nullptr);
+    ASSERT_NE(window->dictionary, before);
+    t_atom_long answer = 0;
+    EXPECT_EQ(dictionary_getlong(window->dictionary, gensym("answer"), &answer), ERR_NONE);
+    EXPECT_EQ(answer, 42);
 }
 
 }
