@@ -34,7 +34,8 @@ void each_view(t_dictview *x, void (*fn)(DictionaryViewComponent *, long, t_atom
     // A copy: a rebuild may not change the table, but a view may go meanwhile.
     const auto views = *x->views;
     for (const auto &entry : views)
-        fn(entry.second, argc, argv);
+        if (DictionaryViewComponent *c = entry.second.getComponent())
+            fn(c, argc, argv);
 }
 
 void dictview_dorefresh(t_dictview *x)
@@ -144,7 +145,7 @@ void *dictview_new(t_symbol *, long argc, t_atom *argv)
         return nullptr;
     const t_zov_err made = jbox_new(&x->box, kBoxFlags, argc, argv);
     x->box.b_firstin = &x->box.b_ob;
-    x->views = new std::unordered_map<t_object *, DictionaryViewComponent *>;
+    x->views = new dictview_views;
     x->dictionary = nullptr;
     x->name = _sym_nothing;
     x->refresh = qelem_new(x, fn_cast<method>(dictview_dorefresh));

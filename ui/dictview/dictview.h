@@ -10,13 +10,12 @@
 #include "zov/dictionary.h"
 #include "zov/types.h"
 
-#include <unordered_map>
-
-class DictionaryViewComponent;
+// Each patcher view's component (dictview_component.h).
+struct dictview_views;
 
 struct t_dictview {
     t_jbox box;
-    std::unordered_map<t_object *, DictionaryViewComponent *> *views; // by patcher view
+    dictview_views *views;
     t_dictionary *dictionary; // retained
     t_symbol *name;
     t_jrgba bgcolor;

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct t_dictview;
@@ -76,3 +77,7 @@ private:
 
 // Fills item with the dictionary's keys, in the dictionary's order.
 void dictview_add_dictionary(juce::TreeViewItem *item, t_dictionary *d, t_object *owner);
+
+// A component deleted with its view's box component before the box heard
+// "freepatcherview" is skipped, not used.
+struct dictview_views : std::unordered_map<t_object *, juce::Component::SafePointer<DictionaryViewComponent>> {};

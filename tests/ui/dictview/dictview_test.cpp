@@ -238,6 +238,17 @@ TEST_F(dictview_test, a_change_of_the_dictionary_rebuilds_the_tree_at_the_top)
     EXPECT_EQ(component()->getTreeView()->getViewport()->getViewPositionY(), 0);
 }
 
+TEST_F(dictview_test, a_component_deleted_before_its_view_told_the_box_is_skipped)
+{
+    show();
+    delete view->component;
+    view->component = nullptr;
+    object_notify(shown, _sym_modified, nullptr);
+    t_atom level = L(1);
+    object_method_typed(box, gensym("expand"), 1, &level, nullptr);
+    settle(30); // neither the rebuild nor the expansion reaches it
+}
+
 TEST_F(dictview_test, unknown_names_and_objects_are_reported)
 {
     zov_test::console_capture console;
