@@ -7,6 +7,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
+#include "support/message_loop_wait.h"
 #include "support/ui_box.h"
 #include "support/x_errors.h"
 #include "zov/atom.h"
@@ -21,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,22 @@ void owner_dragdrop(owner_box *x, t_object *, t_object *, juce::Component *, dou
 {
     log(x, "dragdrop " + num(px) + " " + num(py));
 }
+// Three items for row 1, none for the others.
+void owner_getcontextualmenu(owner_box *x, long index, long *count, t_symbol ***items)
+{
+    log(x, "getcontextualmenu " + std::to_string(index));
+    if (index != 1)
+        return;
+    *count = 3;
+    *items = static_cast<t_symbol **>(sysmem_newptr(3 * sizeof(t_symbol *)));
+    (*items)[0] = gensym("Cut");
+    (*items)[1] = gensym("Copy");
+    (*items)[2] = gensym("Paste");
+}
+void owner_contextualmenuresult(owner_box *x, long index, long chosen)
+{
+    log(x, "contextualmenuresult " + std::to_string(index) + " " + std::to_string(chosen));
+}
 // Row i: a bar i + 1 tenths of the row's width.
 void owner_paintitem(owner_box *, t_object *view, long index, long, double width, double height)
 {
@@ -141,6 +159,8 @@ t_class *owner_class(bool reorder)
         {"item_dragdrop", fn_cast<method>(owner_item_dragdrop)},
         {"dragdrop", fn_cast<method>(owner_dragdrop)},
         {"paintitem", fn_cast<method>(owner_paintitem)},
+        {"getcontextualmenu", fn_cast<method>(owner_getcontextualmenu)},
+        {"contextualmenuresult", fn_cast<method>(owner_contextualmenuresult)},
     };
     for (const entry &e : methods)
         class_addmethod(c, e.fn, e.name, ATOM_PRIVATE, 0);
@@ -166,6 +186,11 @@ protected:
         patcherview_initclass();
         jdrag_initclass();
         draglist_initclass();
+    }
+    static void TearDownTestSuite()
+    {
+        delete holder;
+        holder = nullptr;
     }
     void SetUp() override
     {
@@ -234,6 +259,42 @@ protected:
                                       c, juce::Time(), at, juce::Time(), 1, false));
     }
 
+    // Types the keys into the menu once it is open, from a timer, while the
+    // press that opens it runs; a window of the test holds the focus, without
+    // which the menu would close at once.
+    void press_typing(std::function<void()> pressing, std::vector<int> keys)
+    {
+        if (!holder) {
+            holder = new juce::Component; // for the suite
+            holder->setBounds(10, 10, 40, 40);
+            holder->addToDesktop(0);
+            holder->setVisible(true);
+            holder->getPeer()->grabFocus();
+            zov_test::pump_until([] { return holder->getPeer()->isFocused(); }, 5000);
+            zov_test::pump_for(500);
+        }
+        struct typist : juce::Timer {
+            std::vector<int> keys;
+            void timerCallback() override
+            {
+                auto *modal = juce::Component::getCurrentlyModalComponent();
+                if (!modal)
+                    return;
+                if (keys.empty()) {
+                    stopTimer();
+                    return;
+                }
+                if (auto *peer = modal->getPeer())
+                    peer->handleKeyPress(juce::KeyPress(keys.front()));
+                keys.erase(keys.begin());
+            }
+        } t;
+        t.keys = std::move(keys);
+        t.startTimer(50);
+        pressing();
+    }
+
+    static inline juce::Component *holder = nullptr;
     t_object *patcher = nullptr;
     t_object *view = nullptr;
     owner_box *owner = nullptr;
@@ -332,6 +393,22 @@ TEST_F(draglist_test, object_drags_go_to_the_rows_or_to_the_owner_whole)
     owner->heard->clear();
     tree()->itemDropped({"0x1", &source, {50, 105}});
     EXPECT_TRUE(owner->heard->empty());
+}
+
+TEST_F(draglist_test, a_popup_press_offers_the_row_menu_and_returns_the_choice)
+{
+    make(3);
+    const auto popup = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    press_typing([&] { press(1, 20, popup); },
+                 {juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    EXPECT_EQ(*owner->heard, (strings{"getcontextualmenu 1", "contextualmenuresult 1 1"}));
+    owner->heard->clear();
+    press_typing([&] { press(1, 20, popup); }, {juce::KeyPress::escapeKey});
+    EXPECT_EQ(*owner->heard, (strings{"getcontextualmenu 1"}));
+    // No items: no menu, and no press either.
+    owner->heard->clear();
+    press(2, 20, popup);
+    EXPECT_EQ(*owner->heard, (strings{"getcontextualmenu 2"}));
 }
 
 TEST_F(draglist_test, a_draggable_list_paints_rows_and_lines)
