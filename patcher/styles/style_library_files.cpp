@@ -4,6 +4,7 @@
 #include "patcher/styles/style_define.h"
 
 #include "core/path/paths/folder_identity.h"
+#include "core/path/paths/pathobject.h"
 #include "database/packages/packages_paths.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
@@ -61,10 +62,12 @@ void load_folder(short path, long factory, long greenroom, std::vector<folder_id
         return;
     if (known)
         way.push_back(id);
-    uint32_t type = 0;
+    t_fileref entry;
     char name[MAX_PATH_CHARS];
-    while (path_foldernextfile(state, &type, name, 0)) {
-        if (type == kFolderType) {
+    while (path_foldernextfileref(state, &entry)) {
+        fileref_getname(&entry, name);
+        // Only a folder can be of the folder type: files skip the type lookup.
+        if ((entry.fr_flags & FILEREF_FOLDER) && fileref_getfiletype(&entry, false) == kFolderType) {
             short sub = 0;
             if (path_getpath(path, name, &sub) == 0 && sub)
                 load_folder(sub, factory, std::strcmp(name, "greenroom") == 0, way);
