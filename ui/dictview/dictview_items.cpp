@@ -16,7 +16,6 @@
 #include "zov/zstring.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 

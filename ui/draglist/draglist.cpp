@@ -11,7 +11,6 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 
-#include <cmath>
 
 namespace {
 
