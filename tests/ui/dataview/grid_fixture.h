@@ -218,6 +218,12 @@ inline void client_cellmessage(grid_client *c, t_symbol *col, grid_row *row)
     client_note(c, "applycell " + std::string(col->s_name) + " " + row_name(row));
 }
 
+// The characters a typed text may not hold.
+inline t_symbol *client_getcellfilterval(grid_client *, t_symbol *, grid_row *)
+{
+    return gensym(",;");
+}
+
 inline void client_free(grid_client *c)
 {
     delete c->log;
@@ -254,6 +260,7 @@ inline t_class *grid_client_class(bool full)
         class_addmethod(c, fn_cast<method>(client_headerclue), "headerclue", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_endchange), "endchange", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_setfloatvalue), "setfloatvalue", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getcellfilterval), "getcellfilterval", ATOM_PRIVATE, 0);
     }
     class_register(gensym("nobox"), c);
     return c;

@@ -35,6 +35,18 @@ public:
     void setColumnMenuShowing(bool showing) noexcept { columnMenuShowing = showing; }
     /** Makes this view the grid's active view. */
     void makeActive();
+    /** The cell whose text editor is open: a column id of -1 when none. */
+    void setEditedCell(void *section, int columnId, int row) noexcept
+    {
+        editedSection = section;
+        editedColumn = columnId;
+        editedRow = row;
+    }
+    void clearEditedCell() noexcept { setEditedCell(nullptr, -1, -1); }
+    bool hasEditedCell() const noexcept { return editedColumn != -1; }
+    void *getEditedSection() const noexcept { return editedSection; }
+    int getEditedColumn() const noexcept { return editedColumn; }
+    int getEditedRow() const noexcept { return editedRow; }
 
     /** Cell components come from the toolkit library, which sets the maker when it loads. */
     using CellMaker = DataTableComponent *(*)(DataViewComponent *owner, long kind, long flags, t_symbol *options);
@@ -190,6 +202,9 @@ private:
     bool useFontHeight = true;
     bool headerChanging = false;
     bool columnMenuShowing = false;
+    void *editedSection = nullptr;
+    int editedColumn = -1;
+    int editedRow = -1;
     std::unique_ptr<TableHeaderCaptionTracker> captionTracker;
     juce::String typed;
     juce::uint32 lastTypeTime = 0;

@@ -160,4 +160,105 @@ TEST_F(boxy_label_press_test, a_drag_begins_and_ends_a_change_only_on_an_editabl
     }
 }
 
+// A label listener that keeps the texts it was told of.
+struct text_listener : juce::Label::Listener {
+    void labelTextChanged(juce::Label *l) override { texts.push_back(l->getText().toStdString()); }
+    strings_t texts;
+};
+
+class boxy_label_editor_test : public boxy_label_press_test {
+protected:
+    void SetUp() override
+    {
+        boxy_label_press_test::SetUp();
+        label = std::make_unique<BoxyLabel>("", "1", cell.get(), &heard);
+        label->setEditable(false, true, false);
+        label->setSize(60, 20);
+    }
+    bool edited_cell_is_the_label_s() const
+    {
+        return view->hasEditedCell() && view->getEditedSection() == cell->section &&
+               view->getEditedColumn() == cell->columnId && view->getEditedRow() == cell->row;
+    }
+    text_listener heard;
+};
+
+TEST_F(boxy_label_editor_test, the_open_editor_is_the_grid_s_edited_cell_until_it_closes)
+{
+    EXPECT_FALSE(view->hasEditedCell());
+    label->showEditor();
+    ASSERT_NE(label->getCurrentTextEditor(), nullptr);
+    EXPECT_TRUE(edited_cell_is_the_label_s());
+    label->hideEditor(true);
+    EXPECT_EQ(label->getCurrentTextEditor(), nullptr);
+    EXPECT_FALSE(view->hasEditedCell());
+    EXPECT_EQ(view->getEditedRow(), -1);
+    EXPECT_TRUE(heard.texts.empty());
+
+    // A double-click opens it the same way; return in the editor closes it.
+    label->mouseDoubleClick(event());
+    ASSERT_NE(label->getCurrentTextEditor(), nullptr);
+    EXPECT_TRUE(edited_cell_is_the_label_s());
+    label->getCurrentTextEditor()->setText("7", false);
+    label->getCurrentTextEditor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    zov_test::pump_for(50);
+    EXPECT_FALSE(view->hasEditedCell());
+    EXPECT_EQ(heard.texts, strings_t{"7"});
+}
+
+TEST_F(boxy_label_editor_test, a_disabled_label_or_an_uneditable_cell_opens_no_editor)
+{
+    label->setEnabled(false);
+    label->showEditor();
+    label->mouseDoubleClick(event());
+    EXPECT_EQ(label->getCurrentTextEditor(), nullptr);
+
+    label->setEnabled(true);
+    t_jcolumn *text = jdataview_addcolumn(grid, gensym("text"), nullptr, 0); // the client refuses its edits
+    cell->setPlace(jdataview_getnthsection(grid, 0), 0, (int)jcolumn_getid(text));
+    label->showEditor();
+    label->mouseDoubleClick(event());
+    EXPECT_EQ(label->getCurrentTextEditor(), nullptr);
+    EXPECT_FALSE(view->hasEditedCell());
+}
+
+TEST_F(boxy_label_editor_test, text_typed_before_the_label_goes_is_kept_as_an_edit)
+{
+    label->showEditor();
+    ASSERT_NE(label->getCurrentTextEditor(), nullptr);
+    label->getCurrentTextEditor()->setText("42", false);
+    label.reset();
+    EXPECT_EQ(heard.texts, strings_t{"42"});
+    EXPECT_FALSE(view->hasEditedCell());
+}
+
+TEST_F(boxy_label_editor_test, the_editor_filters_the_client_s_characters_only_when_the_cell_asks)
+{
+    for (long flags : {0L, 0x2000L}) {
+        cell->flags = flags;
+        label->showEditor();
+        juce::TextEditor *editor = label->getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("", false);
+        editor->insertTextAtCaret("1,2;3");
+        EXPECT_EQ(editor->getText(), flags ? "123" : "1,2;3") << flags;
+        // Its background is the colour of the row below, unselected.
+        EXPECT_EQ(editor->findColour(juce::TextEditor::backgroundColourId),
+                  view->getSectionItemBackgroundColour(cell->section, cell->row + 1, false));
+        EXPECT_EQ(editor->findColour(juce::TextEditor::outlineColourId).getAlpha(), 0);
+        label->hideEditor(true);
+    }
+}
+
+TEST_F(boxy_label_editor_test, a_click_refused_while_editing_closes_the_editor_and_notes_the_time)
+{
+    label->showEditor();
+    label->getCurrentTextEditor()->setText("5", false);
+    cell->lastDismissTime = 0;
+    label->inputAttemptWhenModal();
+    EXPECT_EQ(label->getCurrentTextEditor(), nullptr);
+    EXPECT_EQ(heard.texts, strings_t{"5"});
+    EXPECT_GT(cell->lastDismissTime, 0u);
+}
+
 }
