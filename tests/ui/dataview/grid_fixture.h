@@ -12,6 +12,7 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,12 @@ namespace zov_test {
 
 // A row of the test data: a text and a number.
 struct grid_row {
+    grid_row(std::string t = {}, double n = 0, std::string u = {}) : text(std::move(t)), number(n), unit(std::move(u))
+    {
+    }
     std::string text;
-    double number = 0;
+    double number;
+    std::string unit; // when set, the value is the number and this unit
 };
 
 // The client logs every message but the cell questions, which it answers
@@ -74,7 +79,50 @@ inline void client_getcellvalue(grid_client *c, t_symbol *, grid_row *row, long 
 {
     ++c->valueasks;
     atom_setfloat(argv, row->number);
-    *argc = 1;
+    const bool unit = !row->unit.empty() && *argc > 1;
+    if (unit)
+        atom_setsym(argv + 1, gensym(row->unit.c_str()));
+    *argc = unit ? 2 : 1;
+}
+
+// The units "getcellunitsyms" answers, in a block the caller frees.
+inline std::vector<std::string> &client_unit_items()
+{
+    static std::vector<std::string> items;
+    return items;
+}
+
+inline void client_getcellunitsyms(grid_client *, t_symbol *, grid_row *, long *argc, t_atom **argv)
+{
+    const std::vector<std::string> &units = client_unit_items();
+    *argc = static_cast<long>(units.size());
+    *argv = units.empty() ? nullptr : static_cast<t_atom *>(sysmem_newptr(units.size() * sizeof(t_atom)));
+    for (size_t i = 0; i < units.size(); ++i)
+        atom_setsym(*argv + i, gensym(units[i].c_str()));
+}
+
+// Logs the whole value as text; a string object shows as "string:" and its
+// text, and is freed, as a client that takes it does.
+inline void client_setatoms(grid_client *c, t_symbol *col, grid_row *row, long argc, t_atom *argv)
+{
+    std::string text;
+    for (long i = 0; i < argc; ++i) {
+        if (i)
+            text += " ";
+        if (atom_gettype(argv + i) == ATOM_OBJECT) {
+            auto *o = static_cast<t_object *>(atom_getobj(argv + i));
+            text += std::string("string:") + string_getptr(reinterpret_cast<t_string *>(o));
+            object_free(o);
+            continue;
+        }
+        long size = 0;
+        char *t = nullptr;
+        atom_gettext(1, argv + i, &size, &t, TEXTFLAG_SYMBOL_PLAIN);
+        text += t ? t : "";
+        sysmem_freeptr(t);
+    }
+    client_note(c, "setatoms " + std::string(col->s_name) + " " + row_name(row) + " " + std::to_string(argc) +
+                       (argc ? " " + text : ""));
 }
 
 inline void client_selected(grid_client *c, t_symbol *col, grid_row *row)
@@ -261,6 +309,8 @@ inline t_class *grid_client_class(bool full)
         class_addmethod(c, fn_cast<method>(client_endchange), "endchange", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_setfloatvalue), "setfloatvalue", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_getcellfilterval), "getcellfilterval", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getcellunitsyms), "getcellunitsyms", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_setatoms), "setatoms", ATOM_PRIVATE, 0);
     }
     class_register(gensym("nobox"), c);
     return c;

@@ -55,6 +55,9 @@ public:
     DataTableComponent *newCustomComponent(long kind, long flags, t_symbol *options);
     /** A cell's click: the row's selection by the modifiers, then "selected". */
     void notifySectionCellClicked(void *section, int row, int columnId);
+    /** A typed text as a cell's value: one string object, one symbol, or its atoms. */
+    void setSectionCellTextValue(void *section, int row, int columnId, const char *text, bool asSymbol,
+                                 bool asString);
     /** A cell's values, through the column's set-value message. */
     void setSectionCellValues(void *section, int row, int columnId, long argc, t_atom *argv);
     juce::Component *refreshComponentForSectionCell(void *section, int row, int columnId, bool selected,
@@ -145,6 +148,8 @@ public:
     juce::Font getSectionHeaderFont(void *section) override;
     int getColumnAutoSizeWidthForSection(void *section, int columnId) override;
 
+    /** The patcher view component's zoom, null when it is not zoomable. */
+    const juce::AffineTransform *zoomTransform() const;
     /** Paints a cell through the client's paint message. */
     void customPaint(t_symbol *msg, juce::Graphics &g, void *section, int row, int columnId, int width, int height,
                      bool selected);
@@ -217,6 +222,4 @@ private:
     /** The row colour of the row's flat parity. */
     t_jrgba parityColour(void *section, int row, t_rowref rr);
     juce::Font styledFont(int styleFlags) const;
-    /** The patcher view component's zoom, 1 when it is not zoomable. */
-    const juce::AffineTransform *zoomTransform() const;
 };

@@ -1,5 +1,6 @@
 // The table of cell kinds, handed to the grid's views when the toolkit loads.
 #include "ui/dataview/gui/cells/check_box_cell.h"
+#include "ui/dataview/gui/cells/label_cell.h"
 #include "ui/dataview/gui/cells/menu_cell.h"
 #include "ui/dataview/gui/cells/slider_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
@@ -10,6 +11,9 @@ DataTableComponent *data_table_component_new(DataViewComponent *owner, long kind
     switch (kind) {
     case JCOLUMN_COMPONENT_CHECKBOX:
         c = new CheckBoxCustomComponent(owner, flags, options);
+        break;
+    case JCOLUMN_COMPONENT_TEXTEDITOR:
+        c = new LabelCustomComponent(owner, flags, options);
         break;
     case JCOLUMN_COMPONENT_SLIDER:
         c = new SliderCustomComponent(owner, flags, options);

@@ -3,52 +3,11 @@
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/dataview/gui/cell_text.h"
 #include "ui/dataview/gui/data_view_component.h"
-#include "ui/menu/jpopupmenu_records.h"
+#include "ui/dataview/gui/cells/cell_menu.h"
 #include "zov/atom.h"
 #include "zov/jcolor.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
-
-namespace {
-
-// The client names at most this many items.
-constexpr long kMenuRoom = 512;
-
-juce::String atom_text(const t_atom *a)
-{
-    long size = 0;
-    char *text = nullptr;
-    atom_gettext(1, a, &size, &text, TEXTFLAG_SYMBOL_PLAIN);
-    juce::String out = juce::String::fromUTF8(text ? text : "");
-    sysmem_freeptr(text);
-    return out;
-}
-
-// The client's items; the enabled flags (empty: all) and the selected index.
-struct client_menu {
-    std::vector<t_atom> items;
-    std::vector<char> enabled;
-    long selected = -1;
-};
-
-client_menu read_menu(t_jdataview *grid, t_symbol *column, t_rowref rr)
-{
-    client_menu m;
-    m.items.resize(kMenuRoom);
-    long argc = kMenuRoom;
-    char *enabled = nullptr;
-    if (jdataview_getcellmenu(grid, column, rr, &argc, m.items.data(), &enabled, &m.selected) != 0)
-        argc = 0;
-    argc = juce::jlimit(0L, kMenuRoom, argc);
-    m.items.resize(static_cast<size_t>(argc));
-    if (enabled) {
-        m.enabled.assign(enabled, enabled + argc);
-        sysmem_freeptr(enabled);
-    }
-    return m;
-}
-
-}
 
 MenuCustomComponent::MenuCustomComponent(DataViewComponent *o, long f, t_symbol *opts) : DataTableComponent(o, f, opts)
 {
@@ -82,12 +41,12 @@ juce::String MenuCustomComponent::shownText()
                                                                                      : juce::String();
     }
     if (flags & 0x1) {
-        const client_menu m = read_menu(grid(), columnName(), currentRow());
-        return index >= 0 && index < static_cast<int>(m.items.size()) ? atom_text(&m.items[static_cast<size_t>(index)])
+        const cell_menu_items m = cell_menu_read(grid(), columnName(), currentRow());
+        return index >= 0 && index < static_cast<int>(m.items.size()) ? cell_atom_text(&m.items[static_cast<size_t>(index)])
                                                                         : juce::String();
     }
-    std::vector<t_atom> value(kMenuRoom);
-    return readValue(value.data(), kMenuRoom) > 0 ? atom_text(value.data()) : juce::String();
+    std::vector<t_atom> value(kCellMenuRoom);
+    return readValue(value.data(), kCellMenuRoom) > 0 ? cell_atom_text(value.data()) : juce::String();
 }
 
 void MenuCustomComponent::paint(juce::Graphics &g)
@@ -118,11 +77,11 @@ void MenuCustomComponent::paint(juce::Graphics &g)
 
 int MenuCustomComponent::fillClientMenu(juce::PopupMenu &menu, std::vector<t_atom> &items)
 {
-    client_menu m = read_menu(grid(), columnName(), currentRow());
+    cell_menu_items m = cell_menu_read(grid(), columnName(), currentRow());
     if (m.items.size() < 2)
         return -2;
     for (size_t i = 0; i < m.items.size(); ++i) {
-        const juce::String text = atom_text(&m.items[i]);
+        const juce::String text = cell_atom_text(&m.items[i]);
         if (text == "-")
             menu.addSeparator();
         else
@@ -155,9 +114,7 @@ void MenuCustomComponent::popupMenu()
     // Font, style and parameter menus come from their own sources.
     if (flags & (0x2 | 0x40 | 0x100))
         return;
-    t_jrgba header{0, 0, 0, 1};
-    jcolor_getcolor(gensym("inspector_menuheader"), &header, nullptr);
-    DarkStylePopupMenu menu(0, &header);
+    cell_menu menu;
     juce::Component::SafePointer<DataViewComponent> ownerAlive(owner);
     juce::Component::SafePointer<juce::Component> alive(this);
     std::vector<t_atom> items;
@@ -167,13 +124,8 @@ void MenuCustomComponent::popupMenu()
         return;
     const juce::Rectangle<int> screen = getScreenBounds();
     juce::Rectangle<int> at(screen.getX(), screen.getBottom(), 1, 1);
-    if (ticked >= 0) {
-        const auto f = static_cast<double>(jpopupmenu_standardstyle_fontheight(1));
-        int itemHeight = 0, itemWidth = 0;
-        juce::LookAndFeel::getDefaultLookAndFeel().getIdealPopupMenuItemSize("Foo", false, static_cast<int>(1.6 * f),
-                                                                             itemWidth, itemHeight);
-        at = {screen.getX(), screen.getY() - ticked * itemHeight - static_cast<int>(0.5 * f * headersAbove + 2), getWidth(), 1};
-    }
+    if (ticked >= 0)
+        at = cell_menu_area(screen, ticked, headersAbove);
     owner->setColumnMenuShowing(true);
     const int id = menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(at));
     if (!ownerAlive)

@@ -3,6 +3,7 @@
 #include "tests/ui/dataview/grid_fixture.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/dataview/gui/cells/check_box_cell.h"
+#include "ui/dataview/gui/cells/label_cell.h"
 #include "ui/dataview/gui/cells/menu_cell.h"
 #include "ui/dataview/gui/cells/slider_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
@@ -66,6 +67,8 @@ TEST_F(cell_components_test, the_kind_chooses_the_component)
         {0, 0, "", true},
         {1, 0, "check", true},
         {1, 0x1000, "check", false},
+        {2, 0, "text", true},
+        {2, 0x1000, "text", false},
         {3, 0, "slider", true},
         {3, 0x1000, "slider", false},
         {5, 0, "menu", true},
@@ -84,6 +87,8 @@ TEST_F(cell_components_test, the_kind_chooses_the_component)
             type = "slider";
         else if (dynamic_cast<MenuCustomComponent *>(made))
             type = "menu";
+        else if (dynamic_cast<LabelCustomComponent *>(made))
+            type = "text";
         EXPECT_EQ(type, c.type) << c.kind << " " << c.flags;
         if (made) {
             EXPECT_EQ(made->isEnabled(), c.enabled) << c.kind << " " << c.flags;
