@@ -75,9 +75,22 @@ inline void client_getcelltext(grid_client *c, t_symbol *col, grid_row *row, cha
     std::snprintf(text, static_cast<size_t>(maxlen), "%s", value.c_str());
 }
 
+// When set, "getcellvalue" writes these atoms whatever room it is given,
+// as colour clients do.
+inline std::vector<t_atom> &client_value_atoms()
+{
+    static std::vector<t_atom> atoms;
+    return atoms;
+}
+
 inline void client_getcellvalue(grid_client *c, t_symbol *, grid_row *row, long *argc, t_atom *argv)
 {
     ++c->valueasks;
+    if (!client_value_atoms().empty()) {
+        std::copy(client_value_atoms().begin(), client_value_atoms().end(), argv);
+        *argc = static_cast<long>(client_value_atoms().size());
+        return;
+    }
     atom_setfloat(argv, row->number);
     const bool unit = !row->unit.empty() && *argc > 1;
     if (unit)

@@ -35,6 +35,13 @@ public:
     void setColumnMenuShowing(bool showing) noexcept { columnMenuShowing = showing; }
     /** Makes this view the grid's active view. */
     void makeActive();
+    /** The colour cell whose popup is open (not owned), null for none. */
+    DataTableComponent *getPopupCell() const noexcept { return popupCell; }
+    void setPopupCell(DataTableComponent *cell) noexcept { popupCell = cell; }
+    /** Covers the whole view with a screen whose clicks go to target, in place of any before. */
+    void addClickScreen(t_object *target);
+    void deleteClickScreen();
+    juce::Component *getClickScreen() const noexcept { return clickScreen.get(); }
     /** The cell whose text editor is open: a column id of -1 when none. */
     void setEditedCell(void *section, int columnId, int row) noexcept
     {
@@ -89,7 +96,8 @@ public:
     void handleNotification(t_jdataview *grid, t_symbol *s, void *data) override;
     void patchervis(t_object *pv) override;
     void patcherinvis(t_object *pv) override;
-    void obscuring(t_object *, long) override {}
+    /** A colour cell whose popup is open closes it. */
+    void obscuring(t_object *pv, long closing) override;
     void repaint() override { juce::Component::repaint(); }
     t_object *patcherView() const override { return patcherview; }
     void *component() override { return static_cast<juce::Component *>(this); }
@@ -207,6 +215,8 @@ private:
     bool useFontHeight = true;
     bool headerChanging = false;
     bool columnMenuShowing = false;
+    DataTableComponent *popupCell = nullptr;
+    std::unique_ptr<juce::Component> clickScreen;
     void *editedSection = nullptr;
     int editedColumn = -1;
     int editedRow = -1;
