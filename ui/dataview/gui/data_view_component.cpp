@@ -72,6 +72,7 @@ DataViewComponent::~DataViewComponent()
     obscuring(patcherview, 1);
     captionTracker.reset();
     clickScreen.reset();
+    infoButton.reset();
     list.reset();
 }
 

@@ -7,6 +7,7 @@
 
 #include "ui/dataview/dataview_target.h"
 #include "ui/dataview/gui/header_caption.h"
+#include "ui/dataview/gui/info_button.h"
 #include "ui/dragdrop/drag_recipient.h"
 #include "ui/lists/hierarchical_table_list_box.h"
 
@@ -80,6 +81,16 @@ public:
     bool keyPressedWhenNothingSelected(const juce::KeyPress &key) override;
     bool ignoreAllKeyPresses() override { return ignoreKeys; }
     juce::String getSectionCellTooltip(void *section, int row, int columnId) override;
+    // The mouse over cells (data_view_hover.cpp).
+    void mouseEnteredSectionCell(void *section, int row, int columnId, const juce::MouseEvent &e) override;
+    void mouseMovedInSectionCell(void *section, int row, int columnId, const juce::MouseEvent &e) override;
+    void mouseExitedSectionCell(void *section, int row, int columnId, const juce::MouseEvent &e) override;
+    InfoButtonComponent *getInfoButton() const noexcept { return infoButton.get(); }
+    void deleteInfoButton();
+    bool isHoveredCell(void *section, int row, int columnId) const noexcept
+    {
+        return hoverSection == section && hoverRow == row && hoverColumn == columnId;
+    }
     juce::String getBackgroundTooltip() override;
     void focusGained(juce::Component::FocusChangeType cause) override;
     void focusLost(juce::Component::FocusChangeType cause) override;
@@ -216,6 +227,13 @@ private:
     bool headerChanging = false;
     bool columnMenuShowing = false;
     DataTableComponent *popupCell = nullptr;
+    std::unique_ptr<InfoButtonComponent> infoButton;
+    void *hoverSection = nullptr;
+    int hoverRow = -1;
+    int hoverColumn = -1;
+    /** The cell-enter message, the hovered cell and its info button. */
+    void enterCell(void *section, int row, int columnId, const juce::MouseEvent &e);
+    bool isInActiveWindow() const;
     std::unique_ptr<juce::Component> clickScreen;
     void *editedSection = nullptr;
     int editedColumn = -1;
