@@ -285,6 +285,45 @@ inline t_symbol *client_getcellfilterval(grid_client *, t_symbol *, grid_row *)
     return gensym(",;");
 }
 
+// The column menu of a cell: its item texts and enabled flags, which stay the client's.
+inline std::vector<t_atom> &client_column_menu()
+{
+    static std::vector<t_atom> items;
+    return items;
+}
+
+inline std::vector<char> &client_column_menu_enabled()
+{
+    static std::vector<char> enabled;
+    return enabled;
+}
+
+inline void client_columnmenu(grid_client *, t_symbol *, grid_row *, long *argc, t_atom **argv, char **enabled)
+{
+    *argc = static_cast<long>(client_column_menu().size());
+    *argv = client_column_menu().empty() ? nullptr : client_column_menu().data();
+    *enabled = client_column_menu_enabled().empty() ? nullptr : client_column_menu_enabled().data();
+}
+
+inline void client_columnmenuresult(grid_client *c, t_symbol *col, grid_row *row, void *id)
+{
+    client_note(c, "columnmenu " + std::string(col->s_name) + " " + row_name(row) + " " +
+                       std::to_string(reinterpret_cast<t_atom_long>(id)));
+}
+
+// The object of each row, for drags; none when absent.
+inline std::map<const grid_row *, t_object *> &client_row_objects()
+{
+    static std::map<const grid_row *, t_object *> objects;
+    return objects;
+}
+
+inline t_object *client_getrowobject(grid_client *, grid_row *row)
+{
+    auto it = client_row_objects().find(row);
+    return it == client_row_objects().end() ? nullptr : it->second;
+}
+
 inline void client_free(grid_client *c)
 {
     delete c->log;
@@ -324,6 +363,9 @@ inline t_class *grid_client_class(bool full)
         class_addmethod(c, fn_cast<method>(client_getcellfilterval), "getcellfilterval", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_getcellunitsyms), "getcellunitsyms", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_setatoms), "setatoms", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_columnmenu), "columnmenu", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_columnmenuresult), "columnmenuresult", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getrowobject), "getrowobject", ATOM_PRIVATE, 0);
     }
     class_register(gensym("nobox"), c);
     return c;

@@ -127,10 +127,15 @@ public:
     long setScrollVisible(long vertical, long horizontal) override;
     void scrollToSection(t_jsection *section) override;
     void forceCellVisible(t_jsection *section, long index, long columnId, bool withColumn) override;
-    long enableCellTextMenu(char) override { return 0; }
-    void cellCut() override {}
-    void cellCopy() override {}
-    void cellPaste() override {}
+    long enableCellTextMenu(char onlyAskOpen) override;
+    void cellCut() override;
+    void cellCopy() override;
+    void cellPaste() override;
+    /** The focused text editor of the edited cell's widget, null when none. */
+    juce::TextEditor *editedCellEditor();
+    juce::String getSectionDragSourceDescription(void *section, const juce::SparseSet<int> &rows) override;
+    /** The client's column menu of a cell; the number of items. */
+    int fillColumnMenu(juce::PopupMenu &menu, void *section, int row, int columnId);
 
     /** Header columns of the grid's columns. */
     void addColumn(t_jcolumn *column);
