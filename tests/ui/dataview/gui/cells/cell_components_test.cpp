@@ -7,6 +7,10 @@
 #include "ui/dataview/gui/cells/menu_cell.h"
 #include "ui/dataview/gui/cells/slider_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
+#include "ui/dataview/gui/cells/cell_menu.h"
+#include "ui/editing/fontpanel_least.h"
+#include "support/patcher_fixture.h"
+#include "zov/jpopupmenu.h"
 #include "zov/jcolor.h"
 
 #include "support/message_loop_wait.h"
@@ -279,6 +283,158 @@ TEST_F(menu_cell_test, a_chosen_item_goes_back_as_its_atom)
     m->applyChoice(2, items);
     EXPECT_EQ(client_log(client), (strings{"begin number b", "setvalue number b 1 4.5", "end number b"}));
     EXPECT_EQ(m->shownText(), "2."); // the value's first atom, a float
+}
+
+// Ids, texts and ticks of a menu; separators as "-", headers as "#".
+strings menu_rows(const juce::PopupMenu &menu)
+{
+    strings out;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const auto &item = it.getItem();
+        if (item.isSeparator)
+            out.emplace_back("-");
+        else if (item.isSectionHeader)
+            out.push_back("# " + item.text.toStdString());
+        else
+            out.push_back(std::to_string(item.itemID) + " " + item.text.toStdString() + (item.isTicked ? " ticked" : "") +
+                          (item.isEnabled ? "" : " disabled"));
+    }
+    return out;
+}
+
+class font_menu_test : public menu_cell_test {
+protected:
+    void SetUp() override
+    {
+        menu_cell_test::SetUp();
+        zov_fontpanel_least::reset();
+        for (const char *name : {"Courier", "Arial", "Helvetica"})
+            dictionary_appendlong(fontpanel_getrecent(0), gensym(name), 1);
+        zov_test::client_value_atoms().assign(1, t_atom{});
+        atom_setsym(&zov_test::client_value_atoms()[0], gensym("Courier"));
+        jcolumn_setvaluemsg(column, gensym("setatoms"), gensym("beginchange"), gensym("endchange"));
+    }
+    void TearDown() override
+    {
+        zov_test::client_value_atoms().clear();
+        zov_fontpanel_least::reset();
+        menu_cell_test::TearDown();
+    }
+    strings built(MenuCustomComponent *m, int &ticked, int &headers)
+    {
+        cell_menu menu;
+        std::vector<t_atom> items;
+        ticked = m->fillMenu(menu, items, headers);
+        return menu_rows(menu);
+    }
+};
+
+TEST_F(font_menu_test, lists_the_recent_fonts_sorted_with_the_current_one_ticked)
+{
+    MenuCustomComponent *m = menu_cell(0x2 | 0x20 | 0x10);
+    ASSERT_NE(m, nullptr);
+    int ticked = 0, headers = 0;
+    EXPECT_EQ(built(m, ticked, headers),
+              (strings{"1 Show Fonts disabled", "2 Clear", "-", "# Recently Used:", "3 Arial", "4 Courier ticked",
+                       "5 Helvetica", "2000 Add Courier to Favorites"}));
+    EXPECT_EQ(ticked, 5); // its row, counting the separator and the header
+    EXPECT_EQ(headers, 1);
+    // Choosing a recent font sends its name; Clear the empty symbol.
+    client_log(client).clear();
+    m->applyChoice(5, {});
+    m->applyChoice(2, {});
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "setatoms number b 1 Helvetica", "end number b",
+                                           "begin number b", "setatoms number b 1 ", "end number b"}));
+}
+
+TEST_F(font_menu_test, adding_a_favourite_sends_no_value_and_moves_the_font_to_the_favourites)
+{
+    MenuCustomComponent *m = menu_cell(0x2);
+    ASSERT_NE(m, nullptr);
+    int ticked = 0, headers = 0;
+    built(m, ticked, headers);
+    EXPECT_EQ(ticked, 4);
+    client_log(client).clear();
+    m->applyChoice(2000, {});
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "end number b"}));
+    EXPECT_EQ(built(m, ticked, headers), (strings{"1 Show Fonts", "-", "# Recently Used:", "2 Arial",
+                                                  "3 Courier ticked", "4 Helvetica", "-", "# Favorites:",
+                                                  "1000 Courier"}));
+    client_log(client).clear();
+    m->applyChoice(1000, {});
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "setatoms number b 1 Courier", "end number b"}));
+    // Show Fonts sends no value.
+    client_log(client).clear();
+    m->applyChoice(1, {});
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "end number b"}));
+}
+
+TEST_F(font_menu_test, without_a_current_font_nothing_is_ticked_or_offered)
+{
+    zov_test::client_value_atoms().clear();
+    zov_fontpanel_least::reset();
+    MenuCustomComponent *m = menu_cell(0x2);
+    ASSERT_NE(m, nullptr);
+    int ticked = 0, headers = 0;
+    EXPECT_EQ(built(m, ticked, headers), (strings{"1 Show Fonts"}));
+    EXPECT_EQ(ticked, -1);
+    EXPECT_EQ(headers, 0);
+}
+
+// The parameter connector a test patcher holds: two parameters in its menu.
+struct test_connector {
+    t_object ob;
+};
+
+void connector_getmenu(test_connector *, t_object *, long, t_jpopupmenu **menu)
+{
+    *menu = jpopupmenu_create();
+    jpopupmenu_additem(*menu, 7, "gain", nullptr, 0, 0, nullptr);
+    jpopupmenu_additem(*menu, 9, "pan", nullptr, 0, 0, nullptr);
+}
+
+void connector_paramid(test_connector *, t_object *, long id, t_symbol **name)
+{
+    *name = id == 9 ? gensym("pan_id") : nullptr;
+}
+
+t_object *connector_new()
+{
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("zovtest_paramconnector", nullptr, nullptr, sizeof(test_connector), nullptr, 0, 0);
+        class_addmethod(c, fn_cast<method>(connector_getmenu), "getmenu", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(connector_paramid), "paramid_foritemindex", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), c);
+    }
+    return static_cast<t_object *>(object_alloc(c));
+}
+
+TEST_F(menu_cell_test, a_parameter_menu_comes_from_the_patcher_s_connector)
+{
+    jcolumn_setvaluemsg(column, gensym("setatoms"), gensym("beginchange"), gensym("endchange"));
+    zov_test::patcher_fixture patcher;
+    zov_test::test_box_class("zovtest_gridbox", 0);
+    t_jbox *box = patcher.make("zovtest_gridbox");
+    ASSERT_NE(box, nullptr);
+    jdataview_setcontext(grid, &box->b_ob);
+    MenuCustomComponent *m = menu_cell(0x100);
+    ASSERT_NE(m, nullptr);
+    cell_menu none;
+    std::vector<t_atom> items;
+    int headers = 0;
+    EXPECT_EQ(m->fillMenu(none, items, headers), -2); // no connector yet
+
+    patcher.record()->p_paramconnector = connector_new(); // the patcher frees it
+    cell_menu menu;
+    EXPECT_EQ(m->fillMenu(menu, items, headers), -1);
+    EXPECT_EQ(menu_rows(menu), (strings{"7 gain", "9 pan"}));
+    client_log(client).clear();
+    m->applyChoice(9, items);
+    m->applyChoice(7, items); // no name: the empty symbol
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "setatoms number b 1 pan_id", "end number b",
+                                           "begin number b", "setatoms number b 1 ", "end number b"}));
+    jdataview_setcontext(grid, nullptr);
 }
 
 TEST_F(cell_components_test, each_kind_enabled_and_disabled)
