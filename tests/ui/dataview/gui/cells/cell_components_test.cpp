@@ -469,6 +469,64 @@ TEST_F(cell_components_test, each_kind_enabled_and_disabled)
     zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/dataview/gui/golden"), "cell_kinds");
 }
 
+TEST_F(cell_components_test, text_and_colour_cells_enabled_and_disabled)
+{
+    const t_jrgba black{0, 0, 0, 1};
+    if (jcolor_lookup(gensym("zovwindow_posttext")))
+        jcolor_setcolor(gensym("zovwindow_posttext"), &black, &black);
+    else
+        jcolor_new(gensym("zovwindow_posttext"), &black, &black, 0, "zovwindow_posttext", "test", "");
+    data[0].unit = "Hz";
+    // Plain text, a number with its unit, arrows, a button; an opaque and a translucent colour.
+    const struct {
+        long kind, flags;
+        std::vector<double> colour; // the colour cell's value
+    } rows[] = {{2, 0, {}}, {2, 0x80, {}}, {2, 0x800, {}}, {2, 0x8, {}}, {4, 0, {0.2, 0.6, 1}}, {4, 0, {1, 0.2, 0, 0.5}}};
+    const int n = static_cast<int>(std::size(rows));
+    juce::Image image(juce::Image::ARGB, 240, n * 22, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        for (int k = 0; k < n; ++k)
+            for (int disabled = 0; disabled < 2; ++disabled) {
+                zov_test::client_value_atoms().clear();
+                for (double v : rows[k].colour) {
+                    zov_test::client_value_atoms().emplace_back();
+                    atom_setfloat(&zov_test::client_value_atoms().back(), v);
+                }
+                client->kind = rows[k].kind;
+                client->kindflags = rows[k].flags | (disabled ? 0x1000 : 0);
+                cell.reset();
+                juce::Component *c = refresh(0);
+                ASSERT_NE(c, nullptr);
+                c->setBounds(0, 0, 110, 20);
+                juce::Graphics::ScopedSaveState state(g);
+                g.setOrigin(disabled * 120 + 5, k * 22 + 1);
+                c->paintEntireComponent(g, false);
+            }
+    }
+    zov_test::client_value_atoms().clear();
+    cell.reset();
+    zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/dataview/gui/golden"), "text_colour_cells");
+}
+
+TEST_F(cell_components_test, an_info_button)
+{
+    juce::Image image(juce::Image::ARGB, 40, 20, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        InfoButtonComponent plain(view.get(), {0, 0, 14, 14}, juce::Colour(0xff3060a0), juce::Colours::white);
+        juce::Graphics::ScopedSaveState state(g);
+        g.setOrigin(3, 3);
+        plain.paintEntireComponent(g, false);
+        InfoButtonComponent dark(view.get(), {0, 0, 14, 14}, juce::Colours::black, juce::Colour(0xffe0e0e0));
+        g.setOrigin(20, 0);
+        dark.paintEntireComponent(g, false);
+    }
+    zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/dataview/gui/golden"), "info_button");
+}
+
 TEST_F(cell_components_test, a_cell_click_selects_by_the_modifiers)
 {
     using mk = juce::ModifierKeys;
