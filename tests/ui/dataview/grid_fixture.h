@@ -285,6 +285,17 @@ inline t_symbol *client_getcellfilterval(grid_client *, t_symbol *, grid_row *)
     return gensym(",;");
 }
 
+// Keeps the first atom as the row's number, as a client that stores its values.
+inline void client_storevalue(grid_client *c, t_symbol *col, grid_row *row, long argc, t_atom *argv)
+{
+    if (argc < 1)
+        return;
+    row->number = atom_getfloat(argv);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %g", row->number);
+    client_note(c, "store " + std::string(col->s_name) + " " + row_name(row) + buf);
+}
+
 // The column menu of a cell: its item texts and enabled flags, which stay the client's.
 inline std::vector<t_atom> &client_column_menu()
 {
@@ -364,6 +375,7 @@ inline t_class *grid_client_class(bool full)
         class_addmethod(c, fn_cast<method>(client_getcellunitsyms), "getcellunitsyms", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_setatoms), "setatoms", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_columnmenu), "columnmenu", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_storevalue), "storevalue", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_columnmenuresult), "columnmenuresult", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_getrowobject), "getrowobject", ATOM_PRIVATE, 0);
     }
