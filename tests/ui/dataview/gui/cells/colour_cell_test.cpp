@@ -10,6 +10,8 @@
 #include "patcher/styles/fill.h"
 #include "ui/dragdrop/jdrag.h"
 #include "zov/dictionary.h"
+#include "zov/dispatch.h"
+#include "zov/registration.h"
 #include "zov/jcolor.h"
 
 namespace {
@@ -248,6 +250,61 @@ TEST_F(colour_cell_test, a_click_on_the_screen_closes_the_popup)
     view->obscuring(nullptr, 1);
     EXPECT_EQ(view->getClickScreen(), nullptr);
     EXPECT_EQ(view->getPopupCell(), nullptr);
+}
+
+// A stand-in for the colour well and the popup, whose notices reach the relay.
+t_object *notifier_new()
+{
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("zovtest_colournotifier", nullptr, nullptr, sizeof(t_object), nullptr, 0, 0);
+        class_register(gensym("nobox"), c);
+    }
+    return static_cast<t_object *>(object_alloc(c));
+}
+
+TEST_F(colour_cell_test, the_relay_wraps_the_well_s_changes_in_its_transaction)
+{
+    t_object *well = notifier_new();
+    object_attach_byptr_register(cell->proxy, well, gensym("nobox"));
+    t_fillspec f{};
+    f.color = {0, 0, 0, 1};
+    object_notify(well, gensym("colorwell_begintransaction"), nullptr);
+    object_notify(well, gensym("colorchange"), &f);
+    f.color = {1, 1, 1, 1};
+    object_notify(well, gensym("colorchange"), &f);
+    object_notify(well, gensym("colorwell_endtransaction"), nullptr);
+    EXPECT_EQ(client_log(client), (strings{"begin color b", "setatoms color b 4 0. 0. 0. 1.",
+                                           "setatoms color b 4 1. 1. 1. 1.", "end color b"}));
+    EXPECT_FALSE(cell->changeOpen);
+    EXPECT_EQ(cell->proxy->transaction, 0);
+    object_detach_byptr(cell->proxy, well);
+    object_free(well);
+}
+
+TEST_F(colour_cell_test, the_popup_hiding_or_going_closes_the_cycle)
+{
+    t_object *popup = notifier_new();
+    object_attach_byptr_register(cell->proxy, popup, gensym("nobox"));
+    view->addClickScreen(&cell->proxy->ob);
+    cell->colourPopup = popup;
+    cell->popupOpen = true;
+    cell->changeOpen = true;
+    object_notify(popup, gensym("popuphiding"), nullptr);
+    EXPECT_EQ(client_log(client), (strings{"end color b"}));
+    EXPECT_FALSE(cell->popupOpen);
+    EXPECT_EQ(view->getClickScreen(), nullptr);
+    EXPECT_GT(cell->proxy->lastHide, 0u);
+    // Gone: the cell forgets it, and a click on a screen no longer frees anything.
+    object_notify(popup, gensym("free"), nullptr);
+    EXPECT_EQ(cell->colourPopup, nullptr);
+    EXPECT_EQ(cell->proxy->popupGone, 1);
+    view->addClickScreen(&cell->proxy->ob);
+    object_method(&cell->proxy->ob, gensym("clickinscreen"));
+    EXPECT_NE(view->getClickScreen(), nullptr);
+    view->deleteClickScreen();
+    object_detach_byptr(cell->proxy, popup);
+    object_free(popup);
 }
 
 }
