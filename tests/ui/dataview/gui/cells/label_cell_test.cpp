@@ -7,14 +7,32 @@
 
 #include "core/object/interfaces/dialog_interface.h"
 #include "support/builtin_tables.h"
+#include "support/log_files.h"
 #include "support/message_loop_wait.h"
+#include "support/path_helpers.h"
 #include "support/x_errors.h"
+
+#include <fstream>
 
 namespace {
 
 using strings = std::vector<std::string>;
 using zov_test::client_log;
 using zov_test::grid_row;
+
+// Answers every open dialog with one file.
+class choosing_dialogs : public zov_test::dialog_table {
+public:
+    short open_dialog(char *name, short *path, uint32_t *type, const uint32_t *, short) override
+    {
+        std::snprintf(name, 2048, "%s", file.c_str());
+        *path = folder;
+        *type = 0x54455854; // 'TEXT'
+        return 0;
+    }
+    std::string file;
+    short folder = 0;
+};
 
 // Opens no dialog; counts the asks.
 class counting_dialogs : public zov_test::dialog_table {
@@ -275,6 +293,36 @@ TEST_F(label_cell_test, return_opens_the_editor_once)
     text.reset(dynamic_cast<LabelCustomComponent *>(again));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isEditing());
+}
+
+TEST_F(label_cell_test, a_chosen_file_is_kept_by_name_only_when_the_search_path_finds_it)
+{
+    zov_test::temp_folder searched, elsewhere;
+    std::ofstream(searched / "zovtest_tone.txt") << "a";
+    std::ofstream(elsewhere / "zovtest_other.txt") << "b";
+    path_addnamed(1, searched.path().c_str(), 0, 0);
+    path_buildcache(); // what the search path holds is read from its cache
+    choosing_dialogs dialogs;
+    set_dialog_interface(&dialogs);
+    const struct {
+        const zov_test::temp_folder &folder;
+        const char *file;
+        bool byName;
+    } cases[] = {{searched, "zovtest_tone.txt", true}, {elsewhere, "zovtest_other.txt", false}};
+    for (const auto &c : cases) {
+        ASSERT_NE(cell(0x8 | 0x10), nullptr);
+        dialogs.file = c.file;
+        dialogs.folder = zov_test::folder_id(c.folder.path());
+        text->buttonClicked(text->button.get());
+        char full[2048] = "";
+        path_topathname(dialogs.folder, c.file, full);
+        EXPECT_EQ(text->label->getText().toStdString(), c.byName ? std::string(c.file) : std::string(full)) << c.file;
+        ASSERT_EQ(client_log(client).size(), 3u);
+        EXPECT_EQ(client_log(client)[0], "begin number b");
+    }
+    set_dialog_interface(nullptr);
+    path_removenamed(1, searched.path().c_str());
+    path_buildcache();
 }
 
 }
