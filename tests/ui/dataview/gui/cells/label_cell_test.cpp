@@ -2,6 +2,7 @@
 // what typing, its value menu and its buttons send the client.
 #include "tests/ui/dataview/grid_fixture.h"
 #include "tests/ui/ui_services_fixture.h"
+#include "app/ui/modal_editor.h"
 #include "ui/dataview/gui/cells/label_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
 
@@ -323,6 +324,45 @@ TEST_F(label_cell_test, a_chosen_file_is_kept_by_name_only_when_the_search_path_
     set_dialog_interface(nullptr);
     path_removenamed(1, searched.path().c_str());
     path_buildcache();
+}
+
+TEST_F(label_cell_test, edit_opens_the_long_text_editor_and_keeps_only_a_confirmed_text)
+{
+    // Answers the editor once it is up: a new text, then OK or Cancel.
+    struct answerer : juce::Timer {
+        int result = 1;
+        bool seen = false;
+        juce::String original;
+        void timerCallback() override
+        {
+            auto *w = dynamic_cast<ModalEditorWindow *>(juce::Component::getCurrentlyModalComponent());
+            if (!w)
+                return;
+            seen = true;
+            original = w->content->editor->getText();
+            w->content->editor->setText("a much longer text");
+            w->exitModalState(result);
+            stopTimer();
+        }
+    };
+    for (int result : {0, 1}) {
+        ASSERT_NE(cell(0x8 | 0x40), nullptr);
+        ASSERT_EQ(text->button->getButtonText(), "edit");
+        answerer a;
+        a.result = result;
+        a.startTimer(20);
+        text->buttonClicked(text->button.get());
+        EXPECT_TRUE(a.seen);
+        EXPECT_EQ(a.original, "440");
+        if (result) {
+            EXPECT_EQ(text->label->getText(), "a much longer text");
+            EXPECT_EQ(client_log(client), (strings{"begin number b", "setatoms number b 4 a much longer text",
+                                                   "end number b"}));
+        } else {
+            EXPECT_EQ(text->label->getText(), "440");
+            EXPECT_TRUE(client_log(client).empty());
+        }
+    }
 }
 
 }
