@@ -1,47 +1,31 @@
 // Cut, copy and paste in the text editor of a grid's cell: only while the
 // edited cell's editor has the keyboard focus.
-#include "tests/ui/dataview/grid_fixture.h"
-#include "tests/ui/ui_services_fixture.h"
+#include "tests/ui/dataview/gui/grid_view_fixture.h"
 #include "ui/dataview/gui/cells/label_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
 
 #include "support/message_loop_wait.h"
-#include "support/x_errors.h"
 
 namespace {
 
 using zov_test::grid_row;
 
-class data_view_clipboard_test : public zov_test::grid_test {
+class data_view_clipboard_test : public zov_test::grid_view_test {
 protected:
-    static void SetUpTestSuite()
-    {
-        zov_test::ignore_x_errors();
-        zov_test::ui_services_init();
-    }
     void SetUp() override
     {
-        grid_test::SetUp();
+        grid_view_test::SetUp();
         t_jcolumn *column = jdataview_addcolumn(grid, gensym("number"), nullptr, 0);
         jcolumn_setrowcomponentmsg(column, gensym("getcellcomponent"));
         client->kind = 2;
         data = {{"b", 1}};
         add_rows(data);
-        view = std::make_unique<DataViewComponent>(grid);
-        jdataview_attachview(grid, view.get(), nullptr, nullptr);
-        view->setBounds(100, 100, 300, 200);
+        make_view({100, 100, 300, 200});
         view->addToDesktop(0);
         view->setVisible(true);
         view->toFront(true);
         view->getList()->updateContent();
         id = static_cast<int>(jcolumn_getid(column));
-        section = jdataview_getnthsection(grid, 0);
-    }
-    void TearDown() override
-    {
-        jdataview_patcherinvis(grid, nullptr);
-        view.reset();
-        grid_test::TearDown();
     }
     LabelCustomComponent *text_cell()
     {
@@ -49,8 +33,6 @@ protected:
     }
 
     std::vector<grid_row> data;
-    std::unique_ptr<DataViewComponent> view;
-    t_jsection *section = nullptr;
     int id = 0;
 };
 

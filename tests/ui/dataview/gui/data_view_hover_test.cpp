@@ -1,11 +1,8 @@
 // A grid's view and the mouse over cells: the client's enter, move and exit
 // messages, and the info button with its help bubble.
-#include "tests/ui/dataview/grid_fixture.h"
-#include "tests/ui/ui_services_fixture.h"
-#include "ui/dataview/gui/data_view_component.h"
+#include "tests/ui/dataview/gui/grid_view_fixture.h"
 
 #include "support/message_loop_wait.h"
-#include "support/x_errors.h"
 
 namespace {
 
@@ -13,34 +10,20 @@ using strings = std::vector<std::string>;
 using zov_test::client_log;
 using zov_test::grid_row;
 
-class data_view_hover_test : public zov_test::grid_test {
+class data_view_hover_test : public zov_test::grid_view_test {
 protected:
-    static void SetUpTestSuite()
-    {
-        zov_test::ignore_x_errors();
-        zov_test::ui_services_init();
-    }
     void SetUp() override
     {
-        grid_test::SetUp();
+        grid_view_test::SetUp();
         column = jdataview_addcolumn(grid, gensym("text"), nullptr, 0);
         jcolumn_setcellentermsg(column, gensym("enter"));
         jcolumn_setcellmovedmsg(column, gensym("enter")); // logged as enter too
         jcolumn_setcellcluemsg(column, gensym("clue"));
         data = {{"bob", 2}, {"carl", 1}};
         add_rows(data);
-        view = std::make_unique<DataViewComponent>(grid);
-        jdataview_attachview(grid, view.get(), nullptr, nullptr);
-        view->setBounds(100, 100, 300, 200);
-        section = jdataview_getnthsection(grid, 0);
+        make_view({100, 100, 300, 200});
         id = static_cast<int>(jcolumn_getid(column));
         client_log(client).clear();
-    }
-    void TearDown() override
-    {
-        jdataview_patcherinvis(grid, nullptr);
-        view.reset();
-        grid_test::TearDown();
     }
     // A mouse event at a screen point.
     juce::MouseEvent at(juce::Point<int> screen) const
@@ -67,8 +50,6 @@ protected:
     t_jcolumn *column = nullptr;
     int id = 0;
     std::vector<grid_row> data;
-    std::unique_ptr<DataViewComponent> view;
-    t_jsection *section = nullptr;
 };
 
 TEST_F(data_view_hover_test, entering_moving_and_leaving_cells_tell_the_client)

@@ -1,7 +1,6 @@
 // The grid's colour cell: the value forms it reads, the swatch it paints,
 // what its popup's changes and dropped colours send the client.
-#include "tests/ui/dataview/grid_fixture.h"
-#include "tests/ui/ui_services_fixture.h"
+#include "tests/ui/dataview/gui/grid_view_fixture.h"
 #include "ui/dataview/gui/cells/colour_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
 
@@ -47,23 +46,20 @@ std::vector<t_atom> dynamic_value(t_symbol *name, long on)
     return out;
 }
 
-class colour_cell_test : public zov_test::grid_test {
+class colour_cell_test : public zov_test::grid_view_test {
 protected:
-    static void SetUpTestSuite() { zov_test::ui_services_init(); }
     void SetUp() override
     {
-        grid_test::SetUp();
+        grid_view_test::SetUp();
         column = jdataview_addcolumn(grid, gensym("color"), nullptr, 0);
         jcolumn_setrowcomponentmsg(column, gensym("getcellcomponent"));
         jcolumn_setvaluemsg(column, gensym("setatoms"), gensym("beginchange"), gensym("endchange"));
         data = {{"b", 1}};
         add_rows(data);
-        view = std::make_unique<DataViewComponent>(grid);
-        jdataview_attachview(grid, view.get(), nullptr, nullptr);
-        view->setSize(300, 200);
+        make_view();
         client->kind = 4;
         client_value_atoms() = floats({1, 0, 0});
-        auto *c = view->refreshComponentForSectionCell(jdataview_getnthsection(grid, 0), 0,
+        auto *c = view->refreshComponentForSectionCell(section, 0,
                                                        static_cast<int>(jcolumn_getid(column)), false, nullptr);
         cell.reset(dynamic_cast<ColorCustomComponent *>(c));
         ASSERT_NE(cell, nullptr);
@@ -77,9 +73,7 @@ protected:
             if (t_dictionary *d = atom_gettype(&a) == ATOM_OBJECT ? static_cast<t_dictionary *>(atom_getobj(&a)) : nullptr)
                 object_free(d);
         client_value_atoms().clear();
-        jdataview_patcherinvis(grid, nullptr);
-        view.reset();
-        grid_test::TearDown();
+        grid_view_test::TearDown();
     }
     juce::Image painted()
     {
@@ -91,7 +85,6 @@ protected:
 
     t_jcolumn *column = nullptr;
     std::vector<grid_row> data;
-    std::unique_ptr<DataViewComponent> view;
     std::unique_ptr<ColorCustomComponent> cell;
 };
 

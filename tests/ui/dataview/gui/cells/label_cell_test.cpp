@@ -1,7 +1,6 @@
 // The grid's text cell: what it shows, how it lays out its label and button,
 // what typing, its value menu and its buttons send the client.
-#include "tests/ui/dataview/grid_fixture.h"
-#include "tests/ui/ui_services_fixture.h"
+#include "tests/ui/dataview/gui/grid_view_fixture.h"
 #include "app/ui/modal_editor.h"
 #include "ui/dataview/gui/cells/label_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
@@ -11,7 +10,6 @@
 #include "support/log_files.h"
 #include "support/message_loop_wait.h"
 #include "support/path_helpers.h"
-#include "support/x_errors.h"
 
 #include <fstream>
 
@@ -46,25 +44,17 @@ public:
     int opened = 0;
 };
 
-class label_cell_test : public zov_test::grid_test {
+class label_cell_test : public zov_test::grid_view_test {
 protected:
-    static void SetUpTestSuite()
-    {
-        zov_test::ignore_x_errors();
-        zov_test::ui_services_init();
-    }
     void SetUp() override
     {
-        grid_test::SetUp();
+        grid_view_test::SetUp();
         column = jdataview_addcolumn(grid, gensym("number"), nullptr, 0);
         jcolumn_setrowcomponentmsg(column, gensym("getcellcomponent"));
         jcolumn_setvaluemsg(column, gensym("setatoms"), gensym("beginchange"), gensym("endchange"));
         data = {{"b", 440, "Hz"}, {"c", 2.5}};
         add_rows(data);
-        view = std::make_unique<DataViewComponent>(grid);
-        jdataview_attachview(grid, view.get(), nullptr, nullptr);
-        view->setSize(300, 200);
-        section = jdataview_getnthsection(grid, 0);
+        make_view();
         id = static_cast<int>(jcolumn_getid(column));
         client->kind = 2;
         zov_test::client_unit_items() = {"Hz", "ms"};
@@ -73,12 +63,10 @@ protected:
     {
         text.reset();
         set_dialog_interface(nullptr);
-        jdataview_patcherinvis(grid, nullptr);
-        view.reset();
         zov_test::client_unit_items().clear();
         zov_test::client_menu_items().clear();
         zov_test::client_menu_selected() = -1;
-        grid_test::TearDown();
+        grid_view_test::TearDown();
     }
     LabelCustomComponent *cell(long flags, int row = 0)
     {
@@ -95,9 +83,7 @@ protected:
     t_jcolumn *column = nullptr;
     int id = 0;
     std::vector<grid_row> data;
-    std::unique_ptr<DataViewComponent> view;
     std::unique_ptr<LabelCustomComponent> text;
-    t_jsection *section = nullptr;
 };
 
 TEST_F(label_cell_test, shows_the_text_or_the_numbers_before_the_unit)

@@ -1,12 +1,10 @@
 // Number drags of a grid's text cell with the real X pointer (the label
 // reads the pointer's raw position, so injected events cannot stand in).
-#include "tests/ui/dataview/grid_fixture.h"
-#include "tests/ui/ui_services_fixture.h"
+#include "tests/ui/dataview/gui/grid_view_fixture.h"
 #include "ui/dataview/gui/cells/label_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
 
 #include "support/message_loop_wait.h"
-#include "support/x_errors.h"
 
 #include <cstdlib>
 
@@ -21,16 +19,11 @@ void xdotool(const std::string &args)
     ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
 }
 
-class number_drag_test : public zov_test::grid_test {
+class number_drag_test : public zov_test::grid_view_test {
 protected:
-    static void SetUpTestSuite()
-    {
-        zov_test::ignore_x_errors();
-        zov_test::ui_services_init();
-    }
     void SetUp() override
     {
-        grid_test::SetUp();
+        grid_view_test::SetUp();
         t_jcolumn *column = jdataview_addcolumn(grid, gensym("number"), nullptr, 0);
         jcolumn_setrowcomponentmsg(column, gensym("getcellcomponent"));
         jcolumn_setvaluemsg(column, gensym("storevalue"), gensym("beginchange"), gensym("endchange"));
@@ -38,18 +31,13 @@ protected:
         client->kindflags = 0x200; // whole steps; a cell keeps the flags it was made with
         data = {{"b", 2}};
         add_rows(data);
-        view = std::make_unique<DataViewComponent>(grid);
-        jdataview_attachview(grid, view.get(), nullptr, nullptr);
-        view->setBounds(200, 300, 300, 200);
+        make_view({200, 300, 300, 200});
         id = static_cast<int>(jcolumn_getid(column));
-        section = jdataview_getnthsection(grid, 0);
     }
     void TearDown() override
     {
         std::system("xdotool mouseup 1 2>/dev/null");
-        jdataview_patcherinvis(grid, nullptr);
-        view.reset();
-        grid_test::TearDown();
+        grid_view_test::TearDown();
     }
     // Shows the grid; the label's centre on screen.
     juce::Point<int> shown()
@@ -81,8 +69,6 @@ protected:
     }
 
     std::vector<grid_row> data;
-    std::unique_ptr<DataViewComponent> view;
-    t_jsection *section = nullptr;
     int id = 0;
 };
 
