@@ -5,9 +5,13 @@
 #include "ui/dataview/gui/data_view_component.h"
 
 #include "graphics/draw/jgraphics_juce.h"
+#include "graphics/colortools/colorwell.h"
 #include "patcher/styles/dynamiccolor.h"
+#include "support/patcher_fixture.h"
+#include "support/recording_view.h"
 #include "patcher/styles/fill.h"
 #include "ui/dragdrop/jdrag.h"
+#include "zov/attr.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/registration.h"
@@ -298,6 +302,42 @@ TEST_F(colour_cell_test, the_popup_hiding_or_going_closes_the_cycle)
     view->deleteClickScreen();
     object_detach_byptr(cell->proxy, popup);
     object_free(popup);
+}
+
+TEST_F(colour_cell_test, opening_the_popup_makes_a_hidden_colour_well_in_the_view_s_patcher)
+{
+    colorwell_initclass();
+    zov_test::patcher_fixture patcher;
+    zov_test::recording_patcherview *pv = zov_test::link_view(patcher.patcher());
+    cell.reset();
+    jdataview_patcherinvis(grid, nullptr);
+    view = std::make_unique<DataViewComponent>(grid);
+    jdataview_attachview(grid, view.get(), &pv->ob, nullptr);
+    view->setSize(300, 200);
+    client->kindflags = 0;
+    auto *c = view->refreshComponentForSectionCell(section, 0, static_cast<int>(jcolumn_getid(column)), false, nullptr);
+    cell.reset(dynamic_cast<ColorCustomComponent *>(c));
+    ASSERT_NE(cell, nullptr);
+    cell->options = gensym("bgcolor");
+    cell->popUpColourSelector();
+    ASSERT_NE(cell->colourWell, nullptr);
+    EXPECT_EQ(object_attr_getsym(cell->colourWell, gensym("colorattrname")), gensym("bgcolor"));
+    EXPECT_EQ(object_attr_getlong(cell->colourWell, gensym("hidden")), 1);
+    t_jrgba shown{};
+    object_attr_getjrgba(cell->colourWell, gensym("color"), &shown);
+    EXPECT_EQ(juce_color_from_jrgba(&shown), juce::Colours::red);
+    EXPECT_TRUE(cell->popupOpen);
+    EXPECT_EQ(view->getPopupCell(), cell.get());
+    ASSERT_NE(view->getClickScreen(), nullptr);
+    // A click on the grid closes it all and frees the well.
+    object_method(&cell->proxy->ob, gensym("clickinscreen"));
+    EXPECT_EQ(cell->colourWell, nullptr);
+    EXPECT_EQ(view->getClickScreen(), nullptr);
+    EXPECT_EQ(view->getPopupCell(), nullptr);
+    cell.reset();
+    jdataview_patcherinvis(grid, &pv->ob);
+    view.reset();
+    zov_test::free_view(pv);
 }
 
 }
