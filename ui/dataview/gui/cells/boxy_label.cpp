@@ -108,7 +108,8 @@ void BoxyLabel::mouseDown(const juce::MouseEvent &e)
     if (isEnabled() && cellEditable()) {
         if (draggable)
             beginDrag(e);
-        if (e.mods.isPopupMenu())
+        // The popup gesture: the right button, or control, which is Super here.
+        if (e.mods.isRightButtonDown() || e.mods.testFlags(juce::ModifierKeys::superModifier))
             cell->notifyContextualClicked();
     }
     startTimer(200);

@@ -82,8 +82,10 @@ public:
     void setState() override {}
     void notifyClicked() override { ++clicks; }
     void notifyDrag() override { ++long_presses; }
+    void notifyContextualClicked() override { ++contextual; }
     int clicks = 0;
     int long_presses = 0;
+    int contextual = 0;
 };
 
 class boxy_label_press_test : public zov_test::grid_test {
@@ -110,12 +112,11 @@ protected:
         view.reset();
         grid_test::TearDown();
     }
-    juce::MouseEvent event() const
+    juce::MouseEvent event(int mods = juce::ModifierKeys::leftButtonModifier) const
     {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5, 5},
-                                juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, label.get(), label.get(), now,
-                                {5, 5}, now, 1, false);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5, 5}, juce::ModifierKeys(mods), 0,
+                                0, 0, 0, 0, label.get(), label.get(), now, {5, 5}, now, 1, false);
     }
 
     t_jcolumn *column = nullptr;
@@ -139,6 +140,24 @@ TEST_F(boxy_label_press_test, holding_the_mouse_asks_the_cell_once_releasing_ear
     EXPECT_EQ(cell->long_presses, 1);
     label->mouseUp(event());
     EXPECT_EQ(cell->clicks, 2);
+}
+
+TEST_F(boxy_label_press_test, the_right_button_or_super_is_a_contextual_click)
+{
+    using mk = juce::ModifierKeys;
+    const struct {
+        int mods;
+        int contextual;
+    } cases[] = {{mk::leftButtonModifier, 0},
+                 {mk::rightButtonModifier, 1},
+                 {mk::leftButtonModifier | mk::superModifier, 1},
+                 {mk::leftButtonModifier | mk::ctrlModifier, 0}}; // Ctrl is the command key
+    for (const auto &c : cases) {
+        cell->contextual = 0;
+        label->mouseDown(event(c.mods));
+        label->mouseUp(event(c.mods));
+        EXPECT_EQ(cell->contextual, c.contextual) << c.mods;
+    }
 }
 
 TEST_F(boxy_label_press_test, a_drag_begins_and_ends_a_change_only_on_an_editable_cell)
