@@ -410,6 +410,17 @@ t_object *connector_new()
     return static_cast<t_object *>(object_alloc(c));
 }
 
+TEST_F(menu_cell_test, a_style_menu_without_a_context_opens_nothing)
+{
+    jdataview_setcontext(grid, nullptr);
+    MenuCustomComponent *m = menu_cell(0x40);
+    ASSERT_NE(m, nullptr);
+    cell_menu menu;
+    std::vector<t_atom> items;
+    int headers = 0;
+    EXPECT_EQ(m->fillMenu(menu, items, headers), -2);
+}
+
 TEST_F(menu_cell_test, a_parameter_menu_comes_from_the_patcher_s_connector)
 {
     jcolumn_setvaluemsg(column, gensym("setatoms"), gensym("beginchange"), gensym("endchange"));
