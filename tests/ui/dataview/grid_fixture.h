@@ -8,6 +8,7 @@
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
+#include "zov/jgraphics.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -296,6 +297,18 @@ inline void client_storevalue(grid_client *c, t_symbol *col, grid_row *row, long
     client_note(c, "store " + std::string(col->s_name) + " " + row_name(row) + buf);
 }
 
+// The icon "getcellicon" answers; none when null. The client keeps it.
+inline t_jsurface *&client_icon()
+{
+    static t_jsurface *icon = nullptr;
+    return icon;
+}
+
+inline void client_getcellicon(grid_client *, t_symbol *, grid_row *, t_jsurface **surface)
+{
+    *surface = client_icon();
+}
+
 // The column menu of a cell: its item texts and enabled flags, which stay the client's.
 inline std::vector<t_atom> &client_column_menu()
 {
@@ -376,6 +389,7 @@ inline t_class *grid_client_class(bool full)
         class_addmethod(c, fn_cast<method>(client_setatoms), "setatoms", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_columnmenu), "columnmenu", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_storevalue), "storevalue", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getcellicon), "getcellicon", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_columnmenuresult), "columnmenuresult", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_getrowobject), "getrowobject", ATOM_PRIVATE, 0);
     }

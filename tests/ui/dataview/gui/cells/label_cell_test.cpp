@@ -351,4 +351,26 @@ TEST_F(label_cell_test, edit_opens_the_long_text_editor_and_keeps_only_a_confirm
     }
 }
 
+TEST_F(label_cell_test, an_icon_cell_draws_the_client_s_icon_at_one_one_and_its_text_20_right)
+{
+    t_jsurface *icon = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            jgraphics_image_surface_set_pixel(icon, x, y, t_jrgba{1, 0, 0, 1});
+    zov_test::client_icon() = icon;
+    ASSERT_NE(cell(0x4), nullptr);
+    EXPECT_EQ(text->label->getX(), 20);
+    juce::Image image(juce::Image::ARGB, 200, 20, true);
+    {
+        juce::Graphics g(image);
+        text->paint(g);
+    }
+    EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(1, 1), juce::Colours::red);
+    EXPECT_EQ(image.getPixelAt(4, 4), juce::Colours::red);
+    EXPECT_EQ(image.getPixelAt(5, 5).getAlpha(), 0);
+    zov_test::client_icon() = nullptr;
+    jgraphics_surface_destroy(icon);
+}
+
 }
