@@ -124,13 +124,13 @@ TEST_F(colour_cell_test, the_number_of_atoms_chooses_the_form_of_the_value)
 
 TEST_F(colour_cell_test, a_dictionary_value_is_a_fill_that_never_drags)
 {
-    t_fillspec spec{};
-    spec.gradient = 1;
-    spec.color1 = {1, 0, 0, 1};
-    spec.color2 = {0, 0, 1, 1};
-    spec.color = {0, 1, 0, 1};
+    t_fillspec gradient{};
+    gradient.gradient = 1;
+    gradient.color1 = {1, 0, 0, 1};
+    gradient.color2 = {0, 0, 1, 1};
+    gradient.color = {0, 1, 0, 1};
     t_dictionary *d = dictionary_new();
-    fillspec_setdictionary(&spec, d);
+    fillspec_setdictionary(&gradient, d);
     client_value_atoms().assign(1, t_atom{});
     atom_setobj(&client_value_atoms()[0], d);
     cell->setState();
