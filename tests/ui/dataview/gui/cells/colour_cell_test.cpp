@@ -143,7 +143,7 @@ TEST_F(colour_cell_test, a_dictionary_value_is_a_fill_that_never_drags)
     holder.addAndMakeVisible(*cell);
     const auto now = juce::Time::getCurrentTime();
     const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {30, 10}, juce::ModifierKeys(), 0, 0,
-                             0, 0, 0, cell.get(), cell.get(), now, {5, 5}, now, 1, false);
+                             0, 0, 0, cell.get(), cell.get(), now, {5, 5}, now, 1, true); // dragged
     cell->mouseDrag(e);
     EXPECT_FALSE(cell->dragStarted);
     EXPECT_FALSE(holder.isDragAndDropActive());
@@ -338,6 +338,23 @@ TEST_F(colour_cell_test, opening_the_popup_makes_a_hidden_colour_well_in_the_vie
     jdataview_patcherinvis(grid, &pv->ob);
     view.reset();
     zov_test::free_view(pv);
+}
+
+TEST_F(colour_cell_test, a_plain_colour_starts_a_drag_with_a_square_of_its_colour)
+{
+    struct container : juce::Component, juce::DragAndDropContainer {} holder;
+    holder.setSize(200, 40);
+    holder.addAndMakeVisible(*cell);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {30, 10}, juce::ModifierKeys(), 0, 0,
+                             0, 0, 0, cell.get(), cell.get(), now, {5, 5}, now, 1, true); // dragged
+    // (The toolkit itself starts it only while a real button is down.)
+    cell->mouseDrag(e);
+    EXPECT_TRUE(cell->dragStarted);
+    // The image is a square as high as the cell.
+    EXPECT_EQ(cell->createColorBox().getBounds(), juce::Rectangle<int>(0, 0, 20, 20));
+    EXPECT_EQ(cell->createColorBox().getPixelAt(10, 10), juce::Colours::red);
+    holder.removeChildComponent(cell.get());
 }
 
 }
