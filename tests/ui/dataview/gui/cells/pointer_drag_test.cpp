@@ -1,7 +1,11 @@
-// Number drags of a grid's text cell with the real X pointer (the label
-// reads the pointer's raw position, so injected events cannot stand in).
+// Drags out of a grid's cells with the real X pointer: number drags of the
+// text cell (the label reads the pointer's raw position, so injected events
+// cannot stand in) and colours dragged out of the colour cell (the toolkit
+// starts a drag only while a real button is down).
 #include "tests/ui/dataview/gui/grid_view_fixture.h"
+#include "ui/dataview/gui/cells/colour_cell.h"
 #include "ui/dataview/gui/cells/label_cell.h"
+#include "ui/dragdrop/jdrag.h"
 #include "ui/dataview/gui/data_view_component.h"
 
 #include "support/message_loop_wait.h"
@@ -19,7 +23,7 @@ void xdotool(const std::string &args)
     ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
 }
 
-class number_drag_test : public zov_test::grid_view_test {
+class pointer_drag_test : public zov_test::grid_view_test {
 protected:
     void SetUp() override
     {
@@ -72,7 +76,7 @@ protected:
     int id = 0;
 };
 
-TEST_F(number_drag_test, whole_steps_follow_the_pointer_up_and_down_and_the_pointer_comes_back)
+TEST_F(pointer_drag_test, whole_steps_follow_the_pointer_up_and_down_and_the_pointer_comes_back)
 {
     const juce::Point<int> start = shown();
     ASSERT_NE(text_cell(), nullptr);
@@ -90,7 +94,7 @@ TEST_F(number_drag_test, whole_steps_follow_the_pointer_up_and_down_and_the_poin
     EXPECT_EQ(juce::Desktop::getInstance().getMainMouseSource().getRawScreenPosition().roundToInt(), start);
 }
 
-TEST_F(number_drag_test, a_drag_at_the_screen_s_top_goes_on_from_the_middle_without_a_jump)
+TEST_F(pointer_drag_test, a_drag_at_the_screen_s_top_goes_on_from_the_middle_without_a_jump)
 {
     const juce::Point<int> start = shown();
     ASSERT_NE(text_cell(), nullptr);
@@ -109,6 +113,48 @@ TEST_F(number_drag_test, a_drag_at_the_screen_s_top_goes_on_from_the_middle_with
     EXPECT_EQ(data[0].number, after + 2);
     step("mouseup 1");
     EXPECT_EQ(juce::Desktop::getInstance().getMainMouseSource().getRawScreenPosition().roundToInt(), start);
+}
+
+// The grid in a window that drags can start from.
+struct drag_window : juce::Component, juce::DragAndDropContainer {};
+
+TEST_F(pointer_drag_test, a_colour_drags_out_of_its_cell_as_a_colour_drag)
+{
+    client->kind = 4;
+    zov_test::client_value_atoms() = {};
+    for (double v : {0.0, 0.5, 1.0}) {
+        zov_test::client_value_atoms().emplace_back();
+        atom_setfloat(&zov_test::client_value_atoms().back(), v);
+    }
+    // A cell keeps its kind: the view is made again for colour cells.
+    jdataview_patcherinvis(grid, nullptr);
+    view.reset();
+    make_view();
+    drag_window window;
+    window.setBounds(200, 300, 300, 200);
+    window.addAndMakeVisible(*view);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    view->getList()->updateContent();
+    auto colour_cell = [&] {
+        return dynamic_cast<ColorCustomComponent *>(view->getList()->getSectionCellComponent(section, 0, id));
+    };
+    ASSERT_TRUE(zov_test::pump_until([&] { return colour_cell() != nullptr; }, 2000));
+    zov_test::pump_for(100);
+    const juce::Point<int> at = colour_cell()->getScreenBounds().getCentre();
+    step("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+    step("mousedown 1");
+    step("mousemove_relative -- 15 0");
+    step("mousemove_relative -- 15 5");
+    EXPECT_TRUE(window.isDragAndDropActive());
+    t_object *drag = jdrag_fromstring(window.getCurrentDragDescription().toString().toRawUTF8());
+    ASSERT_NE(drag, nullptr);
+    EXPECT_TRUE(jdrag_matchdragrole(drag, gensym("color"), 0));
+    step("mouseup 1");
+    // The drag's image fades out on a desktop window of its own: it goes first.
+    zov_test::pump_until([] { return juce::Desktop::getInstance().getAnimator().isAnimating() == false; }, 3000);
+    window.removeChildComponent(view.get());
+    zov_test::client_value_atoms().clear();
 }
 
 }
