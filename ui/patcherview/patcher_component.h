@@ -246,6 +246,32 @@ public:
     BoxComponent *getHoveredBox() const { return hoveredBox.getComponent(); }
     void updateMouseNearParameters(int hit, juce::Component *near, long index);
 
+    /* The canvas: events no box took (canvas/canvas_mouse.cpp). */
+
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &) override {}
+    void mouseMagnify(const juce::MouseEvent &e, float scale) override;
+    /** Scrolls while a drag leaves the visible area (box drags too). */
+    void handleDragAutoScroll(const juce::MouseEvent &e);
+    /** Moves the view by the drag since the last step. */
+    void handleDragScroll(const juce::MouseEvent &e);
+    void repaintDragRect();
+    /** Selects the eligible boxes (cords) touching the content rectangle, all without one. */
+    void selectWithin(bool doBoxes, bool doCords, const juce::Rectangle<int> *rect, bool toggle);
+    /** Whether the pointer lies on the window-size outline; the caller clears the flags. */
+    void canSizeOpenRect(const juce::MouseEvent &e, bool &onWidthEdge, bool &onHeightEdge, bool &deviceSize);
+    /** A new object box at the clicked point. */
+    void showObjectPalette(const juce::MouseEvent &e);
+    bool isRubberBandActive() const noexcept { return rubberBandActive; }
+    juce::Rectangle<int> getRubberBandRect() const noexcept { return rubberBandRect; }
+    /** The steady clock of the drag auto-scroll and of pinches, in milliseconds (tests set it). */
+    static double (*canvasClock)();
+
     /* Keys and focus (patcher_component_keys.cpp). */
 
     /** The view's key handling; true when handled. */
@@ -379,6 +405,23 @@ private:
     long clickHitIndex = 0;
     bool editOnMouseUp = false, addedOnMouseDown = false, duplicatedOnDrag = false, transactionOpen = false;
     bool contextClickToggle = false;
+    // The canvas gestures.
+    bool rubberBandActive = false;
+    juce::Rectangle<int> rubberBandRect;
+    bool dragScrolling = false;
+    juce::Point<int> dragScrollOffset;
+    double autoScrollLastTime = 0;
+    bool openRectSizingWidth = false, openRectSizingHeight = false, openRectSizingDevice = false;
+    t_rect openRectAtStart{};
+    double deviceWidthAtStart = 0;
+    bool dragInProgress = false, selectionChangedDuringDrag = false;
+    bool cordAddedOnMouseDown = false;
+    double lastMagnifyZoom = 1, lastMagnifyTime = -1e9;
+    juce::int64 mouseDownTime = 0;
+    bool previousGestureHitBox = false;
+    /** Ends the tracked gesture without telling the view. */
+    void releaseGesture();
+    juce::Point<float> contentPoint(const juce::MouseEvent &e) const;
     juce::Component::SafePointer<BoxComponent> hoveredBox;
     int nearHit = 0;
     long nearIndex = 0;

@@ -79,11 +79,7 @@ void PatcherComponent::updateMouseNearParameters(int hit, juce::Component *near,
 void PatcherComponent::endGesture()
 {
     notifyView("enddrag");
-    mouseDownComponent = nullptr;
-    mouseIsDown = false;
-    mouseSourceIndex = -1;
-    if (boundsUpdatePending)
-        doUpdateBounds(false, true);
+    releaseGesture();
 }
 
 bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box)

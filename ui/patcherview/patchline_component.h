@@ -76,6 +76,8 @@ public:
     const std::vector<std::unique_ptr<PatchlineHandleComponent>> &getHandles() const noexcept { return handles; }
     PatchlineBadgeComponent *getBadge() const noexcept { return badge.get(); }
     void setMouseIsOver(bool over) noexcept { mouseOver = over; }
+    /** Whether the cord touches the content rectangle; the touched segment is stored. */
+    bool intersects(const juce::Rectangle<int> &rect, long &segment) const;
 
 private:
     t_object *const cord; // not owned
