@@ -31,6 +31,7 @@ bool selected_at_drag_start(const juce::Component &c)
 bool PatchlineComponent::intersects(const juce::Rectangle<int> &rect, long &segment) const
 {
     const juce::Rectangle<int> bounds = getBounds();
+    // Only the touched but not covered cords ask their path.
     if (rect.isEmpty() || bounds.isEmpty() || !rect.intersects(bounds))
         return false;
     if (rect.contains(bounds))
@@ -45,9 +46,12 @@ bool PatchlineComponent::intersects(const juce::Rectangle<int> &rect, long &segm
     atom_setfloat(av + 1, tl.y);
     atom_setfloat(av + 2, br.x - tl.x);
     atom_setfloat(av + 3, br.y - tl.y);
+    static t_symbol *const hittest = S("hittest");
+    if (!zgetfn(cord, hittest))
+        return false;
     t_atom rv;
     atom_setlong(&rv, -1);
-    if (object_method_typed(cord, S("hittest"), 4, av, &rv) != ERR_NONE || atom_getlong(&rv) == -1)
+    if (object_method_typed(cord, hittest, 4, av, &rv) != ERR_NONE || atom_getlong(&rv) == -1)
         return false;
     segment = static_cast<long>(atom_getlong(&rv));
     return true;
@@ -71,8 +75,9 @@ void PatcherComponent::selectWithin(bool doBoxes, bool doCords, const juce::Rect
         const double inset = BoxComponent::getMargin() * getZoomFactor();
         juce::Array<SelectableComponent *> chosen;
         for (auto &b : boxComponents) {
-            const bool inBackground = jbox_get_background(b->box) != 0;
-            if (!(inBackground ? background : foreground) || (presentation && !jbox_get_presentation(b->box)))
+            // The record's flags: a band step reads them for every box.
+            const auto *record = reinterpret_cast<const t_jbox *>(b->box);
+            if (!(record->b_background ? background : foreground) || (presentation && !record->b_presentation))
                 continue;
             bool on = true;
             if (rect) {
