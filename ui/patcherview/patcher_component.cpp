@@ -237,11 +237,6 @@ t_object *PatcherComponent::patcherFromContentComponent(juce::Component *c)
     return owner && owner->getContentComponent() == c ? owner->patcher : nullptr;
 }
 
-long PatcherComponent::getColorOfSelection(t_jrgba *) const
-{
-    return 0;
-}
-
 void PatcherComponent::freeCachedImages()
 {
     for (auto &b : boxComponents) {

@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+struct t_pvselinfo;
+
 class PatcherComponent : public juce::Component,
                          public DragRecipient,
                          public juce::DragAndDropContainer,
@@ -145,7 +147,7 @@ public:
     bool getPresentation() const;
     /** A box takes part in auto-lock unless it ignores clicks or declines it. */
     bool getAutoLockUnselected(t_object *box) const;
-    /** The colour of the selection: none here (0). */
+    /** The colour of the first selected cord, else box: 1 when one was read. */
     long getColorOfSelection(t_jrgba *color) const;
 
     /* Selection. */
@@ -164,7 +166,8 @@ public:
     /** 1 deselects the boxes, 2 the cords, anything else nothing. */
     void deselectAll(int which);
     void updateSelectedBoxesForView() { boxSelection.updateSelectionForView(); }
-    void notifySelectionChanged(t_symbol *) {}
+    /** Forgets the last duplicate span and marks a canvas drag's selection as changed. */
+    void notifySelectionChanged(t_symbol *kind);
     /** The box whose object takes the pointer in an unlocked view, or null. */
     BoxComponent *getCurrentUseBox() const { return currentUseBox.getComponent(); }
     /** Makes the box the use box, repainting the old and the new one. */
@@ -282,8 +285,37 @@ public:
     bool sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector);
     using juce::Component::focusGained;
     using juce::Component::keyPressed;
-    /** Deletes the selected cords, then the selected boxes. */
+    /** Removes the selected boxes (shift on one box between cords extracts it first), then the selected cords. */
     void deleteSelection();
+
+    /* Edit commands (commands/edit_commands.cpp): to a box being typed in,
+       to a box keeping focus for its object, else on the selection through
+       the editing controller. Nothing in a mapping mode. */
+
+    void menu_cut();
+    void menu_copy(long compressed);
+    /** At the last mouse-down with atMouse, else where the controller places it. */
+    void menu_paste(bool atMouse);
+    void menu_clear();
+    /** Duplicates the selected boxes; a repeat keeps the displacement of the last one. */
+    void menu_dup();
+    void menu_listprototypes(t_object *menu, t_symbol *command);
+    void menu_listtransforms(t_object *menu, t_symbol *command);
+    void menu_listgeneralhelp(t_object *menu, t_symbol *command);
+    void menu_listboxcontextitems(t_object *menu, t_symbol *command);
+    void menu_reference();
+    /** The 23 counts of the selection summary. */
+    void menu_selectioninfo(t_pvselinfo *info);
+    void addBoxesToSelection(long count, t_atom *boxes);
+    /** Shifts the view's span by (-dx, -dy) and scrolls there. */
+    void updateOffset(double dx, double dy);
+    /** Connected in at inlet 0 only and out at outlet 0 only, every source fitting every destination. */
+    static bool canBoxBeExtracted(t_object *patcher, t_object *box);
+    /** Joins the box's sources to its destinations (corners and colour kept) and removes its cords. */
+    static void extractBox(t_object *patcher, t_object *box);
+    /** The boxes the last duplicate copied (canvas); empty when none. */
+    t_rect getLastDuplicateSpan() const noexcept { return lastDuplicateSpan; }
+    void forgetLastDuplicateSpan() noexcept { lastDuplicateSpan = {}; }
     /** Whether a key press on the box goes to its object. */
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
     /** Whether the box may keep keyboard focus for its object. */
@@ -405,6 +437,9 @@ private:
     long clickHitIndex = 0;
     bool editOnMouseUp = false, addedOnMouseDown = false, duplicatedOnDrag = false, transactionOpen = false;
     bool contextClickToggle = false;
+    t_rect lastDuplicateSpan{};
+    // The edit commands' hand-off: true when a box's text or a box's object took the command.
+    bool editCommandTaken(const char *boxMessage);
     // The canvas gestures.
     bool rubberBandActive = false;
     juce::Rectangle<int> rubberBandRect;
