@@ -86,6 +86,25 @@ protected:
         return pc(v);
     }
     const strings &heard() const { return *recorder->heard; }
+    // The pointer at (x, y) of the view, the button down or not, with the keys held.
+    void mouse(float x, float y, bool down, juce::ModifierKeys m = {})
+    {
+        juce::ModifierKeys::currentModifiers = m;
+        if (down)
+            m = m.withFlags(juce::ModifierKeys::leftButtonModifier);
+        pc(v)->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y}, m,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, time += 100);
+    }
+    void drag_box(float x, float y, juce::ModifierKeys m)
+    {
+        mouse(x, y, false, m);
+        mouse(x, y, true, m);
+        for (int step = 1; step <= 3; ++step)
+            mouse(x + 10 * step, y + 4 * step, true, m);
+        mouse(x + 30, y + 12, false, m);
+    }
+    juce::int64 time = juce::Time::currentTimeMillis();
     static std::vector<double> rect_of(t_object *b) { return zov_test::attr_numbers(b, "patching_rect"); }
 
     zov_test::recording_controller *recorder = nullptr;
@@ -237,6 +256,34 @@ TEST_F(edit_commands_test, shift_delete_lifts_a_box_out_from_between_its_cords)
     ASSERT_NE(joined, nullptr);
     EXPECT_EQ(zov_test::attr_numbers(joined, "midpoints"), corners);
     EXPECT_EQ(zov_test::attr_numbers(joined, "patchlinecolor"), (std::vector<double>{1, 0, 0, 1}));
+}
+
+// Dragging a box with option duplicates the selection once, at the first
+// step; with shift a box between two cords is lifted out as it starts to move.
+TEST_F(edit_commands_test, option_drags_duplicate_once_and_shift_drags_lift_a_box_out)
+{
+    // Tall boxes: the presses land on their bodies, clear of the ports.
+    t_object *a = named("vdt_box", "a", "20 20 40 40");
+    t_object *m = named("vdt_box", "m", "120 80 40 40");
+    t_object *b = named("vdt_box", "b", "120 160 40 40");
+    connect(a, 0, m, 0);
+    connect(m, 0, b, 0);
+    struct {
+        float x, y;
+        juce::ModifierKeys mods;
+        strings heard;
+    } cases[] = {
+        {30, 40, juce::ModifierKeys::altModifier, {"duplicate a"}},
+        {130, 100, juce::ModifierKeys::shiftModifier, {"connectobjects a 0 b 0", "removelines a>m m>b"}},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        show();
+        drag_box(c.x, c.y, c.mods);
+        EXPECT_EQ(heard(), c.heard) << c.x;
+
+    }
 }
 
 TEST_F(edit_commands_test, only_a_box_connected_at_its_first_ports_both_ways_can_be_lifted_out)
