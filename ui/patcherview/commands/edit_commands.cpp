@@ -180,11 +180,13 @@ void PatcherComponent::deleteSelection()
     const std::vector<t_object *> boxes = getSelectedBoxObjects();
     const bool both = !boxes.empty() && cordSelection.getNumSelected() > 0;
     bool open = false;
-    if (both && controller)
-        open = jpatchercontroller_begintransaction(controller, "delete") == 0 || true;
+    if (both && controller) {
+        jpatchercontroller_begintransaction(controller, "delete");
+        open = true;
+    }
     if (!boxes.empty()) {
-        if (boxes.size() == 1 && !open && juce::ModifierKeys::currentModifiers.isShiftDown() &&
-            canBoxBeExtracted(patcher, boxes.front()) && controller) {
+        if (boxes.size() == 1 && !open && controller && juce::ModifierKeys::currentModifiers.isShiftDown() &&
+            canBoxBeExtracted(patcher, boxes.front())) {
             jpatchercontroller_begintransaction(controller, "extract");
             open = true;
             extractBox(patcher, boxes.front());

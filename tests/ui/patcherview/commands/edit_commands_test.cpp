@@ -374,4 +374,39 @@ TEST_F(edit_commands_test, the_colour_of_the_selection_is_the_first_cords_else_t
     EXPECT_EQ(colour.green, 1);
 }
 
+
+// Boxes are added to the selection when they have a component here; in
+// presentation only those shown there.
+TEST_F(edit_commands_test, boxes_join_the_selection_when_the_view_shows_them)
+{
+    t_object *shown = box("vdt_box", "20 20 40 20", {{"varname", "shown"}, {"presentation", "1"}});
+    t_object *plain = named("vdt_box", "plain", "20 100 40 20");
+    for (long presentation : {0L, 1L}) {
+        TearDown();
+        SetUp();
+        PatcherComponent *c = show();
+        object_attr_setlong(v, S("presentation"), presentation);
+        t_atom av[3];
+        atom_setobj(av, plain);
+        atom_setobj(av + 1, shown);
+        atom_setobj(av + 2, nullptr);
+        c->addBoxesToSelection(3, av);
+        EXPECT_EQ(c->getBoxComponent(shown)->isSelected(), true) << presentation;
+        EXPECT_EQ(c->getBoxComponent(plain)->isSelected(), presentation == 0) << presentation;
+    }
+}
+
+// The offset shifts the view's span to (-dx, -dy) at the component's size
+// and scrolls that canvas point to the top left.
+TEST_F(edit_commands_test, the_offset_moves_the_span_and_the_view)
+{
+    named("vdt_box", "far", "900 700 40 20");
+    PatcherComponent *c = show();
+    c->updateOffset(-200, -150);
+    const std::vector<double> span = zov_test::attr_numbers(v, "minimumviewspan");
+    ASSERT_EQ(span.size(), 4u);
+    EXPECT_EQ(std::vector<double>(span.begin(), span.begin() + 2), (std::vector<double>{200, 150}));
+    EXPECT_EQ(c->getVisibleCanvasRect().getTopLeft(), juce::Point<double>(200, 150));
+}
+
 }
