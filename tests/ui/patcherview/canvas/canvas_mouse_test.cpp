@@ -4,6 +4,7 @@
 // opens a new object box. Gestures enter through the window's peer.
 #include "tests/ui/patcherview/view_drawing_support.h"
 
+#include "patcher/record/jpatcher_views.h"
 #include "ui/newobj/jnewobj.h"
 #include "ui/patcherview/patcher_content_component.h"
 #include "zov/attr.h"
@@ -389,6 +390,54 @@ TEST_F(canvas_mouse_test, picture_of_a_rubber_band_over_boxes_and_a_cord)
     zov_test::expect_matches_golden(c->createComponentSnapshot(c->getLocalBounds(), false), goldens(),
                                     "canvas_rubber_band");
     mouse(160, 130, false, mods::altModifier, 20);
+}
+
+
+strings s_hover;
+
+struct hover_listener {
+    t_object ob;
+};
+
+template <const char *Name>
+void hover_heard(hover_listener *, t_object *object, t_object *view)
+{
+    s_hover.push_back(std::string(Name) + (object ? " object" : " null") + (view ? " view" : " null"));
+}
+constexpr char k_enter[] = "boxmouseenter", k_leave[] = "boxmouseleave";
+
+// A patcher shown inside a box: the pointer entering and leaving it tells
+// the box listeners of the patcher around, with the box's object and that view.
+TEST_F(canvas_mouse_test, the_pointer_over_an_embedded_view_tells_the_box_listeners_around)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("cmtest_hover", nullptr, nullptr, sizeof(hover_listener), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(hover_heard<k_enter>), k_enter, ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(hover_heard<k_leave>), k_leave, ATOM_PRIVATE, 0);
+        return k;
+    }();
+    s_hover.clear();
+    auto *listener = static_cast<t_object *>(object_alloc(c));
+    t_object *holder = box("vdt_box", "40 40 120 80");
+    jpatcher_addboxlistener(patcher.patcher(), listener);
+    PatcherComponent *outer = show(true);
+    auto *inner_patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
+    t_atom av[2];
+    atom_setobj(av, inner_patcher);
+    atom_setsym(av + 1, S(""));
+    auto *inner = static_cast<t_patcherview *>(object_new_typed(_sym_nobox, S("patcherview"), 2, av));
+    BoxComponent *bc = outer->getBoxComponent(holder);
+    inner->patchercomponent->setBounds(10, 10, 100, 60);
+    bc->setContainedComponent(inner->patchercomponent, false);
+    mouse(10, 10, false);
+    mouse(90, 80, false);
+    mouse(250, 180, false);
+    EXPECT_EQ(s_hover, (strings{"boxmouseenter object view", "boxmouseleave object view"}));
+    bc->releaseContainedComponent();
+    object_free(&inner->ob);
+    object_free(inner_patcher);
+    jpatcher_removeboxlistener(patcher.patcher(), listener);
+    object_free(listener);
 }
 
 }
