@@ -4,6 +4,7 @@
 // opens a new object box. Gestures enter through the window's peer.
 #include "tests/ui/patcherview/view_drawing_support.h"
 
+#include "core/object/interfaces/zov_core_init.h"
 #include "patcher/record/jpatcher_views.h"
 #include "ui/newobj/jnewobj.h"
 #include "ui/patcherview/patcher_content_component.h"
@@ -301,6 +302,14 @@ TEST_F(canvas_mouse_test, zoom_steps_go_through_the_table)
         patcherview_zoom_aroundpoint(v, c.in, nullptr, 0);
         EXPECT_NEAR(patcherview_get_zoomfactor(v), c.to, 1e-9) << c.from << (c.in ? " in" : " out");
     }
+    // Outside the editors (the player's flags) neither steps nor factors apply.
+    const unsigned int flags = s_zov_target_flags.load();
+    s_zov_target_flags = 6;
+    patcherview_set_zoomfactor(v, 1.0);
+    patcherview_zoom_aroundpoint(v, 1, nullptr, 0);
+    patcherview_zoom_aroundpoint(v, 0, nullptr, 2.0);
+    s_zov_target_flags = flags;
+    EXPECT_NEAR(patcherview_get_zoomfactor(v), 1.0, 1e-9);
 }
 
 juce::MouseEvent magnify_event(juce::Component *on, juce::Point<float> at)
