@@ -226,6 +226,39 @@ TEST_F(canvas_mouse_test, the_window_size_outline_follows_the_drag_down_to_five)
     }
 }
 
+// An owner that keeps the height: the outline is the device width by
+// height, and its right edge sizes "devicewidth" alone.
+struct height_keeper {
+    t_object ob;
+};
+
+void keep_height(height_keeper *, long *, long *height)
+{
+    *height = 0;
+}
+
+TEST_F(canvas_mouse_test, an_owner_keeping_the_height_makes_the_outline_size_the_device_width)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("cmtest_heightkeeper", nullptr, nullptr, sizeof(height_keeper), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(keep_height), "cansizeopenrect", ATOM_PRIVATE, 0);
+        return k;
+    }();
+    auto *owner = static_cast<t_object *>(object_alloc(c));
+    object_attr_setparse(patcher.patcher(), S("openrect"), "0 0 150 100");
+    object_attr_setfloat(patcher.patcher(), S("devicewidth"), 200);
+    object_attr_setfloat(patcher.patcher(), S("deviceheight"), 120);
+    show(false, 400, 300);
+    object_attr_setobj(v, S("owner"), owner);
+    drag({200, 60}, {240, 90});
+    EXPECT_EQ(object_attr_getfloat(patcher.patcher(), S("devicewidth")), 240);
+    EXPECT_EQ(numbers(patcher.patcher(), "openrect"), (std::vector<double>{0, 0, 150, 100}));
+    t_object *controller = jpatcher_get_controller(patcher.patcher());
+    EXPECT_STREQ(jpatchercontroller_topundoname(controller), "Change Device Width");
+    object_attr_setobj(v, S("owner"), nullptr);
+    object_free(owner);
+}
+
 // Shift and command scroll the view with the drag, locked or not, and
 // select nothing.
 TEST_F(canvas_mouse_test, shift_command_drags_scroll_the_view_by_hand)
