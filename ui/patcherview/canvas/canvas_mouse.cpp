@@ -132,6 +132,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e)
         // The cord takes the click: it alone is selected.
         clickHit = HITTEST_LINE;
         clickHitIndex = segment;
+        updateMouseNearParameters(HITTEST_LINE, line, segment);
         deselectAll(selectionBoxes);
         if (!line->isSelected()) {
             cordSelection.selectOnly(line);
