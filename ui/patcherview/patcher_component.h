@@ -8,6 +8,7 @@
 #include "ui/dragdrop/drag_recipient.h"
 #include "ui/patcherview/alignment_guide_component.h"
 #include "ui/patcherview/box_component.h"
+#include "ui/patcherview/box_scaling_component.h"
 #include "ui/patcherview/box_sizing_component.h"
 #include "ui/patcherview/patchline_component.h"
 #include "ui/patcherview/selectable_component.h"
@@ -313,6 +314,14 @@ public:
     static bool canBoxBeExtracted(t_object *patcher, t_object *box);
     /** Joins the box's sources to its destinations (corners and colour kept) and removes its cords. */
     static void extractBox(t_object *patcher, t_object *box);
+    /** Shows the scaling frame around the selected boxes in the mode, or takes it away when it shows in it. */
+    void handle_scale_menu(int mode);
+    bool isScaleActive() const noexcept { return boxScaling && boxScaling->getScaleMode() == BoxScalingComponent::scale; }
+    bool isScaleSpaceActive() const noexcept
+    {
+        return boxScaling && boxScaling->getScaleMode() == BoxScalingComponent::scaleSpace;
+    }
+    BoxScalingComponent *getBoxScaling() const noexcept { return boxScaling.get(); }
     /** The boxes the last duplicate copied (canvas); empty when none. */
     t_rect getLastDuplicateSpan() const noexcept { return lastDuplicateSpan; }
     void forgetLastDuplicateSpan() noexcept { lastDuplicateSpan = {}; }
@@ -438,6 +447,7 @@ private:
     bool editOnMouseUp = false, addedOnMouseDown = false, duplicatedOnDrag = false, transactionOpen = false;
     bool contextClickToggle = false;
     t_rect lastDuplicateSpan{};
+    std::unique_ptr<BoxScalingComponent> boxScaling;
     // The edit commands' hand-off: true when a box's text or a box's object took the command.
     bool editCommandTaken(const char *boxMessage);
     // The canvas gestures.

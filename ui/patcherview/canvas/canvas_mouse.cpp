@@ -303,6 +303,8 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e)
     } else if (command && !dragScrolling) {
         keepHover = !selectionChangedDuringDrag;
     }
+    if (rubberBandActive && command)
+        handle_scale_menu(BoxScalingComponent::scale);
     if (sizingOutline) {
         openRectSizingWidth = openRectSizingHeight = openRectSizingDevice = false;
         eachListener([&](PatcherComponentListener &l) { l.sizeOpenRectEnd(this); });

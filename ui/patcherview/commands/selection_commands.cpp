@@ -112,10 +112,25 @@ void PatcherComponent::notifySelectionChanged(t_symbol *kind)
     lastDuplicateSpan = {};
     if (dragInProgress)
         selectionChangedDuringDrag = true;
+    boxScaling.reset();
     if (kind == S("patchline"))
         for (SelectableComponent *c : cordSelection.getItemArray())
             if (auto *line = dynamic_cast<PatchlineComponent *>(c))
                 line->updateBadge();
+}
+
+void PatcherComponent::handle_scale_menu(int mode)
+{
+    if (viewLong("ismappingenabled"))
+        return;
+    if (boxScaling && boxScaling->getScaleMode() == mode) {
+        boxScaling.reset();
+        return;
+    }
+    updateSelectedBoxesForView();
+    boxScaling.reset();
+    if (boxSelection.getNumSelected() > 0)
+        boxScaling = std::make_unique<BoxScalingComponent>(this, mode, getSelectedBoxObjects(), true);
 }
 
 void PatcherComponent::addBoxesToSelection(long count, t_atom *boxes)

@@ -2,7 +2,7 @@
 // shift toggling), clicks that deselect, the window-size outline, hand and
 // automatic scrolling, zoom steps and pinches, and the double click that
 // opens a new object box. Gestures enter through the window's peer.
-#include "tests/ui/patcherview/view_drawing_support.h"
+#include "tests/ui/patcherview/shown_view_support.h"
 
 #include "core/object/interfaces/zov_core_init.h"
 #include "patcher/record/jpatcher_views.h"
@@ -34,49 +34,21 @@ double fake_clock()
     return s_now;
 }
 
-class canvas_mouse_test : public zov_test::view_drawing_test {
+class canvas_mouse_test : public zov_test::shown_view_test {
 protected:
     static void SetUpTestSuite()
     {
-        view_drawing_test::SetUpTestSuite();
+        shown_view_test::SetUpTestSuite();
         jnewobj_initclass();
     }
     void SetUp() override
     {
-        view_drawing_test::SetUp();
+        shown_view_test::SetUp();
         mods::currentModifiers = {};
         s_now = 100000;
         PatcherComponent::canvasClock = fake_clock;
     }
-    void TearDown() override
-    {
-        mods::currentModifiers = {};
-        for (t_object *v : views)
-            pc(v)->removeFromDesktop();
-        view_drawing_test::TearDown();
-        views.clear();
-    }
-    // A view on the desktop at (40, 40) of the screen, unlocked unless asked.
-    PatcherComponent *show(bool locked = false, int width = 300, int height = 200)
-    {
-        v = view(locked, width, height);
-        patcherview_set_visible(v, 1);
-        PatcherComponent *c = pc(v);
-        c->setBounds(40, 40, width, height);
-        c->addToDesktop(0);
-        c->setVisible(true);
-        return c;
-    }
-    // The pointer at (x, y) of the view, the button down or not, the keys held, `ms` later.
-    void mouse(float x, float y, bool down, mods m = {}, int ms = 500)
-    {
-        mods::currentModifiers = m;
-        if (down)
-            m = m.withFlags(mods::leftButtonModifier);
-        pc(v)->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y}, m,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time += ms);
-    }
+    void mouse(float x, float y, bool down, mods m = {}, int ms = 500) { shown_view_test::mouse(x, y, down, m, ms); }
     // Press at `from`, drag in steps to `to` and, unless kept, release there.
     void drag(juce::Point<float> from, juce::Point<float> to, mods m = {}, bool release = true)
     {
@@ -90,9 +62,6 @@ protected:
     std::vector<t_object *> selected_boxes() const { return pc(v)->getSelectedBoxObjects(); }
     std::vector<t_object *> selected_cords() const { return pc(v)->getSelectedCordObjects(); }
     static std::vector<double> numbers(t_object *o, const char *attr) { return zov_test::attr_numbers(o, attr); }
-
-    t_object *v = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };
 
 // Boxes touching the band are selected, whichever way it is drawn; a band one
@@ -146,6 +115,24 @@ TEST_F(canvas_mouse_test, shift_flips_the_touched_boxes_against_the_selection_at
         for (t_object *o : expected)
             EXPECT_TRUE(pc(v)->getBoxComponent(o)->isSelected()) << shift;
     }
+}
+
+// A band released with command frames the boxes it selected for scaling;
+// the next press on the canvas changes the selection and the frame goes.
+TEST_F(canvas_mouse_test, a_command_band_frames_the_boxes_it_selected)
+{
+    box("vdt_box", "20 20 40 20");
+    box("vdt_box", "120 20 40 20");
+    PatcherComponent *c = show();
+    const mods command = mods::commandModifier;
+    drag({10, 10}, {170, 50}, command);
+    ASSERT_TRUE(c->isScaleActive());
+    EXPECT_EQ(c->getBoxScaling()->getSpan().width, 140);
+    drag({10, 60}, {70, 5}, command);
+    ASSERT_TRUE(c->isScaleActive());
+    EXPECT_EQ(c->getBoxScaling()->getSpan().width, 40);
+    drag({10, 10}, {170, 50});
+    EXPECT_FALSE(c->isScaleActive()) << "without command";
 }
 
 // Cords join the band with option, never in presentation; background boxes

@@ -3,7 +3,7 @@
 // a box being typed in or keeping focus takes instead, the displacement a
 // repeated duplicate keeps, lifting a box out from between its cords, the
 // selection summary and the selection's colour.
-#include "tests/ui/patcherview/view_drawing_support.h"
+#include "tests/ui/patcherview/shown_view_support.h"
 
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/recording_controller.h"
@@ -40,11 +40,11 @@ void box_command(t_object *, t_object *)
 }
 constexpr char k_bcut[] = "bcut", k_bcopy[] = "bcopy", k_bpaste[] = "bpaste", k_bclear[] = "bclear";
 
-class edit_commands_test : public zov_test::view_drawing_test {
+class edit_commands_test : public zov_test::shown_view_test {
 protected:
     static void SetUpTestSuite()
     {
-        view_drawing_test::SetUpTestSuite();
+        shown_view_test::SetUpTestSuite();
         if (t_class *c = zov_test::test_box_class("ect_focusbox", JBOX_CLASSBIT16 | JBOX_COLOR, 1, 1)) {
             class_addmethod(c, fn_cast<method>(keeps_focus), "unlockedinteraction_continuousfocus", ATOM_PRIVATE, 0);
             class_addmethod(c, fn_cast<method>(box_command<k_bcut>), k_bcut, ATOM_PRIVATE, 0);
@@ -55,17 +55,13 @@ protected:
     }
     void SetUp() override
     {
-        view_drawing_test::SetUp();
+        shown_view_test::SetUp();
         s_box_heard.clear();
         juce::ModifierKeys::currentModifiers = {};
     }
     void TearDown() override
     {
-        juce::ModifierKeys::currentModifiers = {};
-        for (t_object *view : views)
-            pc(view)->removeFromDesktop();
-        view_drawing_test::TearDown();
-        views.clear();
+        shown_view_test::TearDown();
         if (recorder)
             recording_controller_free(recorder);
         recorder = nullptr;
@@ -78,24 +74,9 @@ protected:
     PatcherComponent *show()
     {
         recorder = zov_test::recording_controller_new(patcher.patcher());
-        v = view(false, 300, 200);
-        patcherview_set_visible(v, 1);
-        pc(v)->setBounds(40, 40, 300, 200);
-        pc(v)->addToDesktop(0);
-        pc(v)->setVisible(true);
-        return pc(v);
+        return shown_view_test::show(false, 300, 200);
     }
     const strings &heard() const { return *recorder->heard; }
-    // The pointer at (x, y) of the view, the button down or not, with the keys held.
-    void mouse(float x, float y, bool down, juce::ModifierKeys m = {})
-    {
-        juce::ModifierKeys::currentModifiers = m;
-        if (down)
-            m = m.withFlags(juce::ModifierKeys::leftButtonModifier);
-        pc(v)->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y}, m,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time += 100);
-    }
     void drag_box(float x, float y, juce::ModifierKeys m)
     {
         mouse(x, y, false, m);
@@ -104,11 +85,9 @@ protected:
             mouse(x + 10 * step, y + 4 * step, true, m);
         mouse(x + 30, y + 12, false, m);
     }
-    juce::int64 time = juce::Time::currentTimeMillis();
     static std::vector<double> rect_of(t_object *b) { return zov_test::attr_numbers(b, "patching_rect"); }
 
     zov_test::recording_controller *recorder = nullptr;
-    t_object *v = nullptr;
 };
 
 // The view's messages carry the commands to the controller, on the selected
