@@ -194,6 +194,8 @@ void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e)
             T += d.y / z;
         if (moves_bottom(activeMode))
             B += d.y / z;
+        if (e.mods.isShiftDown())
+            PatcherComponent::constrainAspectRatio(activeMode, L, T, R, B, spanAtMouseDown);
         scaleTo(L, T, R, B, e.mods.isCommandDown());
     }
     updateLayout();

@@ -410,6 +410,8 @@ public:
     /** Sizes the gesture's boxes by the handle's drag (dx, dy) canvas units from their start. */
     void sizeBoxes(double dx, double dy);
     void endSizeBoxes();
+    /** Moves the edges a handle's mode drags so the start rectangle's aspect stays. */
+    static void constrainAspectRatio(int mode, double &L, double &T, double &R, double &B, const t_rect &start);
     bool isSizingBoxes() const noexcept { return sizingBoxes; }
     /** Ends the gesture's transaction; a cancel puts the boxes back. */
     void finishMoveOrSizeObjects(bool cancel);

@@ -77,6 +77,28 @@ TEST_F(box_scaling_component_test, a_corner_drag_scales_places_and_by_mode_sizes
     }
 }
 
+// With shift the frame keeps its aspect: a drag of the right edge alone
+// scales the spacing in height too (spacing mode: the sizes stay).
+TEST_F(box_scaling_component_test, shift_keeps_the_frames_aspect)
+{
+    t_object *a = box("vdt_box", "20 20 40 20");
+    t_object *b = box("vdt_box", "120 40 40 20");
+    PatcherComponent *pc = show();
+    select_boxes(v, {a, b});
+    pc->handle_scale_menu(1);
+    ASSERT_NE(pc->getBoxScaling(), nullptr);
+    // The right edge's handle, at the middle of the span's right side (160, 40).
+    const juce::ModifierKeys shift = juce::ModifierKeys::shiftModifier;
+    mouse(160, 40, false, shift);
+    mouse(160, 40, true, shift);
+    mouse(230, 40, true, shift);
+    mouse(300, 40, true, shift);
+    mouse(300, 40, false, shift);
+    // Twice as wide, so twice as high about the middle: 0 … 80 from 20 … 60.
+    EXPECT_EQ(rect_of(a), (rect{20, 0, 40, 20}));
+    EXPECT_EQ(rect_of(b), (rect{220, 40, 40, 20}));
+}
+
 // A cord between framed boxes keeps its corner at the same place relative
 // to the frame while it scales.
 TEST_F(box_scaling_component_test, corners_of_cords_between_the_boxes_scale_with_the_frame)
