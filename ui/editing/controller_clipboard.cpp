@@ -129,6 +129,14 @@ void *duplicate_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av
     return result_of(jpatchercontroller_duplicateboxes(&x->ob, ac, av));
 }
 
+// The view's paste at the mouse: a canvas point (x, y).
+void *pasteat_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
+{
+    if (ac < 2)
+        return result_of(-1);
+    return result_of(jpatchercontroller_pasteat(&x->ob, atom_getfloat(av), atom_getfloat(av + 1)));
+}
+
 void *pastereplace_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     jpatchercontroller_begintransaction_command(&x->ob, sym("pastereplace"));
@@ -154,6 +162,7 @@ void register_clipboard_messages(t_class *c)
     class_addmethod(c, fn_cast<method>(copy_message), "copycompressed", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(cut_message), "cut", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(paste_message), "paste", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(pasteat_message), "pasteat", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(pastereplace_message), "pastereplace", ATOM_VARARGS, 0);
 }
 

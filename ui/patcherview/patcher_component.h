@@ -8,6 +8,7 @@
 #include "ui/dragdrop/drag_recipient.h"
 #include "ui/patcherview/alignment_guide_component.h"
 #include "ui/patcherview/box_component.h"
+#include "ui/patcherview/box_scaling_component.h"
 #include "ui/patcherview/box_sizing_component.h"
 #include "ui/patcherview/patchline_component.h"
 #include "ui/patcherview/selectable_component.h"
@@ -27,6 +28,8 @@
 
 #include <memory>
 #include <vector>
+
+struct t_pvselinfo;
 
 class PatcherComponent : public juce::Component,
                          public DragRecipient,
@@ -146,7 +149,7 @@ public:
     bool getPresentation() const;
     /** A box takes part in auto-lock unless it ignores clicks or declines it. */
     bool getAutoLockUnselected(t_object *box) const;
-    /** The colour of the selection: none here (0). */
+    /** The colour of the first selected cord, else box: 1 when one was read. */
     long getColorOfSelection(t_jrgba *color) const;
 
     /* Selection. */
@@ -165,7 +168,8 @@ public:
     /** 1 deselects the boxes, 2 the cords, anything else nothing. */
     void deselectAll(int which);
     void updateSelectedBoxesForView() { boxSelection.updateSelectionForView(); }
-    void notifySelectionChanged(t_symbol *) {}
+    /** Forgets the last duplicate span and marks a canvas drag's selection as changed. */
+    void notifySelectionChanged(t_symbol *kind);
     /** The box whose object takes the pointer in an unlocked view, or null. */
     BoxComponent *getCurrentUseBox() const { return currentUseBox.getComponent(); }
     /** Makes the box the use box, repainting the old and the new one. */
@@ -247,6 +251,32 @@ public:
     BoxComponent *getHoveredBox() const { return hoveredBox.getComponent(); }
     void updateMouseNearParameters(int hit, juce::Component *near, long index);
 
+    /* The canvas: events no box took (canvas/canvas_mouse.cpp). */
+
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &) override {}
+    void mouseMagnify(const juce::MouseEvent &e, float scale) override;
+    /** Scrolls while a drag leaves the visible area (box drags too). */
+    void handleDragAutoScroll(const juce::MouseEvent &e);
+    /** Moves the view by the drag since the last step. */
+    void handleDragScroll(const juce::MouseEvent &e);
+    void repaintDragRect();
+    /** Selects the eligible boxes (cords) touching the content rectangle, all without one. */
+    void selectWithin(bool doBoxes, bool doCords, const juce::Rectangle<int> *rect, bool toggle);
+    /** Whether the pointer lies on the window-size outline; the caller clears the flags. */
+    void canSizeOpenRect(const juce::MouseEvent &e, bool &onWidthEdge, bool &onHeightEdge, bool &deviceSize);
+    /** A new object box at the clicked point. */
+    void showObjectPalette(const juce::MouseEvent &e);
+    bool isRubberBandActive() const noexcept { return rubberBandActive; }
+    juce::Rectangle<int> getRubberBandRect() const noexcept { return rubberBandRect; }
+    /** The steady clock of the drag auto-scroll and of pinches, in milliseconds (tests set it). */
+    static double (*canvasClock)();
+
     /* Keys and focus (patcher_component_keys.cpp). */
 
     /** The view's key handling; true when handled. */
@@ -257,8 +287,45 @@ public:
     bool sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector);
     using juce::Component::focusGained;
     using juce::Component::keyPressed;
-    /** Deletes the selected cords, then the selected boxes. */
+    /** Removes the selected boxes (shift on one box between cords extracts it first), then the selected cords. */
     void deleteSelection();
+
+    /* Edit commands (commands/edit_commands.cpp): to a box being typed in,
+       to a box keeping focus for its object, else on the selection through
+       the editing controller. Nothing in a mapping mode. */
+
+    void menu_cut();
+    void menu_copy(long compressed);
+    /** At the last mouse-down with atMouse, else where the controller places it. */
+    void menu_paste(bool atMouse);
+    void menu_clear();
+    /** Duplicates the selected boxes; a repeat keeps the displacement of the last one. */
+    void menu_dup();
+    void menu_listprototypes(t_object *menu, t_symbol *command);
+    void menu_listtransforms(t_object *menu, t_symbol *command);
+    void menu_listgeneralhelp(t_object *menu, t_symbol *command);
+    void menu_listboxcontextitems(t_object *menu, t_symbol *command);
+    void menu_reference();
+    /** The 23 counts of the selection summary. */
+    void menu_selectioninfo(t_pvselinfo *info);
+    void addBoxesToSelection(long count, t_atom *boxes);
+    /** Shifts the view's span by (-dx, -dy) and scrolls there. */
+    void updateOffset(double dx, double dy);
+    /** Connected in at inlet 0 only and out at outlet 0 only, every source fitting every destination. */
+    static bool canBoxBeExtracted(t_object *patcher, t_object *box);
+    /** Joins the box's sources to its destinations (corners and colour kept) and removes its cords. */
+    static void extractBox(t_object *patcher, t_object *box);
+    /** Shows the scaling frame around the selected boxes in the mode, or takes it away when it shows in it. */
+    void handle_scale_menu(int mode);
+    bool isScaleActive() const noexcept { return boxScaling && boxScaling->getScaleMode() == BoxScalingComponent::scale; }
+    bool isScaleSpaceActive() const noexcept
+    {
+        return boxScaling && boxScaling->getScaleMode() == BoxScalingComponent::scaleSpace;
+    }
+    BoxScalingComponent *getBoxScaling() const noexcept { return boxScaling.get(); }
+    /** The boxes the last duplicate copied (canvas); empty when none. */
+    t_rect getLastDuplicateSpan() const noexcept { return lastDuplicateSpan; }
+    void forgetLastDuplicateSpan() noexcept { lastDuplicateSpan = {}; }
     /** Whether a key press on the box goes to its object. */
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
     /** Whether the box may keep keyboard focus for its object. */
@@ -364,6 +431,8 @@ public:
     /** Sizes the gesture's boxes by the handle's drag (dx, dy) canvas units from their start. */
     void sizeBoxes(double dx, double dy);
     void endSizeBoxes();
+    /** Moves the edges a handle's mode drags so the start rectangle's aspect stays. */
+    static void constrainAspectRatio(int mode, double &L, double &T, double &R, double &B, const t_rect &start);
     bool isSizingBoxes() const noexcept { return sizingBoxes; }
     /** Ends the gesture's transaction; a cancel puts the boxes back. */
     void finishMoveOrSizeObjects(bool cancel);
@@ -400,6 +469,27 @@ private:
     long clickHitIndex = 0;
     bool editOnMouseUp = false, addedOnMouseDown = false, duplicatedOnDrag = false, transactionOpen = false;
     bool contextClickToggle = false;
+    t_rect lastDuplicateSpan{};
+    std::unique_ptr<BoxScalingComponent> boxScaling;
+    // The edit commands' hand-off: true when a box's text or a box's object took the command.
+    bool editCommandTaken(const char *boxMessage);
+    // The canvas gestures.
+    bool rubberBandActive = false;
+    juce::Rectangle<int> rubberBandRect;
+    bool dragScrolling = false;
+    juce::Point<int> dragScrollOffset;
+    double autoScrollLastTime = 0;
+    bool openRectSizingWidth = false, openRectSizingHeight = false, openRectSizingDevice = false;
+    t_rect openRectAtStart{};
+    double deviceWidthAtStart = 0;
+    bool dragInProgress = false, selectionChangedDuringDrag = false;
+    bool cordAddedOnMouseDown = false;
+    double lastMagnifyZoom = 1, lastMagnifyTime = -1e9;
+    juce::int64 mouseDownTime = 0;
+    bool previousGestureHitBox = false;
+    /** Ends the tracked gesture without telling the view. */
+    void releaseGesture();
+    juce::Point<float> contentPoint(const juce::MouseEvent &e) const;
     juce::Component::SafePointer<BoxComponent> hoveredBox;
     int nearHit = 0;
     long nearIndex = 0;

@@ -123,20 +123,6 @@ void PatcherComponent::moveSelectedBoxesByKey(const juce::KeyPress &key)
     endMoveBoxes(false);
 }
 
-void PatcherComponent::deleteSelection()
-{
-    // Cords first: a deleted box takes its own cords with it.
-    const std::vector<t_object *> cords = getSelectedCordObjects();
-    const std::vector<t_object *> boxes = getSelectedBoxObjects();
-    deselectAll(selectionCords);
-    deselectAll(selectionBoxes);
-    for (t_object *cord : cords)
-        object_free(cord);
-    for (t_object *b : boxes)
-        if (method m = patcher ? zgetfn(patcher, S("deleteobj")) : nullptr)
-            fn_cast<void (*)(t_object *, t_object *)>(m)(patcher, b);
-}
-
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
 {
     const juce::ModifierKeys mods = key.getModifiers();

@@ -10,6 +10,7 @@
 #include "zov/jbox.h"
 #include "zov/jinput.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -79,11 +80,7 @@ void PatcherComponent::updateMouseNearParameters(int hit, juce::Component *near,
 void PatcherComponent::endGesture()
 {
     notifyView("enddrag");
-    mouseDownComponent = nullptr;
-    mouseIsDown = false;
-    mouseSourceIndex = -1;
-    if (boundsUpdatePending)
-        doUpdateBounds(false, true);
+    releaseGesture();
 }
 
 bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box)
@@ -228,11 +225,32 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box)
         return getLocked() || getAutoLockUnselected(box->box);
     if (unlockedInteraction())
         return true;
+    handleDragAutoScroll(e);
     const juce::Point<float> at = content ? content->getLocalPoint(e.eventComponent, e.position) : e.position;
     if (at.roundToInt() == lastMousePosition.roundToInt())
         return false;
     const juce::Point<double> offset = contentToCanvas(at.toDouble()) - contentToCanvas(mouseDownPosition.toDouble());
     if (is_box_hit(clickHit)) {
+        const long downMods = zov_modifiers_from_juce_modifier_keys(mouseDownModifiers, 0);
+        if ((downMods & eAltKey) && !duplicatedOnDrag) {
+            // Option drags copies; the copies are selected and move.
+            duplicatedOnDrag = true;
+            if (!transactionOpen && controller) {
+                jpatchercontroller_begintransaction_command(controller, S("dup"));
+                transactionOpen = true;
+            }
+            const long offsetWas = jpatchercontroller_disableoffset(controller, 1);
+            forgetLastDuplicateSpan();
+            menu_dup();
+            jpatchercontroller_disableoffset(controller, offsetWas);
+        } else if (boxSelection.getNumSelected() == 1 && !transactionOpen && (downMods & eShiftKey) &&
+                   canBoxBeExtracted(patcher, box->box)) {
+            if (controller) {
+                jpatchercontroller_begintransaction(controller, "extract box");
+                transactionOpen = true;
+            }
+            extractBox(patcher, box->box);
+        }
         if (!movingBoxes)
             beginMoveSelectedBoxes(true);
         moveBoxes(offset.x, offset.y);

@@ -20,8 +20,6 @@ t_symbol *S(const char *s)
     return gensym(s);
 }
 
-void constrain_aspect_ratio(int mode, double &L, double &T, double &R, double &B, const t_rect &start);
-
 }
 
 t_symbol *PatcherComponent::rectAttributeForView() const
@@ -115,11 +113,9 @@ void PatcherComponent::endMoveBoxes(bool cancel)
             c->repaint();
 }
 
-namespace {
-
 // The width follows the height or the height the width, by the handle; a
 // start side of 0 leaves the plain drag as it is (no division by it).
-void constrain_aspect_ratio(int mode, double &L, double &T, double &R, double &B, const t_rect &start)
+void PatcherComponent::constrainAspectRatio(int mode, double &L, double &T, double &R, double &B, const t_rect &start)
 {
     const double x0 = start.x, y0 = start.y, w0 = start.width, h0 = start.height;
     if (w0 == 0 || h0 == 0)
@@ -166,8 +162,6 @@ void constrain_aspect_ratio(int mode, double &L, double &T, double &R, double &B
     default:
         break;
     }
-}
-
 }
 
 void PatcherComponent::beginSizeBoxes(const std::vector<t_object *> &boxes, bool flag, int mode)
@@ -227,7 +221,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
         for (int pass = 0; pass < 2; ++pass) {
             double L = s0.x + dLeft, T = s0.y + dTop, R = s0.x + s0.width + dRight, B = s0.y + s0.height + dBottom;
             if (keepAspect)
-                constrain_aspect_ratio(mode, L, T, R, B, s0);
+                constrainAspectRatio(mode, L, T, R, B, s0);
             double x = L, y = T, w = R - L, h = B - T;
             quantizeCanvasPositionForCurrentZoomFactor(x, y);
             quantizeCanvasPositionForCurrentZoomFactor(w, h);

@@ -418,6 +418,7 @@ void patcherview_initclass(void)
     patcherview_addnotifications(c);
     patcherview_addwindowprotocol(c);
     patcherview_addmappingmessages(c);
+    patcherview_addeditmessages(c);
     patcherview_addservices(c);
     patcherview_addselectionservices();
     patcherview_addboxlayers(c);

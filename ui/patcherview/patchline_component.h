@@ -77,6 +77,8 @@ public:
     PatchlineBadgeComponent *getBadge() const noexcept { return badge.get(); }
     void setMouseIsOver(bool over) noexcept { mouseOver = over; }
     bool isMouseOver() const noexcept { return mouseOver; }
+    /** Whether the cord touches the content rectangle; the touched segment is stored. */
+    bool intersects(const juce::Rectangle<int> &rect, long &segment) const;
 
 private:
     void paintHoverShadow(juce::Graphics &g, const juce::AffineTransform &t) const;
