@@ -7,7 +7,6 @@
 #include "ui/patcherview/patcherview.h"
 
 #include "support/patcher_fixture.h"
-#include "support/recording_controller.h"
 #include "support/ui_box.h"
 #include "zov/jbox.h"
 
@@ -385,16 +384,11 @@ TEST_F(patcher_component_mouse_test, backspace_and_delete_remove_the_selected_bo
         t_object *kept = box("kept", "10 60 40 20");
         pc->getBoxSelection().selectOnly(pc->getBoxComponent(b));
         pc->getBoxSelection().addToSelection(pc->getBoxComponent(a));
-        // The controller removes them: the one it gets is a recorder.
-        zov_test::recording_controller *recorder = zov_test::recording_controller_new(patcher);
-        t_object *real = pc->controller;
-        pc->controller = &recorder->ob;
         press(code);
         release_keys();
-        EXPECT_EQ(*recorder->heard, (strings{"removeobjects b a"})) << code;
+        EXPECT_EQ(jpatcher_get_count(patcher), 1) << code;
         EXPECT_NE(pc->getBoxComponent(kept), nullptr) << code;
-        pc->controller = real;
-        recording_controller_free(recorder);
+        EXPECT_TRUE(selected().empty());
     }
 }
 
