@@ -17,6 +17,9 @@ bool zov_autoboxedit_get();
 void zov_autoboxedit_set(bool on);
 bool zov_selecttextonclick_get();
 void zov_selecttextonclick_set(bool on);
+// New cords take a corner at each click (the preference "segpatchcords").
+bool zov_segpatchcords_get();
+void zov_segpatchcords_set(bool on);
 double zov_importfontscale();
 // Cord views made from now on buffer to an image.
 bool zov_buffercordstoimage_get();

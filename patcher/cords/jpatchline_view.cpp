@@ -30,10 +30,13 @@ long jpatchline_completeconnection(t_jpatchline *x, t_object *box, long index)
             object_error(&x->l_ob, "jpatchline_completeconnection: connection already completed.");
             return 1;
         }
+        // The corner that followed the pointer goes with the loose end.
         if (!x->l_box2) {
+            jpatchline_removesegment(x, -1);
             x->l_box2 = box;
             x->l_inletnum = index;
         } else {
+            jpatchline_removesegment(x, 0);
             x->l_box1 = box;
             x->l_outletnum = index;
         }

@@ -12,5 +12,11 @@ void *setattr_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
 void *setpatcherattr_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *removelines_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *completeconnection_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+// Least forms, applied at once: first, cords..., dx, dy; cord, first,
+// segment, dx, dy; cord, corner; boxes....
+void *movelines_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+void *movesegment_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+void *removesegment_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+void *removeobjects_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 
 }

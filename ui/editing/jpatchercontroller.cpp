@@ -276,8 +276,12 @@ void register_messages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_editing::setboxrect_message), "setboxrect", ATOM_VARARGS, 0);
     add_list_messages(c, {"fixwidth", "alignboxes", "alignboxes_specific", "distribute", "setzorder", "bringtofront",
                           "sendtoback", "bringforward", "sendbackward", "includebg", "excludebg"});
-    add_list_messages(c, {"newobjects", "removeobjects", "entertext", "settext", "copy", "cut", "paste",
-                          "pastereplace", "replace", "duplicate"});
+    add_list_messages(c, {"newobjects", "entertext", "settext", "copy", "cut", "paste", "pastereplace", "replace",
+                          "duplicate"});
+    class_addmethod(c, fn_cast<method>(zov_editing::removeobjects_message), "removeobjects", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_editing::movelines_message), "movelines", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_editing::movesegment_message), "movesegment", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_editing::removesegment_message), "removesegment", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *x, t_atom_long v) {
                         jpatchercontroller_disableoffset(&x->ob, static_cast<long>(v));
                     }),

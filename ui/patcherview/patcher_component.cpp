@@ -149,6 +149,8 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : PatcherCompone
                                    hideWhenDraggingLayer.get(), patchingToolsLayer.get()})
         content->addAndMakeVisible(layer);
 
+    // Clicks on the empty canvas reach the component's own handlers.
+    content->addMouseListener(this, false);
     viewport = std::make_unique<PatcherViewport>(*this);
     addAndMakeVisible(*viewport);
     viewport->setLookAndFeel(&lookAndFeel.get());

@@ -130,11 +130,16 @@ void PatcherComponent::deleteSelection()
     const std::vector<t_object *> boxes = getSelectedBoxObjects();
     deselectAll(selectionCords);
     deselectAll(selectionBoxes);
-    for (t_object *cord : cords)
-        object_free(cord);
-    for (t_object *b : boxes)
-        if (method m = patcher ? zgetfn(patcher, S("deleteobj")) : nullptr)
-            fn_cast<void (*)(t_object *, t_object *)>(m)(patcher, b);
+    auto send = [this](const char *message, const std::vector<t_object *> &objects) {
+        std::vector<t_atom> atoms(objects.size());
+        for (size_t i = 0; i < objects.size(); ++i)
+            atom_setobj(&atoms[i], objects[i]);
+        if (method m = controller && !objects.empty() ? zgetfn(controller, S(message)) : nullptr)
+            fn_cast<void *(*)(t_object *, t_symbol *, long, t_atom *)>(m)(controller, S(message),
+                                                                        static_cast<long>(atoms.size()), atoms.data());
+    };
+    send("removelines", cords);
+    send("removeobjects", boxes);
 }
 
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
@@ -151,9 +156,15 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
                                      engine_key_code(key), 1);
         return true;
     }
-    bool handled = false;
     const juce::juce_wchar ch = key.getTextCharacter();
     const bool passesGesture = ch == 'h' || ch == 'H' || ch == 'z' || ch == 'Z';
+    // A cord being drawn takes the keys; Escape drops it.
+    if (hasPendingLines() && !passesGesture) {
+        if (code == juce::KeyPress::escapeKey)
+            abandonPendingLine(true);
+        return true;
+    }
+    bool handled = false;
     if (!getLocked() && (!mouseIsDown || passesGesture)) {
         if (mods.isCommandDown()) {
             if (!is_arrow(key))

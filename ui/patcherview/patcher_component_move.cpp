@@ -2,15 +2,21 @@
 // step taken from the boxes' start positions inside one bulk update.
 #include "ui/patcherview/patcher_component.h"
 
+#include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher_traverse.h"
 #include "patcher/record/jpatcher_views.h"
+#include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -59,6 +65,20 @@ void PatcherComponent::beginMoveBoxes(const std::vector<t_object *> &boxes, cons
         movedBoxes.push_back({b, r});
         b->repaint();
     }
+    // The cords between moved boxes take their corners along.
+    movedCords.clear();
+    if (!getPresentation() && patcher && !movedBoxes.empty()) {
+        std::vector<t_atom> moved(movedBoxes.size());
+        for (size_t i = 0; i < movedBoxes.size(); ++i)
+            atom_setobj(&moved[i], movedBoxes[i].component->box);
+        long n = 0;
+        t_atom *cords = nullptr;
+        if (jpatcher_getfullyconnectedlines(patcher, static_cast<long>(moved.size()), moved.data(), &n, &cords) == 0)
+            for (long i = 0; i < n; ++i)
+                movedCords.push_back(cords[i]);
+        sysmem_freeptr(cords);
+    }
+    firstMoveStep = true;
     movingBoxes = true;
     if (hideWhenDraggingLayer)
         for (juce::Component *c : hideWhenDraggingLayer->getChildren())
@@ -82,6 +102,9 @@ void PatcherComponent::moveBoxes(double dx, double dy)
     }
     t_symbol *attr = rectAttributeForView();
     const bool integers = patcher && object_attr_getlong(patcher, S("integercoordinates"));
+    t_rect before{};
+    BoxComponent *first = movedBoxes.front().component.getComponent();
+    const bool cordsMove = !movedCords.empty() && first && jbox_get_patching_rect(first->box, &before) == ERR_NONE;
     jpatcher_beginbulkupdate(patcher);
     for (const MovedBox &m : movedBoxes) {
         BoxComponent *b = m.component.getComponent();
@@ -97,6 +120,18 @@ void PatcherComponent::moveBoxes(double dx, double dy)
     }
     jpatcher_finishbulkupdate(patcher);
     eachListener([&](PatcherComponentListener &l) { l.movedBox(this); });
+    t_rect after{};
+    if (cordsMove && first && jbox_get_patching_rect(first->box, &after) == ERR_NONE && controller) {
+        std::vector<t_atom> av(movedCords.size() + 3);
+        atom_setlong(&av[0], firstMoveStep ? 1 : 0);
+        std::copy(movedCords.begin(), movedCords.end(), av.begin() + 1);
+        atom_setfloat(&av[av.size() - 2], after.x - before.x);
+        atom_setfloat(&av[av.size() - 1], after.y - before.y);
+        if (method m = zgetfn(controller, S("movelines")))
+            fn_cast<void *(*)(t_object *, t_symbol *, long, t_atom *)>(m)(controller, S("movelines"),
+                                                                        static_cast<long>(av.size()), av.data());
+    }
+    firstMoveStep = false;
 }
 
 void PatcherComponent::endMoveBoxes(bool cancel)

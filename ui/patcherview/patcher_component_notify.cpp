@@ -362,6 +362,7 @@ void PatcherComponent::linenotify_hidden(t_object *cord)
 
 void PatcherComponent::linenotify_free(t_object *cord)
 {
+    forgetPendingCord(cord);
     PatchlineComponent *c = getPatchlineComponent(cord);
     if (c) {
         eachListener([&](PatcherComponentListener &l) { l.freeingLine(this, c); });

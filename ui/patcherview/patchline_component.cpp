@@ -21,6 +21,41 @@ t_jpatchline *record(t_object *cord)
     return reinterpret_cast<t_jpatchline *>(cord);
 }
 
+double squared_distance_to_segment(juce::Point<float> p, juce::Point<float> a, juce::Point<float> b)
+{
+    const juce::Point<float> d = b - a;
+    const float len2 = d.x * d.x + d.y * d.y;
+    const float t = len2 > 0 ? juce::jlimit(0.0f, 1.0f, ((p - a).x * d.x + (p - a).y * d.y) / len2) : 0.0f;
+    const juce::Point<float> q = a + d * t;
+    return (p - q).x * (p - q).x + (p - q).y * (p - q).y;
+}
+
+// The segment nearest the point: 0 from the start to the first corner, the
+// last to the end.
+long nearest_segment(t_object *cord, juce::Point<float> p)
+{
+    std::vector<juce::Point<float>> points;
+    double x = 0, y = 0;
+    if (jpatchline_getstartpoint(cord, &x, &y) == ERR_NONE)
+        points.emplace_back(float(x), float(y));
+    const t_jpatchline *l = record(cord);
+    if (l->l_trail)
+        for (long i = 0; i < l->l_trail->count; ++i)
+            points.emplace_back(float(l->l_trail->points[i].x), float(l->l_trail->points[i].y));
+    if (l->l_box2 && jpatchline_getendpoint(cord, &x, &y) == ERR_NONE)
+        points.emplace_back(float(x), float(y));
+    long best = 0;
+    double bestDistance = -1;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const double d = squared_distance_to_segment(p, points[i], points[i + 1]);
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<long>(i);
+        }
+    }
+    return best;
+}
+
 }
 
 /* Handles. */
@@ -30,12 +65,58 @@ PatchlineHandleComponent::PatchlineHandleComponent(PatcherComponent *o, Patchlin
 {
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
-    // Dragging a cord's end comes later.
-    setInterceptsMouseClicks(false, false);
     if (juce::Component *layer = owner ? owner->getPatchingToolsLayer() : nullptr) {
         layer->addChildComponent(this);
         updateComponentBounds();
         setVisible(true);
+    }
+}
+
+PatchlineHandleComponent::~PatchlineHandleComponent() = default;
+
+void PatchlineHandleComponent::mouseEnter(const juce::MouseEvent &)
+{
+    hovered = true;
+    if (owner)
+        owner->setActiveCordHandle(this);
+}
+
+void PatchlineHandleComponent::mouseExit(const juce::MouseEvent &)
+{
+    hovered = false;
+    if (owner && owner->getActiveCordHandle() == this)
+        owner->setActiveCordHandle(nullptr);
+}
+
+void PatchlineHandleComponent::mouseMove(const juce::MouseEvent &e)
+{
+    setMouseCursor(e.mods.isAltDown() ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::NormalCursor);
+    if (owner)
+        owner->mouseMove(e.getEventRelativeTo(owner));
+}
+
+void PatchlineHandleComponent::mouseDown(const juce::MouseEvent &e)
+{
+    pressed = true;
+    repaint();
+    if (owner)
+        owner->mouseDown(e.getEventRelativeTo(owner));
+}
+
+void PatchlineHandleComponent::mouseDrag(const juce::MouseEvent &e)
+{
+    if (owner)
+        owner->mouseDrag(e.getEventRelativeTo(owner));
+}
+
+void PatchlineHandleComponent::mouseUp(const juce::MouseEvent &e)
+{
+    juce::Component::SafePointer<PatchlineHandleComponent> alive(this);
+    if (owner)
+        owner->mouseUp(e.getEventRelativeTo(owner));
+    if (alive) {
+        pressed = false;
+        repaint();
     }
 }
 
@@ -53,12 +134,15 @@ juce::Rectangle<double> PatchlineHandleComponent::getTargetBoundsCanvasRelative(
 
 void PatchlineHandleComponent::paint(juce::Graphics &g, const juce::AffineTransform &t)
 {
+    // Out of the way of the cord end it drags.
+    if (pressed)
+        return;
     juce::Path circle;
     circle.addEllipse(0.5f, 0.5f, 6, 6);
     circle.applyTransform(t);
     const juce::Colour fill = atInlet ? juce::Colour(0xffff0000u) : juce::Colour(0xff90ee90u);
     const juce::Colour outline = atInlet ? juce::Colour(0xff8b0000u) : juce::Colour(0xff006400u);
-    g.setColour(fill.withAlpha(0.3f));
+    g.setColour(fill.withAlpha(hovered ? 1.0f : 0.3f));
     g.fillPath(circle);
     g.setColour(outline);
     g.strokePath(circle, juce::PathStrokeType(1.0f));
@@ -99,11 +183,70 @@ juce::Rectangle<double> PatchlineComponent::getTargetBoundsCanvasRelative() cons
 
 void PatchlineComponent::selectionStatusChanged(bool selected)
 {
-    handles.clear();
-    if (selected && owner) {
-        handles.push_back(std::make_unique<PatchlineHandleComponent>(owner, this, false));
-        handles.push_back(std::make_unique<PatchlineHandleComponent>(owner, this, true));
+    if (selected) {
+        if (owner) {
+            handles.push_back(std::make_unique<PatchlineHandleComponent>(owner, this, false));
+            handles.push_back(std::make_unique<PatchlineHandleComponent>(owner, this, true));
+        }
+        return;
     }
+    // The handle under the pointer may be mid-drag: it stays.
+    PatchlineHandleComponent *hovered = owner ? owner->getActiveCordHandle() : nullptr;
+    std::unique_ptr<PatchlineHandleComponent> kept;
+    for (auto &h : handles)
+        if (h.get() == hovered)
+            kept = std::move(h);
+    while (!handles.empty())
+        handles.pop_back();
+    if (kept)
+        handles.push_back(std::move(kept));
+}
+
+void PatchlineComponent::movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle)
+{
+    if (!handle || handle->getCord() == this)
+        return;
+    std::unique_ptr<PatchlineHandleComponent> taken;
+    if (PatchlineComponent *old = handle->getCord()) {
+        for (auto it = old->handles.begin(); it != old->handles.end(); ++it)
+            if (it->get() == handle) {
+                taken = std::move(*it);
+                old->handles.erase(it);
+                break;
+            }
+    }
+    if (!taken)
+        return;
+    handle->setCord(this);
+    handles.push_back(std::move(taken));
+}
+
+bool PatchlineComponent::intersects(juce::Rectangle<int> rect, long &segment) const
+{
+    const juce::Rectangle<int> bounds = getBounds();
+    if (rect.isEmpty() || bounds.isEmpty() || !rect.intersects(bounds))
+        return false;
+    if (rect.contains(bounds))
+        return true;
+    t_jpath *stroked = cord ? jpatchline_getstrokedpath(record(cord)) : nullptr;
+    const juce::Path *outline = stroked ? jgraphics_juce_path_from_path(stroked) : nullptr;
+    if (!owner || !outline)
+        return false;
+    const juce::Point<double> tl = owner->contentToCanvas(rect.getTopLeft().toDouble());
+    const juce::Point<double> br = owner->contentToCanvas(rect.getBottomRight().toDouble());
+    const juce::Rectangle<float> r(juce::Point<float>(float(tl.x), float(tl.y)),
+                                   juce::Point<float>(float(br.x), float(br.y)));
+    // The outline crosses an edge, holds the square, or lies inside it.
+    bool touches = outline->contains(r.getCentre());
+    const juce::Point<float> corners[] = {r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft()};
+    for (int i = 0; i < 4 && !touches; ++i)
+        touches = outline->intersectsLine({corners[i], corners[(i + 1) % 4]});
+    if (!touches && r.contains(outline->getBounds().getCentre()))
+        touches = r.contains(outline->getBounds());
+    if (!touches)
+        return false;
+    segment = nearest_segment(cord, r.getCentre());
+    return true;
 }
 
 void PatchlineComponent::resized()
