@@ -302,6 +302,10 @@ public:
     using juce::Component::keyPressed;
     /** Deletes the selected cords, then the selected boxes. */
     void deleteSelection();
+    /** Edits the object's box alone, with the text in place of its own when given. */
+    void beginEditBox(t_object *object, const char *text);
+    /** Ends the edit of the box being edited; the box of its object afterwards (which may be new), or null. */
+    BoxComponent *endEditBox();
     /** Whether a key press on the box goes to its object. */
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
     /** Whether the box may keep keyboard focus for its object. */

@@ -3,6 +3,10 @@
 // the engine once, from the outermost view, and its release once.
 #include "ui/patcherview/patcher_component.h"
 
+#include "app/object/zov_sched_settings.h"
+#include "patcher/record/jpatcher.h"
+#include "ui/text/textfield_component.h"
+
 #include "core/object/messages/dispatch.h"
 #include "platform/keycodes/mac_keycodes.h"
 #include "zov/attr.h"
@@ -123,6 +127,37 @@ void PatcherComponent::moveSelectedBoxesByKey(const juce::KeyPress &key)
     endMoveBoxes(false);
 }
 
+void PatcherComponent::beginEditBox(t_object *object, const char *text)
+{
+    BoxComponent *b = object ? getBoxComponent(object) : nullptr;
+    if (!b)
+        return;
+    deselectAll(selectionBoxes);
+    deselectAll(selectionCords);
+    b->beginEdit(nullptr);
+    if (text && b->getTextField() && b->getTextField()->getEditor()) {
+        TextfieldTextEditor *editor = b->getTextField()->getEditor();
+        editor->clear();
+        editor->setCaretPosition(0);
+        editor->insertTextAtCaret(juce::String(juce::CharPointer_UTF8(text)));
+    }
+}
+
+BoxComponent *PatcherComponent::endEditBox()
+{
+    t_object *editing = editBox;
+    BoxComponent *b = editing ? getBoxComponent(editing) : nullptr;
+    if (!b)
+        return nullptr;
+    // Retyping may replace the object: find it again by its name in the patcher.
+    auto *moniker = reinterpret_cast<t_object *>(jpatcher_monikerforobject(patcher, editing));
+    b->endEdit();
+    t_object *again = moniker ? jpatcher_objectformoniker(patcher, moniker) : nullptr;
+    if (moniker)
+        object_free(moniker);
+    return again ? getBoxComponent(again) : nullptr;
+}
+
 void PatcherComponent::deleteSelection()
 {
     // Cords first: a deleted box takes its own cords with it.
@@ -203,6 +238,15 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
                    (boxSelection.getNumSelected() > 0 || cordSelection.getNumSelected() > 0)) {
             deleteSelection();
             handled = true;
+        } else if (boxSelection.getNumSelected() == 1 && cordSelection.getNumSelected() == 0 &&
+                   code != juce::KeyPress::escapeKey && !mods.isAltDown() && !mods.isCommandDown() &&
+                   (zov_autoboxedit_get() || code == juce::KeyPress::returnKey)) {
+            // Typing into the one selected box edits it, the key first.
+            auto *only = dynamic_cast<BoxComponent *>(boxSelection.getSelectedItem(0));
+            if (only && only->beginEdit(&key)) {
+                deselectAll(selectionBoxes);
+                handled = true;
+            }
         }
     }
     if (!handled)

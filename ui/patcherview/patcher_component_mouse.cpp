@@ -161,6 +161,9 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
 
     if (takes)
         setUnlockedInteraction(true);
+    if (hit != HITTEST_SIZING && editBox && editBox != box->box)
+        if (BoxComponent *editing = getBoxComponent(editBox))
+            editing->endEdit();
     if (!alive)
         return false;
     if (takes)
@@ -305,7 +308,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
         } else if (mods & eAltKey) {
             box->help(true);
         } else if (!popup && editOnMouseUp) {
-            // Text editing begins here once boxes can be edited in place.
+            beginEditBox(box->box, nullptr);
         }
     }
     if (popup && !(mods & eAltKey) && is_box_hit(clickHit) && contextClickToggle) {

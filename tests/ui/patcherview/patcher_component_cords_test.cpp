@@ -7,6 +7,8 @@
 #include "app/object/zov_sched_settings.h"
 #include "ui/editing/hittest.h"
 #include "ui/patcherview/patchline_drawing.h"
+#include "ui/text/textfield_component.h"
+#include "patcher/documents/jpatcher_newobject.h"
 #include "zov/eventcontext.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
@@ -38,6 +40,7 @@ protected:
     {
         view_drawing_test::SetUpTestSuite();
         zov_test::test_box_class("pct_wide", JBOX_CLASSBIT16, 3, 6);
+        zov_patcher_internals_init();
         set_curved_at_startup(0);
     }
     static void TearDownTestSuite() { set_curved_at_startup(1); }
@@ -177,6 +180,23 @@ protected:
         atom_setfloat(corners + 3, 80);
         object_attr_setvalueof(cord, S("midpoints"), 4, corners);
         return cord;
+    }
+
+    // Three selected cords from outlets 0 to 2 of s to inlets 0 to 2 of d,
+    // and a box u between them, shown.
+    struct fan {
+        t_object *s, *u, *d;
+        std::vector<t_object *> three;
+    };
+    fan shown_fan(const char *urect)
+    {
+        fan f{named("pct_wide", "s", "20 20 150 20"), named("pct_wide", "u", urect),
+              named("pct_wide", "d", "20 180 150 20"), {}};
+        for (long i = 0; i < 3; ++i)
+            f.three.push_back(connect(f.s, i, f.d, i));
+        show();
+        select_cords(shown, f.three);
+        return f;
     }
 
     t_object *shown = nullptr;
@@ -368,15 +388,10 @@ TEST_F(patcher_component_cords_test, selected_cords_with_one_end_move_together_o
 {
     for (long dropAt : {3, 4}) {
         reset();
-        t_object *s = named("pct_wide", "s", "20 20 150 20");
-        t_object *u = named("pct_wide", "u", "20 80 150 20");
-        t_object *d = named("pct_wide", "d", "20 180 150 20");
-        std::vector<t_object *> three;
-        for (long i = 0; i < 3; ++i)
-            three.push_back(connect(s, i, d, i));
-        PatcherComponent *c = show();
-        select_cords(shown, three);
-        const juce::Point<int> grip = handle(three[0], false);
+        const fan f = shown_fan("20 80 150 20");
+        PatcherComponent *c = pc(shown);
+        t_object *u = f.u;
+        const juce::Point<int> grip = handle(f.three[0], false);
         const juce::Point<int> to = port(u, dropAt, true);
         mouse(grip + juce::Point<int>(0, 8), false);
         mouse(grip, false);
@@ -496,6 +511,119 @@ TEST_F(patcher_component_cords_test, moving_boxes_moves_the_corners_of_the_cords
     EXPECT_EQ(outerAfter[2], outerBefore[2]) << "the corner by the box left behind stays";
     EXPECT_EQ(outerAfter[3], outerBefore[3]);
     EXPECT_EQ(zov_test::attr_numbers(a, "patching_rect"), (std::vector<double>{30, 30, 60, 20}));
+}
+
+}
+
+namespace {
+
+std::string field_text(t_object *box)
+{
+    long size = 0;
+    char *text = nullptr;
+    object_method(jbox_get_textfield(box), S("gettextptr"), &text, &size);
+    return text ? text : "";
+}
+
+// A click on a selected message box edits its text in place; typed keys
+// reach the box's text as they change it, Return ends the edit.
+TEST_F(patcher_component_cords_test, a_selected_box_edits_its_text_in_place)
+{
+    t_object *m = newobject_sprintf(patcher.patcher(), "@zovclass message @patching_rect 20 20 80 20 @text hello");
+    ASSERT_NE(m, nullptr);
+    // A box whose text the editor types unlocked, Return not part of it.
+    object_attr_setchar(jbox_get_textfield(m), S("editwhenunlocked"), 1);
+    object_attr_setchar(jbox_get_textfield(m), S("wantsreturn"), 0);
+    PatcherComponent *c = show();
+    select_boxes(shown, {m});
+    click(at_canvas(40, 30));
+    BoxComponent *b = c->getBoxComponent(m);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->getTextField()->isEditing());
+    EXPECT_EQ(c->getEditBox(), m);
+    TextfieldTextEditor *editor = b->getTextField()->getEditor();
+    EXPECT_EQ(editor->getText(), "hello");
+    editor->moveCaretToEnd();
+    for (juce::juce_wchar ch : {'!', '?'})
+        c->getPeer()->handleKeyPress(juce::KeyPress(ch, {}, ch).withNativeDetails(false, 0));
+    EXPECT_EQ(field_text(m), "hello!?");
+    EXPECT_TRUE(b->canCutOrCopyTextEditing() == false);
+    c->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey).withNativeDetails(false, 0));
+    EXPECT_FALSE(b->getTextField()->isEditing());
+    EXPECT_EQ(c->getEditBox(), nullptr);
+    EXPECT_EQ(field_text(m), "hello!?");
+}
+
+// Typing into the one selected box begins its edit with that key; a box
+// that is not selected is not edited by a click.
+TEST_F(patcher_component_cords_test, a_key_typed_at_the_one_selected_box_begins_its_edit)
+{
+    t_object *m = newobject_sprintf(patcher.patcher(), "@zovclass message @patching_rect 20 20 80 20 @text hello");
+    ASSERT_NE(m, nullptr);
+    // A box whose text the editor types unlocked.
+    object_attr_setchar(jbox_get_textfield(m), S("editwhenunlocked"), 1);
+    zov_autoboxedit_set(true);
+    PatcherComponent *c = show();
+    click(at_canvas(40, 30));
+    EXPECT_FALSE(c->getBoxComponent(m)->getTextField()->isEditing()) << "a click that selects does not edit";
+    ASSERT_EQ(c->getSelectedBoxObjects(), (std::vector<t_object *>{m}));
+    c->getContentComponent()->grabKeyboardFocus();
+    c->getPeer()->handleKeyPress(juce::KeyPress('z', {}, 'z').withNativeDetails(false, 0));
+    zov_autoboxedit_set(false);
+    TextfieldComponent *t = c->getBoxComponent(m)->getTextField();
+    ASSERT_TRUE(t->isEditing());
+    EXPECT_TRUE(t->getEditor()->getText().contains("z"));
+    EXPECT_TRUE(c->getSelectedBoxObjects().empty());
+    c->endEditBox();
+    EXPECT_FALSE(t->isEditing());
+}
+
+}
+
+namespace {
+
+// Pictures: a cord being drawn onto the inlet it would connect to, drawn
+// highlighted; three cords re-wired together to another box; a box whose
+// text is being edited.
+TEST_F(patcher_component_cords_test, pictures_of_connecting_re_wiring_and_text_editing)
+{
+    t_object *a = named("vdt_box", "a", "10 10 60 20");
+    t_object *b = named("vdt_box", "b", "30 70 60 20");
+    // Twice the size: the highlighted inlet shows.
+    show()->ZoomTo(2.0, {0, 0});
+    const juce::Point<int> out = port(a, 0, true);
+    mouse(out, false);
+    mouse(out, true);
+    mouse(out + juce::Point<int>(10, 40), true);
+    mouse(port(b, 1, false), true);
+    pump();
+    zov_test::expect_matches_golden(snapshot(shown), goldens(), "cord_pending_target");
+    mouse(port(b, 1, false), false);
+
+    reset();
+    const fan f = shown_fan("120 100 150 20");
+    t_object *u = f.u;
+    const juce::Point<int> grip = handle(f.three[0], false);
+    mouse(grip + juce::Point<int>(0, 8), false);
+    mouse(grip, false);
+    mouse(grip, true);
+    mouse(grip + juce::Point<int>(40, 40), true);
+    mouse(port(u, 2, true) + juce::Point<int>(0, 10), true);
+    mouse(port(u, 2, true), true);
+    mouse(port(u, 2, true), false);
+    EXPECT_EQ(cords(), (std::set<cord_ends>{{"u", 2, "d", 0}, {"u", 3, "d", 1}, {"u", 4, "d", 2}}));
+    pump(400); // the old cords fade out
+    zov_test::expect_matches_golden(snapshot(shown), goldens(), "cords_rewired");
+
+    reset();
+    t_object *m = newobject_sprintf(patcher.patcher(), "@zovclass message @patching_rect 20 20 100 20 @text hello");
+    ASSERT_NE(m, nullptr);
+    object_attr_setchar(jbox_get_textfield(m), S("editwhenunlocked"), 1);
+    PatcherComponent *c = show();
+    c->beginEditBox(m, "edited text");
+    pump();
+    zov_test::expect_matches_golden(snapshot(shown), goldens(), "box_text_editing");
+    c->endEditBox();
 }
 
 }
