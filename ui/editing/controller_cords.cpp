@@ -7,6 +7,7 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
+#include "zov/dictionary.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/dispatch.h"
@@ -59,10 +60,34 @@ void *removelines_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *
     for (long i = 0; i < ac; ++i)
         if (t_object *c = jpatcher_boxfromatom(x->patcher, av + i); c && is_own_cord(x->patcher, c))
             cords.push_back(c);
-    for (t_object *c : cords)
-        if (is_own_cord(x->patcher, c))
-            object_free(c);
+    // A cancel replaying the open transaction makes them again, as they were.
+    const bool recording = x->open && !x->manager->undoing && !x->manager->redoing;
+    for (t_object *c : cords) {
+        if (!is_own_cord(x->patcher, c))
+            continue;
+        if (recording) {
+            t_dictionary *d = dictionary_new();
+            jpatchline_appendtodictionary(jpatchline_cast(c), d);
+            t_atom a;
+            atom_setobj(&a, d);
+            if (t_invocation *inv = invocation_new(&x->ob, gensym("remakeline"), 1, &a))
+                undoable_command_add_invocation(x->open, x->open->undolist, 0, inv, nullptr, nullptr);
+            else
+                object_free(d);
+        }
+        object_free(c);
+    }
     return nullptr;
+}
+
+void *remakeline_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
+{
+    if (!x->patcher || ac < 1 || atom_gettype(av) != ATOM_OBJECT)
+        return failed();
+    t_atom args[2];
+    atom_setobj(args, x->patcher);
+    args[1] = av[0];
+    return object_new_typed(gensym("nobox"), gensym("jpatchline"), 2, args);
 }
 
 void *completeconnection_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)

@@ -18,5 +18,7 @@ void *movelines_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *a
 void *movesegment_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *removesegment_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *removeobjects_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+// A cord removed in a transaction made again from its dictionary (its undo).
+void *remakeline_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 
 }

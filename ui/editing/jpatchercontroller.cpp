@@ -282,6 +282,7 @@ void register_messages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_editing::movelines_message), "movelines", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_editing::movesegment_message), "movesegment", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_editing::removesegment_message), "removesegment", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(zov_editing::remakeline_message), "remakeline", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *x, t_atom_long v) {
                         jpatchercontroller_disableoffset(&x->ob, static_cast<long>(v));
                     }),

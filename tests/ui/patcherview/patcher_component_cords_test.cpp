@@ -627,3 +627,35 @@ TEST_F(patcher_component_cords_test, pictures_of_connecting_re_wiring_and_text_e
 }
 
 }
+
+namespace {
+
+// Escape while a cord end is being moved puts the cord back as it was,
+// corners and all, and leaves no edit open.
+TEST_F(patcher_component_cords_test, escape_while_moving_a_cord_end_puts_the_cord_back)
+{
+    double sx = 0, ex = 0;
+    t_object *cord = stepped_cord(sx, ex);
+    const std::vector<double> corners = zov_test::attr_numbers(cord, "midpoints");
+    t_object *cb = named("vdt_box", "c", "20 150 60 20");
+    PatcherComponent *c = show();
+    select_cords(shown, {cord});
+    const juce::Point<int> grip = handle(cord, true);
+    mouse(grip - juce::Point<int>(0, 8), false);
+    mouse(grip, false);
+    mouse(grip, true);
+    mouse(grip - juce::Point<int>(30, 10), true);
+    mouse(port(cb, 0, false), true);
+    ASSERT_TRUE(c->hasPendingLines());
+    EXPECT_EQ(cords(), (std::set<cord_ends>{{"a", 0, "-", -1}})) << "only the cord being drawn is left";
+    press(juce::KeyPress::escapeKey);
+    mouse(port(cb, 0, false), false);
+    EXPECT_FALSE(c->hasPendingLines());
+    EXPECT_EQ(cords(), (std::set<cord_ends>{{"a", 0, "b", 0}}));
+    t_object *back = jpatcher_get_firstline(patcher.patcher());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(zov_test::attr_numbers(back, "midpoints"), corners);
+    EXPECT_EQ(jpatchercontroller_insidetransaction(jpatcher_get_controller(patcher.patcher())), 0);
+}
+
+}
