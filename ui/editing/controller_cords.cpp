@@ -80,6 +80,14 @@ void *removelines_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *
     return nullptr;
 }
 
+void *connectobjects_least(t_jpatchercontroller *x, t_object *src, t_ptr_int outlet, t_object *dst, t_ptr_int inlet,
+                           void *)
+{
+    if (!x->patcher || !src || !dst || !is_own_box(x->patcher, src) || !is_own_box(x->patcher, dst))
+        return nullptr;
+    return jpatcher_doconnectobj(x->patcher, src, static_cast<long>(outlet), dst, static_cast<long>(inlet));
+}
+
 void *remakeline_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     if (!x->patcher || ac < 1 || atom_gettype(av) != ATOM_OBJECT)

@@ -18,6 +18,9 @@ void *movelines_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *a
 void *movesegment_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *removesegment_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *removeobjects_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
+// Connects the outlet to the inlet at once (least form): the new cord, or null.
+void *connectobjects_least(t_jpatchercontroller *x, t_object *src, t_ptr_int outlet, t_object *dst, t_ptr_int inlet,
+                           void *);
 // A cord removed in a transaction made again from its dictionary (its undo).
 void *remakeline_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 

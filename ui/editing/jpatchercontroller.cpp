@@ -294,8 +294,7 @@ void register_messages(t_class *c)
     class_addmethod(c, fn_cast<method>(zov_editing::completeconnection_message), "completeconnection", ATOM_VARARGS,
                     0);
     add_list_messages(c, {"alignlines", "route"});
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *) -> void * { return nullptr; }), "connectobjects",
-                    ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(zov_editing::connectobjects_least), "connectobjects", ATOM_PRIVATE, 0);
     add_list_messages(c, {"hide", "show", "ignoreclick", "respondtoclick", "addtopresentation",
                           "removefrompresentation"});
     class_addmethod(c, fn_cast<method>(zov_editing::setattr_message), "setattr", ATOM_VARARGS, 0);

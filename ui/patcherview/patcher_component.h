@@ -282,6 +282,15 @@ public:
     /** A freed cord leaves the pending list and the segment drag. */
     void forgetPendingCord(t_object *cord);
 
+    /* A box dropped onto a cord (patcher_component_splice.cpp). */
+
+    /** After a move step: the cord under the one shift-dragged box that could run through it. */
+    void handleDragBoxOverLineHitTest();
+    void clearDragBoxOverLineState();
+    /** The release: the box goes into the cord, which keeps its colour and corners. */
+    void handleDragBoxOverLineMouseUp();
+    PatchlineComponent *getCordUnderDraggedBox() const { return cordUnderDraggedBox.getComponent(); }
+
     /* The canvas's own pointer events, least form (patcher_component_canvas_least.cpp):
        cords pending, clicks on cords and their handles, deselection. */
 
@@ -414,6 +423,9 @@ private:
     juce::Component::SafePointer<PatchlineComponent> draggedSegmentCord;
     long draggedSegment = 0;
     bool firstSegmentDrag = false, cordAddedOnMouseDown = false, selectionChangedDuringDrag = false;
+    juce::Component::SafePointer<PatchlineComponent> cordUnderDraggedBox;
+    long cordSegmentUnderDraggedBox = 0;
+    BoxComponent *singleSelectedBox() const;
     t_symbol *rectAttributeForView() const;
     // The boxes of the move with their start rectangles (read once: a step
     // sets each rectangle without reading anything back).

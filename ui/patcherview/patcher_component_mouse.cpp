@@ -264,6 +264,7 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box)
         if (!movingBoxes)
             beginMoveSelectedBoxes(true);
         moveBoxes(offset.x, offset.y);
+        handleDragBoxOverLineHitTest();
     } else if (clickHit == HITTEST_SIZING) {
         if (!sizingBoxes) {
             std::vector<t_object *> boxes;
@@ -301,6 +302,8 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
     if (pendingAtStart) {
         if (!segmentedConnecting && !continuedConnecting && e.mouseWasDraggedSinceMouseDown())
             finishPendingLine(e);
+    } else if (getCordUnderDraggedBox()) {
+        handleDragBoxOverLineMouseUp();
     } else if (is_box_hit(clickHit) && alive && !moved && !lockedAtMouseDown && !getLocked() && !duplicatedOnDrag) {
         if (mods & eShiftKey) {
             if (!addedOnMouseDown)

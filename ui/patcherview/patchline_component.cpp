@@ -275,6 +275,23 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
     jgraphics_destroy(ctx);
 }
 
+void PatchlineComponent::setMouseIsOver(bool over)
+{
+    mouseOver = over;
+    updateBadge();
+    repaint();
+}
+
+void PatchlineComponent::hiliteConnectedInletAndOutlet(bool on)
+{
+    if (!owner || !cord)
+        return;
+    if (BoxComponent *src = owner->getBoxComponent(jpatchline_get_box1(cord)))
+        src->setHilitedInletOutlet(on ? static_cast<int>(jpatchline_get_outletnum(cord)) : -1, true);
+    if (BoxComponent *dst = owner->getBoxComponent(jpatchline_get_box2(cord)))
+        dst->setHilitedInletOutlet(on ? static_cast<int>(jpatchline_get_inletnum(cord)) : -1, false);
+}
+
 void PatchlineComponent::updateBadge()
 {
     const t_jpatchline *x = record(cord);

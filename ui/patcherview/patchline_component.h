@@ -88,7 +88,10 @@ public:
     void watchpointGotMessage();
     const std::vector<std::unique_ptr<PatchlineHandleComponent>> &getHandles() const noexcept { return handles; }
     PatchlineBadgeComponent *getBadge() const noexcept { return badge.get(); }
-    void setMouseIsOver(bool over) noexcept { mouseOver = over; }
+    /** The pointer over the cord: drawn so. */
+    void setMouseIsOver(bool over);
+    /** Highlights (or clears) the outlet and the inlet the cord connects. */
+    void hiliteConnectedInletAndOutlet(bool on);
     /** Whether the cord touches the rectangle (content coordinates), and its segment there. */
     bool intersects(juce::Rectangle<int> rect, long &segment) const;
     /** Takes the handle over from the cord component it belonged to. */

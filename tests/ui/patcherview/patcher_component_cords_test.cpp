@@ -659,3 +659,61 @@ TEST_F(patcher_component_cords_test, escape_while_moving_a_cord_end_puts_the_cor
 }
 
 }
+
+namespace {
+
+// Shift-dragging a box with ports and no cords onto a cord splices it in:
+// the cord is highlighted while the box is over it, and the two new cords
+// keep its colour, the first the corners before the box, the second those
+// after. Without shift, or with a cord of its own, the box only moves.
+TEST_F(patcher_component_cords_test, a_box_shift_dragged_onto_a_cord_goes_into_it)
+{
+    struct {
+        const char *what;
+        juce::ModifierKeys mods;
+        bool ownCord, spliced;
+    } cases[] = {{"shift", kShift, false, true}, {"no shift", {}, false, false}, {"a box with a cord", kShift, true, false}};
+    for (const auto &k : cases) {
+        reset();
+        double sx = 0, ex = 0;
+        t_object *cord = stepped_cord(sx, ex);
+        t_object *p = named("vdt_box", "p", "100 200 60 20");
+        t_object *q = named("vdt_box", "q", "220 200 60 20");
+        if (k.ownCord)
+            connect(p, 1, q, 0);
+        t_atom red[4];
+        for (int i = 0; i < 4; ++i)
+            atom_setfloat(red + i, i == 0 || i == 3 ? 1.0 : 0.0);
+        object_attr_setvalueof(cord, S("patchlinecolor"), 4, red);
+        PatcherComponent *c = show();
+        t_rect inlet{};
+        jbox_ioplacement(reinterpret_cast<t_jbox *>(p), nullptr, 0, &inlet, nullptr, 0);
+        const double dy = 80 - (200 + inlet.y + inlet.height / 2);
+        mouse(at_canvas(130, 210), false, k.mods);
+        mouse(at_canvas(130, 210), true, k.mods);
+        mouse(at_canvas(130, 210 + dy / 2), true, k.mods);
+        mouse(at_canvas(130, 210 + dy), true, k.mods);
+        EXPECT_EQ(c->getCordUnderDraggedBox() != nullptr, k.spliced) << k.what;
+        mouse(at_canvas(130, 210 + dy), false, k.mods);
+        EXPECT_EQ(zov_test::attr_numbers(p, "patching_rect")[1], 200 + dy) << k.what;
+        if (!k.spliced) {
+            EXPECT_EQ(cords().count({"a", 0, "b", 0}), 1u) << k.what;
+            continue;
+        }
+        EXPECT_EQ(cords(), (std::set<cord_ends>{{"a", 0, "p", 0}, {"p", 0, "b", 0}}));
+        t_object *into = nullptr;
+        for (t_object *l = jpatcher_get_firstline(patcher.patcher()); l; l = jpatchline_get_nextline(l)) {
+            t_jrgba colour{};
+            jpatchline_getcolor(reinterpret_cast<t_jpatchline *>(l), &colour);
+            EXPECT_EQ(colour.red, 1.0);
+            EXPECT_EQ(colour.green, 0.0);
+            if (jpatchline_get_box2(l) == p)
+                into = l;
+        }
+        ASSERT_NE(into, nullptr);
+        EXPECT_EQ(zov_test::attr_numbers(into, "midpoints"), (std::vector<double>{sx, 80}));
+        EXPECT_EQ(zov_test::attr_numbers(cord_of(p, 0), "midpoints"), (std::vector<double>{ex, 80}));
+    }
+}
+
+}
