@@ -717,3 +717,43 @@ TEST_F(patcher_component_cords_test, a_box_shift_dragged_onto_a_cord_goes_into_i
 }
 
 }
+
+namespace {
+
+// Pictures: the outline an auto-locked view draws round the box under the
+// pointer, and a box being sized with its other handles hidden.
+TEST_F(patcher_component_cords_test, pictures_of_the_hover_outline_and_a_box_mid_size)
+{
+    named("vdt_box", "a", "40 40 80 30");
+    show();
+    object_attr_setlong(shown, S("autolockunselected"), 1);
+    mouse(at_canvas(60, 50), false, kShift);
+    mouse(at_canvas(62, 52), false, kShift);
+    pump();
+    zov_test::expect_matches_golden(snapshot(shown), goldens(), "autolock_hover_outline");
+    mouse(at_canvas(250, 200), false);
+
+    reset();
+    t_object *b = named("vdt_box", "b", "40 40 80 30");
+    named("vdt_box", "other", "160 40 60 30");
+    PatcherComponent *c = show();
+    select_boxes(shown, {b});
+    // The bottom-right handle of a box that grows in width only sizes its right edge.
+    BoxSizingComponent *corner = nullptr;
+    for (const auto &h : c->getSizingComponents())
+        if (h->getPosition() == 4)
+            corner = h.get();
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->getMode(), 3);
+    const juce::Point<int> grip = c->getLocalPoint(corner->getParentComponent(), corner->getBounds().getCentre());
+    mouse(grip, false);
+    mouse(grip, true);
+    mouse(grip + juce::Point<int>(10, 10), true);
+    mouse(grip + juce::Point<int>(30, 20), true);
+    pump();
+    zov_test::expect_matches_golden(snapshot(shown), goldens(), "box_mid_size");
+    mouse(grip + juce::Point<int>(30, 20), false);
+    EXPECT_EQ(zov_test::attr_numbers(b, "patching_rect"), (std::vector<double>{40, 40, 110, 30}));
+}
+
+}
