@@ -313,23 +313,18 @@ void PatcherComponent::endSizeBoxes()
 
 void PatcherComponent::finishMoveOrSizeObjects(bool cancel)
 {
-    if (cancel) {
-        // Back to where the gesture began.
-        t_symbol *attr = rectAttributeForView();
-        for (const MovedBox &m : movedBoxes)
-            if (BoxComponent *b = m.component.getComponent()) {
-                t_rect r{};
-                if (jbox_get_rect_for_sym(b->box, attr, &r) != ERR_NONE)
-                    continue;
-                r.x = m.start.x;
-                r.y = m.start.y;
-                jbox_set_rect_for_sym(b->box, attr, &r);
-            }
-    }
-    for (const MovedBox &m : movedBoxes)
-        if (BoxComponent *b = m.component.getComponent()) {
+    // The controller records each box's change; a cancel replays the
+    // record, which puts them back where the gesture began.
+    t_symbol *attr = rectAttributeForView();
+    for (auto it = movedBoxes.rbegin(); it != movedBoxes.rend(); ++it)
+        if (BoxComponent *b = it->component.getComponent()) {
+            const juce::var fontsize = b->getProperties()[PROP_START_FONTSIZE];
+            if (controller && transactionOpen)
+                jpatchercontroller_finishmoveorsizebox(controller, b->box, attr, &it->start,
+                                                       fontsize.isVoid() ? 0.0 : double(fontsize));
             for (const char *p : {PROP_START_X, PROP_START_Y, PROP_START_WIDTH, PROP_START_HEIGHT, PROP_START_FONTSIZE})
                 b->getProperties().remove(p);
+            b->repaint();
         }
     movedBoxes.clear();
     endTransaction(cancel);
@@ -343,7 +338,7 @@ void PatcherComponent::endTransaction(bool cancel)
     if (!controller)
         return;
     if (cancel)
-        jpatchercontroller_canceltransaction(controller, 0);
+        jpatchercontroller_canceltransaction(controller, 1);
     else
         jpatchercontroller_endtransaction(controller);
 }

@@ -9,6 +9,7 @@
 #include "support/patcher_fixture.h"
 #include "support/ui_box.h"
 #include "zov/jbox.h"
+#include "zov/jpatchercontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -474,6 +475,37 @@ TEST_F(patcher_component_mouse_test, drag_deltas_add_up_to_the_real_pointer_move
     EXPECT_EQ(dy, 40);
     const juce::Point<float> now = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
     EXPECT_LT(now.getDistanceFrom(start.toFloat()), 2.0f) << "the pointer stays at the press";
+}
+
+// A drag that moves a box is one undo step that puts it back; a move
+// cancelled midway puts it back at once and leaves no step.
+TEST_F(patcher_component_mouse_test, a_move_is_undone_as_one_step_and_a_cancelled_one_leaves_none)
+{
+    t_object *a = box("a", "10 10 40 20");
+    PatcherComponent *pc = show(false);
+    t_object *controller = jpatcher_get_controller(patcher);
+    mouse(20, 15, false);
+    mouse(20, 15, true);
+    mouse(30, 20, true);
+    mouse(50, 35, true);
+    mouse(50, 35, false);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{40, 30, 40, 20}));
+    ASSERT_EQ(jpatchercontroller_canundo(controller), 1);
+    EXPECT_STREQ(jpatchercontroller_topundoname(controller), "Move box");
+    jpatchercontroller_undo(controller);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{10, 10, 40, 20}));
+
+    jpatchercontroller_redo(controller);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{40, 30, 40, 20}));
+    pc->getBoxSelection().selectOnly(pc->getBoxComponent(a));
+    const long steps = jpatchercontroller_canundo(controller);
+    pc->beginMoveSelectedBoxes(true);
+    pc->moveBoxes(25, 5);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{65, 35, 40, 20}));
+    pc->endMoveBoxes(true);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{40, 30, 40, 20}));
+    EXPECT_EQ(jpatchercontroller_canundo(controller), steps);
+    EXPECT_EQ(jpatchercontroller_insidetransaction(controller), 0);
 }
 
 }
