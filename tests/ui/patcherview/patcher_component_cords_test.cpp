@@ -757,3 +757,37 @@ TEST_F(patcher_component_cords_test, pictures_of_the_hover_outline_and_a_box_mid
 }
 
 }
+
+namespace {
+
+// Segmented cords: the press on an outlet leaves the cord drawn, each click
+// on the canvas adds a corner, option-click takes the last one back, and a
+// click on an inlet connects with the corners kept.
+TEST_F(patcher_component_cords_test, a_segmented_cord_takes_a_corner_at_each_click)
+{
+    t_object *a = named("vdt_box", "a", "20 20 60 20");
+    t_object *b = named("vdt_box", "b", "200 180 60 20");
+    zov_segpatchcords_set(true);
+    PatcherComponent *c = show();
+    click(port(a, 0, true));
+    ASSERT_TRUE(c->isSegmentedConnecting());
+    ASSERT_EQ(c->getPendingCords().size(), 1u);
+    mouse(at_canvas(150, 60), false);
+    click(at_canvas(150, 60));
+    mouse(at_canvas(150, 120), false);
+    click(at_canvas(150, 120));
+    t_object *drawn = c->getPendingCords().front();
+    EXPECT_EQ(jpatchline_get_nummidpoints(drawn), 3);
+    click(at_canvas(150, 120), kOption);
+    EXPECT_EQ(jpatchline_get_nummidpoints(drawn), 2) << "option-click takes the last corner back";
+    const juce::Point<int> in = port(b, 0, false);
+    mouse(in - juce::Point<int>(0, 10), false);
+    mouse(in, false);
+    click(in);
+    zov_segpatchcords_set(false);
+    EXPECT_EQ(cords(), (std::set<cord_ends>{{"a", 0, "b", 0}}));
+    EXPECT_EQ(zov_test::attr_numbers(jpatcher_get_firstline(patcher.patcher()), "midpoints"),
+              (std::vector<double>{150, 60}));
+}
+
+}
