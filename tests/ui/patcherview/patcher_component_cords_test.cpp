@@ -791,3 +791,38 @@ TEST_F(patcher_component_cords_test, a_segmented_cord_takes_a_corner_at_each_cli
 }
 
 }
+
+namespace {
+
+// A click on a cord selects it alone; shift adds it, and a shift-click on a
+// selected cord takes it out at the release; a click beside it selects nothing.
+TEST_F(patcher_component_cords_test, clicks_on_cords_select_them)
+{
+    t_object *a = named("vdt_box", "a", "20 20 60 20");
+    t_object *b = named("vdt_box", "b", "20 150 60 20");
+    t_object *d = named("vdt_box", "d", "200 150 60 20");
+    t_object *ab = connect(a, 0, b, 0);
+    t_object *ad = connect(a, 1, d, 0);
+    PatcherComponent *c = show();
+    auto on = [&](t_object *cord) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        jpatchline_getstartpoint(cord, &x0, &y0);
+        jpatchline_getendpoint(cord, &x1, &y1);
+        return at_canvas((x0 + x1) / 2, (y0 + y1) / 2);
+    };
+    select_boxes(shown, {d});
+    click(on(ab));
+    EXPECT_EQ(c->getSelectedCordObjects(), (std::vector<t_object *>{ab}));
+    EXPECT_TRUE(c->getSelectedBoxObjects().empty());
+    click(on(ad), kShift);
+    EXPECT_EQ(c->getSelectedCordObjects(), (std::vector<t_object *>{ab, ad}));
+    mouse(on(ab), false, kShift);
+    mouse(on(ab), true, kShift);
+    EXPECT_EQ(c->getSelectedCordObjects().size(), 2u) << "kept until the release";
+    mouse(on(ab), false, kShift);
+    EXPECT_EQ(c->getSelectedCordObjects(), (std::vector<t_object *>{ad}));
+    click(on(ab) + juce::Point<int>(25, 0));
+    EXPECT_TRUE(c->getSelectedCordObjects().empty());
+}
+
+}
