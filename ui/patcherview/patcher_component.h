@@ -315,6 +315,8 @@ public:
     void beginEditBox(t_object *object, const char *text);
     /** Ends the edit of the box being edited; the box of its object afterwards (which may be new), or null. */
     BoxComponent *endEditBox();
+    /** The view is locked, unlocked or rearranged: edits and cords being drawn end, then the content follows. */
+    void patcherviewnotify_internal(bool animate, bool defaultFade);
     /** Whether a key press on the box goes to its object. */
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
     /** Whether the box may keep keyboard focus for its object. */

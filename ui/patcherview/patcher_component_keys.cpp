@@ -5,6 +5,7 @@
 
 #include "app/object/zov_sched_settings.h"
 #include "patcher/record/jpatcher.h"
+#include "ui/editing/hittest.h"
 #include "ui/text/textfield_component.h"
 
 #include "core/object/messages/dispatch.h"
@@ -125,6 +126,19 @@ void PatcherComponent::moveSelectedBoxesByKey(const juce::KeyPress &key)
     beginMoveSelectedBoxes(false);
     moveBoxes(dx, dy);
     endMoveBoxes(false);
+}
+
+void PatcherComponent::patcherviewnotify_internal(bool animate, bool defaultFade)
+{
+    if (juce::Component *top = getTopLevelComponent(); top && top->hasKeyboardFocus(true) && content)
+        content->grabKeyboardFocus();
+    if (editBox)
+        if (BoxComponent *editing = getBoxComponent(editBox))
+            editing->endEdit();
+    if (hasPendingLines())
+        abandonPendingLine(true);
+    updateMouseNearParameters(HITTEST_NONE, nullptr, 0);
+    updateVisibilityOfContent(animate, defaultFade);
 }
 
 void PatcherComponent::beginEditBox(t_object *object, const char *text)

@@ -826,3 +826,24 @@ TEST_F(patcher_component_cords_test, clicks_on_cords_select_them)
 }
 
 }
+
+namespace {
+
+// Locking the view, or showing it in presentation, drops a cord being drawn.
+TEST_F(patcher_component_cords_test, locking_or_presenting_the_view_drops_the_cord_being_drawn)
+{
+    for (const char *change : {"locked", "presentation"}) {
+        reset();
+        t_object *a = named("vdt_box", "a", "20 20 60 20");
+        named("vdt_box", "b", "20 120 60 20");
+        PatcherComponent *c = show();
+        click(port(a, 0, true));
+        ASSERT_TRUE(c->hasPendingLines()) << change;
+        object_attr_setlong(shown, S(change), 1);
+        EXPECT_FALSE(c->hasPendingLines()) << change;
+        EXPECT_TRUE(cords().empty()) << change;
+        EXPECT_EQ(c->getNearHit(), HITTEST_NONE) << change;
+    }
+}
+
+}
