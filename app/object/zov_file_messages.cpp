@@ -208,8 +208,13 @@ void tinge(t_symbol *, long argc, t_atom *argv, bool show)
     }
     if (!view || (!show && !patcherview_get_visible(view)))
         return;
-    object_method(view, gensym("tinge"), reinterpret_cast<void *>(static_cast<intptr_t>(boxes.size())),
-                  boxes.data());
+    std::vector<t_atom> atoms(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        atom_setobj(&atoms[i], boxes[i]);
+    // No colours; scrolled into sight, animated, not kept.
+    object_method(view, gensym("tinge"), reinterpret_cast<void *>(static_cast<intptr_t>(atoms.size())),
+                  atoms.data(), nullptr, reinterpret_cast<void *>(1L), reinterpret_cast<void *>(1L),
+                  reinterpret_cast<void *>(0L));
 }
 
 void scan_status(t_object *x, t_dictionary *d)

@@ -21,6 +21,7 @@
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
 #include "zov/linklist.h"
+#include "zov/msg_stack.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
@@ -471,8 +472,9 @@ t_zov_err get_colorattrname(t_jpatchline *, t_object *, long *ac, t_atom **av)
 
 t_zov_err get_channels(t_jpatchline *x, t_object *, long *ac, t_atom **av)
 {
-    long count = 0;
-    object_method(x, sym("getchannels"), sym("probechannels"), &count);
+    // Preset to one: a probe method that writes nothing means a single channel.
+    long count = 1;
+    jpatchline_getchannels(x, sym("probechannels"), &count);
     if (answer(ac, av, 1) != ERR_NONE)
         return ERR_NO_MEMORY;
     atom_setlong(*av, count > 0 ? count : 1);
@@ -821,6 +823,51 @@ t_symbol *outlet_gets2_walk(void *outlet, t_object **owner, long *index, std::ve
     return nullptr;
 }
 
+}
+
+namespace {
+
+void outlet_gets2_nth_walk(t_outlet *o, long n, t_object **owner, t_symbol **type, long *index, bool chained,
+                           std::vector<t_outlet *> &seen)
+{
+    if (!o || std::find(seen.begin(), seen.end(), o) != seen.end())
+        return;
+    seen.push_back(o);
+    if (!o->o_chainedinlet) {
+        if (!chained && n != 0)
+            return;
+        if (type)
+            *type = o->o_type;
+        if (index)
+            *index = outlet_ordinal(o);
+        return;
+    }
+    auto *in = static_cast<t_inlet *>(o->o_chainedinlet);
+    if (!inlet_isinlet(in))
+        return;
+    long skip = n;
+    for (t_dll *c = in->i_connections; c; c = c->d_next) {
+        t_outlet *feeder = outlet_cast(c->d_x2);
+        if (!feeder || skip-- > 0)
+            continue;
+        if (owner)
+            *owner = feeder->o_owner;
+        outlet_gets2_nth_walk(feeder, n, owner, type, index, true, seen);
+        return;
+    }
+}
+
+}
+
+void outlet_gets2_nth(void *outlet, long n, t_object **owner, t_symbol **type, long *index, long flag)
+{
+    t_outlet *o = outlet_cast(outlet);
+    if (!o)
+        return;
+    std::vector<t_outlet *> seen;
+    if (!o->o_chainedinlet && (n == 0 || flag) && owner)
+        *owner = o->o_owner;
+    outlet_gets2_nth_walk(o, n, owner, type, index, flag != 0, seen);
 }
 
 long jpatcher_freeifconnected_func(t_jpatchline *x, t_object *box)

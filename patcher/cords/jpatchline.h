@@ -94,6 +94,10 @@ ZOV_API void jpatchline_updateoutletnum(t_jpatchline *x, long notify);
 ZOV_API void jpatchline_notifychanged(t_jpatchline *x);
 ZOV_API void jpatchline_freepath(t_jpatchline *x);
 ZOV_API t_symbol *outlet_gets2(void *outlet, t_object **owner, long *index);
+// The n-th source feeding the outlet through chained inlets: its outlet's
+// owner, type and number. An outlet fed by no inlet answers for n 0, or any n
+// with flag set. Outputs stay as the caller set them when nothing answers.
+ZOV_API void outlet_gets2_nth(void *outlet, long n, t_object **owner, t_symbol **type, long *index, long flag);
 
 // Box-change callbacks, applied to every cord of a patcher.
 ZOV_API long jpatcher_freeifconnected_func(t_jpatchline *x, t_object *box);
@@ -101,13 +105,19 @@ ZOV_API long jpatchline_updateifconnected_func(t_jpatchline *x, t_object *box);
 ZOV_API long jpatchline_updateifboxmarked_func(t_jpatchline *x);
 ZOV_API long jpatcher_freelineifattached(t_jpatchline *x, void *, void *, t_atom *port);
 
-// The headless cord-view methods (the view layer replaces them by selector).
+// The cord-view methods, called through the cord's class (the view layer
+// replaces the headless ones by selector).
 ZOV_API long jpatchline_completeconnection(t_jpatchline *x, t_object *box, long index);
 ZOV_API void jpatchline_initpaintmethod(t_jpatchline *x);
 ZOV_API void jpatchline_cancelanimations(t_jpatchline *x);
 ZOV_API void jpatchline_eventprobe_stop(t_jpatchline *x);
 ZOV_API void jpatchline_endprobe(t_jpatchline *x);
 ZOV_API void jpatchline_getchannels(t_jpatchline *x, t_symbol *kind, long *count);
+// Attaches the free end of a cord being drawn to port of box (null when both
+// ends are set), ready to plug in: 0, or -1 with the console's error. end
+// receives 1 when the source was set, 2 the destination, else 0; drag the
+// free end's point before.
+ZOV_API long jpatchline_attachend(t_jpatchline *x, t_object *box, long port, long *end, t_pt *drag);
 
 // Watchpoints of a cord: "addwiretap" (id, flags) makes or updates the
 // watchpoint of a plugged cord and keeps the numbers for a later connection;

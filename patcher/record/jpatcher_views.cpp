@@ -116,7 +116,10 @@ std::vector<std::pair<t_object *, t_object *>> checktinge(t_jpatcher *x, t_objec
     t_atom *av = nullptr;
     if (object_attr_getvalueof(sender, sym("selectedboxes"), &ac, &av) == ERR_NONE && ac > 0) {
         for (t_object *v : others) {
+            // No colours, no scrolling; a fading tinge is kept until the move ends.
             auto *tinge = static_cast<t_object *>(object_method(v, sym("tinge"), reinterpret_cast<void *>(ac), av,
+                                                                nullptr, reinterpret_cast<void *>(0L),
+                                                                reinterpret_cast<void *>(0L),
                                                                 reinterpret_cast<void *>(fade ? 1L : 0L)));
             if (fade)
                 out.emplace_back(v, tinge);
@@ -132,7 +135,7 @@ void end_move_tinges()
     if (!s_movetinges)
         return;
     for (auto &[view, tinge] : *s_movetinges)
-        object_method(view, sym("fadetinge"), tinge);
+        object_method(view, sym("fadetinge"), tinge, reinterpret_cast<void *>(0L));
     delete s_movetinges;
     s_movetinges = nullptr;
 }

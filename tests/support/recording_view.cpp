@@ -41,15 +41,17 @@ void view_anything(view *v, t_symbol *s, long argc, t_atom *argv)
     note(v, std::string(s->s_name) + (argc ? " " + atoms_text_of(argc, argv) : ""));
 }
 
-void *view_tinge(view *v, long ac, t_atom *, long fade)
+// "tinge count scroll animate keep", "with colours" when colours are given.
+void *view_tinge(view *v, long ac, t_atom *, t_atom *colours, long scroll, long animate, long keep)
 {
-    note(v, "tinge " + std::to_string(ac) + " " + std::to_string(fade));
+    note(v, "tinge " + std::to_string(ac) + " " + std::to_string(scroll) + " " + std::to_string(animate) + " " +
+                std::to_string(keep) + (colours ? " with colours" : ""));
     return v;
 }
 
-void view_fadetinge(view *v, t_object *tinge)
+void view_fadetinge(view *v, t_object *tinge, long time)
 {
-    note(v, std::string("fadetinge") + (tinge == &v->ob ? " own" : " other"));
+    note(v, std::string("fadetinge") + (tinge == &v->ob ? " own " : " other ") + std::to_string(time));
 }
 
 void view_simple(view *v, const char *what)
@@ -82,6 +84,22 @@ void *view_notify(view *v, t_symbol *, t_symbol *msg, void *, void *)
 void view_setprogress(view *v, double fraction)
 {
     note(v, "setprogress " + std::to_string(fraction));
+}
+
+void view_getvisiblecanvasrect(view *v, t_rect *r)
+{
+    *r = {v->canvas[0], v->canvas[1], v->canvas[2], v->canvas[3]};
+}
+
+void view_scrollviewtoshow(view *v, t_rect *r, long)
+{
+    note(v, "scrollviewtoshow " + std::to_string(static_cast<long>(r->x)) + " " +
+                std::to_string(static_cast<long>(r->y)));
+}
+
+void view_begineditbox(view *v, t_symbol *, long, t_atom *)
+{
+    note(v, "begineditbox");
 }
 
 t_zov_err objects_get(const std::vector<t_object *> &list, long *ac, t_atom **av)
@@ -180,6 +198,9 @@ t_class *view_class()
         class_addmethod(k, fn_cast<method>(view_topmost), "topmost", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(view_notify), "notify", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(view_setprogress), "setprogress", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(view_getvisiblecanvasrect), "getvisiblecanvasrect", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(view_scrollviewtoshow), "scrollviewtoshow", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(view_begineditbox), "begineditbox", ATOM_VARARGS, 0);
         struct field {
             const char *name;
             long offset;

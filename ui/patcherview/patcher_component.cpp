@@ -7,9 +7,11 @@
 #include "app/ui/theme_colour.h"
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
+#include "patcher/styles/style_hooks.h"
 #include "ui/window/zov_top_level_window.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jpatchline.h"
@@ -239,9 +241,32 @@ t_object *PatcherComponent::patcherFromContentComponent(juce::Component *c)
     return owner && owner->getContentComponent() == c ? owner->patcher : nullptr;
 }
 
-long PatcherComponent::getColorOfSelection(t_jrgba *) const
+long PatcherComponent::getColorOfSelection(t_jrgba *color) const
 {
-    return 0;
+    if (!color || viewLong("ismappingenabled"))
+        return 0;
+    std::vector<t_object *> chosen = getSelectedCordObjects();
+    const bool cord = !chosen.empty();
+    if (!cord)
+        chosen = getSelectedBoxObjects();
+    if (chosen.empty())
+        return 0;
+    // Its colour attribute, else the one the style map names for "color";
+    // a box's attributes may live on its object.
+    t_object *first = chosen.front();
+    for (t_object *o : {first, cord ? nullptr : jbox_get_object(first)}) {
+        if (!o)
+            continue;
+        t_symbol *name = object_attr_getsym(o, S("colorattrname"));
+        if (!name || name == _sym_nothing || !*name->s_name)
+            name = S("color");
+        if (object_attr_getjrgba(o, name, color) == ERR_NONE)
+            return 1;
+        if (t_symbol *mapped = object_attr_attrname_forstylemap(o, S("color")))
+            if (object_attr_getjrgba(o, mapped, color) == ERR_NONE)
+                return 1;
+    }
+    return 1;
 }
 
 void PatcherComponent::freeCachedImages()

@@ -16,6 +16,7 @@
 #include "ui/patcherview/patcher_content_component.h"
 #include "ui/patcherview/patcher_look_and_feel.h"
 #include "ui/patcherview/patcher_viewport.h"
+#include "ui/patcherview/overlays/tinge_component.h"
 #include "ui/toolbar/zoom_controller.h"
 #include "zov/hashtab.h"
 #include "zov/jgraphics.h"
@@ -322,6 +323,26 @@ public:
     /** Whether the box may keep keyboard focus for its object. */
     bool focusGained(juce::Component::FocusChangeType change, BoxComponent *box);
 
+    /* Overlays: tinges, the palette target, highlighted cords
+       (overlays/patcher_component_overlays.cpp). */
+
+    /** Tinges the canvas rectangle grown by 4; answers the tinge only when kept. */
+    TingeComponent *tinge(juce::Rectangle<double> rect, bool highlight, bool scrollToShow, bool scrollOption,
+                          bool keep);
+    /** Tinges the box (a box or frame hit), or its inlet or outlet number index. */
+    void structuredTinge(int hit, t_object *box, long index);
+    /** Ends a kept tinge: a negative time at once, else by fading. */
+    void fadeTingeAndDelete(TingeComponent *tinge, long time);
+    const std::vector<std::unique_ptr<TingeComponent>> &getTinges() const noexcept { return tinges; }
+    void showTarget(int x, int y);
+    void hideTarget();
+    PaletteTargetComponent *getTargetComponent() const noexcept { return targetComponent.get(); }
+    /** Sets the cords' highlight (their mouse-over flag) and repaints them. */
+    void setHilitedLines(long count, t_atom *cords, bool on);
+    /** Highlights the cords at the box's inlet or outlet, dropping the last ones; index -1 only drops. */
+    void hiliteConnectedLines(t_object *box, long index, bool isOutlet);
+    const std::vector<t_object *> &getHilitedLines() const noexcept { return hilitedLines; }
+
     /* Toolkit slots. */
 
     void paint(juce::Graphics &) override {}
@@ -488,6 +509,15 @@ private:
     t_object *editBox = nullptr;
     t_object *learningFocusBox = nullptr; // not owned
     t_qelem *boundsQelem = nullptr;
+    // Last, so they go first, after the layers: tinges that timed out
+    // deleted themselves; the rest go with the component.
+    std::vector<std::unique_ptr<TingeComponent>> tinges;
+    struct TimedTinges {
+        std::vector<juce::Component::SafePointer<TingeComponent>> list;
+        ~TimedTinges();
+    } timedTinges;
+    std::unique_ptr<PaletteTargetComponent> targetComponent;
+    std::vector<t_object *> hilitedLines;
 };
 
 /** The colours of assistance captions and selections, read at the first construction. */

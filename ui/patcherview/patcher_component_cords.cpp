@@ -7,6 +7,7 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/cords/jpatchline.h"
 #include "patcher/record/jpatcher_traverse.h"
+#include "ui/patchcords/patchline_edit.h"
 #include "ui/editing/hittest.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -51,15 +52,6 @@ bool is_port_hit(int hit)
     return hit == HITTEST_INLET || hit == HITTEST_OUTLET;
 }
 
-// A message of the editing controller, called directly for its answer.
-void *controller_send(t_object *controller, const char *message, long ac, t_atom *av)
-{
-    method m = controller ? zgetfn(controller, S(message)) : nullptr;
-    if (!m)
-        return reinterpret_cast<void *>(-1);
-    return fn_cast<void *(*)(t_object *, t_symbol *, long, t_atom *)>(m)(controller, S(message), ac, av);
-}
-
 // The horizontal distance from port 0 to port 1, or 40.
 double port_spacing(t_object *box, bool fromOutlet)
 {
@@ -74,6 +66,14 @@ double port_spacing(t_object *box, bool fromOutlet)
     if (jbox_numoutlets(jb(box)) >= 2)
         return distance(1);
     return 40;
+}
+
+bool is_own_cord(t_object *patcher, t_object *cord)
+{
+    for (t_object *l = patcher ? jpatcher_get_firstline(patcher) : nullptr; l; l = jpatchline_get_nextline(l))
+        if (l == cord)
+            return true;
+    return false;
 }
 
 bool holds_box(long count, const t_atom *atoms, t_object *box)
@@ -407,8 +407,8 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e)
         if (formatting)
             object_free(formatting);
     }
-    if (movingCordEnds && !removed.empty())
-        controller_send(controller, "removelines", static_cast<long>(removed.size()), removed.data());
+    if (movingCordEnds && !removed.empty() && controller)
+        jpatchercontroller_removelines(controller, static_cast<long>(removed.size()), removed.data());
     updatePendingLinesEndpoint(content ? content->getLocalPoint(e.eventComponent, e.position).toDouble()
                                        : e.position.toDouble());
 }
@@ -451,10 +451,10 @@ void PatcherComponent::handleClickOnPatchline(const juce::MouseEvent &e, Patchli
     const long mods = engine_modifiers(e);
     const bool popup = mods & ePopupMenu;
     if ((mods & eCommandKey) && segment > 0) {
-        t_atom av[2];
-        atom_setobj(av, cord->getObject());
-        atom_setlong(av + 1, segment - 1);
-        controller_send(controller, "removesegment", 2, av);
+        t_atom a;
+        atom_setobj(&a, cord->getObject());
+        if (controller)
+            jpatchercontroller_removesegment(controller, &a, segment - 1);
         return;
     }
     if (mods & eShiftKey) {
@@ -490,13 +490,10 @@ void PatcherComponent::handleDragPatchline(const juce::MouseEvent &e)
         return;
     const juce::Point<float> at = content ? content->getLocalPoint(e.eventComponent, e.position) : e.position;
     const juce::Point<double> delta = contentToCanvas(at.toDouble()) - contentToCanvas(lastMousePosition.toDouble());
-    t_atom av[5];
-    atom_setobj(av, cord->getObject());
-    atom_setlong(av + 1, firstSegmentDrag ? 1 : 0);
-    atom_setlong(av + 2, draggedSegment);
-    atom_setfloat(av + 3, delta.x);
-    atom_setfloat(av + 4, delta.y);
-    controller_send(controller, "movesegment", 5, av);
+    t_atom a;
+    atom_setobj(&a, cord->getObject());
+    if (controller)
+        jpatchercontroller_movesegment(controller, &a, firstSegmentDrag ? 1 : 0, draggedSegment, delta.x, delta.y);
     firstSegmentDrag = false;
     lastMousePosition = at;
     addMousePositionToHistory(e);
@@ -543,12 +540,10 @@ void PatcherComponent::finishPendingLine(const juce::MouseEvent &e)
                 if (result != 0)
                     object_free(p.cord);
             } else {
-                t_atom av[3];
-                atom_setobj(av, p.cord);
-                atom_setobj(av + 1, target);
-                atom_setlong(av + 2, port);
-                result = static_cast<long>(
-                    reinterpret_cast<t_ptr_int>(controller_send(controller, "completeconnection", 3, av)));
+                result = controller ? jpatchercontroller_completeconnection(controller, p.cord, target, port) : -1;
+                // A connection the controller refuses leaves no half cord.
+                if (result != 0 && is_own_cord(patcher, p.cord))
+                    object_free(p.cord);
             }
             if (result == 0) {
                 made = true;
@@ -575,11 +570,16 @@ void PatcherComponent::abandonPendingLine(bool atOnce)
 {
     selectionChangedDuringDrag = true;
     const bool hadPending = !pendingCords.empty();
-    // Freed at once: the retracting animation belongs to the cords' drawing.
+    // Retracted into their port, or gone at once; one the animator cannot
+    // take goes at once too.
+    const long retract = juce::ModifierKeys::currentModifiers.isShiftDown() ? 2000 : 125;
     while (!pendingCords.empty()) {
         t_object *cord = pendingCords.front().cord;
         pendingCords.erase(pendingCords.begin());
-        object_free(cord);
+        if (!atOnce)
+            jpatchline_free_animated(rec(cord), retract);
+        if (atOnce || !jpatchline_animation(rec(cord)))
+            object_free(cord);
     }
     eachListener([&](PatcherComponentListener &l) { l.mouseConnectEnd(this); });
     if (transactionOpen && controller) {

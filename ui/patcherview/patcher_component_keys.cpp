@@ -15,6 +15,7 @@
 #include "zov/jbox.h"
 #include "zov/jinput.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/key.h"
 #include "zov/object.h"
 #include "zov/parameter_map.h"
@@ -179,16 +180,18 @@ void PatcherComponent::deleteSelection()
     const std::vector<t_object *> boxes = getSelectedBoxObjects();
     deselectAll(selectionCords);
     deselectAll(selectionBoxes);
-    auto send = [this](const char *message, const std::vector<t_object *> &objects) {
+    auto atoms_of = [](const std::vector<t_object *> &objects) {
         std::vector<t_atom> atoms(objects.size());
         for (size_t i = 0; i < objects.size(); ++i)
             atom_setobj(&atoms[i], objects[i]);
-        if (method m = controller && !objects.empty() ? zgetfn(controller, S(message)) : nullptr)
-            fn_cast<void *(*)(t_object *, t_symbol *, long, t_atom *)>(m)(controller, S(message),
-                                                                        static_cast<long>(atoms.size()), atoms.data());
+        return atoms;
     };
-    send("removelines", cords);
-    send("removeobjects", boxes);
+    if (!controller)
+        return;
+    if (std::vector<t_atom> a = atoms_of(cords); !a.empty())
+        jpatchercontroller_removelines(controller, static_cast<long>(a.size()), a.data());
+    if (std::vector<t_atom> a = atoms_of(boxes); !a.empty())
+        jpatchercontroller_removeobjects(controller, static_cast<long>(a.size()), a.data());
 }
 
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)

@@ -122,14 +122,8 @@ void PatcherComponent::moveBoxes(double dx, double dy)
     eachListener([&](PatcherComponentListener &l) { l.movedBox(this); });
     t_rect after{};
     if (cordsMove && first && jbox_get_patching_rect(first->box, &after) == ERR_NONE && controller) {
-        std::vector<t_atom> av(movedCords.size() + 3);
-        atom_setlong(&av[0], firstMoveStep ? 1 : 0);
-        std::copy(movedCords.begin(), movedCords.end(), av.begin() + 1);
-        atom_setfloat(&av[av.size() - 2], after.x - before.x);
-        atom_setfloat(&av[av.size() - 1], after.y - before.y);
-        if (method m = zgetfn(controller, S("movelines")))
-            fn_cast<void *(*)(t_object *, t_symbol *, long, t_atom *)>(m)(controller, S("movelines"),
-                                                                        static_cast<long>(av.size()), av.data());
+        jpatchercontroller_movelines(controller, firstMoveStep ? 1 : 0, static_cast<long>(movedCords.size()),
+                                     movedCords.data(), after.x - before.x, after.y - before.y);
     }
     firstMoveStep = false;
 }

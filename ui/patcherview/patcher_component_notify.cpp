@@ -363,6 +363,7 @@ void PatcherComponent::linenotify_hidden(t_object *cord)
 void PatcherComponent::linenotify_free(t_object *cord)
 {
     forgetPendingCord(cord);
+    hilitedLines.erase(std::remove(hilitedLines.begin(), hilitedLines.end(), cord), hilitedLines.end());
     PatchlineComponent *c = getPatchlineComponent(cord);
     if (c) {
         eachListener([&](PatcherComponentListener &l) { l.freeingLine(this, c); });

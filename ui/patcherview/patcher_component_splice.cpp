@@ -5,6 +5,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/cords/jpatchline.h"
+#include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_traverse.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -25,15 +26,12 @@ t_jbox *jb(t_object *box)
     return reinterpret_cast<t_jbox *>(box);
 }
 
-t_object *connect_through(t_object *controller, t_object *src, long outlet, t_object *dst, long inlet)
+t_object *connect_through(t_object *controller, t_object *patcher, t_object *src, long outlet, t_object *dst,
+                          long inlet)
 {
-    method m = controller ? zgetfn(controller, gensym("connectobjects")) : nullptr;
-    if (!m)
-        return nullptr;
-    return static_cast<t_object *>(fn_cast<void *(*)(t_object *, t_object *, t_ptr_int, t_object *, t_ptr_int, void *)>(m)(
-        controller, src, outlet, dst, inlet, nullptr));
+    jpatchercontroller_connectobjects(controller, src, outlet, dst, inlet, nullptr);
+    return jpatcher_getpatchline(patcher, src, outlet, dst, inlet);
 }
-
 }
 
 BoxComponent *PatcherComponent::singleSelectedBox() const
@@ -129,10 +127,9 @@ void PatcherComponent::handleDragBoxOverLineMouseUp()
 
     t_atom removed;
     atom_setobj(&removed, cord);
-    if (method m = zgetfn(controller, gensym("removelines")))
-        fn_cast<void *(*)(t_object *, t_symbol *, long, t_atom *)>(m)(controller, gensym("removelines"), 1, &removed);
-    t_object *first = connect_through(controller, src, outlet, box, 0);
-    t_object *second = connect_through(controller, box, 0, dst, inlet);
+    jpatchercontroller_removelines(controller, 1, &removed);
+    t_object *first = connect_through(controller, patcher, src, outlet, box, 0);
+    t_object *second = connect_through(controller, patcher, box, 0, dst, inlet);
     std::vector<t_atom> made;
     for (t_object *c : {first, second})
         if (c) {

@@ -155,6 +155,11 @@ t_object *console_object()
     return static_cast<t_object *>(gensym("__zovwindow__")->s_thing);
 }
 
+t_object *view_window(view *x)
+{
+    return x->holder ? static_cast<t_object *>(object_method(x->holder, S("getwind"))) : &x->ob;
+}
+
 PatcherFrameComponent *any_frame(view *x)
 {
     if (PatcherFrameComponent *f = frame(x))
@@ -352,9 +357,7 @@ void patcherview_free(t_patcherview *x)
         *list = nullptr;
     }
     x->findmatchcount = x->findsubpatchercount = 0;
-    if (x->mouselisteners)
-        object_free(x->mouselisteners);
-    x->mouselisteners = nullptr;
+    patcherview_freemouselisteners(x);
     // Each part is forgotten as it goes: a notice on the way finds none.
     if (PatcherComponent *c = x->patchercomponent) {
         c->forgetAllBoxes();
@@ -418,6 +421,11 @@ void patcherview_initclass(void)
     patcherview_addservices(c);
     patcherview_addselectionservices();
     patcherview_addboxlayers(c);
+    patcherview_addimages(c);
+    patcherview_addoverlays(c);
+    patcherview_addmouselisteners(c);
+    patcherview_addeditingservices(c);
+    patcherview_addfiles(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -416,7 +416,7 @@ t_zov_err fitinwindow_set(view *x, t_object *, long ac, t_atom *av)
 
 t_zov_err drawerwidth_get(view *x, t_object *, long *ac, t_atom **av)
 {
-    t_object *wind = x->holder ? static_cast<t_object *>(object_method(x->holder, S("getwind"))) : &x->ob;
+    t_object *wind = view_window(x);
     if (wind && object_attr_getlong(wind, S("hasgrow")))
         return jbox_answer_long(ac, av, x->drawerwidth);
     const t_rect r = patcherview_getrect(x);

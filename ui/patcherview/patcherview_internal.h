@@ -40,6 +40,8 @@ inline PatcherFrameComponent *frame(view *x)
 t_symbol *holder_class(view *x);
 // The view its holder names ("assoc"), else itself.
 view *root_view(view *x);
+// The window: the holder's "getwind" answer, else the view itself.
+t_object *view_window(view *x);
 // The frame of the view, else of its root view.
 PatcherFrameComponent *any_frame(view *x);
 // What the window shows: the owner's "getcomponent", else the frame, else the patcher component.
@@ -146,5 +148,22 @@ void patcherview_addservices(t_class *c);
 // Gives the editor the views' selection, cursor and cord priority.
 void patcherview_addselectionservices();
 void patcherview_addboxlayers(t_class *c);
+void patcherview_addimages(t_class *c);
+void patcherview_addoverlays(t_class *c);
+void patcherview_addmouselisteners(t_class *c);
+void patcherview_addeditingservices(t_class *c);
+void patcherview_addfiles(t_class *c);
+// The frame's unpinned toolbars into the patcher's "toolbars_unpinned_last_save".
+void patcherview_storeunpinnedtoolbars(view *x);
+
+/* Images, overlays and mouse listeners. */
+
+// The canvas rectangle drawn at the scale; the zoom and scroll position come back.
+t_jsurface *patcherview_dogetimage_ex(view *x, const t_rect &r, long flags, double scale);
+// Tinges the span of the boxes (the tinge when kept), else scrolls to it.
+TingeComponent *patcherview_showboxes(view *x, long count, t_atom *atoms, t_atom *colours, bool scroll, bool animate,
+                                      bool tinge, bool keep);
+// Deletes the listeners as the view goes.
+void patcherview_freemouselisteners(view *x);
 
 }

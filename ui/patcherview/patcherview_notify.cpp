@@ -85,6 +85,24 @@ void patchernotify(view *x, t_symbol *, long argc, t_atom *argv)
     }
 }
 
+// The box shows a view that contains it (its "displaycontainingview" answer).
+bool displays_contained_view(t_object *box)
+{
+    return zgetfn(box, S("displaycontainingview")) && object_method(box, S("displaycontainingview"));
+}
+
+void tell_box(t_object *box, const char *message, view *x)
+{
+    if (method m = zgetfn(box, S(message)))
+        fn_cast<void (*)(t_object *, t_object *)>(m)(box, &x->ob);
+}
+
+void relayout(PatcherComponent *c)
+{
+    c->resized();
+    c->updateVisibilityOfContent(false, false);
+}
+
 // The component's handler of each box notice that only reaches it.
 using box_handler = void (PatcherComponent::*)(t_object *);
 
@@ -135,9 +153,32 @@ void boxnotify(view *x, t_symbol *, long argc, t_atom *argv)
     if (what == S("newobject")) {
         c->boxnotify_newobject(box);
         object_notify(x, S("boxnotify_newobject"), box);
+        if (displays_contained_view(box))
+            relayout(c);
         if (x->findqelem)
             qelem_set(x->findqelem);
         patcherview_commandupdate(x);
+    } else if (what == S("freecontainedview")) {
+        if (displays_contained_view(box)) {
+            tell_box(box, "freepatcherview", x);
+            if (BoxComponent *b = c->getBoxComponent(box))
+                b->releaseContainedComponent();
+        }
+    } else if (what == S("rebuildcontainedview")) {
+        if (displays_contained_view(box))
+            tell_box(box, "internalnewpatcherview", x);
+    } else if (what == S("viewvisibilitychanged") && zgetfn(box, S("displaycontainingview"))) {
+        // The box's component is made again, keeping the selection.
+        long count = 0;
+        t_atom *saved = nullptr;
+        c->getSelectedBoxes(count, saved, 0, 0);
+        c->boxnotify_free(box);
+        c->boxnotify_newobject(box);
+        if (saved) {
+            c->setSelectedBoxes(count, saved);
+            sysmem_freeptr(saved);
+        }
+        relayout(c);
     } else if (what == _sym_free) {
         // The selection hears a selected box go; the edit box is the view's.
         const bool edited = c->getEditBox() == box;
@@ -213,8 +254,14 @@ void *notify(view *x, t_symbol *, t_symbol *msg, void *sender, void *data)
         t_object *annotating = nullptr;
         if (object_obex_lookup(x, S("##annotating##"), &annotating) == ERR_NONE && annotating == sender)
             object_obex_chuck(x, S("##annotating##"));
-    } else if (msg == S("endtransaction")) {
-        patcherview_commandupdate(x);
+    } else if (msg == S("begintransaction") || msg == S("endtransaction")) {
+        if (PatcherFrameComponent *f = any_frame(x))
+            for (auto p : {PatcherToolbarComponent::bottom, PatcherToolbarComponent::top, PatcherToolbarComponent::left,
+                           PatcherToolbarComponent::right})
+                if (PatcherToolbarComponent *t = f->getToolbar(p))
+                    t->updateTimer();
+        if (msg == S("endtransaction"))
+            patcherview_commandupdate(x);
     } else if (msg == _sym_attr_modified && sender == x && data) {
         auto *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
         if (name == S("selectedboxes") || name == S("selectedlines"))

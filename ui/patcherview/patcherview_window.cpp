@@ -19,6 +19,7 @@
 #include "zov/sched.h"
 
 #include <atomic>
+#include <vector>
 
 namespace patcherview_detail {
 
@@ -31,33 +32,44 @@ long patcher_long(view *x, const char *attribute)
 
 t_rect saverect(view *x)
 {
-    t_object *wind = x->holder ? static_cast<t_object *>(object_method(x->holder, S("getwind"))) : &x->ob;
+    t_object *wind = view_window(x);
     t_rect r{};
     if (wind && object_attr_getlong(wind, S("fullscreen")) && x->patcher)
         jpatcher_get_defrect(x->patcher, &r);
     else
         r = patcherview_getrect(x);
+    // The window's content: the bars that take patcher area go with it.
     if (PatcherFrameComponent *f = frame(x)) {
         const int top = f->getHeightOfTopBarsThatCurrentlyConsumePatcherSpace();
         r.y -= top;
         r.height += top;
+        const int left = f->getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace();
+        r.x -= left;
+        r.width += left;
+        if (juce::Component *bottom = f->getBottomContainer(); bottom && bottom->isVisible())
+            r.height += bottom->getHeight();
     }
     return r;
 }
 
-// The pinned state of the frame's four toolbars: none exists yet.
-long unpinned_toolbars(view *)
+// Bit 1 left, 2 top, 4 right, 8 bottom: each toolbar that exists and is not pinned.
+long unpinned_toolbars(view *x)
 {
-    return 0;
-}
-
-void store_unpinned_toolbars(view *x)
-{
-    if (!frame(x) || !x->patcher)
-        return;
-    const long bits = unpinned_toolbars(x);
-    if (object_attr_getlong(x->patcher, S("toolbars_unpinned_last_save")) != bits)
-        object_attr_setlong(x->patcher, S("toolbars_unpinned_last_save"), bits);
+    PatcherFrameComponent *f = frame(x);
+    if (!f)
+        return 0;
+    static const struct {
+        PatcherToolbarComponent::Position position;
+        long bit;
+    } bars[] = {{PatcherToolbarComponent::left, 1},
+                {PatcherToolbarComponent::top, 2},
+                {PatcherToolbarComponent::right, 4},
+                {PatcherToolbarComponent::bottom, 8}};
+    long bits = 0;
+    for (const auto &b : bars)
+        if (PatcherToolbarComponent *t = f->getToolbar(b.position); t && !t->isPinned())
+            bits |= b.bit;
+    return bits;
 }
 
 void vis(view *x)
@@ -88,6 +100,24 @@ void updatetitle(view *x)
         object_method(x->patcher, S("notifyzovworkspacechange"));
 }
 
+// The patcher's [active] objects hear the state, unless the activation is
+// one the view skips (a window made again) or the view goes.
+void tell_active_objects(view *x, char state)
+{
+    if (x->skipnextactivation) {
+        x->skipnextactivation = 0;
+        return;
+    }
+    if (x->freeing || !x->patcher)
+        return;
+    for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b)) {
+        t_object *o = jbox_get_object(b);
+        if (o && object_classname(o) == S("active"))
+            if (method m = zgetfn(o, _sym_int))
+                fn_cast<void (*)(t_object *, t_atom_long)>(m)(o, state);
+    }
+}
+
 void activate(view *x, long state)
 {
     const char v = state ? 1 : 0;
@@ -100,20 +130,21 @@ void activate(view *x, long state)
         object_attr_setobj(x->holder, S("commandtarget"), &x->ob);
     }
     object_attr_setchar(x, S("active"), v);
+    // No cord is drawn from the pointer yet, so none is abandoned here.
     if (PatcherComponent *c = component(x))
         c->repaint();
-    if (x->skipnextactivation) {
-        x->skipnextactivation = 0;
-        return;
+    view *root = root_view(x);
+    PatcherFrameComponent *rootframe = frame(root);
+    if (v && rootframe && rootframe->isFindVisible()) {
+        patcherview_find(x);
+        if (x->findqelem)
+            qelem_set(x->findqelem);
+    } else if (!v && juce::Process::isForegroundProcess()) {
+        patcherview_hideslideouts(x, 0);
     }
-    if (x->freeing || !x->patcher)
-        return;
-    for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b)) {
-        t_object *o = jbox_get_object(b);
-        if (o && object_classname(o) == S("active"))
-            if (method m = zgetfn(o, _sym_int))
-                fn_cast<void (*)(t_object *, t_atom_long)>(m)(o, v);
-    }
+    tell_active_objects(x, v);
+    if (rootframe && rootframe->isDrawerOpen() && root != x)
+        patcherview_commandupdate(x);
 }
 
 long refcountoverride(view *x)
@@ -196,7 +227,7 @@ void getwind(view *x, t_object **out)
 {
     if (!out)
         return;
-    *out = x->holder ? static_cast<t_object *>(object_method(x->holder, S("getwind"))) : &x->ob;
+    *out = view_window(x);
 }
 
 void *getsyswind(view *x)
@@ -204,10 +235,12 @@ void *getsyswind(view *x)
     return x->holder ? object_method(x->holder, S("getsyswind")) : nullptr;
 }
 
-void getholder(view *x, t_object **out)
+// Also the answer: some callers read the holder from the result.
+void *getholder(view *x, t_object **out)
 {
     if (out)
         *out = x->holder;
+    return x->holder;
 }
 
 void *getassoc(view *x)
@@ -234,8 +267,7 @@ void holder_pass(view *x, const char *message, void *a = nullptr, void *b = null
 
 void fullscreen(view *x, t_object *o, long state)
 {
-    x->aspectcmd = S("aspect_none");
-    x->aspectwidth = x->aspectheight = 0;
+    patcherview_aspect(x, S("aspect_none"));
     holder_pass(x, "fullscreen", o, reinterpret_cast<void *>(state));
 }
 
@@ -249,6 +281,87 @@ void savewindow(view *x, void *a, t_symbol *s)
     holder_pass(x, "savewindow", a, s);
 }
 
+void processactive(view *x, long on)
+{
+    // A window told may take itself off the list.
+    std::vector<t_object *> windows;
+    t_linklist *l = reinterpret_cast<t_linklist *>(x->tempwindows);
+    for (long i = 0, n = l ? linklist_getsize(l) : 0; i < n; ++i)
+        if (auto *w = static_cast<t_object *>(linklist_getindex(l, i)))
+            windows.push_back(w);
+    for (t_object *w : windows)
+        object_method(w, S(on ? "vis" : "invis"), x);
+}
+
+void addtempwindow(view *x, t_object *w)
+{
+    if (!w)
+        return;
+    if (!x->tempwindows) {
+        t_linklist *l = linklist_new();
+        // The windows are their owners': the list never frees them.
+        linklist_flags(l, CONTAINER_FLAG_DATA);
+        x->tempwindows = reinterpret_cast<t_object *>(l);
+    }
+    linklist_append(reinterpret_cast<t_linklist *>(x->tempwindows), w);
+}
+
+void removetempwindow(view *x, t_object *w)
+{
+    if (x->tempwindows)
+        linklist_chuckobject(reinterpret_cast<t_linklist *>(x->tempwindows), w);
+}
+
+// The holder makes its window again, hiding and showing the view: no
+// "closebang", no activation for the [active] objects.
+void *window(view *x, t_symbol *, long ac, t_atom *av)
+{
+    if (!x->holder)
+        return nullptr;
+    const bool remake = x->visible && ac > 0 && av && atom_gettype(av) == ATOM_SYMBOL && atom_getsym(av) == S("exec");
+    const char suppressed = x->suppressclosebang;
+    if (remake)
+        x->skipnextactivation = x->suppressclosebang = 1;
+    t_atom rv;
+    object_method_typed(x->holder, S("window"), ac, av, &rv);
+    if (remake)
+        x->suppressclosebang = suppressed;
+    return nullptr;
+}
+
+void extension(view *x, const char *text, long flag)
+{
+    if (x->patcher)
+        object_method(x->patcher, S("extension"), const_cast<char *>(text), reinterpret_cast<void *>(flag));
+}
+
+void nativewindow(view *x, void **out)
+{
+    if (!out)
+        return;
+    *out = nullptr;
+    if (x->holder && zgetfn(x->holder, S("getsyswind")))
+        *out = object_method(x->holder, S("getsyswind"));
+    if (!*out)
+        if (PatcherComponent *c = component(x))
+            if (juce::ComponentPeer *peer = c->getPeer())
+                *out = peer->getNativeHandle();
+}
+
+void *ownerdrawsresizer(view *x)
+{
+    return x->owner && zgetfn(x->owner, S("drawsresizer")) ? object_method(x->owner, S("drawsresizer")) : nullptr;
+}
+
+}
+
+void patcherview_storeunpinnedtoolbars(view *x)
+{
+    if (!frame(x) || !x->patcher)
+        return;
+    const long bits = unpinned_toolbars(x);
+    if (object_attr_getlong(x->patcher, S("toolbars_unpinned_last_save")) != bits)
+        object_attr_setlong(x->patcher, S("toolbars_unpinned_last_save"), bits);
 }
 
 void patcherview_invis(view *x)
@@ -289,7 +402,9 @@ void patcherview_invis(view *x)
         object_free(x->tempwindows);
         x->tempwindows = nullptr;
     }
-    store_unpinned_toolbars(x);
+    if (t_object *console = console_object())
+        object_detach_byptr(x, console);
+    patcherview_storeunpinnedtoolbars(x);
     if (x->patcher)
         object_method(x->patcher, S("notifyzovworkspacechange"));
 }
@@ -323,9 +438,16 @@ void patcherview_addwindowprotocol(t_class *c)
         {"fullscreen", fn_cast<method>(fullscreen)},
         {"topmost", fn_cast<method>(topmost)},
         {"savewindow", fn_cast<method>(savewindow)},
+        {"processactive", fn_cast<method>(processactive)},
+        {"addtempwindow", fn_cast<method>(addtempwindow)},
+        {"removetempwindow", fn_cast<method>(removetempwindow)},
+        {"extension", fn_cast<method>(extension)},
+        {"nativewindow", fn_cast<method>(nativewindow)},
+        {"ownerdrawsresizer", fn_cast<method>(ownerdrawsresizer)},
     };
     for (const auto &m : methods)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(window), "window", ATOM_VARARGS, 0);
 }
 
 }

@@ -14,6 +14,9 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 t_jpatchline *record(t_object *cord)
@@ -265,6 +268,8 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
     const juce::Rectangle<double> r = getTargetBoundsCanvasRelative();
     const juce::AffineTransform toCanvas =
         juce::AffineTransform::translation(static_cast<float>(-r.getX()), static_cast<float>(-r.getY())).followedBy(t);
+    if (mouseOver)
+        paintHoverShadow(g, toCanvas);
     t_jgraphics *outer = patcherview_get_jgraphics(view);
     t_jgraphics *ctx = jgraphics_create_internal(g, toCanvas, r.getWidth(), r.getHeight());
     patcherview_set_jgraphics(view, ctx);
@@ -290,6 +295,23 @@ void PatchlineComponent::hiliteConnectedInletAndOutlet(bool on)
         src->setHilitedInletOutlet(on ? static_cast<int>(jpatchline_get_outletnum(cord)) : -1, true);
     if (BoxComponent *dst = owner->getBoxComponent(jpatchline_get_box2(cord)))
         dst->setHilitedInletOutlet(on ? static_cast<int>(jpatchline_get_inletnum(cord)) : -1, false);
+}
+
+// Black under a cord on a light editing background, white on a dark one.
+void PatchlineComponent::paintHoverShadow(juce::Graphics &g, const juce::AffineTransform &t) const
+{
+    t_jpath *stroked = jpatchline_getstrokedpath(record(cord));
+    juce::Path *outline = stroked ? jgraphics_juce_path_from_path(stroked) : nullptr;
+    if (!outline)
+        return;
+    juce::Path shadowed(*outline);
+    shadowed.applyTransform(t);
+    t_jrgba bg{1, 1, 1, 1};
+    if (owner && owner->patcher)
+        object_attr_getjrgba(owner->patcher, gensym("editing_bgcolor"), &bg);
+    const double luminance = 0.299 * bg.red + 0.587 * bg.green + 0.114 * bg.blue;
+    const int radius = std::max(1, juce::roundToInt(2 * std::sqrt(std::abs(t.getDeterminant()))));
+    juce::DropShadow(luminance > 0.5 ? juce::Colours::black : juce::Colours::white, radius, {}).drawForPath(g, shadowed);
 }
 
 void PatchlineComponent::updateBadge()

@@ -90,6 +90,7 @@ public:
     PatchlineBadgeComponent *getBadge() const noexcept { return badge.get(); }
     /** The pointer over the cord: drawn so. */
     void setMouseIsOver(bool over);
+    bool isMouseOver() const noexcept { return mouseOver; }
     /** Highlights (or clears) the outlet and the inlet the cord connects. */
     void hiliteConnectedInletAndOutlet(bool on);
     /** Whether the cord touches the rectangle (content coordinates), and its segment there. */
@@ -98,6 +99,8 @@ public:
     void movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle);
 
 private:
+    void paintHoverShadow(juce::Graphics &g, const juce::AffineTransform &t) const;
+
     t_object *const cord; // not owned
     std::vector<std::unique_ptr<PatchlineHandleComponent>> handles;
     bool mouseOver = false;

@@ -9,6 +9,7 @@
 #include "core/object/messages/inlet.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/record/jpatcher_internal.h"
+#include "ui/patchcords/patchline_edit.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -288,6 +289,9 @@ void jpatchline_register_gui(t_class *c)
     class_replacemethod(c, fn_cast<method>(jpatchline_initpaintmethod_gui), "initpaintmethod", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(getbounds_method), "getbounds", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_paint), "paint", ATOM_PRIVATE, 0);
+    jpatchline_edit_register(c);
+    jpatchline_animation_register(c);
+    jpatchline_probe_register(c);
 
     const auto painter = [](void (*p)(t_jpatchline *, t_object *, long, long)) {
         return reinterpret_cast<t_jpatchline_paintfn>(p);

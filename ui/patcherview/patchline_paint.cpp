@@ -89,8 +89,8 @@ void paint_signal_kind(t_jpatchline *x, t_object *view, const t_jrgba &colour, b
     jgraphics_set_line_width(g, multichannel ? 1.5 + B : B);
     set_dashes(g, {});
     stroke_with(g, colour);
-    // Probes are idle here: phase 0.
-    set_dashes(g, jpatchline_signal_dashes(0));
+    // A running probe marches the dashes by its phase.
+    set_dashes(g, jpatchline_signal_dashes(x->l_probeshown));
     stroke_with(g, contrasting(colour, 0.75));
     if (st.outlined) {
         const t_jrgba grey{180 / 255.0, 180 / 255.0, 180 / 255.0, 1};

@@ -4,6 +4,7 @@
 #include "ui/patcherview/patchline_drawing.h"
 
 #include "patcher/record/jpatcher_internal.h"
+#include "ui/patchcords/patchline_edit.h"
 #include "zov/jgraphics.h"
 #include "zov/jpatchline.h"
 
@@ -94,15 +95,26 @@ void jpatchline_updatepath(t_jpatchline *x)
         return;
     jgraphics_new_path(g);
 
-    // No cord animates yet: only the global change-over moves the curves.
+    // P drives the wiggle of the curves, Q moves an animated end from its
+    // drag point to its port.
     double P = 1, Q = 1;
     bool curved = jpatchline_curved();
     double progress = 0;
+    const auto *anim = static_cast<const t_jpatchline_animation *>(x->l_animation);
     if (jpatchline_changeover_running(&progress)) {
         P = progress;
         curved = true;
+    } else if (anim && anim->retract) {
+        Q = anim->phase;
+        curved = true;
+    } else if (anim) {
+        const double t = anim->phase, s = anim->split;
+        if (t < s)
+            Q = t / s;
+        else if (1 - s > 0)
+            P = (t - s) / (1 - s);
+        curved = true;
     }
-    (void)Q;
 
     const double K = patcher_curvature(x);
     x->l_pathzoom = K;
@@ -112,11 +124,30 @@ void jpatchline_updatepath(t_jpatchline *x)
     const bool both = x->l_box1 && x->l_box2;
 
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    const bool startOk = jpatchline_getstartpoint(cord_object(x), &x0, &y0) == ERR_NONE;
-    const bool endOk = jpatchline_getendpoint(cord_object(x), &x1, &y1) == ERR_NONE;
+    bool startOk = jpatchline_getstartpoint(cord_object(x), &x0, &y0) == ERR_NONE;
+    bool endOk = jpatchline_getendpoint(cord_object(x), &x1, &y1) == ERR_NONE;
     double k = K;
     if (n == 0 && startOk && endOk && std::fabs(x1 - x0) > 20 && std::fabs(y1 - y0) < 20)
         k = K - (20 - std::fabs(y1 - y0)) / 40 * K;
+    if (anim) {
+        // An animated end falls back on the other end's point, then moves
+        // from where it was dragged.
+        const auto move = [&](bool &ok, double &px, double &py, bool otherOk, double ox, double oy) {
+            if (!ok && otherOk) {
+                px = ox;
+                py = oy;
+                ok = true;
+            }
+            px = px * Q + anim->x * (1 - Q);
+            py = py * Q + anim->y * (1 - Q);
+        };
+        const double sx = x0, sy = y0, ex = x1, ey = y1;
+        const bool sOk = startOk, eOk = endOk;
+        if (anim->animatestart)
+            move(startOk, x0, y0, eOk, ex, ey);
+        if (anim->animateend)
+            move(endOk, x1, y1, sOk, sx, sy);
+    }
 
     if (startOk) {
         jgraphics_move_to(g, x0, y0);

@@ -278,11 +278,9 @@ void TextfieldComponent::endEdit()
             fix = (zov_autofixwidth_get() && textfield && textfield_get_autofixwidth(textfield)) !=
                   juce::ModifierKeys::currentModifiers.isAltDown();
         jpatchercontroller_setpatcherview(controller, view);
-        t_atom av[2];
-        atom_setobj(av, object);
-        atom_setlong(av + 1, fix ? 1 : 0);
-        if (method m = zgetfn(controller, S("entertext")))
-            fn_cast<void *(*)(t_object *, t_symbol *, long, t_atom *)>(m)(controller, S("entertext"), 2, av);
+        t_atom a;
+        atom_setobj(&a, b);
+        jpatchercontroller_entertext(controller, &a, fix ? 1 : 0, field_text(textfield));
         jpatchercontroller_setpatcherview(controller, nullptr);
     } else if (zgetfn(object, S("enter"))) {
         if (view)
@@ -300,6 +298,13 @@ void TextfieldComponent::textEditorTextChangedSync()
     if (updating || !editor)
         return;
     juce::Component::SafePointer<TextfieldComponent> alive(this);
+    // The first change of an edit records the box for undo.
+    PatcherComponent *pc = owner_of(box);
+    if (!textChanged && undoableEntry && pc && pc->controller && box) {
+        t_atom a;
+        atom_setobj(&a, box->getObject());
+        jpatchercontroller_beginentertext(pc->controller, &a);
+    }
     textChanged = true;
     if (box)
         box->textfieldComponentNotifyTextChanged(editor->getText().toRawUTF8());

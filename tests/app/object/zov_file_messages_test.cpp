@@ -2,6 +2,7 @@
 // named objects and the notifications the application object hears.
 #include "app/object/zov_file_messages.h"
 #include "app/object/zov_object.h"
+#include "patcher/documents/jpatcher_newobject.h"
 
 #include "core/sched/timing/sched_poll.h"
 #include "support/app_patchers.h"
@@ -11,6 +12,8 @@
 #include "support/kernel_fixture.h"
 #include "support/message_receiver.h"
 #include "support/path_helpers.h"
+#include "support/patcher_fixture.h"
+#include "support/recording_view.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
 #include "zov/attr.h"
@@ -253,6 +256,30 @@ TEST_F(zov_file_test, tinge_without_a_remembered_patcher_or_boxes_does_nothing)
     send("tinge", {S("h49_tinge")});
     EXPECT_EQ(console.texts(), std::vector<std::string>{});
     object_free(zov_front_patcher(gensym("h49_tinge")));
+}
+
+// The view hears the boxes found, as atoms without colours, scrolled to and not kept.
+TEST_F(zov_file_test, tinge_sends_the_visible_view_the_named_boxes)
+{
+    send("openfilefront", {S("h49_tinged"), S("announce.zovpat")});
+    t_object *p = zov_front_patcher(gensym("h49_tinged"));
+    ASSERT_NE(p, nullptr);
+    zov_test::test_box_class("zft_box", 0);
+    t_dictionary *box = zov_test::box_dictionary({{"zovclass", "zft_box"}, {"varname", "tinged"},
+                                                  {"patching_rect", "10 10 40 20"}});
+    t_dictionary *wrapper = dictionary_new();
+    dictionary_appenddictionary(wrapper, gensym("box"), reinterpret_cast<t_object *>(box));
+    ASSERT_NE(newobject_fromdictionary(p, wrapper), nullptr);
+    object_free(wrapper);
+    zov_test::recording_patcherview *view = zov_test::link_view(p);
+    view->visible = 0;
+    send("tinge", {S("h49_tinged"), S("tinged")});
+    EXPECT_TRUE(zov_test::log_with(view, "tinge").empty());
+    view->visible = 1;
+    send("tinge", {S("h49_tinged"), S("tinged"), S("nosuchbox")});
+    EXPECT_EQ(zov_test::log_with(view, "tinge"), std::vector<std::string>{"tinge 1 1 1 0"});
+    zov_test::free_view(view);
+    object_free(p);
 }
 
 TEST_F(zov_file_test, sendtonamed_calls_a_valid_named_object_only)

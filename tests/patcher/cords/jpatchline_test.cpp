@@ -394,13 +394,13 @@ TEST_F(jpatchline_test, completing_a_pending_cord)
     ASSERT_NE(pending, nullptr);
     EXPECT_EQ(object_attr_getlong(pending, s("pending")), 1);
     console_capture console;
-    EXPECT_NE(object_method(pending, s("completeconnection"), nullptr, nullptr), nullptr);
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(pending, s("completeconnection"), nullptr, nullptr)), -1);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"jpatchline_completeeconnection: not enough information."});
     EXPECT_EQ(object_method(pending, s("completeconnection"), b, reinterpret_cast<void *>(1)), nullptr);
     send(a, 0, 3);
     EXPECT_EQ(b->received->size(), 1u);
     console.clear();
-    EXPECT_NE(object_method(pending, s("completeconnection"), b, nullptr), nullptr);
+    EXPECT_EQ(jpatchline_completeconnection(jpatchline_cast(pending), &b->box.b_ob, 0), -1);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"jpatchline_completeconnection: connection already completed."});
 }
 
@@ -451,6 +451,46 @@ TEST_F(jpatchline_test, a_read_cord_dictionary_applies_each_saved_key)
         r.check(l);
         object_free(l);
     }
+}
+
+}
+
+namespace {
+
+TEST_F(jpatchline_test, outlet_types_by_number_through_a_chained_inlet)
+{
+    test_box *a = box_at(10, 10), *sub = box_at(100, 10);
+    test_box *b = box_at(10, 100), *c = box_at(100, 100, nullptr, "typedcordbox");
+    struct answer {
+        t_object *owner;
+        t_symbol *type;
+        long index;
+        bool operator==(const answer &) const = default;
+    };
+    const t_object *none = reinterpret_cast<t_object *>(&p);
+    const auto ask = [&](void *outlet, long n, long flag) {
+        answer r{const_cast<t_object *>(none), s("unset"), -5};
+        outlet_gets2_nth(outlet, n, &r.owner, &r.type, &r.index, flag);
+        return r;
+    };
+    // Unchained: itself for n 0, or any n with the flag.
+    void *plain = outlet_nth(c, 0);
+    EXPECT_EQ(ask(plain, 0, 0), (answer{&c->box.b_ob, s("int"), 0}));
+    EXPECT_EQ(ask(plain, 1, 0), (answer{const_cast<t_object *>(none), s("unset"), -5}));
+    EXPECT_EQ(ask(plain, 2, 1), (answer{&c->box.b_ob, s("int"), 0}));
+
+    // Fed through the second inlet of a box by two outlets: n picks the feeder.
+    void *in = jbox_getinlet(&sub->box, 1);
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(outlet_add(outlet_nth(b, 1), in), 0);
+    ASSERT_EQ(outlet_add(outlet_nth(c, 0), in), 0);
+    auto *chained = static_cast<t_outlet *>(outlet_nth(a, 0));
+    chained->o_chainedinlet = in;
+    const answer first = ask(chained, 0, 0), second = ask(chained, 1, 0);
+    const answer from_b{&b->box.b_ob, nullptr, 1}, from_c{&c->box.b_ob, s("int"), 0};
+    EXPECT_TRUE((first == from_b && second == from_c) || (first == from_c && second == from_b));
+    EXPECT_EQ(ask(chained, 2, 0), (answer{const_cast<t_object *>(none), s("unset"), -5}));
+    chained->o_chainedinlet = nullptr;
 }
 
 }

@@ -143,7 +143,7 @@ TEST_F(jpatcher_views_test, selections_tinge_unlocked_views_of_the_other_mode)
         words heard;
     };
     const row rows[] = {
-        {"other mode, unlocked", 1, 0, {"tinge 1 0"}},
+        {"other mode, unlocked", 1, 0, {"tinge 1 0 0 0"}},
         {"other mode, locked", 1, 1, {}},
         {"same mode", 0, 0, {}},
     };
@@ -177,13 +177,13 @@ TEST_F(jpatcher_views_test, drags_tinge_once_at_their_end_and_moves_fade)
     zov_test::select_boxes(first, {b});
     EXPECT_TRUE(log_with(second, "tinge").empty());
     zov_test::view_tell(first, "enddrag");
-    EXPECT_EQ(log_with(second, "tinge"), words{"tinge 1 0"});
+    EXPECT_EQ(log_with(second, "tinge"), words{"tinge 1 0 0 0"});
 
     second->log->clear();
     zov_test::view_tell(first, "startmoveboxes");
-    EXPECT_EQ(log_with(second, "tinge"), words{"tinge 1 1"});
+    EXPECT_EQ(log_with(second, "tinge"), words{"tinge 1 0 0 1"});
     zov_test::view_tell(first, "endmoveboxes");
-    EXPECT_EQ(log_with(second, "fadetinge"), words{"fadetinge own"});
+    EXPECT_EQ(log_with(second, "fadetinge"), words{"fadetinge own 0"});
     zov_test::view_tell(first, "endmoveboxes"); // nothing pending any more
     EXPECT_EQ(log_with(second, "fadetinge").size(), 1u);
 }

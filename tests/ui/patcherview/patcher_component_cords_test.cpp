@@ -226,7 +226,7 @@ TEST_F(patcher_component_cords_test, a_drag_between_ports_connects_them)
     }
 }
 
-// Released where nothing can take it, the cord goes.
+// Released where nothing can take it, the cord retracts into its outlet and goes.
 TEST_F(patcher_component_cords_test, a_cord_released_away_from_any_port_is_gone)
 {
     struct {
@@ -240,8 +240,10 @@ TEST_F(patcher_component_cords_test, a_cord_released_away_from_any_port_is_gone)
         PatcherComponent *c = show();
         const juce::Point<int> out = port(a, 0, true);
         drag({out, out + juce::Point<int>(5, 20), at_canvas(k.x, k.y)});
-        EXPECT_TRUE(cords().empty()) << k.where;
         EXPECT_FALSE(c->hasPendingLines()) << k.where;
+        EXPECT_EQ(cords().size(), 1u) << k.where << ": still retracting";
+        pump(400);
+        EXPECT_TRUE(cords().empty()) << k.where;
     }
 }
 
@@ -279,6 +281,7 @@ TEST_F(patcher_component_cords_test, a_locked_background_box_is_no_target)
     object_attr_setlong(patcher.patcher(), S("bglocked"), 1);
     show();
     drag({port(a, 0, true), port(a, 0, true) + juce::Point<int>(0, 40), port(b, 0, false)});
+    pump(400);
     EXPECT_TRUE(cords().empty());
 }
 
@@ -406,6 +409,7 @@ TEST_F(patcher_component_cords_test, selected_cords_with_one_end_move_together_o
             EXPECT_EQ(cords(), (std::set<cord_ends>{{"u", 3, "d", 0}, {"u", 4, "d", 1}, {"u", 5, "d", 2}}));
             EXPECT_EQ(c->getSelectedCordObjects().size(), 3u);
         } else {
+            pump(400);
             EXPECT_TRUE(cords().empty());
         }
     }

@@ -1,0 +1,288 @@
+// The A* router. The open set is ordered by f, and among equal f the node
+// inserted last first: a stack for each f. A node whose cost improves is
+// inserted again under a new number and its old entry is skipped when it
+// comes up. One open-addressed table maps each cell to its node, open or
+// closed.
+#include "ui/editing/astar.h"
+
+#include "core/object/messages/dispatch.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/utils.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <vector>
+
+const long astar_dx[ASTAR_DIRECTIONS] = {-1, 0, 1, 1, 1, 0, -1, -1};
+const long astar_dy[ASTAR_DIRECTIONS] = {-1, -1, -1, 0, 1, 1, 1, 0};
+
+namespace {
+
+// Cell key to node, linear probing, grown at half full.
+class cell_table {
+public:
+    t_astarnode *find(std::uint64_t key) const
+    {
+        if (slots.empty())
+            return nullptr;
+        for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            const slot &s = slots[i];
+            if (!s.node || s.key == key)
+                return s.node;
+        }
+    }
+    void insert(std::uint64_t key, t_astarnode *node)
+    {
+        if (2 * (used + 1) > slots.size())
+            grow();
+        size_t i = hash(key) & mask;
+        while (slots[i].node && slots[i].key != key)
+            i = (i + 1) & mask;
+        used += slots[i].node ? 0 : 1;
+        slots[i] = {key, node};
+    }
+
+private:
+    struct slot {
+        std::uint64_t key;
+        t_astarnode *node;
+    };
+    static size_t hash(std::uint64_t k)
+    {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdULL;
+        k ^= k >> 33;
+        return static_cast<size_t>(k);
+    }
+    void grow()
+    {
+        std::vector<slot> old = std::move(slots);
+        slots.assign(old.empty() ? 1024 : 2 * old.size(), slot{0, nullptr});
+        mask = slots.size() - 1;
+        used = 0;
+        for (const slot &s : old)
+            if (s.node)
+                insert(s.key, s.node);
+    }
+
+    std::vector<slot> slots;
+    size_t mask = 0;
+    size_t used = 0;
+};
+
+}
+
+struct t_astar_search {
+    struct entry {
+        unsigned long order;
+        t_astarnode *node;
+    };
+
+    std::deque<t_astarnode> nodes;
+    cell_table cells;
+    // The open set by f; within one f the latest insertion is on top.
+    std::map<long, std::vector<entry>> open;
+    unsigned long inserted = 0;
+    t_astarnode *goal = nullptr;
+
+    void push(t_astarnode *n)
+    {
+        n->order = ++inserted;
+        open[n->f].push_back({n->order, n});
+    }
+    // The first live node of the open set, taken off it; null when empty.
+    t_astarnode *pop()
+    {
+        while (!open.empty()) {
+            auto lowest = open.begin();
+            std::vector<entry> &stack = lowest->second;
+            const entry e = stack.back();
+            stack.pop_back();
+            if (stack.empty())
+                open.erase(lowest);
+            // A node inserted again since is found under its newer entry.
+            if (e.node->order == e.order) {
+                e.node->order = 0;
+                return e.node;
+            }
+        }
+        return nullptr;
+    }
+};
+
+namespace {
+
+t_class *s_astar_class = nullptr;
+
+std::uint64_t cell_key(long x, long y)
+{
+    return (static_cast<std::uint64_t>(y) << 32) | static_cast<std::uint32_t>(x);
+}
+
+void astar_freemethod(t_astar *x)
+{
+    delete x->search;
+    x->search = nullptr;
+}
+
+}
+
+extern "C" {
+
+void astar_initclass(void)
+{
+    if (s_astar_class)
+        return;
+    s_astar_class = class_new("astar", nullptr, fn_cast<method>(astar_freemethod), sizeof(t_astar), nullptr, 0);
+    class_register(_sym_nobox, s_astar_class);
+}
+
+t_astar *astar_new(t_object *owner, long timelimit)
+{
+    astar_initclass();
+    auto *x = static_cast<t_astar *>(object_alloc(s_astar_class));
+    if (!x)
+        return nullptr;
+    x->owner = owner;
+    x->startx = x->starty = x->goalx = x->goaly = 0;
+    x->orthogonal = 0;
+    x->timelimit = timelimit;
+    x->search = new t_astar_search;
+    return x;
+}
+
+void astar_free(t_astar *x)
+{
+    if (x)
+        object_free(&x->ob);
+}
+
+t_astarnode *astarnode_new(t_astar *x)
+{
+    if (!x || !x->search)
+        return nullptr;
+    return &x->search->nodes.emplace_back(t_astarnode{});
+}
+
+long astarnode_cmpfun(t_astarnode *a, t_astarnode *b)
+{
+    return a && b && a->f <= b->f ? 1 : 0;
+}
+
+long astar_movementcost(t_astar *, t_astarnode *node, long cx, long cy)
+{
+    const long dx = std::labs(node->x - cx);
+    const long dy = std::labs(node->y - cy);
+    return dx == dy ? 14 * dx : 10 * (dx + dy);
+}
+
+long astar_heuristiccost(t_astar *x, long cx, long cy)
+{
+    return 10 * (std::labs(cx - x->goalx) + std::labs(cy - x->goaly));
+}
+
+long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
+{
+    if (!x || !x->search)
+        return -1;
+    const double started = steadyclock_gettime();
+    t_astar_movementcost_fn movement = nullptr;
+    t_astar_heuristiccost_fn heuristic = nullptr;
+    if (x->owner) {
+        static t_symbol *const movementcost = gensym("movementcost");
+        static t_symbol *const heuristiccost = gensym("heuristiccost");
+        movement = fn_cast<t_astar_movementcost_fn>(zgetfn(x->owner, movementcost));
+        heuristic = fn_cast<t_astar_heuristiccost_fn>(zgetfn(x->owner, heuristiccost));
+    }
+    x->startx = startx;
+    x->starty = starty;
+    x->goalx = goalx;
+    x->goaly = goaly;
+
+    // One search a router: a second one starts afresh.
+    t_astar_search &s = *x->search;
+    s = t_astar_search{};
+    t_astarnode *start = astarnode_new(x);
+    start->x = startx;
+    start->y = starty;
+    s.cells.insert(cell_key(startx, starty), start);
+    s.push(start);
+
+    static const long all[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    static const long axes[] = {1, 3, 5, 7};
+    const long *dirs = x->orthogonal ? axes : all;
+    const long ndirs = x->orthogonal ? 4 : 8;
+
+    while (t_astarnode *node = s.pop()) {
+        // Measured unrounded: a limit of 0 ends the search once the clock moves.
+        if (steadyclock_gettime() - started > static_cast<double>(x->timelimit))
+            return -1;
+        node->closed = 1;
+        if (node->x == goalx && node->y == goaly) {
+            s.goal = node;
+            return 0;
+        }
+        for (long i = 0; i < ndirs; ++i) {
+            const long d = dirs[i];
+            const long cx = node->x + astar_dx[d];
+            const long cy = node->y + astar_dy[d];
+            const std::uint64_t key = cell_key(cx, cy);
+            t_astarnode *next = s.cells.find(key);
+            if (next && next->closed)
+                continue;
+            long g = node->g;
+            if (cx != goalx || cy != goaly)
+                g += movement ? movement(x, node, cx, cy, d) : astar_movementcost(x, node, cx, cy);
+            if (next) {
+                if (g >= next->g)
+                    continue;
+            } else {
+                next = astarnode_new(x);
+                s.cells.insert(key, next);
+            }
+            next->g = g;
+            next->h = heuristic ? heuristic(x, cx, cy) : astar_heuristiccost(x, cx, cy);
+            next->f = next->g + next->h;
+            next->parent = node;
+            next->direction = d;
+            next->x = cx;
+            next->y = cy;
+            s.push(next);
+        }
+    }
+    return -1;
+}
+
+void astar_getpath(t_astar *x, long *count, long **points)
+{
+    if (!count || !points)
+        return;
+    *count = 0;
+    *points = nullptr;
+    t_astarnode *goal = x && x->search ? x->search->goal : nullptr;
+    if (!goal)
+        return;
+    long n = 0;
+    for (t_astarnode *p = goal; p; p = p->parent)
+        ++n;
+    auto *out = static_cast<long *>(sysmem_newptr(static_cast<t_ptr_size>(2 * n * sizeof(long))));
+    if (!out)
+        return;
+    long i = n;
+    for (t_astarnode *p = goal; p; p = p->parent) {
+        --i;
+        out[2 * i] = p->x;
+        out[2 * i + 1] = p->y;
+    }
+    *count = n;
+    *points = out;
+}
+
+}
