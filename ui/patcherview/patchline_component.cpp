@@ -8,6 +8,7 @@
 #include "ui/patcherview/patcher_component.h"
 #include "ui/patcherview/patchline_drawing.h"
 #include "ui/patcherview/patcherview.h"
+#include "zov/atom.h"
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchline.h"
@@ -22,41 +23,6 @@ namespace {
 t_jpatchline *record(t_object *cord)
 {
     return reinterpret_cast<t_jpatchline *>(cord);
-}
-
-double squared_distance_to_segment(juce::Point<float> p, juce::Point<float> a, juce::Point<float> b)
-{
-    const juce::Point<float> d = b - a;
-    const float len2 = d.x * d.x + d.y * d.y;
-    const float t = len2 > 0 ? juce::jlimit(0.0f, 1.0f, ((p - a).x * d.x + (p - a).y * d.y) / len2) : 0.0f;
-    const juce::Point<float> q = a + d * t;
-    return (p - q).x * (p - q).x + (p - q).y * (p - q).y;
-}
-
-// The segment nearest the point: 0 from the start to the first corner, the
-// last to the end.
-long nearest_segment(t_object *cord, juce::Point<float> p)
-{
-    std::vector<juce::Point<float>> points;
-    double x = 0, y = 0;
-    if (jpatchline_getstartpoint(cord, &x, &y) == ERR_NONE)
-        points.emplace_back(float(x), float(y));
-    const t_jpatchline *l = record(cord);
-    if (l->l_trail)
-        for (long i = 0; i < l->l_trail->count; ++i)
-            points.emplace_back(float(l->l_trail->points[i].x), float(l->l_trail->points[i].y));
-    if (l->l_box2 && jpatchline_getendpoint(cord, &x, &y) == ERR_NONE)
-        points.emplace_back(float(x), float(y));
-    long best = 0;
-    double bestDistance = -1;
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        const double d = squared_distance_to_segment(p, points[i], points[i + 1]);
-        if (bestDistance < 0 || d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<long>(i);
-        }
-    }
-    return best;
 }
 
 }
@@ -231,24 +197,19 @@ bool PatchlineComponent::intersects(juce::Rectangle<int> rect, long &segment) co
         return false;
     if (rect.contains(bounds))
         return true;
-    t_jpath *stroked = cord ? jpatchline_getstrokedpath(record(cord)) : nullptr;
-    const juce::Path *outline = stroked ? jgraphics_juce_path_from_path(stroked) : nullptr;
-    if (!owner || !outline)
+    if (!owner || !cord)
         return false;
     const juce::Point<double> tl = owner->contentToCanvas(rect.getTopLeft().toDouble());
     const juce::Point<double> br = owner->contentToCanvas(rect.getBottomRight().toDouble());
-    const juce::Rectangle<float> r(juce::Point<float>(float(tl.x), float(tl.y)),
-                                   juce::Point<float>(float(br.x), float(br.y)));
-    // The outline crosses an edge, holds the square, or lies inside it.
-    bool touches = outline->contains(r.getCentre());
-    const juce::Point<float> corners[] = {r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft()};
-    for (int i = 0; i < 4 && !touches; ++i)
-        touches = outline->intersectsLine({corners[i], corners[(i + 1) % 4]});
-    if (!touches && r.contains(outline->getBounds().getCentre()))
-        touches = r.contains(outline->getBounds());
-    if (!touches)
+    t_atom av[4], rv;
+    atom_setfloat(av, tl.x);
+    atom_setfloat(av + 1, tl.y);
+    atom_setfloat(av + 2, br.x - tl.x);
+    atom_setfloat(av + 3, br.y - tl.y);
+    atom_setlong(&rv, -1);
+    if (object_method_typed(cord, gensym("hittest"), 4, av, &rv) != ERR_NONE || atom_getlong(&rv) < 0)
         return false;
-    segment = nearest_segment(cord, r.getCentre());
+    segment = static_cast<long>(atom_getlong(&rv));
     return true;
 }
 

@@ -432,7 +432,7 @@ TEST_F(patcher_component_cords_test, cord_segments_drag_and_lose_corners)
 }
 
 // The cord under a rectangle of the view and which of its segments.
-TEST_F(patcher_component_cords_test, a_cord_meets_a_rectangle_on_its_stroke)
+TEST_F(patcher_component_cords_test, a_cord_meets_a_rectangle_on_one_of_its_segments)
 {
     double sx = 0, ex = 0;
     t_object *cord = stepped_cord(sx, ex);
