@@ -7,6 +7,7 @@
 #include "patcher/cords/jpatchline.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_traverse.h"
+#include "ui/editing/hittest.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -58,20 +59,11 @@ void PatcherComponent::handleDragBoxOverLineHitTest()
     jbox_get_rect_for_view(box, patcherView, &r);
     jbox_ioplacement(jb(box), nullptr, 0, &port, nullptr, 0);
     const juce::Point<double> centre(r.x + port.x + port.width / 2, r.y + port.y + port.height / 2);
-    // The 5 by 5 square about the inlet's centre, as the point test of cords takes it.
-    const juce::Point<double> tl = canvasToContent(centre - juce::Point<double>(2, 2));
-    const juce::Point<double> br = canvasToContent(centre + juce::Point<double>(3, 3));
-    const juce::Rectangle<int> square(juce::Point<int>(juce::roundToInt(tl.x), juce::roundToInt(tl.y)),
-                                      juce::Point<int>(juce::roundToInt(br.x), juce::roundToInt(br.y)));
+    t_object *cord = nullptr;
     long segment = 0;
-    PatchlineComponent *found = nullptr;
-    for (PatchlineComponent *c : getPatchlineComponents())
-        if (c->isVisible() && c->intersects(square, segment)) {
-            found = c;
-            break;
-        }
-    t_object *cord = found ? found->getObject() : nullptr;
-    if (!cord || !jpatchline_get_box1(cord) || !jpatchline_get_box2(cord))
+    jpatcher_hittest_line(patcher, patcherView, &cord, &segment, centre.x, centre.y);
+    PatchlineComponent *found = cord ? getPatchlineComponent(cord) : nullptr;
+    if (!found || !jpatchline_get_box1(cord) || !jpatchline_get_box2(cord))
         return;
     if (!jbox_outletcanconnecttoinlet(jb(box), jb(jpatchline_get_box1(cord)),
                                       static_cast<long>(jpatchline_get_outletnum(cord)), 0) ||
