@@ -363,6 +363,15 @@ void TextfieldComponent::textEditorFocusLost(juce::TextEditor &)
 void TextfieldComponent::somethingChanged()
 {
     updateComponentBounds();
+    if (editor) {
+        // A running edit takes the field's options, font, colours and text again.
+        updating = true;
+        applyOptionsAndFont();
+        const juce::String text(juce::CharPointer_UTF8(field_text(textfield)));
+        if (text != editor->getText())
+            editor->setText(text, false);
+        updating = false;
+    }
     repaint();
 }
 

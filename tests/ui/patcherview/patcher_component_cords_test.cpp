@@ -851,3 +851,27 @@ TEST_F(patcher_component_cords_test, locking_or_presenting_the_view_drops_the_co
 }
 
 }
+
+namespace {
+
+// The editor's font follows the zoom: at zoom 2 the box's font is edited at
+// twice its size, and again after the view zooms back.
+TEST_F(patcher_component_cords_test, the_edited_text_follows_the_zoom)
+{
+    t_object *m = newobject_sprintf(patcher.patcher(), "@zovclass message @patching_rect 20 20 100 20 @text hi");
+    ASSERT_NE(m, nullptr);
+    object_attr_setchar(jbox_get_textfield(m), S("editwhenunlocked"), 1);
+    PatcherComponent *c = show();
+    c->ZoomTo(2.0, {0, 0});
+    c->beginEditBox(m, nullptr);
+    TextfieldComponent *t = c->getBoxComponent(m)->getTextField();
+    ASSERT_TRUE(t->isEditing());
+    const double size = jbox_get_fontsize(m);
+    EXPECT_FLOAT_EQ(t->getEditor()->getFont().getHeight(), float(2 * size));
+    c->ZoomTo(1.0, {0, 0});
+    pump();
+    EXPECT_FLOAT_EQ(t->getEditor()->getFont().getHeight(), float(size));
+    c->endEditBox();
+}
+
+}
