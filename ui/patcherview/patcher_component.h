@@ -282,6 +282,8 @@ public:
     PatchlineHandleComponent *getActiveCordHandle() const { return activeCordHandle.getComponent(); }
     /** A freed cord leaves the pending list and the segment drag. */
     void forgetPendingCord(t_object *cord);
+    /** The pointer is near nothing once what it was near goes (no listener is told). */
+    void forgetNear(juce::Component *going);
 
     /* A box dropped onto a cord (patcher_component_splice.cpp). */
 

@@ -148,6 +148,15 @@ void PatcherComponent::forgetPendingCord(t_object *cord)
         draggedSegmentCord = nullptr;
 }
 
+void PatcherComponent::forgetNear(juce::Component *going)
+{
+    if (!going || nearComponent.getComponent() != going)
+        return;
+    nearHit = HITTEST_NONE;
+    nearComponent = nullptr;
+    nearIndex = 0;
+}
+
 void PatcherComponent::openGestureTransaction(const char *key)
 {
     if (transactionOpen || !controller)

@@ -875,3 +875,28 @@ TEST_F(patcher_component_cords_test, the_edited_text_follows_the_zoom)
 }
 
 }
+
+namespace {
+
+// The box a cord is about to connect to goes: the pointer is near nothing,
+// and the release connects nothing.
+TEST_F(patcher_component_cords_test, a_target_freed_mid_drag_is_forgotten)
+{
+    t_object *a = named("vdt_box", "a", "20 20 60 20");
+    t_object *b = named("vdt_box", "b", "20 120 60 20");
+    PatcherComponent *c = show();
+    const juce::Point<int> out = port(a, 0, true), in = port(b, 0, false);
+    mouse(out, false);
+    mouse(out, true);
+    mouse(in - juce::Point<int>(0, 10), true);
+    mouse(in, true);
+    ASSERT_EQ(c->getNearHit(), HITTEST_INLET);
+    method deleteobj = zgetfn(patcher.patcher(), S("deleteobj"));
+    fn_cast<void (*)(t_object *, t_object *)>(deleteobj)(patcher.patcher(), b);
+    EXPECT_EQ(c->getNearHit(), HITTEST_NONE);
+    mouse(in, false);
+    pump(400);
+    EXPECT_TRUE(cords().empty());
+}
+
+}
