@@ -161,9 +161,10 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
 
     if (takes)
         setUnlockedInteraction(true);
-    if (hit != HITTEST_SIZING && editBox && editBox != box->box)
-        if (BoxComponent *editing = getBoxComponent(editBox))
-            editing->endEdit();
+    // A click anywhere but a sizing handle ends the edit under way (retyping
+    // may replace the clicked box itself).
+    if (hit != HITTEST_SIZING && editBox)
+        endEditBox();
     if (!alive)
         return false;
     if (takes)

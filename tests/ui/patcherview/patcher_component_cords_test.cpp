@@ -578,8 +578,12 @@ TEST_F(patcher_component_cords_test, a_key_typed_at_the_one_selected_box_begins_
     ASSERT_TRUE(t->isEditing());
     EXPECT_TRUE(t->getEditor()->getText().contains("z"));
     EXPECT_TRUE(c->getSelectedBoxObjects().empty());
-    c->endEditBox();
+    // A click on another box ends the edit and keeps the typed text.
+    named("vdt_box", "other", "20 100 60 20");
+    click(at_canvas(40, 110));
     EXPECT_FALSE(t->isEditing());
+    EXPECT_EQ(c->getEditBox(), nullptr);
+    EXPECT_NE(field_text(m).find('z'), std::string::npos);
 }
 
 }
