@@ -89,7 +89,8 @@ long jpatchercontroller_movesegment(t_object *controller, t_atom *cord, long fir
         atom_setlong(av, index);
         atom_setfloat(av + 1, a);
         atom_setfloat(av + 2, b);
-        object_method_typed(line, gensym("movesegment"), 3, av, nullptr);
+        t_atom rv;
+        object_method_typed(line, gensym("movesegment"), 3, av, &rv);
     });
     return 0;
 }

@@ -246,12 +246,60 @@ public:
     bool isTrackingGesture() const noexcept { return mouseIsDown; }
     /** The near hit the pointer last found (a _HitTestResult). */
     int getNearHit() const noexcept { return nearHit; }
-    /** Cords being drawn from the pointer: none yet. */
-    bool hasPendingLines() const noexcept { return false; }
+    /** Cords being drawn from the pointer. */
+    bool hasPendingLines() const noexcept { return !pendingCords.empty(); }
     BoxComponent *getHoveredBox() const { return hoveredBox.getComponent(); }
+    /** Records what the pointer is near, telling the listeners what it left and entered. */
     void updateMouseNearParameters(int hit, juce::Component *near, long index);
+    juce::Component *getNearComponent() const { return nearComponent.getComponent(); }
+    long getNearIndex() const noexcept { return nearIndex; }
 
-    /* The canvas: events no box took (canvas/canvas_mouse.cpp). */
+    /* Connecting boxes and editing cords (patcher_component_cords.cpp). */
+
+    /** Records the event's canvas position, newest first, ten at most. */
+    void addMousePositionToHistory(const juce::MouseEvent &e);
+    /** A new pending cord from the box's outlet (or to its inlet), or null. */
+    t_object *startConnecting(t_object *box, long index, bool fromOutlet);
+    /** A corner at the loose end (segmented mode). */
+    void insertPendingLineEndpoint(t_object *cord, juce::Point<double> contentPoint);
+    /** Moves the loose ends to the content point and chooses the target. */
+    void updatePendingLinesEndpoint(juce::Point<double> contentPoint);
+    /** Chooses the inlet or outlet the pending cords would connect to. */
+    void updateHighlightedInletOrOutlet(double x, double y);
+    /** The first drag on a cord-end handle: the selected cords with that end become pending. */
+    void handleDragConnection(const juce::MouseEvent &e);
+    /** The cord component under the event, or null; its segment in `segment`. */
+    PatchlineComponent *getPatchLineForMouseEvent(const juce::MouseEvent &e, long &segment);
+    void handleClickOnPatchline(const juce::MouseEvent &e, PatchlineComponent *cord, long segment);
+    /** One drag step of the clicked cord segment. */
+    void handleDragPatchline(const juce::MouseEvent &e);
+    /** Connects the pending cords to the inlet or outlet the pointer is near. */
+    void finishPendingLine(const juce::MouseEvent &e);
+    /** Frees the pending cords and closes the gesture's transaction. */
+    void abandonPendingLine(bool atOnce);
+    /** The pending cord objects, oldest first. */
+    std::vector<t_object *> getPendingCords() const;
+    bool isSegmentedConnecting() const noexcept { return segmentedConnecting; }
+    bool isContinuedConnecting() const noexcept { return continuedConnecting; }
+    /** The cord-end handle under the pointer (set by the handle's enter and exit). */
+    void setActiveCordHandle(PatchlineHandleComponent *handle);
+    PatchlineHandleComponent *getActiveCordHandle() const { return activeCordHandle.getComponent(); }
+    /** A freed cord leaves the pending list and the segment drag. */
+    void forgetPendingCord(t_object *cord);
+    /** The pointer is near nothing once what it was near goes (no listener is told). */
+    void forgetNear(juce::Component *going);
+
+    /* A box dropped onto a cord (patcher_component_splice.cpp). */
+
+    /** After a move step: the cord under the one shift-dragged box that could run through it. */
+    void handleDragBoxOverLineHitTest();
+    void clearDragBoxOverLineState();
+    /** The release: the box goes into the cord, which keeps its colour and corners. */
+    void handleDragBoxOverLineMouseUp();
+    PatchlineComponent *getCordUnderDraggedBox() const { return cordUnderDraggedBox.getComponent(); }
+
+    /* The canvas: events no box took, cords being drawn, clicks on cords
+       and their handles (canvas/canvas_mouse.cpp). */
 
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
@@ -326,6 +374,12 @@ public:
     /** The boxes the last duplicate copied (canvas); empty when none. */
     t_rect getLastDuplicateSpan() const noexcept { return lastDuplicateSpan; }
     void forgetLastDuplicateSpan() noexcept { lastDuplicateSpan = {}; }
+    /** Edits the object's box alone, with the text in place of its own when given. */
+    void beginEditBox(t_object *object, const char *text);
+    /** Ends the edit of the box being edited; the box of its object afterwards (which may be new), or null. */
+    BoxComponent *endEditBox();
+    /** The view is locked, unlocked or rearranged: edits and cords being drawn end, then the content follows. */
+    void patcherviewnotify_internal(bool animate, bool defaultFade);
     /** Whether a key press on the box goes to its object. */
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
     /** Whether the box may keep keyboard focus for its object. */
@@ -439,6 +493,26 @@ public:
 
 private:
     void endTransaction(bool cancel);
+    /** Opens the gesture's transaction by its translated name unless one is open. */
+    void openGestureTransaction(const char *key);
+    // A pending cord and the port its dragged end had before (re-wiring).
+    struct PendingCord {
+        t_object *cord;
+        long earlierPort;
+    };
+    std::vector<PendingCord> pendingCords;
+    bool pendingFromOutlet = true, segmentedConnecting = false, continuedConnecting = false;
+    bool multiCordOffsets = false, movingCordEnds = false;
+    t_object *cordEndOriginBox = nullptr;
+    long cordEndOriginPort = -1;
+    double pendingSpacing = 40;
+    juce::Component::SafePointer<PatchlineHandleComponent> activeCordHandle;
+    juce::Component::SafePointer<PatchlineComponent> draggedSegmentCord;
+    long draggedSegment = 0;
+    bool firstSegmentDrag = false;
+    juce::Component::SafePointer<PatchlineComponent> cordUnderDraggedBox;
+    long cordSegmentUnderDraggedBox = 0;
+    BoxComponent *singleSelectedBox() const;
     t_symbol *rectAttributeForView() const;
     // The boxes of the move with their start rectangles (read once: a step
     // sets each rectangle without reading anything back).
@@ -447,6 +521,8 @@ private:
         t_rect start;
     };
     std::vector<MovedBox> movedBoxes;
+    std::vector<t_atom> movedCords; // the cords between them
+    bool firstMoveStep = false;
     /** One arrow step of the selected boxes: the grid size when "gridsnap" differs from shift, else 1. */
     void moveSelectedBoxesByKey(const juce::KeyPress &key);
     /** Ends the tracked gesture: "enddrag", state cleared, a deferred bounds update applied. */
@@ -464,7 +540,7 @@ private:
     int mouseSourceType = 0;
     bool lockedAtMouseDown = false;
     int mouseDownModifiers = 0;
-    std::vector<juce::Point<float>> mouseHistory;
+    std::vector<juce::Point<double>> mouseHistory; // canvas points, newest first
     int clickHit = 0, lastClickHit = 0;
     long clickHitIndex = 0;
     bool editOnMouseUp = false, addedOnMouseDown = false, duplicatedOnDrag = false, transactionOpen = false;

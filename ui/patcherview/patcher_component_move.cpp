@@ -2,15 +2,21 @@
 // step taken from the boxes' start positions inside one bulk update.
 #include "ui/patcherview/patcher_component.h"
 
+#include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher_traverse.h"
 #include "patcher/record/jpatcher_views.h"
+#include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,6 +63,20 @@ void PatcherComponent::beginMoveBoxes(const std::vector<t_object *> &boxes, cons
         movedBoxes.push_back({b, r});
         b->repaint();
     }
+    // The cords between moved boxes take their corners along.
+    movedCords.clear();
+    if (!getPresentation() && patcher && !movedBoxes.empty()) {
+        std::vector<t_atom> moved(movedBoxes.size());
+        for (size_t i = 0; i < movedBoxes.size(); ++i)
+            atom_setobj(&moved[i], movedBoxes[i].component->box);
+        long n = 0;
+        t_atom *cords = nullptr;
+        if (jpatcher_getfullyconnectedlines(patcher, static_cast<long>(moved.size()), moved.data(), &n, &cords) == 0)
+            for (long i = 0; i < n; ++i)
+                movedCords.push_back(cords[i]);
+        sysmem_freeptr(cords);
+    }
+    firstMoveStep = true;
     movingBoxes = true;
     if (hideWhenDraggingLayer)
         for (juce::Component *c : hideWhenDraggingLayer->getChildren())
@@ -80,6 +100,9 @@ void PatcherComponent::moveBoxes(double dx, double dy)
     }
     t_symbol *attr = rectAttributeForView();
     const bool integers = patcher && object_attr_getlong(patcher, S("integercoordinates"));
+    t_rect before{};
+    BoxComponent *first = movedBoxes.front().component.getComponent();
+    const bool cordsMove = !movedCords.empty() && first && jbox_get_patching_rect(first->box, &before) == ERR_NONE;
     jpatcher_beginbulkupdate(patcher);
     for (const MovedBox &m : movedBoxes) {
         BoxComponent *b = m.component.getComponent();
@@ -95,6 +118,12 @@ void PatcherComponent::moveBoxes(double dx, double dy)
     }
     jpatcher_finishbulkupdate(patcher);
     eachListener([&](PatcherComponentListener &l) { l.movedBox(this); });
+    t_rect after{};
+    if (cordsMove && first && jbox_get_patching_rect(first->box, &after) == ERR_NONE && controller) {
+        jpatchercontroller_movelines(controller, firstMoveStep ? 1 : 0, static_cast<long>(movedCords.size()),
+                                     movedCords.data(), after.x - before.x, after.y - before.y);
+    }
+    firstMoveStep = false;
 }
 
 void PatcherComponent::endMoveBoxes(bool cancel)
@@ -272,23 +301,18 @@ void PatcherComponent::endSizeBoxes()
 
 void PatcherComponent::finishMoveOrSizeObjects(bool cancel)
 {
-    if (cancel) {
-        // Back to where the gesture began.
-        t_symbol *attr = rectAttributeForView();
-        for (const MovedBox &m : movedBoxes)
-            if (BoxComponent *b = m.component.getComponent()) {
-                t_rect r{};
-                if (jbox_get_rect_for_sym(b->box, attr, &r) != ERR_NONE)
-                    continue;
-                r.x = m.start.x;
-                r.y = m.start.y;
-                jbox_set_rect_for_sym(b->box, attr, &r);
-            }
-    }
-    for (const MovedBox &m : movedBoxes)
-        if (BoxComponent *b = m.component.getComponent()) {
+    // The controller records each box's change; a cancel replays the
+    // record, which puts them back where the gesture began.
+    t_symbol *attr = rectAttributeForView();
+    for (auto it = movedBoxes.rbegin(); it != movedBoxes.rend(); ++it)
+        if (BoxComponent *b = it->component.getComponent()) {
+            const juce::var fontsize = b->getProperties()[PROP_START_FONTSIZE];
+            if (controller && transactionOpen)
+                jpatchercontroller_finishmoveorsizebox(controller, b->box, attr, &it->start,
+                                                       fontsize.isVoid() ? 0.0 : double(fontsize));
             for (const char *p : {PROP_START_X, PROP_START_Y, PROP_START_WIDTH, PROP_START_HEIGHT, PROP_START_FONTSIZE})
                 b->getProperties().remove(p);
+            b->repaint();
         }
     movedBoxes.clear();
     endTransaction(cancel);
@@ -302,7 +326,7 @@ void PatcherComponent::endTransaction(bool cancel)
     if (!controller)
         return;
     if (cancel)
-        jpatchercontroller_canceltransaction(controller, 0);
+        jpatchercontroller_canceltransaction(controller, 1);
     else
         jpatchercontroller_endtransaction(controller);
 }

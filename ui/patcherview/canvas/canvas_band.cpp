@@ -28,35 +28,6 @@ bool selected_at_drag_start(const juce::Component &c)
 
 }
 
-bool PatchlineComponent::intersects(const juce::Rectangle<int> &rect, long &segment) const
-{
-    const juce::Rectangle<int> bounds = getBounds();
-    // Only the touched but not covered cords ask their path.
-    if (rect.isEmpty() || bounds.isEmpty() || !rect.intersects(bounds))
-        return false;
-    if (rect.contains(bounds))
-        return true;
-    PatcherComponent *pc = getOwner();
-    if (!pc || !cord)
-        return false;
-    const juce::Point<double> tl = pc->contentToCanvas(rect.getTopLeft().toDouble());
-    const juce::Point<double> br = pc->contentToCanvas(rect.getBottomRight().toDouble());
-    t_atom av[4];
-    atom_setfloat(av, tl.x);
-    atom_setfloat(av + 1, tl.y);
-    atom_setfloat(av + 2, br.x - tl.x);
-    atom_setfloat(av + 3, br.y - tl.y);
-    static t_symbol *const hittest = S("hittest");
-    if (!zgetfn(cord, hittest))
-        return false;
-    t_atom rv;
-    atom_setlong(&rv, -1);
-    if (object_method_typed(cord, hittest, 4, av, &rv) != ERR_NONE || atom_getlong(&rv) == -1)
-        return false;
-    segment = static_cast<long>(atom_getlong(&rv));
-    return true;
-}
-
 void PatcherComponent::repaintDragRect()
 {
     if (content && !rubberBandRect.isEmpty())

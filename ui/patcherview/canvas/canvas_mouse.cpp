@@ -1,5 +1,6 @@
-// The empty canvas and the cords under the pointer: a click deselects, a
-// drag draws the rubber band, sizes the window-size outline or (shift and
+// The empty canvas and the cords under the pointer: a click deselects, goes
+// to a cord or finishes, bends or abandons cords being drawn; a drag draws
+// the rubber band, sizes the window-size outline or (shift and
 // command) scrolls by hand; a drag leaving the visible area scrolls; a
 // double click opens a new object box; a pinch zooms.
 #include "ui/patcherview/patcher_component.h"
@@ -16,6 +17,7 @@
 #include "zov/jinput.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
+#include "zov/jpatchline.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -32,6 +34,11 @@ t_symbol *S(const char *s)
 long engine_modifiers(const juce::MouseEvent &e)
 {
     return zov_modifiers_from_juce_modifier_keys(e.mods.getRawFlags(), 0);
+}
+
+bool near_port_of_box(int hit, juce::Component *near)
+{
+    return (hit == HITTEST_INLET || hit == HITTEST_OUTLET) && dynamic_cast<BoxComponent *>(near);
 }
 
 double steady_now()
@@ -104,7 +111,8 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e)
     contextClickToggle = cordAddedOnMouseDown = false;
     mouseDownPosition = lastMousePosition = contentPoint(e);
     mouseDownModifiers = e.mods.getRawFlags();
-    mouseHistory.assign(1, mouseDownPosition);
+    mouseHistory.clear();
+    addMousePositionToHistory(e);
     rubberBandRect = {mouseDownPosition.roundToInt(), mouseDownPosition.roundToInt()};
     clickHit = HITTEST_NONE;
     clickHitIndex = 0;
@@ -122,22 +130,29 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e)
     }
     lockedAtMouseDown = false;
     notifyView("startdrag");
-    if (hasPendingLines())
-        return;
-    const juce::Point<double> p = contentToCanvas(mouseDownPosition.toDouble());
-    t_object *cord = nullptr;
-    long segment = 0;
-    jpatcher_hittest_line(patcher, patcherView, &cord, &segment, p.x, p.y);
-    if (PatchlineComponent *line = cord ? getPatchlineComponent(cord) : nullptr) {
-        // The cord takes the click: it alone is selected.
-        clickHit = HITTEST_LINE;
-        clickHitIndex = segment;
-        updateMouseNearParameters(HITTEST_LINE, line, segment);
-        deselectAll(selectionBoxes);
-        if (!line->isSelected()) {
-            cordSelection.selectOnly(line);
-            cordAddedOnMouseDown = true;
+    if (hasPendingLines()) {
+        // Option removes the last corner, a port finishes, elsewhere a
+        // segmented cord bends and any other is let go.
+        t_object *first = pendingCords.front().cord;
+        const long corners = jpatchline_get_nummidpoints(first);
+        if (segmentedConnecting && (mods & eAltKey)) {
+            if (corners > 1)
+                object_method(first, gensym("removesegment"),
+                              reinterpret_cast<void *>(static_cast<t_atom_long>(pendingFromOutlet ? corners - 2 : 1)));
+        } else if (!command && near_port_of_box(nearHit, nearComponent.getComponent())) {
+            finishPendingLine(e);
+        } else if (!segmentedConnecting) {
+            abandonPendingLine(false);
+        } else {
+            for (t_object *cord : getPendingCords())
+                insertPendingLineEndpoint(cord, mouseDownPosition.toDouble());
         }
+        return;
+    }
+    long segment = 0;
+    if (PatchlineComponent *line = getPatchLineForMouseEvent(e, segment)) {
+        clickHitIndex = segment;
+        handleClickOnPatchline(e, line, segment);
         return;
     }
     const bool popup = mods & ePopupMenu;
@@ -175,15 +190,14 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e)
     if (mouseIsDown || e.source.getType() != juce::MouseInputSource::InputSourceType::mouse)
         return;
     lastMousePosition = contentPoint(e);
-    mouseHistory.push_back(lastMousePosition);
-    if (hasPendingLines())
+    addMousePositionToHistory(e);
+    if (hasPendingLines()) {
+        updatePendingLinesEndpoint(lastMousePosition.toDouble());
         return;
+    }
     const bool locked = getLocked();
-    const juce::Point<double> p = contentToCanvas(lastMousePosition.toDouble());
-    t_object *cord = nullptr;
     long segment = 0;
-    jpatcher_hittest_line(patcher, patcherView, &cord, &segment, p.x, p.y);
-    if (PatchlineComponent *line = cord ? getPatchlineComponent(cord) : nullptr) {
+    if (PatchlineComponent *line = getPatchLineForMouseEvent(e, segment)) {
         updateMouseNearParameters(locked ? HITTEST_LINE_LOCKED : HITTEST_LINE, line, segment);
         if (!locked)
             eachListener([&](PatcherComponentListener &l) { l.mouseMoveOverLine(this, line); });
@@ -215,8 +229,13 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &e)
     const juce::Point<float> at = contentPoint(e);
     if (at.roundToInt() == lastMousePosition.roundToInt())
         return;
-    if (hasPendingLines() || clickHit == HITTEST_LINE) {
-        // Cords follow the pointer by their own handling.
+    if (hasPendingLines()) {
+        updatePendingLinesEndpoint(at.toDouble());
+    } else if (activeCordHandle) {
+        handleDragConnection(e);
+    } else if (clickHit == HITTEST_LINE) {
+        if (draggedSegmentCord)
+            handleDragPatchline(e);
     } else if (openRectSizingWidth || openRectSizingHeight) {
         const juce::Point<double> d = contentToCanvas(at.toDouble()) - contentToCanvas(mouseDownPosition.toDouble());
         const double startWidth = openRectSizingDevice ? deviceWidthAtStart : openRectAtStart.width;
@@ -255,7 +274,7 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &e)
         selectWithin(true, mods & eAltKey, &rubberBandRect, mods & eShiftKey);
     }
     lastMousePosition = at;
-    mouseHistory.push_back(at);
+    addMousePositionToHistory(e);
     dragInProgress = false;
 }
 
@@ -279,9 +298,17 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e)
         return;
     }
     if (hasPendingLines()) {
-        // Finishing drawn cords is the cords' own handling.
-        releaseGesture();
-        notifyView("enddrag");
+        // A segmented or continued cord stays drawn until the next click.
+        if ((segmentedConnecting || continuedConnecting) && !command) {
+            releaseGesture();
+            notifyView("enddrag");
+            return;
+        }
+        if (command)
+            abandonPendingLine(false);
+        else
+            finishPendingLine(e);
+        endGesture();
         return;
     }
     const bool sizingOutline = openRectSizingWidth || openRectSizingHeight;
@@ -314,16 +341,15 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e)
     clickHit = HITTEST_NONE;
     clickHitIndex = 0;
     cordAddedOnMouseDown = dragScrolling = false;
+    draggedSegmentCord = nullptr;
+    draggedSegment = 0;
     repaintDragRect();
     rubberBandRect = {};
     endGesture();
     if (keepHover)
         return;
-    const juce::Point<double> p = contentToCanvas(contentPoint(e).toDouble());
-    t_object *cord = nullptr;
     long segment = 0;
-    jpatcher_hittest_line(patcher, patcherView, &cord, &segment, p.x, p.y);
-    if (PatchlineComponent *line = cord ? getPatchlineComponent(cord) : nullptr) {
+    if (PatchlineComponent *line = getPatchLineForMouseEvent(e, segment)) {
         updateMouseNearParameters(HITTEST_LINE, line, segment);
         eachListener([&](PatcherComponentListener &l) { l.mouseUpOverLine(this, line); });
     } else {
