@@ -4,6 +4,7 @@
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jgraphics.h"
+#include "zov/jpatcher_api.h"
 #include "zov/symbol.h"
 
 #include <cmath>
@@ -95,7 +96,8 @@ JPopupHolderComponent::~JPopupHolderComponent()
 
 juce::BorderSize<int> JPopupHolderComponent::getMargins() const
 {
-    const int b = static_cast<int>(std::lround(borderthickness));
+    // Halves to even, as the toolkit rounds.
+    const int b = juce::roundToInt(borderthickness);
     juce::BorderSize<int> m(b);
     if (drawarrow) {
         switch (arrowside) {
@@ -143,12 +145,78 @@ void JPopupHolderComponent::resized()
         c->setBounds(getMargins().subtractedFrom(getLocalBounds()));
 }
 
+juce::Colour JPopupHolderComponent::getBackgroundColor() const
+{
+    t_object *patcher = heldview ? patcherview_get_patcher(heldview) : nullptr;
+    t_jrgba c{};
+    if (!patcher || jpatcher_get_bgcolor(patcher, &c) != ERR_NONE)
+        return juce::Colours::black.withAlpha(0.5f);
+    auto unit = [](double v) { return static_cast<float>(juce::jlimit(0.0, 1.0, v)); };
+    return juce::Colour::fromFloatRGBA(unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
+}
+
+void JPopupHolderComponent::setupBorderPath(juce::Path &path) const
+{
+    const juce::Rectangle<float> b = getRect().toFloat();
+    const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
+    if (w <= 1 || h <= 1)
+        return;
+    const float r = bordercornersize, half = arrowsize / 2.0f;
+    const juce::Point<float> tip = getLocalPoint(nullptr, juce::Point<int>(arrowx, arrowy)).toFloat();
+    const float pi = juce::MathConstants<float>::pi;
+    auto arrow = [&](int edge, juce::Point<float> a, juce::Point<float> c) {
+        if (arrowside != edge)
+            return;
+        path.lineTo(a);
+        path.lineTo(tip);
+        path.lineTo(c);
+    };
+    path.startNewSubPath(x + r, y);
+    arrow(0, {tip.x - half, y}, {tip.x + half, y});
+    path.lineTo(x + w - r, y);
+    if (r > 0)
+        path.addArc(x + w - 2 * r, y, 2 * r, 2 * r, 0, pi / 2);
+    arrow(3, {x + w, tip.y - half}, {x + w, tip.y + half});
+    path.lineTo(x + w, y + h - r);
+    if (r > 0)
+        path.addArc(x + w - 2 * r, y + h - 2 * r, 2 * r, 2 * r, pi / 2, pi);
+    arrow(2, {tip.x + half, y + h}, {tip.x - half, y + h});
+    path.lineTo(x + r, y + h);
+    if (r > 0)
+        path.addArc(x, y + h - 2 * r, 2 * r, 2 * r, pi, 3 * pi / 2);
+    arrow(1, {x, tip.y + half}, {x, tip.y - half});
+    path.lineTo(x, y + r);
+    if (r > 0)
+        path.addArc(x, y, 2 * r, 2 * r, 3 * pi / 2, 2 * pi);
+    path.closeSubPath();
+}
+
 void JPopupHolderComponent::paint(juce::Graphics &g)
 {
-    const juce::Rectangle<float> area = getMargins().subtractedFrom(getLocalBounds()).toFloat().expanded(
-        borderthickness / 2.0f);
-    g.setColour(bordercolor);
-    g.drawRoundedRectangle(area, bordercornersize, borderthickness);
+    const juce::Colour fill = getBackgroundColor();
+    const bool outline = borderthickness > 0 && !bordercolor.isTransparent();
+    if (drawarrow) {
+        juce::Path border;
+        setupBorderPath(border);
+        if (fill.getAlpha() > 0) {
+            g.setColour(fill);
+            g.fillPath(border);
+        }
+        if (outline) {
+            g.setColour(bordercolor);
+            g.strokePath(border, juce::PathStrokeType(borderthickness));
+        }
+        return;
+    }
+    if (fill.getAlpha() > 0) {
+        g.setColour(fill);
+        g.fillRoundedRectangle(getLocalBounds().toFloat(), bordercornersize);
+    }
+    if (outline) {
+        const float t = borderthickness;
+        g.setColour(bordercolor);
+        g.drawRoundedRectangle(t / 2, t / 2, getWidth() - t, getHeight() - t, bordercornersize, t);
+    }
 }
 
 bool JPopupHolderComponent::getToolbarButtonRectAndBar(juce::Rectangle<int> &rect, long &code) const

@@ -62,6 +62,11 @@ public:
     void setBorderColour(juce::Colour c);
     void setFollowEdges(int edges);
 
+    /** The held patcher's background colour; black at half opacity without one. */
+    juce::Colour getBackgroundColor() const;
+    /** The rounded border around the content with the arrow on its edge;
+        empty for content of a pixel or less. */
+    void setupBorderPath(juce::Path &path) const;
     void paint(juce::Graphics &g) override;
     void resized() override;
     void inputAttemptWhenModal() override;

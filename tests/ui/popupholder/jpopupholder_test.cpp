@@ -1,4 +1,5 @@
 #include "support/x_errors.h"
+#include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/popupholder/popup_holder_component.h"
@@ -315,6 +316,103 @@ TEST_F(popupholder_test, a_view_made_in_a_holder_shows_and_hides_through_it)
     EXPECT_FALSE(h.isOnDesktop());
     // The view frees the holder it made.
     object_free(held);
+}
+
+}
+
+namespace {
+
+TEST_F(popupholder_test, insets_round_halves_to_even_and_the_arrow_deepens_its_edge)
+{
+    make();
+    struct row {
+        float thickness;
+        bool arrow;
+        int edge;
+        int top, left, bottom, right;
+    } rows[] = {
+        {3, false, 0, 3, 3, 3, 3},      {2.5f, false, 0, 2, 2, 2, 2}, {3.5f, false, 0, 4, 4, 4, 4},
+        {3, true, 0, 19, 3, 3, 3},      {3, true, 1, 3, 19, 3, 3},    {3, true, 2, 3, 3, 19, 3},
+        {3, true, 3, 3, 3, 3, 19},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.thickness << " arrow " << r.arrow << " edge " << r.edge);
+        JPopupHolderComponent &c = component();
+        c.borderthickness = r.thickness;
+        c.drawarrow = r.arrow;
+        c.arrowside = r.edge;
+        c.setBounds(0, 0, 100, 80);
+        c.resized();
+        EXPECT_EQ(content->getBounds(), juce::Rectangle<int>(r.left, r.top, 100 - r.left - r.right,
+                                                             80 - r.top - r.bottom));
+    }
+}
+
+TEST_F(popupholder_test, the_background_is_the_patchers_colour)
+{
+    make();
+    const t_jrgba c{0.2, 0.4, 0.6, 1};
+    jpatcher_set_bgcolor(patcher, &c);
+    EXPECT_EQ(component().getBackgroundColor(), juce::Colour::fromFloatRGBA(0.2f, 0.4f, 0.6f, 1.0f));
+}
+
+TEST_F(popupholder_test, the_arrow_border_is_empty_around_content_of_a_pixel)
+{
+    make();
+    JPopupHolderComponent &c = component();
+    c.drawarrow = true;
+    for (int size : {1, 0}) {
+        c.setBounds(0, 0, 6 + size, 22 + size);
+        juce::Path border;
+        c.setupBorderPath(border);
+        EXPECT_TRUE(border.isEmpty()) << size;
+    }
+    c.setBounds(0, 0, 60, 60);
+    juce::Path border;
+    c.setupBorderPath(border);
+    EXPECT_FALSE(border.isEmpty());
+}
+
+// The holder's own drawing around 80 x 50 content: plain, then the arrow on
+// each edge pointing 12 pixels out from the middle of that edge.
+TEST_F(popupholder_test, holders_with_and_without_arrows_draw_as_their_goldens)
+{
+    make();
+    const t_jrgba bg{0.9, 0.9, 0.85, 1};
+    jpatcher_set_bgcolor(patcher, &bg);
+    JPopupHolderComponent &c = component();
+    struct row {
+        const char *name;
+        bool arrow;
+        int edge;
+    } rows[] = {{"holder_plain", false, 0}, {"holder_arrow_top", true, 0}, {"holder_arrow_left", true, 1},
+                {"holder_arrow_bottom", true, 2}, {"holder_arrow_right", true, 3}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        c.drawarrow = r.arrow;
+        c.arrowside = r.edge;
+        c.setRect(200, 100, 80, 50);
+        const juce::Rectangle<int> inner = c.getRect() + c.getPosition();
+        const juce::Point<int> tips[] = {{inner.getCentreX(), inner.getY() - 12},
+                                         {inner.getX() - 12, inner.getCentreY()},
+                                         {inner.getCentreX(), inner.getBottom() + 12},
+                                         {inner.getRight() + 12, inner.getCentreY()}};
+        c.arrowx = tips[r.edge].x;
+        c.arrowy = tips[r.edge].y;
+        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            c.paint(g);
+        }
+        if (r.arrow) {
+            // The arrow's body is filled just inside its tip.
+            const juce::Point<int> tip = c.getLocalPoint(nullptr, tips[r.edge]);
+            const juce::Point<int> inside = tip + juce::Point<int>(r.edge == 1 ? 6 : r.edge == 3 ? -6 : 0,
+                                                                   r.edge == 0 ? 6 : r.edge == 2 ? -6 : 0);
+            EXPECT_GT(image.getPixelAt(inside.x, inside.y).getAlpha(), 200);
+        }
+        zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/popupholder/golden"), r.name);
+    }
 }
 
 }
