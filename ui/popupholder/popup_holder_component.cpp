@@ -49,7 +49,7 @@ void WindowFollower::componentMovedOrResized(juce::Component &c, bool, bool)
 
 void WindowFollower::componentVisibilityChanged(juce::Component &c)
 {
-    follower.setVisible(c.isVisible());
+    follower.setVisible(c.isShowing());
 }
 
 void WindowFollower::componentBroughtToFront(juce::Component &)
@@ -303,10 +303,25 @@ void JPopupHolderComponent::positionNearToolbarButton()
 
 void JPopupHolderComponent::adjustBoundsToKeepOnScreen()
 {
-    const auto *display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
-    if (!display)
+    const auto *display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getBounds().getCentre());
+    const juce::Rectangle<int> user = display ? display->userArea : juce::Rectangle<int>();
+    int x = getX(), y = getY();
+    const int w = getWidth(), h = getHeight();
+    // Well on screen and not tiny: where it is.
+    if (user.getRight() > x + 20 && user.getBottom() > y + 20 && user.getX() < x + juce::jmax(w, 40) - 20 &&
+        user.getY() < y + juce::jmax(h, 40) - 20 && !user.isEmpty() && w > 40 && h > 40)
         return;
-    setBounds(getBounds().constrainedWithin(display->userArea));
+    if (x + w > user.getRight())
+        x = user.getRight() - w;
+    x = juce::jmax(x, user.getX());
+    if (y + h > user.getBottom())
+        y = user.getBottom() - h;
+    y = juce::jmax(y, user.getY());
+    juce::Rectangle<int> button;
+    long bar = 0;
+    if (w > 0 && h > 0 && getToolbarButtonRectAndBar(button, bar) && button.intersects(juce::Rectangle<int>(x, y, w, h)))
+        x = button.getRight() + w + 5 < user.getRight() ? button.getRight() + 5 : button.getX() - w - 5;
+    setBounds(x, y, w, h);
 }
 
 void JPopupHolderComponent::addWindowFollower()

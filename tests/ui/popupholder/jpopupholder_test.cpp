@@ -416,3 +416,43 @@ TEST_F(popupholder_test, holders_with_and_without_arrows_draw_as_their_goldens)
 }
 
 }
+
+namespace {
+
+TEST_F(popupholder_test, kept_on_screen_and_beside_its_toolbar_button)
+{
+    juce::Component window;
+    window.setBounds(0, 0, 1000, 800);
+    owner->window = &window;
+    owner->bar = 0;
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("toolbarcmd"), gensym("browser"));
+    dictionary_appendobject_flags(d, gensym("ownerview"), &owner->ob, 1);
+    make(d);
+    object_free(d);
+    const auto *display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    const juce::Rectangle<int> u = display->userArea;
+    const int right = u.getRight();
+    struct row {
+        const char *what;
+        juce::Rectangle<int> popup, button, expected;
+    } rows[] = {
+        {"off the right: moved left", {right - 10, 100, 200, 150}, {}, {right - 200, 100, 200, 150}},
+        {"then over the button: left of it", {right - 10, 100, 200, 150}, {right - 150, 120, 30, 20},
+         {right - 150 - 200 - 5, 100, 200, 150}},
+        {"well on screen over the button: stays", {300, 300, 200, 150}, {350, 350, 20, 20}, {300, 300, 200, 150}},
+        {"small over the button: right of it", {290, 290, 40, 40}, {300, 300, 20, 20}, {325, 290, 40, 40}},
+        {"small beside the button: stays", {200, 290, 40, 40}, {300, 300, 20, 20}, {200, 290, 40, 40}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        owner->button = {static_cast<double>(r.button.getX()), static_cast<double>(r.button.getY()),
+                         static_cast<double>(r.button.getWidth()), static_cast<double>(r.button.getHeight())};
+        component().setBounds(r.popup);
+        component().adjustBoundsToKeepOnScreen();
+        EXPECT_EQ(component().getBounds(), r.expected);
+    }
+}
+
+}
