@@ -405,9 +405,25 @@ void JPopupHolderComponent::hide()
 
 void JPopupHolderComponent::inputAttemptWhenModal()
 {
-    // A click outside a modal holder dismisses it.
+    // A click outside dismisses an auto-dismissing holder only.
+    if (!modal)
+        return;
+    dismissing = true;
+    exitModalState(0);
     if (onDismiss)
         onDismiss();
     else
         hide();
+    dismissing = false;
+}
+
+void JPopupHolderComponent::mouseDown(const juce::MouseEvent &)
+{
+    dragStart = getPosition();
+}
+
+void JPopupHolderComponent::mouseDrag(const juce::MouseEvent &e)
+{
+    if (candragbackground)
+        setTopLeftPosition(dragStart + e.getOffsetFromDragStart());
 }

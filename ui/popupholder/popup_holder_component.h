@@ -70,6 +70,10 @@ public:
     void paint(juce::Graphics &g) override;
     void resized() override;
     void inputAttemptWhenModal() override;
+    /** A press on the background (the content or the click screen) starts a drag of the holder. */
+    void mouseDown(const juce::MouseEvent &e) override;
+    /** Moves the holder with the drag when its background may be dragged. */
+    void mouseDrag(const juce::MouseEvent &e) override;
 
     /** Called when a click outside dismisses a modal holder. */
     std::function<void()> onDismiss;
@@ -86,7 +90,8 @@ public:
     bool followownerview = false;
     bool ignorekeypresses = false;
     bool positioninsidetoolbar = false;
-    bool modal = false;
+    bool modal = false;       // auto-dismissing: modal while shown
+    bool dismissing = false;  // while an outside click closes it
     bool candragbackground = false;
     bool clickscreenshouldblockmouse = false;
     juce::Colour bordercolor{0xff555555};
@@ -101,4 +106,5 @@ private:
     juce::Component::SafePointer<juce::Component> content;
     juce::Component::SafePointer<juce::Component> contentComponent; // mouse events heard
     std::unique_ptr<WindowFollower> follower;
+    juce::Point<int> dragStart;
 };

@@ -456,3 +456,38 @@ TEST_F(popupholder_test, kept_on_screen_and_beside_its_toolbar_button)
 }
 
 }
+
+namespace {
+
+juce::MouseEvent press_at(juce::Component *c, juce::Point<float> at, juce::Point<float> down)
+{
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0, 0, 0, 0, 0, c, c, now,
+                            down, now, 1, false);
+}
+
+TEST_F(popupholder_test, a_background_drag_moves_the_holder_only_when_allowed)
+{
+    make();
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        component().candragbackground = allowed;
+        component().setTopLeftPosition(100, 120);
+        component().mouseDown(press_at(content, {20, 20}, {20, 20}));
+        component().mouseDrag(press_at(content, {30, 45}, {20, 20}));
+        EXPECT_EQ(component().getPosition(), allowed ? juce::Point<int>(110, 145) : juce::Point<int>(100, 120));
+    }
+}
+
+TEST_F(popupholder_test, an_outside_click_leaves_a_holder_that_does_not_dismiss)
+{
+    make();
+    patcherview_set_visible(view, 1);
+    object_method(holder, gensym("vis"));
+    component().inputAttemptWhenModal();
+    EXPECT_TRUE(component().isOnDesktop());
+    EXPECT_FALSE(component().dismissing);
+    object_method(holder, gensym("invis"));
+}
+
+}
