@@ -87,6 +87,8 @@ JPopupHolderComponent::JPopupHolderComponent(t_object *pv) : heldview(pv)
 
 JPopupHolderComponent::~JPopupHolderComponent()
 {
+    if (listeningToAnimator)
+        juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
     follower.reset();
     if (auto *c = contentComponent.getComponent())
         c->removeMouseListener(this);
@@ -324,6 +326,37 @@ void JPopupHolderComponent::adjustBoundsToKeepOnScreen()
     setBounds(x, y, w, h);
 }
 
+void JPopupHolderComponent::animateVisible()
+{
+    const juce::Rectangle<int> end = getBounds();
+    const int x = end.getX(), y = end.getY(), w = end.getWidth(), h = end.getHeight();
+    const juce::Rectangle<int> starts[] = {{x, y, 1, h}, {x, y, w, 1}, {x + w - 1, y, 1, h}, {x, y + h - 1, w, 1}};
+    setBounds(starts[juce::jlimit(0, 3, animationgrowpos)]);
+    setVisible(true);
+    juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
+    animator.addChangeListener(this);
+    listeningToAnimator = true;
+    animator.animateComponent(this, end, 1.0f, animationtime, false, 3.0, 0.0);
+}
+
+void JPopupHolderComponent::changeListenerCallback(juce::ChangeBroadcaster *source)
+{
+    juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
+    if (source != &animator)
+        return;
+    if (animator.isAnimating(this)) {
+        if (animationlistener)
+            object_method(animationlistener, gensym("animationstarted"), heldview);
+        return;
+    }
+    if (animationlistener)
+        object_method(animationlistener, gensym("animationended"), heldview);
+    if (listeningToAnimator) {
+        animator.removeChangeListener(this);
+        listeningToAnimator = false;
+    }
+}
+
 void JPopupHolderComponent::addWindowFollower()
 {
     if (!ownerview || !followownerview)
@@ -381,7 +414,10 @@ void JPopupHolderComponent::show(bool makeModal)
             if (auto *peer = getPeer())
                 zov_ewmh::set_transient_for(reinterpret_cast<uintptr_t>(peer->getNativeHandle()),
                                             reinterpret_cast<uintptr_t>(ownerPeer->getNativeHandle()));
-    setVisible(true);
+    if (animationtime > 0)
+        animateVisible();
+    else
+        setVisible(true);
     if (getWantsKeyboardFocus())
         grabKeyboardFocus();
     modal = makeModal;
@@ -391,6 +427,10 @@ void JPopupHolderComponent::show(bool makeModal)
 
 void JPopupHolderComponent::hide()
 {
+    if (listeningToAnimator) {
+        juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
+        listeningToAnimator = false;
+    }
     if (heldview)
         object_attr_setlong(heldview, gensym("visible"), 0);
     follower.reset();

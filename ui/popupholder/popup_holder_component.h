@@ -34,7 +34,7 @@ private:
     juce::Point<int> offset; // from the followed edges to the follower's corner
 };
 
-class JPopupHolderComponent : public juce::Component {
+class JPopupHolderComponent : public juce::Component, public juce::ChangeListener {
 public:
     /** For the popup's patcher view: its patcher component becomes the content. */
     explicit JPopupHolderComponent(t_object *patcherview);
@@ -55,6 +55,10 @@ public:
     void adjustBoundsToKeepOnScreen();
     void show(bool modal);
     void hide();
+    /** Grows the holder into its bounds from a strip along the "animationgrowpos" edge. */
+    void animateVisible();
+    /** The desktop animator's news: "animationstarted" and "animationended" to the listener. */
+    void changeListenerCallback(juce::ChangeBroadcaster *source) override;
     void addWindowFollower();
     void removeWindowFollower();
     WindowFollower *getWindowFollower() const noexcept { return follower.get(); }
@@ -92,6 +96,7 @@ public:
     bool positioninsidetoolbar = false;
     bool modal = false;       // auto-dismissing: modal while shown
     bool dismissing = false;  // while an outside click closes it
+    bool listeningToAnimator = false;
     bool candragbackground = false;
     bool clickscreenshouldblockmouse = false;
     juce::Colour bordercolor{0xff555555};

@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -488,6 +490,50 @@ TEST_F(popupholder_test, an_outside_click_leaves_a_holder_that_does_not_dismiss)
     EXPECT_TRUE(component().isOnDesktop());
     EXPECT_FALSE(component().dismissing);
     object_method(holder, gensym("invis"));
+}
+
+}
+
+namespace {
+
+std::vector<std::string> s_animation_heard;
+
+void heard_started(t_object *, t_object *)
+{
+    s_animation_heard.push_back("animationstarted");
+}
+void heard_ended(t_object *, t_object *)
+{
+    s_animation_heard.push_back("animationended");
+}
+
+TEST_F(popupholder_test, the_holder_grows_from_its_edge_and_tells_the_listener)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("phtest_animlistener", nullptr, nullptr, sizeof(t_object), nullptr, 0, 0);
+        class_addmethod(k, fn_cast<method>(heard_started), "animationstarted", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(heard_ended), "animationended", ATOM_PRIVATE, 0);
+        return k;
+    }();
+    auto *listener = static_cast<t_object *>(object_alloc(c));
+    make();
+    JPopupHolderComponent &h = component();
+    h.animationlistener = listener;
+    h.animationtime = 200;
+    h.animationgrowpos = 3;
+    s_animation_heard.clear();
+    const juce::Rectangle<int> end(100, 120, 206, 156);
+    h.setBounds(end);
+    h.animateVisible();
+    EXPECT_EQ(h.getBounds(), juce::Rectangle<int>(100, 275, 206, 1)) << "a strip along the bottom";
+    EXPECT_TRUE(h.isVisible());
+    for (int i = 0; i < 50 && h.listeningToAnimator; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(h.getBounds(), end);
+    EXPECT_FALSE(h.listeningToAnimator);
+    EXPECT_EQ(s_animation_heard, (std::vector<std::string>{"animationstarted", "animationended"}));
+    h.animationlistener = nullptr;
+    object_free(listener);
 }
 
 }
