@@ -92,6 +92,9 @@ JPopupHolderComponent::~JPopupHolderComponent()
     follower.reset();
     if (auto *c = contentComponent.getComponent())
         c->removeMouseListener(this);
+    if (clickScreen)
+        clickScreen->removeMouseListener(this);
+    clickScreen.reset();
     if (auto *c = content.getComponent())
         removeChildComponent(c);
 }
@@ -143,8 +146,24 @@ juce::Rectangle<int> JPopupHolderComponent::getRect() const
 
 void JPopupHolderComponent::resized()
 {
+    const juce::Rectangle<int> inside = getMargins().subtractedFrom(getLocalBounds());
     if (auto *c = content.getComponent())
-        c->setBounds(getMargins().subtractedFrom(getLocalBounds()));
+        c->setBounds(inside);
+    if (clickScreen)
+        clickScreen->setBounds(inside);
+}
+
+void JPopupHolderComponent::setupClickScreenComponent()
+{
+    if (!clickScreen && !clickscreenshouldblockmouse)
+        return;
+    if (!clickScreen) {
+        clickScreen = std::make_unique<juce::Component>();
+        addAndMakeVisible(*clickScreen);
+        clickScreen->addMouseListener(this, false);
+    }
+    clickScreen->setInterceptsMouseClicks(clickscreenshouldblockmouse, false);
+    resized();
 }
 
 juce::Colour JPopupHolderComponent::getBackgroundColor() const

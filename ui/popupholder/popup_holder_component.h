@@ -59,6 +59,9 @@ public:
     void animateVisible();
     /** The desktop animator's news: "animationstarted" and "animationended" to the listener. */
     void changeListenerCallback(juce::ChangeBroadcaster *source) override;
+    /** Makes or updates the screen over the content that may take its clicks. */
+    void setupClickScreenComponent();
+    juce::Component *getClickScreen() const noexcept { return clickScreen.get(); }
     void addWindowFollower();
     void removeWindowFollower();
     WindowFollower *getWindowFollower() const noexcept { return follower.get(); }
@@ -112,4 +115,5 @@ private:
     juce::Component::SafePointer<juce::Component> contentComponent; // mouse events heard
     std::unique_ptr<WindowFollower> follower;
     juce::Point<int> dragStart;
+    std::unique_ptr<juce::Component> clickScreen;
 };

@@ -537,3 +537,34 @@ TEST_F(popupholder_test, the_holder_grows_from_its_edge_and_tells_the_listener)
 }
 
 }
+
+namespace {
+
+TEST_F(popupholder_test, the_click_screen_covers_the_content_and_blocks_only_when_asked)
+{
+    make();
+    EXPECT_EQ(component().getClickScreen(), nullptr);
+    set("clickscreenshouldblockmouse", 0);
+    EXPECT_EQ(component().getClickScreen(), nullptr) << "not made until it blocks";
+    set("clickscreenshouldblockmouse", 1);
+    juce::Component *screen = component().getClickScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getBounds(), content->getBounds());
+    EXPECT_EQ(component().getIndexOfChildComponent(screen), component().getNumChildComponents() - 1);
+    bool self = false, children = true;
+    screen->getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self);
+    EXPECT_FALSE(children);
+    set("clickscreenshouldblockmouse", 0);
+    EXPECT_EQ(component().getClickScreen(), screen);
+    screen->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    // A press on it starts a drag of the holder.
+    component().candragbackground = true;
+    component().setTopLeftPosition(50, 60);
+    component().mouseDown(press_at(screen, {5, 5}, {5, 5}));
+    component().mouseDrag(press_at(screen, {8, 9}, {5, 5}));
+    EXPECT_EQ(component().getPosition(), juce::Point<int>(53, 64));
+}
+
+}
