@@ -246,6 +246,18 @@ juce::Typeface::Ptr typeface_for_font(const juce::Font &font)
     return new em_typeface(inner, factor);
 }
 
+juce::String font_file_for_face(const juce::String &family, const juce::String &style, int &index)
+{
+    index = 0;
+    FcPattern *found = match(family, style, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN);
+    juce::String file = text_of(found, FC_FILE);
+    if (found) {
+        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        FcPatternDestroy(found);
+    }
+    return file;
+}
+
 void font_map_clear()
 {
     std::lock_guard<std::mutex> hold(faces_lock);

@@ -25,6 +25,10 @@ resolved_face resolve_font_name(const juce::String &name, bool bold, bool italic
     face, whose height-to-points factor makes a point size an em size. */
 juce::Typeface::Ptr typeface_for_font(const juce::Font &font);
 
+/** The file (and face index in it) fontconfig holds for an installed
+    family and style; empty when it has none. */
+juce::String font_file_for_face(const juce::String &family, const juce::String &style, int &index);
+
 /** Lets go of the typefaces made so far (before JUCE shuts down). */
 void font_map_clear();
 

@@ -220,6 +220,13 @@ public:
     bool getCordsUnderBoxes() const noexcept { return cordsUnderBoxes; }
     void setAnimatorRunning(bool running);
     bool isRenderingSnapshot() const noexcept { return renderingSnapshot; }
+    /** The content under the canvas rectangle (else the selection's span with
+        selectedOnly, else all of it) without selection highlights; with a PDF
+        name written to that file instead, giving an empty image. */
+    juce::Image createPatcherSnapshot(const t_rect *rect, bool selectedOnly, bool noFade, const char *pdfName,
+                                      short pdfPath);
+    /** Writes the content's area (content pixels) as a one-page PDF file. */
+    void renderPDF(const char *name, short path, juce::Rectangle<int> area);
     void freeCachedImages();
 
     /* Mouse routing: each box hook answers whether the event goes to the

@@ -28,12 +28,12 @@ int near_int(double v)
 
 void *getimage(view *x, t_rect *r)
 {
-    return r ? patcherview_dogetimage_ex(x, *r, 0, 1) : nullptr;
+    return patcherview_dogetimage_ex(x, r, 0, 0, 1);
 }
 
 void *getzoomedimage(view *x, t_rect *r, double scale)
 {
-    return r ? patcherview_dogetimage_ex(x, *r, 0, scale) : nullptr;
+    return patcherview_dogetimage_ex(x, r, 0, 0, scale);
 }
 
 void *getboximage(view *x, t_object *box, t_rect *r)
@@ -64,20 +64,29 @@ void *getboximage(view *x, t_object *box, t_rect *r)
 
 }
 
-t_jsurface *patcherview_dogetimage_ex(view *x, const t_rect &r, long, double scale)
+t_jsurface *patcherview_dogetimage_ex(view *x, t_rect *r, long selectedonly, long nofade, double zoom)
 {
     PatcherComponent *c = component(x);
-    juce::Component *content = c ? c->getContentComponent() : nullptr;
-    if (!content || !(scale > 0) || !std::isfinite(scale) || r.width <= 0 || r.height <= 0)
+    if (!c || !std::isfinite(zoom))
         return nullptr;
+    juce::Image image;
+    {
+        ScopedZoomFactor keep(x);
+        patcherview_set_zoomfactor(&x->ob, zoom);
+        image = c->createPatcherSnapshot(r, selectedonly != 0, nofade != 0, nullptr, 0);
+    }
+    return surface_of(image);
+}
+
+void patcherview_renderpdf(view *x, t_rect *r, const char *name, short path)
+{
+    PatcherComponent *c = component(x);
+    if (!c)
+        return;
     ScopedZoomFactor keep(x);
-    patcherview_set_zoomfactor(&x->ob, scale);
-    const juce::Point<double> a = c->canvasToContent({r.x, r.y});
-    const juce::Point<double> b = c->canvasToContent({r.x + r.width, r.y + r.height});
-    const juce::Rectangle<int> area(near_int(a.x), near_int(a.y), near_int(b.x - a.x), near_int(b.y - a.y));
-    if (area.isEmpty())
-        return nullptr;
-    return surface_of(content->createComponentSnapshot(area, false, 1.0f));
+    patcherview_set_zoomfactor(&x->ob, 1);
+    const bool selected = !c->getSelectedBoxObjects().empty();
+    c->createPatcherSnapshot(r, selected, patcherview_get_locked(&x->ob) != 0, name, path);
 }
 
 void patcherview_addimages(t_class *c)

@@ -160,8 +160,11 @@ void patcherview_storeunpinnedtoolbars(view *x);
 
 /* Images, overlays and mouse listeners. */
 
-// The canvas rectangle drawn at the scale; the zoom and scroll position come back.
-t_jsurface *patcherview_dogetimage_ex(view *x, const t_rect &r, long flags, double scale);
+// The canvas rectangle (null or empty: the selection with selectedonly, else
+// all) drawn at the zoom; the zoom and then the scroll position come back.
+t_jsurface *patcherview_dogetimage_ex(view *x, t_rect *r, long selectedonly, long nofade, double zoom);
+// The view at zoom 1 as a one-page PDF file in the folder.
+void patcherview_renderpdf(view *x, t_rect *r, const char *name, short path);
 // Tinges the span of the boxes (the tinge when kept), else scrolls to it.
 TingeComponent *patcherview_showboxes(view *x, long count, t_atom *atoms, t_atom *colours, bool scroll, bool animate,
                                       bool tinge, bool keep);

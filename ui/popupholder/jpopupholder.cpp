@@ -85,7 +85,10 @@ const field fields[] = {
      [](JPopupHolderComponent &h, long, t_atom *av) { h.candragbackground = atom_getlong(av) != 0; }},
     {"clickscreenshouldblockmouse", char_type,
      [](JPopupHolderComponent &h, t_atom *a) { atom_setlong(a, h.clickscreenshouldblockmouse); },
-     [](JPopupHolderComponent &h, long, t_atom *av) { h.clickscreenshouldblockmouse = atom_getlong(av) != 0; }},
+     [](JPopupHolderComponent &h, long, t_atom *av) {
+         h.clickscreenshouldblockmouse = atom_getlong(av) != 0;
+         h.setupClickScreenComponent();
+     }},
     {"borderthickness", float_type, [](JPopupHolderComponent &h, t_atom *a) { atom_setfloat(a, h.borderthickness); },
      [](JPopupHolderComponent &h, long, t_atom *av) { h.setBorderThickness(static_cast<float>(atom_getfloat(av))); }},
     {"bordercornersize", float_type, [](JPopupHolderComponent &h, t_atom *a) { atom_setfloat(a, h.bordercornersize); },

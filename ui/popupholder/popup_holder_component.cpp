@@ -4,6 +4,7 @@
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jgraphics.h"
+#include "zov/jpatcher_api.h"
 #include "zov/symbol.h"
 
 #include <cmath>
@@ -48,7 +49,7 @@ void WindowFollower::componentMovedOrResized(juce::Component &c, bool, bool)
 
 void WindowFollower::componentVisibilityChanged(juce::Component &c)
 {
-    follower.setVisible(c.isVisible());
+    follower.setVisible(c.isShowing());
 }
 
 void WindowFollower::componentBroughtToFront(juce::Component &)
@@ -86,16 +87,22 @@ JPopupHolderComponent::JPopupHolderComponent(t_object *pv) : heldview(pv)
 
 JPopupHolderComponent::~JPopupHolderComponent()
 {
+    if (listeningToAnimator)
+        juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
     follower.reset();
     if (auto *c = contentComponent.getComponent())
         c->removeMouseListener(this);
+    if (clickScreen)
+        clickScreen->removeMouseListener(this);
+    clickScreen.reset();
     if (auto *c = content.getComponent())
         removeChildComponent(c);
 }
 
 juce::BorderSize<int> JPopupHolderComponent::getMargins() const
 {
-    const int b = static_cast<int>(std::lround(borderthickness));
+    // Halves to even, as the toolkit rounds.
+    const int b = juce::roundToInt(borderthickness);
     juce::BorderSize<int> m(b);
     if (drawarrow) {
         switch (arrowside) {
@@ -139,16 +146,98 @@ juce::Rectangle<int> JPopupHolderComponent::getRect() const
 
 void JPopupHolderComponent::resized()
 {
+    const juce::Rectangle<int> inside = getMargins().subtractedFrom(getLocalBounds());
     if (auto *c = content.getComponent())
-        c->setBounds(getMargins().subtractedFrom(getLocalBounds()));
+        c->setBounds(inside);
+    if (clickScreen)
+        clickScreen->setBounds(inside);
+}
+
+void JPopupHolderComponent::setupClickScreenComponent()
+{
+    if (!clickScreen && !clickscreenshouldblockmouse)
+        return;
+    if (!clickScreen) {
+        clickScreen = std::make_unique<juce::Component>();
+        addAndMakeVisible(*clickScreen);
+        clickScreen->addMouseListener(this, false);
+    }
+    clickScreen->setInterceptsMouseClicks(clickscreenshouldblockmouse, false);
+    resized();
+}
+
+juce::Colour JPopupHolderComponent::getBackgroundColor() const
+{
+    t_object *patcher = heldview ? patcherview_get_patcher(heldview) : nullptr;
+    t_jrgba c{};
+    if (!patcher || jpatcher_get_bgcolor(patcher, &c) != ERR_NONE)
+        return juce::Colours::black.withAlpha(0.5f);
+    auto unit = [](double v) { return static_cast<float>(juce::jlimit(0.0, 1.0, v)); };
+    return juce::Colour::fromFloatRGBA(unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
+}
+
+void JPopupHolderComponent::setupBorderPath(juce::Path &path) const
+{
+    const juce::Rectangle<float> b = getRect().toFloat();
+    const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
+    if (w <= 1 || h <= 1)
+        return;
+    const float r = bordercornersize, half = arrowsize / 2.0f;
+    const juce::Point<float> tip = getLocalPoint(nullptr, juce::Point<int>(arrowx, arrowy)).toFloat();
+    const float pi = juce::MathConstants<float>::pi;
+    auto arrow = [&](int edge, juce::Point<float> a, juce::Point<float> c) {
+        if (arrowside != edge)
+            return;
+        path.lineTo(a);
+        path.lineTo(tip);
+        path.lineTo(c);
+    };
+    path.startNewSubPath(x + r, y);
+    arrow(0, {tip.x - half, y}, {tip.x + half, y});
+    path.lineTo(x + w - r, y);
+    if (r > 0)
+        path.addArc(x + w - 2 * r, y, 2 * r, 2 * r, 0, pi / 2);
+    arrow(3, {x + w, tip.y - half}, {x + w, tip.y + half});
+    path.lineTo(x + w, y + h - r);
+    if (r > 0)
+        path.addArc(x + w - 2 * r, y + h - 2 * r, 2 * r, 2 * r, pi / 2, pi);
+    arrow(2, {tip.x + half, y + h}, {tip.x - half, y + h});
+    path.lineTo(x + r, y + h);
+    if (r > 0)
+        path.addArc(x, y + h - 2 * r, 2 * r, 2 * r, pi, 3 * pi / 2);
+    arrow(1, {x, tip.y + half}, {x, tip.y - half});
+    path.lineTo(x, y + r);
+    if (r > 0)
+        path.addArc(x, y, 2 * r, 2 * r, 3 * pi / 2, 2 * pi);
+    path.closeSubPath();
 }
 
 void JPopupHolderComponent::paint(juce::Graphics &g)
 {
-    const juce::Rectangle<float> area = getMargins().subtractedFrom(getLocalBounds()).toFloat().expanded(
-        borderthickness / 2.0f);
-    g.setColour(bordercolor);
-    g.drawRoundedRectangle(area, bordercornersize, borderthickness);
+    const juce::Colour fill = getBackgroundColor();
+    const bool outline = borderthickness > 0 && !bordercolor.isTransparent();
+    if (drawarrow) {
+        juce::Path border;
+        setupBorderPath(border);
+        if (fill.getAlpha() > 0) {
+            g.setColour(fill);
+            g.fillPath(border);
+        }
+        if (outline) {
+            g.setColour(bordercolor);
+            g.strokePath(border, juce::PathStrokeType(borderthickness));
+        }
+        return;
+    }
+    if (fill.getAlpha() > 0) {
+        g.setColour(fill);
+        g.fillRoundedRectangle(getLocalBounds().toFloat(), bordercornersize);
+    }
+    if (outline) {
+        const float t = borderthickness;
+        g.setColour(bordercolor);
+        g.drawRoundedRectangle(t / 2, t / 2, getWidth() - t, getHeight() - t, bordercornersize, t);
+    }
 }
 
 bool JPopupHolderComponent::getToolbarButtonRectAndBar(juce::Rectangle<int> &rect, long &code) const
@@ -235,10 +324,56 @@ void JPopupHolderComponent::positionNearToolbarButton()
 
 void JPopupHolderComponent::adjustBoundsToKeepOnScreen()
 {
-    const auto *display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds());
-    if (!display)
+    const auto *display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getBounds().getCentre());
+    const juce::Rectangle<int> user = display ? display->userArea : juce::Rectangle<int>();
+    int x = getX(), y = getY();
+    const int w = getWidth(), h = getHeight();
+    // Well on screen and not tiny: where it is.
+    if (user.getRight() > x + 20 && user.getBottom() > y + 20 && user.getX() < x + juce::jmax(w, 40) - 20 &&
+        user.getY() < y + juce::jmax(h, 40) - 20 && !user.isEmpty() && w > 40 && h > 40)
         return;
-    setBounds(getBounds().constrainedWithin(display->userArea));
+    if (x + w > user.getRight())
+        x = user.getRight() - w;
+    x = juce::jmax(x, user.getX());
+    if (y + h > user.getBottom())
+        y = user.getBottom() - h;
+    y = juce::jmax(y, user.getY());
+    juce::Rectangle<int> button;
+    long bar = 0;
+    if (w > 0 && h > 0 && getToolbarButtonRectAndBar(button, bar) && button.intersects(juce::Rectangle<int>(x, y, w, h)))
+        x = button.getRight() + w + 5 < user.getRight() ? button.getRight() + 5 : button.getX() - w - 5;
+    setBounds(x, y, w, h);
+}
+
+void JPopupHolderComponent::animateVisible()
+{
+    const juce::Rectangle<int> end = getBounds();
+    const int x = end.getX(), y = end.getY(), w = end.getWidth(), h = end.getHeight();
+    const juce::Rectangle<int> starts[] = {{x, y, 1, h}, {x, y, w, 1}, {x + w - 1, y, 1, h}, {x, y + h - 1, w, 1}};
+    setBounds(starts[juce::jlimit(0, 3, animationgrowpos)]);
+    setVisible(true);
+    juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
+    animator.addChangeListener(this);
+    listeningToAnimator = true;
+    animator.animateComponent(this, end, 1.0f, animationtime, false, 3.0, 0.0);
+}
+
+void JPopupHolderComponent::changeListenerCallback(juce::ChangeBroadcaster *source)
+{
+    juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
+    if (source != &animator)
+        return;
+    if (animator.isAnimating(this)) {
+        if (animationlistener)
+            object_method(animationlistener, gensym("animationstarted"), heldview);
+        return;
+    }
+    if (animationlistener)
+        object_method(animationlistener, gensym("animationended"), heldview);
+    if (listeningToAnimator) {
+        animator.removeChangeListener(this);
+        listeningToAnimator = false;
+    }
 }
 
 void JPopupHolderComponent::addWindowFollower()
@@ -298,7 +433,10 @@ void JPopupHolderComponent::show(bool makeModal)
             if (auto *peer = getPeer())
                 zov_ewmh::set_transient_for(reinterpret_cast<uintptr_t>(peer->getNativeHandle()),
                                             reinterpret_cast<uintptr_t>(ownerPeer->getNativeHandle()));
-    setVisible(true);
+    if (animationtime > 0)
+        animateVisible();
+    else
+        setVisible(true);
     if (getWantsKeyboardFocus())
         grabKeyboardFocus();
     modal = makeModal;
@@ -308,6 +446,10 @@ void JPopupHolderComponent::show(bool makeModal)
 
 void JPopupHolderComponent::hide()
 {
+    if (listeningToAnimator) {
+        juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
+        listeningToAnimator = false;
+    }
     if (heldview)
         object_attr_setlong(heldview, gensym("visible"), 0);
     follower.reset();
@@ -322,9 +464,25 @@ void JPopupHolderComponent::hide()
 
 void JPopupHolderComponent::inputAttemptWhenModal()
 {
-    // A click outside a modal holder dismisses it.
+    // A click outside dismisses an auto-dismissing holder only.
+    if (!modal)
+        return;
+    dismissing = true;
+    exitModalState(0);
     if (onDismiss)
         onDismiss();
     else
         hide();
+    dismissing = false;
+}
+
+void JPopupHolderComponent::mouseDown(const juce::MouseEvent &)
+{
+    dragStart = getPosition();
+}
+
+void JPopupHolderComponent::mouseDrag(const juce::MouseEvent &e)
+{
+    if (candragbackground)
+        setTopLeftPosition(dragStart + e.getOffsetFromDragStart());
 }

@@ -34,7 +34,7 @@ private:
     juce::Point<int> offset; // from the followed edges to the follower's corner
 };
 
-class JPopupHolderComponent : public juce::Component {
+class JPopupHolderComponent : public juce::Component, public juce::ChangeListener {
 public:
     /** For the popup's patcher view: its patcher component becomes the content. */
     explicit JPopupHolderComponent(t_object *patcherview);
@@ -55,6 +55,13 @@ public:
     void adjustBoundsToKeepOnScreen();
     void show(bool modal);
     void hide();
+    /** Grows the holder into its bounds from a strip along the "animationgrowpos" edge. */
+    void animateVisible();
+    /** The desktop animator's news: "animationstarted" and "animationended" to the listener. */
+    void changeListenerCallback(juce::ChangeBroadcaster *source) override;
+    /** Makes or updates the screen over the content that may take its clicks. */
+    void setupClickScreenComponent();
+    juce::Component *getClickScreen() const noexcept { return clickScreen.get(); }
     void addWindowFollower();
     void removeWindowFollower();
     WindowFollower *getWindowFollower() const noexcept { return follower.get(); }
@@ -62,9 +69,18 @@ public:
     void setBorderColour(juce::Colour c);
     void setFollowEdges(int edges);
 
+    /** The held patcher's background colour; black at half opacity without one. */
+    juce::Colour getBackgroundColor() const;
+    /** The rounded border around the content with the arrow on its edge;
+        empty for content of a pixel or less. */
+    void setupBorderPath(juce::Path &path) const;
     void paint(juce::Graphics &g) override;
     void resized() override;
     void inputAttemptWhenModal() override;
+    /** A press on the background (the content or the click screen) starts a drag of the holder. */
+    void mouseDown(const juce::MouseEvent &e) override;
+    /** Moves the holder with the drag when its background may be dragged. */
+    void mouseDrag(const juce::MouseEvent &e) override;
 
     /** Called when a click outside dismisses a modal holder. */
     std::function<void()> onDismiss;
@@ -81,7 +97,9 @@ public:
     bool followownerview = false;
     bool ignorekeypresses = false;
     bool positioninsidetoolbar = false;
-    bool modal = false;
+    bool modal = false;       // auto-dismissing: modal while shown
+    bool dismissing = false;  // while an outside click closes it
+    bool listeningToAnimator = false;
     bool candragbackground = false;
     bool clickscreenshouldblockmouse = false;
     juce::Colour bordercolor{0xff555555};
@@ -96,4 +114,6 @@ private:
     juce::Component::SafePointer<juce::Component> content;
     juce::Component::SafePointer<juce::Component> contentComponent; // mouse events heard
     std::unique_ptr<WindowFollower> follower;
+    juce::Point<int> dragStart;
+    std::unique_ptr<juce::Component> clickScreen;
 };

@@ -285,10 +285,13 @@ TEST_F(patcherview_services_test, an_image_of_the_view_is_drawn_at_its_scale_and
         jgraphics_surface_destroy(s);
         EXPECT_DOUBLE_EQ(patcherview_get_zoomfactor(v), 1.0);
     }
-    // A scale not above zero, or an empty rectangle, draws nothing.
-    EXPECT_EQ(fn_cast<image_call>(zgetfn(v, S("getzoomedimage")))(v, &r, 0), nullptr);
+    // An empty rectangle takes the whole content.
     t_rect empty{0, 0, 0, 10};
-    EXPECT_EQ(fn_cast<image_call>(zgetfn(v, S("getzoomedimage")))(v, &empty, 1), nullptr);
+    t_jsurface *all = fn_cast<image_call>(zgetfn(v, S("getzoomedimage")))(v, &empty, 1);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(all), pc(v)->getContentComponent()->getWidth());
+    EXPECT_EQ(jgraphics_image_surface_get_height(all), pc(v)->getContentComponent()->getHeight());
+    jgraphics_surface_destroy(all);
 }
 
 TEST_F(patcherview_services_test, the_disable_and_freeze_screens_cover_the_view_on_request)

@@ -1,4 +1,5 @@
 #include "support/x_errors.h"
+#include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/popupholder/popup_holder_component.h"
@@ -20,6 +21,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -315,6 +318,253 @@ TEST_F(popupholder_test, a_view_made_in_a_holder_shows_and_hides_through_it)
     EXPECT_FALSE(h.isOnDesktop());
     // The view frees the holder it made.
     object_free(held);
+}
+
+}
+
+namespace {
+
+TEST_F(popupholder_test, insets_round_halves_to_even_and_the_arrow_deepens_its_edge)
+{
+    make();
+    struct row {
+        float thickness;
+        bool arrow;
+        int edge;
+        int top, left, bottom, right;
+    } rows[] = {
+        {3, false, 0, 3, 3, 3, 3},      {2.5f, false, 0, 2, 2, 2, 2}, {3.5f, false, 0, 4, 4, 4, 4},
+        {3, true, 0, 19, 3, 3, 3},      {3, true, 1, 3, 19, 3, 3},    {3, true, 2, 3, 3, 19, 3},
+        {3, true, 3, 3, 3, 3, 19},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.thickness << " arrow " << r.arrow << " edge " << r.edge);
+        JPopupHolderComponent &c = component();
+        c.borderthickness = r.thickness;
+        c.drawarrow = r.arrow;
+        c.arrowside = r.edge;
+        c.setBounds(0, 0, 100, 80);
+        c.resized();
+        EXPECT_EQ(content->getBounds(), juce::Rectangle<int>(r.left, r.top, 100 - r.left - r.right,
+                                                             80 - r.top - r.bottom));
+    }
+}
+
+TEST_F(popupholder_test, the_background_is_the_patchers_colour)
+{
+    make();
+    const t_jrgba c{0.2, 0.4, 0.6, 1};
+    jpatcher_set_bgcolor(patcher, &c);
+    EXPECT_EQ(component().getBackgroundColor(), juce::Colour::fromFloatRGBA(0.2f, 0.4f, 0.6f, 1.0f));
+}
+
+TEST_F(popupholder_test, the_arrow_border_is_empty_around_content_of_a_pixel)
+{
+    make();
+    JPopupHolderComponent &c = component();
+    c.drawarrow = true;
+    for (int size : {1, 0}) {
+        c.setBounds(0, 0, 6 + size, 22 + size);
+        juce::Path border;
+        c.setupBorderPath(border);
+        EXPECT_TRUE(border.isEmpty()) << size;
+    }
+    c.setBounds(0, 0, 60, 60);
+    juce::Path border;
+    c.setupBorderPath(border);
+    EXPECT_FALSE(border.isEmpty());
+}
+
+// The holder's own drawing around 80 x 50 content: plain, then the arrow on
+// each edge pointing 12 pixels out from the middle of that edge.
+TEST_F(popupholder_test, holders_with_and_without_arrows_draw_as_their_goldens)
+{
+    make();
+    const t_jrgba bg{0.9, 0.9, 0.85, 1};
+    jpatcher_set_bgcolor(patcher, &bg);
+    JPopupHolderComponent &c = component();
+    struct row {
+        const char *name;
+        bool arrow;
+        int edge;
+    } rows[] = {{"holder_plain", false, 0}, {"holder_arrow_top", true, 0}, {"holder_arrow_left", true, 1},
+                {"holder_arrow_bottom", true, 2}, {"holder_arrow_right", true, 3}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        c.drawarrow = r.arrow;
+        c.arrowside = r.edge;
+        c.setRect(200, 100, 80, 50);
+        const juce::Rectangle<int> inner = c.getRect() + c.getPosition();
+        const juce::Point<int> tips[] = {{inner.getCentreX(), inner.getY() - 12},
+                                         {inner.getX() - 12, inner.getCentreY()},
+                                         {inner.getCentreX(), inner.getBottom() + 12},
+                                         {inner.getRight() + 12, inner.getCentreY()}};
+        c.arrowx = tips[r.edge].x;
+        c.arrowy = tips[r.edge].y;
+        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            c.paint(g);
+        }
+        if (r.arrow) {
+            // The arrow's body is filled just inside its tip.
+            const juce::Point<int> tip = c.getLocalPoint(nullptr, tips[r.edge]);
+            const juce::Point<int> inside = tip + juce::Point<int>(r.edge == 1 ? 6 : r.edge == 3 ? -6 : 0,
+                                                                   r.edge == 0 ? 6 : r.edge == 2 ? -6 : 0);
+            EXPECT_GT(image.getPixelAt(inside.x, inside.y).getAlpha(), 200);
+        }
+        zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/popupholder/golden"), r.name);
+    }
+}
+
+}
+
+namespace {
+
+TEST_F(popupholder_test, kept_on_screen_and_beside_its_toolbar_button)
+{
+    juce::Component window;
+    window.setBounds(0, 0, 1000, 800);
+    owner->window = &window;
+    owner->bar = 0;
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("toolbarcmd"), gensym("browser"));
+    dictionary_appendobject_flags(d, gensym("ownerview"), &owner->ob, 1);
+    make(d);
+    object_free(d);
+    const auto *display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    const juce::Rectangle<int> u = display->userArea;
+    const int right = u.getRight();
+    struct row {
+        const char *what;
+        juce::Rectangle<int> popup, button, expected;
+    } rows[] = {
+        {"off the right: moved left", {right - 10, 100, 200, 150}, {}, {right - 200, 100, 200, 150}},
+        {"then over the button: left of it", {right - 10, 100, 200, 150}, {right - 150, 120, 30, 20},
+         {right - 150 - 200 - 5, 100, 200, 150}},
+        {"well on screen over the button: stays", {300, 300, 200, 150}, {350, 350, 20, 20}, {300, 300, 200, 150}},
+        {"small over the button: right of it", {290, 290, 40, 40}, {300, 300, 20, 20}, {325, 290, 40, 40}},
+        {"small beside the button: stays", {200, 290, 40, 40}, {300, 300, 20, 20}, {200, 290, 40, 40}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        owner->button = {static_cast<double>(r.button.getX()), static_cast<double>(r.button.getY()),
+                         static_cast<double>(r.button.getWidth()), static_cast<double>(r.button.getHeight())};
+        component().setBounds(r.popup);
+        component().adjustBoundsToKeepOnScreen();
+        EXPECT_EQ(component().getBounds(), r.expected);
+    }
+}
+
+}
+
+namespace {
+
+juce::MouseEvent press_at(juce::Component *c, juce::Point<float> at, juce::Point<float> down)
+{
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0, 0, 0, 0, 0, c, c, now,
+                            down, now, 1, false);
+}
+
+TEST_F(popupholder_test, a_background_drag_moves_the_holder_only_when_allowed)
+{
+    make();
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        component().candragbackground = allowed;
+        component().setTopLeftPosition(100, 120);
+        component().mouseDown(press_at(content, {20, 20}, {20, 20}));
+        component().mouseDrag(press_at(content, {30, 45}, {20, 20}));
+        EXPECT_EQ(component().getPosition(), allowed ? juce::Point<int>(110, 145) : juce::Point<int>(100, 120));
+    }
+}
+
+TEST_F(popupholder_test, an_outside_click_leaves_a_holder_that_does_not_dismiss)
+{
+    make();
+    patcherview_set_visible(view, 1);
+    object_method(holder, gensym("vis"));
+    component().inputAttemptWhenModal();
+    EXPECT_TRUE(component().isOnDesktop());
+    EXPECT_FALSE(component().dismissing);
+    object_method(holder, gensym("invis"));
+}
+
+}
+
+namespace {
+
+std::vector<std::string> s_animation_heard;
+
+void heard_started(t_object *, t_object *)
+{
+    s_animation_heard.push_back("animationstarted");
+}
+void heard_ended(t_object *, t_object *)
+{
+    s_animation_heard.push_back("animationended");
+}
+
+TEST_F(popupholder_test, the_holder_grows_from_its_edge_and_tells_the_listener)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("phtest_animlistener", nullptr, nullptr, sizeof(t_object), nullptr, 0, 0);
+        class_addmethod(k, fn_cast<method>(heard_started), "animationstarted", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(heard_ended), "animationended", ATOM_PRIVATE, 0);
+        return k;
+    }();
+    auto *listener = static_cast<t_object *>(object_alloc(c));
+    make();
+    JPopupHolderComponent &h = component();
+    h.animationlistener = listener;
+    h.animationtime = 200;
+    h.animationgrowpos = 3;
+    s_animation_heard.clear();
+    const juce::Rectangle<int> end(100, 120, 206, 156);
+    h.setBounds(end);
+    h.animateVisible();
+    EXPECT_EQ(h.getBounds(), juce::Rectangle<int>(100, 275, 206, 1)) << "a strip along the bottom";
+    EXPECT_TRUE(h.isVisible());
+    for (int i = 0; i < 50 && h.listeningToAnimator; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(h.getBounds(), end);
+    EXPECT_FALSE(h.listeningToAnimator);
+    EXPECT_EQ(s_animation_heard, (std::vector<std::string>{"animationstarted", "animationended"}));
+    h.animationlistener = nullptr;
+    object_free(listener);
+}
+
+}
+
+namespace {
+
+TEST_F(popupholder_test, the_click_screen_covers_the_content_and_blocks_only_when_asked)
+{
+    make();
+    EXPECT_EQ(component().getClickScreen(), nullptr);
+    set("clickscreenshouldblockmouse", 0);
+    EXPECT_EQ(component().getClickScreen(), nullptr) << "not made until it blocks";
+    set("clickscreenshouldblockmouse", 1);
+    juce::Component *screen = component().getClickScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getBounds(), content->getBounds());
+    EXPECT_EQ(component().getIndexOfChildComponent(screen), component().getNumChildComponents() - 1);
+    bool self = false, children = true;
+    screen->getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self);
+    EXPECT_FALSE(children);
+    set("clickscreenshouldblockmouse", 0);
+    EXPECT_EQ(component().getClickScreen(), screen);
+    screen->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    // A press on it starts a drag of the holder.
+    component().candragbackground = true;
+    component().setTopLeftPosition(50, 60);
+    component().mouseDown(press_at(screen, {5, 5}, {5, 5}));
+    component().mouseDrag(press_at(screen, {8, 9}, {5, 5}));
+    EXPECT_EQ(component().getPosition(), juce::Point<int>(53, 64));
 }
 
 }
