@@ -15,6 +15,7 @@
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/post.h"
@@ -217,6 +218,17 @@ const char *measured_text(t_textfield *x)
     return text;
 }
 
+// The owner answers "willpainttext" when it lays out and paints the text
+// itself.
+bool owner_paints_text(t_textfield *x)
+{
+    static t_symbol *const willpaint = gensym("willpainttext");
+    char flag = 0;
+    if (x->owner && zgetfn(x->owner, willpaint))
+        object_method(x->owner, willpaint, &flag);
+    return flag != 0;
+}
+
 void textfield_getlayoutinfo(t_textfield *x, long wsflag, double *width, double *height, long *lines,
                              double *minwidth, double *minheight)
 {
@@ -247,7 +259,15 @@ void textfield_getlayoutinfo(t_textfield *x, long wsflag, double *width, double 
     if (!(x->cached && x->cachedsize == size && !x->cachedwsflag == !wsflag && x->cachedwrap == wrap)) {
         double w = 0, h = 0;
         long n = 0;
-        measure_wrapped(text + lead, len - lead - trail, size, wsflag, wrap, &w, &h, &n);
+        const std::string between(text + lead, len - lead - trail);
+        if (owner_paints_text(x) && zgetfn(x->owner, _sym_measuretext)) {
+            // The owner lays out text of its own; this face has no font object.
+            using measure_fn = void (*)(t_object *, void *, const char *, long, double *, double *, double, long *);
+            fn_cast<measure_fn>(zgetfn(x->owner, _sym_measuretext))(x->owner, nullptr, between.c_str(), wsflag, &w,
+                                                                     &h, wrap, &n);
+        } else {
+            measure_wrapped(text + lead, len - lead - trail, size, wsflag, wrap, &w, &h, &n);
+        }
         w = std::max(w, x->emwidth);
         h = std::max(h, x->emheight) + static_cast<double>(k) * lineheight;
         x->cachedwidth = m[0] + m[2] + em_ceil(w);
@@ -297,6 +317,39 @@ long textfield_sizeboxtofittext(t_textfield *x, t_symbol *rectname, double minwi
     return 0;
 }
 
+long autofixwidth_preference()
+{
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    return app ? object_attr_getlong(app, _sym_autofixwidth) : 1;
+}
+
+// Outside editing no width changes and only the heights follow the text;
+// while typing with fixed widths off the box of the view's mode grows up to
+// 5 short of the visible canvas' right edge.
+void fit_after_change(t_textfield *x, t_jbox *b)
+{
+    const bool limited = x->isediting && x->autofixwidth && autofixwidth_preference();
+    t_object *view = nullptr;
+    double limit = kNoWrap;
+    if (limited) {
+        view = x->editview ? x->editview : jpatcher_get_firstview(b->b_patcher);
+        if (view) {
+            t_rect visible{}, r{};
+            if (zgetfn(view, _sym_getvisiblecanvasrect))
+                object_method(view, _sym_getvisiblecanvasrect, &visible);
+            jbox_get_rect_for_view(&b->b_ob, view, &r);
+            limit = visible.x + visible.width - r.x - 5;
+        }
+    }
+    const bool presenting = view && patcherview_get_presentation(view);
+    if (b->b_presentation) {
+        const double w = b->b_presentation_rect.width;
+        textfield_sizeboxtofittext(x, _sym_presentation_rect, w, limited && presenting ? limit : w);
+    }
+    const double w = b->b_patching_rect.width;
+    textfield_sizeboxtofittext(x, _sym_patching_rect, w, limited && !presenting ? limit : w);
+}
+
 void textfield_notifytextchanged(t_textfield *x)
 {
     empty_cache(x);
@@ -304,13 +357,8 @@ void textfield_notifytextchanged(t_textfield *x)
     if (!x->ready || !b || (b->b_mark & JBOX_MARK_DEFERRED_LAYOUT))
         return;
     if (b->b_patcher) {
-        // Outside editing no width changes; only the heights follow the text.
-        if (x->editwhenunlocked) {
-            if (b->b_presentation)
-                textfield_sizeboxtofittext(x, _sym_presentation_rect, b->b_presentation_rect.width,
-                                           b->b_presentation_rect.width);
-            textfield_sizeboxtofittext(x, _sym_patching_rect, b->b_patching_rect.width, b->b_patching_rect.width);
-        }
+        if (x->editwhenunlocked)
+            fit_after_change(x, b);
         jpatcher_boxnotify(b->b_patcher, &b->b_ob, gensym("textchanged"));
     }
     if (zgetfn(b, gensym("textchanged")))
@@ -385,6 +433,20 @@ long textfield_gettextptr(t_textfield *x, char **text, long *capacity)
 char *textfield_getptr(t_textfield *x)
 {
     empty_cache(x);
+    return x->text;
+}
+
+// An unlocked view shows the text the box was made from while its own text
+// stands in for it.
+char *textfield_getptr_forview(t_textfield *x, t_object *view)
+{
+    empty_cache(x);
+    if (view && !patcherview_get_locked(view))
+        if (t_object *frozen = object_attr_get(x->owner, _sym_frozen_text) ? object_attr_getobj(x->owner, _sym_frozen_text)
+                                                                          : nullptr;
+            frozen && zgetfn(frozen, _sym_getptr))
+            if (auto *text = static_cast<char *>(object_method(frozen, _sym_getptr)))
+                return text;
     return x->text;
 }
 
@@ -543,6 +605,7 @@ void textfield_initclass()
     class_addmethod(c, fn_cast<method>(textfield_prependtext), "prependtext", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_gettextptr), "gettextptr", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_getptr), "getptr", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(textfield_getptr_forview), "getptr_forview", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_seteditview), "seteditview", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_notifytextchanged), "textchanged", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_notify), "notify", ATOM_PRIVATE, 0);
