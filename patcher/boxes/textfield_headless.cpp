@@ -48,6 +48,7 @@ struct _textfield {
     // width) and results. cached is false when the cache is empty.
     bool cached;
     double cachedsize;
+    void *cachedfont; // the face's font of the last layout
     long cachedwsflag;
     double cachedwrap;
     double cachedwidth;
@@ -84,6 +85,7 @@ constexpr double kNoWrap = 1e9;
 constexpr t_atom_long kInitialCapacity = 31;
 
 t_class *s_textfield_class = nullptr;
+const textfield_face *s_face = nullptr;
 
 // Where each flag lives in the record, with its name and attribute.
 struct flag_slot {
@@ -200,6 +202,20 @@ void measure_wrapped(const char *text, size_t len, double size, long wsflag, dou
 void empty_cache(t_textfield *x)
 {
     x->cached = false;
+    if (x->cachedfont && s_face)
+        s_face->freefont(x->cachedfont);
+    x->cachedfont = nullptr;
+}
+
+// The fixed face's font is its size.
+struct layout_font {
+    void *font = nullptr;
+    double size = 0;
+};
+
+bool same_font(const t_textfield *x, const layout_font &f)
+{
+    return s_face ? x->cachedfont && s_face->isequal(x->cachedfont, f.font) : x->cachedsize == f.size;
 }
 
 // The text measured: the field's, or the owner's unreplaced text when that
@@ -218,23 +234,19 @@ const char *measured_text(t_textfield *x)
     return text;
 }
 
-// The owner answers "willpainttext" when it lays out and paints the text
-// itself.
-bool owner_paints_text(t_textfield *x)
-{
-    static t_symbol *const willpaint = gensym("willpainttext");
-    char flag = 0;
-    if (x->owner && zgetfn(x->owner, willpaint))
-        object_method(x->owner, willpaint, &flag);
-    return flag != 0;
-}
-
 void textfield_getlayoutinfo(t_textfield *x, long wsflag, double *width, double *height, long *lines,
                              double *minwidth, double *minheight)
 {
     if (!x || !width || !height)
         return;
-    double size = font_size_of(x);
+    layout_font font;
+    if (s_face) {
+        font.font = s_face->createfont(x->owner, x->underline);
+        if (!font.font)
+            return;
+    } else {
+        font.size = font_size_of(x);
+    }
     const char *text = measured_text(x);
     size_t len = std::strlen(text);
     // Line breaks at the start, and at the end when text follows them, add
@@ -248,25 +260,33 @@ void textfield_getlayoutinfo(t_textfield *x, long wsflag, double *width, double 
             ++trail;
     long k = static_cast<long>(lead + trail);
 
-    double lineheight = kLineRatio * size;
-    x->emwidth = em_ceil(kAdvanceRatio * size);
-    x->emheight = em_ceil(lineheight);
+    double emw = kAdvanceRatio * font.size, emh = kLineRatio * font.size, lineheight = emh;
+    if (s_face)
+        s_face->metrics(font.font, &emw, &emh, &lineheight);
+    x->emwidth = em_ceil(emw);
+    x->emheight = em_ceil(emh);
     *width = std::max(*width, x->emwidth);
     *height = std::max(*height, x->emheight);
     const double *m = x->textmargins;
     double wrap = x->wordwrap ? *width - m[0] - m[2] : kNoWrap;
 
-    if (!(x->cached && x->cachedsize == size && !x->cachedwsflag == !wsflag && x->cachedwrap == wrap)) {
+    if (x->cached && same_font(x, font) && !x->cachedwsflag == !wsflag && x->cachedwrap == wrap) {
+        if (s_face)
+            s_face->freefont(font.font);
+    } else {
+        empty_cache(x);
         double w = 0, h = 0;
         long n = 0;
         const std::string between(text + lead, len - lead - trail);
-        if (owner_paints_text(x) && zgetfn(x->owner, _sym_measuretext)) {
-            // The owner lays out text of its own; this face has no font object.
+        if (textfield_ownerpaints(x->owner) && zgetfn(x->owner, _sym_measuretext)) {
+            // The owner lays out text of its own.
             using measure_fn = void (*)(t_object *, void *, const char *, long, double *, double *, double, long *);
-            fn_cast<measure_fn>(zgetfn(x->owner, _sym_measuretext))(x->owner, nullptr, between.c_str(), wsflag, &w,
+            fn_cast<measure_fn>(zgetfn(x->owner, _sym_measuretext))(x->owner, font.font, between.c_str(), wsflag, &w,
                                                                      &h, wrap, &n);
+        } else if (s_face) {
+            s_face->measure(font.font, between.c_str(), wsflag, wrap, &w, &h, &n);
         } else {
-            measure_wrapped(text + lead, len - lead - trail, size, wsflag, wrap, &w, &h, &n);
+            measure_wrapped(between.c_str(), between.size(), font.size, wsflag, wrap, &w, &h, &n);
         }
         w = std::max(w, x->emwidth);
         h = std::max(h, x->emheight) + static_cast<double>(k) * lineheight;
@@ -275,7 +295,8 @@ void textfield_getlayoutinfo(t_textfield *x, long wsflag, double *width, double 
         x->cachedlines = n + k;
         x->cachedminwidth = x->emwidth + m[0] + m[2];
         x->cachedminheight = x->emheight + m[1] + m[3];
-        x->cachedsize = size;
+        x->cachedsize = font.size;
+        x->cachedfont = font.font;
         x->cachedwsflag = wsflag;
         x->cachedwrap = wrap;
         x->cached = true;
@@ -533,6 +554,7 @@ void *textfield_new(t_symbol *, long argc, t_atom *argv)
 void textfield_free(t_textfield *x)
 {
     sysmem_freeptr(x->text);
+    empty_cache(x);
 }
 
 // The table the engine reaches the field through while the application has
@@ -619,6 +641,20 @@ void textfield_initclass()
     s_textfield_class = c;
 }
 
+}
+
+bool textfield_ownerpaints(t_object *owner)
+{
+    static t_symbol *const willpaint = gensym("willpainttext");
+    char flag = 0;
+    if (owner && zgetfn(owner, willpaint))
+        object_method(owner, willpaint, &flag);
+    return flag != 0;
+}
+
+void textfield_face_set(const textfield_face *face)
+{
+    s_face = face;
 }
 
 interface_textfield *textfield_headless_interface()
