@@ -14,6 +14,7 @@
 #include "zov/binbuf.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/console.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -25,6 +26,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+// Highlighting boxes is the application's; kernel-only programs show nothing.
+#pragma weak object_show
 
 namespace {
 
@@ -240,6 +244,17 @@ long jinoutlet_donothing()
     return 0;
 }
 
+// "Open Parent": the box that holds this patcher, shown in its patcher.
+long jinoutlet_openparent(t_jinoutlet *x)
+{
+    t_jbox *parent = hosting_box(x);
+    if (!parent || !object_show)
+        return 0;
+    t_object *box = &parent->b_ob;
+    object_show(1, &box, nullptr);
+    return 0;
+}
+
 t_class *make_class(const char *name, method mnew, bool outlet)
 {
     t_class *c = class_new(name, mnew, fn_cast<method>(jinoutlet_free), sizeof(t_jinoutlet), nullptr, ATOM_VARARGS,
@@ -268,9 +283,8 @@ t_class *make_class(const char *name, method mnew, bool outlet)
     class_addmethod(c, fn_cast<method>(jinoutlet_assist), "assist", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jinoutlet_stdargs), "stdargs", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jinoutlet_getindex), "getindex", ATOM_PRIVATE, 0);
-    // Opening the parent needs a view; headless there is none to show.
     for (const char *selector : {"dblclick", "mousedoubleclick"})
-        class_addmethod(c, fn_cast<method>(jinoutlet_donothing), selector, ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(jinoutlet_openparent), selector, ATOM_PRIVATE, 0);
     if (outlet)
         class_addmethod(c, fn_cast<method>(jinoutlet_donothing), "vdr_geometry", ATOM_VARARGS, 0);
     class_register(_sym_box, c);
