@@ -3,6 +3,7 @@
 // assistance, saving and old-format records.
 #include "ui/newobj/jinoutlet.h"
 
+#include "core/object/classes/class_hooks.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/inlet.h"
 #include "core/object/messages/outlet.h"
@@ -287,6 +288,8 @@ t_class *make_class(const char *name, method mnew, bool outlet)
         class_addmethod(c, fn_cast<method>(jinoutlet_openparent), selector, ATOM_PRIVATE, 0);
     if (outlet)
         class_addmethod(c, fn_cast<method>(jinoutlet_donothing), "vdr_geometry", ATOM_VARARGS, 0);
+    // The picture comes with the toolkit's library.
+    run_class_registration(c);
     class_register(_sym_box, c);
     return c;
 }

@@ -6,6 +6,7 @@
 #include "core/object/messages/dispatch.h"
 #include "tests/graphics/draw/draw_fixture.h"
 #include "tests/graphics/draw/golden_compare.h"
+#include "support/canvas_view.h"
 #include "support/patcher_fixture.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -31,32 +32,8 @@ t_symbol *s(const char *text)
     return gensym(text);
 }
 
-// A view that paints into a canvas; "locked" as a view's.
-struct canvas_view {
-    t_object ob;
-    t_jgraphics *g;
-    char locked;
-};
-
-t_jgraphics *canvas_view_jgraphics(canvas_view *v)
-{
-    return v->g;
-}
-
-canvas_view *canvas_view_new(t_jgraphics *g)
-{
-    static t_class *c = [] {
-        t_class *k = class_new("tfcanvasview", nullptr, nullptr, sizeof(canvas_view), nullptr, 0);
-        class_addmethod(k, fn_cast<method>(canvas_view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
-        class_addattr(k, attr_offset_new("locked", _sym_char, 0, nullptr, nullptr, offsetof(canvas_view, locked)));
-        class_register(_sym_nobox, k);
-        return k;
-    }();
-    auto *v = static_cast<canvas_view *>(object_alloc(c));
-    v->g = g;
-    v->locked = 1;
-    return v;
-}
+using zov_test::canvas_view;
+using zov_test::canvas_view_new;
 
 class textfield_toolkit_test : public zov_test::draw_test {
 protected:
