@@ -7,6 +7,7 @@
 #include "tests/graphics/draw/draw_fixture.h"
 #include "tests/graphics/draw/golden_compare.h"
 #include "support/canvas_view.h"
+#include "support/host_box.h"
 #include "support/patcher_fixture.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -83,6 +84,34 @@ TEST_F(jinoutlet_paint_test, a_port_box_shows_its_triangle_and_letter)
         object_free(v);
         object_free(b);
     }
+}
+
+TEST_F(jinoutlet_paint_test, a_port_box_in_a_subpatcher_shows_its_number)
+{
+    zov_test::host_box_init();
+    t_jbox *host = zov_test::host_box(p.patcher(), "p");
+    ASSERT_NE(host, nullptr);
+    t_object *sub = zov_test::host_box_subpatcher(host);
+    ASSERT_NE(sub, nullptr);
+    t_jinoutlet *ports[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::string rect = std::to_string(10 + 50 * i) + " 10 30 30";
+        t_dictionary *d = box_dictionary({{"zovclass", "inlet"}, {"patching_rect", rect.c_str()}});
+        ports[i] = reinterpret_cast<t_jinoutlet *>(newobject_fromdictionary(sub, d));
+        object_free(d);
+        ASSERT_NE(ports[i], nullptr);
+    }
+    const t_jrgba bg{0, 0, 0, 1};
+    object_attr_setdouble_array(sub, gensym("bgcolor"), 4, const_cast<double *>(&bg.red));
+    const t_jrgba tri{0.2, 0.6, 0.2, 1};
+    object_attr_setdouble_array(&ports[1]->box.b_ob, gensym("tricolor"), 4, const_cast<double *>(&tri.red));
+    zov_test::canvas c(30, 30);
+    canvas_view *v = canvas_view_new(c.g);
+    object_method(&ports[1]->box.b_ob, gensym("paint"), v);
+    EXPECT_EQ(ports[1]->index, 2);
+    zov_test::expect_matches_golden(c.surface->image, zov_test::source_folder("tests/ui/portboxes/golden"),
+                                    "port_inlet_2");
+    object_free(v);
 }
 
 }
