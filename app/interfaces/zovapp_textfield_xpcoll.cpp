@@ -1,6 +1,7 @@
-// The text-field and collective tables. The box text field of the editor
-// does not exist yet: its slots give the kernel's headless field. The
-// collectives are the kernel's own.
+// The text-field and collective tables. The text-field slots answer through
+// the one box text field, which measures in the box's fonts once the toolkit
+// has started and with the fixed face headless. The collectives are the
+// kernel's own.
 #include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/textfield_interface.h"

@@ -9,6 +9,7 @@
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
 #include "ui/patcherview/patchline_drawing.h"
+#include "ui/portboxes/jinoutlet_paint.h"
 #include "zov/class.h"
 
 // The drawing layer's and the patcher view's, weak: their libraries are the
@@ -16,6 +17,7 @@
 // (the hook is then skipped).
 #pragma weak boxstyle_register_editor
 #pragma weak jpatchline_register_gui
+#pragma weak jinoutlet_register_gui
 
 namespace {
 
@@ -37,6 +39,8 @@ const class_hooks k_hooks[] = {
      {jpatcher_register_assist, jpatcher_register_drag, jpatcher_register_zfd_colorlink, jpatcher_register_snippet,
       jpatcher_register_tab, jpatcher_register_workspace}},
     {"jpatchline", {jpatchline_register_gui}},
+    {"inlet", {jinoutlet_register_gui}},
+    {"outlet", {jinoutlet_register_gui}},
     {"param_hub", {param_hub_register_editor, param_hub_register_window}},
     {"param_tester", {param_tester_register_editor}},
     {"parameter_map_source_key", {parameter_map_source_key_register_window}},

@@ -56,6 +56,7 @@
 #include "ui/net/jurl.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/newobj/jnewobj.h"
+#include "ui/textfield/textfield_toolkit.h"
 #include "ui/console/zovwindow.h"
 #include "zov/boxcolor.h"
 #include "zov/eventcontext.h"
@@ -86,6 +87,7 @@
 #pragma weak dictview_initclass
 #pragma weak draglist_initclass
 #pragma weak jpopupholder_initclass
+#pragma weak textfield_initclass
 
 const char *g_zovapp_commandline = "";
 
@@ -183,6 +185,10 @@ void jpatcher_api_init(void)
     startup_timed("jsoundfile_initclass", "", jsoundfile_initclass);
     startup_timed("localize_init", "", localize_init);
     startup_timed("jnewobj_initclass", "", jnewobj_initclass);
+    // Box text in the box's font where the toolkit runs; headless the
+    // fields keep the fixed face.
+    if (s_hooks.toolkit_start && textfield_initclass)
+        startup_timed("textfield_initclass", "", textfield_initclass);
     startup_timed("clipboard_initclass", "", clipboard_initclass);
     startup_timed("zovwindow_initclass", "", zovwindow_initclass);
     startup_timed("jglbox_initclass", "", jglbox_initclass);

@@ -381,7 +381,9 @@ void jbox_reline(t_jbox *b, t_symbol *name, long lines)
     long wanted = lines ? lines : 1;
     layout l = measure(b, r.width, r.height);
     long c = l.lines;
-    if (c <= kMaxRelineLines && c != wanted && c != 0) {
+    // A negative count asks for no line count (a box just typed): only the
+    // text's own size is fitted.
+    if (lines >= 0 && c <= kMaxRelineLines && c != wanted && c != 0) {
         if (lines) {
             // One measurement a 2-unit step, from the wider of the narrowest
             // and the current width, until the text breaks into the wanted lines.

@@ -15,6 +15,7 @@
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/post.h"
@@ -47,6 +48,7 @@ struct _textfield {
     // width) and results. cached is false when the cache is empty.
     bool cached;
     double cachedsize;
+    void *cachedfont; // the face's font of the last layout
     long cachedwsflag;
     double cachedwrap;
     double cachedwidth;
@@ -83,6 +85,7 @@ constexpr double kNoWrap = 1e9;
 constexpr t_atom_long kInitialCapacity = 31;
 
 t_class *s_textfield_class = nullptr;
+const textfield_face *s_face = nullptr;
 
 // Where each flag lives in the record, with its name and attribute.
 struct flag_slot {
@@ -199,6 +202,20 @@ void measure_wrapped(const char *text, size_t len, double size, long wsflag, dou
 void empty_cache(t_textfield *x)
 {
     x->cached = false;
+    if (x->cachedfont && s_face)
+        s_face->freefont(x->cachedfont);
+    x->cachedfont = nullptr;
+}
+
+// The fixed face's font is its size.
+struct layout_font {
+    void *font = nullptr;
+    double size = 0;
+};
+
+bool same_font(const t_textfield *x, const layout_font &f)
+{
+    return s_face ? x->cachedfont && s_face->isequal(x->cachedfont, f.font) : x->cachedsize == f.size;
 }
 
 // The text measured: the field's, or the owner's unreplaced text when that
@@ -222,7 +239,14 @@ void textfield_getlayoutinfo(t_textfield *x, long wsflag, double *width, double 
 {
     if (!x || !width || !height)
         return;
-    double size = font_size_of(x);
+    layout_font font;
+    if (s_face) {
+        font.font = s_face->createfont(x->owner, x->underline);
+        if (!font.font)
+            return;
+    } else {
+        font.size = font_size_of(x);
+    }
     const char *text = measured_text(x);
     size_t len = std::strlen(text);
     // Line breaks at the start, and at the end when text follows them, add
@@ -236,18 +260,34 @@ void textfield_getlayoutinfo(t_textfield *x, long wsflag, double *width, double 
             ++trail;
     long k = static_cast<long>(lead + trail);
 
-    double lineheight = kLineRatio * size;
-    x->emwidth = em_ceil(kAdvanceRatio * size);
-    x->emheight = em_ceil(lineheight);
+    double emw = kAdvanceRatio * font.size, emh = kLineRatio * font.size, lineheight = emh;
+    if (s_face)
+        s_face->metrics(font.font, &emw, &emh, &lineheight);
+    x->emwidth = em_ceil(emw);
+    x->emheight = em_ceil(emh);
     *width = std::max(*width, x->emwidth);
     *height = std::max(*height, x->emheight);
     const double *m = x->textmargins;
     double wrap = x->wordwrap ? *width - m[0] - m[2] : kNoWrap;
 
-    if (!(x->cached && x->cachedsize == size && !x->cachedwsflag == !wsflag && x->cachedwrap == wrap)) {
+    if (x->cached && same_font(x, font) && !x->cachedwsflag == !wsflag && x->cachedwrap == wrap) {
+        if (s_face)
+            s_face->freefont(font.font);
+    } else {
+        empty_cache(x);
         double w = 0, h = 0;
         long n = 0;
-        measure_wrapped(text + lead, len - lead - trail, size, wsflag, wrap, &w, &h, &n);
+        const std::string between(text + lead, len - lead - trail);
+        if (textfield_ownerpaints(x->owner) && zgetfn(x->owner, _sym_measuretext)) {
+            // The owner lays out text of its own.
+            using measure_fn = void (*)(t_object *, void *, const char *, long, double *, double *, double, long *);
+            fn_cast<measure_fn>(zgetfn(x->owner, _sym_measuretext))(x->owner, font.font, between.c_str(), wsflag, &w,
+                                                                     &h, wrap, &n);
+        } else if (s_face) {
+            s_face->measure(font.font, between.c_str(), wsflag, wrap, &w, &h, &n);
+        } else {
+            measure_wrapped(between.c_str(), between.size(), font.size, wsflag, wrap, &w, &h, &n);
+        }
         w = std::max(w, x->emwidth);
         h = std::max(h, x->emheight) + static_cast<double>(k) * lineheight;
         x->cachedwidth = m[0] + m[2] + em_ceil(w);
@@ -255,7 +295,8 @@ void textfield_getlayoutinfo(t_textfield *x, long wsflag, double *width, double 
         x->cachedlines = n + k;
         x->cachedminwidth = x->emwidth + m[0] + m[2];
         x->cachedminheight = x->emheight + m[1] + m[3];
-        x->cachedsize = size;
+        x->cachedsize = font.size;
+        x->cachedfont = font.font;
         x->cachedwsflag = wsflag;
         x->cachedwrap = wrap;
         x->cached = true;
@@ -297,6 +338,39 @@ long textfield_sizeboxtofittext(t_textfield *x, t_symbol *rectname, double minwi
     return 0;
 }
 
+long autofixwidth_preference()
+{
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    return app ? object_attr_getlong(app, _sym_autofixwidth) : 1;
+}
+
+// Outside editing no width changes and only the heights follow the text;
+// while typing with fixed widths off the box of the view's mode grows up to
+// 5 short of the visible canvas' right edge.
+void fit_after_change(t_textfield *x, t_jbox *b)
+{
+    const bool limited = x->isediting && x->autofixwidth && autofixwidth_preference();
+    t_object *view = nullptr;
+    double limit = kNoWrap;
+    if (limited) {
+        view = x->editview ? x->editview : jpatcher_get_firstview(b->b_patcher);
+        if (view) {
+            t_rect visible{}, r{};
+            if (zgetfn(view, _sym_getvisiblecanvasrect))
+                object_method(view, _sym_getvisiblecanvasrect, &visible);
+            jbox_get_rect_for_view(&b->b_ob, view, &r);
+            limit = visible.x + visible.width - r.x - 5;
+        }
+    }
+    const bool presenting = view && patcherview_get_presentation(view);
+    if (b->b_presentation) {
+        const double w = b->b_presentation_rect.width;
+        textfield_sizeboxtofittext(x, _sym_presentation_rect, w, limited && presenting ? limit : w);
+    }
+    const double w = b->b_patching_rect.width;
+    textfield_sizeboxtofittext(x, _sym_patching_rect, w, limited && !presenting ? limit : w);
+}
+
 void textfield_notifytextchanged(t_textfield *x)
 {
     empty_cache(x);
@@ -304,13 +378,8 @@ void textfield_notifytextchanged(t_textfield *x)
     if (!x->ready || !b || (b->b_mark & JBOX_MARK_DEFERRED_LAYOUT))
         return;
     if (b->b_patcher) {
-        // Outside editing no width changes; only the heights follow the text.
-        if (x->editwhenunlocked) {
-            if (b->b_presentation)
-                textfield_sizeboxtofittext(x, _sym_presentation_rect, b->b_presentation_rect.width,
-                                           b->b_presentation_rect.width);
-            textfield_sizeboxtofittext(x, _sym_patching_rect, b->b_patching_rect.width, b->b_patching_rect.width);
-        }
+        if (x->editwhenunlocked)
+            fit_after_change(x, b);
         jpatcher_boxnotify(b->b_patcher, &b->b_ob, gensym("textchanged"));
     }
     if (zgetfn(b, gensym("textchanged")))
@@ -385,6 +454,20 @@ long textfield_gettextptr(t_textfield *x, char **text, long *capacity)
 char *textfield_getptr(t_textfield *x)
 {
     empty_cache(x);
+    return x->text;
+}
+
+// An unlocked view shows the text the box was made from while its own text
+// stands in for it.
+char *textfield_getptr_forview(t_textfield *x, t_object *view)
+{
+    empty_cache(x);
+    if (view && !patcherview_get_locked(view))
+        if (t_object *frozen = object_attr_get(x->owner, _sym_frozen_text) ? object_attr_getobj(x->owner, _sym_frozen_text)
+                                                                          : nullptr;
+            frozen && zgetfn(frozen, _sym_getptr))
+            if (auto *text = static_cast<char *>(object_method(frozen, _sym_getptr)))
+                return text;
     return x->text;
 }
 
@@ -471,6 +554,7 @@ void *textfield_new(t_symbol *, long argc, t_atom *argv)
 void textfield_free(t_textfield *x)
 {
     sysmem_freeptr(x->text);
+    empty_cache(x);
 }
 
 // The table the engine reaches the field through while the application has
@@ -543,6 +627,7 @@ void textfield_initclass()
     class_addmethod(c, fn_cast<method>(textfield_prependtext), "prependtext", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_gettextptr), "gettextptr", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_getptr), "getptr", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(textfield_getptr_forview), "getptr_forview", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_seteditview), "seteditview", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_notifytextchanged), "textchanged", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_notify), "notify", ATOM_PRIVATE, 0);
@@ -556,6 +641,20 @@ void textfield_initclass()
     s_textfield_class = c;
 }
 
+}
+
+bool textfield_ownerpaints(t_object *owner)
+{
+    static t_symbol *const willpaint = gensym("willpainttext");
+    char flag = 0;
+    if (owner && zgetfn(owner, willpaint))
+        object_method(owner, willpaint, &flag);
+    return flag != 0;
+}
+
+void textfield_face_set(const textfield_face *face)
+{
+    s_face = face;
 }
 
 interface_textfield *textfield_headless_interface()

@@ -3,6 +3,7 @@
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/clipboard.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -88,6 +89,16 @@ void jed_inserttext(t_jed *x, const char *text, t_symbol *)
     x->dirty = 1;
 }
 
+// The clipboard text, inserted where the cursor stands.
+void jed_paste(t_jed *x)
+{
+    t_handle h = sysmem_newhandle(0);
+    long length = 0;
+    if (h && systemclip_gettext(&length, h) == 0 && length > 0)
+        jed_inserttext(x, *h, nullptr);
+    sysmem_freehandle(h);
+}
+
 void jed_filename(t_jed *x, const char *name, short path)
 {
     x->filename = gensym(name ? name : "");
@@ -141,6 +152,7 @@ void jed_initclass(void)
     class_addmethod(c, fn_cast<method>(jed_inserttext), "inserttext", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jed_filename), "filename", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jed_openwindow), "openwindow", 0);
+    class_addmethod(c, fn_cast<method>(jed_paste), "paste", 0);
     class_addmethod(c, fn_cast<method>(jed_gettext), "gettext", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jed_selectline), "selectline", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jed_errorstatuschanged), "errorstatuschanged", 0);

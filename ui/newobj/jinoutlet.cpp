@@ -3,6 +3,7 @@
 // assistance, saving and old-format records.
 #include "ui/newobj/jinoutlet.h"
 
+#include "core/object/classes/class_hooks.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/inlet.h"
 #include "core/object/messages/outlet.h"
@@ -14,6 +15,7 @@
 #include "zov/binbuf.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/console.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -25,6 +27,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+// Highlighting boxes is the application's; kernel-only programs show nothing.
+#pragma weak object_show
 
 namespace {
 
@@ -240,6 +245,17 @@ long jinoutlet_donothing()
     return 0;
 }
 
+// "Open Parent": the box that holds this patcher, shown in its patcher.
+long jinoutlet_openparent(t_jinoutlet *x)
+{
+    t_jbox *parent = hosting_box(x);
+    if (!parent || !object_show)
+        return 0;
+    t_object *box = &parent->b_ob;
+    object_show(1, &box, nullptr);
+    return 0;
+}
+
 t_class *make_class(const char *name, method mnew, bool outlet)
 {
     t_class *c = class_new(name, mnew, fn_cast<method>(jinoutlet_free), sizeof(t_jinoutlet), nullptr, ATOM_VARARGS,
@@ -268,11 +284,12 @@ t_class *make_class(const char *name, method mnew, bool outlet)
     class_addmethod(c, fn_cast<method>(jinoutlet_assist), "assist", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jinoutlet_stdargs), "stdargs", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jinoutlet_getindex), "getindex", ATOM_PRIVATE, 0);
-    // Opening the parent needs a view; headless there is none to show.
     for (const char *selector : {"dblclick", "mousedoubleclick"})
-        class_addmethod(c, fn_cast<method>(jinoutlet_donothing), selector, ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(jinoutlet_openparent), selector, ATOM_PRIVATE, 0);
     if (outlet)
         class_addmethod(c, fn_cast<method>(jinoutlet_donothing), "vdr_geometry", ATOM_VARARGS, 0);
+    // The picture comes with the toolkit's library.
+    run_class_registration(c);
     class_register(_sym_box, c);
     return c;
 }

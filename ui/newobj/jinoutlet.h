@@ -1,6 +1,6 @@
 // Inlet and outlet boxes: each gives the patcher that holds it one inlet or
 // one outlet, shown on the box that hosts the patcher in its parent.
-// Headless: painting comes with box drawing.
+// Headless they draw nothing; the toolkit's library gives them a picture.
 #pragma once
 
 #include "zov/dictionary.h"

@@ -90,6 +90,24 @@ TEST_F(jbox_geometry_test, reline_steps_the_width_until_the_text_takes_the_lines
     EXPECT_GT(b->b_patching_rect.width, 100);
 }
 
+TEST_F(jbox_geometry_test, reline_without_a_line_count_fits_the_wrapped_text)
+{
+    t_jbox *b = text_box("alpha beta gamma delta", "0 0 400 20");
+    jbox_setrect(b, _sym_patching_rect, 0, 0, 60, 20);
+    long before = 0;
+    double ratio = 0;
+    jbox_measuretext(b, _sym_patching_rect, &before, &ratio);
+    ASSERT_GT(before, 1);
+    jbox_reline(b, _sym_patching_rect, -1);
+    EXPECT_EQ(b->b_patching_rect.width, 60);
+    double w = 60, h = 20;
+    long lines = 0;
+    interface_textfield_getlayoutinfo(reinterpret_cast<_textfield *>(b->b_textfield), 0, &w, &h, &lines, nullptr,
+                                      nullptr);
+    EXPECT_EQ(lines, before);
+    EXPECT_EQ(b->b_patching_rect.height, h) << "every wrapped line shows";
+}
+
 TEST_F(jbox_geometry_test, reline_gives_up_past_the_widest_width)
 {
     // One word cannot take two lines at any width below 4,800: the width

@@ -1,11 +1,15 @@
 #include "patcher/boxes/textfield_headless.h"
 
 #include "core/object/interfaces/textfield_interface.h"
+#include "core/object/messages/dispatch.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
+#include "support/recording_view.h"
+#include "zov/zstring.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
+#include "zov/class.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/object.h"
@@ -158,6 +162,110 @@ TEST_F(textfield_headless_test, fitting_sizes_the_box_to_its_text)
     interface_textfield_sizeboxtofittext(field(b), _sym_patching_rect, 0, 1200);
     EXPECT_DOUBLE_EQ(b->b_patching_rect.width, 8 + 36);
     EXPECT_DOUBLE_EQ(b->b_patching_rect.height, 21);
+}
+
+struct fit_row {
+    const char *what;
+    bool editing;     // "isediting"
+    bool fixwidth;    // the field's "autofixwidth"
+    bool view;        // an edit view whose canvas ends at 300
+    size_t letters;   // the new text, without spaces
+    double width;     // the box's width after
+};
+
+TEST_F(textfield_headless_test, typing_widens_the_box_only_while_editing_with_fixed_widths_off)
+{
+    // The box starts at x 20, 200 wide; 7.2 a letter and 8 of margins.
+    const fit_row rows[] = {
+        {"not editing: the width stays", false, true, true, 30, 200},
+        {"the field fixes its width", true, false, true, 30, 200},
+        {"grows to its text", true, true, true, 30, 8 + 216},
+        {"up to 5 short of the canvas' right edge", true, true, true, 60, 300 - 20 - 5},
+        {"without a view, no limit", true, true, false, 60, 8 + 432},
+        {"never narrower than it was", true, true, true, 3, 200},
+    };
+    for (const fit_row &r : rows) {
+        SCOPED_TRACE(r.what);
+        t_jbox *b = p.make("textfieldowner", box_dictionary({{"text", "x"}, {"patching_rect", "20 0 200 20"}}));
+        zov_test::recording_patcherview *v = r.view ? zov_test::link_view(p.patcher()) : nullptr;
+        if (v)
+            v->canvas[2] = 300;
+        t_object *tf = b->b_textfield;
+        object_attr_setchar(tf, s("editwhenunlocked"), 1);
+        object_attr_setchar(tf, s("autofixwidth"), r.fixwidth);
+        if (r.editing && v)
+            object_method(tf, s("seteditview"), v);
+        else
+            object_attr_setchar(tf, s("isediting"), r.editing);
+        interface_textfield_settext(field(b), std::string(r.letters, 'x').c_str());
+        EXPECT_DOUBLE_EQ(b->b_patching_rect.width, r.width);
+        double w = r.width, h = 0;
+        interface_textfield_getlayoutinfo(field(b), 1, &w, &h, nullptr, nullptr, nullptr);
+        EXPECT_DOUBLE_EQ(b->b_patching_rect.height, h) << "the height follows the text";
+        object_method(tf, s("seteditview"), nullptr);
+        if (v)
+            zov_test::free_view(v);
+    }
+}
+
+TEST_F(textfield_headless_test, an_unlocked_view_shows_the_text_the_box_was_made_from)
+{
+    t_jbox *b = box("shown");
+    t_string *made = string_new("made from");
+    ASSERT_EQ(object_addattr(&b->b_ob, attribute_new("frozen_text", _sym_object, 0, nullptr, nullptr)), ERR_NONE);
+    object_attr_setobj(&b->b_ob, _sym_frozen_text, reinterpret_cast<t_object *>(made));
+    zov_test::recording_patcherview *v = zov_test::link_view(p.patcher());
+    auto forview = [b](void *view) {
+        return std::string(static_cast<char *>(object_method(b->b_textfield, s("getptr_forview"), view)));
+    };
+    v->locked = 0;
+    EXPECT_EQ(forview(v), "made from");
+    v->locked = 1;
+    EXPECT_EQ(forview(v), "shown");
+    EXPECT_EQ(forview(nullptr), "shown");
+    object_attr_setobj(&b->b_ob, _sym_frozen_text, nullptr);
+    v->locked = 0;
+    EXPECT_EQ(forview(v), "shown");
+    zov_test::free_view(v);
+    object_free(reinterpret_cast<t_object *>(made));
+}
+
+// An owner that lays its text out itself when "paints" is set.
+struct painter {
+    static inline char paints = 0;
+    static inline std::string measured;
+    static void willpainttext(t_object *, char *flag) { *flag = paints; }
+    static void measuretext(t_object *, void *, const char *text, long, double *w, double *h, double wrap,
+                            long *lines)
+    {
+        measured = text;
+        *w = std::min(wrap, 100.0);
+        *h = 50;
+        *lines = 3;
+    }
+};
+
+TEST_F(textfield_headless_test, an_owner_that_paints_its_text_measures_it)
+{
+    t_class *c = zov_test::test_box_class("textfieldpainter", JBOX_TEXTFIELD | JBOX_FONTATTR);
+    class_addmethod(c, fn_cast<method>(painter::willpainttext), "willpainttext", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(painter::measuretext), "measuretext", ATOM_PRIVATE, 0);
+    painter::paints = 1;
+    t_jbox *b = p.make("textfieldpainter", box_dictionary({{"text", "abc"}, {"patching_rect", "0 0 200 20"}}));
+    measured m = measure(b, 200);
+    EXPECT_EQ(painter::measured, "abc");
+    EXPECT_DOUBLE_EQ(m.width, 8 + 100);
+    EXPECT_DOUBLE_EQ(m.height, 6 + 50);
+    EXPECT_EQ(m.lines, 3);
+    // The wrapping width reaches the owner; a trailing line break adds a line.
+    interface_textfield_settext(field(b), "abc\n");
+    m = measure(b, 58);
+    EXPECT_EQ(painter::measured, "abc");
+    EXPECT_DOUBLE_EQ(m.width, 58);
+    EXPECT_EQ(m.lines, 4);
+    painter::paints = 0;
+    interface_textfield_settext(field(b), "abc");
+    EXPECT_EQ(measure(b, 200).lines, 1);
 }
 
 }

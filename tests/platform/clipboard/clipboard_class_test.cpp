@@ -1,7 +1,11 @@
 #include "platform/clipboard/clipboard_class.h"
 
+#include "support/binbuf_helpers.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
+#include "platform/clipboard/systemclip_backend.h"
+#include "zov/jgraphics.h"
 #include "zov/binbuf.h"
 #include "zov/dictionary.h"
 #include "zov/clipboard.h"
@@ -14,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -182,6 +188,245 @@ TEST_F(clipboard_class_test, old_patcher_text_is_wrapped_as_a_patcher_when_asked
         object_free(b);
     }
     object_free(x);
+}
+
+// A clipboard object for one test, and its direct calls as longs.
+struct clip {
+    t_object *x = static_cast<t_object *>(object_new(_sym_nobox, _sym_clipboard));
+    ~clip() { object_free(x); }
+    template <typename... A>
+    long call(const char *message, A... args) const
+    {
+        return static_cast<long>(reinterpret_cast<t_ptr_int>(object_method(x, gensym(message), args...)));
+    }
+};
+
+void *as_arg(long n)
+{
+    return reinterpret_cast<void *>(static_cast<t_ptr_int>(n));
+}
+
+void put(const std::string &text)
+{
+    systemclip_puttext(text.data(), static_cast<t_ptr_size>(text.size()));
+}
+
+std::string fixture_text(const char *name)
+{
+    std::ifstream in(zov_test::fixtures_root() / "clipboard" / name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    EXPECT_FALSE(out.str().empty()) << name;
+    return out.str();
+}
+
+std::string compressed(const std::string &json)
+{
+    t_handle h = sysmem_newhandle(0);
+    EXPECT_EQ(compression_compressjson(json.c_str(), static_cast<long>(json.size()), h), 0);
+    std::string out = *h;
+    sysmem_freehandle(h);
+    return out;
+}
+
+const char *const kTwoBoxes = "{ \"boxes\" : [ { \"box\" : { \"id\" : \"obj-1\", \"text\" : \"} \\\"box\\\" :\" } }, "
+                              "{ \"box\" : { \"id\" : \"obj-2\" } } ] }";
+
+TEST_F(clipboard_class_test, counts_the_objects_on_the_clipboard_up_to_two)
+{
+    struct row {
+        std::string text;
+        long count;
+    };
+    const row rows[] = {
+        {fixture_text("three_boxes.txt"), 2},
+        {fixture_text("one_box.txt"), 1},
+        {"#P window clipboard copycount 5;\r#P newex 1 1 1 1 print;", 2},
+        {"#P window clipboard copycount 1;\r#P newex 1 1 1 1 a;\r#P newex 1 1 1 1 b;", 1},
+        {fixture_text("copied_nothing.txt"), 0},
+        {"#P window setfont x 9.;\r#P pop;\r#P fasten 0 0 1 0;\r#P objectname a;", 0},
+        // A record cut short still names its kind.
+        {"#P newex 1 1 1 1 print;\r#P con", 1},
+        {"#P", 0},
+        {"{ \"boxes\" : [ { \"box\" : { \"id\" : \"obj-1\" } } ] }", 1},
+        // A quoted brace or box key inside the first box counts nothing.
+        {kTwoBoxes, 2},
+        {compressed(kTwoBoxes), 2},
+        {"{ \"boxes\" : [ ] }", 0},
+        {"{ \"attributes\" : { \"box\" : { } } }", 0},
+        {"hello \"box\" : { }", 0},
+        {"", 0},
+    };
+    clip c;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        put(r.text);
+        EXPECT_EQ(c.call("objectcount"), r.count);
+    }
+}
+
+TEST_F(clipboard_class_test, a_copy_through_the_json_writer_counts_its_boxes)
+{
+    clip c;
+    for (const char *json : {"{ \"boxes\" : [ { \"box\" : { \"id\" : \"obj-1\" } } ] }",
+                             "{ \"boxes\" : [ { \"box\" : { \"id\" : \"obj-1\", \"patching_rect\" : [ 1, 2, 3, 4 ] } }, "
+                             "{ \"box\" : { \"id\" : \"obj-2\" } }, { \"box\" : { \"id\" : \"obj-3\" } } ] }"}) {
+        t_dictionary *d = dictionary_fromjson(json);
+        ASSERT_NE(d, nullptr);
+        for (long compress : {0L, 1L}) {
+            EXPECT_EQ(c.call("fromdictionary_compress", d, as_arg(compress)), 0);
+            EXPECT_EQ(c.call("objectcount"), std::string(json).find("obj-2") != std::string::npos ? 2 : 1);
+        }
+        object_free(d);
+    }
+}
+
+TEST_F(clipboard_class_test, the_plain_text_of_an_old_copy_is_extracted)
+{
+    struct row {
+        std::string text;
+        const char *extracted; // null: the handle keeps what it had
+    };
+    const row rows[] = {
+        {fixture_text("copied_text.txt"), "print hello"},
+        {"#P window clipboard copytext bang\r#E", "bang"},
+        {"#P window clipboard copytext \"a \\\"quoted\\\" word\"\r#E\r#P pop;", "a \\\"quoted\\\" word"},
+        // The marker and "#E" with nothing between them.
+        {fixture_text("copied_nothing.txt"), nullptr},
+        {"#P window clipboard copytext #E", nullptr},
+        {"#P window clipboard copytext x\r", nullptr},
+        {"#P newex 1 1 1 1 print;\r#E", nullptr},
+        // Only old patcher text carries a copy's text.
+        {"note: window clipboard copytext x\r#E", nullptr},
+        {"{ \"boxes\" : [ ], \"t\" : \"#P window clipboard copytext x\r#E\" }", nullptr},
+    };
+    clip c;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        put(r.text);
+        t_handle h = sysmem_newhandle(5);
+        std::memcpy(*h, "kept", 5);
+        object_method(c.x, gensym("getcopytext"), h);
+        EXPECT_STREQ(*h, r.extracted ? r.extracted : "kept");
+        sysmem_freehandle(h);
+    }
+}
+
+TEST_F(clipboard_class_test, text_is_set_measured_read_and_cleared)
+{
+    clip c;
+    const char text[] = "#P newex 1 1 1 1 print;";
+    EXPECT_EQ(c.call("setdata", as_arg(8), as_arg(CLIPBOARD_TEXT), text), 0);
+    EXPECT_EQ(c.call("datatypes"), 3);
+    EXPECT_EQ(c.call("getdatasize", as_arg(CLIPBOARD_TEXT)), 8);
+    EXPECT_EQ(c.call("getdatasize", as_arg(CLIPBOARD_PATCHER_TEXT)), 8);
+    t_handle h = sysmem_newhandle(0);
+    EXPECT_EQ(c.call("getdata", h, as_arg(CLIPBOARD_TEXT)), 0);
+    EXPECT_STREQ(*h, "#P newex");
+    sysmem_freehandle(h);
+    EXPECT_EQ(c.call("getdata", nullptr, as_arg(CLIPBOARD_TEXT)), -1);
+    // Images are only read: the text stays.
+    EXPECT_EQ(c.call("setdata", as_arg(4), as_arg(CLIPBOARD_IMAGE), "abcd"), -1);
+    EXPECT_EQ(c.call("getdatasize", as_arg(CLIPBOARD_TEXT)), 8);
+    EXPECT_EQ(c.call("getdatasize", as_arg(CLIPBOARD_IMAGE)), 0);
+    t_handle image = sysmem_newhandle(0);
+    EXPECT_NE(c.call("getdata", image, as_arg(CLIPBOARD_IMAGE)), 0);
+    sysmem_freehandle(image);
+    EXPECT_EQ(c.call("clear"), 0);
+}
+
+TEST_F(clipboard_class_test, a_message_buffer_goes_to_the_clipboard_as_text_and_back)
+{
+    clip c;
+    zov_test::binbuf_ptr b = zov_test::binbuf_from_text("#P newex 10 20 30 196617 print \"two words\";");
+    object_method(c.x, gensym("frombinbuf"), b.get());
+    EXPECT_EQ(c.call("datatypes"), 3);
+    EXPECT_EQ(c.call("objectcount"), 1);
+    zov_test::binbuf_ptr back = zov_test::new_binbuf();
+    long header = 0;
+    EXPECT_EQ(c.call("tobinbuf", back.get(), &header), 0);
+    EXPECT_NE(zov_test::text_of(back.get()).find("print \"two words\""), std::string::npos);
+}
+
+// A display's clipboard: a text, an image or not, and change numbers that
+// move only when the test says, so that cached answers show.
+struct fake_display {
+    static inline std::string text;
+    static inline bool image = false;
+    static inline long change = 1;
+    static inline int reads = 0;
+    static inline const systemclip_backend backend = {
+        [](const std::string &t) {
+            text = t;
+            ++change;
+        },
+        [] {
+            ++reads;
+            return text;
+        },
+        [](void **surface) -> long {
+            if (!image)
+                return -1;
+            if (surface)
+                *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 3, 2);
+            return 0;
+        },
+        [] { return change; },
+    };
+};
+
+class clipboard_display_test : public clipboard_class_test {
+protected:
+    void SetUp() override
+    {
+        clipboard_class_test::SetUp();
+        fake_display::text.clear();
+        fake_display::image = false;
+        fake_display::reads = 0;
+        ++fake_display::change;
+        systemclip_setbackend(&fake_display::backend);
+    }
+    void TearDown() override { systemclip_setbackend(nullptr); }
+};
+
+TEST_F(clipboard_display_test, answers_are_kept_until_the_clipboard_changes)
+{
+    fake_display::text = fixture_text("three_boxes.txt");
+    clip c;
+    for (const char *question : {"datatypes", "objectcount"}) {
+        SCOPED_TRACE(question);
+        const long first = c.call(question);
+        const int reads = fake_display::reads;
+        EXPECT_EQ(c.call(question), first);
+        EXPECT_EQ(fake_display::reads, reads);
+    }
+    // Another program put text there.
+    fake_display::text = "plain";
+    ++fake_display::change;
+    EXPECT_EQ(c.call("datatypes"), 1);
+    EXPECT_EQ(c.call("objectcount"), 0);
+}
+
+TEST_F(clipboard_display_test, an_image_is_read_as_png_bytes_and_as_a_surface)
+{
+    fake_display::image = true;
+    clip c;
+    EXPECT_EQ(c.call("datatypes"), CLIPBOARD_IMAGE);
+    const long size = c.call("getdatasize", as_arg(CLIPBOARD_IMAGE));
+    ASSERT_GT(size, 8);
+    t_handle h = sysmem_newhandle(0);
+    EXPECT_EQ(c.call("getdata", h, as_arg(CLIPBOARD_IMAGE)), 0);
+    EXPECT_EQ(std::string(*h, 4), "\x89PNG");
+    EXPECT_EQ(static_cast<long>(sysmem_handlesize(h)), size + 1);
+    sysmem_freehandle(h);
+    void *surface = nullptr;
+    EXPECT_EQ(c.call("getimage", &surface), 0);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(static_cast<t_jsurface *>(surface)), 3);
+    jgraphics_surface_destroy(static_cast<t_jsurface *>(surface));
+    fake_display::text = "{ \"boxes\" : [ ] }";
+    ++fake_display::change;
+    EXPECT_EQ(c.call("datatypes"), CLIPBOARD_IMAGE | CLIPBOARD_TEXT | CLIPBOARD_PATCHER_JSON);
 }
 
 }

@@ -5,6 +5,7 @@
 #include "support/text_owner.h"
 #include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/clipboard.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -88,6 +89,24 @@ TEST_F(Jed, closing_the_window_tells_the_client_and_frees_the_editor)
     object_method(e, gensym("settext"), "text", gensym("utf-8"));
     object_method(e, gensym("wclose"));
     EXPECT_EQ(owner->closes, 1);
+}
+
+TEST_F(Jed, paste_inserts_the_clipboard_text)
+{
+    t_object *e = make();
+    object_method(e, gensym("settext"), "before ", gensym("utf-8"));
+    const std::string text = "pasted\ntext";
+    systemclip_puttext(text.data(), static_cast<t_ptr_size>(text.size()));
+    object_method(e, gensym("paste"));
+    EXPECT_EQ(zov_test::editor_text(e), "before pasted\ntext");
+    EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 1);
+    // An empty clipboard is no edit.
+    object_method(e, gensym("settext"), "kept", gensym("utf-8"));
+    systemclip_puttext(nullptr, 0);
+    object_method(e, gensym("paste"));
+    EXPECT_EQ(zov_test::editor_text(e), "kept");
+    EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 0);
+    object_free(e);
 }
 
 }

@@ -14,6 +14,7 @@
 #include "support/console_capture.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
+#include "support/recording_view.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/binbuf.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,6 +263,23 @@ TEST_F(jinoutlet_test, a_box_without_parent_has_index_0_and_a_port_of_its_patche
     object_free(out);
     EXPECT_EQ(inlet_nth(p.patcher(), 1), nullptr);
     EXPECT_EQ(outlet_count(p.patcher()), 0);
+}
+
+TEST_F(jinoutlet_test, a_double_click_shows_the_box_that_holds_the_patcher)
+{
+    load(patcher_text(port_boxes({{"inlet", 10, "a"}, {"outlet", 20, "x"}}), ""));
+    ASSERT_NE(pbox(), nullptr);
+    zov_test::recording_patcherview *v = zov_test::link_view(top);
+    for (const char *port : {"a", "x"})
+        for (const char *selector : {"dblclick", "mousedoubleclick"}) {
+            SCOPED_TRACE(std::string(port) + " " + selector);
+            v->log->clear();
+            object_method(port_box(port), s(selector));
+            EXPECT_EQ(std::count_if(v->log->begin(), v->log->end(),
+                                    [](const std::string &e) { return e.rfind("tinge 1 ", 0) == 0; }),
+                      1);
+        }
+    zov_test::free_view(v);
 }
 
 TEST_F(jinoutlet_test, comment_reads_as_one_symbol_and_is_saved_with_the_index)
