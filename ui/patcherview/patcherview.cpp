@@ -12,6 +12,7 @@
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/record/jpatcher_views.h"
 #include "ui/sidebars/drawercontroller.h"
+#include "zov/jboxgroup.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -329,6 +330,7 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv)
     make_holder(x, holderclass, windowargs, argc, argv);
 
     jpatcher_linkview(patcher, &x->ob);
+    jboxgroup_attach_patcherview(&x->ob);
     patcherview_init(x);
     x->patchercomponent->doUpdateBounds(true, true);
     x->patchercomponent->updateVisibilityOfContent(false, false);
