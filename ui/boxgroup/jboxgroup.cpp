@@ -49,14 +49,6 @@ void detach_box(t_jboxgroup *x, t_object *box)
     std::erase(*x->boxes, box);
 }
 
-void add_box(t_jboxgroup *x, t_object *box)
-{
-    if (!box || zov_boxgroup::has_member(x, box))
-        return;
-    x->boxes->push_back(box);
-    object_attach_byptr_register(x, box, _sym_box);
-}
-
 t_symbol *attr_name(void *attr)
 {
     return attr ? static_cast<t_symbol *>(object_method(attr, _sym_getname)) : nullptr;
@@ -77,6 +69,7 @@ void group_notify(t_jboxgroup *x, t_symbol *, t_symbol *msg, void *sender, void 
     if (msg == _sym_free) {
         object_detach_byptr(x, from);
         std::erase(*x->boxes, from);
+        std::erase(*x->views, from);
         if (BoxGroupTarget *c = component_for(x, from))
             delete_component(x, c);
         return;
@@ -200,6 +193,22 @@ t_object *view_patcher(t_object *view)
     return view ? patcherview_get_patcher(view) : nullptr;
 }
 
+void add_member(t_jboxgroup *x, t_object *box)
+{
+    if (!box || has_member(x, box))
+        return;
+    x->boxes->push_back(box);
+    object_attach_byptr_register(x, box, _sym_box);
+}
+
+void attach_view(t_jboxgroup *x, t_object *view)
+{
+    if (std::find(x->views->begin(), x->views->end(), view) != x->views->end())
+        return;
+    x->views->push_back(view);
+    object_attach_byptr_register(x, view, _sym_nobox);
+}
+
 }
 
 using namespace zov_boxgroup;
@@ -246,9 +255,10 @@ t_jboxgroup *jboxgroup_new(t_symbol *, long argc, t_atom *argv)
     x->patcher = jbox_get_patcher(boxes.front());
     x->boxes = new std::vector<t_object *>;
     x->components = new std::vector<BoxGroupTarget *>;
+    x->views = new std::vector<t_object *>;
     // A box named twice is one member: its "free" must leave none behind.
     for (t_object *b : boxes)
-        add_box(x, b);
+        add_member(x, b);
     if (s_log)
         linklist_append(s_log, x);
     return x;
@@ -264,10 +274,12 @@ void jboxgroup_free(t_jboxgroup *x)
         detach_box(x, x->boxes->back());
     while (!x->components->empty())
         delete_component(x, x->components->back());
-    for (t_object *v = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr; v; v = patcherview_get_nextview(v))
+    // The patcher may be on its way out: only what the group holds is touched.
+    for (t_object *v : *x->views)
         object_detach_byptr(x, v);
     delete x->boxes;
     delete x->components;
+    delete x->views;
     x->boxes = nullptr;
     x->components = nullptr;
 }
@@ -301,7 +313,7 @@ long jboxgroup_newforpatcherview(t_object *view, t_object *patcher, long count, 
     linklist_append(list, x);
     x->index = static_cast<long>(linklist_getsize(list));
     if (view) {
-        object_attach_byptr_register(x, view, _sym_nobox);
+        attach_view(x, view);
         jboxgroup_show(x, view);
         if (BoxGroupTarget *c = component_for(x, view))
             c->setSelected(true);
@@ -395,7 +407,7 @@ void jboxgroup_show(t_jboxgroup *x, t_object *view)
 void jboxgroup_attach_patcherview(t_object *view)
 {
     for (t_jboxgroup *g : groups_of(view_patcher(view))) {
-        object_attach_byptr_register(g, view, _sym_nobox);
+        attach_view(g, view);
         jboxgroup_show(g, view);
     }
 }

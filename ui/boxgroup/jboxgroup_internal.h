@@ -13,6 +13,7 @@ struct _jboxgroup {
     t_object *patcher;                         // the members' patcher
     std::vector<t_object *> *boxes;            // unique, in the order given
     std::vector<BoxGroupTarget *> *components; // one per view, owned
+    std::vector<t_object *> *views;            // the views it is attached to
 };
 
 namespace zov_boxgroup {
@@ -31,6 +32,10 @@ void delete_group(t_jboxgroup *x);
 /** Renumbers the patcher's groups 1, 2, 3 ... and repaints their outlines. */
 void renumber(t_object *patcher);
 t_object *view_patcher(t_object *view);
+/** Adds a box that is not yet a member, attached to the group. */
+void add_member(t_jboxgroup *x, t_object *box);
+/** Attaches the group to a view once. */
+void attach_view(t_jboxgroup *x, t_object *view);
 /** Adds the boxes to the one group they touch; -1 when none were added. */
 long append_boxes(t_object *patcher, t_object *view, long count, t_atom *atoms, long *addedcount, t_atom **added);
 /** The groups holding any of the boxes that would keep fewer than two

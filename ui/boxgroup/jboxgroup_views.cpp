@@ -80,10 +80,8 @@ long append_boxes(t_object *patcher, t_object *view, long count, t_atom *atoms, 
     }
     if (fresh.empty())
         return -1;
-    for (t_object *b : fresh) {
-        g->boxes->push_back(b);
-        object_attach_byptr_register(g, b, gensym("box"));
-    }
+    for (t_object *b : fresh)
+        add_member(g, b);
     if (addedcount && added) {
         *addedcount = static_cast<long>(fresh.size());
         *added = new_atoms(fresh);
