@@ -330,12 +330,12 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv)
     make_holder(x, holderclass, windowargs, argc, argv);
 
     jpatcher_linkview(patcher, &x->ob);
-    jboxgroup_attach_patcherview(&x->ob);
     patcherview_init(x);
     x->patchercomponent->doUpdateBounds(true, true);
     x->patchercomponent->updateVisibilityOfContent(false, false);
     if (x->patcherframe)
         x->patcherframe->updateTabs();
+    jboxgroup_attach_patcherview(&x->ob);
     count_view(1);
     return x;
 }
