@@ -26,6 +26,7 @@
 #include "zov/xpcoll.h"
 
 #include <cstddef>
+#include "ui/bpatcher/jbpatcher.h"
 #include "ui/newobj/jinoutlet.h"
 #include "ui/newobj/jmessage.h"
 #include "ui/newobj/jnewobj.h"
@@ -85,6 +86,7 @@ void zov_patcher_internals_init(void)
     zov_startup_step("jmessage_initclass", jmessage_initclass);
     zov_startup_step("jinlet_initclass", jinlet_initclass);
     zov_startup_step("joutlet_initclass", joutlet_initclass);
+    zov_startup_step("jbpatcher_initclass", jbpatcher_initclass);
     zov_startup_step("jboxgroup_initclass", jboxgroup_initclass);
     zov_startup_step("jcolor_initclass", jcolor_initclass);
     zov_startup_step("jcolorlistener_initclass", jcolorlistener_initclass);
