@@ -151,6 +151,24 @@ TEST_F(jbpatcher_test, an_embedded_file_patcher_saves_its_contents_and_reopens_f
     object_free(top);
 }
 
+TEST_F(jbpatcher_test, new_arguments_reload_a_file_patcher_but_only_warn_an_embedded_one)
+{
+    t_jbpatcher *file = make({{"name", "ports"}});
+    t_object *was = jbox_getobject(&file->box.b_ob);
+    t_atom seven;
+    atom_setlong(&seven, 7);
+    object_attr_setvalueof(file, gensym("args"), 1, &seven);
+    EXPECT_NE(jbox_getobject(&file->box.b_ob), was);
+    EXPECT_TRUE(file->hasPatcher);
+
+    t_jbpatcher *embedded = make({{"embed", "1"}});
+    was = jbox_getobject(&embedded->box.b_ob);
+    console_capture console;
+    object_attr_setvalueof(embedded, gensym("args"), 1, &seven);
+    EXPECT_EQ(jbox_getobject(&embedded->box.b_ob), was);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"args will be updated when patcher is reloaded"});
+}
+
 TEST_F(jbpatcher_test, old_format_arguments_become_entries)
 {
     struct row {
