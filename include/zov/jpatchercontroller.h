@@ -117,6 +117,13 @@ ZOV_API t_atom_long jpatchercontroller_topserialnumber(t_object *x);
 /* Adds a box waiting for its loadbang at the outermost end. */
 ZOV_API void jpatchercontroller_addpendingloadbang(t_object *x, t_object *box);
 
+/* Group edits of box object atoms: 0, or -1 (fewer than two boxes to group or
+   append, boxes touching no group or several). Applied at once. */
+ZOV_API long jpatchercontroller_jboxgroup_create(t_object *x, long count, t_atom *boxes);
+ZOV_API long jpatchercontroller_jboxgroup_delete(t_object *x, long count, t_atom *boxes);
+ZOV_API long jpatchercontroller_jboxgroup_append(t_object *x, long count, t_atom *boxes);
+ZOV_API long jpatchercontroller_jboxgroup_remove(t_object *x, long count, t_atom *boxes);
+
 /* The crash-recovery log: a plain file name in the recovery folder. */
 ZOV_API void jpatchercontroller_createlogfile(t_object *x);
 /* The empty symbol for none. */

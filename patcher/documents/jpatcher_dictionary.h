@@ -15,7 +15,7 @@ void jpatcher_readermethods_init(t_class *c);
 t_dictionary *jpatcher_subdictionary(t_dictionary *d, t_symbol *key);
 
 // Keys the patcher keeps from the dictionary it was read from and writes
-// back unchanged, in order: "dependencies", "boxgroups", "styles",
+// back unchanged, in order: "dependencies", "styles",
 // "toolbaradditions", "toolbarexclusions".
 t_dictionary *jpatcher_keptkeys(t_object *patcher, bool make);
 

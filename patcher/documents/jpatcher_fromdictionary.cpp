@@ -12,6 +12,7 @@
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/documents/jpatcher_file.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/loader.h"
 #include "parameters/parameter_hub.h"
 #include "zov/parameter_map.h"
@@ -183,7 +184,7 @@ void apply_settings(t_jpatcher *x, t_dictionary *d)
         x->p_snippetinfo = dictionary_clone(info);
     }
     jpatcher_stylecolors_fromdictionary(&x->p_ob, d);                          // 25
-    for (const char *key : {"toolbaradditions", "toolbarexclusions", "boxgroups"})
+    for (const char *key : {"toolbaradditions", "toolbarexclusions"})
         keep(x, d, key);
     object_process_saved_attr_attributes(&x->p_ob, d);
     object_dynamiccolor_postprocess(&x->p_ob, d);
@@ -465,6 +466,7 @@ t_zov_err jpatcher_pastefromdictionary(t_object *patcher, t_dictionary *d)
         s_styleconflicts = nullptr;
     }
     paste_lines(x, settings);                                                 // 7
+    zovpatcher_jboxgroup_restorefromdictionary(patcher, settings);            // 8
     jpatcher_patchernotify(patcher, sym("name_changed"));                     // 9
     if (madenames && x->p_namechanges) {                                      // 10
         object_free(x->p_namechanges);

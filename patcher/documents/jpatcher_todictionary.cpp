@@ -12,6 +12,7 @@
 #include "patcher/record/jpatcher_traverse.h"
 #include "patcher/cords/jpatchline.h"
 #include "parameters/parameter_hub.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/parameter_map.h"
 #include "patcher/styles/style.h"
 #include "patcher/styles/style_hooks.h"
@@ -238,7 +239,7 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     write_attributedefiner(x, s);                                                          // 29
     write_snippet(x, s);                                                                   // 31-32
     jpatcher_snapshot_appendtodictionary(&x->p_ob, s);                                     // 33
-    write_kept(x, s, "boxgroups");                                                         // 34
+    zovpatcher_jboxgroup_appendtodictionary(&x->p_ob, s);                                  // 34
     jpatcher_boxstyles_appendtodictionary(&x->p_ob, s);                                    // 35
     write_kept(x, s, "toolbaradditions");                                                  // 36
     write_kept(x, s, "toolbarexclusions");

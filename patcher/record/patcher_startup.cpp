@@ -19,12 +19,14 @@
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
+#include "zov/jboxgroup.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/textfile.h"
 #include "zov/xpcoll.h"
 
 #include <cstddef>
+#include "ui/bpatcher/jbpatcher.h"
 #include "ui/newobj/jinoutlet.h"
 #include "ui/newobj/jmessage.h"
 #include "ui/newobj/jnewobj.h"
@@ -84,6 +86,8 @@ void zov_patcher_internals_init(void)
     zov_startup_step("jmessage_initclass", jmessage_initclass);
     zov_startup_step("jinlet_initclass", jinlet_initclass);
     zov_startup_step("joutlet_initclass", joutlet_initclass);
+    zov_startup_step("jbpatcher_initclass", jbpatcher_initclass);
+    zov_startup_step("jboxgroup_initclass", jboxgroup_initclass);
     zov_startup_step("jcolor_initclass", jcolor_initclass);
     zov_startup_step("jcolorlistener_initclass", jcolorlistener_initclass);
     zov_startup_step("loadbang_initclass", loadbang_initclass);

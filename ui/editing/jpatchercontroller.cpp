@@ -295,8 +295,9 @@ void register_messages(t_class *c)
     add_list_messages(c, {"adddependency", "setdependency", "removedependency", "restoredependencies"});
     add_list_messages(c, {"replacesnapshot", "addsnapshot", "deletesnapshot", "movesnapshot", "namesnapshot",
                           "autosavesnapshot", "parameterbanks_newbank", "parameterbanks_deletebank",
-                          "parameterbanks_editbank", "boxgroup_create", "boxgroup_delete", "boxgroup_append",
-                          "boxgroup_remove", "mapping_state", "mapping_update", "mapping_delete", "mapping_create"});
+                          "parameterbanks_editbank", "mapping_state", "mapping_update", "mapping_delete",
+                          "mapping_create"});
+    zov_editing::add_boxgroup_messages(c);
     add_list_messages(c, {"applygrid"});
     class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *) -> void * { return nullptr; }), "pastedictobjat",
                     ATOM_PRIVATE, 0);

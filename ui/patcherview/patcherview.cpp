@@ -12,6 +12,7 @@
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/record/jpatcher_views.h"
 #include "ui/sidebars/drawercontroller.h"
+#include "zov/jboxgroup.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -334,6 +335,7 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv)
     x->patchercomponent->updateVisibilityOfContent(false, false);
     if (x->patcherframe)
         x->patcherframe->updateTabs();
+    jboxgroup_attach_patcherview(&x->ob);
     count_view(1);
     return x;
 }

@@ -1,17 +1,25 @@
 #include "core/object/interfaces/zovpatcher_interface.h"
 
 #include "core/object/interfaces/interface_table.h"
+#include "zov/jboxgroup.h"
 #include "zov/jgraphics.h"
 
 namespace {
 
 // Without the application there is no mouse, no view, no template, no
-// recent list and no dialog; fills are still computed.
+// recent list and no dialog; fills and box groups still work.
 class zovpatcher_builtin final : public zovpatcher_interface {
 public:
     t_object *jmouse_getobject() override { return nullptr; }
-    void jboxgroup_restorefromdictionary(t_object *, dictionary *) override {}
-    void jboxgroup_appendtodictionary(t_object *, dictionary *) override {}
+    // Groups are model data: headless runs load and save them too.
+    void jboxgroup_restorefromdictionary(t_object *patcher, dictionary *d) override
+    {
+        ::jboxgroup_restorefromdictionary(patcher, d);
+    }
+    void jboxgroup_appendtodictionary(t_object *patcher, dictionary *d) override
+    {
+        ::jboxgroup_appendtodictionary(patcher, d);
+    }
     void *jbox_invalidate_layer(t_object *, t_object *, t_symbol *) override { return nullptr; }
     void fillspec_getfillcolor_atposition(_fillspec *spec, double position, _jrgba *color) override
     {
