@@ -534,6 +534,21 @@ TEST_F(patcherview_operations_test, enabling_mapping_for_the_one_selected_box)
     object_free(v);
 }
 
+// The learning focus goes with its box; another box going leaves it.
+TEST_F(patcherview_operations_test, the_learning_focus_is_forgotten_when_its_box_is_freed)
+{
+    t_object *focus = box("@zovclass message @patching_rect 10 10 50 20");
+    t_object *other = box("@zovclass message @patching_rect 10 40 50 20");
+    view *v = make("");
+    PatcherComponent *c = v->patchercomponent;
+    c->setLearningFocusBox(focus, false);
+    object_free(other);
+    EXPECT_EQ(c->getLearningFocusBox(), focus);
+    object_free(focus);
+    EXPECT_EQ(c->getLearningFocusBox(), nullptr);
+    object_free(v);
+}
+
 TEST_F(patcherview_operations_test, the_view_under_a_screen_point)
 {
     view *v = make("", 200, 100);
