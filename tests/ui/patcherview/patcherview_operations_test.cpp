@@ -466,6 +466,11 @@ TEST_F(patcherview_operations_test, showing_ends_after_the_layout_when_the_windo
         // A view shown to the end hears the console's news of an error.
         object_notify(console, S("zovwindow_updated"), reinterpret_cast<void *>(static_cast<t_atom_long>(-1)));
         EXPECT_EQ(v->consoleerror, focus == 1 ? 1 : 0) << focus;
+        // Hidden, it stops listening: a warning leaves the error it heard.
+        patcherview_invis(v);
+        object_notify(console, S("zovwindow_updated"), reinterpret_cast<void *>(static_cast<t_atom_long>(-2)));
+        EXPECT_EQ(v->consolewarning, 0) << focus;
+        EXPECT_EQ(v->consoleerror, focus == 1 ? 1 : 0) << focus;
         zov_test::attr_listener_free(heard);
         object_free(v);
         // Freed, it hears no more.
