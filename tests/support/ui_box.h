@@ -11,15 +11,16 @@
 namespace zov_test {
 
 // An instance of T (which begins with its t_jbox) of the box class named s;
-// init runs between jbox_new and jbox_ready. Null when the box cannot be made.
+// init runs between jbox_new (with the box flags) and jbox_ready. Null when
+// the box cannot be made.
 template <typename T>
-T *ui_box_new(t_symbol *s, long argc, t_atom *argv, void (*init)(T *) = nullptr)
+T *ui_box_new(t_symbol *s, long argc, t_atom *argv, void (*init)(T *) = nullptr, long flags = 0)
 {
     auto *x = static_cast<T *>(object_alloc(class_findbyname(_sym_box, s)));
     if (!x)
         return nullptr;
     auto *b = reinterpret_cast<t_jbox *>(x);
-    if (jbox_new(b, 0, argc, argv) != ERR_NONE) {
+    if (jbox_new(b, flags, argc, argv) != ERR_NONE) {
         object_free(x);
         return nullptr;
     }

@@ -171,6 +171,8 @@ void PatcherComponent::boxnotify_free(t_object *box)
         return;
     if (editBox == box)
         editBox = nullptr;
+    if (learningFocusBox == box)
+        setLearningFocusBox(nullptr, false);
     forgetNear(b);
     // The gesture on the box ends with it, as its release would end it.
     if (mouseIsDown && mouseDownComponent == b) {
@@ -301,7 +303,7 @@ void PatcherComponent::boxnotify_useimagebuffer(t_object *box)
 void PatcherComponent::forgetAllBoxes()
 {
     // Each box hears "freepatcherview" as its component goes.
-    editBox = nullptr;
+    editBox = learningFocusBox = nullptr;
     sizingComponents.clear();
     cordSelection.deselectAll();
     boxSelection.deselectAll();

@@ -36,6 +36,8 @@ inline PatcherFrameComponent *frame(view *x)
 {
     return x ? x->patcherframe : nullptr;
 }
+// The outermost patcher component among the ancestors of the view's.
+PatcherComponent *outermost_component(view *x);
 // The class name of the holder, or null.
 t_symbol *holder_class(view *x);
 // The view its holder names ("assoc"), else itself.

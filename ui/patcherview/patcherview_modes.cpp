@@ -28,16 +28,6 @@ void count_visible(view *x, int delta)
         std::atomic_ref<int32_t>(p->p_visviews).fetch_add(delta, std::memory_order_acq_rel);
 }
 
-// The outermost patcher component among the ancestors of the view's.
-PatcherComponent *outermost(view *x)
-{
-    PatcherComponent *found = component(x);
-    for (juce::Component *c = found; c; c = c->getParentComponent())
-        if (auto *p = dynamic_cast<PatcherComponent *>(c))
-            found = p;
-    return found;
-}
-
 // The box the patcher's "defaultfocusbox" names: a scripting name, else an id.
 t_object *default_focus_box(view *x)
 {
@@ -58,7 +48,7 @@ void focus_on_vis(view *x, juce::Component *given)
 {
     juce::Component *target = given;
     if (!target) {
-        PatcherComponent *top = outermost(x);
+        PatcherComponent *top = outermost_component(x);
         if (t_object *editing = top ? top->getEditBox() : nullptr)
             top->setEditBox(editing);
         else
@@ -150,6 +140,15 @@ void patcherview_dovisible(view *x, long front)
     patcherview_commandupdate(x);
 }
 
+PatcherComponent *outermost_component(view *x)
+{
+    PatcherComponent *found = component(x);
+    for (juce::Component *c = found; c; c = c->getParentComponent())
+        if (auto *p = dynamic_cast<PatcherComponent *>(c))
+            found = p;
+    return found;
+}
+
 void patcherview_setlocked(view *x, long locked)
 {
     if ((zov_target_flags_get() & 0x21) == 0 || !x->patcher || jpatcher_get_noedit(x->patcher))
@@ -161,7 +160,7 @@ void patcherview_setlocked(view *x, long locked)
                 v = fn_cast<void *(*)(t_object *, void *, long)>(m)(assoc, nullptr, 1) ? 1 : 0;
     x->locked = static_cast<char>(v);
     if (PatcherComponent *c = component(x)) {
-        if (PatcherComponent *top = outermost(x))
+        if (PatcherComponent *top = outermost_component(x))
             top->setEditBox(nullptr);
         c->patcherviewnotify_internal(true, false);
     }

@@ -193,6 +193,12 @@ void getvisiblecanvasrect(view *x, t_rect *out)
     *out = {r.getX(), r.getY(), r.getWidth(), r.getHeight()};
 }
 
+void updateoffset(view *x, double dx, double dy)
+{
+    if (PatcherComponent *c = component(x))
+        c->updateOffset(dx, dy);
+}
+
 void resizenotify(view *x)
 {
     object_attr_touch(x, _sym_rect);
@@ -267,6 +273,7 @@ void patcherview_addservices(t_class *c)
         {"canvastoscreen", fn_cast<method>(canvastoscreen)},
         {"quantizetozoom", fn_cast<method>(quantizetozoom)},
         {"getvisiblecanvasrect", fn_cast<method>(getvisiblecanvasrect)},
+        {"updateoffset", fn_cast<method>(updateoffset)},
         {"resizenotify", fn_cast<method>(resizenotify)},
         {"visiblecanvasrectnotify", fn_cast<method>(visiblecanvasrectnotify)},
         {"recreate_vis", fn_cast<method>(recreate_vis)},

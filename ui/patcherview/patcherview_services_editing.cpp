@@ -8,6 +8,7 @@
 #include "patcher/record/jpatcher.h"
 #include "ui/menu/jm_menu.h"
 #include "ui/text/textfield_component.h"
+#include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
@@ -84,29 +85,25 @@ void enabletracing(view *x, long on)
         jpatcher_enabletracing(x->patcher, on);
 }
 
-// The box opens for editing its text.
-void begin_edit(view *x, t_object *box)
+// The box opens for editing its text, with the text typed in when given.
+void begin_edit(view *x, t_object *box, const char *text)
 {
     PatcherComponent *c = component(x);
-    BoxComponent *b = box_component(x, box);
-    if (!b)
+    if (!c || !box_component(x, box))
         return;
-    c->setEditBox(box);
-    if (TextfieldComponent *t = b->getTextField())
-        t->beginEdit();
+    c->beginEditBox(box, text);
     object_attr_touch(&x->ob, S("editbox"));
 }
 
 void begineditbox(view *x, t_symbol *, long ac, t_atom *av)
 {
     if (ac >= 1 && av && x->patcher)
-        begin_edit(x, jpatcher_boxfromatom(x->patcher, av));
+        begin_edit(x, jpatcher_boxfromatom(x->patcher, av), nullptr);
 }
 
-// The box text field takes no inserted text yet: the box only opens for editing.
-void insertboxtext(view *x, t_object *box, const char *)
+void insertboxtext(view *x, t_object *box, const char *text)
 {
-    begin_edit(x, box);
+    begin_edit(x, box, text ? text : "");
 }
 
 void endeditbox(view *x, t_symbol *, long, t_atom *)
@@ -115,11 +112,38 @@ void endeditbox(view *x, t_symbol *, long, t_atom *)
     t_object *box = c ? c->getEditBox() : nullptr;
     if (!box)
         return;
-    if (BoxComponent *b = c->getBoxComponent(box))
-        if (TextfieldComponent *t = b->getTextField())
-            t->endEdit();
-    c->setEditBox(nullptr);
+    c->endEditBox();
+    // A box that shows a patcher view keeps no editor to end.
+    if (c->getEditBox() == box)
+        c->setEditBox(nullptr);
     object_attr_touch(&x->ob, S("editbox"));
+}
+
+// The editor running in the outermost component's edit box, or null.
+TextfieldTextEditor *running_editor(view *x)
+{
+    PatcherComponent *outer = outermost_component(x);
+    t_object *box = outer ? outer->getEditBox() : nullptr;
+    BoxComponent *b = box ? outer->getBoxComponent(box) : nullptr;
+    TextfieldComponent *t = b ? b->getTextField() : nullptr;
+    return t ? t->getEditor() : nullptr;
+}
+
+void seteditboxhighlightedregion(view *x, t_symbol *, long ac, t_atom *av)
+{
+    if (ac < 2 || !av)
+        return;
+    if (TextfieldTextEditor *e = running_editor(x))
+        e->setHighlightedRegion(juce::Range<int>::between(static_cast<int>(atom_getlong(av)),
+                                                          static_cast<int>(atom_getlong(av + 1))));
+}
+
+void seteditboxcaretposition(view *x, t_symbol *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return;
+    if (TextfieldTextEditor *e = running_editor(x))
+        e->setCaretPosition(static_cast<int>(atom_getlong(av)));
 }
 
 void popupmenu(view *x, t_jm *menu, int px, int py)
@@ -190,6 +214,8 @@ void patcherview_addeditingservices(t_class *c)
         {"begineditbox", fn_cast<method>(begineditbox), ATOM_VARARGS},
         {"insertboxtext", fn_cast<method>(insertboxtext), ATOM_PRIVATE},
         {"endeditbox", fn_cast<method>(endeditbox), ATOM_VARARGS},
+        {"seteditboxhighlightedregion", fn_cast<method>(seteditboxhighlightedregion), ATOM_VARARGS},
+        {"seteditboxcaretposition", fn_cast<method>(seteditboxcaretposition), ATOM_VARARGS},
         {"popupmenu", fn_cast<method>(popupmenu), ATOM_PRIVATE},
         {"isinterestedinfiledrag", fn_cast<method>(isinterestedinfiledrag), ATOM_PRIVATE},
         {"dragenter", fn_cast<method>(dragenter), ATOM_PRIVATE},

@@ -130,9 +130,12 @@ void activate(view *x, long state)
         object_attr_setobj(x->holder, S("commandtarget"), &x->ob);
     }
     object_attr_setchar(x, S("active"), v);
-    // No cord is drawn from the pointer yet, so none is abandoned here.
-    if (PatcherComponent *c = component(x))
+    if (PatcherComponent *c = component(x)) {
+        // At once, so cord ends being moved go back rather than lose their cords.
+        if (!v && c->hasPendingLines())
+            c->abandonPendingLine(true);
         c->repaint();
+    }
     view *root = root_view(x);
     PatcherFrameComponent *rootframe = frame(root);
     if (v && rootframe && rootframe->isFindVisible()) {
@@ -394,8 +397,11 @@ void patcherview_invis(view *x)
                 keep->setBounds(bounds);
         }
     }
-    if (PatcherComponent *c = component(x))
+    if (PatcherComponent *c = component(x)) {
+        if (c->hasPendingLines())
+            c->abandonPendingLine(true);
         c->setVisible(false);
+    }
     patcherview_tellboxes(x, "patcherview_invis");
     object_attr_touch(x, _sym_visible);
     if (x->tempwindows) {

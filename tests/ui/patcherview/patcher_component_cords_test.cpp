@@ -640,30 +640,38 @@ namespace {
 
 // Escape while a cord end is being moved puts the cord back as it was,
 // corners and all, and leaves no edit open.
-TEST_F(patcher_component_cords_test, escape_while_moving_a_cord_end_puts_the_cord_back)
+TEST_F(patcher_component_cords_test, escape_or_deactivating_while_moving_a_cord_end_puts_the_cord_back)
 {
-    double sx = 0, ex = 0;
-    t_object *cord = stepped_cord(sx, ex);
-    const std::vector<double> corners = zov_test::attr_numbers(cord, "midpoints");
-    t_object *cb = named("vdt_box", "c", "20 150 60 20");
-    PatcherComponent *c = show();
-    select_cords(shown, {cord});
-    const juce::Point<int> grip = handle(cord, true);
-    mouse(grip - juce::Point<int>(0, 8), false);
-    mouse(grip, false);
-    mouse(grip, true);
-    mouse(grip - juce::Point<int>(30, 10), true);
-    mouse(port(cb, 0, false), true);
-    ASSERT_TRUE(c->hasPendingLines());
-    EXPECT_EQ(cords(), (std::set<cord_ends>{{"a", 0, "-", -1}})) << "only the cord being drawn is left";
-    press(juce::KeyPress::escapeKey);
-    mouse(port(cb, 0, false), false);
-    EXPECT_FALSE(c->hasPendingLines());
-    EXPECT_EQ(cords(), (std::set<cord_ends>{{"a", 0, "b", 0}}));
-    t_object *back = jpatcher_get_firstline(patcher.patcher());
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(zov_test::attr_numbers(back, "midpoints"), corners);
-    EXPECT_EQ(jpatchercontroller_insidetransaction(jpatcher_get_controller(patcher.patcher())), 0);
+    for (const char *way : {"escape", "deactivate"}) {
+        SCOPED_TRACE(way);
+        reset();
+        double sx = 0, ex = 0;
+        t_object *cord = stepped_cord(sx, ex);
+        const std::vector<double> corners = zov_test::attr_numbers(cord, "midpoints");
+        t_object *cb = named("vdt_box", "c", "20 150 60 20");
+        PatcherComponent *c = show();
+        object_method(shown, S("activate"), reinterpret_cast<void *>(1));
+        select_cords(shown, {cord});
+        const juce::Point<int> grip = handle(cord, true);
+        mouse(grip - juce::Point<int>(0, 8), false);
+        mouse(grip, false);
+        mouse(grip, true);
+        mouse(grip - juce::Point<int>(30, 10), true);
+        mouse(port(cb, 0, false), true);
+        ASSERT_TRUE(c->hasPendingLines());
+        EXPECT_EQ(cords(), (std::set<cord_ends>{{"a", 0, "-", -1}})) << "only the cord being drawn is left";
+        if (std::string(way) == "escape")
+            press(juce::KeyPress::escapeKey);
+        else
+            object_method(shown, S("activate"), reinterpret_cast<void *>(0));
+        mouse(port(cb, 0, false), false);
+        EXPECT_FALSE(c->hasPendingLines());
+        EXPECT_EQ(cords(), (std::set<cord_ends>{{"a", 0, "b", 0}}));
+        t_object *back = jpatcher_get_firstline(patcher.patcher());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(zov_test::attr_numbers(back, "midpoints"), corners);
+        EXPECT_EQ(jpatchercontroller_insidetransaction(jpatcher_get_controller(patcher.patcher())), 0);
+    }
 }
 
 }
@@ -837,17 +845,24 @@ TEST_F(patcher_component_cords_test, clicks_on_cords_select_them)
 
 namespace {
 
-// Locking the view, or showing it in presentation, drops a cord being drawn.
-TEST_F(patcher_component_cords_test, locking_or_presenting_the_view_drops_the_cord_being_drawn)
+// Locking the view, showing it in presentation, deactivating or hiding it
+// drops a cord being drawn.
+TEST_F(patcher_component_cords_test, locking_presenting_deactivating_or_hiding_drops_the_cord_being_drawn)
 {
-    for (const char *change : {"locked", "presentation"}) {
+    for (const char *change : {"locked", "presentation", "activate", "invis"}) {
         reset();
         t_object *a = named("vdt_box", "a", "20 20 60 20");
         named("vdt_box", "b", "20 120 60 20");
         PatcherComponent *c = show();
+        object_method(shown, S("activate"), reinterpret_cast<void *>(1));
         click(port(a, 0, true));
         ASSERT_TRUE(c->hasPendingLines()) << change;
-        object_attr_setlong(shown, S(change), 1);
+        if (std::string(change) == "activate")
+            object_method(shown, S("activate"), reinterpret_cast<void *>(0));
+        else if (std::string(change) == "invis")
+            object_method(shown, S("invis"));
+        else
+            object_attr_setlong(shown, S(change), 1);
         EXPECT_FALSE(c->hasPendingLines()) << change;
         EXPECT_TRUE(cords().empty()) << change;
         EXPECT_EQ(c->getNearHit(), HITTEST_NONE) << change;

@@ -10,6 +10,8 @@
 #include "parameters/record/param_object.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/console/zovwindow.h"
+#include "ui/editing/jboxview.h"
+#include "support/patcher_fixture.h"
 #include "support/search_path.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
@@ -383,6 +385,71 @@ TEST_F(patcherview_operations_test, a_picture_of_the_view_zoomed_to_a_rectangle)
     object_free(v);
 }
 
+// A box that shows a view of the patcher the test gives it.
+t_object *s_shown_patcher = nullptr;
+
+t_object *viewbox_getboxview(t_object *)
+{
+    if (!s_shown_patcher)
+        return nullptr;
+    t_atom av[2];
+    atom_setobj(av, s_shown_patcher);
+    atom_setsym(av + 1, S(""));
+    return static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, av));
+}
+
+void viewbox_class()
+{
+    if (t_class *c = zov_test::test_box_class("pvoptest_viewbox", 0, 1, 1)) {
+        class_addmethod(c, fn_cast<method>(+[](t_object *) -> long { return 1; }), "candisplayview", ATOM_PRIVATE,
+                        0);
+        class_addmethod(c, fn_cast<method>(viewbox_getboxview), "getboxview", ATOM_PRIVATE, 0);
+        jboxview_addmessages(c);
+    }
+    jboxview_init();
+}
+
+// The contents of a box showing a view move by its offset, in whole zoomed
+// pixels: the inner box at the inner origin shows 5 and 7 units into the box.
+TEST_F(patcherview_operations_test, pictures_of_a_box_showing_a_view_at_an_offset)
+{
+    viewbox_class();
+    t_object *inner = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
+    newobject_sprintf(inner, "@zovclass message @text hello @patching_rect 0 0 60 22");
+    newobject_sprintf(inner, "@zovclass message @text world @patching_rect 50 40 60 22");
+    s_shown_patcher = inner;
+    t_object *b = box("@zovclass pvoptest_viewbox @patching_rect 10 10 120 75");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(jboxview_can_display_containingview(b), 1);
+    object_attr_setlong(b, S("viewvisibility"), 1);
+    t_atom offset[2];
+    atom_setfloat(offset, 5);
+    atom_setfloat(offset + 1, 7);
+    object_attr_setvalueof(b, S("offset"), 2, offset);
+    for (const auto &[zoom, name] : {std::pair<double, const char *>{1, "contained_view_offset_100"},
+                                     std::pair<double, const char *>{2, "contained_view_offset_200"}}) {
+        SCOPED_TRACE(name);
+        view *v = make("", 280, 190);
+        patcherview_setlocked(v, 1);
+        patcherview_set_zoomfactor(&v->ob, zoom);
+        PatcherComponent *c = v->patchercomponent;
+        // The zoom keeps the outer view's centre: back to its origin for the picture.
+        c->scrollViewportTo({0, 0}, false);
+        c->setVisible(true);
+        t_object *contained = jboxview_find_containedview(b, &v->ob);
+        ASSERT_NE(contained, nullptr);
+        const juce::Rectangle<double> seen = component(reinterpret_cast<view *>(contained))->getVisibleCanvasRect();
+        EXPECT_NEAR(seen.getX(), -5, 1e-9);
+        EXPECT_NEAR(seen.getY(), -7, 1e-9);
+        zov_test::expect_matches_golden(c->createComponentSnapshot(c->getLocalBounds(), false),
+                                        zov_test::source_folder("tests/ui/patcherview/golden"), name);
+        object_free(&v->ob);
+    }
+    object_free(b);
+    s_shown_patcher = nullptr;
+    object_free(inner);
+}
+
 TEST_F(patcherview_operations_test, showing_ends_after_the_layout_when_the_window_wants_no_focus)
 {
     zovwindow_initclass();
@@ -398,6 +465,11 @@ TEST_F(patcherview_operations_test, showing_ends_after_the_layout_when_the_windo
         EXPECT_EQ(told, focus == 1) << focus;
         // A view shown to the end hears the console's news of an error.
         object_notify(console, S("zovwindow_updated"), reinterpret_cast<void *>(static_cast<t_atom_long>(-1)));
+        EXPECT_EQ(v->consoleerror, focus == 1 ? 1 : 0) << focus;
+        // Hidden, it stops listening: a warning leaves the error it heard.
+        patcherview_invis(v);
+        object_notify(console, S("zovwindow_updated"), reinterpret_cast<void *>(static_cast<t_atom_long>(-2)));
+        EXPECT_EQ(v->consolewarning, 0) << focus;
         EXPECT_EQ(v->consoleerror, focus == 1 ? 1 : 0) << focus;
         zov_test::attr_listener_free(heard);
         object_free(v);
@@ -531,6 +603,21 @@ TEST_F(patcherview_operations_test, enabling_mapping_for_the_one_selected_box)
     EXPECT_EQ(s_mapping_kinds.size(), 2u);
     EXPECT_EQ(c->getLearningFocusBox(), nullptr);
     v->mappingstate = 0;
+    object_free(v);
+}
+
+// The learning focus goes with its box; another box going leaves it.
+TEST_F(patcherview_operations_test, the_learning_focus_is_forgotten_when_its_box_is_freed)
+{
+    t_object *focus = box("@zovclass message @patching_rect 10 10 50 20");
+    t_object *other = box("@zovclass message @patching_rect 10 40 50 20");
+    view *v = make("");
+    PatcherComponent *c = v->patchercomponent;
+    c->setLearningFocusBox(focus, false);
+    object_free(other);
+    EXPECT_EQ(c->getLearningFocusBox(), focus);
+    object_free(focus);
+    EXPECT_EQ(c->getLearningFocusBox(), nullptr);
     object_free(v);
 }
 

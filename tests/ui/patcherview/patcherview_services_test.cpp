@@ -13,6 +13,8 @@
 #include "zov/jgraphics.h"
 #include "zov/object.h"
 #include "zov/registration.h"
+#include "zov/sysmem.h"
+#include "ui/text/textfield_component.h"
 
 #include <gtest/gtest.h>
 
@@ -434,7 +436,8 @@ TEST_F(patcherview_services_test, console_news_keeps_one_of_error_and_warning)
 }
 
 
-// A stand-in for the message box: a box of that class name the controller opens for typing.
+// A stand-in for the message box: a box of that class name the controller
+// opens for typing, with a text field edited whenever the view is unlocked.
 struct message_box {
     t_jbox box;
 };
@@ -444,7 +447,12 @@ void message_box_class()
     t_class *c = zov_test::ui_box_class(
         "message", sizeof(message_box),
         fn_cast<method>(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
-            return zov_test::ui_box_new<message_box>(s, argc, argv);
+            return zov_test::ui_box_new<message_box>(
+                s, argc, argv,
+                +[](message_box *x) {
+                    object_attr_setchar(jbox_get_textfield(&x->box.b_ob), S("editwhenunlocked"), 1);
+                },
+                JBOX_TEXTFIELD);
         }),
         fn_cast<method>(+[](message_box *x) { jbox_free(&x->box); }));
     if (c)
@@ -483,6 +491,94 @@ TEST_F(patcherview_services_test, a_new_message_box_opens_for_editing_and_endedi
     atom_setsym(&named, S("nobody"));
     fn_cast<typed_call>(zgetfn(v, S("begineditbox")))(v, S("begineditbox"), 1, &named);
     EXPECT_EQ(pc(v)->getEditBox(), nullptr);
+}
+
+
+using typed_call = void (*)(t_object *, t_symbol *, long, t_atom *);
+
+void send_longs(t_object *v, const char *message, std::vector<t_atom_long> values)
+{
+    std::vector<t_atom> av(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        atom_setlong(&av[i], values[i]);
+    method m = zgetfn(v, S(message));
+    ASSERT_NE(m, nullptr) << message;
+    fn_cast<typed_call>(m)(v, S(message), static_cast<long>(av.size()), av.data());
+}
+
+// Text given to a box goes into the editor it opens; the running editor
+// selects a region or places its caret on request, and nothing moves without
+// the values or without a box being edited.
+TEST_F(patcherview_services_test, text_goes_into_the_edited_box_and_its_editor_selects_or_places_the_caret)
+{
+    message_box_class();
+    t_object *v = view(false);
+    t_object *m = box("message", "20 20 80 20");
+    t_object *other = box("message", "20 60 80 20");
+    select_boxes(v, {other});
+    fn_cast<void (*)(t_object *, t_object *, const char *)>(zgetfn(v, S("insertboxtext")))(v, m, "hello world");
+    ASSERT_EQ(pc(v)->getEditBox(), m);
+    EXPECT_FALSE(bc(v, other)->isSelected());
+    TextfieldTextEditor *editor = bc(v, m)->getTextField()->getEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getText(), "hello world");
+
+    struct step {
+        const char *message;
+        std::vector<t_atom_long> values;
+        int start, end, caret; // caret -1: where the editor leaves it
+    };
+    const step steps[] = {
+        {"seteditboxhighlightedregion", {6, 11}, 6, 11, -1},
+        {"seteditboxhighlightedregion", {4, 1}, 1, 4, -1},
+        {"seteditboxcaretposition", {3}, 3, 3, 3},
+        {"seteditboxhighlightedregion", {2}, 3, 3, 3},
+        {"seteditboxcaretposition", {}, 3, 3, 3},
+    };
+    for (const step &st : steps) {
+        SCOPED_TRACE(std::string(st.message) + " " + std::to_string(st.values.size()));
+        send_longs(v, st.message, st.values);
+        EXPECT_EQ(editor->getHighlightedRegion().getStart(), st.start);
+        EXPECT_EQ(editor->getHighlightedRegion().getEnd(), st.end);
+        if (st.caret >= 0) {
+            EXPECT_EQ(editor->getCaretPosition(), st.caret);
+        }
+    }
+
+    fn_cast<typed_call>(zgetfn(v, S("endeditbox")))(v, S("endeditbox"), 0, nullptr);
+    EXPECT_EQ(pc(v)->getEditBox(), nullptr);
+    EXPECT_EQ(bc(v, m)->getTextField()->getEditor(), nullptr);
+    send_longs(v, "seteditboxhighlightedregion", {0, 2});
+    send_longs(v, "seteditboxcaretposition", {1});
+    EXPECT_EQ(pc(v)->getEditBox(), nullptr);
+}
+
+// A contained view's offset puts the canvas point (-x, -y) at its top left,
+// at any zoom, and keeps at least the view's own size as its span.
+TEST_F(patcherview_services_test, an_offset_scrolls_the_view_to_its_negated_point)
+{
+    struct row {
+        double zoom, dx, dy;
+    };
+    for (const row &r : {row{1, 5, 7}, row{2, 5, 7}, row{1, -30, -12}}) {
+        SCOPED_TRACE(std::to_string(r.zoom) + " " + std::to_string(r.dx) + " " + std::to_string(r.dy));
+        t_object *v = view(true, 200, 120);
+        box("vdt_box", "10 10 60 20");
+        object_attr_setfloat(v, S("zoomfactor"), r.zoom);
+        fn_cast<void (*)(t_object *, double, double)>(zgetfn(v, S("updateoffset")))(v, r.dx, r.dy);
+        long ac = 0;
+        t_atom *av = nullptr;
+        object_attr_getvalueof(v, S("minimumviewspan"), &ac, &av);
+        ASSERT_EQ(ac, 4);
+        EXPECT_DOUBLE_EQ(atom_getfloat(av), -r.dx);
+        EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), -r.dy);
+        EXPECT_DOUBLE_EQ(atom_getfloat(av + 2), 200 / r.zoom);
+        EXPECT_DOUBLE_EQ(atom_getfloat(av + 3), 120 / r.zoom);
+        sysmem_freeptr(av);
+        const juce::Rectangle<double> seen = pc(v)->getVisibleCanvasRect();
+        EXPECT_NEAR(seen.getX(), -r.dx, 0.5 / r.zoom);
+        EXPECT_NEAR(seen.getY(), -r.dy, 0.5 / r.zoom);
+    }
 }
 
 }
