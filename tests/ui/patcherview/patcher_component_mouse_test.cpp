@@ -444,8 +444,8 @@ TEST_F(patcher_component_mouse_test, backspace_and_delete_remove_the_selected_bo
 
 // Object and message boxes are typed into in an unlocked view, begun by a
 // double click, by a letter on the selected box (when typing edits it) or
-// by Return; Return ends the typing and the patcher's controller takes the
-// text as one undoable step.
+// by Return; Return ends the typing, selects the box alone, and the
+// patcher's controller takes the text as one undoable step.
 TEST_F(patcher_component_mouse_test, object_and_message_boxes_are_typed_into_when_unlocked)
 {
     enum way { double_click_on_it, letter, return_key };
@@ -478,6 +478,8 @@ TEST_F(patcher_component_mouse_test, object_and_message_boxes_are_typed_into_whe
         type(r.begin == letter ? "ew" : "new");
         type_return();
         EXPECT_EQ(pc->getEditBox(), nullptr) << what;
+        // The retyped box is the one selected.
+        EXPECT_EQ(pc->getSelectedBoxObjects(), std::vector<t_object *>{b}) << what;
         EXPECT_EQ(field_text(b), "new") << what;
         t_object *controller = jpatcher_get_controller(patcher);
         ASSERT_EQ(jpatchercontroller_canundo(controller), 1) << what;
