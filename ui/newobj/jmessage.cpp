@@ -1,6 +1,7 @@
 // The message box: its text read into a message buffer, evaluated with what
 // arrives as $1..$9, replaced by "set", and read from old-format records.
 #include "ui/newobj/jmessage.h"
+#include "ui/newobj/typed_textfield.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_legacy.h"
@@ -130,6 +131,7 @@ void *jmessage_new(t_symbol *, long argc, t_atom *argv)
         object_free(x);
         return nullptr;
     }
+    typed_textfield_setup(&x->box);
     x->box.b_firstin = &x->box.b_ob;
     x->outlet = outlet_new(x, nullptr);
     const char *text = nullptr;

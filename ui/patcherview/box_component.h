@@ -92,6 +92,11 @@ public:
     bool beginEdit(const juce::KeyPress *key = nullptr);
     void endEdit();
     bool canCutOrCopyTextEditing() const;
+    /** The edit commands on the running editor's text; nothing without one. */
+    void menu_cut();
+    void menu_copy();
+    void menu_paste();
+    void menu_clear();
     /** The editor's text: to the object's "settext", then the bounds again. */
     void textfieldComponentNotifyTextChanged(const char *text);
     /** A press in the editor: "mousedownonchar" with the caret, its character and word. */

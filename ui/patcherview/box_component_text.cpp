@@ -39,6 +39,48 @@ bool BoxComponent::canCutOrCopyTextEditing() const
     return textField && !doesDisplayPatcherView() && textField->canCutOrCopy();
 }
 
+namespace {
+
+// The editor of a box being typed in, or null.
+TextfieldTextEditor *running_editor(BoxComponent *b)
+{
+    TextfieldComponent *t = b->doesDisplayPatcherView() ? nullptr : b->getTextField();
+    return t ? t->getEditor() : nullptr;
+}
+
+}
+
+void BoxComponent::menu_cut()
+{
+    TextfieldTextEditor *editor = running_editor(this);
+    if (!editor)
+        return;
+    const juce::String before = editor->getText();
+    editor->copy();
+    editor->cut();
+    // The editor's cut reports no change of its own: the entry would be lost.
+    if (textField->getEditor() == editor && editor->getText() != before)
+        textField->textEditorTextChangedSync();
+}
+
+void BoxComponent::menu_copy()
+{
+    if (TextfieldTextEditor *editor = running_editor(this))
+        editor->copy();
+}
+
+void BoxComponent::menu_paste()
+{
+    if (TextfieldTextEditor *editor = running_editor(this))
+        editor->paste();
+}
+
+void BoxComponent::menu_clear()
+{
+    if (TextfieldTextEditor *editor = running_editor(this))
+        editor->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey));
+}
+
 void BoxComponent::textfieldComponentNotifyTextChanged(const char *text)
 {
     if (method m = zgetfn(box, gensym("settext")))

@@ -1,35 +1,46 @@
-// The port under the pointer drawn highlighted (the cords on it are not).
+// The port under the pointer and the cords on it drawn highlighted.
 #include "ui/patcherview/box_component.h"
+#include "ui/patcherview/patcher_component.h"
 #include "ui/patcherview/patcher_component_listener.h"
 
 namespace {
 
-void hilite(BoxComponent *box, int index, bool outlet)
+void hilite(PatcherComponent *owner, BoxComponent *box, int index, bool outlet)
 {
-    if (box && !juce::ModifierKeys::currentModifiers.isCommandDown())
-        box->setHilitedInletOutlet(index, outlet);
+    if (!box || juce::ModifierKeys::currentModifiers.isCommandDown())
+        return;
+    box->setHilitedInletOutlet(index, outlet);
+    if (owner)
+        owner->hiliteConnectedLines(box->getObject(), index, outlet);
+}
+
+void unhilite(PatcherComponent *owner, BoxComponent *box, bool outlet)
+{
+    if (!box)
+        return;
+    box->setHilitedInletOutlet(-1, outlet);
+    if (owner)
+        owner->hiliteConnectedLines(nullptr, -1, outlet);
 }
 
 }
 
-void BoxIOComponentListener::mouseEnterOutletArea(PatcherComponent *, BoxComponent *box, int index)
+void BoxIOComponentListener::mouseEnterOutletArea(PatcherComponent *owner, BoxComponent *box, int index)
 {
-    hilite(box, index, true);
+    hilite(owner, box, index, true);
 }
 
-void BoxIOComponentListener::mouseEnterInletArea(PatcherComponent *, BoxComponent *box, int index)
+void BoxIOComponentListener::mouseEnterInletArea(PatcherComponent *owner, BoxComponent *box, int index)
 {
-    hilite(box, index, false);
+    hilite(owner, box, index, false);
 }
 
-void BoxIOComponentListener::mouseExitOutletArea(PatcherComponent *, BoxComponent *box, int)
+void BoxIOComponentListener::mouseExitOutletArea(PatcherComponent *owner, BoxComponent *box, int)
 {
-    if (box)
-        box->setHilitedInletOutlet(-1, true);
+    unhilite(owner, box, true);
 }
 
-void BoxIOComponentListener::mouseExitInletArea(PatcherComponent *, BoxComponent *box, int)
+void BoxIOComponentListener::mouseExitInletArea(PatcherComponent *owner, BoxComponent *box, int)
 {
-    if (box)
-        box->setHilitedInletOutlet(-1, false);
+    unhilite(owner, box, false);
 }

@@ -4,6 +4,9 @@
 #include "ui/text/textfield_component.h"
 
 #include "app/object/zov_sched_settings.h"
+#include "app/prefs/preferences.h"
+#include "app/ui/theme_colour.h"
+#include "patcher/record/jpatcher.h"
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/patcherview/box_component.h"
@@ -38,6 +41,18 @@ bool paints_own_text(t_object *box)
     return answer != 0;
 }
 
+
+// The theme's selection colour: the text editor's over a box that paints its
+// own text, else one that stands out from light or dark text.
+juce::Colour selection_colour(BoxComponent *box, juce::Colour text)
+{
+    const char *name = paints_own_text(box ? box->getObject() : nullptr) ? "jed_hilite"
+                       : text.getBrightness() > 0.6f                     ? "patcher_box_selection"
+                                                                          : "text_editingcolor";
+    juce::Colour colour(0x9999c8ffu);
+    jcolor_getjucecolor(gensym(name), colour);
+    return colour;
+}
 
 PatcherComponent *owner_of(BoxComponent *box)
 {
@@ -77,8 +92,8 @@ TextfieldTextEditor::~TextfieldTextEditor()
 bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
 {
     juce::Component::SafePointer<TextfieldTextEditor> alive(this);
-    t_object *object = box ? jbox_get_object(box->getObject()) : nullptr;
-    t_symbol *cls = object ? object_classname(object) : nullptr;
+    // The box's own class: an object box's object is the one it hosts.
+    t_symbol *cls = box ? object_classname(box->getObject()) : nullptr;
     const bool objectBox = cls == S("newobj");
     t_object *tf = box ? jbox_get_textfield(box->getObject()) : nullptr;
     bool wantsReturn = tf && textfield_get_wantsreturn(tf);
@@ -93,10 +108,35 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
     const bool isTab = k.getKeyCode() == juce::KeyPress::tabKey;
     if ((isReturn && !wantsReturn) || (isTab && !wantsTab)) {
         PatcherComponent *pc = owner_of(box);
-        if (box)
-            box->endEdit();
-        if (alive && pc && pc->getContentComponent() && !pc->getContentComponent()->hasKeyboardFocus(true))
-            pc->getContentComponent()->grabKeyboardFocus();
+        const bool typedBox = objectBox || cls == S("message") || cls == S("comment");
+        if (!box || !pc || pc->getLocked() || !typedBox) {
+            if (box)
+                box->endEdit();
+            return true;
+        }
+        // Retyping may put a new box in this one's place: find it by its name.
+        juce::Component::SafePointer<PatcherComponent> owner(pc);
+        t_object *patcher = pc->patcher;
+        auto *moniker = patcher ? reinterpret_cast<t_object *>(jpatcher_monikerforobject(patcher, box->getObject()))
+                                : nullptr;
+        box->endEdit();
+        if (owner && isReturn && moniker)
+            if (t_object *again = jpatcher_objectformoniker(patcher, moniker))
+                if (BoxComponent *b = owner->getBoxComponent(again)) {
+                    owner->deselectAll(PatcherComponent::selectionCords);
+                    owner->getBoxSelection().selectOnly(b);
+                }
+        if (moniker)
+            object_free(moniker);
+        if (!owner)
+            return true;
+        if (objectBox && key.getModifiers().isShiftDown() && !owner->getPresentation() && preferences_class() &&
+            preferences_getlong("patchingmechanics")) {
+            owner->keyPressedFromContentComponent(juce::KeyPress('N', juce::ModifierKeys::shiftModifier, 'N'));
+            return true;
+        }
+        if (!owner->hasKeyboardFocus(false) && owner->hasKeyboardFocus(true) && owner->getContentComponent())
+            owner->getContentComponent()->grabKeyboardFocus();
         return true;
     }
     const juce::String before = getText();
@@ -198,8 +238,9 @@ void TextfieldComponent::applyOptionsAndFont()
     textfield_get_textcolor(textfield, &text);
     editor->setColour(juce::TextEditor::textColourId, colour_of(text));
     editor->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentWhite);
-    editor->setColour(juce::TextEditor::highlightColourId, juce::Colour(0xff99c8ffu).withAlpha(0.6f));
-    editor->setColour(juce::TextEditor::highlightedTextColourId, colour_of(text));
+    editor->setColour(juce::TextEditor::highlightColourId, selection_colour(box, colour_of(text)));
+    if (!paints_own_text(b))
+        editor->setColour(juce::TextEditor::highlightedTextColourId, colour_of(text));
     editor->setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentWhite);
     editor->setColour(juce::TextEditor::shadowColourId, juce::Colours::transparentBlack);

@@ -4,11 +4,16 @@
 // sizing handles. The views are the editor's (flags 0x20).
 #include "tests/ui/patcherview/view_drawing_support.h"
 
+#include "app/ui/theme_colour.h"
 #include "graphics/draw/jgraphics_juce.h"
+#include "patcher/documents/jpatcher_newobject.h"
+#include "ui/newobj/jmessage.h"
+#include "ui/text/textfield_component.h"
 #include "ui/patcherview/box_layer.h"
 #include "zov/jcolor.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
+#include "zov/jtextfield_api.h"
 #include "zov/sysmem.h"
 
 #include <algorithm>
@@ -464,6 +469,34 @@ TEST_F(box_component_test, every_colour_the_frames_draw_with_is_one_the_interfac
 
 // The pictures: boxes locked and unlocked, a selected box with its handles,
 // a presentation frame, highlighted ports at two zooms.
+// The editor's selection stands out from the text: the theme's colour for
+// dark text, another for light text.
+TEST_F(box_component_test, the_editor_selects_in_the_theme_colour_for_light_or_dark_text)
+{
+    jmessage_initclass();
+    t_dictionary *d =
+        zov_test::box_dictionary({{"zovclass", "message"}, {"patching_rect", "20 20 100 20"}, {"text", "a b"}});
+    t_object *m = newobject_fromdictionary(patcher.patcher(), d);
+    object_free(d);
+    ASSERT_NE(m, nullptr);
+    t_object *v = view(false);
+    BoxComponent *b = pc(v)->getBoxComponent(m);
+    ASSERT_TRUE(b && b->beginEdit());
+    TextfieldTextEditor *editor = b->getTextField()->getEditor();
+    ASSERT_NE(editor, nullptr);
+    struct row {
+        t_jrgba text;
+        const char *selection;
+    };
+    for (const row &r : {row{{0, 0, 0, 1}, "text_editingcolor"}, row{{1, 1, 1, 1}, "patcher_box_selection"}}) {
+        textfield_set_textcolor(jbox_get_textfield(m), &r.text);
+        b->getTextField()->somethingChanged();
+        EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId), theme_colour(r.selection)) << r.selection;
+        EXPECT_NE(theme_colour(r.selection), juce::Colour()) << r.selection;
+    }
+    b->endEdit();
+}
+
 TEST_F(box_component_test, pictures_of_boxes)
 {
     t_object *a = box("vdt_box", "20 20 60 30");

@@ -6,9 +6,15 @@
 #include "ui/patcherview/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 
+#include "patcher/documents/jpatcher_newobject.h"
+#include "support/patcher_boxes.h"
+#include "ui/newobj/jmessage.h"
+#include "ui/newobj/jnewobj.h"
+#include "app/object/zov_sched_settings.h"
 #include "support/patcher_fixture.h"
 #include "support/ui_box.h"
 #include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +97,8 @@ protected:
     static void SetUpTestSuite()
     {
         zov_test::editor_views_init();
+        jnewobj_initclass();
+        jmessage_initclass();
         box_class();
     }
     void SetUp() override
@@ -155,6 +163,36 @@ protected:
         mouse(x, y, true, mods);
         mouse(x, y, false, mods);
     }
+    // Two clicks within the double-click time.
+    void double_click(int x, int y)
+    {
+        click(x, y);
+        for (bool down : {true, false}) {
+            juce::ModifierKeys mods = down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                                           : juce::ModifierKeys();
+            view->patchercomponent->getPeer()->handleMouseEvent(
+                juce::MouseInputSource::InputSourceType::mouse, juce::Point<float>(float(x), float(y)), mods,
+                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 50);
+        }
+    }
+    // Keys to whatever has the focus, as the platform reports them.
+    void type(const std::string &text)
+    {
+        for (char ch : text)
+            view->patchercomponent->getPeer()->handleKeyPress(juce::KeyPress(ch, {}, juce::juce_wchar(ch)));
+    }
+    void type_return()
+    {
+        view->patchercomponent->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    }
+    // A box of a class the user types into, made as the patcher makes it.
+    t_object *typed_box(const char *cls, const char *rect, const char *text)
+    {
+        t_dictionary *d = zov_test::box_dictionary({{"zovclass", cls}, {"patching_rect", rect}, {"text", text}});
+        t_object *b = newobject_fromdictionary(patcher, d);
+        object_free(d);
+        return b;
+    }
     // A press through the window, as the platform reports it.
     void press(int code, juce::ModifierKeys mods = {}, juce::juce_wchar ch = 0, bool repeat = false)
     {
@@ -168,6 +206,14 @@ protected:
         view->patchercomponent->getPeer()->handleKeyUpOrDown(false);
     }
     std::vector<double> rect_of(t_object *b) const { return zov_test::attr_numbers(b, "patching_rect"); }
+    static std::string field_text(t_object *b)
+    {
+        char *text = nullptr;
+        long size = 0;
+        if (t_object *tf = jbox_get_textfield(b))
+            object_method(tf, gensym("gettextptr"), &text, &size);
+        return text ? text : "";
+    }
     long unlocked_interaction() const { return object_attr_getlong(&view->ob, S("unlockedinteraction")); }
     strings selected() const
     {
@@ -393,6 +439,52 @@ TEST_F(patcher_component_mouse_test, backspace_and_delete_remove_the_selected_bo
         EXPECT_EQ(jpatcher_get_count(patcher), 1) << code;
         EXPECT_NE(pc->getBoxComponent(kept), nullptr) << code;
         EXPECT_TRUE(selected().empty());
+    }
+}
+
+// Object and message boxes are typed into in an unlocked view, begun by a
+// double click, by a letter on the selected box (when typing edits it) or
+// by Return; Return ends the typing, selects the box alone, and the
+// patcher's controller takes the text as one undoable step.
+TEST_F(patcher_component_mouse_test, object_and_message_boxes_are_typed_into_when_unlocked)
+{
+    enum way { double_click_on_it, letter, return_key };
+    struct row {
+        const char *cls;
+        way begin;
+    };
+    const row rows[] = {{"newobj", double_click_on_it}, {"newobj", letter},        {"newobj", return_key},
+                        {"message", double_click_on_it}, {"message", letter}, {"message", return_key}};
+    const bool typingEdits = zov_autoboxedit_get();
+    for (const row &r : rows) {
+        const std::string what = std::string(r.cls) + " " + std::to_string(r.begin);
+        TearDown();
+        SetUp();
+        t_object *b = typed_box(r.cls, "10 10 80 20", "old");
+        ASSERT_NE(b, nullptr) << what;
+        PatcherComponent *pc = show(false);
+        if (r.begin == double_click_on_it) {
+            double_click(30, 20);
+        } else {
+            pc->getBoxSelection().selectOnly(pc->getBoxComponent(b));
+            zov_autoboxedit_set(r.begin == letter);
+            if (r.begin == letter)
+                press('n', {}, 'n');
+            else
+                press(juce::KeyPress::returnKey);
+            zov_autoboxedit_set(typingEdits);
+        }
+        EXPECT_EQ(pc->getEditBox(), b) << what;
+        type(r.begin == letter ? "ew" : "new");
+        type_return();
+        EXPECT_EQ(pc->getEditBox(), nullptr) << what;
+        // The retyped box is the one selected.
+        EXPECT_EQ(pc->getSelectedBoxObjects(), std::vector<t_object *>{b}) << what;
+        EXPECT_EQ(field_text(b), "new") << what;
+        t_object *controller = jpatcher_get_controller(patcher);
+        ASSERT_EQ(jpatchercontroller_canundo(controller), 1) << what;
+        jpatchercontroller_undo(controller);
+        EXPECT_EQ(field_text(b), "old") << what;
     }
 }
 

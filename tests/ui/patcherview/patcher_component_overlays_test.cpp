@@ -5,6 +5,7 @@
 #include "tests/ui/patcherview/view_drawing_support.h"
 
 #include "support/message_loop_wait.h"
+#include "ui/patcherview/patcher_component_listener.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
@@ -174,6 +175,34 @@ TEST_F(patcher_component_overlays_test, the_cords_of_a_port_are_highlighted_unti
     pc(v)->hiliteConnectedLines(a, 0, true);
     object_free(ab);
     EXPECT_EQ(pc(v)->getHilitedLines(), std::vector<t_object *>{ac});
+}
+
+// The pointer over a port lights its cords until it leaves; with the
+// command key held nothing lights.
+TEST_F(patcher_component_overlays_test, the_cords_of_the_port_under_the_pointer_light_up_while_it_stays)
+{
+    t_object *a = box("vdt_box", "10 10 40 20");
+    t_object *b = box("vdt_box", "10 80 40 20");
+    t_object *c = box("vdt_box", "90 80 40 20");
+    t_object *ab = connect(a, 0, b, 0);
+    t_object *bc_cord = connect(b, 1, c, 0);
+    t_object *v = view(false);
+    PatcherComponent *p = pc(v);
+    BoxIOComponentListener listener;
+    listener.mouseEnterOutletArea(p, p->getBoxComponent(a), 0);
+    EXPECT_EQ(p->getHilitedLines(), std::vector<t_object *>{ab});
+    listener.mouseExitOutletArea(p, p->getBoxComponent(a), 0);
+    EXPECT_TRUE(p->getHilitedLines().empty());
+    EXPECT_FALSE(p->getPatchlineComponent(ab)->isMouseOver());
+    listener.mouseEnterInletArea(p, p->getBoxComponent(c), 0);
+    EXPECT_EQ(p->getHilitedLines(), std::vector<t_object *>{bc_cord});
+    listener.mouseExitInletArea(p, p->getBoxComponent(c), 0);
+    EXPECT_TRUE(p->getHilitedLines().empty());
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::commandModifier);
+    listener.mouseEnterOutletArea(p, p->getBoxComponent(a), 0);
+    juce::ModifierKeys::currentModifiers = {};
+    EXPECT_TRUE(p->getHilitedLines().empty());
 }
 
 TEST_F(patcher_component_overlays_test, the_colour_of_the_selection_is_the_first_cords_else_the_first_boxs)

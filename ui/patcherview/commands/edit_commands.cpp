@@ -16,6 +16,7 @@
 #include "zov/symbol.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,8 +67,20 @@ bool PatcherComponent::editCommandTaken(const char *boxMessage)
         if (auto *p = dynamic_cast<PatcherComponent *>(c))
             outer = p;
     // Typing: the command is the text's (the box's own editor), never the boxes'.
-    if (outer->getEditBox())
+    if (t_object *edited = outer->getEditBox()) {
+        if (BoxComponent *b = outer->getBoxComponent(edited)) {
+            const std::string m = boxMessage;
+            if (m == "bcut")
+                b->menu_cut();
+            else if (m == "bcopy")
+                b->menu_copy();
+            else if (m == "bpaste")
+                b->menu_paste();
+            else if (m == "bclear")
+                b->menu_clear();
+        }
         return true;
+    }
     BoxComponent *focused = nullptr;
     for (juce::Component *c = juce::Component::getCurrentlyFocusedComponent(); c && !focused;
          c = c->getParentComponent())

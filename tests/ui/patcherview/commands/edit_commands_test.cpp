@@ -7,6 +7,8 @@
 
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/recording_controller.h"
+#include "ui/newobj/jmessage.h"
+#include "ui/text/textfield_component.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
@@ -45,6 +47,7 @@ protected:
     static void SetUpTestSuite()
     {
         shown_view_test::SetUpTestSuite();
+        jmessage_initclass();
         if (t_class *c = zov_test::test_box_class("ect_focusbox", JBOX_CLASSBIT16 | JBOX_COLOR, 1, 1)) {
             class_addmethod(c, fn_cast<method>(keeps_focus), "unlockedinteraction_continuousfocus", ATOM_PRIVATE, 0);
             class_addmethod(c, fn_cast<method>(box_command<k_bcut>), k_bcut, ATOM_PRIVATE, 0);
@@ -165,6 +168,50 @@ TEST_F(edit_commands_test, a_typed_box_a_focused_box_or_a_mapping_mode_keeps_the
             object_method(v, S(m));
         EXPECT_TRUE(heard().empty());
     }
+}
+
+// While a box is typed in, the commands work on its text: copy and cut take
+// the highlighted text to the clipboard, paste puts it in at the caret and
+// clear deletes the highlight; each change reaches the box's text field.
+TEST_F(edit_commands_test, the_commands_of_a_typed_box_work_on_its_text)
+{
+    t_dictionary *d =
+        zov_test::box_dictionary({{"zovclass", "message"}, {"patching_rect", "20 20 160 20"}, {"text", "alpha beta"}});
+    t_object *m = newobject_fromdictionary(patcher.patcher(), d);
+    object_free(d);
+    ASSERT_NE(m, nullptr);
+    PatcherComponent *c = show();
+    select_boxes(v, {m});
+    c->beginEditBox(m, nullptr);
+    BoxComponent *b = c->getBoxComponent(m);
+    ASSERT_TRUE(b && b->getTextField() && b->getTextField()->getEditor());
+    TextfieldTextEditor *editor = b->getTextField()->getEditor();
+    auto field_text = [&] {
+        char *text = nullptr;
+        long size = 0;
+        object_method(jbox_get_textfield(m), S("gettextptr"), &text, &size);
+        return std::string(text ? text : "");
+    };
+    struct step {
+        const char *command;
+        int from, to; // the highlight before the command
+        const char *text, *clipboard;
+    };
+    const step steps[] = {
+        {"copy", 0, 5, "alpha beta", "alpha"},
+        {"cut", 0, 6, "beta", "alpha "},
+        {"paste", 4, 4, "betaalpha ", "alpha "},
+        {"clr", 0, 4, "alpha ", "alpha "},
+    };
+    for (const step &st : steps) {
+        editor->setHighlightedRegion({st.from, st.to});
+        object_method(v, S(st.command));
+        EXPECT_EQ(editor->getText().toStdString(), st.text) << st.command;
+        EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard().toStdString(), st.clipboard) << st.command;
+        EXPECT_EQ(field_text(), st.text) << st.command;
+    }
+    EXPECT_EQ(c->getEditBox(), m);
+    EXPECT_TRUE(heard().empty());
 }
 
 // A second duplicate repeats the displacement of the first copies from the

@@ -1,0 +1,9 @@
+// The text field set-up shared by the boxes the user types into (object and
+// message boxes).
+#pragma once
+
+#include "zov/jbox.h"
+
+// Editable whenever the view is unlocked, its width fixed to the text, not
+// started by a single click, Return ending the typing.
+void typed_textfield_setup(t_jbox *box);
