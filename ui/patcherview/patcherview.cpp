@@ -2,6 +2,7 @@
 // operations (showing, locking, presentation, its rectangles) that its
 // messages and attributes share.
 #include "ui/patcherview/patcherview_internal.h"
+#include "ui/patcherview/viewcommands/view_commands.h"
 
 #include "app/prefs/preferences.h"
 #include "app/prefs/simple_prefs.h"
@@ -426,6 +427,8 @@ void patcherview_initclass(void)
     patcherview_addmouselisteners(c);
     patcherview_addeditingservices(c);
     patcherview_addfiles(c);
+    patcherview_addcommands(c);
+    patcherview_addkeycommands(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -1,0 +1,36 @@
+// The patcher view's command dispatcher, its commands and their enablers,
+// the key commands and the context menus: what their files share.
+#pragma once
+
+#include "ui/patcherview/patcherview_internal.h"
+
+namespace patcherview_detail {
+
+// The view a command acts on: the root view or the current tab's view as
+// the command's flags say, else the view itself.
+view *patcherview_commandtarget(view *x, t_symbol *cmd);
+// "updatecommand": the owner first, else the command's enabler.
+long patcherview_updatecommand(view *x, t_symbol *cmd);
+// "command" and "anything": the owner first, then the view's own command.
+t_zov_err patcherview_command(view *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+
+// The copy and paste rules of the edit commands.
+long patcherview_copy_enable(view *x, t_symbol *cmd);
+long patcherview_paste_enable(view *x, t_symbol *cmd);
+long patcherview_clear_enable(view *x, t_symbol *cmd);
+
+// Carries out "cut", "copy", "copycompressed", "paste", "contextualpaste",
+// "clr" and "dup" on the view's component.
+void patcherview_editcommand(view *x, t_symbol *cmd);
+
+// The zoom step a zoom key goes to from z per cent (direction 1 in, -1 out).
+long patcherview_zoomstep(long z, long direction);
+// The point "insertincenter" inserts at: the visible centre, stepped by 20
+// past boxes whose top-left corner lies exactly there.
+t_pt patcherview_centerinsertpoint(view *x);
+
+void patcherview_addcommands(t_class *c);
+void patcherview_addkeycommands(t_class *c);
+void patcherview_addcontextmenus(t_class *c);
+
+}
