@@ -429,6 +429,7 @@ void patcherview_initclass(void)
     patcherview_addfiles(c);
     patcherview_addcommands(c);
     patcherview_addkeycommands(c);
+    patcherview_addfindmessages(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -32,5 +32,6 @@ t_pt patcherview_centerinsertpoint(view *x);
 void patcherview_addcommands(t_class *c);
 void patcherview_addkeycommands(t_class *c);
 void patcherview_addcontextmenus(t_class *c);
+void patcherview_addfindmessages(t_class *c);
 
 }
