@@ -430,6 +430,7 @@ void patcherview_initclass(void)
     patcherview_addcommands(c);
     patcherview_addkeycommands(c);
     patcherview_addfindmessages(c);
+    patcherview_addmappingcommands(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

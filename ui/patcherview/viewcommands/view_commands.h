@@ -33,5 +33,6 @@ void patcherview_addcommands(t_class *c);
 void patcherview_addkeycommands(t_class *c);
 void patcherview_addcontextmenus(t_class *c);
 void patcherview_addfindmessages(t_class *c);
+void patcherview_addmappingcommands(t_class *c);
 
 }
