@@ -431,6 +431,7 @@ void patcherview_initclass(void)
     patcherview_addkeycommands(c);
     patcherview_addfindmessages(c);
     patcherview_addmappingcommands(c);
+    patcherview_addtoolbarmessages(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

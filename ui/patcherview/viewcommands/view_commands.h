@@ -34,5 +34,6 @@ void patcherview_addkeycommands(t_class *c);
 void patcherview_addcontextmenus(t_class *c);
 void patcherview_addfindmessages(t_class *c);
 void patcherview_addmappingcommands(t_class *c);
+void patcherview_addtoolbarmessages(t_class *c);
 
 }
