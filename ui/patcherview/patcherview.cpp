@@ -432,6 +432,7 @@ void patcherview_initclass(void)
     patcherview_addfindmessages(c);
     patcherview_addmappingcommands(c);
     patcherview_addtoolbarmessages(c);
+    patcherview_addkeymenus(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -29,7 +29,14 @@ long patcherview_zoomstep(long z, long direction);
 // past boxes whose top-left corner lies exactly there.
 t_pt patcherview_centerinsertpoint(view *x);
 
+// Where the key-command and recent menus open for a canvas point: the point
+// when it is visible, else 15 in from the visible area's top left corner.
+t_pt patcherview_menuplace(view *x, t_pt pt);
+// A canvas point on the screen.
+t_pt patcherview_toscreen(view *x, t_pt at);
+
 void patcherview_addcommands(t_class *c);
+void patcherview_addkeymenus(t_class *c);
 void patcherview_addkeycommands(t_class *c);
 void patcherview_addcontextmenus(t_class *c);
 void patcherview_addfindmessages(t_class *c);
