@@ -96,11 +96,16 @@ t_zov_err patcherview_command(view *x, t_symbol *s, long ac, t_atom *av, t_atom 
         }
         if (err != ERR_NONE || atom_getlong(rv) == 0)
             object_handlecommand(target, s, ac, av, rv);
-    } else {
-        object_handlecommand(target, s, ac, av, rv);
+        patcherview_commandupdate(target);
+        return ERR_NONE;
     }
+    method own = nullptr;
+    const bool known = object_getcommand(target, s, &own) == ERR_NONE;
+    if (known)
+        object_handlecommand(target, s, ac, av, rv);
     patcherview_commandupdate(target);
-    return ERR_NONE;
+    // A message the view has no command for stays unknown to its sender.
+    return known ? ERR_NONE : ERR_FAILED;
 }
 
 }
