@@ -2,9 +2,12 @@
 // and the logo that button shows.
 #pragma once
 
+#include "zov/types.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class BoxComponent;
+typedef struct _jpopupmenu t_jpopupmenu;
 
 class PostCircularMenu {
 public:
@@ -14,4 +17,15 @@ public:
     static bool isCanvasPointOverButton(juce::Rectangle<double> target, juce::Point<double> canvas);
     /** A filled circle with a triangle pointing right, darker when pressed or hovered. */
     static void paintLogoCircle(juce::Graphics &g, int position, int size, bool pressed, bool hovered);
+
+    /** Shows the box's menu centred on the screen position and sends the
+        chosen item's message; the chosen id, 0 for none. A chooser, when
+        given, stands in for the modal popup. */
+    static int show(t_object *box, t_object *view, juce::Point<double> position,
+                    int (*chooser)(t_jpopupmenu *, juce::Point<double>) = nullptr);
+
+private:
+    struct Showing;
+    static void makePopup(Showing &s);
+    static void popupAction(Showing &s, int result, bool searchSubmenus);
 };
