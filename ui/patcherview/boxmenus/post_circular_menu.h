@@ -24,6 +24,12 @@ public:
     static int show(t_object *box, t_object *view, juce::Point<double> position,
                     int (*chooser)(t_jpopupmenu *, juce::Point<double>) = nullptr);
 
+    /** The inlet menu of the patcher's definition ("boxinletmenu" unless its
+        "inletmenuname" names another), shown above the box; the two numbers
+        are not read. */
+    static int showInletMenu(t_object *box, t_object *view, int, int,
+                             int (*chooser)(t_jpopupmenu *, juce::Point<double>) = nullptr);
+
 private:
     struct Showing;
     static void makePopup(Showing &s);

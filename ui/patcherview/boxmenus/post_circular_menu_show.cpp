@@ -297,3 +297,51 @@ int PostCircularMenu::show(t_object *box, t_object *view, juce::Point<double> po
         popupAction(s, chosen, true);
     return chosen;
 }
+
+int PostCircularMenu::showInletMenu(t_object *box, t_object *view, int, int,
+                                    int (*chooser)(t_jpopupmenu *, juce::Point<double>))
+{
+    if (!box || !view)
+        return 0;
+    auto *patcher = static_cast<t_object *>(object_method(view, S("getpatcher")));
+    t_symbol *name = nullptr;
+    if (patcher && zgetfn(patcher, S("inletmenuname")))
+        name = static_cast<t_symbol *>(object_method(patcher, S("inletmenuname")));
+    Showing s;
+    s.box = box;
+    s.view = view;
+    s.menu = jmenu_lookup(name ? name : S("boxinletmenu"));
+    if (!s.menu || !s.menu->items)
+        return 0;
+    t_jpopupmenu *popup = jpopupmenu_create();
+    jpopupmenu_setstandardstyle(popup, 1, 0, 0);
+    long n = 500;
+    for (t_jmenuitem *item : *s.menu->items) {
+        const long number = n++;
+        t_jcommand *k = item->command;
+        if (!k || !k->enummsg)
+            continue;
+        Enumeration e = enumerate(view, k, box);
+        set_header_colour(popup, header_name(k));
+        jpopupmenu_addheader(popup, k->label ? k->label->s_name : "");
+        for (long i = 0; i < e.count && e.items; ++i) {
+            t_symbol *sym = e.items[i] ? e.items[i] : S("");
+            if (sym == S("-"))
+                jpopupmenu_addseparator(popup);
+            else
+                add_enumerated(popup, static_cast<int>((number << 16) | i | k_enumerated), sym);
+        }
+        // Shared definition items carry the inlet menu's numbers from now on.
+        item->cmdid = number;
+        release(e);
+        if (e.data) {
+            sysmem_freeptr(s.data[k->message]);
+            s.data[k->message] = e.data;
+        }
+    }
+    s.popup = popup;
+    const int chosen = chooser ? chooser(popup, {}) : jpopupmenu_popup_abovebox(popup, box, view, 0, 0);
+    if (chosen)
+        popupAction(s, chosen, false);
+    return chosen;
+}

@@ -81,7 +81,8 @@ protected:
         class_addmethod(c, fn_cast<method>(chosen_message), "pvcm_list", ATOM_VARARGS, 0);
         t_dictionary *d = dictionary_fromjson(
             "{ \"commands\" : [ { \"message\" : \"pvcm_list\", \"label\" : \"List\", \"target\" : \"owner\", \"enummsg\" : \"pvcm_enum\" } ],"
-            " \"menus\" : [ { \"id\" : \"modifymenu\", \"label\" : \"M\", \"commands\" : [ \"-\", \"pvcm_list\" ] } ] }");
+            " \"menus\" : [ { \"id\" : \"modifymenu\", \"label\" : \"M\", \"commands\" : [ \"-\", \"pvcm_list\" ] },"
+            " { \"id\" : \"boxinletmenu\", \"label\" : \"I\", \"commands\" : [ \"pvcm_list\" ] } ] }");
         ASSERT_NE(d, nullptr);
         jmenu_interface_fromdictionary(d);
         object_free(d);
@@ -147,6 +148,19 @@ TEST_F(post_circular_menu_show_test, a_menu_whose_enumeration_gives_nothing_is_n
     EXPECT_EQ(PostCircularMenu::show(b, v, {100, 100}, chooser), 0);
     EXPECT_TRUE(s_shown.empty());
     EXPECT_TRUE(s_heard.empty());
+    object_free(v);
+}
+
+TEST_F(post_circular_menu_show_test, the_inlet_menu_numbers_its_items_from_500)
+{
+    t_object *b = newobject_sprintf(patcher, "@zovclass message @patching_rect 10 10 50 20");
+    t_object *v = make();
+    s_items = {"a", "-", "b"};
+    const int b_id = (500 << 16) | 2 | 0x40000000;
+    s_choose = b_id;
+    EXPECT_EQ(PostCircularMenu::showInletMenu(b, v, 0, 0, chooser), b_id);
+    EXPECT_EQ(s_shown, (std::vector<std::string>{"[List]", "a 500:0", "-", "b 500:2"}));
+    EXPECT_EQ(s_heard, (std::vector<std::string>{"pvcm_list 2 b data"}));
     object_free(v);
 }
 
