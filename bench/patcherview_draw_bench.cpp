@@ -9,6 +9,7 @@
 //   patcherview_draw_bench --frames N     N repaints, for bench/count-instructions
 //   patcherview_draw_bench --picture FILE one frame written as PNG
 #include "app/themes/themes.h"
+#include "bench/bench_cords.h"
 #include "app/toolkit/toolkit.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher.h"
@@ -40,18 +41,13 @@
 
 namespace {
 
-constexpr int kBoxes = 1000;
-constexpr int kWidth = 1600, kHeight = 1000;
-constexpr int kColumns = 40;
-
-juce::JUCEApplicationBase *no_application()
-{
-    return nullptr;
-}
+using zov_bench::kChainBoxes;
+constexpr int kBoxes = kChainBoxes;
+constexpr int kWidth = zov_bench::kChainWidth, kHeight = zov_bench::kChainHeight;
 
 juce::Point<float> place(int i)
 {
-    return {static_cast<float>((i % kColumns) * 40), static_cast<float>((i / kColumns) * 40)};
+    return zov_bench::chain_place(i);
 }
 
 size_t heap_in_use()
@@ -60,43 +56,15 @@ size_t heap_in_use()
     return m.uordblks + m.hblkhd;
 }
 
-// The patcher of boxes, each box's first outlet to the next box's first
-// inlet (and the last back to the first), and its unlocked view.
-struct generated {
+// The chained patcher and its view, whose heap is counted.
+struct generated : zov_bench::chained_patcher {
     generated()
     {
-        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
-        std::vector<t_object *> boxes;
-        for (int i = 0; i < kBoxes; ++i) {
-            const juce::Point<float> p = place(i);
-            boxes.push_back(newobject_sprintf(patcher, "@zovclass newobj @text \"t b b\" @patching_rect %g %g 40 25",
-                                              p.x, p.y));
-        }
-        method connect = zgetfn(patcher, gensym("connect"));
-        for (int i = 0; connect && i < kBoxes; ++i) {
-            t_atom args[4];
-            atom_setobj(args, boxes[static_cast<size_t>(i)]);
-            atom_setlong(args + 1, 0);
-            atom_setobj(args + 2, boxes[static_cast<size_t>((i + 1) % kBoxes)]);
-            atom_setlong(args + 3, 0);
-            fn_cast<long (*)(t_object *, t_symbol *, long, t_atom *)>(connect)(patcher, gensym("connect"), 4, args);
-        }
-        jpatcher_set_locked(patcher, 0);
         const size_t before = heap_in_use();
-        t_atom av[2];
-        atom_setobj(av, patcher);
-        atom_setsym(av + 1, gensym(""));
-        view = static_cast<t_patcherview *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, av));
-        // Shown: boxes lay their text out for a visible view.
-        patcherview_set_visible(&view->ob, 1);
-        view->patchercomponent->setBounds(0, 0, kWidth, kHeight);
-        view->patchingmargin = 0;
-        view->patchercomponent->doUpdateBounds(true, false);
-        view->patchercomponent->scrollViewportTo({0, 0}, false);
+        make_view();
         frame();
         viewHeap = heap_in_use() - before;
     }
-    ~generated() { object_free(patcher); }
 
     // One frame of the whole component.
     void frame()
@@ -116,8 +84,6 @@ struct generated {
         }
     }
 
-    t_object *patcher = nullptr;
-    t_patcherview *view = nullptr;
     juce::Image image{juce::Image::ARGB, kWidth, kHeight, true, juce::SoftwareImageType()};
     size_t viewHeap = 0;
 };
@@ -184,30 +150,22 @@ BENCHMARK(BM_repaint_unchanged)->Unit(benchmark::kMillisecond);
 
 }
 
+// The interface's colours, as the program reads them at start-up.
+void load_colours()
+{
+    short path = 0;
+    char name[MAX_PATH_CHARS] = "";
+    if (path_frompathname(ZOV_SOURCE_DIR "/app/data/interfaces", &path, name) == 0) {
+        jcolor_interface_fromfile("zovcolors.json", path);
+        if (path_frompathname(ZOV_SOURCE_DIR "/app/data/interfaces/themes", &path, name) == 0)
+            jcolor_loadtheme("default.zovtheme", path, 2);
+    }
+}
+
 int main(int argc, char **argv)
 {
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "patcherview_draw_bench needs a display: run it under scripts/with-display\n");
+    if (!zov_bench::start_chained_bench("patcherview_draw_bench", load_colours))
         return 1;
-    }
-    zov_core_init(0x20);
-    juce::JUCEApplicationBase::createInstance = &no_application;
-    patcherview_initjuce();
-    // The interface's colours, as the program reads them at start-up.
-    {
-        short path = 0;
-        char name[MAX_PATH_CHARS] = "";
-        if (path_frompathname(ZOV_SOURCE_DIR "/app/data/interfaces", &path, name) == 0) {
-            jcolor_interface_fromfile("zovcolors.json", path);
-            if (path_frompathname(ZOV_SOURCE_DIR "/app/data/interfaces/themes", &path, name) == 0)
-                jcolor_loadtheme("default.zovtheme", path, 2);
-        }
-    }
-    zov_patcher_init();
-    zov_patcher_internals_init();
-    zov_internals_init();
-    jnewobj_initclass();
-    patcherview_initclass();
     {
         generated patch;
         s_patch = &patch;
@@ -227,7 +185,6 @@ int main(int argc, char **argv)
         }
         s_patch = nullptr;
     }
-    patcherview_uninitjuce();
-    zov_core_deinit();
+    zov_bench::stop_chained_bench();
     return 0;
 }

@@ -1,8 +1,10 @@
 // What the editor asks of the application: the labels of menu commands and
-// menus that name transactions, and the workspace's restoring state.
+// menus that name transactions, the workspace's restoring state and the
+// editing preferences.
 #include "app/interface/editing_labels.h"
 
 #include "app/interface/jmenu_records.h"
+#include "app/prefs/preferences.h"
 #include "app/services/zovworkspace.h"
 #include "ui/editing/editing_services.h"
 #include "zov/jmenu.h"
@@ -21,6 +23,11 @@ t_symbol *menu_label(t_symbol *menu)
     return m ? m->label : nullptr;
 }
 
+long preference(const char *name)
+{
+    return preferences_class() ? static_cast<long>(preferences_getlong(name)) : 0;
+}
+
 long restoring()
 {
     long flag = 0;
@@ -31,6 +38,6 @@ long restoring()
 
 void zovapp_editing_services_init()
 {
-    static const zov_editing::editing_services services{command_label, menu_label, restoring};
+    static const zov_editing::editing_services services{command_label, menu_label, restoring, preference};
     zov_editing::editing_services_set(&services);
 }

@@ -225,6 +225,21 @@ void zov_selecttextonclick_set(bool on)
     g_prefs.selecttextonclick_patching = on ? 1 : 0;
 }
 
+bool zov_autofixwidth_get()
+{
+    return g_prefs.autofixwidth != 0;
+}
+
+bool zov_segpatchcords_get()
+{
+    return g_prefs.segpatchcords != 0;
+}
+
+void zov_segpatchcords_set(bool on)
+{
+    g_prefs.segpatchcords = on ? 1 : 0;
+}
+
 double zov_importfontscale()
 {
     return s_settings.importfontscale;

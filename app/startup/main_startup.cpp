@@ -50,6 +50,8 @@
 #include "patcher/styles/fontmap.h"
 #include "platform/clipboard/clipboard_class.h"
 #include "ui/datatree/jdatatree.h"
+#include "ui/dictview/dictview.h"
+#include "ui/draglist/draglist.h"
 #include "ui/jed/jed.h"
 #include "ui/net/jurl.h"
 #include "ui/popupholder/jpopupholder.h"
@@ -81,6 +83,8 @@
 #pragma weak patcherview_initclass
 #pragma weak jipcwrapper_initclass
 #pragma weak jdatatree_initclass
+#pragma weak dictview_initclass
+#pragma weak draglist_initclass
 #pragma weak jpopupholder_initclass
 
 const char *g_zovapp_commandline = "";
@@ -192,6 +196,10 @@ void jpatcher_api_init(void)
     // The data tree's classes come with the toolkit's library.
     if (jdatatree_initclass)
         startup_timed("jdatatree_initclass", "", jdatatree_initclass);
+    if (dictview_initclass)
+        startup_timed("dictview_initclass", "", dictview_initclass);
+    if (draglist_initclass)
+        startup_timed("draglist_initclass", "", draglist_initclass);
     startup_timed("jdrag_initclass", "", jdrag_initclass);
     startup_timed("jed_initclass", "", jed_initclass);
     if (jipcwrapper_initclass)

@@ -104,6 +104,9 @@ ZOV_API char patcherview_get_locked(t_object *pv);
 ZOV_API t_zov_err patcherview_set_locked(t_object *pv, char c);
 ZOV_API double patcherview_get_zoomfactor(t_object *pv);
 ZOV_API t_zov_err patcherview_set_zoomfactor(t_object *pv, double z);
+/* Steps the zoom through the view's table (zoom 0) or sets it (zoom as a
+   factor), keeping the canvas point, when given, in place. Editors only. */
+ZOV_API void patcherview_zoom_aroundpoint(t_object *pv, long zoomIn, const t_pt *point, double zoom);
 ZOV_API t_object *patcherview_get_nextview(t_object *pv);
 ZOV_API t_object *patcherview_get_patcher(t_object *pv);
 ZOV_API t_object *patcherview_get_topview(t_object *pv);

@@ -145,6 +145,64 @@ ZOV_API t_zov_err jpatchercontroller_setpatcherattr(t_object *x, t_symbol *attrn
 /* which: 0 the undo list, 1 the do list. */
 ZOV_API long jpatchercontroller_saveattr(t_object *x, long which, long count, t_atom *boxes, t_symbol *attrname);
 ZOV_API long jpatchercontroller_savepatcherattr(t_object *x, long which, t_symbol *attrname);
+/* Sends the patcher "moveboxes": 0, or -1 when nothing was sent. */
+ZOV_API long jpatchercontroller_moveboxes(t_object *x, long count, t_atom *boxes, t_symbol *rectname, double dx,
+                                          double dy);
+/* Fits the box's width in the view's mode, or in both of its layouts. */
+ZOV_API void jpatchercontroller_dofixwidth(t_object *box, t_object *view);
+/* Cord path edits, recorded as the cords' "midpoints": 0, or -1 when the
+   cord does not resolve. */
+ZOV_API long jpatchercontroller_movelines(t_object *x, long firststep, long count, t_atom *cords, double dx,
+                                          double dy);
+ZOV_API long jpatchercontroller_movesegment(t_object *x, t_atom *cord, long firststep, long index, double a,
+                                            double b);
+ZOV_API long jpatchercontroller_removesegment(t_object *x, t_atom *cord, long index);
+/* Records the boxes' stacking order as one "setzorder" into the list (the
+   do list appends, any other inserts at the front). */
+ZOV_API long jpatchercontroller_savezorders(t_object *x, t_invocation_list *list, long count, t_atom *boxes);
+ZOV_API void jpatchercontroller_modifyzorder_imp(t_object *x, t_symbol *command, t_symbol *message,
+                                                 t_symbol *attribute, long count, t_atom *boxes);
+/* Straightens the cords among the boxes that leave outlet 0 or enter
+   inlet 0; the result of collecting them. */
+ZOV_API long jpatchercontroller_alignconnections_imp(t_object *x, t_symbol *selector, long count, t_atom *boxes);
+/* ---- Objects and cords ---- */
+/* The recorded forms; null when nothing resolves. A refresh flag of 0 or 1
+   leads "removeobjects"; -1 leaves it out. */
+ZOV_API t_invocation *jpatchercontroller_create_newobjects_invocation(t_object *x, long flags, long count,
+                                                                      t_atom *boxes);
+ZOV_API t_invocation *jpatchercontroller_create_newlines_invocation(t_object *x, long count, t_atom *cords);
+ZOV_API t_invocation *jpatchercontroller_create_removeobjects_invocation(t_object *x, long refresh, long count,
+                                                                         t_atom *boxes);
+ZOV_API t_invocation *jpatchercontroller_create_removelines_invocation(t_object *x, long count, t_atom *cords);
+ZOV_API long jpatchercontroller_match_newobjects(t_invocation *stored, t_invocation *added);
+/* Command null: the open one. */
+ZOV_API long jpatchercontroller_saveboxes(t_object *x, t_undoable_command *command, t_invocation_list *list,
+                                          long flags, long count, t_atom *boxes);
+ZOV_API long jpatchercontroller_refreshboxes(t_object *x, t_undoable_command *command, t_invocation_list *list,
+                                             long flags, long count, t_atom *boxes);
+ZOV_API long jpatchercontroller_savelines(t_object *x, t_invocation_list *list, long count, t_atom *cords);
+ZOV_API long jpatchercontroller_processnewobjects(t_object *x, t_object *view, long flags);
+ZOV_API long jpatchercontroller_processnewgroups(t_object *x);
+ZOV_API long jpatchercontroller_removeobjects(t_object *x, long count, t_atom *boxes);
+ZOV_API long jpatchercontroller_removelines(t_object *x, long count, t_atom *cords);
+ZOV_API long jpatchercontroller_beginentertext(t_object *x, t_atom *box);
+ZOV_API long jpatchercontroller_entertext(t_object *x, t_atom *box, long fitwidth, const char *text);
+ZOV_API long jpatchercontroller_savetext(t_object *x, t_invocation_list *list, t_atom *box, long entertext,
+                                        long retokenize);
+ZOV_API long jpatchercontroller_replaceboxes(t_object *x, struct dictionary *d, long count, t_atom *boxes,
+                                             long flags);
+ZOV_API long jpatchercontroller_applyboxprototype(t_object *x, t_object *box, t_symbol *name, long flags);
+ZOV_API long jpatchercontroller_copytodictionary(t_object *x, long count, t_atom *boxes, struct dictionary **out);
+ZOV_API long jpatchercontroller_copyboxes(t_object *x, long count, t_atom *boxes, long compressed);
+ZOV_API long jpatchercontroller_cutboxes(t_object *x, long count, t_atom *boxes);
+ZOV_API long jpatchercontroller_paste(t_object *x);
+ZOV_API long jpatchercontroller_pasteat(t_object *x, double px, double py);
+ZOV_API long jpatchercontroller_pastefrombinbuf(t_object *x, void *binbuf, long hasheader, long flags);
+ZOV_API long jpatchercontroller_pastefromdictionary(t_object *x, struct dictionary *d, long flags);
+ZOV_API long jpatchercontroller_duplicateboxes(t_object *x, long count, t_atom *boxes);
+ZOV_API long jpatchercontroller_connectobjects(t_object *x, t_object *src, long outlet, t_object *dst, long inlet,
+                                               t_symbol *key);
+ZOV_API long jpatchercontroller_completeconnection(t_object *x, t_object *cord, t_object *box, long index);
 ZOV_API t_zov_err jpatchercontroller_setcolorattr(t_object *x, long count, t_atom *boxes, t_symbol *attrname,
                                                   long inherit, const t_jrgba *color);
 

@@ -484,16 +484,21 @@ void style_remove(t_object *x, t_symbol *name, long deletefile)
     short folder = style_getlibrarypath();
     if (!folder)
         return;
-    // A style name is only a file name inside the library folder: one that
-    // would reach another folder names no library file.
-    const std::string_view n = name->s_name;
-    if (n.empty() || n.find('/') != n.npos || n == "." || n == "..") {
+    if (!style_isfilename(name)) {
         error("error deleting style %s: not a style file name", name->s_name);
         return;
     }
     std::string file = std::string(name->s_name) + ".zovstyle";
     if (short err = path_deletefile(file.c_str(), folder))
         error("error %d deleting style %s", err, name->s_name);
+}
+
+// A style name is only a file name inside the library folder: one that
+// would reach another folder names no library file.
+long style_isfilename(t_symbol *name)
+{
+    const std::string_view n = name && name->s_name ? name->s_name : "";
+    return !(n.empty() || n.find('/') != n.npos || n == "." || n == "..");
 }
 
 hashtab *style_gethashtab(t_object *x, long create)

@@ -27,8 +27,17 @@ ZOV_API void style_clearrename(t_object *patcher);
 ZOV_API t_symbol *style_getrename(t_object *patcher, t_symbol *oldname);
 ZOV_API short style_getlibrarypath(void);
 ZOV_API short style_prefslibrarypath(void);
-// Loads the saved style library; the library's files are not read yet.
+// Reads the factory "styles" folder, the library folder, the packages'
+// "styles" folders and the preferences' style folder.
 ZOV_API void style_restorelibrary(void);
+// Writes every dirty library style as "NAME.zovstyle" into the library
+// folder; a name that is no file name there is refused and stays dirty.
+ZOV_API void style_savelibrary(void);
+// Reads the folder's style files and its subfolders ("greenroom" ones into
+// the greenroom set when reading factory styles).
+ZOV_API void style_loadstylesfromfolder(short path, long factory, long greenroom);
+// A style name that names a file inside the library folder.
+ZOV_API long style_isfilename(t_symbol *name);
 ZOV_API void style_fixup(short librarypath);
 ZOV_API long object_style_identical(long count, t_object **objects);
 ZOV_API void style_dump(t_object *x);

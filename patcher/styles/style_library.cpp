@@ -75,4 +75,3 @@ void style_fixup(short librarypath)
 
 }
 
-void style_restorelibrary(void) {}

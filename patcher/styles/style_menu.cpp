@@ -11,6 +11,7 @@
 #include "zov/hashtab.h"
 #include "zov/jpatcher_api.h"
 #include "zov/obex.h"
+#include "zov/style.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -176,6 +177,41 @@ void style_addtolibrary(t_object *owner, t_object *patcher, t_symbol *name)
     style_setdirty(copy, 1);
     // The one it replaces may still be in use by a menu or a box.
     style_store(nullptr, name, copy);
+    style_savelibrary();
+}
+
+void style_handlemenu(t_object *context, long id, t_symbol **chosen)
+{
+    style_initclass();
+    if (!chosen)
+        return;
+    *chosen = nullptr;
+    if (id < 0)
+        return;
+    if (id < 2000) {
+        *chosen = _sym_nothing;
+        return;
+    }
+    // The same sorted lists the menu was built from.
+    long count = 0;
+    t_symbol **names = nullptr;
+    long index = 0;
+    if (id >= 6000) {
+        style_getfactorynames(&count, &names);
+        index = id - 6000;
+    } else if (id >= 4000) {
+        style_getnames(nullptr, &count, &names);
+        index = id - 4000;
+    } else {
+        style_getnames(context, &count, &names);
+        index = id - 2000;
+    }
+    if (index < count)
+        *chosen = names[index];
+    if (names)
+        sysmem_freeptr(names);
+    if (*chosen && id >= 4000 && id < 6000)
+        style_merge(context, chosen);
 }
 
 void style_getfactorygreenroomnames(long *count, t_symbol ***names)

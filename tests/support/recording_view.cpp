@@ -86,6 +86,22 @@ void view_setprogress(view *v, double fraction)
     note(v, "setprogress " + std::to_string(fraction));
 }
 
+void view_getvisiblecanvasrect(view *v, t_rect *r)
+{
+    *r = {v->canvas[0], v->canvas[1], v->canvas[2], v->canvas[3]};
+}
+
+void view_scrollviewtoshow(view *v, t_rect *r, long)
+{
+    note(v, "scrollviewtoshow " + std::to_string(static_cast<long>(r->x)) + " " +
+                std::to_string(static_cast<long>(r->y)));
+}
+
+void view_begineditbox(view *v, t_symbol *, long, t_atom *)
+{
+    note(v, "begineditbox");
+}
+
 t_zov_err objects_get(const std::vector<t_object *> &list, long *ac, t_atom **av)
 {
     char alloc = 0;
@@ -182,6 +198,9 @@ t_class *view_class()
         class_addmethod(k, fn_cast<method>(view_topmost), "topmost", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(view_notify), "notify", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(view_setprogress), "setprogress", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(view_getvisiblecanvasrect), "getvisiblecanvasrect", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(view_scrollviewtoshow), "scrollviewtoshow", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(view_begineditbox), "begineditbox", ATOM_VARARGS, 0);
         struct field {
             const char *name;
             long offset;

@@ -2,7 +2,8 @@
 // message the patcher sends it and carries the view attributes the patcher
 // reads (visible, locked, presentation, window ownership, owner, selected
 // boxes and cords, the visible canvas rectangle, the zoom and the
-// interaction switches hit testing reads).
+// interaction switches hit testing reads), and answers the visible canvas
+// rectangle, logging the scrolls and box edits asked of it.
 #pragma once
 
 #include "zov/types.h"

@@ -2,6 +2,7 @@
 // attributes. Each records the old state into the open command's undo list
 // and the new into its do list, and is the message undo and redo call.
 #include "ui/editing/controller_messages.h"
+#include "ui/editing/editing_view_services.h"
 #include "ui/editing/undo_records.h"
 
 #include "core/object/messages/dispatch.h"
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using zov_editing::editing_view_services_get;
 
 t_symbol *sym_of(const char *s)
 {
@@ -176,6 +179,10 @@ void *setboxrect_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *a
     const long flags = static_cast<long>(atom_getlong(av + 1));
     t_object *box = resolve(x, av + 2);
     const bool record = recording(x);
+    // Undo and redo show what they moved (a replayed log has no one to
+    // show it to).
+    if (!record && x->view && !x->manager->replaying)
+        editing_view_services_get().patcherview_addboxestoselection(x->view, 1, av + 2);
     bool opened = false;
     if (record && (flags & 1)) {
         jpatchercontroller_begintransaction_localized(&x->ob, setboxrect_sym());

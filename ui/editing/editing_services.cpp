@@ -14,8 +14,18 @@ long never_restoring()
     return 0;
 }
 
-const editing_services k_kernel{no_label, no_label, never_restoring};
+long no_preference(const char *)
+{
+    return 0;
+}
+
+const editing_services k_kernel{no_label, no_label, never_restoring, no_preference};
 editing_services s_services = k_kernel;
+
+void no_context(t_object *) {}
+
+const editing_clipboard_context k_no_context{no_context, no_context};
+editing_clipboard_context s_context = k_no_context;
 
 }
 
@@ -28,11 +38,27 @@ void editing_services_set(const editing_services *services)
         s_services.menu_label = no_label;
     if (!s_services.restoring)
         s_services.restoring = never_restoring;
+    if (!s_services.preference)
+        s_services.preference = no_preference;
 }
 
 const editing_services &editing_services_get()
 {
     return s_services;
+}
+
+void editing_clipboard_context_set(const editing_clipboard_context *context)
+{
+    s_context = context ? *context : k_no_context;
+    if (!s_context.begin)
+        s_context.begin = no_context;
+    if (!s_context.end)
+        s_context.end = no_context;
+}
+
+const editing_clipboard_context &editing_clipboard_context_get()
+{
+    return s_context;
 }
 
 }

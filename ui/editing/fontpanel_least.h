@@ -2,6 +2,7 @@
 // exists: "set" keeps the targets, "show" is counted.
 #pragma once
 
+#include "zov/dictionary.h"
 #include "zov/types.h"
 
 #include <vector>
@@ -10,8 +11,11 @@ extern "C" {
 
 // The one panel object (made on first use).
 ZOV_API t_object *fontpanel_getinstance(void);
-// Adds a favourite font unless empty or present: the panel's own object
-// brings it (callers test for it).
+// The font lists, in memory until the panel's own object brings its files;
+// the names are the keys. With the flag, a copy keeping the fixed-width fonts.
+ZOV_API t_dictionary *fontpanel_getrecent(long fixedwidth);
+ZOV_API t_dictionary *fontpanel_getfavorites(void);
+// Adds a favourite font unless empty or present.
 ZOV_API void fontpanel_addfavorite(t_symbol *name);
 
 }

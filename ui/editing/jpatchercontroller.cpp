@@ -1,6 +1,7 @@
 // The editing controller of one patcher: transactions, their names, undo
 // and redo from the editor, and the loadbangs held back during edits.
 #include "ui/editing/controller_messages.h"
+#include "ui/editing/controller_objects.h"
 #include "ui/editing/controller_testing.h"
 #include "ui/editing/editing_services.h"
 #include "ui/editing/undo_records.h"
@@ -265,32 +266,27 @@ void register_messages(t_class *c)
     class_addmethod(c, fn_cast<method>(undo_method), "undo", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(redo_method), "redo", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(restoreundofromdictionary), "restoreundofromdictionary", ATOM_PRIVATE, 0);
-    // Later stages fill these in; until then defaults, geometry beyond the
-    // rectangle, objects and cords, dependencies, snapshots, banks, groups
-    // and mappings are taken and ignored (copy, cut, paste and duplicate
-    // apply at once, through the patcher, where it offers them).
+    // Later stages fill these in; until then defaults, dependencies,
+    // snapshots, banks, groups and mappings are taken and ignored.
     class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *, long, t_object **) {}), "setdefaults",
                     ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(moveboxes_message), "moveboxes", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(sizeboxes_message), "sizeboxes", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_editing::setboxrect_message), "setboxrect", ATOM_VARARGS, 0);
-    add_list_messages(c, {"fixwidth", "alignboxes", "alignboxes_specific", "distribute", "setzorder", "bringtofront",
-                          "sendtoback", "bringforward", "sendbackward", "includebg", "excludebg"});
-    add_list_messages(c, {"newobjects", "removeobjects", "entertext", "settext", "copy", "cut", "paste",
-                          "pastereplace", "replace", "duplicate"});
+    zov_editing::register_geometry_messages(c);
+    zov_editing::register_zorder_messages(c);
+    zov_editing::register_newobject_messages(c);
+    zov_editing::register_retype_messages(c);
+    zov_editing::register_clipboard_messages(c);
+    zov_editing::register_replace_message(c);
+    zov_editing::register_duplicate_message(c);
     class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *x, t_atom_long v) {
                         jpatchercontroller_disableoffset(&x->ob, static_cast<long>(v));
                     }),
                     "disableoffset", ATOM_LONG, 0);
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *) -> void * { return nullptr; }), "createobject",
-                    ATOM_PRIVATE, 0);
-    add_list_messages(c, {"newlines"});
-    class_addmethod(c, fn_cast<method>(zov_editing::removelines_message), "removelines", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(zov_editing::completeconnection_message), "completeconnection", ATOM_VARARGS,
-                    0);
-    add_list_messages(c, {"alignlines", "route"});
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *) -> void * { return nullptr; }), "connectobjects",
-                    ATOM_PRIVATE, 0);
+    zov_editing::register_createobject_message(c);
+    zov_editing::register_line_messages(c);
+    zov_editing::register_connectobjects_method(c);
     add_list_messages(c, {"hide", "show", "ignoreclick", "respondtoclick", "addtopresentation",
                           "removefrompresentation"});
     class_addmethod(c, fn_cast<method>(zov_editing::setattr_message), "setattr", ATOM_VARARGS, 0);

@@ -59,6 +59,7 @@ void jpatchline_edit_register(t_class *c)
 {
     class_replacemethod(c, fn_cast<method>(completeconnection_method), "completeconnection", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_hittest), "hittest", ATOM_VARARGS_RESULT, 0);
+    class_addmethod(c, fn_cast<method>(jpatchline_movesegment), "movesegment", ATOM_VARARGS_RESULT, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_route), "route", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatchline_movementcost), "movementcost", ATOM_PRIVATE, 0);
 }

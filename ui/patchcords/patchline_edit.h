@@ -27,6 +27,9 @@ long juce_lineIntersection(float x1, float y1, float x2, float y2, float x3, flo
 // "hittest" x y width height: the first segment meeting the rectangle, or -1,
 // in the result; -1 itself with fewer than four values or no cached path.
 t_zov_err jpatchline_hittest(t_jpatchline *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+// "movesegment" index dx dy [free]: corners index - 1 and index move; 0, or
+// -1 with fewer than three values or an index outside 1 ... corners - 1.
+t_zov_err jpatchline_movesegment(t_jpatchline *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
 
 /* Routing. */
 void jpatchline_route_init(t_jpatchline *x);

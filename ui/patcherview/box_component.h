@@ -88,6 +88,14 @@ public:
     virtual bool doesDisplayPatcherView() const { return false; }
     virtual void forgetContainedComponent() {}
     TextfieldComponent *getTextField() const { return textField.get(); }
+    /** Starts editing the text when the box may be edited; false when not (box_component_text.cpp). */
+    bool beginEdit(const juce::KeyPress *key = nullptr);
+    void endEdit();
+    bool canCutOrCopyTextEditing() const;
+    /** The editor's text: to the object's "settext", then the bounds again. */
+    void textfieldComponentNotifyTextChanged(const char *text);
+    /** A press in the editor: "mousedownonchar" with the caret, its character and word. */
+    void textfieldComponentMouseDownOnCharacter(int position, int character, const juce::String &word);
 
     /* Drops and tooltips. */
     /** Drags go to the box, with the view (box_component_drop.cpp). */

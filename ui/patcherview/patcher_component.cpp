@@ -165,6 +165,7 @@ PatcherComponent::~PatcherComponent()
     auto &live = live_components();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     editBox = nullptr;
+    boxScaling.reset();
     sizingComponents.clear();
     cordSelection.deselectAll();
     while (!cordComponents.empty())

@@ -8,6 +8,7 @@
 #include "ui/dragdrop/drag_recipient.h"
 #include "ui/patcherview/alignment_guide_component.h"
 #include "ui/patcherview/box_component.h"
+#include "ui/patcherview/box_scaling_component.h"
 #include "ui/patcherview/box_sizing_component.h"
 #include "ui/patcherview/patchline_component.h"
 #include "ui/patcherview/selectable_component.h"
@@ -27,6 +28,8 @@
 
 #include <memory>
 #include <vector>
+
+struct t_pvselinfo;
 
 class PatcherComponent : public juce::Component,
                          public DragRecipient,
@@ -146,7 +149,7 @@ public:
     bool getPresentation() const;
     /** A box takes part in auto-lock unless it ignores clicks or declines it. */
     bool getAutoLockUnselected(t_object *box) const;
-    /** The colour of the selection: none here (0). */
+    /** The colour of the first selected cord, else box: 1 when one was read. */
     long getColorOfSelection(t_jrgba *color) const;
 
     /* Selection. */
@@ -165,7 +168,8 @@ public:
     /** 1 deselects the boxes, 2 the cords, anything else nothing. */
     void deselectAll(int which);
     void updateSelectedBoxesForView() { boxSelection.updateSelectionForView(); }
-    void notifySelectionChanged(t_symbol *) {}
+    /** Forgets the last duplicate span and marks a canvas drag's selection as changed. */
+    void notifySelectionChanged(t_symbol *kind);
     /** The box whose object takes the pointer in an unlocked view, or null. */
     BoxComponent *getCurrentUseBox() const { return currentUseBox.getComponent(); }
     /** Makes the box the use box, repainting the old and the new one. */
@@ -242,10 +246,84 @@ public:
     bool isTrackingGesture() const noexcept { return mouseIsDown; }
     /** The near hit the pointer last found (a _HitTestResult). */
     int getNearHit() const noexcept { return nearHit; }
-    /** Cords being drawn from the pointer: none yet. */
-    bool hasPendingLines() const noexcept { return false; }
+    /** Cords being drawn from the pointer. */
+    bool hasPendingLines() const noexcept { return !pendingCords.empty(); }
     BoxComponent *getHoveredBox() const { return hoveredBox.getComponent(); }
+    /** Records what the pointer is near, telling the listeners what it left and entered. */
     void updateMouseNearParameters(int hit, juce::Component *near, long index);
+    juce::Component *getNearComponent() const { return nearComponent.getComponent(); }
+    long getNearIndex() const noexcept { return nearIndex; }
+
+    /* Connecting boxes and editing cords (patcher_component_cords.cpp). */
+
+    /** Records the event's canvas position, newest first, ten at most. */
+    void addMousePositionToHistory(const juce::MouseEvent &e);
+    /** A new pending cord from the box's outlet (or to its inlet), or null. */
+    t_object *startConnecting(t_object *box, long index, bool fromOutlet);
+    /** A corner at the loose end (segmented mode). */
+    void insertPendingLineEndpoint(t_object *cord, juce::Point<double> contentPoint);
+    /** Moves the loose ends to the content point and chooses the target. */
+    void updatePendingLinesEndpoint(juce::Point<double> contentPoint);
+    /** Chooses the inlet or outlet the pending cords would connect to. */
+    void updateHighlightedInletOrOutlet(double x, double y);
+    /** The first drag on a cord-end handle: the selected cords with that end become pending. */
+    void handleDragConnection(const juce::MouseEvent &e);
+    /** The cord component under the event, or null; its segment in `segment`. */
+    PatchlineComponent *getPatchLineForMouseEvent(const juce::MouseEvent &e, long &segment);
+    void handleClickOnPatchline(const juce::MouseEvent &e, PatchlineComponent *cord, long segment);
+    /** One drag step of the clicked cord segment. */
+    void handleDragPatchline(const juce::MouseEvent &e);
+    /** Connects the pending cords to the inlet or outlet the pointer is near. */
+    void finishPendingLine(const juce::MouseEvent &e);
+    /** Frees the pending cords and closes the gesture's transaction. */
+    void abandonPendingLine(bool atOnce);
+    /** The pending cord objects, oldest first. */
+    std::vector<t_object *> getPendingCords() const;
+    bool isSegmentedConnecting() const noexcept { return segmentedConnecting; }
+    bool isContinuedConnecting() const noexcept { return continuedConnecting; }
+    /** The cord-end handle under the pointer (set by the handle's enter and exit). */
+    void setActiveCordHandle(PatchlineHandleComponent *handle);
+    PatchlineHandleComponent *getActiveCordHandle() const { return activeCordHandle.getComponent(); }
+    /** A freed cord leaves the pending list and the segment drag. */
+    void forgetPendingCord(t_object *cord);
+    /** The pointer is near nothing once what it was near goes (no listener is told). */
+    void forgetNear(juce::Component *going);
+
+    /* A box dropped onto a cord (patcher_component_splice.cpp). */
+
+    /** After a move step: the cord under the one shift-dragged box that could run through it. */
+    void handleDragBoxOverLineHitTest();
+    void clearDragBoxOverLineState();
+    /** The release: the box goes into the cord, which keeps its colour and corners. */
+    void handleDragBoxOverLineMouseUp();
+    PatchlineComponent *getCordUnderDraggedBox() const { return cordUnderDraggedBox.getComponent(); }
+
+    /* The canvas: events no box took, cords being drawn, clicks on cords
+       and their handles (canvas/canvas_mouse.cpp). */
+
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &) override {}
+    void mouseMagnify(const juce::MouseEvent &e, float scale) override;
+    /** Scrolls while a drag leaves the visible area (box drags too). */
+    void handleDragAutoScroll(const juce::MouseEvent &e);
+    /** Moves the view by the drag since the last step. */
+    void handleDragScroll(const juce::MouseEvent &e);
+    void repaintDragRect();
+    /** Selects the eligible boxes (cords) touching the content rectangle, all without one. */
+    void selectWithin(bool doBoxes, bool doCords, const juce::Rectangle<int> *rect, bool toggle);
+    /** Whether the pointer lies on the window-size outline; the caller clears the flags. */
+    void canSizeOpenRect(const juce::MouseEvent &e, bool &onWidthEdge, bool &onHeightEdge, bool &deviceSize);
+    /** A new object box at the clicked point. */
+    void showObjectPalette(const juce::MouseEvent &e);
+    bool isRubberBandActive() const noexcept { return rubberBandActive; }
+    juce::Rectangle<int> getRubberBandRect() const noexcept { return rubberBandRect; }
+    /** The steady clock of the drag auto-scroll and of pinches, in milliseconds (tests set it). */
+    static double (*canvasClock)();
 
     /* Keys and focus (patcher_component_keys.cpp). */
 
@@ -257,8 +335,51 @@ public:
     bool sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector);
     using juce::Component::focusGained;
     using juce::Component::keyPressed;
-    /** Deletes the selected cords, then the selected boxes. */
+    /** Removes the selected boxes (shift on one box between cords extracts it first), then the selected cords. */
     void deleteSelection();
+
+    /* Edit commands (commands/edit_commands.cpp): to a box being typed in,
+       to a box keeping focus for its object, else on the selection through
+       the editing controller. Nothing in a mapping mode. */
+
+    void menu_cut();
+    void menu_copy(long compressed);
+    /** At the last mouse-down with atMouse, else where the controller places it. */
+    void menu_paste(bool atMouse);
+    void menu_clear();
+    /** Duplicates the selected boxes; a repeat keeps the displacement of the last one. */
+    void menu_dup();
+    void menu_listprototypes(t_object *menu, t_symbol *command);
+    void menu_listtransforms(t_object *menu, t_symbol *command);
+    void menu_listgeneralhelp(t_object *menu, t_symbol *command);
+    void menu_listboxcontextitems(t_object *menu, t_symbol *command);
+    void menu_reference();
+    /** The 23 counts of the selection summary. */
+    void menu_selectioninfo(t_pvselinfo *info);
+    void addBoxesToSelection(long count, t_atom *boxes);
+    /** Shifts the view's span by (-dx, -dy) and scrolls there. */
+    void updateOffset(double dx, double dy);
+    /** Connected in at inlet 0 only and out at outlet 0 only, every source fitting every destination. */
+    static bool canBoxBeExtracted(t_object *patcher, t_object *box);
+    /** Joins the box's sources to its destinations (corners and colour kept) and removes its cords. */
+    static void extractBox(t_object *patcher, t_object *box);
+    /** Shows the scaling frame around the selected boxes in the mode, or takes it away when it shows in it. */
+    void handle_scale_menu(int mode);
+    bool isScaleActive() const noexcept { return boxScaling && boxScaling->getScaleMode() == BoxScalingComponent::scale; }
+    bool isScaleSpaceActive() const noexcept
+    {
+        return boxScaling && boxScaling->getScaleMode() == BoxScalingComponent::scaleSpace;
+    }
+    BoxScalingComponent *getBoxScaling() const noexcept { return boxScaling.get(); }
+    /** The boxes the last duplicate copied (canvas); empty when none. */
+    t_rect getLastDuplicateSpan() const noexcept { return lastDuplicateSpan; }
+    void forgetLastDuplicateSpan() noexcept { lastDuplicateSpan = {}; }
+    /** Edits the object's box alone, with the text in place of its own when given. */
+    void beginEditBox(t_object *object, const char *text);
+    /** Ends the edit of the box being edited; the box of its object afterwards (which may be new), or null. */
+    BoxComponent *endEditBox();
+    /** The view is locked, unlocked or rearranged: edits and cords being drawn end, then the content follows. */
+    void patcherviewnotify_internal(bool animate, bool defaultFade);
     /** Whether a key press on the box goes to its object. */
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
     /** Whether the box may keep keyboard focus for its object. */
@@ -364,12 +485,34 @@ public:
     /** Sizes the gesture's boxes by the handle's drag (dx, dy) canvas units from their start. */
     void sizeBoxes(double dx, double dy);
     void endSizeBoxes();
+    /** Moves the edges a handle's mode drags so the start rectangle's aspect stays. */
+    static void constrainAspectRatio(int mode, double &L, double &T, double &R, double &B, const t_rect &start);
     bool isSizingBoxes() const noexcept { return sizingBoxes; }
     /** Ends the gesture's transaction; a cancel puts the boxes back. */
     void finishMoveOrSizeObjects(bool cancel);
 
 private:
     void endTransaction(bool cancel);
+    /** Opens the gesture's transaction by its translated name unless one is open. */
+    void openGestureTransaction(const char *key);
+    // A pending cord and the port its dragged end had before (re-wiring).
+    struct PendingCord {
+        t_object *cord;
+        long earlierPort;
+    };
+    std::vector<PendingCord> pendingCords;
+    bool pendingFromOutlet = true, segmentedConnecting = false, continuedConnecting = false;
+    bool multiCordOffsets = false, movingCordEnds = false;
+    t_object *cordEndOriginBox = nullptr;
+    long cordEndOriginPort = -1;
+    double pendingSpacing = 40;
+    juce::Component::SafePointer<PatchlineHandleComponent> activeCordHandle;
+    juce::Component::SafePointer<PatchlineComponent> draggedSegmentCord;
+    long draggedSegment = 0;
+    bool firstSegmentDrag = false;
+    juce::Component::SafePointer<PatchlineComponent> cordUnderDraggedBox;
+    long cordSegmentUnderDraggedBox = 0;
+    BoxComponent *singleSelectedBox() const;
     t_symbol *rectAttributeForView() const;
     // The boxes of the move with their start rectangles (read once: a step
     // sets each rectangle without reading anything back).
@@ -378,6 +521,8 @@ private:
         t_rect start;
     };
     std::vector<MovedBox> movedBoxes;
+    std::vector<t_atom> movedCords; // the cords between them
+    bool firstMoveStep = false;
     /** One arrow step of the selected boxes: the grid size when "gridsnap" differs from shift, else 1. */
     void moveSelectedBoxesByKey(const juce::KeyPress &key);
     /** Ends the tracked gesture: "enddrag", state cleared, a deferred bounds update applied. */
@@ -395,11 +540,32 @@ private:
     int mouseSourceType = 0;
     bool lockedAtMouseDown = false;
     int mouseDownModifiers = 0;
-    std::vector<juce::Point<float>> mouseHistory;
+    std::vector<juce::Point<double>> mouseHistory; // canvas points, newest first
     int clickHit = 0, lastClickHit = 0;
     long clickHitIndex = 0;
     bool editOnMouseUp = false, addedOnMouseDown = false, duplicatedOnDrag = false, transactionOpen = false;
     bool contextClickToggle = false;
+    t_rect lastDuplicateSpan{};
+    std::unique_ptr<BoxScalingComponent> boxScaling;
+    // The edit commands' hand-off: true when a box's text or a box's object took the command.
+    bool editCommandTaken(const char *boxMessage);
+    // The canvas gestures.
+    bool rubberBandActive = false;
+    juce::Rectangle<int> rubberBandRect;
+    bool dragScrolling = false;
+    juce::Point<int> dragScrollOffset;
+    double autoScrollLastTime = 0;
+    bool openRectSizingWidth = false, openRectSizingHeight = false, openRectSizingDevice = false;
+    t_rect openRectAtStart{};
+    double deviceWidthAtStart = 0;
+    bool dragInProgress = false, selectionChangedDuringDrag = false;
+    bool cordAddedOnMouseDown = false;
+    double lastMagnifyZoom = 1, lastMagnifyTime = -1e9;
+    juce::int64 mouseDownTime = 0;
+    bool previousGestureHitBox = false;
+    /** Ends the tracked gesture without telling the view. */
+    void releaseGesture();
+    juce::Point<float> contentPoint(const juce::MouseEvent &e) const;
     juce::Component::SafePointer<BoxComponent> hoveredBox;
     int nearHit = 0;
     long nearIndex = 0;

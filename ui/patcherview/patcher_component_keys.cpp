@@ -3,6 +3,11 @@
 // the engine once, from the outermost view, and its release once.
 #include "ui/patcherview/patcher_component.h"
 
+#include "app/object/zov_sched_settings.h"
+#include "patcher/record/jpatcher.h"
+#include "ui/editing/hittest.h"
+#include "ui/text/textfield_component.h"
+
 #include "core/object/messages/dispatch.h"
 #include "platform/keycodes/mac_keycodes.h"
 #include "zov/attr.h"
@@ -10,6 +15,7 @@
 #include "zov/jbox.h"
 #include "zov/jinput.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/key.h"
 #include "zov/object.h"
 #include "zov/parameter_map.h"
@@ -123,18 +129,48 @@ void PatcherComponent::moveSelectedBoxesByKey(const juce::KeyPress &key)
     endMoveBoxes(false);
 }
 
-void PatcherComponent::deleteSelection()
+void PatcherComponent::patcherviewnotify_internal(bool animate, bool defaultFade)
 {
-    // Cords first: a deleted box takes its own cords with it.
-    const std::vector<t_object *> cords = getSelectedCordObjects();
-    const std::vector<t_object *> boxes = getSelectedBoxObjects();
-    deselectAll(selectionCords);
+    if (juce::Component *top = getTopLevelComponent(); top && top->hasKeyboardFocus(true) && content)
+        content->grabKeyboardFocus();
+    if (editBox)
+        if (BoxComponent *editing = getBoxComponent(editBox))
+            editing->endEdit();
+    if (hasPendingLines())
+        abandonPendingLine(true);
+    updateMouseNearParameters(HITTEST_NONE, nullptr, 0);
+    updateVisibilityOfContent(animate, defaultFade);
+}
+
+void PatcherComponent::beginEditBox(t_object *object, const char *text)
+{
+    BoxComponent *b = object ? getBoxComponent(object) : nullptr;
+    if (!b)
+        return;
     deselectAll(selectionBoxes);
-    for (t_object *cord : cords)
-        object_free(cord);
-    for (t_object *b : boxes)
-        if (method m = patcher ? zgetfn(patcher, S("deleteobj")) : nullptr)
-            fn_cast<void (*)(t_object *, t_object *)>(m)(patcher, b);
+    deselectAll(selectionCords);
+    b->beginEdit(nullptr);
+    if (text && b->getTextField() && b->getTextField()->getEditor()) {
+        TextfieldTextEditor *editor = b->getTextField()->getEditor();
+        editor->clear();
+        editor->setCaretPosition(0);
+        editor->insertTextAtCaret(juce::String(juce::CharPointer_UTF8(text)));
+    }
+}
+
+BoxComponent *PatcherComponent::endEditBox()
+{
+    t_object *editing = editBox;
+    BoxComponent *b = editing ? getBoxComponent(editing) : nullptr;
+    if (!b)
+        return nullptr;
+    // Retyping may replace the object: find it again by its name in the patcher.
+    auto *moniker = reinterpret_cast<t_object *>(jpatcher_monikerforobject(patcher, editing));
+    b->endEdit();
+    t_object *again = moniker ? jpatcher_objectformoniker(patcher, moniker) : nullptr;
+    if (moniker)
+        object_free(moniker);
+    return again ? getBoxComponent(again) : nullptr;
 }
 
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
@@ -151,9 +187,15 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
                                      engine_key_code(key), 1);
         return true;
     }
-    bool handled = false;
     const juce::juce_wchar ch = key.getTextCharacter();
     const bool passesGesture = ch == 'h' || ch == 'H' || ch == 'z' || ch == 'Z';
+    // A cord being drawn takes the keys; Escape drops it.
+    if (hasPendingLines() && !passesGesture) {
+        if (code == juce::KeyPress::escapeKey)
+            abandonPendingLine(true);
+        return true;
+    }
+    bool handled = false;
     if (!getLocked() && (!mouseIsDown || passesGesture)) {
         if (mods.isCommandDown()) {
             if (!is_arrow(key))
@@ -192,6 +234,15 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
                    (boxSelection.getNumSelected() > 0 || cordSelection.getNumSelected() > 0)) {
             deleteSelection();
             handled = true;
+        } else if (boxSelection.getNumSelected() == 1 && cordSelection.getNumSelected() == 0 &&
+                   code != juce::KeyPress::escapeKey && !mods.isAltDown() && !mods.isCommandDown() &&
+                   (zov_autoboxedit_get() || code == juce::KeyPress::returnKey)) {
+            // Typing into the one selected box edits it, the key first.
+            auto *only = dynamic_cast<BoxComponent *>(boxSelection.getSelectedItem(0));
+            if (only && only->beginEdit(&key)) {
+                deselectAll(selectionBoxes);
+                handled = true;
+            }
         }
     }
     if (!handled)

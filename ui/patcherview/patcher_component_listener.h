@@ -1,6 +1,7 @@
 // Observers of a patcher component's pointer, connecting, moving and sizing.
 // Every call goes to all registered listeners, the last registered first.
-// As yet the six the component registers observe nothing.
+// Of the six the component registers, the box I/O listener highlights the
+// port under the pointer; the others observe nothing as yet.
 #pragma once
 
 #include "zov/types.h"
@@ -72,8 +73,13 @@ public:
     PatcherComponent *owner;
 };
 
-/** Inlet and outlet highlights of boxes. */
+/** Inlet and outlet highlights of boxes (box_io_listener.cpp). */
 class BoxIOComponentListener : public PatcherComponentListener {
+public:
+    void mouseEnterOutletArea(PatcherComponent *, BoxComponent *box, int index) override;
+    void mouseExitOutletArea(PatcherComponent *, BoxComponent *box, int index) override;
+    void mouseEnterInletArea(PatcherComponent *, BoxComponent *box, int index) override;
+    void mouseExitInletArea(PatcherComponent *, BoxComponent *box, int index) override;
 };
 
 /** Event probes over cords, for the patcher's class name space. */

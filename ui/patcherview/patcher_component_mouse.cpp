@@ -10,6 +10,7 @@
 #include "zov/jbox.h"
 #include "zov/jinput.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -69,21 +70,10 @@ void PatcherComponent::beginMouseDown(const juce::MouseEvent &e, juce::Component
     mouseSourceIndex = e.source.getIndex();
 }
 
-void PatcherComponent::updateMouseNearParameters(int hit, juce::Component *near, long index)
-{
-    nearHit = hit;
-    nearComponent = near;
-    nearIndex = index;
-}
-
 void PatcherComponent::endGesture()
 {
     notifyView("enddrag");
-    mouseDownComponent = nullptr;
-    mouseIsDown = false;
-    mouseSourceIndex = -1;
-    if (boundsUpdatePending)
-        doUpdateBounds(false, true);
+    releaseGesture();
 }
 
 bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box)
@@ -103,6 +93,12 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
 {
     if (mouseIsDown)
         return getLocked();
+    if (hasPendingLines()) {
+        lastMousePosition = content ? content->getLocalPoint(e.eventComponent, e.position) : e.position;
+        addMousePositionToHistory(e);
+        updatePendingLinesEndpoint(lastMousePosition.toDouble());
+        return false;
+    }
     if (getLocked())
         return true;
     const juce::Point<double> p = componentPositionToCanvas(e.eventComponent, e.position);
@@ -162,6 +158,10 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
 
     if (takes)
         setUnlockedInteraction(true);
+    // A click anywhere but a sizing handle ends the edit under way (retyping
+    // may replace the clicked box itself).
+    if (hit != HITTEST_SIZING && editBox)
+        endEditBox();
     if (!alive)
         return false;
     if (takes)
@@ -169,6 +169,24 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
 
     clickHit = hit;
     clickHitIndex = hitIndex;
+    const juce::Point<double> at = mouseDownPosition.toDouble();
+    if (hasPendingLines()) {
+        // A click while a cord is drawn ends it, or adds a corner.
+        if (command || box == getCurrentUseBox()) {
+            abandonPendingLine(true);
+        } else {
+            updatePendingLinesEndpoint(at);
+            if (is_port_hit(nearHit) && dynamic_cast<BoxComponent *>(nearComponent.getComponent()))
+                finishPendingLine(e);
+            else if (segmentedConnecting)
+                for (t_object *pending : getPendingCords())
+                    insertPendingLineEndpoint(pending, at);
+            else
+                abandonPendingLine(false);
+        }
+        cord = nullptr;
+        clickHit = HITTEST_NONE;
+    }
     // With the cords shown a port keeps its kind and the cord under it is
     // not clicked; hidden cords make a port the box.
     if (is_port_hit(clickHit)) {
@@ -177,11 +195,11 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
         else
             cord = nullptr;
     }
-    if (clickHit != HITTEST_SIZING && !is_port_hit(clickHit) && cord) {
-        if (PatchlineComponent *line = getPatchlineComponent(cord)) {
-            deselectAll(selectionBoxes);
-            cordSelection.selectOnly(line);
-        }
+    if (clickHit == HITTEST_NONE) {
+    } else if (clickHit != HITTEST_SIZING && !is_port_hit(clickHit) && cord) {
+        handleClickOnPatchline(e, getPatchlineComponent(cord), segment);
+        if (!alive)
+            return false;
     } else {
         updateMouseNearParameters(clickHit, box, clickHitIndex);
         mouseDownModifiers = e.mods.getRawFlags();
@@ -190,6 +208,10 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
         if (clickHit == HITTEST_OUTLET || (clickHit == HITTEST_INLET && !popup)) {
             deselectAll(selectionBoxes);
             deselectAll(selectionCords);
+            segmentedConnecting = zov_segpatchcords_get() != shift;
+            startConnecting(box->box, clickHitIndex, clickHit == HITTEST_OUTLET);
+            if (!alive)
+                return false;
         } else if (clickHit != HITTEST_NONE) {
             eachListener([&](PatcherComponentListener &l) { l.mouseDownOverBox(this, box); });
             if (!alive)
@@ -215,7 +237,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
     }
     lastMousePosition = mouseDownPosition;
     mouseHistory.clear();
-    mouseHistory.push_back(mouseDownPosition);
+    addMousePositionToHistory(e);
     notifyView("startdrag");
     return false;
 }
@@ -228,14 +250,40 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box)
         return getLocked() || getAutoLockUnselected(box->box);
     if (unlockedInteraction())
         return true;
+    handleDragAutoScroll(e);
     const juce::Point<float> at = content ? content->getLocalPoint(e.eventComponent, e.position) : e.position;
     if (at.roundToInt() == lastMousePosition.roundToInt())
         return false;
     const juce::Point<double> offset = contentToCanvas(at.toDouble()) - contentToCanvas(mouseDownPosition.toDouble());
+    if (hasPendingLines())
+        updatePendingLinesEndpoint(at.toDouble());
+    else if (draggedSegmentCord)
+        handleDragPatchline(e);
     if (is_box_hit(clickHit)) {
+        const long downMods = zov_modifiers_from_juce_modifier_keys(mouseDownModifiers, 0);
+        if ((downMods & eAltKey) && !duplicatedOnDrag) {
+            // Option drags copies; the copies are selected and move.
+            duplicatedOnDrag = true;
+            if (!transactionOpen && controller) {
+                jpatchercontroller_begintransaction_command(controller, S("dup"));
+                transactionOpen = true;
+            }
+            const long offsetWas = jpatchercontroller_disableoffset(controller, 1);
+            forgetLastDuplicateSpan();
+            menu_dup();
+            jpatchercontroller_disableoffset(controller, offsetWas);
+        } else if (boxSelection.getNumSelected() == 1 && !transactionOpen && (downMods & eShiftKey) &&
+                   canBoxBeExtracted(patcher, box->box)) {
+            if (controller) {
+                jpatchercontroller_begintransaction(controller, "extract box");
+                transactionOpen = true;
+            }
+            extractBox(patcher, box->box);
+        }
         if (!movingBoxes)
             beginMoveSelectedBoxes(true);
         moveBoxes(offset.x, offset.y);
+        handleDragBoxOverLineHitTest();
     } else if (clickHit == HITTEST_SIZING) {
         if (!sizingBoxes) {
             std::vector<t_object *> boxes;
@@ -249,7 +297,7 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box)
     }
     eachListener([&](PatcherComponentListener &l) { l.mouseDragOnBox(this, box); });
     lastMousePosition = at;
-    mouseHistory.push_back(at);
+    addMousePositionToHistory(e);
     return false;
 }
 
@@ -268,14 +316,21 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
     bool skipReset = false;
     juce::Component::SafePointer<BoxComponent> alive(box);
     const bool moved = movingBoxes || sizingBoxes;
-    if (is_box_hit(clickHit) && alive && !moved && !lockedAtMouseDown && !getLocked() && !duplicatedOnDrag) {
+    const bool pendingAtStart = hasPendingLines();
+    // A drag from a port ends on the port it reached; a plain click leaves the cord following the pointer.
+    if (pendingAtStart) {
+        if (!segmentedConnecting && !continuedConnecting && e.mouseWasDraggedSinceMouseDown())
+            finishPendingLine(e);
+    } else if (getCordUnderDraggedBox()) {
+        handleDragBoxOverLineMouseUp();
+    } else if (is_box_hit(clickHit) && alive && !moved && !lockedAtMouseDown && !getLocked() && !duplicatedOnDrag) {
         if (mods & eShiftKey) {
             if (!addedOnMouseDown)
                 boxSelection.deselect(box);
         } else if (mods & eAltKey) {
             box->help(true);
         } else if (!popup && editOnMouseUp) {
-            // Text editing begins here once boxes can be edited in place.
+            beginEditBox(box->box, nullptr);
         }
     }
     if (popup && !(mods & eAltKey) && is_box_hit(clickHit) && contextClickToggle) {
@@ -291,10 +346,11 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
         if (movingBoxes)
             endMoveBoxes(false);
         endTransaction(false);
-        if (alive)
+        draggedSegmentCord = nullptr;
+        if (alive && !pendingAtStart)
             eachListener([&](PatcherComponentListener &l) { l.mouseUpOverBox(this, box); });
     }
-    if (popup && !(mods & eAltKey) && is_box_hit(lastClickHit) && !skipReset)
+    if (popup && !(mods & eAltKey) && !pendingAtStart && is_box_hit(lastClickHit) && !skipReset)
         contextClickToggle = true;
     endGesture();
     return false;
@@ -327,14 +383,8 @@ bool PatcherComponent::mouseExit(const juce::MouseEvent &e, BoxComponent *box)
     }
     if (!alive)
         return false;
-    if (is_port_hit(nearHit) && nearComponent == box) {
-        const int index = static_cast<int>(nearIndex);
-        if (nearHit == HITTEST_INLET)
-            eachListener([&](PatcherComponentListener &l) { l.mouseExitInletArea(this, box, index); });
-        else
-            eachListener([&](PatcherComponentListener &l) { l.mouseExitOutletArea(this, box, index); });
-    }
-    updateMouseNearParameters(HITTEST_NONE, nullptr, 0);
+    if (!hasPendingLines())
+        updateMouseNearParameters(HITTEST_NONE, nullptr, 0);
     if (BoxComponent *hovered = hoveredBox.getComponent()) {
         eachListener([&](PatcherComponentListener &l) { l.mouseExitBox(this, hovered); });
         hoveredBox = nullptr;

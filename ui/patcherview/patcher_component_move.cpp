@@ -2,15 +2,21 @@
 // step taken from the boxes' start positions inside one bulk update.
 #include "ui/patcherview/patcher_component.h"
 
+#include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher_traverse.h"
 #include "patcher/record/jpatcher_views.h"
+#include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,8 +25,6 @@ t_symbol *S(const char *s)
 {
     return gensym(s);
 }
-
-void constrain_aspect_ratio(int mode, double &L, double &T, double &R, double &B, const t_rect &start);
 
 }
 
@@ -59,6 +63,20 @@ void PatcherComponent::beginMoveBoxes(const std::vector<t_object *> &boxes, cons
         movedBoxes.push_back({b, r});
         b->repaint();
     }
+    // The cords between moved boxes take their corners along.
+    movedCords.clear();
+    if (!getPresentation() && patcher && !movedBoxes.empty()) {
+        std::vector<t_atom> moved(movedBoxes.size());
+        for (size_t i = 0; i < movedBoxes.size(); ++i)
+            atom_setobj(&moved[i], movedBoxes[i].component->box);
+        long n = 0;
+        t_atom *cords = nullptr;
+        if (jpatcher_getfullyconnectedlines(patcher, static_cast<long>(moved.size()), moved.data(), &n, &cords) == 0)
+            for (long i = 0; i < n; ++i)
+                movedCords.push_back(cords[i]);
+        sysmem_freeptr(cords);
+    }
+    firstMoveStep = true;
     movingBoxes = true;
     if (hideWhenDraggingLayer)
         for (juce::Component *c : hideWhenDraggingLayer->getChildren())
@@ -82,6 +100,9 @@ void PatcherComponent::moveBoxes(double dx, double dy)
     }
     t_symbol *attr = rectAttributeForView();
     const bool integers = patcher && object_attr_getlong(patcher, S("integercoordinates"));
+    t_rect before{};
+    BoxComponent *first = movedBoxes.front().component.getComponent();
+    const bool cordsMove = !movedCords.empty() && first && jbox_get_patching_rect(first->box, &before) == ERR_NONE;
     jpatcher_beginbulkupdate(patcher);
     for (const MovedBox &m : movedBoxes) {
         BoxComponent *b = m.component.getComponent();
@@ -97,6 +118,12 @@ void PatcherComponent::moveBoxes(double dx, double dy)
     }
     jpatcher_finishbulkupdate(patcher);
     eachListener([&](PatcherComponentListener &l) { l.movedBox(this); });
+    t_rect after{};
+    if (cordsMove && first && jbox_get_patching_rect(first->box, &after) == ERR_NONE && controller) {
+        jpatchercontroller_movelines(controller, firstMoveStep ? 1 : 0, static_cast<long>(movedCords.size()),
+                                     movedCords.data(), after.x - before.x, after.y - before.y);
+    }
+    firstMoveStep = false;
 }
 
 void PatcherComponent::endMoveBoxes(bool cancel)
@@ -115,11 +142,9 @@ void PatcherComponent::endMoveBoxes(bool cancel)
             c->repaint();
 }
 
-namespace {
-
 // The width follows the height or the height the width, by the handle; a
 // start side of 0 leaves the plain drag as it is (no division by it).
-void constrain_aspect_ratio(int mode, double &L, double &T, double &R, double &B, const t_rect &start)
+void PatcherComponent::constrainAspectRatio(int mode, double &L, double &T, double &R, double &B, const t_rect &start)
 {
     const double x0 = start.x, y0 = start.y, w0 = start.width, h0 = start.height;
     if (w0 == 0 || h0 == 0)
@@ -166,8 +191,6 @@ void constrain_aspect_ratio(int mode, double &L, double &T, double &R, double &B
     default:
         break;
     }
-}
-
 }
 
 void PatcherComponent::beginSizeBoxes(const std::vector<t_object *> &boxes, bool flag, int mode)
@@ -227,7 +250,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
         for (int pass = 0; pass < 2; ++pass) {
             double L = s0.x + dLeft, T = s0.y + dTop, R = s0.x + s0.width + dRight, B = s0.y + s0.height + dBottom;
             if (keepAspect)
-                constrain_aspect_ratio(mode, L, T, R, B, s0);
+                constrainAspectRatio(mode, L, T, R, B, s0);
             double x = L, y = T, w = R - L, h = B - T;
             quantizeCanvasPositionForCurrentZoomFactor(x, y);
             quantizeCanvasPositionForCurrentZoomFactor(w, h);
@@ -278,23 +301,18 @@ void PatcherComponent::endSizeBoxes()
 
 void PatcherComponent::finishMoveOrSizeObjects(bool cancel)
 {
-    if (cancel) {
-        // Back to where the gesture began.
-        t_symbol *attr = rectAttributeForView();
-        for (const MovedBox &m : movedBoxes)
-            if (BoxComponent *b = m.component.getComponent()) {
-                t_rect r{};
-                if (jbox_get_rect_for_sym(b->box, attr, &r) != ERR_NONE)
-                    continue;
-                r.x = m.start.x;
-                r.y = m.start.y;
-                jbox_set_rect_for_sym(b->box, attr, &r);
-            }
-    }
-    for (const MovedBox &m : movedBoxes)
-        if (BoxComponent *b = m.component.getComponent()) {
+    // The controller records each box's change; a cancel replays the
+    // record, which puts them back where the gesture began.
+    t_symbol *attr = rectAttributeForView();
+    for (auto it = movedBoxes.rbegin(); it != movedBoxes.rend(); ++it)
+        if (BoxComponent *b = it->component.getComponent()) {
+            const juce::var fontsize = b->getProperties()[PROP_START_FONTSIZE];
+            if (controller && transactionOpen)
+                jpatchercontroller_finishmoveorsizebox(controller, b->box, attr, &it->start,
+                                                       fontsize.isVoid() ? 0.0 : double(fontsize));
             for (const char *p : {PROP_START_X, PROP_START_Y, PROP_START_WIDTH, PROP_START_HEIGHT, PROP_START_FONTSIZE})
                 b->getProperties().remove(p);
+            b->repaint();
         }
     movedBoxes.clear();
     endTransaction(cancel);
@@ -308,7 +326,7 @@ void PatcherComponent::endTransaction(bool cancel)
     if (!controller)
         return;
     if (cancel)
-        jpatchercontroller_canceltransaction(controller, 0);
+        jpatchercontroller_canceltransaction(controller, 1);
     else
         jpatchercontroller_endtransaction(controller);
 }

@@ -171,6 +171,7 @@ void PatcherComponent::boxnotify_free(t_object *box)
         return;
     if (editBox == box)
         editBox = nullptr;
+    forgetNear(b);
     // The gesture on the box ends with it, as its release would end it.
     if (mouseIsDown && mouseDownComponent == b) {
         setUnlockedInteraction(false);
@@ -362,6 +363,8 @@ void PatcherComponent::linenotify_hidden(t_object *cord)
 
 void PatcherComponent::linenotify_free(t_object *cord)
 {
+    forgetPendingCord(cord);
+    forgetNear(getPatchlineComponent(cord));
     hilitedLines.erase(std::remove(hilitedLines.begin(), hilitedLines.end(), cord), hilitedLines.end());
     PatchlineComponent *c = getPatchlineComponent(cord);
     if (c) {

@@ -44,6 +44,57 @@ void PatcherContentComponent::resized()
         getChildComponent(i)->setBounds(getLocalBounds());
 }
 
+void PatcherContentComponent::paintOverChildren(juce::Graphics &g)
+{
+    if (!owner.isRubberBandActive())
+        return;
+    const juce::Rectangle<int> band = owner.getRubberBandRect();
+    g.setColour(juce::Colours::white);
+    g.drawRect(band, 1);
+    g.setColour(patchercomponent_statics().box_selectioncolor);
+    g.fillRect(band);
+}
+
+void PatcherContentComponent::mouseEnter(const juce::MouseEvent &e)
+{
+    owner.mouseEnter(e);
+}
+
+void PatcherContentComponent::mouseExit(const juce::MouseEvent &e)
+{
+    owner.mouseExit(e);
+}
+
+void PatcherContentComponent::mouseDown(const juce::MouseEvent &e)
+{
+    owner.mouseDown(e);
+}
+
+void PatcherContentComponent::mouseDrag(const juce::MouseEvent &e)
+{
+    owner.mouseDrag(e);
+}
+
+void PatcherContentComponent::mouseUp(const juce::MouseEvent &e)
+{
+    owner.mouseUp(e);
+}
+
+void PatcherContentComponent::mouseMove(const juce::MouseEvent &e)
+{
+    owner.mouseMove(e);
+}
+
+void PatcherContentComponent::mouseDoubleClick(const juce::MouseEvent &e)
+{
+    owner.mouseDoubleClick(e);
+}
+
+void PatcherContentComponent::mouseMagnify(const juce::MouseEvent &e, float scale)
+{
+    owner.mouseMagnify(e, scale);
+}
+
 bool PatcherContentComponent::keyPressed(const juce::KeyPress &key)
 {
     return owner.keyPressedFromContentComponent(key);

@@ -51,10 +51,8 @@ const t_pvselinfo &selection_info(view *x)
     void *id = ec ? reinterpret_cast<void *>(static_cast<intptr_t>(ec->ec_id)) : nullptr;
     if (!ec || id != x->selinfostamp) {
         x->selinfo = {};
-        if (PatcherComponent *c = component(x)) {
-            x->selinfo.counts[0] = static_cast<long>(c->getSelectedBoxObjects().size());
-            x->selinfo.counts[1] = static_cast<long>(c->getSelectedCordObjects().size());
-        }
+        if (PatcherComponent *c = component(x))
+            c->menu_selectioninfo(&x->selinfo);
         x->selinfostamp = id;
         ++s_selinfofills;
     }

@@ -75,33 +75,35 @@ void patcherview_doinsert(view *x, t_dictionary *box)
     object_free(wrapper);
 }
 
-t_object *patcherview_inserttextobj_autocomplete(view *x, long ac, t_atom *av, t_pt pt, long autocomplete)
+// An empty "newobj" box at the point, selected, opened for typing; the
+// completion list waits for the box text field.
+t_object *patcherview_inserttextobj_autocomplete(view *x, long, t_atom *, t_pt pt, long)
 {
     end_editing(x);
     t_object *controller = x->patcher ? jpatcher_get_controller(x->patcher) : nullptr;
     if (!controller)
         return nullptr;
-    // The text is the first atom's symbol, for the box text field to show.
-    (void)ac;
-    (void)av;
-    t_dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @zovclass newobj @orderfront 1", pt.x, pt.y);
+    t_dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @zovclass newobj", pt.x, pt.y);
     if (!d)
         return nullptr;
+    t_dictionary *wrapper = dictionary_new();
+    dictionary_appenddictionary(wrapper, S("box"), reinterpret_cast<t_object *>(d));
+    t_atom a;
+    atom_setobj(&a, wrapper);
+    jpatchercontroller_setpatcherview(controller, &x->ob);
     jpatchercontroller_setkeepnewobjects(controller, 1);
-    patcherview_doinsert(x, d);
-    object_free(d);
+    jpatchercontroller_newobjects(controller, 0x11, 1, &a);
+    jpatchercontroller_setpatcherview(controller, nullptr);
+    object_free(wrapper);
     long count = 0;
     t_atom *made = nullptr;
     t_object *first = nullptr;
     if (jpatcher_getnewobjects(x->patcher, &count, &made) == 0 && count > 0) {
         first = static_cast<t_object *>(atom_getobj(made));
-        // The box opens for typing; the text and the completion list wait
-        // for the box text field.
         if (PatcherComponent *c = component(x); c && c->getBoxComponent(first)) {
             c->setEditBox(first);
             object_attr_touch(&x->ob, S("editbox"));
         }
-        (void)autocomplete;
     }
     sysmem_freeptr(made);
     jpatchercontroller_setkeepnewobjects(controller, 0);

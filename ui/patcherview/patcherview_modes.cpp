@@ -163,7 +163,7 @@ void patcherview_setlocked(view *x, long locked)
     if (PatcherComponent *c = component(x)) {
         if (PatcherComponent *top = outermost(x))
             top->setEditBox(nullptr);
-        c->updateVisibilityOfContent(true, false);
+        c->patcherviewnotify_internal(true, false);
     }
     if (PatcherFrameComponent *f = frame(x))
         retarget_find(x, f);
@@ -194,7 +194,7 @@ void patcherview_setpresentation(view *x, long presentation)
     if (PatcherComponent *c = component(x)) {
         for (BoxComponent *b : c->getBoxComponents())
             b->updateComponentBounds();
-        c->updateVisibilityOfContent(true, false);
+        c->patcherviewnotify_internal(true, false);
     }
     object_attr_touch(x, _sym_title);
     object_method(x->patcher, S("notifyzovworkspacechange"));

@@ -8,6 +8,7 @@
 #include "ui/patcherview/patcher_component.h"
 #include "ui/patcherview/patchline_drawing.h"
 #include "ui/patcherview/patcherview.h"
+#include "zov/atom.h"
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchline.h"
@@ -33,12 +34,58 @@ PatchlineHandleComponent::PatchlineHandleComponent(PatcherComponent *o, Patchlin
 {
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
-    // Dragging a cord's end comes later.
-    setInterceptsMouseClicks(false, false);
     if (juce::Component *layer = owner ? owner->getPatchingToolsLayer() : nullptr) {
         layer->addChildComponent(this);
         updateComponentBounds();
         setVisible(true);
+    }
+}
+
+PatchlineHandleComponent::~PatchlineHandleComponent() = default;
+
+void PatchlineHandleComponent::mouseEnter(const juce::MouseEvent &)
+{
+    hovered = true;
+    if (owner)
+        owner->setActiveCordHandle(this);
+}
+
+void PatchlineHandleComponent::mouseExit(const juce::MouseEvent &)
+{
+    hovered = false;
+    if (owner && owner->getActiveCordHandle() == this)
+        owner->setActiveCordHandle(nullptr);
+}
+
+void PatchlineHandleComponent::mouseMove(const juce::MouseEvent &e)
+{
+    setMouseCursor(e.mods.isAltDown() ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::NormalCursor);
+    if (owner)
+        owner->mouseMove(e.getEventRelativeTo(owner));
+}
+
+void PatchlineHandleComponent::mouseDown(const juce::MouseEvent &e)
+{
+    pressed = true;
+    repaint();
+    if (owner)
+        owner->mouseDown(e.getEventRelativeTo(owner));
+}
+
+void PatchlineHandleComponent::mouseDrag(const juce::MouseEvent &e)
+{
+    if (owner)
+        owner->mouseDrag(e.getEventRelativeTo(owner));
+}
+
+void PatchlineHandleComponent::mouseUp(const juce::MouseEvent &e)
+{
+    juce::Component::SafePointer<PatchlineHandleComponent> alive(this);
+    if (owner)
+        owner->mouseUp(e.getEventRelativeTo(owner));
+    if (alive) {
+        pressed = false;
+        repaint();
     }
 }
 
@@ -56,12 +103,15 @@ juce::Rectangle<double> PatchlineHandleComponent::getTargetBoundsCanvasRelative(
 
 void PatchlineHandleComponent::paint(juce::Graphics &g, const juce::AffineTransform &t)
 {
+    // Out of the way of the cord end it drags.
+    if (pressed)
+        return;
     juce::Path circle;
     circle.addEllipse(0.5f, 0.5f, 6, 6);
     circle.applyTransform(t);
     const juce::Colour fill = atInlet ? juce::Colour(0xffff0000u) : juce::Colour(0xff90ee90u);
     const juce::Colour outline = atInlet ? juce::Colour(0xff8b0000u) : juce::Colour(0xff006400u);
-    g.setColour(fill.withAlpha(0.3f));
+    g.setColour(fill.withAlpha(hovered ? 1.0f : 0.3f));
     g.fillPath(circle);
     g.setColour(outline);
     g.strokePath(circle, juce::PathStrokeType(1.0f));
@@ -102,11 +152,65 @@ juce::Rectangle<double> PatchlineComponent::getTargetBoundsCanvasRelative() cons
 
 void PatchlineComponent::selectionStatusChanged(bool selected)
 {
-    handles.clear();
-    if (selected && owner) {
-        handles.push_back(std::make_unique<PatchlineHandleComponent>(owner, this, false));
-        handles.push_back(std::make_unique<PatchlineHandleComponent>(owner, this, true));
+    if (selected) {
+        if (owner) {
+            handles.push_back(std::make_unique<PatchlineHandleComponent>(owner, this, false));
+            handles.push_back(std::make_unique<PatchlineHandleComponent>(owner, this, true));
+        }
+        return;
     }
+    // The handle under the pointer may be mid-drag: it stays.
+    PatchlineHandleComponent *hovered = owner ? owner->getActiveCordHandle() : nullptr;
+    std::unique_ptr<PatchlineHandleComponent> kept;
+    for (auto &h : handles)
+        if (h.get() == hovered)
+            kept = std::move(h);
+    while (!handles.empty())
+        handles.pop_back();
+    if (kept)
+        handles.push_back(std::move(kept));
+}
+
+void PatchlineComponent::movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle)
+{
+    if (!handle || handle->getCord() == this)
+        return;
+    std::unique_ptr<PatchlineHandleComponent> taken;
+    if (PatchlineComponent *old = handle->getCord()) {
+        for (auto it = old->handles.begin(); it != old->handles.end(); ++it)
+            if (it->get() == handle) {
+                taken = std::move(*it);
+                old->handles.erase(it);
+                break;
+            }
+    }
+    if (!taken)
+        return;
+    handle->setCord(this);
+    handles.push_back(std::move(taken));
+}
+
+bool PatchlineComponent::intersects(juce::Rectangle<int> rect, long &segment) const
+{
+    const juce::Rectangle<int> bounds = getBounds();
+    if (rect.isEmpty() || bounds.isEmpty() || !rect.intersects(bounds))
+        return false;
+    if (rect.contains(bounds))
+        return true;
+    if (!owner || !cord)
+        return false;
+    const juce::Point<double> tl = owner->contentToCanvas(rect.getTopLeft().toDouble());
+    const juce::Point<double> br = owner->contentToCanvas(rect.getBottomRight().toDouble());
+    t_atom av[4], rv;
+    atom_setfloat(av, tl.x);
+    atom_setfloat(av + 1, tl.y);
+    atom_setfloat(av + 2, br.x - tl.x);
+    atom_setfloat(av + 3, br.y - tl.y);
+    atom_setlong(&rv, -1);
+    if (object_method_typed(cord, gensym("hittest"), 4, av, &rv) != ERR_NONE || atom_getlong(&rv) < 0)
+        return false;
+    segment = static_cast<long>(atom_getlong(&rv));
+    return true;
 }
 
 void PatchlineComponent::resized()
@@ -135,6 +239,23 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
                   reinterpret_cast<void *>(static_cast<t_atom_long>(mouseOver ? 1 : 0)));
     patcherview_set_jgraphics(view, outer);
     jgraphics_destroy(ctx);
+}
+
+void PatchlineComponent::setMouseIsOver(bool over)
+{
+    mouseOver = over;
+    updateBadge();
+    repaint();
+}
+
+void PatchlineComponent::hiliteConnectedInletAndOutlet(bool on)
+{
+    if (!owner || !cord)
+        return;
+    if (BoxComponent *src = owner->getBoxComponent(jpatchline_get_box1(cord)))
+        src->setHilitedInletOutlet(on ? static_cast<int>(jpatchline_get_outletnum(cord)) : -1, true);
+    if (BoxComponent *dst = owner->getBoxComponent(jpatchline_get_box2(cord)))
+        dst->setHilitedInletOutlet(on ? static_cast<int>(jpatchline_get_inletnum(cord)) : -1, false);
 }
 
 // Black under a cord on a light editing background, white on a dark one.

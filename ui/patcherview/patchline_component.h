@@ -19,15 +19,28 @@ class PatchlineHandleComponent : public ZoomableComponent {
 public:
     PatchlineHandleComponent(PatcherComponent *owner, PatchlineComponent *cord, bool atInlet);
 
+    ~PatchlineHandleComponent() override;
+
     juce::Rectangle<double> getTargetBoundsCanvasRelative() const override;
     using ZoomableComponent::paint;
     void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
     bool isAtInlet() const noexcept { return atInlet; }
+    PatchlineComponent *getCord() const noexcept { return cord; }
+    void setCord(PatchlineComponent *c) noexcept { cord = c; }
+
+    // The patcher component's own handlers take the events: a drag moves this end.
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
 
 private:
     PatcherComponent *owner;
     PatchlineComponent *cord;
     bool atInlet;
+    bool pressed = false, hovered = false;
 };
 
 class PatchlineBadgeComponent : public juce::Component {
@@ -75,8 +88,15 @@ public:
     void watchpointGotMessage();
     const std::vector<std::unique_ptr<PatchlineHandleComponent>> &getHandles() const noexcept { return handles; }
     PatchlineBadgeComponent *getBadge() const noexcept { return badge.get(); }
-    void setMouseIsOver(bool over) noexcept { mouseOver = over; }
+    /** The pointer over the cord: drawn so. */
+    void setMouseIsOver(bool over);
     bool isMouseOver() const noexcept { return mouseOver; }
+    /** Highlights (or clears) the outlet and the inlet the cord connects. */
+    void hiliteConnectedInletAndOutlet(bool on);
+    /** Whether the cord touches the rectangle (content coordinates), and its segment there. */
+    bool intersects(juce::Rectangle<int> rect, long &segment) const;
+    /** Takes the handle over from the cord component it belonged to. */
+    void movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle);
 
 private:
     void paintHoverShadow(juce::Graphics &g, const juce::AffineTransform &t) const;

@@ -1,17 +1,23 @@
-// Drawing a box's text: the text field's text in the box's font and text
-// colour, wrapped unless the field says not, unless the box paints its text
-// itself.
+// A box's text: drawn in the box's font and text colour, wrapped unless
+// the field says not, unless the box paints its text itself; edited in place
+// in a text editor that fills the text area.
 #include "ui/text/textfield_component.h"
 
+#include "app/object/zov_sched_settings.h"
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/patcherview/box_component.h"
+#include "ui/patcherview/patcher_component.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
+#include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
 #include "zov/jtextfield_api.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 
 namespace {
@@ -32,19 +38,340 @@ bool paints_own_text(t_object *box)
     return answer != 0;
 }
 
+
+PatcherComponent *owner_of(BoxComponent *box)
+{
+    return box ? box->getOwner() : nullptr;
+}
+
+t_object *view_of(BoxComponent *box)
+{
+    PatcherComponent *o = owner_of(box);
+    return o ? o->patcherView : nullptr;
+}
+
+const char *field_text(t_object *textfield)
+{
+    char *text = nullptr;
+    long size = 0;
+    if (textfield && zgetfn(textfield, S("gettextptr")))
+        object_method(textfield, S("gettextptr"), &text, &size);
+    return text ? text : "";
+}
+
+juce::Colour colour_of(const t_jrgba &c)
+{
+    return juce::Colour::fromFloatRGBA(float(c.red), float(c.green), float(c.blue), float(c.alpha));
+}
+
+}
+
+TextfieldTextEditor::TextfieldTextEditor(BoxComponent *b, TextfieldComponent *o) : box(b), owner(o) {}
+
+TextfieldTextEditor::~TextfieldTextEditor()
+{
+    if (box && hasKeyboardFocus(true))
+        box->grabKeyboardFocus();
+}
+
+bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
+{
+    juce::Component::SafePointer<TextfieldTextEditor> alive(this);
+    t_object *object = box ? jbox_get_object(box->getObject()) : nullptr;
+    t_symbol *cls = object ? object_classname(object) : nullptr;
+    const bool objectBox = cls == S("newobj");
+    t_object *tf = box ? jbox_get_textfield(box->getObject()) : nullptr;
+    bool wantsReturn = tf && textfield_get_wantsreturn(tf);
+    const bool wantsTab = tf && textfield_get_wantstab(tf);
+    juce::KeyPress k = key;
+    if (key.getKeyCode() == juce::KeyPress::returnKey && key.getModifiers().isShiftDown()) {
+        k = juce::KeyPress(juce::KeyPress::returnKey);
+        if (!objectBox)
+            wantsReturn = !wantsReturn;
+    }
+    const bool isReturn = k.getKeyCode() == juce::KeyPress::returnKey;
+    const bool isTab = k.getKeyCode() == juce::KeyPress::tabKey;
+    if ((isReturn && !wantsReturn) || (isTab && !wantsTab)) {
+        PatcherComponent *pc = owner_of(box);
+        if (box)
+            box->endEdit();
+        if (alive && pc && pc->getContentComponent() && !pc->getContentComponent()->hasKeyboardFocus(true))
+            pc->getContentComponent()->grabKeyboardFocus();
+        return true;
+    }
+    const juce::String before = getText();
+    ++keyDepth;
+    const bool used = juce::TextEditor::keyPressed(k);
+    if (!alive)
+        return true;
+    --keyDepth;
+    if (owner && getText() != before)
+        owner->textEditorTextChangedSync();
+    if (alive && owner && !isTab)
+        owner->editorKeyPressed(key);
+    return used || !alive;
+}
+
+void TextfieldTextEditor::insertTextAtCaret(const juce::String &text)
+{
+    juce::TextEditor::insertTextAtCaret(text);
+    // Pasted or put in by the platform: the key handling above reports its own.
+    if (keyDepth == 0 && owner && text.isNotEmpty())
+        owner->textEditorTextChangedSync();
+}
+
+void TextfieldTextEditor::mouseDown(const juce::MouseEvent &e)
+{
+    juce::Component::SafePointer<TextfieldTextEditor> alive(this);
+    juce::TextEditor::mouseDown(e);
+    if (!alive || !box)
+        return;
+    const juce::String text = getText();
+    if (text.isEmpty())
+        return;
+    const int caret = getCaretPosition();
+    const int at = juce::jmin(caret, text.length() - 1);
+    // The word at the caret: letters and digits on both sides.
+    int end = caret, start;
+    while (end < text.length() && juce::CharacterFunctions::isLetterOrDigit(text[end]))
+        ++end;
+    start = end;
+    while (start > 0 && juce::CharacterFunctions::isLetterOrDigit(text[start - 1]))
+        --start;
+    box->textfieldComponentMouseDownOnCharacter(caret, static_cast<int>(text[at]), text.substring(start, end));
 }
 
 TextfieldComponent::TextfieldComponent(BoxComponent *b, t_object *tf)
     : ZoomableComponent(b ? b->getZoomController() : nullptr), box(b), textfield(tf)
 {
-    // Clicks reach the box until the text can be edited in place.
-    setInterceptsMouseClicks(false, false);
+    updateMouseInterception();
     setMouseCursor(juce::MouseCursor::IBeamCursor);
+}
+
+TextfieldComponent::~TextfieldComponent()
+{
+    if (editor)
+        editor->removeListener(this);
+    editor.reset();
+}
+
+void TextfieldComponent::updateMouseInterception()
+{
+    PatcherComponent *o = owner_of(box);
+    const bool takes = editor || (textfield && textfield_get_editonclick(textfield) && o && o->getLocked());
+    setInterceptsMouseClicks(takes, takes);
+}
+
+bool TextfieldComponent::canCutOrCopy() const
+{
+    return editor && !editor->getHighlightedRegion().isEmpty();
+}
+
+void TextfieldComponent::applyOptionsAndFont()
+{
+    if (!editor || !textfield)
+        return;
+    editor->setPopupMenuEnabled(false);
+    editor->setReadOnly(textfield_get_readonly(textfield) != 0);
+    editor->setMultiLine(true, textfield_get_wordwrap(textfield) != 0);
+    editor->setReturnKeyStartsNewLine(true);
+    editor->setTabKeyUsedAsCharacter(true);
+    editor->setScrollbarsShown(false);
+    editor->setScrollToShowCursor(textfield_get_autoscroll(textfield) != 0);
+    const long j = static_cast<unsigned char>(textfield_get_justification(textfield));
+    int flags = (j & 2) ? juce::Justification::right : (j & 4) ? juce::Justification::horizontallyCentred
+                                                               : juce::Justification::left;
+    flags |= (j & 16) ? juce::Justification::bottom : (j & 32) ? juce::Justification::verticallyCentred
+                                                               : juce::Justification::top;
+    editor->setJustification(juce::Justification(flags));
+    t_object *b = box ? box->getObject() : nullptr;
+    t_symbol *name = b ? jbox_get_fontname(b) : nullptr;
+    const long face = b ? object_attr_getlong(jbox_get_object(b) ? jbox_get_object(b) : b, S("fontface")) : 0;
+    const ZoomController *zc = box ? box->getZoomController() : nullptr;
+    const double zoom = zc ? zc->getZoom() : 1.0;
+    juce::Font font(name && *name->s_name ? juce::String(juce::CharPointer_UTF8(name->s_name)) : juce::String("Courier"),
+                    float(zoom * (b ? jbox_get_fontsize(b) : 12.0)),
+                    (face == 1 || face == 3 ? juce::Font::bold : 0) | (face == 2 || face == 3 ? juce::Font::italic : 0));
+    editor->setFont(font);
+    editor->applyFontToAllText(font, false);
+    t_jrgba text{0, 0, 0, 1};
+    textfield_get_textcolor(textfield, &text);
+    editor->setColour(juce::TextEditor::textColourId, colour_of(text));
+    editor->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentWhite);
+    editor->setColour(juce::TextEditor::highlightColourId, juce::Colour(0xff99c8ffu).withAlpha(0.6f));
+    editor->setColour(juce::TextEditor::highlightedTextColourId, colour_of(text));
+    editor->setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentWhite);
+    editor->setColour(juce::TextEditor::shadowColourId, juce::Colours::transparentBlack);
+    editor->setColour(juce::CaretComponent::caretColourId, colour_of(text));
+    editor->applyColourToAllText(colour_of(text), true);
+}
+
+void TextfieldComponent::beginEdit(const juce::KeyPress *key)
+{
+    if (editor) {
+        editor->grabKeyboardFocus();
+        return;
+    }
+    const bool selectAll = textfield && textfield_get_selectallonedit(textfield);
+    textChanged = false;
+    editor = std::make_unique<TextfieldTextEditor>(box, this);
+    editor->setIndents(0, 0);
+    editor->setBorder({});
+    addAndMakeVisible(*editor);
+    editor->addListener(this);
+    updating = true;
+    applyOptionsAndFont();
+    editor->setBounds(getLocalBounds());
+    editor->setText(juce::String(juce::CharPointer_UTF8(field_text(textfield))), false);
+    updating = false;
+    if (selectAll)
+        editor->setHighlightedRegion({0, editor->getTotalNumChars()});
+    updateMouseInterception();
+    if (editor->isShowing())
+        editor->grabKeyboardFocus();
+    textChanged = false;
+    if (key && key->getKeyCode() != juce::KeyPress::returnKey)
+        editor->keyPressed(*key);
+    if (textfield)
+        object_method(textfield, S("seteditview"), view_of(box));
+    if (PatcherComponent *o = owner_of(box)) {
+        t_object *current = o->getEditBox();
+        if (current && current != box->getObject())
+            if (BoxComponent *other = o->getBoxComponent(current))
+                other->endEdit();
+        o->setEditBox(box->getObject());
+    }
+    repaint();
+}
+
+void TextfieldComponent::endEdit()
+{
+    if (editor) {
+        editor->removeListener(this);
+        editor.reset();
+    }
+    PatcherComponent *o = owner_of(box);
+    if (o && box && o->getEditBox() == box->getObject())
+        o->setEditBox(nullptr);
+    if (textfield)
+        object_method(textfield, S("seteditview"), nullptr);
+    updateMouseInterception();
+    repaint();
+    t_object *b = box ? box->getObject() : nullptr;
+    t_object *object = b ? jbox_get_object(b) : nullptr;
+    if (!object)
+        return;
+    if (!textChanged) {
+        if (zgetfn(object, S("entertext")))
+            object_method(object, S("entertext"));
+        return;
+    }
+    textChanged = false;
+    t_object *view = view_of(box);
+    PatcherComponent *pc = owner_of(box);
+    t_object *controller = pc ? pc->controller : nullptr;
+    if (undoableEntry && controller) {
+        // Width fixing: the field's own in an unlocked view, inverted by option; never locked.
+        bool fix = false;
+        if (!pc->getLocked())
+            fix = (zov_autofixwidth_get() && textfield && textfield_get_autofixwidth(textfield)) !=
+                  juce::ModifierKeys::currentModifiers.isAltDown();
+        jpatchercontroller_setpatcherview(controller, view);
+        t_atom a;
+        atom_setobj(&a, b);
+        jpatchercontroller_entertext(controller, &a, fix ? 1 : 0, field_text(textfield));
+        jpatchercontroller_setpatcherview(controller, nullptr);
+    } else if (zgetfn(object, S("enter"))) {
+        if (view)
+            object_notify(view, S("keymessage_begin"), object);
+        object_method(object, S("enter"));
+        if (view)
+            object_notify(view, S("keymessage_end"), object);
+    }
+    if (view && zgetfn(view, S("updatefind")))
+        object_method(view, S("updatefind"));
+}
+
+void TextfieldComponent::textEditorTextChangedSync()
+{
+    if (updating || !editor)
+        return;
+    juce::Component::SafePointer<TextfieldComponent> alive(this);
+    // The first change of an edit records the box for undo.
+    PatcherComponent *pc = owner_of(box);
+    if (!textChanged && undoableEntry && pc && pc->controller && box) {
+        t_atom a;
+        atom_setobj(&a, box->getObject());
+        jpatchercontroller_beginentertext(pc->controller, &a);
+    }
+    textChanged = true;
+    if (box)
+        box->textfieldComponentNotifyTextChanged(editor->getText().toRawUTF8());
+    (void)alive;
+}
+
+void TextfieldComponent::resized()
+{
+    if (editor) {
+        editor->setBounds(getLocalBounds());
+        applyOptionsAndFont();
+    }
+}
+
+void TextfieldComponent::mouseDown(const juce::MouseEvent &e)
+{
+    if (!editor) {
+        if (textfield && textfield_get_editonclick(textfield)) {
+            beginEdit();
+            beganWithClick = true;
+        }
+        return;
+    }
+    editor->mouseDown(e.getEventRelativeTo(editor.get()));
+}
+
+void TextfieldComponent::mouseDrag(const juce::MouseEvent &e)
+{
+    if (editor)
+        editor->mouseDrag(e.getEventRelativeTo(editor.get()));
+}
+
+void TextfieldComponent::mouseUp(const juce::MouseEvent &e)
+{
+    if (!editor)
+        return;
+    editor->mouseUp(e.getEventRelativeTo(editor.get()));
+    if (editor && beganWithClick && textfield && textfield_get_selectallonedit(textfield) &&
+        !e.mouseWasDraggedSinceMouseDown())
+        editor->setHighlightedRegion({0, editor->getTotalNumChars()});
+    beganWithClick = false;
+}
+
+void TextfieldComponent::textEditorReturnKeyPressed(juce::TextEditor &)
+{
+    if (box)
+        box->endEdit();
+}
+
+void TextfieldComponent::textEditorFocusLost(juce::TextEditor &)
+{
+    if (box)
+        box->endEdit();
 }
 
 void TextfieldComponent::somethingChanged()
 {
     updateComponentBounds();
+    if (editor) {
+        // A running edit takes the field's options, font, colours and text again.
+        updating = true;
+        applyOptionsAndFont();
+        const juce::String text(juce::CharPointer_UTF8(field_text(textfield)));
+        if (text != editor->getText())
+            editor->setText(text, false);
+        updating = false;
+    }
     repaint();
 }
 
@@ -64,7 +391,7 @@ juce::Rectangle<double> TextfieldComponent::getTargetBoundsCanvasRelative() cons
 
 void TextfieldComponent::paint(juce::Graphics &g, const juce::AffineTransform &t)
 {
-    if (!textfield || !box || (object_attr_get(textfield, S("visible")) && !object_attr_getlong(textfield, S("visible"))))
+    if (editor || !textfield || !box || (object_attr_get(textfield, S("visible")) && !object_attr_getlong(textfield, S("visible"))))
         return;
     t_object *b = box->getObject();
     if (paints_own_text(b))

@@ -1,6 +1,6 @@
 // The text area of a box that has a text field: it paints the field's text
-// in the box's font and text colour within the field's margins. Editing in
-// place comes later; until then the calls that start and end it do nothing.
+// in the box's font and text colour within the field's margins, and edits it
+// in place in a text editor that fills it (no completion list).
 #pragma once
 
 #include "ui/toolbar/zoomable_component.h"
@@ -8,19 +8,56 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class BoxComponent;
+#include <memory>
 
-class TextfieldComponent : public ZoomableComponent {
+class BoxComponent;
+class TextfieldComponent;
+
+// The editor over a box's text while it is edited.
+class TextfieldTextEditor : public juce::TextEditor {
+public:
+    TextfieldTextEditor(BoxComponent *box, TextfieldComponent *owner);
+    ~TextfieldTextEditor() override;
+    bool keyPressed(const juce::KeyPress &key) override;
+    void insertTextAtCaret(const juce::String &text) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+
+private:
+    BoxComponent *box;
+    TextfieldComponent *owner;
+    int keyDepth = 0;
+};
+
+class TextfieldComponent : public ZoomableComponent, public juce::TextEditor::Listener {
 public:
     TextfieldComponent(BoxComponent *box, t_object *textfield);
+    ~TextfieldComponent() override;
 
     void setUndoableEntry(bool on) noexcept { undoableEntry = on; }
     bool getUndoableEntry() const noexcept { return undoableEntry; }
-    bool isEditing() const noexcept { return false; }
+    bool isEditing() const noexcept { return editor != nullptr; }
+    TextfieldTextEditor *getEditor() const noexcept { return editor.get(); }
 
-    void beginEdit(const juce::KeyPress * = nullptr) {}
-    void endEdit() {}
-    void updateMouseInterception() {}
+    /** Starts editing (the key, unless Return, begins the new text), or focuses the running editor. */
+    void beginEdit(const juce::KeyPress *key = nullptr);
+    /** Ends editing and hands the text to the box's object. */
+    void endEdit();
+    /** A key reached the editor (the completion list would take it). */
+    void editorKeyPressed(const juce::KeyPress &) {}
+    /** A press inside the editor (the completion list would take it). */
+    void editorMouseDown() {}
+    bool canCutOrCopy() const;
+    /** Takes clicks while editing, or locked when the field edits on click. */
+    void updateMouseInterception();
+    /** The editor's text changed. */
+    void textEditorTextChangedSync();
+
+    void resized() override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void textEditorReturnKeyPressed(juce::TextEditor &) override;
+    void textEditorFocusLost(juce::TextEditor &) override;
     /** The field's text or options changed: lay out and draw again. */
     void somethingChanged();
 
@@ -30,7 +67,11 @@ public:
     void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
 
 private:
+    void applyOptionsAndFont();
     BoxComponent *box;   // not owned
+    std::unique_ptr<TextfieldTextEditor> editor;
     t_object *textfield; // not owned
+    bool updating = false, textChanged = false;
     bool undoableEntry = false;
+    bool beganWithClick = false;
 };

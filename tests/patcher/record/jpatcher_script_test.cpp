@@ -16,6 +16,7 @@
 #include "zov/boxcolor.h"
 #include "zov/common_symbols.h"
 #include "zov/jbox.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/symbol.h"
@@ -599,12 +600,21 @@ TEST_F(jpatcher_script_test, pastereplace_puts_a_copy_of_the_source_in_place_of_
     EXPECT_EQ(box_count(), 5);
 }
 
-TEST_F(jpatcher_script_test, duplicate_is_taken_by_the_controller_and_copies_nothing_yet)
+TEST_F(jpatcher_script_test, duplicate_copies_the_boxes_and_their_cord_down_and_right_leaving_no_undo_step)
 {
     console_capture console;
+    const long cords = static_cast<long>(linklist_getsize(record()->p_lines));
     script("duplicate a nosuch b");
     script("duplicate nosuch");
-    EXPECT_EQ(box_count(), 5);
+    EXPECT_EQ(box_count(), 7);
+    EXPECT_EQ(static_cast<long>(linklist_getsize(record()->p_lines)), cords + 1);
+    std::vector<std::vector<double>> copies;
+    for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
+        if (b != named("a") && b != named("b") && box_rect(b)[0] == 25)
+            copies.push_back(box_rect(b));
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0][1] + copies[1][1], 25 + 115);
+    EXPECT_FALSE(jpatchercontroller_canundo(record()->p_controller));
     EXPECT_TRUE(console.texts().empty());
 }
 

@@ -1,24 +1,32 @@
 #include "patcher/styles/style_menu.h"
 
 #include "patcher/styles/style.h"
+#include "tests/patcher/styles/style_red.h"
 #include "patcher/styles/style_define.h"
 #include "support/builtin_tables.h"
 #include "support/patcher_fixture.h"
 #include "support/style_boxes.h"
+#include "support/temp_home.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/hashtab.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
+#include "zov/style.h"
 #include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
+
+using zov_test::red_of;
+using zov_test::with_colour;
 
 using zov_test::set_floats;
 
@@ -35,29 +43,6 @@ public:
     std::vector<std::string> asked;
 };
 
-t_object *with_colour(const char *name, double red)
-{
-    t_object *s = style_new(gensym(name));
-    t_atom c[4];
-    for (int i = 0; i < 4; ++i)
-        atom_setfloat(c + i, i == 0 ? red : i == 3 ? 1 : 0);
-    style_setvalueof(s, gensym("bgcolor"), gensym("default"), 4, c);
-    style_markdefined(s, gensym("bgcolor"));
-    return s;
-}
-
-double red_of(t_object *s)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    double r = -1;
-    if (s && style_getvalueof(s, gensym("bgcolor"), gensym("bgcolor"), gensym("default"), &ac, &av, nullptr) == 0 &&
-        ac > 0)
-        r = atom_getfloat(av);
-    if (av)
-        sysmem_freeptr(av);
-    return r;
-}
 
 std::vector<std::string> names_in(t_object *context)
 {
@@ -95,6 +80,8 @@ protected:
         style_setcontext(s, fixture.patcher());
         style_storeowned(fixture.patcher(), style_getname(s), s);
     }
+    // Adding to the library saves it in the user's documents.
+    zov_test::temp_home home;
     zov_test::patcher_fixture fixture;
     answering_wind wind;
     std::vector<t_symbol *> library;
@@ -187,7 +174,7 @@ TEST_F(style_menu_test, copying_to_the_library_asks_before_replacing)
     t_object *first = style_lookup(nullptr, gensym("mine"));
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, style_lookup(p, gensym("mine")));
-    EXPECT_TRUE(style_getdirty(first));
+    EXPECT_FALSE(style_getdirty(first)); // saved at once
     EXPECT_TRUE(wind.asked.empty());
     struct {
         short answer;
@@ -209,6 +196,51 @@ TEST_F(style_menu_test, copying_to_the_library_asks_before_replacing)
     wind.asked.clear();
     style_addtolibrary(nullptr, p, gensym("notthere"));
     EXPECT_TRUE(wind.asked.empty());
+}
+
+TEST_F(style_menu_test, adding_to_the_library_saves_the_new_style)
+{
+    local(with_colour("saved", 0.5));
+    style_addtolibrary(nullptr, fixture.patcher(), gensym("saved"));
+    library.push_back(gensym("saved"));
+    t_object *s = style_lookup(nullptr, gensym("saved"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(style_getdirty(s));
+    char dir[MAX_PATH_CHARS] = "";
+    path_toabsolutesystempath(style_getlibrarypath(), "", dir);
+    EXPECT_TRUE(std::filesystem::exists(std::string(dir) + "/saved.zovstyle"));
+}
+
+TEST_F(style_menu_test, a_chosen_id_names_the_style_of_its_section)
+{
+    t_object *p = fixture.patcher();
+    local(with_colour("alpha", 0.5));
+    local(with_colour("beta", 0.5));
+    to_library(with_colour("alpha", 0.75)); // differs from the local one
+    to_library(with_colour("gamma", 0.25));
+    t_object *f = with_colour("factory", 0);
+    hashtab_store(style_factorytable(), gensym("factory"), f);
+    struct choice {
+        long id;
+        const char *name; // null: none
+    };
+    const choice cases[] = {{-1, nullptr}, {0, ""},       {1, ""},          {1999, ""},
+                            {2001, "beta"}, {2002, nullptr}, {4001, "gamma"}, {4000, "alpha-1"},
+                            {6000, "factory"}, {6001, nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        t_symbol *chosen = gensym("unset");
+        style_handlemenu(p, c.id, &chosen);
+        if (!c.name)
+            EXPECT_EQ(chosen, nullptr);
+        else
+            EXPECT_EQ(chosen, gensym(c.name));
+    }
+    // The library styles chosen were merged into the patcher.
+    EXPECT_EQ(red_of(style_lookup(p, gensym("alpha-1"))), 0.75);
+    EXPECT_EQ(red_of(style_lookup(p, gensym("gamma"))), 0.25);
+    hashtab_chuckkey(style_factorytable(), gensym("factory"));
+    object_free(f);
 }
 
 TEST_F(style_menu_test, greenroom_names_come_sorted)

@@ -8,10 +8,12 @@
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
+#include "zov/jgraphics.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +28,12 @@ namespace zov_test {
 
 // A row of the test data: a text and a number.
 struct grid_row {
+    grid_row(std::string t = {}, double n = 0, std::string u = {}) : text(std::move(t)), number(n), unit(std::move(u))
+    {
+    }
     std::string text;
-    double number = 0;
+    double number;
+    std::string unit; // when set, the value is the number and this unit
 };
 
 // The client logs every message but the cell questions, which it answers
@@ -70,11 +76,67 @@ inline void client_getcelltext(grid_client *c, t_symbol *col, grid_row *row, cha
     std::snprintf(text, static_cast<size_t>(maxlen), "%s", value.c_str());
 }
 
+// When set, "getcellvalue" writes these atoms whatever room it is given,
+// as colour clients do.
+inline std::vector<t_atom> &client_value_atoms()
+{
+    static std::vector<t_atom> atoms;
+    return atoms;
+}
+
 inline void client_getcellvalue(grid_client *c, t_symbol *, grid_row *row, long *argc, t_atom *argv)
 {
     ++c->valueasks;
+    if (!client_value_atoms().empty()) {
+        std::copy(client_value_atoms().begin(), client_value_atoms().end(), argv);
+        *argc = static_cast<long>(client_value_atoms().size());
+        return;
+    }
     atom_setfloat(argv, row->number);
-    *argc = 1;
+    const bool unit = !row->unit.empty() && *argc > 1;
+    if (unit)
+        atom_setsym(argv + 1, gensym(row->unit.c_str()));
+    *argc = unit ? 2 : 1;
+}
+
+// The units "getcellunitsyms" answers, in a block the caller frees.
+inline std::vector<std::string> &client_unit_items()
+{
+    static std::vector<std::string> items;
+    return items;
+}
+
+inline void client_getcellunitsyms(grid_client *, t_symbol *, grid_row *, long *argc, t_atom **argv)
+{
+    const std::vector<std::string> &units = client_unit_items();
+    *argc = static_cast<long>(units.size());
+    *argv = units.empty() ? nullptr : static_cast<t_atom *>(sysmem_newptr(units.size() * sizeof(t_atom)));
+    for (size_t i = 0; i < units.size(); ++i)
+        atom_setsym(*argv + i, gensym(units[i].c_str()));
+}
+
+// Logs the whole value as text; a string object shows as "string:" and its
+// text, and is freed, as a client that takes it does.
+inline void client_setatoms(grid_client *c, t_symbol *col, grid_row *row, long argc, t_atom *argv)
+{
+    std::string text;
+    for (long i = 0; i < argc; ++i) {
+        if (i)
+            text += " ";
+        if (atom_gettype(argv + i) == ATOM_OBJECT) {
+            auto *o = static_cast<t_object *>(atom_getobj(argv + i));
+            text += std::string("string:") + string_getptr(reinterpret_cast<t_string *>(o));
+            object_free(o);
+            continue;
+        }
+        long size = 0;
+        char *t = nullptr;
+        atom_gettext(1, argv + i, &size, &t, TEXTFLAG_SYMBOL_PLAIN);
+        text += t ? t : "";
+        sysmem_freeptr(t);
+    }
+    client_note(c, "setatoms " + std::string(col->s_name) + " " + row_name(row) + " " + std::to_string(argc) +
+                       (argc ? " " + text : ""));
 }
 
 inline void client_selected(grid_client *c, t_symbol *col, grid_row *row)
@@ -218,6 +280,74 @@ inline void client_cellmessage(grid_client *c, t_symbol *col, grid_row *row)
     client_note(c, "applycell " + std::string(col->s_name) + " " + row_name(row));
 }
 
+// The characters a typed text may not hold.
+inline t_symbol *client_getcellfilterval(grid_client *, t_symbol *, grid_row *)
+{
+    return gensym(",;");
+}
+
+// Keeps the first atom as the row's number, as a client that stores its values.
+inline void client_storevalue(grid_client *c, t_symbol *col, grid_row *row, long argc, t_atom *argv)
+{
+    if (argc < 1)
+        return;
+    row->number = atom_getfloat(argv);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %g", row->number);
+    client_note(c, "store " + std::string(col->s_name) + " " + row_name(row) + buf);
+}
+
+// The icon "getcellicon" answers; none when null. The client keeps it.
+inline t_jsurface *&client_icon()
+{
+    static t_jsurface *icon = nullptr;
+    return icon;
+}
+
+inline void client_getcellicon(grid_client *, t_symbol *, grid_row *, t_jsurface **surface)
+{
+    *surface = client_icon();
+}
+
+// The column menu of a cell: its item texts and enabled flags, which stay the client's.
+inline std::vector<t_atom> &client_column_menu()
+{
+    static std::vector<t_atom> items;
+    return items;
+}
+
+inline std::vector<char> &client_column_menu_enabled()
+{
+    static std::vector<char> enabled;
+    return enabled;
+}
+
+inline void client_columnmenu(grid_client *, t_symbol *, grid_row *, long *argc, t_atom **argv, char **enabled)
+{
+    *argc = static_cast<long>(client_column_menu().size());
+    *argv = client_column_menu().empty() ? nullptr : client_column_menu().data();
+    *enabled = client_column_menu_enabled().empty() ? nullptr : client_column_menu_enabled().data();
+}
+
+inline void client_columnmenuresult(grid_client *c, t_symbol *col, grid_row *row, void *id)
+{
+    client_note(c, "columnmenu " + std::string(col->s_name) + " " + row_name(row) + " " +
+                       std::to_string(reinterpret_cast<t_atom_long>(id)));
+}
+
+// The object of each row, for drags; none when absent.
+inline std::map<const grid_row *, t_object *> &client_row_objects()
+{
+    static std::map<const grid_row *, t_object *> objects;
+    return objects;
+}
+
+inline t_object *client_getrowobject(grid_client *, grid_row *row)
+{
+    auto it = client_row_objects().find(row);
+    return it == client_row_objects().end() ? nullptr : it->second;
+}
+
 inline void client_free(grid_client *c)
 {
     delete c->log;
@@ -254,6 +384,14 @@ inline t_class *grid_client_class(bool full)
         class_addmethod(c, fn_cast<method>(client_headerclue), "headerclue", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_endchange), "endchange", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(client_setfloatvalue), "setfloatvalue", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getcellfilterval), "getcellfilterval", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getcellunitsyms), "getcellunitsyms", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_setatoms), "setatoms", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_columnmenu), "columnmenu", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_storevalue), "storevalue", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getcellicon), "getcellicon", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_columnmenuresult), "columnmenuresult", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(client_getrowobject), "getrowobject", ATOM_PRIVATE, 0);
     }
     class_register(gensym("nobox"), c);
     return c;

@@ -40,7 +40,7 @@ std::vector<long> s_cursors;
 
 const zov_editing::editing_view_services k_services{
     shown_selected, selected_in, [](t_object *, t_object *, long c) { s_cursors.push_back(c); },
-    [] { return s_prioritize; }};
+    [] { return s_prioritize; }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // A box class that operates when clicked.
 long clicky_mousedown(t_object *)

@@ -37,7 +37,8 @@ void viewbox_defaultsize(t_object *, double *pw, double *ph, double *qw, double 
 }
 
 const zov_editing::editing_view_services k_services{
-    nullptr, nullptr, [](t_object *, t_object *, long c) { s_cursors.push_back(c); }, nullptr};
+    nullptr, nullptr, [](t_object *, t_object *, long c) { s_cursors.push_back(c); }, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr};
 
 class jboxview_test : public editing_test {
 protected:

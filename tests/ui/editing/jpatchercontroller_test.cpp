@@ -209,7 +209,7 @@ long not_restoring()
 
 TEST_F(jpatchercontroller_test, names_come_from_keys_command_labels_and_submenus)
 {
-    const zov_editing::editing_services services{test_command_label, test_menu_label, not_restoring};
+    const zov_editing::editing_services services{test_command_label, test_menu_label, not_restoring, nullptr};
     zov_editing::editing_services_set(&services);
     t_object *b = box_at(10, 10);
     struct name_case {

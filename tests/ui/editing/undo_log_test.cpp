@@ -239,7 +239,7 @@ TEST_F(undo_log_test, a_restored_patcher_with_unsaved_changes_says_so)
     steps(b, 1);
     jpatcher_notifyloadfinished_fun(patcher()); // not restoring
     EXPECT_EQ(jpatcher_obtrusiveerror_count(patcher()), 0);
-    const zov_editing::editing_services services{no_label, no_label, restoring};
+    const zov_editing::editing_services services{no_label, no_label, restoring, nullptr};
     zov_editing::editing_services_set(&services);
     jpatcher_notifyloadfinished_fun(patcher());
     zov_editing::editing_services_set(nullptr);
@@ -249,6 +249,34 @@ TEST_F(undo_log_test, a_restored_patcher_with_unsaved_changes_says_so)
     jpatcher_get_obtrusiveerror(patcher(), 0, nullptr, &message, nullptr, nullptr, nullptr, nullptr, &id);
     EXPECT_STREQ(message, "Unsaved changes were restored! Revert or undo to rollback.");
     EXPECT_EQ(id, gensym("unsaved_noshow"));
+}
+
+TEST_F(undo_log_test, a_replayed_log_makes_the_new_boxes_and_cords_again)
+{
+    t_object *b = box_at(10, 10);
+    object_method(patcher(), gensym("clean"));
+    t_dictionary *d = dictionary_fromjson(
+        "{ \"box\" : { \"zovclass\" : \"edbox\", \"patching_rect\" : [ 10, 100, 50, 20 ] } }");
+    t_atom a;
+    atom_setobj(&a, d);
+    jpatchercontroller_newobjects(controller(), 0x10, 1, &a);
+    object_free(d);
+    t_object *made = jbox_get_nextobject(b) ? jbox_get_nextobject(b) : jbox_get_prevobject(b);
+    ASSERT_NE(made, nullptr);
+    jpatchercontroller_connectobjects(controller(), b, 0, made, 0, nullptr);
+    log_text();
+    t_symbol *name = jpatchercontroller_getlogfilename(controller());
+    reopened r;
+    jpatcher_setsavedserialnumber(r.fixture.patcher(), 0);
+    ASSERT_EQ(jpatchercontroller_setlogfilename(r.controller(), name), 0);
+    undomanager_loadfromlogfile(jpatchercontroller_getundomanager(r.controller()));
+    t_object *again = jpatcher_getboxfromid(r.fixture.patcher(), jbox_get_id(made));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(rect_of(again), (t_rect{10, 100, 50, 20}));
+    EXPECT_NE(jpatcher_getpatchline(r.fixture.patcher(), r.box, 0, again, 0), nullptr);
+    jpatchercontroller_undo(r.controller());
+    jpatchercontroller_undo(r.controller());
+    EXPECT_EQ(jpatcher_getboxfromid(r.fixture.patcher(), jbox_get_id(made)), nullptr);
 }
 
 }

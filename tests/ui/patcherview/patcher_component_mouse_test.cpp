@@ -9,10 +9,13 @@
 #include "support/patcher_fixture.h"
 #include "support/ui_box.h"
 #include "zov/jbox.h"
+#include "zov/jpatchercontroller.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,7 +48,7 @@ long box_mouse(mouse_box *x, t_object *, t_pt pt, long modifiers)
                       std::to_string(std::lround(pt.y)) + " " + std::to_string(modifiers));
     return 0;
 }
-constexpr char k_down[] = "mousedown", k_drag[] = "mousedrag", k_up[] = "mouseup";
+constexpr char k_down[] = "mousedown", k_drag[] = "mousedrag", k_up[] = "mouseup", k_delta[] = "mousedragdelta";
 
 long box_wants(mouse_box *x, t_object *, t_pt, long)
 {
@@ -71,6 +74,7 @@ void box_class()
     class_addmethod(c, fn_cast<method>(box_mouse<k_down>), k_down, ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(box_mouse<k_drag>), k_drag, ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(box_mouse<k_up>), k_up, ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(box_mouse<k_delta>), k_delta, ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(box_wants), "wantsunlockedinteraction", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("wants", _sym_long, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(mouse_box, wants))));
@@ -438,6 +442,70 @@ TEST_F(patcher_component_mouse_test, a_sizing_handle_sizes_the_box_by_its_drag)
         EXPECT_EQ(selected(), (strings{"a"}));
         EXPECT_TRUE(s_heard.empty());
     }
+}
+
+// A box that takes drags as deltas gets the whole movement of the real
+// pointer, in component pixels, while the pointer itself stays where the
+// press began (the X pointer moves here, not the window's peer).
+TEST_F(patcher_component_mouse_test, drag_deltas_add_up_to_the_real_pointer_movement)
+{
+    t_object *a = box("a", "10 10 40 20");
+    object_attr_setchar(a, S("mousedragdelta"), 1);
+    PatcherComponent *pc = show(true);
+    auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(60); };
+    auto xdotool = [&](const std::string &args) {
+        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+        pump();
+    };
+    const juce::Point<int> start = pc->localPointToGlobal(juce::Point<int>(20, 15));
+    xdotool("mousemove " + std::to_string(start.x) + " " + std::to_string(start.y));
+    xdotool("mousedown 1");
+    for (int i = 0; i < 4; ++i)
+        xdotool("mousemove_relative -- 3 10");
+    xdotool("mouseup 1");
+    double dx = 0, dy = 0;
+    for (const std::string &line : s_heard)
+        if (line.rfind("mousedragdelta a ", 0) == 0) {
+            int x = 0, y = 0;
+            std::sscanf(line.c_str(), "mousedragdelta a %d %d", &x, &y);
+            dx += x;
+            dy += y;
+        }
+    EXPECT_EQ(dx, 12);
+    EXPECT_EQ(dy, 40);
+    const juce::Point<float> now = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    EXPECT_LT(now.getDistanceFrom(start.toFloat()), 2.0f) << "the pointer stays at the press";
+}
+
+// A drag that moves a box is one undo step that puts it back; a move
+// cancelled midway puts it back at once and leaves no step.
+TEST_F(patcher_component_mouse_test, a_move_is_undone_as_one_step_and_a_cancelled_one_leaves_none)
+{
+    t_object *a = box("a", "10 10 40 20");
+    PatcherComponent *pc = show(false);
+    t_object *controller = jpatcher_get_controller(patcher);
+    mouse(20, 15, false);
+    mouse(20, 15, true);
+    mouse(30, 20, true);
+    mouse(50, 35, true);
+    mouse(50, 35, false);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{40, 30, 40, 20}));
+    ASSERT_EQ(jpatchercontroller_canundo(controller), 1);
+    EXPECT_STREQ(jpatchercontroller_topundoname(controller), "Move box");
+    jpatchercontroller_undo(controller);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{10, 10, 40, 20}));
+
+    jpatchercontroller_redo(controller);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{40, 30, 40, 20}));
+    pc->getBoxSelection().selectOnly(pc->getBoxComponent(a));
+    const long steps = jpatchercontroller_canundo(controller);
+    pc->beginMoveSelectedBoxes(true);
+    pc->moveBoxes(25, 5);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{65, 35, 40, 20}));
+    pc->endMoveBoxes(true);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{40, 30, 40, 20}));
+    EXPECT_EQ(jpatchercontroller_canundo(controller), steps);
+    EXPECT_EQ(jpatchercontroller_insidetransaction(controller), 0);
 }
 
 }

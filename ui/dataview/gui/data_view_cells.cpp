@@ -3,7 +3,10 @@
 #include "ui/dataview/gui/data_view_component.h"
 
 #include "ui/dataview/jdataview_record.h"
+#include "zov/atom.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 namespace {
 
@@ -78,4 +81,23 @@ void DataViewComponent::setSectionCellValues(void *section, int row, int columnI
     makeActive();
     jdataview_setcellvalue(grid, jdataview_id2colname(grid, columnId),
                            jdataview_id2row(grid, static_cast<t_jsection *>(section), row), argc, argv);
+}
+
+void DataViewComponent::setSectionCellTextValue(void *section, int row, int columnId, const char *text, bool asSymbol,
+                                                bool asString)
+{
+    if (asString || asSymbol) {
+        t_atom a;
+        if (asString)
+            atom_setobj(&a, string_new(text)); // the client keeps or frees it
+        else
+            atom_setsym(&a, gensym(text));
+        setSectionCellValues(section, row, columnId, 1, &a);
+        return;
+    }
+    long argc = 0;
+    t_atom *argv = nullptr;
+    atom_setparse(&argc, &argv, text);
+    setSectionCellValues(section, row, columnId, argc, argv);
+    sysmem_freeptr(argv);
 }

@@ -1,4 +1,5 @@
 #include "ui/dataview/gui/data_view_component.h"
+#include "ui/dataview/gui/cells/data_table_component.h"
 
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
@@ -68,8 +69,19 @@ DataViewComponent::DataViewComponent(t_jdataview *g) : DragRecipient(this), grid
 DataViewComponent::~DataViewComponent()
 {
     unwatch();
-    list.reset();
+    obscuring(patcherview, 1);
     captionTracker.reset();
+    clickScreen.reset();
+    infoButton.reset();
+    list.reset();
+}
+
+void DataViewComponent::obscuring(t_object *, long closing)
+{
+    if (DataTableComponent *cell = popupCell) {
+        popupCell = nullptr;
+        cell->ownerClosing(closing != 0);
+    }
 }
 
 t_object *DataViewComponent::getDragReceiver()
@@ -145,9 +157,10 @@ void DataViewComponent::unwatch()
     }
 }
 
-void DataViewComponent::patcherinvis(t_object *)
+void DataViewComponent::patcherinvis(t_object *pv)
 {
     unwatch();
+    obscuring(pv, 1);
 }
 
 void DataViewComponent::resized()

@@ -7,6 +7,7 @@
 
 #include "ui/dataview/dataview_target.h"
 #include "ui/dataview/gui/header_caption.h"
+#include "ui/dataview/gui/info_button.h"
 #include "ui/dragdrop/drag_recipient.h"
 #include "ui/lists/hierarchical_table_list_box.h"
 
@@ -35,6 +36,25 @@ public:
     void setColumnMenuShowing(bool showing) noexcept { columnMenuShowing = showing; }
     /** Makes this view the grid's active view. */
     void makeActive();
+    /** The colour cell whose popup is open (not owned), null for none. */
+    DataTableComponent *getPopupCell() const noexcept { return popupCell; }
+    void setPopupCell(DataTableComponent *cell) noexcept { popupCell = cell; }
+    /** Covers the whole view with a screen whose clicks go to target, in place of any before. */
+    void addClickScreen(t_object *target);
+    void deleteClickScreen();
+    juce::Component *getClickScreen() const noexcept { return clickScreen.get(); }
+    /** The cell whose text editor is open: a column id of -1 when none. */
+    void setEditedCell(void *section, int columnId, int row) noexcept
+    {
+        editedSection = section;
+        editedColumn = columnId;
+        editedRow = row;
+    }
+    void clearEditedCell() noexcept { setEditedCell(nullptr, -1, -1); }
+    bool hasEditedCell() const noexcept { return editedColumn != -1; }
+    void *getEditedSection() const noexcept { return editedSection; }
+    int getEditedColumn() const noexcept { return editedColumn; }
+    int getEditedRow() const noexcept { return editedRow; }
 
     /** Cell components come from the toolkit library, which sets the maker when it loads. */
     using CellMaker = DataTableComponent *(*)(DataViewComponent *owner, long kind, long flags, t_symbol *options);
@@ -43,6 +63,9 @@ public:
     DataTableComponent *newCustomComponent(long kind, long flags, t_symbol *options);
     /** A cell's click: the row's selection by the modifiers, then "selected". */
     void notifySectionCellClicked(void *section, int row, int columnId);
+    /** A typed text as a cell's value: one string object, one symbol, or its atoms. */
+    void setSectionCellTextValue(void *section, int row, int columnId, const char *text, bool asSymbol,
+                                 bool asString);
     /** A cell's values, through the column's set-value message. */
     void setSectionCellValues(void *section, int row, int columnId, long argc, t_atom *argv);
     juce::Component *refreshComponentForSectionCell(void *section, int row, int columnId, bool selected,
@@ -58,6 +81,16 @@ public:
     bool keyPressedWhenNothingSelected(const juce::KeyPress &key) override;
     bool ignoreAllKeyPresses() override { return ignoreKeys; }
     juce::String getSectionCellTooltip(void *section, int row, int columnId) override;
+    // The mouse over cells (data_view_hover.cpp).
+    void mouseEnteredSectionCell(void *section, int row, int columnId, const juce::MouseEvent &e) override;
+    void mouseMovedInSectionCell(void *section, int row, int columnId, const juce::MouseEvent &e) override;
+    void mouseExitedSectionCell(void *section, int row, int columnId, const juce::MouseEvent &e) override;
+    InfoButtonComponent *getInfoButton() const noexcept { return infoButton.get(); }
+    void deleteInfoButton();
+    bool isHoveredCell(void *section, int row, int columnId) const noexcept
+    {
+        return hoverSection == section && hoverRow == row && hoverColumn == columnId;
+    }
     juce::String getBackgroundTooltip() override;
     void focusGained(juce::Component::FocusChangeType cause) override;
     void focusLost(juce::Component::FocusChangeType cause) override;
@@ -74,7 +107,8 @@ public:
     void handleNotification(t_jdataview *grid, t_symbol *s, void *data) override;
     void patchervis(t_object *pv) override;
     void patcherinvis(t_object *pv) override;
-    void obscuring(t_object *, long) override {}
+    /** A colour cell whose popup is open closes it. */
+    void obscuring(t_object *pv, long closing) override;
     void repaint() override { juce::Component::repaint(); }
     t_object *patcherView() const override { return patcherview; }
     void *component() override { return static_cast<juce::Component *>(this); }
@@ -93,10 +127,15 @@ public:
     long setScrollVisible(long vertical, long horizontal) override;
     void scrollToSection(t_jsection *section) override;
     void forceCellVisible(t_jsection *section, long index, long columnId, bool withColumn) override;
-    long enableCellTextMenu(char) override { return 0; }
-    void cellCut() override {}
-    void cellCopy() override {}
-    void cellPaste() override {}
+    long enableCellTextMenu(char onlyAskOpen) override;
+    void cellCut() override;
+    void cellCopy() override;
+    void cellPaste() override;
+    /** The focused text editor of the edited cell's widget, null when none. */
+    juce::TextEditor *editedCellEditor();
+    juce::String getSectionDragSourceDescription(void *section, const juce::SparseSet<int> &rows) override;
+    /** The client's column menu of a cell; the number of items. */
+    int fillColumnMenu(juce::PopupMenu &menu, void *section, int row, int columnId);
 
     /** Header columns of the grid's columns. */
     void addColumn(t_jcolumn *column);
@@ -133,6 +172,8 @@ public:
     juce::Font getSectionHeaderFont(void *section) override;
     int getColumnAutoSizeWidthForSection(void *section, int columnId) override;
 
+    /** The patcher view component's zoom, null when it is not zoomable. */
+    const juce::AffineTransform *zoomTransform() const;
     /** Paints a cell through the client's paint message. */
     void customPaint(t_symbol *msg, juce::Graphics &g, void *section, int row, int columnId, int width, int height,
                      bool selected);
@@ -190,6 +231,18 @@ private:
     bool useFontHeight = true;
     bool headerChanging = false;
     bool columnMenuShowing = false;
+    DataTableComponent *popupCell = nullptr;
+    std::unique_ptr<InfoButtonComponent> infoButton;
+    void *hoverSection = nullptr;
+    int hoverRow = -1;
+    int hoverColumn = -1;
+    /** The cell-enter message, the hovered cell and its info button. */
+    void enterCell(void *section, int row, int columnId, const juce::MouseEvent &e);
+    bool isInActiveWindow() const;
+    std::unique_ptr<juce::Component> clickScreen;
+    void *editedSection = nullptr;
+    int editedColumn = -1;
+    int editedRow = -1;
     std::unique_ptr<TableHeaderCaptionTracker> captionTracker;
     juce::String typed;
     juce::uint32 lastTypeTime = 0;
@@ -202,6 +255,4 @@ private:
     /** The row colour of the row's flat parity. */
     t_jrgba parityColour(void *section, int row, t_rowref rr);
     juce::Font styledFont(int styleFlags) const;
-    /** The patcher view component's zoom, 1 when it is not zoomable. */
-    const juce::AffineTransform *zoomTransform() const;
 };

@@ -1,9 +1,13 @@
 // A grid's view and the user's clicks, keys, focus and tooltips.
+#include "ui/dataview/gui/cells/cell_menu.h"
 #include "ui/dataview/gui/cells/data_table_component.h"
 #include "ui/dataview/gui/cell_text.h"
 #include "ui/dataview/gui/data_view_component.h"
 
 #include "ui/dataview/jdataview_record.h"
+#include "ui/dragdrop/jdrag.h"
+#include "zov/dispatch.h"
+#include "zov/symbol.h"
 
 namespace {
 
@@ -28,10 +32,45 @@ DataTableComponent *DataViewComponent::cellWidget(void *section, int row, int co
     return list ? dynamic_cast<DataTableComponent *>(list->getSectionCellComponent(section, row, columnId)) : nullptr;
 }
 
+int DataViewComponent::fillColumnMenu(juce::PopupMenu &menu, void *section, int row, int columnId)
+{
+    long argc = 0;
+    t_atom *argv = nullptr;
+    char *enabled = nullptr;
+    // The arrays stay the client's.
+    jdataview_getcolumnmenuforcell(grid, jdataview_id2colname(grid, columnId),
+                                   jdataview_id2row(grid, section_of(section), row), &argc, &argv, &enabled);
+    if (!argv)
+        return 0;
+    for (long i = 0; i < argc; ++i) {
+        const juce::String text = cell_atom_text(argv + i);
+        if (text == "-")
+            menu.addSeparator();
+        else
+            menu.addItem(static_cast<int>(i + 1), text, !enabled || enabled[i] != 0, false);
+    }
+    return static_cast<int>(juce::jmax(0L, argc));
+}
+
 void DataViewComponent::sectionCellClicked(void *section, int row, int columnId, const juce::MouseEvent &e)
 {
     if (!list)
         return;
+    t_jcolumn *column = jdataview_id2column(grid, columnId);
+    if (column && jcolumn_getcustommenu_setmsg(column)) {
+        juce::Component::SafePointer<DataViewComponent> alive(this);
+        cell_menu menu;
+        if (fillColumnMenu(menu, section, row, columnId) > 0) {
+            columnMenuShowing = true;
+            const int id = menu.showMenu(juce::PopupMenu::Options());
+            if (!alive)
+                return;
+            columnMenuShowing = false;
+            if (id != 0)
+                jdataview_cellcolumnmenuresult(grid, jdataview_id2colname(grid, columnId),
+                                               jdataview_id2row(grid, section_of(section), row), id);
+        }
+    }
     list->grabKeyboardFocus();
     repaint();
     if (!list->isRowSelectedInSection(section, row))
@@ -160,4 +199,55 @@ void DataViewComponent::focusLost(juce::Component::FocusChangeType)
         return;
     makeActive();
     jdataview_focuslost(grid, patcherview);
+}
+
+juce::TextEditor *DataViewComponent::editedCellEditor()
+{
+    if (!hasEditedCell() || !cellWidget(editedSection, editedRow, editedColumn))
+        return nullptr;
+    return dynamic_cast<juce::TextEditor *>(juce::Component::getCurrentlyFocusedComponent());
+}
+
+long DataViewComponent::enableCellTextMenu(char onlyAskOpen)
+{
+    juce::TextEditor *editor = editedCellEditor();
+    if (!editor)
+        return 0;
+    return onlyAskOpen || !editor->getHighlightedRegion().isEmpty() ? 1 : 0;
+}
+
+void DataViewComponent::cellCut()
+{
+    if (juce::TextEditor *editor = editedCellEditor()) {
+        juce::SystemClipboard::copyTextToClipboard(editor->getHighlightedText());
+        editor->cut();
+    }
+}
+
+void DataViewComponent::cellCopy()
+{
+    if (juce::TextEditor *editor = editedCellEditor())
+        editor->copy();
+}
+
+void DataViewComponent::cellPaste()
+{
+    if (juce::TextEditor *editor = editedCellEditor())
+        editor->paste();
+}
+
+juce::String DataViewComponent::getSectionDragSourceDescription(void *section, const juce::SparseSet<int> &rows)
+{
+    if (!jdataview_getdragenabled(grid))
+        return {};
+    t_object *drag = nullptr;
+    for (int i = 0; i < rows.size(); ++i) {
+        t_object *o = jdataview_getrowobject(grid, jdataview_id2row(grid, section_of(section), rows[i]));
+        if (!o || (zgetfn(o, gensym("candrag")) && !object_method(o, gensym("candrag"))))
+            continue;
+        if (!drag)
+            drag = jdrag_new();
+        jdrag_addsource(drag, o, nullptr);
+    }
+    return drag ? juce::String::fromUTF8(jdrag_tostring(drag)) : juce::String();
 }

@@ -241,26 +241,41 @@ long patcherview_clear_enable(view *x, t_symbol *)
     return !c->getSelectedBoxObjects().empty() || !c->getSelectedCordObjects().empty();
 }
 
+namespace {
+
+constexpr char k_cut[] = "cut";
+constexpr char k_copy[] = "copy";
+constexpr char k_copycompressed[] = "copycompressed";
+constexpr char k_copyattributes[] = "copyattributes";
+constexpr char k_paste[] = "paste";
+constexpr char k_contextualpaste[] = "contextualpaste";
+constexpr char k_clr[] = "clr";
+constexpr char k_dup[] = "dup";
+constexpr char k_transform_object[] = "transform_object";
+constexpr char k_reference[] = "reference";
+
+}
+
 void patcherview_addcommands(t_class *c)
 {
-    const method dispatch = fn_cast<method>(patcherview_command);
     struct {
         const char *name;
-        method fn, enabler;
+        method fn, enabler, handler;
     } commands[] = {
-        {"cut", fn_cast<method>(edit_command), fn_cast<method>(cut_enable)},
-        {"copy", fn_cast<method>(edit_command), fn_cast<method>(patcherview_copy_enable)},
-        {"copycompressed", fn_cast<method>(edit_command), fn_cast<method>(patcherview_copy_enable)},
-        {"copyattributes", fn_cast<method>(copyattributes), fn_cast<method>(copyattributes_enable)},
-        {"paste", fn_cast<method>(edit_command), fn_cast<method>(patcherview_paste_enable)},
-        {"contextualpaste", fn_cast<method>(edit_command), fn_cast<method>(patcherview_paste_enable)},
-        {"clr", fn_cast<method>(edit_command), fn_cast<method>(patcherview_clear_enable)},
-        {"dup", fn_cast<method>(edit_command), fn_cast<method>(dup_enable)},
-        {"transform_object", fn_cast<method>(transform_object), fn_cast<method>(transform_enable)},
-        {"reference", fn_cast<method>(reference), fn_cast<method>(reference_enable)},
+        {"cut", fn_cast<method>(edit_command), fn_cast<method>(cut_enable), fn_cast<method>(patcherview_named_command<k_cut>)},
+        {"copy", fn_cast<method>(edit_command), fn_cast<method>(patcherview_copy_enable), fn_cast<method>(patcherview_named_command<k_copy>)},
+        {"copycompressed", fn_cast<method>(edit_command), fn_cast<method>(patcherview_copy_enable), fn_cast<method>(patcherview_named_command<k_copycompressed>)},
+        {"copyattributes", fn_cast<method>(copyattributes), fn_cast<method>(copyattributes_enable), fn_cast<method>(patcherview_named_command<k_copyattributes>)},
+        {"paste", fn_cast<method>(edit_command), fn_cast<method>(patcherview_paste_enable), fn_cast<method>(patcherview_named_command<k_paste>)},
+        {"contextualpaste", fn_cast<method>(edit_command), fn_cast<method>(patcherview_paste_enable), fn_cast<method>(patcherview_named_command<k_contextualpaste>)},
+        {"clr", fn_cast<method>(edit_command), fn_cast<method>(patcherview_clear_enable), fn_cast<method>(patcherview_named_command<k_clr>)},
+        {"dup", fn_cast<method>(edit_command), fn_cast<method>(dup_enable), fn_cast<method>(patcherview_named_command<k_dup>)},
+        {"transform_object", fn_cast<method>(transform_object), fn_cast<method>(transform_enable), fn_cast<method>(patcherview_named_command<k_transform_object>)},
+        {"reference", fn_cast<method>(reference), fn_cast<method>(reference_enable), fn_cast<method>(patcherview_named_command<k_reference>)},
     };
     for (const auto &cmd : commands)
-        class_addcommand_flags(c, cmd.fn, cmd.enabler, dispatch, cmd.name, 0);
+        class_addcommand_flags(c, cmd.fn, cmd.enabler, cmd.handler, cmd.name, 0);
+    const method dispatch = fn_cast<method>(patcherview_command);
     class_addmethod(c, fn_cast<method>(updatecommand), "updatecommand", ATOM_PRIVATE, 0);
     class_addmethod(c, dispatch, "command", ATOM_VARARGS_RESULT, 0);
     class_addmethod(c, dispatch, "anything", ATOM_VARARGS_RESULT, 0);

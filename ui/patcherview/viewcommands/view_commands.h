@@ -14,6 +14,16 @@ long patcherview_updatecommand(view *x, t_symbol *cmd);
 // "command" and "anything": the owner first, then the view's own command.
 t_zov_err patcherview_command(view *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
 
+// A command's class message: called without a selector (object_method), it
+// still knows its own name.
+template <const char *Name>
+t_zov_err patcherview_named_command(view *x, t_symbol *s, long ac, t_atom *av, t_atom *rv)
+{
+    if (!s)
+        return patcherview_command(x, gensym(Name), 0, nullptr, rv);
+    return patcherview_command(x, s, ac, av, rv);
+}
+
 // The copy and paste rules of the edit commands.
 long patcherview_copy_enable(view *x, t_symbol *cmd);
 long patcherview_paste_enable(view *x, t_symbol *cmd);

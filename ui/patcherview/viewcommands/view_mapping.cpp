@@ -210,26 +210,39 @@ void getdrawerwidth(view *x, long *out)
 
 }
 
+namespace {
+
+constexpr char k_showmappings[] = "showmappings";
+constexpr char k_showsidebarsearch[] = "showsidebarsearch";
+constexpr char k_midimap[] = "midimap";
+constexpr char k_keymap[] = "keymap";
+constexpr char k_enableformapping[] = "enableformapping";
+constexpr char k_deletemapping[] = "deletemapping";
+constexpr char k_enablemidimapping[] = "enablemidimapping";
+constexpr char k_enablekeymapping[] = "enablekeymapping";
+
+}
+
 void patcherview_addmappingcommands(t_class *c)
 {
-    const method dispatch = fn_cast<method>(patcherview_command);
     struct {
         const char *name;
         method fn, enabler;
         long flags;
+        method handler;
     } commands[] = {
-        {"showmappings", fn_cast<method>(showmappings), fn_cast<method>(showmappings_enable), 0},
-        {"showsidebarsearch", fn_cast<method>(showsidebarsearch), fn_cast<method>(showsidebarsearch_enable), 0},
-        {"midimap", fn_cast<method>(togglemap), fn_cast<method>(togglemap_enable), 0},
-        {"keymap", fn_cast<method>(togglemap), fn_cast<method>(togglemap_enable), 0},
-        {"enableformapping", fn_cast<method>(enableformapping), fn_cast<method>(enableformapping_enable), 0},
-        {"deletemapping", fn_cast<method>(deletemapping), fn_cast<method>(deletemapping_enable), 0},
+        {"showmappings", fn_cast<method>(showmappings), fn_cast<method>(showmappings_enable), 0, fn_cast<method>(patcherview_named_command<k_showmappings>)},
+        {"showsidebarsearch", fn_cast<method>(showsidebarsearch), fn_cast<method>(showsidebarsearch_enable), 0, fn_cast<method>(patcherview_named_command<k_showsidebarsearch>)},
+        {"midimap", fn_cast<method>(togglemap), fn_cast<method>(togglemap_enable), 0, fn_cast<method>(patcherview_named_command<k_midimap>)},
+        {"keymap", fn_cast<method>(togglemap), fn_cast<method>(togglemap_enable), 0, fn_cast<method>(patcherview_named_command<k_keymap>)},
+        {"enableformapping", fn_cast<method>(enableformapping), fn_cast<method>(enableformapping_enable), 0, fn_cast<method>(patcherview_named_command<k_enableformapping>)},
+        {"deletemapping", fn_cast<method>(deletemapping), fn_cast<method>(deletemapping_enable), 0, fn_cast<method>(patcherview_named_command<k_deletemapping>)},
         // Their messages are the view's own already.
-        {"enablemidimapping", fn_cast<method>(enablemapping), fn_cast<method>(enablemapping_enable), 1},
-        {"enablekeymapping", fn_cast<method>(enablemapping), fn_cast<method>(enablemapping_enable), 1},
+        {"enablemidimapping", fn_cast<method>(enablemapping), fn_cast<method>(enablemapping_enable), 1, fn_cast<method>(patcherview_named_command<k_enablemidimapping>)},
+        {"enablekeymapping", fn_cast<method>(enablemapping), fn_cast<method>(enablemapping_enable), 1, fn_cast<method>(patcherview_named_command<k_enablekeymapping>)},
     };
     for (const auto &cmd : commands)
-        class_addcommand_flags(c, cmd.fn, cmd.enabler, dispatch, cmd.name, cmd.flags);
+        class_addcommand_flags(c, cmd.fn, cmd.enabler, cmd.handler, cmd.name, cmd.flags);
     patcherview_setcommandflags(S("showmappings"), 1);
     patcherview_setcommandflags(S("showsidebarsearch"), 1);
     struct {

@@ -1,6 +1,9 @@
 #include "ui/dataview/gui/cells/boxy_label.h"
 
+#include "graphics/draw/jgraphics_juce.h"
+#include "ui/dataview/gui/data_view_component.h"
 #include "zov/atom.h"
+#include "zov/jcolor.h"
 #include "zov/symbol.h"
 #include "zov/systemfont.h"
 
@@ -82,6 +85,8 @@ BoxyLabel::~BoxyLabel()
 {
     if (dragging)
         endDrag();
+    // What was typed is kept: it reaches the cell as an edit.
+    hideEditor(false);
     stopTimer();
     setLookAndFeel(nullptr);
 }
@@ -103,7 +108,8 @@ void BoxyLabel::mouseDown(const juce::MouseEvent &e)
     if (isEnabled() && cellEditable()) {
         if (draggable)
             beginDrag(e);
-        if (e.mods.isPopupMenu())
+        // The popup gesture: the right button, or control, which is Super here.
+        if (e.mods.isRightButtonDown() || e.mods.testFlags(juce::ModifierKeys::superModifier))
             cell->notifyContextualClicked();
     }
     startTimer(200);
@@ -197,4 +203,75 @@ void BoxyLabel::paint(juce::Graphics &g)
     if (cell->shouldNotPaint())
         return;
     juce::Label::paint(g);
+}
+
+namespace {
+
+juce::Colour theme_colour(const char *name)
+{
+    t_jrgba c{0, 0, 0, 1};
+    jcolor_getcolor(gensym(name), &c, nullptr);
+    return juce_color_from_jrgba(&c);
+}
+
+}
+
+void BoxyLabel::mouseDoubleClick(const juce::MouseEvent &e)
+{
+    if (isEditableOnDoubleClick() && isEnabled() && !e.mods.isPopupMenu())
+        showEditor();
+}
+
+void BoxyLabel::showEditor()
+{
+    if (isEnabled() && cellEditable())
+        juce::Label::showEditor();
+}
+
+void BoxyLabel::editorShown(juce::TextEditor *editor)
+{
+    cell->owner->setEditedCell(cell->section, cell->columnId, cell->row);
+    juce::Label::editorShown(editor);
+}
+
+void BoxyLabel::editorAboutToBeHidden(juce::TextEditor *editor)
+{
+    cell->owner->clearEditedCell();
+    juce::Label::editorAboutToBeHidden(editor);
+}
+
+void BoxyLabel::textWasEdited()
+{
+    if (listener)
+        listener->labelTextChanged(this);
+}
+
+juce::TextEditor *BoxyLabel::createEditorComponent()
+{
+    auto *editor = new juce::TextEditor(juce::String(), 0);
+    editor->setFont(getFont());
+    editor->setColour(juce::TextEditor::backgroundColourId,
+                      cell->owner->getSectionItemBackgroundColour(cell->section, cell->row + 1, false));
+    const juce::Colour text = theme_colour("toolbar_searchbar_text");
+    editor->setColour(juce::TextEditor::textColourId, text);
+    editor->setColour(juce::TextEditor::highlightedTextColourId, text);
+    editor->setColour(juce::CaretComponent::caretColourId, text);
+    editor->setColour(juce::TextEditor::highlightColourId, theme_colour("toolbar_searchbar_hilite"));
+    editor->setColour(juce::TextEditor::outlineColourId, theme_colour("inspector_background").withAlpha(0.0f));
+    // A cell may refuse characters that the client lists.
+    if (cell->flags & 0x2000) {
+        auto *filter = static_cast<t_symbol *>(jdataview_getcellfilterval(cell->grid(), cell->columnName(),
+                                                                          cell->currentRow()));
+        if (filter && filter->s_name[0])
+            editor->setInputFilter(new DisallowedCharactersInputFilter(juce::String::fromUTF8(filter->s_name)), true);
+    }
+    return editor;
+}
+
+void BoxyLabel::inputAttemptWhenModal()
+{
+    juce::Component::SafePointer<BoxyLabel> alive(this);
+    juce::Label::inputAttemptWhenModal();
+    if (alive)
+        cell->lastDismissTime = juce::Time::getApproximateMillisecondCounter();
 }

@@ -53,8 +53,23 @@ public:
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &e) override;
     void paint(juce::Graphics &g) override;
+    void inputAttemptWhenModal() override;
     void timerCallback() override;
+
+    // The toolkit's showEditor and hideEditor are not virtual: these stand
+    // in front of them for the cell and for a double-click, and the edited
+    // cell of the grid's view is kept by the editor's shown and hidden
+    // hooks, which every way of opening or closing the editor passes.
+    /** Opens the editor, only on an enabled label of an editable cell. */
+    void showEditor();
+    void hideEditor(bool discardCurrentEditorContents) { juce::Label::hideEditor(discardCurrentEditorContents); }
+
+    juce::TextEditor *createEditorComponent() override;
+    void editorShown(juce::TextEditor *editor) override;
+    void editorAboutToBeHidden(juce::TextEditor *editor) override;
+    void textWasEdited() override;
 
     void beginDrag(const juce::MouseEvent &e);
     void endDrag();

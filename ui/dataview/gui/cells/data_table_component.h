@@ -55,6 +55,11 @@ public:
         columnId = id;
     }
 
+    /** The column's begin-change and end-change messages (the end skipped once
+        the grid is being freed or the column is gone). */
+    void beginChange();
+    void endChange();
+
     DataViewComponent *owner;
     void *section = nullptr;
     int row = 0;
@@ -74,8 +79,6 @@ protected:
     long readValue(t_atom *argv, long room = 16) const;
     /** One user change: begin, the values, end (skipped once the grid is being freed or the column is gone). */
     void sendChange(long argc, t_atom *argv);
-    void beginChange();
-    void endChange();
     /** The up and down arrows of text and menu cells, at x. */
     void drawArrows(juce::Graphics &g, float x);
     /** The cell separator in the current colour, when the grid paints one. */

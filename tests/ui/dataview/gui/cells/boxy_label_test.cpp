@@ -82,8 +82,10 @@ public:
     void setState() override {}
     void notifyClicked() override { ++clicks; }
     void notifyDrag() override { ++long_presses; }
+    void notifyContextualClicked() override { ++contextual; }
     int clicks = 0;
     int long_presses = 0;
+    int contextual = 0;
 };
 
 class boxy_label_press_test : public zov_test::grid_test {
@@ -110,12 +112,11 @@ protected:
         view.reset();
         grid_test::TearDown();
     }
-    juce::MouseEvent event() const
+    juce::MouseEvent event(int mods = juce::ModifierKeys::leftButtonModifier) const
     {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5, 5},
-                                juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, label.get(), label.get(), now,
-                                {5, 5}, now, 1, false);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5, 5}, juce::ModifierKeys(mods), 0,
+                                0, 0, 0, 0, label.get(), label.get(), now, {5, 5}, now, 1, false);
     }
 
     t_jcolumn *column = nullptr;
@@ -141,6 +142,24 @@ TEST_F(boxy_label_press_test, holding_the_mouse_asks_the_cell_once_releasing_ear
     EXPECT_EQ(cell->clicks, 2);
 }
 
+TEST_F(boxy_label_press_test, the_right_button_or_super_is_a_contextual_click)
+{
+    using mk = juce::ModifierKeys;
+    const struct {
+        int mods;
+        int contextual;
+    } cases[] = {{mk::leftButtonModifier, 0},
+                 {mk::rightButtonModifier, 1},
+                 {mk::leftButtonModifier | mk::superModifier, 1},
+                 {mk::leftButtonModifier | mk::ctrlModifier, 0}}; // Ctrl is the command key
+    for (const auto &c : cases) {
+        cell->contextual = 0;
+        label->mouseDown(event(c.mods));
+        label->mouseUp(event(c.mods));
+        EXPECT_EQ(cell->contextual, c.contextual) << c.mods;
+    }
+}
+
 TEST_F(boxy_label_press_test, a_drag_begins_and_ends_a_change_only_on_an_editable_cell)
 {
     const struct {
@@ -158,6 +177,107 @@ TEST_F(boxy_label_press_test, a_drag_begins_and_ends_a_change_only_on_an_editabl
         EXPECT_EQ(zov_test::client_log(client), c.log) << c.column;
         EXPECT_FALSE(label->dragging);
     }
+}
+
+// A label listener that keeps the texts it was told of.
+struct text_listener : juce::Label::Listener {
+    void labelTextChanged(juce::Label *l) override { texts.push_back(l->getText().toStdString()); }
+    strings_t texts;
+};
+
+class boxy_label_editor_test : public boxy_label_press_test {
+protected:
+    void SetUp() override
+    {
+        boxy_label_press_test::SetUp();
+        label = std::make_unique<BoxyLabel>("", "1", cell.get(), &heard);
+        label->setEditable(false, true, false);
+        label->setSize(60, 20);
+    }
+    bool edited_cell_is_the_label_s() const
+    {
+        return view->hasEditedCell() && view->getEditedSection() == cell->section &&
+               view->getEditedColumn() == cell->columnId && view->getEditedRow() == cell->row;
+    }
+    text_listener heard;
+};
+
+TEST_F(boxy_label_editor_test, the_open_editor_is_the_grid_s_edited_cell_until_it_closes)
+{
+    EXPECT_FALSE(view->hasEditedCell());
+    label->showEditor();
+    ASSERT_NE(label->getCurrentTextEditor(), nullptr);
+    EXPECT_TRUE(edited_cell_is_the_label_s());
+    label->hideEditor(true);
+    EXPECT_EQ(label->getCurrentTextEditor(), nullptr);
+    EXPECT_FALSE(view->hasEditedCell());
+    EXPECT_EQ(view->getEditedRow(), -1);
+    EXPECT_TRUE(heard.texts.empty());
+
+    // A double-click opens it the same way; return in the editor closes it.
+    label->mouseDoubleClick(event());
+    ASSERT_NE(label->getCurrentTextEditor(), nullptr);
+    EXPECT_TRUE(edited_cell_is_the_label_s());
+    label->getCurrentTextEditor()->setText("7", false);
+    label->getCurrentTextEditor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    zov_test::pump_for(50);
+    EXPECT_FALSE(view->hasEditedCell());
+    EXPECT_EQ(heard.texts, strings_t{"7"});
+}
+
+TEST_F(boxy_label_editor_test, a_disabled_label_or_an_uneditable_cell_opens_no_editor)
+{
+    label->setEnabled(false);
+    label->showEditor();
+    label->mouseDoubleClick(event());
+    EXPECT_EQ(label->getCurrentTextEditor(), nullptr);
+
+    label->setEnabled(true);
+    t_jcolumn *text = jdataview_addcolumn(grid, gensym("text"), nullptr, 0); // the client refuses its edits
+    cell->setPlace(jdataview_getnthsection(grid, 0), 0, (int)jcolumn_getid(text));
+    label->showEditor();
+    label->mouseDoubleClick(event());
+    EXPECT_EQ(label->getCurrentTextEditor(), nullptr);
+    EXPECT_FALSE(view->hasEditedCell());
+}
+
+TEST_F(boxy_label_editor_test, text_typed_before_the_label_goes_is_kept_as_an_edit)
+{
+    label->showEditor();
+    ASSERT_NE(label->getCurrentTextEditor(), nullptr);
+    label->getCurrentTextEditor()->setText("42", false);
+    label.reset();
+    EXPECT_EQ(heard.texts, strings_t{"42"});
+    EXPECT_FALSE(view->hasEditedCell());
+}
+
+TEST_F(boxy_label_editor_test, the_editor_filters_the_client_s_characters_only_when_the_cell_asks)
+{
+    for (long flags : {0L, 0x2000L}) {
+        cell->flags = flags;
+        label->showEditor();
+        juce::TextEditor *editor = label->getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("", false);
+        editor->insertTextAtCaret("1,2;3");
+        EXPECT_EQ(editor->getText(), flags ? "123" : "1,2;3") << flags;
+        // Its background is the colour of the row below, unselected.
+        EXPECT_EQ(editor->findColour(juce::TextEditor::backgroundColourId),
+                  view->getSectionItemBackgroundColour(cell->section, cell->row + 1, false));
+        EXPECT_EQ(editor->findColour(juce::TextEditor::outlineColourId).getAlpha(), 0);
+        label->hideEditor(true);
+    }
+}
+
+TEST_F(boxy_label_editor_test, a_click_refused_while_editing_closes_the_editor_and_notes_the_time)
+{
+    label->showEditor();
+    label->getCurrentTextEditor()->setText("5", false);
+    cell->lastDismissTime = 0;
+    label->inputAttemptWhenModal();
+    EXPECT_EQ(label->getCurrentTextEditor(), nullptr);
+    EXPECT_EQ(heard.texts, strings_t{"5"});
+    EXPECT_GT(cell->lastDismissTime, 0u);
 }
 
 }

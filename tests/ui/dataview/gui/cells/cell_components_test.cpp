@@ -3,9 +3,14 @@
 #include "tests/ui/dataview/grid_fixture.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/dataview/gui/cells/check_box_cell.h"
+#include "ui/dataview/gui/cells/label_cell.h"
 #include "ui/dataview/gui/cells/menu_cell.h"
 #include "ui/dataview/gui/cells/slider_cell.h"
 #include "ui/dataview/gui/data_view_component.h"
+#include "ui/dataview/gui/cells/cell_menu.h"
+#include "ui/editing/fontpanel_least.h"
+#include "support/patcher_fixture.h"
+#include "zov/jpopupmenu.h"
 #include "zov/jcolor.h"
 
 #include "support/message_loop_wait.h"
@@ -66,6 +71,8 @@ TEST_F(cell_components_test, the_kind_chooses_the_component)
         {0, 0, "", true},
         {1, 0, "check", true},
         {1, 0x1000, "check", false},
+        {2, 0, "text", true},
+        {2, 0x1000, "text", false},
         {3, 0, "slider", true},
         {3, 0x1000, "slider", false},
         {5, 0, "menu", true},
@@ -84,6 +91,8 @@ TEST_F(cell_components_test, the_kind_chooses_the_component)
             type = "slider";
         else if (dynamic_cast<MenuCustomComponent *>(made))
             type = "menu";
+        else if (dynamic_cast<LabelCustomComponent *>(made))
+            type = "text";
         EXPECT_EQ(type, c.type) << c.kind << " " << c.flags;
         if (made) {
             EXPECT_EQ(made->isEnabled(), c.enabled) << c.kind << " " << c.flags;
@@ -276,6 +285,169 @@ TEST_F(menu_cell_test, a_chosen_item_goes_back_as_its_atom)
     EXPECT_EQ(m->shownText(), "2."); // the value's first atom, a float
 }
 
+// Ids, texts and ticks of a menu; separators as "-", headers as "#".
+strings menu_rows(const juce::PopupMenu &menu)
+{
+    strings out;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const auto &item = it.getItem();
+        if (item.isSeparator)
+            out.emplace_back("-");
+        else if (item.isSectionHeader)
+            out.push_back("# " + item.text.toStdString());
+        else
+            out.push_back(std::to_string(item.itemID) + " " + item.text.toStdString() + (item.isTicked ? " ticked" : "") +
+                          (item.isEnabled ? "" : " disabled"));
+    }
+    return out;
+}
+
+class font_menu_test : public menu_cell_test {
+protected:
+    void SetUp() override
+    {
+        menu_cell_test::SetUp();
+        zov_fontpanel_least::reset();
+        for (const char *name : {"Courier", "Arial", "Helvetica"})
+            dictionary_appendlong(fontpanel_getrecent(0), gensym(name), 1);
+        zov_test::client_value_atoms().assign(1, t_atom{});
+        atom_setsym(&zov_test::client_value_atoms()[0], gensym("Courier"));
+        jcolumn_setvaluemsg(column, gensym("setatoms"), gensym("beginchange"), gensym("endchange"));
+    }
+    void TearDown() override
+    {
+        zov_test::client_value_atoms().clear();
+        zov_fontpanel_least::reset();
+        menu_cell_test::TearDown();
+    }
+    strings built(MenuCustomComponent *m, int &ticked, int &headers)
+    {
+        cell_menu menu;
+        std::vector<t_atom> items;
+        ticked = m->fillMenu(menu, items, headers);
+        return menu_rows(menu);
+    }
+};
+
+TEST_F(font_menu_test, lists_the_recent_fonts_sorted_with_the_current_one_ticked)
+{
+    MenuCustomComponent *m = menu_cell(0x2 | 0x20 | 0x10);
+    ASSERT_NE(m, nullptr);
+    int ticked = 0, headers = 0;
+    EXPECT_EQ(built(m, ticked, headers),
+              (strings{"1 Show Fonts disabled", "2 Clear", "-", "# Recently Used:", "3 Arial", "4 Courier ticked",
+                       "5 Helvetica", "2000 Add Courier to Favorites"}));
+    EXPECT_EQ(ticked, 5); // its row, counting the separator and the header
+    EXPECT_EQ(headers, 1);
+    // Choosing a recent font sends its name; Clear the empty symbol.
+    client_log(client).clear();
+    m->applyChoice(5, {});
+    m->applyChoice(2, {});
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "setatoms number b 1 Helvetica", "end number b",
+                                           "begin number b", "setatoms number b 1 ", "end number b"}));
+}
+
+TEST_F(font_menu_test, adding_a_favourite_sends_no_value_and_moves_the_font_to_the_favourites)
+{
+    MenuCustomComponent *m = menu_cell(0x2);
+    ASSERT_NE(m, nullptr);
+    int ticked = 0, headers = 0;
+    built(m, ticked, headers);
+    EXPECT_EQ(ticked, 4);
+    client_log(client).clear();
+    m->applyChoice(2000, {});
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "end number b"}));
+    EXPECT_EQ(built(m, ticked, headers), (strings{"1 Show Fonts", "-", "# Recently Used:", "2 Arial",
+                                                  "3 Courier ticked", "4 Helvetica", "-", "# Favorites:",
+                                                  "1000 Courier"}));
+    client_log(client).clear();
+    m->applyChoice(1000, {});
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "setatoms number b 1 Courier", "end number b"}));
+    // Show Fonts sends no value.
+    client_log(client).clear();
+    m->applyChoice(1, {});
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "end number b"}));
+}
+
+TEST_F(font_menu_test, without_a_current_font_nothing_is_ticked_or_offered)
+{
+    zov_test::client_value_atoms().clear();
+    zov_fontpanel_least::reset();
+    MenuCustomComponent *m = menu_cell(0x2);
+    ASSERT_NE(m, nullptr);
+    int ticked = 0, headers = 0;
+    EXPECT_EQ(built(m, ticked, headers), (strings{"1 Show Fonts"}));
+    EXPECT_EQ(ticked, -1);
+    EXPECT_EQ(headers, 0);
+}
+
+// The parameter connector a test patcher holds: two parameters in its menu.
+struct test_connector {
+    t_object ob;
+};
+
+void connector_getmenu(test_connector *, t_object *, long, t_jpopupmenu **menu)
+{
+    *menu = jpopupmenu_create();
+    jpopupmenu_additem(*menu, 7, "gain", nullptr, 0, 0, nullptr);
+    jpopupmenu_additem(*menu, 9, "pan", nullptr, 0, 0, nullptr);
+}
+
+void connector_paramid(test_connector *, t_object *, long id, t_symbol **name)
+{
+    *name = id == 9 ? gensym("pan_id") : nullptr;
+}
+
+t_object *connector_new()
+{
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("zovtest_paramconnector", nullptr, nullptr, sizeof(test_connector), nullptr, 0, 0);
+        class_addmethod(c, fn_cast<method>(connector_getmenu), "getmenu", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(connector_paramid), "paramid_foritemindex", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), c);
+    }
+    return static_cast<t_object *>(object_alloc(c));
+}
+
+TEST_F(menu_cell_test, a_style_menu_without_a_context_opens_nothing)
+{
+    jdataview_setcontext(grid, nullptr);
+    MenuCustomComponent *m = menu_cell(0x40);
+    ASSERT_NE(m, nullptr);
+    cell_menu menu;
+    std::vector<t_atom> items;
+    int headers = 0;
+    EXPECT_EQ(m->fillMenu(menu, items, headers), -2);
+}
+
+TEST_F(menu_cell_test, a_parameter_menu_comes_from_the_patcher_s_connector)
+{
+    jcolumn_setvaluemsg(column, gensym("setatoms"), gensym("beginchange"), gensym("endchange"));
+    zov_test::patcher_fixture patcher;
+    zov_test::test_box_class("zovtest_gridbox", 0);
+    t_jbox *box = patcher.make("zovtest_gridbox");
+    ASSERT_NE(box, nullptr);
+    jdataview_setcontext(grid, &box->b_ob);
+    MenuCustomComponent *m = menu_cell(0x100);
+    ASSERT_NE(m, nullptr);
+    cell_menu none;
+    std::vector<t_atom> items;
+    int headers = 0;
+    EXPECT_EQ(m->fillMenu(none, items, headers), -2); // no connector yet
+
+    patcher.record()->p_paramconnector = connector_new(); // the patcher frees it
+    cell_menu menu;
+    EXPECT_EQ(m->fillMenu(menu, items, headers), -1);
+    EXPECT_EQ(menu_rows(menu), (strings{"7 gain", "9 pan"}));
+    client_log(client).clear();
+    m->applyChoice(9, items);
+    m->applyChoice(7, items); // no name: the empty symbol
+    EXPECT_EQ(client_log(client), (strings{"begin number b", "setatoms number b 1 pan_id", "end number b",
+                                           "begin number b", "setatoms number b 1 ", "end number b"}));
+    jdataview_setcontext(grid, nullptr);
+}
+
 TEST_F(cell_components_test, each_kind_enabled_and_disabled)
 {
     // The theme's text colour, which the check box draws in.
@@ -306,6 +478,64 @@ TEST_F(cell_components_test, each_kind_enabled_and_disabled)
     zov_test::client_menu_items().clear();
     cell.reset();
     zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/dataview/gui/golden"), "cell_kinds");
+}
+
+TEST_F(cell_components_test, text_and_colour_cells_enabled_and_disabled)
+{
+    const t_jrgba black{0, 0, 0, 1};
+    if (jcolor_lookup(gensym("zovwindow_posttext")))
+        jcolor_setcolor(gensym("zovwindow_posttext"), &black, &black);
+    else
+        jcolor_new(gensym("zovwindow_posttext"), &black, &black, 0, "zovwindow_posttext", "test", "");
+    data[0].unit = "Hz";
+    // Plain text, a number with its unit, arrows, a button; an opaque and a translucent colour.
+    const struct {
+        long kind, flags;
+        std::vector<double> colour; // the colour cell's value
+    } rows[] = {{2, 0, {}}, {2, 0x80, {}}, {2, 0x800, {}}, {2, 0x8, {}}, {4, 0, {0.2, 0.6, 1}}, {4, 0, {1, 0.2, 0, 0.5}}};
+    const int n = static_cast<int>(std::size(rows));
+    juce::Image image(juce::Image::ARGB, 240, n * 22, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        for (int k = 0; k < n; ++k)
+            for (int disabled = 0; disabled < 2; ++disabled) {
+                zov_test::client_value_atoms().clear();
+                for (double v : rows[k].colour) {
+                    zov_test::client_value_atoms().emplace_back();
+                    atom_setfloat(&zov_test::client_value_atoms().back(), v);
+                }
+                client->kind = rows[k].kind;
+                client->kindflags = rows[k].flags | (disabled ? 0x1000 : 0);
+                cell.reset();
+                juce::Component *c = refresh(0);
+                ASSERT_NE(c, nullptr);
+                c->setBounds(0, 0, 110, 20);
+                juce::Graphics::ScopedSaveState state(g);
+                g.setOrigin(disabled * 120 + 5, k * 22 + 1);
+                c->paintEntireComponent(g, false);
+            }
+    }
+    zov_test::client_value_atoms().clear();
+    cell.reset();
+    zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/dataview/gui/golden"), "text_colour_cells");
+}
+
+TEST_F(cell_components_test, an_info_button)
+{
+    juce::Image image(juce::Image::ARGB, 40, 20, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        InfoButtonComponent plain(view.get(), {0, 0, 14, 14}, juce::Colour(0xff3060a0), juce::Colours::white);
+        juce::Graphics::ScopedSaveState state(g);
+        g.setOrigin(3, 3);
+        plain.paintEntireComponent(g, false);
+        InfoButtonComponent dark(view.get(), {0, 0, 14, 14}, juce::Colours::black, juce::Colour(0xffe0e0e0));
+        g.setOrigin(20, 0);
+        dark.paintEntireComponent(g, false);
+    }
+    zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/dataview/gui/golden"), "info_button");
 }
 
 TEST_F(cell_components_test, a_cell_click_selects_by_the_modifiers)

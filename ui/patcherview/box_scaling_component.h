@@ -1,0 +1,58 @@
+// The scaling frame around selected boxes: dragging a handle scales their
+// positions (and, in scale mode or with command in spacing mode, their
+// sizes) and the corners of the cords between them; dragging inside moves
+// them. One move gesture of the patcher component per drag.
+#pragma once
+
+#include "ui/toolbar/zoomable_component.h"
+#include "zov/jgraphics.h"
+#include "zov/types.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+class PatcherComponent;
+
+class BoxScalingComponent : public ZoomableComponent {
+public:
+    enum Mode { scale = 0, scaleSpace = 1 };
+
+    /** Frames the boxes, or the owner's selected boxes when none are given. */
+    BoxScalingComponent(PatcherComponent *owner, int mode, std::vector<t_object *> boxes, bool addToLayer);
+    ~BoxScalingComponent() override;
+
+    int getScaleMode() const noexcept { return scaleMode; }
+    /** Takes the boxes again, with their span and the cords between them. */
+    void updateBoxes(std::vector<t_object *> boxes);
+    /** The span of the boxes now. */
+    void updateLayout();
+    /** 0 … 7 a handle (top-left, clockwise), 8 inside, 9 nothing; component pixels. */
+    int sizingModeForPosition(float x, float y) const;
+    t_rect getSpan() const noexcept { return span; }
+
+    juce::Rectangle<double> getTargetBoundsCanvasRelative() const override;
+    bool hitTest(int x, int y) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    using ZoomableComponent::paint;
+    void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
+
+private:
+    void scaleTo(double L, double T, double R, double B, bool command);
+
+    PatcherComponent *owner;
+    int scaleMode;
+    std::vector<t_object *> boxes, cords;
+    std::vector<t_rect> startRects;              // the boxes' rectangles when the drag began
+    std::vector<std::vector<double>> midpoints; // the cords' corners at the first scaling step
+    bool midpointsTaken = false;
+    t_rect span{}, spanAtMouseDown{};
+    static constexpr double inset = 6;
+    static constexpr float handleSize = 6;
+    bool dragging = false;
+    int activeMode = 9;
+};
