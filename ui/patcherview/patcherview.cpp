@@ -2,6 +2,7 @@
 // operations (showing, locking, presentation, its rectangles) that its
 // messages and attributes share.
 #include "ui/patcherview/patcherview_internal.h"
+#include "ui/patcherview/viewcommands/view_commands.h"
 
 #include "app/prefs/preferences.h"
 #include "app/prefs/simple_prefs.h"
@@ -420,7 +421,6 @@ void patcherview_initclass(void)
     patcherview_addnotifications(c);
     patcherview_addwindowprotocol(c);
     patcherview_addmappingmessages(c);
-    patcherview_addeditmessages(c);
     patcherview_addservices(c);
     patcherview_addselectionservices();
     patcherview_addboxlayers(c);
@@ -429,6 +429,12 @@ void patcherview_initclass(void)
     patcherview_addmouselisteners(c);
     patcherview_addeditingservices(c);
     patcherview_addfiles(c);
+    patcherview_addcommands(c);
+    patcherview_addkeycommands(c);
+    patcherview_addfindmessages(c);
+    patcherview_addmappingcommands(c);
+    patcherview_addtoolbarmessages(c);
+    patcherview_addkeymenus(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

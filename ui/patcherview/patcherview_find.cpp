@@ -84,6 +84,7 @@ void patcherview_findqfn(view *x)
     PatcherFrameComponent *f = any_frame(x);
     const long flags = f ? static_cast<long>(f->getFindFlags()) : 0;
     free_results(x);
+    x->findindex = -1;
     object_method(x->patcher, S("find"), text ? text : const_cast<char *>(""), reinterpret_cast<void *>(flags),
                   &x->findmatchcount, &x->findmatches, &x->findsubpatchercount, &x->findsubpatchermatches);
     if (text)

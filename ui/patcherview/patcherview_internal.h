@@ -125,8 +125,6 @@ long patcherview_transportbar_enable(view *x, t_symbol *cmd);
 void patcherview_enablemapping(view *x, t_symbol *kind);
 void patcherview_enablemapping_impl(view *x, t_symbol *kind, t_object *box, long enable);
 void patcherview_addmappingmessages(t_class *c);
-// "cut", "copy", "copycompressed", "paste", "clr" and "dup", carried out by the component.
-void patcherview_addeditmessages(t_class *c);
 void patcherview_browser(view *x, t_symbol *cmd);
 
 /* Queries. */

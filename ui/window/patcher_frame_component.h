@@ -68,6 +68,7 @@ public:
     juce::String getFindText() const { return find.text; }
     void setFindText(const juce::String &text) { find.text = text; }
     unsigned long getFindFlags() const noexcept { return find.flags; }
+    void setFindFlags(unsigned long flags) noexcept { find.flags = flags; }
     void setFindResult1Text(const juce::String &text) { find.result1 = text; }
     void setFindResult2Text(const juce::String &text) { find.result2 = text; }
     void setFindEnablement(bool enabled) noexcept { find.enabled = enabled; }

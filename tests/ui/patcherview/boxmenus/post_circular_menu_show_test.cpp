@@ -1,0 +1,167 @@
+// The circle menu of a box: plain commands and the items the view
+// enumerates (separators, disabled and checked items, submenus that only
+// appear with items), numbered by definition item and index, and the chosen
+// item's message with its index, text, box and the enumeration's data.
+#include "tests/ui/patcherview/view_test_support.h"
+#include "ui/patcherview/boxmenus/post_circular_menu.h"
+
+#include "app/interface/jmenu_records.h"
+#include "patcher/documents/jpatcher_newobject.h"
+#include "ui/menu/jpopupmenu_records.h"
+#include "zov/dictionary_text.h"
+#include "zov/jmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<const char *> s_items;
+std::vector<std::string> s_shown, s_heard;
+int s_choose = 0;
+
+void enum_items(t_object *, t_symbol *, t_object *, long *count, t_symbol ***items, void **, void **,
+                void **data, long *keep)
+{
+    *count = static_cast<long>(s_items.size());
+    *items = static_cast<t_symbol **>(sysmem_newptr(static_cast<t_ptr_size>(sizeof(t_symbol *) * (s_items.size() + 1))));
+    auto **titles = static_cast<t_symbol **>(sysmem_newptr(static_cast<t_ptr_size>(sizeof(t_symbol *) * (s_items.size() + 1))));
+    for (size_t i = 0; i < s_items.size(); ++i) {
+        (*items)[i] = gensym(s_items[i]);
+        titles[i] = gensym("Sub");
+    }
+    *data = titles;
+    *keep = 0;
+}
+
+void chosen_message(t_object *, t_symbol *s, long ac, t_atom *av)
+{
+    std::string text = s->s_name;
+    if (ac == 4)
+        text += " " + std::to_string(atom_getlong(av)) + " " + atom_getsym(av + 1)->s_name +
+                (atom_getobj(av + 3) ? " data" : " nodata");
+    s_heard.push_back(text);
+}
+
+void list(const juce::PopupMenu &menu, const std::string &indent)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const auto &item = it.getItem();
+        std::string line = indent;
+        if (item.isSeparator)
+            line += "-";
+        else if (item.isSectionHeader)
+            line += "[" + item.text.toStdString() + "]";
+        else
+            line += item.text.toStdString() + (item.isEnabled ? "" : " off") + (item.isTicked ? " on" : "") +
+                    (item.subMenu ? "" : " " + std::to_string(item.itemID >> 16 & 0x3fff) + ":" +
+                                             std::to_string(item.itemID & 0xffff));
+        s_shown.push_back(line);
+        if (item.subMenu)
+            list(*item.subMenu, indent + "  ");
+    }
+}
+
+int chooser(t_jpopupmenu *menu, juce::Point<double>)
+{
+    list(*menu, "");
+    return s_choose;
+}
+
+class post_circular_menu_show_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::editor_views_init();
+        zov_patcher_internals_init();
+        t_class *c = class_findbyname(_sym_nobox, gensym("patcherview"));
+        class_addmethod(c, fn_cast<method>(enum_items), "pvcm_enum", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(chosen_message), "pvcm_list", ATOM_VARARGS, 0);
+        t_dictionary *d = dictionary_fromjson(
+            "{ \"commands\" : [ { \"message\" : \"pvcm_list\", \"label\" : \"List\", \"target\" : \"owner\", \"enummsg\" : \"pvcm_enum\" } ],"
+            " \"menus\" : [ { \"id\" : \"modifymenu\", \"label\" : \"M\", \"commands\" : [ \"-\", \"pvcm_list\" ] },"
+            " { \"id\" : \"boxinletmenu\", \"label\" : \"I\", \"commands\" : [ \"pvcm_list\" ] } ] }");
+        ASSERT_NE(d, nullptr);
+        jmenu_interface_fromdictionary(d);
+        object_free(d);
+    }
+    void SetUp() override
+    {
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+        object_attr_setlong(patcher, _sym_locked, 0);
+        s_shown.clear();
+        s_heard.clear();
+        s_choose = 0;
+    }
+    void TearDown() override { object_free(patcher); }
+    t_object *make()
+    {
+        t_atom av[2];
+        atom_setobj(av, patcher);
+        atom_setsym(av + 1, gensym(""));
+        return static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, av));
+    }
+    t_atom_long list_number() const
+    {
+        t_jmenu *m = jmenu_lookup(gensym("modifymenu"));
+        return m && m->items && m->items->size() == 2 ? (*m->items)[1]->cmdid : -1;
+    }
+
+    t_object *patcher = nullptr;
+};
+
+TEST_F(post_circular_menu_show_test, enumerated_items_with_prefixes_and_a_submenu_only_when_it_has_items)
+{
+    t_object *b = newobject_sprintf(patcher, "@zovclass message @patching_rect 10 10 50 20");
+    t_object *v = make();
+    s_items = {"one", "(two", "!three", "##pushsubmenu##", "##popsubmenu##", "-", "##pushsubmenu##", "four",
+               "##popsubmenu##"};
+    PostCircularMenu::show(b, v, {100, 100}, chooser);
+    const long n = list_number();
+    ASSERT_GT(n, 0);
+    const std::string id = std::to_string(n) + ":";
+    EXPECT_EQ(s_shown, (std::vector<std::string>{"[message]", "-", "one " + id + "0", "two off " + id + "1",
+                                                 "three on " + id + "2", "-", "Sub", "  [Sub]", "  four " + id + "7"}));
+    // Choosing the checked item sends its index and text, with the data.
+    s_choose = static_cast<int>((n << 16) | 2 | 0x40000000);
+    s_shown.clear();
+    EXPECT_EQ(PostCircularMenu::show(b, v, {100, 100}, chooser), s_choose);
+    EXPECT_EQ(s_heard, (std::vector<std::string>{"pvcm_list 2 three data"}));
+    // The box was selected for the menu.
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(v, gensym("selectedboxes"), &ac, &av);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getobj(av), b);
+    sysmem_freeptr(av);
+    object_free(v);
+}
+
+TEST_F(post_circular_menu_show_test, a_menu_whose_enumeration_gives_nothing_is_not_shown)
+{
+    t_object *b = newobject_sprintf(patcher, "@zovclass message @patching_rect 10 10 50 20");
+    t_object *v = make();
+    s_items = {};
+    s_choose = 1;
+    EXPECT_EQ(PostCircularMenu::show(b, v, {100, 100}, chooser), 0);
+    EXPECT_TRUE(s_shown.empty());
+    EXPECT_TRUE(s_heard.empty());
+    object_free(v);
+}
+
+TEST_F(post_circular_menu_show_test, the_inlet_menu_numbers_its_items_from_500)
+{
+    t_object *b = newobject_sprintf(patcher, "@zovclass message @patching_rect 10 10 50 20");
+    t_object *v = make();
+    s_items = {"a", "-", "b"};
+    const int b_id = (500 << 16) | 2 | 0x40000000;
+    s_choose = b_id;
+    EXPECT_EQ(PostCircularMenu::showInletMenu(b, v, 0, 0, chooser), b_id);
+    EXPECT_EQ(s_shown, (std::vector<std::string>{"[List]", "a 500:0", "-", "b 500:2"}));
+    EXPECT_EQ(s_heard, (std::vector<std::string>{"pvcm_list 2 b data"}));
+    object_free(v);
+}
+
+}

@@ -1,0 +1,131 @@
+// What a patcher view tells its toolbars: which commands show by the
+// interface definition's command groups, and the progress bar drawn over
+// an icon from the owner's percent.
+#include "tests/ui/patcherview/view_test_support.h"
+#include "ui/patcherview/patcherview_internal.h"
+
+#include "app/interface/jtoolbar.h"
+#include "patcher/record/jpatcher.h"
+
+#include <gtest/gtest.h>
+
+using namespace patcherview_detail;
+
+namespace {
+
+struct owner {
+    t_object ob;
+    double percent;
+};
+
+double owner_percent(owner *x)
+{
+    return x->percent;
+}
+
+t_class *owner_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("pvtbtest_owner", nullptr, nullptr, sizeof(owner), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(owner_percent), "getremotetargetpercent", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+void group(const char *id, const char *command)
+{
+    t_atom a;
+    atom_setsym(&a, gensym(command));
+    jcommandgroup_new(gensym(id), 1, &a);
+}
+
+class view_toolbar_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::editor_views_init();
+        zov_patcher_internals_init();
+    }
+    void SetUp() override
+    {
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+    }
+    void TearDown() override { object_free(patcher); }
+    view *make()
+    {
+        t_atom av[2];
+        atom_setobj(av, patcher);
+        atom_setsym(av + 1, gensym(""));
+        return static_cast<view *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, av));
+    }
+    long visible(view *v, const char *cmd, long withmods)
+    {
+        return reinterpret_cast<t_atom_long>(object_method(&v->ob, gensym("toolbarcommandvisible"), gensym(cmd),
+                                                           reinterpret_cast<void *>(withmods)));
+    }
+
+    t_object *patcher = nullptr;
+};
+
+TEST_F(view_toolbar_test, command_groups_hide_and_a_project_shows_again)
+{
+    group("patchereditor_hidden", "pvtb_hidden");
+    group("projecteditor", "pvtb_hidden");
+    group("default_excluded", "pvtb_excluded");
+    view *v = make();
+    EXPECT_EQ(visible(v, "pvtb_hidden", 0), 0);
+    EXPECT_EQ(visible(v, "pvtb_plain", 1), 1);
+    // Left out by default only where the modifications are asked about.
+    EXPECT_EQ(visible(v, "pvtb_excluded", 0), 1);
+    EXPECT_EQ(visible(v, "pvtb_excluded", 1), 0);
+    // In a project the project editor's commands come back.
+    auto *jp = reinterpret_cast<t_jpatcher *>(patcher);
+    t_object *project = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+    jp->p_project = project;
+    EXPECT_EQ(visible(v, "pvtb_hidden", 0), 1);
+    jp->p_project = nullptr;
+    object_free(project);
+    object_free(v);
+}
+
+TEST_F(view_toolbar_test, the_remote_build_bar_shows_the_owners_percent)
+{
+    view *v = make();
+    auto *o = static_cast<owner *>(object_alloc(owner_class()));
+    o->percent = 50;
+    object_attr_setobj(&v->ob, gensym("owner"), &o->ob);
+    juce::Image icon(juce::Image::ARGB, 24, 24, true);
+    {
+        juce::Graphics g(icon);
+        object_method(&v->ob, gensym("paintovericon"), gensym("pexoremotebuild"), reinterpret_cast<void *>(1),
+                      nullptr, &g, reinterpret_cast<void *>(24), reinterpret_cast<void *>(24));
+    }
+    // The bar is 4 high from 0.725 of the height; the first half of its 0.8 width is cyan.
+    const juce::Colour done = icon.getPixelAt(6, 19), todo = icon.getPixelAt(17, 19);
+    EXPECT_GT(done.getGreen(), 240);
+    EXPECT_GT(done.getBlue(), 240);
+    EXPECT_LT(done.getRed(), 80);
+    EXPECT_GT(todo.getRed(), 100);
+    EXPECT_EQ(icon.getPixelAt(6, 10).getAlpha(), 0);
+    EXPECT_EQ(icon.getPixelAt(23, 19).getAlpha(), 0);
+
+    // No progress, no bar; not enabled, nothing drawn.
+    for (const auto &[percent, enabled] : {std::pair{-1.0, 1}, std::pair{50.0, 0}}) {
+        o->percent = percent;
+        juce::Image clean(juce::Image::ARGB, 24, 24, true);
+        {
+            juce::Graphics g(clean);
+            object_method(&v->ob, gensym("paintovericon"), gensym("pexoremotebuild"),
+                          reinterpret_cast<void *>(static_cast<t_atom_long>(enabled)), nullptr, &g,
+                          reinterpret_cast<void *>(24), reinterpret_cast<void *>(24));
+        }
+        EXPECT_EQ(clean.getPixelAt(6, 19).getAlpha(), 0) << percent;
+    }
+    object_attr_setobj(&v->ob, gensym("owner"), nullptr);
+    object_free(v);
+    object_free(o);
+}
+
+}

@@ -1,0 +1,119 @@
+// The popup menus key commands open: the key commands of the patcher's name
+// space, run at the menu's place when chosen, and the recent objects and
+// messages.
+#include "ui/patcherview/viewcommands/view_commands.h"
+
+#include "app/interface/key_commands.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/attr.h"
+#include "zov/dispatch.h"
+#include "zov/jpopupmenu.h"
+#include "zov/object.h"
+#include "zov/sysmem.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace patcherview_detail {
+
+namespace {
+
+t_object *application()
+{
+    return static_cast<t_object *>(S("zov")->s_thing);
+}
+
+// Runs the view's method of the key's command with its arguments at the point.
+void run_key(view *x, t_symbol *key, t_pt pt)
+{
+    t_object *app = application();
+    if (!app)
+        return;
+    t_atom query[2], rv;
+    atom_setsym(query, S("patcher"));
+    atom_setsym(query + 1, key);
+    atom_setsym(&rv, S(""));
+    object_method_typed(app, S("lookupcommand"), 2, query, &rv);
+    auto *record = atom_gettype(&rv) == ATOM_OBJECT ? static_cast<t_atomarray *>(atom_getobj(&rv)) : nullptr;
+    long ac = 0;
+    t_atom *av = nullptr;
+    // The argument count, a free atom, the selector, its arguments.
+    if (!record || atomarray_getatoms(record, &ac, &av) || ac < 3 || atom_gettype(av + 2) != ATOM_SYMBOL)
+        return;
+    const long argc = std::clamp(static_cast<long>(atom_getlong(av)), 0L, ac - 3);
+    if (method m = zgetfn(&x->ob, atom_getsym(av + 2)))
+        fn_cast<void (*)(view *, long, t_atom *, t_pt)>(m)(x, argc, av + 3, pt);
+}
+
+}
+
+t_pt patcherview_menuplace(view *x, t_pt pt)
+{
+    PatcherComponent *c = component(x);
+    if (!c)
+        return pt;
+    const juce::Rectangle<double> visible = c->getVisibleCanvasRect();
+    if (visible.contains(pt.x, pt.y))
+        return pt;
+    return {visible.getX() + 15, visible.getY() + 15};
+}
+
+t_pt patcherview_toscreen(view *x, t_pt at)
+{
+    long sx = 0, sy = 0;
+    if (method m = zgetfn(&x->ob, S("canvastoscreen")))
+        fn_cast<void (*)(view *, double, double, long *, long *)>(m)(x, at.x, at.y, &sx, &sy);
+    return {static_cast<double>(sx), static_cast<double>(sy)};
+}
+
+namespace {
+
+void keycommandmenu(view *x, long, t_atom *, t_pt pt)
+{
+    t_symbol *ns = x->patcher ? object_attr_getsym(x->patcher, S("classnamespace")) : nullptr;
+    long count = 0;
+    t_symbol **keys = nullptr, **texts = nullptr;
+    interface_getkeycommands(ns && *ns->s_name ? ns : _sym_box, S("patcher"), &count, &keys, &texts);
+    t_symbol *chosen = nullptr;
+    const t_pt place = patcherview_menuplace(x, pt);
+    if (count > 0 && keys) {
+        t_jpopupmenu *menu = jpopupmenu_create();
+        jpopupmenu_setstandardstyle(menu, 1, 0, 0);
+        for (long i = 0; i < count; ++i) {
+            if (i)
+                jpopupmenu_addseparator(menu);
+            char text[600];
+            std::snprintf(text, sizeof text, "%s - %s", keys[i]->s_name,
+                          texts && texts[i] ? texts[i]->s_name : "");
+            jpopupmenu_additem(menu, static_cast<int>(i + 1), text, nullptr, 0, keys[i] == S("x"), nullptr);
+        }
+        const int id = jpopupmenu_popup(menu, patcherview_toscreen(x, place), 0);
+        jpopupmenu_destroy(menu);
+        if (id > 0 && id <= count)
+            chosen = keys[id - 1];
+    }
+    sysmem_freeptr(keys);
+    sysmem_freeptr(texts);
+    if (chosen)
+        run_key(x, chosen, place);
+}
+
+// No recent objects or messages are collected yet: their menus have no items.
+void recentmenu(view *, long, t_atom *, t_pt)
+{
+}
+
+}
+
+void patcherview_addkeymenus(t_class *c)
+{
+    if (!editor_target())
+        return;
+    class_addmethod(c, fn_cast<method>(keycommandmenu), "keycommandmenu", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(recentmenu), "recentobjectmenu", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(recentmenu), "recentmessagemenu", ATOM_PRIVATE, 0);
+}
+
+}
