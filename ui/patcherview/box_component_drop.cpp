@@ -39,7 +39,8 @@ juce::TooltipClient *BoxComponent::getTooltipClientUnderMouse()
     } else if (!owner->getLocked()) {
         return nullptr;
     }
-    if (object_attr_getlong(box, _sym_hint_disabled) || jbox_get_hidden(box) || object_attr_getlong(box, gensym("valuepopup")))
+    if (object_attr_getlong(box, _sym_hint_disabled) || jbox_get_hidden(box) ||
+        object_attr_getlong(box, gensym("valuepopup")))
         return nullptr;
     if (const char *hint = jbox_get_hintstring(box); hint && hint[0])
         return this;

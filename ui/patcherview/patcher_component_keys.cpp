@@ -183,8 +183,9 @@ bool PatcherComponent::walkCordsByKey(const juce::KeyPress &key)
         }
         return true;
     }
-    const std::vector<t_object *> siblings = sorted_cords(
-        patcher, [&](t_object *c) { return jpatchline_get_box1(c) == source || jpatchline_get_box2(c) == destination; });
+    const std::vector<t_object *> siblings = sorted_cords(patcher, [&](t_object *c) {
+        return jpatchline_get_box1(c) == source || jpatchline_get_box2(c) == destination;
+    });
     long at = 0;
     for (size_t i = 0; i < siblings.size(); ++i)
         if (siblings[i] == cord)

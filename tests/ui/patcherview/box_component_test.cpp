@@ -548,8 +548,9 @@ TEST_F(box_component_test, the_tooltip_is_the_hint_of_the_box_under_the_mouse)
     // Boxes that take clicks, as auto-locking asks.
     static t_class *clickable = [] {
         t_class *c = zov_test::test_box_class("bct_clickable", JBOX_CLASSBIT16);
+        auto mousedown = +[](t_object *, t_object *, t_pt, long) {};
         if (c)
-            class_addmethod(c, fn_cast<method>(+[](t_object *, t_object *, t_pt, long) {}), "mousedown", ATOM_PRIVATE, 0);
+            class_addmethod(c, fn_cast<method>(mousedown), "mousedown", ATOM_PRIVATE, 0);
         return c;
     }();
     ASSERT_NE(clickable, nullptr);
