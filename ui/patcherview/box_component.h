@@ -107,7 +107,10 @@ public:
     t_object *getDragReceiver() override;
     void *getDragReference() override;
     void itemDropped(const juce::DragAndDropTarget::SourceDetails &details) override;
-    /** The box's hint, else nothing (the mouse routing picks the client later). */
+    /** Who speaks for the pointer over this box: this component for a box
+        with a hint, else a hint object under the mouse, else null. */
+    juce::TooltipClient *getTooltipClientUnderMouse();
+    /** The text of that client: this box's hint, or the client's own tooltip. */
     juce::String getTooltip() override;
 
     /* Input (box_component_mouse.cpp): each event is offered to the owner

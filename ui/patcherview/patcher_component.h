@@ -532,6 +532,7 @@ private:
     bool firstMoveStep = false;
     /** One arrow step of the selected boxes: the grid size when "gridsnap" differs from shift, else 1. */
     void moveSelectedBoxesByKey(const juce::KeyPress &key);
+    bool walkCordsByKey(const juce::KeyPress &key);
     /** Ends the tracked gesture: "enddrag", state cleared, a deferred bounds update applied. */
     void endGesture();
     /** The view's "unlockedinteraction" attribute. */

@@ -4,6 +4,7 @@
 #include "ui/patcherview/patcher_component.h"
 
 #include "app/object/zov_sched_settings.h"
+#include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/record/jpatcher.h"
 #include "ui/editing/hittest.h"
 #include "ui/text/textfield_component.h"
@@ -16,12 +17,14 @@
 #include "zov/jinput.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
+#include "zov/jpatchline.h"
 #include "zov/key.h"
 #include "zov/object.h"
 #include "zov/parameter_map.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -78,6 +81,24 @@ bool is_arrow(const juce::KeyPress &key)
            c == juce::KeyPress::rightKey;
 }
 
+// The patcher's cords that pass the filter, in the patcher's cord order.
+template <typename Keep>
+std::vector<t_object *> sorted_cords(t_object *patcher, Keep keep)
+{
+    std::vector<t_atom> atoms;
+    for (t_object *c = jpatcher_get_firstline(patcher); c; c = jpatchline_get_nextline(c))
+        if (keep(c)) {
+            t_atom a;
+            atom_setobj(&a, c);
+            atoms.push_back(a);
+        }
+    jpatcher_sortlines(patcher, static_cast<long>(atoms.size()), atoms.data());
+    std::vector<t_object *> cords;
+    for (const t_atom &a : atoms)
+        cords.push_back(static_cast<t_object *>(atom_getobj(&a)));
+    return cords;
+}
+
 }
 
 bool PatcherComponent::sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector)
@@ -127,6 +148,52 @@ void PatcherComponent::moveSelectedBoxesByKey(const juce::KeyPress &key)
     beginMoveSelectedBoxes(false);
     moveBoxes(dx, dy);
     endMoveBoxes(false);
+}
+
+// One box: up and down go to its first inlet or outlet cord. One cord: up
+// and down go to its boxes, left and right along the cords its boxes share.
+bool PatcherComponent::walkCordsByKey(const juce::KeyPress &key)
+{
+    const int code = key.getKeyCode();
+    const bool up = code == juce::KeyPress::upKey, down = code == juce::KeyPress::downKey;
+    auto selectCord = [this](t_object *cord) {
+        if (PatchlineComponent *line = cord ? getPatchlineComponent(cord) : nullptr) {
+            deselectAll(selectionBoxes);
+            cordSelection.selectOnly(line);
+        }
+    };
+    if (boxSelection.getNumSelected() == 1) {
+        t_object *box = boxSelection.getSelectedItem(0)->getObject();
+        if (up || down) {
+            const std::vector<t_object *> cords = sorted_cords(
+                patcher, [&](t_object *c) { return (up ? jpatchline_get_box2(c) : jpatchline_get_box1(c)) == box; });
+            if (!cords.empty())
+                selectCord(cords.front());
+        }
+        return true;
+    }
+    if (cordSelection.getNumSelected() != 1)
+        return false;
+    t_object *cord = cordSelection.getSelectedItem(0)->getObject();
+    t_object *source = jpatchline_get_box1(cord), *destination = jpatchline_get_box2(cord);
+    if (up || down) {
+        if (BoxComponent *b = getBoxComponent(up ? source : destination)) {
+            deselectAll(selectionCords);
+            boxSelection.selectOnly(b);
+        }
+        return true;
+    }
+    const std::vector<t_object *> siblings = sorted_cords(patcher, [&](t_object *c) {
+        return jpatchline_get_box1(c) == source || jpatchline_get_box2(c) == destination;
+    });
+    long at = 0;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i] == cord)
+            at = static_cast<long>(i);
+    at += code == juce::KeyPress::leftKey ? -1 : 1;
+    at = std::clamp(at, 0L, static_cast<long>(siblings.size()) - 1);
+    selectCord(siblings[static_cast<size_t>(at)]);
+    return true;
 }
 
 void PatcherComponent::patcherviewnotify_internal(bool animate, bool defaultFade)
@@ -222,12 +289,14 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
             }
             return false;
         }
+        if (mods.isAltDown() && !getPresentation() && is_arrow(key) && walkCordsByKey(key))
+            return true;
         if (code == juce::KeyPress::tabKey) {
             deselectAll(selectionBoxes);
             deselectAll(selectionCords);
             grabKeyboardFocus();
             handled = true;
-        } else if (is_arrow(key) && boxSelection.getNumSelected() > 0 && !movingBoxes && !mods.isAltDown()) {
+        } else if (is_arrow(key) && boxSelection.getNumSelected() > 0 && !movingBoxes) {
             moveSelectedBoxesByKey(key);
             handled = true;
         } else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) &&

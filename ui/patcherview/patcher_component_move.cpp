@@ -241,6 +241,8 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
         const bool canY = jbox_get_growy(b->box) || jbox_get_growboth(b->box);
         const bool canX = !jbox_get_growy(b->box) || jbox_get_growboth(b->box);
         const bool keepAspect = shift || !canX;
+        // A box of one line height grows its font with shift instead.
+        const bool scaleFont = !canY && shift && object_attr_get(b->box, S("fontsize"));
         double dLeft = (mode == 0 || mode == 6 || mode == 7) ? dx : 0;
         double dRight = (mode == 2 || mode == 3 || mode == 4) ? dx : 0;
         double dTop = (mode == 0 || mode == 1 || mode == 2) ? dy : 0;
@@ -257,6 +259,8 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
             r = {x, y, w, h};
             if (integers)
                 jgraphics_rectangle_round(&r);
+            if (scaleFont)
+                break;
             if (!canY) {
                 r.y = s0.y;
                 r.height = s0.height;
@@ -280,7 +284,17 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
                     dBottom += dh;
             }
         }
-        jbox_set_rect_for_sym(b->box, attr, &r);
+        juce::NamedValueSet &props = b->getProperties();
+        const double startFont = props.contains(PROP_START_FONTSIZE) ? double(props[PROP_START_FONTSIZE]) : 0.0;
+        if (scaleFont) {
+            if (startFont <= 0)
+                props.set(PROP_START_FONTSIZE, jbox_get_fontsize(b->box));
+            jbox_setrect_scalefontsize(reinterpret_cast<t_jbox *>(b->box), attr, &r);
+        } else {
+            if (startFont > 0)
+                jbox_set_fontsize(b->box, startFont);
+            jbox_set_rect_for_sym(b->box, attr, &r);
+        }
     }
     jpatcher_finishbulkupdate(patcher);
     eachListener([&](PatcherComponentListener &l) { l.sizedBox(this); });

@@ -525,3 +525,55 @@ TEST_F(box_component_test, pictures_of_boxes)
 }
 
 }
+
+// The tooltip over a box: its hint where the view lets the object speak and
+// the box shows it, a hinted box under the mouse for a box without one.
+TEST_F(box_component_test, the_tooltip_is_the_hint_of_the_box_under_the_mouse)
+{
+    struct {
+        bool locked;
+        long autolock;
+        const char *attr; // set to 1 on the hinted box
+        int mx, my;       // the mouse, in canvas points
+        const char *hinted, *plain;
+    } cases[] = {
+        {true, 0, nullptr, 30, 40, "hello", "hello"},
+        {true, 0, "hidden", 30, 40, "", ""},
+        {true, 0, "valuepopup", 30, 40, "", ""},
+        {false, 0, nullptr, 30, 40, "", ""},
+        // Auto-locked boxes speak over their body only.
+        {false, 1, nullptr, 30, 40, "hello", ""},
+        {false, 1, nullptr, 16, 40, "", ""},
+    };
+    // Boxes that take clicks, as auto-locking asks.
+    static t_class *clickable = [] {
+        t_class *c = zov_test::test_box_class("bct_clickable", JBOX_CLASSBIT16);
+        auto mousedown = +[](t_object *, t_object *, t_pt, long) {};
+        if (c)
+            class_addmethod(c, fn_cast<method>(mousedown), "mousedown", ATOM_PRIVATE, 0);
+        return c;
+    }();
+    ASSERT_NE(clickable, nullptr);
+    t_object *plain = box("bct_clickable", "100 30 40 20");
+    t_object *hinted = box("bct_clickable", "20 30 40 20");
+    jbox_set_hintstring(hinted, "hello");
+    for (const auto &c : cases) {
+        for (const char *a : {"hidden", "valuepopup"})
+            object_attr_setlong(hinted, S(a), c.attr && !std::strcmp(a, c.attr));
+        t_object *v = view(c.locked);
+        object_attr_setlong(v, S("autolockunselected"), c.autolock);
+        pc(v)->addToDesktop(0);
+        int sx = 0, sy = 0;
+        pc(v)->canvasToScreen(c.mx, c.my, sx, sy);
+        juce::Desktop::setMousePosition({sx, sy});
+        pump();
+        const std::string what = std::to_string(c.locked) + " " + std::to_string(c.autolock) + " " +
+                                 (c.attr ? c.attr : "") + " at " + std::to_string(c.mx);
+        ASSERT_NE(bc(v, hinted), nullptr) << what;
+        EXPECT_EQ(bc(v, hinted)->getTooltip(), juce::String(c.hinted)) << what;
+        EXPECT_EQ(bc(v, plain)->getTooltip(), juce::String(c.plain)) << what;
+        pc(v)->removeFromDesktop();
+        views.erase(std::find(views.begin(), views.end(), v));
+        object_free(v);
+    }
+}

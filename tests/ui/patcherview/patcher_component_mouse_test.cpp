@@ -536,6 +536,33 @@ TEST_F(patcher_component_mouse_test, a_sizing_handle_sizes_the_box_by_its_drag)
     }
 }
 
+// Shift while sizing a one-line box scales its font with the height; let go
+// of shift and the font is back at its start size.
+TEST_F(patcher_component_mouse_test, shift_sizing_a_text_box_scales_its_font_and_releasing_shift_restores_it)
+{
+    t_object *m = typed_box("message", "10 10 60 22", "hi");
+    ASSERT_NE(m, nullptr);
+    PatcherComponent *pc = show(false);
+    pc->getBoxSelection().selectOnly(pc->getBoxComponent(m));
+    const double font = jbox_get_fontsize(m);
+    const double height = rect_of(m)[3];
+    const t_rect h = BoxSizingComponent::getBoundsCanvasRelativeForBox(pc->getBoxComponent(m), 4);
+    const juce::Point<double> content = pc->canvasToContent({h.x + h.width / 2, h.y + h.height / 2});
+    const juce::Point<int> at = pc->getLocalPoint(pc->getContentComponent(), content.toFloat()).roundToInt();
+    const juce::ModifierKeys shift = juce::ModifierKeys::shiftModifier;
+    mouse(at.x, at.y, false);
+    mouse(at.x, at.y, true, shift);
+    mouse(at.x + 10, at.y, true, shift);
+    mouse(at.x + 30, at.y, true, shift);
+    EXPECT_GT(jbox_get_fontsize(m), font * 1.3);
+    EXPECT_GT(rect_of(m)[3], height * 1.3);
+    mouse(at.x + 31, at.y, true);
+    EXPECT_EQ(jbox_get_fontsize(m), font);
+    EXPECT_EQ(rect_of(m)[3], height);
+    mouse(at.x + 31, at.y, false);
+    EXPECT_EQ(rect_of(m)[2], 91);
+}
+
 // A box that takes drags as deltas gets the whole movement of the real
 // pointer, in component pixels, while the pointer itself stays where the
 // press began (the X pointer moves here, not the window's peer).

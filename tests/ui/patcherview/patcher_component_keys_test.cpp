@@ -1,0 +1,92 @@
+// Option-arrows in an unlocked view walk from a selected box to its cords
+// and from a selected cord to its boxes and to the cords beside it.
+#include "tests/ui/patcherview/view_drawing_support.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zov_test::view_drawing_test;
+using names = std::vector<std::string>;
+
+class patcher_component_keys_test : public view_drawing_test {
+protected:
+    // t above s; s feeds a and b; c feeds b's second inlet; e feeds s's second inlet.
+    void SetUp() override
+    {
+        view_drawing_test::SetUp();
+        const std::pair<const char *, const char *> boxes[] = {{"t", "10 10 40 20"},  {"e", "150 10 40 20"},
+                                                               {"s", "10 50 40 20"},  {"a", "10 100 40 20"},
+                                                               {"b", "80 100 40 20"}, {"c", "150 60 40 20"}};
+        for (const auto &[name, rect] : boxes)
+            objects[name] = box("vdt_box", rect);
+        objects["ts"] = connect(objects["t"], 0, objects["s"], 0);
+        objects["es"] = connect(objects["e"], 0, objects["s"], 1);
+        objects["sa"] = connect(objects["s"], 0, objects["a"], 0);
+        objects["sb"] = connect(objects["s"], 1, objects["b"], 0);
+        objects["cb"] = connect(objects["c"], 0, objects["b"], 1);
+    }
+    names names_of(const std::vector<t_object *> &chosen) const
+    {
+        names out;
+        for (t_object *o : chosen)
+            for (const auto &[name, object] : objects)
+                if (object == o)
+                    out.push_back(name);
+        return out;
+    }
+    std::map<std::string, t_object *> objects;
+};
+
+TEST_F(patcher_component_keys_test, option_arrows_walk_between_boxes_and_cords)
+{
+    const int up = juce::KeyPress::upKey, down = juce::KeyPress::downKey, left = juce::KeyPress::leftKey,
+              right = juce::KeyPress::rightKey;
+    struct {
+        const char *from; // a box or a cord, selected alone
+        int key;
+        names boxes, cords; // selected after the key
+    } cases[] = {
+        {"s", up, {}, {"ts"}},     // the first of its inlet cords
+        {"s", down, {}, {"sa"}},   // the first of its outlet cords
+        {"s", left, {"s"}, {}},    // sideways from a box: nothing
+        {"c", up, {"c"}, {}},      // no cord in: the box stays
+        {"sb", up, {"s"}, {}},     // the source box
+        {"sb", down, {"b"}, {}},   // the destination box
+        {"sb", left, {}, {"sa"}},  // the cord before it from the same source
+        {"sb", right, {}, {"cb"}}, // the cord after it into the same destination
+        {"sa", left, {}, {"sa"}},  // clamped at the first
+        {"cb", right, {}, {"cb"}}, // clamped at the last
+    };
+    t_object *v = view(false);
+    ASSERT_NE(v, nullptr);
+    for (const auto &c : cases) {
+        const bool isBox = std::string(c.from).size() == 1; // cords are named by their two boxes
+        select_cords(v, {});
+        select_boxes(v, {});
+        if (isBox)
+            select_boxes(v, {objects[c.from]});
+        else
+            select_cords(v, {objects[c.from]});
+        EXPECT_TRUE(pc(v)->keyPressedFromContentComponent(juce::KeyPress(c.key, juce::ModifierKeys::altModifier, 0)))
+            << c.from << " " << c.key;
+        EXPECT_EQ(names_of(pc(v)->getSelectedBoxObjects()), c.boxes) << c.from << " " << c.key;
+        EXPECT_EQ(names_of(pc(v)->getSelectedCordObjects()), c.cords) << c.from << " " << c.key;
+    }
+}
+
+// With several boxes selected option-arrows move them, as plain arrows do.
+TEST_F(patcher_component_keys_test, option_arrows_move_several_selected_boxes)
+{
+    t_object *v = view(false);
+    ASSERT_NE(v, nullptr);
+    select_boxes(v, {objects["a"], objects["b"]});
+    pc(v)->keyPressedFromContentComponent(
+        juce::KeyPress(juce::KeyPress::rightKey, juce::ModifierKeys::altModifier, 0));
+    EXPECT_EQ(zov_test::attr_numbers(objects["a"], "patching_rect"), (std::vector<double>{11, 100, 40, 20}));
+    EXPECT_EQ(zov_test::attr_numbers(objects["b"], "patching_rect"), (std::vector<double>{81, 100, 40, 20}));
+}
+
+}
