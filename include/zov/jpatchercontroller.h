@@ -210,6 +210,23 @@ ZOV_API long jpatchercontroller_duplicateboxes(t_object *x, long count, t_atom *
 ZOV_API long jpatchercontroller_connectobjects(t_object *x, t_object *src, long outlet, t_object *dst, long inlet,
                                                t_symbol *key);
 ZOV_API long jpatchercontroller_completeconnection(t_object *x, t_object *cord, t_object *box, long index);
+/* Sends "setattr" PREFIX_KEY for every entry of the dictionary; 0. */
+ZOV_API long jpatchercontroller_dictionary_setattr(t_object *x, t_symbol *prefix, struct dictionary *d, long inherit,
+                                                   long count, t_atom *boxes);
+/* The "setparameterattr" edit of the patcher's parameter of that name. */
+ZOV_API long jpatchercontroller_setparameterattr(t_object *x, t_symbol *longname, t_symbol *attrname, long count,
+                                                 t_atom *atoms);
+ZOV_API long jpatchercontroller_applychangesfromboxprototype(t_object *x, t_object *box, t_symbol *name);
+ZOV_API long jpatchercontroller_transformobject(t_object *x, t_object *box, t_symbol *name);
+/* The patcher's style attributes back to what its style supplies; 0. */
+ZOV_API long jpatchercontroller_setpatcherdefaults(t_object *x);
+/* File pastes: 0 in every case (a file not found pastes nothing). */
+ZOV_API long jpatchercontroller_pastefileat(t_object *x, const char *filename, double px, double py);
+ZOV_API long jpatchercontroller_pastefileintoobject(t_object *object, const char *filename);
+ZOV_API long jpatchercontroller_dopastefileat(t_object *x, const char *filename, long wrapgroup, long pathgiven,
+                                              short path, double px, double py);
+/* Non-zero when the attribute's value equals its frozen value. */
+ZOV_API long frozen_comparevalue(t_object *x, t_symbol *attrname);
 ZOV_API t_zov_err jpatchercontroller_setcolorattr(t_object *x, long count, t_atom *boxes, t_symbol *attrname,
                                                   long inherit, const t_jrgba *color);
 

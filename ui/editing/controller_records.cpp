@@ -238,10 +238,19 @@ void *setattr_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
         jpatchercontroller_begintransaction(&x->ob, "setattr");
         jpatchercontroller_saveattr(&x->ob, 0, nrefs, refs, name);
     }
+    // Undo and redo show what they change; a replayed log does not.
+    const bool show = !record && !x->manager->replaying && x->view;
     for (long i = 0; i < nrefs; ++i) {
         t_object *box = resolve(x, refs + i);
         if (!box)
             continue;
+        if (show) {
+            const auto &views = editing_view_services_get();
+            if (object_classname(box) == sym_of("jpatchline"))
+                views.patcherview_addlinestoselection(x->view, 1, refs + i);
+            else
+                views.patcherview_addboxestoselection(x->view, 1, refs + i);
+        }
         object_attr_setvalueof_ext(box, name, n, av + 3);
         if (inherit != -1)
             object_attr_setinherited(box, name, inherit, inherit == 1);
