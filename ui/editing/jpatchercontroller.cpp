@@ -4,6 +4,7 @@
 #include "ui/editing/controller_messages.h"
 #include "ui/editing/controller_objects.h"
 #include "ui/editing/controller_testing.h"
+#include "ui/editing/paramedits/paramedits.h"
 #include "ui/editing/editing_services.h"
 #include "ui/editing/undo_records.h"
 
@@ -267,8 +268,6 @@ void register_messages(t_class *c)
     class_addmethod(c, fn_cast<method>(undo_method), "undo", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(redo_method), "redo", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(restoreundofromdictionary), "restoreundofromdictionary", ATOM_PRIVATE, 0);
-    // Later stages fill these in; until then dependencies, snapshots,
-    // banks and mappings are taken and ignored.
     class_addmethod(c, fn_cast<method>(moveboxes_message), "moveboxes", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(sizeboxes_message), "sizeboxes", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_editing::setboxrect_message), "setboxrect", ATOM_VARARGS, 0);
@@ -288,11 +287,10 @@ void register_messages(t_class *c)
     zov_editing::register_connectobjects_method(c);
     zov_editing::register_attribute_messages(c);
     add_list_messages(c, {"adddependency", "setdependency", "removedependency", "restoredependencies"});
-    add_list_messages(c, {"replacesnapshot", "addsnapshot", "deletesnapshot", "movesnapshot", "namesnapshot",
-                          "autosavesnapshot", "parameterbanks_newbank", "parameterbanks_deletebank",
-                          "parameterbanks_editbank", "mapping_state", "mapping_update", "mapping_delete",
-                          "mapping_create"});
-    zov_editing::add_boxgroup_messages(c);
+    zov_editing::register_snapshot_messages(c);
+    zov_editing::register_bank_messages(c);
+    zov_editing::register_mapping_messages(c);
+    zov_editing::register_group_messages(c);
     // Asked by the parameter records.
     class_addmethod(c, fn_cast<method>(gettransactionname), "gettransactionname", ATOM_PRIVATE, 0);
     class_addattr(c, attribute_new("undoing", _sym_long, ATTR_FLAG_NO_USER_SET, fn_cast<method>(counter_get<true>),
