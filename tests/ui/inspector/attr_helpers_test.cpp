@@ -112,6 +112,12 @@ TEST_F(attr_helpers_test, text_of_values_frozen_values_and_missing_ones)
     object_attr_freeze(x, sym("level"), 1);
     object_attr_setfloat(x, sym("level"), 0.9);
     EXPECT_EQ(text_of(x, "level", 1), "0.12");
+    // A one-symbol editor shows its symbol bare; another quotes it.
+    add("title", _sym_symbol, "x");
+    object_attr_setsym(x, sym("title"), sym("two words"));
+    EXPECT_EQ(text_of(x, "title"), "\"two words\"");
+    object_attr_addattr_parse(x, sym("title"), "style", _sym_symbol, 0, "text_onesymbol");
+    EXPECT_EQ(text_of(x, "title"), "two words");
     long size = 7;
     char *text = nullptr;
     EXPECT_EQ(object_attr_gettext(x, sym("nosuch"), &size, &text), 0);

@@ -164,6 +164,15 @@ TEST_F(attr_edits_test, the_menu_forms_set_their_flag_and_undo_selects_what_it_c
         EXPECT_TRUE(selected.empty()) << r.message;
     }
     send(controller(), "hide", {O(a), O(b), O(c)});
+    // One invocation per box, each naming its box by a moniker.
+    t_invocation_list *undo = undoable_command_undolist(top());
+    ASSERT_EQ(invocation_list_getsize(undo), 3);
+    for (long i = 0; i < 3; ++i) {
+        t_atom *av = nullptr;
+        const long ac = invocation_getatoms(invocation_list_getindex(undo, i), &av);
+        EXPECT_EQ(ac, 5);
+        EXPECT_EQ(object_classname(atom_getobj(av + ac - 1)), sym("dictionary"));
+    }
     selected.clear();
     jpatchercontroller_undo(controller());
     EXPECT_EQ(hidden(a), 0);
