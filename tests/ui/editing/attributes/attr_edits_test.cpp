@@ -7,6 +7,8 @@
 #include "support/console_capture.h"
 #include "support/param_fakes.h"
 #include "support/search_path.h"
+#include "support/style_boxes.h"
+#include "patcher/styles/style_inheritab.h"
 #include "patcher/documents/jpatcher_file.h"
 #include "ui/editing/editing_view_services.h"
 #include "ui/editing/undo_records.h"
@@ -141,6 +143,29 @@ TEST_F(attr_edits_test, repeated_changes_in_one_transaction_keep_the_first_old_a
     object_attr_getvalueof(b, sym("tint"), &ac, &av);
     EXPECT_EQ(text_of(ac, av), "0. 0. 0. 1.");
     sysmem_freeptr(av);
+}
+
+TEST_F(attr_edits_test, the_inheritance_mode_marks_a_style_attribute_and_undo_brings_its_mark_back)
+{
+    styled_box_class("attreditstylebox");
+    t_object *b = &fixture->make_at("attreditstylebox", 0, 0)->b_ob;
+    t_symbol *bg = sym("bgcolor");
+    struct row {
+        long mode;
+        long inherited;
+    };
+    const row rows[] = {{1, 1}, {0, 0}, {1, 1}};
+    for (const row &r : rows) {
+        t_atom rgba[4] = {F(0.2), F(0.3), F(0.4), F(1)};
+        t_atom ref = O(b);
+        jpatchercontroller_setattr(controller(), 1, &ref, bg, r.mode, 4, rgba);
+        EXPECT_EQ(object_attr_getinherited(b, bg), r.inherited) << r.mode;
+    }
+    // Each edit recorded the mark before it: undo puts it back.
+    jpatchercontroller_undo(controller());
+    EXPECT_EQ(object_attr_getinherited(b, bg), 0);
+    jpatchercontroller_undo(controller());
+    EXPECT_EQ(object_attr_getinherited(b, bg), 1);
 }
 
 TEST_F(attr_edits_test, the_menu_forms_set_their_flag_and_undo_selects_what_it_changed)
