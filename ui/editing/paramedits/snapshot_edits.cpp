@@ -80,120 +80,117 @@ struct snapshot_edit {
     }
 };
 
-void close(t_jpatchercontroller *x, const snapshot_edit &e)
+// What every snapshot edit shares: with at least MIN atoms and a box that
+// keeps a list, RECORD puts the pair when the edit is recorded, the
+// transaction closes, then ACT changes the list.
+template <class Record, class Act>
+void *snapshot_message(t_jpatchercontroller *x, long ac, t_atom *av, long min, const char *key, Record record,
+                       Act act)
 {
-    if (e.record)
+    if (ac < min)
+        return as_result(0);
+    snapshot_edit e(x, av, key);
+    if (!e.list)
+        return as_result(0);
+    if (e.record) {
+        record(e);
         jpatchercontroller_endtransaction(&x->ob);
+    }
+    act(e.list);
+    return as_result(0);
+}
+
+void *as_pointer(t_atom_long v)
+{
+    return reinterpret_cast<void *>(static_cast<t_ptr_int>(v));
 }
 
 void *replacesnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
-    if (ac < 3)
-        return as_result(0);
-    snapshot_edit e(x, av, "snapshot");
-    if (!e.list)
-        return as_result(0);
-    t_symbol *id = atom_getsym(av + 1);
-    t_dictionary *container = dict_arg(av + 2);
-    if (e.record) {
-        record_do(x, controller_invocation(x, "replacesnapshot",
-                                           {box_moniker_or_empty(x, e.box), sym_atom(id), copy_atom(container)}));
-        auto *newid = static_cast<t_symbol *>(object_method(e.list, gensym("getcontainerid"), container));
-        if (t_dictionary *old = container_by_id(e.list, id))
-            record_undo(x, controller_invocation(x, "replacesnapshot",
-                                                 {box_moniker_or_empty(x, e.box), sym_atom(newid), copy_atom(old)}));
-        else
-            record_undo(x, controller_invocation(x, "deletesnapshot",
-                                                 {box_moniker_or_empty(x, e.box), sym_atom(newid), long_atom(0)}));
-    }
-    close(x, e);
-    object_method(e.list, gensym("replacecontainer"), id, container);
-    return as_result(0);
+    t_symbol *id = ac > 1 ? atom_getsym(av + 1) : nullptr;
+    t_dictionary *container = ac > 2 ? dict_arg(av + 2) : nullptr;
+    return snapshot_message(
+        x, ac, av, 3, "snapshot",
+        [&](const snapshot_edit &e) {
+            record_do(x, controller_invocation(x, "replacesnapshot",
+                                               {box_moniker_or_empty(x, e.box), sym_atom(id), copy_atom(container)}));
+            auto *newid = static_cast<t_symbol *>(object_method(e.list, gensym("getcontainerid"), container));
+            if (t_dictionary *old = container_by_id(e.list, id))
+                record_undo(x, controller_invocation(x, "replacesnapshot", {box_moniker_or_empty(x, e.box),
+                                                                            sym_atom(newid), copy_atom(old)}));
+            else
+                record_undo(x, controller_invocation(x, "deletesnapshot", {box_moniker_or_empty(x, e.box),
+                                                                           sym_atom(newid), long_atom(0)}));
+        },
+        [&](t_object *list) { object_method(list, gensym("replacecontainer"), id, container); });
 }
 
 void *addsnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
-    if (ac < 3)
-        return as_result(0);
-    snapshot_edit e(x, av, "snapshot");
-    if (!e.list)
-        return as_result(0);
-    t_dictionary *container = dict_arg(av + 1);
-    const t_atom_long position = atom_getlong(av + 2);
-    if (e.record) {
-        record_do(x, controller_invocation(x, "addsnapshot",
-                                           {box_moniker_or_empty(x, e.box), copy_atom(container), long_atom(position)}));
-        auto *id = static_cast<t_symbol *>(object_method(e.list, gensym("getcontainerid"), container));
-        record_undo(x, controller_invocation(x, "deletesnapshot",
-                                             {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(position)}));
-    }
-    close(x, e);
-    // Undo and redo write the snapshot's file back.
-    const long restore = recording(x) ? 0 : 1;
-    object_method(e.list, gensym("insertcontainer"), container, reinterpret_cast<void *>(static_cast<t_ptr_int>(position)),
-                  reinterpret_cast<void *>(static_cast<t_ptr_int>(restore)));
-    return as_result(0);
+    t_dictionary *container = ac > 1 ? dict_arg(av + 1) : nullptr;
+    const t_atom_long position = ac > 2 ? atom_getlong(av + 2) : 0;
+    return snapshot_message(
+        x, ac, av, 3, "snapshot",
+        [&](const snapshot_edit &e) {
+            record_do(x, controller_invocation(x, "addsnapshot", {box_moniker_or_empty(x, e.box),
+                                                                  copy_atom(container), long_atom(position)}));
+            auto *id = static_cast<t_symbol *>(object_method(e.list, gensym("getcontainerid"), container));
+            record_undo(x, controller_invocation(x, "deletesnapshot",
+                                                 {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(position)}));
+        },
+        // Undo and redo write the snapshot's file back.
+        [&](t_object *list) {
+            object_method(list, gensym("insertcontainer"), container, as_pointer(position),
+                          as_pointer(recording(x) ? 0 : 1));
+        });
 }
 
 void *deletesnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
-    if (ac < 3)
-        return as_result(0);
-    snapshot_edit e(x, av, "deletesnapshot");
-    if (!e.list)
-        return as_result(0);
-    t_symbol *id = atom_getsym(av + 1);
-    const t_atom_long position = atom_getlong(av + 2);
-    if (e.record) {
-        record_do(x, controller_invocation(x, "deletesnapshot",
-                                           {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(position)}));
-        if (t_dictionary *old = container_by_id(e.list, id))
-            record_undo(x, controller_invocation(x, "addsnapshot",
-                                                 {box_moniker_or_empty(x, e.box), copy_atom(old), long_atom(position)}));
-    }
-    close(x, e);
-    object_method(e.list, gensym("deletecontainerandfile"), id);
-    return as_result(0);
+    t_symbol *id = ac > 1 ? atom_getsym(av + 1) : nullptr;
+    const t_atom_long position = ac > 2 ? atom_getlong(av + 2) : 0;
+    return snapshot_message(
+        x, ac, av, 3, "deletesnapshot",
+        [&](const snapshot_edit &e) {
+            record_do(x, controller_invocation(x, "deletesnapshot",
+                                               {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(position)}));
+            if (t_dictionary *old = container_by_id(e.list, id))
+                record_undo(x, controller_invocation(x, "addsnapshot", {box_moniker_or_empty(x, e.box),
+                                                                        copy_atom(old), long_atom(position)}));
+        },
+        [&](t_object *list) { object_method(list, gensym("deletecontainerandfile"), id); });
 }
 
 void *movesnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
-    if (ac < 3)
-        return as_result(0);
-    snapshot_edit e(x, av, "deletesnapshot");
-    if (!e.list)
-        return as_result(0);
-    t_symbol *id = atom_getsym(av + 1);
-    const t_atom_long position = atom_getlong(av + 2);
-    if (e.record) {
-        const auto old = reinterpret_cast<t_ptr_int>(object_method(e.list, gensym("getcontainerposition"), id));
-        record_do(x, controller_invocation(x, "movesnapshot",
-                                           {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(position)}));
-        record_undo(x, controller_invocation(x, "movesnapshot",
-                                             {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(old)}));
-    }
-    close(x, e);
-    object_method(e.list, gensym("movecontainer"), id, reinterpret_cast<void *>(static_cast<t_ptr_int>(position)));
-    return as_result(0);
+    t_symbol *id = ac > 1 ? atom_getsym(av + 1) : nullptr;
+    const t_atom_long position = ac > 2 ? atom_getlong(av + 2) : 0;
+    return snapshot_message(
+        x, ac, av, 3, "deletesnapshot",
+        [&](const snapshot_edit &e) {
+            const auto old = reinterpret_cast<t_ptr_int>(object_method(e.list, gensym("getcontainerposition"), id));
+            record_do(x, controller_invocation(x, "movesnapshot",
+                                               {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(position)}));
+            record_undo(x, controller_invocation(x, "movesnapshot",
+                                                 {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(old)}));
+        },
+        [&](t_object *list) { object_method(list, gensym("movecontainer"), id, as_pointer(position)); });
 }
 
 void *namesnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     if (ac < 4)
         return as_result(0);
-    snapshot_edit e(x, av, "deletesnapshot");
-    if (!e.list)
-        return as_result(0);
     t_symbol *id = atom_getsym(av + 1), *oldname = atom_getsym(av + 2), *newname = atom_getsym(av + 3);
-    if (e.record) {
-        record_do(x, controller_invocation(x, "namesnapshot", {box_moniker_or_empty(x, e.box), sym_atom(id),
-                                                               sym_atom(oldname), sym_atom(newname)}));
-        record_undo(x, controller_invocation(x, "namesnapshot", {box_moniker_or_empty(x, e.box), sym_atom(id),
-                                                                 sym_atom(newname), sym_atom(oldname)}));
-    }
-    close(x, e);
-    object_method(e.list, gensym("namecontainer"), id, newname);
-    return as_result(0);
+    return snapshot_message(
+        x, ac, av, 4, "deletesnapshot",
+        [&](const snapshot_edit &e) {
+            record_do(x, controller_invocation(x, "namesnapshot", {box_moniker_or_empty(x, e.box), sym_atom(id),
+                                                                   sym_atom(oldname), sym_atom(newname)}));
+            record_undo(x, controller_invocation(x, "namesnapshot", {box_moniker_or_empty(x, e.box), sym_atom(id),
+                                                                     sym_atom(newname), sym_atom(oldname)}));
+        },
+        [&](t_object *list) { object_method(list, gensym("namecontainer"), id, newname); });
 }
 
 void *autosavesnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
