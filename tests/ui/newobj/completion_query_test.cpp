@@ -9,8 +9,8 @@
 #include "database/zovdb_search.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/kernel_fixture.h"
+#include "support/fake_history.h"
 #include "support/patcher_fixture.h"
-#include "ui/editing/editing_services.h"
 #include "ui/newobj/jnewobj.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -45,17 +45,6 @@ struct answer {
     char sortflag = 0;
 };
 
-std::vector<zov_editing::history_match> s_history;
-
-void fake_history(t_symbol *category, const char *text, std::vector<zov_editing::history_match> &out)
-{
-    if (category != gensym("newobj"))
-        return;
-    for (const auto &entry : s_history)
-        if (std::string(entry.first->s_name).find(text) != std::string::npos)
-            out.push_back(entry);
-}
-
 class CompletionQueryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -71,11 +60,6 @@ protected:
         saved_flags_ = s_zov_target_flags.load();
         s_zov_target_flags = ZOV_TARGET_EDITOR | ZOV_TARGET_RTAPP;
         zovdb_rows_clear();
-        s_history.clear();
-        services_ = zov_editing::editing_services_get();
-        zov_editing::editing_services services = services_;
-        services.history_search = fake_history;
-        zov_editing::editing_services_set(&services);
         t_dictionary *d = zov_test::box_dictionary({{"zovclass", "newobj"}, {"text", "qz"}});
         box_ = reinterpret_cast<t_jbox *>(newobject_fromdictionary(p_.patcher(), d));
         object_free(d);
@@ -84,7 +68,6 @@ protected:
     }
     void TearDown() override
     {
-        zov_editing::editing_services_set(&services_);
         zovdb_rows_clear();
         s_zov_target_flags = saved_flags_;
     }
@@ -139,7 +122,7 @@ protected:
 
 private:
     unsigned int saved_flags_ = 0;
-    zov_editing::editing_services services_{};
+    zov_test::fake_history history_;
 };
 
 using strings = std::vector<std::string>;
@@ -235,7 +218,7 @@ TEST_F(CompletionQueryTest, the_typed_text_matches_literally)
 
 TEST_F(CompletionQueryTest, history_entries_holding_the_text_come_as_a_table_of_ranks)
 {
-    s_history = {{s("qzrecent"), 9}, {s("qzolder"), 4}, {s("other"), 7}, {s("qzrecent"), 2}};
+    zov_test::fake_history::entries() = {{s("qzrecent"), 9}, {s("qzolder"), 4}, {s("other"), 7}, {s("qzrecent"), 2}};
     answer a = query("qz", 0);
     EXPECT_TRUE(a.table);
     EXPECT_EQ(a.history, (std::map<std::string, t_atom_long>{{"qzrecent", 9}, {"qzolder", 4}}));
@@ -247,7 +230,7 @@ TEST_F(CompletionQueryTest, history_entries_holding_the_text_come_as_a_table_of_
 TEST_F(CompletionQueryTest, without_the_database_aliases_and_history_still_answer)
 {
     row("qzrecord", "object");
-    s_history = {{s("qzused"), 3}};
+    zov_test::fake_history::entries() = {{s("qzused"), 3}};
     s_zov_target_flags = ZOV_TARGET_EDITOR_NODB;
     answer a = query("qz", 0);
     EXPECT_EQ(sorted_from(a.candidates, 0), (strings{"qzalias:object", "qzmetro:object"}));
@@ -282,7 +265,7 @@ protected:
     {
         CompletionQueryTest::SetUp();
         p_.record()->p_classnamespace = s("qzdomain");
-        s_history = {{s("abc"), 1}};
+        zov_test::fake_history::entries() = {{s("abc"), 1}};
     }
 };
 
