@@ -267,7 +267,7 @@ long zovdb_search_or(t_dictionary *result, long count, t_dictionary **queries)
             continue;
         t_dictionary *one = dictionary_new();
         for (const column &c : picked)
-            dictionary_appendstring(one, gensym(c.first.c_str()), c.second.c_str());
+            dictionary_appendsym(one, gensym(c.first.c_str()), gensym(c.second.c_str()));
         t_atom a;
         atom_setobj(&a, one);
         found.push_back(a);

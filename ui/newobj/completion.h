@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zov/class.h"
+#include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/jgraphics.h"
 #include "zov/jbox.h"
@@ -68,5 +69,10 @@ ZOV_API long jnewobj_getattributeinfo(t_jbox *x, t_symbol *classname, long *coun
 
 // Adds the messages above to the object box class.
 void jnewobj_completion_addmethods(t_class *c);
+// The class query's candidates from a search's result ("results": one
+// dictionary per record with "_name" and "_kind") and the alias names, each
+// name once regardless of case, handed out as the query does.
+void jnewobj_completion_collect(t_dictionary *found, const char *text, long mode, long naliases, t_symbol **aliases,
+                                long *count, t_symbol ***names, t_symbol ***kinds);
 // The box's class name space: its patcher's "classnamespace", else "box".
 t_symbol *jnewobj_completion_namespace(t_jbox *x);

@@ -198,28 +198,60 @@ private:
     std::vector<t_symbol *> names_, kinds_;
 };
 
-void database_records(const char *text, long mode, candidates &out)
+// The column's value as a symbol (the search gives symbols, rows may hold
+// strings), or null.
+t_symbol *symbol_of(t_dictionary *record, t_symbol *key)
 {
-    std::vector<query> table = mode == 0 ? k_mode0 : mode == 1 ? k_mode1 : mode == 2 ? k_mode2 : mode3_queries(std::strlen(text));
-    std::vector<t_dictionary *> queries = query_dictionaries(table, like_literal(text));
-    t_dictionary *result = dictionary_new();
+    t_atom a;
+    if (dictionary_getatom(record, key, &a) != ERR_NONE)
+        return nullptr;
+    if (atom_gettype(&a) == ATOM_SYMBOL)
+        return atom_getsym(&a);
+    const char *text = nullptr;
+    return dictionary_getstring(record, key, &text) == ERR_NONE ? gensym(text) : nullptr;
+}
+
+void collect_records(t_dictionary *found, const char *text, long mode, candidates &out)
+{
+    static t_symbol *const name_key = gensym("_name");
+    static t_symbol *const kind_key = gensym("_kind");
+    static t_symbol *const dictionary_class = gensym("dictionary");
     long ac = 0;
     t_atom *av = nullptr;
-    if (zovdb_search_or(result, static_cast<long>(queries.size()), queries.data()) == 0 &&
-        dictionary_getatoms(result, gensym("results"), &ac, &av) == ERR_NONE) {
-        for (long i = 0; i < ac; ++i) {
-            auto *record = static_cast<t_dictionary *>(atom_getobjclass(av + i, gensym("dictionary")));
-            const char *name = nullptr;
-            const char *kind = nullptr;
-            if (!record || dictionary_getstring(record, gensym("_name"), &name) != ERR_NONE ||
-                dictionary_getstring(record, gensym("_kind"), &kind) != ERR_NONE)
-                continue;
-            // Mode 0 has offered these already.
-            if (mode != 0 && begins_folded(name, text))
-                continue;
-            out.add(gensym(name), gensym(kind));
-        }
+    if (!found || dictionary_getatoms(found, gensym("results"), &ac, &av) != ERR_NONE)
+        return;
+    for (long i = 0; i < ac; ++i) {
+        auto *record = static_cast<t_dictionary *>(atom_getobjclass(av + i, dictionary_class));
+        t_symbol *name = record ? symbol_of(record, name_key) : nullptr;
+        t_symbol *kind = name ? symbol_of(record, kind_key) : nullptr;
+        if (!kind)
+            continue;
+        // Mode 0 has offered these already.
+        if (mode != 0 && begins_folded(name->s_name, text))
+            continue;
+        out.add(name, kind);
     }
+}
+
+void collect_aliases(long mode, long n, t_symbol **names, candidates &out)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    static t_symbol *const object = gensym("object");
+    for (long i = 0; names && i < n; ++i)
+        out.add(names[i], object);
+}
+
+void database_records(const char *text, long mode, candidates &out)
+{
+    std::vector<query> table = mode == 0   ? k_mode0
+                               : mode == 1 ? k_mode1
+                               : mode == 2 ? k_mode2
+                                           : mode3_queries(std::strlen(text));
+    std::vector<t_dictionary *> queries = query_dictionaries(table, like_literal(text));
+    t_dictionary *result = dictionary_new();
+    if (zovdb_search_or(result, static_cast<long>(queries.size()), queries.data()) == 0)
+        collect_records(result, text, mode, out);
     object_free(result);
     for (t_dictionary *q : queries)
         object_free(q);
@@ -232,8 +264,7 @@ void alias_names(const char *text, long mode, candidates &out)
     long n = 0;
     t_symbol **names = nullptr;
     nametab_getmatches(text, &n, &names, mode == 0 ? 1 : -1);
-    for (long i = 0; names && i < n; ++i)
-        out.add(names[i], gensym("object"));
+    collect_aliases(mode, n, names, out);
     if (names)
         sysmem_freeptr(names);
 }
@@ -335,4 +366,13 @@ void jnewobj_autocompletion_query(t_jbox *x, const char *text, long mode, long *
         object_free(got_history);
 }
 
+}
+
+void jnewobj_completion_collect(t_dictionary *found, const char *text, long mode, long naliases, t_symbol **aliases,
+                                long *count, t_symbol ***names, t_symbol ***kinds)
+{
+    candidates out;
+    collect_records(found, text, mode, out);
+    collect_aliases(mode, naliases, aliases, out);
+    out.give(count, names, kinds);
 }
