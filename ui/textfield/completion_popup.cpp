@@ -3,7 +3,6 @@
 #include "app/ui/theme_colour.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
-#include "zov/jgraphics.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -115,13 +114,11 @@ std::vector<CompletionPopup::Item> CompletionPopup::collect(t_object *completer,
     for (Item &item : out) {
         if (history)
             hashtab_lookuplong(history, item.name, &item.rank);
+        // The rows show no icons: none is asked for (a kind's icon may be a file lookup).
         const char *digest = nullptr;
-        t_jsurface *icon = nullptr;
-        object_method(completer, S("getnametextandicon"), item.name, item.kind, &digest, &icon);
+        object_method(completer, S("getnametextandicon"), item.name, item.kind, &digest, nullptr);
         if (digest)
             item.digest = juce::String(juce::CharPointer_UTF8(digest));
-        if (icon)
-            jgraphics_surface_destroy(icon);
     }
     if (history)
         object_free(history);

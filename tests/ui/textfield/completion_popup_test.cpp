@@ -4,6 +4,7 @@
 #include "ui/textfield/completion_popup.h"
 
 #include "tests/ui/patcherview/view_test_support.h"
+#include "database/refpage_least.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/message_loop_wait.h"
 #include "support/net_helpers.h"
@@ -17,6 +18,7 @@
 #include "ui/ui_services_fixture.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
@@ -71,6 +73,9 @@ protected:
         jnewobj_initclass();
         for (const char *name : {"qzalias", "qzmetro", "xqzinside"})
             nametab_add(S(name), S("qz_aliases.zvo"), nullptr, nullptr);
+        t_dictionary *info = dictionary_new();
+        dictionary_appendstring(info, S("digest"), "Beats in time");
+        object_refpage_register_class_info(nullptr, S("qzmetro"), info);
     }
     void SetUp() override
     {
@@ -164,6 +169,8 @@ TEST_F(completion_popup_test, the_class_name_lists_completions_used_lately_first
     type("z");
     ASSERT_TRUE(listing());
     EXPECT_EQ(listed(), (strings{"qzmetro", "qzalias", "xqzinside"}));
+    EXPECT_EQ(popup()->getItems()[0].digest, "Beats in time");
+    EXPECT_EQ(popup()->getItems()[1].digest, "");
     EXPECT_EQ(popup()->getSelectedRow(), -1);
     const juce::Rectangle<int> under = pc->getLocalArea(pc->getBoxComponent(box), pc->getBoxComponent(box)->getLocalBounds());
     EXPECT_EQ(popup()->getY(), under.getBottom());
