@@ -393,9 +393,21 @@ void TextfieldComponent::updateCompletion()
     const auto mode = reinterpret_cast<std::intptr_t>(object_method(
         completer, S("tokenmode"), const_cast<char *>(text.c_str()), reinterpret_cast<void *>(caret_bytes(*editor)),
         &start));
-    // Only while the class name is typed: the word from its first character.
-    const std::string word = mode == 0 && start ? std::string(start, std::strcspn(start, " ")) : std::string();
-    std::vector<CompletionPopup::Item> items = CompletionPopup::collect(completer, word.c_str());
+    // The class name: the word from the first character.
+    const std::string word = start ? std::string(start, std::strcspn(start, " ")) : std::string();
+    std::vector<CompletionPopup::Item> items;
+    if (mode == 0) {
+        items = CompletionPopup::collect(completer, word.c_str());
+    } else if (mode == 1) {
+        items = CompletionPopup::argumentHints(completer, gensym(word.c_str()));
+    } else {
+        // The attributes that begin as the "@" word at the caret does, if it is one.
+        const std::string before = text.substr(0, static_cast<size_t>(caret_bytes(*editor)));
+        const size_t space = before.rfind(' ');
+        const std::string at = space == std::string::npos ? before : before.substr(space + 1);
+        if (!at.empty() && at.front() == '@')
+            items = CompletionPopup::attributeHints(completer, gensym(word.c_str()), at.c_str() + 1);
+    }
     if (items.empty()) {
         hideCompletion();
         return;

@@ -1,6 +1,7 @@
 #include "ui/textfield/completion_popup.h"
 
 #include "app/ui/theme_colour.h"
+#include "ui/newobj/completion.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
 #include "zov/object.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 
 namespace {
@@ -126,6 +128,49 @@ std::vector<CompletionPopup::Item> CompletionPopup::collect(t_object *completer,
     return out;
 }
 
+std::vector<CompletionPopup::Item> CompletionPopup::argumentHints(t_object *completer, t_symbol *classname)
+{
+    std::vector<Item> out;
+    long count = 0;
+    t_newobj_argument_info *records = nullptr;
+    if (completer && classname)
+        object_method(completer, S("getargumentinfo"), classname, &count, &records);
+    for (long i = 0; records && i < count; ++i) {
+        const t_newobj_argument_info &r = records[i];
+        juce::String name = juce::String(juce::CharPointer_UTF8(r.name ? r.name->s_name : ""));
+        if (r.optional)
+            name = "[" + name + "]";
+        const char *about = r.digest && *r.digest ? r.digest : r.type;
+        out.push_back({gensym(name.toRawUTF8()), S("argument"),
+                       about ? juce::String(juce::CharPointer_UTF8(about)) : juce::String(), -1, true});
+    }
+    if (records)
+        sysmem_freeptr(records);
+    return out;
+}
+
+std::vector<CompletionPopup::Item> CompletionPopup::attributeHints(t_object *completer, t_symbol *classname,
+                                                                   const char *prefix)
+{
+    std::vector<Item> out;
+    long count = 0;
+    t_newobj_attribute_info *records = nullptr;
+    if (completer && classname && prefix)
+        object_method(completer, S("getattributeinfo"), classname, &count, &records);
+    const size_t length = prefix ? std::strlen(prefix) : 0;
+    for (long i = 0; records && i < count; ++i) {
+        const t_newobj_attribute_info &r = records[i];
+        if (!r.name || std::strncmp(r.name->s_name, prefix, length) != 0)
+            continue;
+        const char *about = r.digest && *r.digest ? r.digest : r.type;
+        out.push_back({gensym((std::string("@") + r.name->s_name).c_str()), S("attribute"),
+                       about ? juce::String(juce::CharPointer_UTF8(about)) : juce::String(), -1, true});
+    }
+    if (records)
+        sysmem_freeptr(records);
+    return out;
+}
+
 void CompletionPopup::rank(std::vector<Item> &items)
 {
     std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
@@ -151,8 +196,11 @@ int CompletionPopup::getSelectedRow() const
 
 bool CompletionPopup::keyPressed(const juce::KeyPress &key)
 {
-    const int n = static_cast<int>(items.size());
+    // Hints come alone: a list of them selects nothing.
+    const int n = items.empty() || items.front().hint ? 0 : static_cast<int>(items.size());
     const int row = getSelectedRow();
+    if (n == 0 && key != juce::KeyPress::escapeKey)
+        return false;
     if (key == juce::KeyPress::downKey) {
         list.selectRow(std::min(row + 1, n - 1));
         return true;
@@ -177,7 +225,7 @@ bool CompletionPopup::keyPressed(const juce::KeyPress &key)
 
 void CompletionPopup::pickRow(int row)
 {
-    if (row < 0 || row >= static_cast<int>(items.size()) || !pick)
+    if (row < 0 || row >= static_cast<int>(items.size()) || items[static_cast<size_t>(row)].hint || !pick)
         return;
     // The owner may delete this popup while it takes the name.
     auto chosen = pick;

@@ -1,6 +1,8 @@
 // The list of completions shown under a box while its class name is typed:
 // what the box's completion object offers for the typed word, the names
-// used lately first. It never takes the keyboard focus from the editor.
+// used lately first; while arguments or attributes are typed, the class's
+// documented ones as hints that are not chosen. It never takes the
+// keyboard focus from the editor.
 #pragma once
 
 #include "zov/types.h"
@@ -17,6 +19,7 @@ public:
         t_symbol *kind;
         juce::String digest;
         t_atom_long rank; // of its last use, -1 for none
+        bool hint = false; // shown, never selected or chosen
     };
 
     /** pick is called with the chosen item's name. */
@@ -25,6 +28,10 @@ public:
 
     /** The candidates of the completion object for the word, ranked; empty when there are none. */
     static std::vector<Item> collect(t_object *completer, const char *word);
+    /** The class's documented arguments as hints, optional ones in brackets. */
+    static std::vector<Item> argumentHints(t_object *completer, t_symbol *classname);
+    /** The class's settable attributes whose name begins with the prefix, as hints ("@name"). */
+    static std::vector<Item> attributeHints(t_object *completer, t_symbol *classname, const char *prefix);
     /** The names used lately first (the most recent first), the rest in their order. */
     static void rank(std::vector<Item> &items);
 

@@ -73,8 +73,29 @@ protected:
         jnewobj_initclass();
         for (const char *name : {"qzalias", "qzmetro", "xqzinside"})
             nametab_add(S(name), S("qz_aliases.zvo"), nullptr, nullptr);
+        // "qzmetro" is documented: a digest, two arguments and three attributes.
         t_dictionary *info = dictionary_new();
         dictionary_appendstring(info, S("digest"), "Beats in time");
+        t_dictionary *args = dictionary_new();
+        t_dictionary *interval = dictionary_new();
+        dictionary_appendstring(interval, S("digest"), "Milliseconds");
+        dictionary_appendlong(interval, S("optional"), 1);
+        dictionary_appenddictionary(args, S("interval"), &interval->d_obj);
+        t_dictionary *count = dictionary_new();
+        dictionary_appendstring(count, S("type"), "int");
+        dictionary_appenddictionary(args, S("count"), &count->d_obj);
+        dictionary_appenddictionary(info, S("objargs"), &args->d_obj);
+        t_dictionary *attrs = dictionary_new();
+        t_dictionary *active = dictionary_new();
+        dictionary_appendstring(active, S("digest"), "On or off");
+        dictionary_appenddictionary(attrs, S("active"), &active->d_obj);
+        t_dictionary *autostart = dictionary_new();
+        dictionary_appendstring(autostart, S("type"), "int");
+        dictionary_appenddictionary(attrs, S("autostart"), &autostart->d_obj);
+        t_dictionary *fixed = dictionary_new();
+        dictionary_appendlong(fixed, S("set"), 0);
+        dictionary_appenddictionary(attrs, S("armed"), &fixed->d_obj);
+        dictionary_appenddictionary(info, S("attributes"), &attrs->d_obj);
         object_refpage_register_class_info(nullptr, S("qzmetro"), info);
     }
     void SetUp() override
@@ -135,6 +156,14 @@ protected:
         long size = 0;
         object_method(jbox_get_textfield(box), S("gettextptr"), &t, &size);
         return t ? t : "";
+    }
+    strings digests() const
+    {
+        strings out;
+        if (popup())
+            for (const auto &item : popup()->getItems())
+                out.push_back(item.digest.toStdString());
+        return out;
     }
     std::string editing() const
     {
@@ -238,6 +267,46 @@ TEST_F(completion_popup_test, escape_closes_the_list_and_return_then_ends_with_t
     EXPECT_EQ(pc->getEditBox(), nullptr);
     EXPECT_EQ(text(), "qz");
     EXPECT_EQ(popup(), nullptr);
+}
+
+TEST_F(completion_popup_test, arguments_and_attributes_show_as_hints_that_are_not_chosen)
+{
+    begin();
+    type("qzmetro ");
+    ASSERT_TRUE(listing());
+    EXPECT_EQ(listed(), (strings{"[interval]", "count"}));
+    EXPECT_EQ(digests(), (strings{"Milliseconds", "int"}));
+    key(juce::KeyPress::downKey);
+    EXPECT_EQ(popup()->getSelectedRow(), -1);
+    click_row(0);
+    EXPECT_EQ(editing(), "qzmetro ");
+    // Settable attributes that begin as the "@" word does.
+    type("1 @");
+    EXPECT_EQ(listed(), (strings{"@active", "@autostart"}));
+    type("ac");
+    EXPECT_EQ(listed(), (strings{"@active"}));
+    EXPECT_EQ(digests(), (strings{"On or off"}));
+    type("x");
+    EXPECT_FALSE(listing());
+    key(juce::KeyPress::backspaceKey);
+    type(" 1");
+    EXPECT_FALSE(listing()) << "a value is no attribute name";
+    // Return is the typing's: hints never take it.
+    key(juce::KeyPress::backspaceKey);
+    key(juce::KeyPress::backspaceKey);
+    ASSERT_TRUE(listing());
+    key(juce::KeyPress::returnKey);
+    EXPECT_EQ(pc->getEditBox(), nullptr);
+    EXPECT_EQ(text(), "qzmetro 1 @ac");
+}
+
+TEST_F(completion_popup_test, a_class_without_documentation_shows_no_hints)
+{
+    begin();
+    type("qzalias ");
+    EXPECT_FALSE(listing());
+    type("@");
+    EXPECT_FALSE(listing());
 }
 
 TEST_F(completion_popup_test, real_keys_type_into_the_box_and_pick_a_completion)
