@@ -3,6 +3,7 @@
 // freeing.
 #include "ui/bpatcher/jbpatcher.h"
 
+#include "core/object/interfaces/zovcore_interface.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_internal.h"
@@ -116,7 +117,7 @@ void *jbpatcher_notify(t_jbpatcher *x, t_symbol *s, t_symbol *msg, void *sender,
                 jbpatcher_doreplace(x, x->name, x->embed || edited());
         } else if (sender == x && name == JBOX_SYM("args")) {
             if (x->embed || edited())
-                object_error_obtrusive(&x->box.b_ob, "%s", str_tr("args will be updated when patcher is reloaded"));
+                zovcore_object_error_obtrusive(&x->box.b_ob, "%s", str_tr("args will be updated when patcher is reloaded"));
             else
                 jbpatcher_doreplace(x, x->name, 0);
         } else if (sender == x && name == JBOX_SYM("viewvisibility")) {
