@@ -23,6 +23,18 @@ protected:
         jboxgroup_initclass();
     }
     static rect rect_of(t_object *b) { return zov_test::attr_numbers(b, "patching_rect"); }
+    // Two boxes 100 apart, grouped in the shown view.
+    void grouped(t_object *&a, t_object *&b)
+    {
+        a = box("vdt_box", "20 20 40 20");
+        b = box("vdt_box", "120 20 40 20");
+        shown = show(false, 400, 300);
+        std::vector<t_atom> members(2);
+        atom_setobj(&members[0], a);
+        atom_setobj(&members[1], b);
+        ASSERT_EQ(jboxgroup_newforpatcherview(v, patcher.patcher(), 2, members.data()), 0);
+    }
+    PatcherComponent *shown = nullptr;
     BoxGroupComponent *outline(PatcherComponent *pc) const
     {
         for (juce::Component *layer : {pc->getHideWhenDraggingLayer(), pc->getToolsLayer()})
@@ -46,15 +58,10 @@ TEST_F(box_group_scaling_test, a_selected_groups_handle_scales_its_members)
     for (const auto &c : cases) {
         TearDown();
         SetUp();
-        t_object *a = box("vdt_box", "20 20 40 20");
-        t_object *b = box("vdt_box", "120 20 40 20");
-        PatcherComponent *pc = show(false, 400, 300);
-        std::vector<t_atom> members(2);
-        atom_setobj(&members[0], a);
-        atom_setobj(&members[1], b);
-        ASSERT_EQ(jboxgroup_newforpatcherview(v, patcher.patcher(), 2, members.data()), 0);
+        t_object *a = nullptr, *b = nullptr;
+        grouped(a, b);
         select_boxes(v, {a});
-        BoxGroupComponent *o = outline(pc);
+        BoxGroupComponent *o = outline(shown);
         ASSERT_NE(o, nullptr);
         ASSERT_TRUE(o->getWantsRectangles());
         mouse(160, 40, false, c.m);
@@ -69,19 +76,14 @@ TEST_F(box_group_scaling_test, a_selected_groups_handle_scales_its_members)
 
 TEST_F(box_group_scaling_test, the_outline_takes_no_click_inside_and_no_handle_unselected)
 {
-    t_object *a = box("vdt_box", "20 20 40 20");
-    t_object *b = box("vdt_box", "120 20 40 20");
     t_object *other = box("vdt_box", "20 200 40 20");
-    PatcherComponent *pc = show(false, 400, 300);
-    std::vector<t_atom> members(2);
-    atom_setobj(&members[0], a);
-    atom_setobj(&members[1], b);
-    ASSERT_EQ(jboxgroup_newforpatcherview(v, patcher.patcher(), 2, members.data()), 0);
-    BoxGroupComponent *o = outline(pc);
+    t_object *a = nullptr, *b = nullptr;
+    grouped(a, b);
+    BoxGroupComponent *o = outline(shown);
     ASSERT_NE(o, nullptr);
     // In outline coordinates: the bottom-right handle, and a point between the members.
-    const juce::Point<int> handle = o->getLocalPoint(pc, juce::Point<int>(160, 40));
-    const juce::Point<int> inside = o->getLocalPoint(pc, juce::Point<int>(90, 30));
+    const juce::Point<int> handle = o->getLocalPoint(shown, juce::Point<int>(160, 40));
+    const juce::Point<int> inside = o->getLocalPoint(shown, juce::Point<int>(90, 30));
     select_boxes(v, {a});
     EXPECT_TRUE(o->hitTest(handle.x, handle.y));
     EXPECT_FALSE(o->hitTest(inside.x, inside.y));
