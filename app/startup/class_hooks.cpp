@@ -39,6 +39,7 @@ const class_hooks k_hooks[] = {
      {jpatcher_register_assist, jpatcher_register_drag, jpatcher_register_zfd_colorlink, jpatcher_register_snippet,
       jpatcher_register_tab, jpatcher_register_workspace}},
     {"jpatchline", {jpatchline_register_gui}},
+    {"newobj", {jnewobj_register_history}},
     {"inlet", {jinoutlet_register_gui}},
     {"outlet", {jinoutlet_register_gui}},
     {"param_hub", {param_hub_register_editor, param_hub_register_window}},

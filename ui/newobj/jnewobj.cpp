@@ -425,6 +425,9 @@ void jnewobj_initclass(void)
     class_addmethod(c, fn_cast<method>(jnewobj_jsave), "jsave", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jnewobj_postname), "postname", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jnewobj_firstname), "firstname", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jnewobj_enter), "enter", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jnewobj_pupdate), "pupdate", 0);
+    class_addmethod(c, fn_cast<method>(jnewobj_appendchangedattrs), "appendchangedattrs", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(substitute), "substitute", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(cansubstitute), "cansubstitute", ATOM_PRIVATE, 0);
     for (const char *name : {"preset", "setimage", "getimage"})

@@ -24,6 +24,15 @@ ZOV_API t_symbol *jnewobj_postname(t_jnewobj *x, t_symbol **out);
 // The first atom of the box text when it is a symbol, else the empty symbol.
 ZOV_API t_symbol *jnewobj_firstname(t_jnewobj *x);
 
+// The user finished typing: the field's text retypes the hosted object in
+// place or the patcher puts a new box made from it in this one's place (the
+// box is then freed).
+ZOV_API void jnewobj_enter(t_jnewobj *x);
+// Enters the box's text again, its unreplaced text first when it has one.
+ZOV_API void jnewobj_pupdate(t_jnewobj *x);
+// The attributes a box made from new text keeps of this one.
+ZOV_API void jnewobj_appendchangedattrs(t_jnewobj *x, t_dictionary *d);
+
 }
 
 // True when the first atom of the box text is "p" or "patcher".
