@@ -37,3 +37,12 @@ ZOV_API void jnewobj_appendchangedattrs(t_jnewobj *x, t_dictionary *d);
 
 // True when the first atom of the box text is "p" or "patcher".
 bool jnewobj_names_subpatcher(const t_jbox *b);
+
+// The interface class the text's first word names, ignoring case, in the
+// name space; null when it names none.
+t_class *jnewobj_interface_class(t_symbol *name_space, long ac, const t_atom *av);
+// Frees the object box and has the patcher make a box of the interface
+// class from the text (class name, then "@" settings) and the box
+// dictionary's place and names; answers that box, or null.
+t_object *jnewobj_become_interface(t_jnewobj *x, t_class *c, t_dictionary *d, t_object *patcher, long ac,
+                                   t_atom *av);

@@ -90,11 +90,27 @@ void tnobj_appendtodictionary(tnobj *, t_dictionary *d)
     dictionary_appendlong(d, s("tnstate_value"), 4);
 }
 
+// "tnmakesui" is no interface class but makes an object of one, counted.
+long s_uimade = 0;
+t_class *s_ui = nullptr;
+
+void *tnmakesui_new(t_symbol *, long, t_atom *)
+{
+    ++s_uimade;
+    return object_alloc(s_ui);
+}
+
 void classes()
 {
     content_box_classes();
+    test_box_class("tnui", 0);
     if (class_findbyname(_sym_box, s("tnkeep")))
         return;
+    s_ui = class_new("tnuiobject", fn_cast<method>(tnmakesui_new), nullptr, sizeof(t_object), nullptr, 0);
+    s_ui->c_flags |= CLASS_FLAG_UIOBJECT;
+    class_register(_sym_nobox, s_ui);
+    class_register(_sym_box, class_new("tnmakesui", fn_cast<method>(tnmakesui_new), nullptr, sizeof(t_object),
+                                       nullptr, ATOM_VARARGS, 0));
     for (const char *name : {"tnkeep", "tnstate", "tnplain"}) {
         t_class *c = class_new(name, fn_cast<method>(tnobj_new), nullptr, sizeof(tnobj), nullptr, ATOM_VARARGS, 0);
         class_obexoffset_set(c, offsetof(tnobj, obex));
@@ -351,6 +367,71 @@ TEST_F(jnewobj_enter_test, errors_and_an_empty_text_in_an_empty_box_change_nothi
         EXPECT_EQ(console.texts()[0], "object in use by debugger");
         object_free(after);
     }
+}
+
+TEST_F(jnewobj_enter_test, a_text_naming_an_interface_class_makes_a_box_of_that_class)
+{
+    struct row {
+        const char *typed;
+        std::vector<double> rect; // of the new box: only the place is kept
+        const char *hint;
+    } rows[] = {
+        {"tnui 1 2 @hint hello", {30, 40}, "hello"},
+        {"TNUI @hint two words", {30, 40}, "two"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.typed);
+        t_jbox *b = box({{"patching_rect", "30 40 120 22"}, {"text", "tnplain"}, {"hidden", "1"}});
+        ASSERT_NE(b, nullptr);
+        t_jbox *after = enter(b, r.typed);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(object_classname(after), s("tnui"));
+        std::vector<double> rect = box_rect(&after->b_ob);
+        rect.resize(2);
+        EXPECT_EQ(rect, r.rect);
+        EXPECT_EQ(jbox_get_hint(&after->b_ob), s(r.hint));
+        EXPECT_EQ(object_attr_getlong(after, s("hidden")), 0) << "the object box's look is not carried over";
+        object_free(after);
+    }
+    // Made by scripting from the box dictionary: its name and place go over.
+    t_jbox *made = box({{"patching_rect", "5 6 120 22"}, {"text", "tnui @hint scripted"}, {"varname", "ui"}});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(object_classname(made), s("tnui"));
+    EXPECT_EQ(jbox_get_varname(&made->b_ob), s("ui"));
+    EXPECT_EQ(box_rect(&made->b_ob)[0], 5);
+    EXPECT_EQ(p.boxes().size(), 1u);
+    object_free(made);
+}
+
+TEST_F(jnewobj_enter_test, an_interface_object_made_under_another_name_settles_as_a_placeholder)
+{
+    s_uimade = 0;
+    t_jbox *b = box("tnmakesui");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_classname(b), s("newobj"));
+    EXPECT_EQ(hosted_class(b), "jbogus");
+    EXPECT_TRUE(jbox_get_bogus(&b->b_ob));
+    EXPECT_EQ(s_uimade, 2) << "tried once more, then settled";
+    object_free(b);
+}
+
+TEST_F(jnewobj_enter_test, typing_inlet_in_a_subpatcher_gives_its_box_a_port_at_once)
+{
+    t_jbox *parent = box("p sub");
+    ASSERT_NE(parent, nullptr);
+    t_object *sub = parent->b_firstin;
+    EXPECT_EQ(jbox_numinlets(parent), 0);
+    t_dictionary *d = box_dictionary({{"zovclass", "newobj"}, {"text", "tnplain"}, {"patching_rect", "10 10 50 22"}});
+    auto *inner = reinterpret_cast<t_jbox *>(newobject_fromdictionary(sub, d));
+    object_free(d);
+    ASSERT_NE(inner, nullptr);
+    jbox_settext(inner, "inlet");
+    object_method(inner, s("enter"));
+    t_jpatcher *record = jpatcher_cast(sub);
+    ASSERT_EQ(linklist_getsize(record->p_boxes), 1);
+    EXPECT_EQ(object_classname(static_cast<t_object *>(linklist_getindex(record->p_boxes, 0))), s("inlet"));
+    EXPECT_EQ(jbox_numinlets(parent), 1);
+    object_free(parent);
 }
 
 TEST_F(jnewobj_enter_test, pupdate_rebuilds_the_box_from_its_unreplaced_text)
