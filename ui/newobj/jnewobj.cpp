@@ -427,6 +427,8 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
     }
     // 10.
     attr_dictionary_process(x, d);
+    // 11.
+    jnewobj_setup_textfield(x);
     // 12.
     t_object *o = x->box.b_firstin;
     if (o && object_classname(o) == JBOX_SYM("jpatcher") && jnewobj_names_subpatcher(&x->box))
@@ -477,9 +479,8 @@ void jnewobj_initclass(void)
                            nullptr, ATOM_VARARGS, 0);
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, kClassFlags);
-    class_addattr(c, attr_offset_array_new("bgcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
-                                           offsetof(t_jnewobj, bgcolor)));
-    jbox_attr_describe(c, "bgcolor", "save|paint|style:rgba|label:Background Color|category:Color");
+    jnewobj_setup_attributes(c);
+    jnewobj_setup_messages(c);
     class_addmethod(c, fn_cast<method>(jnewobj_jsave), "jsave", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jnewobj_postname), "postname", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jnewobj_firstname), "firstname", ATOM_PRIVATE, 0);
@@ -490,6 +491,8 @@ void jnewobj_initclass(void)
     class_addmethod(c, fn_cast<method>(cansubstitute), "cansubstitute", ATOM_PRIVATE, 0);
     for (const char *name : {"preset", "setimage", "getimage"})
         class_addmethod(c, fn_cast<method>(jnewobj_donothing), name, ATOM_PRIVATE, 0);
+    // The picture and the application's hooks come with their libraries.
+    run_class_registration(c);
     class_register(_sym_box, c);
     class_alias(c, gensym("newex"));
     s_jnewobj_class = c;

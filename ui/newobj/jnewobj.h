@@ -46,3 +46,11 @@ t_class *jnewobj_interface_class(t_symbol *name_space, long ac, const t_atom *av
 // dictionary's place and names; answers that box, or null.
 t_object *jnewobj_become_interface(t_jnewobj *x, t_class *c, t_dictionary *d, t_object *patcher, long ac,
                                    t_atom *av);
+
+// The class's own attributes and the messages it passes on or answers.
+void jnewobj_setup_attributes(t_class *c);
+void jnewobj_setup_messages(t_class *c);
+// The text field's margins after the box's attributes are applied.
+void jnewobj_setup_textfield(t_jnewobj *x);
+// The top and bottom text margin: 6 under the patcher's "tallnewobj", else 4.
+double jnewobj_textmargin_vertical(t_object *patcher);
