@@ -413,6 +413,16 @@ TEST_F(jinoutlet_test, an_old_format_record_takes_its_size_and_the_comment_left_
     EXPECT_EQ(comment_of(out), "");
 }
 
+TEST_F(jinoutlet_test, the_double_click_is_labelled_open_parent)
+{
+    for (const char *name : {"inlet", "outlet"}) {
+        SCOPED_TRACE(name);
+        t_object *mo = class_getmethod_object(class_findbyname(_sym_box, s(name)), s("dblclick"));
+        ASSERT_NE(mo, nullptr);
+        EXPECT_EQ(object_attr_getsym(mo, s("label")), s("Open Parent"));
+    }
+}
+
 TEST_F(jinoutlet_test, typed_into_an_object_box_it_becomes_an_inlet_box)
 {
     patcher_fixture p;
