@@ -1,6 +1,7 @@
 // The object box: construction from a box dictionary, adoption of the
 // hosted object and freeing.
 #include "ui/newobj/jnewobj.h"
+#include "ui/newobj/completion_least.h"
 #include "ui/newobj/substitute.h"
 #include "ui/newobj/typed_textfield.h"
 
@@ -481,6 +482,7 @@ void jnewobj_initclass(void)
     jbox_initclass(c, kClassFlags);
     jnewobj_setup_attributes(c);
     jnewobj_setup_messages(c);
+    jnewobj_completion_messages(c);
     class_addmethod(c, fn_cast<method>(jnewobj_jsave), "jsave", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jnewobj_postname), "postname", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jnewobj_firstname), "firstname", ATOM_PRIVATE, 0);
