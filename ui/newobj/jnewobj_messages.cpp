@@ -136,6 +136,7 @@ void jnewobj_setup_attributes(t_class *c)
     jbox_attr_describe(c, "patching_rect", "default:0. 0. 100. 0.");
     add_style_colour(c, "color", "Border Color", "accentcolor", "horizontal_lines", nullptr);
     class_attr_style_alias(c, "bordercolor", "color", 0);
+    class_attr_addattr_parse(c, gensym("bordercolor"), "invisible", _sym_long, 0, "1");
     add_style_colour(c, "textcolor", nullptr, "textcolor_inverse", "text_letter", "0. 0. 0. 1.");
     class_addattr(c, attr_offset_array_new("bgcolor", _sym_float64, 4, 0, nullptr,
                                            fn_cast<method>(jgraphics_attr_setrgba), 0,

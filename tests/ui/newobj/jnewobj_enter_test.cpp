@@ -30,6 +30,7 @@
 #include "zov/outlet.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
@@ -436,15 +437,31 @@ TEST_F(jnewobj_enter_test, typing_inlet_in_a_subpatcher_gives_its_box_a_port_at_
 
 TEST_F(jnewobj_enter_test, pupdate_rebuilds_the_box_from_its_unreplaced_text)
 {
-    t_jbox *b = box("tnplain 1");
-    ASSERT_NE(b, nullptr);
-    t_object *object = b->b_firstin;
-    object_method(b, s("pupdate"));
-    std::vector<t_jbox *> boxes = p.boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes.front()->b_firstin, object);
-    EXPECT_EQ(box_text(&boxes.front()->b_ob), "tnplain 1");
-    object_free(boxes.front());
+    struct row {
+        const char *text;
+        const char *frozen; // the text before the patcher's arguments replaced "#1"
+        std::string after;
+    } rows[] = {
+        {"tnplain 1", nullptr, "tnplain 1"},
+        {"tnplain 5", "tnplain #1", "tnplain #1"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        t_jbox *b = box(r.text);
+        ASSERT_NE(b, nullptr);
+        object_obex_storelong(b, s("tnmark"), 1);
+        if (r.frozen) {
+            ASSERT_EQ(object_addattr(b, attribute_new("frozen_text", _sym_object, 0, nullptr, nullptr)), ERR_NONE);
+            object_attr_setobj(b, _sym_frozen_text, reinterpret_cast<t_object *>(string_new(r.frozen)));
+        }
+        object_method(b, s("pupdate"));
+        std::vector<t_jbox *> boxes = p.boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        t_atom_long mark = 0;
+        EXPECT_NE(object_obex_lookuplong(boxes.front(), s("tnmark"), &mark), ERR_NONE) << "a new box";
+        EXPECT_EQ(box_text(&boxes.front()->b_ob), r.after);
+        object_free(boxes.front());
+    }
 }
 
 }

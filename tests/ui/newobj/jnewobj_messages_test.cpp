@@ -219,6 +219,8 @@ TEST_F(jnewobj_messages_test, the_colours_are_style_attributes_and_bordercolor_w
     object_attr_getjrgba(b, s("color"), &got);
     EXPECT_EQ(got.red, 1);
     EXPECT_EQ(got.green, 0);
+    EXPECT_EQ(object_attr_attr_getlong(b, s("bordercolor"), s("invisible")), 1);
+    EXPECT_EQ(object_attr_attr_getlong(b, s("bordercolor"), s("save")), 0) << "only color is saved";
     object_free(b);
 }
 
