@@ -92,6 +92,7 @@ t_object *jnewobj_become_interface(t_jnewobj *x, t_class *c, t_dictionary *d, t_
 {
     t_dictionary *made = dictionary_new();
     if (!made) {
+        gensym("#B")->s_thing = nullptr;
         object_free(x);
         return nullptr;
     }
@@ -102,6 +103,10 @@ t_object *jnewobj_become_interface(t_jnewobj *x, t_class *c, t_dictionary *d, t_
     copy_missing(made, d);
     text_as_string(made);
     dictionary_copyunique_defaults(made, c);
+    // What the new box makes must not find the freed box as the one under
+    // construction.
+    gensym("#B")->s_thing = nullptr;
+    gensym("##fresh_#B##")->s_thing = nullptr;
     object_free(x);
     t_object *box = patcher ? newobject_fromdictionary(patcher, made) : nullptr;
     object_free(made);

@@ -101,10 +101,31 @@ void *tnmakesui_new(t_symbol *, long, t_atom *)
     return object_alloc(s_ui);
 }
 
+// "tnuiwatch": an interface box recording the box bound as under
+// construction when it is made.
+void *s_bound_at_creation = nullptr;
+
+void *tnuiwatch_new(t_symbol *, long argc, t_atom *argv)
+{
+    s_bound_at_creation = gensym("#B")->s_thing;
+    auto *x = static_cast<t_jbox *>(object_alloc(class_findbyname(_sym_box, gensym("tnuiwatch"))));
+    if (!x || jbox_new(x, 0, argc, argv) != ERR_NONE)
+        return x;
+    jbox_ready(x);
+    return x;
+}
+
 void classes()
 {
     content_box_classes();
     test_box_class("tnui", 0);
+    if (!class_findbyname(_sym_box, s("tnuiwatch"))) {
+        t_class *c = class_new("tnuiwatch", fn_cast<method>(tnuiwatch_new), fn_cast<method>(jbox_free),
+                               sizeof(t_jbox), nullptr, ATOM_VARARGS, 0);
+        c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+        jbox_initclass(c, 0);
+        class_register(_sym_box, c);
+    }
     if (class_findbyname(_sym_box, s("tnkeep")))
         return;
     s_ui = class_new("tnuiobject", fn_cast<method>(tnmakesui_new), nullptr, sizeof(t_object), nullptr, 0);
@@ -402,6 +423,13 @@ TEST_F(jnewobj_enter_test, a_text_naming_an_interface_class_makes_a_box_of_that_
     EXPECT_EQ(box_rect(&made->b_ob)[0], 5);
     EXPECT_EQ(p.boxes().size(), 1u);
     object_free(made);
+
+    // The freed object box is not left bound as the box under construction.
+    t_jbox *watched = box({{"text", "tnuiwatch"}});
+    ASSERT_NE(watched, nullptr);
+    EXPECT_EQ(object_classname(watched), s("tnuiwatch"));
+    EXPECT_EQ(s_bound_at_creation, nullptr);
+    object_free(watched);
 }
 
 TEST_F(jnewobj_enter_test, an_interface_object_made_under_another_name_settles_as_a_placeholder)
