@@ -108,7 +108,13 @@ t_object *jnewobj_become_interface(t_jnewobj *x, t_class *c, t_dictionary *d, t_
     gensym("#B")->s_thing = nullptr;
     gensym("##fresh_#B##")->s_thing = nullptr;
     object_free(x);
+    // The patcher's paste offset moves the box this constructor answers;
+    // made inside it, the box would be moved twice.
+    double dx = 0, dy = 0;
+    jpatcher_getoffset(patcher, &dx, &dy);
+    jpatcher_setoffset(patcher, 0, 0);
     t_object *box = patcher ? newobject_fromdictionary(patcher, made) : nullptr;
+    jpatcher_setoffset(patcher, dx, dy);
     object_free(made);
     return box;
 }

@@ -424,6 +424,14 @@ TEST_F(jnewobj_enter_test, a_text_naming_an_interface_class_makes_a_box_of_that_
     EXPECT_EQ(p.boxes().size(), 1u);
     object_free(made);
 
+    // A paste offset moves the interface box once.
+    jpatcher_setoffset(p.patcher(), 100, 0);
+    t_jbox *offset = box({{"patching_rect", "5 6 120 22"}, {"text", "tnui"}});
+    jpatcher_setoffset(p.patcher(), 0, 0);
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(box_rect(&offset->b_ob)[0], 105);
+    object_free(offset);
+
     // The freed object box is not left bound as the box under construction.
     t_jbox *watched = box({{"text", "tnuiwatch"}});
     ASSERT_NE(watched, nullptr);
