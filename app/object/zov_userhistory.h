@@ -6,6 +6,7 @@
 // back at shut-down.
 #pragma once
 
+#include "zov/class.h"
 #include "zov/types.h"
 
 extern "C" {
@@ -34,6 +35,9 @@ void userhistory_search(t_symbol *category, const char *text, long *count, t_use
 void userhistory_save(void);
 
 }
+
+// The "newobj" class's hook: the boxes add what is typed to the history.
+void jnewobj_register_history(t_class *c);
 
 // Forgets every entry and lets the next use restore the file again (tests).
 void userhistory_reset(void);

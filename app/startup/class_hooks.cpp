@@ -9,6 +9,7 @@
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
 #include "ui/patcherview/patchline_drawing.h"
+#include "ui/editing/gui/newobj_gui.h"
 #include "ui/portboxes/jinoutlet_paint.h"
 #include "zov/class.h"
 
@@ -18,6 +19,7 @@
 #pragma weak boxstyle_register_editor
 #pragma weak jpatchline_register_gui
 #pragma weak jinoutlet_register_gui
+#pragma weak jnewobj_register_gui
 
 namespace {
 
@@ -39,6 +41,7 @@ const class_hooks k_hooks[] = {
      {jpatcher_register_assist, jpatcher_register_drag, jpatcher_register_zfd_colorlink, jpatcher_register_snippet,
       jpatcher_register_tab, jpatcher_register_workspace}},
     {"jpatchline", {jpatchline_register_gui}},
+    {"newobj", {jnewobj_register_history, jnewobj_register_gui}},
     {"inlet", {jinoutlet_register_gui}},
     {"outlet", {jinoutlet_register_gui}},
     {"param_hub", {param_hub_register_editor, param_hub_register_window}},

@@ -2,9 +2,15 @@
 #include "graphics/draw/draw_records.h"
 #include "graphics/draw/jgraphics_juce.h"
 
+#include <algorithm>
+#include <vector>
+
 struct _jtextlayout {
     juce::GlyphArrangement glyphs;
     t_jrgba colour{0, 0, 0, 1};
+    // One per glyph when an attributed string of several colours was laid
+    // out; empty when the layout's colour draws every glyph.
+    std::vector<juce::Colour> colours;
 };
 
 struct _jstring {
@@ -81,10 +87,42 @@ void add_runs_wrapped(juce::GlyphArrangement &glyphs, const juce::AttributedStri
     glyphs.addGlyphArrangement(line);
 }
 
+// The colour of each character of the string's runs, when they differ.
+std::vector<juce::Colour> run_colours(const juce::AttributedString &s)
+{
+    std::vector<juce::Colour> out;
+    bool differ = false;
+    for (int i = 0; i < s.getNumAttributes(); ++i) {
+        const auto &run = s.getAttribute(i);
+        differ = differ || run.colour != s.getAttribute(0).colour;
+        out.insert(out.end(), static_cast<size_t>(std::max(0, run.range.getLength())), run.colour);
+    }
+    if (!differ)
+        out.clear();
+    return out;
+}
+
+// An attributed string's colours: one for the whole layout when its runs
+// share it (a later jtextlayout_settextcolor still wins), else a colour per
+// glyph.
+void take_colours(t_jtextlayout *layout, const juce::AttributedString &s)
+{
+    if (s.getNumAttributes() == 0)
+        return;
+    layout->colours = run_colours(s);
+    if (layout->colours.empty()) {
+        const juce::Colour c = s.getAttribute(0).colour;
+        layout->colour = {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
+    } else {
+        layout->colours.resize(static_cast<size_t>(layout->glyphs.getNumGlyphs()), layout->colours.back());
+    }
+}
+
 void lay_out(t_jtextlayout *layout, const juce::AttributedString &s, bool one_font, double x, double y, double w,
              double h, int j, int flags)
 {
     layout->glyphs.clear();
+    layout->colours.clear();
     if (w == 0 || h == 0)
         return;
     bool placed_later = (j & vertical_bits) != 0;
@@ -113,6 +151,10 @@ void lay_out(t_jtextlayout *layout, const juce::AttributedString &s, bool one_fo
     if (justify)
         layout->glyphs.justifyGlyphs(0, layout->glyphs.getNumGlyphs(), fx, static_cast<float>(y), fw,
                                      static_cast<float>(h), juce::Justification(j));
+    // Runs are laid out a glyph per character; curtailing only drops glyphs
+    // from the end.
+    if (!one_font)
+        take_colours(layout, s);
 }
 
 bool in_layout(t_jtextlayout *layout, long index)
@@ -155,6 +197,7 @@ void jtextlayout_settext(t_jtextlayout *layout, const char *utf8, t_jfont *font)
     if (!layout)
         return;
     layout->glyphs.clear();
+    layout->colours.clear();
     layout->glyphs.addLineOfText(font ? font->font : juce::Font(), juce::String::fromUTF8(utf8 ? utf8 : ""), 0, 0);
 }
 
@@ -164,6 +207,7 @@ void jtextlayout_settext_jstring(t_jtextlayout *layout, t_jstring *string)
         return;
     layout->glyphs.clear();
     add_runs_on_a_line(layout->glyphs, string->text, 0, 0);
+    take_colours(layout, string->text);
 }
 
 void jtextlayout_settext_jstring_justified(t_jtextlayout *layout, t_jstring *string,
@@ -191,10 +235,19 @@ void jtextlayout_draw(t_jtextlayout *layout, t_jgraphics *g)
     jgraphics_set_source_rgba(g, c.red, c.green, c.blue, c.alpha);
     if (juce::Graphics *gr = g->state->graphics()) {
         gr->setColour(g->state->colour);
-        if (t.isIdentity())
+        if (!layout->colours.empty() && static_cast<int>(layout->colours.size()) == layout->glyphs.getNumGlyphs()) {
+            for (int i = 0; i < layout->glyphs.getNumGlyphs(); ++i) {
+                gr->setColour(layout->colours[static_cast<size_t>(i)]);
+                if (t.isIdentity())
+                    layout->glyphs.getGlyph(i).draw(*gr);
+                else
+                    layout->glyphs.getGlyph(i).draw(*gr, t);
+            }
+        } else if (t.isIdentity()) {
             layout->glyphs.draw(*gr);
-        else
+        } else {
             layout->glyphs.draw(*gr, t);
+        }
     }
     jgraphics_restore(g);
 }

@@ -734,10 +734,16 @@ void jbox_grabfocus(t_jbox *b)
         object_method(b->b_patcher, sym("grabfocus"), b);
 }
 
+// The patcher's "replace" takes its arguments as a message: the dictionary,
+// then the box.
 void jbox_swapme(t_jbox *b, t_object *newobj)
 {
-    if (b->b_patcher && zgetfn(b->b_patcher, sym("replace")))
-        object_method(b->b_patcher, sym("replace"), newobj, b);
+    if (!b->b_patcher || !zgetfn(b->b_patcher, sym("replace")))
+        return;
+    t_atom av[2];
+    atom_setobj(av, newobj);
+    atom_setobj(av + 1, &b->b_ob);
+    object_method_typed(b->b_patcher, sym("replace"), 2, av, nullptr);
 }
 
 void jbox_summary(t_jbox *b, t_object **out)

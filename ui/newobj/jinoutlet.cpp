@@ -286,6 +286,9 @@ t_class *make_class(const char *name, method mnew, bool outlet)
     class_addmethod(c, fn_cast<method>(jinoutlet_getindex), "getindex", ATOM_PRIVATE, 0);
     for (const char *selector : {"dblclick", "mousedoubleclick"})
         class_addmethod(c, fn_cast<method>(jinoutlet_openparent), selector, ATOM_PRIVATE, 0);
+    // The label object menus show for the double click.
+    if (t_object *mo = class_getmethod_object(c, gensym("dblclick")))
+        object_addattr_parse(mo, "label", _sym_symbol, 0, "\"Open Parent\"");
     if (outlet)
         class_addmethod(c, fn_cast<method>(jinoutlet_donothing), "vdr_geometry", ATOM_VARARGS, 0);
     // The picture comes with the toolkit's library.

@@ -118,6 +118,20 @@ void jmessage_set(t_jmessage *x, t_symbol *, long argc, t_atom *argv)
     show_text(x);
 }
 
+// The typed text becomes the message; an empty text empties it.
+void jmessage_enter(t_jmessage *x)
+{
+    t_object *field = jbox_get_textfield(&x->box.b_ob);
+    auto *text = field ? static_cast<const char *>(object_method(field, gensym("getptr"))) : nullptr;
+    if (!text)
+        return;
+    if (*text)
+        read_text(x, text);
+    else
+        buffer_set(x->messages, 0, nullptr);
+    show_text(x);
+}
+
 void *jmessage_new(t_symbol *, long argc, t_atom *argv)
 {
     t_dictionary *d = object_dictionaryarg(argc, argv);
@@ -192,6 +206,7 @@ void jmessage_initclass(void)
     class_addmethod(c, fn_cast<method>(jmessage_list), "list", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(jmessage_anything), "anything", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(jmessage_set), "set", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(jmessage_enter), "enter", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jmessage_stdargs), "stdargs", ATOM_PRIVATE, 0);
     class_register(_sym_box, c);
     s_jmessage_class = c;

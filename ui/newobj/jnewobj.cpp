@@ -27,6 +27,7 @@
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/linklist.h"
+#include "zov/loader.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/post.h"
@@ -262,10 +263,8 @@ bool taken_by_tree(t_object *o, t_object *patcher)
     return false;
 }
 
-void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *patcher, bool donewobj)
+t_symbol *name_space_of(t_object *patcher)
 {
-    t_dictionary *d = keys.dict();
-    t_jbox *b = &x->box;
     // Asked for every box a load makes: a patcher's own field is read at
     // once, any other owner through its attribute.
     t_symbol *name_space = _sym_box;
@@ -275,13 +274,16 @@ void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *p
         name_space = object_attr_getsym(patcher, JBOX_SYM("classnamespace"));
     if (!name_space || !name_space->s_name[0])
         name_space = _sym_box;
-    auto *factory = patcher ? static_cast<void *>(jpatcher_getclassfactory(patcher)) : nullptr;
-    if (!factory)
-        factory = g_zov_qnewobj;
-    if (!donewobj)
-        g_zov_newest = nullptr;
+    return name_space;
+}
 
-    bool onebyone = false;
+// The rules that make the newest object; answers it, or null.
+t_object *make_newest(t_jnewobj *x, const dictionary_keyset &keys, t_object *patcher, t_symbol *name_space,
+                      void *factory, bool donewobj, bool &onebyone)
+{
+    t_dictionary *d = keys.dict();
+    t_jbox *b = &x->box;
+    onebyone = false;
     long ac = 0;
     t_atom *av = nullptr;
     if (!donewobj && name_space == _sym_box && jnewobj_names_subpatcher(b)) {
@@ -316,22 +318,69 @@ void make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *p
         make_placeholder();
         b->b_bogus = 1;
     }
-
     t_object *o = g_zov_newest;
     g_zov_newest = nullptr;
-    if (!o)
-        return;
-    // An interface object cannot be hosted: it is a box of its own.
-    if (class_is_ui(object_class_of(o))) {
-        object_free(o);
-        make_placeholder();
-        o = g_zov_newest;
+    return o;
+}
+
+// A flagged placeholder in place of an interface object, which cannot be
+// hosted.
+t_object *placeholder_for(t_jbox *b, t_object *o)
+{
+    object_free(o);
+    make_placeholder();
+    o = g_zov_newest;
+    g_zov_newest = nullptr;
+    b->b_bogus = 1;
+    return o;
+}
+
+// An interface object made from the text is a box of its own: the text as
+// substituted makes that box, and the constructor answers it. Otherwise the
+// rules run once more; an interface object again leaves a flagged
+// placeholder.
+struct hosted_outcome {
+    bool replaced = false; // the box is freed and another is the result
+    t_object *box = nullptr;
+};
+
+hosted_outcome make_hosted_object(t_jnewobj *x, const dictionary_keyset &keys, t_object *patcher, bool donewobj)
+{
+    t_jbox *b = &x->box;
+    t_symbol *name_space = name_space_of(patcher);
+    auto *factory = patcher ? static_cast<void *>(jpatcher_getclassfactory(patcher)) : nullptr;
+    if (!factory)
+        factory = g_zov_qnewobj;
+    if (!donewobj)
         g_zov_newest = nullptr;
-        b->b_bogus = 1;
-        if (!o)
-            return;
+
+    bool onebyone = false;
+    t_object *o = make_newest(x, keys, patcher, name_space, factory, donewobj, onebyone);
+    if (o && class_is_ui(object_class_of(o))) {
+        object_free(o);
+        o = nullptr;
+        t_atombuf *text = b->b_binbuf;
+        substitute(b, b->b_binbuf, &text, 1);
+        const bool copied = text != b->b_binbuf;
+        t_class *c = text ? jnewobj_interface_class(name_space, static_cast<long>(text->a_argc), text->a_argv)
+                          : nullptr;
+        if (c && patcher) {
+            hosted_outcome out{true, jnewobj_become_interface(x, c, keys.dict(), patcher,
+                                                              static_cast<long>(text->a_argc), text->a_argv)};
+            if (copied)
+                atombuf_free(text);
+            return out;
+        }
+        if (copied)
+            atombuf_free(text);
+        o = make_newest(x, keys, patcher, name_space, factory, false, onebyone);
+        if (o && class_is_ui(object_class_of(o)))
+            o = placeholder_for(b, o);
     }
-    adopt(x, o, patcher, onebyone);
+    if (o)
+        adopt(x, o, patcher, onebyone);
+    g_zov_newest = nullptr;
+    return {};
 }
 
 void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
@@ -360,8 +409,17 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
         const dictionary_keyset &keys = *boxkeys;
         t_object *patcher = keys.getobject(JBOX_SYM("#P"));
         bool donewobj = keys.has(JBOX_SYM("donewobj")) && dictionary_long(d, JBOX_SYM("donewobj")) != 0;
-        // 3-7.
-        make_hosted_object(x, keys, patcher, donewobj);
+        // 4: only typed boxes; a loaded file keeps its object boxes. An
+        // object the old loader made already is this box's.
+        t_atombuf *text = x->box.b_binbuf;
+        if (patcher && !donewobj && g_jpatcher_loaddepth == 0 && text)
+            if (t_class *c = jnewobj_interface_class(name_space_of(patcher), static_cast<long>(text->a_argc),
+                                                     text->a_argv))
+                return jnewobj_become_interface(x, c, d, patcher, static_cast<long>(text->a_argc), text->a_argv);
+        // 3, 5-7.
+        hosted_outcome hosted = make_hosted_object(x, keys, patcher, donewobj);
+        if (hosted.replaced)
+            return hosted.box;
         // 8.
         if (keys.has(JBOX_SYM("save2")) && dictionary_hasentry(d, JBOX_SYM("save2")))
             eval_saved(&x->box, d, JBOX_SYM("save2"), patcher, false);
@@ -370,6 +428,8 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
     }
     // 10.
     attr_dictionary_process(x, d);
+    // 11.
+    jnewobj_setup_textfield(x);
     // 12.
     t_object *o = x->box.b_firstin;
     if (o && object_classname(o) == JBOX_SYM("jpatcher") && jnewobj_names_subpatcher(&x->box))
@@ -420,17 +480,21 @@ void jnewobj_initclass(void)
                            nullptr, ATOM_VARARGS, 0);
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, kClassFlags);
-    class_addattr(c, attr_offset_array_new("bgcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
-                                           offsetof(t_jnewobj, bgcolor)));
-    jbox_attr_describe(c, "bgcolor", "save|paint|style:rgba|label:Background Color|category:Color");
+    jnewobj_setup_attributes(c);
+    jnewobj_setup_messages(c);
     class_addmethod(c, fn_cast<method>(jnewobj_jsave), "jsave", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jnewobj_postname), "postname", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jnewobj_firstname), "firstname", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jnewobj_enter), "enter", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jnewobj_pupdate), "pupdate", 0);
+    class_addmethod(c, fn_cast<method>(jnewobj_appendchangedattrs), "appendchangedattrs", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(substitute), "substitute", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(cansubstitute), "cansubstitute", ATOM_PRIVATE, 0);
     for (const char *name : {"preset", "setimage", "getimage"})
         class_addmethod(c, fn_cast<method>(jnewobj_donothing), name, ATOM_PRIVATE, 0);
     jnewobj_completion_addmethods(c);
+    // The picture and the application's hooks come with their libraries.
+    run_class_registration(c);
     class_register(_sym_box, c);
     class_alias(c, gensym("newex"));
     s_jnewobj_class = c;

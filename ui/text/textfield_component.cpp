@@ -37,10 +37,11 @@ t_symbol *S(const char *s)
     return gensym(s);
 }
 
-// Whether the box's object draws its text itself ("willpainttext").
+// Whether the box (an object box answers itself) or its object draws its
+// text itself ("willpainttext").
 bool paints_own_text(t_object *box)
 {
-    t_object *o = box ? jbox_get_object(box) : nullptr;
+    t_object *o = box && zgetfn(box, S("willpainttext")) ? box : box ? jbox_get_object(box) : nullptr;
     method m = o ? zgetfn(o, S("willpainttext")) : nullptr;
     char answer = 0;
     if (m)

@@ -178,4 +178,47 @@ TEST_F(textlayout_test, drawing_uses_the_layout_colour)
     jtextlayout_destroy(plain);
 }
 
+// An attributed string draws each run in its own colour, wrapped or on one
+// line; a string of one colour takes it for the whole layout.
+TEST_F(textlayout_test, an_attributed_string_draws_each_run_in_its_colour)
+{
+    const t_jrgba red{1, 0, 0, 1}, green{0, 1, 0, 1};
+    struct row {
+        const char *what;
+        const t_jrgba *second;
+        long flags;
+        bool red_left, green_right;
+    } rows[] = {
+        {"two colours wrapped", &green, 0, true, true},
+        {"two colours on one line", &green, JGRAPHICS_TEXTLAYOUT_NOWRAP, true, true},
+        {"one colour", &red, 0, true, false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        canvas c(120, 30);
+        t_jstring *s = jstring_create();
+        jstring_appendlength(s, "MMM", 3, font, &red);
+        jstring_appendlength(s, " MMM", 4, font, r.second);
+        jtextlayout_settext_jstring_justified(layout, s, JGRAPHICS_TEXT_JUSTIFICATION_LEFT,
+                                              static_cast<t_jgraphics_textlayout_flags>(r.flags), 0, 0, 120, 30);
+        jtextlayout_draw(layout, c.g);
+        t_rect last{};
+        jtextlayout_getcharbox(layout, 6, &last);
+        auto found = [&](int from, int to, bool (*is)(juce::Colour)) {
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < 30; ++y)
+                    if (is(c.at(x, y)))
+                        return true;
+            return false;
+        };
+        auto reddish = +[](juce::Colour k) { return k.getAlpha() > 200 && k.getRed() > 200 && k.getGreen() < 50; };
+        auto greenish = +[](juce::Colour k) { return k.getAlpha() > 200 && k.getGreen() > 200 && k.getRed() < 50; };
+        const int split = static_cast<int>(last.x);
+        EXPECT_EQ(found(0, split / 2, reddish), r.red_left);
+        EXPECT_EQ(found(split, 120, greenish), r.green_right);
+        EXPECT_FALSE(found(split, 120, reddish) && r.second != &red);
+        jstring_destroy(s);
+    }
+}
+
 }

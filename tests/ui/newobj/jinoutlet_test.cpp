@@ -413,7 +413,17 @@ TEST_F(jinoutlet_test, an_old_format_record_takes_its_size_and_the_comment_left_
     EXPECT_EQ(comment_of(out), "");
 }
 
-TEST_F(jinoutlet_test, typed_into_an_object_box_it_stays_a_placeholder)
+TEST_F(jinoutlet_test, the_double_click_is_labelled_open_parent)
+{
+    for (const char *name : {"inlet", "outlet"}) {
+        SCOPED_TRACE(name);
+        t_object *mo = class_getmethod_object(class_findbyname(_sym_box, s(name)), s("dblclick"));
+        ASSERT_NE(mo, nullptr);
+        EXPECT_EQ(object_attr_getsym(mo, s("label")), s("Open Parent"));
+    }
+}
+
+TEST_F(jinoutlet_test, typed_into_an_object_box_it_becomes_an_inlet_box)
 {
     patcher_fixture p;
     console_capture console;
@@ -421,8 +431,8 @@ TEST_F(jinoutlet_test, typed_into_an_object_box_it_stays_a_placeholder)
     auto *b = reinterpret_cast<t_jbox *>(newobject_fromdictionary(p.patcher(), d));
     object_free(d);
     ASSERT_NE(b, nullptr);
-    EXPECT_TRUE(jbox_get_bogus(&b->b_ob));
-    EXPECT_EQ(inlet_nth(p.patcher(), 1), nullptr);
+    EXPECT_EQ(object_classname(b), s("inlet"));
+    EXPECT_NE(inlet_nth(p.patcher(), 1), nullptr);
 }
 
 TEST_F(jinoutlet_test, freeing_the_parent_box_frees_the_subpatcher_ports)

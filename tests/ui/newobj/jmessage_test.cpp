@@ -239,6 +239,30 @@ TEST_F(jmessage_test, set_replaces_the_buffer_and_the_text_and_sends_nothing)
     }
 }
 
+TEST_F(jmessage_test, typed_text_becomes_the_message_when_the_typing_ends)
+{
+    struct row {
+        const char *typed;
+        const char *contents;
+        std::vector<std::string> sent; // on the int 7
+    } rows[] = {
+        {"hello $1", "s:hello $1", {"out hello i7"}},
+        {"a, b", "s:a , s:b", {"out a", "out b"}},
+        {"", "", {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.typed);
+        g_received.clear();
+        t_jmessage *x = box("old text");
+        ASSERT_NE(x, nullptr);
+        jbox_settext(&x->box, r.typed);
+        object_method(x, s("enter"));
+        EXPECT_EQ(contents(x->messages), r.contents);
+        send(x, "int", "7");
+        EXPECT_EQ(g_received, r.sent);
+    }
+}
+
 TEST_F(jmessage_test, the_saved_text_reads_back_to_the_same_atoms_and_is_stable)
 {
     struct row {
