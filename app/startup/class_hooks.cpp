@@ -9,6 +9,7 @@
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
 #include "ui/patcherview/patchline_drawing.h"
+#include "ui/editing/patchermessages/patcher_editor.h"
 #include "ui/portboxes/jinoutlet_paint.h"
 #include "zov/class.h"
 
@@ -36,8 +37,8 @@ const class_hooks k_hooks[] = {
     {"juibogus", {jbogus_register_editor}},
     {"jbox", {jbox_register_editor, jbox_register_gui, jbox_register_drag}},
     {"jpatcher",
-     {jpatcher_register_assist, jpatcher_register_drag, jpatcher_register_zfd_colorlink, jpatcher_register_snippet,
-      jpatcher_register_tab, jpatcher_register_workspace}},
+     {jpatcher_register_assist, jpatcher_register_drag, jpatcher_register_editor, jpatcher_register_zfd_colorlink,
+      jpatcher_register_snippet, jpatcher_register_tab, jpatcher_register_workspace}},
     {"jpatchline", {jpatchline_register_gui}},
     {"inlet", {jinoutlet_register_gui}},
     {"outlet", {jinoutlet_register_gui}},

@@ -192,10 +192,6 @@ void jpatcher_register_drag(t_class *)
 {
 }
 
-void jpatcher_register_zfd_colorlink(t_class *)
-{
-}
-
 void jpatcher_register_snippet(t_class *)
 {
 }

@@ -77,7 +77,6 @@ void jbox_register_gui(t_class *c);
 void jbox_register_drag(t_class *c);
 void jpatcher_register_assist(t_class *c);
 void jpatcher_register_drag(t_class *c);
-void jpatcher_register_zfd_colorlink(t_class *c);
 void jpatcher_register_snippet(t_class *c);
 void jpatcher_register_tab(t_class *c);
 void jpatcher_register_workspace(t_class *c);
