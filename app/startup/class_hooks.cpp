@@ -9,6 +9,8 @@
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
 #include "ui/patcherview/patchline_drawing.h"
+#include "ui/editing/boxmessages/box_editor.h"
+#include "ui/editing/gui/box_gui.h"
 #include "ui/editing/patchermessages/patcher_editor.h"
 #include "ui/portboxes/jinoutlet_paint.h"
 #include "zov/class.h"
@@ -19,6 +21,8 @@
 #pragma weak boxstyle_register_editor
 #pragma weak jpatchline_register_gui
 #pragma weak jinoutlet_register_gui
+#pragma weak jbox_register_gui
+#pragma weak jbogus_register_editor
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/record/jpatcher_internal.h"
+#include "ui/editing/boxmessages/box_text.h"
 #include "ui/editing/hittest.h"
 #include "ui/editing/jboxview.h"
 #include "zov/atom.h"
@@ -64,16 +65,10 @@ void each_view(t_jpatcher *x, void (*fn)(t_object *view, void *arg), void *arg)
             fn(v, arg);
 }
 
-// The atoms of the enclosing box's text; none outside a box.
+// The enclosing box's text; none outside a box.
 std::string box_text(t_jpatcher *x)
 {
-    t_object *tf = x->p_box ? jbox_get_textfield(x->p_box) : nullptr;
-    if (!tf || !zgetfn(tf, S("gettextptr")))
-        return "";
-    char *text = nullptr;
-    long size = 0;
-    object_method(tf, S("gettextptr"), &text, &size);
-    return text ? std::string(text) : std::string();
+    return zov_editing::box_text(x->p_box);
 }
 
 void pend(t_jpatcher *x, t_symbol *msg, long ac, t_atom *av)
