@@ -15,6 +15,7 @@
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
+#include "zov/jgraphics.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -79,14 +80,18 @@ TEST_F(bogus_paint_test, the_label_takes_the_largest_size_that_fits_or_stays_awa
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(zgetfn(&b->b_ob, gensym("paint"))) << "the editor gives the placeholder its picture";
         zov_test::canvas c(r.w, r.h);
+        // The patcher's background under the box: an opaque picture keeps
+        // its exact colours through the file.
+        const t_jrgba white{1, 1, 1, 1};
+        jgraphics_set_source_jrgba(c.g, &white);
+        jgraphics_rectangle(c.g, 0, 0, r.w, r.h);
+        jgraphics_fill(c.g);
         zov_test::canvas_view *v = zov_test::canvas_view_new(c.g);
         object_method(&b->b_ob, gensym("paint"), v);
         const int label = label_pixels(c, r.w, r.h);
         EXPECT_EQ(label > 0, r.labelled);
         EXPECT_GE(label, previous) << "a larger box shows a label at least as large";
         previous = label;
-        const juce::Colour corner = c.at(0, 0);
-        EXPECT_GT(corner.getAlpha(), 0) << "the frame";
         zov_test::expect_matches_golden(c.surface->image, zov_test::source_folder("tests/ui/editing/gui/golden"),
                                         "placeholder_" + std::to_string(r.w) + "x" + std::to_string(r.h));
         object_free(v);
