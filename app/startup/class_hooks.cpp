@@ -11,6 +11,7 @@
 #include "ui/patcherview/patchline_drawing.h"
 #include "ui/editing/boxmessages/box_editor.h"
 #include "ui/editing/gui/box_gui.h"
+#include "ui/editing/gui/patcher_drag.h"
 #include "ui/editing/patchermessages/patcher_editor.h"
 #include "ui/portboxes/jinoutlet_paint.h"
 #include "zov/class.h"
@@ -23,6 +24,8 @@
 #pragma weak jinoutlet_register_gui
 #pragma weak jbox_register_gui
 #pragma weak jbogus_register_editor
+#pragma weak jbox_register_drag
+#pragma weak jpatcher_register_drag
 
 namespace {
 

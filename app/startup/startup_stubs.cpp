@@ -155,14 +155,6 @@ void fontpanel_shutdown(void)
 {
 }
 
-void jbox_register_drag(t_class *)
-{
-}
-
-void jpatcher_register_drag(t_class *)
-{
-}
-
 void jpatcher_register_snippet(t_class *)
 {
 }

@@ -71,8 +71,6 @@ void fontpanel_shutdown(void);
 
 // Class-registration hooks.
 void defaults_register_editor(t_class *c);
-void jbox_register_drag(t_class *c);
-void jpatcher_register_drag(t_class *c);
 void jpatcher_register_snippet(t_class *c);
 void jpatcher_register_tab(t_class *c);
 void jpatcher_register_workspace(t_class *c);

@@ -2,6 +2,7 @@
 // prefixed with the box's description and scripting name, or made from the
 // class's messages and the ports' types.
 #include "ui/editing/boxmessages/box_editor.h"
+#include "core/object/messages/dispatch.h"
 
 #include "core/object/messages/inlet.h"
 #include "core/object/messages/outlet.h"
@@ -124,12 +125,6 @@ std::string generated(t_object *box, t_object *o, long kind, long index, const s
 
 void nothing(t_object *) {}
 
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-
 }
 
 extern "C" {
@@ -177,8 +172,8 @@ void jpatcher_register_assist(t_class *c)
     if (!c)
         return;
     // A patcher speaks for its inlets through its inlet objects: nothing here.
-    class_addmethod(c, as_method(nothing), "assist", ATOM_PRIVATE, 0);
-    class_addmethod(c, as_method(nothing), "inletinfo", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(nothing), "assist", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(nothing), "inletinfo", ATOM_PRIVATE, 0);
 }
 
 }

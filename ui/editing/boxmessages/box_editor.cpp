@@ -1,6 +1,7 @@
 // The editor's messages of every box class: its description, help,
 // reference and query.
 #include "ui/editing/boxmessages/box_editor.h"
+#include "core/object/messages/dispatch.h"
 
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -8,12 +9,6 @@
 #include "zov/symbol.h"
 
 namespace {
-
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
 
 void help_message(t_object *box, t_symbol *, long, t_atom *)
 {
@@ -39,12 +34,12 @@ void jbox_register_editor(t_class *c)
     if (!c)
         return;
     class_addattr(c, attribute_new("description", _sym_symbol, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET,
-                                   as_method(jbox_attrgetdescription), nullptr));
+                                   fn_cast<method>(jbox_attrgetdescription), nullptr));
     class_attr_addattr_parse(c, gensym("description"), "invisible", _sym_long, 0, "1");
     class_attr_addattr_parse(c, gensym("description"), "jboxattr", _sym_long, 0, "1");
-    class_addmethod(c, as_method(help_message), "help", ATOM_VARARGS, 0);
-    class_addmethod(c, as_method(reference_message), "reference", ATOM_VARARGS, 0);
-    class_addmethod(c, as_method(openquery_message), "openquery", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(help_message), "help", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(reference_message), "reference", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(openquery_message), "openquery", ATOM_VARARGS, 0);
 }
 
 }

@@ -1,6 +1,7 @@
 // The placeholder of a missing interface object: a grey frame, a hatching
 // and the missing class's name in brackets, as large as fits.
 #include "ui/editing/gui/box_gui.h"
+#include "core/object/messages/dispatch.h"
 
 #include "ui/editing/jboxview.h"
 #include "patcher/boxes/jbox_internal.h"
@@ -16,12 +17,6 @@
 #include <string>
 
 namespace {
-
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
 
 // Box flag of the classes whose boxes can show a contained view.
 constexpr long k_jbox_canshowview = 0x800000;
@@ -97,7 +92,7 @@ void juibogus_paint(t_object *box, t_object *view)
 void jbogus_register_editor(t_class *c)
 {
     if (c)
-        class_addmethod(c, as_method(juibogus_paint), "paint", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(juibogus_paint), "paint", ATOM_PRIVATE, 0);
 }
 
 void jbox_register_gui(t_class *c)
@@ -106,7 +101,7 @@ void jbox_register_gui(t_class *c)
         return;
     if (jbox_initclass_flags() & k_jbox_canshowview)
         jboxview_addmessages(c);
-    class_addmethod(c, as_method(jbox_boxcontextmenu), "boxcontextmenu", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jbox_boxcontextmenu), "boxcontextmenu", ATOM_PRIVATE, 0);
 }
 
 }

@@ -2,6 +2,7 @@
 // class is registered: transforms, toolbar changes, the editor's view of the
 // dirty state, progress, box selection, the old window message and queries.
 #include "ui/editing/patchermessages/patcher_editor.h"
+#include "core/object/messages/dispatch.h"
 
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/record/jpatcher_internal.h"
@@ -38,12 +39,6 @@
 #pragma weak jwind_getowner
 
 namespace {
-
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
 
 t_symbol *S(const char *s)
 {
@@ -322,7 +317,7 @@ void doselect(t_object *patcher, t_symbol *, long, t_atom *)
 
 void select_message(t_object *patcher)
 {
-    defer_low(patcher, as_method(doselect), nullptr, 0, nullptr);
+    defer_low(patcher, fn_cast<method>(doselect), nullptr, 0, nullptr);
 }
 
 long hittest(t_object *patcher, t_object *view, _HitTestResult *code, t_object **box, long *index, double x, double y)
@@ -350,37 +345,37 @@ void jpatcher_register_editor(t_class *c)
 {
     if (!c)
         return;
-    class_addtransform(c, as_method(transform_tobpatcher), "transform_tobpatcher", nullptr, "Patcher to Bpatcher",
+    class_addtransform(c, fn_cast<method>(transform_tobpatcher), "transform_tobpatcher", nullptr, "Patcher to Bpatcher",
                        nullptr);
-    class_addtransform(c, as_method(transform_tosubpatcher), "transform_tosubpatcher",
+    class_addtransform(c, fn_cast<method>(transform_tosubpatcher), "transform_tosubpatcher",
                        "transfprm_subpatcher_enable", "Abstraction to Embedded Subpatcher", nullptr);
-    class_addmethod(c, as_method(transform_subpatcher_enable), "transfprm_subpatcher_enable", ATOM_PRIVATE, 0);
-    class_addmethod(c, as_method(jpatcher_excludetoolbaritem), "excludetoolbaritem", ATOM_PRIVATE, 0);
-    class_addmethod(c, as_method(jpatcher_includetoolbaritem), "includetoolbaritem", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(transform_subpatcher_enable), "transfprm_subpatcher_enable", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_excludetoolbaritem), "excludetoolbaritem", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_includetoolbaritem), "includetoolbaritem", ATOM_PRIVATE, 0);
     dirty_editor_flags(c);
-    class_addattr(c, attr_offset_new("toolbarid", _sym_symbol, 0, nullptr, as_method(toolbarid_set),
+    class_addattr(c, attr_offset_new("toolbarid", _sym_symbol, 0, nullptr, fn_cast<method>(toolbarid_set),
                                      offsetof(t_jpatcher, p_toolbarid)));
     class_attr_addattr_parse(c, S("toolbarid"), "label", _sym_symbol, 0, "\"Toolbar ID\"");
     class_attr_addattr_parse(c, S("toolbarid"), "category", _sym_symbol, 0, "View");
     class_attr_addattr_parse(c, S("toolbarid"), "invisible", _sym_long, 0, "1");
-    class_addmethod(c, as_method(buildtohandle), "buildtohandle", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(buildtohandle), "buildtohandle", ATOM_PRIVATE, 0);
     // Dependencies are tracked once the dependency module exists.
-    class_addmethod(c, as_method(nothing_variable), "dependency", ATOM_VARARGS, 0);
-    class_addmethod(c, as_method(nothing_none), "updatedependencies", 0);
-    class_addmethod(c, as_method(getdependencylist), "getdependencylist", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(nothing_variable), "dependency", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(nothing_none), "updatedependencies", 0);
+    class_addmethod(c, fn_cast<method>(getdependencylist), "getdependencylist", ATOM_PRIVATE, 0);
     // The resolve-conflicts window does not exist yet: nothing opens.
-    class_addmethod(c, as_method(nothing_none), "resolveconflicts", 0);
-    class_addmethod(c, as_method(startprogress), "startprogress", ATOM_PRIVATE, 0);
-    class_addmethod(c, as_method(stopprogress), "stopprogress", ATOM_PRIVATE, 0);
-    class_addmethod(c, as_method(setundoredopos), "setundoredopos", ATOM_FLOAT, 0);
-    class_addmethod(c, as_method(jpatcher_contextmenu), "contextmenu", ATOM_PRIVATE, 0);
-    class_addmethod(c, as_method(objectname), "objectname", ATOM_VARARGS, 0);
-    class_addmethod(c, as_method(selectbox), "selectbox", ATOM_VARARGS, 0);
-    class_addmethod(c, as_method(window), "window", ATOM_VARARGS, 0);
-    class_addmethod(c, as_method(newboxgroup), "newboxgroup", ATOM_VARARGS, 0);
-    class_addmethod(c, as_method(select_message), "select", 0);
-    class_addmethod(c, as_method(hittest), "hittest", ATOM_PRIVATE, 0);
-    class_addmethod(c, as_method(jpatcher_boxspan), "boxspan", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(nothing_none), "resolveconflicts", 0);
+    class_addmethod(c, fn_cast<method>(startprogress), "startprogress", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(stopprogress), "stopprogress", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(setundoredopos), "setundoredopos", ATOM_FLOAT, 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_contextmenu), "contextmenu", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(objectname), "objectname", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(selectbox), "selectbox", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(window), "window", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(newboxgroup), "newboxgroup", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(select_message), "select", 0);
+    class_addmethod(c, fn_cast<method>(hittest), "hittest", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jpatcher_boxspan), "boxspan", ATOM_PRIVATE, 0);
 }
 
 }
