@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -324,6 +325,136 @@ TEST_F(patcher_drag_test, format_args_quote_spaced_names_and_conform_paths)
     EXPECT_EQ(jpatcher_drag_format_args(drag, "p"), "p \"" + name + "\" \"" + name + "\" ");
 }
 
+// A dragged attribute as the inspector's rows give one: its name, message
+// name, format and current values, and whether it is the box's.
+struct attr_item {
+    t_object ob;
+    t_symbol *dragrole;
+    long onbox;
+};
+
+void attr_item_sendboxattr(attr_item *x, long *v)
+{
+    *v = x->onbox;
+}
+
+void attr_item_names(attr_item *, t_symbol **s)
+{
+    *s = gensym("interval");
+}
+
+void attr_item_format(attr_item *, long *ac, t_atom **av)
+{
+    *ac = 1;
+    *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
+    (*av)->a_type = ATOM_DOLLAR;
+    (*av)->a_w.w_long = 1;
+}
+
+void attr_item_values(attr_item *, long *ac, t_atom **av)
+{
+    *ac = 2;
+    *av = static_cast<t_atom *>(sysmem_newptr(2 * sizeof(t_atom)));
+    atom_setlong(*av, 250);
+    atom_setlong(*av + 1, 4);
+}
+
+t_object *attr_item_new(long onbox)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("dragtestattr", nullptr, nullptr, sizeof(attr_item), nullptr, 0, 0);
+        class_addattr(k, attr_offset_new("dragrole", _sym_symbol, 0, nullptr, nullptr, offsetof(attr_item, dragrole)));
+        class_addmethod(k, fn_cast<method>(attr_item_sendboxattr), "sendboxattr", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(attr_item_names), "getname", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(attr_item_names), "getmsgname", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(attr_item_format), "getformat", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(attr_item_values), "getcurrentvalue", ATOM_PRIVATE, 0);
+        return k;
+    }();
+    auto *x = static_cast<attr_item *>(object_alloc(c));
+    x->dragrole = gensym("attribute");
+    x->onbox = onbox;
+    return &x->ob;
+}
+
+TEST_F(patcher_drag_test, an_attribute_makes_message_boxes_of_its_format_or_values)
+{
+    struct row {
+        long onbox;
+        const char *action;
+        std::string made;
+    } rows[] = {
+        {1, "drag_attr_dollarargs", "sendbox interval $1"},
+        {0, "drag_attr_dollarargs", "interval $1"},
+        {1, "drag_attr_noargs", "sendbox interval"},
+        {0, "drag_attr_values", "interval 250 4"},
+        {1, "drag_attr_values", "sendbox interval 250 4"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string(r.action) + (r.onbox ? " of the box" : ""));
+        jdrag_new();
+        t_object *item = attr_item_new(r.onbox);
+        sources.push_back(item);
+        jdrag_addsource(drag, item, nullptr);
+        ASSERT_EQ(jpatcher_acceptsdrag(patcher, drag, view), 1);
+        EXPECT_EQ(offered(), (strings{"drag_attr_attrui", "drag_attr_dollarargs", "drag_attr_values"}));
+        object_method(patcher, S(r.action), drag, nullptr, view, nullptr);
+        EXPECT_EQ(box_texts().back(), r.made);
+    }
+}
+
+TEST_F(patcher_drag_test, a_colour_sets_the_patcher_background_as_one_step)
+{
+    drag = jdrag_fromstring(jdrag_color_tostring(S("swatch"), 0, S(""), 0, 0.1, 0.2, 0.3, 1));
+    ASSERT_NE(drag, nullptr);
+    const std::vector<double> before = attr_numbers(patcher, "locked_bgcolor");
+    ASSERT_EQ(jpatcher_acceptsdrag(patcher, drag, view), 1);
+    object_method(patcher, S("dragdrop"), drag, view, nullptr, t_atom_long(0), t_atom_long(0));
+    EXPECT_EQ(attr_numbers(patcher, "locked_bgcolor"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+    jpatchercontroller_undo(jpatcher_get_controller(patcher));
+    EXPECT_EQ(attr_numbers(patcher, "locked_bgcolor"), before);
+}
+
+// A box with three colours, in this order.
+struct colour_box {
+    t_jbox box;
+    double color[4], bgcolor[4], textcolor[4];
+};
+
+t_class *colour_box_class();
+
+void *colour_box_new(t_symbol *, long ac, t_atom *av)
+{
+    auto *x = static_cast<colour_box *>(object_alloc(colour_box_class()));
+    jbox_new(&x->box, 0, ac, av);
+    x->box.b_firstin = &x->box.b_ob;
+    jbox_ready(&x->box);
+    return x;
+}
+
+t_class *colour_box_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("tcls_colours", fn_cast<method>(colour_box_new), fn_cast<method>(jbox_free),
+                               sizeof(colour_box), nullptr, ATOM_VARARGS, 0);
+        jbox_initclass(k, 0);
+        struct colour {
+            const char *name, *label;
+            long offset;
+        } colours[] = {{"color", "\"Color\"", offsetof(colour_box, color)},
+                       {"bgcolor", "\"Background Color\"", offsetof(colour_box, bgcolor)},
+                       {"textcolor", "\"Text Color\"", offsetof(colour_box, textcolor)}};
+        for (const colour &col : colours) {
+            class_addattr(k, attr_offset_array_new(col.name, _sym_float64, 4, 0, nullptr, nullptr, 0, col.offset));
+            class_attr_addattr_parse(k, gensym(col.name), "style", _sym_symbol, 0, "rgba");
+            class_attr_addattr_parse(k, gensym(col.name), "label", _sym_symbol, 0, col.label);
+        }
+        class_register(_sym_box, k);
+        return k;
+    }();
+    return c;
+}
+
 // Drops onto a box.
 class box_drag_test : public patcher_drag_test {
 protected:
@@ -378,15 +509,31 @@ TEST_F(box_drag_test, a_message_name_the_box_understands_connects_a_message_box_
 
 TEST_F(box_drag_test, a_colour_offers_each_colour_attribute_with_the_labelled_one_first)
 {
-    t_object *box = message_box_at(100, 100);
+    colour_box_class();
+    t_object *box = newobject_sprintf(patcher, "@zovclass tcls_colours @patching_rect 10 10 40 40");
     ASSERT_NE(box, nullptr);
-    t_object *swatch = source("color", "swatch");
-    (void)swatch;
+    auto arguments = [&] {
+        strings out;
+        for (long i = 0; i < jdrag_actioncount(drag); ++i)
+            out.push_back(static_cast<t_symbol *>(zov_dragdrop::drag_action(zov_dragdrop::drag_cast(drag), i)->argument)->s_name);
+        return out;
+    };
+    drag = jdrag_fromstring(jdrag_color_tostring(S("bgcolor"), 0, S(""), 0, 0.5, 0.25, 0, 1));
     ASSERT_NE(reinterpret_cast<t_ptr_int>(object_method(box, S("acceptsdrag"), drag, view)), 0);
-    const strings actions = offered();
-    ASSERT_FALSE(actions.empty());
-    for (const std::string &a : actions)
-        EXPECT_EQ(a, "drag_applycolor");
+    strings offered_colours = arguments();
+    ASSERT_EQ(offered_colours.size(), 3u);
+    EXPECT_EQ(offered_colours[0], "bgcolor") << "the swatch's label first";
+    std::sort(offered_colours.begin(), offered_colours.end());
+    EXPECT_EQ(offered_colours, (strings{"bgcolor", "color", "textcolor"}));
+    EXPECT_EQ(zov_dragdrop::drag_cast(drag)->forcemenu, 0);
+    object_method(box, S("dragdrop"), drag, view, nullptr, t_atom_long(0), t_atom_long(0));
+    EXPECT_EQ(attr_numbers(box, "bgcolor"), (std::vector<double>{0.5, 0.25, 0, 1}));
+    jpatchercontroller_undo(jpatcher_get_controller(patcher));
+    EXPECT_EQ(attr_numbers(box, "bgcolor"), (std::vector<double>{0, 0, 0, 0})) << "undone as one step";
+
+    drag = jdrag_fromstring(jdrag_color_tostring(S("swatch"), 0, S(""), 0, 1, 1, 1, 1));
+    ASSERT_NE(reinterpret_cast<t_ptr_int>(object_method(box, S("acceptsdrag"), drag, view)), 0);
+    EXPECT_EQ(arguments().size(), 3u);
     EXPECT_EQ(zov_dragdrop::drag_cast(drag)->forcemenu, 1) << "no label matched: the menu is shown";
 
     object_attr_setlong(view, _sym_locked, 1);
