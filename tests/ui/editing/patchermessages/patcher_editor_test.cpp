@@ -5,6 +5,7 @@
 
 #include "tests/ui/editing/editing_fixture.h"
 #include "patcher/documents/jpatcher_dictionary.h"
+#include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher_internal.h"
 #include "zov/attr.h"
 #include "zov/dictionary.h"
@@ -229,4 +230,34 @@ TEST_F(patcher_editor_test, objectname_names_the_newest_box_and_contextmenu_offe
     EXPECT_EQ(labels[0], nullptr);
 }
 
+TEST_F(patcher_editor_test, a_subpatcher_offers_its_original_or_nothing_and_keeps_its_background)
+{
+    static const bool internals = (zov_patcher_internals_init(), true);
+    (void)internals;
+    t_object *box = newobject_sprintf(patcher(), "@zovclass newobj @text \"p inner\" @patching_position 10 10");
+    ASSERT_NE(box, nullptr);
+    t_jpatcher *sub = jpatcher_cast(jbox_get_object(box));
+    ASSERT_NE(sub, nullptr);
+    sub->p_abstraction = 1;
+    sub->p_name = S("[inner]");
+    long count = 0;
+    char *labels[2] = {nullptr, nullptr};
+    jpatcher_contextmenu(&sub->p_ob, &count, labels);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(labels[0], "Open Original \"inner\"") << "the name without its brackets";
+    sysmem_freeptr(labels[0]);
+
+    sub->p_editedabstraction = 1;
+    count = 0;
+    labels[0] = nullptr;
+    jpatcher_contextmenu(&sub->p_ob, &count, labels);
+    EXPECT_EQ(count, 0) << "an edited abstraction whose box shows no view offers nothing";
+
+    t_jrgba c{0.2, 0.4, 0.6, 1};
+    jpatcher_bgcolor_override(&sub->p_ob, &c);
+    EXPECT_EQ(c.alpha, 1) << "a box that shows no view leaves the colour";
+    EXPECT_EQ(c.red, 0.2);
 }
+
+}
+
