@@ -286,6 +286,25 @@ TEST_F(patcher_drag_test, message_names_make_their_controls)
     }
 }
 
+TEST_F(patcher_drag_test, an_object_name_makes_its_box_by_its_kind)
+{
+    source("object", "message");
+    ASSERT_EQ(jpatcher_acceptsdrag(patcher, drag, view), 1);
+    object_method(patcher, S("dragdrop"), drag, view, nullptr, t_atom_long(10), t_atom_long(10));
+    t_object *made = jpatcher_get_firstobject(patcher);
+    ASSERT_NE(made, nullptr);
+    // The object box makes the interface box from its text once it retypes.
+    EXPECT_EQ(box_text(made), "message");
+
+    jdrag_new();
+    source("object", "t b b");
+    ASSERT_EQ(jpatcher_acceptsdrag(patcher, drag, view), 1);
+    object_method(patcher, S("dragdrop"), drag, view, nullptr, t_atom_long(10), t_atom_long(60));
+    const strings texts = box_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "t b b") << "an empty object box given the name as its text";
+}
+
 TEST_F(patcher_drag_test, drops_by_program_cascade_and_skip_a_locked_view)
 {
     std::vector<std::vector<double>> at;
