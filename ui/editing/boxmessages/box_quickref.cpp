@@ -110,7 +110,10 @@ quickref_box message_box(t_object *o, t_symbol *name, double x, double y)
 
 quickref_box made_box(t_object *box, t_symbol *name, double x, double y)
 {
-    const char *fixed = name == S("bang") ? "button" : name == S("int") ? "number" : name == S("float") ? "flonum" : nullptr;
+    const char *fixed = name == S("bang")    ? "button"
+                        : name == S("int")   ? "number"
+                        : name == S("float") ? "flonum"
+                                             : nullptr;
     if (fixed) {
         quickref_box q;
         q.box = dictionary_sprintf("@zovclass %s @patching_position %.6f %.6f", fixed, x, y);

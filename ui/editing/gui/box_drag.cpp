@@ -4,6 +4,7 @@
 #include "ui/editing/gui/patcher_drag.h"
 #include "core/object/messages/dispatch.h"
 
+#include "patcher/boxes/jbox_internal.h"
 #include "ui/dragdrop/jdrag.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -67,15 +68,12 @@ t_zov_err droprole_get(t_object *box, t_object *, long *ac, t_atom **av)
     }
     long n = 0;
     t_atom *values = nullptr;
-    if (o && o != box && object_attr_getvalueof(o, S(locked ? "droprole_locked" : "droprole_unlocked"), &n, &values) == ERR_NONE)
+    t_symbol *roles = S(locked ? "droprole_locked" : "droprole_unlocked");
+    if (o && object_attr_get(o, roles) && object_attr_getvalueof(o, roles, &n, &values) == ERR_NONE)
         atoms.insert(atoms.end(), values, values + n);
     sysmem_freeptr(values);
-    if (!*ac || !*av || *ac < static_cast<long>(atoms.size())) {
-        sysmem_freeptr(*av);
-        *av = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(std::max<size_t>(atoms.size(), 1) * sizeof(t_atom))));
-        if (!*av)
-            return ERR_NO_MEMORY;
-    }
+    if (jbox_answer_atoms(ac, av, static_cast<long>(atoms.size())) != ERR_NONE)
+        return ERR_NO_MEMORY;
     std::copy(atoms.begin(), atoms.end(), *av);
     *ac = static_cast<long>(atoms.size());
     return ERR_NONE;

@@ -129,6 +129,8 @@ void transform_subpatcher_enable(t_object *patcher, t_symbol *, char *enable)
 
 // ---- Toolbar id ----
 
+long (*s_toolbarflags)(t_symbol *id) = nullptr;
+
 t_zov_err toolbarid_set(t_jpatcher *x, t_object *, long ac, t_atom *av)
 {
     if (ac < 1 || !av)
@@ -137,8 +139,12 @@ t_zov_err toolbarid_set(t_jpatcher *x, t_object *, long ac, t_atom *av)
     if (s == x->p_toolbarid)
         return ERR_NONE;
     x->p_toolbarid = s;
-    // An empty id shows no toolbar, so no status bar in it either.
-    const bool plain = s == _sym_nothing || !s->s_name[0];
+    // An empty id shows no toolbar, and a definition may have no status bar.
+    bool plain = s == _sym_nothing || !s->s_name[0];
+    if (!plain && s_toolbarflags) {
+        const long flags = s_toolbarflags(s);
+        plain = flags >= 0 && !(flags & 1);
+    }
     if (plain && x->p_statusbarvisible == 2)
         x->p_statusbarvisible = 0;
     jpatcher_patchernotify(&x->p_ob, S("toolbarid"));
@@ -340,6 +346,11 @@ void dirty_editor_flags(t_class *c)
 }
 
 extern "C" {
+
+void jpatcher_toolbarflags_set(long (*flags)(t_symbol *id))
+{
+    s_toolbarflags = flags;
+}
 
 void jpatcher_register_editor(t_class *c)
 {

@@ -19,6 +19,10 @@ void jpatcher_register_zfd_colorlink(t_class *c);
 // with sysmem, the caller frees them), carried out with the chosen number.
 long jpatcher_contextmenu(t_object *patcher, long *count, char **labels);
 
+// How the application tells a toolbar definition's "flags" (-1 for no such
+// toolbar); until it does, no id names one.
+void jpatcher_toolbarflags_set(long (*flags)(t_symbol *id));
+
 // The default template of the "box" name space, else an untitled patcher
 // shown unlocked and sent its loadbangs.
 void *jpatcher_newdefault(void);

@@ -230,7 +230,8 @@ TEST_F(box_messages_test, help_names_come_from_the_object_or_the_box_text)
 
 TEST_F(box_messages_test, reference_of_a_placeholder_names_no_page)
 {
-    t_object *bogus = newobject_sprintf(patcher(), "@zovclass newobj @text \"nosuchclass_xyz\" @patching_position 10 10");
+    t_object *bogus =
+        newobject_sprintf(patcher(), "@zovclass newobj @text \"nosuchclass_xyz\" @patching_position 10 10");
     ASSERT_NE(bogus, nullptr);
     console_capture console;
     object_method(bogus, S("reference"));

@@ -534,7 +534,8 @@ TEST_F(box_drag_test, a_colour_offers_each_colour_attribute_with_the_labelled_on
     auto arguments = [&] {
         strings out;
         for (long i = 0; i < jdrag_actioncount(drag); ++i)
-            out.push_back(static_cast<t_symbol *>(zov_dragdrop::drag_action(zov_dragdrop::drag_cast(drag), i)->argument)->s_name);
+            out.push_back(
+                static_cast<t_symbol *>(zov_dragdrop::drag_action(zov_dragdrop::drag_cast(drag), i)->argument)->s_name);
         return out;
     };
     drag = jdrag_fromstring(jdrag_color_tostring(S("bgcolor"), 0, S(""), 0, 0.5, 0.25, 0, 1));

@@ -128,6 +128,23 @@ TEST_F(patcher_editor_test, toolbarid_notifies_only_a_change_and_drops_the_statu
     EXPECT_EQ(log_with(view, "patchernotify toolbarid").size(), 1u);
     object_attr_setsym(patcher(), S("toolbarid"), S(""));
     EXPECT_EQ(rec()->p_statusbarvisible, 0);
+
+    // A definition whose flags leave bit 0 clear drops it too; one with it set keeps it.
+    jpatcher_toolbarflags_set([](t_symbol *id) -> long {
+        return id == gensym("bare") ? 0 : id == gensym("full") ? 1 : -1;
+    });
+    struct row {
+        const char *id;
+        char expected;
+    } rows[] = {{"full", 2}, {"bare", 0}, {"unknown", 2}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.id);
+        object_attr_setsym(patcher(), S("toolbarid"), S("other"));
+        rec()->p_statusbarvisible = 2;
+        object_attr_setsym(patcher(), S("toolbarid"), S(r.id));
+        EXPECT_EQ(rec()->p_statusbarvisible, r.expected);
+    }
+    jpatcher_toolbarflags_set(nullptr);
 }
 
 TEST_F(patcher_editor_test, dirty_is_one_hidden_record_that_marks_until_cleaned)
