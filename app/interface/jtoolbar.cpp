@@ -1,4 +1,5 @@
 #include "app/interface/jtoolbar.h"
+#include "ui/editing/patchermessages/patcher_editor.h"
 
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
@@ -80,6 +81,10 @@ void jtoolbar_initclasses()
     s_groups = new std::unordered_map<t_symbol *, t_jtoolbargroup *>;
     s_controls = new std::unordered_map<t_symbol *, t_jcontrol *>;
     s_commandgroups = new std::unordered_map<t_symbol *, t_jcommandgroup *>;
+    jpatcher_toolbarflags_set([](t_symbol *id) -> long {
+        const t_jtoolbar *t = jtoolbar_lookup(id);
+        return t ? static_cast<long>(t->flags) : -1;
+    });
 
     s_toolbar_class = class_new("toolbar", nullptr, fn_cast<method>(toolbar_free), sizeof(t_jtoolbar), nullptr, 0, 0);
     class_register(_sym_nobox, s_toolbar_class);

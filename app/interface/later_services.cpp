@@ -6,10 +6,6 @@ extern "C" {
 __attribute__((weak)) void magnifier_toggle(void) {}
 __attribute__((weak)) void midisetup_show(void) {}
 __attribute__((weak)) void zov_showtour(t_object *, t_symbol *) {}
-__attribute__((weak)) void *jpatcher_newdefault(void)
-{
-    return nullptr;
-}
 __attribute__((weak)) void project_newfrommenu(void) {}
 __attribute__((weak)) void jed_open(void) {}
 }

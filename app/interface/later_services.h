@@ -6,6 +6,7 @@
 
 #include "app/platform/gui/window_order.h"
 #include "app/services/recent_items.h"
+#include "ui/editing/patchermessages/patcher_editor.h"
 #include "zov/jmenu.h"
 #include "zov/jwind.h"
 #include "zov/types.h"
@@ -16,7 +17,6 @@ void magnifier_toggle(void);
 void midisetup_show(void);
 void zov_showtour(t_object *x, t_symbol *name);
 // Documents.
-void *jpatcher_newdefault(void);
 void project_newfrommenu(void);
 // The text editor's open dialog.
 void jed_open(void);

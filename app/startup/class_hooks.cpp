@@ -10,6 +10,10 @@
 #include "parameters/parameter_hub.h"
 #include "ui/patcherview/patchline_drawing.h"
 #include "ui/editing/gui/newobj_gui.h"
+#include "ui/editing/boxmessages/box_editor.h"
+#include "ui/editing/gui/box_gui.h"
+#include "ui/editing/gui/patcher_drag.h"
+#include "ui/editing/patchermessages/patcher_editor.h"
 #include "ui/portboxes/jinoutlet_paint.h"
 #include "zov/class.h"
 
@@ -20,6 +24,10 @@
 #pragma weak jpatchline_register_gui
 #pragma weak jinoutlet_register_gui
 #pragma weak jnewobj_register_gui
+#pragma weak jbox_register_gui
+#pragma weak jbogus_register_editor
+#pragma weak jbox_register_drag
+#pragma weak jpatcher_register_drag
 
 namespace {
 
@@ -38,8 +46,8 @@ const class_hooks k_hooks[] = {
     {"juibogus", {jbogus_register_editor}},
     {"jbox", {jbox_register_editor, jbox_register_gui, jbox_register_drag}},
     {"jpatcher",
-     {jpatcher_register_assist, jpatcher_register_drag, jpatcher_register_zfd_colorlink, jpatcher_register_snippet,
-      jpatcher_register_tab, jpatcher_register_workspace}},
+     {jpatcher_register_assist, jpatcher_register_drag, jpatcher_register_editor, jpatcher_register_zfd_colorlink,
+      jpatcher_register_snippet, jpatcher_register_tab, jpatcher_register_workspace}},
     {"jpatchline", {jpatchline_register_gui}},
     {"newobj", {jnewobj_register_history, jnewobj_register_gui}},
     {"inlet", {jinoutlet_register_gui}},

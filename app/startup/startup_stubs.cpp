@@ -1,15 +1,6 @@
 #include "app/startup/startup_stubs.h"
 
-#include "patcher/boxes/jbox_internal.h"
-#include "ui/editing/jboxview.h"
 #include "zov/jwind.h"
-
-namespace {
-
-// Box flag of the classes whose boxes can show a contained view.
-constexpr long k_jbox_canshowview = 0x800000;
-
-}
 
 extern "C" {
 
@@ -161,38 +152,6 @@ void defaults_shutdown(void)
 }
 
 void fontpanel_shutdown(void)
-{
-}
-
-void jbogus_register_editor(t_class *)
-{
-}
-
-void jbox_register_editor(t_class *)
-{
-}
-
-// Least form: only the contained-view messages, for the classes whose boxes
-// can show a view inside them.
-void jbox_register_gui(t_class *c)
-{
-    if (jbox_initclass_flags() & k_jbox_canshowview)
-        jboxview_addmessages(c);
-}
-
-void jbox_register_drag(t_class *)
-{
-}
-
-void jpatcher_register_assist(t_class *)
-{
-}
-
-void jpatcher_register_drag(t_class *)
-{
-}
-
-void jpatcher_register_zfd_colorlink(t_class *)
 {
 }
 

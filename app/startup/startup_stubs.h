@@ -71,13 +71,6 @@ void fontpanel_shutdown(void);
 
 // Class-registration hooks.
 void defaults_register_editor(t_class *c);
-void jbogus_register_editor(t_class *c);
-void jbox_register_editor(t_class *c);
-void jbox_register_gui(t_class *c);
-void jbox_register_drag(t_class *c);
-void jpatcher_register_assist(t_class *c);
-void jpatcher_register_drag(t_class *c);
-void jpatcher_register_zfd_colorlink(t_class *c);
 void jpatcher_register_snippet(t_class *c);
 void jpatcher_register_tab(t_class *c);
 void jpatcher_register_workspace(t_class *c);

@@ -12,6 +12,7 @@
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/documents/jpatcher_file.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/loader.h"
 #include "parameters/parameter_hub.h"
@@ -184,8 +185,7 @@ void apply_settings(t_jpatcher *x, t_dictionary *d)
         x->p_snippetinfo = dictionary_clone(info);
     }
     jpatcher_stylecolors_fromdictionary(&x->p_ob, d);                          // 25
-    for (const char *key : {"toolbaradditions", "toolbarexclusions"})
-        keep(x, d, key);
+    interface_jpatcher_toolbarmods_fromdictionary(&x->p_ob, d);
     object_process_saved_attr_attributes(&x->p_ob, d);
     object_dynamiccolor_postprocess(&x->p_ob, d);
 }

@@ -12,6 +12,7 @@
 #include "patcher/record/jpatcher_traverse.h"
 #include "patcher/cords/jpatchline.h"
 #include "parameters/parameter_hub.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/parameter_map.h"
 #include "patcher/styles/style.h"
@@ -241,8 +242,7 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     jpatcher_snapshot_appendtodictionary(&x->p_ob, s);                                     // 33
     zovpatcher_jboxgroup_appendtodictionary(&x->p_ob, s);                                  // 34
     jpatcher_boxstyles_appendtodictionary(&x->p_ob, s);                                    // 35
-    write_kept(x, s, "toolbaradditions");                                                  // 36
-    write_kept(x, s, "toolbarexclusions");
+    interface_jpatcher_toolbarmods_appendtodictionary(&x->p_ob, s);                       // 36
     jpatcher_stylecolors_appendtodictionary(&x->p_ob, s);                                  // 37
     object_append_saved_attr_attributes(&x->p_ob, s);                                      // 38
     if (root)                                                                              // 39-41

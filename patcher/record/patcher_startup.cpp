@@ -33,13 +33,9 @@
 
 namespace {
 
-// The editor's additions to the patcher class: stored settings only.
+// The tab attributes of the patcher class, stored settings only.
 void jpatcher_editor_hook(t_class *c)
 {
-    class_addattr(c, attr_offset_new("toolbarid", _sym_symbol, 0, nullptr, nullptr, offsetof(t_jpatcher, p_toolbarid)));
-    class_attr_addattr_parse(c, gensym("toolbarid"), "label", _sym_symbol, 0, "\"Toolbar ID\"");
-    class_attr_addattr_parse(c, gensym("toolbarid"), "category", _sym_symbol, 0, "View");
-    class_attr_addattr_parse(c, gensym("toolbarid"), "invisible", _sym_long, 0, "1");
     class_addattr(c, attr_offset_new("showrootpatcherontab", _sym_char, 0, nullptr, nullptr,
                                      offsetof(t_jpatcher, p_showrootpatcherontab)));
     class_addattr(c, attribute_new_long("showontab", _sym_char, 0, 0));

@@ -1,6 +1,7 @@
 #include "core/object/interfaces/jpatcher_interface.h"
 
 #include "core/object/interfaces/interface_table.h"
+#include "ui/editing/patchermessages/patcher_editor.h"
 #include "patcher/record/jpatcher_obtrusive.h"
 #include "zov/jpatcher_api.h"
 #include "zov/nametab.h"
@@ -66,8 +67,14 @@ public:
     void jpatcher_workspace_recoveredits(t_object *) override {}
     void jpatcher_workspace_add(t_object *) override {}
     void jpatcher_workspace_remove(t_object *) override {}
-    void jpatcher_toolbarmods_appendtodictionary(t_object *, dictionary *) override {}
-    void jpatcher_toolbarmods_fromdictionary(t_object *, dictionary *) override {}
+    void jpatcher_toolbarmods_appendtodictionary(t_object *patcher, dictionary *d) override
+    {
+        ::jpatcher_toolbarmods_appendtodictionary(patcher, d);
+    }
+    void jpatcher_toolbarmods_fromdictionary(t_object *patcher, dictionary *d) override
+    {
+        ::jpatcher_toolbarmods_fromdictionary(patcher, d);
+    }
     void jpatcher_cleardependencies(t_object *) override {}
     void jpatcher_cleardependencylist(t_object *) override {}
     void *jpatcher_doappenddependencycachetodictionary(t_object *, dictionary *, long) override { return nullptr; }
