@@ -2,6 +2,7 @@
 #include "ui/magnifier/patcher_magnifier_component.h"
 
 #include "core/object/messages/dispatch.h"
+#include "ui/window/zov_top_level_window.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -138,6 +139,9 @@ void magnifier_shutdown()
 
 extern "C" void magnifier_toggle(void)
 {
+    // Headless, or before the toolkit runs, there is no window to show.
+    if (!zov_running_desktop())
+        return;
     if (!s_instance)
         s_instance = magnifier_new();
     if (s_instance && s_instance->component)
