@@ -284,6 +284,29 @@ TEST_F(patcher_content_test, each_tick_covers_the_distance_over_the_ticks_left_a
     }
 }
 
+TEST_F(patcher_content_test, a_bounds_update_put_off_during_a_gesture_follows_when_the_animator_reports)
+{
+    t_object *v = view(false, 200, 120);
+    PatcherComponent *c = pc(v);
+    c->mouseIsDown = true;
+    c->doUpdateBounds(false, true);
+    ASSERT_TRUE(c->isBoundsUpdatePending());
+    c->mouseIsDown = false;
+    juce::ChangeBroadcaster other;
+    struct row {
+        const char *name;
+        juce::ChangeBroadcaster *source;
+        bool updated;
+    };
+    for (const row &r : {row{"another broadcaster", &other, false},
+                         row{"the animator", &juce::Desktop::getInstance().getAnimator(), true}}) {
+        SCOPED_TRACE(r.name);
+        c->changeListenerCallback(r.source);
+        zov_test::pump_low_priority_queue();
+        EXPECT_EQ(c->isBoundsUpdatePending(), !r.updated);
+    }
+}
+
 TEST_F(patcher_content_test, focus_follows_next_and_previous_only_in_a_locked_view)
 {
     t_object *a = box("pctest_focus", "10 10 40 20");
