@@ -44,7 +44,9 @@ double float_attr(t_object *x, const char *name)
 
 PatcherContentComponent::PatcherContentComponent(PatcherComponent &o) : owner(o)
 {
-    setOpaque(true);
+    // Not opaque: a translucent background, or a holder that draws the
+    // rounded background itself, shows what lies behind.
+    setOpaque(false);
     setWantsKeyboardFocus(true);
     setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
 }
