@@ -7,13 +7,13 @@
 #include "app/platform/gui/window_order.h"
 #include "app/services/recent_items.h"
 #include "ui/editing/patchermessages/patcher_editor.h"
+#include "ui/magnifier/magnifier.h"
 #include "zov/jmenu.h"
 #include "zov/jwind.h"
 #include "zov/types.h"
 
 extern "C" {
-// Windows and panels.
-void magnifier_toggle(void);
+// Windows and panels (the magnifier's toggle is its module's).
 void midisetup_show(void);
 void zov_showtour(t_object *x, t_symbol *name);
 // Documents.

@@ -166,7 +166,12 @@ ZOV_API void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *par
 ZOV_API t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width, double height);
 ZOV_API t_zov_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name);
 ZOV_API t_zov_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, double y);
+/* The part rect (canvas units of the layer, null for all of it) at (x, y). */
+ZOV_API t_zov_err jbox_paint_layer_rect(t_object *box, t_object *view, t_symbol *name, t_rect *rect, double x,
+                                        double y);
 ZOV_API void *jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name);
+/* Drops the layer in the view or, without one, in every view of the patcher. */
+ZOV_API void *jbox_remove_layer(t_object *box, t_object *view, t_symbol *name);
 ZOV_API void jbox_redraw(t_jbox *b);
 ZOV_API void jbox_redrawcontents(t_jbox *b);
 ZOV_API void jbox_redraw_imp(t_jbox *b, long kind);

@@ -72,7 +72,7 @@ TEST_F(startup_formats_test, the_start_up_file_gives_every_type_looked_up_by_typ
         fileformat_typetostring(types[i], text);
         EXPECT_NE(first_suffix(types[i]), "") << text;
     }
-    for (const char *media : {"YAML", "AIFF", "WAVE", "NxTS", "Midi", "GIFf", "JPEG", "PNG", "MooV", "DATA"})
+    for (const char *media : {"YAML", "AIFF", "WAVE", "NxTS", "Midi", "GIFf", "JPEG", "PNG", "PDF", "MooV", "DATA"})
         EXPECT_NE(first_suffix(type_code(media)), "") << media;
     EXPECT_EQ(first_suffix(type_code("JSON")), ".zovpat") << "the built-in row stays first";
     uint32_t t = 0;

@@ -52,8 +52,28 @@ t_boxlayer *layer_of(t_object *box, t_object *view, t_symbol *name)
     return static_cast<t_boxlayer *>(object_method(view, S("getboxlayer"), box, name));
 }
 
-// Device scale 1: the bitmaps follow the view's zoom only.
-constexpr double kDeviceScale = 1.0;
+// The view's display density: 2 on a high-density display.
+double device_scale(t_object *view)
+{
+    double scale = 1;
+    if (zgetfn(view, S("getdevicescalefactor")))
+        object_method(view, S("getdevicescalefactor"), &scale);
+    return scale > 0 ? scale : 1;
+}
+
+// The message to the view, or to every view of the box's patcher; the last answer.
+template <typename... Args>
+void *tell_views(t_object *box, t_object *view, t_symbol *message, Args... args)
+{
+    const auto tell = [&](t_object *v) { return zgetfn(v, message) ? object_method(v, message, box, args...) : nullptr; };
+    if (view)
+        return tell(view);
+    void *answer = nullptr;
+    t_object *patcher = box ? jbox_get_patcher(box) : nullptr;
+    for (t_object *v = patcher ? jpatcher_get_firstview(patcher) : nullptr; v; v = patcherview_get_nextview(v))
+        answer = tell(v);
+    return answer;
+}
 
 }
 
@@ -97,10 +117,11 @@ t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, dou
         if (height == 0)
             height = r.height;
     }
+    const double scale = device_scale(view);
     const double zoom = patcherview_get_zoomfactor(view);
     const double surfacezoom = std::min(zoom, 4.0);
-    const int bw = static_cast<int>(width * surfacezoom * kDeviceScale);
-    const int bh = static_cast<int>(height * surfacezoom * kDeviceScale);
+    const int bw = static_cast<int>(width * surfacezoom * scale);
+    const int bh = static_cast<int>(height * surfacezoom * scale);
     if (!x->invalid && x->surface && jgraphics_image_surface_get_width(x->surface) == bw &&
         jgraphics_image_surface_get_height(x->surface) == bh)
         return nullptr;
@@ -121,7 +142,7 @@ t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, dou
     x->width = width;
     x->height = height;
     x->invalid = 0;
-    x->graphics = jgraphics_create_zoomed(x->surface, surfacezoom * kDeviceScale);
+    x->graphics = jgraphics_create_zoomed(x->surface, surfacezoom * scale);
     return x->graphics;
 }
 
@@ -135,31 +156,37 @@ t_zov_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name)
     return ERR_NONE;
 }
 
-t_zov_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, double y)
+t_zov_err jbox_paint_layer_rect(t_object *box, t_object *view, t_symbol *name, t_rect *rect, double x, double y)
 {
     t_boxlayer *l = layer_of(box, view, name);
     t_jgraphics *g = view ? patcherview_get_jgraphics(view) : nullptr;
     if (!l || !l->surface || !g)
         return ERR_FAILED;
-    const double s = kDeviceScale * l->surfacezoom;
-    jgraphics_image_surface_draw(g, l->surface, t_rect{0, 0, l->width * s, l->height * s},
-                                 t_rect{x, y, l->width, l->height});
+    const double s = device_scale(view) * l->surfacezoom;
+    if (rect)
+        jgraphics_image_surface_draw(g, l->surface, t_rect{rect->x * s, rect->y * s, rect->width * s, rect->height * s},
+                                     t_rect{x, y, rect->width, rect->height});
+    else
+        jgraphics_image_surface_draw(g, l->surface, t_rect{0, 0, l->width * s, l->height * s},
+                                     t_rect{x, y, l->width, l->height});
     return ERR_NONE;
+}
+
+t_zov_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, double y)
+{
+    return jbox_paint_layer_rect(box, view, name, nullptr, x, y);
 }
 
 void *jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name)
 {
-    t_symbol *message = name ? S("invalidateboxlayer") : S("invalidateallboxlayers");
-    const auto tell = [&](t_object *v) {
-        return zgetfn(v, message) ? object_method(v, message, box, name) : nullptr;
-    };
-    if (view)
-        return tell(view);
-    void *answer = nullptr;
-    t_object *patcher = box ? jbox_get_patcher(box) : nullptr;
-    for (t_object *v = patcher ? jpatcher_get_firstview(patcher) : nullptr; v; v = patcherview_get_nextview(v))
-        answer = tell(v);
-    return answer;
+    if (name)
+        return tell_views(box, view, S("invalidateboxlayer"), name);
+    return tell_views(box, view, S("invalidateallboxlayers"));
+}
+
+void *jbox_remove_layer(t_object *box, t_object *view, t_symbol *name)
+{
+    return tell_views(box, view, S("removeboxlayer"), name);
 }
 
 }

@@ -416,7 +416,8 @@ public:
 
     void paint(juce::Graphics &) override {}
     void paintOverChildren(juce::Graphics &) override {}
-    void changeListenerCallback(juce::ChangeBroadcaster *) override {}
+    /** The animator stopped: a bounds update put off meanwhile is made. */
+    void changeListenerCallback(juce::ChangeBroadcaster *source) override;
     t_object *getDragReceiver() override { return patcher; }
     void *getDragReference() override { return patcherView; }
 

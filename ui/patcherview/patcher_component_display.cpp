@@ -92,6 +92,9 @@ void PatcherComponent::patcherviewnotify_enablescrollbars()
         h = viewLong("enablehscroll") != 0;
         v = viewLong("enablevscroll") != 0;
     }
+    // A viewport free to show beyond the canvas (the magnifier's lens) has none.
+    if (!viewport->clampsViewPosition)
+        h = v = false;
     viewport->setScrollBarsShown(v, h);
     viewport->setScrollOnDragMode(h || v ? juce::Viewport::ScrollOnDragMode::nonHover
                                          : juce::Viewport::ScrollOnDragMode::never);

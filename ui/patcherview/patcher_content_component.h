@@ -1,7 +1,8 @@
 // The component a patcher view's viewport scrolls: it paints the patcher's
-// background and holds the layers of boxes, cords and tools. Keys and the
-// mouse events in it go to its patcher component; the rubber band is drawn
-// over the layers.
+// background (and, unlocked, the device area and the grid) and holds the
+// layers of boxes, cords and tools. Keys, mouse events and tooltip requests
+// in it go to its patcher component; the rubber band and the drop frame are
+// drawn over the layers.
 #pragma once
 
 #include "zov/types.h"
@@ -10,15 +11,15 @@
 
 class PatcherComponent;
 
-class PatcherContentComponent : public juce::Component {
+class PatcherContentComponent : public juce::Component, public juce::TooltipClient {
 public:
     explicit PatcherContentComponent(PatcherComponent &owner);
+    ~PatcherContentComponent() override;
 
-    /** "locked_bgcolor" in a locked view, else "editing_bgcolor" (white when unset). */
     void paint(juce::Graphics &g) override;
     /** The layers fill it. */
     void resized() override;
-    /** The rubber band: a white outline filled with the selection colour. */
+    /** The rubber band, then the frame of a drag over the view. */
     void paintOverChildren(juce::Graphics &g) override;
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
@@ -30,10 +31,33 @@ public:
     void mouseMagnify(const juce::MouseEvent &e, float scale) override;
     bool keyPressed(const juce::KeyPress &key) override;
     bool keyStateChanged(bool isKeyDown) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
-    /** The colour the background is filled with now. */
+    juce::String getTooltip() override;
+    int getDelayBeforeTipAppears();
+    void updateTooltipBounds(const juce::String &text, juce::Point<int> position, juce::Rectangle<int> parentArea,
+                             juce::Rectangle<int> &bounds);
+
+    /** The colour the background is filled with now (locked or editing). */
     juce::Colour getBackgroundColour() const;
+    /** The device rectangle in content pixels, or empty when the view shows none. */
+    juce::Rectangle<int> getDeviceArea() const;
+    /** The grid over the local bounds: lines with the view's "grid" on, else dots inside the clip. */
+    void paintGridDirect(juce::Graphics &g);
 
 private:
+    bool forcesOpaqueFill() const;
+    PatcherComponent &owner;
+};
+
+/** Moves the focus along the boxes' "nextfocus" and "prevfocus" in a locked view. */
+class PatcherKeyboardFocusTraverser : public juce::KeyboardFocusTraverser {
+public:
+    explicit PatcherKeyboardFocusTraverser(PatcherComponent &owner) : owner(owner) {}
+    juce::Component *getNextComponent(juce::Component *current) override;
+    juce::Component *getPreviousComponent(juce::Component *current) override;
+
+private:
+    juce::Component *follow(juce::Component *current, const char *attribute) const;
     PatcherComponent &owner;
 };

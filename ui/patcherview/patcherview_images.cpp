@@ -36,6 +36,11 @@ void *getzoomedimage(view *x, t_rect *r, double scale)
     return patcherview_dogetimage_ex(x, r, 0, 0, scale);
 }
 
+void exportimage(view *x, t_symbol *file, t_atom_long dpi, t_rect *r)
+{
+    patcherview_doexportimage(x, file, static_cast<long>(dpi), r);
+}
+
 void *getboximage(view *x, t_object *box, t_rect *r)
 {
     PatcherComponent *c = component(x);
@@ -94,6 +99,7 @@ void patcherview_addimages(t_class *c)
     class_addmethod(c, fn_cast<method>(getimage), "getimage", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(getzoomedimage), "getzoomedimage", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(getboximage), "getboximage", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(exportimage), "exportimage", ATOM_PRIVATE, 0);
 }
 
 }

@@ -165,6 +165,14 @@ void patcherview_storeunpinnedtoolbars(view *x);
 t_jsurface *patcherview_dogetimage_ex(view *x, t_rect *r, long selectedonly, long nofade, double zoom);
 // The view at zoom 1 as a one-page PDF file in the folder.
 void patcherview_renderpdf(view *x, t_rect *r, const char *name, short path);
+// The surface of an export at the resolution (not above 0: "export_dpi"):
+// without a rectangle the span of the boxes given, else of the selection,
+// grown by 10; zoom max(1, dpi / 72). Null when nothing could be drawn.
+t_jsurface *patcherview_getexportimagesurface_ex(view *x, long dpi, long boxcount, t_atom *boxes, long selectedonly,
+                                                 long nofade, t_rect *r);
+// Writes the view as a PNG at the resolution or a one-page PDF, asking for
+// the file without a name; the type chosen is kept in "exportimagefiletype".
+void patcherview_doexportimage(view *x, t_symbol *file, long dpi, t_rect *r);
 // Tinges the span of the boxes (the tinge when kept), else scrolls to it.
 TingeComponent *patcherview_showboxes(view *x, long count, t_atom *atoms, t_atom *colours, bool scroll, bool animate,
                                       bool tinge, bool keep);

@@ -3,6 +3,8 @@
 // notices of its rectangles.
 #include "ui/patcherview/patcherview_internal.h"
 
+#include "zov/jinput.h"
+
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -120,10 +122,11 @@ void getdevicescalefactor(view *x, double *out)
     PatcherComponent *c = component(x);
     if (!c)
         return;
-    if (juce::ComponentPeer *peer = c->getPeer())
-        *out = peer->getPlatformScaleFactor();
-    else if (const auto *d = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(c->getScreenPosition()))
-        *out = d->scale;
+    // The display holding the view's window; a view off the desktop draws at 1.
+    if (juce::ComponentPeer *peer = c->getPeer()) {
+        const juce::Point<int> at = peer->getBounds().getCentre();
+        *out = jmonitor_getdisplayscalefactor_forpoint(at.x, at.y);
+    }
 }
 
 void setchildcomponent(view *x, juce::Component *child)

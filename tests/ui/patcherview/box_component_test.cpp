@@ -125,6 +125,64 @@ TEST_F(box_component_test, a_layer_is_drawn_again_only_after_an_invalidation_or_
     EXPECT_EQ(jbox_start_layer(nullptr, v, name, 10, 10), nullptr);
 }
 
+TEST_F(box_component_test, a_layer_paints_whole_or_in_part_and_goes_from_one_view_or_all)
+{
+    t_object *b = box("vdt_box", "10 10 40 20");
+    t_object *v = view(false);
+    t_object *other = view(false);
+    t_symbol *name = S("partlayer");
+    pc(v)->ZoomTo(2.0, {0, 0});
+    // Left half red, right half blue, in canvas units.
+    t_jgraphics *l = jbox_start_layer(b, v, name, 40, 20);
+    ASSERT_NE(l, nullptr);
+    jgraphics_set_source_rgba(l, 1, 0, 0, 1);
+    jgraphics_rectangle_fill_fast(l, 0, 0, 20, 20);
+    jgraphics_set_source_rgba(l, 0, 0, 1, 1);
+    jgraphics_rectangle_fill_fast(l, 20, 0, 20, 20);
+    jbox_end_layer(b, v, name);
+
+    struct row {
+        const char *name;
+        bool part;
+        t_rect source;
+        juce::Colour left, right;
+    };
+    for (const row &r : {row{"the whole layer", false, {}, juce::Colours::red, juce::Colours::blue},
+                         row{"its right half", true, {20, 0, 20, 20}, juce::Colours::blue, juce::Colours::blue}}) {
+        SCOPED_TRACE(r.name);
+        t_jsurface *target = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 40, 20);
+        t_jgraphics *g = jgraphics_create(target);
+        patcherview_set_jgraphics(v, g);
+        t_rect source = r.source;
+        EXPECT_EQ(jbox_paint_layer_rect(b, v, name, r.part ? &source : nullptr, 0, 0), ERR_NONE);
+        patcherview_set_jgraphics(v, nullptr);
+        jgraphics_destroy(g);
+        t_jrgba at_left{}, at_right{};
+        jgraphics_image_surface_get_pixel(target, 5, 10, &at_left);
+        jgraphics_image_surface_get_pixel(target, r.part ? 15 : 35, 10, &at_right);
+        EXPECT_EQ(juce_color_from_jrgba(&at_left), r.left);
+        EXPECT_EQ(juce_color_from_jrgba(&at_right), r.right);
+        // A part paints only its own size.
+        if (r.part) {
+            t_jrgba beyond{};
+            jgraphics_image_surface_get_pixel(target, 30, 10, &beyond);
+            EXPECT_EQ(beyond.alpha, 0);
+        }
+        jgraphics_surface_destroy(target);
+    }
+    EXPECT_EQ(jbox_paint_layer_rect(b, v, S("nosuchlayer"), nullptr, 0, 0), ERR_FAILED);
+
+    ASSERT_NE(jbox_start_layer(b, other, name, 40, 20), nullptr);
+    jbox_end_layer(b, other, name);
+    jbox_remove_layer(b, v, name);
+    EXPECT_EQ(bc(v, b)->getLayer(name, false), nullptr);
+    EXPECT_NE(bc(other, b)->getLayer(name, false), nullptr) << "only the view named";
+    jbox_start_layer(b, v, name, 40, 20);
+    jbox_remove_layer(b, nullptr, name);
+    EXPECT_EQ(bc(v, b)->getLayer(name, false), nullptr);
+    EXPECT_EQ(bc(other, b)->getLayer(name, false), nullptr);
+}
+
 // The colour at a canvas point of a view at zoom 1 without scrolling.
 juce::Colour at(const juce::Image &image, int x, int y)
 {

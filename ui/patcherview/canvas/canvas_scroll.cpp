@@ -1,6 +1,7 @@
 // Scrolling by the pointer: by hand (the view follows the drag) and
 // automatically while a drag is outside the visible area.
 #include "ui/patcherview/patcher_component.h"
+#include "ui/window/zov_top_level_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,4 +57,12 @@ void PatcherComponent::handleDragScroll(const juce::MouseEvent &e)
         return;
     viewport->setViewPosition(viewport->getViewPosition() - step);
     dragScrollOffset += step;
+}
+
+void PatcherComponent::changeListenerCallback(juce::ChangeBroadcaster *source)
+{
+    juce::Desktop *d = zov_running_desktop();
+    if (!d || source != &d->getAnimator() || !boundsUpdatePending || d->getAnimator().isAnimating())
+        return;
+    setBoundsQelem();
 }
