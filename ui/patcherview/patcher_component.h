@@ -291,6 +291,10 @@ public:
     /** The cord-end handle under the pointer (set by the handle's enter and exit). */
     void setActiveCordHandle(PatchlineHandleComponent *handle);
     PatchlineHandleComponent *getActiveCordHandle() const { return activeCordHandle.getComponent(); }
+    /** A drag that began on a cord-end handle is moving cord ends. */
+    bool isDraggingCordEnd() const noexcept { return multiCordOffsets; }
+    /** Set once the component's destructor runs. */
+    bool isBeingDeleted() const noexcept { return beingDeleted; }
     /** A freed cord leaves the pending list and the segment drag. */
     void forgetPendingCord(t_object *cord);
     /** The pointer is near nothing once what it was near goes (no listener is told). */
@@ -542,6 +546,7 @@ private:
     bool isTrackedSource(const juce::MouseEvent &e) const;
 
     bool cordsUnderBoxes = false;
+    bool beingDeleted = false;
     bool sizingBoxes = false;
     // The tracked gesture (see the mouse routing).
     juce::Component::SafePointer<juce::Component> mouseDownComponent;

@@ -129,6 +129,16 @@ protected:
             atom_setobj(&av[i], objects[i]);
         pc(v)->setSelectedLines(static_cast<long>(av.size()), av.data());
     }
+    static bool same_pixels(const juce::Image &a, const juce::Image &b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    }
     static void pump(int ms = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
     static std::filesystem::path goldens() { return source_folder("tests/ui/patcherview/golden"); }
 
