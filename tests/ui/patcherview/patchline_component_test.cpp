@@ -37,13 +37,6 @@ protected:
         g_outlet_cache.store(0);
         view_drawing_test::TearDown();
     }
-    static void set_curved_at_startup(long v)
-    {
-        const bool begun = eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, 0, 0, nullptr) != nullptr;
-        jpatchline_set_curved(v);
-        if (begun)
-            eventcontext_end();
-    }
     // A vertical straight cord from a box's outlet down to a box below, `length` long.
     t_object *vertical_cord(double length)
     {

@@ -13,6 +13,8 @@
 #include "patcher/record/jpatcher.h"
 #include "support/interface_colours.h"
 #include "support/patcher_fixture.h"
+#include "ui/patcherview/patchline_drawing.h"
+#include "zov/eventcontext.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
@@ -138,6 +140,14 @@ protected:
                 if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
                     return false;
         return true;
+    }
+    // Straight or curved cords, set as at start-up: no change-over.
+    static void set_curved_at_startup(long v)
+    {
+        const bool begun = eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, 0, 0, nullptr) != nullptr;
+        jpatchline_set_curved(v);
+        if (begun)
+            eventcontext_end();
     }
     static void pump(int ms = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
     static std::filesystem::path goldens() { return source_folder("tests/ui/patcherview/golden"); }
