@@ -499,6 +499,19 @@ public:
     /** Moves the edges a handle's mode drags so the start rectangle's aspect stays. */
     static void constrainAspectRatio(int mode, double &L, double &T, double &R, double &B, const t_rect &start);
     bool isSizingBoxes() const noexcept { return sizingBoxes; }
+    /** The box views being moved or sized. */
+    std::vector<BoxComponent *> getMovedBoxComponents() const;
+    /** The sizing handle in use (0 to 7; 9 none). */
+    int getSizingMode() const noexcept { return sizingMode; }
+    /** The window-rectangle sizing: what is sized and the sizes at its start. */
+    void getOpenRectSizing(bool &width, bool &height, bool &device, t_rect &start, double &startDeviceWidth) const
+    {
+        width = openRectSizingWidth;
+        height = openRectSizingHeight;
+        device = openRectSizingDevice;
+        start = openRectAtStart;
+        startDeviceWidth = deviceWidthAtStart;
+    }
     /** Ends the gesture's transaction; a cancel puts the boxes back. */
     void finishMoveOrSizeObjects(bool cancel);
 
