@@ -6,6 +6,7 @@
 
 #include "app/object/zov_object.h"
 #include "app/prefs/preferences.h"
+#include "app/ui/zov_look_and_feel.h"
 #include "app/ui/bubble_component.h"
 #include "ui/clue/jclue.h"
 #include "ui/editing/hittest.h"
@@ -47,6 +48,13 @@ protected:
         class_addmethod(c, fn_cast<method>(port_assist), "assist", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(port_inletinfo), "inletinfo", ATOM_PRIVATE, 0);
     }
+    // The bubbles' fonts go before the toolkit.
+    static void TearDownTestSuite() { zov_system_font_clear(); }
+    static void cancel_fades()
+    {
+        // Faded-out bubbles leave copies of themselves on the desktop a while.
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
+    }
     void SetUp() override
     {
         view_drawing_test::SetUp();
@@ -63,6 +71,7 @@ protected:
         preferences_setlong("assistance", 1);
         overlay_clock_set(nullptr);
         view_drawing_test::TearDown();
+        cancel_fades();
     }
     AssistancePatcherComponentListener *assistance() const
     {
