@@ -139,7 +139,6 @@ public:
     bool intersects(juce::Rectangle<int> rect, long &segment) const;
     /** Takes the handle over from the cord component it belonged to. */
     void movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle);
-    PatcherComponent *getOwner() const noexcept { return owner; }
 
     /** The text of the last message through the cord: "no data" when none passed. */
     static juce::String getProbeValues(PatchlineComponent *cord);
