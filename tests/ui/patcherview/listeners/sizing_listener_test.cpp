@@ -216,3 +216,26 @@ TEST_F(sizing_listener_test, a_picture_of_the_guides)
 }
 
 }
+
+namespace {
+
+// The top-left handle of a proportionally growing box: its left edge snaps
+// to a neighbour's and the box keeps its ratio; the clue tells the size.
+TEST_F(sizing_listener_test, a_proportional_box_sized_to_a_neighbour_keeps_its_ratio)
+{
+    zov_test::test_box_class("szl_growy", JBOX_CLASSBIT16 | JBOX_GROWY, 1, 1);
+    t_object *b = box("szl_growy", "50 50 40 20");
+    box("vdt_box", "38 150 30 20");
+    t_object *v = snapping_view(true, false);
+    pc(v)->beginSizeBoxes({b}, true, 0);
+    pc(v)->sizeBoxes(-10, -5);
+    const t_rect r = rect_of(b);
+    EXPECT_DOUBLE_EQ(r.x, 38);
+    EXPECT_DOUBLE_EQ(r.width / r.height, 2);
+    EXPECT_NE(sizing(v)->getVerticalGuide(), nullptr);
+    EXPECT_EQ(zov_clue::last().headline, "Size Object");
+    pc(v)->endSizeBoxes();
+    EXPECT_EQ(sizing(v)->getVerticalGuide(), nullptr);
+}
+
+}
