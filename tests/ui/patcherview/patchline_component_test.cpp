@@ -322,3 +322,29 @@ TEST_F(patchline_deleter_test, the_button_goes_with_its_view)
 }
 
 }
+
+namespace {
+
+// A handle answers only inside its circle, not in its square's corners; the
+// cord answers near its path only.
+TEST_F(patchline_component_test, handles_and_cords_answer_hits_on_their_shapes)
+{
+    t_object *cord = vertical_cord(40);
+    t_object *v = view(false);
+    select_cords(v, {cord});
+    PatchlineComponent *c = component(v, cord);
+    PatchlineHandleComponent &h = *c->getHandles()[0];
+    const juce::Point<int> centre = h.getLocalBounds().getCentre();
+    EXPECT_TRUE(h.hitTest(centre.x, centre.y));
+    EXPECT_FALSE(h.hitTest(0, 0));
+    EXPECT_FALSE(h.hitTest(h.getWidth() - 1, h.getHeight() - 1));
+
+    double sx = 0, sy = 0;
+    jpatchline_getstartpoint(cord, &sx, &sy);
+    const juce::Point<double> on = pc(v)->canvasToContent({sx, sy + 20});
+    const juce::Point<int> local = (on - c->getPosition().toDouble()).roundToInt();
+    EXPECT_TRUE(c->hitTest(local.x, local.y));
+    EXPECT_FALSE(c->hitTest(local.x + 8, local.y));
+}
+
+}
