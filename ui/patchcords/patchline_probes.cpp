@@ -126,28 +126,31 @@ void eventprobe_setdata(t_jpatchline *x)
     jpatcher_linenotify(x->l_patcher, &x->l_ob, gensym("watchpoint_gotmessage"));
 }
 
-void eventprobe_getdata(t_jpatchline *x, t_symbol **s, long *ac, t_atom **av)
+// The outlet's last message when it is newer than the cord; the answer is
+// nonzero when that message was cut short.
+long eventprobe_getdata(t_jpatchline *x, t_symbol **s, long *ac, t_atom **av)
 {
     if (!s || !ac || !av)
-        return;
+        return 0;
     *s = nullptr;
     *ac = 0;
     *av = nullptr;
     if (!x->l_outlet)
-        return;
+        return 0;
     t_symbol *sel = nullptr;
     long n = 0;
     t_atom *atoms = nullptr;
     t_atom_long serial = 0;
-    outlet_cache_getdata(x->l_outlet, &sel, &n, &atoms, &serial);
+    const long flags = outlet_cache_getdata(x->l_outlet, &sel, &n, &atoms, &serial);
     // A message that left before the cord was connected is not its own.
     if (serial > x->l_probebaseline) {
         *s = sel;
         *ac = n;
         *av = atoms;
-    } else {
-        sysmem_freeptr(atoms);
+        return flags & OUTLET_FLAG_TRUNCATED;
     }
+    sysmem_freeptr(atoms);
+    return 0;
 }
 
 void eventprobe_cleardata(t_jpatchline *x)

@@ -291,6 +291,10 @@ public:
     /** The cord-end handle under the pointer (set by the handle's enter and exit). */
     void setActiveCordHandle(PatchlineHandleComponent *handle);
     PatchlineHandleComponent *getActiveCordHandle() const { return activeCordHandle.getComponent(); }
+    /** A drag that began on a cord-end handle is moving cord ends. */
+    bool isDraggingCordEnd() const noexcept { return multiCordOffsets; }
+    /** Set once the component's destructor runs. */
+    bool isBeingDeleted() const noexcept { return beingDeleted; }
     /** A freed cord leaves the pending list and the segment drag. */
     void forgetPendingCord(t_object *cord);
     /** The pointer is near nothing once what it was near goes (no listener is told). */
@@ -496,6 +500,19 @@ public:
     /** Moves the edges a handle's mode drags so the start rectangle's aspect stays. */
     static void constrainAspectRatio(int mode, double &L, double &T, double &R, double &B, const t_rect &start);
     bool isSizingBoxes() const noexcept { return sizingBoxes; }
+    /** The box views being moved or sized. */
+    std::vector<BoxComponent *> getMovedBoxComponents() const;
+    /** The sizing handle in use (0 to 7; 9 none). */
+    int getSizingMode() const noexcept { return sizingMode; }
+    /** The window-rectangle sizing: what is sized and the sizes at its start. */
+    void getOpenRectSizing(bool &width, bool &height, bool &device, t_rect &start, double &startDeviceWidth) const
+    {
+        width = openRectSizingWidth;
+        height = openRectSizingHeight;
+        device = openRectSizingDevice;
+        start = openRectAtStart;
+        startDeviceWidth = deviceWidthAtStart;
+    }
     /** Ends the gesture's transaction; a cancel puts the boxes back. */
     void finishMoveOrSizeObjects(bool cancel);
 
@@ -543,6 +560,7 @@ private:
     bool isTrackedSource(const juce::MouseEvent &e) const;
 
     bool cordsUnderBoxes = false;
+    bool beingDeleted = false;
     bool sizingBoxes = false;
     // The tracked gesture (see the mouse routing).
     juce::Component::SafePointer<juce::Component> mouseDownComponent;

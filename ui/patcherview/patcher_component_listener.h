@@ -1,7 +1,7 @@
 // Observers of a patcher component's pointer, connecting, moving and sizing.
-// Every call goes to all registered listeners, the last registered first.
-// Of the six the component registers, the box I/O listener highlights the
-// port under the pointer; the others observe nothing as yet.
+// Every call goes to all registered listeners, the last registered first:
+// at each call the component's near state (component, hit code, index)
+// tells what the pointer is over.
 #pragma once
 
 #include "zov/types.h"
@@ -32,10 +32,10 @@ public:
     virtual void mouseExitLine(PatcherComponent *, juce::Component *) {}
     virtual void mouseEnterLineLocked(PatcherComponent *, juce::Component *) {}
     virtual void mouseExitLineLocked(PatcherComponent *, juce::Component *) {}
-    virtual void moveBoxBegin(PatcherComponent *) {}
+    virtual void moveBoxBegin(PatcherComponent *, bool /*byMouse*/) {}
     virtual void movedBox(PatcherComponent *) {}
     virtual void moveBoxEnd(PatcherComponent *) {}
-    virtual void sizeBoxBegin(PatcherComponent *) {}
+    virtual void sizeBoxBegin(PatcherComponent *, bool /*byMouse*/) {}
     virtual void sizedBox(PatcherComponent *) {}
     virtual void sizeBoxEnd(PatcherComponent *) {}
     virtual void freeingLine(PatcherComponent *, juce::Component *) {}
@@ -46,49 +46,10 @@ public:
     virtual ~PatcherComponentListener() = default;
 };
 
-/** The assistance captions of inlets and outlets. */
-class AssistancePatcherComponentListener : public PatcherComponentListener {
-};
-
-/** Snapping of the boxes being moved or sized. */
-class SizingPatcherComponentListener : public PatcherComponentListener {
-public:
-    explicit SizingPatcherComponentListener(PatcherComponent *owner) noexcept : owner(owner) {}
-    PatcherComponent *owner;
-    /** The wait after a move or size ends. */
-    int delayMs = 950;
-};
-
-/** Signal probes over cords. */
-class SignalProbePatcherComponentListener : public PatcherComponentListener {
-public:
-    explicit SignalProbePatcherComponentListener(PatcherComponent *owner) noexcept : owner(owner) {}
-    PatcherComponent *owner;
-};
-
-/** Cord hover and handles. */
-class PatchlinePatcherComponentListener : public PatcherComponentListener {
-public:
-    explicit PatchlinePatcherComponentListener(PatcherComponent *owner) noexcept : owner(owner) {}
-    PatcherComponent *owner;
-};
-
-/** Inlet and outlet highlights of boxes (box_io_listener.cpp). */
-class BoxIOComponentListener : public PatcherComponentListener {
-public:
-    void mouseEnterOutletArea(PatcherComponent *, BoxComponent *box, int index) override;
-    void mouseExitOutletArea(PatcherComponent *, BoxComponent *box, int index) override;
-    void mouseEnterInletArea(PatcherComponent *, BoxComponent *box, int index) override;
-    void mouseExitInletArea(PatcherComponent *, BoxComponent *box, int index) override;
-};
-
-/** Event probes over cords, for the patcher's class name space. */
-class EventProbePatcherComponentListener : public PatcherComponentListener {
-public:
-    EventProbePatcherComponentListener(PatcherComponent *owner, t_symbol *classnamespace) noexcept
-        : owner(owner), classnamespace(classnamespace)
-    {
-    }
-    PatcherComponent *owner;
-    t_symbol *classnamespace;
-};
+// The six listeners the patcher component makes, in its order.
+#include "ui/patcherview/listeners/assistance_listener.h"
+#include "ui/patcherview/listeners/box_io_listener.h"
+#include "ui/patcherview/listeners/cord_hover_listener.h"
+#include "ui/patcherview/listeners/event_probe_listener.h"
+#include "ui/patcherview/listeners/signal_probe_listener.h"
+#include "ui/patcherview/listeners/sizing_listener.h"

@@ -82,9 +82,17 @@ void PatcherComponent::beginMoveBoxes(const std::vector<t_object *> &boxes, cons
         for (juce::Component *c : hideWhenDraggingLayer->getChildren())
             if (!c->isMouseButtonDown())
                 c->setVisible(false);
-    eachListener([&](PatcherComponentListener &l) { l.moveBoxBegin(this); });
-    (void)flag;
+    eachListener([&](PatcherComponentListener &l) { l.moveBoxBegin(this, flag); });
     notifyView("startmoveboxes");
+}
+
+std::vector<BoxComponent *> PatcherComponent::getMovedBoxComponents() const
+{
+    std::vector<BoxComponent *> out;
+    for (const MovedBox &m : movedBoxes)
+        if (BoxComponent *b = m.component.getComponent())
+            out.push_back(b);
+    return out;
 }
 
 void PatcherComponent::moveBoxes(double dx, double dy)
@@ -221,8 +229,7 @@ void PatcherComponent::beginSizeBoxes(const std::vector<t_object *> &boxes, bool
         for (juce::Component *c : hideWhenDraggingLayer->getChildren())
             if (!c->isMouseButtonDown())
                 c->setVisible(false);
-    (void)flag;
-    eachListener([&](PatcherComponentListener &l) { l.sizeBoxBegin(this); });
+    eachListener([&](PatcherComponentListener &l) { l.sizeBoxBegin(this, flag); });
 }
 
 void PatcherComponent::sizeBoxes(double dx, double dy)

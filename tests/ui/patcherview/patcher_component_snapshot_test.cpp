@@ -24,16 +24,6 @@ class patcher_component_snapshot_test : public view_drawing_test {
 protected:
     static void SetUpTestSuite() { view_drawing_test::SetUpTestSuite(); }
     static t_patcherview *pv(t_object *v) { return reinterpret_cast<t_patcherview *>(v); }
-    static bool same_pixels(const juce::Image &a, const juce::Image &b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                    return false;
-        return true;
-    }
 };
 
 // Notes the fade time and the rendering flag whenever it paints.

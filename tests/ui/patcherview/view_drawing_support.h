@@ -13,6 +13,8 @@
 #include "patcher/record/jpatcher.h"
 #include "support/interface_colours.h"
 #include "support/patcher_fixture.h"
+#include "ui/patcherview/patchline_drawing.h"
+#include "zov/eventcontext.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
@@ -128,6 +130,24 @@ protected:
         for (size_t i = 0; i < objects.size(); ++i)
             atom_setobj(&av[i], objects[i]);
         pc(v)->setSelectedLines(static_cast<long>(av.size()), av.data());
+    }
+    static bool same_pixels(const juce::Image &a, const juce::Image &b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    }
+    // Straight or curved cords, set as at start-up: no change-over.
+    static void set_curved_at_startup(long v)
+    {
+        const bool begun = eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, 0, 0, nullptr) != nullptr;
+        jpatchline_set_curved(v);
+        if (begun)
+            eventcontext_end();
     }
     static void pump(int ms = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
     static std::filesystem::path goldens() { return source_folder("tests/ui/patcherview/golden"); }

@@ -201,6 +201,8 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e)
         updateMouseNearParameters(locked ? HITTEST_LINE_LOCKED : HITTEST_LINE, line, segment);
         if (!locked)
             eachListener([&](PatcherComponentListener &l) { l.mouseMoveOverLine(this, line); });
+        else
+            patchline_offer_deleter(this, line, e.getEventRelativeTo(this).getPosition());
         return;
     }
     updateMouseNearParameters(HITTEST_NONE, nullptr, 0);

@@ -1,7 +1,7 @@
 // The port under the pointer and the cords on it drawn highlighted.
 #include "ui/patcherview/box_component.h"
 #include "ui/patcherview/patcher_component.h"
-#include "ui/patcherview/patcher_component_listener.h"
+#include "ui/patcherview/listeners/box_io_listener.h"
 
 namespace {
 
