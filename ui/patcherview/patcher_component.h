@@ -93,6 +93,7 @@ public:
     void boxnotify_grabfocus(t_object *box);
     void boxnotify_inletoutlet(t_object *box);
     void boxnotify_annotation(t_object *box);
+    void boxnotify_pendingoutletcalls(t_object *box);
     void boxnotify_opaque(t_object *box);
     void boxnotify_useimagebuffer(t_object *box);
 

@@ -109,6 +109,11 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
     _HitTestResult hit = HITTEST_NONE;
     long index = 0;
     jbox_hittest(box->box, patcherView, engine_modifiers(e), &hit, &index, p.x, p.y);
+    juce::Component::SafePointer<BoxComponent> alive(box);
+    if (!getPresentation())
+        box->visualizeParamConnect((engine_modifiers(e) & eAltKey) != 0);
+    if (!alive)
+        return false;
     if (cord && !is_port_hit(hit))
         updateMouseNearParameters(HITTEST_LINE, getPatchlineComponent(cord), segment);
     else
@@ -376,6 +381,7 @@ bool PatcherComponent::mouseWheelMoveOverBox(const juce::MouseEvent &, const juc
 bool PatcherComponent::mouseExit(const juce::MouseEvent &e, BoxComponent *box)
 {
     juce::Component::SafePointer<BoxComponent> alive(box);
+    box->visualizeParamConnect(false);
     if (isTrackedSource(e) && mouseDownComponent == box && !e.mods.isAnyMouseButtonDown()) {
         mouseUp(e, box);
         if (mouseIsDown)
