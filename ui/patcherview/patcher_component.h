@@ -94,6 +94,8 @@ public:
     void boxnotify_inletoutlet(t_object *box);
     void boxnotify_annotation(t_object *box);
     void boxnotify_pendingoutletcalls(t_object *box);
+    /** The box's circle menu at its left edge (boxmenus/). */
+    void showCircleMenuFor(BoxComponent *box);
     void boxnotify_opaque(t_object *box);
     void boxnotify_useimagebuffer(t_object *box);
 

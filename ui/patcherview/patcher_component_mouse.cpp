@@ -217,6 +217,10 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
             startConnecting(box->box, clickHitIndex, clickHit == HITTEST_OUTLET);
             if (!alive)
                 return false;
+        } else if (clickHit == HITTEST_INLET && jpatcher_wantsquickref(patcher)) {
+            box->showInletMenu(clickHitIndex, 0);
+            if (!alive)
+                return false;
         } else if (clickHit != HITTEST_NONE) {
             eachListener([&](PatcherComponentListener &l) { l.mouseDownOverBox(this, box); });
             if (!alive)
