@@ -92,6 +92,7 @@ BoxComponent::~BoxComponent()
     mouseListener.reset();
     movementWatcher.reset();
     removePendingCallsBadge();
+    hideValuePopup();
     delete paramConnection.getComponent();
     if (view)
         tell_box_view(box, "freepatcherview", view);

@@ -216,8 +216,11 @@ bool BoxComponent::hitTest(int x, int y)
 void BoxComponent::mouseEnter(const juce::MouseEvent &e)
 {
     PatcherComponent *owner = owner_of(this);
+    juce::Component::SafePointer<BoxComponent> alive(this);
     if (owner && owner->mouseEnter(e, this))
         sendMouseMessage(e, S("mouseenter"));
+    if (alive && owner && owner->getLocked())
+        showValuePopup();
 }
 
 void BoxComponent::mouseMove(const juce::MouseEvent &e)
@@ -393,6 +396,8 @@ void BoxComponent::mouseExit(const juce::MouseEvent &e)
 {
     juce::Component::SafePointer<BoxComponent> alive(this);
     PatcherComponent *owner = owner_of(this);
+    if (alive)
+        hideValuePopup();
     if (owner && owner->mouseExit(e, this) && alive)
         sendMouseMessage(e, S("mouseleave"));
     if (alive && hoverHighlight) {
