@@ -435,6 +435,7 @@ void patcherview_initclass(void)
     patcherview_addmappingcommands(c);
     patcherview_addtoolbarmessages(c);
     patcherview_addkeymenus(c);
+    patcherview_addcontextmenus(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }
