@@ -436,6 +436,7 @@ void patcherview_initclass(void)
     patcherview_addtoolbarmessages(c);
     patcherview_addkeymenus(c);
     patcherview_addcontextmenus(c);
+    patcherview_addprogressmessages(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -49,6 +49,7 @@ void patcherview_addcommands(t_class *c);
 void patcherview_addkeymenus(t_class *c);
 void patcherview_addkeycommands(t_class *c);
 void patcherview_addcontextmenus(t_class *c);
+void patcherview_addprogressmessages(t_class *c);
 // The object whose context items the last "boxcontextitems" listed, and how many.
 t_object *patcherview_contexttarget();
 long patcherview_contextcount();

@@ -9,6 +9,8 @@
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
 #include "ui/menu/jm_menu.h"
+#include "ui/toolbar/patcher_toolbar_component.h"
+#include "ui/window/patcher_frame_component.h"
 #include "zov/jbox.h"
 #include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
@@ -149,6 +151,33 @@ TEST_F(view_context_menus_test, saving_a_prototype_without_a_folder_says_so_on_t
     zov_test::console_capture console;
     object_method(&v->ob, gensym("saveboxprototype"), b);
     EXPECT_EQ(console.texts(), (strings{"cannot make directory for prototypes"}));
+}
+
+}
+
+namespace {
+
+// A view in a window of its own: its frame's bottom toolbar shows the progress.
+TEST_F(view_context_menus_test, progress_is_clamped_and_its_colour_named)
+{
+    t_atom a;
+    atom_setobj(&a, patcher);
+    auto *v = static_cast<view *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+    ASSERT_NE(v, nullptr);
+    views.push_back(v);
+    ASSERT_NE(v->patcherframe, nullptr);
+    struct row {
+        double sent, shown;
+    } rows[] = {{0.25, 0.25}, {1.7, 1}, {-3, 0}};
+    for (const row &r : rows) {
+        object_method_float(&v->ob, gensym("setprogress"), r.sent, nullptr);
+        ToolbarProgressComponent *p = v->patcherframe->getToolbar(PatcherToolbarComponent::bottom)->getProgressBar();
+        ASSERT_NE(p, nullptr);
+        EXPECT_DOUBLE_EQ(p->getProgress(), r.shown) << r.sent;
+    }
+    object_method_sym(&v->ob, gensym("setprogresscolor"), gensym("patcher_circle_fill"), nullptr);
+    EXPECT_EQ(v->patcherframe->getToolbar(PatcherToolbarComponent::bottom)->getProgressBar()->getColourName(),
+              gensym("patcher_circle_fill"));
 }
 
 }
