@@ -181,3 +181,51 @@ TEST_F(view_context_menus_test, progress_is_clamped_and_its_colour_named)
 }
 
 }
+
+namespace {
+
+TEST_F(view_context_menus_test, a_box_lists_the_general_help_of_its_class_category)
+{
+    nametab_defineclassnamehelpcategory(nullptr, gensym("vcm_plain"), gensym("vcm_category"));
+    nametab_definehelpnameforcategory(nullptr, gensym("vcm_category"), gensym("vcm_file"), gensym("Tour of Things"));
+    t_object *plain = newobject_sprintf(patcher, "@zovclass vcm_plain @patching_rect 10 10 40 20");
+    t_object *other = newobject_sprintf(patcher, "@zovclass vcm_context @patching_rect 10 50 40 20");
+    view *v = make(patcher);
+    list(v, "listboxgeneralhelp", other);
+    EXPECT_EQ(items(), strings{});
+    list(v, "listboxgeneralhelp", plain);
+    EXPECT_EQ(items(), (strings{"Tour of Things #0"}));
+}
+
+}
+
+namespace {
+
+// The title-bar menu as shown: "id text" per item; nothing is chosen.
+t_atom_long list_titlebar_menu(t_jm *menu, void *context)
+{
+    auto *shown = static_cast<strings *>(context);
+    for (long i = 1; i <= jm_itemcount(menu); ++i) {
+        jm_itemstate st;
+        jm_getitemstate(menu, i, &st);
+        shown->push_back(std::to_string(st.id) + " " + st.text);
+    }
+    return 0;
+}
+
+TEST_F(view_context_menus_test, the_title_bar_menu_lists_the_outermost_patcher_first_down_to_this_one)
+{
+    strings shown;
+    jm_popup_settestchooser(list_titlebar_menu, &shown);
+    object_attr_setsym(patcher, gensym("title"), gensym("top"));
+    object_method(&make(patcher)->ob, gensym("atbclick"), reinterpret_cast<void *>(40), reinterpret_cast<void *>(3));
+    EXPECT_EQ(shown, strings{}); // a top-level patcher has no menu
+    t_object *middle = subpatcher(patcher, "middle");
+    ASSERT_NE(middle, nullptr);
+    object_attr_setsym(middle, gensym("title"), gensym("[middle"));
+    object_method(&make(middle)->ob, gensym("atbclick"), reinterpret_cast<void *>(40), reinterpret_cast<void *>(3));
+    jm_popup_settestchooser(nullptr, nullptr);
+    EXPECT_EQ(shown, (strings{"1 top", "2 middle"}));
+}
+
+}
