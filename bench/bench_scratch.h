@@ -18,10 +18,15 @@ inline void init()
 
 inline const std::string &scratch()
 {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler that removes it runs after the
+    // statics' destructors.
+    static const std::string &folder = *[] {
         char templ[] = "/tmp/zov-bench-XXXXXX";
-        std::string made = mkdtemp(templ) ? templ : "/tmp";
-        std::atexit([] { std::filesystem::remove_all(scratch()); });
+        const bool ok = mkdtemp(templ) != nullptr;
+        auto *made = new std::string(ok ? templ : "/tmp");
+        // Only a folder of its own is removed, never /tmp itself.
+        if (ok)
+            std::atexit([] { std::filesystem::remove_all(scratch()); });
         return made;
     }();
     return folder;

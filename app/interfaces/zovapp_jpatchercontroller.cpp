@@ -1,6 +1,6 @@
-// The editing-controller table. The transaction slots call the patcher's
-// controller; the snapshot, mapping and bank slots keep the kernel's
-// built-in answers until their undoable edits exist.
+// The editing-controller table: every slot calls the patcher's controller,
+// whose edits are undoable. A bank edit without a controller (a hub with
+// no patcher) is made at once, as the kernel makes it.
 #include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/jpatchercontroller_interface.h"
@@ -17,27 +17,27 @@ class zovapp_jpatchercontroller final : public interface_jpatchercontroller {
 public:
     void jpatchercontroller_addsnapshot(t_object *c, t_object *x, dictionary *snapshot, long flags) override
     {
-        builtin()->jpatchercontroller_addsnapshot(c, x, snapshot, flags);
+        ::jpatchercontroller_addsnapshot(c, x, snapshot, flags);
     }
     void jpatchercontroller_replacesnapshot(t_object *c, t_object *x, t_symbol *name, dictionary *snapshot) override
     {
-        builtin()->jpatchercontroller_replacesnapshot(c, x, name, snapshot);
+        ::jpatchercontroller_replacesnapshot(c, x, name, snapshot);
     }
     void jpatchercontroller_deletesnapshot(t_object *c, t_object *x, t_symbol *name, long flags) override
     {
-        builtin()->jpatchercontroller_deletesnapshot(c, x, name, flags);
+        ::jpatchercontroller_deletesnapshot(c, x, name, flags);
     }
     void jpatchercontroller_movesnapshot(t_object *c, t_object *x, t_symbol *name, long index) override
     {
-        builtin()->jpatchercontroller_movesnapshot(c, x, name, index);
+        ::jpatchercontroller_movesnapshot(c, x, name, index);
     }
     void jpatchercontroller_namesnapshot(t_object *c, t_object *x, t_symbol *a, t_symbol *b, t_symbol *s) override
     {
-        builtin()->jpatchercontroller_namesnapshot(c, x, a, b, s);
+        ::jpatchercontroller_namesnapshot(c, x, a, b, s);
     }
     void jpatchercontroller_autosavesnapshot(t_object *c, t_object *x, char flag) override
     {
-        builtin()->jpatchercontroller_autosavesnapshot(c, x, flag);
+        ::jpatchercontroller_autosavesnapshot(c, x, flag);
     }
     bool jpatchercontroller_insidetransaction(t_object *c) override
     {
@@ -53,33 +53,39 @@ public:
     }
     void jpatchercontroller_mapping_state(t_object *c, dictionary *d) override
     {
-        builtin()->jpatchercontroller_mapping_state(c, d);
+        ::jpatchercontroller_mapping_state(c, d);
     }
     long jpatchercontroller_mapping_update(t_object *c, dictionary *before, dictionary *after) override
     {
-        return builtin()->jpatchercontroller_mapping_update(c, before, after);
+        return ::jpatchercontroller_mapping_update(c, before, after);
     }
     long jpatchercontroller_mapping_delete(t_object *c, dictionary *mapping, char flag) override
     {
-        return builtin()->jpatchercontroller_mapping_delete(c, mapping, flag);
+        return ::jpatchercontroller_mapping_delete(c, mapping, flag);
     }
     long jpatchercontroller_mapping_create(t_object *c, dictionary *mapping, char flag) override
     {
-        return builtin()->jpatchercontroller_mapping_create(c, mapping, flag);
+        return ::jpatchercontroller_mapping_create(c, mapping, flag);
     }
     long jpatchercontroller_parameterbanks_newbank(t_object *c, t_object *x, long index, t_symbol *name, long ac,
                                                    t_atom *av) override
     {
-        return builtin()->jpatchercontroller_parameterbanks_newbank(c, x, index, name, ac, av);
+        if (!c)
+            return builtin()->jpatchercontroller_parameterbanks_newbank(c, x, index, name, ac, av);
+        return ::jpatchercontroller_parameterbanks_newbank(c, x, index, name, ac, av);
     }
     long jpatchercontroller_parameterbanks_deletebank(t_object *c, t_object *x, long index) override
     {
-        return builtin()->jpatchercontroller_parameterbanks_deletebank(c, x, index);
+        if (!c)
+            return builtin()->jpatchercontroller_parameterbanks_deletebank(c, x, index);
+        return ::jpatchercontroller_parameterbanks_deletebank(c, x, index);
     }
     long jpatchercontroller_parameterbanks_editbank(t_object *c, t_object *x, long index, t_symbol *name, long ac,
                                                     t_atom *av) override
     {
-        return builtin()->jpatchercontroller_parameterbanks_editbank(c, x, index, name, ac, av);
+        if (!c)
+            return builtin()->jpatchercontroller_parameterbanks_editbank(c, x, index, name, ac, av);
+        return ::jpatchercontroller_parameterbanks_editbank(c, x, index, name, ac, av);
     }
 };
 

@@ -5,6 +5,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -15,6 +18,9 @@ namespace {
 
 // How deep the current measure or layout went into fallback faces.
 thread_local int fallback_depth = 0;
+
+juce::String localized_name(const juce::String &family, const juce::String &style, const char *key,
+                            const char *langkey, const juce::String &fallback);
 
 // A JUCE typeface whose points are em sizes, as the program's fonts were
 // measured: height-to-points is em / (ascender - descender).
@@ -53,6 +59,14 @@ public:
         return inner->getEdgeTableForGlyph(glyph, t, height);
     }
     bool isHinted() const override { return inner->isHinted(); }
+    juce::String getLocalizedFontFamily() const override
+    {
+        return localized_name(getName(), getStyle(), FC_FAMILY, FC_FAMILYLANG, getName());
+    }
+    juce::String getLocalizedFontStyle() const override
+    {
+        return localized_name(getName(), getStyle(), FC_STYLE, FC_STYLELANG, getStyle());
+    }
 
 private:
     juce::Typeface::Ptr inner;
@@ -90,6 +104,69 @@ juce::String text_of(FcPattern *p, const char *key)
     if (p && FcPatternGetString(p, key, 0, &s) == FcResultMatch && s)
         return juce::String::fromUTF8(reinterpret_cast<const char *>(s));
     return {};
+}
+
+// The user's language as fontconfig names languages ("de", "pt-br").
+std::string user_language()
+{
+    for (const char *var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char *v = std::getenv(var);
+        if (!v || !*v || !std::strcmp(v, "C") || !std::strcmp(v, "POSIX"))
+            continue;
+        std::string lang(v, std::strcspn(v, ":.@"));
+        for (char &c : lang)
+            c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return lang;
+    }
+    return {};
+}
+
+// Whether fontconfig's language tag is the user's: the whole tag, or its
+// language alone ("de" for "de-at").
+bool same_language(const std::string &tag, const std::string &user)
+{
+    if (user.empty())
+        return false;
+    std::string lower(tag);
+    for (char &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string base = user.substr(0, user.find('-'));
+    return lower == user || lower == base;
+}
+
+// The face's name for the key in the user's language, else its first name;
+// the fallback when fontconfig holds another family for it.
+juce::String localized_name(const juce::String &family, const juce::String &style, const char *key,
+                            const char *langkey, const juce::String &fallback)
+{
+    FcPattern *found = match(family, style, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN);
+    if (!found)
+        return fallback;
+    bool same_family = false;
+    FcChar8 *s = nullptr;
+    for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &s) == FcResultMatch; ++i)
+        if (juce::String::fromUTF8(reinterpret_cast<const char *>(s)).equalsIgnoreCase(family))
+            same_family = true;
+    juce::String name = fallback;
+    if (same_family) {
+        // A face names itself several ways in one language ("Lato" and
+        // "Lato Thin"): the name asked for stays when it is one of them.
+        const std::string user = user_language();
+        juce::StringArray names, inUserLanguage;
+        FcChar8 *lang = nullptr;
+        for (int i = 0; FcPatternGetString(found, key, i, &s) == FcResultMatch; ++i) {
+            const juce::String n = juce::String::fromUTF8(reinterpret_cast<const char *>(s));
+            names.add(n);
+            if (FcPatternGetString(found, langkey, i, &lang) == FcResultMatch &&
+                same_language(reinterpret_cast<const char *>(lang), user))
+                inUserLanguage.add(n);
+        }
+        const juce::StringArray &pick = inUserLanguage.isEmpty() ? names : inUserLanguage;
+        if (!pick.isEmpty())
+            name = pick.contains(fallback) ? fallback : pick[0];
+    }
+    FcPatternDestroy(found);
+    return name;
 }
 
 bool listed(const juce::String &family)

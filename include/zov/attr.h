@@ -150,6 +150,22 @@ ZOV_API t_atom_long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symb
 ZOV_API t_symbol *object_attr_attr_getsym(void *x, t_symbol *attrname, t_symbol *name);
 /* The attribute's "enumvals" in a new block the caller frees. */
 ZOV_API t_zov_err object_attr_getenumvals(void *x, t_symbol *attrname, long *ac, t_atom **av);
+struct dictionary;
+/* The value as text in a new block the caller frees (null and 0 for no
+   value); with frozen, the frozen value with two decimals. */
+ZOV_API t_zov_err object_attr_gettext(t_object *x, t_symbol *attrname, long *textsize, char **text);
+ZOV_API t_zov_err object_attr_gettext_frozen(t_object *x, t_symbol *attrname, long frozen, long *textsize,
+                                             char **text);
+/* 1 when a touched attribute differs from its class's default in the file
+   "transform-defaults.json" of the search path (or there is none). */
+ZOV_API long object_attr_getdirty(t_object *x, t_symbol *attrname);
+/* The editor an inspector gives the value: its "style", else by type. */
+ZOV_API t_symbol *object_attr_geteditortype(t_object *x, t_symbol *attrname);
+/* At least four atoms, the first four numbers in 0..1. */
+ZOV_API long atoms_could_be_rgba(long ac, t_atom *av);
+/* Sets the attribute from the entry of the pasted dictionary that fits it:
+   the setter's result, -1 when none fitted. */
+ZOV_API long dictionary_applyattributes(struct dictionary *d, t_object *x, t_symbol *attrname);
 ZOV_API t_object *class_attr_attr_get(t_class *c, t_symbol *attrname, t_symbol *name);
 ZOV_API t_zov_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *name, long *ac,
                                              t_atom **av);

@@ -117,12 +117,41 @@ ZOV_API t_atom_long jpatchercontroller_topserialnumber(t_object *x);
 /* Adds a box waiting for its loadbang at the outermost end. */
 ZOV_API void jpatchercontroller_addpendingloadbang(t_object *x, t_object *box);
 
-/* Group edits of box object atoms: 0, or -1 (fewer than two boxes to group or
-   append, boxes touching no group or several). Applied at once. */
+/* Group edits of box references in the first view, each one undoable: 0,
+   or -1 (fewer than two boxes to group or append, boxes touching no group
+   or several). A failed create or append leaves no undo step. */
 ZOV_API long jpatchercontroller_jboxgroup_create(t_object *x, long count, t_atom *boxes);
 ZOV_API long jpatchercontroller_jboxgroup_delete(t_object *x, long count, t_atom *boxes);
 ZOV_API long jpatchercontroller_jboxgroup_append(t_object *x, long count, t_atom *boxes);
 ZOV_API long jpatchercontroller_jboxgroup_remove(t_object *x, long count, t_atom *boxes);
+/* An invocation of the message with the boxes' monikers, or null. */
+ZOV_API t_invocation *jpatchercontroller_jboxgroup_newinvocation(t_object *x, t_symbol *message, long count,
+                                                                 t_atom *boxes);
+/* Records the group's creation into the open transaction: 0, or -1. */
+ZOV_API long jpatchercontroller_jboxgroup_newcreateinvocations(t_object *x, long count, t_atom *boxes);
+
+/* Snapshot edits of a box's snapshot list, undoable; 0. */
+ZOV_API long jpatchercontroller_replacesnapshot(t_object *x, t_object *box, t_symbol *id,
+                                                struct dictionary *container);
+ZOV_API long jpatchercontroller_addsnapshot(t_object *x, t_object *box, struct dictionary *container, long position);
+ZOV_API long jpatchercontroller_deletesnapshot(t_object *x, t_object *box, t_symbol *id, long position);
+ZOV_API long jpatchercontroller_movesnapshot(t_object *x, t_object *box, t_symbol *id, long position);
+ZOV_API long jpatchercontroller_namesnapshot(t_object *x, t_object *box, t_symbol *id, t_symbol *oldname,
+                                             t_symbol *newname);
+ZOV_API long jpatchercontroller_autosavesnapshot(t_object *x, t_object *box, long flag);
+/* Bank edits through the top-level patcher's parameter hub: the hub's
+   result, or -1 (no hub, too many parameter atoms). */
+ZOV_API long jpatchercontroller_parameterbanks_newbank(t_object *x, t_object *box, long index, t_symbol *name,
+                                                       long count, t_atom *params);
+ZOV_API long jpatchercontroller_parameterbanks_editbank(t_object *x, t_object *box, long index, t_symbol *name,
+                                                        long count, t_atom *params);
+ZOV_API long jpatchercontroller_parameterbanks_deletebank(t_object *x, t_object *box, long index);
+/* Mapping edits of the patcher. With carry out 0 the change is recorded
+   but not made (the caller made it). */
+ZOV_API long jpatchercontroller_mapping_state(t_object *x, struct dictionary *d);
+ZOV_API long jpatchercontroller_mapping_update(t_object *x, struct dictionary *before, struct dictionary *after);
+ZOV_API long jpatchercontroller_mapping_create(t_object *x, struct dictionary *mapping, long carryout);
+ZOV_API long jpatchercontroller_mapping_delete(t_object *x, struct dictionary *mapping, long carryout);
 
 /* The crash-recovery log: a plain file name in the recovery folder. */
 ZOV_API void jpatchercontroller_createlogfile(t_object *x);
@@ -210,6 +239,23 @@ ZOV_API long jpatchercontroller_duplicateboxes(t_object *x, long count, t_atom *
 ZOV_API long jpatchercontroller_connectobjects(t_object *x, t_object *src, long outlet, t_object *dst, long inlet,
                                                t_symbol *key);
 ZOV_API long jpatchercontroller_completeconnection(t_object *x, t_object *cord, t_object *box, long index);
+/* Sends "setattr" PREFIX_KEY for every entry of the dictionary; 0. */
+ZOV_API long jpatchercontroller_dictionary_setattr(t_object *x, t_symbol *prefix, struct dictionary *d, long inherit,
+                                                   long count, t_atom *boxes);
+/* The "setparameterattr" edit of the patcher's parameter of that name. */
+ZOV_API long jpatchercontroller_setparameterattr(t_object *x, t_symbol *longname, t_symbol *attrname, long count,
+                                                 t_atom *atoms);
+ZOV_API long jpatchercontroller_applychangesfromboxprototype(t_object *x, t_object *box, t_symbol *name);
+ZOV_API long jpatchercontroller_transformobject(t_object *x, t_object *box, t_symbol *name);
+/* The patcher's style attributes back to what its style supplies; 0. */
+ZOV_API long jpatchercontroller_setpatcherdefaults(t_object *x);
+/* File pastes: 0 in every case (a file not found pastes nothing). */
+ZOV_API long jpatchercontroller_pastefileat(t_object *x, const char *filename, double px, double py);
+ZOV_API long jpatchercontroller_pastefileintoobject(t_object *object, const char *filename);
+ZOV_API long jpatchercontroller_dopastefileat(t_object *x, const char *filename, long wrapgroup, long pathgiven,
+                                              short path, double px, double py);
+/* Non-zero when the attribute's value equals its frozen value. */
+ZOV_API long frozen_comparevalue(t_object *x, t_symbol *attrname);
 ZOV_API t_zov_err jpatchercontroller_setcolorattr(t_object *x, long count, t_atom *boxes, t_symbol *attrname,
                                                   long inherit, const t_jrgba *color);
 

@@ -3,6 +3,7 @@
 // freeing.
 #include "ui/bpatcher/jbpatcher.h"
 
+#include "core/object/interfaces/zovcore_interface.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_internal.h"
@@ -17,6 +18,7 @@
 #include "zov/dispatch.h"
 #include "zov/jboxview.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
@@ -92,6 +94,13 @@ std::string typed_file_name(t_jbpatcher *x, t_dictionary *d)
     return {};
 }
 
+bool undoing(t_jbpatcher *x)
+{
+    t_object *controller = x->box.b_patcher ? jpatcher_get_controller(x->box.b_patcher) : nullptr;
+    t_undomanager *manager = controller ? jpatchercontroller_getundomanager(controller) : nullptr;
+    return manager && undomanager_undoing(manager);
+}
+
 void *jbpatcher_notify(t_jbpatcher *x, t_symbol *s, t_symbol *msg, void *sender, void *data)
 {
     if (!x->ready)
@@ -101,10 +110,14 @@ void *jbpatcher_notify(t_jbpatcher *x, t_symbol *s, t_symbol *msg, void *sender,
         t_object *inside = x->hasPatcher ? x->box.b_firstin : nullptr;
         auto edited = [&] { return inside && object_attr_getlong(inside, JBOX_SYM("editedabstraction")) != 0; };
         if (sender == x && name == JBOX_SYM("name")) {
-            jbpatcher_doreplace(x, x->name, x->embed || edited());
+            // Undoing a rename of an embedded box has put its recorded
+            // contents back already (the undo runs backwards): reloading
+            // the old file would drop them.
+            if (!(x->embed && x->hasPatcher && undoing(x)))
+                jbpatcher_doreplace(x, x->name, x->embed || edited());
         } else if (sender == x && name == JBOX_SYM("args")) {
             if (x->embed || edited())
-                object_error_obtrusive(&x->box.b_ob, "%s", str_tr("args will be updated when patcher is reloaded"));
+                zovcore_object_error_obtrusive(&x->box.b_ob, "%s", str_tr("args will be updated when patcher is reloaded"));
             else
                 jbpatcher_doreplace(x, x->name, 0);
         } else if (sender == x && name == JBOX_SYM("viewvisibility")) {
@@ -447,6 +460,7 @@ void jbpatcher_initclass(void)
     class_addmethod(c, fn_cast<method>(jbpatcher_one), "hideobjecttransforms", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jbpatcher_hittest), "hittest", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jbpatcher_one), "defaultvisibility", ATOM_PRIVATE, 0);
+    jbpatcher_addactions(c);
     jboxview_addmessages(c);
     class_register(_sym_box, c);
     s_class = c;

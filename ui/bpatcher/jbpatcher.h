@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct dictionary;
+struct zovclass;
 
 constexpr long kBpatcherMaxArgs = 256;
 
@@ -47,7 +48,12 @@ void jbpatcher_assignopenrect(t_jbpatcher *x);
 long jbpatcher_stdargs(dictionary *d, t_symbol *name, long argc, t_atom *argv);
 void jbpatcher_pop(t_jbpatcher *x, long ignored);
 void jbpatcher_pupdate(t_jbpatcher *x, t_object *box, t_object *patcher);
+void jbpatcher_replace_withfile(t_jbpatcher *x, t_symbol *name, long argc, t_atom *argv);
 }
+
+// The user's actions: context menu, drops, double click, summary, the
+// moved-file check and the transform into a patcher box.
+void jbpatcher_addactions(zovclass *c);
 
 // The patcher the box holds goes: the views inside it let go first.
 void jbpatcher_clear(t_jbpatcher *x);

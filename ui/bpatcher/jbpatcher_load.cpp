@@ -4,6 +4,7 @@
 #include "ui/bpatcher/jbpatcher.h"
 
 #include "core/path/files/locatefile.h"
+#include "database/zovdb_tag.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher.h"
@@ -15,6 +16,7 @@
 #include "zov/console.h"
 #include "zov/external.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/loader.h"
 #include "zov/object.h"
 #include "zov/path.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -105,6 +108,10 @@ extern "C" {
 
 void *jbpatcher_load(t_jbpatcher *x, const char *name, short path, uint32_t type, long argc, t_atom *argv)
 {
+    // Each file is tagged once per run, by its name without suffix.
+    static std::set<std::string> tagged;
+    if (tagged.insert(without_suffix(name)).second)
+        zovdb_tag(name, "patcher", "bpatcher");
     t_atom padded[10];
     long count = 0;
     argpad(argc, argv, &count, padded);
@@ -118,7 +125,12 @@ void jbpatcher_doreplace(t_jbpatcher *x, t_symbol *name, long recordundo)
     // 1.
     if (x->hasPatcher) {
         object_notify(x, JBOX_SYM("freecontainedview"), nullptr);
-        (void)recordundo; // the kernel's controller keeps no undo
+        t_object *controller = x->box.b_patcher ? jpatcher_get_controller(x->box.b_patcher) : nullptr;
+        if (recordundo && controller && jpatchercontroller_insidetransaction(controller)) {
+            t_atom self;
+            atom_setobj(&self, &x->box.b_ob);
+            jpatchercontroller_saveattr(controller, 0, 1, &self, JBOX_SYM("patcherdictionary"));
+        }
     }
     // 2.
     if (!name || !name->s_name[0] || name == JBOX_SYM("<none>")) {

@@ -13,8 +13,6 @@ void *setattr_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
 void *setpatcherattr_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *removelines_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *completeconnection_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
-/** "boxgroup_create", "boxgroup_delete", "boxgroup_append" and "boxgroup_remove". */
-void add_boxgroup_messages(t_class *c);
 
 // "fixwidth", "alignboxes", "alignboxes_specific", "distribute".
 void register_geometry_messages(t_class *c);

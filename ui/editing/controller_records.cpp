@@ -151,7 +151,32 @@ t_ptr_uint key_attr(t_invocation *i)
 {
     if (i->count < 1)
         return 0;
-    return reinterpret_cast<t_ptr_uint>(atom_getsym(i->atoms)) + reinterpret_cast<t_ptr_uint>(attr_box(i, s_key_patcher));
+    t_object *box = i->box ? i->box : attr_box(i, s_key_patcher);
+    return reinterpret_cast<t_ptr_uint>(atom_getsym(i->atoms)) + reinterpret_cast<t_ptr_uint>(box);
+}
+
+// The invocation already recorded for this attribute of this box, found as
+// undoable_command_add_invocation would find it; a drag asks at every step.
+t_invocation *recorded_attr(t_jpatchercontroller *x, t_invocation_list *list, t_symbol *name, t_object *box)
+{
+    if (!list->index)
+        return nullptr;
+    auto it = list->index->find(reinterpret_cast<t_ptr_uint>(name) + reinterpret_cast<t_ptr_uint>(box));
+    if (it == list->index->end())
+        return nullptr;
+    t_invocation *i = it->second;
+    if (i->message != sym_of("setattr") || i->count <= 3 || atom_getsym(i->atoms) != name
+        || i->count - atom_getlong(i->atoms + 2) != 4)
+        return nullptr;
+    return (i->box ? i->box == box : attr_box(i, x->patcher) == box) ? i : nullptr;
+}
+
+bool holds_objects(long ac, const t_atom *av)
+{
+    for (long k = 0; k < ac; ++k)
+        if (atom_gettype(av + k) == ATOM_OBJECT)
+            return true;
+    return false;
 }
 
 long match_patcherattr(t_invocation *stored, t_invocation *added)
@@ -238,10 +263,19 @@ void *setattr_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
         jpatchercontroller_begintransaction(&x->ob, "setattr");
         jpatchercontroller_saveattr(&x->ob, 0, nrefs, refs, name);
     }
+    // Undo and redo show what they change; a replayed log does not.
+    const bool show = !record && !x->manager->replaying && x->view;
     for (long i = 0; i < nrefs; ++i) {
         t_object *box = resolve(x, refs + i);
         if (!box)
             continue;
+        if (show) {
+            const auto &views = editing_view_services_get();
+            if (object_classname(box) == sym_of("jpatchline"))
+                views.patcherview_addlinestoselection(x->view, 1, refs + i);
+            else
+                views.patcherview_addboxestoselection(x->view, 1, refs + i);
+        }
         object_attr_setvalueof_ext(box, name, n, av + 3);
         if (inherit != -1)
             object_attr_setinherited(box, name, inherit, inherit == 1);
@@ -387,12 +421,30 @@ long jpatchercontroller_saveattr(t_object *controller, long which, long count, t
     t_invocation_list *list = x ? chosen_list(x, which) : nullptr;
     if (!list || count <= 0 || !boxes || !attrname)
         return -1;
+    const bool undo = list == x->open->undolist;
     for (long i = 0; i < count; ++i) {
         t_object *box = resolve(x, boxes + i);
+        if (!box)
+            continue;
+        // The undo list keeps its first value: a later one is not even read.
+        t_invocation *found = recorded_attr(x, list, attrname, box);
+        if (undo && found)
+            continue;
         long ac = 0;
         t_atom *av = nullptr;
-        if (!box || object_attr_getvalueof_ext(box, attrname, &ac, &av) != ERR_NONE)
+        if (object_attr_getvalueof_ext(box, attrname, &ac, &av) != ERR_NONE)
             continue;
+        // The do list takes the last value: plain atoms of the same count
+        // are written over the recorded ones.
+        if (found && found->count == ac + 4 && !holds_objects(found->count - 4, found->atoms + 3)
+            && !holds_objects(ac, av)) {
+            for (long k = 0; k < ac; ++k)
+                found->atoms[3 + k] = av[k];
+            atom_setlong(found->atoms + 1,
+                         object_attr_isstyleattr(box, attrname) ? object_attr_getinherited(box, attrname) : -1);
+            sysmem_freeptr(av);
+            continue;
+        }
         long n = 0;
         t_atom *copy = nullptr;
         if (ac > 0 && cloneatoms(ac, av, &n, &copy) != ERR_NONE)
@@ -407,10 +459,10 @@ long jpatchercontroller_saveattr(t_object *controller, long which, long count, t
         sysmem_freeptr(copy);
         atom_setobj(&atoms.back(), jpatcher_monikerforobject(x->patcher, box));
         s_key_patcher = x->patcher;
-        undoable_command_add_invocation(x->open, list, 1,
-                                        invocation_new(&x->ob, gensym("setattr"), static_cast<long>(atoms.size()),
-                                                       atoms.data()),
-                                        match_attr, key_attr);
+        t_invocation *inv = invocation_new(&x->ob, gensym("setattr"), static_cast<long>(atoms.size()), atoms.data());
+        if (inv)
+            inv->box = box;
+        undoable_command_add_invocation(x->open, list, 1, inv, match_attr, key_attr);
     }
     return 0;
 }

@@ -19,7 +19,19 @@ long no_preference(const char *)
     return 0;
 }
 
-const editing_services k_kernel{no_label, no_label, never_restoring, no_preference};
+void no_history(t_symbol *, const char *, std::vector<history_match> &) {}
+
+void no_history_add(t_symbol *, t_symbol *, t_symbol *, t_symbol *) {}
+
+t_jsurface *no_icon(t_symbol *)
+{
+    return nullptr;
+}
+
+void no_collection(t_symbol *, t_symbol *, t_symbol *, const char *) {}
+
+const editing_services k_kernel{no_label,   no_label,       never_restoring, no_preference,
+                                no_history, no_history_add, no_icon,         no_collection};
 editing_services s_services = k_kernel;
 
 void no_context(t_object *) {}
@@ -40,6 +52,14 @@ void editing_services_set(const editing_services *services)
         s_services.restoring = never_restoring;
     if (!s_services.preference)
         s_services.preference = no_preference;
+    if (!s_services.history_search)
+        s_services.history_search = no_history;
+    if (!s_services.history_add)
+        s_services.history_add = no_history_add;
+    if (!s_services.filekind_icon)
+        s_services.filekind_icon = no_icon;
+    if (!s_services.collection_addtext)
+        s_services.collection_addtext = no_collection;
 }
 
 const editing_services &editing_services_get()

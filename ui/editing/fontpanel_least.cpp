@@ -11,6 +11,9 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
+// The drawing library answers it; kernel-only programs leave it out.
+#pragma weak jfont_isfixedwidth
+
 namespace {
 
 t_class *s_class = nullptr;
@@ -80,7 +83,7 @@ extern "C" __attribute__((weak)) t_dictionary *fontpanel_getrecent(long fixedwid
     t_symbol **keys = nullptr;
     dictionary_getkeys_ordered(recent, &count, &keys);
     for (long i = 0; i < count; ++i)
-        if (jfont_isfixedwidth(keys[i]->s_name))
+        if (jfont_isfixedwidth && jfont_isfixedwidth(keys[i]->s_name))
             dictionary_appendlong(s_fixedRecent, keys[i], 1);
     dictionary_freekeys(recent, count, keys);
     return s_fixedRecent;

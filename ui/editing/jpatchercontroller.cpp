@@ -1,8 +1,10 @@
 // The editing controller of one patcher: transactions, their names, undo
 // and redo from the editor, and the loadbangs held back during edits.
+#include "ui/editing/attributes/attribute_edits.h"
 #include "ui/editing/controller_messages.h"
 #include "ui/editing/controller_objects.h"
 #include "ui/editing/controller_testing.h"
+#include "ui/editing/paramedits/paramedits.h"
 #include "ui/editing/editing_services.h"
 #include "ui/editing/undo_records.h"
 
@@ -266,10 +268,6 @@ void register_messages(t_class *c)
     class_addmethod(c, fn_cast<method>(undo_method), "undo", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(redo_method), "redo", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(restoreundofromdictionary), "restoreundofromdictionary", ATOM_PRIVATE, 0);
-    // Later stages fill these in; until then defaults, dependencies,
-    // snapshots, banks, groups and mappings are taken and ignored.
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *, long, t_object **) {}), "setdefaults",
-                    ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(moveboxes_message), "moveboxes", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(sizeboxes_message), "sizeboxes", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(zov_editing::setboxrect_message), "setboxrect", ATOM_VARARGS, 0);
@@ -287,21 +285,12 @@ void register_messages(t_class *c)
     zov_editing::register_createobject_message(c);
     zov_editing::register_line_messages(c);
     zov_editing::register_connectobjects_method(c);
-    add_list_messages(c, {"hide", "show", "ignoreclick", "respondtoclick", "addtopresentation",
-                          "removefrompresentation"});
-    class_addmethod(c, fn_cast<method>(zov_editing::setattr_message), "setattr", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(zov_editing::setpatcherattr_message), "setpatcherattr", ATOM_VARARGS, 0);
-    add_list_messages(c, {"setglobalattr", "setparameterattr"});
+    zov_editing::register_attribute_messages(c);
     add_list_messages(c, {"adddependency", "setdependency", "removedependency", "restoredependencies"});
-    add_list_messages(c, {"replacesnapshot", "addsnapshot", "deletesnapshot", "movesnapshot", "namesnapshot",
-                          "autosavesnapshot", "parameterbanks_newbank", "parameterbanks_deletebank",
-                          "parameterbanks_editbank", "mapping_state", "mapping_update", "mapping_delete",
-                          "mapping_create"});
-    zov_editing::add_boxgroup_messages(c);
-    add_list_messages(c, {"applygrid"});
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *) -> void * { return nullptr; }), "pastedictobjat",
-                    ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(+[](t_jpatchercontroller *, long) {}), "reverttosaved", ATOM_PRIVATE, 0);
+    zov_editing::register_snapshot_messages(c);
+    zov_editing::register_bank_messages(c);
+    zov_editing::register_mapping_messages(c);
+    zov_editing::register_group_messages(c);
     // Asked by the parameter records.
     class_addmethod(c, fn_cast<method>(gettransactionname), "gettransactionname", ATOM_PRIVATE, 0);
     class_addattr(c, attribute_new("undoing", _sym_long, ATTR_FLAG_NO_USER_SET, fn_cast<method>(counter_get<true>),

@@ -1,180 +1,239 @@
 #include "ui/fontpanel/font_panel_component.h"
 
-#include "graphics/draw/jgraphics_juce.h"
-#include "zov/atom.h"
+#include "ui/fontpanel/font_panel_colors.h"
 #include "zov/attr.h"
+#include "zov/jgraphics.h"
 #include "zov/symbol.h"
+#include "zov/systemfont.h"
 
-struct FontPanelComponent::names_model : juce::ListBoxModel {
-    names_model(FontPanelComponent &o, bool f) : owner(o), families(f) {}
-    const juce::StringArray &names() const { return families ? owner.familyNames : owner.styleNames; }
-    int getNumRows() override { return names().size(); }
-    void paintListBoxItem(int row, juce::Graphics &g, int width, int height, bool selected) override
-    {
-        if (selected)
-            g.fillAll(juce::Colours::lightblue);
-        g.setColour(juce::Colours::black);
-        g.drawText(names()[row], 4, 0, width - 8, height, juce::Justification::centredLeft);
-    }
-    void listBoxItemClicked(int row, const juce::MouseEvent &) override
-    {
-        if (families)
-            owner.chooseFamily(row);
-        else
-            owner.chooseStyle(row);
-    }
-    FontPanelComponent &owner;
-    bool families;
-};
+#include <cstdio>
+#include <iterator>
 
 namespace {
 
-// Fixed width: every glyph as wide as the next; tested on two that differ
-// in proportional faces.
-bool is_fixed_width(const juce::String &family)
+// The font map's typeface of the face: named as the program names fonts,
+// the family and its style ("Lato Heavy").
+juce::Typeface::Ptr typeface_of(const juce::String &family, const juce::String &style)
 {
-    // Glyph positions, not string widths: the font map guards only the
-    // first against a face whose fallback lacks the characters.
-    juce::Font f(family, 12.0f, juce::Font::plain);
-    juce::Array<int> glyphs;
-    juce::Array<float> xs;
-    f.getGlyphPositions("iW", glyphs, xs);
-    return xs.size() >= 3 && std::abs((xs[1] - xs[0]) - (xs[2] - xs[1])) < 0.01f;
+    juce::Font f(style.isEmpty() ? family : family + " " + style, 12.0f, juce::Font::plain);
+    return f.getTypefacePtr();
+}
+
+juce::String localized_family(const juce::String &family)
+{
+    juce::Typeface::Ptr t = typeface_of(family, {});
+    return t ? t->getLocalizedFontFamily() : family;
+}
+
+const char *const k_sizes[] = {"9", "10", "11", "12", "13", "14", "18", "24", "36", "48", "64", "72", "96", "144", "288"};
+
+t_object *app_object()
+{
+    return static_cast<t_object *>(gensym("zov")->s_thing);
 }
 
 }
 
 FontPanelComponent::FontPanelComponent()
-    : familyModel(std::make_unique<names_model>(*this, true)), styleModel(std::make_unique<names_model>(*this, false))
 {
-    familyList.setModel(familyModel.get());
-    styleList.setModel(styleModel.get());
-    sizeSlider.setRange(1, 128, 1);
-    sizeSlider.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
-    sizeSlider.addListener(this);
-    addAndMakeVisible(familyList);
-    addAndMakeVisible(styleList);
-    addAndMakeVisible(sizeSlider);
-    addAndMakeVisible(sizeLabel);
-    fillFamilies();
+    // 2.
+    panelFont = juce::Font(juce::String::fromUTF8(systemfontname()), 14.0f, juce::Font::plain);
+    // 3.
+    populateTypefaceNamesArrays();
+    // 4.
+    familyModel = std::make_unique<StringArrayListBoxModel>(familyList, allFamilies, panelFont, localized_family);
+    typefaceModel = std::make_unique<StringArrayListBoxModel>(typefaceList, juce::StringArray(), panelFont,
+                                                              StringArrayListBoxModel::NullTranslator);
+    sizeModel = std::make_unique<StringArrayListBoxModel>(sizeList, juce::StringArray(k_sizes, static_cast<int>(std::size(k_sizes))), panelFont,
+                                                          StringArrayListBoxModel::NullTranslator);
+    familyModel->addListener(this);
+    typefaceModel->addListener(this);
+    sizeModel->addListener(this);
+    // 5.
+    for (juce::Label *l : {&familyLabel, &typefaceLabel, &sizeLabel})
+        l->setFont(panelFont.boldened());
     initColors();
-    setSize(360, 260);
+    // 6.
+    sizeField.setFont(panelFont);
+    sizeField.setEditable(true, false, false);
+    sizeField.setJustificationType(juce::Justification::centred);
+    sizeField.setLookAndFeel(&FontPanelColorProvider::get().lookAndFeel());
+    sizeField.addListener(this);
+    sizeSlider.addListener(this);
+    // 7.
+    for (juce::Component *c : std::initializer_list<juce::Component *>{&familyLabel, &familyList, &typefaceLabel,
+                                                                        &typefaceList, &sizeLabel, &sizeField,
+                                                                        &sizeList, &sizeSlider})
+        addAndMakeVisible(c);
+    // 8.
+    layout.setItemLayout(0, 100, 2000, -0.5);
+    layout.setItemLayout(1, 50, 150, 150);
+    layout.setItemLayout(2, 40, 100, 100);
+    setSize(400, 300);
 }
 
 FontPanelComponent::~FontPanelComponent()
 {
-    familyList.setModel(nullptr);
-    styleList.setModel(nullptr);
+    familyModel->removeListener(this);
+    typefaceModel->removeListener(this);
+    sizeModel->removeListener(this);
+    sizeSlider.removeListener(this);
+    sizeField.removeListener(this);
+    sizeField.setLookAndFeel(nullptr);
+    sizeSlider.setLookAndFeel(nullptr);
+    // The models let go of their lists, which go before them.
+    familyModel.reset();
+    typefaceModel.reset();
+    sizeModel.reset();
 }
 
-juce::String FontPanelComponent::size_text(double s)
+void FontPanelComponent::populateTypefaceNamesArrays()
 {
-    if (s <= 0)
-        return {};
-    juce::String text(s, 1);
-    return text.endsWith(".0") ? text.dropLastCharacters(2) : text;
-}
-
-void FontPanelComponent::fillFamilies()
-{
-    familyNames.clear();
-    for (const juce::String &name : juce::Font::findAllTypefaceNames())
-        if (!fixedOnly || is_fixed_width(name))
-            familyNames.add(name);
-    familyList.updateContent();
-    familyList.selectRow(familyNames.indexOf(family), true, true);
-}
-
-void FontPanelComponent::fillStyles()
-{
-    styleNames = family.isEmpty() ? juce::StringArray() : juce::Font::findAllTypefaceStyles(family);
-    styleList.updateContent();
-}
-
-void FontPanelComponent::handleFontChange(const juce::String &newFamily, const juce::String &newStyle, bool applyIt,
-                                          double newSize)
-{
-    if (newFamily != family) {
-        family = newFamily;
-        familyList.selectRow(familyNames.indexOf(family), true, true);
-        fillStyles();
-    }
-    style = newStyle;
-    styleList.selectRow(styleNames.indexOf(style), true, true);
-    if (newSize != size) {
-        size = newSize;
-        sizeSlider.setValue(newSize > 0 ? newSize : 1, juce::dontSendNotification);
-        sizeLabel.setText(size_text(newSize), juce::dontSendNotification);
-    }
-    if (applyIt)
-        apply();
-}
-
-void FontPanelComponent::setSelection(const juce::String &newFamily, const juce::String &newStyle, double newSize)
-{
-    handleFontChange(newFamily, newStyle, false, newSize);
+    allFamilies = juce::Font::findAllTypefaceNames();
+    fixedWidthFamilies.clear();
+    for (const juce::String &family : allFamilies)
+        if (jfont_isfixedwidth(family.toRawUTF8()))
+            fixedWidthFamilies.add(family);
 }
 
 void FontPanelComponent::setFixedWidthOnly(bool only)
 {
-    if (only == fixedOnly)
+    if (only == fixedWidthOnlyFlag)
         return;
-    fixedOnly = only;
-    fillFamilies();
+    fixedWidthOnlyFlag = only;
+    SuppressedSelection hold(*familyModel);
+    familyModel->setItems(only ? fixedWidthFamilies : allFamilies, StringArrayListBoxModel::NullTranslator);
+    familyList.updateContent();
+    familyList.repaint();
+}
+
+juce::String FontPanelComponent::size_text(float size)
+{
+    if (size <= 0)
+        return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(size));
+    juce::String text(buf);
+    return text.endsWith(".0") ? text.dropLastCharacters(2) : text;
+}
+
+void FontPanelComponent::handleFontChange(const juce::String &family, const juce::String &typeface, float size,
+                                          bool notify)
+{
+    // 1.
+    if (family != currentFamily) {
+        SuppressedSelection hold(*typefaceModel);
+        typefaceModel->setItems(juce::Font::findAllTypefaceStyles(family), [family](const juce::String &style) {
+            juce::Typeface::Ptr t = typeface_of(family, style);
+            return t ? t->getLocalizedFontStyle() : style;
+        });
+        typefaceList.updateContent();
+        typefaceList.repaint();
+        {
+            SuppressedSelection holdFamily(*familyModel);
+            familyModel->selectItem(family);
+        }
+        typefaceModel->selectItem(typeface);
+        currentFamily = family;
+    }
+    // 2.
+    if (typeface != currentTypeface) {
+        currentTypeface = typeface;
+        SuppressedSelection hold(*typefaceModel);
+        typefaceModel->selectItem(typeface);
+    }
+    // 3.
+    if (size != currentSize) {
+        sizeSlider.setValue(size, juce::dontSendNotification);
+        const juce::String text = size_text(size);
+        sizeField.setText(text, juce::dontSendNotification);
+        SuppressedSelection hold(*sizeModel);
+        sizeModel->selectItem(text);
+        currentSize = size;
+    }
+    // 4.
+    if (!notify)
+        return;
+    t_object *app = app_object();
+    if (!app)
+        return;
+    if (currentFamily.isNotEmpty()) {
+        const juce::String name = currentTypeface.equalsIgnoreCase("Regular") ? currentFamily
+                                                                              : currentFamily + " " + currentTypeface;
+        object_attr_setsym(app, gensym("fontpanelfontname"), gensym(name.toRawUTF8()));
+    }
+    if (currentSize > 0)
+        object_attr_setfloat(app, gensym("fontpanelfontsize"), currentSize);
 }
 
 void FontPanelComponent::initColors()
 {
-    juce::Colour on, off;
-    jcolor_getjucecolors(gensym("toolbar_background_active"), on, off);
-    background = on;
+    FontPanelColorProvider &colours = FontPanelColorProvider::get();
+    for (juce::Label *l : {&familyLabel, &typefaceLabel, &sizeLabel, &sizeField}) {
+        l->setColour(juce::Label::textColourId, colours.text);
+        l->setColour(juce::Label::backgroundColourId, colours.labelBackground);
+    }
+    sizeField.setColour(juce::Label::textWhenEditingColourId, colours.text);
+    for (FontPanelListBox *list : {&familyList, &typefaceList, &sizeList}) {
+        list->setColour(juce::ListBox::backgroundColourId, colours.background);
+        list->setColour(juce::ListBox::outlineColourId, colours.background);
+    }
     repaint();
 }
 
-void FontPanelComponent::chooseFamily(int row)
+void FontPanelComponent::onIemSelected(StringArrayListBoxModel *model, const juce::String &item)
 {
-    if (row >= 0 && row < familyNames.size()) {
-        const juce::String name = familyNames[row];
-        handleFontChange(name, style, false, size);
-        handleFontChange(name, styleNames.contains(style) ? style : styleNames[0], true, size);
-    }
-}
-
-void FontPanelComponent::chooseStyle(int row)
-{
-    if (row >= 0 && row < styleNames.size())
-        handleFontChange(family, styleNames[row], true, size);
+    if (model == familyModel.get())
+        handleFontChange(item, currentTypeface, currentSize, true);
+    else if (model == typefaceModel.get())
+        handleFontChange(currentFamily, item, currentSize, true);
+    else if (model == sizeModel.get())
+        handleFontChange(currentFamily, currentTypeface, item.getFloatValue(), true);
 }
 
 void FontPanelComponent::sliderValueChanged(juce::Slider *)
 {
-    handleFontChange(family, style, true, sizeSlider.getValue());
+    const auto value = static_cast<float>(sizeSlider.getValue());
+    if (value != currentSize)
+        handleFontChange(currentFamily, currentTypeface, value, true);
 }
 
-// The choice goes to the application object, which hands it to the targets.
-void FontPanelComponent::apply()
+void FontPanelComponent::labelTextChanged(juce::Label *)
 {
-    t_object *zov = reinterpret_cast<t_object *>(gensym("zov")->s_thing);
-    if (!zov)
-        return;
-    juce::String name = style.isEmpty() || style == "Regular" ? family : family + " " + style;
-    object_attr_setsym(zov, gensym("fontpanelfontname"), gensym(name.toRawUTF8()));
-    object_attr_setfloat(zov, gensym("fontpanelfontsize"), size);
+    handleFontChange(currentFamily, currentTypeface, sizeField.getText().getFloatValue(), true);
+}
+
+void FontPanelComponent::editorShown(juce::Label *, juce::TextEditor &editor)
+{
+    FontPanelColorProvider &colours = FontPanelColorProvider::get();
+    editor.setColour(juce::TextEditor::highlightColourId, colours.selection);
+    editor.setColour(juce::TextEditor::focusedOutlineColourId, colours.selection);
+    editor.setColour(juce::TextEditor::highlightedTextColourId, colours.text);
+    editor.setColour(juce::CaretComponent::caretColourId, colours.text);
+    editor.setJustification(juce::Justification::centred);
 }
 
 void FontPanelComponent::resized()
 {
-    auto area = getLocalBounds().reduced(4);
-    auto bottom = area.removeFromBottom(24);
-    sizeLabel.setBounds(bottom.removeFromRight(50));
-    sizeSlider.setBounds(bottom);
-    area.removeFromBottom(4);
-    familyList.setBounds(area.removeFromLeft(area.getWidth() * 3 / 5));
-    area.removeFromLeft(4);
-    styleList.setBounds(area);
+    const int w = getWidth(), h = getHeight();
+    // 1.
+    juce::Component *columns[] = {&familyList, &typefaceList, &sizeList};
+    layout.layOutComponents(columns, 3, 0, 26, w, h - 26, false, true);
+    // 2.
+    juce::Label *labels[] = {&familyLabel, &typefaceLabel, &sizeLabel};
+    for (int i = 0; i < 3; ++i)
+        labels[i]->setBounds(columns[i]->getX() + 4, 0, columns[i]->getWidth(), 26);
+    // 3.
+    const juce::Rectangle<int> b = sizeList.getBounds();
+    const int f = juce::jmin(b.getHeight(), 26);
+    const int m = juce::jmin(b.getWidth(), 40);
+    sizeField.setBounds(b.getX(), b.getY(), b.getWidth(), f);
+    sizeSlider.setBounds(b.getX() + b.getWidth() - m + 10, b.getY() + f + 10, juce::jmax(m - 20, 0),
+                         juce::jmax(b.getHeight() - f - 20, 0));
+    sizeList.setBounds(b.getX(), b.getY() + f, b.getWidth() - m, b.getHeight() - f);
 }
 
 void FontPanelComponent::paint(juce::Graphics &g)
 {
-    g.fillAll(background);
+    g.fillAll(FontPanelColorProvider::get().background);
 }

@@ -1,52 +1,69 @@
-// The font panel's component: lists of the installed font families and of
-// the chosen family's styles, a size slider and the size as text.
+// The font panel's component: the installed font families (or the
+// fixed-width ones), the chosen family's typefaces and the sizes, with a
+// size field and slider. Each choice is published on the application
+// object as "fontpanelfontname" and "fontpanelfontsize".
 #pragma once
+
+#include "ui/fontpanel/font_panel_lists.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class FontPanelComponent : public juce::Component, private juce::Slider::Listener {
+#include <memory>
+
+class FontPanelComponent : public juce::Component,
+                           public StringArrayListBoxModel::Listener,
+                           public juce::Slider::Listener,
+                           public juce::Label::Listener {
 public:
     FontPanelComponent();
     ~FontPanelComponent() override;
 
-    // Shows the font; only with apply does it reach the panel's targets.
-    void handleFontChange(const juce::String &family, const juce::String &style, bool apply, double size);
-    void setSelection(const juce::String &family, const juce::String &style, double size);
+    void populateTypefaceNamesArrays();
     void setFixedWidthOnly(bool only);
+    // Shows the font; with notify it is published as the user's choice.
+    void handleFontChange(const juce::String &family, const juce::String &typeface, float size, bool notify);
     void initColors();
+
+    void onIemSelected(StringArrayListBoxModel *model, const juce::String &item) override;
+    void sliderValueChanged(juce::Slider *slider) override;
+    void labelTextChanged(juce::Label *label) override;
+    void editorShown(juce::Label *label, juce::TextEditor &editor) override;
 
     void resized() override;
     void paint(juce::Graphics &g) override;
 
-    // What the lists and the size show (tests, and the lists' models).
-    const juce::StringArray &families() const { return familyNames; }
-    const juce::StringArray &styles() const { return styleNames; }
-    juce::String selectedFamily() const { return family; }
-    juce::String selectedStyle() const { return style; }
-    juce::String sizeText() const { return sizeLabel.getText(); }
-    double sliderSize() const { return sizeSlider.getValue(); }
-    bool fixedWidthOnly() const { return fixedOnly; }
-    // A user's choice in a list: shown and applied.
-    void chooseFamily(int row);
-    void chooseStyle(int row);
+    // What the panel shows (tests).
+    const juce::StringArray &families() const { return familyModel->getItems(); }
+    const juce::StringArray &typefaces() const { return typefaceModel->getItems(); }
+    juce::String shownFamily(int row) const { return familyModel->shownText(row); }
+    juce::String shownTypeface(int row) const { return typefaceModel->shownText(row); }
+    juce::String selectedFamily() const { return currentFamily; }
+    juce::String selectedTypeface() const { return currentTypeface; }
+    juce::String sizeText() const { return sizeField.getText(); }
+    bool fixedWidthOnly() const { return fixedWidthOnlyFlag; }
+    FontPanelListBox &familyListBox() { return familyList; }
+    FontPanelListBox &typefaceListBox() { return typefaceList; }
+    FontPanelListBox &sizeListBox() { return sizeList; }
+    FontPanelSlider &slider() { return sizeSlider; }
+    juce::Label &sizeEditor() { return sizeField; }
 
-    // The size as shown: one decimal without a trailing ".0", empty for 0 or less.
-    static juce::String size_text(double size);
+    // The size as shown: "%.1f" without a trailing ".0", empty for 0 or less.
+    static juce::String size_text(float size);
 
 private:
-    struct names_model;
-    void sliderValueChanged(juce::Slider *s) override;
-    void fillFamilies();
-    void fillStyles();
-    void apply();
-
-    juce::StringArray familyNames, styleNames;
-    juce::String family, style;
-    double size = 0;
-    bool fixedOnly = false;
-    std::unique_ptr<names_model> familyModel, styleModel;
-    juce::ListBox familyList, styleList;
-    juce::Slider sizeSlider;
-    juce::Label sizeLabel;
-    juce::Colour background;
+    std::unique_ptr<StringArrayListBoxModel> familyModel, typefaceModel, sizeModel;
+    bool fixedWidthOnlyFlag = false;
+    juce::StringArray allFamilies, fixedWidthFamilies;
+    juce::StretchableLayoutManager layout;
+    juce::Font panelFont;
+    juce::Label familyLabel{{}, "Family"};
+    FontPanelListBox familyList;
+    juce::Label typefaceLabel{{}, "Typeface"};
+    FontPanelListBox typefaceList;
+    juce::Label sizeLabel{{}, "Size"};
+    juce::Label sizeField;
+    FontPanelListBox sizeList;
+    FontPanelSlider sizeSlider;
+    juce::String currentFamily, currentTypeface;
+    float currentSize = 0;
 };

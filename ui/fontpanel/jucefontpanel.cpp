@@ -3,6 +3,7 @@
 #include "app/platform/cocoa_utils_panels.h"
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
+#include "ui/fontpanel/font_panel_colors.h"
 #include "ui/fontpanel/font_panel_component.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -145,6 +146,7 @@ void panel_notify(t_jucefontpanel *x, t_symbol *, t_symbol *msg, void *sender, v
     if (static_cast<t_symbol *>(object_method(data, _sym_getname)) != gensym("colortheme"))
         return;
     if (x->component) {
+        FontPanelColorProvider::get().initColors();
         x->component->initColors();
         x->component->repaint();
     }
@@ -238,7 +240,7 @@ void jucefontpanel_setselection(t_symbol *fontname, t_symbol *, long fixedwidtho
     const juce::String shownFamily = (mixed & 1) || !family ? juce::String() : juce::String(family->s_name);
     const juce::String shownStyle = (mixed & 2) || !style ? juce::String() : juce::String(style->s_name);
     x->component->setFixedWidthOnly(fixedwidthonly != 0);
-    x->component->setSelection(shownFamily, shownStyle, (mixed & 4) ? 0 : size);
+    x->component->handleFontChange(shownFamily, shownStyle, (mixed & 4) ? 0.0f : static_cast<float>(size), false);
 }
 
 void jucefontpanel_register(void)

@@ -1,6 +1,7 @@
 // The object box: construction from a box dictionary, adoption of the
 // hosted object and freeing.
 #include "ui/newobj/jnewobj.h"
+#include "ui/newobj/completion.h"
 #include "ui/newobj/substitute.h"
 #include "ui/newobj/typed_textfield.h"
 
@@ -429,6 +430,7 @@ void jnewobj_initclass(void)
     class_addmethod(c, fn_cast<method>(cansubstitute), "cansubstitute", ATOM_PRIVATE, 0);
     for (const char *name : {"preset", "setimage", "getimage"})
         class_addmethod(c, fn_cast<method>(jnewobj_donothing), name, ATOM_PRIVATE, 0);
+    jnewobj_completion_addmethods(c);
     class_register(_sym_box, c);
     class_alias(c, gensym("newex"));
     s_jnewobj_class = c;

@@ -3,6 +3,7 @@
 // text into.
 #include "ui/newobj/substitute.h"
 
+#include "database/zovdb_search.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -340,6 +341,7 @@ void fakeobject_register(t_symbol *name, const char *package, const char *tags)
     if (!name)
         return;
     tables().pseudo_objects[name] = {package ? package : "", tags ? tags : ""};
+    zovdb_fakeobject_add(name, package, tags);
 }
 
 long fakeobject_lookup(t_symbol *name, const char **package, const char **tags)

@@ -30,8 +30,8 @@ ZOV_API long cansubstitute(t_jbox *box, t_symbol **name, t_dictionary **definiti
 // mfi set, a class that has the attribute "mfi" is told the typed name.
 ZOV_API void substitute(t_jbox *box, t_atombuf *text, t_atombuf **result, long mfi);
 
-// The package database's pseudo-objects, kept here until the database
-// takes them: the last package and tags registered for a name.
+// The package database's pseudo-objects: the last package and tags
+// registered for a name, also entered in the database.
 ZOV_API void fakeobject_register(t_symbol *name, const char *package, const char *tags);
 // 1 with the registered package and tags (valid until the next
 // registration of the name), 0 for a name never registered.

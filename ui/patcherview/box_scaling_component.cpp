@@ -135,10 +135,18 @@ int BoxScalingComponent::sizingModeForPosition(float x, float y) const
     const auto in = [&](double left, double top) { return px >= left && px < left + s && py >= top && py < top + s; };
     const double xs[] = {-h, W / 2 - h, W - h, W - h, W - h, std::round(W / 2) - h, -h, -h};
     const double ys[] = {-h, -h, -h, std::round(H / 2) - h, H - h, H - h, H - h, H / 2 - h};
-    for (int m = 0; m < 8; ++m)
+    for (int m = 0; wantsRectangles && m < 8; ++m)
         if (in(xs[m], ys[m]))
             return m;
-    return getLocalBounds().contains(juce::roundToInt(x), juce::roundToInt(y)) ? 8 : 9;
+    return allowMove && getLocalBounds().contains(juce::roundToInt(x), juce::roundToInt(y)) ? 8 : 9;
+}
+
+void BoxScalingComponent::setWantsRectangles(bool on)
+{
+    if (on == wantsRectangles)
+        return;
+    wantsRectangles = on;
+    repaint();
 }
 
 bool BoxScalingComponent::hitTest(int x, int y)
@@ -275,14 +283,14 @@ void BoxScalingComponent::paint(juce::Graphics &g, const juce::AffineTransform &
     t_jrgba bg{1, 1, 1, 1};
     if (owner && owner->patcher)
         jpatcher_get_editing_bgcolor(owner->patcher, &bg);
-    g.setColour(juce_color_from_jrgba(&bg).contrasting(0.75f).withAlpha(0.75f));
+    g.setColour(customColour ? *customColour : juce_color_from_jrgba(&bg).contrasting(0.75f).withAlpha(0.75f));
     const float o = static_cast<float>(inset - 0.5);
     const float W = static_cast<float>(span.width), H = static_cast<float>(span.height), h = handleSize / 2;
     const bool hidden = dragging && getParentComponent() == (owner ? owner->getHideWhenDraggingLayer() : nullptr);
     const float xs[] = {-h, W / 2 - h, W - h, W - h, W - h, std::round(W / 2) - h, -h, -h};
     const float ys[] = {-h, -h, -h, std::round(H / 2) - h, H - h, H - h, H - h, H / 2 - h};
     juce::Path path;
-    for (int m = 0; m < 8; ++m)
+    for (int m = 0; wantsRectangles && m < 8; ++m)
         if (!hidden || m == activeMode)
             path.addRectangle(o + xs[m], o + ys[m], handleSize, handleSize);
     if (!hidden)

@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 class PatcherComponent;
@@ -23,11 +24,19 @@ public:
     ~BoxScalingComponent() override;
 
     int getScaleMode() const noexcept { return scaleMode; }
+    /** The eight handles: drawn and taken by the mouse while on. */
+    void setWantsRectangles(bool on);
+    bool getWantsRectangles() const noexcept { return wantsRectangles; }
+    /** The inside of the frame moves the boxes while on. */
+    void setAllowMoveSizingMode(bool on) noexcept { allowMove = on; }
+    /** The frame's colour instead of the editing background's contrast. */
+    void setCustomColour(juce::Colour c) noexcept { customColour = c; }
     /** Takes the boxes again, with their span and the cords between them. */
     void updateBoxes(std::vector<t_object *> boxes);
     /** The span of the boxes now. */
     void updateLayout();
-    /** 0 … 7 a handle (top-left, clockwise), 8 inside, 9 nothing; component pixels. */
+    /** 0 … 7 a handle (top-left, clockwise), 8 inside, 9 nothing; component
+        pixels. Without rectangles no handle, without moving no inside. */
     int sizingModeForPosition(float x, float y) const;
     t_rect getSpan() const noexcept { return span; }
 
@@ -55,4 +64,7 @@ private:
     static constexpr float handleSize = 6;
     bool dragging = false;
     int activeMode = 9;
+    bool wantsRectangles = true;
+    bool allowMove = true;
+    std::optional<juce::Colour> customColour;
 };

@@ -426,7 +426,7 @@ void JPopupHolderComponent::show(bool makeModal)
     int flags = juce::ComponentPeer::windowIsTemporary;
     if (ignorekeypresses)
         flags |= juce::ComponentPeer::windowIgnoresKeyPresses;
-    addToDesktop(flags);
+    inactiveHiding = zov_popup::addToDesktopHidingWhenInactive(*this, flags);
     // Above the owner's window: the window manager's transient link.
     if (follower && follower->getFollowed())
         if (auto *ownerPeer = follower->getFollowed()->getPeer())
@@ -453,6 +453,7 @@ void JPopupHolderComponent::hide()
     if (heldview)
         object_attr_setlong(heldview, gensym("visible"), 0);
     follower.reset();
+    inactiveHiding.reset();
     if (isCurrentlyModal(false))
         exitModalState(0);
     setVisible(false);

@@ -3,6 +3,7 @@
 // button, following the owner's window, modal if asked.
 #pragma once
 
+#include "ui/popupholder/inactive_hiding.h"
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -114,6 +115,7 @@ private:
     juce::Component::SafePointer<juce::Component> content;
     juce::Component::SafePointer<juce::Component> contentComponent; // mouse events heard
     std::unique_ptr<WindowFollower> follower;
+    std::unique_ptr<zov_popup::InactiveHiding> inactiveHiding;
     juce::Point<int> dragStart;
     std::unique_ptr<juce::Component> clickScreen;
 };

@@ -11,6 +11,7 @@
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/patcherview/box_component.h"
 #include "ui/patcherview/patcher_component.h"
+#include "ui/textfield/completion_popup.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
 #include "zov/atom.h"
@@ -22,6 +23,12 @@
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -74,6 +81,22 @@ const char *field_text(t_object *textfield)
     return text ? text : "";
 }
 
+// The object that answers the completion queries of the box, or null.
+t_object *completer_of(BoxComponent *box)
+{
+    t_object *b = box ? box->getObject() : nullptr;
+    t_object *completer = nullptr;
+    if (b && zgetfn(b, S("autocompletion")))
+        object_method(b, S("autocompletion"), &completer);
+    return completer;
+}
+
+// The caret as a byte offset into the editor's text in UTF-8.
+long caret_bytes(const juce::TextEditor &editor)
+{
+    return static_cast<long>(editor.getText().substring(0, editor.getCaretPosition()).getNumBytesAsUTF8());
+}
+
 juce::Colour colour_of(const t_jrgba &c)
 {
     return juce::Colour::fromFloatRGBA(float(c.red), float(c.green), float(c.blue), float(c.alpha));
@@ -91,6 +114,8 @@ TextfieldTextEditor::~TextfieldTextEditor()
 
 bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
 {
+    if (owner && owner->completionKeyPressed(key))
+        return true;
     juce::Component::SafePointer<TextfieldTextEditor> alive(this);
     // The box's own class: an object box's object is the one it hosts.
     t_symbol *cls = box ? object_classname(box->getObject()) : nullptr;
@@ -190,6 +215,7 @@ TextfieldComponent::TextfieldComponent(BoxComponent *b, t_object *tf)
 
 TextfieldComponent::~TextfieldComponent()
 {
+    completion.reset();
     if (editor)
         editor->removeListener(this);
     editor.reset();
@@ -288,6 +314,7 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *key)
 
 void TextfieldComponent::endEdit()
 {
+    completion.reset();
     if (editor) {
         editor->removeListener(this);
         editor.reset();
@@ -349,7 +376,89 @@ void TextfieldComponent::textEditorTextChangedSync()
     textChanged = true;
     if (box)
         box->textfieldComponentNotifyTextChanged(editor->getText().toRawUTF8());
-    (void)alive;
+    if (alive && !choosing)
+        updateCompletion();
+}
+
+void TextfieldComponent::updateCompletion()
+{
+    t_object *completer = completer_of(box);
+    PatcherComponent *pc = owner_of(box);
+    if (!editor || !completer || !pc) {
+        hideCompletion();
+        return;
+    }
+    const std::string text = editor->getText().toStdString();
+    const char *start = nullptr;
+    const auto mode = reinterpret_cast<std::intptr_t>(object_method(
+        completer, S("tokenmode"), const_cast<char *>(text.c_str()), reinterpret_cast<void *>(caret_bytes(*editor)),
+        &start));
+    // The class name: the word from the first character.
+    const std::string word = start ? std::string(start, std::strcspn(start, " ")) : std::string();
+    std::vector<CompletionPopup::Item> items;
+    if (mode == 0) {
+        items = CompletionPopup::collect(completer, word.c_str());
+    } else if (mode == 1) {
+        items = CompletionPopup::argumentHints(completer, gensym(word.c_str()));
+    } else {
+        // The attributes that begin as the "@" word at the caret does, if it is one.
+        const std::string before = text.substr(0, static_cast<size_t>(caret_bytes(*editor)));
+        const size_t space = before.rfind(' ');
+        const std::string at = space == std::string::npos ? before : before.substr(space + 1);
+        if (!at.empty() && at.front() == '@')
+            items = CompletionPopup::attributeHints(completer, gensym(word.c_str()), at.c_str() + 1);
+    }
+    if (items.empty()) {
+        hideCompletion();
+        return;
+    }
+    if (!completion)
+        completion = std::make_unique<CompletionPopup>([this](t_symbol *name) { chooseCompletion(name); });
+    if (completion->getParentComponent() != pc)
+        pc->addChildComponent(*completion);
+    const int rows = static_cast<int>(std::min<size_t>(items.size(), 10));
+    const juce::Rectangle<int> under = pc->getLocalArea(box, box->getLocalBounds());
+    completion->setItems(std::move(items));
+    completion->setBounds(under.getX(), under.getBottom(), std::max(under.getWidth(), 240),
+                          rows * CompletionPopup::rowHeight() + 2);
+    completion->setVisible(true);
+    completion->toFront(false);
+}
+
+void TextfieldComponent::hideCompletion()
+{
+    if (completion)
+        completion->setVisible(false);
+}
+
+bool TextfieldComponent::completionKeyPressed(const juce::KeyPress &key)
+{
+    return editor && completion && completion->isVisible() && completion->keyPressed(key);
+}
+
+void TextfieldComponent::chooseCompletion(t_symbol *name)
+{
+    t_object *completer = completer_of(box);
+    if (!editor || !completer || !name)
+        return;
+    const std::string text = editor->getText().toStdString();
+    char *made = nullptr;
+    long selstart = 0, selend = 0;
+    object_method(completer, S("replacenametext"), name, const_cast<char *>(text.c_str()),
+                  reinterpret_cast<void *>(caret_bytes(*editor)), &made, &selstart, &selend);
+    hideCompletion();
+    if (!made)
+        return;
+    const juce::String chosen = juce::String::fromUTF8(made);
+    const int caret = juce::String::fromUTF8(made, static_cast<int>(selstart)).length();
+    sysmem_freeptr(made);
+    juce::Component::SafePointer<TextfieldComponent> alive(this);
+    choosing = true;
+    editor->setText(chosen, false);
+    editor->setCaretPosition(caret);
+    textEditorTextChangedSync();
+    if (alive)
+        choosing = false;
 }
 
 void TextfieldComponent::resized()

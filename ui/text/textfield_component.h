@@ -1,6 +1,7 @@
 // The text area of a box that has a text field: it paints the field's text
 // in the box's font and text colour within the field's margins, and edits it
-// in place in a text editor that fills it (no completion list).
+// in place in a text editor that fills it, with the box's completions listed
+// under it while a class name is typed.
 #pragma once
 
 #include "ui/toolbar/zoomable_component.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 class BoxComponent;
+class CompletionPopup;
 class TextfieldComponent;
 
 // The editor over a box's text while it is edited.
@@ -42,8 +44,14 @@ public:
     void beginEdit(const juce::KeyPress *key = nullptr);
     /** Ends editing and hands the text to the box's object. */
     void endEdit();
-    /** A key reached the editor (the completion list would take it). */
+    /** A key reached the editor after it changed the text or the caret. */
     void editorKeyPressed(const juce::KeyPress &) {}
+    /** The completion list takes the key while it shows (moving, choosing, closing). */
+    bool completionKeyPressed(const juce::KeyPress &key);
+    /** The completion list while it exists (shown or not), else null. */
+    CompletionPopup *getCompletionPopup() const noexcept { return completion.get(); }
+    /** Puts the chosen name in place of the typed one, the caret after it. */
+    void chooseCompletion(t_symbol *name);
     /** A press inside the editor (the completion list would take it). */
     void editorMouseDown() {}
     bool canCutOrCopy() const;
@@ -68,10 +76,14 @@ public:
 
 private:
     void applyOptionsAndFont();
+    void updateCompletion();
+    void hideCompletion();
     BoxComponent *box;   // not owned
     std::unique_ptr<TextfieldTextEditor> editor;
+    std::unique_ptr<CompletionPopup> completion;
     t_object *textfield; // not owned
     bool updating = false, textChanged = false;
+    bool choosing = false; // a chosen completion is going in
     bool undoableEntry = false;
     bool beganWithClick = false;
 };

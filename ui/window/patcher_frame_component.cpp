@@ -14,6 +14,9 @@
 
 namespace {
 
+// The find bar's strip over the patcher area.
+constexpr int kFindBarHeight = 28;
+
 using Container = PatcherFrameBarContainerComponent;
 using Edge = Container::Edge;
 using Mode = Container::Mode;
@@ -49,6 +52,8 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : ownerView(view)
         *slot = std::make_unique<PatcherToolbarComponent>(position);
         focusContainer->addChildComponent(slot->get());
     }
+    findComponent = std::make_unique<FindComponent>();
+    focusContainer->addChildComponent(*findComponent);
     saveByName = std::make_unique<SaveByNameComponent>(*this);
     infoBar = std::make_unique<PatcherFrameInfoComponent>(*this);
 
@@ -187,6 +192,16 @@ int PatcherFrameComponent::bottomBar() const
     return bottomContainer->showsBar() ? bottomContainer->getHeight() : 0;
 }
 
+void PatcherFrameComponent::setFindVisible(bool show, bool selectAllVisible)
+{
+    findVisible = show;
+    if (show)
+        findSelectAllVisible = selectAllVisible;
+    findComponent->setVisible(show);
+    if (show)
+        findComponent->toFront(false);
+}
+
 void PatcherFrameComponent::layout(int drawerWidth)
 {
     (void)drawerWidth; // the drawer's width, once a drawer shows
@@ -203,6 +218,7 @@ void PatcherFrameComponent::layout(int drawerWidth)
     const juce::Rectangle<int> content(L + LB, T + TB, AW - LB - RB, H);
     if (juce::Component *c = getContent())
         c->setBounds(content);
+    findComponent->setBounds(content.withHeight(std::min(content.getHeight(), kFindBarHeight)));
 
     const int fullWidth = L + LB + content.getWidth() + RB + R;
     bottomToolbar->setBounds(0, content.getBottom() + BB, fullWidth, bottomToolbar->getHeight());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/toolbar/patcher_toolbar_component.h"
+#include "ui/window/find_component.h"
 #include "ui/window/patcher_frame_parts.h"
 
 #include "zov/types.h"
@@ -46,32 +47,20 @@ public:
     /** The toolbar item carrying the command, null when none. */
     juce::Component *getToolbarItemForCommand(t_symbol *command) const;
 
-    // Bars and the drawer: their states are kept; nothing slides in yet.
-    void setFindVisible(bool show, bool selectAllVisible = false) noexcept
-    {
-        find.visible = show;
-        if (show)
-            find.selectAllVisible = selectAllVisible;
-    }
-    bool isFindVisible() const noexcept { return find.visible; }
-    /** What the find bar holds. Its flags start with every kind of match on. */
-    struct FindState {
-        bool visible = false;
-        bool selectAllVisible = true;
-        bool enabled = false;
-        t_object *master = nullptr; // not owned
-        unsigned long flags = 0xffff;
-        juce::String text, result1, result2;
-    };
-    const FindState &getFindState() const noexcept { return find; }
-    void setFindMaster(t_object *master) noexcept { find.master = master; }
-    juce::String getFindText() const { return find.text; }
-    void setFindText(const juce::String &text) { find.text = text; }
-    unsigned long getFindFlags() const noexcept { return find.flags; }
-    void setFindFlags(unsigned long flags) noexcept { find.flags = flags; }
-    void setFindResult1Text(const juce::String &text) { find.result1 = text; }
-    void setFindResult2Text(const juce::String &text) { find.result2 = text; }
-    void setFindEnablement(bool enabled) noexcept { find.enabled = enabled; }
+    // Bars and the drawer: their states are kept; nothing slides in yet. The
+    // find bar lies over the top of the patcher area while it shows.
+    void setFindVisible(bool show, bool selectAllVisible = false);
+    bool isFindVisible() const noexcept { return findVisible; }
+    bool isFindSelectAllVisible() const noexcept { return findSelectAllVisible; }
+    FindComponent &getFindComponent() const noexcept { return *findComponent; }
+    void setFindMaster(t_object *master) noexcept { findComponent->setFindMaster(master); }
+    juce::String getFindText() const { return findComponent->getFindText(); }
+    void setFindText(const juce::String &text) { findComponent->setFindText(text); }
+    unsigned long getFindFlags() const noexcept { return findComponent->getFindFlags(); }
+    void setFindFlags(unsigned long flags) noexcept { findComponent->setFindFlags(flags); }
+    void setFindResult1Text(const juce::String &text) { findComponent->setFindResult1Text(text); }
+    void setFindResult2Text(const juce::String &text) { findComponent->setFindResult2Text(text); }
+    void setFindEnablement(bool enabled) { findComponent->setFindEnablement(enabled); }
     void setFormatPaletteVisible(bool show) noexcept { formatPaletteVisible = show; }
     bool isFormatPaletteVisible() const noexcept { return formatPaletteVisible; }
     void setTransportBarVisible(bool show) noexcept { transportBarVisible = show; }
@@ -131,7 +120,9 @@ private:
     bool kioskState = false;
     bool toolbarModeChanged = false;
     bool needsFirstLayout = true;
-    FindState find;
+    std::unique_ptr<FindComponent> findComponent;
+    bool findVisible = false;
+    bool findSelectAllVisible = true;
     bool formatPaletteVisible = false;
     bool transportBarVisible = false;
     bool browserBarVisible = false;

@@ -8,6 +8,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include <string>
@@ -309,6 +310,42 @@ TEST_F(font_test, select_jfont_copies_the_font)
     jgraphics_set_underline(c.g, 1);
     EXPECT_TRUE(c.g->state->font.font.isUnderlined());
     jfont_destroy(f);
+}
+
+}
+
+namespace {
+
+// The font map's typefaces name themselves as fontconfig names the face in
+// the user's language, else as the face calls itself.
+TEST_F(font_test, typefaces_name_themselves_in_the_users_language)
+{
+    const char *saved = std::getenv("LANGUAGE");
+    const std::string before = saved ? saved : "";
+    const struct {
+        const char *language, *family, *style, *shown_family, *shown_style;
+    } cases[] = {
+        {"en", "Lato", "Bold", "Lato", "Bold"},
+        {"de_DE", "Lato", "Italic", "Lato", "Italic"},
+        {"en", "DejaVu Sans", "Book", "DejaVu Sans", "Book"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + c.language);
+        setenv("LANGUAGE", c.language, 1);
+        juce::Font f(c.family, 12.0f, juce::Font::plain);
+        if (*c.style)
+            f.setTypefaceStyle(c.style);
+        juce::Typeface::Ptr t = zov_draw::typeface_for_font(f);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getLocalizedFontFamily(), juce::String(c.shown_family));
+        if (*c.style) {
+            EXPECT_EQ(t->getLocalizedFontStyle(), juce::String(c.shown_style));
+        }
+    }
+    if (saved)
+        setenv("LANGUAGE", before.c_str(), 1);
+    else
+        unsetenv("LANGUAGE");
 }
 
 }

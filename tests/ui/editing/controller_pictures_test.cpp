@@ -78,4 +78,25 @@ TEST_F(controller_pictures_test, a_duplicate_is_selected_in_place_of_its_source)
     jpatchercontroller_setpatcherview(controller, nullptr);
 }
 
+TEST_F(controller_pictures_test, hiding_snapping_to_the_grid_and_undo_show_in_the_view)
+{
+    t_object *a = box("vdt_box", "22.5 7 52 20");
+    t_object *b = box("vdt_box", "100 50 40 20");
+    // Locked: a hidden box is gone from the view.
+    t_object *v = view(true, 240, 120);
+    pump();
+    expect_matches_golden(snapshot(v), folder(), "attredit_before");
+    edit("hide", {}, {b});
+    expect_matches_golden(snapshot(v), folder(), "attredit_hidden");
+    t_atom grid[4] = {sym("patching_rect"), {}, {}, {}};
+    atom_setfloat(grid + 1, 15);
+    atom_setfloat(grid + 2, 15);
+    atom_setlong(grid + 3, 1);
+    edit("applygrid", {grid, grid + 4}, {a});
+    expect_matches_golden(snapshot(v), folder(), "attredit_grid");
+    jpatchercontroller_undo(jpatcher_get_controller(patcher.patcher()));
+    pump();
+    expect_matches_golden(snapshot(v), folder(), "attredit_undone");
+}
+
 }

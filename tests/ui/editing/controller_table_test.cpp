@@ -5,6 +5,7 @@
 #include "app/interfaces/interfaces.h"
 #include "core/object/interfaces/jpatchercontroller_interface.h"
 #include "zov/attr.h"
+#include "zov/dictionary.h"
 
 namespace {
 
@@ -34,6 +35,24 @@ TEST_F(controller_table_test, the_transaction_slots_call_the_controller)
     table->jpatchercontroller_wrapper_begin(controller(), gensym("mapping_create_wrapper"));
     EXPECT_FALSE(table->jpatchercontroller_insidetransaction(controller()));
     object_attr_setlong(controller(), gensym("undoing"), 0);
+}
+
+TEST_F(controller_table_test, the_snapshot_and_mapping_slots_make_undo_steps)
+{
+    interface_jpatchercontroller *table = zovapp_jpatchercontroller_table();
+    t_object *b = box_at(10, 10);
+    object_addattr_parse(b, "autosavesnapshot", gensym("long"), 0, "0");
+    table->jpatchercontroller_autosavesnapshot(controller(), b, 1);
+    EXPECT_EQ(object_attr_getlong(b, gensym("autosavesnapshot")), 1);
+    EXPECT_EQ(object_method(controller(), gensym("topundocategory")), gensym("snapshotlist"));
+    jpatchercontroller_undo(controller());
+    EXPECT_EQ(object_attr_getlong(b, gensym("autosavesnapshot")), 0);
+    // A mapping the caller already removed: recorded, not removed again.
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("srctype"), gensym("midi"));
+    EXPECT_EQ(table->jpatchercontroller_mapping_delete(controller(), d, 0), 0);
+    EXPECT_EQ(object_method(controller(), gensym("topundocategory")), gensym("parameter_map"));
+    object_free(d);
 }
 
 }

@@ -52,7 +52,7 @@ TEST_F(FontPanel, one_shared_panel_made_by_the_first_call_and_prepared_by_showin
     jucefontpanel_show(0);
     FontPanelComponent *c = zov_fontpanel::component();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(floats(panel, "windowrect"), (std::vector<double>{100, 100, 360, 260}));
+    EXPECT_EQ(floats(panel, "windowrect"), (std::vector<double>{100, 100, 400, 300}));
     t_symbol *title = object_attr_getsym(panel, gensym("title"));
     EXPECT_STREQ(title->s_name, "Fonts");
     EXPECT_NE(object_attr_setsym(panel, gensym("title"), gensym("Other")), 0);

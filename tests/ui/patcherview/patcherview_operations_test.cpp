@@ -234,14 +234,14 @@ TEST_F(patcherview_operations_test, the_find_bar_follows_the_lock)
     PatcherFrameComponent *f = v->patcherframe;
     patcherview_find(v);
     EXPECT_TRUE(f->isFindVisible());
-    EXPECT_EQ(f->getFindState().master, &v->ob);
+    EXPECT_EQ(f->getFindComponent().getFindMaster(), &v->ob);
     // Locked without a find master: the bar closes, and unlocking reopens it.
     patcherview_setlocked(v, 1);
     EXPECT_EQ(v->locked, 1);
     EXPECT_FALSE(f->isFindVisible());
     patcherview_setlocked(v, 0);
     EXPECT_TRUE(f->isFindVisible());
-    EXPECT_EQ(f->getFindState().master, &v->ob);
+    EXPECT_EQ(f->getFindComponent().getFindMaster(), &v->ob);
     // Locked, find asks a find master for its bar; there is none, so nothing opens.
     f->setFindVisible(false);
     v->findshownunlocked = 0;
@@ -265,15 +265,15 @@ TEST_F(patcherview_operations_test, find_shows_the_counts_with_the_singular_word
     for (const row &r : rows) {
         f->setFindText(r.text);
         patcherview_findqfn(v);
-        EXPECT_EQ(f->getFindState().result1.toStdString(), r.first) << r.text;
-        EXPECT_EQ(f->getFindState().enabled, std::string(r.first) != "0 matches") << r.text;
-        EXPECT_TRUE(f->getFindState().result2.isEmpty());
+        EXPECT_EQ(f->getFindComponent().getFindResult1Text().toStdString(), r.first) << r.text;
+        EXPECT_EQ(f->getFindComponent().getFindEnablement(), std::string(r.first) != "0 matches") << r.text;
+        EXPECT_TRUE(f->getFindComponent().getFindResult2Text().isEmpty());
     }
     // Locked, the search does not run.
     patcherview_setlocked(v, 1);
     f->setFindText("print");
     patcherview_findqfn(v);
-    EXPECT_EQ(f->getFindState().result1.toStdString(), "0 matches");
+    EXPECT_EQ(f->getFindComponent().getFindResult1Text().toStdString(), "0 matches");
     object_free(v);
 }
 
@@ -311,15 +311,15 @@ TEST_F(patcherview_operations_test, find_counts_the_matches_of_subpatchers)
     for (const row &r : rows) {
         f->setFindText(r.text);
         patcherview_findqfn(v);
-        EXPECT_EQ(f->getFindState().result1.toStdString(), r.first) << r.text;
-        EXPECT_EQ(f->getFindState().result2.toStdString(), r.second) << r.text;
+        EXPECT_EQ(f->getFindComponent().getFindResult1Text().toStdString(), r.first) << r.text;
+        EXPECT_EQ(f->getFindComponent().getFindResult2Text().toStdString(), r.second) << r.text;
     }
     // A match in the deeper subpatcher too: two subpatchers have matches.
     newobject_sprintf(deeper, "@zovclass newobj @text \"metro 9\" @patching_rect 10 10 60 20");
     f->setFindText("metro");
     patcherview_findqfn(v);
-    EXPECT_EQ(f->getFindState().result1.toStdString(), "1 match");
-    EXPECT_EQ(f->getFindState().result2.toStdString(), "(2 subpatchers have matches)");
+    EXPECT_EQ(f->getFindComponent().getFindResult1Text().toStdString(), "1 match");
+    EXPECT_EQ(f->getFindComponent().getFindResult2Text().toStdString(), "(2 subpatchers have matches)");
     object_free(v);
 }
 

@@ -158,6 +158,38 @@ TEST_F(patcher_frame_component, the_first_paint_lays_out_once_more_and_a_resized
     EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
 }
 
+TEST_F(patcher_frame_component, the_find_bar_lies_over_the_patcher_area_while_shown_and_keeps_its_state)
+{
+    PatcherFrameComponent &f = make(true, "patchereditor");
+    FindComponent &find = f.getFindComponent();
+    EXPECT_FALSE(find.isVisible());
+    EXPECT_EQ(f.getFindFlags(), 0xffffUL);
+    EXPECT_FALSE(find.getFindEnablement());
+
+    f.setFindVisible(true, true);
+    f.layout(0);
+    EXPECT_TRUE(find.isVisible());
+    EXPECT_TRUE(f.isFindSelectAllVisible());
+    EXPECT_EQ(find.getBounds(), patcher.getBounds().withHeight(28));
+    // The patcher area keeps its room.
+    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
+    // Hiding keeps the select-all choice of the last showing.
+    f.setFindVisible(false, false);
+    EXPECT_FALSE(find.isVisible());
+    EXPECT_TRUE(f.isFindSelectAllVisible());
+
+    f.setFindText("metro");
+    f.setFindFlags(3);
+    f.setFindResult1Text("2 matches");
+    f.setFindResult2Text("(1 in a subpatcher)");
+    f.setFindEnablement(true);
+    EXPECT_EQ(f.getFindText(), "metro");
+    EXPECT_EQ(f.getFindFlags(), 3UL);
+    EXPECT_EQ(find.getFindResult1Text(), "2 matches");
+    EXPECT_EQ(find.getFindResult2Text(), "(1 in a subpatcher)");
+    EXPECT_TRUE(find.getFindEnablement());
+}
+
 TEST_F(patcher_frame_component, bar_and_drawer_requests_are_kept)
 {
     PatcherFrameComponent &f = make(true, "patchereditor");

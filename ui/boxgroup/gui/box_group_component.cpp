@@ -25,14 +25,24 @@ const bool s_registered = [] {
     return true;
 }();
 
+std::vector<t_object *> objects_of(long count, t_atom *boxes)
+{
+    std::vector<t_object *> out;
+    for (long i = 0; boxes && i < count; ++i)
+        if (auto *o = static_cast<t_object *>(atom_getobj(boxes + i)))
+            out.push_back(o);
+    return out;
+}
+
 }
 
 BoxGroupComponent::BoxGroupComponent(PatcherComponent *o, t_jboxgroup *g, long count, t_atom *b)
-    : ZoomableComponent(o ? o->getZoomController() : nullptr), owner(o), view(o ? o->patcherView : nullptr), group(g)
+    : BoxScalingComponent(o, BoxScalingComponent::scaleSpace, objects_of(count, b), false), owner(o),
+      view(o ? o->patcherView : nullptr), group(g)
 {
-    setInterceptsMouseClicks(false, false);
-    setWantsKeyboardFocus(false);
-    updateBoxes(count, b);
+    // Not selected: no handles, and the inside passes clicks to the members.
+    setWantsRectangles(false);
+    setAllowMoveSizingMode(false);
     if (owner)
         owner->updateSelectedBoxesForView();
 }
@@ -49,21 +59,15 @@ t_object *BoxGroupComponent::patcherView() const
     return view;
 }
 
-void BoxGroupComponent::updateSpan()
-{
-    t_rect r{};
-    t_object *patcher = owner ? owner->patcher : nullptr;
-    if (patcher && !boxes.empty())
-        jpatcher_boxspan(patcher, view, static_cast<long>(boxes.size()), boxes.data(), &r);
-    span = {r.x, r.y, r.width, r.height};
-}
-
 void BoxGroupComponent::updateBoxes(long count, t_atom *b)
 {
-    boxes.assign(b, b + (b && count > 0 ? count : 0));
-    updateSpan();
-    if (getParentComponent())
-        updateComponentBounds();
+    BoxScalingComponent::updateBoxes(objects_of(count, b));
+}
+
+juce::Rectangle<double> BoxGroupComponent::getSpan() const noexcept
+{
+    const t_rect r = BoxScalingComponent::getSpan();
+    return {r.x, r.y, r.width, r.height};
 }
 
 void BoxGroupComponent::show(bool on)
@@ -85,14 +89,14 @@ void BoxGroupComponent::setSelected(bool on)
     if (owner) {
         if (on) {
             // No selection of single members inside a group yet: a selected group shows its handles.
-            wantsRectangles = true;
+            setWantsRectangles(true);
             if (juce::Component *layer = owner->getHideWhenDraggingLayer()) {
                 const bool visible = isVisible();
                 layer->addChildComponent(this);
                 setVisible(visible || !patcherview_get_locked(view));
             }
         } else {
-            wantsRectangles = false;
+            setWantsRectangles(false);
             if (juce::Component *layer = owner->getToolsLayer()) {
                 const bool visible = isVisible();
                 layer->addChildComponent(this);
@@ -124,31 +128,8 @@ juce::Colour BoxGroupComponent::getOutlineColour() const
     return base.contrasting(0.75f).withAlpha(selected ? 0.75f : 0.25f);
 }
 
-juce::Rectangle<double> BoxGroupComponent::getTargetBoundsCanvasRelative() const
-{
-    return span.expanded(inset);
-}
-
 void BoxGroupComponent::paint(juce::Graphics &g, const juce::AffineTransform &t)
 {
-    const float zoom = controller ? static_cast<float>(controller->getZoom()) : 1.0f;
-    const float o = static_cast<float>(inset) - 0.5f;
-    const float w = static_cast<float>(span.getWidth()), h = static_cast<float>(span.getHeight());
-    const juce::AffineTransform at = juce::AffineTransform::translation(o, o).followedBy(t);
-    g.setColour(getOutlineColour());
-    if (wantsRectangles) {
-        const float s = static_cast<float>(handleSize), hs = s / 2;
-        const float hx = static_cast<float>(std::round(w / 2)), hy = static_cast<float>(std::round(h / 2));
-        const juce::Point<float> corners[] = {{-hs, -hs},         {w / 2 - hs, -hs}, {w - hs, -hs},
-                                              {w - hs, hy - hs},  {w - hs, h - hs},  {hx - hs, h - hs},
-                                              {-hs, h - hs},      {-hs, h / 2 - hs}};
-        for (const auto &c : corners) {
-            juce::Path p;
-            p.addRectangle(c.x, c.y, s, s);
-            g.strokePath(p, juce::PathStrokeType(zoom), at);
-        }
-    }
-    juce::Path frame;
-    frame.addRectangle(0, 0, w, h);
-    g.strokePath(frame, juce::PathStrokeType(zoom), at);
+    setCustomColour(getOutlineColour());
+    BoxScalingComponent::paint(g, t);
 }

@@ -1,10 +1,11 @@
 // The outline of a box group in one patcher view: a frame around the span
 // of the members, drawn in the editing background's contrast, stronger
-// while the view's selection meets the group.
+// while the view's selection meets the group, when its handles scale the
+// members' places (their sizes with command).
 #pragma once
 
 #include "ui/boxgroup/boxgroup_target.h"
-#include "ui/toolbar/zoomable_component.h"
+#include "ui/patcherview/box_scaling_component.h"
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,14 +14,10 @@
 
 class PatcherComponent;
 
-class BoxGroupComponent : public ZoomableComponent, public BoxGroupTarget {
+class BoxGroupComponent : public BoxScalingComponent, public BoxGroupTarget {
 public:
     BoxGroupComponent(PatcherComponent *owner, t_jboxgroup *group, long count, t_atom *boxes);
     ~BoxGroupComponent() override;
-
-    /** Margin between the bounds and the span, and the side of a handle, in canvas units. */
-    static constexpr double inset = 6.0;
-    static constexpr double handleSize = 6.0;
 
     t_object *patcherView() const override;
     void updateBoxes(long count, t_atom *boxes) override;
@@ -31,22 +28,15 @@ public:
     void repaint() override { juce::Component::repaint(); }
 
     /** The members' span in canvas coordinates. */
-    juce::Rectangle<double> getSpan() const noexcept { return span; }
-    bool getWantsRectangles() const noexcept { return wantsRectangles; }
+    juce::Rectangle<double> getSpan() const noexcept;
     juce::Colour getOutlineColour() const;
 
-    juce::Rectangle<double> getTargetBoundsCanvasRelative() const override;
-    using ZoomableComponent::paint;
+    using BoxScalingComponent::paint;
     void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
 
 private:
-    void updateSpan();
-
     juce::Component::SafePointer<PatcherComponent> owner;
     t_object *view;        // not owned
     t_jboxgroup *group;    // not owned: the group owns this
-    std::vector<t_atom> boxes;
-    juce::Rectangle<double> span;
     bool selected = false;
-    bool wantsRectangles = false;
 };

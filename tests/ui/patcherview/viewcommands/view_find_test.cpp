@@ -115,7 +115,7 @@ TEST_F(view_find_test, done_closes_the_bar_of_the_current_lock_state)
     object_method(&v->ob, gensym("getfindflags"), &flags);
     EXPECT_EQ(flags, 5u);
     object_method(&v->ob, gensym("setfindresult2text"), const_cast<char *>("(1 in a subpatcher)"));
-    EXPECT_EQ(f->getFindState().result2.toStdString(), "(1 in a subpatcher)");
+    EXPECT_EQ(f->getFindComponent().getFindResult2Text().toStdString(), "(1 in a subpatcher)");
     object_free(v);
 }
 

@@ -1,0 +1,206 @@
+// Putting attributes back to what styles and classes supply, dictionary
+// values, and the prototype and transform edits that wait for their
+// modules.
+#include "ui/editing/attributes/attribute_edits.h"
+#include "ui/editing/controller_messages.h"
+#include "ui/editing/controller_util.h"
+#include "ui/editing/undo_records.h"
+
+#include "core/object/messages/dispatch.h"
+#include "core/object/classes/attr_args.h"
+#include "core/object/classes/object_attr.h"
+#include "patcher/styles/style_attr.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/dictionary.h"
+#include "zov/objectlist.h"
+#include "zov/sysmem.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using zov_editing::result_of;
+
+struct atoms_read {
+    long ac = 0;
+    t_atom *av = nullptr;
+    ~atoms_read() { sysmem_freeptr(av); }
+};
+
+void send_setattr(t_jpatchercontroller *x, t_symbol *name, long inherit, long n, t_atom *value, t_atom *ref)
+{
+    std::vector<t_atom> atoms(static_cast<size_t>(4 + n));
+    atom_setsym(atoms.data(), name);
+    atom_setlong(&atoms[1], inherit);
+    atom_setlong(&atoms[2], n);
+    for (long i = 0; i < n; ++i)
+        atoms[static_cast<size_t>(3 + i)] = value[i];
+    atoms.back() = *ref;
+    zov_editing::setattr_message(x, gensym("setattr"), static_cast<long>(atoms.size()), atoms.data());
+}
+
+t_symbol *display_style(t_object *box, t_symbol *name)
+{
+    t_symbol *s = object_attr_attr_getsym(box, name, gensym("style"));
+    return s ? s : gensym("");
+}
+
+// The class default of an attribute that no style supplies; empty for none.
+void default_value(t_object *box, t_symbol *name, atoms_read &out)
+{
+    if (object_attr_attr_getvalueof(box, name, gensym("default"), &out.ac, &out.av) != ERR_NONE || out.ac == 0) {
+        sysmem_freeptr(out.av);
+        out = {};
+        object_attr_attr_getvalueof(box, name, gensym("defaultname"), &out.ac, &out.av);
+    }
+    t_symbol *dynamic = object_attr_attr_getsym(box, name, gensym("dynamiccolor_default"));
+    if (dynamic && *dynamic->s_name && out.ac >= 4) {
+        auto *six = static_cast<t_atom *>(sysmem_newptr(6 * sizeof(t_atom)));
+        for (int i = 0; i < 4; ++i)
+            six[i] = out.av[i];
+        atom_setsym(six + 4, dynamic);
+        atom_setlong(six + 5, 1);
+        sysmem_freeptr(out.av);
+        out.av = six;
+        out.ac = 6;
+    }
+}
+
+void reset_box(t_jpatchercontroller *x, t_atom *ref, t_object *box, bool keepstyle, bool colorsonly)
+{
+    t_symbol *style = gensym("style"), *parentstyle = gensym("parentstyle"), *rgba = gensym("rgba");
+    if (!keepstyle && object_attr_get(box, style)) {
+        t_atom empty;
+        atom_setsym(&empty, gensym(""));
+        send_setattr(x, style, 0, 1, &empty, ref);
+        send_setattr(x, parentstyle, 0, 1, &empty, ref);
+    }
+    long count = 0;
+    t_symbol **names = nullptr;
+    object_attr_getnames(box, &count, &names);
+    for (long i = 0; i < count; ++i) {
+        t_symbol *name = names[i];
+        if (name == style || name == parentstyle)
+            continue;
+        const bool colour = display_style(box, name) == rgba;
+        atoms_read value;
+        if (object_attr_isstyleattr(box, name)) {
+            if (colorsonly && !colour)
+                continue;
+            object_attr_getvalueof(box, name, &value.ac, &value.av);
+            if (value.ac > 0)
+                send_setattr(x, name, 1, value.ac, value.av, ref);
+            continue;
+        }
+        if (object_attr_jboxattr(box, name) || !object_attr_hasdefault(box, name))
+            continue;
+        if ((colorsonly && !colour) || !object_attr_getdirty(box, name))
+            continue;
+        default_value(box, name, value);
+        if (value.ac > 0)
+            send_setattr(x, name, -1, value.ac, value.av, ref);
+    }
+    sysmem_freeptr(names);
+}
+
+// Direct call: (count, references, keep style, colours only, patcher too).
+long setdefaults_method(t_jpatchercontroller *x, long count, t_atom *refs, long keepstyle, long colorsonly,
+                        long patchertoo)
+{
+    jpatchercontroller_begintransaction_command(&x->ob, gensym("setdefaults"));
+    for (long i = 0; i < count && refs; ++i)
+        if (t_object *box = zov_editing::resolve_ref(x, refs + i))
+            reset_box(x, refs + i, box, keepstyle != 0, colorsonly != 0);
+    if (patchertoo)
+        jpatchercontroller_setpatcherdefaults(&x->ob);
+    jpatchercontroller_endtransaction(&x->ob);
+    return 0;
+}
+
+}
+
+namespace zov_editing {
+
+void register_defaults_messages(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(setdefaults_method), "setdefaults", ATOM_PRIVATE, 0);
+}
+
+}
+
+extern "C" {
+
+long jpatchercontroller_setpatcherdefaults(t_object *controller)
+{
+    t_jpatchercontroller *x = zov_editing::controller_cast(controller);
+    if (!x || !x->patcher)
+        return 0;
+    long count = 0;
+    t_symbol **names = nullptr;
+    object_attr_getnames(x->patcher, &count, &names);
+    t_object *patcher = x->patcher;
+    t_objectlist *list = objectlist_new(1, &patcher);
+    for (long i = 0; i < count; ++i) {
+        t_symbol *name = names[i];
+        if (name == gensym("style") || name == gensym("bgfillcolor_dictionary")
+            || !object_attr_isstyleattr(x->patcher, name))
+            continue;
+        objectlist_setinherited(list, name, controller, 1);
+    }
+    objectlist_free(list);
+    sysmem_freeptr(names);
+    return 0;
+}
+
+long jpatchercontroller_dictionary_setattr(t_object *controller, t_symbol *prefix, t_dictionary *d, long inherit,
+                                           long count, t_atom *boxes)
+{
+    t_jpatchercontroller *x = zov_editing::controller_cast(controller);
+    if (!x || !prefix || !d)
+        return 0;
+    long nkeys = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &nkeys, &keys);
+    for (long k = 0; k < nkeys; ++k) {
+        char name[512];
+        std::snprintf(name, sizeof name, "%s_%s", prefix->s_name, keys[k]->s_name);
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatoms(d, keys[k], &ac, &av) != ERR_NONE)
+            continue;
+        jpatchercontroller_setattr(controller, count, boxes, gensym(name), inherit, ac, av);
+    }
+    dictionary_freekeys(d, nkeys, keys);
+    return 0;
+}
+
+// Least form: box prototypes are not built yet, so no prototype is found.
+long jpatchercontroller_applychangesfromboxprototype(t_object *, t_object *, t_symbol *)
+{
+    return -1;
+}
+
+// Least form: no box transform dictionary can be made yet.
+long jpatchercontroller_transformobject(t_object *, t_object *, t_symbol *)
+{
+    return -1;
+}
+
+long frozen_comparevalue(t_object *x, t_symbol *attrname)
+{
+    atoms_read frozen, now;
+    if (object_attr_getvalueof_frozen(x, attrname, 1, &frozen.ac, &frozen.av) != ERR_NONE || frozen.ac <= 0)
+        return 0;
+    if (object_attr_getvalueof(x, attrname, &now.ac, &now.av) != ERR_NONE || now.ac <= 0)
+        return 0;
+    if (now.ac != frozen.ac)
+        return 0;
+    for (long i = 0; i < now.ac; ++i)
+        if (!atom_equal(now.av + i, frozen.av + i))
+            return 0;
+    return 1;
+}
+
+}
