@@ -176,15 +176,11 @@ t_jmenubar *jmenubar_get();
 // Enumeration.
 void jmenu_enum_initclasses();
 void jmenu_enumerate(t_jmenu *menu, t_jcommand *command);
-t_atom_long jmenu_addenum(t_jmenu *menu, t_jcommand *command, t_symbol *text);
-t_atom_long jmenu_addenum2(t_jmenu *menu, t_jcommand *command, const char *text, t_jmenuitem **item);
 t_atom_long jmenu_addenum3(t_jmenu *menu, t_jcommand *command, const char *text, t_jmenuitem **item,
                            long enabled);
 void jmenu_enumerate_path_ext(t_jmenu *menu, t_jcommand *command, short folder, long flags,
                               t_jmenu_filefilter filter, t_jmenu_filefilter folderfilter, long typemask,
                               struct hashtab *table, t_symbol *tag);
-void jmenu_enumerate_symbolarray(t_jmenu *menu, t_jcommand *command, long count, t_symbol **strings,
-                                 t_atom_long *ids);
 t_object *jenum_new(uint32_t type, const char *name, short folder, t_atom_long data);
 t_zov_err jmenu_enumerate_getfilebyname(struct hashtab *table, t_symbol *name, uint32_t *type, char *text,
                                         short *folder, t_atom_long *data);

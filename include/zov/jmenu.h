@@ -53,6 +53,12 @@ ZOV_API void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text
 ZOV_API t_atom_long jmenu_proxy_popup(long count, t_symbol **names, t_object *object, long x, long y);
 
 ZOV_API void jmenu_clearenums(t_jmenu *menu, t_jcommand *command);
+/* Enumerated items of a command: the new item's id (0 when none was added). */
+ZOV_API t_atom_long jmenu_addenum(t_jmenu *menu, t_jcommand *command, t_symbol *text);
+ZOV_API t_atom_long jmenu_addenum2(t_jmenu *menu, t_jcommand *command, const char *text, t_jmenuitem **item);
+/* One item per symbol ("-" a separator, whose id is 0) with the ids written to ids when given. */
+ZOV_API void jmenu_enumerate_symbolarray(t_jmenu *menu, t_jcommand *command, long count, t_symbol **strings,
+                                         t_atom_long *ids);
 ZOV_API void jmenu_command_invalidate(t_symbol *message, t_jmenu *menu, t_object *owner);
 ZOV_API t_zov_err jmenu_enumerate_getfile(struct hashtab *table, t_atom_long id, uint32_t *type, char *name,
                                           short *folder, t_atom_long *data);

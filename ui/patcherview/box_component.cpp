@@ -6,6 +6,9 @@
 #include "app/object/zov_sched_settings.h"
 #include "core/object/messages/dispatch.h"
 #include "ui/patcherview/box_layer.h"
+#include "ui/patcherview/boxoverlays/box_mouse_listener.h"
+#include "ui/patcherview/boxoverlays/param_connection_component.h"
+#include "ui/patcherview/boxoverlays/pending_outlet_calls_component.h"
 #include "ui/patcherview/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/text/textfield_component.h"
@@ -39,18 +42,6 @@ void tell_box_view(t_object *box, const char *name, t_object *view)
 
 }
 
-/* The mouse listener: nothing to report yet. */
-
-BoxComponentMouseListener::BoxComponentMouseListener(juce::Component *b) : box(b)
-{
-    box->addMouseListener(this, true);
-}
-
-BoxComponentMouseListener::~BoxComponentMouseListener()
-{
-    box->removeMouseListener(this);
-}
-
 /* Construction. */
 
 BoxComponent::BoxComponent(PatcherComponent *o, t_object *b)
@@ -72,7 +63,9 @@ BoxComponent::BoxComponent(PatcherComponent *o, t_object *b)
         applyImageBuffering();
     }
     setViewportIgnoreDragFlag(true);
-    mouseListener = std::make_unique<BoxComponentMouseListener>(this);
+    mouseListener = std::make_unique<BoxComponentMouseListener>(this, nullptr, true);
+    if (MyComponentMovementWatcher::wanted(box))
+        movementWatcher = std::make_unique<MyComponentMovementWatcher>(this);
     getProperties().set(PatcherComponent::PROP_SELECTED, false);
     getProperties().set(PROP_BOXCOMPONENT, true);
     if (t_object *tf = box ? jbox_get_textfield(box) : nullptr) {
@@ -97,6 +90,10 @@ BoxComponent::~BoxComponent()
         jgraphics_path_destroy(selectionPath);
     selectionPath = nullptr;
     mouseListener.reset();
+    movementWatcher.reset();
+    removePendingCallsBadge();
+    hideValuePopup();
+    delete paramConnection.getComponent();
     if (view)
         tell_box_view(box, "freepatcherview", view);
     // The contained component goes before the rest: it may ask its parent on the way.

@@ -21,17 +21,11 @@
 
 class PatcherComponent;
 class TextfieldComponent;
-
-// Reports the mouse events of a box and its children to the patcher's box
-// listeners; nothing is reported yet.
-class BoxComponentMouseListener : public juce::MouseListener {
-public:
-    explicit BoxComponentMouseListener(juce::Component *box);
-    ~BoxComponentMouseListener() override;
-
-private:
-    juce::Component *box;
-};
+class BoxComponentMouseListener;
+class MyComponentMovementWatcher;
+class PendingOutletCallsComponent;
+class ParamConnectionComponent;
+class MyBubbleMessageComponent;
 
 class BoxComponent : public SelectableComponent, public juce::TooltipClient, public DragRecipient {
 public:
@@ -135,6 +129,23 @@ public:
     bool keyStateChanged(bool isDown) override;
     void focusLost(juce::Component::FocusChangeType cause) override;
 
+    /* Overlays (boxoverlays/). */
+    /** Shows, updates or removes the badge of the first outlet with held calls. */
+    void notify_pendingoutletcalls();
+    PendingOutletCallsComponent *getPendingCallsBadge() const;
+    /** Drops the badge (its close button). */
+    void removePendingCallsBadge();
+    /** Shows or hides where the box's parameter is connected. */
+    void visualizeParamConnect(bool show);
+    ParamConnectionComponent *getParamConnection() const;
+    /** The bubble with the object's value, when the box asks for one (valuepopup/). */
+    void showValuePopup();
+    void hideValuePopup();
+    MyBubbleMessageComponent *getValuePopupBubble() const;
+    t_object *getValuePopup() const { return valuePopup; }
+    /** The patcher's inlet menu for this box; the numbers are not read. */
+    void showInletMenu(long inlet, long unused);
+
     /** Help on option-click: nothing yet. */
     long help(bool) { return 0; }
     bool boxWantsDoubleClick() const;
@@ -172,6 +183,10 @@ private:
     void layoutContained();
 
     std::unique_ptr<BoxComponentMouseListener> mouseListener;
+    std::unique_ptr<MyComponentMovementWatcher> movementWatcher;
+    // Overlays in the tools layer and the value bubble on the desktop.
+    juce::Component::SafePointer<juce::Component> pendingCallsBadge, paramConnection, valuePopupBubble;
+    t_object *valuePopup = nullptr;
     std::vector<std::pair<int, int>> pressedSources; // (type, index) of the sources down on the box
     bool gestureOpen = false;
     juce::Point<float> lastDragPosition;

@@ -5,6 +5,7 @@
 
 #include "ui/editing/hittest.h"
 #include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/boxoverlays/box_mouse_listener.h"
 #include "app/platform/input_state.h"
 #include "app/prefs/preferences_options.h"
 #include "core/object/messages/dispatch.h"
@@ -48,21 +49,6 @@ method direct_method(t_object *box, t_symbol *message)
 {
     method m = object_method_direct_getmethod(box, message);
     return m == fn_cast<method>(nullfn) ? nullptr : m;
-}
-
-// Every object of the patcher's box-listener list hears (box, view, &point, modifiers).
-void notify_box_listeners(t_object *patcher, t_symbol *message, t_object *box, t_object *view, t_pt *pt, long mods)
-{
-    if (!patcher || !object_classname_compare(patcher, gensym("jpatcher")))
-        return;
-    linklist *listeners = reinterpret_cast<t_jpatcher *>(patcher)->p_boxlisteners;
-    if (!listeners)
-        return;
-    for (t_atom_long i = 0; i < linklist_getsize(listeners); ++i) {
-        auto *o = static_cast<t_object *>(linklist_getindex(listeners, i));
-        if (method m = o ? zgetfn(o, message) : nullptr)
-            fn_cast<void (*)(t_object *, t_object *, t_object *, t_pt *, long)>(m)(o, box, view, pt, mods);
-    }
 }
 
 PatcherComponent *owner_of(const juce::Component *c)
@@ -160,7 +146,7 @@ long BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *message
     }
     t_pt pt{p.x, p.y};
     if (message == S("mousedown"))
-        notify_box_listeners(jbox_get_patcher(box), S("boxbeforemousedown"), box, view, &pt, mods);
+        box_listeners_notify(jbox_get_patcher(box), S("boxbeforemousedown"), box, view, &pt, mods);
     if (message == S("mouseup"))
         removePressedSource(e);
     method m = direct_method(box, message);
@@ -230,8 +216,11 @@ bool BoxComponent::hitTest(int x, int y)
 void BoxComponent::mouseEnter(const juce::MouseEvent &e)
 {
     PatcherComponent *owner = owner_of(this);
+    juce::Component::SafePointer<BoxComponent> alive(this);
     if (owner && owner->mouseEnter(e, this))
         sendMouseMessage(e, S("mouseenter"));
+    if (alive && owner && owner->getLocked())
+        showValuePopup();
 }
 
 void BoxComponent::mouseMove(const juce::MouseEvent &e)
@@ -407,6 +396,8 @@ void BoxComponent::mouseExit(const juce::MouseEvent &e)
 {
     juce::Component::SafePointer<BoxComponent> alive(this);
     PatcherComponent *owner = owner_of(this);
+    if (alive)
+        hideValuePopup();
     if (owner && owner->mouseExit(e, this) && alive)
         sendMouseMessage(e, S("mouseleave"));
     if (alive && hoverHighlight) {

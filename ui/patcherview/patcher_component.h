@@ -93,6 +93,11 @@ public:
     void boxnotify_grabfocus(t_object *box);
     void boxnotify_inletoutlet(t_object *box);
     void boxnotify_annotation(t_object *box);
+    void boxnotify_pendingoutletcalls(t_object *box);
+    /** The box's circle menu at its left edge (boxmenus/). */
+    void showCircleMenuFor(BoxComponent *box);
+    /** Inside a view-holder box of a locked view, some clicks go to the box (valuepopup/). */
+    bool hitTest(int x, int y) override;
     void boxnotify_opaque(t_object *box);
     void boxnotify_useimagebuffer(t_object *box);
 

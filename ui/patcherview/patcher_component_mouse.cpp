@@ -109,6 +109,11 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
     _HitTestResult hit = HITTEST_NONE;
     long index = 0;
     jbox_hittest(box->box, patcherView, engine_modifiers(e), &hit, &index, p.x, p.y);
+    juce::Component::SafePointer<BoxComponent> alive(box);
+    if (!getPresentation())
+        box->visualizeParamConnect((engine_modifiers(e) & eAltKey) != 0);
+    if (!alive)
+        return false;
     if (cord && !is_port_hit(hit))
         updateMouseNearParameters(HITTEST_LINE, getPatchlineComponent(cord), segment);
     else
@@ -210,6 +215,10 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
             deselectAll(selectionCords);
             segmentedConnecting = zov_segpatchcords_get() != shift;
             startConnecting(box->box, clickHitIndex, clickHit == HITTEST_OUTLET);
+            if (!alive)
+                return false;
+        } else if (clickHit == HITTEST_INLET && jpatcher_wantsquickref(patcher)) {
+            box->showInletMenu(clickHitIndex, 0);
             if (!alive)
                 return false;
         } else if (clickHit != HITTEST_NONE) {
@@ -376,6 +385,7 @@ bool PatcherComponent::mouseWheelMoveOverBox(const juce::MouseEvent &, const juc
 bool PatcherComponent::mouseExit(const juce::MouseEvent &e, BoxComponent *box)
 {
     juce::Component::SafePointer<BoxComponent> alive(box);
+    box->visualizeParamConnect(false);
     if (isTrackedSource(e) && mouseDownComponent == box && !e.mods.isAnyMouseButtonDown()) {
         mouseUp(e, box);
         if (mouseIsDown)

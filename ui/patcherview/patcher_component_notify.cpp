@@ -2,6 +2,8 @@
 // boxes and cords: making, layering, showing, repainting and deleting their
 // components, and the sizing handles of selected boxes.
 #include "ui/patcherview/patcher_component.h"
+#include "ui/editing/jboxview.h"
+#include "ui/patcherview/valuepopup/view_holder_box_component.h"
 
 #include "core/object/messages/dispatch.h"
 #include "ui/text/textfield_component.h"
@@ -108,7 +110,11 @@ void PatcherComponent::boxnotify_newobject(t_object *box)
 {
     if (!box || !content || getBoxComponent(box))
         return;
-    auto owned = std::make_unique<BoxComponent>(this, box);
+    std::unique_ptr<BoxComponent> owned;
+    if (jboxview_display_containingview(box))
+        owned = std::make_unique<ViewHolderBoxComponent>(this, box);
+    else
+        owned = std::make_unique<BoxComponent>(this, box);
     BoxComponent *b = owned.get();
     addBoxComponent(b);
     boxComponents.push_back(std::move(owned));

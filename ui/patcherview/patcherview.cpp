@@ -3,6 +3,7 @@
 // messages and attributes share.
 #include "ui/patcherview/patcherview_internal.h"
 #include "ui/patcherview/viewcommands/view_commands.h"
+#include "ui/patcherview/valuepopup/valuepopup.h"
 
 #include "app/prefs/preferences.h"
 #include "app/prefs/simple_prefs.h"
@@ -435,6 +436,9 @@ void patcherview_initclass(void)
     patcherview_addmappingcommands(c);
     patcherview_addtoolbarmessages(c);
     patcherview_addkeymenus(c);
+    patcherview_addcontextmenus(c);
+    patcherview_addprogressmessages(c);
+    valuepopup_initclass();
     class_register(_sym_nobox, c);
     s_class = c;
 }

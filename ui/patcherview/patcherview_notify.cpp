@@ -134,6 +134,7 @@ box_handler box_handler_for(t_symbol *what)
         {"wantsreturn", &PatcherComponent::boxnotify_text},
         {"wantstab", &PatcherComponent::boxnotify_text},
         {"editonclick", &PatcherComponent::boxnotify_text},
+        {"pendingoutletcalls", &PatcherComponent::boxnotify_pendingoutletcalls},
     };
     for (const auto &row : table)
         if (what == S(row.name))

@@ -5,9 +5,17 @@
 
 #include <algorithm>
 
-ToolbarProgressComponent::ToolbarProgressComponent()
+ToolbarProgressComponent::ToolbarProgressComponent() : colourName(gensym("toolbar_active_unique"))
 {
     setInterceptsMouseClicks(false, false);
+}
+
+void ToolbarProgressComponent::setColourName(t_symbol *name)
+{
+    if (!name || name == colourName)
+        return;
+    colourName = name;
+    repaint();
 }
 
 void ToolbarProgressComponent::setProgress(double p)
@@ -22,7 +30,7 @@ void ToolbarProgressComponent::setProgress(double p)
 void ToolbarProgressComponent::paint(juce::Graphics &g)
 {
     juce::Colour colour = juce::Colours::transparentBlack;
-    jcolor_getjucecolor(gensym("toolbar_active_unique"), colour);
+    jcolor_getjucecolor(colourName, colour);
     g.setColour(colour);
     g.fillRect(getLocalBounds().toFloat().withWidth(static_cast<float>(getWidth() * progress)));
 }

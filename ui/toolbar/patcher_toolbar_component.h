@@ -9,7 +9,7 @@
 
 #include <memory>
 
-/** A bar of progress drawn in the theme colour "toolbar_active_unique". */
+/** A bar of progress drawn in a theme colour, "toolbar_active_unique" unless named otherwise. */
 class ToolbarProgressComponent : public juce::Component {
 public:
     ToolbarProgressComponent();
@@ -17,11 +17,15 @@ public:
     /** The part done, 0 to 1; a value outside is clamped. */
     void setProgress(double progress);
     double getProgress() const noexcept { return progress; }
+    /** The theme colour it is drawn in. */
+    void setColourName(t_symbol *name);
+    t_symbol *getColourName() const noexcept { return colourName; }
 
     void paint(juce::Graphics &g) override;
 
 private:
     double progress = 0.0;
+    t_symbol *colourName = nullptr;
 };
 
 class PatcherToolbarComponent : public juce::Component {

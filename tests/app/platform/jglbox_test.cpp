@@ -101,7 +101,9 @@ TEST_F(JGLBox, tells_the_owner_when_the_view_shows_hides_or_moves)
     view->component->setVisible(false);
     view->component->setVisible(true);
     view->component->setTopLeftPosition(5, 5);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"patcherview_invis", "patcherview_vis", "boxscreenrectchanged"}));
+    // The box component's own movement watcher tells the box as well.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"patcherview_invis", "patcherview_vis", "boxscreenrectchanged",
+                                                 "boxscreenrectchanged"}));
     window.removeChildComponent(view->component);
 }
 

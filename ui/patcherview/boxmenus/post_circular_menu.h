@@ -32,6 +32,8 @@ public:
 
 private:
     struct Showing;
+    /** The popup menu's hover hook while the circle menu shows. */
+    static void itemCallback(void *data, const char *text, long id, long enabled, long ticked, long separator);
     static void makePopup(Showing &s);
     static void popupAction(Showing &s, int result, bool searchSubmenus);
 };

@@ -14,6 +14,7 @@
 #include "zov/jbox.h"
 #include "zov/jmenu.h"
 #include "zov/jpopupmenu.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/sysmem.h"
@@ -29,6 +30,8 @@ t_symbol *S(const char *s)
 }
 
 constexpr long k_enumerated = 0x40000000;
+// The id the toolkit gives the items it adds itself; never tracked.
+constexpr long k_toolkit_item = 0x4734A34F;
 
 // What an enumeration hands back; the menu frees the arrays unless kept.
 struct Enumeration {
@@ -45,6 +48,12 @@ Enumeration enumerate(t_object *view, t_jcommand *k, t_object *box)
     Enumeration e;
     object_method(view, k->enummsg, k->enummsg, box, &e.count, &e.items, &e.images, &e.shortcuts, &e.data, &e.keep);
     return e;
+}
+
+// Commands read from the definition carry the empty symbol when they enumerate nothing.
+bool enumerates(const t_jcommand *k)
+{
+    return k->enummsg && *k->enummsg->s_name;
 }
 
 void release(Enumeration &e)
@@ -126,24 +135,78 @@ struct PostCircularMenu::Showing {
     t_jpopupmenu *popup = nullptr;
     std::map<t_symbol *, void *> data; // freed after the chosen message went
     std::map<long, t_jcommand *> commands;
+    t_jcommand *trackedCommand = nullptr;
+    long trackedItem = 0;
+    // The view's "menu" entry before this menu took it.
+    bool savedMenu = false, hadMenuEntry = false;
+    t_object *savedMenuEntry = nullptr;
     ~Showing()
     {
         if (popup)
             jpopupmenu_destroy(popup);
         for (auto &d : data)
             sysmem_freeptr(d.second);
+        if (!savedMenu)
+            return;
+        if (hadMenuEntry)
+            object_obex_storeflags(view, S("menu"), savedMenuEntry, CONTAINER_FLAG_REF);
+        else
+            object_obex_chuck(view, S("menu"));
+    }
+    void takeMenuEntry()
+    {
+        hadMenuEntry = object_obex_lookup(view, S("menu"), &savedMenuEntry) == ERR_NONE;
+        savedMenu = true;
+        object_obex_storeflags(view, S("menu"), box, CONTAINER_FLAG_REF);
+    }
+    t_symbol *trackedMessage() const
+    {
+        return trackedCommand && trackedCommand->message ? trackedCommand->message : S("");
+    }
+    void endTracking()
+    {
+        if (!trackedItem)
+            return;
+        // The item's details are left empty.
+        track(trackedMessage(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        trackedItem = 0;
+        trackedCommand = nullptr;
+    }
+    // "enumitemtrack" to the view, when it has it.
+    template <typename... More> void track(t_symbol *message, More... more)
+    {
+        if (zgetfn(view, S("enumitemtrack")))
+            object_method(view, S("enumitemtrack"), message, box, more...);
     }
 };
+
+void PostCircularMenu::itemCallback(void *data, const char *text, long id, long enabled, long ticked, long separator)
+{
+    auto *s = static_cast<Showing *>(data);
+    if (text && *text && id != 0 && id != k_toolkit_item && !separator) {
+        if (!(id & k_enumerated))
+            return;
+        auto found = s->commands.find(id);
+        s->trackedCommand = found == s->commands.end() ? nullptr : found->second;
+        s->trackedItem = id;
+        s->track(s->trackedMessage(), const_cast<char *>(text), reinterpret_cast<void *>(id & 0xffff),
+                 reinterpret_cast<void *>(enabled), reinterpret_cast<void *>(ticked), nullptr);
+        return;
+    }
+    s->endTracking();
+}
 
 void PostCircularMenu::makePopup(Showing &s)
 {
     if (!s.menu || !s.menu->items)
         return;
+    jpopupmenu_setitemcallback(itemCallback, &s);
     t_jpopupmenu *popup = jpopupmenu_create();
     jpopupmenu_setstandardstyle(popup, 1, 0, 0);
     set_header_colour(popup, S("patcher_circle_fill"));
     jpopupmenu_addheader(popup, menu_classname(s.box)->s_name);
     object_attr_setobj(s.view, S("targetbox"), s.box);
+    s.takeMenuEntry();
     bool added = false;
     long next = 100;
     long number = 0;
@@ -158,16 +221,20 @@ void PostCircularMenu::makePopup(Showing &s)
             cpost("item without a command index %ld\n", number - 1);
             continue;
         }
-        if (!k->enummsg) {
+        if (!enumerates(k)) {
             const long id = item->cmdid << 16;
             if (k->flags & 2) {
                 jpopupmenu_addheader(popup, k->label ? k->label->s_name : "");
             } else {
+                // The enabler may name the item anew through the view's "getname".
+                object_obex_storesym(s.view, S("getname"), S(""));
+                const long enabled = jcommand_getenable(k, s.view);
                 short check = 0;
                 jmenuitem_getcheck(item, &check);
-                const long enabled = jcommand_getenable(k, s.view);
-                jpopupmenu_additem(popup, static_cast<int>(id), k->label ? k->label->s_name : "", nullptr, check,
-                                   enabled == 0, nullptr);
+                t_symbol *name = nullptr;
+                object_obex_lookupsym(s.view, S("getname"), &name);
+                const char *text = name && *name->s_name ? name->s_name : k->label ? k->label->s_name : "";
+                jpopupmenu_additem(popup, static_cast<int>(id), text, nullptr, check, enabled == 0, nullptr);
                 s.commands[id] = k;
             }
             added = true;
@@ -289,10 +356,14 @@ int PostCircularMenu::show(t_object *box, t_object *view, juce::Point<double> po
     s.view = view;
     s.menu = jmenu_lookup(S(locked ? "modifymenu_locked" : "modifymenu"));
     makePopup(s);
-    if (!s.popup)
+    if (!s.popup) {
+        jpopupmenu_setitemcallback(nullptr, nullptr);
         return 0;
+    }
     const int chosen = chooser ? chooser(s.popup, position)
                                : jpopupmenu_popup_centered(s.popup, t_pt{position.x, position.y}, 0);
+    jpopupmenu_setitemcallback(nullptr, nullptr);
+    s.endTracking();
     if (chosen)
         popupAction(s, chosen, true);
     return chosen;
@@ -319,7 +390,7 @@ int PostCircularMenu::showInletMenu(t_object *box, t_object *view, int, int,
     for (t_jmenuitem *item : *s.menu->items) {
         const long number = n++;
         t_jcommand *k = item->command;
-        if (!k || !k->enummsg)
+        if (!k || !enumerates(k))
             continue;
         Enumeration e = enumerate(view, k, box);
         set_header_colour(popup, header_name(k));

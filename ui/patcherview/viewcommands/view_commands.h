@@ -49,6 +49,10 @@ void patcherview_addcommands(t_class *c);
 void patcherview_addkeymenus(t_class *c);
 void patcherview_addkeycommands(t_class *c);
 void patcherview_addcontextmenus(t_class *c);
+void patcherview_addprogressmessages(t_class *c);
+// The object whose context items the last "boxcontextitems" listed, and how many.
+t_object *patcherview_contexttarget();
+long patcherview_contextcount();
 void patcherview_addfindmessages(t_class *c);
 void patcherview_addmappingcommands(t_class *c);
 void patcherview_addtoolbarmessages(t_class *c);

@@ -10,6 +10,8 @@
 #include "ui/menu/jpopupmenu_records.h"
 #include "zov/dictionary_text.h"
 #include "zov/jmenu.h"
+#include "zov/obex.h"
+#include "ui/patcherview/patcherview_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +66,22 @@ void list(const juce::PopupMenu &menu, const std::string &indent)
     }
 }
 
+t_object *s_menu_entry = nullptr;
+
 int chooser(t_jpopupmenu *menu, juce::Point<double>)
 {
     list(*menu, "");
     return s_choose;
 }
+
+// Renames its item through the view's "getname" while the menu is made.
+long rename_enabler(t_object *view, t_symbol *)
+{
+    object_obex_storesym(view, gensym("getname"), gensym("Renamed"));
+    object_obex_lookup(view, gensym("menu"), &s_menu_entry);
+    return 0;
+}
+void rename_command(t_object *, t_symbol *, long, t_atom *) {}
 
 class post_circular_menu_show_test : public ::testing::Test {
 protected:
@@ -79,9 +92,13 @@ protected:
         t_class *c = class_findbyname(_sym_nobox, gensym("patcherview"));
         class_addmethod(c, fn_cast<method>(enum_items), "pvcm_enum", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(chosen_message), "pvcm_list", ATOM_VARARGS, 0);
+        patcherview_detail::patcherview_addcommand_dynamic(fn_cast<method>(rename_command), fn_cast<method>(rename_enabler),
+                                       gensym("pvcm_rename"));
         t_dictionary *d = dictionary_fromjson(
-            "{ \"commands\" : [ { \"message\" : \"pvcm_list\", \"label\" : \"List\", \"target\" : \"owner\", \"enummsg\" : \"pvcm_enum\" } ],"
+            "{ \"commands\" : [ { \"message\" : \"pvcm_list\", \"label\" : \"List\", \"target\" : \"owner\", \"enummsg\" : \"pvcm_enum\" },"
+            " { \"message\" : \"pvcm_rename\", \"label\" : \"Plain\", \"target\" : \"owner\" } ],"
             " \"menus\" : [ { \"id\" : \"modifymenu\", \"label\" : \"M\", \"commands\" : [ \"-\", \"pvcm_list\" ] },"
+            " { \"id\" : \"modifymenu_locked\", \"label\" : \"L\", \"commands\" : [ \"pvcm_rename\" ] },"
             " { \"id\" : \"boxinletmenu\", \"label\" : \"I\", \"commands\" : [ \"pvcm_list\" ] } ] }");
         ASSERT_NE(d, nullptr);
         jmenu_interface_fromdictionary(d);
@@ -161,6 +178,29 @@ TEST_F(post_circular_menu_show_test, the_inlet_menu_numbers_its_items_from_500)
     EXPECT_EQ(PostCircularMenu::showInletMenu(b, v, 0, 0, chooser), b_id);
     EXPECT_EQ(s_shown, (std::vector<std::string>{"[List]", "a 500:0", "-", "b 500:2"}));
     EXPECT_EQ(s_heard, (std::vector<std::string>{"pvcm_list 2 b data"}));
+    object_free(v);
+}
+
+}
+
+namespace {
+
+TEST_F(post_circular_menu_show_test, a_plain_item_takes_the_name_its_enabler_gives_while_the_box_is_the_menu_entry)
+{
+    object_attr_setlong(patcher, _sym_locked, 1);
+    t_object *b = newobject_sprintf(patcher, "@zovclass message @patching_rect 10 10 50 20");
+    t_object *v = make();
+    t_object *earlier = newobject_sprintf(patcher, "@zovclass message @patching_rect 10 50 50 20");
+    object_obex_storeflags(v, gensym("menu"), earlier, CONTAINER_FLAG_REF);
+    s_menu_entry = nullptr;
+    PostCircularMenu::show(b, v, {100, 100}, chooser);
+    ASSERT_EQ(s_shown.size(), 2u);
+    EXPECT_EQ(s_shown[1].substr(0, 11), "Renamed off");
+    EXPECT_EQ(s_menu_entry, b);
+    // The entry the view had before comes back.
+    t_object *after = nullptr;
+    EXPECT_EQ(object_obex_lookup(v, gensym("menu"), &after), ERR_NONE);
+    EXPECT_EQ(after, earlier);
     object_free(v);
 }
 

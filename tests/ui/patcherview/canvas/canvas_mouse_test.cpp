@@ -461,7 +461,9 @@ TEST_F(canvas_mouse_test, the_pointer_over_an_embedded_view_tells_the_box_listen
     mouse(10, 10, false);
     mouse(90, 80, false);
     mouse(250, 180, false);
-    EXPECT_EQ(s_hover, (strings{"boxmouseenter object view", "boxmouseleave object view"}));
+    // The holder's own mouse listener hears the pointer in its child too.
+    EXPECT_EQ(s_hover, (strings{"boxmouseenter object view", "boxmouseenter object view", "boxmouseleave object view",
+                                "boxmouseleave object view"}));
     bc->releaseContainedComponent();
     object_free(&inner->ob);
     object_free(inner_patcher);

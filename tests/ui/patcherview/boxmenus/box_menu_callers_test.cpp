@@ -1,0 +1,118 @@
+// The box menus on screen: the circle menu opened at the box's left edge
+// tells the view which enumerated item is under the pointer and when it
+// leaves; a popup click on an inlet opens the inlet menu when the patcher
+// wants quick reference. The menus are answered by keys.
+#include "tests/ui/menu/menu_typing.h"
+#include "tests/ui/patcherview/view_drawing_support.h"
+#include "ui/patcherview/boxmenus/post_circular_menu.h"
+
+#include "app/interface/jmenu_records.h"
+#include "ui/editing/hittest.h"
+#include "zov/dictionary_text.h"
+#include "zov/jmenu.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using strings = std::vector<std::string>;
+strings s_heard;
+
+void enum_items(t_object *, t_symbol *, t_object *, long *count, t_symbol ***items, void **, void **, void **data,
+                long *keep)
+{
+    const std::vector<const char *> names = {"one", "-", "two"};
+    *count = static_cast<long>(names.size());
+    *items = static_cast<t_symbol **>(sysmem_newptr(static_cast<t_ptr_size>(sizeof(t_symbol *) * names.size())));
+    for (size_t i = 0; i < names.size(); ++i)
+        (*items)[i] = gensym(names[i]);
+    *data = nullptr;
+    *keep = 0;
+}
+
+void chosen(t_object *, t_symbol *s, long ac, t_atom *av)
+{
+    s_heard.push_back(std::string(s->s_name) + " " + std::to_string(atom_getlong(av)) + " " +
+                      (ac > 1 ? atom_getsym(av + 1)->s_name : ""));
+}
+
+// (message, box) when the pointer leaves the tracked item, with the item's
+// text and index while it is over one.
+void track(t_object *, t_symbol *message, t_object *box, const char *text, void *index)
+{
+    std::string line = std::string("track ") + message->s_name + (box ? " box" : " null");
+    if (text)
+        line += std::string(" ") + text + " " + std::to_string(reinterpret_cast<long>(index));
+    s_heard.push_back(line);
+}
+
+class box_menu_callers_test : public zov_test::view_drawing_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        view_drawing_test::SetUpTestSuite();
+        t_class *c = class_findbyname(_sym_nobox, gensym("patcherview"));
+        class_addmethod(c, fn_cast<method>(enum_items), "bmc_enum", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(chosen), "bmc_pick", ATOM_VARARGS, 0);
+        class_addmethod(c, fn_cast<method>(track), "enumitemtrack", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(chosen), "bmc_inlet", ATOM_VARARGS, 0);
+        t_dictionary *d = dictionary_fromjson(
+            "{ \"commands\" : [ { \"message\" : \"bmc_pick\", \"label\" : \"Pick\", \"target\" : \"owner\", \"enummsg\" : \"bmc_enum\" },"
+            " { \"message\" : \"bmc_inlet\", \"label\" : \"Inlet\", \"target\" : \"owner\", \"enummsg\" : \"bmc_enum\" } ],"
+            " \"menus\" : [ { \"id\" : \"modifymenu\", \"label\" : \"M\", \"commands\" : [ \"bmc_pick\" ] },"
+            " { \"id\" : \"boxinletmenu\", \"label\" : \"I\", \"commands\" : [ \"bmc_inlet\" ] } ] }");
+        ASSERT_NE(d, nullptr);
+        jmenu_interface_fromdictionary(d);
+        object_free(d);
+    }
+    void SetUp() override
+    {
+        view_drawing_test::SetUp();
+        s_heard.clear();
+        s_holder.hold();
+    }
+
+    static void typing(std::vector<int> keys, const std::function<void()> &shower)
+    {
+        zov_test::type_into_menu(std::move(keys), shower);
+    }
+    static void TearDownTestSuite() { s_holder.release(); }
+    static inline zov_test::menu_focus_holder s_holder;
+    static juce::MouseEvent click(juce::Component *c, juce::Point<float> p, juce::ModifierKeys mods)
+    {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0, 0, 0, 0, 0, c, c,
+                                juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
+    }
+};
+
+TEST_F(box_menu_callers_test, the_circle_menu_tracks_enumerated_items_and_sends_the_chosen_one)
+{
+    t_object *b = box("vdt_box", "40 40 60 20");
+    t_object *v = view(false);
+    typing({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey},
+           [&] { pc(v)->showCircleMenuFor(bc(v, b)); });
+    EXPECT_EQ(s_heard, (strings{"track bmc_pick box one 0", "track bmc_pick box two 2", "track bmc_pick box",
+                                "bmc_pick 2 two"}));
+}
+
+// (A patcher of boxes always wants quick reference.)
+TEST_F(box_menu_callers_test, a_popup_click_on_an_inlet_opens_the_inlet_menu)
+{
+    t_object *b = box("vdt_box", "40 40 60 20");
+    t_object *v = view(false);
+    BoxComponent *component = bc(v, b);
+    const juce::MouseEvent e = click(component, {9, 8}, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
+    typing({juce::KeyPress::downKey, juce::KeyPress::returnKey}, [&] {
+        pc(v)->mouseDown(e, component, HITTEST_INLET, 0, false, false);
+        pc(v)->mouseUp(e, component);
+    });
+    EXPECT_EQ(s_heard, strings{"bmc_inlet 0 one"});
+    EXPECT_FALSE(pc(v)->hasPendingLines());
+}
+
+}

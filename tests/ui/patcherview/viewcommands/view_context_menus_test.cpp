@@ -1,0 +1,231 @@
+// The view's context menus: the parent patchers, a box's own context items
+// (or its class name when it has none), its general help and saving it as a
+// prototype where no prototype folder can be made.
+#include "tests/ui/patcherview/view_test_support.h"
+#include "ui/patcherview/viewcommands/view_commands.h"
+
+#include "app/interface/jmenu_records.h"
+#include "patcher/documents/jpatcher_newobject.h"
+#include "support/console_capture.h"
+#include "support/patcher_fixture.h"
+#include "ui/menu/jm_menu.h"
+#include "ui/toolbar/patcher_toolbar_component.h"
+#include "ui/window/patcher_frame_component.h"
+#include "zov/jbox.h"
+#include "zov/jmenu.h"
+#include "zov/jpatcher_api.h"
+#include "zov/nametab.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace patcherview_detail;
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+// Two items from the box's own "contextmenu".
+void context_items(t_object *, long *count, t_symbol **items)
+{
+    items[0] = gensym("Open");
+    items[1] = gensym("-");
+    items[2] = gensym("Reset");
+    *count = 3;
+}
+
+class view_context_menus_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::editor_views_init();
+        zov_patcher_internals_init();
+        t_class *c = zov_test::test_box_class("vcm_context", JBOX_CLASSBIT16, 1, 1);
+        class_addmethod(c, fn_cast<method>(context_items), "contextmenu", ATOM_PRIVATE, 0);
+        zov_test::test_box_class("vcm_plain", JBOX_CLASSBIT16, 1, 1);
+        command = jcommand_new(gensym("vcm_command"), gensym("Items"), gensym("owner"), nullptr, gensym(""), nullptr,
+                               nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               0, nullptr);
+    }
+    void SetUp() override
+    {
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+        object_attr_setlong(patcher, _sym_locked, 0);
+        static int n = 0;
+        const std::string id = "vcm_menu" + std::to_string(++n);
+        menu = jmenu_new(gensym(id.c_str()), gensym("M"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                         0, nullptr);
+    }
+    void TearDown() override
+    {
+        for (view *v : views)
+            object_free(&v->ob);
+        object_free(patcher);
+    }
+
+    view *make(t_object *p)
+    {
+        t_atom av[2];
+        atom_setobj(av, p);
+        atom_setsym(av + 1, gensym(""));
+        views.push_back(static_cast<view *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, av)));
+        return views.back();
+    }
+    void list(view *v, const char *message, t_object *box = nullptr)
+    {
+        auto *cmd = reinterpret_cast<t_symbol *>(command);
+        if (box)
+            object_method(&v->ob, gensym(message), box, menu, cmd);
+        else
+            object_method(&v->ob, gensym(message), menu, cmd);
+    }
+    // Each item as "text", with " off" when disabled and its tag after "#".
+    strings items() const
+    {
+        strings out;
+        for (t_jmenuitem *item : *menu->items) {
+            jm_itemstate st;
+            jm_getitemstate(menu->native, item->nativeindex, &st);
+            out.push_back(st.separator ? "-" : st.text + (item->enabled ? "" : " off") + " #" +
+                                                    std::to_string(item->data));
+        }
+        return out;
+    }
+    // A subpatcher box "p name" in the patcher: its patcher.
+    static t_object *subpatcher(t_object *p, const char *name)
+    {
+        t_object *b = newobject_sprintf(p, "@zovclass newobj @text \"p %s\" @patching_rect 10 10 60 20", name);
+        long index = 0;
+        return b ? static_cast<t_object *>(object_subpatcher(jbox_get_object(b), &index, nullptr)) : nullptr;
+    }
+
+    static inline t_jcommand *command = nullptr;
+    t_object *patcher = nullptr;
+    t_jmenu *menu = nullptr;
+    std::vector<view *> views;
+};
+
+TEST_F(view_context_menus_test, a_top_level_patcher_lists_only_a_disabled_parent)
+{
+    list(make(patcher), "listparents");
+    EXPECT_EQ(items(), (strings{"Parent off #0"}));
+}
+
+TEST_F(view_context_menus_test, parents_are_listed_outermost_first_tagged_by_levels_up)
+{
+    object_attr_setsym(patcher, gensym("title"), gensym("[top"));
+    t_object *middle = subpatcher(patcher, "middle");
+    ASSERT_NE(middle, nullptr);
+    t_object *inner = subpatcher(middle, "inner");
+    ASSERT_NE(inner, nullptr);
+    list(make(inner), "listparents");
+    const strings shown = items();
+    ASSERT_EQ(shown.size(), 2u);
+    // The top patcher has no name: its title without the bracket.
+    EXPECT_EQ(shown[0].substr(0, 3), "top");
+    EXPECT_EQ(shown[0].substr(shown[0].size() - 2), "#1");
+    EXPECT_EQ(shown[1].substr(shown[1].size() - 2), "#0");
+}
+
+TEST_F(view_context_menus_test, a_box_lists_its_own_context_items_or_else_its_class_name)
+{
+    t_object *own = newobject_sprintf(patcher, "@zovclass vcm_context @patching_rect 10 10 40 20");
+    t_object *plain = newobject_sprintf(patcher, "@zovclass vcm_plain @patching_rect 10 50 40 20");
+    view *v = make(patcher);
+    list(v, "boxcontextitems", own);
+    EXPECT_EQ(items(), (strings{"Open #0", "-", "Reset #0"}));
+    EXPECT_EQ(patcherview_contexttarget(), own);
+    EXPECT_EQ(patcherview_contextcount(), 3);
+    // Listing again replaces the enumerated items.
+    list(v, "boxcontextitems", plain);
+    EXPECT_EQ(items(), (strings{"vcm_plain #0"}));
+    EXPECT_EQ(patcherview_contextcount(), 0);
+}
+
+TEST_F(view_context_menus_test, saving_a_prototype_without_a_folder_says_so_on_the_box)
+{
+    t_object *b = newobject_sprintf(patcher, "@zovclass vcm_plain @patching_rect 10 10 80 40");
+    view *v = make(patcher);
+    zov_test::console_capture console;
+    object_method(&v->ob, gensym("saveboxprototype"), b);
+    EXPECT_EQ(console.texts(), (strings{"cannot make directory for prototypes"}));
+}
+
+}
+
+namespace {
+
+// A view in a window of its own: its frame's bottom toolbar shows the progress.
+TEST_F(view_context_menus_test, progress_is_clamped_and_its_colour_named)
+{
+    t_atom a;
+    atom_setobj(&a, patcher);
+    auto *v = static_cast<view *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+    ASSERT_NE(v, nullptr);
+    views.push_back(v);
+    ASSERT_NE(v->patcherframe, nullptr);
+    struct row {
+        double sent, shown;
+    } rows[] = {{0.25, 0.25}, {1.7, 1}, {-3, 0}};
+    for (const row &r : rows) {
+        object_method_float(&v->ob, gensym("setprogress"), r.sent, nullptr);
+        ToolbarProgressComponent *p = v->patcherframe->getToolbar(PatcherToolbarComponent::bottom)->getProgressBar();
+        ASSERT_NE(p, nullptr);
+        EXPECT_DOUBLE_EQ(p->getProgress(), r.shown) << r.sent;
+    }
+    object_method_sym(&v->ob, gensym("setprogresscolor"), gensym("patcher_circle_fill"), nullptr);
+    EXPECT_EQ(v->patcherframe->getToolbar(PatcherToolbarComponent::bottom)->getProgressBar()->getColourName(),
+              gensym("patcher_circle_fill"));
+}
+
+}
+
+namespace {
+
+TEST_F(view_context_menus_test, a_box_lists_the_general_help_of_its_class_category)
+{
+    nametab_defineclassnamehelpcategory(nullptr, gensym("vcm_plain"), gensym("vcm_category"));
+    nametab_definehelpnameforcategory(nullptr, gensym("vcm_category"), gensym("vcm_file"), gensym("Tour of Things"));
+    t_object *plain = newobject_sprintf(patcher, "@zovclass vcm_plain @patching_rect 10 10 40 20");
+    t_object *other = newobject_sprintf(patcher, "@zovclass vcm_context @patching_rect 10 50 40 20");
+    view *v = make(patcher);
+    list(v, "listboxgeneralhelp", other);
+    EXPECT_EQ(items(), strings{});
+    list(v, "listboxgeneralhelp", plain);
+    EXPECT_EQ(items(), (strings{"Tour of Things #0"}));
+}
+
+}
+
+namespace {
+
+// The title-bar menu as shown: "id text" per item; nothing is chosen.
+t_atom_long list_titlebar_menu(t_jm *menu, void *context)
+{
+    auto *shown = static_cast<strings *>(context);
+    for (long i = 1; i <= jm_itemcount(menu); ++i) {
+        jm_itemstate st;
+        jm_getitemstate(menu, i, &st);
+        shown->push_back(std::to_string(st.id) + " " + st.text);
+    }
+    return 0;
+}
+
+TEST_F(view_context_menus_test, the_title_bar_menu_lists_the_outermost_patcher_first_down_to_this_one)
+{
+    strings shown;
+    jm_popup_settestchooser(list_titlebar_menu, &shown);
+    object_attr_setsym(patcher, gensym("title"), gensym("top"));
+    object_method(&make(patcher)->ob, gensym("atbclick"), reinterpret_cast<void *>(40), reinterpret_cast<void *>(3));
+    EXPECT_EQ(shown, strings{}); // a top-level patcher has no menu
+    t_object *middle = subpatcher(patcher, "middle");
+    ASSERT_NE(middle, nullptr);
+    object_attr_setsym(middle, gensym("title"), gensym("[middle"));
+    object_method(&make(middle)->ob, gensym("atbclick"), reinterpret_cast<void *>(40), reinterpret_cast<void *>(3));
+    jm_popup_settestchooser(nullptr, nullptr);
+    EXPECT_EQ(shown, (strings{"1 top", "2 middle"}));
+}
+
+}

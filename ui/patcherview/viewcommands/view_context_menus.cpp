@@ -1,0 +1,245 @@
+// The view's context menus: the selection's prototype, transform, help and
+// context-item lists, a box's own context items and general help, the
+// parent patchers (as a menu list and as the title-bar menu) and saving a
+// box as a prototype.
+#include "ui/patcherview/viewcommands/view_commands.h"
+
+#include "app/interface/jmenu_records.h"
+#include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher_views.h"
+#include "ui/editing/prototypes/prototype_paths.h"
+#include "ui/patcherview/patcher_component.h"
+#include "zov/class.h"
+#include "zov/dispatch.h"
+#include "zov/jbox.h"
+#include "zov/jmenu.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
+#include "zov/kernel.h"
+#include "zov/nametab.h"
+#include "zov/object.h"
+#include "zov/post.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/sysmenu.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace patcherview_detail {
+
+namespace {
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+// The editing and runtime targets.
+bool editing_target()
+{
+    return (zov_target_flags_get() & 0x21) != 0;
+}
+
+// The menu lists pass the command record where the lists name a symbol.
+t_jcommand *command_of(t_symbol *command)
+{
+    return reinterpret_cast<t_jcommand *>(command);
+}
+
+constexpr long k_context_items = 256;
+// Reused by every box's context items; the supplier writes at most 256.
+std::array<t_symbol *, k_context_items> *s_context_names = nullptr;
+std::array<t_atom_long, k_context_items> *s_context_ids = nullptr;
+long s_context_count = 0;
+t_object *s_context_target = nullptr;
+
+using list_fn = void (PatcherComponent::*)(t_object *, t_symbol *);
+
+template <list_fn Fill>
+void component_lists(view *x, t_object *menu, t_symbol *command)
+{
+    if (PatcherComponent *c = component(x); c && editing_target())
+        (c->*Fill)(menu, command);
+}
+
+void listboxprototype(view *, t_object *, t_object *, t_symbol *)
+{
+    // Prototypes are listed from their folder; none is kept yet.
+}
+
+long applyboxprototype(view *x, t_object *box, t_symbol *name, long flag)
+{
+    if (!editing_target() || !x->patcher)
+        return 0;
+    t_object *controller = jpatcher_get_controller(x->patcher);
+    if (!controller)
+        return 0;
+    jpatchercontroller_setpatcherview(controller, &x->ob);
+    const long answer = jpatchercontroller_applyboxprototype(controller, box, name, flag ? 1 : 0x10);
+    jpatchercontroller_setpatcherview(controller, nullptr);
+    return answer;
+}
+
+void saveboxprototype(view *, t_object *box)
+{
+    if (!editing_target() || !box)
+        return;
+    t_object *o = jbox_get_object(box);
+    if (!prototype_getpathforsaving(o ? object_classname(o) : nullptr)) {
+        object_error(box, "cannot make directory for prototypes");
+        return;
+    }
+}
+
+void listboxtransform(view *, t_object *, t_object *, t_symbol *)
+{
+    // No transforms are listed for any box.
+}
+
+void listboxgeneralhelp(view *, t_object *box, t_object *menu, t_symbol *command)
+{
+    long count = 0;
+    t_symbol **files = nullptr, **names = nullptr;
+    nametab_generalhelpforbox(box, &count, &files, &names);
+    for (long i = 0; names && i < count; ++i)
+        jmenu_addenum(reinterpret_cast<t_jmenu *>(menu), command_of(command), names[i]);
+    sysmem_freeptr(files);
+    sysmem_freeptr(names);
+}
+
+void boxcontextitems(view *, t_object *box, t_object *menu, t_symbol *command)
+{
+    if (!editing_target() || !box)
+        return;
+    if (!s_context_names) {
+        s_context_names = new std::array<t_symbol *, k_context_items>();
+        s_context_ids = new std::array<t_atom_long, k_context_items>();
+    }
+    s_context_count = 0;
+    t_object *o = jbox_get_object(box);
+    t_object *supplier = nullptr;
+    if (zgetfn(box, S("contextmenu")))
+        supplier = box;
+    else if (o && zgetfn(o, S("contextmenu")))
+        supplier = o;
+    if (supplier)
+        object_method(supplier, S("contextmenu"), &s_context_count, s_context_names->data());
+    s_context_count = std::min(std::max(s_context_count, 0L), k_context_items);
+    auto *m = reinterpret_cast<t_jmenu *>(menu);
+    jmenu_clearenums(m, command_of(command));
+    if (s_context_count > 0) {
+        s_context_target = supplier;
+        jmenu_enumerate_symbolarray(m, command_of(command), s_context_count, s_context_names->data(),
+                                    s_context_ids->data());
+        return;
+    }
+    jmenu_addenum(m, command_of(command), o ? object_classname(o) : S(""));
+    jmenu_command_enable(S("clientcontext"), 0);
+}
+
+// The name of a patcher in the parents menus: without its leading "[".
+std::string parent_name(t_object *p)
+{
+    t_symbol *name = jpatcher_get_name(p);
+    if (!name || !*name->s_name)
+        name = jpatcher_get_title(p);
+    std::string text = name ? name->s_name : "";
+    const size_t start = text.find_first_not_of('[');
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+// This patcher's parents, outermost first.
+std::vector<t_object *> parents_of(t_object *patcher)
+{
+    std::vector<t_object *> out;
+    for (t_object *p = patcher ? jpatcher_get_parentpatcher(patcher) : nullptr; p; p = jpatcher_get_parentpatcher(p))
+        out.insert(out.begin(), p);
+    return out;
+}
+
+void listparents(view *x, t_object *menu, t_symbol *command)
+{
+    auto *m = reinterpret_cast<t_jmenu *>(menu);
+    const std::vector<t_object *> parents = parents_of(x->patcher);
+    if (parents.empty()) {
+        jmenu_addenum3(m, command_of(command), "Parent", nullptr, 0);
+        return;
+    }
+    const long levels = static_cast<long>(parents.size());
+    for (long i = 0; i < levels; ++i) {
+        t_jmenuitem *item = nullptr;
+        const std::string text = parent_name(parents[static_cast<size_t>(i)]);
+        jmenu_addenum3(m, command_of(command), text.c_str(), &item,
+                       jpatcher_canbevisible(parents[static_cast<size_t>(i)]) ? 1 : 0);
+        // Levels between the item's patcher and this one: 0 for the parent.
+        if (item)
+            item->data = levels - 1 - i;
+    }
+}
+
+void atbclick(view *x, long px, long)
+{
+    if (!editing_target() || !x->patcher || !jpatcher_get_parentpatcher(x->patcher))
+        return;
+    std::vector<t_object *> chain = parents_of(x->patcher);
+    chain.push_back(x->patcher);
+    t_sysmenu *menu = sysmenu_new(1266, "");
+    if (!menu)
+        return;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        sysmenu_appenditem(menu, parent_name(chain[i]).c_str());
+        sysmenu_cmdid_set(menu, static_cast<long>(i + 1), static_cast<t_atom_long>(i + 1));
+    }
+    t_rect r{};
+    patcherview_get_rect(&x->ob, &r);
+    // The native menu opens at the pointer whatever the coordinates say.
+    const t_atom_long chosen =
+        sysmenu_cmdid_popup(menu, static_cast<long>(r.y), static_cast<long>(r.x) + px - 15, 0);
+    sysmenu_dispose(menu);
+    if (chosen < 1 || chosen > static_cast<t_atom_long>(chain.size()))
+        return;
+    t_object *p = chain[static_cast<size_t>(chosen - 1)];
+    if (p == x->patcher)
+        object_method(p, S("openoriginal"));
+    else
+        object_method(p, S("vis"));
+}
+
+}
+
+void patcherview_addcontextmenus(t_class *c)
+{
+    const struct {
+        const char *name;
+        method fn;
+    } messages[] = {
+        {"listprototypes", fn_cast<method>(component_lists<&PatcherComponent::menu_listprototypes>)},
+        {"listtransforms", fn_cast<method>(component_lists<&PatcherComponent::menu_listtransforms>)},
+        {"listgeneralhelp", fn_cast<method>(component_lists<&PatcherComponent::menu_listgeneralhelp>)},
+        {"listboxcontextitems", fn_cast<method>(component_lists<&PatcherComponent::menu_listboxcontextitems>)},
+        {"listboxprototype", fn_cast<method>(listboxprototype)},
+        {"applyboxprototype", fn_cast<method>(applyboxprototype)},
+        {"saveboxprototype", fn_cast<method>(saveboxprototype)},
+        {"listboxtransform", fn_cast<method>(listboxtransform)},
+        {"listboxgeneralhelp", fn_cast<method>(listboxgeneralhelp)},
+        {"boxcontextitems", fn_cast<method>(boxcontextitems)},
+        {"listparents", fn_cast<method>(listparents)},
+        {"atbclick", fn_cast<method>(atbclick)},
+    };
+    for (const auto &m : messages)
+        class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);
+}
+
+t_object *patcherview_contexttarget()
+{
+    return s_context_target;
+}
+
+long patcherview_contextcount()
+{
+    return s_context_count;
+}
+
+}
