@@ -293,8 +293,8 @@ TEST_F(patcher_drag_test, an_object_name_makes_its_box_by_its_kind)
     object_method(patcher, S("dragdrop"), drag, view, nullptr, t_atom_long(10), t_atom_long(10));
     t_object *made = jpatcher_get_firstobject(patcher);
     ASSERT_NE(made, nullptr);
-    // The object box makes the interface box from its text once it retypes.
-    EXPECT_EQ(box_text(made), "message");
+    // An interface class's name becomes that box, not an object box holding the name.
+    EXPECT_STREQ(object_classname(made)->s_name, "message");
 
     jdrag_new();
     source("object", "t b b");

@@ -186,10 +186,10 @@ TEST_F(sizing_listener_test, the_clue_tells_the_move_by_the_mouse)
     t_object *b = box("vdt_box", "100 100 40 20");
     t_object *c = box("vdt_box", "200 200 40 20");
     t_object *v = snapping_view(false, false);
-    // The box's description (none here) comes first.
+    // The box's description comes first.
     move(v, b, 7, -4, true);
     EXPECT_EQ(zov_clue::last().headline, "Move Object");
-    EXPECT_EQ(zov_clue::last().text, " \xce\x94x: 7 \xce\x94y: -4, x: 107 y: 96");
+    EXPECT_EQ(zov_clue::last().text, "vdt_box \xce\x94x: 7 \xce\x94y: -4, x: 107 y: 96");
     end_move(v);
     pc(v)->beginMoveBoxes({b, c}, "Move", true);
     pc(v)->moveBoxes(3, 5);
