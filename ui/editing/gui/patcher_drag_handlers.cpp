@@ -105,35 +105,21 @@ t_object *controller_of(t_object *patcher)
     return jpatcher_get_controller(patcher);
 }
 
-// The file's contents pasted with their boxes relative to (x, y), as one
-// edit. Patcher files only until the controller pastes every kind of file.
+// The file's contents pasted by the controller with their boxes relative to
+// (x, y), as one edit; a full path names its folder, a plain name is searched.
 void paste_file_at(t_object *patcher, const std::string &name, double x, double y)
 {
-    char file[MAX_PATH_CHARS];
-    std::snprintf(file, sizeof file, "%s", name.c_str());
-    short path = 0;
-    if (std::strchr(file, '/')) {
-        char base[MAX_PATH_CHARS];
-        if (path_frompathname(file, &path, base) != 0)
-            return;
-        std::snprintf(file, sizeof file, "%s", base);
-    } else {
-        uint32_t type = 0;
-        if (locatefile_extended(file, &path, &type, nullptr, 0) != 0)
-            return;
-    }
-    t_dictionary *d = nullptr;
-    if (dictionary_read(file, path, &d) != ERR_NONE || !d)
+    t_object *controller = controller_of(patcher);
+    if (!controller || name.size() >= MAX_PATH_CHARS)
         return;
-    if (auto *c = zov_editing::controller_cast(controller_of(patcher))) {
-        const long disabled = c->offsetdisabled;
-        c->offsetdisabled = 1;
-        jpatcher_setoffset(patcher, x, y);
-        jpatchercontroller_pastefromdictionary(&c->ob, d, 0);
-        jpatcher_setoffset(patcher, 0, 0);
-        c->offsetdisabled = disabled;
+    if (name.find('/') == std::string::npos) {
+        jpatchercontroller_dopastefileat(controller, name.c_str(), 0, 0, 0, x, y);
+        return;
     }
-    object_free(d);
+    char base[MAX_PATH_CHARS];
+    short path = 0;
+    if (path_frompathname(name.c_str(), &path, base) == 0)
+        jpatchercontroller_dopastefileat(controller, base, 0, 1, path, x, y);
 }
 
 void insert_item(t_object *patcher, t_object *drag, long i)
