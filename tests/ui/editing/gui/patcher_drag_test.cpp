@@ -34,6 +34,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -303,6 +304,24 @@ TEST_F(patcher_drag_test, an_object_name_makes_its_box_by_its_kind)
     const strings texts = box_texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1], "t b b") << "an empty object box given the name as its text";
+}
+
+TEST_F(patcher_drag_test, a_dropped_clipping_pastes_its_boxes_as_one_edit)
+{
+    const std::string path = sound_folder() + "/clipping.zovpat";
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{ \"patcher\": { \"fileversion\": 1, \"boxes\": [ { \"box\": { \"id\": \"obj-1\", "
+               "\"zovclass\": \"newobj\", \"text\": \"t b b\", \"patching_rect\": [ 10.0, 10.0, 40.0, 22.0 ] } } ] } }",
+               f);
+    std::fclose(f);
+    source("clipping", path);
+    ASSERT_EQ(jpatcher_acceptsdrag(patcher, drag, view), 1);
+    object_method(patcher, S("dragdrop"), drag, view, nullptr, t_atom_long(100), t_atom_long(50));
+    EXPECT_EQ(box_texts(), strings{"t b b"});
+    // Undone, the paste takes its box with it.
+    jpatchercontroller_undo(jpatcher_get_controller(patcher));
+    EXPECT_TRUE(box_texts().empty());
 }
 
 TEST_F(patcher_drag_test, drops_by_program_cascade_and_skip_a_locked_view)
