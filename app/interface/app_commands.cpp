@@ -15,6 +15,7 @@
 #include "core/object/messages/eventcontext.h"
 #include "patcher/record/jpatcher_views.h"
 #include "patcher/styles/objectdefaults.h"
+#include "ui/inspector/gui/midisetup/midisetup.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -35,8 +36,10 @@
 #include <algorithm>
 #include <vector>
 
-// The colour editor is the toolkit library's: absent in headless programs.
+// The colour editor and the MIDI setup window are the toolkit library's:
+// absent in headless programs.
 #pragma weak coloreditor_get
+#pragma weak midisetup_show
 
 namespace {
 
@@ -184,7 +187,8 @@ void zov_about(t_object *, t_symbol *, long, t_atom *)
 
 void zov_midisetup(t_object *, t_symbol *, long, t_atom *)
 {
-    midisetup_show();
+    if (midisetup_show)
+        midisetup_show();
 }
 
 void zov_savesingletonspref(t_object *x)

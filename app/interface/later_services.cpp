@@ -4,7 +4,6 @@
 extern "C" {
 
 __attribute__((weak)) void magnifier_toggle(void) {}
-__attribute__((weak)) void midisetup_show(void) {}
 __attribute__((weak)) void zov_showtour(t_object *, t_symbol *) {}
 __attribute__((weak)) void *jpatcher_newdefault(void)
 {

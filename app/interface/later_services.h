@@ -13,7 +13,6 @@
 extern "C" {
 // Windows and panels.
 void magnifier_toggle(void);
-void midisetup_show(void);
 void zov_showtour(t_object *x, t_symbol *name);
 // Documents.
 void *jpatcher_newdefault(void);

@@ -45,18 +45,6 @@ void zovdb_listener_init(void)
 {
 }
 
-void sysmidi_ui_initclass(void)
-{
-}
-
-void sysmidi_createinstance(void)
-{
-}
-
-void sysmidi_initdrivers(void)
-{
-}
-
 void packages_startup(void)
 {
 }
