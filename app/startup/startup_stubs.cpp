@@ -37,10 +37,6 @@ void project_init(void)
 {
 }
 
-void filepreferences_initclass(void)
-{
-}
-
 void zovdb_listener_init(void)
 {
 }

@@ -25,7 +25,6 @@ void xmltree_init(void);
 void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
 void project_init(void);
-void filepreferences_initclass(void);
 
 // Main start-up.
 void zovdb_listener_init(void);

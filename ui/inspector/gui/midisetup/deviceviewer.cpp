@@ -1,8 +1,10 @@
 // The "deviceviewer" box: the grid of the MIDI setup window. Every edit goes
 // straight into the port's record, then the manager tells the MIDI objects.
 #include "ui/inspector/gui/midisetup/midisetup.h"
+#include "ui/inspector/gui/tables/table_window.h"
 
 #include "core/object/messages/dispatch.h"
+#include "platform/uiboxes/uiboxes.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
@@ -146,11 +148,7 @@ void make_dataview(t_deviceviewer *x)
     jdataview_setfontsize(dv, jbox_get_fontsize(&x->box.b_ob));
     jdataview_setdragenabled(dv, 0);
     jdataview_setheadersolidcolor(dv, 1);
-    const char *links[][2] = {{"inspector_selectedrow", "selectcolor"},     {"inspector_background", "rowcolor1"},
-                              {"refbar_stripe2", "rowcolor2"},              {"zovwindow_posttext", "headertextcolor"},
-                              {"inspector_header_background", "headerbgcolor"}, {"inspector_headerline", "headerlinecolor"}};
-    for (const auto &l : links)
-        jcolor_linkcolor(reinterpret_cast<t_object *>(dv), S(l[0]), S(l[1]));
+    table_window::link_theme(dv);
     add_column(dv, "enable", "On", 40, 21, 50, "enable_setvalue", "enable_rowcomponent", false, false);
     add_column(dv, "mappingenable", "Map", 40, 21, 50, "mapping_setvalue", "mapping_rowcomponent", false, false);
     add_column(dv, "name", "Name", 180, 50, 280, nullptr, nullptr, true, true);
@@ -162,19 +160,11 @@ void make_dataview(t_deviceviewer *x)
 
 void *deviceviewer_new(t_symbol *, long argc, t_atom *argv)
 {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d)
-        return nullptr;
-    auto *x = static_cast<t_deviceviewer *>(object_alloc(s_class));
+    auto *x = static_cast<t_deviceviewer *>(zov_uiboxes::box_alloc(s_class, box_flags, argc, argv));
     if (!x)
         return nullptr;
     x->rowheight = 18;
-    if (jbox_new(&x->box, box_flags, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->box.b_firstin = &x->box.b_ob;
-    attr_dictionary_process(x, d);
+    attr_dictionary_process(x, object_dictionaryarg(argc, argv));
     x->manager = sysmidi_getinstance();
     make_dataview(x);
     fill(x);
@@ -197,26 +187,9 @@ void deviceviewer_free(t_deviceviewer *x)
     jbox_free(&x->box);
 }
 
-void deviceviewer_newpatcherview(t_deviceviewer *x, t_object *pv)
-{
-    jdataview_patchervis(x->dv, pv, &x->box.b_ob);
-}
 
-void deviceviewer_freepatcherview(t_deviceviewer *x, t_object *pv)
-{
-    jdataview_patcherinvis(x->dv, pv);
-}
 
-long deviceviewer_containersizechange(t_deviceviewer *x, double *width, double *height, long wflag, long hflag,
-                                      double cwidth, double cheight)
-{
-    return jdataview_containersizechange(&x->box.b_ob, width, height, wflag, hflag, cwidth, cheight);
-}
 
-void *deviceviewer_notify(t_deviceviewer *x, t_symbol *s, t_symbol *msg, void *sender, void *data)
-{
-    return reinterpret_cast<void *>(jbox_notify(&x->box, s, msg, sender, data));
-}
 
 // Cell answers.
 
@@ -428,7 +401,6 @@ void deviceviewer_outportupdate(t_deviceviewer *x, t_midiportinfo *p)
     port_update(x, p, false);
 }
 
-void deviceviewer_paint(t_deviceviewer *, t_object *) {}
 
 }
 
@@ -461,11 +433,6 @@ void deviceviewer_initclass()
         method m;
         const char *name;
     } privates[] = {
-        {fn_cast<method>(deviceviewer_notify), "notify"},
-        {fn_cast<method>(deviceviewer_paint), "paint"},
-        {fn_cast<method>(deviceviewer_newpatcherview), "newpatcherview"},
-        {fn_cast<method>(deviceviewer_freepatcherview), "freepatcherview"},
-        {fn_cast<method>(deviceviewer_containersizechange), "containersizechange"},
         {fn_cast<method>(deviceviewer_getcelltext), "getcelltext"},
         {fn_cast<method>(deviceviewer_getcellvalue), "getcellvalue"},
         {fn_cast<method>(deviceviewer_getcellmenu), "getcellmenu"},
@@ -486,6 +453,7 @@ void deviceviewer_initclass()
     };
     for (const auto &p : privates)
         class_addmethod(c, p.m, p.name, ATOM_PRIVATE, 0);
+    table_window::viewer_methods<t_deviceviewer>::add(c);
     class_addattr(c, attr_offset_new("dv", _sym_object, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_deviceviewer, dv))));
     class_addattr(c, attr_offset_new("rowheight", _sym_float64, 0, nullptr, nullptr,

@@ -1,6 +1,7 @@
 // The one MIDI setup window: made on the first request, brought forward on
 // the next; closing it keeps its rectangle for the next opening.
 #include "ui/inspector/gui/midisetup/midisetup.h"
+#include "ui/inspector/gui/tables/table_window.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -34,32 +35,9 @@ t_class *s_class = nullptr;
 t_midisetup *s_window = nullptr;
 t_rect s_rect{300, 100, 386, 400};
 
-// A word of the attribute text, quoted when it holds blanks.
-std::string word(const char *s)
-{
-    return std::strpbrk(s, " \t\";,\\") ? "\"" + std::string(s) + "\"" : std::string(s);
-}
-
 t_object *make_patcher()
 {
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 @noedit 1 "
-                  "@toolbarid \"\"",
-                  s_rect.x, s_rect.y, s_rect.width, s_rect.height, word(str_tr("MIDI Setup")).c_str(), 1.0, 1.0, 1.0,
-                  1.0);
-    long ac = 0;
-    t_atom *av = nullptr;
-    atom_setparse(&ac, &av, text);
-    auto *p = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
-    if (p) {
-        attr_args_process(p, ac, av);
-        jpatcher_set_locked(p, 1);
-        object_attr_setlong(p, gensym("enablehscroll"), 0);
-        object_attr_setlong(p, gensym("enablevscroll"), 0);
-    }
-    sysmem_freeptr(av);
-    return p;
+    return table_window::make_patcher(s_rect, str_tr("MIDI Setup"), "\"\"");
 }
 
 t_object *make_viewer(t_object *patcher)
@@ -67,14 +45,12 @@ t_object *make_viewer(t_object *patcher)
     return newobject_sprintf(patcher,
                              "@zovclass deviceviewer @patching_rect %.6f %.6f %.6f %.6f @fontname %s \t\t@fontsize 14. "
                              "@rowheight 21. @frgba .87 .97 .89 1.0 @brgba 1.0 1.0 1.0 1.0",
-                             0.0, 0.0, s_rect.width, s_rect.height, word(systemfontname()).c_str());
+                             0.0, 0.0, s_rect.width, s_rect.height, table_window::word(systemfontname()).c_str());
 }
 
 void attach(t_midisetup *x, t_object *o)
 {
-    // An object not registered yet takes a unique name first.
-    if (object_attach_byptr(x, o) != ERR_NONE)
-        object_attach_byptr_register(x, o, _sym_nobox);
+    table_window::attach(&x->ob, o);
 }
 
 void *midisetup_new(t_symbol *, long, t_atom *)
