@@ -282,19 +282,11 @@ void fpviewer_makedataview(t_fpviewer *x)
     jcolor_getcolor(S("refbar_stripe2"), &x->altcolor, nullptr);
     jcolor_getcolor(S("inspector_selectedrow"), &x->selectcolor, nullptr);
     jcolor_getcolor(S("zovwindow_posttext"), &x->textcolor, nullptr);
-    t_jdataview *dv = jdataview_new();
+    t_jdataview *dv = table_window::new_grid(&x->box.b_ob, x->rowheight);
     x->dv = dv;
     if (!dv)
         return;
-    jdataview_setclient(dv, &x->box.b_ob);
-    jdataview_setautosizeright(dv, 1);
-    jdataview_setautosizebottom(dv, 1);
-    jdataview_setheight(dv, static_cast<long>(x->rowheight));
-    if (t_symbol *font = jbox_get_fontname(&x->box.b_ob))
-        jdataview_setfontname(dv, font);
-    jdataview_setfontsize(dv, jbox_get_fontsize(&x->box.b_ob));
     jdataview_setselectcolor(dv, &x->selectcolor);
-    jdataview_setdragenabled(dv, 0);
     jdataview_setcanselectmultiple(dv, 1);
     jdataview_setcolumnheadercluemsg(dv, S("columnclue"));
     add_column(dv, "slot", "#", 35, 20, 100, true, nullptr, nullptr);
@@ -308,7 +300,6 @@ void fpviewer_makedataview(t_fpviewer *x)
     if (p && p->showincludeincollective)
         add_column(dv, "includeincollective", str_tr("Embedded"), 60, 20, 100, true,
                    "includeincollective_rowcomponent", "includeincollective_setvalue");
-    table_window::link_theme(dv);
     jdataview_setautosizerightcolumn(dv, 1);
 }
 

@@ -135,20 +135,11 @@ void add_column(t_jdataview *dv, const char *name, const char *label, long width
 
 void make_dataview(t_deviceviewer *x)
 {
-    t_jdataview *dv = jdataview_new();
+    t_jdataview *dv = table_window::new_grid(&x->box.b_ob, x->rowheight);
     x->dv = dv;
     if (!dv)
         return;
-    jdataview_setclient(dv, &x->box.b_ob);
-    jdataview_setautosizeright(dv, 1);
-    jdataview_setautosizebottom(dv, 1);
-    jdataview_setheight(dv, static_cast<long>(x->rowheight));
-    if (t_symbol *font = jbox_get_fontname(&x->box.b_ob))
-        jdataview_setfontname(dv, font);
-    jdataview_setfontsize(dv, jbox_get_fontsize(&x->box.b_ob));
-    jdataview_setdragenabled(dv, 0);
     jdataview_setheadersolidcolor(dv, 1);
-    table_window::link_theme(dv);
     add_column(dv, "enable", "On", 40, 21, 50, "enable_setvalue", "enable_rowcomponent", false, false);
     add_column(dv, "mappingenable", "Map", 40, 21, 50, "mapping_setvalue", "mapping_rowcomponent", false, false);
     add_column(dv, "name", "Name", 180, 50, 280, nullptr, nullptr, true, true);

@@ -4,6 +4,7 @@
 #include "zov/attr.h"
 #include "zov/attr_args.h"
 #include "zov/common_symbols.h"
+#include "zov/jbox.h"
 #include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
@@ -60,6 +61,23 @@ void link_theme(t_jdataview *dv)
                               {"inspector_headerline", "headerlinecolor"}};
     for (const auto &l : links)
         jcolor_linkcolor(reinterpret_cast<t_object *>(dv), gensym(l[0]), gensym(l[1]));
+}
+
+t_jdataview *new_grid(t_object *box, double rowheight)
+{
+    t_jdataview *dv = jdataview_new();
+    if (!dv)
+        return nullptr;
+    jdataview_setclient(dv, box);
+    jdataview_setautosizeright(dv, 1);
+    jdataview_setautosizebottom(dv, 1);
+    jdataview_setheight(dv, static_cast<long>(rowheight));
+    if (t_symbol *font = jbox_get_fontname(box))
+        jdataview_setfontname(dv, font);
+    jdataview_setfontsize(dv, jbox_get_fontsize(box));
+    jdataview_setdragenabled(dv, 0);
+    link_theme(dv);
+    return dv;
 }
 
 }

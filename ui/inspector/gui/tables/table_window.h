@@ -18,6 +18,9 @@ t_object *make_patcher(const t_rect &r, const char *title, const char *toolbarid
 void attach(t_object *x, t_object *o);
 // Links the grid's colours to the inspector's theme colours.
 void link_theme(t_jdataview *dv);
+// A new grid with the box as its client, sized with the window, in the box's
+// font, at the row height, rows not draggable, the theme linked.
+t_jdataview *new_grid(t_object *box, double rowheight);
 
 }
 
