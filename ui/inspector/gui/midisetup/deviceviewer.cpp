@@ -16,8 +16,10 @@
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 #include "zov/utils.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -226,11 +228,10 @@ void deviceviewer_getcellvalue(t_deviceviewer *, t_symbol *col, t_rowref rr, lon
 }
 
 // The menus of the letters and the offsets; the block of enabled flags is
-// the viewer's, kept until the next ask.
+// the caller's (sysmem_freeptr).
 void deviceviewer_getcellmenu(t_deviceviewer *, t_symbol *col, t_rowref rr, long *argc, t_atom *argv,
                               char **enabled, long *current)
 {
-    static char flags[letters + 1];
     t_devdisplay *row = row_of(rr);
     if (!argc || !argv || !row || !row->port)
         return;
@@ -240,24 +241,21 @@ void deviceviewer_getcellmenu(t_deviceviewer *, t_symbol *col, t_rowref rr, long
             char name[2] = {i ? static_cast<char>('a' + i - 1) : '_', 0};
             atom_setsym(argv + i, S(name));
         }
-        flags[0] = 1;
-        for (long i = 1; i <= letters; ++i)
-            flags[i] = sysmidi_abbrevtoport(i, row->input) ? 0 : 1;
         *argc = letters + 1;
-        if (enabled)
-            *enabled = flags;
+        if (enabled && (*enabled = static_cast<char *>(sysmem_newptr(letters + 1)))) {
+            (*enabled)[0] = 1;
+            for (long i = 1; i <= letters; ++i)
+                (*enabled)[i] = sysmidi_abbrevtoport(i, row->input) ? 0 : 1;
+        }
         if (current)
             *current = row->port->abbrev;
     } else if (col == S("offset")) {
         const long room = *argc;
         for (long i = 0; i < offsets && i < room; ++i)
             atom_setlong(argv + i, 16 * i);
-        static char all[offsets];
-        for (char &c : all)
-            c = 1;
         *argc = offsets;
-        if (enabled)
-            *enabled = all;
+        if (enabled && (*enabled = static_cast<char *>(sysmem_newptr(offsets))))
+            std::fill(*enabled, *enabled + offsets, 1);
         if (current)
             *current = row->port->offset / 16;
     }

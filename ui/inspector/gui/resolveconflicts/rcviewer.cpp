@@ -16,8 +16,10 @@
 #include "zov/loader.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 #include "zov/utils.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -113,7 +115,6 @@ void rcviewer_getcelltext(t_rcviewer *x, t_symbol *col, t_rowref rr, char *text,
 void rcviewer_getcellmenu(t_rcviewer *x, t_symbol *col, t_rowref rr, long *argc, t_atom *argv, char **enabled,
                           long *current)
 {
-    static char all[3] = {1, 1, 1};
     static std::string items[3];
     t_xpcentry *e = entry_of(x, rr);
     if (!e || col != S("action") || !argc || !argv)
@@ -133,8 +134,9 @@ void rcviewer_getcellmenu(t_rcviewer *x, t_symbol *col, t_rowref rr, long *argc,
     for (long i = 0; i < 3 && i < room; ++i)
         atom_setsym(argv + i, S(items[i].c_str()));
     *argc = 3;
-    if (enabled)
-        *enabled = all;
+    // The caller frees the flags.
+    if (enabled && (*enabled = static_cast<char *>(sysmem_newptr(3))))
+        std::fill(*enabled, *enabled + 3, 1);
     if (current)
         *current = e->e_mergeaction == 2 ? 1 : e->e_mergeaction == 3 ? 2 : 0;
 }

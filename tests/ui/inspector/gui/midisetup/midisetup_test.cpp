@@ -12,6 +12,7 @@
 #include "zov/kernel.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,7 @@ protected:
                 out += std::to_string(atom_getlong(items + i));
             out += " ";
         }
+        sysmem_freeptr(enabled);
         return out;
     }
 

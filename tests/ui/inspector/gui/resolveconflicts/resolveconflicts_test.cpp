@@ -16,6 +16,7 @@
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,8 @@ protected:
         jdataview_getcellmenu(dv, sym("action"), row(r), &count, items, &enabled, &current);
         std::vector<std::string> out;
         for (long i = 0; i < count; ++i)
-            out.push_back(atom_getsym(items + i)->s_name);
+            out.push_back(atom_getsym(items + i)->s_name + std::string(enabled && enabled[i] ? "" : " (off)"));
+        sysmem_freeptr(enabled);
         return out;
     }
 
