@@ -15,6 +15,8 @@
 #include "core/object/messages/eventcontext.h"
 #include "patcher/record/jpatcher_views.h"
 #include "patcher/styles/objectdefaults.h"
+#include "ui/inspector/gui/filepreferences/filepreferences.h"
+#include "ui/inspector/gui/midisetup/midisetup.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -35,8 +37,12 @@
 #include <algorithm>
 #include <vector>
 
-// The colour editor is the toolkit library's: absent in headless programs.
+// The colour editor, the MIDI setup and file preferences windows are the
+// toolkit library's: absent in headless programs.
 #pragma weak coloreditor_get
+#pragma weak midisetup_show
+#pragma weak filepreferences_initclass
+#pragma weak filepreferences_doshow
 
 namespace {
 
@@ -184,7 +190,8 @@ void zov_about(t_object *, t_symbol *, long, t_atom *)
 
 void zov_midisetup(t_object *, t_symbol *, long, t_atom *)
 {
-    midisetup_show();
+    if (midisetup_show)
+        midisetup_show();
 }
 
 void zov_savesingletonspref(t_object *x)
@@ -328,6 +335,8 @@ void zov_filepreferences(t_object *, t_symbol *, long, t_atom *)
 {
     if (!editing())
         return;
+    if (!filepreferences_initclass || !filepreferences_doshow)
+        return;
     if (!s_filepreferences) {
         filepreferences_initclass();
         if (!class_getifloaded(_sym_nobox, sym("filepreferences")))
@@ -337,7 +346,7 @@ void zov_filepreferences(t_object *, t_symbol *, long, t_atom *)
             return;
         object_attr_setsym(s_filepreferences, _sym_title, sym(str_tr("File Preferences")));
     }
-    send_if_understood(s_filepreferences, "vis");
+    filepreferences_doshow(s_filepreferences);
 }
 
 t_atom_long *snaptogrid_flag()

@@ -11,6 +11,7 @@
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/record/jpatcher_obtrusive.h"
 #include "patcher/record/jpatcher_prototypes.h"
+#include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "zov/console.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
@@ -22,6 +23,10 @@
 #include "zov/symbol.h"
 
 #include <atomic>
+
+// The file preferences window is the toolkit library's: absent in headless
+// programs.
+#pragma weak filepreferences_update
 
 namespace {
 
@@ -52,7 +57,11 @@ public:
     {
         return builtin()->external_load(name, path, classname);
     }
-    void filepreferences_update() override { builtin()->filepreferences_update(); }
+    void filepreferences_update() override
+    {
+        if (::filepreferences_update)
+            ::filepreferences_update();
+    }
     long isnewex(t_object *x) override { return ::isnewex(x); }
     t_object *jbox_get_object(t_object *box) override { return jbox_getobject(box); }
     void loadbang_clearqueue() override { ::loadbang_clearqueue(); }

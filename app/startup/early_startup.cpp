@@ -14,10 +14,15 @@
 #include "core/sched/timing/systime.h"
 #include "graphics/scripted/sketch_image.h"
 #include "patcher/record/jpatcher.h"
+#include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "zov/eventcontext.h"
 #include "zov/kernel.h"
 #include "zov/logging.h"
 #include "zov/path.h"
+
+// The file preferences window is the toolkit library's: absent in headless
+// programs.
+#pragma weak filepreferences_initclass
 
 #include <clocale>
 #include <cstdlib>
@@ -72,7 +77,8 @@ void zov_early_startup(int flags)
     startup_timed("param_banks_window_initclass", "", param_banks_window_initclass);
     startup_timed("parameter_map_window_initclass", "", parameter_map_window_initclass);
     startup_timed("project_init", "", project_init);
-    startup_timed("filepreferences_initclass", "", filepreferences_initclass);
+    if (filepreferences_initclass)
+        startup_timed("filepreferences_initclass", "", filepreferences_initclass);
     startup_timed("remotezovpathsync_initclass", "", remotezovpathsync_initclass);
     startup_timed("get_zovversion", "", get_zovversion);
     startup_timed("translation_init", "", translation_init);

@@ -57,7 +57,9 @@
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/newobj/jnewobj.h"
 #include "ui/textfield/textfield_toolkit.h"
+#include "objects/midi/sysmidi.h"
 #include "ui/console/zovwindow.h"
+#include "ui/inspector/gui/datatest/datatest.h"
 #include "zov/boxcolor.h"
 #include "zov/eventcontext.h"
 #include "zov/fontinfo.h"
@@ -88,6 +90,7 @@
 #pragma weak draglist_initclass
 #pragma weak jpopupholder_initclass
 #pragma weak textfield_initclass
+#pragma weak jdatatest_initclass
 
 const char *g_zovapp_commandline = "";
 
@@ -197,6 +200,8 @@ void jpatcher_api_init(void)
     if (jpopupholder_initclass)
         startup_timed("jpopupholder_initclass", "", jpopupholder_initclass);
     startup_timed("jgraphics_tester_initclass", "", jgraphics_tester_initclass);
+    if (jdatatest_initclass)
+        startup_timed("jdatatest_initclass", "", jdatatest_initclass);
     startup_timed("indexmap_initclass", "", indexmap_initclass);
     startup_timed("jdataview_initclass", "", jdataview_initclass);
     // The data tree's classes come with the toolkit's library.

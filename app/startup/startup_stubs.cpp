@@ -28,23 +28,7 @@ void project_init(void)
 {
 }
 
-void filepreferences_initclass(void)
-{
-}
-
 void zovdb_listener_init(void)
-{
-}
-
-void sysmidi_ui_initclass(void)
-{
-}
-
-void sysmidi_createinstance(void)
-{
-}
-
-void sysmidi_initdrivers(void)
 {
 }
 

@@ -25,13 +25,9 @@ void xmltree_init(void);
 void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
 void project_init(void);
-void filepreferences_initclass(void);
 
 // Main start-up.
 void zovdb_listener_init(void);
-void sysmidi_ui_initclass(void);
-void sysmidi_createinstance(void);
-void sysmidi_initdrivers(void);
 void packages_startup(void);
 void cweb_initclass(void);
 void db_init(void);

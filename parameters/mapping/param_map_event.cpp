@@ -164,10 +164,10 @@ void send_all(const unsigned char (*messages)[3], int count, t_atom_long channel
     long n = sysmidi_getindexedports(nullptr, &ports);
     for (long i = 0; i < n; ++i) {
         t_sysmidi_port *p = ports[i];
-        if (!p->mapfeedback)
+        if (!p->mapping)
             continue;
         // A port whose block of 16 lacks the channel gets nothing.
-        t_atom_long low = channel - p->firstchannel;
+        t_atom_long low = channel - p->offset;
         if (low < 0 || low > 15)
             continue;
         for (int m = 0; m < count; ++m)
