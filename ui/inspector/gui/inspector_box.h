@@ -94,6 +94,14 @@ t_symbol *jinspector_objectname(t_object *x, long description);
 
 }
 
+// The value cell's editor kind and options for the row's attribute; file-like
+// editors are kept in the row.
+long jinspector_editorchoice(t_attreditor *row, long *options);
+// Adds the cell and editing messages to the inspector class.
+void jinspector_addcellmethods(t_class *c);
+// Tracks which inspectors are alive.
+void jinspector_cells_register(t_jinspector *x, bool alive);
+
 // Adds the view and sorting messages to the inspector class.
 void jinspector_addviewmethods(t_class *c);
 

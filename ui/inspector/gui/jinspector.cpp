@@ -172,6 +172,7 @@ void *jinspector_new(t_symbol *, long argc, t_atom *argv)
     x->value_width = 180, x->value_minwidth = 100, x->value_maxwidth = 450;
     x->rowheight = 24;
     x->rows = hashtab_new(0);
+    jinspector_cells_register(x, true);
     if (jbox_new(&x->box, kBoxFlags, argc, argv) != ERR_NONE) {
         object_free(x->rows);
         x->rows = nullptr;
@@ -193,6 +194,7 @@ void *jinspector_new(t_symbol *, long argc, t_atom *argv)
 
 void jinspector_free(t_jinspector *x)
 {
+    jinspector_cells_register(x, false);
     if (x->changing)
         object_method(x, S("value_endchange"), S("value"), nullptr);
     object_detach_byptr(x, x);
@@ -454,6 +456,7 @@ void jinspector_initclass(void)
     class_addmethod(c, fn_cast<method>(jinspector_selectview_msg), "selectview", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jinspector_selectcategory), "selectcategory", ATOM_PRIVATE, 0);
     jinspector_addviewmethods(c);
+    jinspector_addcellmethods(c);
     class_addattr(c, attr_offset_new("dv", _sym_object, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_jinspector, dv))));
     for (const auto &[name, offset] :
