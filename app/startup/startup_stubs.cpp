@@ -160,10 +160,6 @@ void defaults_shutdown(void)
 {
 }
 
-void fontpanel_shutdown(void)
-{
-}
-
 void jbogus_register_editor(t_class *)
 {
 }
