@@ -7,6 +7,7 @@
 #include "zov/types.h"
 
 #include <cstdint>
+#include <vector>
 
 struct hashtab;
 struct dictionary;
@@ -107,3 +108,4 @@ void jinspector_addviewmethods(t_class *c);
 
 // The row order, for sorting rows outside the data view.
 bool attreditor_before(t_attreditor *a, t_attreditor *b);
+void attreditor_sortrows(std::vector<t_attreditor *> &rows);

@@ -17,6 +17,7 @@
 #include "zov/utils.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -25,6 +26,14 @@ using row_filter = long (*)(t_jinspector *, t_attreditor *);
 
 // The sort record the data view hands over while it sorts; null: ascending.
 t_jdv_sortrecord *s_sortrecord = nullptr;
+// While a sort runs each row's order and text are read once.
+struct sortkey {
+    t_atom_long order;
+    t_symbol *name;
+    t_symbol *label;
+};
+std::unordered_map<const t_attreditor *, sortkey> s_keys;
+bool s_caching = false;
 hashtab *s_classtabs = nullptr;
 
 t_symbol *S(const char *s)
@@ -107,11 +116,12 @@ row_filter filter_for(t_jinspector *x, long index)
     }
 }
 
-bool passes_text(t_jinspector *x, t_attreditor *row)
+bool passes_text(t_jinspector *x, t_attreditor *row, t_symbol *category)
 {
+    if (!x->filtertext || !*x->filtertext->s_name)
+        return true;
     t_symbol *label = object_attr_attr_getsym(first_object(row), row->name, S("label"));
-    const jinspector_filterrow f{row->name->s_name, label ? label->s_name : nullptr,
-                                 attreditor_category(row)->s_name};
+    const jinspector_filterrow f{row->name->s_name, label ? label->s_name : nullptr, category->s_name};
     return jinspector_textfilter_match(x->filtertext->s_name, f, jinspector_view_matchescategory(x->currentview));
 }
 
@@ -134,21 +144,23 @@ void rebuild(t_jinspector *x, row_filter filter)
     jdataview_init_nonotify_begin(x->dv);
     jdataview_clear(x->dv);
     std::vector<t_attreditor *> rows = all_rows(x);
+    std::unordered_map<const t_attreditor *, t_symbol *> categories;
+    for (t_attreditor *r : rows)
+        categories[r] = attreditor_category(r);
     std::vector<t_symbol *> marked;
     for (t_attreditor *r : rows) {
         r->shown = 0;
-        if (t_jinspector_category *c = category_record(x, attreditor_category(r)))
+        if (t_jinspector_category *c = category_record(x, categories[r]))
             c->marked = 0, c->section = nullptr;
     }
     for (t_attreditor *r : rows) {
-        r->shown = filter(x, r) && passes_text(x, r) ? 1 : 0;
+        r->shown = filter(x, r) && passes_text(x, r, categories[r]) ? 1 : 0;
         if (!r->shown)
             continue;
-        t_symbol *name = attreditor_category(r);
-        t_jinspector_category *c = category_record(x, name);
+        t_jinspector_category *c = category_record(x, categories[r]);
         if (c && !c->marked) {
             c->marked = 1;
-            marked.push_back(name);
+            marked.push_back(categories[r]);
         }
     }
     std::sort(marked.begin(), marked.end(), [](t_symbol *a, t_symbol *b) {
@@ -157,10 +169,10 @@ void rebuild(t_jinspector *x, row_filter filter)
     for (t_symbol *name : marked)
         category_record(x, name)->section =
             jdataview_newsection(x->dv, jinspector_category_title(name)->s_name, name, nullptr, 1, 1);
-    std::stable_sort(rows.begin(), rows.end(), attreditor_before);
+    attreditor_sortrows(rows);
     for (t_attreditor *r : rows)
         if (r->shown)
-            if (t_jinspector_category *c = category_record(x, attreditor_category(r)); c && c->section)
+            if (t_jinspector_category *c = category_record(x, categories[r]); c && c->section)
                 jdataview_addrowtosection(x->dv, c->section, r);
     jdataview_init_nonotify_end(x->dv);
     jdataview_resort(x->dv);
@@ -170,6 +182,22 @@ void rebuild(t_jinspector *x, row_filter filter)
 void sortdata(t_jinspector *, t_symbol *, t_jdv_sortrecord *record)
 {
     s_sortrecord = record;
+    s_caching = record != nullptr;
+    if (!record)
+        s_keys.clear();
+}
+
+sortkey key_of(const t_attreditor *r)
+{
+    if (s_caching)
+        if (auto it = s_keys.find(r); it != s_keys.end())
+            return it->second;
+    t_object *first = objectlist_getfirst(r->objects);
+    const sortkey k{object_attr_attr_getlong(first, r->name, S("order")), r->name,
+                    jinspector_attrlabel(first, r->name)};
+    if (s_caching)
+        s_keys.emplace(r, k);
+    return k;
 }
 
 // Called by the data view with two rows: non-zero when a goes first.
@@ -177,13 +205,21 @@ long name_sort(t_attreditor *a, t_attreditor *b)
 {
     const bool ascending = !s_sortrecord || s_sortrecord->direction;
     const bool byname = s_sortrecord && s_sortrecord->column && jcolumn_getname(s_sortrecord->column) == S("attrname");
-    const jinspector_sortkey ka{object_attr_attr_getlong(first_object(a), a->name, S("order")),
-                                (byname ? a->name : jinspector_attrlabel(first_object(a), a->name))->s_name};
-    const jinspector_sortkey kb{object_attr_attr_getlong(first_object(b), b->name, S("order")),
-                                (byname ? b->name : jinspector_attrlabel(first_object(b), b->name))->s_name};
+    const sortkey sa = key_of(a);
+    const jinspector_sortkey ka{sa.order, (byname ? sa.name : sa.label)->s_name};
+    const sortkey sb = key_of(b);
+    const jinspector_sortkey kb{sb.order, (byname ? sb.name : sb.label)->s_name};
     return jinspector_roworder_compare(ka, kb, ascending) < 0;
 }
 
+}
+
+void attreditor_sortrows(std::vector<t_attreditor *> &rows)
+{
+    s_caching = true;
+    std::stable_sort(rows.begin(), rows.end(), attreditor_before);
+    s_caching = false;
+    s_keys.clear();
 }
 
 bool attreditor_before(t_attreditor *a, t_attreditor *b)

@@ -421,7 +421,7 @@ void jinspector_analyzeattributes(t_jinspector *x)
     for (long i = 0; i < count; ++i)
         rows.push_back(row_named(x, keys[i]));
     sysmem_freeptr(keys);
-    std::stable_sort(rows.begin(), rows.end(), attreditor_before);
+    attreditor_sortrows(rows);
     std::vector<jinspector_basicrow> marks;
     for (t_attreditor *r : rows)
         marks.push_back({r->name, r->boxattr != 0, r->basic != 0});
