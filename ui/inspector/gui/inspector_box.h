@@ -103,6 +103,9 @@ void jinspector_addcellmethods(t_class *c);
 // Tracks which inspectors are alive.
 void jinspector_cells_register(t_jinspector *x, bool alive);
 
+// Adds the row class's messages.
+void attreditor_addmethods(t_class *c);
+
 // Adds the view and sorting messages to the inspector class.
 void jinspector_addviewmethods(t_class *c);
 

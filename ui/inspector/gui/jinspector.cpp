@@ -2,6 +2,7 @@
 // builds one row per common attribute and shows them in a data view.
 #include "ui/inspector/gui/inspector_box.h"
 #include "ui/inspector/gui/inspector_model.h"
+#include "ui/editing/fontpanel_least.h"
 
 #include "core/object/classes/attr_args.h"
 #include "core/object/messages/dispatch.h"
@@ -32,6 +33,8 @@ t_class *s_class = nullptr;
 t_class *s_rowclass = nullptr;
 
 constexpr long kBoxFlags = 327;
+
+void jinspector_updatefonttarget(t_jinspector *x);
 
 t_symbol *S(const char *s)
 {
@@ -150,9 +153,60 @@ void jinspector_notify(t_jinspector *x, t_symbol *s, t_symbol *msg, void *sender
         t_attreditor *row = name ? row_named(x, name) : nullptr;
         if (row && row->shown && x->dv)
             jdataview_redrawcell(x->dv, S("value"), row);
+        if (name == _sym_fontname || name == _sym_fontsize)
+            jinspector_updatefonttarget(x);
         if (name && x->controller)
             jinspector_addrecent(o, name, object_attr_jboxattr(o, name));
     }
+}
+
+// The inspectees as object atoms in a new block the caller frees.
+long inspectee_atoms(t_jinspector *x, t_atom **av)
+{
+    long ac = 0;
+    *av = nullptr;
+    if (x->inspectees && objectlist_toatoms(x->inspectees, &ac, av) != ERR_NONE)
+        ac = 0;
+    return ac;
+}
+
+t_object *font_view(t_jinspector *x, long ac, t_atom *av)
+{
+    return x->controller ? static_cast<t_object *>(object_method(x->controller, S("getfontview"),
+                                                                 reinterpret_cast<void *>(ac), av))
+                         : nullptr;
+}
+
+// The font panel edits the inspectees, with the controller's view as client.
+void jinspector_updatefonttarget(t_jinspector *x)
+{
+    t_atom *av = nullptr;
+    const long ac = inspectee_atoms(x, &av);
+    t_object *view = font_view(x, ac, av);
+    if (ac > 0)
+        object_method(fontpanel_getinstance(), S("set"), reinterpret_cast<void *>(ac), av, view);
+    sysmem_freeptr(av);
+}
+
+// Asked by the data view as (out view, out atoms, out count).
+void getfonttarget(t_jinspector *x, t_object **view, t_atom **av, long *ac)
+{
+    if (!view || !av || !ac)
+        return;
+    *ac = inspectee_atoms(x, av);
+    *view = font_view(x, *ac, *av);
+}
+
+void newpatcherview(t_jinspector *x, t_object *view)
+{
+    if (x->dv)
+        jdataview_patchervis(x->dv, view, &x->box.b_ob);
+}
+
+void freepatcherview(t_jinspector *x, t_object *view)
+{
+    if (x->dv)
+        jdataview_patcherinvis(x->dv, view);
 }
 
 void *jinspector_new(t_symbol *, long argc, t_atom *argv)
@@ -235,6 +289,7 @@ void register_rows()
                            nullptr, 0, 0);
     class_addattr(c, attr_offset_new("dragrole", _sym_symbol, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_attreditor, dragrole))));
+    attreditor_addmethods(c);
     class_register(_sym_nobox, c);
     s_rowclass = c;
 }
@@ -457,6 +512,10 @@ void jinspector_initclass(void)
     class_addmethod(c, fn_cast<method>(jinspector_selectcategory), "selectcategory", ATOM_PRIVATE, 0);
     jinspector_addviewmethods(c);
     jinspector_addcellmethods(c);
+    class_addmethod(c, fn_cast<method>(getfonttarget), "getfonttarget", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(newpatcherview), "newpatcherview", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(freepatcherview), "freepatcherview", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jdataview_containersizechange), "containersizechange", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("dv", _sym_object, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_jinspector, dv))));
     for (const auto &[name, offset] :

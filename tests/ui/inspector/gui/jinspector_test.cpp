@@ -1,6 +1,7 @@
 // The inspector box made from a box dictionary: its rows, and which rows
 // each view shows in which sections and order.
 #include "tests/ui/inspector/gui/inspector_fixture.h"
+#include "core/object/messages/dispatch.h"
 #include "ui/inspector/gui/inspector_box.h"
 #include "ui/inspector/gui/inspector_model.h"
 #include "patcher/record/jpatcher.h"
@@ -121,6 +122,57 @@ TEST_F(jinspector_test, two_objects_share_only_their_common_attributes)
     ASSERT_NE(x, nullptr);
     jinspector_selectview(x, 3, nullptr);
     EXPECT_EQ(shown(x), (layout{{"Uncategorized", {"size"}}}));
+}
+
+TEST_F(jinspector_test, rows_answer_their_names_values_and_revert_values)
+{
+    t_object *o = object("inspseven", {{"level", nullptr, 0, nullptr, 1}, {"fixed", nullptr, 0, nullptr, 1}});
+    object_attr_setlong(o, sym("level"), 4);
+    t_atom a;
+    atom_setsym(&a, sym("setlevel"));
+    object_attr_addattr_atoms(o, sym("level"), "msgattrname", sym("symbol"), 0, 1, &a);
+    atom_setlong(&a, 1);
+    object_attr_addattr_atoms(o, sym("fixed"), "dragdisabled", sym("long"), 0, 1, &a);
+    t_jinspector *x = inspect({o});
+    ASSERT_NE(x, nullptr);
+    void *found = nullptr;
+    hashtab_lookup(x->rows, sym("level"), &found);
+    auto *level = static_cast<t_object *>(found);
+    hashtab_lookup(x->rows, sym("fixed"), &found);
+    auto *fixed = static_cast<t_object *>(found);
+
+    t_symbol *name = nullptr;
+    object_method(level, sym("getmsgname"), &name);
+    EXPECT_EQ(name, sym("setlevel"));
+    object_method(fixed, sym("getmsgname"), &name);
+    EXPECT_EQ(name, sym("fixed"));
+    EXPECT_EQ(object_method(level, sym("candrag")), reinterpret_cast<void *>(1));
+    EXPECT_EQ(object_method(fixed, sym("candrag")), nullptr);
+
+    object_attr_setlong(o, sym("level"), 8);
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_method(level, sym("getrevertvalues"), &ac, &av);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getlong(av), 4) << "the value the inspector was made with";
+    sysmem_freeptr(av);
+}
+
+TEST_F(jinspector_test, the_font_target_is_the_inspectees_in_the_grid_order_of_answers)
+{
+    t_object *a = object("inspeight", {{"size", nullptr, 0, nullptr, 1}});
+    t_object *b = object("inspeight", {{"size", nullptr, 0, nullptr, 1}});
+    t_jinspector *x = inspect({a, b});
+    ASSERT_NE(x, nullptr);
+    t_object *view = reinterpret_cast<t_object *>(1);
+    t_atom *av = nullptr;
+    long ac = 0;
+    object_method(x, sym("getfonttarget"), &view, &av, &ac);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getobj(av), a);
+    EXPECT_EQ(atom_getobj(av + 1), b);
+    EXPECT_EQ(view, nullptr) << "no controller, no font view";
+    sysmem_freeptr(av);
 }
 
 }
