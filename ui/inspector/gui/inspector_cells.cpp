@@ -129,6 +129,87 @@ void getcellvalue(t_jinspector *, t_symbol *col, t_attreditor *row, long *argc, 
     sysmem_freeptr(av);
 }
 
+bool same_atom(const t_atom *a, const t_atom *b)
+{
+    if (atom_gettype(a) == ATOM_SYMBOL || atom_gettype(b) == ATOM_SYMBOL)
+        return atom_gettype(a) == atom_gettype(b) && atom_getsym(a) == atom_getsym(b);
+    return atom_getfloat(a) == atom_getfloat(b);
+}
+
+// The "enumvals" in the caller's room, an enabled byte per item when the
+// attribute has an enabled list, and the current item.
+void getcellmenu(t_jinspector *, t_symbol *col, t_attreditor *row, long *argc, t_atom *argv, char **enabled,
+                 long *current)
+{
+    t_object *first = first_object(row);
+    if (current)
+        *current = -1;
+    if (enabled)
+        *enabled = nullptr;
+    if (!argc || !argv || col != S("value") || !first) {
+        if (argc)
+            *argc = 0;
+        return;
+    }
+    const long room = *argc;
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getenumvals(first, row->name, &ac, &av);
+    *argc = std::min(ac, room);
+    std::copy(av, av + *argc, argv);
+    long ec = 0;
+    t_atom *ev = nullptr;
+    if (enabled && *argc > 0 && object_attr_getenumenabled(first, row->name, &ec, &ev) == ERR_NONE && ev) {
+        *enabled = static_cast<char *>(sysmem_newptr(*argc));
+        for (long i = 0; i < *argc; ++i)
+            (*enabled)[i] = i < ec ? (atom_getlong(ev + i) != 0) : 1;
+    }
+    sysmem_freeptr(ev);
+    long vc = 0;
+    t_atom *vv = nullptr;
+    object_attr_getvalueof(first, row->name, &vc, &vv);
+    t_symbol *type = object_attr_geteditortype(first, row->name);
+    if (current && vc > 0 && vv) {
+        if (type == S("enum") || type == S("fontsize")) {
+            for (long i = 0; i < ac; ++i)
+                if (same_atom(av + i, vv)) {
+                    *current = i;
+                    break;
+                }
+        } else if (type == S("enumindex")) {
+            *current = static_cast<long>(atom_getlong(vv));
+        }
+    }
+    sysmem_freeptr(vv);
+    sysmem_freeptr(av);
+}
+
+// The types a file cell accepts; the flag says the caller frees them.
+void getcellfiletypes(t_jinspector *, t_symbol *, t_attreditor *row, long *count, unsigned int **types, char *alloc)
+{
+    if (!count || !types || !alloc)
+        return;
+    *count = 0;
+    *types = nullptr;
+    *alloc = 0;
+    t_object *first = first_object(row);
+    t_symbol *kind = row->fileeditortype;
+    if (!first || !kind || kind == S(""))
+        return;
+    if (kind == S("file")) {
+        t_symbol *msg = object_attr_attr_getsym(first, row->name, S("filetypemessage"));
+        if (msg && *msg->s_name)
+            object_method(first, msg, count, types, alloc);
+        return;
+    }
+    if (kind == S("filefolder")) {
+        *types = static_cast<unsigned int *>(sysmem_newptr(sizeof(unsigned int)));
+        **types = 0x666f6c64; // 'fold'
+        *count = 1;
+        *alloc = 1;
+    }
+}
+
 void getcellcolor(t_jinspector *x, t_symbol *, t_attreditor *, long odd, t_jrgba *c)
 {
     if (c)
@@ -481,6 +562,8 @@ void jinspector_addcellmethods(t_class *c)
         {"getcelltext", fn_cast<method>(getcelltext)},
         {"getcellvalue", fn_cast<method>(getcellvalue)},
         {"getcellcolor", fn_cast<method>(getcellcolor)},
+        {"getcellmenu", fn_cast<method>(getcellmenu)},
+        {"getcellfiletypes", fn_cast<method>(getcellfiletypes)},
         {"getcellindentlevel", fn_cast<method>(getcellindentlevel)},
         {"getcelldescription", fn_cast<method>(getcelldescription)},
         {"getcellfilterval", fn_cast<method>(getcellfilterval)},

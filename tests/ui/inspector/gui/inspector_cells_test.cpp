@@ -6,9 +6,11 @@
 #include "zov/hashtab.h"
 #include "zov/jcolor.h"
 #include "zov/jdataview.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,51 @@ TEST_F(inspector_cells_test, added_and_deleted_attributes_come_and_go_as_rows)
     t_attreditor *selected = nullptr;
     object_method(x, sym("getselected"), &selected);
     EXPECT_EQ(reinterpret_cast<t_ptr_int>(selected), -1) << "nothing selected";
+}
+
+TEST_F(inspector_cells_test, menus_list_the_enumerated_values_with_the_current_item)
+{
+    t_object *o = new_inspected("cellsix");
+    made.push_back(o);
+    const struct {
+        const char *name, *type, *style, *value;
+        long current;
+    } cases[] = {
+        {"shape", "symbol", "enum", "round", 1},
+        {"pick", "long", "enumindex", "2", 2},
+        {"other", "symbol", "enum", "missing", -1},
+        {"fontsize", "float64", "enum", "12.", 1},
+    };
+    for (const auto &c : cases) {
+        object_addattr_parse(o, c.name, sym(c.type), 0, c.value);
+        style(o, c.name, c.style);
+        object_attr_addattr_parse(o, sym(c.name), "enumvals", sym("atom"), 0,
+                                  !std::strcmp(c.name, "fontsize") ? "10 12 14" : "square round flat");
+    }
+    t_jinspector *x = inspect({o});
+    ASSERT_NE(x, nullptr);
+    for (const auto &c : cases) {
+        t_atom items[8];
+        long count = 8, current = -2;
+        char *enabled = nullptr;
+        object_method(x, sym("getcellmenu"), sym("value"), row(x, c.name), &count, items, &enabled, &current);
+        EXPECT_EQ(count, 3) << c.name;
+        EXPECT_EQ(current, c.current) << c.name;
+        EXPECT_EQ(enabled, nullptr) << c.name;
+    }
+    long count = 0;
+    unsigned int *types = nullptr;
+    char alloc = 0;
+    object_addattr_parse(o, "folder", sym("symbol"), 0, "none");
+    style(o, "folder", "filefolder");
+    object_method(x, sym("attr_added"), sym("folder"));
+    long options = 0;
+    jinspector_editorchoice(row(x, "folder"), &options);
+    object_method(x, sym("getcellfiletypes"), sym("value"), row(x, "folder"), &count, &types, &alloc);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(types[0], 0x666f6c64u);
+    EXPECT_EQ(alloc, 1);
+    sysmem_freeptr(types);
 }
 
 }
