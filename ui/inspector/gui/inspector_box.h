@@ -103,6 +103,12 @@ void jinspector_addcellmethods(t_class *c);
 // Tracks which inspectors are alive.
 void jinspector_cells_register(t_jinspector *x, bool alive);
 
+// The tools: back to the default (the class's, the style's or the theme's),
+// to the named default, to the frozen value; each one value change.
+void jinspector_tool_default(t_jinspector *x, t_attreditor *row);
+void jinspector_tool_settonamedvalue(t_jinspector *x, t_attreditor *row);
+void jinspector_tool_settofrozenvalue(t_jinspector *x, t_attreditor *row);
+
 // Adds the row class's messages.
 void attreditor_addmethods(t_class *c);
 

@@ -232,4 +232,19 @@ TEST_F(inspector_cells_test, menus_list_the_enumerated_values_with_the_current_i
     sysmem_freeptr(types);
 }
 
+TEST_F(inspector_cells_test, the_frozen_tool_puts_the_frozen_value_back_and_the_default_tool_needs_a_default)
+{
+    t_object *o = object("cellseven", {{"level", nullptr, 0, nullptr, 1}});
+    object_attr_setlong(o, sym("level"), 5);
+    object_attr_freeze(o, sym("level"), 1);
+    object_attr_setlong(o, sym("level"), 9);
+    t_jinspector *x = inspect({o});
+    ASSERT_NE(x, nullptr);
+    jinspector_tool_default(x, row(x, "level"));
+    EXPECT_EQ(object_attr_getlong(o, sym("level")), 9) << "no class default, no style: nothing";
+    jinspector_tool_settofrozenvalue(x, row(x, "level"));
+    EXPECT_EQ(object_attr_getlong(o, sym("level")), 5);
+    EXPECT_EQ(x->changing, 0);
+}
+
 }
