@@ -109,6 +109,15 @@ void jinspector_tool_default(t_jinspector *x, t_attreditor *row);
 void jinspector_tool_settonamedvalue(t_jinspector *x, t_attreditor *row);
 void jinspector_tool_settofrozenvalue(t_jinspector *x, t_attreditor *row);
 
+// The selected row's value as an "attributes" dictionary on the clipboard;
+// the cell editor's text instead while text is selected.
+void jinspector_copy(t_jinspector *x);
+// The dictionary copying makes for a row (null without a value); owned by the caller.
+struct dictionary *jinspector_copydictionary(t_attreditor *row);
+// Every object of the list takes the pasted attribute, as one undoable step
+// where the objects' patcher is edited.
+void objectlist_apply(t_objectlist *list, t_symbol *attrname, struct dictionary *attributes);
+
 // Adds the row class's messages.
 void attreditor_addmethods(t_class *c);
 

@@ -247,4 +247,33 @@ TEST_F(inspector_cells_test, the_frozen_tool_puts_the_frozen_value_back_and_the_
     EXPECT_EQ(x->changing, 0);
 }
 
+TEST_F(inspector_cells_test, a_copied_value_pastes_onto_the_same_attribute_of_other_objects)
+{
+    const std::vector<attr_spec> specs = {{"level", nullptr, 0, nullptr, 1}};
+    t_object *source = object("celleight", specs);
+    object_attr_setlong(source, sym("level"), 7);
+    t_jinspector *x = inspect({source});
+    ASSERT_NE(x, nullptr);
+    t_dictionary *copied = jinspector_copydictionary(row(x, "level"));
+    ASSERT_NE(copied, nullptr);
+    t_dictionary *attributes = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(copied, sym("attributes"), reinterpret_cast<t_object **>(&attributes)),
+              ERR_NONE);
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(attributes, sym("level"), &ac, &av), ERR_NONE);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getlong(av), 7);
+
+    t_object *a = object("celleight", specs);
+    t_object *b = object("celleight", specs);
+    t_object *both[] = {a, b};
+    t_objectlist *targets = objectlist_new(2, both);
+    objectlist_apply(targets, sym("level"), attributes);
+    EXPECT_EQ(object_attr_getlong(a, sym("level")), 7);
+    EXPECT_EQ(object_attr_getlong(b, sym("level")), 7);
+    objectlist_free(targets);
+    object_free(copied);
+}
+
 }
