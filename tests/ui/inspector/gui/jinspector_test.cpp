@@ -10,7 +10,10 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "ui/newobj/jmessage.h"
+#include "zov/binbuf.h"
 #include "zov/hashtab.h"
+#include "zov/jpatcher_api.h"
 #include "zov/kernel.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -173,6 +176,34 @@ TEST_F(jinspector_test, the_font_target_is_the_inspectees_in_the_grid_order_of_a
     EXPECT_EQ(atom_getobj(av + 1), b);
     EXPECT_EQ(view, nullptr) << "no controller, no font view";
     sysmem_freeptr(av);
+}
+
+TEST_F(jinspector_test, a_row_dropped_on_a_patcher_makes_a_message_box_setting_its_attribute)
+{
+    t_object *o = object("inspnine", {{"level", nullptr, 0, nullptr, 1}});
+    t_jinspector *x = inspect({o});
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(jpatcher_get_controller(patcher), nullptr);
+    jmessage_initclass();
+    // A stand-in for the patcher's view: its drop role and its patcher.
+    t_object *view = new_inspected("inspview");
+    made.push_back(view);
+    t_atom a;
+    atom_setsym(&a, sym("patcher"));
+    object_addattr_atoms(view, "droprole", sym("symbol"), 0, 1, &a);
+    atom_setobj(&a, patcher);
+    object_addattr_atoms(view, "patcher", sym("object"), 0, 1, &a);
+    void *found = nullptr;
+    hashtab_lookup(x->rows, sym("level"), &found);
+    object_method(found, sym("dropaction"), view, nullptr);
+    t_object *box = jpatcher_get_lastobject(patcher);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_classname(box), sym("message"));
+    t_handle text = sysmem_newhandle(0);
+    long size = 0;
+    binbuf_totext(reinterpret_cast<t_jmessage *>(box)->messages, text, &size);
+    EXPECT_EQ(std::string(*text, static_cast<size_t>(size)).substr(0, 8), "level $1");
+    sysmem_freehandle(text);
 }
 
 }
