@@ -36,6 +36,7 @@
 #include "browsers/caption.h"
 #include "ui/dragdrop/jdrag.h"
 #include "ui/fontpanel/jucefontpanel.h"
+#include "ui/inspector/gui/inspector_box.h"
 #include "ui/patcherview/patcherview.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
@@ -91,6 +92,7 @@
 #pragma weak jpopupholder_initclass
 #pragma weak textfield_initclass
 #pragma weak jdatatest_initclass
+#pragma weak jinspector_initclass
 
 const char *g_zovapp_commandline = "";
 
@@ -199,6 +201,8 @@ void jpatcher_api_init(void)
     // The popup holder comes with the toolkit's library.
     if (jpopupholder_initclass)
         startup_timed("jpopupholder_initclass", "", jpopupholder_initclass);
+    if (jinspector_initclass)
+        startup_timed("jinspector_initclass", "", jinspector_initclass);
     startup_timed("jgraphics_tester_initclass", "", jgraphics_tester_initclass);
     if (jdatatest_initclass)
         startup_timed("jdatatest_initclass", "", jdatatest_initclass);

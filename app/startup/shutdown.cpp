@@ -19,6 +19,10 @@
 #include "zov/path.h"
 #include "zov/quittask.h"
 #include "zov/xpcoll.h"
+#include "ui/inspector/gui/fontpanel.h"
+
+// With the toolkit library only.
+#pragma weak fontpanel_shutdown
 
 void zov_shutdown(void)
 {
@@ -34,7 +38,8 @@ void zov_shutdown(void)
         defaults_shutdown();
         swatches_shutdown();
         dynamicpalette_shutdown();
-        fontpanel_shutdown();
+        if (fontpanel_shutdown)
+            fontpanel_shutdown();
         fileutils_saveprefs();
         path_saveprefpaths();
         recent_save();

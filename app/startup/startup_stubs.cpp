@@ -135,10 +135,6 @@ void defaults_shutdown(void)
 {
 }
 
-void fontpanel_shutdown(void)
-{
-}
-
 void jpatcher_register_snippet(t_class *)
 {
 }

@@ -63,7 +63,6 @@ void project_shutdown(void);
 void zovdb_free(void);
 void unibrowser_communicator_shutdown(void);
 void defaults_shutdown(void);
-void fontpanel_shutdown(void);
 
 // Class-registration hooks.
 void defaults_register_editor(t_class *c);

@@ -2,6 +2,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "graphics/formatpalette/formatpalette_internal.h"
+#include "ui/editing/fontpanel_least.h"
 #include "graphics/formatpalette/palette_boxes.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher_views.h"
@@ -523,12 +524,12 @@ void fill_justification(t_formatpalette *x)
     send_mark(x, sym("textjustification"));
 }
 
-// The font panel shows the first target's font; several names or sizes
-// among the targets show as mixed.
-void hand_to_fontpanel(t_formatpalette *x, bool show)
+// A visible font window follows the first target's font; several names or
+// sizes among the targets show as mixed.
+void refresh_fontpanel(t_formatpalette *x)
 {
     t_object *first = first_with(x, sym("fontname"));
-    if (!first || (!show && !jucefontpanel_isvisible()))
+    if (!first || !jucefontpanel_isvisible())
         return;
     t_symbol *name = object_attr_getsym(first, sym("fontname"));
     const double size = object_attr_getfloat(first, sym("fontsize"));
@@ -545,8 +546,6 @@ void hand_to_fontpanel(t_formatpalette *x, bool show)
     }
     sysmem_freeptr(av);
     jucefontpanel_setselection(name, nullptr, 0, mixed, size);
-    if (show)
-        jucefontpanel_show(1);
 }
 
 void fill_all(t_formatpalette *x)
@@ -557,7 +556,7 @@ void fill_all(t_formatpalette *x)
     fill_fontsize(x);
     fill_fontface(x);
     fill_justification(x);
-    hand_to_fontpanel(x, false);
+    refresh_fontpanel(x);
 }
 
 void refill_attribute(t_formatpalette *x, t_symbol *name)
@@ -1371,9 +1370,18 @@ t_object *formatpalette_firsttarget(t_formatpalette *x, t_symbol *attr)
     return first_with(x, attr);
 }
 
+// The font panel takes the targets and the view they are in, then shows.
 void formatpalette_showfonts(t_formatpalette *x)
 {
-    hand_to_fontpanel(x, true);
+    t_object *panel = fontpanel_getinstance();
+    if (!panel || !x->targets)
+        return;
+    long ac = 0;
+    t_atom *av = nullptr;
+    objectlist_toatoms(x->targets, &ac, &av);
+    object_method(panel, sym("set"), reinterpret_cast<void *>(ac), av, x->targetview);
+    sysmem_freeptr(av);
+    object_method(panel, sym("show"));
 }
 
 void formatpalette_resize(t_formatpalette *x)

@@ -25,6 +25,9 @@ void formatpalette_showsizemenu(t_formatpalette *x);
 struct _jpopupmenu *formatpalette_makefontmenu(t_formatpalette *x);
 struct _jpopupmenu *formatpalette_makesizemenu(t_formatpalette *x);
 void formatpalette_handlesizemenu(t_formatpalette *x, long id);
+// Show Fonts (1), a recent (2 on) or favourite (1000 on) font, or adding the
+// current font to the favourites (2000).
+void formatpalette_handlefontmenu(t_formatpalette *x, long id);
 
 void formatpalette_stylerenamed(t_formatpalette *x, t_symbol *newname);
 // Forgets (and frees) the open renamer.

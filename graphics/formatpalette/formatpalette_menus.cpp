@@ -4,6 +4,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/styles/style.h"
+#include "ui/editing/fontpanel_least.h"
 #include "patcher/styles/style_define.h"
 #include "patcher/styles/style_inheritab.h"
 #include "patcher/styles/style_menu.h"
@@ -20,7 +21,9 @@
 #include "zov/sysmem.h"
 #include "zov/utils.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -304,12 +307,92 @@ void formatpalette_showstylemenu(t_formatpalette *x, long modifiers)
     formatpalette_handlestylemenu(x, id);
 }
 
-t_jpopupmenu *formatpalette_makefontmenu(t_formatpalette *)
+namespace {
+
+// The fonts the name menu lists, sorted, and the first target's font.
+struct font_lists {
+    std::vector<t_symbol *> recent, favorites;
+    t_symbol *current = nullptr;
+};
+
+std::vector<t_symbol *> sorted_keys(t_dictionary *d)
+{
+    std::vector<t_symbol *> names;
+    long count = 0;
+    t_symbol **keys = nullptr;
+    if (d && dictionary_getkeys(d, &count, &keys) == ERR_NONE) {
+        names.assign(keys, keys + count);
+        dictionary_freekeys(d, count, keys);
+    }
+    std::sort(names.begin(), names.end(),
+              [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+    return names;
+}
+
+font_lists fonts_for(t_formatpalette *x)
+{
+    font_lists lists;
+    t_object *f = formatpalette_firsttarget(x, sym("fontname"));
+    if (f)
+        lists.current = object_attr_getsym(f, sym("fontname"));
+    const long fixed = f ? static_cast<long>(object_attr_getlong(f, sym("fontpanel_isfixedwidth"))) : 0;
+    lists.recent = sorted_keys(fontpanel_getrecent(fixed));
+    lists.favorites = sorted_keys(fontpanel_getfavorites());
+    return lists;
+}
+
+}
+
+t_jpopupmenu *formatpalette_makefontmenu(t_formatpalette *x)
 {
     t_jpopupmenu *menu = jpopupmenu_create();
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
     add(menu, 1, str_tr("Show Fonts"), true);
+    const font_lists lists = fonts_for(x);
+    char text[512];
+    if (!lists.recent.empty()) {
+        jpopupmenu_addseparator(menu);
+        std::snprintf(text, sizeof text, "%s:", str_tr("Recently Used"));
+        jpopupmenu_addheader(menu, text);
+        for (size_t i = 0; i < lists.recent.size(); ++i)
+            add(menu, static_cast<int>(2 + i), lists.recent[i]->s_name, lists.recent[i] != lists.current);
+    }
+    if (!lists.favorites.empty()) {
+        jpopupmenu_addseparator(menu);
+        std::snprintf(text, sizeof text, "%s:", str_tr("Favorites"));
+        jpopupmenu_addheader(menu, text);
+        for (size_t i = 0; i < lists.favorites.size(); ++i)
+            add(menu, static_cast<int>(1000 + i), lists.favorites[i]->s_name, true);
+    }
+    const bool favourite =
+        std::find(lists.favorites.begin(), lists.favorites.end(), lists.current) != lists.favorites.end();
+    if (lists.current && *lists.current->s_name && !favourite) {
+        if (!lists.favorites.empty())
+            jpopupmenu_addseparator(menu);
+        sprintf_tr(text, "Add %s to Favorites", lists.current->s_name);
+        add(menu, 2000, text, true);
+    }
     return menu;
+}
+
+void formatpalette_handlefontmenu(t_formatpalette *x, long id)
+{
+    const font_lists lists = fonts_for(x);
+    t_symbol *chosen = nullptr;
+    if (id == 1) {
+        formatpalette_showfonts(x);
+    } else if (id >= 2 && id - 2 < static_cast<long>(lists.recent.size())) {
+        chosen = lists.recent[static_cast<size_t>(id - 2)];
+    } else if (id >= 1000 && id - 1000 < static_cast<long>(lists.favorites.size())) {
+        chosen = lists.favorites[static_cast<size_t>(id - 1000)];
+    } else if (id == 2000 && lists.current) {
+        fontpanel_addfavorite(lists.current);
+    }
+    if (chosen) {
+        t_atom a;
+        atom_setsym(&a, chosen);
+        formatpalette_attr_setvalueof(x, sym("fontname"), 0, 1, &a);
+    }
 }
 
 void formatpalette_showfontmenu(t_formatpalette *x)
@@ -323,8 +406,7 @@ void formatpalette_showfontmenu(t_formatpalette *x)
     menu_point(x, r.x, r.y, &at);
     const long id = jpopupmenu_popup_belowrect(menu, at, 0);
     jpopupmenu_destroy(menu);
-    if (id == 1)
-        formatpalette_showfonts(x);
+    formatpalette_handlefontmenu(x, id);
 }
 
 t_jpopupmenu *formatpalette_makesizemenu(t_formatpalette *x)

@@ -27,8 +27,11 @@ struct t_tab {
     t_symbol *tabs[k_maxtabs];
     t_atom_long activetab;
     t_symbol *activetabname;
-    t_atom_long valign, segmented, colorselectedtext;
+    t_atom_long valign, segmented, colorselectedtext, mode;
     t_jrgba tabcolor, htabcolor;
+    // Told which tab a drag hovers: (data, box, tab name or null, tab's left edge).
+    void (*dragcallback)(void *, t_object *, t_symbol *, double);
+    void *dragdata;
 };
 
 t_class *s_class = nullptr;
@@ -87,13 +90,55 @@ void tab_int(t_tab *x, long n)
     outlet_int(x->out, x->activetab);
 }
 
-void tab_mousedown(t_tab *x, t_object *view, t_pt p, long)
+// The tab under a horizontal position in the view, -1 outside; its left edge.
+long tab_at(t_tab *x, t_object *view, double px, double *left)
 {
     double w = 0, h = 0;
     zov_uiboxes::box_size(&x->box, view, &w, &h);
-    if (w <= 0 || x->tabcount < 1 || p.x < 0 || p.x >= w)
+    if (w <= 0 || x->tabcount < 1 || px < 0 || px >= w)
+        return -1;
+    const double tw = w / static_cast<double>(x->tabcount);
+    const long n = std::min<long>(static_cast<long>(px / tw), static_cast<long>(x->tabcount - 1));
+    if (left)
+        *left = tw * static_cast<double>(n);
+    return n;
+}
+
+void tab_mousedown(t_tab *x, t_object *view, t_pt p, long)
+{
+    const long n = tab_at(x, view, p.x, nullptr);
+    if (n >= 0)
+        tab_int(x, n);
+}
+
+void tab_symbol(t_tab *x, t_symbol *s)
+{
+    for (long i = 0; i < x->tabcount; ++i)
+        if (x->tabs[i] == s) {
+            tab_int(x, i);
+            return;
+        }
+}
+
+void tab_setdragcallback(t_tab *x, void (*fn)(void *, t_object *, t_symbol *, double), void *data)
+{
+    x->dragcallback = fn;
+    x->dragdata = data;
+}
+
+void tab_dragmove(t_tab *x, t_object *, t_object *view, void *, t_atom_long px, t_atom_long, t_atom_long *)
+{
+    if (!x->dragcallback)
         return;
-    tab_int(x, static_cast<long>(p.x / (w / static_cast<double>(x->tabcount))));
+    double left = 0;
+    const long n = tab_at(x, view, static_cast<double>(px), &left);
+    x->dragcallback(x->dragdata, &x->box.b_ob, n >= 0 ? x->tabs[n] : nullptr, left);
+}
+
+void tab_dragexit(t_tab *x, t_object *, t_object *, void *)
+{
+    if (x->dragcallback)
+        x->dragcallback(x->dragdata, &x->box.b_ob, nullptr, 0);
 }
 
 void tab_paint(t_tab *x, t_object *view)
@@ -141,6 +186,10 @@ void tab_initclass()
     class_addmethod(c, fn_cast<method>(tab_paint), "paint", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(tab_int), "int", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(tab_mousedown), "mousedown", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(tab_symbol), "symbol", ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(tab_setdragcallback), "setdragcallback", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(tab_dragmove), "dragmove", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(tab_dragexit), "dragexit", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_array_new("tabs", _sym_symbol, k_maxtabs, 0, nullptr, fn_cast<method>(tabs_set),
                                            static_cast<long>(offsetof(t_tab, tabcount)),
                                            static_cast<long>(offsetof(t_tab, tabs))));
@@ -148,12 +197,15 @@ void tab_initclass()
                                      static_cast<long>(offsetof(t_tab, activetab))));
     class_addattr(c, attr_offset_new("activetabname", _sym_symbol, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_tab, activetabname))));
-    for (const char *name : {"valign", "segmented", "colorselectedtext"}) {
-        const long offset = name[0] == 'v' ? offsetof(t_tab, valign)
-                            : name[0] == 's' ? offsetof(t_tab, segmented)
-                                             : offsetof(t_tab, colorselectedtext);
-        class_addattr(c, attr_offset_new(name, _sym_long, 0, nullptr, nullptr, offset));
-    }
+    const struct {
+        const char *name;
+        long offset;
+    } flags[] = {{"valign", offsetof(t_tab, valign)},
+                 {"segmented", offsetof(t_tab, segmented)},
+                 {"colorselectedtext", offsetof(t_tab, colorselectedtext)},
+                 {"mode", offsetof(t_tab, mode)}};
+    for (const auto &f : flags)
+        class_addattr(c, attr_offset_new(f.name, _sym_long, 0, nullptr, nullptr, f.offset));
     class_addattr(c, attr_offset_array_new("tabcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
                                            static_cast<long>(offsetof(t_tab, tabcolor))));
     class_addattr(c, attr_offset_array_new("htabcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,

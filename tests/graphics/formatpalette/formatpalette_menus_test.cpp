@@ -8,6 +8,8 @@
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
 
+#include "ui/editing/fontpanel_least.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -316,6 +318,38 @@ TEST_F(formatpalette_menus_test, the_size_menu_lists_the_enumerated_sizes_and_ap
     EXPECT_EQ(object_attr_getfloat(b, gensym("fontsize")), 14);
     formatpalette_handlesizemenu(x, 9);
     EXPECT_EQ(object_attr_getfloat(b, gensym("fontsize")), 14);
+}
+
+TEST_F(formatpalette_menus_test, the_font_menu_lists_favourites_and_offers_to_add_the_current_font)
+{
+    fontpanel_addfavorite(gensym("Zeta Sans"));
+    fontpanel_addfavorite(gensym("Alpha Serif"));
+    palette_box_class(2);
+    t_object *b = box("fmtbox2", "@fontname \"Other Font\"");
+    select({b});
+    t_formatpalette *x = open();
+    ASSERT_NE(x, nullptr);
+    auto menu = [x] {
+        t_jpopupmenu *m = formatpalette_makefontmenu(x);
+        auto items = items_of(*m);
+        jpopupmenu_destroy(m);
+        return items;
+    };
+    auto items = menu();
+    EXPECT_EQ(items[1].text, "Show Fonts");
+    EXPECT_EQ(items[1000].text, "Alpha Serif");
+    EXPECT_EQ(items[1001].text, "Zeta Sans");
+    EXPECT_EQ(items[2000].text, "Add Other Font to Favorites");
+
+    formatpalette_handlefontmenu(x, 1001);
+    EXPECT_EQ(object_attr_getsym(b, gensym("fontname")), gensym("Zeta Sans"));
+    EXPECT_EQ(menu().count(2000), 0u) << "the current font is a favourite already";
+
+    object_attr_setsym(b, gensym("fontname"), gensym("Other Font"));
+    formatpalette_handlefontmenu(x, 2000);
+    EXPECT_TRUE(dictionary_hasentry(fontpanel_getfavorites(), gensym("Other Font")));
+    formatpalette_handlefontmenu(x, 1500);
+    EXPECT_EQ(object_attr_getsym(b, gensym("fontname")), gensym("Other Font")) << "no such item";
 }
 
 }

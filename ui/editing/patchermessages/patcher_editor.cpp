@@ -9,6 +9,7 @@
 #include "ui/editing/boxmessages/box_text.h"
 #include "ui/editing/hittest.h"
 #include "ui/editing/jboxview.h"
+#include "ui/inspector/gui/resolveconflicts/resolveconflicts.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -35,6 +36,8 @@
 // The window layer's, in the toolkit's library: without it no window is
 // ever front.
 #pragma weak jwind_getactive
+// The window is the toolkit's: kernel-only programs open nothing.
+#pragma weak resolveconflicts_show
 #pragma weak jwind_gettopwindow
 #pragma weak jwind_getowner
 
@@ -160,6 +163,12 @@ long buildtohandle(t_object *)
 
 void nothing_variable(t_object *, t_symbol *, long, t_atom *) {}
 void nothing_none(t_object *) {}
+
+void resolve_conflicts(t_object *patcher)
+{
+    if (resolveconflicts_show)
+        resolveconflicts_show(patcher);
+}
 
 long getdependencylist(t_object *, long *count, t_atom **list)
 {
@@ -374,8 +383,8 @@ void jpatcher_register_editor(t_class *c)
     class_addmethod(c, fn_cast<method>(nothing_variable), "dependency", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(nothing_none), "updatedependencies", 0);
     class_addmethod(c, fn_cast<method>(getdependencylist), "getdependencylist", ATOM_PRIVATE, 0);
-    // The resolve-conflicts window does not exist yet: nothing opens.
-    class_addmethod(c, fn_cast<method>(nothing_none), "resolveconflicts", 0);
+    // The window comes with the toolkit; kernel-only programs open nothing.
+    class_addmethod(c, fn_cast<method>(resolve_conflicts), "resolveconflicts", 0);
     class_addmethod(c, fn_cast<method>(startprogress), "startprogress", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(stopprogress), "stopprogress", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(setundoredopos), "setundoredopos", ATOM_FLOAT, 0);

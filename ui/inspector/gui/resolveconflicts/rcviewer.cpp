@@ -6,6 +6,7 @@
 #include "app/services/recent_items.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/collectives/xpcoll.h"
+#include "ui/editing/patchermessages/patcher_editor.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -199,7 +200,10 @@ void rcviewer_doubleclick(t_rcviewer *x, t_symbol *col, t_rowref rr)
         return;
     const bool disk = col == S("disk");
     const short path = disk ? e->e_diskpath : e->e_coll->c_path;
-    auto *doc = static_cast<t_object *>(fileload_unique(e->e_name->s_name, path, e->e_type, 0));
+    // A window already showing the copy comes forward rather than a second one.
+    t_object *doc = jpatcher_windowalreadyopen(e->e_name->s_name, path);
+    if (!doc)
+        doc = static_cast<t_object *>(fileload_unique(e->e_name->s_name, path, e->e_type, 0));
     if (!doc)
         return;
     object_method(doc, _sym_vis);

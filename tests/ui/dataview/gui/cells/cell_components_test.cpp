@@ -304,10 +304,17 @@ strings menu_rows(const juce::PopupMenu &menu)
 
 class font_menu_test : public menu_cell_test {
 protected:
+    // Empty lists, whether the least panel or the program's own one keeps them.
+    static void clear_fonts()
+    {
+        zov_fontpanel_least::reset();
+        dictionary_clear(fontpanel_getrecent(0));
+        dictionary_clear(fontpanel_getfavorites());
+    }
     void SetUp() override
     {
         menu_cell_test::SetUp();
-        zov_fontpanel_least::reset();
+        clear_fonts();
         for (const char *name : {"Courier", "Arial", "Helvetica"})
             dictionary_appendlong(fontpanel_getrecent(0), gensym(name), 1);
         zov_test::client_value_atoms().assign(1, t_atom{});
@@ -317,7 +324,7 @@ protected:
     void TearDown() override
     {
         zov_test::client_value_atoms().clear();
-        zov_fontpanel_least::reset();
+        clear_fonts();
         menu_cell_test::TearDown();
     }
     strings built(MenuCustomComponent *m, int &ticked, int &headers)
@@ -372,7 +379,7 @@ TEST_F(font_menu_test, adding_a_favourite_sends_no_value_and_moves_the_font_to_t
 TEST_F(font_menu_test, without_a_current_font_nothing_is_ticked_or_offered)
 {
     zov_test::client_value_atoms().clear();
-    zov_fontpanel_least::reset();
+    clear_fonts();
     MenuCustomComponent *m = menu_cell(0x2);
     ASSERT_NE(m, nullptr);
     int ticked = 0, headers = 0;

@@ -1,0 +1,129 @@
+// The inspector box and its rows: records shared by the inspector's files.
+#pragma once
+
+#include "zov/jbox.h"
+#include "zov/jdataview.h"
+#include "zov/objectlist.h"
+#include "zov/types.h"
+
+#include <cstdint>
+#include <vector>
+
+struct hashtab;
+struct dictionary;
+
+struct t_jinspector;
+
+// One row: an attribute name over the objects it edits.
+struct t_attreditor {
+    t_object ob;
+    t_object *attr;  // the first object's attribute record
+    t_jinspector *inspector;
+    t_objectlist *objects;
+    t_symbol *name;
+    t_symbol *dragrole;
+    long revertcount;
+    t_atom *revert;  // the value before the first change; owned
+    t_symbol *fileeditortype;
+    char hasclassdefault;
+    char shown;
+    char fromcontained;
+    char boxattr;
+    char basic;
+};
+
+// A category's section in the current view.
+struct t_jinspector_category {
+    t_jsection *section;
+    char marked;
+    long item;
+};
+
+struct t_jinspector {
+    t_jbox box;
+    t_jrgba brgba, frgba, selectcolor;
+    t_jdataview *dv;
+    t_objectlist *inspectees;
+    t_objectlist *contained;
+    hashtab *rows;  // name to row; owns the rows
+    double name_width, name_minwidth, name_maxwidth;
+    double attrname_width, attrname_minwidth, attrname_maxwidth;
+    double value_width, value_minwidth, value_maxwidth;
+    double rowheight;
+    char autosize, boxtarget, attrvisible, cluelookupattr, showsaveable, sectionheaders;
+    t_atom_long untitled;
+    t_symbol *clueclass;
+    char objtype, modal, justify;
+    int32_t top_inset, bottom_inset;
+    char savelasttab;
+    char changing;
+    t_object *controller;
+    t_object *changelistener;
+    t_symbol *currentview;
+    hashtab *categories;  // name to t_jinspector_category; owns the records
+    t_symbol *filtertext;
+    t_atom_ulong lastpopup;
+    dictionary *disclosure;
+};
+
+extern "C" {
+
+void jinspector_initclass(void);
+// A row for the list's attribute, stored under its name (replacing a row
+// already there).
+t_attreditor *attreditor_new(t_jinspector *x, t_objectlist *objects, t_symbol *name, long shown, long contained);
+void jinspector_makedataview(t_jinspector *x);
+void jinspector_show(t_jinspector *x);
+void jinspector_initialize(t_jinspector *x);
+void jinspector_analyzeattributes(t_jinspector *x);
+void jinspector_selectview(t_jinspector *x, long index, t_symbol *name);
+void jinspector_selectcategory(t_jinspector *x, t_symbol *name);
+// Whether the row passes each view's filter.
+long jinspector_basic_filter(t_jinspector *x, t_attreditor *row);
+long jinspector_common_filter(t_jinspector *x, t_attreditor *row);
+long jinspector_color_filter(t_jinspector *x, t_attreditor *row);
+long jinspector_recent_filter(t_jinspector *x, t_attreditor *row);
+long jinspector_all_filter(t_jinspector *x, t_attreditor *row);
+long jinspector_category_filter(t_jinspector *x, t_attreditor *row);
+// The row's category name.
+t_symbol *attreditor_category(t_attreditor *row);
+// The section that holds the row, or null.
+t_jsection *jinspector_sectionfromattreditor(t_jinspector *x, t_attreditor *row);
+// The name shown in a title: the "description" with the flag, else the
+// object's help name, else its class name.
+t_symbol *jinspector_objectname(t_object *x, long description);
+
+}
+
+// The value cell's editor kind and options for the row's attribute; file-like
+// editors are kept in the row.
+long jinspector_editorchoice(t_attreditor *row, long *options);
+// Adds the cell and editing messages to the inspector class.
+void jinspector_addcellmethods(t_class *c);
+// Tracks which inspectors are alive.
+void jinspector_cells_register(t_jinspector *x, bool alive);
+
+// The tools: back to the default (the class's, the style's or the theme's),
+// to the named default, to the frozen value; each one value change.
+void jinspector_tool_default(t_jinspector *x, t_attreditor *row);
+void jinspector_tool_settonamedvalue(t_jinspector *x, t_attreditor *row);
+void jinspector_tool_settofrozenvalue(t_jinspector *x, t_attreditor *row);
+
+// The selected row's value as an "attributes" dictionary on the clipboard;
+// the cell editor's text instead while text is selected.
+void jinspector_copy(t_jinspector *x);
+// The dictionary copying makes for a row (null without a value); owned by the caller.
+struct dictionary *jinspector_copydictionary(t_attreditor *row);
+// Every object of the list takes the pasted attribute, as one undoable step
+// where the objects' patcher is edited.
+void objectlist_apply(t_objectlist *list, t_symbol *attrname, struct dictionary *attributes);
+
+// Adds the row class's messages.
+void attreditor_addmethods(t_class *c);
+
+// Adds the view and sorting messages to the inspector class.
+void jinspector_addviewmethods(t_class *c);
+
+// The row order, for sorting rows outside the data view.
+bool attreditor_before(t_attreditor *a, t_attreditor *b);
+void attreditor_sortrows(std::vector<t_attreditor *> &rows);

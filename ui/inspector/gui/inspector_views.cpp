@@ -1,0 +1,334 @@
+// The inspector's views: which rows each tab and the search text show, in
+// which sections and order, and the view each class and object remembers.
+#include "ui/inspector/gui/inspector_box.h"
+#include "ui/inspector/gui/inspector_model.h"
+
+#include "core/object/classes/attr_args.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/hashtab.h"
+#include "zov/linklist.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/symobject.h"
+#include "zov/sysmem.h"
+#include "zov/utils.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using row_filter = long (*)(t_jinspector *, t_attreditor *);
+
+// The sort record the data view hands over while it sorts; null: ascending.
+t_jdv_sortrecord *s_sortrecord = nullptr;
+// While a sort runs each row's order and text are read once.
+struct sortkey {
+    t_atom_long order;
+    t_symbol *name;
+    t_symbol *label;
+};
+std::unordered_map<const t_attreditor *, sortkey> s_keys;
+bool s_caching = false;
+hashtab *s_classtabs = nullptr;
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+hashtab *class_tabs()
+{
+    if (!s_classtabs) {
+        s_classtabs = hashtab_new(0);
+        hashtab_flags(s_classtabs, CONTAINER_FLAG_DATA);
+    }
+    return s_classtabs;
+}
+
+std::vector<t_attreditor *> all_rows(t_jinspector *x)
+{
+    std::vector<t_attreditor *> rows;
+    long count = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(x->rows, &count, &keys);
+    for (long i = 0; i < count; ++i) {
+        void *found = nullptr;
+        if (hashtab_lookup(x->rows, keys[i], &found) == ERR_NONE && found)
+            rows.push_back(static_cast<t_attreditor *>(found));
+    }
+    sysmem_freeptr(keys);
+    return rows;
+}
+
+t_jinspector_category *category_record(t_jinspector *x, t_symbol *name)
+{
+    void *found = nullptr;
+    if (!x->categories || hashtab_lookup(x->categories, name, &found) != ERR_NONE)
+        return nullptr;
+    return static_cast<t_jinspector_category *>(found);
+}
+
+t_object *first_object(t_attreditor *row)
+{
+    return objectlist_getfirst(row->objects);
+}
+
+// The parameter question takes a linked list whose first object decides.
+bool purgeable(t_attreditor *row)
+{
+    t_linklist *list = linklist_new();
+    linklist_flags(list, CONTAINER_FLAG_REF);
+    linklist_append(list, first_object(row));
+    const bool result = objectlist_params_purgeable(list, row->name) != 0;
+    object_free(list);
+    return result;
+}
+
+t_symbol *controller_answer(t_jinspector *x, const char *message, long index)
+{
+    if (!x->controller)
+        return S("");
+    auto *s = static_cast<t_symbol *>(object_method(x->controller, S(message), reinterpret_cast<void *>(index)));
+    return s ? s : S("");
+}
+
+row_filter filter_for(t_jinspector *x, long index)
+{
+    switch (index) {
+    case 0:
+        return jinspector_basic_filter;
+    case 1:
+        if (x->controller)
+            if (auto f = reinterpret_cast<row_filter>(object_method(x->controller, S("getcommontabfiltermethod"))))
+                return f;
+        return jinspector_common_filter;
+    case 2:
+        return jinspector_recent_filter;
+    case 3:
+        return jinspector_all_filter;
+    default:
+        return jinspector_category_filter;
+    }
+}
+
+bool passes_text(t_jinspector *x, t_attreditor *row, t_symbol *category)
+{
+    if (!x->filtertext || !*x->filtertext->s_name)
+        return true;
+    t_symbol *label = object_attr_attr_getsym(first_object(row), row->name, S("label"));
+    const jinspector_filterrow f{row->name->s_name, label ? label->s_name : nullptr, category->s_name};
+    return jinspector_textfilter_match(x->filtertext->s_name, f, jinspector_view_matchescategory(x->currentview));
+}
+
+void remember_view(t_jinspector *x, t_symbol *view)
+{
+    if (!x->inspectees || !objectlist_count(x->inspectees))
+        return;
+    if (objectlist_sameclass(x->inspectees))
+        hashtab_store(class_tabs(), object_classname(objectlist_getfirst(x->inspectees)), view);
+    if (objectlist_count(x->inspectees) == 1) {
+        t_symobject *holder = symobject_new(view);
+        object_obex_store(objectlist_getfirst(x->inspectees), S("inspector_tab"), &holder->obj);
+    }
+}
+
+// Empties the data view and fills it with the rows the view's filter and the
+// search text pass, one section per category.
+void rebuild(t_jinspector *x, row_filter filter)
+{
+    jdataview_init_nonotify_begin(x->dv);
+    jdataview_clear(x->dv);
+    std::vector<t_attreditor *> rows = all_rows(x);
+    std::unordered_map<const t_attreditor *, t_symbol *> categories;
+    for (t_attreditor *r : rows)
+        categories[r] = attreditor_category(r);
+    std::vector<t_symbol *> marked;
+    for (t_attreditor *r : rows) {
+        r->shown = 0;
+        if (t_jinspector_category *c = category_record(x, categories[r]))
+            c->marked = 0, c->section = nullptr;
+    }
+    for (t_attreditor *r : rows) {
+        r->shown = filter(x, r) && passes_text(x, r, categories[r]) ? 1 : 0;
+        if (!r->shown)
+            continue;
+        t_jinspector_category *c = category_record(x, categories[r]);
+        if (c && !c->marked) {
+            c->marked = 1;
+            marked.push_back(categories[r]);
+        }
+    }
+    std::sort(marked.begin(), marked.end(), [](t_symbol *a, t_symbol *b) {
+        return jinspector_category_compare(a->s_name, b->s_name) < 0;
+    });
+    for (t_symbol *name : marked)
+        category_record(x, name)->section =
+            jdataview_newsection(x->dv, jinspector_category_title(name)->s_name, name, nullptr, 1, 1);
+    attreditor_sortrows(rows);
+    for (t_attreditor *r : rows)
+        if (r->shown)
+            if (t_jinspector_category *c = category_record(x, categories[r]); c && c->section)
+                jdataview_addrowtosection(x->dv, c->section, r);
+    jdataview_init_nonotify_end(x->dv);
+    jdataview_resort(x->dv);
+    jdataview_scrolltotop(x->dv);
+}
+
+void sortdata(t_jinspector *, t_symbol *, t_jdv_sortrecord *record)
+{
+    s_sortrecord = record;
+    s_caching = record != nullptr;
+    if (!record)
+        s_keys.clear();
+}
+
+sortkey key_of(const t_attreditor *r)
+{
+    if (s_caching)
+        if (auto it = s_keys.find(r); it != s_keys.end())
+            return it->second;
+    t_object *first = objectlist_getfirst(r->objects);
+    const sortkey k{object_attr_attr_getlong(first, r->name, S("order")), r->name,
+                    jinspector_attrlabel(first, r->name)};
+    if (s_caching)
+        s_keys.emplace(r, k);
+    return k;
+}
+
+// Called by the data view with two rows: non-zero when a goes first.
+long name_sort(t_attreditor *a, t_attreditor *b)
+{
+    const bool ascending = !s_sortrecord || s_sortrecord->direction;
+    const bool byname = s_sortrecord && s_sortrecord->column && jcolumn_getname(s_sortrecord->column) == S("attrname");
+    const sortkey sa = key_of(a);
+    const jinspector_sortkey ka{sa.order, (byname ? sa.name : sa.label)->s_name};
+    const sortkey sb = key_of(b);
+    const jinspector_sortkey kb{sb.order, (byname ? sb.name : sb.label)->s_name};
+    return jinspector_roworder_compare(ka, kb, ascending) < 0;
+}
+
+}
+
+void attreditor_sortrows(std::vector<t_attreditor *> &rows)
+{
+    s_caching = true;
+    std::stable_sort(rows.begin(), rows.end(), attreditor_before);
+    s_caching = false;
+    s_keys.clear();
+}
+
+bool attreditor_before(t_attreditor *a, t_attreditor *b)
+{
+    t_jdv_sortrecord *kept = s_sortrecord;
+    s_sortrecord = nullptr;
+    const bool before = name_sort(a, b) != 0;
+    s_sortrecord = kept;
+    return before;
+}
+
+t_symbol *attreditor_category(t_attreditor *row)
+{
+    return jinspector_rowcategory(row->objects, row->name);
+}
+
+long jinspector_basic_filter(t_jinspector *, t_attreditor *row)
+{
+    return row->basic != 0;
+}
+
+long jinspector_common_filter(t_jinspector *, t_attreditor *row)
+{
+    t_symbol *n = row->name;
+    return row->boxattr && n != S("ignoreclick") && n != S("varname") && n != S("hint") && n != S("annotation");
+}
+
+long jinspector_color_filter(t_jinspector *, t_attreditor *row)
+{
+    return object_attr_geteditortype(first_object(row), row->name) == S("rgba");
+}
+
+long jinspector_recent_filter(t_jinspector *, t_attreditor *row)
+{
+    return jinspector_isrecent(object_classname(first_object(row)), row->name, row->boxattr);
+}
+
+long jinspector_all_filter(t_jinspector *, t_attreditor *row)
+{
+    return !purgeable(row);
+}
+
+long jinspector_category_filter(t_jinspector *x, t_attreditor *row)
+{
+    if (purgeable(row))
+        return 0;
+    if (x->currentview == S("Color"))
+        return jinspector_color_filter(x, row);
+    if (attreditor_category(row) == x->currentview || x->currentview == jinspector_alltablabel())
+        return 1;
+    return objectlist_sameclass(row->objects) && object_classname(first_object(row)) == x->currentview;
+}
+
+void jinspector_selectview(t_jinspector *x, long index, t_symbol *name)
+{
+    if (!x->dv)
+        return;
+    // Past the named categories there is nothing else to show: as a category.
+    index = std::clamp<long>(index, 0, 4);
+    if (!name || name == S("")) {
+        switch (index) {
+        case 0: name = S("Basic"); break;
+        case 1: name = controller_answer(x, "getcommontabname", 0); break;
+        case 2: name = S("Recent"); break;
+        case 3: name = jinspector_alltablabel(); break;
+        default: name = controller_answer(x, "viewnameforindex", index); break;
+        }
+    } else if (name == jinspector_alltablabel() || name == gensym_tr("All")) {
+        index = 3;
+    }
+    if (name == S(""))
+        name = controller_answer(x, "viewnameforindex", index);
+    x->currentview = name;
+    rebuild(x, filter_for(x, index));
+    if (index != 4)
+        remember_view(x, name);
+}
+
+void jinspector_selectcategory(t_jinspector *x, t_symbol *name)
+{
+    if (name == S("Basic"))
+        return jinspector_selectview(x, 0, nullptr);
+    if (name == S("Common"))
+        return jinspector_selectview(x, 1, nullptr);
+    if (name == S("Recent"))
+        return jinspector_selectview(x, 2, nullptr);
+    if (name == jinspector_alltablabel())
+        return jinspector_selectview(x, 3, nullptr);
+    x->currentview = name;
+    if (!x->dv)
+        return;
+    rebuild(x, jinspector_category_filter);
+    if (name == gensym_tr("All"))
+        jdataview_sort(x->dv, S("name"), 1);
+    else
+        jdataview_resort(x->dv);
+    remember_view(x, name);
+}
+
+t_jsection *jinspector_sectionfromattreditor(t_jinspector *x, t_attreditor *row)
+{
+    if (!row || !row->shown)
+        return nullptr;
+    t_jinspector_category *c = category_record(x, attreditor_category(row));
+    return c ? c->section : nullptr;
+}
+
+void jinspector_addviewmethods(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(sortdata), "sortdata", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(name_sort), "name_sort", ATOM_PRIVATE, 0);
+}
