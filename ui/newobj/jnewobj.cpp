@@ -3,6 +3,7 @@
 #include "ui/newobj/jnewobj.h"
 #include "ui/newobj/completion.h"
 #include "ui/newobj/substitute.h"
+#include "ui/editing/transforms/box_transforms.h"
 #include "ui/newobj/typed_textfield.h"
 
 #include "zov/symbol.h"
@@ -431,6 +432,7 @@ void jnewobj_initclass(void)
     for (const char *name : {"preset", "setimage", "getimage"})
         class_addmethod(c, fn_cast<method>(jnewobj_donothing), name, ATOM_PRIVATE, 0);
     jnewobj_completion_addmethods(c);
+    jnewobj_addstandardtransforms(c);
     class_register(_sym_box, c);
     class_alias(c, gensym("newex"));
     s_jnewobj_class = c;

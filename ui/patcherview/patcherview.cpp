@@ -2,6 +2,7 @@
 // operations (showing, locking, presentation, its rectangles) that its
 // messages and attributes share.
 #include "ui/patcherview/patcherview_internal.h"
+#include "ui/patcherview/transforms/box_transform_menu.h"
 #include "ui/patcherview/viewcommands/view_commands.h"
 
 #include "app/prefs/preferences.h"
@@ -435,6 +436,7 @@ void patcherview_initclass(void)
     patcherview_addmappingcommands(c);
     patcherview_addtoolbarmessages(c);
     patcherview_addkeymenus(c);
+    zov_view::add_transform_messages(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }
