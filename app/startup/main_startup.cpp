@@ -166,69 +166,6 @@ const startup_hooks &startup_current_hooks()
     return s_hooks;
 }
 
-void jpatcher_api_init(void)
-{
-    startup_timed("jboxview_init", "", jboxview_init);
-    startup_timed("mgraphics_initclass", "", mgraphics_initclass);
-    // Headless there is no toolkit, and no step for it.
-    if (s_hooks.toolkit_start) {
-        startup_timed("patcherview_initjuce", "", s_hooks.toolkit_start);
-        // The font panel service shows our own window.
-        jucefontpanel_register();
-        // Views only where they can be shown: headless, patchers make none.
-        if (patcherview_initclass)
-            startup_timed("patcherview_initclass", "", patcherview_initclass);
-    }
-    // The window and network classes come with the toolkit's library.
-    if (jwind_initclass)
-        startup_timed("jwind_initclass", "", jwind_initclass);
-    startup_timed("jsoundfile_initclass", "", jsoundfile_initclass);
-    startup_timed("localize_init", "", localize_init);
-    startup_timed("jnewobj_initclass", "", jnewobj_initclass);
-    // Box text in the box's font where the toolkit runs; headless the
-    // fields keep the fixed face.
-    if (s_hooks.toolkit_start && textfield_initclass)
-        startup_timed("textfield_initclass", "", textfield_initclass);
-    startup_timed("clipboard_initclass", "", clipboard_initclass);
-    startup_timed("zovwindow_initclass", "", zovwindow_initclass);
-    startup_timed("jglbox_initclass", "", jglbox_initclass);
-    startup_timed("qd_initclass", "", qd_initclass);
-    // The popup holder comes with the toolkit's library.
-    if (jpopupholder_initclass)
-        startup_timed("jpopupholder_initclass", "", jpopupholder_initclass);
-    startup_timed("jgraphics_tester_initclass", "", jgraphics_tester_initclass);
-    startup_timed("indexmap_initclass", "", indexmap_initclass);
-    startup_timed("jdataview_initclass", "", jdataview_initclass);
-    // The data tree's classes come with the toolkit's library.
-    if (jdatatree_initclass)
-        startup_timed("jdatatree_initclass", "", jdatatree_initclass);
-    if (dictview_initclass)
-        startup_timed("dictview_initclass", "", dictview_initclass);
-    if (draglist_initclass)
-        startup_timed("draglist_initclass", "", draglist_initclass);
-    startup_timed("jdrag_initclass", "", jdrag_initclass);
-    startup_timed("jed_initclass", "", jed_initclass);
-    if (jipcwrapper_initclass)
-        startup_timed("jipcwrapper_initclass", "", jipcwrapper_initclass);
-    // The colour tools.
-    startup_timed("colorpanel_initclass", "", colorpanel_initclass);
-    startup_timed("colorwell_initclass", "", colorwell_initclass);
-    startup_timed("coloreditor_initclass", "", coloreditor_initclass);
-    // Also builds the colour palettes, once the popup holder is registered.
-    startup_timed("colorpopup_initclass", "", colorpopup_initclass);
-    startup_timed("markup_initclass", "", markup_initclass);
-    startup_timed("dynamicpalette_initclass", "", dynamicpalette_initclass);
-    startup_timed("uiboxes_initclasses", "", uiboxes_initclasses);
-    startup_timed("svgcolor_initclass", "", svgcolor_initclass);
-    startup_timed("closebutton_initclass", "", closebutton_initclass);
-    startup_timed("caption_initclass", "", caption_initclass);
-    startup_timed("clickscreen_initclass", "", clickscreen_initclass);
-    startup_timed("rectbar_initclass", "", rectbar_initclass);
-    startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
-    // Also a kernel step; the class registers once.
-    startup_timed("jmidifile_initclass", "", jmidifile_initclass);
-}
-
 void internals_initclass(void)
 {
     zov_internals_init();
