@@ -78,17 +78,6 @@
 
 #include <initializer_list>
 
-// In the toolkit's library; absent where only the kernel and the
-// application library are linked.
-#pragma weak jwind_initclass
-#pragma weak patcherview_initclass
-#pragma weak jipcwrapper_initclass
-#pragma weak jdatatree_initclass
-#pragma weak dictview_initclass
-#pragma weak draglist_initclass
-#pragma weak jpopupholder_initclass
-#pragma weak textfield_initclass
-
 const char *g_zovapp_commandline = "";
 
 namespace {
