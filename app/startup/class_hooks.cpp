@@ -8,6 +8,7 @@
 #include "graphics/draw/boxstyle_editor.h"
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
+#include "ui/editing/tabs/patcher_tabs.h"
 #include "ui/patcherview/patchline_drawing.h"
 #include "ui/portboxes/jinoutlet_paint.h"
 #include "zov/class.h"

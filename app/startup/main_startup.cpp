@@ -4,6 +4,7 @@
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
 #include "ui/editing/jboxview.h"
+#include "ui/editing/tabs/patcher_tabs.h"
 #include "app/interface/interface_file.h"
 #include "zov/indexmap.h"
 #include "zov/jdataview.h"

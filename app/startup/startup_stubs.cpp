@@ -110,10 +110,6 @@ void follow_initclass(void)
 {
 }
 
-void patchertabimpl_initclass(void)
-{
-}
-
 void midicommon_ui_initclass(const char *)
 {
 }
@@ -197,10 +193,6 @@ void jpatcher_register_zfd_colorlink(t_class *)
 }
 
 void jpatcher_register_snippet(t_class *)
-{
-}
-
-void jpatcher_register_tab(t_class *)
 {
 }
 

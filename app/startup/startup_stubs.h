@@ -48,7 +48,6 @@ void zovdb_new(void);
 // Built-in user-interface classes.
 void menubar_initclass(void);
 void follow_initclass(void);
-void patchertabimpl_initclass(void);
 // The MIDI objects' interface layer, one class after another.
 void midicommon_ui_initclass(const char *classname);
 void send_ui_initclass(void);
@@ -79,7 +78,6 @@ void jpatcher_register_assist(t_class *c);
 void jpatcher_register_drag(t_class *c);
 void jpatcher_register_zfd_colorlink(t_class *c);
 void jpatcher_register_snippet(t_class *c);
-void jpatcher_register_tab(t_class *c);
 void jpatcher_register_workspace(t_class *c);
 void param_hub_register_window(t_class *c);
 void param_tester_register_editor(t_class *c);

@@ -40,9 +40,6 @@ void jpatcher_editor_hook(t_class *c)
     class_attr_addattr_parse(c, gensym("toolbarid"), "label", _sym_symbol, 0, "\"Toolbar ID\"");
     class_attr_addattr_parse(c, gensym("toolbarid"), "category", _sym_symbol, 0, "View");
     class_attr_addattr_parse(c, gensym("toolbarid"), "invisible", _sym_long, 0, "1");
-    class_addattr(c, attr_offset_new("showrootpatcherontab", _sym_char, 0, nullptr, nullptr,
-                                     offsetof(t_jpatcher, p_showrootpatcherontab)));
-    class_addattr(c, attribute_new_long("showontab", _sym_char, 0, 0));
 }
 
 void patcher_init_classes()
