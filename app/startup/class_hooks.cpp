@@ -8,6 +8,7 @@
 #include "graphics/draw/boxstyle_editor.h"
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
+#include "ui/editing/dependencies/patcher_dependencies.h"
 #include "ui/editing/tabs/patcher_tabs.h"
 #include "ui/patcherview/patchline_drawing.h"
 #include "ui/portboxes/jinoutlet_paint.h"
@@ -38,7 +39,7 @@ const class_hooks k_hooks[] = {
     {"jbox", {jbox_register_editor, jbox_register_gui, jbox_register_drag}},
     {"jpatcher",
      {jpatcher_register_assist, jpatcher_register_drag, jpatcher_register_zfd_colorlink, jpatcher_register_snippet,
-      jpatcher_register_tab, jpatcher_register_workspace}},
+      jpatcher_register_tab, jpatcher_register_workspace, jpatcher_register_dependencies}},
     {"jpatchline", {jpatchline_register_gui}},
     {"inlet", {jinoutlet_register_gui}},
     {"outlet", {jinoutlet_register_gui}},
