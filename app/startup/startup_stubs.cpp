@@ -81,10 +81,6 @@ void defaults_startup(void)
 {
 }
 
-void prototype_init5(void)
-{
-}
-
 void zovwindow_mayshow(void)
 {
 }
