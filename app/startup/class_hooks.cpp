@@ -10,6 +10,7 @@
 #include "parameters/parameter_hub.h"
 #include "ui/editing/dependencies/patcher_dependencies.h"
 #include "ui/editing/tabs/patcher_tabs.h"
+#include "ui/editing/workspace/patcher_workspace.h"
 #include "ui/patcherview/patchline_drawing.h"
 #include "ui/portboxes/jinoutlet_paint.h"
 #include "zov/class.h"

@@ -192,10 +192,6 @@ void jpatcher_register_snippet(t_class *)
 {
 }
 
-void jpatcher_register_workspace(t_class *)
-{
-}
-
 void param_hub_register_window(t_class *)
 {
 }

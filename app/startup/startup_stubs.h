@@ -78,7 +78,6 @@ void jpatcher_register_assist(t_class *c);
 void jpatcher_register_drag(t_class *c);
 void jpatcher_register_zfd_colorlink(t_class *c);
 void jpatcher_register_snippet(t_class *c);
-void jpatcher_register_workspace(t_class *c);
 void param_hub_register_window(t_class *c);
 void param_tester_register_editor(t_class *c);
 
