@@ -10,6 +10,7 @@
 #include "app/object/zov_hooks.h"
 #include "app/services/recent_items.h"
 #include "core/object/interfaces/jpatcher_interface.h"
+#include "ui/editing/dependencies/patcher_dependencies.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
@@ -129,7 +130,7 @@ public:
     {
         jpatcher_builtin()->jpatcher_toolbarmods_fromdictionary(patcher, d);
     }
-    void jpatcher_cleardependencies(t_object *patcher) override { jpatcher_builtin()->jpatcher_cleardependencies(patcher); }
+    void jpatcher_cleardependencies(t_object *patcher) override { ::jpatcher_cleardependencies(patcher); }
     void jpatcher_cleardependencylist(t_object *patcher) override
     {
         jpatcher_builtin()->jpatcher_cleardependencylist(patcher);
@@ -140,11 +141,11 @@ public:
     }
     void *jpatcher_savedependencies(t_object *patcher, dictionary *d) override
     {
-        return jpatcher_builtin()->jpatcher_savedependencies(patcher, d);
+        return ::jpatcher_savedependencies(patcher, d);
     }
     void *jpatcher_restoredependencies(t_object *patcher, dictionary *d) override
     {
-        return jpatcher_builtin()->jpatcher_restoredependencies(patcher, d);
+        return ::jpatcher_restoredependencies(patcher, d);
     }
 };
 

@@ -8,6 +8,9 @@
 #include "graphics/draw/boxstyle_editor.h"
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
+#include "ui/editing/dependencies/patcher_dependencies.h"
+#include "ui/editing/tabs/patcher_tabs.h"
+#include "ui/editing/workspace/patcher_workspace.h"
 #include "ui/patcherview/patchline_drawing.h"
 #include "ui/editing/gui/newobj_gui.h"
 #include "ui/editing/boxmessages/box_editor.h"
@@ -47,7 +50,7 @@ const class_hooks k_hooks[] = {
     {"jbox", {jbox_register_editor, jbox_register_gui, jbox_register_drag}},
     {"jpatcher",
      {jpatcher_register_assist, jpatcher_register_drag, jpatcher_register_editor, jpatcher_register_zfd_colorlink,
-      jpatcher_register_snippet, jpatcher_register_tab, jpatcher_register_workspace}},
+      jpatcher_register_snippet, jpatcher_register_tab, jpatcher_register_workspace, jpatcher_register_dependencies}},
     {"jpatchline", {jpatchline_register_gui}},
     {"newobj", {jnewobj_register_history, jnewobj_register_gui}},
     {"inlet", {jinoutlet_register_gui}},

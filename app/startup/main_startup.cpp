@@ -4,6 +4,7 @@
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
 #include "ui/editing/jboxview.h"
+#include "ui/editing/tabs/patcher_tabs.h"
 #include "app/interface/interface_file.h"
 #include "zov/indexmap.h"
 #include "zov/jdataview.h"
@@ -36,7 +37,6 @@
 #include "browsers/caption.h"
 #include "ui/dragdrop/jdrag.h"
 #include "ui/fontpanel/jucefontpanel.h"
-#include "ui/inspector/gui/inspector_box.h"
 #include "ui/patcherview/patcherview.h"
 #include "objects/control/common/internals.h"
 #include "objects/control/system/patcher_control.h"
@@ -58,9 +58,7 @@
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/newobj/jnewobj.h"
 #include "ui/textfield/textfield_toolkit.h"
-#include "objects/midi/sysmidi.h"
 #include "ui/console/zovwindow.h"
-#include "ui/inspector/gui/datatest/datatest.h"
 #include "zov/boxcolor.h"
 #include "zov/eventcontext.h"
 #include "zov/fontinfo.h"
@@ -80,19 +78,6 @@
 #include "zov/xpcoll.h"
 
 #include <initializer_list>
-
-// In the toolkit's library; absent where only the kernel and the
-// application library are linked.
-#pragma weak jwind_initclass
-#pragma weak patcherview_initclass
-#pragma weak jipcwrapper_initclass
-#pragma weak jdatatree_initclass
-#pragma weak dictview_initclass
-#pragma weak draglist_initclass
-#pragma weak jpopupholder_initclass
-#pragma weak textfield_initclass
-#pragma weak jdatatest_initclass
-#pragma weak jinspector_initclass
 
 const char *g_zovapp_commandline = "";
 
@@ -169,73 +154,6 @@ void startup_set_hooks(const startup_hooks &hooks)
 const startup_hooks &startup_current_hooks()
 {
     return s_hooks;
-}
-
-void jpatcher_api_init(void)
-{
-    startup_timed("jboxview_init", "", jboxview_init);
-    startup_timed("mgraphics_initclass", "", mgraphics_initclass);
-    // Headless there is no toolkit, and no step for it.
-    if (s_hooks.toolkit_start) {
-        startup_timed("patcherview_initjuce", "", s_hooks.toolkit_start);
-        // The font panel service shows our own window.
-        jucefontpanel_register();
-        // Views only where they can be shown: headless, patchers make none.
-        if (patcherview_initclass)
-            startup_timed("patcherview_initclass", "", patcherview_initclass);
-    }
-    // The window and network classes come with the toolkit's library.
-    if (jwind_initclass)
-        startup_timed("jwind_initclass", "", jwind_initclass);
-    startup_timed("jsoundfile_initclass", "", jsoundfile_initclass);
-    startup_timed("localize_init", "", localize_init);
-    startup_timed("jnewobj_initclass", "", jnewobj_initclass);
-    // Box text in the box's font where the toolkit runs; headless the
-    // fields keep the fixed face.
-    if (s_hooks.toolkit_start && textfield_initclass)
-        startup_timed("textfield_initclass", "", textfield_initclass);
-    startup_timed("clipboard_initclass", "", clipboard_initclass);
-    startup_timed("zovwindow_initclass", "", zovwindow_initclass);
-    startup_timed("jglbox_initclass", "", jglbox_initclass);
-    startup_timed("qd_initclass", "", qd_initclass);
-    // The popup holder comes with the toolkit's library.
-    if (jpopupholder_initclass)
-        startup_timed("jpopupholder_initclass", "", jpopupholder_initclass);
-    if (jinspector_initclass)
-        startup_timed("jinspector_initclass", "", jinspector_initclass);
-    startup_timed("jgraphics_tester_initclass", "", jgraphics_tester_initclass);
-    if (jdatatest_initclass)
-        startup_timed("jdatatest_initclass", "", jdatatest_initclass);
-    startup_timed("indexmap_initclass", "", indexmap_initclass);
-    startup_timed("jdataview_initclass", "", jdataview_initclass);
-    // The data tree's classes come with the toolkit's library.
-    if (jdatatree_initclass)
-        startup_timed("jdatatree_initclass", "", jdatatree_initclass);
-    if (dictview_initclass)
-        startup_timed("dictview_initclass", "", dictview_initclass);
-    if (draglist_initclass)
-        startup_timed("draglist_initclass", "", draglist_initclass);
-    startup_timed("jdrag_initclass", "", jdrag_initclass);
-    startup_timed("jed_initclass", "", jed_initclass);
-    if (jipcwrapper_initclass)
-        startup_timed("jipcwrapper_initclass", "", jipcwrapper_initclass);
-    // The colour tools.
-    startup_timed("colorpanel_initclass", "", colorpanel_initclass);
-    startup_timed("colorwell_initclass", "", colorwell_initclass);
-    startup_timed("coloreditor_initclass", "", coloreditor_initclass);
-    // Also builds the colour palettes, once the popup holder is registered.
-    startup_timed("colorpopup_initclass", "", colorpopup_initclass);
-    startup_timed("markup_initclass", "", markup_initclass);
-    startup_timed("dynamicpalette_initclass", "", dynamicpalette_initclass);
-    startup_timed("uiboxes_initclasses", "", uiboxes_initclasses);
-    startup_timed("svgcolor_initclass", "", svgcolor_initclass);
-    startup_timed("closebutton_initclass", "", closebutton_initclass);
-    startup_timed("caption_initclass", "", caption_initclass);
-    startup_timed("clickscreen_initclass", "", clickscreen_initclass);
-    startup_timed("rectbar_initclass", "", rectbar_initclass);
-    startup_timed("jpatcher_registerfileformats", "", jpatcher_registerfileformats);
-    // Also a kernel step; the class registers once.
-    startup_timed("jmidifile_initclass", "", jmidifile_initclass);
 }
 
 void internals_initclass(void)

@@ -56,10 +56,6 @@ void defaults_startup(void)
 {
 }
 
-void prototype_init5(void)
-{
-}
-
 void zovwindow_mayshow(void)
 {
 }
@@ -82,10 +78,6 @@ void menubar_initclass(void)
 }
 
 void follow_initclass(void)
-{
-}
-
-void patchertabimpl_initclass(void)
 {
 }
 
@@ -136,14 +128,6 @@ void defaults_shutdown(void)
 }
 
 void jpatcher_register_snippet(t_class *)
-{
-}
-
-void jpatcher_register_tab(t_class *)
-{
-}
-
-void jpatcher_register_workspace(t_class *)
 {
 }
 

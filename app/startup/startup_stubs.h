@@ -44,7 +44,6 @@ void zovdb_new(void);
 // Built-in user-interface classes.
 void menubar_initclass(void);
 void follow_initclass(void);
-void patchertabimpl_initclass(void);
 // The MIDI objects' interface layer, one class after another.
 void midicommon_ui_initclass(const char *classname);
 void send_ui_initclass(void);
@@ -67,8 +66,6 @@ void defaults_shutdown(void);
 // Class-registration hooks.
 void defaults_register_editor(t_class *c);
 void jpatcher_register_snippet(t_class *c);
-void jpatcher_register_tab(t_class *c);
-void jpatcher_register_workspace(t_class *c);
 void param_hub_register_window(t_class *c);
 void param_tester_register_editor(t_class *c);
 

@@ -64,14 +64,15 @@ void jgraphics_setscrollmultiplier(double) {}
 void jgraphics_init(void)
 {
     static bool done = false;
-    if (done)
-        return;
-    done = true;
-    jgraphics_initpatterns();
+    if (!done) {
+        done = true;
+        jgraphics_initpatterns();
+        quittask_install(fn_cast<method>(cleanup_task), nullptr);
+    }
     // Only with the toolkit running: headless runs leave the symbol unbound.
+    // A call before the toolkit starts leaves it to the toolkit's own call.
     if (juce::MessageManager::getInstanceWithoutCreating())
         gensym("i_hate_zovpatcher_unit_tests")->s_thing = fn_cast<void *>(jmonitor_getdisplayrect);
-    quittask_install(fn_cast<method>(cleanup_task), nullptr);
 }
 
 }

@@ -1,6 +1,7 @@
 // The patcher read from the patcher dictionary: the settings applied to a
 // patcher being built, then the contents pasted (boxes through "newobject",
 // cords through the cord class, both in array order).
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "patcher/documents/jpatcher_dictionary.h"
 
 #include "core/containers/dictionary_prefetch.h"
@@ -156,7 +157,7 @@ void apply_settings(t_jpatcher *x, t_dictionary *d)
                             "assistshowspatchername", "cluebar", "isolateaudio", "enabletransparentbgwithtitlebar",
                             "integercoordinates", "style"})                   // 15
         set_from(x, d, key);
-    keep(x, d, "dependencies");                                               // 16
+    interface_jpatcher_restoredependencies(&x->p_ob, d);                      // 16
     long ac = 0;                                                              // 17
     t_atom *av = nullptr;
     if (dictionary_getatoms(d, sym("gridsize"), &ac, &av) == ERR_NONE && ac == 2)

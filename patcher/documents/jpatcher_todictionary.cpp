@@ -1,6 +1,7 @@
 // The patcher written into the patcher dictionary: its settings in their
 // fixed order and conditions, then "boxes" (oldest first) and "lines" (in
 // list order), then the rows the collaborating savers own.
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "patcher/documents/jpatcher_dictionary.h"
 
 #include "core/object/messages/dispatch.h"
@@ -226,7 +227,7 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     write_attr(x, s, "cluebar");
     write_attr_if_set(x, s, "enabletransparentbgwithtitlebar", x->p_enabletransparentbgwithtitlebar); // 21
     write_attr_if_set(x, s, "integercoordinates", x->p_integercoordinates);
-    write_kept(x, s, "dependencies");                                                      // 22
+    interface_jpatcher_savedependencies(&x->p_ob, s);                                      // 22
     write_nonempty_symbol(x, s, "globalpatchername", x->p_globalpatchername);              // 23
     write_nonempty_symbol(x, s, "defaultfocusbox", x->p_defaultfocusbox);
     write_nonempty_symbol(x, s, "title", x->p_title);

@@ -570,6 +570,8 @@ void jpatcher_free(t_jpatcher *x)
     jpatcher_obtrusiveerrors_free(x);
     free_list(&x->p_newobjlog);
     free_list(&x->p_tabs);
+    interface_jpatcher_cleardependencies(&x->p_ob);
+    interface_jpatcher_cleardependencylist(&x->p_ob);
     if (x->p_project) {
         object_detach_byptr(x, x->p_project);
         if (x->p_ownsproject)

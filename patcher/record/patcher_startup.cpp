@@ -33,20 +33,8 @@
 
 namespace {
 
-// The tab attributes of the patcher class, stored settings only.
-void jpatcher_editor_hook(t_class *c)
-{
-    class_addattr(c, attr_offset_new("showrootpatcherontab", _sym_char, 0, nullptr, nullptr,
-                                     offsetof(t_jpatcher, p_showrootpatcherontab)));
-    class_addattr(c, attribute_new_long("showontab", _sym_char, 0, 0));
-}
-
 void patcher_init_classes()
 {
-    static bool hooked = false;
-    if (!hooked)
-        register_class_registration_hook("jpatcher", jpatcher_editor_hook);
-    hooked = true;
     // The editor's controller, its undo manager and their records.
     jpatchercontroller_initclass();
     jpatcher_initclass();

@@ -3,6 +3,7 @@
 #include "ui/newobj/jnewobj.h"
 #include "ui/newobj/completion.h"
 #include "ui/newobj/substitute.h"
+#include "ui/editing/transforms/box_transforms.h"
 #include "ui/newobj/typed_textfield.h"
 
 #include "zov/symbol.h"
@@ -495,6 +496,7 @@ void jnewobj_initclass(void)
     jnewobj_completion_addmethods(c);
     // The picture and the application's hooks come with their libraries.
     run_class_registration(c);
+    jnewobj_addstandardtransforms(c);
     class_register(_sym_box, c);
     class_alias(c, gensym("newex"));
     s_jnewobj_class = c;

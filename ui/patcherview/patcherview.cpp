@@ -2,6 +2,7 @@
 // operations (showing, locking, presentation, its rectangles) that its
 // messages and attributes share.
 #include "ui/patcherview/patcherview_internal.h"
+#include "ui/patcherview/transforms/box_transform_menu.h"
 #include "ui/patcherview/viewcommands/view_commands.h"
 #include "ui/patcherview/valuepopup/valuepopup.h"
 
@@ -439,6 +440,7 @@ void patcherview_initclass(void)
     patcherview_addcontextmenus(c);
     patcherview_addprogressmessages(c);
     valuepopup_initclass();
+    zov_view::add_transform_messages(c);
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -68,6 +68,36 @@ bool in_order(const std::vector<std::string> &have, const std::vector<std::strin
     return true;
 }
 
+// The user-interface classes, each a step of its own, in this order.
+const std::vector<std::string> k_ui_steps = {
+    "jboxview_init", "jpatcher_syms_init", "mgraphics_initclass", "jgraphics_init", "patcherview_initjuce",
+    "patcherview_initclass", "jwind_initclass", "jpatchline_initclass", "jpatchercontroller_initclass",
+    "undomanager_initclass", "jsoundfile_initclass", "localize_init", "jnewobj_initclass", "fakeobject_init",
+    "textfield_initclass", "jinlet_initclass", "joutlet_initclass", "clipboard_initclass", "zovwindow_initclass",
+    "jglbox_initclass", "qd_initclass", "jbpatcher_initclass", "jclue_initclass", "jpopupholder_initclass",
+    "jgraphics_tester_initclass", "jdatatest_initclass", "indexmap_initclass", "jdataview_initclass",
+    "jdatatree_initclass", "jinspector_initclass", "jdrag_initclass", "wiretap_initclass", "unibrowser_initclass",
+    "unibrowser_search_initclass", "unibrowser_communicator_initclass", "refbarwindow_initclass",
+    "snapshotwindow_initclass", "ced_web_editor_initclass", "cedproxy_initclass", "jed_initclass",
+    "drawercontroller_initclass", "jpreset_initclass", "boxlayer_initclass", "dovawind_initclass",
+    "dependencylist_initclass", "dependency_initclass", "objdata_init", "querykind_initclass",
+    "querylist_initclass", "refbar_initclass", "obc_initclass", "projectview_initclass",
+    "jpluginwrapper_initclass", "jaudiowrapper_initclass", "jipcwrapper_initclass", "colorpanel_initclass",
+    "markup_initclass", "dictionaryview_initclass", "helpover_initclass", "draglist_initclass",
+    "toolbarmeterslider_initclass", "toolbarpexostatus_initclass", "toolbarsearchbar_initclass",
+    "toolbartitle_initclass", "viewzoommenu_initclass", "patcherbrowser_initclass", "toolbartransport_initclass",
+    "toolbarcpumeter_initclass", "toolbarquickrecord_initclass", "toolbarcalendar_initclass",
+    "browsermodel_initclass", "results_initclass", "browserbarholder_initclass", "browsercategories_initclass",
+    "playcircle_initclass", "photogrid2_initclass", "colorwell_initclass", "favoritesave_initclass",
+    "projectsave_initclass", "svgcolor_initclass", "palettepopup_initclass", "collection_initclass",
+    "lesson_initclass", "lessonwindow_initclass", "lessonbrowser_initclass", "closebutton_initclass",
+    "calendargrid_initclass", "calendar_init", "calendarstream_initclass", "coloreditor_initclass",
+    "colorpopup_initclass", "objectsearch_initclass", "objectcollection_initclass", "caption_initclass",
+    "rectbar_initclass", "toolbarautosavesnapshot_initclass", "toolbarsnapshotmenu_initclass",
+    "toolbaraudiopower_initclass", "toolbardebug_initclass", "jpatcher_registerfileformats", "jboxgroup_initclass",
+    "tourguide_initclass", "jmidifile_initclass", "chooser_initclass", "toolbarpatcherviewmode_initclass",
+    "valuepopup_initclass", "topbarextension_initclass", "sidebarextension_initclass"};
+
 class HeadlessStartup : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { run_ = new headless_run(run_headless({})); }
@@ -99,12 +129,6 @@ TEST_F(HeadlessStartup, runs_the_steps_in_their_fixed_order)
         "zov_startup", "path_copyexamples()", "path_tempfolder()", "xpcoll_init()", "fontinfo_init()",
         "fontmap_init()", "zovpcre_init()", "sched_ui_init()", "fileutils_init()", "boxcolor_init()",
         "zovdb_listener_init()", "jpatcher_kernel_syms_init()", "zov_patcher_init()", "jpatcher_api_init()",
-        "jboxview_init()",
-        "mgraphics_initclass()", "jwind_initclass()", "jsoundfile_initclass()", "localize_init()", "jnewobj_initclass()",
-        "clipboard_initclass()", "zovwindow_initclass()", "jglbox_initclass()", "jpopupholder_initclass()",
-        "indexmap_initclass()", "jdataview_initclass()", "jdatatree_initclass()", "jdrag_initclass()",
-        "jed_initclass()", "jipcwrapper_initclass()", "markup_initclass()",
-        "jpatcher_registerfileformats()", "jmidifile_initclass()",
         "filldemo_initclass()", "preferences_startup()",
         "onecopy_init()", "bitwrap_init()", "internals_initclass()", "startup_load(init)",
         "startup_load_from_packages(init)", "sysmidi_ui_initclass()", "sysmidi_createinstance()",
@@ -115,6 +139,37 @@ TEST_F(HeadlessStartup, runs_the_steps_in_their_fixed_order)
         "eventcontext_end()", "path_setdefault()"};
     std::string missing;
     EXPECT_TRUE(in_order(opened_steps(run_->texts), order, &missing)) << "missing or out of order: " << missing;
+}
+
+TEST_F(HeadlessStartup, registers_every_interface_class_step_once_inside_its_own_step)
+{
+    // Each step opens and closes before the next opens, toolkit steps too
+    // (headless they do nothing), all between the opening and the closing
+    // of jpatcher_api_init.
+    const std::regex closing(R"(<- (\w+)\(\): \d+\.\d{3}\s*)");
+    std::vector<std::string> seen;
+    bool inside = false;
+    std::string open;
+    for (const std::string &text : run_->texts) {
+        if (text == "-> jpatcher_api_init()") {
+            inside = true;
+            continue;
+        }
+        if (!inside)
+            continue;
+        std::smatch m;
+        if (std::regex_match(text, m, closing) && m[1] == "jpatcher_api_init")
+            break;
+        if (text.rfind("-> ", 0) == 0) {
+            EXPECT_EQ(open, "") << "opened inside " << open << ": " << text;
+            open = text.substr(3, text.size() - 5);
+        } else if (std::regex_match(text, m, closing)) {
+            EXPECT_EQ(m[1].str(), open) << text;
+            seen.push_back(open);
+            open.clear();
+        }
+    }
+    EXPECT_EQ(seen, k_ui_steps);
 }
 
 TEST_F(HeadlessStartup, registers_the_legacy_drawing_state_and_the_drawing_tester_at_their_places)
@@ -129,10 +184,10 @@ TEST_F(HeadlessStartup, leaves_out_the_steps_of_other_forms_and_flags)
 {
     const std::vector<std::string> steps = opened_steps(run_->texts);
     // Flags 6: no console window, no second-phase folders; headless: no
-    // toolkit, no patcher views (the program's patchers make none) and no
-    // audio framework; not a stand-alone.
-    for (const char *absent : {"zovwindow_mayshow()", "startup_load(zov-startup)", "patcherview_initjuce()",
-                               "patcherview_initclass()", "ad_load_sonra()", "single_open()", "jclue_show()"})
+    // audio framework; not a stand-alone. (The toolkit steps log and do
+    // nothing.)
+    for (const char *absent : {"zovwindow_mayshow()", "startup_load(zov-startup)", "ad_load_sonra()",
+                               "single_open()", "jclue_show()"})
         EXPECT_EQ(std::count(steps.begin(), steps.end(), absent), 0) << absent;
 }
 

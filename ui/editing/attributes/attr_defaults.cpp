@@ -1,6 +1,6 @@
 // Putting attributes back to what styles and classes supply, dictionary
-// values, and the prototype and transform edits that wait for their
-// modules.
+// values, box transforms, and the prototype edit that waits for its
+// module.
 #include "ui/editing/attributes/attribute_edits.h"
 #include "ui/editing/controller_messages.h"
 #include "ui/editing/controller_util.h"
@@ -12,7 +12,11 @@
 #include "patcher/styles/style_attr.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/zstring.h"
+#include "zov/utils.h"
+#include "ui/editing/transforms/box_transforms.h"
 #include "zov/objectlist.h"
 #include "zov/sysmem.h"
 
@@ -119,6 +123,13 @@ long setdefaults_method(t_jpatchercontroller *x, long count, t_atom *refs, long 
     return 0;
 }
 
+// The preference "Auto Fix Width" (on without the application).
+long autofixwidth()
+{
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    return app ? static_cast<long>(object_attr_getlong(app, _sym_autofixwidth)) : 1;
+}
+
 }
 
 namespace zov_editing {
@@ -182,10 +193,46 @@ long jpatchercontroller_applychangesfromboxprototype(t_object *, t_object *, t_s
     return -1;
 }
 
-// Least form: no box transform dictionary can be made yet.
-long jpatchercontroller_transformobject(t_object *, t_object *, t_symbol *)
+long jpatchercontroller_transformobject(t_object *controller, t_object *box, t_symbol *name)
 {
-    return -1;
+    t_jpatchercontroller *x = zov_editing::controller_cast(controller);
+    t_dictionary *d = nullptr;
+    if (x && box && name)
+        jbox_make_transform_dictionary(box, name, &d);
+    if (!d)
+        return -1;
+    jpatchercontroller_begintransaction(controller, str_tr("Transform"));
+    long result = -1;
+    if (name == gensym("transform_changedattrs")) {
+        // The new text is set in place: the box keeps its cords and place.
+        long ac = 0;
+        t_atom *av = nullptr;
+        dictionary_getatoms(d, gensym("boxes"), &ac, &av);
+        for (long i = 0; i < ac; ++i) {
+            auto *entry = atom_gettype(av + i) == ATOM_OBJECT ? static_cast<t_dictionary *>(atom_getobj(av + i))
+                                                               : nullptr;
+            t_dictionary *b = nullptr;
+            const char *text = nullptr;
+            if (!entry || dictionary_getdictionary(entry, gensym("box"), reinterpret_cast<t_object **>(&b)) != ERR_NONE ||
+                !b || dictionary_getstring(b, gensym("text"), &text) != ERR_NONE || !text)
+                continue;
+            t_atom sent[4];
+            atom_setobj(sent, box);
+            atom_setlong(sent + 1, autofixwidth());
+            auto *str = reinterpret_cast<t_object *>(string_new(text));
+            atom_setobj(sent + 2, str);
+            atom_setlong(sent + 3, 1);
+            result = static_cast<long>(reinterpret_cast<t_ptr_int>(typedmess(controller, gensym("settext"), 4, sent)));
+            object_free(str);
+        }
+    } else {
+        t_atom ref;
+        atom_setobj(&ref, box);
+        result = jpatchercontroller_replaceboxes(controller, d, 1, &ref, 18);
+    }
+    object_free(d);
+    jpatchercontroller_endtransaction(controller);
+    return result;
 }
 
 long frozen_comparevalue(t_object *x, t_symbol *attrname)

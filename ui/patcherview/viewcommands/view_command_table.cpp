@@ -4,6 +4,7 @@
 #include "ui/patcherview/viewcommands/view_commands.h"
 
 #include "core/object/messages/dispatch.h"
+#include "ui/patcherview/transforms/box_transform_menu.h"
 #include "ui/text/textfield_component.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -166,11 +167,9 @@ long copyattributes(view *x, t_symbol *, long, t_atom *, t_atom *)
     return 0;
 }
 
-// Boxes are transformed only through listed transforms; none are listed
-// yet, so the command finds nothing to do.
-long transform_object(view *, t_symbol *, long, t_atom *, t_atom *)
+long transform_object(view *x, t_symbol *cmd, long ac, t_atom *av, t_atom *)
 {
-    return 0;
+    return zov_view::transform_selected(&x->ob, cmd, ac, av);
 }
 
 long transform_enable(view *x, t_symbol *cmd)

@@ -7,6 +7,7 @@
 #include "support/binbuf_helpers.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
+#include "ui/editing/tabs/patcher_tabs.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -24,6 +25,9 @@
 namespace {
 
 using namespace zov_test;
+
+// The tab attributes come with the patcher class wherever the editor runs.
+const bool tab_hooked = (register_class_registration_hook("jpatcher", jpatcher_register_tab), true);
 
 t_symbol *s(const char *text)
 {

@@ -1,0 +1,257 @@
+// The user-interface classes, registered once in their fixed order, each
+// step logged and timed. Toolkit steps log and do nothing headless.
+#include "app/startup/startup.h"
+#include "app/startup/startup_hooks.h"
+#include "app/startup/startup_step.h"
+#include "app/startup/ui_class_stubs.h"
+
+#include "app/platform/jglbox.h"
+#include "audio/soundfile/jsoundfile.h"
+#include "browsers/caption.h"
+#include "core/symbols/atoms/common_symbols.h"
+#include "graphics/colortools/clickscreen.h"
+#include "graphics/colortools/coloreditor.h"
+#include "graphics/colortools/colorpanel.h"
+#include "graphics/colortools/colorpopup.h"
+#include "graphics/colortools/colorwell.h"
+#include "graphics/colortools/dynamiccolor_menu.h"
+#include "graphics/formatpalette/palette_boxes.h"
+#include "graphics/markup/markup.h"
+#include "graphics/rectbar/rectbar.h"
+#include "graphics/scripted/mgraphics.h"
+#include "graphics/tester/jgraphics_tester.h"
+#include "objects/midi/jmidifile_step.h"
+#include "parameters/preset/jpreset.h"
+#include "patcher/cords/jpatchline.h"
+#include "patcher/documents/jpatcher_file.h"
+#include "patcher/documents/localize.h"
+#include "platform/clipboard/clipboard_class.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "ui/bpatcher/jbpatcher.h"
+#include "ui/console/zovwindow.h"
+#include "ui/datatree/jdatatree.h"
+#include "ui/dictview/dictview.h"
+#include "ui/dragdrop/jdrag.h"
+#include "ui/draglist/draglist.h"
+#include "ui/editing/jboxview.h"
+#include "ui/fontpanel/jucefontpanel.h"
+#include "ui/jed/jed.h"
+#include "ui/net/jurl.h"
+#include "ui/newobj/jinoutlet.h"
+#include "ui/newobj/jnewobj.h"
+#include "ui/patcherview/box_layer.h"
+#include "ui/patcherview/patcherview.h"
+#include "ui/popupholder/jpopupholder.h"
+#include "ui/sidebars/drawercontroller.h"
+#include "ui/textfield/textfield_toolkit.h"
+#include "ui/toolbar/svgcolor.h"
+#include "zov/indexmap.h"
+#include "zov/jboxgroup.h"
+#include "zov/jdataview.h"
+#include "zov/jgraphics.h"
+#include "zov/jpatchercontroller.h"
+#include "zov/jwind.h"
+#include "zov/qd.h"
+#include "zov/wiretap.h"
+
+// In the toolkit's library; absent where only the kernel and the
+// application library are linked.
+#pragma weak jwind_initclass
+#pragma weak patcherview_initclass
+#pragma weak jipcwrapper_initclass
+#pragma weak jdatatree_initclass
+#pragma weak dictview_initclass
+#pragma weak draglist_initclass
+#pragma weak jpopupholder_initclass
+#pragma weak textfield_initclass
+#pragma weak drawercontroller_initclass
+#pragma weak jdatatest_initclass
+#pragma weak jinspector_initclass
+#pragma weak valuepopup_initclass
+void boxlayer_initclass() __attribute__((weak));
+
+namespace {
+
+enum step_kind {
+    k_plain,
+    // Needs the toolkit's message loop: logged, and run only when it started.
+    k_toolkit,
+};
+
+struct ui_step {
+    const char *name;
+    void (*fn)();
+    step_kind kind;
+};
+
+bool toolkit_running()
+{
+    return startup_current_hooks().toolkit_start != nullptr;
+}
+
+void start_toolkit()
+{
+    startup_current_hooks().toolkit_start();
+    // The font panel service shows our own window.
+    jucefontpanel_register();
+}
+
+// Weak functions may be absent: their steps then only log.
+void run_if(void (*fn)())
+{
+    if (fn)
+        fn();
+}
+
+const ui_step k_steps[] = {
+    {"jboxview_init", jboxview_init, k_plain},
+    {"jpatcher_syms_init", jpatcher_syms_init, k_plain},
+    {"mgraphics_initclass", mgraphics_initclass, k_plain},
+    // Before the toolkit: the toolkit's start binds what needs its loop.
+    {"jgraphics_init", jgraphics_init, k_toolkit},
+    {"patcherview_initjuce", start_toolkit, k_toolkit},
+    {"patcherview_initclass", [] { run_if(patcherview_initclass); }, k_toolkit},
+    {"jwind_initclass", [] { run_if(jwind_initclass); }, k_plain},
+    {"jpatchline_initclass", jpatchline_initclass, k_plain},
+    {"jpatchercontroller_initclass", jpatchercontroller_initclass, k_plain},
+    {"undomanager_initclass", undomanager_initclass, k_plain},
+    {"jsoundfile_initclass", jsoundfile_initclass, k_plain},
+    {"localize_init", localize_init, k_plain},
+    {"jnewobj_initclass", jnewobj_initclass, k_plain},
+    {"fakeobject_init", fakeobject_init, k_plain},
+    // Box text in the box's font where the toolkit runs; headless the
+    // fields keep the fixed face.
+    {"textfield_initclass", [] { run_if(textfield_initclass); }, k_toolkit},
+    {"jinlet_initclass", jinlet_initclass, k_plain},
+    {"joutlet_initclass", joutlet_initclass, k_plain},
+    {"clipboard_initclass", clipboard_initclass, k_plain},
+    {"zovwindow_initclass", zovwindow_initclass, k_plain},
+    {"jglbox_initclass", jglbox_initclass, k_plain},
+    {"qd_initclass", qd_initclass, k_plain},
+    {"jbpatcher_initclass", jbpatcher_initclass, k_plain},
+    {"jclue_initclass", jclue_initclass, k_plain},
+    {"jpopupholder_initclass", [] { run_if(jpopupholder_initclass); }, k_plain},
+    {"jgraphics_tester_initclass", jgraphics_tester_initclass, k_plain},
+    {"jdatatest_initclass", [] { run_if(jdatatest_initclass); }, k_plain},
+    {"indexmap_initclass", indexmap_initclass, k_plain},
+    {"jdataview_initclass", jdataview_initclass, k_plain},
+    {"jdatatree_initclass", [] { run_if(jdatatree_initclass); }, k_plain},
+    {"jinspector_initclass", [] { run_if(jinspector_initclass); }, k_plain},
+    {"jdrag_initclass", jdrag_initclass, k_plain},
+    {"wiretap_initclass", wiretap_initclass, k_plain},
+    {"unibrowser_initclass", unibrowser_initclass, k_plain},
+    {"unibrowser_search_initclass", unibrowser_search_initclass, k_plain},
+    {"unibrowser_communicator_initclass", unibrowser_communicator_initclass, k_plain},
+    {"refbarwindow_initclass", refbarwindow_initclass, k_plain},
+    {"snapshotwindow_initclass", snapshotwindow_initclass, k_plain},
+    {"ced_web_editor_initclass", ced_web_editor_initclass, k_plain},
+    {"cedproxy_initclass", cedproxy_initclass, k_plain},
+    {"jed_initclass", jed_initclass, k_plain},
+    {"drawercontroller_initclass", [] { run_if(drawercontroller_initclass); }, k_plain},
+    {"jpreset_initclass", jpreset_initclass, k_plain},
+    {"boxlayer_initclass", [] { run_if(boxlayer_initclass); }, k_plain},
+    {"dovawind_initclass", dovawind_initclass, k_plain},
+    {"dependencylist_initclass", dependencylist_initclass, k_plain},
+    {"dependency_initclass", dependency_initclass, k_plain},
+    {"objdata_init", objdata_init, k_plain},
+    {"querykind_initclass", querykind_initclass, k_plain},
+    {"querylist_initclass", querylist_initclass, k_plain},
+    {"refbar_initclass", refbar_initclass, k_plain},
+    {"obc_initclass", obc_initclass, k_plain},
+    {"projectview_initclass", projectview_initclass, k_plain},
+    {"jpluginwrapper_initclass", jpluginwrapper_initclass, k_plain},
+    {"jaudiowrapper_initclass", jaudiowrapper_initclass, k_plain},
+    {"jipcwrapper_initclass", [] { run_if(jipcwrapper_initclass); }, k_plain},
+    {"colorpanel_initclass", colorpanel_initclass, k_plain},
+    {"markup_initclass", markup_initclass, k_plain},
+    // The dictionary view is our dictview class.
+    {"dictionaryview_initclass", [] { run_if(dictview_initclass); }, k_plain},
+    {"helpover_initclass", helpover_initclass, k_plain},
+    {"draglist_initclass", [] { run_if(draglist_initclass); }, k_plain},
+    {"toolbarmeterslider_initclass", toolbarmeterslider_initclass, k_plain},
+    {"toolbarpexostatus_initclass", toolbarpexostatus_initclass, k_plain},
+    {"toolbarsearchbar_initclass", toolbarsearchbar_initclass, k_plain},
+    {"toolbartitle_initclass", toolbartitle_initclass, k_plain},
+    {"viewzoommenu_initclass", viewzoommenu_initclass, k_plain},
+    {"patcherbrowser_initclass", patcherbrowser_initclass, k_plain},
+    {"toolbartransport_initclass", toolbartransport_initclass, k_plain},
+    {"toolbarcpumeter_initclass", toolbarcpumeter_initclass, k_plain},
+    {"toolbarquickrecord_initclass", toolbarquickrecord_initclass, k_plain},
+    {"toolbarcalendar_initclass", toolbarcalendar_initclass, k_plain},
+    {"browsermodel_initclass", browsermodel_initclass, k_plain},
+    {"results_initclass", results_initclass, k_plain},
+    {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
+    {"browsercategories_initclass", browsercategories_initclass, k_plain},
+    {"playcircle_initclass", playcircle_initclass, k_plain},
+    {"photogrid2_initclass", photogrid2_initclass, k_plain},
+    {"colorwell_initclass", colorwell_initclass, k_plain},
+    {"favoritesave_initclass", favoritesave_initclass, k_plain},
+    {"projectsave_initclass", projectsave_initclass, k_plain},
+    {"svgcolor_initclass", svgcolor_initclass, k_plain},
+    // The palette popup is made of the dynamic palette's classes.
+    {"palettepopup_initclass",
+     [] {
+         palettepopup_initclass();
+         dynamicpalette_initclass();
+     },
+     k_plain},
+    {"collection_initclass", collection_initclass, k_plain},
+    {"lesson_initclass", lesson_initclass, k_plain},
+    {"lessonwindow_initclass", lessonwindow_initclass, k_plain},
+    {"lessonbrowser_initclass", lessonbrowser_initclass, k_plain},
+    {"closebutton_initclass", closebutton_initclass, k_plain},
+    {"calendargrid_initclass", calendargrid_initclass, k_plain},
+    {"calendar_init", calendar_init, k_plain},
+    {"calendarstream_initclass", calendarstream_initclass, k_plain},
+    // The editor's screen picker comes with it.
+    {"coloreditor_initclass",
+     [] {
+         coloreditor_initclass();
+         clickscreen_initclass();
+     },
+     k_plain},
+    // Also builds the colour palettes, once the popup holder is registered;
+    // its small interface boxes follow it.
+    {"colorpopup_initclass",
+     [] {
+         colorpopup_initclass();
+         uiboxes_initclasses();
+     },
+     k_plain},
+    {"objectsearch_initclass", objectsearch_initclass, k_plain},
+    {"objectcollection_initclass", objectcollection_initclass, k_plain},
+    {"caption_initclass", caption_initclass, k_plain},
+    {"rectbar_initclass", rectbar_initclass, k_plain},
+    {"toolbarautosavesnapshot_initclass", toolbarautosavesnapshot_initclass, k_plain},
+    {"toolbarsnapshotmenu_initclass", toolbarsnapshotmenu_initclass, k_plain},
+    {"toolbaraudiopower_initclass", toolbaraudiopower_initclass, k_plain},
+    {"toolbardebug_initclass", toolbardebug_initclass, k_plain},
+    {"jpatcher_registerfileformats", jpatcher_registerfileformats, k_plain},
+    {"jboxgroup_initclass", jboxgroup_initclass, k_plain},
+    {"tourguide_initclass", tourguide_initclass, k_plain},
+    // Also a kernel step; the class registers once.
+    {"jmidifile_initclass", jmidifile_initclass, k_plain},
+    {"chooser_initclass", chooser_initclass, k_plain},
+    {"toolbarpatcherviewmode_initclass", toolbarpatcherviewmode_initclass, k_plain},
+    {"valuepopup_initclass", [] { run_if(valuepopup_initclass); }, k_plain},
+    {"topbarextension_initclass", topbarextension_initclass, k_plain},
+    {"sidebarextension_initclass", sidebarextension_initclass, k_plain},
+};
+
+static_assert(sizeof k_steps / sizeof k_steps[0] == 108);
+
+}
+
+void jpatcher_api_init(void)
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    const bool toolkit = toolkit_running();
+    for (const ui_step &s : k_steps)
+        startup_timed(s.name, "", [&] {
+            if (s.kind != k_toolkit || toolkit)
+                s.fn();
+        });
+}

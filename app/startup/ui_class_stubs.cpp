@@ -1,0 +1,244 @@
+#include "app/startup/ui_class_stubs.h"
+
+extern "C" {
+
+// No audio engine: the plug-in and audio-device wrappers register nothing.
+// Projects, lessons and the activity calendar have no classes yet either.
+
+void fakeobject_init(void)
+{
+}
+
+void jclue_initclass(void)
+{
+}
+
+void unibrowser_initclass(void)
+{
+}
+
+void unibrowser_search_initclass(void)
+{
+}
+
+void unibrowser_communicator_initclass(void)
+{
+}
+
+void refbarwindow_initclass(void)
+{
+}
+
+void snapshotwindow_initclass(void)
+{
+}
+
+void ced_web_editor_initclass(void)
+{
+}
+
+void cedproxy_initclass(void)
+{
+}
+
+void dovawind_initclass(void)
+{
+}
+
+void dependencylist_initclass(void)
+{
+}
+
+void dependency_initclass(void)
+{
+}
+
+void objdata_init(void)
+{
+}
+
+void querykind_initclass(void)
+{
+}
+
+void querylist_initclass(void)
+{
+}
+
+void refbar_initclass(void)
+{
+}
+
+void obc_initclass(void)
+{
+}
+
+void projectview_initclass(void)
+{
+}
+
+void jpluginwrapper_initclass(void)
+{
+}
+
+void jaudiowrapper_initclass(void)
+{
+}
+
+void dictionaryview_initclass(void)
+{
+}
+
+void helpover_initclass(void)
+{
+}
+
+void toolbarmeterslider_initclass(void)
+{
+}
+
+void toolbarpexostatus_initclass(void)
+{
+}
+
+void toolbarsearchbar_initclass(void)
+{
+}
+
+void toolbartitle_initclass(void)
+{
+}
+
+void viewzoommenu_initclass(void)
+{
+}
+
+void patcherbrowser_initclass(void)
+{
+}
+
+void toolbartransport_initclass(void)
+{
+}
+
+void toolbarcpumeter_initclass(void)
+{
+}
+
+void toolbarquickrecord_initclass(void)
+{
+}
+
+void toolbarcalendar_initclass(void)
+{
+}
+
+void browsermodel_initclass(void)
+{
+}
+
+void results_initclass(void)
+{
+}
+
+void browserbarholder_initclass(void)
+{
+}
+
+void browsercategories_initclass(void)
+{
+}
+
+void playcircle_initclass(void)
+{
+}
+
+void photogrid2_initclass(void)
+{
+}
+
+void favoritesave_initclass(void)
+{
+}
+
+void projectsave_initclass(void)
+{
+}
+
+void palettepopup_initclass(void)
+{
+}
+
+void collection_initclass(void)
+{
+}
+
+void lesson_initclass(void)
+{
+}
+
+void lessonwindow_initclass(void)
+{
+}
+
+void lessonbrowser_initclass(void)
+{
+}
+
+void calendargrid_initclass(void)
+{
+}
+
+void calendar_init(void)
+{
+}
+
+void calendarstream_initclass(void)
+{
+}
+
+void objectsearch_initclass(void)
+{
+}
+
+void objectcollection_initclass(void)
+{
+}
+
+void toolbarautosavesnapshot_initclass(void)
+{
+}
+
+void toolbarsnapshotmenu_initclass(void)
+{
+}
+
+void toolbaraudiopower_initclass(void)
+{
+}
+
+void toolbardebug_initclass(void)
+{
+}
+
+void tourguide_initclass(void)
+{
+}
+
+void chooser_initclass(void)
+{
+}
+
+void toolbarpatcherviewmode_initclass(void)
+{
+}
+
+void topbarextension_initclass(void)
+{
+}
+
+void sidebarextension_initclass(void)
+{
+}
+
+}
