@@ -58,6 +58,7 @@
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/newobj/jnewobj.h"
 #include "ui/textfield/textfield_toolkit.h"
+#include "objects/midi/sysmidi.h"
 #include "ui/console/zovwindow.h"
 #include "zov/boxcolor.h"
 #include "zov/eventcontext.h"

@@ -7,7 +7,7 @@
 #include "app/interface/jmenu_records.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher_views.h"
-#include "ui/editing/prototypes/prototype_paths.h"
+#include "ui/editing/prototypes/object_prototypes.h"
 #include "ui/patcherview/patcher_component.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"

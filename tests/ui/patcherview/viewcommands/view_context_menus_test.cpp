@@ -8,6 +8,7 @@
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
+#include "support/temp_home.h"
 #include "ui/menu/jm_menu.h"
 #include "ui/toolbar/patcher_toolbar_component.h"
 #include "ui/window/patcher_frame_component.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,13 @@ TEST_F(view_context_menus_test, a_box_lists_its_own_context_items_or_else_its_cl
 
 TEST_F(view_context_menus_test, saving_a_prototype_without_a_folder_says_so_on_the_box)
 {
+    // A file where the prototypes' folder would go: no folder can be made.
+    zov_test::temp_home home;
+    const std::filesystem::path support = std::filesystem::path(home.settings()).parent_path();
+    std::filesystem::create_directories(support);
+    std::FILE *blocker = std::fopen((support / "object-prototypes").c_str(), "w");
+    ASSERT_NE(blocker, nullptr);
+    std::fclose(blocker);
     t_object *b = newobject_sprintf(patcher, "@zovclass vcm_plain @patching_rect 10 10 80 40");
     view *v = make(patcher);
     zov_test::console_capture console;
