@@ -53,6 +53,7 @@
 #include "ui/dictview/dictview.h"
 #include "ui/draglist/draglist.h"
 #include "ui/jed/jed.h"
+#include "ui/sidebars/drawercontroller.h"
 #include "ui/net/jurl.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/newobj/jnewobj.h"
@@ -208,6 +209,7 @@ void jpatcher_api_init(void)
         startup_timed("draglist_initclass", "", draglist_initclass);
     startup_timed("jdrag_initclass", "", jdrag_initclass);
     startup_timed("jed_initclass", "", jed_initclass);
+    startup_timed("drawercontroller_initclass", "", drawercontroller_initclass);
     if (jipcwrapper_initclass)
         startup_timed("jipcwrapper_initclass", "", jipcwrapper_initclass);
     // The colour tools.

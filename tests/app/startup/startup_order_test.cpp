@@ -103,7 +103,7 @@ TEST_F(HeadlessStartup, runs_the_steps_in_their_fixed_order)
         "mgraphics_initclass()", "jwind_initclass()", "jsoundfile_initclass()", "localize_init()", "jnewobj_initclass()",
         "clipboard_initclass()", "zovwindow_initclass()", "jglbox_initclass()", "jpopupholder_initclass()",
         "indexmap_initclass()", "jdataview_initclass()", "jdatatree_initclass()", "jdrag_initclass()",
-        "jed_initclass()", "jipcwrapper_initclass()", "markup_initclass()",
+        "jed_initclass()", "drawercontroller_initclass()", "jipcwrapper_initclass()", "markup_initclass()",
         "jpatcher_registerfileformats()", "jmidifile_initclass()",
         "filldemo_initclass()", "preferences_startup()",
         "onecopy_init()", "bitwrap_init()", "internals_initclass()", "startup_load(init)",
