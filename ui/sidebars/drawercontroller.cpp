@@ -253,10 +253,8 @@ void open_snapshots(t_drawercontroller *x)
         if (!w)
             return;
         x->snapshotsview = static_cast<t_object *>(object_method(w, S("makepatcherview"), reinterpret_cast<void *>(1)));
-        if (!x->snapshotsview) {
-            object_free(w);
+        if (!x->snapshotsview)
             return;
-        }
     }
     x->activeviewname = s_tabs[SNAPSHOTS];
     open_in_drawer(x, x->snapshotsview);

@@ -416,11 +416,15 @@ TEST_F(drawercontroller_test, reference_target_follows_selection_and_file)
     }
 }
 
-TEST_F(drawercontroller_test, reference_without_a_view_deactivates_the_drawer)
+TEST_F(drawercontroller_test, window_without_a_view_leaves_the_drawer)
 {
     g_windows_make_views = 0;
     drawercontroller_clicked(controller, S("Reference"));
     EXPECT_EQ(g_log, (strings{"new refbarwindow  null", "deactivate"}));
+    g_log.clear();
+    drawercontroller_clicked(controller, S("Snapshots"));
+    EXPECT_EQ(g_log, (strings{"new snapshotwindow"}));
+    EXPECT_EQ(active_name(), S("Reference"));
 }
 
 TEST_F(drawercontroller_test, search_names_its_tab_before_making_its_view)

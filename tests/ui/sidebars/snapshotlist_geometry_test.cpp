@@ -47,7 +47,7 @@ TEST(snapshotlist_geometry, drop_positions_account_for_the_dragged_row)
     } cases[] = {
         {1, 3, 5, 2},  // down: before row 3
         {3, 1, 5, 1},  // up: before row 1
-        {2, 2, 5, 1},  // just before itself: one up, as the list has always done
+        {2, 2, 5, 1},  // just before itself: R >= D moves it one up
         {2, 0, 5, 0},  // to the top
         {2, -1, 5, 0}, // above the first snapshot: the header row
         {0, -1, 5, 0}, // the first one onto the header stays first
