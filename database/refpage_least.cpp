@@ -43,3 +43,10 @@ t_dictionary *object_refpage_get_class_info_fromclassname_ex(t_symbol *name_spac
 }
 
 }
+
+void object_gethelpfilename(t_object *, char *, long) {}
+
+long object_getrefpagefilename_ext(t_object *, t_symbol *, char *, long)
+{
+    return -1;
+}

@@ -120,7 +120,14 @@ void opendrawerwithpatcherview(view *x, t_object *given)
     if (!f)
         return;
     view *target = is_view(given) ? reinterpret_cast<view *>(given) : active_drawer_view(x);
-    // Without a view the controller would click its reference or default tab: it has none.
+    // Without a view, a help patcher opens its reference, others the default tab.
+    if (!target && !given && x->drawercontroller) {
+        if (x->patcher && object_attr_getlong(x->patcher, S("ishelpfile")))
+            drawercontroller_reference(x->drawercontroller);
+        else
+            drawercontroller_clicked(x->drawercontroller, drawercontroller_defaulttab(x->drawercontroller));
+        return;
+    }
     if (!target)
         return;
     if (view *current = active_drawer_view(x); current && current != target && current->visible)

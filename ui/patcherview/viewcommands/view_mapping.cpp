@@ -8,6 +8,7 @@
 #include "parameters/parameter_hub.h"
 #include "patcher/documents/patcher_hierarchy.h"
 #include "ui/patcherview/patcher_viewport.h"
+#include "ui/sidebars/drawercontroller.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class_commands.h"
@@ -29,7 +30,7 @@ t_symbol *tab_name(const char *name)
 }
 
 // Closes the tab when it is the open one, else opens it.
-void toggle_tab(view *x, t_symbol *tab)
+void toggle_tab(view *x, t_symbol *tab, void (*open)(t_object *))
 {
     view *root = root_view(x);
     PatcherFrameComponent *f = frame(root);
@@ -38,12 +39,12 @@ void toggle_tab(view *x, t_symbol *tab)
     if (f->isDrawerOpen() && object_attr_getsym(root->drawercontroller, S("activeviewname")) == tab)
         patcherview_closepatcherdrawer(root, nullptr);
     else
-        object_method(root->drawercontroller, S("clicked"), tab);
+        open(root->drawercontroller);
 }
 
 long showmappings(view *x, t_symbol *, long, t_atom *, t_atom *)
 {
-    toggle_tab(x, tab_name("Mappings"));
+    toggle_tab(x, tab_name("Mappings"), drawercontroller_mappings);
     return 0;
 }
 
@@ -57,7 +58,7 @@ long showmappings_enable(view *x, t_symbol *cmd)
 
 long showsidebarsearch(view *x, t_symbol *, long, t_atom *, t_atom *)
 {
-    toggle_tab(x, tab_name("Search"));
+    toggle_tab(x, tab_name("Search"), drawercontroller_search);
     return 0;
 }
 

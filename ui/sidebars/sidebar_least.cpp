@@ -1,0 +1,22 @@
+#include "ui/sidebars/sidebar_least.h"
+
+extern "C" {
+
+t_object *inspectorcontroller_open(t_object *, long, long)
+{
+    return nullptr;
+}
+
+t_object *zovwindowcontroller_drawer(t_object *)
+{
+    return nullptr;
+}
+
+t_object *sidebarsearch_create_and_make_view(void)
+{
+    return nullptr;
+}
+
+void sidebarsearch_focussearchbox(t_object *) {}
+
+}
