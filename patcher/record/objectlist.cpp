@@ -15,6 +15,7 @@
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -96,8 +97,12 @@ t_object *top_patcher_of(t_object *o)
     t_object *patcher = jpatcher_get_box_loadsafe(o) ? o : nullptr;
     if (!patcher && object_classname(o) == sym("jpatcher"))
         patcher = o;
-    if (!patcher)
+    // Only a box carries its patcher in its record; other objects find it
+    // among their own entries, if they were made in one.
+    if (!patcher && jbox_getobject(o))
         patcher = jbox_get_patcher(o);
+    if (!patcher)
+        object_obex_lookup(o, sym("#P"), &patcher);
     return patcher ? object_attr_getobj(patcher, sym("toppatcher")) : nullptr;
 }
 

@@ -4,6 +4,8 @@
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
 #include "zov/jbox.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,31 @@ TEST_F(objectlist_test, a_selection_offers_shared_attributes_but_never_unique_on
     EXPECT_EQ(std::count(common.begin(), common.end(), gensym("varname")), 0);
     EXPECT_GT(n, 0);
     object_free(l);
+}
+
+// An object that is not a box: no box record follows its header.
+struct small_thing {
+    t_object ob;
+    t_atom_long level;
+};
+
+TEST_F(objectlist_test, setting_an_attribute_of_an_object_that_is_not_a_box)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("olsmall", nullptr, nullptr, sizeof(small_thing), nullptr, 0);
+        class_addattr(k, attr_offset_new("level", _sym_long, 0, nullptr, nullptr, offsetof(small_thing, level)));
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    auto *thing = static_cast<small_thing *>(object_alloc(c));
+    t_object *o = &thing->ob;
+    t_objectlist *l = objectlist_new(1, &o);
+    t_atom v;
+    atom_setlong(&v, 3);
+    EXPECT_EQ(objectlist_attr_setvalueof(l, gensym("level"), 1, &v), ERR_NONE);
+    EXPECT_EQ(thing->level, 3);
+    object_free(l);
+    object_free(o);
 }
 
 TEST_F(objectlist_test, defaults_compare_by_default_value_or_by_default_name)
