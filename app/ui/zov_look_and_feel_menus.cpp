@@ -92,8 +92,8 @@ void ZovLookAndFeel::drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<
 
     if (icon) {
         DrawableRemapper remapper(icon);
-        remapper.setSingleColour(active ? colour : colour.withAlpha(0.3f));
-        if (auto copy = remapper.perform()) {
+        remapper.setSingleMapColor(active ? colour : colour.withAlpha(0.3f));
+        if (auto copy = remapper.createRemappedCopy()) {
             const float x0 = popupMenuStyle == 2 ? static_cast<float>(m) : 2.0f;
             copy->drawWithin(g, {x0, 2.0f, h - 4, h - 4},
                              juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);

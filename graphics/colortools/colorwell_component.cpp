@@ -188,16 +188,16 @@ void ColorWellComponent::paint(juce::Graphics &g)
             black = juce::FillType(plain);
         }
         // The other parts first, the black ones left out.
-        remapper->addColour(juce::Colours::black, juce::Colours::transparentBlack);
-        remapper->addColour(juce::Colours::white, bgcolour.contrasting(0.6f));
-        if (std::unique_ptr<juce::Drawable> copy = remapper->perform())
+        remapper->setMapColor(juce::Colours::black, juce::Colours::transparentBlack);
+        remapper->setMapColor(juce::Colours::white, bgcolour.contrasting(0.6f));
+        if (std::unique_ptr<juce::Drawable> copy = remapper->createRemappedCopy())
             copy->draw(g, 1.0f, place);
         // The black parts as a mask that the fill is painted through, so
         // that a gradient spans the whole drawing.
-        remapper->addColour(juce::Colours::black, juce::Colours::white);
-        remapper->addColour(juce::Colours::white, juce::Colours::transparentBlack);
+        remapper->setMapColor(juce::Colours::black, juce::Colours::white);
+        remapper->setMapColor(juce::Colours::white, juce::Colours::transparentBlack);
         juce::Image mask(juce::Image::ARGB, std::max(1, getWidth()), std::max(1, getHeight()), true);
-        if (std::unique_ptr<juce::Drawable> copy = remapper->perform()) {
+        if (std::unique_ptr<juce::Drawable> copy = remapper->createRemappedCopy()) {
             juce::Graphics mg(mask);
             copy->draw(mg, 1.0f, place);
         }

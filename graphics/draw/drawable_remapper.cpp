@@ -1,43 +1,124 @@
 #include "graphics/draw/drawable_remapper.h"
 
-juce::Colour DrawableRemapper::remap(juce::Colour c) const
+#include "graphics/draw/draw_records.h"
+#include "graphics/draw/jgraphics_juce.h"
+#include "zov/atom.h"
+#include "zov/dictionary.h"
+#include "zov/hashtab.h"
+#include "zov/jcolor.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+#include <cstdio>
+
+namespace {
+
+// The table's key for a colour: its straight-alpha ARGB value.
+t_symbol *key_of(juce::Colour c)
 {
-    if (single)
-        return *single;
-    auto it = pairs.find(c.getARGB());
-    return it == pairs.end() ? c : it->second;
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(c.getARGB()));
+    return gensym(text);
 }
 
-void DrawableRemapper::remap(juce::FillType &fill) const
+t_dictionary *lookup(hashtab *map, juce::Colour c)
 {
-    if (fill.isColour())
-        fill.setColour(remap(fill.colour));
-    else if (fill.isGradient())
-        for (int i = 0; i < fill.gradient->getNumColours(); ++i)
-            fill.gradient->setColour(i, remap(fill.gradient->getColour(i)));
-}
-
-void DrawableRemapper::walk(juce::Drawable &d) const
-{
-    if (auto *shape = dynamic_cast<juce::DrawableShape *>(&d)) {
-        juce::FillType fill = shape->getFill();
-        juce::FillType stroke = shape->getStrokeFill();
-        remap(fill);
-        remap(stroke);
-        shape->setFill(fill);
-        shape->setStrokeFill(stroke);
-    } else if (auto *text = dynamic_cast<juce::DrawableText *>(&d))
-        text->setColour(remap(text->getColour()));
-    for (auto *child : d.getChildren())
-        if (auto *drawable = dynamic_cast<juce::Drawable *>(child))
-            walk(*drawable);
-}
-
-std::unique_ptr<juce::Drawable> DrawableRemapper::perform() const
-{
-    if (!source)
+    void *value = nullptr;
+    if (hashtab_getsize(map) == 0 || hashtab_lookup(map, key_of(c), &value) != ERR_NONE)
         return nullptr;
-    std::unique_ptr<juce::Drawable> copy = source->createCopy();
-    walk(*copy);
+    return static_cast<t_dictionary *>(value);
+}
+
+} // namespace
+
+DrawableRemapper::DrawableRemapper(const juce::Drawable *d) : drawable(d), map(hashtab_new(0)) {}
+
+DrawableRemapper::~DrawableRemapper()
+{
+    if (map)
+        object_free(map);
+}
+
+void DrawableRemapper::setMapColor(juce::Colour from, juce::Colour to)
+{
+    if (!map)
+        return;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return;
+    const t_jrgba target = zov_draw::jrgba_from_colour(to);
+    t_atom rgba[4];
+    jrgba_to_atoms(&target, rgba);
+    dictionary_appendatoms(d, gensym("color"), 4, rgba);
+    dictionary_appendsym(d, gensym("type"), gensym("color"));
+    hashtab_store(map, key_of(from), d);
+}
+
+void DrawableRemapper::setSingleMapColor(juce::Colour c)
+{
+    singleColourMode = true;
+    singleColour = c;
+}
+
+void DrawableRemapper::clear()
+{
+    if (map)
+        hashtab_clear(map);
+}
+
+std::unique_ptr<juce::Drawable> DrawableRemapper::createRemappedCopy() const
+{
+    if (!drawable)
+        return nullptr;
+    std::unique_ptr<juce::Drawable> copy = drawable->createCopy();
+    remapInternal(copy.get());
     return copy;
+}
+
+juce::ColourGradient DrawableRemapper::getRemappedGradient(const juce::ColourGradient &g) const
+{
+    juce::ColourGradient out(g);
+    if (!map)
+        return out;
+    for (int i = 0; i < out.getNumColours(); ++i)
+        if (t_dictionary *d = lookup(map, out.getColour(i))) {
+            juce::FillType fill;
+            jgraphics_filltype_from_dictionary(d, 0, 0, 100, 100, fill);
+            out.setColour(i, fill.colour);
+        }
+    return out;
+}
+
+void DrawableRemapper::remapFill(juce::FillType &fill) const
+{
+    if (fill.isGradient()) {
+        fill.setGradient(getRemappedGradient(*fill.gradient));
+        return;
+    }
+    if (!fill.isColour())
+        return; // image fills stay
+    if (singleColourMode) {
+        if (fill.colour.getAlpha() != 0)
+            fill.setColour(singleColour);
+        return;
+    }
+    if (t_dictionary *d = map ? lookup(map, fill.colour) : nullptr)
+        jgraphics_filltype_from_dictionary(d, 0, 0, 100, 100, fill);
+}
+
+void DrawableRemapper::remapInternal(juce::Drawable *d) const
+{
+    if (!d)
+        return;
+    for (auto *child : d->getChildren()) {
+        if (auto *shape = dynamic_cast<juce::DrawableShape *>(child)) {
+            juce::FillType fill = shape->getFill();
+            juce::FillType stroke = shape->getStrokeFill();
+            remapFill(fill);
+            remapFill(stroke);
+            shape->setFill(fill);
+            shape->setStrokeFill(stroke);
+        } else if (auto *drawing = dynamic_cast<juce::Drawable *>(child))
+            remapInternal(drawing);
+    }
 }

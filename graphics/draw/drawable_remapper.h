@@ -1,29 +1,37 @@
-// Recoloured copies of drawings: exact colour pairs for fills, strokes and
-// gradient stops, or one colour for everything.
+// Recoloured copies of drawings: exact 32-bit colour matches for fills,
+// strokes and gradient stops, or one colour for every visible solid fill.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <map>
 #include <memory>
-#include <optional>
+
+struct hashtab;
 
 class DrawableRemapper {
 public:
-    explicit DrawableRemapper(const juce::Drawable *drawing) : source(drawing) {}
+    explicit DrawableRemapper(const juce::Drawable *drawable);
+    ~DrawableRemapper();
+    DrawableRemapper(const DrawableRemapper &) = delete;
+    DrawableRemapper &operator=(const DrawableRemapper &) = delete;
 
-    void addColour(juce::Colour from, juce::Colour to) { pairs[from.getARGB()] = to; }
-    void setSingleColour(juce::Colour c) { single = c; }
+    void setDrawable(const juce::Drawable *d) { drawable = d; }
+    /** Maps from's exact ARGB value to to, replacing an earlier target. */
+    void setMapColor(juce::Colour from, juce::Colour to);
+    /** On for the rest of the remapper's life: clear() keeps it. */
+    void setSingleMapColor(juce::Colour c);
+    void clear();
 
-    /** A copy of the drawing with the colours replaced; null without one. */
-    std::unique_ptr<juce::Drawable> perform() const;
+    /** A recoloured copy of the drawing, or null without one; the source stays. */
+    std::unique_ptr<juce::Drawable> createRemappedCopy() const;
+    void remapInternal(juce::Drawable *d) const;
+    juce::ColourGradient getRemappedGradient(const juce::ColourGradient &g) const;
 
 private:
-    juce::Colour remap(juce::Colour c) const;
-    void remap(juce::FillType &fill) const;
-    void walk(juce::Drawable &d) const;
+    void remapFill(juce::FillType &fill) const;
 
-    const juce::Drawable *source;
-    std::map<juce::uint32, juce::Colour> pairs;
-    std::optional<juce::Colour> single;
+    const juce::Drawable *drawable;
+    hashtab *map;
+    bool singleColourMode = false;
+    juce::Colour singleColour;
 };

@@ -197,14 +197,14 @@ void jsvg_remap_destroy(void *remap)
 void jsvg_remap_addcolor(void *remap, const t_jrgba *src, const t_jrgba *dst)
 {
     if (remap && src && dst)
-        (*static_cast<DrawableRemapper **>(remap))->addColour(zov_draw::colour_from_jrgba(*src),
+        (*static_cast<DrawableRemapper **>(remap))->setMapColor(zov_draw::colour_from_jrgba(*src),
                                                               zov_draw::colour_from_jrgba(*dst));
 }
 
 void jsvg_remap_addsinglecolor(void *remap, const t_jrgba *color)
 {
     if (remap && color)
-        (*static_cast<DrawableRemapper **>(remap))->setSingleColour(zov_draw::colour_from_jrgba(*color));
+        (*static_cast<DrawableRemapper **>(remap))->setSingleMapColor(zov_draw::colour_from_jrgba(*color));
 }
 
 void jsvg_remap_perform(void *remap, t_jsvg **remapped)
@@ -212,7 +212,7 @@ void jsvg_remap_perform(void *remap, t_jsvg **remapped)
     if (!remap || !remapped)
         return;
     auto *svg = new t_jsvg;
-    svg->drawing = (*static_cast<DrawableRemapper **>(remap))->perform();
+    svg->drawing = (*static_cast<DrawableRemapper **>(remap))->createRemappedCopy();
     *remapped = svg;
 }
 

@@ -1,6 +1,8 @@
 #include "ui/lists/hierarchical_list_box.h"
 #include "ui/lists/section_layout.h"
 
+#include "zov/utils.h"
+
 namespace {
 
 // The hot spot of a header's disclosure triangle, and where texts start.
@@ -23,7 +25,8 @@ bool HierarchicalListBoxModel::sectionShowsMoreOrLess(void *section)
 
 juce::String HierarchicalListBoxModel::getSectionHeaderShowMoreText(void *section)
 {
-    return juce::translate(sectionShowsAll(section) ? "Show Less" : "Show More");
+    // Through the interface table: JUCE's own translation table is never filled here.
+    return juce::String::fromUTF8(str_tr(sectionShowsAll(section) ? "Show Less" : "Show More"));
 }
 
 juce::Font HierarchicalListBoxModel::getSectionHeaderFont(void *)
@@ -61,7 +64,7 @@ void HierarchicalListBoxModel::drawMoreOrLess(void *section, juce::Graphics &g, 
 {
     const juce::String text = getSectionHeaderShowMoreText(section);
     const int w = g.getCurrentFont().getStringWidth(text);
-    g.drawText(text, width - w - 5, 0, w + 5, height, juce::Justification::centredLeft, false);
+    g.drawText(text, width - w - 5, 0, w + 5, height, juce::Justification::centredLeft, true);
 }
 
 juce::Component *HierarchicalListBoxModel::refreshComponentForSectionRow(void *, int, bool, juce::Component *existing)
@@ -73,8 +76,8 @@ juce::Component *HierarchicalListBoxModel::refreshComponentForSectionRow(void *,
 juce::Colour HierarchicalListBoxModel::getSectionItemBackgroundColour(void *, int row, bool selected)
 {
     if (selected)
-        return juce::Colour(0xffb5d5ff);
-    return row % 2 ? juce::Colour(0xfff0f0f0) : juce::Colours::white;
+        return juce::Colours::lightblue;
+    return row % 2 ? juce::Colours::white : juce::Colours::whitesmoke;
 }
 
 HierarchicalListBox::HierarchicalListBox(const juce::String &name, HierarchicalListBoxModel *m)

@@ -48,9 +48,9 @@ public:
                                         bool selected, bool third);
     virtual void drawMoreOrLess(void *section, juce::Graphics &g, int width, int height);
     virtual juce::Component *refreshComponentForSectionRow(void *, int, bool, juce::Component *existing);
-    virtual juce::Colour getSectionHeaderBackgroundColour(void *, bool) { return juce::Colour(0xffd8d8d8); }
-    virtual juce::Colour getSectionHeaderTextColour(void *, bool) { return juce::Colour(0xff303030); }
-    virtual juce::Colour getSectionItemTextColour(void *, int, bool) { return juce::Colour(0xff202020); }
+    virtual juce::Colour getSectionHeaderBackgroundColour(void *, bool) { return juce::Colours::lightgrey; }
+    virtual juce::Colour getSectionHeaderTextColour(void *, bool) { return juce::Colours::darkgrey; }
+    virtual juce::Colour getSectionItemTextColour(void *, int, bool) { return juce::Colours::black; }
     virtual juce::Colour getSectionItemBackgroundColour(void *, int row, bool selected);
     virtual int getRowHeight() { return 20; }
     virtual bool otherKeyPressed(const juce::KeyPress &, int) { return false; }

@@ -1,6 +1,11 @@
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/lists/hierarchical_list_box.h"
 
+#include "zov/hashtab.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/utils.h"
+
 #include <string>
 #include <vector>
 
@@ -194,6 +199,83 @@ TEST_F(list_test, arrow_keys_move_and_other_keys_go_to_the_model)
     EXPECT_TRUE(list->otherKeyPressed(juce::KeyPress(juce::KeyPress::upKey), 0));
     EXPECT_EQ(selected(), 1);
     EXPECT_FALSE(list->otherKeyPressed(juce::KeyPress('x'), 0));
+}
+
+TEST_F(list_test, show_more_is_offered_only_when_the_default_count_hides_rows)
+{
+    struct row {
+        int rows, showing;
+        bool offered;
+    };
+    const row rows[] = {
+        {12, 0, false},  // a count of 0 shows everything
+        {12, 10, true},
+        {10, 10, false}, // nothing hidden
+        {3, 10, false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.rows << " rows, " << r.showing << " showing");
+        section s{"a", r.rows};
+        s.showing = r.showing;
+        EXPECT_EQ(model.HierarchicalListBoxModel::sectionShowsMoreOrLess(&s), r.offered);
+    }
+}
+
+TEST_F(list_test, show_more_text_follows_showing_all_through_the_interface_table)
+{
+    section s{"a", 12};
+    s.showing = 10;
+    EXPECT_EQ(model.getSectionHeaderShowMoreText(&s), "Show More");
+    s.all = true;
+    EXPECT_EQ(model.getSectionHeaderShowMoreText(&s), "Show Less");
+
+    hashtab *table = hashtab_new(0);
+    ASSERT_NE(table, nullptr);
+    hashtab_flags(table, 2); // values are symbols, never freed
+    hashtab_storesym(table, gensym("Show More"), gensym("Mehr zeigen"));
+    hashtab_storesym(table, gensym("Show Less"), gensym("Weniger zeigen"));
+    translation_core_map(table);
+    const juce::String less = model.getSectionHeaderShowMoreText(&s);
+    s.all = false;
+    const juce::String more = model.getSectionHeaderShowMoreText(&s);
+    translation_core_map(nullptr);
+    object_free(table);
+    EXPECT_EQ(less, "Weniger zeigen");
+    EXPECT_EQ(more, "Mehr zeigen");
+}
+
+// A model overriding none of the drawing paints grey headers with dark grey
+// triangles, white-smoke and white stripes and light blue selected rows.
+TEST_F(list_test, default_drawing_colours)
+{
+    model.sections = {{"open", 3}, {"shut", 2, false}};
+    list->updateContent();
+    constexpr int w = 200, h = 20;
+    struct row {
+        const char *what;
+        int row;
+        bool selected;
+        juce::Point<int> at;
+        juce::uint32 argb;
+    };
+    const row rows[] = {
+        {"header background", 0, false, {w - 2, 1}, 0xffd3d3d3},
+        {"open triangle", 0, false, {13, 8}, 0xff555555},
+        {"closed triangle", 4, false, {12, 10}, 0xff555555},
+        {"first row", 1, false, {w - 2, 1}, 0xfff5f5f5},
+        {"second row", 2, false, {w - 2, 1}, 0xffffffff},
+        {"third row", 3, false, {w - 2, 1}, 0xfff5f5f5},
+        {"selected row", 2, true, {w - 2, 1}, 0xffadd8e6},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        juce::Image image(juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g(image);
+            list->paintListBoxItem(r.row, g, w, h, r.selected);
+        }
+        EXPECT_EQ(image.getPixelAt(r.at.x, r.at.y).getARGB(), r.argb);
+    }
 }
 
 }
