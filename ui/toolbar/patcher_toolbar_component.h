@@ -47,6 +47,8 @@ public:
     bool isPinned() const noexcept { return true; }
     /** Unpinned toolbars slide over the patcher while extended. */
     bool isExtended() const noexcept { return false; }
+    /** Whether the window the toolbar sits in is the active one. */
+    bool isWindowActive() const;
     int getNumItems() const noexcept { return 0; }
     /** The item carrying the command, null when none. */
     juce::Component *getItemForCommand(t_symbol *) const noexcept { return nullptr; }
