@@ -78,7 +78,7 @@ protected:
     // A three-entry menu on an entry of the toolbar.
     std::unique_ptr<counting_menu> make_menu(PatcherToolbarComponent &toolbar)
     {
-        item = std::make_unique<PatcherToolbarItemComponent>(&toolbar, nullptr);
+        item = std::make_unique<PatcherToolbarItemComponent>(&toolbar, 1, nullptr);
         auto menu = std::make_unique<counting_menu>(item.get(), nullptr, nullptr);
         menu->setBounds(0, 0, 120, 24);
         menu->view = &view->ob;
@@ -119,7 +119,7 @@ TEST_F(toolbar_menu_test, value_stays_within_midi_range)
 TEST_F(toolbar_menu_test, a_control_outside_an_active_window_paints_disabled)
 {
     PatcherToolbarComponent toolbar(PatcherToolbarComponent::top);
-    PatcherToolbarItemComponent holder(&toolbar, nullptr);
+    PatcherToolbarItemComponent holder(&toolbar, 1, nullptr);
     const ToolbarControlComponent orphan(nullptr, nullptr, nullptr), placed(&holder, nullptr, nullptr);
     for (const auto *control : {&orphan, &placed}) {
         juce::Colour on, off;
