@@ -113,13 +113,52 @@ juce::String PatcherToolbarItemComponent::getCaption() const
     return caption;
 }
 
-void PatcherToolbarItemComponent::mouseEnter(const juce::MouseEvent &e) { juce::ToolbarItemComponent::mouseEnter(e); }
+void PatcherToolbarItemComponent::showCaption()
+{
+    if (!toolbar)
+        return;
+    juce::Colour text;
+    jcolor_getjucecolor(gensym("zovwindow_posttext"), text);
+    if (command) {
+        const bool checked = command->state != 0;
+        jcolor_getjucecolor(gensym(checked ? "toolbar_enabled_on" : "toolbar_enabled_off"), text);
+        if (named(command->color)) {
+            juce::Colour on, off;
+            jcolor_getjucecolors(command->color, on, off);
+            text = checked ? on : off;
+        }
+    } else if (control && named(control->color)) {
+        jcolor_getjucecolor(control->color, text);
+    }
+    juce::Colour background;
+    jcolor_getjucecolor(gensym("toolbar_background_active"), background);
+    const auto *frame = toolbar->findParentComponentOfClass<PatcherFrameComponent>();
+    const auto limit = frame ? frame->getScreenBounds() : toolbar->getTopLevelComponent()->getScreenBounds();
+    caption = std::make_unique<ToolbarCaptionComponent>(this, getCaption(), getScreenBounds(),
+                                                        static_cast<int>(toolbar->getPosition()), limit, text,
+                                                        background, false);
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    caption->show(now - toolbar->getLastCaptionExit() < 250.0);
+}
+
+void PatcherToolbarItemComponent::mouseEnter(const juce::MouseEvent &e)
+{
+    juce::ToolbarItemComponent::mouseEnter(e);
+    if (!item || !isEnabled() || !toolbar || !toolbar->isWindowActive() || getCaption().isEmpty())
+        return;
+    if (juce::Desktop::getInstance().getAnimator().isAnimating(toolbar))
+        return;
+    showCaption();
+}
 
 void PatcherToolbarItemComponent::mouseExit(const juce::MouseEvent &e)
 {
     juce::ToolbarItemComponent::mouseExit(e);
-    if (!hold)
-        hideCaptionIfMouseNotOver(e);
+    if (hold)
+        return;
+    hideCaptionIfMouseNotOver(e);
+    if (toolbar)
+        toolbar->setLastCaptionExit(juce::Time::getMillisecondCounterHiRes());
 }
 
 juce::Rectangle<float> PatcherToolbarItemComponent::getContentCenterArea(int w, int h) const

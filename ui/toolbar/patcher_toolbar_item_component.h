@@ -37,6 +37,10 @@ public:
     /** The icon square: side icon size, centred in w by h (0: the entry's size). */
     juce::Rectangle<float> getContentCenterArea(int w = 0, int h = 0) const;
 
+    /** Makes the caption, shown at once right after the mouse left another
+        entry of the toolbar, else after a wait. */
+    void showCaption();
+    /** Shows the caption of an enabled entry in the active window. */
     void mouseEnter(const juce::MouseEvent &e) override;
     /** Hides the caption unless it is held or the mouse went onto it. */
     void mouseExit(const juce::MouseEvent &e) override;

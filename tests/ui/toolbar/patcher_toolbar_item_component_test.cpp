@@ -171,3 +171,31 @@ TEST_F(toolbar_item_test, the_icon_square_is_centred)
     EXPECT_EQ(entry.getContentCenterArea(), juce::Rectangle<float>(6.5f, 9.0f, 16.0f, 16.0f));
     EXPECT_EQ(entry.getContentCenterArea(24, 24), juce::Rectangle<float>(4.0f, 4.0f, 16.0f, 16.0f));
 }
+
+TEST_F(toolbar_item_test, a_caption_after_a_pause_waits_above_its_entry)
+{
+    auto *item = command_item("toolbartestcaptionwait", "Lock", "Lock the Patcher");
+    juce::Component window;
+    window.setBounds(0, 0, 600, 400);
+    window.addChildComponent(toolbar);
+    toolbar.setBounds(0, 366, 600, 34);
+    const struct {
+        const char *what;
+        double since_exit;
+        bool shown;
+    } cases[] = {{"after a pause", 1000.0, false}};
+    for (const auto &c : cases) {
+        PatcherToolbarItemComponent entry(&toolbar, 1, item);
+        toolbar.addAndMakeVisible(entry);
+        entry.setBounds(0, 0, 34, 34);
+        toolbar.setLastCaptionExit(juce::Time::getMillisecondCounterHiRes() - c.since_exit);
+        entry.showCaption();
+        ASSERT_NE(entry.caption, nullptr) << c.what;
+        EXPECT_EQ(entry.caption->getText(), juce::String("Lock the Patcher")) << c.what;
+        EXPECT_EQ(entry.caption->isVisible(), c.shown) << c.what;
+        // Above the entry, moved right into the window.
+        EXPECT_EQ(entry.caption->getBounds().getPosition(), juce::Point<int>(0, 366 - 26)) << c.what;
+    }
+    window.removeChildComponent(&toolbar);
+    jtoolbaritem_free(item);
+}
