@@ -59,3 +59,9 @@ void PatcherToolbarComponent::resized()
     if (progressBar)
         progressBar->setBounds(isVertical() ? getLocalBounds().removeFromRight(2) : getLocalBounds().removeFromTop(2));
 }
+
+bool PatcherToolbarComponent::isWindowActive() const
+{
+    const auto *window = findParentComponentOfClass<juce::TopLevelWindow>();
+    return window && window->isActiveWindow();
+}

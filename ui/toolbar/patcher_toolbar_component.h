@@ -47,6 +47,12 @@ public:
     bool isPinned() const noexcept { return true; }
     /** Unpinned toolbars slide over the patcher while extended. */
     bool isExtended() const noexcept { return false; }
+    /** Whether the window the toolbar sits in is the active one. */
+    bool isWindowActive() const;
+    /** When the mouse last left one of its entries (milliseconds of the
+        high-resolution counter): a caption soon after shows at once. */
+    double getLastCaptionExit() const noexcept { return lastCaptionExit; }
+    void setLastCaptionExit(double ms) noexcept { lastCaptionExit = ms; }
     int getNumItems() const noexcept { return 0; }
     /** The item carrying the command, null when none. */
     juce::Component *getItemForCommand(t_symbol *) const noexcept { return nullptr; }
@@ -70,5 +76,6 @@ public:
 private:
     Position position;
     t_symbol *toolbarId = nullptr;
+    double lastCaptionExit = -1.0e9;
     std::unique_ptr<ToolbarProgressComponent> progressBar;
 };

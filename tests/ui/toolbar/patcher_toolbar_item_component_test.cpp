@@ -1,0 +1,201 @@
+// Toolbar entries by kind: commands and controls found by the item's id,
+// the control's object making (or failing to make) the entry's component,
+// the entries' sizes and their caption texts.
+#include "tests/ui/ui_services_fixture.h"
+#include "app/interface/jmenu_records.h"
+#include "core/object/messages/dispatch.h"
+#include "ui/toolbar/patcher_toolbar_component.h"
+#include "ui/toolbar/patcher_toolbar_item_component.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A control class that makes a plain component and names its own caption
+// when told one.
+struct fake_item {
+    t_object ob;
+    void *holder;
+    t_jcontrol *control;
+};
+const char *own_caption = nullptr;
+int freed = 0;
+
+t_class *fake_item_class = nullptr;
+
+void *fake_item_new(void *holder, t_jcontrol *control)
+{
+    auto *x = static_cast<fake_item *>(object_alloc(fake_item_class));
+    x->holder = holder;
+    x->control = control;
+    return x;
+}
+void fake_item_free(fake_item *) { ++freed; }
+void fake_item_createcomponent(fake_item *, juce::Component **out) { *out = new juce::Component("made"); }
+void fake_item_getcaptioninfo(fake_item *, const char **out)
+{
+    if (own_caption)
+        *out = own_caption;
+}
+
+void register_fake_item()
+{
+    static bool done = [] {
+        t_class *k = class_new("toolbartestitem", fn_cast<method>(fake_item_new), fn_cast<method>(fake_item_free),
+                               sizeof(fake_item), nullptr, ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(fake_item_createcomponent), "createcomponent", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(fake_item_getcaptioninfo), "getcaptioninfo", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, k);
+        fake_item_class = k;
+        return true;
+    }();
+    (void)done;
+}
+
+t_jtoolbaritem *command_item(const char *message, const char *label, const char *caption)
+{
+    jcommand_new(gensym(message), gensym(label), gensym("owner"), nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                 nullptr, nullptr, caption ? gensym(caption) : nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                 nullptr);
+    return jtoolbaritem_new(gensym(message));
+}
+
+t_jtoolbaritem *control_item(const char *id, const char *label, const char *classname, long length, long minlength)
+{
+    jcontrol_new(gensym(id), gensym(label), gensym(classname), gensym("update"), gensym("owner"), length, 0, 0, 1,
+                 minlength, gensym(""), nullptr, 0, gensym(""), nullptr);
+    return jtoolbaritem_new(gensym(id));
+}
+
+class toolbar_item_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::ui_services_init();
+        register_fake_item();
+    }
+    void SetUp() override
+    {
+        own_caption = nullptr;
+        freed = 0;
+    }
+    PatcherToolbarComponent toolbar{PatcherToolbarComponent::bottom};
+};
+
+}
+
+TEST_F(toolbar_item_test, sizes_follow_the_kind_and_the_first_entry)
+{
+    const struct {
+        const char *what;
+        t_jtoolbaritem *item;
+        int id, preferred, minimum, maximum;
+    } cases[] = {
+        {"first command", command_item("toolbartestlock", "Lock", nullptr), 1, 34, 27, 37},
+        {"other command", command_item("toolbartestzoom", "Zoom", nullptr), 2, 29, 27, 37},
+        {"unknown id", jtoolbaritem_new(gensym("toolbartestnothing")), 3, 29, 27, 37},
+        {"control", control_item("toolbartestmeter", "Meter", "toolbarmissingclass", 120, 60), 4, 120, 60, 120},
+    };
+    for (const auto &c : cases) {
+        PatcherToolbarItemComponent entry(&toolbar, c.id, c.item);
+        int preferred = 0, minimum = 0, maximum = 0;
+        // Outside a frame there is no view to hide an entry.
+        EXPECT_TRUE(entry.getToolbarItemSizes(34, false, preferred, minimum, maximum)) << c.what;
+        EXPECT_EQ(preferred, c.preferred) << c.what;
+        EXPECT_EQ(minimum, c.minimum) << c.what;
+        EXPECT_EQ(maximum, c.maximum) << c.what;
+        jtoolbaritem_free(c.item);
+    }
+}
+
+TEST_F(toolbar_item_test, a_control_entry_holds_its_objects_component_or_stays_empty)
+{
+    {
+        auto *item = control_item("toolbartestmade", "Made", "toolbartestitem", 100, 100);
+        PatcherToolbarItemComponent entry(&toolbar, 1, item);
+        ASSERT_NE(entry.getControlObject(), nullptr);
+        ASSERT_NE(entry.getControlComponent(), nullptr);
+        EXPECT_EQ(entry.getControlComponent()->getParentComponent(), &entry);
+        EXPECT_TRUE(entry.getControlComponent()->isVisible());
+        entry.setBounds(0, 0, 100, 34);
+        EXPECT_EQ(entry.getControlComponent()->getBounds(), entry.getLocalBounds());
+        entry.setEnabled(false);
+        EXPECT_FALSE(entry.getControlComponent()->isEnabled());
+        jtoolbaritem_free(item);
+    }
+    EXPECT_EQ(freed, 1);
+
+    auto *missing = control_item("toolbartestmissing", "Missing", "toolbarmissingclass", 100, 100);
+    PatcherToolbarItemComponent empty(&toolbar, 1, missing);
+    EXPECT_EQ(empty.getControlObject(), nullptr);
+    EXPECT_EQ(empty.getControlComponent(), nullptr);
+    jtoolbaritem_free(missing);
+}
+
+TEST_F(toolbar_item_test, captions_come_from_the_definition_or_the_control_object)
+{
+    auto *captioned = command_item("toolbartestcaptioned", "Lock", "Lock the Patcher");
+    auto *bare = command_item("toolbartestbare", "Presentation", nullptr);
+    auto *control = control_item("toolbartestcaption", "Quick Record", "toolbartestitem", 100, 100);
+    auto *none = jtoolbaritem_new(gensym("toolbartestnone"));
+    const struct {
+        const char *what;
+        t_jtoolbaritem *item;
+        const char *own;
+        const char *expected;
+    } cases[] = {
+        {"command caption", captioned, nullptr, "Lock the Patcher"},
+        {"command label", bare, nullptr, "Presentation"},
+        {"control label", control, nullptr, "Quick Record"},
+        {"control's own", control, "Recording 00:05", "Recording 00:05"},
+        {"nothing", none, nullptr, ""},
+    };
+    for (const auto &c : cases) {
+        own_caption = c.own;
+        PatcherToolbarItemComponent entry(&toolbar, 2, c.item);
+        EXPECT_EQ(entry.getCaption(), juce::String(c.expected)) << c.what;
+        EXPECT_TRUE(entry.getTooltip().isEmpty()) << c.what;
+    }
+    for (auto *item : {captioned, bare, control, none})
+        jtoolbaritem_free(item);
+}
+
+TEST_F(toolbar_item_test, the_icon_square_is_centred)
+{
+    PatcherToolbarItemComponent entry(&toolbar, 1, nullptr);
+    entry.setBounds(0, 0, 29, 34);
+    EXPECT_EQ(entry.getContentCenterArea(), juce::Rectangle<float>(6.5f, 9.0f, 16.0f, 16.0f));
+    EXPECT_EQ(entry.getContentCenterArea(24, 24), juce::Rectangle<float>(4.0f, 4.0f, 16.0f, 16.0f));
+}
+
+TEST_F(toolbar_item_test, a_caption_after_a_pause_waits_above_its_entry)
+{
+    auto *item = command_item("toolbartestcaptionwait", "Lock", "Lock the Patcher");
+    juce::Component window;
+    window.setBounds(0, 0, 600, 400);
+    window.addChildComponent(toolbar);
+    toolbar.setBounds(0, 366, 600, 34);
+    const struct {
+        const char *what;
+        double since_exit;
+        bool shown;
+    } cases[] = {{"after a pause", 1000.0, false}};
+    for (const auto &c : cases) {
+        PatcherToolbarItemComponent entry(&toolbar, 1, item);
+        toolbar.addAndMakeVisible(entry);
+        entry.setBounds(0, 0, 34, 34);
+        toolbar.setLastCaptionExit(juce::Time::getMillisecondCounterHiRes() - c.since_exit);
+        entry.showCaption();
+        ASSERT_NE(entry.caption, nullptr) << c.what;
+        EXPECT_EQ(entry.caption->getText(), juce::String("Lock the Patcher")) << c.what;
+        EXPECT_EQ(entry.caption->isVisible(), c.shown) << c.what;
+        // Above the entry, moved right into the window.
+        EXPECT_EQ(entry.caption->getBounds().getPosition(), juce::Point<int>(0, 366 - 26)) << c.what;
+    }
+    window.removeChildComponent(&toolbar);
+    jtoolbaritem_free(item);
+}
