@@ -150,9 +150,9 @@ void InspectorButtonComponent::mouseDown(const juce::MouseEvent &)
 {
     pressed = true;
     repaint();
-    PatcherComponent *owner = box ? box->getOwner() : nullptr;
-    if (owner)
-        PostCircularMenu::show(box->box, owner->patcherView, getScreenBounds().getCentre().toDouble());
+    // The owner deletes this button once the menu closes: touch nothing after.
+    if (PatcherComponent *owner = box ? box->getOwner() : nullptr)
+        owner->showCircleMenuFor(box);
 }
 
 void InspectorButtonComponent::mouseDrag(const juce::MouseEvent &e)
