@@ -419,6 +419,8 @@ public:
     /** The round button over the hovered box's left edge, or null. */
     InspectorButtonComponent *getInspectorButton() const noexcept { return inspectorButton.get(); }
     void freeInspectorButtonIfSafe();
+    /** Badges the boxes that moved boxes would drop onto, or that accept them; final removes every badge. */
+    void updateDragoverFeedback(bool final);
     /** Puts the inspector button over the box, unless it is there already. */
     void showInspectorButtonFor(BoxComponent *box);
     /** Whether the hovered box gets the button at this hit, whatever the point. */
@@ -561,6 +563,8 @@ private:
     std::vector<MovedBox> movedBoxes;
     std::vector<t_atom> movedCords; // the cords between them
     bool firstMoveStep = false;
+    // Boxes badged because a moved box accepts them.
+    std::vector<juce::Component::SafePointer<BoxComponent>> dragoverHits;
     /** One arrow step of the selected boxes: the grid size when "gridsnap" differs from shift, else 1. */
     void moveSelectedBoxesByKey(const juce::KeyPress &key);
     bool walkCordsByKey(const juce::KeyPress &key);
