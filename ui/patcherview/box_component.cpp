@@ -81,6 +81,8 @@ BoxComponent::BoxComponent(PatcherComponent *o, t_object *b)
 BoxComponent::~BoxComponent()
 {
     t_object *view = getView();
+    if (owner && owner->getInspectorButton() && owner->getInspectorButton()->getBox() == this)
+        owner->freeInspectorButtonIfSafe();
     invalidateLayer(S("#framelayer"));
     invalidateLayer(S("#bglayer"));
     if (layers)

@@ -163,6 +163,7 @@ PatcherComponent::PatcherComponent(t_object *p, t_object *view) : PatcherCompone
 PatcherComponent::~PatcherComponent()
 {
     beingDeleted = true;
+    inspectorButton.reset();
     auto &live = live_components();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     editBox = nullptr;

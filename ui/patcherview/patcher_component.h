@@ -17,6 +17,7 @@
 #include "ui/patcherview/patcher_content_component.h"
 #include "ui/patcherview/patcher_look_and_feel.h"
 #include "ui/patcherview/patcher_viewport.h"
+#include "ui/patcherview/overlays/edit_aids.h"
 #include "ui/patcherview/overlays/tinge_component.h"
 #include "ui/toolbar/zoom_controller.h"
 #include "zov/hashtab.h"
@@ -415,6 +416,15 @@ public:
     void showTarget(int x, int y);
     void hideTarget();
     PaletteTargetComponent *getTargetComponent() const noexcept { return targetComponent.get(); }
+    /** The round button over the hovered box's left edge, or null. */
+    InspectorButtonComponent *getInspectorButton() const noexcept { return inspectorButton.get(); }
+    void freeInspectorButtonIfSafe();
+    /** Badges the boxes that moved boxes would drop onto, or that accept them; final removes every badge. */
+    void updateDragoverFeedback(bool final);
+    /** Puts the inspector button over the box, unless it is there already. */
+    void showInspectorButtonFor(BoxComponent *box);
+    /** Whether the hovered box gets the button at this hit, whatever the point. */
+    bool wantsInspectorButton(BoxComponent *box, int hit, long mods);
     /** Sets the cords' highlight (their mouse-over flag) and repaints them. */
     void setHilitedLines(long count, t_atom *cords, bool on);
     /** Highlights the cords at the box's inlet or outlet, dropping the last ones; index -1 only drops. */
@@ -553,6 +563,8 @@ private:
     std::vector<MovedBox> movedBoxes;
     std::vector<t_atom> movedCords; // the cords between them
     bool firstMoveStep = false;
+    // Boxes badged because a moved box accepts them.
+    std::vector<juce::Component::SafePointer<BoxComponent>> dragoverHits;
     /** One arrow step of the selected boxes: the grid size when "gridsnap" differs from shift, else 1. */
     void moveSelectedBoxesByKey(const juce::KeyPress &key);
     bool walkCordsByKey(const juce::KeyPress &key);
@@ -634,6 +646,7 @@ private:
         ~TimedTinges();
     } timedTinges;
     std::unique_ptr<PaletteTargetComponent> targetComponent;
+    std::unique_ptr<InspectorButtonComponent> inspectorButton;
     std::vector<t_object *> hilitedLines;
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/object/zov_sched_settings.h"
 #include "ui/editing/hittest.h"
+#include "ui/patcherview/boxmenus/post_circular_menu.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
@@ -89,6 +90,18 @@ bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box)
     return false;
 }
 
+bool PatcherComponent::wantsInspectorButton(BoxComponent *box, int hit, long mods)
+{
+    if (getPresentation() || !is_box_hit(hit) || (mods & (eShiftKey | eAltKey | eCommandKey)))
+        return false;
+    t_object *o = jbox_get_object(box->box);
+    if (!o && !(zgetfn(box->box, S("dragtarget")) && object_method(box->box, S("dragtarget"))))
+        return false;
+    if (editBox == box->box && object_classname(box->box) == S("newobj"))
+        return false;
+    return getBoxSelection().getNumSelected() <= 1;
+}
+
 bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
 {
     if (mouseIsDown)
@@ -99,9 +112,21 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
         updatePendingLinesEndpoint(lastMousePosition.toDouble());
         return false;
     }
-    if (getLocked())
-        return true;
     const juce::Point<double> p = componentPositionToCanvas(e.eventComponent, e.position);
+    const long mods = engine_modifiers(e);
+    if (getLocked()) {
+        _HitTestResult hit = HITTEST_NONE;
+        long index = 0;
+        jbox_hittest(box->box, patcherView, mods, &hit, &index, p.x, p.y);
+        if (is_box_hit(hit) && (mods & ePopupMenu) && PostCircularMenu::isPointOverButton(box, e)) {
+            if (inspectorButton)
+                return true;
+            showInspectorButtonFor(box);
+            return false;
+        }
+        freeInspectorButtonIfSafe();
+        return true;
+    }
     t_object *cord = nullptr;
     long segment = 0;
     if (!cordsUnderBoxes)
@@ -110,10 +135,15 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
     long index = 0;
     jbox_hittest(box->box, patcherView, engine_modifiers(e), &hit, &index, p.x, p.y);
     juce::Component::SafePointer<BoxComponent> alive(box);
-    if (!getPresentation())
-        box->visualizeParamConnect((engine_modifiers(e) & eAltKey) != 0);
-    if (!alive)
-        return false;
+    if (wantsInspectorButton(box, hit, mods) && PostCircularMenu::isPointOverButton(box, e)) {
+        showInspectorButtonFor(box);
+    } else {
+        freeInspectorButtonIfSafe();
+        if (!getPresentation())
+            box->visualizeParamConnect((mods & eAltKey) != 0);
+        if (!alive)
+            return false;
+    }
     if (cord && !is_port_hit(hit))
         updateMouseNearParameters(HITTEST_LINE, getPatchlineComponent(cord), segment);
     else
@@ -174,6 +204,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
 
     clickHit = hit;
     clickHitIndex = hitIndex;
+    freeInspectorButtonIfSafe();
     const juce::Point<double> at = mouseDownPosition.toDouble();
     if (hasPendingLines()) {
         // A click while a cord is drawn ends it, or adds a corner.

@@ -132,6 +132,7 @@ void PatcherComponent::moveBoxes(double dx, double dy)
                                      movedCords.data(), after.x - before.x, after.y - before.y);
     }
     firstMoveStep = false;
+    updateDragoverFeedback(false);
 }
 
 void PatcherComponent::endMoveBoxes(bool cancel)
@@ -141,6 +142,7 @@ void PatcherComponent::endMoveBoxes(bool cancel)
         movingBoxes = false;
     }
     notifyView("endmoveboxes");
+    updateDragoverFeedback(true);
     finishMoveOrSizeObjects(cancel);
     if (hideWhenDraggingLayer)
         for (juce::Component *c : hideWhenDraggingLayer->getChildren())
@@ -305,6 +307,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
     }
     jpatcher_finishbulkupdate(patcher);
     eachListener([&](PatcherComponentListener &l) { l.sizedBox(this); });
+    updateDragoverFeedback(false);
 }
 
 void PatcherComponent::endSizeBoxes()
@@ -317,6 +320,7 @@ void PatcherComponent::endSizeBoxes()
     if (hideWhenDraggingLayer)
         for (juce::Component *c : hideWhenDraggingLayer->getChildren())
             c->setVisible(true);
+    updateDragoverFeedback(true);
     finishMoveOrSizeObjects(false);
 }
 

@@ -13,6 +13,7 @@ void PatcherComponent::showCircleMenuFor(BoxComponent *b)
     int x = 0, y = 0;
     canvasToScreen(r.getX(), r.getCentreY(), x, y);
     PostCircularMenu::show(b->box, patcherView, {static_cast<double>(x), static_cast<double>(y)});
+    freeInspectorButtonIfSafe();
     // Hover states under the pointer were frozen while the menu showed.
     juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
     if (!source.isDragging())

@@ -4,6 +4,8 @@
 // a box, away from its edges, the box's annotation goes to the clue.
 #include "ui/patcherview/listeners/assistance_listener.h"
 
+#include "ui/editing/boxmessages/box_editor.h"
+
 #include "app/prefs/preferences.h"
 #include "core/object/messages/dispatch.h"
 #include "app/ui/bubble_component.h"
@@ -36,20 +38,13 @@ bool command_held()
     return juce::ModifierKeys::currentModifiers.isCommandDown();
 }
 
-// The object's own text for the port ("assist"), and whether an inlet is cold ("inletinfo").
+// The port's text as the box editor words it, and whether an inlet is cold.
 juce::String assistance_text(t_object *box, bool outlet, long index, bool &cold)
 {
-    t_object *o = jbox_get_object(box);
     char text[512] = {0};
-    cold = false;
-    if (method m = o ? zgetfn(o, gensym("assist")) : nullptr)
-        fn_cast<void (*)(t_object *, t_object *, long, long, char *)>(m)(o, box, outlet ? 2 : 1, index, text);
-    if (!outlet)
-        if (method m = o ? zgetfn(o, gensym("inletinfo")) : nullptr) {
-            char c = 0;
-            fn_cast<void (*)(t_object *, t_object *, long, char *)>(m)(o, box, index, &c);
-            cold = c != 0;
-        }
+    long c = 0;
+    assist_getstring(box, outlet ? 2 : 1, index, text, outlet ? nullptr : &c);
+    cold = c != 0;
     return juce::String::fromUTF8(text);
 }
 

@@ -82,12 +82,16 @@ void edit_aids_add_dragover_badge(BoxComponent *box, t_object *object)
     badge->setVisible(true);
 }
 
-void edit_aids_remove_dragover_badge(BoxComponent *box)
+DragoverFeedbackBadgeComponent *edit_aids_find_dragover_badge(BoxComponent *box)
 {
     PatcherComponent *owner = box ? box->getOwner() : nullptr;
     juce::Component *layer = owner ? owner->getToolsLayer() : nullptr;
-    if (juce::Component *badge = layer ? layer->findChildWithID(badge_id(box)) : nullptr)
-        delete badge;
+    return layer ? dynamic_cast<DragoverFeedbackBadgeComponent *>(layer->findChildWithID(badge_id(box))) : nullptr;
+}
+
+void edit_aids_remove_dragover_badge(BoxComponent *box)
+{
+    delete edit_aids_find_dragover_badge(box);
 }
 
 /* The inspector button. */
@@ -150,9 +154,9 @@ void InspectorButtonComponent::mouseDown(const juce::MouseEvent &)
 {
     pressed = true;
     repaint();
-    PatcherComponent *owner = box ? box->getOwner() : nullptr;
-    if (owner)
-        PostCircularMenu::show(box->box, owner->patcherView, getScreenBounds().getCentre().toDouble());
+    // The owner deletes this button once the menu closes: touch nothing after.
+    if (PatcherComponent *owner = box ? box->getOwner() : nullptr)
+        owner->showCircleMenuFor(box);
 }
 
 void InspectorButtonComponent::mouseDrag(const juce::MouseEvent &e)

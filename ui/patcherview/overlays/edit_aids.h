@@ -64,3 +64,4 @@ private:
 /** The drag-over picture on the box view, in its patcher component's tool layer. */
 void edit_aids_add_dragover_badge(BoxComponent *box, t_object *object);
 void edit_aids_remove_dragover_badge(BoxComponent *box);
+DragoverFeedbackBadgeComponent *edit_aids_find_dragover_badge(BoxComponent *box);

@@ -100,6 +100,23 @@ void PatcherComponent::hideTarget()
     targetComponent.reset();
 }
 
+void PatcherComponent::freeInspectorButtonIfSafe()
+{
+    // JUCE notices a component deleted inside its own mouse handler, so the
+    // button may go from its mouse-down too.
+    inspectorButton.reset();
+}
+
+void PatcherComponent::showInspectorButtonFor(BoxComponent *box)
+{
+    if (!box || !toolsLayer || (inspectorButton && inspectorButton->getBox() == box))
+        return;
+    inspectorButton.reset();
+    inspectorButton = std::make_unique<InspectorButtonComponent>(box);
+    toolsLayer->addAndMakeVisible(*inspectorButton);
+    inspectorButton->updateComponentBounds();
+}
+
 void PatcherComponent::setHilitedLines(long count, t_atom *cords, bool on)
 {
     for (long i = 0; cords && i < count; ++i)

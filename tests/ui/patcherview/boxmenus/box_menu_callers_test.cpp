@@ -1,7 +1,9 @@
 // The box menus on screen: the circle menu opened at the box's left edge
 // tells the view which enumerated item is under the pointer and when it
 // leaves; a popup click on an inlet opens the inlet menu when the patcher
-// wants quick reference. The menus are answered by keys.
+// wants quick reference; the round button that the pointer brings up over
+// a box's left edge opens the circle menu and goes. The menus are answered
+// by keys.
 #include "tests/ui/menu/menu_typing.h"
 #include "tests/ui/patcherview/view_drawing_support.h"
 #include "ui/patcherview/boxmenus/post_circular_menu.h"
@@ -88,7 +90,102 @@ protected:
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0, 0, 0, 0, 0, c, c,
                                 juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
     }
+    // A pointer move over the box at a canvas point dx right of its left
+    // edge, level with its middle; the patcher component's answer.
+    static bool move(t_object *v, BoxComponent *b, double dx, juce::ModifierKeys mods = {})
+    {
+        const juce::Rectangle<double> t = b->getTargetBoundsCanvasRelative();
+        const juce::Point<double> at = pc(v)->canvasToContent({t.getX() + dx, t.getCentreY()});
+        const juce::Point<float> local = b->getLocalPoint(pc(v)->getContentComponent(), at.toFloat());
+        return pc(v)->mouseMove(click(b, local, mods), b);
+    }
+    static t_object *button_box(t_object *v)
+    {
+        InspectorButtonComponent *button = pc(v)->getInspectorButton();
+        return button && button->getBox() ? button->getBox()->box : nullptr;
+    }
 };
+
+// dx 9 lies over the inlet-menu button, 30 in the box's body.
+TEST_F(box_menu_callers_test, the_pointer_over_a_box_left_edge_brings_the_inspector_button_in_an_unlocked_view)
+{
+    const auto shift = juce::ModifierKeys(juce::ModifierKeys::shiftModifier);
+    const auto alt = juce::ModifierKeys(juce::ModifierKeys::altModifier);
+    const auto command = juce::ModifierKeys(juce::ModifierKeys::commandModifier);
+    struct row {
+        const char *name;
+        double dx;
+        juce::ModifierKeys mods;
+        int selected; // boxes selected before the move
+        bool shown;
+    };
+    for (const row &r : {row{"over the button", 9, {}, 0, true}, row{"one selected", 9, {}, 1, true},
+                         row{"in the body", 30, {}, 0, false}, row{"shift", 9, shift, 0, false},
+                         row{"option", 9, alt, 0, false}, row{"command", 9, command, 0, false},
+                         row{"two selected", 9, {}, 2, false}}) {
+        t_object *a = box("vdt_box", "40 40 60 20");
+        t_object *b = box("vdt_box", "40 100 60 20");
+        t_object *v = view(false);
+        std::vector<t_object *> selected = {a, b};
+        selected.resize(static_cast<size_t>(r.selected));
+        select_boxes(v, selected);
+        move(v, bc(v, a), r.dx, r.mods);
+        EXPECT_EQ(button_box(v), r.shown ? a : nullptr) << r.name;
+        if (r.shown) {
+            EXPECT_TRUE(bc(v, a)->getProperties().contains(InspectorButtonComponent::PROP_INSPECTORBUTTON)) << r.name;
+            EXPECT_EQ(pc(v)->getInspectorButton()->getParentComponent(), pc(v)->getToolsLayer()) << r.name;
+        }
+        object_free(a);
+        object_free(b);
+    }
+}
+
+TEST_F(box_menu_callers_test, the_inspector_button_follows_the_pointer_and_goes_with_its_box)
+{
+    t_object *a = box("vdt_box", "40 40 60 20");
+    t_object *b = box("vdt_box", "40 100 60 20");
+    t_object *v = view(false);
+    move(v, bc(v, a), 9);
+    InspectorButtonComponent *first = pc(v)->getInspectorButton();
+    move(v, bc(v, a), 10);
+    EXPECT_EQ(pc(v)->getInspectorButton(), first); // kept while over the same box
+    move(v, bc(v, b), 9);
+    EXPECT_EQ(button_box(v), b);
+    EXPECT_FALSE(bc(v, a)->getProperties().contains(InspectorButtonComponent::PROP_INSPECTORBUTTON));
+    move(v, bc(v, b), 30);
+    EXPECT_EQ(pc(v)->getInspectorButton(), nullptr);
+    move(v, bc(v, b), 9);
+    object_free(b);
+    EXPECT_EQ(pc(v)->getInspectorButton(), nullptr);
+}
+
+TEST_F(box_menu_callers_test, a_locked_view_shows_the_inspector_button_only_with_the_popup_modifier)
+{
+    t_object *a = box("vdt_box", "40 40 60 20");
+    t_object *v = view(true);
+    const auto popup = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE(move(v, bc(v, a), 9));
+    EXPECT_EQ(pc(v)->getInspectorButton(), nullptr);
+    EXPECT_FALSE(move(v, bc(v, a), 9, popup)); // made now
+    EXPECT_EQ(button_box(v), a);
+    EXPECT_TRUE(move(v, bc(v, a), 9, popup)); // already there
+    EXPECT_TRUE(move(v, bc(v, a), 30, popup));
+    EXPECT_EQ(pc(v)->getInspectorButton(), nullptr);
+}
+
+TEST_F(box_menu_callers_test, pressing_the_inspector_button_opens_the_circle_menu_and_the_button_goes)
+{
+    t_object *b = box("vdt_box", "40 40 60 20");
+    t_object *v = view(false);
+    move(v, bc(v, b), 9);
+    InspectorButtonComponent *button = pc(v)->getInspectorButton();
+    ASSERT_NE(button, nullptr);
+    const juce::MouseEvent e = click(button, {9, 9}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    typing({juce::KeyPress::downKey, juce::KeyPress::returnKey}, [&] { button->mouseDown(e); });
+    EXPECT_EQ(s_heard, (strings{"track bmc_pick box one 0", "track bmc_pick box", "bmc_pick 0 one"}));
+    EXPECT_EQ(pc(v)->getInspectorButton(), nullptr);
+    EXPECT_FALSE(bc(v, b)->getProperties().contains(InspectorButtonComponent::PROP_INSPECTORBUTTON));
+}
 
 TEST_F(box_menu_callers_test, the_circle_menu_tracks_enumerated_items_and_sends_the_chosen_one)
 {

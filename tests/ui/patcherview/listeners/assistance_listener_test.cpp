@@ -130,7 +130,7 @@ TEST_F(assistance_listener_test, the_bubble_shows_the_port_text_until_the_pointe
     EXPECT_FALSE(assistance()->isTimerRunning());
     MyBubbleMessageComponent *bubble = shown_bubble();
     ASSERT_NE(bubble, nullptr);
-    EXPECT_EQ(bubble->singleLineText, "outlet 1: what goes out");
+    EXPECT_EQ(bubble->singleLineText, "asst_box: outlet 1: what goes out"); // the box editor's wording
     EXPECT_TRUE(bubble->drawEnabled);
     EXPECT_EQ(bubble->preferredSide, 0);
     EXPECT_TRUE(bubble->isOnDesktop());
@@ -145,7 +145,7 @@ TEST_F(assistance_listener_test, the_bubble_shows_the_port_text_until_the_pointe
 }
 
 // With the preference off the text goes to the clue at once, after the
-// port name, by the port's kind.
+// box name, by the port's kind.
 TEST_F(assistance_listener_test, with_the_preference_off_the_clue_tells_at_once)
 {
     preferences_setlong("assistance", 0);
@@ -155,9 +155,9 @@ TEST_F(assistance_listener_test, with_the_preference_off_the_clue_tells_at_once)
         long kind;
         const char *text;
     } rows[] = {
-        {HITTEST_OUTLET, 0, 7, "what goes out"},
-        {HITTEST_INLET, 1, 6, "what comes in"},
-        {HITTEST_INLET, 0, 5, "what comes in"},
+        {HITTEST_OUTLET, 0, 7, "outlet 0: what goes out"},
+        {HITTEST_INLET, 1, 6, "inlet 1: what comes in"},
+        {HITTEST_INLET, 0, 5, "inlet 0: what comes in"},
     };
     for (const auto &r : rows) {
         enter(a, r.hit, r.index);

@@ -1,6 +1,7 @@
 // The edit aids over boxes: the inspector button's size at every zoom, its
-// mark on the box view and its picture; the drag-over picture's place and
-// nothing drawn for an object without one.
+// mark on the box view and its picture; the drag-over picture's place,
+// nothing drawn for an object without one, and the pictures that boxes
+// moved over a box that takes boxes in get and lose.
 #include "tests/ui/patcherview/view_drawing_support.h"
 
 #include "ui/patcherview/overlays/edit_aids.h"
@@ -9,7 +10,22 @@ namespace {
 
 using zov_test::view_drawing_test;
 
-class edit_aids_test : public view_drawing_test {};
+// "vdt_ports_locked" boxes take in any other box.
+long takes_any(t_object *, t_object *)
+{
+    return 1;
+}
+
+class edit_aids_test : public view_drawing_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        view_drawing_test::SetUpTestSuite();
+        class_addmethod(class_findbyname(gensym("box"), gensym("vdt_ports_locked")), fn_cast<method>(takes_any),
+                        "testdragoverfeedback", ATOM_PRIVATE, 0);
+    }
+    static bool badged(t_object *v, t_object *b) { return edit_aids_find_dragover_badge(bc(v, b)) != nullptr; }
+};
 
 TEST_F(edit_aids_test, the_inspector_button_is_18_pixels_at_every_zoom)
 {
@@ -77,6 +93,37 @@ TEST_F(edit_aids_test, an_object_without_a_dragover_picture_gets_nothing_drawn)
     EXPECT_FALSE(drawn);
     edit_aids_remove_dragover_badge(bc(v, a));
     EXPECT_EQ(pc(v)->getToolsLayer()->getIndexOfChildComponent(badge), -1);
+}
+
+TEST_F(edit_aids_test, boxes_moved_over_a_box_that_takes_boxes_in_are_badged_until_the_move_ends)
+{
+    struct row {
+        const char *name;
+        bool moveTheTaker;
+    };
+    for (const row &r : {row{"a plain box over the taker", false}, row{"the taker over a plain box", true}}) {
+        t_object *taker = box("vdt_ports_locked", "40 40 60 20");
+        t_object *plain = box("vdt_box", "200 40 60 20");
+        t_object *v = view(false, 300, 120);
+        t_object *moved = r.moveTheTaker ? taker : plain;
+        t_object *shown = plain; // the badge is on the box taken in
+        const double dx = r.moveTheTaker ? 150 : -150;
+        pc(v)->beginMoveBoxes({moved}, "Move", false);
+        pc(v)->moveBoxes(dx, 0);
+        EXPECT_TRUE(badged(v, shown)) << r.name;
+        EXPECT_FALSE(badged(v, taker)) << r.name;
+        if (DragoverFeedbackBadgeComponent *b = edit_aids_find_dragover_badge(bc(v, shown))) {
+            EXPECT_EQ(b->getParentComponent(), pc(v)->getToolsLayer()) << r.name;
+        }
+        pc(v)->moveBoxes(dx / 2, 60); // apart again
+        EXPECT_FALSE(badged(v, shown)) << r.name;
+        pc(v)->moveBoxes(dx, 0);
+        EXPECT_TRUE(badged(v, shown)) << r.name;
+        pc(v)->endMoveBoxes(true);
+        EXPECT_FALSE(badged(v, shown)) << r.name;
+        object_free(taker);
+        object_free(plain);
+    }
 }
 
 }
