@@ -312,6 +312,10 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
                 deselectAll(selectionBoxes);
                 handled = true;
             }
+        } else if (code == juce::KeyPress::escapeKey && inspectorButton) {
+            // Escape takes the inspector button away before anything else.
+            freeInspectorButtonIfSafe();
+            handled = true;
         }
     }
     if (!handled)

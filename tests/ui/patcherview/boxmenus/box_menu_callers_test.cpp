@@ -159,6 +159,17 @@ TEST_F(box_menu_callers_test, the_inspector_button_follows_the_pointer_and_goes_
     EXPECT_EQ(pc(v)->getInspectorButton(), nullptr);
 }
 
+TEST_F(box_menu_callers_test, escape_takes_the_inspector_button_away_first)
+{
+    t_object *b = box("vdt_box", "40 40 60 20");
+    t_object *v = view(false);
+    move(v, bc(v, b), 9);
+    ASSERT_NE(pc(v)->getInspectorButton(), nullptr);
+    EXPECT_TRUE(pc(v)->keyPressedFromContentComponent(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(pc(v)->getInspectorButton(), nullptr);
+    EXPECT_FALSE(bc(v, b)->getProperties().contains(InspectorButtonComponent::PROP_INSPECTORBUTTON));
+}
+
 TEST_F(box_menu_callers_test, a_locked_view_shows_the_inspector_button_only_with_the_popup_modifier)
 {
     t_object *a = box("vdt_box", "40 40 60 20");
