@@ -68,7 +68,7 @@
 #pragma weak jdatatest_initclass
 #pragma weak jinspector_initclass
 #pragma weak valuepopup_initclass
-void boxlayer_initclass() __attribute__((weak));
+#pragma weak boxlayer_initclass
 
 namespace {
 
