@@ -143,6 +143,10 @@ public:
     void hideValuePopup();
     MyBubbleMessageComponent *getValuePopupBubble() const;
     t_object *getValuePopup() const { return valuePopup; }
+    /** The box's annotation, else its class's digest, in the window's clue. */
+    void showAnnotation();
+    void clearAnnotation();
+    bool isAnnotationShown() const noexcept { return annotationShown; }
     /** The patcher's inlet menu for this box; the numbers are not read. */
     void showInletMenu(long inlet, long unused);
 
@@ -171,6 +175,7 @@ protected:
     void callPaintMethod(t_jgraphics *g, method m, double w, double h);
 
 private:
+    bool annotationShown = false;
     /** Stops following the source; the last one closes the mouse gesture. */
     void removePressedSource(const juce::MouseEvent &e);
     bool isPressedSource(const juce::MouseEvent &e) const;

@@ -217,6 +217,7 @@ void BoxComponent::mouseEnter(const juce::MouseEvent &e)
 {
     PatcherComponent *owner = owner_of(this);
     juce::Component::SafePointer<BoxComponent> alive(this);
+    showAnnotation();
     if (owner && owner->mouseEnter(e, this))
         sendMouseMessage(e, S("mouseenter"));
     if (alive && owner && owner->getLocked())

@@ -94,6 +94,8 @@ public:
     void boxnotify_grabfocus(t_object *box);
     void boxnotify_inletoutlet(t_object *box);
     void boxnotify_annotation(t_object *box);
+    void boxnotify_showannotation(t_object *box);
+    void boxnotify_clearannotation(t_object *box);
     void boxnotify_pendingoutletcalls(t_object *box);
     /** The box's circle menu at its left edge (boxmenus/). */
     void showCircleMenuFor(BoxComponent *box);
@@ -511,7 +513,7 @@ public:
     void beginSizeBoxes(const std::vector<t_object *> &boxes, bool flag, int mode);
     /** Sizes the gesture's boxes by the handle's drag (dx, dy) canvas units from their start. */
     void sizeBoxes(double dx, double dy);
-    void endSizeBoxes();
+    void endSizeBoxes(bool cancel = false);
     /** Moves the edges a handle's mode drags so the start rectangle's aspect stays. */
     static void constrainAspectRatio(int mode, double &L, double &T, double &R, double &B, const t_rect &start);
     bool isSizingBoxes() const noexcept { return sizingBoxes; }
@@ -530,6 +532,7 @@ public:
     }
     /** Ends the gesture's transaction; a cancel puts the boxes back. */
     void finishMoveOrSizeObjects(bool cancel);
+    void endEditGesturesForLockOrPresentation();
 
 private:
     void endTransaction(bool cancel);

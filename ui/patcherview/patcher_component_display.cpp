@@ -69,10 +69,23 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool defaultFade)
         linenotify_hidden(owned->getObject());
     patchingToolsLayer->setVisible(!presentation);
     patchernotify_bglocked();
+    if (locked || presentation)
+        endEditGesturesForLockOrPresentation();
     if (viewport)
         viewport->getMappingOverlay().setVisible(viewLong("ismappingenabled") != 0);
     doUpdateBounds(false, false);
     content->repaint();
+}
+
+// Locked and presentation views offer no editing: the inspector button goes
+// and a move or size in progress ends as a cancel, so no box stays half moved.
+void PatcherComponent::endEditGesturesForLockOrPresentation()
+{
+    inspectorButton.reset();
+    endSizeBoxes(true);
+    if (movingBoxes)
+        endMoveBoxes(true);
+    content->setMouseCursor(juce::MouseCursor::NormalCursor);
 }
 
 void PatcherComponent::patchernotify_bglocked()

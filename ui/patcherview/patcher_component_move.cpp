@@ -310,7 +310,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
     updateDragoverFeedback(false);
 }
 
-void PatcherComponent::endSizeBoxes()
+void PatcherComponent::endSizeBoxes(bool cancel)
 {
     if (!sizingBoxes)
         return;
@@ -321,7 +321,7 @@ void PatcherComponent::endSizeBoxes()
         for (juce::Component *c : hideWhenDraggingLayer->getChildren())
             c->setVisible(true);
     updateDragoverFeedback(true);
-    finishMoveOrSizeObjects(false);
+    finishMoveOrSizeObjects(cancel);
 }
 
 void PatcherComponent::finishMoveOrSizeObjects(bool cancel)

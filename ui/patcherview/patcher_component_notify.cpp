@@ -278,6 +278,19 @@ void PatcherComponent::boxnotify_grabfocus(t_object *box)
     juce::Component *target = b->getContainedComponent() ? b->getContainedComponent() : b;
     if (!target->hasKeyboardFocus(true))
         target->grabKeyboardFocus();
+    b->showAnnotation();
+}
+
+void PatcherComponent::boxnotify_showannotation(t_object *box)
+{
+    if (BoxComponent *b = getBoxComponent(box))
+        b->showAnnotation();
+}
+
+void PatcherComponent::boxnotify_clearannotation(t_object *box)
+{
+    if (BoxComponent *b = getBoxComponent(box))
+        b->clearAnnotation();
 }
 
 void PatcherComponent::boxnotify_inletoutlet(t_object *box)

@@ -125,6 +125,8 @@ box_handler box_handler_for(t_symbol *what)
         {"opaque", &PatcherComponent::boxnotify_opaque},
         {"useimagebuffer", &PatcherComponent::boxnotify_useimagebuffer},
         {"annotation", &PatcherComponent::boxnotify_annotation},
+        {"showannotation", &PatcherComponent::boxnotify_showannotation},
+        {"clearannotation", &PatcherComponent::boxnotify_clearannotation},
         {"textchanged", &PatcherComponent::boxnotify_text},
         {"textcolor", &PatcherComponent::boxnotify_text},
         {"readonly", &PatcherComponent::boxnotify_text},

@@ -48,23 +48,6 @@ juce::String assistance_text(t_object *box, bool outlet, long index, bool &cold)
     return juce::String::fromUTF8(text);
 }
 
-// The box's annotation, else its class and description.
-void show_annotation(BoxComponent *view)
-{
-    t_object *box = view ? view->box : nullptr;
-    if (!box)
-        return;
-    t_symbol *annotation = object_attr_getsym(box, gensym("annotation"));
-    t_object *o = jbox_get_object(box);
-    const char *cls = o ? object_classname(o)->s_name : "";
-    if (annotation && annotation->s_name[0]) {
-        jclue_writetext(8, nullptr, cls, annotation->s_name);
-        return;
-    }
-    t_symbol *description = object_attr_getsym(box, gensym("description"));
-    jclue_writetext(8, nullptr, cls, description ? description->s_name : "");
-}
-
 }
 
 /* The bubble's owner. */
@@ -235,7 +218,7 @@ void AssistancePatcherComponentListener::mouseMove(const juce::MouseEvent &e)
     const juce::Point<int> p = e.getEventRelativeTo(box).getPosition();
     const int w = std::max(box->getWidth(), 16), h = std::max(box->getHeight(), 16);
     if (juce::Rectangle<int>(8, 8, w - 16, h - 16).contains(p))
-        show_annotation(box);
+        box->showAnnotation();
 }
 
 void AssistancePatcherComponentListener::timerCallback()

@@ -170,6 +170,25 @@ TEST_F(box_menu_callers_test, escape_takes_the_inspector_button_away_first)
     EXPECT_FALSE(bc(v, b)->getProperties().contains(InspectorButtonComponent::PROP_INSPECTORBUTTON));
 }
 
+TEST_F(box_menu_callers_test, locking_or_presenting_the_view_takes_the_inspector_button_away)
+{
+    struct row {
+        const char *name;
+        t_zov_err (*set)(t_object *, char);
+    } rows[] = {{"locked", patcherview_set_locked}, {"presentation", patcherview_set_presentation}};
+    for (const row &r : rows) {
+        t_object *b = box("vdt_box", "40 40 60 20");
+        t_object *v = view(false);
+        move(v, bc(v, b), 9);
+        ASSERT_NE(pc(v)->getInspectorButton(), nullptr) << r.name;
+        r.set(v, 1);
+        EXPECT_EQ(pc(v)->getInspectorButton(), nullptr) << r.name;
+        EXPECT_FALSE(bc(v, b)->getProperties().contains(InspectorButtonComponent::PROP_INSPECTORBUTTON)) << r.name;
+        r.set(v, 0);
+        object_free(b);
+    }
+}
+
 TEST_F(box_menu_callers_test, a_locked_view_shows_the_inspector_button_only_with_the_popup_modifier)
 {
     t_object *a = box("vdt_box", "40 40 60 20");
