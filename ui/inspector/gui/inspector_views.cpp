@@ -216,10 +216,22 @@ long name_sort(t_attreditor *a, t_attreditor *b)
 
 void attreditor_sortrows(std::vector<t_attreditor *> &rows)
 {
-    s_caching = true;
-    std::stable_sort(rows.begin(), rows.end(), attreditor_before);
-    s_caching = false;
-    s_keys.clear();
+    // Each row's key is read once, so the sort itself only compares.
+    struct keyed {
+        jinspector_sortkey key;
+        t_attreditor *row;
+    };
+    std::vector<keyed> keyed_rows;
+    keyed_rows.reserve(rows.size());
+    for (t_attreditor *r : rows) {
+        const sortkey k = key_of(r);
+        keyed_rows.push_back({{k.order, k.label->s_name}, r});
+    }
+    std::stable_sort(keyed_rows.begin(), keyed_rows.end(), [](const keyed &a, const keyed &b) {
+        return jinspector_roworder_compare(a.key, b.key, true) < 0;
+    });
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = keyed_rows[i].row;
 }
 
 bool attreditor_before(t_attreditor *a, t_attreditor *b)
