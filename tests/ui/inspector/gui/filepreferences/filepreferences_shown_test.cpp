@@ -2,6 +2,7 @@
 // closed (its object hears "wclose") and shown again at the same place.
 #include "support/interface_colours.h"
 #include "support/temp_home.h"
+#include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "ui/patcherview/patcherview.h"
@@ -60,6 +61,10 @@ TEST(filepreferences_shown, at_its_fixed_rectangle_closed_and_shown_again)
     EXPECT_EQ(window_of(x)->getContentScreenBounds(), juce::Rectangle<int>(200, 100, 585, 380));
     ASSERT_NE(x->viewer, nullptr);
     EXPECT_EQ(jdataview_getnumrows(reinterpret_cast<t_fpviewer *>(x->viewer)->dv), path_getprefsize(1));
+    ZovTopLevelWindow *w = window_of(x);
+    zov_test::expect_matches_golden(w->createComponentSnapshot(w->getLocalBounds(), true, 1.0f),
+                                    zov_test::source_folder("tests/ui/inspector/gui/filepreferences/golden"),
+                                    "filepreferences_global");
 
     object_free(x->patcher); // the user closes it
     EXPECT_EQ(x->patcher, nullptr);
