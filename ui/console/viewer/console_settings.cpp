@@ -25,7 +25,8 @@ const char *const kCategory = "Console";
 
 console_settings &settings()
 {
-    static console_settings s = {gensym("Arial"), 12.0, {730, 100, 575, 480}, 0, 0, 1, 0, 128, 10000};
+    // The font name is read through zovwindowcontroller_fontname ("Arial" until set).
+    static console_settings s = {nullptr, 12.0, {730, 100, 575, 480}, 0, 0, 1, 0, 128, 10000};
     return s;
 }
 
@@ -66,7 +67,7 @@ t_zov_err fontname_get(t_object *, t_object *, long *ac, t_atom **av)
 {
     if (answer(ac, av, 1) != ERR_NONE)
         return ERR_NO_MEMORY;
-    atom_setsym(*av, settings().fontname);
+    atom_setsym(*av, zovwindowcontroller_fontname());
     *ac = 1;
     return ERR_NONE;
 }

@@ -232,6 +232,8 @@ void ZovWindowEventViewerModel::fontChanged()
     if (!can_measure())
         return;
     timeStampWidth = font.getStringWidthFloat(">5 mins");
+    bold = font.boldened();
+    separatorWidth = bold.getStringWidthFloat(utf8(kSeparator));
     for (Postrow *r : shown)
         rowMeasures[r->number] = measure(r);
 }
@@ -282,8 +284,7 @@ PRCache ZovWindowEventViewerModel::measure(const Postrow *row)
 {
     if (fixedWidth)
         return measureFixedWidth(row);
-    const juce::Font bold = font.boldened();
-    const float separator = bold.getStringWidthFloat(utf8(kSeparator));
+    const float separator = separatorWidth;
     t_symbol *name = row->classname ? row->classname : gensym("");
     float title = 0;
     if (auto it = nameWidths.find(name); it != nameWidths.end()) {
@@ -385,7 +386,13 @@ bool ZovWindowEventViewerModel::performFilter(const Postrow *row) const
     if (!row)
         return false;
     if (textFilter.isNotEmpty()) {
-        const bool named = row->classname && textMatches(row->classname->s_name);
+        bool named = false;
+        if (row->classname) {
+            auto [it, fresh] = nameMatches.try_emplace(row->classname, false);
+            if (fresh)
+                it->second = textMatches(row->classname->s_name);
+            named = it->second;
+        }
         if (!named && !textMatches(row->text))
             return false;
     }
@@ -418,6 +425,7 @@ void ZovWindowEventViewerModel::setTextFilter(const juce::String &text)
         return;
     textFilter = text;
     textFilterUtf8 = text.toStdString();
+    nameMatches.clear();
     zovpcre_free(expression);
     expression = nullptr;
     const std::string &t = textFilterUtf8;

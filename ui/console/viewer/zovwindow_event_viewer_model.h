@@ -98,6 +98,8 @@ private:
     std::unordered_map<uint64_t, PRCache> rowMeasures;
     std::unordered_map<t_symbol *, float> nameWidths;
     juce::Font font;
+    juce::Font bold;
+    float separatorWidth = 0; // of " • " in bold
     bool fixedWidth = false;
     float mWidth = 0;
     long syncedCount = 0;
@@ -107,6 +109,8 @@ private:
     int cachedRowCount = 0;
     int destWidth = 0;
     t_zovpcre *expression = nullptr;
+    // Whether a name matches the text filter, found once per name.
+    mutable std::unordered_map<t_symbol *, bool> nameMatches;
     bool showTimes = false;
     float timeStampWidth = 0;
 };

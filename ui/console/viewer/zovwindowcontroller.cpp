@@ -218,7 +218,7 @@ void build_patcher(controller *x)
     x->viewerbox = newobject_sprintf(x->patcher,
                                      "@zovclass zovviewerbox @patching_rect %.6f %.6f %.6f %.6f @fontname %s "
                                      "@fontsize %.2f @globalzovwindow 1 @showcontextmenu 1 @varname thezovviewer",
-                                     0.0, 0.0, r[2], r[3], mayquote(s.fontname->s_name), s.fontsize);
+                                     0.0, 0.0, r[2], r[3], mayquote(zovwindowcontroller_fontname()->s_name), s.fontsize);
     // No command line yet: "showrepl" only keeps its setting.
     object_attach_byptr_register(x, x->patcher, _sym_nobox);
     if (x->viewerbox)
@@ -273,7 +273,9 @@ t_object *show_view(controller *x)
         atom_setsym(av + 1, _sym_emptytext);
         x->patcherview = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, av));
     } else {
-        x->patcherview = static_cast<t_object *>(object_new(_sym_nobox, S("patcherview"), x->patcher));
+        t_atom a;
+        atom_setobj(&a, x->patcher);
+        x->patcherview = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 1, &a));
     }
     if (!x->patcherview)
         return nullptr;
@@ -676,6 +678,12 @@ void notify(controller *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     if (msg == _sym_free && sender == x->patcher) {
         object_detach_byptr(x, x->patcher);
+        // The patcher frees its views after this: they must not ask a freed owner.
+        if (x->patcherview) {
+            remove_window_listener(x);
+            object_detach_byptr(x, x->patcherview);
+            object_attr_setobj(x->patcherview, S("owner"), nullptr);
+        }
         x->patcher = nullptr;
         x->patcherview = nullptr;
         x->viewerbox = nullptr;
@@ -875,9 +883,16 @@ void zovwindow_mayshow(void)
 
 }
 
+t_object *zovwindowcontroller_new(long sidebar)
+{
+    controller *x = controller_new(sidebar);
+    return x ? &x->ob : nullptr;
+}
+
 t_symbol *zovwindowcontroller_fontname()
 {
-    return console_settings_get().fontname;
+    t_symbol *name = console_settings_get().fontname;
+    return name ? name : gensym("Arial");
 }
 
 double zovwindowcontroller_fontsize()

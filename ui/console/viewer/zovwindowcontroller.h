@@ -23,6 +23,9 @@ ZOV_API void zovwindowcontroller_filter_helper(t_object *controller, long type, 
 
 }
 
+// A controller with its patcher and viewer box (sidebar 1: for a sidebar,
+// 0: the stand-alone form); no view yet.
+t_object *zovwindowcontroller_new(long sidebar);
 // The console font, for every console ("Arial" 12 at first).
 t_symbol *zovwindowcontroller_fontname();
 double zovwindowcontroller_fontsize();

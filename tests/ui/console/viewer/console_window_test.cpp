@@ -1,0 +1,97 @@
+// The stand-alone console window in the program's flags: made once, its
+// viewer filling the view, closing turning the start-up preference off.
+#include "tests/ui/ui_services_fixture.h"
+#include "tests/graphics/draw/golden_compare.h"
+
+#include "app/object/zov_object.h"
+#include "app/prefs/preferences.h"
+#include "core/sched/timing/sched_poll.h"
+#include "patcher/record/jpatcher.h"
+#include "support/interface_colours.h"
+#include "support/x_errors.h"
+#include "ui/console/viewer/event_viewer_component.h"
+#include "ui/console/viewer/zovviewerbox.h"
+#include "ui/console/viewer/zovwindow_event_viewer_model.h"
+#include "ui/console/viewer/zovwindowcontroller.h"
+#include "ui/console/zovwindow.h"
+#include "ui/patcherview/patcherview.h"
+#include "zov/attr.h"
+#include "zov/dispatch.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jwind.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class console_window_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::kernel_init(0x06);
+        zov_test::ui_services_init();
+        zov_test::ignore_x_errors();
+        zov_patcher_init();
+        patcherview_initclass();
+        jwind_initclass();
+        m_obj_init();
+        zov_test::load_shipped_interface_colours();
+        zovwindow_initclass();
+    }
+    static void serve()
+    {
+        for (int i = 0; i < 100; ++i)
+            sched_dequeue();
+        zov_test::pump_for(50);
+    }
+    static t_object *app() { return static_cast<t_object *>(gensym("zov")->s_thing); }
+    static t_object *viewer(t_object *patcher)
+    {
+        return static_cast<t_object *>(object_method(patcher, gensym("getnamedbox"), gensym("thezovviewer")));
+    }
+    static std::vector<double> rect(t_object *o, const char *name)
+    {
+        double r[4] = {};
+        object_attr_getdouble_array(o, gensym(name), 4, r);
+        return {r[0], r[1], r[2], r[3]};
+    }
+};
+
+TEST_F(console_window_test, opens_once_fills_its_view_and_turns_off_at_close)
+{
+    ASSERT_NE(app(), nullptr);
+    EXPECT_EQ(zovwindowcontroller_getstandalonepatcher(), nullptr);
+    zovwindowcontroller_showstandalone();
+    t_object *patcher = zovwindowcontroller_getstandalonepatcher();
+    ASSERT_NE(patcher, nullptr);
+    EXPECT_STREQ(object_attr_getsym(patcher, gensym("title"))->s_name, "Zov Console");
+    EXPECT_EQ(object_attr_getlong(app(), gensym("zovatstartup")), 1);
+    zovwindowcontroller_showstandalone();
+    EXPECT_EQ(zovwindowcontroller_getstandalonepatcher(), patcher);
+
+    t_object *controller = zovwindowcontroller_getstandalone();
+    t_object *view = object_attr_getobj(controller, gensym("patcherview"));
+    ASSERT_NE(view, nullptr);
+    serve();
+    const std::vector<double> r = rect(view, "rect");
+    EXPECT_EQ(rect(viewer(patcher), "patching_rect"), (std::vector<double>{0, 0, r[2], r[3]}));
+
+    zovwindow_poststring(zovwindow_instance(), nullptr, 0, 7, "hello from the console window");
+    zovwindow_poststring(zovwindow_instance(), nullptr, 1, 7, "an error row");
+    serve();
+    EventViewerComponent *list = zovviewerbox_component(viewer(patcher));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isShowing());
+    const juce::Image shown = list->createComponentSnapshot(list->getLocalBounds(), true, 1.0f);
+    zov_test::write_png(shown, zov_test::golden_output_folder() / "console_window.png");
+
+    object_free(patcher);
+    EXPECT_EQ(zovwindowcontroller_getstandalonepatcher(), nullptr);
+    EXPECT_EQ(object_attr_getlong(app(), gensym("zovatstartup")), 0);
+}
+
+}

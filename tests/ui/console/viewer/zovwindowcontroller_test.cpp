@@ -1,0 +1,193 @@
+// The console controller without a window: its settings, its commands on
+// the global console's rows and the text it saves.
+#include "tests/ui/console/viewer/console_fixture.h"
+
+#include "support/path_helpers.h"
+#include "ui/console/viewer/console_settings.h"
+#include "ui/console/viewer/zovviewerbox.h"
+#include "ui/console/viewer/zovwindow_event_viewer_model.h"
+#include "ui/console/viewer/zovwindowcontroller.h"
+
+#include "zov/attr.h"
+#include "zov/class_commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using zov_test::console_test;
+using strings = std::vector<std::string>;
+
+std::string read_file(const std::filesystem::path &file)
+{
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(console_settings, sizes_below_their_least_are_refused_and_kept)
+{
+    const struct {
+        long (*set)(long);
+        long (*get)();
+        long value;
+        long answer;
+        long kept;
+    } cases[] = {
+        {console_settings_setqueuesize, [] { return console_settings_get().queuesize; }, 9999, -1, 10000},
+        {console_settings_setqueuesize, [] { return console_settings_get().queuesize; }, 20000, 0, 20000},
+        {console_settings_setqueuesize, [] { return console_settings_get().queuesize; }, 10000, 0, 10000},
+        {console_settings_setdequeuesize, [] { return console_settings_get().dequeuesize; }, 127, -1, 128},
+        {console_settings_setdequeuesize, [] { return console_settings_get().dequeuesize; }, 500, 0, 500},
+        {console_settings_setdequeuesize, [] { return console_settings_get().dequeuesize; }, 128, 0, 128},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.set(c.value), c.answer) << c.value;
+        EXPECT_EQ(c.get(), c.kept) << c.value;
+    }
+}
+
+TEST(console_settings, the_window_rectangle_is_at_least_100_square)
+{
+    const struct {
+        double in[4];
+        double out[4];
+    } cases[] = {
+        {{10, 20, 50, 99}, {10, 20, 100, 100}},
+        {{-5, 0, 575, 480}, {-5, 0, 575, 480}},
+    };
+    for (const auto &c : cases) {
+        console_settings_setrect(c.in);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(console_settings_get().rect[i], c.out[i]) << i;
+    }
+    const double standard[4] = {730, 100, 575, 480};
+    console_settings_setrect(standard);
+}
+
+class controller_test : public console_test {
+protected:
+    void SetUp() override
+    {
+        console_test::SetUp();
+        global = zovwindow_instance();
+        ASSERT_NE(global, nullptr);
+        zovwindow_clear(global);
+        c = zovwindowcontroller_new(1);
+        ASSERT_NE(c, nullptr);
+        patcher_of = object_attr_getobj(c, gensym("patcher"));
+        ASSERT_NE(patcher_of, nullptr);
+        box = object_findbyname(patcher_of, "thezovviewer");
+        ASSERT_NE(box, nullptr);
+        folder = std::filesystem::temp_directory_path() / ("zov_console_save_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        object_free(patcher_of); // frees the controller
+        zovwindow_clear(global);
+        std::filesystem::remove_all(folder);
+        console_test::TearDown();
+    }
+    static t_object *object_findbyname(t_object *patcher, const char *varname)
+    {
+        return static_cast<t_object *>(object_method(patcher, gensym("getnamedbox"), gensym(varname)));
+    }
+    void post_global(t_object *from, long kind, const char *text)
+    {
+        zovwindow_poststring(global, from, kind, 7, text);
+        serve();
+    }
+    strings shown() { return texts(zovviewerbox_model(box)->shownRows()); }
+    void command(const char *name) { object_handlecommand(c, gensym(name), 0, nullptr, nullptr); }
+    std::string saved(const char *name)
+    {
+        const long answer = reinterpret_cast<long>(object_method(
+            c, gensym("saveto"), gensym(name), reinterpret_cast<void *>(zov_test::folder_id(folder.string()))));
+        EXPECT_EQ(answer, 0);
+        return std::filesystem::exists(folder / name) ? read_file(folder / name) : "(none)";
+    }
+
+    zovwindow *global = nullptr;
+    t_object *c = nullptr;
+    t_object *patcher_of = nullptr;
+    t_object *box = nullptr;
+    std::filesystem::path folder;
+};
+
+TEST_F(controller_test, its_viewer_follows_the_global_console)
+{
+    post_global(poster("metro"), 0, "tick");
+    post_global(nullptr, 1, "trouble");
+    EXPECT_EQ(shown(), (strings{"tick", "trouble"}));
+    command("zovclearall");
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(controller_test, errors_only_shows_errors_when_on_and_everything_when_off)
+{
+    post_global(nullptr, 0, "post");
+    post_global(nullptr, 1, "error");
+    post_global(nullptr, 2, "warning");
+    command("showonlyerrors");
+    EXPECT_EQ(zovviewerbox_model(box)->getKindFilter(), 1);
+    EXPECT_EQ(shown(), (strings{"error"}));
+    EXPECT_EQ(object_commandenabled(c, gensym("showonlyerrors")), 1);
+    command("showonlyerrors");
+    EXPECT_EQ(shown(), (strings{"post", "error", "warning"}));
+}
+
+TEST_F(controller_test, saves_the_shown_rows_as_lines_of_text)
+{
+    t_object *m = poster("metro");
+    post_global(m, 0, "tick");
+    post_global(m, 1, "broken");
+    post_global(nullptr, 0, "nameless");
+    EXPECT_EQ(saved("all.txt"), "metro: tick\nmetro: broken\nnameless\n");
+    command("showonlyerrors");
+    EXPECT_EQ(saved("errors.txt"), "metro: broken\n");
+}
+
+TEST_F(controller_test, an_empty_console_writes_nothing_even_over_an_old_file)
+{
+    EXPECT_EQ(saved("empty.txt"), "(none)");
+    std::ofstream(folder / "old.txt") << "kept";
+    EXPECT_EQ(saved("old.txt"), "kept");
+}
+
+TEST_F(controller_test, filtering_by_an_object_leaves_it_alone_in_the_list)
+{
+    t_object *a = poster("metro"), *b = poster("metro");
+    post_global(a, 0, "from a");
+    post_global(b, 0, "from b");
+    zovwindowcontroller_filter_helper(c, 3, b);
+    EXPECT_EQ(shown(), (strings{"from b"}));
+    zovwindowcontroller_filter_helper(c, 3, a);
+    EXPECT_EQ(shown(), (strings{"from a"}));
+    object_method(c, gensym("searchchanged"));
+    EXPECT_EQ(shown(), (strings{"from a", "from b"}));
+}
+
+TEST_F(controller_test, a_sidebar_keeps_the_process_defaults)
+{
+    const char before = console_settings_get().showtimestamps;
+    command("showtimestamps");
+    EXPECT_EQ(object_attr_getlong(c, gensym("showtimestamps")), before ? 0 : 1);
+    EXPECT_TRUE(zovviewerbox_model(box)->getShowTimes() != (before != 0));
+    EXPECT_EQ(console_settings_get().showtimestamps, before);
+}
+
+TEST_F(controller_test, file_type_answers)
+{
+    char ext[16] = {};
+    EXPECT_EQ(reinterpret_cast<long>(object_method(c, gensym("getdefext"), ext)), 0);
+    EXPECT_STREQ(ext, ".txt");
+    EXPECT_EQ(reinterpret_cast<long>(object_method(c, gensym("getdefext"), nullptr)), -1);
+    EXPECT_EQ(reinterpret_cast<long>(object_method(c, gensym("caninspect"))), 1);
+    EXPECT_EQ(object_method(c, gensym("insertsearchrow"), nullptr), nullptr);
+}
+
+}
