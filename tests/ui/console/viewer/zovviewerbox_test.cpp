@@ -3,6 +3,7 @@
 #include "tests/ui/console/viewer/console_fixture.h"
 
 #include "tests/graphics/draw/golden_compare.h"
+#include "support/component_holder_view.h"
 #include "support/interface_colours.h"
 #include "ui/console/viewer/event_viewer_component.h"
 #include "ui/console/viewer/zovviewerbox.h"
@@ -20,34 +21,6 @@ namespace {
 
 using zov_test::console_test;
 using strings = std::vector<std::string>;
-
-// A view that takes the box's component, as a patcher view does.
-struct fake_view {
-    t_object ob;
-    juce::Component *contained;
-};
-
-void fake_view_boxcomponent(fake_view *x, t_object *, void **out)
-{
-    *out = x;
-}
-
-void fake_view_setcontained(fake_view *x, t_object *, juce::Component *c)
-{
-    x->contained = c;
-}
-
-t_class *fake_view_class()
-{
-    static t_class *c = [] {
-        t_class *k = class_new("console_fake_view", nullptr, nullptr, sizeof(fake_view), nullptr, 0);
-        class_addmethod(k, fn_cast<method>(fake_view_boxcomponent), "boxcomponent", ATOM_PRIVATE, 0);
-        class_addmethod(k, fn_cast<method>(fake_view_setcontained), "setcontainedcomponent", ATOM_PRIVATE, 0);
-        class_register(_sym_nobox, k);
-        return k;
-    }();
-    return c;
-}
 
 bool same(const t_jrgba &a, const t_jrgba &b)
 {
@@ -97,10 +70,7 @@ protected:
     // The box's list for a view, sized.
     juce::Image paint(int width, int height)
     {
-        auto *view = static_cast<fake_view *>(object_alloc(fake_view_class()));
-        object_method(box, gensym("newpatcherview"), view);
-        component.reset(dynamic_cast<EventViewerComponent *>(view->contained));
-        object_free(view);
+        component = zov_test::component_for_new_view<EventViewerComponent>(box);
         EXPECT_EQ(component.get(), zovviewerbox_component(box));
         component->setBounds(0, 0, width, height);
         component->refresh();
