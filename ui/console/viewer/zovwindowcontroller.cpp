@@ -874,10 +874,12 @@ t_object *zovwindowcontroller_getstandalone(void)
 void zovwindow_mayshow(void)
 {
     constexpr unsigned kEmbedded = 0x10;
+    // The console may have been made before the application object: its
+    // preferences join the application's now.
+    zovwindowcontroller_definepreferences();
     t_object *app = app_object();
     if (flag(kEmbedded) || !app || !object_attr_getlong(app, S("zovatstartup")))
         return;
-    zovwindowcontroller_definepreferences();
     show(false);
 }
 

@@ -15,7 +15,11 @@
 #include "ui/console/viewer/zovwindowcontroller.h"
 #include "ui/console/zovwindow.h"
 #include "ui/patcherview/patcherview.h"
+#include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/class_commands.h"
+#include "zov/clipboard.h"
+#include "zov/sysmem.h"
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jwind.h"
@@ -24,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,6 +65,57 @@ protected:
         return {r[0], r[1], r[2], r[3]};
     }
 };
+
+TEST_F(console_window_test, copy_cut_and_clear_act_on_the_selected_rows_in_display_order)
+{
+    zovwindowcontroller_showstandalone();
+    t_object *patcher = zovwindowcontroller_getstandalonepatcher();
+    ASSERT_NE(patcher, nullptr);
+    t_object *c = zovwindowcontroller_getstandalone();
+    zovwindow_clear(zovwindow_instance());
+    for (const char *text : {"one", "two", "three", "four"})
+        zovwindow_poststring(zovwindow_instance(), nullptr, 0, 7, text);
+    serve();
+    EventViewerComponent *list = zovviewerbox_component(viewer(patcher));
+    ASSERT_NE(list, nullptr);
+    const auto select = [&](std::initializer_list<int> rows) {
+        list->getList().deselectAllRows();
+        for (int r : rows)
+            list->getList().selectRowInternal(r, true, false, false);
+    };
+    const auto clipboard = [] {
+        t_handle h = sysmem_newhandle(0);
+        long length = 0;
+        systemclip_gettext(&length, h);
+        std::string text(*h, static_cast<size_t>(length));
+        sysmem_freehandle(h);
+        return text;
+    };
+    const auto shown = [&] {
+        std::vector<std::string> out;
+        for (const Postrow *r : zovviewerbox_model(viewer(patcher))->shownRows())
+            out.push_back(r->text);
+        return out;
+    };
+    EXPECT_EQ(object_commandenabled(c, gensym("copy")), 0);
+    select({2, 0});
+    EXPECT_EQ(object_commandenabled(c, gensym("copy")), 1);
+    t_atom rv{};
+    object_handlecommand(c, gensym("copy"), 0, nullptr, &rv);
+    EXPECT_EQ(clipboard(), "one\nthree\n");
+    EXPECT_EQ(atom_getlong(&rv), 1);
+    select({1});
+    object_handlecommand(c, gensym("cut"), 0, nullptr, nullptr);
+    serve();
+    EXPECT_EQ(clipboard(), "two\n");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"one", "three", "four"}));
+    select({2});
+    object_handlecommand(c, gensym("clr"), 0, nullptr, nullptr);
+    serve();
+    EXPECT_EQ(clipboard(), "two\n");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"one", "three"}));
+    object_free(patcher);
+}
 
 TEST_F(console_window_test, opens_once_fills_its_view_and_turns_off_at_close)
 {
