@@ -9,6 +9,7 @@
 #include "patcher/record/jpatcher.h"
 #include "support/interface_colours.h"
 #include "support/x_errors.h"
+#include "ui/console/viewer/console_settings.h"
 #include "ui/console/viewer/event_viewer_component.h"
 #include "ui/console/viewer/zovviewerbox.h"
 #include "ui/console/viewer/zovwindow_event_viewer_model.h"
@@ -65,6 +66,38 @@ protected:
         return {r[0], r[1], r[2], r[3]};
     }
 };
+
+TEST_F(console_window_test, preferences_on_the_application_keep_the_console_settings)
+{
+    object_attr_setlong(app(), gensym("zovatstartup"), 0);
+    zovwindow_mayshow(); // defines them; the console was not open at the last quit
+    EXPECT_EQ(zovwindowcontroller_getstandalonepatcher(), nullptr);
+    const struct {
+        const char *key;
+        t_atom_long value;
+        long (*read)();
+        long expected;
+    } cases[] = {
+        {"zovwindow_queuesize", 9999, [] { return console_settings_get().queuesize; }, 10000},
+        {"zovwindow_queuesize", 12000, [] { return console_settings_get().queuesize; }, 12000},
+        {"zovwindow_dequeuesize", 100, [] { return console_settings_get().dequeuesize; }, 128},
+        {"zovwindow_dequeuesize", 256, [] { return console_settings_get().dequeuesize; }, 256},
+        {"zovwindow_fontsize", 0, [] { return static_cast<long>(console_settings_get().fontsize); }, 12},
+        {"zovwindow_fontsize", 14, [] { return static_cast<long>(console_settings_get().fontsize); }, 14},
+    };
+    for (const auto &c : cases) {
+        object_attr_setlong(app(), gensym(c.key), c.value);
+        EXPECT_EQ(c.read(), c.expected) << c.key << " " << c.value;
+    }
+    EXPECT_EQ(zovwindow_queuesize(zovwindow_instance()), 12000);
+    object_attr_setparse(app(), gensym("zovwindow_rect"), "20 30 40 500");
+    EXPECT_EQ(std::vector<double>(console_settings_get().rect, console_settings_get().rect + 4),
+              (std::vector<double>{20, 30, 100, 500}));
+    object_attr_setparse(app(), gensym("zovwindow_rect"), "730 100 575 480");
+    object_attr_setlong(app(), gensym("zovwindow_fontsize"), 12);
+    object_attr_setlong(app(), gensym("zovwindow_queuesize"), 10000);
+    object_attr_setlong(app(), gensym("zovwindow_dequeuesize"), 128);
+}
 
 TEST_F(console_window_test, copy_cut_and_clear_act_on_the_selected_rows_in_display_order)
 {
