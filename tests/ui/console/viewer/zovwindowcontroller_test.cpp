@@ -9,6 +9,7 @@
 #include "ui/console/viewer/zovwindowcontroller.h"
 
 #include "zov/attr.h"
+#include "zov/class.h"
 #include "zov/class_commands.h"
 
 #include <filesystem>
@@ -19,6 +20,46 @@ namespace {
 
 using zov_test::console_test;
 using strings = std::vector<std::string>;
+
+// A window's root view whose current tab shows `patcher`; it notes the
+// tinges it is asked for and faded.
+struct tinge_view {
+    t_object ob;
+    t_object *patcher;
+    tinge_view *tab;
+    strings *heard;
+    long handles;
+};
+
+void *tinge_view_currenttab(tinge_view *x)
+{
+    return x->tab;
+}
+
+void *tinge_view_tinge(tinge_view *x, t_object *obj, char *, long, long, long hilite)
+{
+    x->heard->push_back("tinge " + std::string(object_classname(obj)->s_name) + " " + std::to_string(hilite));
+    return reinterpret_cast<void *>(++x->handles);
+}
+
+void tinge_view_fade(tinge_view *x, void *handle, long how)
+{
+    x->heard->push_back("fade " + std::to_string(reinterpret_cast<long>(handle)) + " " + std::to_string(how));
+}
+
+t_class *tinge_view_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("console_tinge_view", nullptr, nullptr, sizeof(tinge_view), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(tinge_view_currenttab), "currenttabpatcherview", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(tinge_view_tinge), "tinge", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(tinge_view_fade), "fadetinge", ATOM_PRIVATE, 0);
+        class_addattr(k, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr, offsetof(tinge_view, patcher)));
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    return c;
+}
 
 std::string read_file(const std::filesystem::path &file)
 {
@@ -178,6 +219,31 @@ TEST_F(controller_test, a_sidebar_keeps_the_process_defaults)
     EXPECT_EQ(object_attr_getlong(c, gensym("showtimestamps")), before ? 0 : 1);
     EXPECT_TRUE(zovviewerbox_model(box)->getShowTimes() != (before != 0));
     EXPECT_EQ(console_settings_get().showtimestamps, before);
+}
+
+TEST_F(controller_test, the_row_under_the_mouse_tinges_its_object_in_the_current_tab_only)
+{
+    strings heard;
+    t_object *shown_patcher = patcher(), *other = patcher();
+    auto *tab = static_cast<tinge_view *>(object_alloc(tinge_view_class()));
+    auto *root = static_cast<tinge_view *>(object_alloc(tinge_view_class()));
+    tab->patcher = shown_patcher;
+    tab->heard = root->heard = &heard;
+    root->tab = tab;
+    t_object *here = poster("metro", shown_patcher), *away = poster("counter", other);
+    const auto hover = [&](t_object *obj) { object_method(box, gensym("tinge"), obj); };
+    hover(here); // no root view yet: nothing
+    EXPECT_TRUE(heard.empty());
+    object_attr_setobj(c, gensym("rootpatcherview"), &root->ob);
+    hover(here);
+    hover(here); // the same object again: nothing new
+    hover(away); // outside the tab's patcher: only the fade
+    hover(here);
+    hover(nullptr);
+    EXPECT_EQ(heard, (strings{"tinge metro 1", "fade 1 -1", "tinge metro 1", "fade 2 -1"}));
+    object_attr_setobj(c, gensym("rootpatcherview"), nullptr);
+    object_free(root);
+    object_free(tab);
 }
 
 TEST_F(controller_test, file_type_answers)
