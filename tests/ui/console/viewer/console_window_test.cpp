@@ -67,6 +67,24 @@ protected:
     }
 };
 
+TEST_F(console_window_test, the_stand_alone_console_sets_the_defaults_and_quitting_keeps_it_at_start_up)
+{
+    zovwindowcontroller_showstandalone();
+    t_object *patcher = zovwindowcontroller_getstandalonepatcher();
+    ASSERT_NE(patcher, nullptr);
+    t_object *c = zovwindowcontroller_getstandalone();
+    const char before = console_settings_get().showtimestamps;
+    object_handlecommand(c, gensym("showtimestamps"), 0, nullptr, nullptr);
+    EXPECT_EQ(console_settings_get().showtimestamps, before ? 0 : 1);
+    object_handlecommand(c, gensym("showtimestamps"), 0, nullptr, nullptr);
+    EXPECT_EQ(console_settings_get().showtimestamps, before);
+    object_attr_setchar(app(), gensym("quitting"), 1);
+    object_free(patcher);
+    object_attr_setchar(app(), gensym("quitting"), 0);
+    EXPECT_EQ(zovwindowcontroller_getstandalonepatcher(), nullptr);
+    EXPECT_EQ(object_attr_getlong(app(), gensym("zovatstartup")), 1);
+}
+
 TEST_F(console_window_test, preferences_on_the_application_keep_the_console_settings)
 {
     object_attr_setlong(app(), gensym("zovatstartup"), 0);
