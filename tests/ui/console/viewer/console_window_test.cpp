@@ -112,6 +112,17 @@ TEST_F(console_window_test, preferences_on_the_application_keep_the_console_sett
     EXPECT_EQ(std::vector<double>(console_settings_get().rect, console_settings_get().rect + 4),
               (std::vector<double>{20, 30, 100, 500}));
     object_attr_setparse(app(), gensym("zovwindow_rect"), "730 100 575 480");
+    // A font preference reaches an open console's rows.
+    zovwindowcontroller_showstandalone();
+    t_object *patcher = zovwindowcontroller_getstandalonepatcher();
+    ASSERT_NE(patcher, nullptr);
+    object_attr_setsym(app(), gensym("zovwindow_fontname"), gensym("Courier"));
+    object_attr_setlong(app(), gensym("zovwindow_fontsize"), 16);
+    const juce::Font font = zovviewerbox_model(viewer(patcher))->getFont();
+    EXPECT_EQ(font.getTypefaceName(), "Courier");
+    EXPECT_FLOAT_EQ(font.getHeightInPoints(), 16.0f);
+    object_attr_setsym(app(), gensym("zovwindow_fontname"), gensym("Arial"));
+    object_free(patcher);
     object_attr_setlong(app(), gensym("zovwindow_fontsize"), 12);
     object_attr_setlong(app(), gensym("zovwindow_queuesize"), 10000);
     object_attr_setlong(app(), gensym("zovwindow_dequeuesize"), 128);

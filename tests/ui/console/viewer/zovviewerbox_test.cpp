@@ -230,6 +230,9 @@ TEST_F(viewerbox_test, a_new_font_remeasures_rows_and_the_line_height)
     EXPECT_GT(component->getList().getLineHeight(), before);
     zovviewerbox_setfont(box, nullptr, 0); // keeps both
     EXPECT_FLOAT_EQ(model().getFont().getHeightInPoints(), 24.0f);
+    // The box's own font attributes lead there too.
+    object_attr_setfloat(box, gensym("fontsize"), 9);
+    EXPECT_FLOAT_EQ(model().getFont().getHeightInPoints(), 9.0f);
 }
 
 }
