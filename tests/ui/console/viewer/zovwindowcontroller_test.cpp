@@ -9,6 +9,7 @@
 #include "ui/console/viewer/zovwindowcontroller.h"
 
 #include "zov/attr.h"
+#include "zov/jpopupmenu.h"
 #include "zov/class.h"
 #include "zov/class_commands.h"
 
@@ -20,6 +21,14 @@ namespace {
 
 using zov_test::console_test;
 using strings = std::vector<std::string>;
+
+// The row menu as the box builds it: its items, and the item chosen.
+struct menu_record {
+    std::vector<std::pair<int, std::string>> items;
+    int shown = 0;
+    int choose = 0;
+};
+menu_record g_menu;
 
 // A window's root view whose current tab shows `patcher`; it notes the
 // tinges it is asked for and faded.
@@ -246,6 +255,41 @@ TEST_F(controller_test, the_row_under_the_mouse_tinges_its_object_in_the_current
     object_free(tab);
 }
 
+TEST_F(controller_test, the_row_menu_acts_on_the_rows_object_as_shown)
+{
+    t_object *a = poster("metro"), *b = poster("counter");
+    post_global(a, 0, "a post");
+    post_global(a, 1, "a error");
+    post_global(b, 1, "b error");
+    post_global(nullptr, 1, "no object");
+    command("showonlyerrors");
+    ASSERT_EQ(shown(), (strings{"a error", "b error", "no object"}));
+    const auto menu = [&](int row, int choose) {
+        g_menu = {};
+        g_menu.choose = choose;
+        object_method(box, gensym("contextmenu"), zovviewerbox_model(box)->shownRow(row), reinterpret_cast<void *>(10),
+                      reinterpret_cast<void *>(20));
+    };
+    // Without an object and without a selection there is no menu.
+    menu(2, 0);
+    EXPECT_EQ(g_menu.shown, 0);
+    menu(0, 0);
+    EXPECT_EQ(g_menu.shown, 1);
+    EXPECT_EQ(g_menu.items, (std::vector<std::pair<int, std::string>>{{1, "Show This Object"},
+                                                                       {3, "Filter By This Object"},
+                                                                       {4, "Copy All Output By This Object"},
+                                                                       {5, "Delete All Output By This Object"}}));
+    // Deleting takes the object's shown rows; its hidden post stays.
+    menu(0, 5);
+    serve();
+    std::vector<std::string> all;
+    for (long i = 0; i < zovwindow_rowcount(global); ++i)
+        all.push_back(zovwindow_row(global, i)->text);
+    EXPECT_EQ(all, (strings{"a post", "b error", "no object"}));
+    menu(0, 3);
+    EXPECT_EQ(shown(), (strings{"b error"}));
+}
+
 TEST_F(controller_test, file_type_answers)
 {
     char ext[16] = {};
@@ -256,4 +300,16 @@ TEST_F(controller_test, file_type_answers)
     EXPECT_EQ(object_method(c, gensym("insertsearchrow"), nullptr), nullptr);
 }
 
+}
+
+extern "C" void jpopupmenu_additem(t_jpopupmenu *, int itemid, const char *text, t_jrgba *, int, int,
+                                   struct _jsurface *)
+{
+    g_menu.items.emplace_back(itemid, text);
+}
+
+extern "C" int jpopupmenu_popup_belowrect(t_jpopupmenu *, t_rect, int)
+{
+    ++g_menu.shown;
+    return g_menu.choose;
 }
