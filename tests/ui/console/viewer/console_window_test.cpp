@@ -3,7 +3,9 @@
 #include "tests/ui/ui_services_fixture.h"
 #include "tests/graphics/draw/golden_compare.h"
 
+#include "app/interfaces/interfaces.h"
 #include "app/object/zov_object.h"
+#include "core/object/interfaces/zovcore_interface.h"
 #include "app/prefs/preferences.h"
 #include "core/sched/timing/sched_poll.h"
 #include "patcher/record/jpatcher.h"
@@ -210,6 +212,17 @@ TEST_F(console_window_test, opens_once_fills_its_view_and_turns_off_at_close)
     object_free(patcher);
     EXPECT_EQ(zovwindowcontroller_getstandalonepatcher(), nullptr);
     EXPECT_EQ(object_attr_getlong(app(), gensym("zovatstartup")), 0);
+}
+
+// The Window menu's Console reaches the controller through the program's core table.
+TEST_F(console_window_test, the_core_tables_console_slot_shows_it)
+{
+    zovcore_set_interface(zovapp_zovcore_interface_table());
+    zovcore_zovwindowcontroller_showstandalone();
+    t_object *patcher = zovwindowcontroller_getstandalonepatcher();
+    zovcore_set_interface(nullptr);
+    ASSERT_NE(patcher, nullptr);
+    object_free(patcher);
 }
 
 }
