@@ -6,8 +6,9 @@
 //                     Font::getStringWidthFloat per text);
 //   width_changed     the line counts of those rows for a new width: at most
 //                     2 x count_newlines over their texts;
-//   text_filter       a text filter rebuilding 100,000 rows: at most 2 x
-//                     contains_ignore_case over them.
+//   text_filter       a text filter rebuilding 100,000 rows, shown and
+//                     measured before: at most 2 x contains_ignore_case over
+//                     them.
 #include "ui/console/viewer/zovwindow_event_viewer_model.h"
 #include "ui/console/zovwindow.h"
 
@@ -126,7 +127,10 @@ int plain()
     zovwindow *large = filled_console(100000);
     const std::vector<Postrow *> many = rows_of(large);
     {
+        // Every row shown and measured as it arrived, then filtered.
         ZovWindowEventViewerModel model(large, nullptr);
+        model.setDestinationWidth(500);
+        model.updateData();
         text_filter(model, "7 of the");
         benchmark::DoNotOptimize(contains_ignore_case(many, "7 of the"));
     }
@@ -159,6 +163,57 @@ void BM_StringWidths(benchmark::State &state)
     object_free(w);
 }
 BENCHMARK(BM_StringWidths)->Unit(benchmark::kMillisecond);
+
+void BM_WidthChanged(benchmark::State &state)
+{
+    start();
+    zovwindow *w = filled_console(10000);
+    ZovWindowEventViewerModel model(w, nullptr);
+    model.setDestinationWidth(500);
+    model.updateData();
+    for (auto _ : state)
+        width_changed(model);
+    object_free(w);
+}
+BENCHMARK(BM_WidthChanged)->Unit(benchmark::kMillisecond);
+
+void BM_CountNewlines(benchmark::State &state)
+{
+    start();
+    zovwindow *w = filled_console(10000);
+    const std::vector<Postrow *> rows = rows_of(w);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(count_newlines(rows));
+    object_free(w);
+}
+BENCHMARK(BM_CountNewlines)->Unit(benchmark::kMillisecond);
+
+void BM_TextFilter(benchmark::State &state)
+{
+    start();
+    zovwindow *w = filled_console(100000);
+    ZovWindowEventViewerModel model(w, nullptr);
+    model.setDestinationWidth(500);
+    model.updateData();
+    bool other = false;
+    for (auto _ : state) {
+        text_filter(model, other ? "7 of the" : "8 of the");
+        other = !other;
+    }
+    object_free(w);
+}
+BENCHMARK(BM_TextFilter)->Unit(benchmark::kMillisecond);
+
+void BM_ContainsIgnoreCase(benchmark::State &state)
+{
+    start();
+    zovwindow *w = filled_console(100000);
+    const std::vector<Postrow *> rows = rows_of(w);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(contains_ignore_case(rows, "7 of the"));
+    object_free(w);
+}
+BENCHMARK(BM_ContainsIgnoreCase)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

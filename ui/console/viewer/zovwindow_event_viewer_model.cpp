@@ -185,6 +185,7 @@ void ZovWindowEventViewerModel::updateData()
 {
     shown.clear();
     lineCounts.clear();
+    shownMeasures.clear();
     syncedCount = 0;
     syncNewRows();
 }
@@ -212,7 +213,8 @@ PRCache ZovWindowEventViewerModel::cachedMeasure(Postrow *row)
 void ZovWindowEventViewerModel::add(Postrow *row)
 {
     shown.push_back(row);
-    lineCounts.push_back(calculateRowLines(row, cachedMeasure(row)));
+    shownMeasures.push_back(cachedMeasure(row));
+    lineCounts.push_back(calculateRowLines(row, shownMeasures.back(), can_measure()));
 }
 
 void ZovWindowEventViewerModel::setFont(juce::Font f)
@@ -234,18 +236,16 @@ void ZovWindowEventViewerModel::fontChanged()
     timeStampWidth = font.getStringWidthFloat(">5 mins");
     bold = font.boldened();
     separatorWidth = bold.getStringWidthFloat(utf8(kSeparator));
-    for (Postrow *r : shown)
-        rowMeasures[r->number] = measure(r);
+    for (size_t i = 0; i < shown.size(); ++i)
+        rowMeasures[shown[i]->number] = shownMeasures[i] = measure(shown[i]);
 }
 
 void ZovWindowEventViewerModel::widthChanged()
 {
-    lineCounts.clear();
-    lineCounts.reserve(shown.size());
-    for (const Postrow *r : shown) {
-        auto it = rowMeasures.find(r->number);
-        lineCounts.push_back(calculateRowLines(r, it != rowMeasures.end() ? it->second : PRCache{}));
-    }
+    const bool measuring = can_measure();
+    lineCounts.resize(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        lineCounts[i] = calculateRowLines(shown[i], shownMeasures[i], measuring);
 }
 
 void ZovWindowEventViewerModel::setDestinationWidth(int width)
@@ -270,10 +270,12 @@ void ZovWindowEventViewerModel::recalculateLastRow()
     if (shown.empty())
         return;
     Postrow *last = shown.back();
-    PRCache m = can_measure() ? measure(last) : PRCache{};
-    if (can_measure())
+    const bool measuring = can_measure();
+    PRCache m = measuring ? measure(last) : PRCache{};
+    if (measuring)
         rowMeasures[last->number] = m;
-    const int lines = calculateRowLines(last, m);
+    shownMeasures.back() = m;
+    const int lines = calculateRowLines(last, m, measuring);
     if (lineCounts.size() + 1 == shown.size())
         lineCounts.push_back(lines);
     else
@@ -330,12 +332,12 @@ PRCache ZovWindowEventViewerModel::measureFixedWidth(const Postrow *row) const
     return m;
 }
 
-int ZovWindowEventViewerModel::calculateRowLines(const Postrow *row, const PRCache &m) const
+int ZovWindowEventViewerModel::calculateRowLines(const Postrow *row, const PRCache &m, bool measuring) const
 {
     float margin = 15;
     if (showTimes)
         margin += timeStampWidth + 12;
-    if (!can_measure() || static_cast<float>(destWidth) - margin > static_cast<float>(m.textWidth) + m.titleWidth)
+    if (!measuring || static_cast<float>(destWidth) - margin > static_cast<float>(m.textWidth) + m.titleWidth)
         return 1 + count_newlines(row->text);
     const float height = layout_height(utf8(row->text), font, 0, 20,
                                        static_cast<float>(destWidth) - (margin + m.titleWidth));

@@ -87,7 +87,7 @@ public:
 private:
     PRCache measure(const Postrow *row);
     PRCache measureFixedWidth(const Postrow *row) const;
-    int calculateRowLines(const Postrow *row, const PRCache &m) const;
+    int calculateRowLines(const Postrow *row, const PRCache &m, bool measuring) const;
     bool textMatches(const char *text) const;
     PRCache cachedMeasure(Postrow *row);
 
@@ -95,6 +95,8 @@ private:
     t_object *box;
     std::vector<Postrow *> shown;
     std::vector<int> lineCounts;
+    // The shown rows' measures in their order, so that a new width needs no lookups.
+    std::vector<PRCache> shownMeasures;
     std::unordered_map<uint64_t, PRCache> rowMeasures;
     std::unordered_map<t_symbol *, float> nameWidths;
     juce::Font font;
