@@ -14,8 +14,9 @@ constexpr int kUnsizedWidth = 500;
 
 EventViewerComponent::EventViewerComponent(EventViewerModel *m) : list("eventviewer", this), model(m)
 {
-    // Rows posted before the toolkit ran are measured now.
-    model->setFont(model->getFont());
+    // A model made before the toolkit ran has measured nothing yet.
+    if (model->getTimeStampWidth() <= 0)
+        model->setFont(model->getFont());
     model->setDestinationWidth(kUnsizedWidth);
     list.setLineHeight(lineHeight());
     list.setMultipleSelectionEnabled(true);
