@@ -11,6 +11,7 @@
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/record/jpatcher_obtrusive.h"
 #include "patcher/record/jpatcher_prototypes.h"
+#include "ui/console/viewer/zovwindowcontroller.h"
 #include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "zov/console.h"
 #include "zov/dispatch.h"
@@ -23,6 +24,10 @@
 #include "zov/symbol.h"
 
 #include <atomic>
+
+// The console window comes with the toolkit.
+#pragma weak zovwindowcontroller_showstandalone
+#pragma weak zovwindowcontroller_showstandalone_frominterface
 
 // The file preferences window is the toolkit library's: absent in headless
 // programs.
@@ -130,10 +135,19 @@ public:
         else
             builtin()->popup_show(popup, x, text);
     }
-    void zovwindowcontroller_showstandalone() override { builtin()->zovwindowcontroller_showstandalone(); }
+    void zovwindowcontroller_showstandalone() override
+    {
+        if (::zovwindowcontroller_showstandalone)
+            ::zovwindowcontroller_showstandalone();
+        else
+            builtin()->zovwindowcontroller_showstandalone();
+    }
     void zovwindowcontroller_showstandalone_frominterface() override
     {
-        builtin()->zovwindowcontroller_showstandalone_frominterface();
+        if (::zovwindowcontroller_showstandalone_frominterface)
+            ::zovwindowcontroller_showstandalone_frominterface();
+        else
+            builtin()->zovwindowcontroller_showstandalone_frominterface();
     }
     long class_attr_dynamiccolor_init(zovclass *c, symbol *name, long flags) override
     {

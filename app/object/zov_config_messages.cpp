@@ -7,6 +7,7 @@
 #include "app/object/zov_reply.h"
 #include "app/dialogs/file_dialogs.h"
 #include "app/startup/startup_stubs.h"
+#include "ui/console/viewer/zovwindowcontroller.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
@@ -34,6 +35,9 @@
 #include "zov/xpcoll.h"
 
 #include <climits>
+
+// The console window comes with the toolkit.
+#pragma weak zovwindow_mayshow
 
 #ifndef ZOV_DOWNLOAD_URL
 #define ZOV_DOWNLOAD_URL "https://zov.example.org/download"
@@ -132,7 +136,8 @@ void zov_setoption(t_object *x, t_symbol *, long argc, t_atom *argv)
         object_attr_setlong(x, gensym("overdrive"), value);
     } else if (option == gensym("zovwindowvisible")) {
         object_attr_setlong(x, gensym("zovatstartup"), value);
-        zovwindow_mayshow();
+        if (zovwindow_mayshow)
+            zovwindow_mayshow();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/services/frontmost_patcher.h"
 
 #include "core/object/interfaces/zovcore_interface.h"
+#include "ui/console/viewer/zovwindowcontroller.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -11,6 +12,9 @@
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+
+// The console window comes with the toolkit.
+#pragma weak zovwindowcontroller_getstandalonepatcher
 
 namespace {
 
@@ -45,12 +49,7 @@ t_object *jpatcher_frontmost_or_zovwindow(void)
     if (t_object *patcher = visible_front_patcher())
         return patcher;
     zovcore_zovwindowcontroller_showstandalone();
-    return zovwindowcontroller_getstandalonepatcher();
-}
-
-t_object *zovwindowcontroller_getstandalonepatcher(void)
-{
-    return nullptr;
+    return zovwindowcontroller_getstandalonepatcher ? zovwindowcontroller_getstandalonepatcher() : nullptr;
 }
 
 t_object *notifier_new(void)

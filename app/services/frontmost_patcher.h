@@ -7,10 +7,9 @@
 extern "C" {
 
 // The patcher of the active window when its first view is visible; else
-// the console is brought up and its patcher (none yet) answered.
+// the console is brought up and its patcher answered (null without the
+// toolkit's console).
 ZOV_API t_object *jpatcher_frontmost_or_zovwindow(void);
-// The console's own patcher: the console holds none yet.
-ZOV_API t_object *zovwindowcontroller_getstandalonepatcher(void);
 // A new object of the box class "notifier", null while no one registered it.
 ZOV_API t_object *notifier_new(void);
 

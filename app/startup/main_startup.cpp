@@ -3,6 +3,7 @@
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
+#include "ui/console/viewer/zovwindowcontroller.h"
 #include "ui/editing/jboxview.h"
 #include "ui/editing/tabs/patcher_tabs.h"
 #include "app/interface/interface_file.h"
@@ -79,6 +80,9 @@
 #include "zov/xpcoll.h"
 
 #include <initializer_list>
+
+// The console window comes with the toolkit.
+#pragma weak zovwindow_mayshow
 
 const char *g_zovapp_commandline = "";
 
@@ -232,7 +236,10 @@ long zov_startup(void)
     if (!flags_have(ZOV_TARGET_PLUGIN))
         startup_timed("prototype_init5", "", prototype_init5);
     if (!flags_have(ZOV_TARGET_RUNTIME))
-        startup_timed("zovwindow_mayshow", "", zovwindow_mayshow);
+        startup_timed("zovwindow_mayshow", "", [] {
+            if (zovwindow_mayshow)
+                zovwindow_mayshow();
+        });
 
     if (flags_have(ZOV_TARGET_RTAPP) && single_check()) {
         startup_timed("single_open", "", single_open);

@@ -56,10 +56,6 @@ void defaults_startup(void)
 {
 }
 
-void zovwindow_mayshow(void)
-{
-}
-
 long preferences_cluewindow_startup(void)
 {
     return 0;

@@ -35,7 +35,6 @@ void zovdb_startup(void);
 void snippet_init(void);
 void defaults_startup(void);
 void prototype_init5(void);
-void zovwindow_mayshow(void);
 // The "cluewindow_startup" preference; 0 until preferences exist.
 long preferences_cluewindow_startup(void);
 void jclue_show(void);

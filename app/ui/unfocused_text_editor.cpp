@@ -1,7 +1,5 @@
 #include "app/ui/unfocused_text_editor.h"
 
-#include "zov/dispatch.h"
-#include "zov/symbol.h"
 
 void UnfocusedTextEditor::mouseDown(const juce::MouseEvent &e)
 {
@@ -16,10 +14,4 @@ void UnfocusedTextEditor::focusLost(FocusChangeType cause)
 {
     setWantsKeyboardFocus(false);
     juce::TextEditor::focusLost(cause);
-}
-
-void CloseButtonBoxListener::buttonClicked(juce::Button *)
-{
-    if (box)
-        object_method(box, gensym("click"));
 }

@@ -11,13 +11,3 @@ public:
     void mouseDown(const juce::MouseEvent &e) override;
     void focusLost(FocusChangeType cause) override;
 };
-
-/** Turns a click on a close button into its box object's "click". */
-class CloseButtonBoxListener : public juce::Button::Listener {
-public:
-    explicit CloseButtonBoxListener(void *box) : box(box) {}
-
-    void buttonClicked(juce::Button *) override;
-
-    void *box; // the close-button box object, not owned
-};

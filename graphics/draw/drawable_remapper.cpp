@@ -9,16 +9,17 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
-// The table's key for a colour: its straight-alpha ARGB value.
+// The table's key for a colour: its straight-alpha ARGB value, as a key
+// word that the table hashes and compares but never reads (bit 32 keeps
+// transparent black from being a null key).
 t_symbol *key_of(juce::Colour c)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(c.getARGB()));
-    return gensym(text);
+    return reinterpret_cast<t_symbol *>(static_cast<uintptr_t>(c.getARGB()) | (uintptr_t{1} << 32));
 }
 
 t_dictionary *lookup(hashtab *map, juce::Colour c)
@@ -51,6 +52,10 @@ void DrawableRemapper::setMapColor(juce::Colour from, juce::Colour to)
     jrgba_to_atoms(&target, rgba);
     dictionary_appendatoms(d, gensym("color"), 4, rgba);
     dictionary_appendsym(d, gensym("type"), gensym("color"));
+    // The replaced dictionary goes with the store; so does its built fill.
+    if (t_dictionary *old = lookup(map, from))
+        built.erase(std::remove_if(built.begin(), built.end(), [old](const auto &b) { return b.first == old; }),
+                    built.end());
     hashtab_store(map, key_of(from), d);
 }
 
@@ -62,8 +67,20 @@ void DrawableRemapper::setSingleMapColor(juce::Colour c)
 
 void DrawableRemapper::clear()
 {
+    built.clear();
     if (map)
         hashtab_clear(map);
+}
+
+const juce::FillType &DrawableRemapper::builtFill(t_dictionary *d) const
+{
+    for (const auto &b : built)
+        if (b.first == d)
+            return b.second;
+    juce::FillType fill;
+    jgraphics_filltype_from_dictionary(d, 0, 0, 100, 100, fill);
+    built.emplace_back(d, fill);
+    return built.back().second;
 }
 
 std::unique_ptr<juce::Drawable> DrawableRemapper::createRemappedCopy() const
@@ -81,29 +98,30 @@ juce::ColourGradient DrawableRemapper::getRemappedGradient(const juce::ColourGra
     if (!map)
         return out;
     for (int i = 0; i < out.getNumColours(); ++i)
-        if (t_dictionary *d = lookup(map, out.getColour(i))) {
-            juce::FillType fill;
-            jgraphics_filltype_from_dictionary(d, 0, 0, 100, 100, fill);
-            out.setColour(i, fill.colour);
-        }
+        if (t_dictionary *d = lookup(map, out.getColour(i)))
+            out.setColour(i, builtFill(d).colour);
     return out;
 }
 
-void DrawableRemapper::remapFill(juce::FillType &fill) const
+bool DrawableRemapper::remapFill(juce::FillType &fill) const
 {
     if (fill.isGradient()) {
         fill.setGradient(getRemappedGradient(*fill.gradient));
-        return;
+        return true;
     }
     if (!fill.isColour())
-        return; // image fills stay
+        return false; // image fills stay
     if (singleColourMode) {
-        if (fill.colour.getAlpha() != 0)
-            fill.setColour(singleColour);
-        return;
+        if (fill.colour.getAlpha() == 0)
+            return false;
+        fill.setColour(singleColour);
+        return true;
     }
-    if (t_dictionary *d = map ? lookup(map, fill.colour) : nullptr)
-        jgraphics_filltype_from_dictionary(d, 0, 0, 100, 100, fill);
+    t_dictionary *d = map ? lookup(map, fill.colour) : nullptr;
+    if (!d)
+        return false;
+    fill = builtFill(d);
+    return true;
 }
 
 void DrawableRemapper::remapInternal(juce::Drawable *d) const
@@ -113,11 +131,11 @@ void DrawableRemapper::remapInternal(juce::Drawable *d) const
     for (auto *child : d->getChildren()) {
         if (auto *shape = dynamic_cast<juce::DrawableShape *>(child)) {
             juce::FillType fill = shape->getFill();
+            if (remapFill(fill))
+                shape->setFill(fill);
             juce::FillType stroke = shape->getStrokeFill();
-            remapFill(fill);
-            remapFill(stroke);
-            shape->setFill(fill);
-            shape->setStrokeFill(stroke);
+            if (remapFill(stroke))
+                shape->setStrokeFill(stroke);
         } else if (auto *drawing = dynamic_cast<juce::Drawable *>(child))
             remapInternal(drawing);
     }

@@ -5,8 +5,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct hashtab;
+struct dictionary;
+typedef struct dictionary t_dictionary;
 
 class DrawableRemapper {
 public:
@@ -28,10 +32,15 @@ public:
     juce::ColourGradient getRemappedGradient(const juce::ColourGradient &g) const;
 
 private:
-    void remapFill(juce::FillType &fill) const;
+    /** False when the fill stays as it was. */
+    bool remapFill(juce::FillType &fill) const;
+
+    /** The fill a mapped dictionary describes, built once per mapping. */
+    const juce::FillType &builtFill(t_dictionary *d) const;
 
     const juce::Drawable *drawable;
     hashtab *map;
+    mutable std::vector<std::pair<t_dictionary *, juce::FillType>> built;
     bool singleColourMode = false;
     juce::Colour singleColour;
 };

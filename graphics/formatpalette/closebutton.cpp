@@ -1,6 +1,7 @@
 #include "graphics/formatpalette/palette_boxes.h"
 
 #include "graphics/rectbar/rgba_attr.h"
+#include "ui/widgets/close_button.h"
 #include "core/object/messages/dispatch.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "zov/attr.h"
@@ -18,6 +19,7 @@ namespace {
 
 struct t_closebutton {
     t_jbox box;
+    CloseButton *component; // the last view's; the view owns it
     t_jrgba bgcolor;
     t_jrgba color;
 };
@@ -29,6 +31,7 @@ void *closebutton_new(t_symbol *, long argc, t_atom *argv)
     auto *x = static_cast<t_closebutton *>(zov_uiboxes::box_alloc(s_class, 67, argc, argv));
     if (!x)
         return nullptr;
+    x->component = nullptr;
     jcolor_getcolor(gensym("toolbar_enabled_off"), &x->bgcolor, nullptr);
     jcolor_getcolor(gensym("toolbar_background_active"), &x->color, nullptr);
     zov_uiboxes::box_finish(x, argc, argv);
@@ -40,35 +43,26 @@ void closebutton_free(t_closebutton *x)
     jbox_free(&x->box);
 }
 
-void closebutton_paint(t_closebutton *x, t_object *view)
+// The button covers the box in the view, which owns it.
+void closebutton_newpatcherview(t_closebutton *x, t_object *view)
 {
-    auto *g = static_cast<t_jgraphics *>(object_method(view, _sym_jgraphics));
-    if (!g)
+    if (!view)
         return;
-    double w = 0, h = 0;
-    zov_uiboxes::box_size(&x->box, view, &w, &h);
-    jgraphics_set_source_jrgba(g, &x->bgcolor);
-    jgraphics_ellipse(g, 0, 0, w, h);
-    jgraphics_fill(g);
-    // The inset comes from the width in both directions.
-    const double m = 0.3 * w;
-    jgraphics_set_source_jrgba(g, &x->color);
-    jgraphics_set_line_width(g, 1);
-    jgraphics_move_to(g, m, m);
-    jgraphics_line_to(g, w - m, h - m);
-    jgraphics_move_to(g, w - m, m);
-    jgraphics_line_to(g, m, h - m);
-    jgraphics_stroke(g);
+    void *holder = nullptr;
+    object_method(view, gensym("boxcomponent"), x, &holder);
+    if (!holder)
+        return; // nothing would own the component
+    auto *button = new CloseButton({}, std::make_unique<CloseButtonBoxListener>(x));
+    button->setVisible(true);
+    object_method(view, gensym("setcontainedcomponent"), x, button);
+    x->component = button;
 }
+
+void closebutton_viewchange(t_closebutton *, t_object *) {}
 
 void closebutton_click(t_closebutton *x)
 {
     object_notify(x, gensym("mousedown"), nullptr);
-}
-
-void closebutton_mousedown(t_closebutton *x, t_object *, t_pt, long)
-{
-    closebutton_click(x);
 }
 
 }
@@ -81,9 +75,10 @@ extern "C" void closebutton_initclass(void)
                            sizeof(t_closebutton), nullptr, ATOM_VARARGS, 0);
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
-    class_addmethod(c, fn_cast<method>(closebutton_paint), "paint", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(closebutton_newpatcherview), "newpatcherview", ATOM_PRIVATE, 0);
+    for (const char *name : {"patcherview_vis", "patcherview_invis", "freepatcherview"})
+        class_addmethod(c, fn_cast<method>(closebutton_viewchange), name, ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(closebutton_click), "click", 0);
-    class_addmethod(c, fn_cast<method>(closebutton_mousedown), "mousedown", ATOM_PRIVATE, 0);
     class_attr_addattr_parse(c, _sym_patching_rect, "default", _sym_float64, 0, "0. 0. 13. 13.");
     zov_boxattr::add_rgba(c, "bgcolor", offsetof(t_closebutton, bgcolor));
     zov_boxattr::add_rgba(c, "color", offsetof(t_closebutton, color));

@@ -1,6 +1,7 @@
 // The view that shows an object: revealing, showing, selecting and
 // inspecting the object a console row belongs to.
 #include "ui/console/zovwindow.h"
+#include "ui/console/viewer/zovwindowcontroller.h"
 
 #include "core/object/interfaces/zovcore_interface.h"
 #include "zov/atom.h"
@@ -19,6 +20,9 @@
 
 #include <algorithm>
 #include <vector>
+
+// The controller comes with the toolkit.
+#pragma weak zovwindowcontroller_filter_helper
 
 namespace {
 
@@ -219,14 +223,12 @@ void zovwindow_showoutput(t_object *x)
     if (!view || !zgetfn(view, gensym("keepopenzovsidebar")))
         return;
     auto *sidebar = static_cast<t_object *>(object_method(view, gensym("keepopenzovsidebar")));
-    if (t_object *controller = sidebar ? object_attr_getobj(sidebar, gensym("owner")) : nullptr)
+    t_object *controller = sidebar ? object_attr_getobj(sidebar, gensym("owner")) : nullptr;
+    if (controller && zovwindowcontroller_filter_helper)
         zovwindowcontroller_filter_helper(controller, 3, x);
 }
 
 }
-
-// The console controller's search rows come with the controller.
-void zovwindowcontroller_filter_helper(t_object *, long, t_object *) {}
 
 void postrow_reveal(const Postrow *row)
 {

@@ -11,6 +11,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -54,6 +55,8 @@ Postrow *postrow_new(t_object *obj, t_symbol *classname, long kind, long flags, 
         sysmem_freeptr(row);
         return nullptr;
     }
+    static std::atomic<uint64_t> s_numbers{0};
+    row->number = ++s_numbers;
     row->classname = classname;
     if (obj && object_valid(obj)) {
         zovwindow *console = zovwindow_instance();

@@ -20,6 +20,7 @@ struct Postrow {
     double time;
     t_symbol *referentclass;
     t_atom_long serial;      // the referent's attach serial when the row was made
+    uint64_t number;         // the row's own serial: freed rows' memory is reused
 };
 
 // A row for obj (null or a non-object: no referent), attaching the console

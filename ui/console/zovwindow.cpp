@@ -2,6 +2,7 @@
 
 #include "ui/console/postqueue.h"
 #include "ui/console/referents.h"
+#include "ui/console/viewer/viewer_classes.h"
 
 #include "app/object/zov_handlers.h"
 #include "core/object/interfaces/zovcore_interface.h"
@@ -30,6 +31,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+// The viewer and its controller come with the toolkit.
+#pragma weak zovviewer_initclasses
 
 namespace {
 
@@ -292,7 +296,11 @@ void clear_deferred(zovwindow *w, t_symbol *, long, t_atom *)
 
 // The classes of the console's viewer, controller, search rows and command
 // line join here, in that order, as they are built.
-void define_client_classes() {}
+void define_client_classes()
+{
+    if (zovviewer_initclasses)
+        zovviewer_initclasses();
+}
 
 void make_class()
 {
@@ -545,8 +553,16 @@ long zovwindow_referentrows(const zovwindow *w, t_object *obj)
 
 void zovwindow_setqueuesize(zovwindow *w, long size)
 {
-    if (w)
-        state(w).queue.setSize(std::max(size, 10000L));
+    s_zovwindow_queuesize = std::max(size, 10000L);
+    if (w && state(w).queue.getSize() != s_zovwindow_queuesize)
+        state(w).queue.setSize(s_zovwindow_queuesize);
+}
+
+void zovwindow_setdequeuesize(long size)
+{
+    s_zovwindow_dequeuechunksize = std::max(size, 128L);
+    if (zovwindow *w = zovwindow_instance())
+        state(w).chunk.resize(static_cast<size_t>(s_zovwindow_dequeuechunksize));
 }
 
 long zovwindow_queuesize(const zovwindow *w)

@@ -49,8 +49,8 @@ long zovwindow_referentrows(const zovwindow *w, t_object *obj);
 bool zovwindow_dova11plus();
 // True once the global console has been freed at quit.
 bool zovwindow_isshutdown();
-// Leaves the controller's one search row: type 3 (object) with value x.
-void zovwindowcontroller_filter_helper(t_object *controller, long type, t_object *x);
 // The queue's size; changes reach the queue under its lock (main thread).
 void zovwindow_setqueuesize(zovwindow *w, long size);
 long zovwindow_queuesize(const zovwindow *w);
+// Rows moved per pass (at least 128), for every console (main thread).
+void zovwindow_setdequeuesize(long size);

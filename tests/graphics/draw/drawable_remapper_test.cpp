@@ -104,6 +104,25 @@ TEST_F(remapper_test, solid_fills_and_strokes_follow_the_map_or_the_single_colou
     }
 }
 
+TEST_F(remapper_test, a_lasting_remapper_takes_each_new_target_between_copies)
+{
+    auto source = drawing({black, white});
+    DrawableRemapper remapper(source.get());
+    const auto copy_fills = [&] {
+        std::vector<juce::uint32> fills;
+        fills_of(*remapper.createRemappedCopy(), fills);
+        return fills;
+    };
+    remapper.setMapColor(juce::Colour(black), juce::Colour(red));
+    EXPECT_EQ(copy_fills(), (std::vector<juce::uint32>{red, white}));
+    remapper.setMapColor(juce::Colour(black), juce::Colour(green));
+    EXPECT_EQ(copy_fills(), (std::vector<juce::uint32>{green, white}));
+    remapper.clear();
+    remapper.setMapColor(juce::Colour(black), juce::Colour(blue));
+    remapper.setMapColor(juce::Colour(white), juce::Colour(red));
+    EXPECT_EQ(copy_fills(), (std::vector<juce::uint32>{blue, red}));
+}
+
 TEST_F(remapper_test, gradients_follow_the_map_only)
 {
     juce::ColourGradient gradient(juce::Colour(black), 0, 0, juce::Colour(white), 10, 0, false);

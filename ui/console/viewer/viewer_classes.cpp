@@ -1,0 +1,10 @@
+#include "ui/console/viewer/viewer_classes.h"
+
+#include "ui/console/viewer/zovviewerbox.h"
+#include "ui/console/viewer/zovwindowcontroller.h"
+
+void zovviewer_initclasses(void)
+{
+    zovviewerbox_initclass();
+    zovwindowcontroller_initclass();
+}
