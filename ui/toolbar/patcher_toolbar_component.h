@@ -64,6 +64,9 @@ public:
     void init() {}
     /** Retracts the toolbar and refreshes its items: nothing to do yet. */
     void updateTimer() {}
+    /** Refreshes the entries' check and enabled states through the item
+        factory: none yet. */
+    void updateItemStates() {}
     /** Forgets the items' factory: there is none yet. */
     void deleteItemFactory() {}
 
