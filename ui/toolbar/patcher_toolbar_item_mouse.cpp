@@ -90,8 +90,9 @@ void PatcherToolbarItemComponent::popupMenu(t_object *view)
 
 void PatcherToolbarItemComponent::mouseDown(const juce::MouseEvent &e)
 {
-    // A context click belongs to the toolbar's editor.
-    if (e.mods.isPopupMenu())
+    // A context click (the right button, or control, which is Super here)
+    // belongs to the toolbar's editor.
+    if (e.mods.isRightButtonDown() || e.mods.testFlags(juce::ModifierKeys::superModifier))
         return;
     holdPending = holdFired = false;
     if (menu && (menu->flags & 4) && isEnabled()) {
