@@ -21,7 +21,9 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -95,6 +97,15 @@ inline t_jtoolbaritem *menu_item(const char *id, const char *defaultcommand, t_a
     jmenu_new(gensym(id), gensym(id), gensym(""), maybe(icon), nullptr, nullptr, nullptr, maybe(defaultcommand), 0,
               flags, static_cast<long>(items.size()), items.data());
     return jtoolbaritem_new(gensym(id));
+}
+
+// A toolbar definition of the given entries, under an id of its own.
+inline t_jtoolbar *toolbar_definition(const char *id, const std::vector<const char *> &entries)
+{
+    std::vector<t_atom> atoms(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        atom_setsym(&atoms[i], gensym(entries[i]));
+    return jtoolbar_new(gensym(id), static_cast<long>(atoms.size()), atoms.data());
 }
 
 inline t_jtoolbaritem *control_item(const char *id, const char *label, const char *classname, long length,
@@ -192,6 +203,8 @@ struct toolbar_view {
     char toolbarvisible;
     t_symbol *toolbarid;
     t_object *captionowner;
+    t_object *patcher_object;
+    t_object *owner;
     juce::Component *patcher;
     int updates;
     t_symbol *updated;
@@ -201,7 +214,20 @@ struct toolbar_view {
 
 inline void toolbar_view_patchercomponent(toolbar_view *x, juce::Component **out) { *out = x->patcher; }
 inline void *toolbar_view_self(toolbar_view *x) { return x; }
-inline void *toolbar_view_visible(toolbar_view *, t_symbol *, long) { return reinterpret_cast<void *>(1); }
+// Entries the view keeps out of this kind of patcher (pass 0) and hides now (pass 1).
+struct toolbar_view_rules {
+    std::vector<t_symbol *> ineligible, hidden;
+};
+inline toolbar_view_rules &view_rules()
+{
+    static toolbar_view_rules rules;
+    return rules;
+}
+inline void *toolbar_view_visible(toolbar_view *, t_symbol *name, long pass)
+{
+    const auto &list = pass ? view_rules().hidden : view_rules().ineligible;
+    return reinterpret_cast<void *>(std::find(list.begin(), list.end(), name) == list.end() ? 1 : 0);
+}
 inline void toolbar_view_updatecommand(toolbar_view *x, t_symbol *command)
 {
     ++x->updates;
@@ -225,6 +251,10 @@ inline t_class *toolbar_view_class()
                                          offsetof(toolbar_view, toolbarid)));
         class_addattr(k, attr_offset_new("captionowner", gensym("object"), 0, nullptr, nullptr,
                                          offsetof(toolbar_view, captionowner)));
+        class_addattr(k, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr,
+                                         offsetof(toolbar_view, patcher_object)));
+        class_addattr(k, attr_offset_new("owner", gensym("object"), 0, nullptr, nullptr,
+                                         offsetof(toolbar_view, owner)));
         class_addmethod(k, fn_cast<method>(toolbar_view_patchercomponent), "patchercomponent", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(toolbar_view_self), "getwind", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(toolbar_view_visible), "toolbarcommandvisible", ATOM_PRIVATE, 0);
@@ -236,14 +266,60 @@ inline t_class *toolbar_view_class()
     return c;
 }
 
-// A frame around a fake view, with its four toolbars.
+// A patcher as toolbars see one: its saved pins, its name space, and the
+// toolbar changes sent to it.
+struct toolbar_patcher {
+    t_object ob;
+    char pins[4]; // bottom, top, left, right
+    char unpinned_mask;
+    t_symbol *classnamespace;
+    std::vector<std::pair<std::string, t_symbol *>> *sent;
+};
+inline void toolbar_patcher_exclude(toolbar_patcher *x, t_symbol *s) { x->sent->emplace_back("exclude", s); }
+inline void toolbar_patcher_include(toolbar_patcher *x, t_symbol *s) { x->sent->emplace_back("include", s); }
+
+inline toolbar_patcher *toolbar_patcher_new()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("toolbartestpatcher", nullptr, nullptr, sizeof(toolbar_patcher), nullptr, 0);
+        const char *pins[] = {"bottomtoolbarpinned", "toptoolbarpinned", "lefttoolbarpinned", "righttoolbarpinned"};
+        for (int i = 0; i < 4; ++i)
+            class_addattr(k, attr_offset_new(pins[i], gensym("char"), 0, nullptr, nullptr,
+                                             offsetof(toolbar_patcher, pins) + i));
+        class_addattr(k, attr_offset_new("toolbars_unpinned_last_save", gensym("char"), 0, nullptr, nullptr,
+                                         offsetof(toolbar_patcher, unpinned_mask)));
+        class_addattr(k, attr_offset_new("classnamespace", gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(toolbar_patcher, classnamespace)));
+        class_addmethod(k, fn_cast<method>(toolbar_patcher_exclude), "excludetoolbaritem", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(toolbar_patcher_include), "includetoolbaritem", ATOM_PRIVATE, 0);
+        return k;
+    }();
+    auto *x = static_cast<toolbar_patcher *>(object_alloc(c));
+    std::fill(std::begin(x->pins), std::end(x->pins), 0);
+    x->unpinned_mask = 0;
+    x->classnamespace = gensym("box");
+    x->sent = new std::vector<std::pair<std::string, t_symbol *>>;
+    return x;
+}
+inline void toolbar_patcher_free(toolbar_patcher *x)
+{
+    delete x->sent;
+    object_free(x);
+}
+
+// A frame around a fake view of a fake patcher, with its four toolbars
+// showing the toolbar id (a toolbar or a group).
 class toolbar_frame {
 public:
-    toolbar_frame()
+    explicit toolbar_frame(const char *toolbarid = "", std::function<void(toolbar_patcher &)> setup = {})
     {
+        patcher_record = toolbar_patcher_new();
+        if (setup)
+            setup(*patcher_record);
         view = static_cast<toolbar_view *>(object_alloc(toolbar_view_class()));
         view->toolbarvisible = 1;
-        view->toolbarid = gensym("");
+        view->patcher_object = &patcher_record->ob;
+        view->toolbarid = gensym(toolbarid);
         view->patcher = &patcher;
         frame = std::make_unique<PatcherFrameComponent>(&view->ob);
         frame->setBounds(0, 0, 400, 300);
@@ -252,10 +328,12 @@ public:
     {
         frame.reset();
         object_free(view);
+        toolbar_patcher_free(patcher_record);
     }
     PatcherToolbarComponent &toolbar(PatcherToolbarComponent::Position p) { return *frame->getToolbar(p); }
 
     juce::Component patcher;
+    toolbar_patcher *patcher_record = nullptr;
     toolbar_view *view = nullptr;
     std::unique_ptr<PatcherFrameComponent> frame;
 };
