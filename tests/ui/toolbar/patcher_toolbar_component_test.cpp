@@ -2,6 +2,7 @@
 // the edge facing the patcher, the progress strip, and where an unpinned
 // toolbar lies extended and retracted.
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
+#include "tests/graphics/draw/golden_compare.h"
 #include "ui/toolbar/patcher_toolbar_pin_component.h"
 
 #include <gtest/gtest.h>
@@ -154,4 +155,25 @@ TEST_F(patcher_toolbar_test, unpinned_toolbars_lie_over_the_patcher_extended_and
         toolbar.showDynamicToolbar(false);
         EXPECT_FALSE(toolbar.isExtended()) << c.edge;
     }
+}
+
+// The editor's four toolbars of the shipped interface file, pinned around
+// the patcher area of a frame in an inactive window.
+TEST_F(patcher_toolbar_test, the_editors_four_pinned_toolbars)
+{
+    ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", zov_test::folder_id(zov_test::shipped_interfaces_folder())),
+              ERR_NONE);
+    zov_test::toolbar_frame frame("patchereditor");
+    frame.frame->setBounds(0, 0, 360, 240);
+    frame.frame->layout(0);
+    for (const auto edge : {PatcherToolbarComponent::bottom, PatcherToolbarComponent::top,
+                            PatcherToolbarComponent::left, PatcherToolbarComponent::right}) {
+        EXPECT_TRUE(frame.toolbar(edge).isVisible()) << edge;
+        EXPECT_TRUE(frame.toolbar(edge).isPinned()) << edge;
+    }
+    // The patcher area gives the toolbars their room.
+    EXPECT_EQ(frame.patcher.getBounds().getWidth(), 360 - 2 * 34);
+    juce::Image image = frame.frame->createComponentSnapshot(frame.frame->getLocalBounds(), true, 1.0f);
+    zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/toolbar/golden"),
+                                    "toolbars_pinned_inactive");
 }
