@@ -2,6 +2,7 @@
 // the control's object making (or failing to make) the entry's component,
 // the entries' sizes and their caption texts.
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
+#include "support/x_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ protected:
     {
         zov_test::toolbar_suite_init();
         zov_test::register_fake_items();
+        zov_test::ignore_x_errors(); // a bare X server lacks atoms the toolkit asks for
     }
     void SetUp() override { zov_test::fake_item_state() = {}; }
     PatcherToolbarComponent toolbar{PatcherToolbarComponent::bottom};
@@ -107,7 +109,7 @@ TEST_F(toolbar_item_test, the_icon_square_is_centred)
     EXPECT_EQ(entry.getContentCenterArea(24, 24), juce::Rectangle<float>(4.0f, 4.0f, 16.0f, 16.0f));
 }
 
-TEST_F(toolbar_item_test, a_caption_after_a_pause_waits_above_its_entry)
+TEST_F(toolbar_item_test, a_caption_waits_after_a_pause_and_shows_at_once_right_after_another)
 {
     auto *item = command_item("toolbartestcaptionwait", "Lock", "Lock the Patcher");
     juce::Component window;
@@ -118,7 +120,7 @@ TEST_F(toolbar_item_test, a_caption_after_a_pause_waits_above_its_entry)
         const char *what;
         double since_exit;
         bool shown;
-    } cases[] = {{"after a pause", 1000.0, false}};
+    } cases[] = {{"after a pause", 1000.0, false}, {"right after another", 100.0, true}};
     for (const auto &c : cases) {
         PatcherToolbarItemComponent entry(&toolbar, 1, item);
         toolbar.addAndMakeVisible(entry);
@@ -128,6 +130,7 @@ TEST_F(toolbar_item_test, a_caption_after_a_pause_waits_above_its_entry)
         ASSERT_NE(entry.caption, nullptr) << c.what;
         EXPECT_EQ(entry.caption->getText(), juce::String("Lock the Patcher")) << c.what;
         EXPECT_EQ(entry.caption->isVisible(), c.shown) << c.what;
+        EXPECT_EQ(entry.caption->isOnDesktop(), c.shown) << c.what;
         // Above the entry, moved right into the window.
         EXPECT_EQ(entry.caption->getBounds().getPosition(), juce::Point<int>(0, 366 - 26)) << c.what;
     }
