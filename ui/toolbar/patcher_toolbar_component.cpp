@@ -4,6 +4,7 @@
 #include "app/ui/theme_colour.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/toolbar/patcher_toolbar_editing.h"
+#include "ui/toolbar/patcher_toolbar_frame_listener.h"
 #include "ui/toolbar/patcher_toolbar_item_component.h"
 #include "ui/toolbar/patcher_toolbar_item_factory.h"
 #include "ui/toolbar/patcher_toolbar_pin_component.h"
@@ -68,6 +69,7 @@ PatcherToolbarComponent::PatcherToolbarComponent(Position p, PatcherFrameCompone
     setInterceptsMouseClicks(true, true);
     setStyle(juce::Toolbar::iconsOnly);
     init();
+    frameListener = std::make_unique<PatcherToolbarPatcherComponentMouseListener>(*this);
     editorListener = std::make_unique<PatcherToolbarEditorMouseListener>(*this);
     addMouseListener(editorListener.get(), true);
     const bool saved = getPatcherToolbarPinnedAttribute();
@@ -80,6 +82,7 @@ PatcherToolbarComponent::PatcherToolbarComponent(Position p, PatcherFrameCompone
 
 PatcherToolbarComponent::~PatcherToolbarComponent()
 {
+    frameListener.reset();
     removeMouseListener(editorListener.get());
     editorListener.reset();
     clear();
@@ -178,10 +181,14 @@ void PatcherToolbarComponent::updateTimer()
     if (!inTransaction)
         updateItemStates();
     const int mode = frame ? frame->getToolbarMode() : 1;
-    if (extended && (mode == 0 || (mode == 2 && !pinned)) && !heldOpen) {
-        extended = false;
-        animateToDynamicLayout();
-    }
+    if (extended && (mode == 0 || (mode == 2 && !pinned)) && !heldOpen)
+        retract();
+}
+
+void PatcherToolbarComponent::retract()
+{
+    extended = false;
+    animateToDynamicLayout();
 }
 
 juce::Rectangle<int> PatcherToolbarComponent::getBoundsForDynamicLayout() const

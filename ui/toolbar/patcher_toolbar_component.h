@@ -16,6 +16,7 @@ class PatcherToolbarItemComponent;
 class PatcherToolbarItemFactory;
 class PatcherToolbarPinComponent;
 class PatcherToolbarEditorMouseListener;
+class PatcherToolbarPatcherComponentMouseListener;
 struct t_jtoolbaritem;
 
 /** A bar of progress drawn in a theme colour, "toolbar_active_unique" unless named otherwise. */
@@ -92,6 +93,9 @@ public:
     void showDynamicToolbar(bool animate);
     /** Moves to the dynamic layout's place in the toolbars' slide. */
     void animateToDynamicLayout();
+    /** Slides an extended toolbar out. */
+    void retract();
+    PatcherToolbarPatcherComponentMouseListener *getFrameListener() const noexcept { return frameListener.get(); }
     /** Pins or unpins this toolbar (one with entries), resizing the window. */
     void setPinned(bool pinned);
     /** Pins or unpins the frame's four toolbars. */
@@ -134,6 +138,7 @@ private:
     bool mouseOver = false;
     std::unique_ptr<PatcherToolbarPinComponent> pin;
     std::unique_ptr<PatcherToolbarEditorMouseListener> editorListener;
+    std::unique_ptr<PatcherToolbarPatcherComponentMouseListener> frameListener;
     double lastCaptionExit = -1.0e9;
     std::unique_ptr<ToolbarProgressComponent> progressBar;
 };

@@ -308,6 +308,12 @@ juce::Component *PatcherFrameComponent::getToolbarItemForCommand(t_symbol *comma
     return nullptr;
 }
 
+int PatcherFrameComponent::getHeightOfTopBarsShowing() const
+{
+    return height_if_shown(formatPaletteContainer.get()) + height_if_shown(findContainer.get()) +
+           height_if_shown(messageContainer.get());
+}
+
 int PatcherFrameComponent::getFormatPaletteBarHeight() const
 {
     return formatPaletteContainer && formatPaletteContainer->showsBar() ? formatPaletteContainer->getHeight() : 0;

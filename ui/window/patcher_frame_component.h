@@ -63,6 +63,8 @@ public:
     void setFindEnablement(bool enabled) { findComponent->setFindEnablement(enabled); }
     void setFormatPaletteVisible(bool show) noexcept { formatPaletteVisible = show; }
     bool isFormatPaletteVisible() const noexcept { return formatPaletteVisible; }
+    /** The heights of the format palette, find and message containers that show their bars. */
+    int getHeightOfTopBarsShowing() const;
     /** The format palette container's height while it shows its bar, else 0. */
     int getFormatPaletteBarHeight() const;
     void setTransportBarVisible(bool show) noexcept { transportBarVisible = show; }
