@@ -177,3 +177,35 @@ TEST_F(patcher_toolbar_test, the_editors_four_pinned_toolbars)
     zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/toolbar/golden"),
                                     "toolbars_pinned_inactive");
 }
+
+TEST_F(patcher_toolbar_test, the_pin_flips_its_toolbar_or_with_option_all_four_in_the_editors_mode_only)
+{
+    ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", zov_test::folder_id(zov_test::shipped_interfaces_folder())),
+              ERR_NONE);
+    auto press = [](juce::Component *c, juce::ModifierKeys mods) {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {3, 3}, mods, 0, 0, 0, 0, 0, c, c,
+                                juce::Time(), {3, 3}, juce::Time(), 1, false);
+    };
+    const auto plain = juce::ModifierKeys::leftButtonModifier;
+    const auto option = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    using P = PatcherToolbarComponent;
+    const struct {
+        const char *what;
+        const char *toolbarid;
+        juce::ModifierKeys mods;
+        bool top, bottom; // pinned afterwards
+    } cases[] = {
+        {"click", "patchereditor", plain, false, true},
+        {"option-click", "patchereditor", option, false, false},
+        {"not the editors' toolbars", "pintestall", plain, true, true},
+    };
+    for (const auto &c : cases) {
+        zov_test::toolbar_frame frame(c.toolbarid);
+        auto &top = frame.toolbar(P::top);
+        ASSERT_NE(top.getPin(), nullptr) << c.what;
+        top.getPin()->mouseDown(press(top.getPin(), c.mods));
+        EXPECT_EQ(top.isPinned(), c.top) << c.what;
+        EXPECT_EQ(top.isExtended(), c.top) << c.what;
+        EXPECT_EQ(frame.toolbar(P::bottom).isPinned(), c.bottom) << c.what;
+    }
+}
