@@ -39,6 +39,9 @@ t_symbol *or_empty(t_symbol *s)
 template <typename T> T *find_in(std::unordered_map<t_symbol *, T *> *table, t_symbol *id)
 {
     jmenu_init();
+    // Nothing is registered before the classes are made.
+    if (!table)
+        return nullptr;
     auto it = table->find(id);
     return it == table->end() ? nullptr : it->second;
 }

@@ -6,6 +6,7 @@
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/toolbar/patcher_toolbar_component.h"
 #include "ui/window/patcher_frame_component.h"
+#include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
@@ -24,9 +25,16 @@ PatcherToolbarItemComponent::PatcherToolbarItemComponent(PatcherToolbarComponent
 {
     if (!item)
         return;
+    t_symbol *iconName = nullptr, *downIconName = nullptr;
     if ((command = jcommand_lookup(item->name))) {
+        iconName = command->icon;
+        downIconName = command->downicon;
         hideCaptionOnClick = (command->flags & 0x40) != 0;
-    } else if (t_jmenu *menu = jmenu_lookup(item->name)) {
+        if (command->flags & 0x80)
+            glow = std::make_unique<juce::GlowEffect>();
+    } else if ((menu = jmenu_lookup(item->name))) {
+        iconName = menu->icon;
+        downIconName = menu->downicon;
         hideCaptionOnClick = true;
         // A press opens the menu at once unless a click runs its command.
         if (!(menu->flags & 4))
@@ -34,6 +42,8 @@ PatcherToolbarItemComponent::PatcherToolbarItemComponent(PatcherToolbarComponent
     } else if ((control = jcontrol_lookup(item->name))) {
         makeControl();
     }
+    icon = createDrawableForIcon(iconName);
+    downIcon = createDrawableForIcon(downIconName);
 }
 
 void PatcherToolbarItemComponent::makeControl()
@@ -88,7 +98,7 @@ juce::String PatcherToolbarItemComponent::getCaption() const
                 }
             }
         }
-    } else if (t_jmenu *menu = item ? jmenu_lookup(item->name) : nullptr) {
+    } else if (menu) {
         text = toggled && named(menu->downcaption) ? menu->downcaption : menu->caption;
         if (!named(text))
             text = menu->label;
@@ -120,7 +130,8 @@ void PatcherToolbarItemComponent::showCaption()
     juce::Colour text;
     jcolor_getjucecolor(gensym("zovwindow_posttext"), text);
     if (command) {
-        const bool checked = command->state != 0;
+        // A down icon shows the state, so the caption keeps the plain colour.
+        const bool checked = !downIcon && command->state != 0;
         jcolor_getjucecolor(gensym(checked ? "toolbar_enabled_on" : "toolbar_enabled_off"), text);
         if (named(command->color)) {
             juce::Colour on, off;
@@ -134,12 +145,36 @@ void PatcherToolbarItemComponent::showCaption()
     jcolor_getjucecolor(gensym("toolbar_background_active"), background);
     const auto *frame = toolbar->findParentComponentOfClass<PatcherFrameComponent>();
     const auto limit = frame ? frame->getScreenBounds() : toolbar->getTopLevelComponent()->getScreenBounds();
+    // Lines part the bubble from a strip of the same colour under the top toolbar.
+    const bool sideLines =
+        frame && ((toolbar->getPosition() == PatcherToolbarComponent::top &&
+                   frame->getContent() != frame->getPatcherComponent()) ||
+                  frame->isFindVisible() || frame->isFormatPaletteVisible());
     caption = std::make_unique<ToolbarCaptionComponent>(this, getCaption(), getScreenBounds(),
                                                         static_cast<int>(toolbar->getPosition()), limit, text,
-                                                        background, false);
+                                                        background, sideLines);
     const double now = juce::Time::getMillisecondCounterHiRes();
     caption->show(now - toolbar->getLastCaptionExit() < 250.0);
 }
+
+void PatcherToolbarItemComponent::updateCaption(t_jtoolbaritem *, t_object *view)
+{
+    if (!caption)
+        return;
+    t_object *owner = view ? object_attr_getobj(view, gensym("captionowner")) : nullptr;
+    if (owner) {
+        const char *text = nullptr;
+        object_method(owner, gensym("caption"), reinterpret_cast<void *>(t_ptr_int(getItemId())),
+                      reinterpret_cast<void *>(t_ptr_int(getToggleState() ? 1 : 0)), &text);
+        if (text) {
+            caption->setText(juce::String::fromUTF8(text));
+            return;
+        }
+    }
+    caption->setText(getCaption());
+}
+
+void PatcherToolbarItemComponent::dialValueChanged() { updateCaption(item, getActivePatcherview()); }
 
 void PatcherToolbarItemComponent::mouseEnter(const juce::MouseEvent &e)
 {
@@ -195,33 +230,4 @@ void PatcherToolbarItemComponent::enablementChanged()
     if (controlComponent)
         controlComponent->setEnabled(isEnabled());
     repaint();
-}
-
-void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int w, int h, bool, bool)
-{
-    // Icons are drawn once the entries load them; until then a command
-    // shows its name.
-    if (command && !(item && item->menu) && !control)
-        paintNameInButtonArea(g, w, h);
-}
-
-void PatcherToolbarItemComponent::paintNameInButtonArea(juce::Graphics &g, int w, int h)
-{
-    juce::Colour colour;
-    const bool active = toolbar && toolbar->isWindowActive();
-    if (isEnabled()) {
-        const bool toggled = getToggleState();
-        jcolor_getjucecolor(gensym(toggled ? "toolbar_enabled_on" : "toolbar_enabled_off"), colour);
-        if (named(command->color)) {
-            juce::Colour on, off;
-            jcolor_getjucecolors(command->color, on, off);
-            colour = toggled ? on : off;
-        }
-    } else {
-        jcolor_getjucecolor(gensym(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive"), colour);
-    }
-    g.setColour(colour);
-    g.setFont(juce::Font("Lato", 18.0f, juce::Font::bold));
-    const auto label = juce::String::fromUTF8(named(command->label) ? command->label->s_name : "").substring(0, 2);
-    g.drawFittedText(label, 1, 1, w - 2, h - 2, juce::Justification::centred, 1, 1.0f);
 }

@@ -1,5 +1,6 @@
 #include "ui/toolbar/toolbar_caption_component.h"
 
+#include "ui/toolbar/patcher_toolbar_item_component.h"
 #include "zov/systemfont.h"
 
 #include <cmath>
@@ -101,11 +102,24 @@ void ToolbarCaptionComponent::mouseEnter(const juce::MouseEvent &)
 
 void ToolbarCaptionComponent::mouseExit(const juce::MouseEvent &) { timerCallback(); }
 
+void ToolbarCaptionComponent::mouseDown(const juce::MouseEvent &)
+{
+    if (auto *entry = dynamic_cast<PatcherToolbarItemComponent *>(container))
+        entry->showCaptionMenu();
+}
+
+bool ToolbarCaptionComponent::showsMenuHint() const
+{
+    const auto *entry = dynamic_cast<const PatcherToolbarItemComponent *>(container);
+    return hover && entry && entry->hasCaptionMenu();
+}
+
 void ToolbarCaptionComponent::paint(juce::Graphics &g)
 {
     g.fillAll(background);
-    g.setColour(textColour);
-    g.setFont(font);
+    const bool hint = showsMenuHint();
+    g.setColour(hint ? juce::Colours::orange : textColour);
+    g.setFont(hint ? font.withStyle(font.getStyleFlags() | juce::Font::underlined) : font);
     g.drawText(text, 7, 0, getWidth() - 7, getHeight(), juce::Justification::centredLeft, false);
     if (sideLines) {
         g.setColour(juce::Colours::white);

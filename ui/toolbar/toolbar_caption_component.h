@@ -38,9 +38,14 @@ public:
     /** Shows it now on the desktop, or schedules it to show later. */
     void show(bool now);
     void setMenuShowing(bool showing) noexcept { menuShowing = showing; }
+    bool isHovered() const noexcept { return hover; }
+    /** While hovered, a caption whose entry offers a context menu is underlined in orange. */
+    bool showsMenuHint() const;
 
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
+    /** On a toolbar entry's caption: its context menu. */
+    void mouseDown(const juce::MouseEvent &e) override;
     void paint(juce::Graphics &g) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/window/patcher_frame_component.h"
 
+#include "ui/toolbar/patcher_toolbar_item_component.h"
 #include "ui/window/zov_top_level_window.h"
 
 #include "core/object/messages/dispatch.h"
@@ -49,7 +50,7 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : ownerView(view)
     using P = PatcherToolbarComponent;
     for (auto [slot, position] : {std::pair{&bottomToolbar, P::bottom}, std::pair{&topToolbar, P::top},
                                   std::pair{&leftToolbar, P::left}, std::pair{&rightToolbar, P::right}}) {
-        *slot = std::make_unique<PatcherToolbarComponent>(position);
+        *slot = std::make_unique<PatcherToolbarComponent>(position, this);
         focusContainer->addChildComponent(slot->get());
     }
     findComponent = std::make_unique<FindComponent>();
@@ -288,7 +289,9 @@ void PatcherFrameComponent::toolbarChanged()
         t->deleteItemFactory();
         t->setToolbarId(id ? id : _sym_emptytext);
         t->init();
+        t->setVisible(t->getNumItems() > 0);
     }
+    layout(0);
 }
 
 t_symbol *PatcherFrameComponent::getActiveBrowserCommand() const
@@ -303,6 +306,17 @@ juce::Component *PatcherFrameComponent::getToolbarItemForCommand(t_symbol *comma
         if (juce::Component *item = t->getItemForCommand(command))
             return item;
     return nullptr;
+}
+
+int PatcherFrameComponent::getHeightOfTopBarsShowing() const
+{
+    return height_if_shown(formatPaletteContainer.get()) + height_if_shown(findContainer.get()) +
+           height_if_shown(messageContainer.get());
+}
+
+int PatcherFrameComponent::getFormatPaletteBarHeight() const
+{
+    return formatPaletteContainer && formatPaletteContainer->showsBar() ? formatPaletteContainer->getHeight() : 0;
 }
 
 void PatcherFrameComponent::openDrawer(juce::Component *) noexcept

@@ -63,6 +63,10 @@ public:
     void setFindEnablement(bool enabled) { findComponent->setFindEnablement(enabled); }
     void setFormatPaletteVisible(bool show) noexcept { formatPaletteVisible = show; }
     bool isFormatPaletteVisible() const noexcept { return formatPaletteVisible; }
+    /** The heights of the format palette, find and message containers that show their bars. */
+    int getHeightOfTopBarsShowing() const;
+    /** The format palette container's height while it shows its bar, else 0. */
+    int getFormatPaletteBarHeight() const;
     void setTransportBarVisible(bool show) noexcept { transportBarVisible = show; }
     bool isTransportBarVisible() const noexcept { return transportBarVisible; }
     void setBrowserBarVisible(bool show) noexcept { browserBarVisible = show; }
@@ -79,6 +83,9 @@ public:
     // Window animations come later: a change of the bars lays out at once.
     void updateWindowBounds() { layout(0); }
     void cancelCurrentWindowAnimation() noexcept {}
+    /** The toolbar whose pinning the next window animation shows. */
+    void setAnimatedToolbar(juce::Component *toolbar) noexcept { animatedToolbar = toolbar; }
+    juce::Component *getAnimatedToolbar() const noexcept { return animatedToolbar.getComponent(); }
     bool isWindowAnimating() const noexcept { return windowAnimating; }
     bool anyTopBarsHaveFocus() const noexcept { return false; }
     void updateObtrusiveErrors() noexcept {}
@@ -111,6 +118,7 @@ private:
 
     t_object *ownerView; // not owned
     juce::Component::SafePointer<juce::Component> tabs;
+    juce::Component::SafePointer<juce::Component> animatedToolbar;
     juce::Component::SafePointer<juce::Component> patcherComponent;
     std::unique_ptr<PatcherFrameComponentFocusContainer> focusContainer;
     std::unique_ptr<PatcherToolbarComponent> bottomToolbar, topToolbar, leftToolbar, rightToolbar;

@@ -1,88 +1,25 @@
 // Toolbar entries by kind: commands and controls found by the item's id,
 // the control's object making (or failing to make) the entry's component,
 // the entries' sizes and their caption texts.
-#include "tests/ui/ui_services_fixture.h"
-#include "app/interface/jmenu_records.h"
-#include "core/object/messages/dispatch.h"
-#include "ui/toolbar/patcher_toolbar_component.h"
-#include "ui/toolbar/patcher_toolbar_item_component.h"
-#include "zov/class.h"
-#include "zov/common_symbols.h"
-#include "zov/object.h"
-#include "zov/symbol.h"
+#include "tests/ui/toolbar/toolbar_item_fixture.h"
+#include "support/x_errors.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A control class that makes a plain component and names its own caption
-// when told one.
-struct fake_item {
-    t_object ob;
-    void *holder;
-    t_jcontrol *control;
-};
-const char *own_caption = nullptr;
-int freed = 0;
-
-t_class *fake_item_class = nullptr;
-
-void *fake_item_new(void *holder, t_jcontrol *control)
-{
-    auto *x = static_cast<fake_item *>(object_alloc(fake_item_class));
-    x->holder = holder;
-    x->control = control;
-    return x;
-}
-void fake_item_free(fake_item *) { ++freed; }
-void fake_item_createcomponent(fake_item *, juce::Component **out) { *out = new juce::Component("made"); }
-void fake_item_getcaptioninfo(fake_item *, const char **out)
-{
-    if (own_caption)
-        *out = own_caption;
-}
-
-void register_fake_item()
-{
-    static bool done = [] {
-        t_class *k = class_new("toolbartestitem", fn_cast<method>(fake_item_new), fn_cast<method>(fake_item_free),
-                               sizeof(fake_item), nullptr, ATOM_PRIVATE, 0);
-        class_addmethod(k, fn_cast<method>(fake_item_createcomponent), "createcomponent", ATOM_PRIVATE, 0);
-        class_addmethod(k, fn_cast<method>(fake_item_getcaptioninfo), "getcaptioninfo", ATOM_PRIVATE, 0);
-        class_register(_sym_nobox, k);
-        fake_item_class = k;
-        return true;
-    }();
-    (void)done;
-}
-
-t_jtoolbaritem *command_item(const char *message, const char *label, const char *caption)
-{
-    jcommand_new(gensym(message), gensym(label), gensym("owner"), nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
-                 nullptr, nullptr, caption ? gensym(caption) : nullptr, nullptr, nullptr, nullptr, nullptr, 0,
-                 nullptr);
-    return jtoolbaritem_new(gensym(message));
-}
-
-t_jtoolbaritem *control_item(const char *id, const char *label, const char *classname, long length, long minlength)
-{
-    jcontrol_new(gensym(id), gensym(label), gensym(classname), gensym("update"), gensym("owner"), length, 0, 0, 1,
-                 minlength, gensym(""), nullptr, 0, gensym(""), nullptr);
-    return jtoolbaritem_new(gensym(id));
-}
+using zov_test::command_item;
+using zov_test::control_item;
 
 class toolbar_item_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        zov_test::ui_services_init();
-        register_fake_item();
+        zov_test::toolbar_suite_init();
+        zov_test::register_fake_items();
+        zov_test::ignore_x_errors(); // a bare X server lacks atoms the toolkit asks for
     }
-    void SetUp() override
-    {
-        own_caption = nullptr;
-        freed = 0;
-    }
+    void SetUp() override { zov_test::fake_item_state() = {}; }
     PatcherToolbarComponent toolbar{PatcherToolbarComponent::bottom};
 };
 
@@ -127,7 +64,7 @@ TEST_F(toolbar_item_test, a_control_entry_holds_its_objects_component_or_stays_e
         EXPECT_FALSE(entry.getControlComponent()->isEnabled());
         jtoolbaritem_free(item);
     }
-    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(zov_test::fake_item_state().freed, 1);
 
     auto *missing = control_item("toolbartestmissing", "Missing", "toolbarmissingclass", 100, 100);
     PatcherToolbarItemComponent empty(&toolbar, 1, missing);
@@ -155,7 +92,7 @@ TEST_F(toolbar_item_test, captions_come_from_the_definition_or_the_control_objec
         {"nothing", none, nullptr, ""},
     };
     for (const auto &c : cases) {
-        own_caption = c.own;
+        zov_test::fake_item_state().own_caption = c.own;
         PatcherToolbarItemComponent entry(&toolbar, 2, c.item);
         EXPECT_EQ(entry.getCaption(), juce::String(c.expected)) << c.what;
         EXPECT_TRUE(entry.getTooltip().isEmpty()) << c.what;
@@ -172,7 +109,7 @@ TEST_F(toolbar_item_test, the_icon_square_is_centred)
     EXPECT_EQ(entry.getContentCenterArea(24, 24), juce::Rectangle<float>(4.0f, 4.0f, 16.0f, 16.0f));
 }
 
-TEST_F(toolbar_item_test, a_caption_after_a_pause_waits_above_its_entry)
+TEST_F(toolbar_item_test, a_caption_waits_after_a_pause_and_shows_at_once_right_after_another)
 {
     auto *item = command_item("toolbartestcaptionwait", "Lock", "Lock the Patcher");
     juce::Component window;
@@ -183,7 +120,7 @@ TEST_F(toolbar_item_test, a_caption_after_a_pause_waits_above_its_entry)
         const char *what;
         double since_exit;
         bool shown;
-    } cases[] = {{"after a pause", 1000.0, false}};
+    } cases[] = {{"after a pause", 1000.0, false}, {"right after another", 100.0, true}};
     for (const auto &c : cases) {
         PatcherToolbarItemComponent entry(&toolbar, 1, item);
         toolbar.addAndMakeVisible(entry);
@@ -193,6 +130,7 @@ TEST_F(toolbar_item_test, a_caption_after_a_pause_waits_above_its_entry)
         ASSERT_NE(entry.caption, nullptr) << c.what;
         EXPECT_EQ(entry.caption->getText(), juce::String("Lock the Patcher")) << c.what;
         EXPECT_EQ(entry.caption->isVisible(), c.shown) << c.what;
+        EXPECT_EQ(entry.caption->isOnDesktop(), c.shown) << c.what;
         // Above the entry, moved right into the window.
         EXPECT_EQ(entry.caption->getBounds().getPosition(), juce::Point<int>(0, 366 - 26)) << c.what;
     }

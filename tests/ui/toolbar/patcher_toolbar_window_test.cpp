@@ -1,0 +1,80 @@
+// Toolbars in an active window: the editor's four pinned toolbars drawn
+// with enabled entries, entries enabled again once the window is active,
+// and an unpinned toolbar sliding in over the patcher area.
+#include "tests/ui/toolbar/toolbar_item_fixture.h"
+#include "support/message_loop_wait.h"
+#include "support/x_errors.h"
+#include "tests/graphics/draw/golden_compare.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class toolbar_window_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::ignore_x_errors(); // a bare X server lacks atoms the toolkit asks for
+        zov_test::toolbar_suite_init();
+        ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json",
+                                           zov_test::folder_id(zov_test::shipped_interfaces_folder())),
+                  ERR_NONE);
+    }
+
+    // The frame as the content of a window of its own, focused.
+    struct shown_frame {
+        explicit shown_frame(std::function<void(zov_test::toolbar_patcher &)> setup = {})
+            : frame("patchereditor", std::move(setup)), window("toolbars", juce::Colours::white, 0)
+        {
+            window.setUsingNativeTitleBar(true);
+            window.setContentNonOwned(frame.frame.get(), false);
+            window.setBounds(100, 100, 360, 240);
+            window.setVisible(true);
+            window.toFront(true);
+            active = zov_test::pump_until([&] { return window.isActiveWindow(); });
+            frame.frame->layout(0);
+        }
+        ~shown_frame() { window.clearContentComponent(); }
+
+        zov_test::toolbar_frame frame;
+        juce::DocumentWindow window;
+        bool active = false;
+    };
+};
+
+}
+
+TEST_F(toolbar_window_test, entries_of_an_active_window_are_enabled)
+{
+    shown_frame shown;
+    ASSERT_TRUE(shown.active);
+    auto &bottom = shown.frame.toolbar(PatcherToolbarComponent::bottom);
+    ASSERT_TRUE(bottom.isWindowActive());
+    bottom.updateItemStates();
+    int enabled = 0;
+    for (int i = 0; i < bottom.getNumItems(); ++i)
+        enabled += bottom.getItemComponent(i)->isEnabled();
+    EXPECT_EQ(enabled, bottom.getNumItems());
+    juce::Image image =
+        shown.frame.frame->createComponentSnapshot(shown.frame.frame->getLocalBounds(), true, 1.0f);
+    zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/toolbar/golden"),
+                                    "toolbars_pinned_active");
+}
+
+TEST_F(toolbar_window_test, an_unpinned_toolbar_slides_in_over_the_patcher_area)
+{
+    shown_frame shown([](zov_test::toolbar_patcher &p) { p.pins[0] = 2; });
+    ASSERT_TRUE(shown.active);
+    auto &bottom = shown.frame.toolbar(PatcherToolbarComponent::bottom);
+    ASSERT_FALSE(bottom.isPinned());
+    ASSERT_FALSE(bottom.isExtended());
+    const auto P = shown.frame.frame->getBoundsForPatcherAndVisibleBars();
+    bottom.showDynamicToolbar(true);
+    EXPECT_TRUE(bottom.isExtended());
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    EXPECT_EQ(animator.getComponentDestination(&bottom),
+              juce::Rectangle<int>(P.getX(), P.getBottom() - 34, P.getWidth(), 34));
+    animator.cancelAnimation(&bottom, true);
+    animator.sendSynchronousChangeMessage();
+    EXPECT_EQ(bottom.getBounds(), juce::Rectangle<int>(P.getX(), P.getBottom() - 34, P.getWidth(), 34));
+}
