@@ -3,8 +3,10 @@
 // of a top-level window, the frame around it and the window it made.
 #pragma once
 
+#include "zov/dispatch.h"
 #include "zov/jgraphics.h"
 #include "zov/qelem.h"
+#include "zov/symbol.h"
 #include "zov/types.h"
 
 class PatcherComponent;
@@ -91,4 +93,14 @@ ZOV_API long patcherview_isboxselected(t_object *pv, t_object *box);
 /** As above, but never in a locked view. */
 ZOV_API long jbox_is_selected_in_view(t_object *box, t_object *pv);
 
+}
+
+/** The window object holding the view (its "getwind" answer, which the view
+    writes through a pointer), or null. */
+inline t_object *patcherview_window_of(t_object *pv)
+{
+    t_object *window = nullptr;
+    if (pv)
+        object_method(pv, gensym("getwind"), &window);
+    return window;
 }

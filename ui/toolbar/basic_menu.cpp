@@ -1,4 +1,5 @@
 #include "ui/toolbar/basic_menu.h"
+#include "ui/patcherview/patcherview.h"
 
 #include "app/ui/theme_colour.h"
 #include "graphics/draw/draw_records.h"
@@ -45,7 +46,7 @@ void BasicMenu::mouseDownMenu(const juce::MouseEvent &e, bool belowRect)
 {
     if (e.mods.isPopupMenu() || e.mods.isCtrlDown() || !host)
         return;
-    auto *window = view ? static_cast<t_object *>(object_method(view, gensym("getwind"))) : nullptr;
+    t_object *window = patcherview_window_of(view);
     auto *assoc = window ? static_cast<t_object *>(object_method(window, gensym("getassoc"))) : nullptr;
 
     t_jpopupmenu *menu = jpopupmenu_create();

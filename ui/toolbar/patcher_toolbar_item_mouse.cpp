@@ -1,6 +1,7 @@
 // A toolbar entry's clicks: running the command, popping the menu (at once
 // or after a long press) and dragging a command out as a drag item.
 #include "ui/toolbar/patcher_toolbar_item_component.h"
+#include "ui/patcherview/patcherview.h"
 
 #include "app/interface/jmenu_records.h"
 #include "graphics/draw/draw_records.h"
@@ -36,7 +37,7 @@ void PatcherToolbarItemComponent::clicked()
     if (menuShowing || !item)
         return;
     t_object *view = getActivePatcherview();
-    auto *window = view ? static_cast<t_object *>(object_method(view, gensym("getwind"))) : nullptr;
+    t_object *window = patcherview_window_of(view);
     const auto anchor = localPointToGlobal(juce::Point<int>(0, getHeight()));
     if (hideCaptionOnClick)
         hideCaption();
@@ -79,7 +80,7 @@ void PatcherToolbarItemComponent::popupMenu(t_object *view)
     refreshToolbar();
     menuShowing = false;
     if (chosen > 0 && view) {
-        auto *window = static_cast<t_object *>(object_method(view, gensym("getwind")));
+        t_object *window = patcherview_window_of(view);
         jmenu_processitem(shown, chosen, window);
     }
     if (view)
@@ -177,7 +178,7 @@ void PatcherToolbarItemComponent::timerCallback()
     t_object *view = getActivePatcherview();
     if (!holdPending || !view)
         return;
-    auto *window = static_cast<t_object *>(object_method(view, gensym("getwind")));
+    t_object *window = patcherview_window_of(view);
     const auto anchor = localPointToGlobal(juce::Point<int>(0, getHeight()));
     juce::Component::SafePointer<PatcherToolbarItemComponent> self(this);
     jtoolbaritem_processclick(item, window, view, 1, anchor.x, anchor.y);

@@ -214,6 +214,12 @@ struct toolbar_view {
 
 inline void toolbar_view_patchercomponent(toolbar_view *x, juce::Component **out) { *out = x->patcher; }
 inline void *toolbar_view_self(toolbar_view *x) { return x; }
+// As a patcher view answers: the window written through the pointer.
+inline void toolbar_view_getwind(toolbar_view *x, t_object **out)
+{
+    if (out)
+        *out = reinterpret_cast<t_object *>(x);
+}
 // Entries the view keeps out of this kind of patcher (pass 0) and hides now (pass 1).
 struct toolbar_view_rules {
     std::vector<t_symbol *> ineligible, hidden;
@@ -256,7 +262,7 @@ inline t_class *toolbar_view_class()
         class_addattr(k, attr_offset_new("owner", gensym("object"), 0, nullptr, nullptr,
                                          offsetof(toolbar_view, owner)));
         class_addmethod(k, fn_cast<method>(toolbar_view_patchercomponent), "patchercomponent", ATOM_PRIVATE, 0);
-        class_addmethod(k, fn_cast<method>(toolbar_view_self), "getwind", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(toolbar_view_getwind), "getwind", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(toolbar_view_visible), "toolbarcommandvisible", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(toolbar_view_updatecommand), "updatecommand", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(toolbar_view_paintovericon), "paintovericon", ATOM_PRIVATE, 0);

@@ -35,12 +35,18 @@ struct fake_view {
 };
 void *fake_view_self(fake_view *x) { return x; }
 void fake_view_fit(fake_view *x) { ++x->fits; }
+// As a patcher view answers: the window written through the pointer.
+void fake_view_getwind(fake_view *x, t_object **out)
+{
+    if (out)
+        *out = &x->ob;
+}
 
 fake_view *fake_view_new()
 {
     static t_class *c = [] {
         t_class *k = class_new("toolbarmenutestview", nullptr, nullptr, sizeof(fake_view), nullptr, 0, 0);
-        class_addmethod(k, fn_cast<method>(fake_view_self), "getwind", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(fake_view_getwind), "getwind", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(fake_view_self), "getassoc", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(fake_view_fit), "menu_fitinwindow", ATOM_PRIVATE, 0);
         return k;

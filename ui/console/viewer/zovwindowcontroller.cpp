@@ -1,4 +1,5 @@
 #include "ui/console/viewer/zovwindowcontroller.h"
+#include "ui/patcherview/patcherview.h"
 
 #include "ui/console/viewer/console_settings.h"
 #include "ui/console/viewer/event_viewer_component.h"
@@ -145,8 +146,11 @@ void install_window_listener(controller *x)
 {
     if (x->windowlistener || !x->patcherview)
         return;
-    auto *wind = static_cast<t_object *>(object_method(x->patcherview, S("getwind")));
-    auto *component = wind ? static_cast<juce::Component *>(object_method(wind, S("getcomponent"))) : nullptr;
+    t_object *wind = patcherview_window_of(x->patcherview);
+    ZovTopLevelWindow *window = nullptr;
+    if (wind)
+        object_method(wind, S("getcomponent"), &window);
+    juce::Component *component = window;
     if (!component)
         return;
     x->windowlistener = new ZovWindowControllerComponentListener(x);
@@ -309,7 +313,7 @@ void doshowstandalone(bool frominterface)
             object_attach_byptr_register(s_standalone, app, _sym_nobox);
     }
     if (frominterface && s_standalone->patcherview && juce::ModifierKeys::getCurrentModifiers().isAltDown())
-        if (auto *wind = static_cast<t_object *>(object_method(s_standalone->patcherview, S("getwind"))))
+        if (t_object *wind = patcherview_window_of(s_standalone->patcherview))
             object_method(wind, S("movetomainscreen"));
     show_view(s_standalone);
     if (t_object *app = app_object())
@@ -374,7 +378,7 @@ long cmd_selectall(controller *x, t_symbol *, long, t_atom *, t_atom *)
 long forward_to_window(controller *x, const char *message, t_atom *rv)
 {
     t_object *view = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr;
-    auto *wind = view ? static_cast<t_object *>(object_method(view, S("getwind"))) : nullptr;
+    t_object *wind = patcherview_window_of(view);
     if (wind)
         object_method(wind, S(message));
     if (rv)
