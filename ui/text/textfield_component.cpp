@@ -14,7 +14,7 @@
 #include "ui/patcherview/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/text/textfield_style.h"
-#include "ui/textfield/completion_popup.h"
+#include "ui/textfield/autocompletion_component.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -68,12 +68,6 @@ t_object *completer_of(BoxComponent *box)
     return completer;
 }
 
-// The caret as a byte offset into the editor's text in UTF-8.
-long caret_bytes(const juce::TextEditor &editor)
-{
-    return static_cast<long>(editor.getText().substring(0, editor.getCaretPosition()).getNumBytesAsUTF8());
-}
-
 // The box's answer to a colour question, else the fallback.
 t_jrgba asked_colour(t_object *box, const char *message, t_jrgba fallback)
 {
@@ -94,7 +88,7 @@ TextfieldComponent::TextfieldComponent(BoxComponent *b, t_object *tf)
 
 TextfieldComponent::~TextfieldComponent()
 {
-    completion.reset();
+    autocompletion.reset();
     if (editor)
         editor->removeListener(this);
     editor.reset();
@@ -119,7 +113,7 @@ void TextfieldComponent::applyOptions()
     editor->setPopupMenuEnabled(false);
     editor->setReadOnly(textfield_get_readonly(textfield) != 0);
     editor->setMultiLine(true, textfield_get_wordwrap(textfield) != 0);
-    editor->setReturnKeyStartsNewLine(!(completion && completion->isVisible()));
+    editor->setReturnKeyStartsNewLine(!(autocompletion && autocompletion->isVisible()));
     editor->setTabKeyUsedAsCharacter(true);
     editor->setScrollbarsShown(false);
     editor->setScrollToShowCursor(textfield_get_autoscroll(textfield) != 0);
@@ -255,9 +249,15 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *key)
 
 void TextfieldComponent::endEdit()
 {
-    if (completion) {
-        // The least list has no text of its own to hand in.
-        completion.reset();
+    if (autocompletion) {
+        const juce::String chosen = autocompletion->getActualText();
+        if (chosen.isNotEmpty() && editor) {
+            // Detached, so that the popup hears nothing of it.
+            editor->removeListener(autocompletion.get());
+            editor->setText(chosen, false);
+            editor->addListener(autocompletion.get());
+        }
+        autocompletion.reset();
     }
     if (editor) {
         editor->removeListener(this);
@@ -320,89 +320,41 @@ void TextfieldComponent::textEditorTextChangedSync()
     textChanged = true;
     if (box)
         box->textfieldComponentNotifyTextChanged(editor->getText().toRawUTF8());
-    if (alive && !choosing)
-        updateCompletion();
+    if (alive && autocompletion)
+        autocompletion->notifyTextChanged();
 }
 
-void TextfieldComponent::updateCompletion()
+void TextfieldComponent::editorKeyPressed(const juce::KeyPress &key)
 {
-    t_object *completer = completer_of(box);
-    PatcherComponent *pc = owner_of(box);
-    if (!editor || !completer || !pc) {
-        hideCompletion();
+    if (!editor)
         return;
+    if (!autocompletion) {
+        t_object *source = completer_of(box);
+        if (!source)
+            return;
+        double left = 0, top = 0, right = 0, bottom = 0;
+        textfield_get_textmargins(textfield, &left, &top, &right, &bottom);
+        autocompletion = std::make_unique<AutoCompletionComponent>(box, editor.get(), source, int(bottom));
     }
-    const std::string text = editor->getText().toStdString();
-    const char *start = nullptr;
-    const auto mode = reinterpret_cast<std::intptr_t>(object_method(
-        completer, S("tokenmode"), const_cast<char *>(text.c_str()), reinterpret_cast<void *>(caret_bytes(*editor)),
-        &start));
-    // The class name: the word from the first character.
-    const std::string word = start ? std::string(start, std::strcspn(start, " ")) : std::string();
-    std::vector<CompletionPopup::Item> items;
-    if (mode == 0) {
-        items = CompletionPopup::collect(completer, word.c_str());
-    } else if (mode == 1) {
-        items = CompletionPopup::argumentHints(completer, gensym(word.c_str()));
-    } else {
-        // The attributes that begin as the "@" word at the caret does, if it is one.
-        const std::string before = text.substr(0, static_cast<size_t>(caret_bytes(*editor)));
-        const size_t space = before.rfind(' ');
-        const std::string at = space == std::string::npos ? before : before.substr(space + 1);
-        if (!at.empty() && at.front() == '@')
-            items = CompletionPopup::attributeHints(completer, gensym(word.c_str()), at.c_str() + 1);
-    }
-    if (items.empty()) {
-        hideCompletion();
-        return;
-    }
-    if (!completion)
-        completion = std::make_unique<CompletionPopup>([this](t_symbol *name) { chooseCompletion(name); });
-    if (completion->getParentComponent() != pc)
-        pc->addChildComponent(*completion);
-    const int rows = static_cast<int>(std::min<size_t>(items.size(), 10));
-    const juce::Rectangle<int> under = pc->getLocalArea(box, box->getLocalBounds());
-    completion->setItems(std::move(items));
-    completion->setBounds(under.getX(), under.getBottom(), std::max(under.getWidth(), 240),
-                          rows * CompletionPopup::rowHeight() + 2);
-    completion->setVisible(true);
-    completion->toFront(false);
+    autocompletion->notifyKeyPressed(key);
 }
 
-void TextfieldComponent::hideCompletion()
+void TextfieldComponent::editorMouseDown()
 {
-    if (completion)
-        completion->setVisible(false);
+    if (autocompletion)
+        autocompletion->notifyMouseDown();
 }
 
-bool TextfieldComponent::completionKeyPressed(const juce::KeyPress &key)
+void TextfieldComponent::showAutocompletion()
 {
-    return editor && completion && completion->isVisible() && completion->keyPressed(key);
+    if (autocompletion)
+        autocompletion->tryToComplete(false);
 }
 
-void TextfieldComponent::chooseCompletion(t_symbol *name)
+void TextfieldComponent::notifyAttributeCount(int n)
 {
-    t_object *completer = completer_of(box);
-    if (!editor || !completer || !name)
-        return;
-    const std::string text = editor->getText().toStdString();
-    char *made = nullptr;
-    long selstart = 0, selend = 0;
-    object_method(completer, S("replacenametext"), name, const_cast<char *>(text.c_str()),
-                  reinterpret_cast<void *>(caret_bytes(*editor)), &made, &selstart, &selend);
-    hideCompletion();
-    if (!made)
-        return;
-    const juce::String chosen = juce::String::fromUTF8(made);
-    const int caret = juce::String::fromUTF8(made, static_cast<int>(selstart)).length();
-    sysmem_freeptr(made);
-    juce::Component::SafePointer<TextfieldComponent> alive(this);
-    choosing = true;
-    editor->setText(chosen, false);
-    editor->setCaretPosition(caret);
-    textEditorTextChangedSync();
-    if (alive)
-        choosing = false;
+    if (autocompletion)
+        autocompletion->notifyAttributeCount(n);
 }
 
 void TextfieldComponent::resized()
@@ -423,8 +375,6 @@ void TextfieldComponent::mouseDown(const juce::MouseEvent &e)
         return;
     }
     editor->mouseDown(e.getEventRelativeTo(editor.get()));
-    if (editor)
-        editorMouseDown();
 }
 
 void TextfieldComponent::mouseDrag(const juce::MouseEvent &e)

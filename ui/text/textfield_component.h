@@ -13,7 +13,7 @@
 #include <memory>
 
 class BoxComponent;
-class CompletionPopup;
+class AutoCompletionComponent;
 
 class TextfieldComponent : public ZoomableComponent,
                            public juce::TextEditor::Listener,
@@ -31,18 +31,17 @@ public:
     void beginEdit(const juce::KeyPress *key = nullptr);
     /** Ends editing and hands the text to the box's object. */
     void endEdit();
-    /** A key reached the editor after it handled it. */
-    void editorKeyPressed(const juce::KeyPress &) {}
-    /** The completion list takes the key while it shows (moving, choosing, closing). */
-    bool completionKeyPressed(const juce::KeyPress &key);
-    /** The completion list while it exists (shown or not), else null. */
-    CompletionPopup *getCompletionPopup() const noexcept { return completion.get(); }
-    /** Puts the chosen name in place of the typed one, the caret after it. */
-    void chooseCompletion(t_symbol *name);
-    /** A press inside the editor (the completion list would take it). */
-    void editorMouseDown() {}
+    /** A key reached the editor after it handled it: the completion popup, made on first use when the box
+        offers completion, hears it. */
+    void editorKeyPressed(const juce::KeyPress &key);
+    /** A press inside the editor, for the completion popup. */
+    void editorMouseDown();
+    /** Asks the completion popup, when there is one, to complete now. */
+    void showAutocompletion();
+    /** The completion popup of the running edit, or null. */
+    AutoCompletionComponent *getAutocompletion() const noexcept { return autocompletion.get(); }
     /** The editor was given a text of that many coloured runs. */
-    void notifyAttributeCount(int) {}
+    void notifyAttributeCount(int n);
     bool canCutOrCopy() const;
     /** Takes clicks while editing, or locked when the field edits on click. */
     void updateMouseInterception();
@@ -69,8 +68,6 @@ private:
     void applyOptions();
     void applyFont();
     void applyColours();
-    void updateCompletion();
-    void hideCompletion();
 
     BoxComponent *box; // not owned
     std::unique_ptr<TextfieldTextEditor> editor;
@@ -78,6 +75,5 @@ private:
     bool updating = false, textChanged = false;
     bool undoableEntry = false;
     bool beganWithClick = false;
-    std::unique_ptr<CompletionPopup> completion;
-    bool choosing = false; // a chosen completion is going in
+    std::unique_ptr<AutoCompletionComponent> autocompletion;
 };

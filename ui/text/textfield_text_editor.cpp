@@ -8,6 +8,7 @@
 #include "ui/patcherview/patcher_component.h"
 #include "ui/text/textfield_component.h"
 #include "ui/text/textfield_style.h"
+#include "ui/textfield/autocompletion_component.h"
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
@@ -51,9 +52,19 @@ void TextfieldTextEditor::textChanged()
 bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
 {
     juce::Component::SafePointer<TextfieldTextEditor> alive(this);
-    // The completion list takes its keys while it shows.
-    if (owner && owner->completionKeyPressed(key))
-        return true;
+    // The completion popup's keys while it shows: space may accept a filled-in name, the arrows and Tab move
+    // in its list.
+    if (AutoCompletionComponent *popup = owner ? owner->getAutocompletion() : nullptr) {
+        if (is_key(key, juce::KeyPress::spaceKey) && key.getTextCharacter() == ' ' && popup->isOnDesktop() &&
+            popup->handleSpaceBar())
+            return true;
+        if ((is_key(key, juce::KeyPress::upKey) || is_key(key, juce::KeyPress::downKey) ||
+             is_key(key, juce::KeyPress::tabKey)) &&
+            popup->listBoxVisible()) {
+            popup->notifyKeyPressed(key);
+            return true;
+        }
+    }
     juce::KeyPress k = key;
     if (box && !box->keyPressedFilter(k))
         return true;
