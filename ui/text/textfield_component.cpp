@@ -443,13 +443,39 @@ void TextfieldComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
         return;
     if (object_attr_get(textfield, S("visible")) && !object_attr_getlong(textfield, S("visible")))
         return;
-    t_object *view = view_of(box);
-    if (!view)
+    t_object *b = box->getObject();
+    char paints = 0;
+    if (t_object *o = textfield_answerer(b, S("willpainttext")))
+        object_method(o, S("willpainttext"), &paints);
+    if (paints)
         return;
+    char *text = nullptr;
+    long size = 0;
+    if (zgetfn(textfield, S("gettextptr")))
+        object_method(textfield, S("gettextptr"), &text, &size);
+    if (!text || !*text)
+        return;
+    // Drawn here in the box's font and text colour, as the field would.
     const juce::Rectangle<double> area = getTargetBoundsCanvasRelative();
+    t_jrgba colour{0, 0, 0, 1};
+    textfield_get_textcolor(textfield, &colour);
+    t_jfont *font = jbox_createfont(b);
     t_jgraphics *ctx = jgraphics_create_internal(g, t, area.getWidth(), area.getHeight());
-    patcherview_set_jgraphics(view, ctx);
-    object_method(textfield, S("paint"), view);
-    patcherview_set_jgraphics(view, nullptr);
+    t_jtextlayout *layout = jtextlayout_create();
+    const long j = static_cast<unsigned char>(textfield_get_justification(textfield));
+    long justification = (j & JGRAPHICS_TEXT_JUSTIFICATION_RIGHT)       ? JGRAPHICS_TEXT_JUSTIFICATION_RIGHT
+                         : (j & JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED) ? JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED
+                                                                        : JGRAPHICS_TEXT_JUSTIFICATION_LEFT;
+    justification |= (j & JGRAPHICS_TEXT_JUSTIFICATION_BOTTOM)      ? JGRAPHICS_TEXT_JUSTIFICATION_BOTTOM
+                     : (j & JGRAPHICS_TEXT_JUSTIFICATION_VCENTERED) ? JGRAPHICS_TEXT_JUSTIFICATION_VCENTERED
+                                                                    : JGRAPHICS_TEXT_JUSTIFICATION_TOP;
+    const long flags = textfield_get_wordwrap(textfield) ? 0 : JGRAPHICS_TEXTLAYOUT_NOWRAP;
+    jtextlayout_set(layout, text, font, 0, 0, area.getWidth(), area.getHeight(),
+                    static_cast<t_jgraphics_text_justification>(justification),
+                    static_cast<t_jgraphics_textlayout_flags>(flags));
+    jtextlayout_settextcolor(layout, &colour);
+    jtextlayout_draw(layout, ctx);
+    jtextlayout_destroy(layout);
+    jfont_destroy(font);
     jgraphics_destroy(ctx);
 }
