@@ -95,6 +95,8 @@ public:
     void textfieldComponentNotifyTextChanged(const char *text);
     /** A press in the editor: "mousedownonchar" with the caret, its character and word. */
     void textfieldComponentMouseDownOnCharacter(int position, int character, const juce::String &word);
+    /** The box's "keyfilter" may rewrite the key the editor is about to handle; false: the key is used up. */
+    bool keyPressedFilter(juce::KeyPress &key);
 
     /* Drops and tooltips. */
     /** Drags go to the box, with the view (box_component_drop.cpp). */

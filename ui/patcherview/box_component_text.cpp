@@ -55,12 +55,8 @@ void BoxComponent::menu_cut()
     TextfieldTextEditor *editor = running_editor(this);
     if (!editor)
         return;
-    const juce::String before = editor->getText();
     editor->copy();
     editor->cut();
-    // The editor's cut reports no change of its own: the entry would be lost.
-    if (textField->getEditor() == editor && editor->getText() != before)
-        textField->textEditorTextChangedSync();
 }
 
 void BoxComponent::menu_copy()

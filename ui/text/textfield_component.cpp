@@ -1,24 +1,28 @@
-// A box's text: drawn in the box's font and text colour, wrapped unless
-// the field says not, unless the box paints its text itself; edited in place
-// in a text editor that fills the text area.
+// A box's text: painted by its text field object while idle; edited in
+// place in a text editor that fills the text area, in the box's font and
+// colours at the view's zoom, the typed text entered when the edit ends.
 #include "ui/text/textfield_component.h"
 
 #include "app/object/zov_sched_settings.h"
 #include "app/prefs/preferences.h"
+#include "app/ui/mouse_hider.h"
 #include "app/ui/theme_colour.h"
-#include "patcher/record/jpatcher.h"
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
+#include "patcher/record/jpatcher.h"
 #include "ui/patcherview/box_component.h"
 #include "ui/patcherview/patcher_component.h"
-#include "ui/textfield/completion_popup.h"
-#include "zov/jpatcher_api.h"
-#include "zov/jpatchercontroller.h"
+#include "ui/patcherview/patcherview.h"
+#include "ui/text/textfield_style.h"
+#include "ui/textfield/autocompletion_component.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/jtextfield_api.h"
 #include "zov/object.h"
 #include "zov/registration.h"
@@ -37,31 +41,6 @@ t_symbol *S(const char *s)
     return gensym(s);
 }
 
-// Whether the box (an object box answers itself) or its object draws its
-// text itself ("willpainttext").
-bool paints_own_text(t_object *box)
-{
-    t_object *o = box && zgetfn(box, S("willpainttext")) ? box : box ? jbox_get_object(box) : nullptr;
-    method m = o ? zgetfn(o, S("willpainttext")) : nullptr;
-    char answer = 0;
-    if (m)
-        fn_cast<void (*)(t_object *, char *)>(m)(o, &answer);
-    return answer != 0;
-}
-
-
-// The theme's selection colour: the text editor's over a box that paints its
-// own text, else one that stands out from light or dark text.
-juce::Colour selection_colour(BoxComponent *box, juce::Colour text)
-{
-    const char *name = paints_own_text(box ? box->getObject() : nullptr) ? "jed_hilite"
-                       : text.getBrightness() > 0.6f                     ? "patcher_box_selection"
-                                                                          : "text_editingcolor";
-    juce::Colour colour(0x9999c8ffu);
-    jcolor_getjucecolor(gensym(name), colour);
-    return colour;
-}
-
 PatcherComponent *owner_of(BoxComponent *box)
 {
     return box ? box->getOwner() : nullptr;
@@ -73,13 +52,10 @@ t_object *view_of(BoxComponent *box)
     return o ? o->patcherView : nullptr;
 }
 
-const char *field_text(t_object *textfield)
+const char *field_text(t_object *textfield, t_object *view)
 {
-    char *text = nullptr;
-    long size = 0;
-    if (textfield && zgetfn(textfield, S("gettextptr")))
-        object_method(textfield, S("gettextptr"), &text, &size);
-    return text ? text : "";
+    void *text = textfield ? object_method(textfield, S("getptr_forview"), view) : nullptr;
+    return text ? static_cast<const char *>(text) : "";
 }
 
 // The object that answers the completion queries of the box, or null.
@@ -92,131 +68,27 @@ t_object *completer_of(BoxComponent *box)
     return completer;
 }
 
-// The caret as a byte offset into the editor's text in UTF-8.
-long caret_bytes(const juce::TextEditor &editor)
+// The box's answer to a colour question, else the fallback.
+t_jrgba asked_colour(t_object *box, const char *message, t_jrgba fallback)
 {
-    return static_cast<long>(editor.getText().substring(0, editor.getCaretPosition()).getNumBytesAsUTF8());
+    if (t_object *o = textfield_answerer(box, S(message)))
+        object_method(o, S(message), &fallback);
+    return fallback;
 }
 
-juce::Colour colour_of(const t_jrgba &c)
-{
-    return juce::Colour::fromFloatRGBA(float(c.red), float(c.green), float(c.blue), float(c.alpha));
-}
-
-}
-
-TextfieldTextEditor::TextfieldTextEditor(BoxComponent *b, TextfieldComponent *o) : box(b), owner(o) {}
-
-TextfieldTextEditor::~TextfieldTextEditor()
-{
-    if (box && hasKeyboardFocus(true))
-        box->grabKeyboardFocus();
-}
-
-bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
-{
-    if (owner && owner->completionKeyPressed(key))
-        return true;
-    juce::Component::SafePointer<TextfieldTextEditor> alive(this);
-    // The box's own class: an object box's object is the one it hosts.
-    t_symbol *cls = box ? object_classname(box->getObject()) : nullptr;
-    const bool objectBox = cls == S("newobj");
-    t_object *tf = box ? jbox_get_textfield(box->getObject()) : nullptr;
-    bool wantsReturn = tf && textfield_get_wantsreturn(tf);
-    const bool wantsTab = tf && textfield_get_wantstab(tf);
-    juce::KeyPress k = key;
-    if (key.getKeyCode() == juce::KeyPress::returnKey && key.getModifiers().isShiftDown()) {
-        k = juce::KeyPress(juce::KeyPress::returnKey);
-        if (!objectBox)
-            wantsReturn = !wantsReturn;
-    }
-    const bool isReturn = k.getKeyCode() == juce::KeyPress::returnKey;
-    const bool isTab = k.getKeyCode() == juce::KeyPress::tabKey;
-    if ((isReturn && !wantsReturn) || (isTab && !wantsTab)) {
-        PatcherComponent *pc = owner_of(box);
-        const bool typedBox = objectBox || cls == S("message") || cls == S("comment");
-        if (!box || !pc || pc->getLocked() || !typedBox) {
-            if (box)
-                box->endEdit();
-            return true;
-        }
-        // Retyping may put a new box in this one's place: find it by its name.
-        juce::Component::SafePointer<PatcherComponent> owner(pc);
-        t_object *patcher = pc->patcher;
-        auto *moniker = patcher ? reinterpret_cast<t_object *>(jpatcher_monikerforobject(patcher, box->getObject()))
-                                : nullptr;
-        box->endEdit();
-        if (owner && isReturn && moniker)
-            if (t_object *again = jpatcher_objectformoniker(patcher, moniker))
-                if (BoxComponent *b = owner->getBoxComponent(again)) {
-                    owner->deselectAll(PatcherComponent::selectionCords);
-                    owner->getBoxSelection().selectOnly(b);
-                }
-        if (moniker)
-            object_free(moniker);
-        if (!owner)
-            return true;
-        if (objectBox && key.getModifiers().isShiftDown() && !owner->getPresentation() && preferences_class() &&
-            preferences_getlong("patchingmechanics")) {
-            owner->keyPressedFromContentComponent(juce::KeyPress('N', juce::ModifierKeys::shiftModifier, 'N'));
-            return true;
-        }
-        if (!owner->hasKeyboardFocus(false) && owner->hasKeyboardFocus(true) && owner->getContentComponent())
-            owner->getContentComponent()->grabKeyboardFocus();
-        return true;
-    }
-    const juce::String before = getText();
-    ++keyDepth;
-    const bool used = juce::TextEditor::keyPressed(k);
-    if (!alive)
-        return true;
-    --keyDepth;
-    if (owner && getText() != before)
-        owner->textEditorTextChangedSync();
-    if (alive && owner && !isTab)
-        owner->editorKeyPressed(key);
-    return used || !alive;
-}
-
-void TextfieldTextEditor::insertTextAtCaret(const juce::String &text)
-{
-    juce::TextEditor::insertTextAtCaret(text);
-    // Pasted or put in by the platform: the key handling above reports its own.
-    if (keyDepth == 0 && owner && text.isNotEmpty())
-        owner->textEditorTextChangedSync();
-}
-
-void TextfieldTextEditor::mouseDown(const juce::MouseEvent &e)
-{
-    juce::Component::SafePointer<TextfieldTextEditor> alive(this);
-    juce::TextEditor::mouseDown(e);
-    if (!alive || !box)
-        return;
-    const juce::String text = getText();
-    if (text.isEmpty())
-        return;
-    const int caret = getCaretPosition();
-    const int at = juce::jmin(caret, text.length() - 1);
-    // The word at the caret: letters and digits on both sides.
-    int end = caret, start;
-    while (end < text.length() && juce::CharacterFunctions::isLetterOrDigit(text[end]))
-        ++end;
-    start = end;
-    while (start > 0 && juce::CharacterFunctions::isLetterOrDigit(text[start - 1]))
-        --start;
-    box->textfieldComponentMouseDownOnCharacter(caret, static_cast<int>(text[at]), text.substring(start, end));
 }
 
 TextfieldComponent::TextfieldComponent(BoxComponent *b, t_object *tf)
-    : ZoomableComponent(b ? b->getZoomController() : nullptr), box(b), textfield(tf)
+    : ZoomableComponent(b ? b->getZoomController() : nullptr), TooltipClientDelegating(b), box(b), textfield(tf)
 {
+    getProperties().set("ZoomableComponent", true);
     updateMouseInterception();
     setMouseCursor(juce::MouseCursor::IBeamCursor);
 }
 
 TextfieldComponent::~TextfieldComponent()
 {
-    completion.reset();
+    autocompletion.reset();
     if (editor)
         editor->removeListener(this);
     editor.reset();
@@ -234,45 +106,114 @@ bool TextfieldComponent::canCutOrCopy() const
     return editor && !editor->getHighlightedRegion().isEmpty();
 }
 
-void TextfieldComponent::applyOptionsAndFont()
+void TextfieldComponent::applyOptions()
 {
     if (!editor || !textfield)
         return;
     editor->setPopupMenuEnabled(false);
     editor->setReadOnly(textfield_get_readonly(textfield) != 0);
     editor->setMultiLine(true, textfield_get_wordwrap(textfield) != 0);
-    editor->setReturnKeyStartsNewLine(true);
+    editor->setReturnKeyStartsNewLine(!(autocompletion && autocompletion->isVisible()));
     editor->setTabKeyUsedAsCharacter(true);
     editor->setScrollbarsShown(false);
     editor->setScrollToShowCursor(textfield_get_autoscroll(textfield) != 0);
-    const long j = static_cast<unsigned char>(textfield_get_justification(textfield));
-    int flags = (j & 2) ? juce::Justification::right : (j & 4) ? juce::Justification::horizontallyCentred
-                                                               : juce::Justification::left;
-    flags |= (j & 16) ? juce::Justification::bottom : (j & 32) ? juce::Justification::verticallyCentred
-                                                               : juce::Justification::top;
-    editor->setJustification(juce::Justification(flags));
+    editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentWhite);
+    editor->setJustification(textfield_justification(static_cast<unsigned char>(textfield_get_justification(textfield))));
+}
+
+void TextfieldComponent::applyFont()
+{
+    if (!editor)
+        return;
+    const int caret = editor->getCaretPosition();
+    const juce::Range<int> selection = editor->getHighlightedRegion();
     t_object *b = box ? box->getObject() : nullptr;
     t_symbol *name = b ? jbox_get_fontname(b) : nullptr;
-    const long face = b ? object_attr_getlong(jbox_get_object(b) ? jbox_get_object(b) : b, S("fontface")) : 0;
+    t_object *o = b && jbox_get_object(b) ? jbox_get_object(b) : b;
+    const long face = o && object_attr_get(o, S("fontface")) ? object_attr_getlong(o, S("fontface")) : 0;
     const ZoomController *zc = box ? box->getZoomController() : nullptr;
-    const double zoom = zc ? zc->getZoom() : 1.0;
-    juce::Font font(name && *name->s_name ? juce::String(juce::CharPointer_UTF8(name->s_name)) : juce::String("Courier"),
-                    float(zoom * (b ? jbox_get_fontsize(b) : 12.0)),
-                    (face == 1 || face == 3 ? juce::Font::bold : 0) | (face == 2 || face == 3 ? juce::Font::italic : 0));
+    const double height = (zc ? zc->getZoom() : 1.0) * (b ? jbox_get_fontsize(b) : 12.0) * textfield_font_scale();
+    const juce::Font font(name && *name->s_name ? juce::String(juce::CharPointer_UTF8(name->s_name)) : "Courier",
+                          float(height),
+                          (face == 1 || face == 3 ? juce::Font::bold : 0) | (face == 2 || face == 3 ? juce::Font::italic : 0));
     editor->setFont(font);
+    applyColours();
     editor->applyFontToAllText(font, false);
-    t_jrgba text{0, 0, 0, 1};
-    textfield_get_textcolor(textfield, &text);
-    editor->setColour(juce::TextEditor::textColourId, colour_of(text));
+    editor->setCaretPosition(caret);
+    if (!selection.isEmpty())
+        editor->setHighlightedRegion(selection);
+    if (t_object *view = view_of(box))
+        if (zgetfn(view, S("commandupdate")))
+            object_method(view, S("commandupdate"));
+}
+
+void TextfieldComponent::applyColours()
+{
+    if (!editor)
+        return;
+    t_object *b = box ? box->getObject() : nullptr;
+    t_jrgba fallback{0, 0, 0, 1};
+    if (t_object *o = b && jbox_get_object(b) ? jbox_get_object(b) : b)
+        if (object_attr_get(o, _sym_textcolor))
+            object_attr_getjrgba(o, _sym_textcolor, &fallback);
+    const t_jrgba textRgba = asked_colour(b, "gettextdisplaycolor", fallback);
+    const juce::Colour text = textfield_colour_from_rgba(textRgba);
+    const juce::Colour caret = textfield_colour_from_rgba(asked_colour(b, "getcaretcolor", textRgba));
+    char paints = 0;
+    if (t_object *o = textfield_answerer(b, S("willpainttext")))
+        object_method(o, S("willpainttext"), &paints);
+    juce::Colour selection;
+    if (paints) {
+        selection = theme_colour("jed_hilite");
+    } else {
+        editor->setColour(juce::TextEditor::highlightedTextColourId, text);
+        selection = theme_colour(text.getBrightness() > 0.6f ? "patcher_box_selection" : "text_editingcolor");
+    }
+    editor->setColour(juce::TextEditor::textColourId, text);
     editor->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentWhite);
-    editor->setColour(juce::TextEditor::highlightColourId, selection_colour(box, colour_of(text)));
-    if (!paints_own_text(b))
-        editor->setColour(juce::TextEditor::highlightedTextColourId, colour_of(text));
+    editor->setColour(juce::TextEditor::highlightColourId, selection);
     editor->setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentWhite);
     editor->setColour(juce::TextEditor::shadowColourId, juce::Colours::transparentBlack);
-    editor->setColour(juce::CaretComponent::caretColourId, colour_of(text));
-    editor->applyColourToAllText(colour_of(text), true);
+    editor->setColour(juce::CaretComponent::caretColourId, caret);
+}
+
+void TextfieldComponent::createEditor()
+{
+    textChanged = false;
+    if (editor)
+        editor->removeListener(this);
+    editor = std::make_unique<TextfieldTextEditor>(box, this);
+    editor->setIndents(0, 0);
+    editor->setBorder({});
+    addAndMakeVisible(*editor);
+    editor->addListener(this);
+    const bool was = updating;
+    updating = true;
+    applyOptions();
+    editor->setBounds(getLocalBounds());
+    applyFont();
+    updateTextEditorText(true);
+    updating = was;
+}
+
+void TextfieldComponent::updateTextEditorText(bool forView)
+{
+    if (!editor)
+        return;
+    const char *raw = field_text(textfield, forView ? view_of(box) : nullptr);
+    const juce::String text = juce::String::fromUTF8(raw);
+    if (text == editor->getText())
+        return;
+    t_object *colourer = textfield_answerer(box ? box->getObject() : nullptr, S("colorizetext"));
+    t_jstring *coloured = colourer && textfield_syntax_colouring()
+                              ? static_cast<t_jstring *>(object_method(colourer, S("colorizetext"), const_cast<char *>(raw)))
+                              : nullptr;
+    if (coloured) {
+        editor->setTextUsingAttributes(coloured);
+        jstring_destroy(coloured);
+    } else {
+        editor->setText(text, false);
+    }
 }
 
 void TextfieldComponent::beginEdit(const juce::KeyPress *key)
@@ -282,25 +223,18 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *key)
         return;
     }
     const bool selectAll = textfield && textfield_get_selectallonedit(textfield);
-    textChanged = false;
-    editor = std::make_unique<TextfieldTextEditor>(box, this);
-    editor->setIndents(0, 0);
-    editor->setBorder({});
-    addAndMakeVisible(*editor);
-    editor->addListener(this);
-    updating = true;
-    applyOptionsAndFont();
-    editor->setBounds(getLocalBounds());
-    editor->setText(juce::String(juce::CharPointer_UTF8(field_text(textfield))), false);
-    updating = false;
+    createEditor();
     if (selectAll)
         editor->setHighlightedRegion({0, editor->getTotalNumChars()});
     updateMouseInterception();
     if (editor->isShowing())
         editor->grabKeyboardFocus();
     textChanged = false;
+    juce::Component::SafePointer<TextfieldComponent> alive(this);
     if (key && key->getKeyCode() != juce::KeyPress::returnKey)
         editor->keyPressed(*key);
+    if (!alive)
+        return;
     if (textfield)
         object_method(textfield, S("seteditview"), view_of(box));
     if (PatcherComponent *o = owner_of(box)) {
@@ -315,7 +249,16 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *key)
 
 void TextfieldComponent::endEdit()
 {
-    completion.reset();
+    if (autocompletion) {
+        const juce::String chosen = autocompletion->getActualText();
+        if (chosen.isNotEmpty() && editor) {
+            // Detached, so that the popup hears nothing of it.
+            editor->removeListener(autocompletion.get());
+            editor->setText(chosen, false);
+            editor->addListener(autocompletion.get());
+        }
+        autocompletion.reset();
+    }
     if (editor) {
         editor->removeListener(this);
         editor.reset();
@@ -338,18 +281,17 @@ void TextfieldComponent::endEdit()
     }
     textChanged = false;
     t_object *view = view_of(box);
-    PatcherComponent *pc = owner_of(box);
-    t_object *controller = pc ? pc->controller : nullptr;
+    t_object *controller = o ? o->controller : nullptr;
     if (undoableEntry && controller) {
         // Width fixing: the field's own in an unlocked view, inverted by option; never locked.
         bool fix = false;
-        if (!pc->getLocked())
+        if (!o->getLocked())
             fix = (zov_autofixwidth_get() && textfield && textfield_get_autofixwidth(textfield)) !=
                   juce::ModifierKeys::currentModifiers.isAltDown();
         jpatchercontroller_setpatcherview(controller, view);
         t_atom a;
         atom_setobj(&a, b);
-        jpatchercontroller_entertext(controller, &a, fix ? 1 : 0, field_text(textfield));
+        jpatchercontroller_entertext(controller, &a, fix ? 1 : 0, field_text(textfield, nullptr));
         jpatchercontroller_setpatcherview(controller, nullptr);
     } else if (zgetfn(object, S("enter"))) {
         if (view)
@@ -367,6 +309,7 @@ void TextfieldComponent::textEditorTextChangedSync()
     if (updating || !editor)
         return;
     juce::Component::SafePointer<TextfieldComponent> alive(this);
+    MouseHider::getInstance()->hideUntilMouseMoves();
     // The first change of an edit records the box for undo.
     PatcherComponent *pc = owner_of(box);
     if (!textChanged && undoableEntry && pc && pc->controller && box) {
@@ -377,96 +320,48 @@ void TextfieldComponent::textEditorTextChangedSync()
     textChanged = true;
     if (box)
         box->textfieldComponentNotifyTextChanged(editor->getText().toRawUTF8());
-    if (alive && !choosing)
-        updateCompletion();
+    if (alive && autocompletion)
+        autocompletion->notifyTextChanged();
 }
 
-void TextfieldComponent::updateCompletion()
+void TextfieldComponent::editorKeyPressed(const juce::KeyPress &key)
 {
-    t_object *completer = completer_of(box);
-    PatcherComponent *pc = owner_of(box);
-    if (!editor || !completer || !pc) {
-        hideCompletion();
+    if (!editor)
         return;
+    if (!autocompletion) {
+        t_object *source = completer_of(box);
+        if (!source)
+            return;
+        double left = 0, top = 0, right = 0, bottom = 0;
+        textfield_get_textmargins(textfield, &left, &top, &right, &bottom);
+        autocompletion = std::make_unique<AutoCompletionComponent>(box, editor.get(), source, int(bottom));
     }
-    const std::string text = editor->getText().toStdString();
-    const char *start = nullptr;
-    const auto mode = reinterpret_cast<std::intptr_t>(object_method(
-        completer, S("tokenmode"), const_cast<char *>(text.c_str()), reinterpret_cast<void *>(caret_bytes(*editor)),
-        &start));
-    // The class name: the word from the first character.
-    const std::string word = start ? std::string(start, std::strcspn(start, " ")) : std::string();
-    std::vector<CompletionPopup::Item> items;
-    if (mode == 0) {
-        items = CompletionPopup::collect(completer, word.c_str());
-    } else if (mode == 1) {
-        items = CompletionPopup::argumentHints(completer, gensym(word.c_str()));
-    } else {
-        // The attributes that begin as the "@" word at the caret does, if it is one.
-        const std::string before = text.substr(0, static_cast<size_t>(caret_bytes(*editor)));
-        const size_t space = before.rfind(' ');
-        const std::string at = space == std::string::npos ? before : before.substr(space + 1);
-        if (!at.empty() && at.front() == '@')
-            items = CompletionPopup::attributeHints(completer, gensym(word.c_str()), at.c_str() + 1);
-    }
-    if (items.empty()) {
-        hideCompletion();
-        return;
-    }
-    if (!completion)
-        completion = std::make_unique<CompletionPopup>([this](t_symbol *name) { chooseCompletion(name); });
-    if (completion->getParentComponent() != pc)
-        pc->addChildComponent(*completion);
-    const int rows = static_cast<int>(std::min<size_t>(items.size(), 10));
-    const juce::Rectangle<int> under = pc->getLocalArea(box, box->getLocalBounds());
-    completion->setItems(std::move(items));
-    completion->setBounds(under.getX(), under.getBottom(), std::max(under.getWidth(), 240),
-                          rows * CompletionPopup::rowHeight() + 2);
-    completion->setVisible(true);
-    completion->toFront(false);
+    autocompletion->notifyKeyPressed(key);
 }
 
-void TextfieldComponent::hideCompletion()
+void TextfieldComponent::editorMouseDown()
 {
-    if (completion)
-        completion->setVisible(false);
+    if (autocompletion)
+        autocompletion->notifyMouseDown();
 }
 
-bool TextfieldComponent::completionKeyPressed(const juce::KeyPress &key)
+void TextfieldComponent::showAutocompletion()
 {
-    return editor && completion && completion->isVisible() && completion->keyPressed(key);
+    if (autocompletion)
+        autocompletion->tryToComplete(false);
 }
 
-void TextfieldComponent::chooseCompletion(t_symbol *name)
+void TextfieldComponent::notifyAttributeCount(int n)
 {
-    t_object *completer = completer_of(box);
-    if (!editor || !completer || !name)
-        return;
-    const std::string text = editor->getText().toStdString();
-    char *made = nullptr;
-    long selstart = 0, selend = 0;
-    object_method(completer, S("replacenametext"), name, const_cast<char *>(text.c_str()),
-                  reinterpret_cast<void *>(caret_bytes(*editor)), &made, &selstart, &selend);
-    hideCompletion();
-    if (!made)
-        return;
-    const juce::String chosen = juce::String::fromUTF8(made);
-    const int caret = juce::String::fromUTF8(made, static_cast<int>(selstart)).length();
-    sysmem_freeptr(made);
-    juce::Component::SafePointer<TextfieldComponent> alive(this);
-    choosing = true;
-    editor->setText(chosen, false);
-    editor->setCaretPosition(caret);
-    textEditorTextChangedSync();
-    if (alive)
-        choosing = false;
+    if (autocompletion)
+        autocompletion->notifyAttributeCount(n);
 }
 
 void TextfieldComponent::resized()
 {
     if (editor) {
         editor->setBounds(getLocalBounds());
-        applyOptionsAndFont();
+        applyFont();
     }
 }
 
@@ -494,8 +389,10 @@ void TextfieldComponent::mouseUp(const juce::MouseEvent &e)
         return;
     editor->mouseUp(e.getEventRelativeTo(editor.get()));
     if (editor && beganWithClick && textfield && textfield_get_selectallonedit(textfield) &&
-        !e.mouseWasDraggedSinceMouseDown())
+        !e.mouseWasDraggedSinceMouseDown()) {
+        editor->moveCaretToEnd();
         editor->setHighlightedRegion({0, editor->getTotalNumChars()});
+    }
     beganWithClick = false;
 }
 
@@ -516,12 +413,12 @@ void TextfieldComponent::somethingChanged()
     updateComponentBounds();
     if (editor) {
         // A running edit takes the field's options, font, colours and text again.
+        const bool was = updating;
         updating = true;
-        applyOptionsAndFont();
-        const juce::String text(juce::CharPointer_UTF8(field_text(textfield)));
-        if (text != editor->getText())
-            editor->setText(text, false);
-        updating = false;
+        applyOptions();
+        applyFont();
+        updateTextEditorText(true);
+        updating = was;
     }
     repaint();
 }
@@ -542,27 +439,31 @@ juce::Rectangle<double> TextfieldComponent::getTargetBoundsCanvasRelative() cons
 
 void TextfieldComponent::paint(juce::Graphics &g, const juce::AffineTransform &t)
 {
-    if (editor || !textfield || !box || (object_attr_get(textfield, S("visible")) && !object_attr_getlong(textfield, S("visible"))))
+    if (editor || !textfield || !box)
+        return;
+    if (object_attr_get(textfield, S("visible")) && !object_attr_getlong(textfield, S("visible")))
         return;
     t_object *b = box->getObject();
-    if (paints_own_text(b))
+    char paints = 0;
+    if (t_object *o = textfield_answerer(b, S("willpainttext")))
+        object_method(o, S("willpainttext"), &paints);
+    if (paints)
         return;
     char *text = nullptr;
     long size = 0;
-    if (!zgetfn(textfield, S("gettextptr")))
-        return;
-    object_method(textfield, S("gettextptr"), &text, &size);
+    if (zgetfn(textfield, S("gettextptr")))
+        object_method(textfield, S("gettextptr"), &text, &size);
     if (!text || !*text)
         return;
+    // Drawn here in the box's font and text colour, as the field would.
     const juce::Rectangle<double> area = getTargetBoundsCanvasRelative();
     t_jrgba colour{0, 0, 0, 1};
     textfield_get_textcolor(textfield, &colour);
     t_jfont *font = jbox_createfont(b);
     t_jgraphics *ctx = jgraphics_create_internal(g, t, area.getWidth(), area.getHeight());
     t_jtextlayout *layout = jtextlayout_create();
-    // The field keeps the drawing interface's justification bits.
     const long j = static_cast<unsigned char>(textfield_get_justification(textfield));
-    long justification = (j & JGRAPHICS_TEXT_JUSTIFICATION_RIGHT)      ? JGRAPHICS_TEXT_JUSTIFICATION_RIGHT
+    long justification = (j & JGRAPHICS_TEXT_JUSTIFICATION_RIGHT)       ? JGRAPHICS_TEXT_JUSTIFICATION_RIGHT
                          : (j & JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED) ? JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED
                                                                         : JGRAPHICS_TEXT_JUSTIFICATION_LEFT;
     justification |= (j & JGRAPHICS_TEXT_JUSTIFICATION_BOTTOM)      ? JGRAPHICS_TEXT_JUSTIFICATION_BOTTOM

@@ -1,9 +1,10 @@
-// The text area of a box that has a text field: it paints the field's text
-// in the box's font and text colour within the field's margins, and edits it
-// in place in a text editor that fills it, with the box's completions listed
-// under it while a class name is typed.
+// The text area of a box that has a text field: idle, the field paints its
+// text into the view; editing, a text editor fills it, in the box's font at
+// the view's zoom, and the typed text goes to the box when the edit ends.
 #pragma once
 
+#include "ui/text/textfield_text_editor.h"
+#include "ui/text/tooltip_client_delegating.h"
 #include "ui/toolbar/zoomable_component.h"
 #include "zov/types.h"
 
@@ -12,25 +13,11 @@
 #include <memory>
 
 class BoxComponent;
-class CompletionPopup;
-class TextfieldComponent;
+class AutoCompletionComponent;
 
-// The editor over a box's text while it is edited.
-class TextfieldTextEditor : public juce::TextEditor {
-public:
-    TextfieldTextEditor(BoxComponent *box, TextfieldComponent *owner);
-    ~TextfieldTextEditor() override;
-    bool keyPressed(const juce::KeyPress &key) override;
-    void insertTextAtCaret(const juce::String &text) override;
-    void mouseDown(const juce::MouseEvent &e) override;
-
-private:
-    BoxComponent *box;
-    TextfieldComponent *owner;
-    int keyDepth = 0;
-};
-
-class TextfieldComponent : public ZoomableComponent, public juce::TextEditor::Listener {
+class TextfieldComponent : public ZoomableComponent,
+                           public juce::TextEditor::Listener,
+                           public TooltipClientDelegating {
 public:
     TextfieldComponent(BoxComponent *box, t_object *textfield);
     ~TextfieldComponent() override;
@@ -44,46 +31,49 @@ public:
     void beginEdit(const juce::KeyPress *key = nullptr);
     /** Ends editing and hands the text to the box's object. */
     void endEdit();
-    /** A key reached the editor after it changed the text or the caret. */
-    void editorKeyPressed(const juce::KeyPress &) {}
-    /** The completion list takes the key while it shows (moving, choosing, closing). */
-    bool completionKeyPressed(const juce::KeyPress &key);
-    /** The completion list while it exists (shown or not), else null. */
-    CompletionPopup *getCompletionPopup() const noexcept { return completion.get(); }
-    /** Puts the chosen name in place of the typed one, the caret after it. */
-    void chooseCompletion(t_symbol *name);
-    /** A press inside the editor (the completion list would take it). */
-    void editorMouseDown() {}
+    /** A key reached the editor after it handled it: the completion popup, made on first use when the box
+        offers completion, hears it. */
+    void editorKeyPressed(const juce::KeyPress &key);
+    /** A press inside the editor, for the completion popup. */
+    void editorMouseDown();
+    /** Asks the completion popup, when there is one, to complete now. */
+    void showAutocompletion();
+    /** The completion popup of the running edit, or null. */
+    AutoCompletionComponent *getAutocompletion() const noexcept { return autocompletion.get(); }
+    /** The editor was given a text of that many coloured runs. */
+    void notifyAttributeCount(int n);
     bool canCutOrCopy() const;
     /** Takes clicks while editing, or locked when the field edits on click. */
     void updateMouseInterception();
-    /** The editor's text changed. */
+    /** The editor's text changed (told at once, before the toolkit's posted notice). */
     void textEditorTextChangedSync();
+    /** Loads the field's text for the view (or for none) when it differs from the editor's. */
+    void updateTextEditorText(bool forView);
 
-    void resized() override;
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
-    void textEditorReturnKeyPressed(juce::TextEditor &) override;
-    void textEditorFocusLost(juce::TextEditor &) override;
-    /** The field's text or options changed: lay out and draw again. */
-    void somethingChanged();
-
-    /** The box's rectangle inside the frame margin and the field's text margins; empty without a parent. */
-    juce::Rectangle<double> getTargetBoundsCanvasRelative() const override;
+    void resized() override;
     using ZoomableComponent::paint;
     void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
+    /** The box's rectangle inside the frame margin and the field's text margins; empty without a parent. */
+    juce::Rectangle<double> getTargetBoundsCanvasRelative() const override;
+    void textEditorReturnKeyPressed(juce::TextEditor &) override;
+    void textEditorFocusLost(juce::TextEditor &) override;
+    /** The field's text or options changed: a running editor takes them again. */
+    void somethingChanged();
 
 private:
-    void applyOptionsAndFont();
-    void updateCompletion();
-    void hideCompletion();
-    BoxComponent *box;   // not owned
+    void createEditor();
+    void applyOptions();
+    void applyFont();
+    void applyColours();
+
+    BoxComponent *box; // not owned
     std::unique_ptr<TextfieldTextEditor> editor;
-    std::unique_ptr<CompletionPopup> completion;
     t_object *textfield; // not owned
     bool updating = false, textChanged = false;
-    bool choosing = false; // a chosen completion is going in
     bool undoableEntry = false;
     bool beganWithClick = false;
+    std::unique_ptr<AutoCompletionComponent> autocompletion;
 };

@@ -6,6 +6,8 @@
 #include "graphics/markup/markup_component.h"
 #include "ui/lists/hierarchical_list_box.h"
 #include "zov/class.h"
+#include "zov/jcolor.h"
+#include "zov/systemfont.h"
 #include "zov/common_symbols.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -75,6 +77,39 @@ AutoCompletionContentComp::~AutoCompletionContentComp()
     footer.reset();
     if (list)
         removeChildComponent(list);
+}
+
+void AutoCompletionContentComp::setShowsDescription(bool on)
+{
+    if (on == hasFooter)
+        return;
+    hasFooter = on;
+    footer->setVisible(on);
+    resized();
+    repaint();
+}
+
+void AutoCompletionContentComp::setDescriptionText(const juce::String &text)
+{
+    if (!hasFooter)
+        return;
+    description = text;
+    auto *layout = static_cast<t_object *>(object_new(_sym_nobox, gensym("markuplayout")));
+    if (!layout)
+        return;
+    t_jrgba textColour{0, 0, 0, 1}, linkColour{0, 0, 0, 1};
+    jcolor_getcolor(gensym("toolbar_enabled_off"), &textColour, nullptr);
+    jcolor_getcolor(gensym("iceice"), &linkColour, nullptr);
+    object_method(layout, gensym("setcomponent"), footer.get());
+    object_method(layout, gensym("setjustification"), nullptr);
+    object_method(layout, gensym("setinitialfont"), systemfontsym(), reinterpret_cast<void *>(t_atom_long(11)),
+                  &textColour);
+    object_method(layout, gensym("setlinkstyle"), nullptr, reinterpret_cast<void *>(t_atom_long(1)), &linkColour);
+    object_method(layout, gensym("initparsing"), const_cast<char *>(text.toRawUTF8()), elements);
+    object_method(layout, gensym("parse"));
+    footer->resized();
+    footer->repaint();
+    object_free(layout);
 }
 
 void AutoCompletionContentComp::resized()

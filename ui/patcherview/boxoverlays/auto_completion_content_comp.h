@@ -25,6 +25,12 @@ public:
     hashtab *getElementTable() const noexcept { return elements; }
     /** The instance of "autocompletion_actant" the footers link through. */
     static t_object *getActant() noexcept;
+    /** Shows or hides the description pane under the list, laying out again. */
+    void setShowsDescription(bool on);
+    bool showsDescription() const noexcept { return hasFooter; }
+    /** The pane's text as markup; nothing while the pane is hidden. */
+    void setDescriptionText(const juce::String &text);
+    const juce::String &getDescriptionText() const noexcept { return description; }
 
 private:
     HierarchicalListBox *list;
@@ -32,4 +38,5 @@ private:
     std::unique_ptr<MarkupComponent> footer;
     hashtab *elements = nullptr;
     bool hasFooter;
+    juce::String description;
 };
