@@ -265,8 +265,17 @@ void TextfieldTextEditor::mouseDown(const juce::MouseEvent &e)
 void TextfieldTextEditor::mouseEnter(const juce::MouseEvent &e)
 {
     juce::TextEditor::mouseEnter(e);
+    if (box)
+        box->showAnnotation();
     if (PatcherComponent *pc = box ? box->getOwner() : nullptr)
         pc->freeInspectorButtonIfSafe();
+}
+
+void TextfieldTextEditor::mouseExit(const juce::MouseEvent &e)
+{
+    juce::TextEditor::mouseExit(e);
+    if (box)
+        box->clearAnnotation();
 }
 
 juce::String TextfieldTextEditor::getTooltip()

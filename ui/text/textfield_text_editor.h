@@ -22,6 +22,7 @@ public:
     void insertTextAtCaret(const juce::String &text) override;
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
     juce::String getTooltip() override;
 
     /** Text of two or more characters put in at the very start: the whole would-be text coloured and loaded
