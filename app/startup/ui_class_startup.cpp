@@ -43,6 +43,7 @@
 #include "ui/patcherview/patcherview.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/sidebars/drawercontroller.h"
+#include "ui/sidebars/gui/snapshotwindow.h"
 #include "ui/textfield/textfield_toolkit.h"
 #include "ui/toolbar/svgcolor.h"
 #include "zov/indexmap.h"
@@ -65,6 +66,7 @@
 #pragma weak jpopupholder_initclass
 #pragma weak textfield_initclass
 #pragma weak drawercontroller_initclass
+#pragma weak snapshotwindow_initclass
 #pragma weak jdatatest_initclass
 #pragma weak jinspector_initclass
 #pragma weak valuepopup_initclass
@@ -143,7 +145,7 @@ const ui_step k_steps[] = {
     {"unibrowser_search_initclass", unibrowser_search_initclass, k_plain},
     {"unibrowser_communicator_initclass", unibrowser_communicator_initclass, k_plain},
     {"refbarwindow_initclass", refbarwindow_initclass, k_plain},
-    {"snapshotwindow_initclass", snapshotwindow_initclass, k_plain},
+    {"snapshotwindow_initclass", [] { run_if(snapshotwindow_initclass); }, k_plain},
     {"ced_web_editor_initclass", ced_web_editor_initclass, k_plain},
     {"cedproxy_initclass", cedproxy_initclass, k_plain},
     {"jed_initclass", jed_initclass, k_plain},

@@ -29,10 +29,6 @@ void refbarwindow_initclass(void)
 {
 }
 
-void snapshotwindow_initclass(void)
-{
-}
-
 void ced_web_editor_initclass(void)
 {
 }

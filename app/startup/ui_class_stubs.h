@@ -13,7 +13,6 @@ void unibrowser_initclass(void);
 void unibrowser_search_initclass(void);
 void unibrowser_communicator_initclass(void);
 void refbarwindow_initclass(void);
-void snapshotwindow_initclass(void);
 void ced_web_editor_initclass(void);
 void cedproxy_initclass(void);
 void dovawind_initclass(void);

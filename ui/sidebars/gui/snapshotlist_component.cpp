@@ -1,4 +1,5 @@
 #include "ui/sidebars/gui/snapshotlist_component.h"
+#include "ui/sidebars/gui/snapshot_edit.h"
 #include "ui/sidebars/gui/snapshotlistview.h"
 #include "ui/sidebars/snapshotlist_geometry.h"
 
@@ -6,7 +7,6 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
-#include "zov/eventcontext.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -181,9 +181,8 @@ void snapshotlistviewComponent::mouseUp(const juce::MouseEvent &e)
         t_atom av[2];
         atom_setlong(av, dragged);
         atom_setlong(av + 1, to);
-        eventcontext_begin(2, 772, 0, box->refobject);
+        SnapshotEdit edit(box->refobject);
         object_method_typed(box->refobject, S("movesnapshot"), 2, av, nullptr);
-        eventcontext_end();
         moved = true;
     }
     box->draggedrow = -1;

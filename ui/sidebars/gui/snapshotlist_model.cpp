@@ -1,4 +1,5 @@
 #include "ui/sidebars/gui/snapshotlist_model.h"
+#include "ui/sidebars/gui/snapshot_edit.h"
 #include "ui/sidebars/gui/snapshotlist_component.h"
 #include "ui/sidebars/gui/snapshotlistview.h"
 #include "ui/sidebars/snapshotlist_geometry.h"
@@ -12,7 +13,6 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
-#include "zov/eventcontext.h"
 #include "zov/jcolor.h"
 #include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
@@ -102,14 +102,6 @@ juce::Image make_icon(const icon_row &row, int size)
     jsvg_destroy(svg);
     return image;
 }
-
-// Changes to the list made here are the user's undoable snapshot-list edits.
-struct snapshot_edit {
-    explicit snapshot_edit(t_object *snapshots) { eventcontext_begin(2, 772, 0, snapshots); }
-    ~snapshot_edit() { eventcontext_end(); }
-    snapshot_edit(const snapshot_edit &) = delete;
-    snapshot_edit &operator=(const snapshot_edit &) = delete;
-};
 
 }
 
@@ -338,7 +330,7 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *secti
             atom_setlong(av, editing);
             atom_setsym(av + 1, gensym(l ? l->getText().toRawUTF8() : ""));
             {
-                snapshot_edit edit(o);
+                SnapshotEdit edit(o);
                 object_method_typed(o, S("setsnapshotname"), 2, av, nullptr);
             }
         }
