@@ -9,6 +9,7 @@
 #include "audio/soundfile/jsoundfile.h"
 #include "browsers/caption.h"
 #include "core/symbols/atoms/common_symbols.h"
+#include "database/docs/refbarwindow.h"
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/coloreditor.h"
 #include "graphics/colortools/colorpanel.h"
@@ -43,6 +44,7 @@
 #include "ui/patcherview/patcherview.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/sidebars/drawercontroller.h"
+#include "ui/sidebars/gui/refbar.h"
 #include "ui/sidebars/gui/snapshotwindow.h"
 #include "ui/textfield/textfield_toolkit.h"
 #include "ui/toolbar/svgcolor.h"
@@ -67,6 +69,7 @@
 #pragma weak textfield_initclass
 #pragma weak drawercontroller_initclass
 #pragma weak snapshotwindow_initclass
+#pragma weak refbar_initclass
 #pragma weak jdatatest_initclass
 #pragma weak jinspector_initclass
 #pragma weak valuepopup_initclass
@@ -158,7 +161,7 @@ const ui_step k_steps[] = {
     {"objdata_init", objdata_init, k_plain},
     {"querykind_initclass", querykind_initclass, k_plain},
     {"querylist_initclass", querylist_initclass, k_plain},
-    {"refbar_initclass", refbar_initclass, k_plain},
+    {"refbar_initclass", [] { run_if(refbar_initclass); }, k_plain},
     {"obc_initclass", obc_initclass, k_plain},
     {"projectview_initclass", projectview_initclass, k_plain},
     {"jpluginwrapper_initclass", jpluginwrapper_initclass, k_plain},

@@ -25,10 +25,6 @@ void unibrowser_communicator_initclass(void)
 {
 }
 
-void refbarwindow_initclass(void)
-{
-}
-
 void ced_web_editor_initclass(void)
 {
 }
@@ -58,10 +54,6 @@ void querykind_initclass(void)
 }
 
 void querylist_initclass(void)
-{
-}
-
-void refbar_initclass(void)
 {
 }
 

@@ -1,10 +1,29 @@
 #include "database/docs/docs_least.h"
 
+#include "zov/symbol.h"
+
+#include <cstring>
+
 extern "C" {
 
 short zovcache_getpath(void)
 {
     return 0;
+}
+
+t_symbol *zovdb_getpath(void)
+{
+    return gensym("");
+}
+
+long object_classname_ispexo(t_symbol *, t_symbol *classname, t_symbol **shortname)
+{
+    constexpr const char prefix[] = "pexo_";
+    if (!classname || std::strncmp(classname->s_name, prefix, sizeof prefix - 1) != 0)
+        return 0;
+    if (shortname)
+        *shortname = gensym(classname->s_name + sizeof prefix - 1);
+    return 1;
 }
 
 }

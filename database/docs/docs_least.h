@@ -8,5 +8,9 @@ extern "C" {
 
 /** The folder of the file cache: 0, the default search path. */
 ZOV_API short zovcache_getpath(void);
+/** The database file's path: the empty symbol. */
+ZOV_API t_symbol *zovdb_getpath(void);
+/** 1 for an export-compiler class name ("pexo_" first); its short name without the prefix when asked. */
+ZOV_API long object_classname_ispexo(t_symbol *name_space, t_symbol *classname, t_symbol **shortname);
 
 }

@@ -12,6 +12,7 @@
 #include "support/interface_colours.h"
 #include "tests/graphics/colortools/popup_fixture.h"
 #include "tests/graphics/draw/golden_compare.h"
+#include "tests/ui/sidebars/gui/sidebar_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -127,18 +128,6 @@ constexpr char k_edit[] = "snapshotwindoweditsnapshot";
 constexpr char k_embed[] = "snapshotwindowtoggleembedsnapshot";
 constexpr char k_refresh[] = "refreshcommands";
 
-// A view that takes the component and places canvas points on the screen.
-struct test_view {
-    t_object ob;
-    juce::Component *component;
-};
-t_class *s_view = nullptr;
-
-void view_setcontained(test_view *x, t_object *, juce::Component *c)
-{
-    x->component = c;
-}
-
 void register_classes()
 {
     if (s_snapshots)
@@ -163,40 +152,13 @@ void register_classes()
     class_addmethod(s_owner, fn_cast<method>(owner_heard<k_refresh>), k_refresh, ATOM_PRIVATE, 0);
     class_addattr(s_owner, attr_offset_new("patcherview", _sym_object, 0, nullptr, nullptr,
                                            static_cast<long>(offsetof(test_owner, patcherview))));
-    s_view = class_new("sltest_view", nullptr, nullptr, sizeof(test_view), nullptr, 0, 0);
-    class_addmethod(s_view, fn_cast<method>(view_setcontained), "setcontainedcomponent", ATOM_PRIVATE, 0);
 }
-
-// The program's look for the list's rows, from the first test to the end.
-class look_environment : public ::testing::Environment {
-public:
-    look_environment() { juce::LookAndFeel::setDefaultLookAndFeel(look.get()); }
-    void TearDown() override
-    {
-        zov_system_font_clear();
-        jgraphics_shutdown();
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        look.reset();
-    }
-    std::unique_ptr<ZovLookAndFeel> look = std::make_unique<ZovLookAndFeel>();
-};
 
 class snapshotlistview_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static bool started = [] {
-            zov_test::colorpopup_copy_icons();
-            zov_test::ui_services_init();
-            zov_test::ignore_x_errors(); // a bare X server lacks atoms the toolkit asks for
-            zov_patcher_init();
-            jcolor_initclass();
-            zov_test::colorpopup_icons();
-            zov_test::load_shipped_interface_colours();
-            ::testing::AddGlobalTestEnvironment(new look_environment);
-            return true;
-        }();
-        (void)started;
+        zov_test::sidebar_suite_init();
         register_classes();
         snapshotlistview_initclass();
     }
@@ -212,8 +174,7 @@ protected:
         snapshots->valid = 1;
         owner = static_cast<test_owner *>(object_alloc(s_owner));
         owner->patcherview = nullptr;
-        view = static_cast<test_view *>(object_alloc(s_view));
-        view->component = nullptr;
+        view = zov_test::component_view_new();
         patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
         t_dictionary *d = dictionary_new();
         dictionary_appendobject_flags(d, S("#P"), patcher, CONTAINER_FLAG_REF);
@@ -266,7 +227,7 @@ protected:
     }
     test_snapshots *snapshots = nullptr;
     test_owner *owner = nullptr;
-    test_view *view = nullptr;
+    zov_test::component_view *view = nullptr;
     t_object *patcher = nullptr;
     t_object *box = nullptr;
 };
@@ -610,14 +571,7 @@ TEST_F(snapshotlistview_test, picture_of_markers_stripes_selection_and_insertion
     select(2);
     record()->draggedrow = 0;
     record()->insertionindex = 3;
-    juce::Image picture = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
-    juce::Image opaque(juce::Image::ARGB, picture.getWidth(), picture.getHeight(), true);
-    {
-        juce::Graphics g(opaque);
-        g.fillAll(juce::Colours::white);
-        g.drawImageAt(picture, 0, 0);
-    }
-    zov_test::expect_matches_golden(opaque, zov_test::source_folder("tests/ui/sidebars/gui/golden"), "snapshot_list");
+    zov_test::expect_matches_golden(zov_test::picture_on_white(c), zov_test::source_folder("tests/ui/sidebars/gui/golden"), "snapshot_list");
 }
 
 }
