@@ -1,8 +1,15 @@
 // The reference bar's contains filter against a plain strstr loop over the
 // same texts, in the same run (compare under callgrind with
 // --toggle-collect on each benchmark's function): 10,000 entries with names
-// and digests, filtered per key (target: at most 2 times the loop).
+// and digests, filtered per key; and the query list's over 13 categories of
+// 1,000 names (target for both: at most 2 times the loop).
+#include "ui/sidebars/gui/querylist.h"
 #include "ui/sidebars/gui/refbar.h"
+
+#include "core/object/messages/dispatch.h"
+#include "zov/class.h"
+#include "zov/registration.h"
+#include "zov/sysmem.h"
 
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
@@ -95,6 +102,89 @@ void strstr_loop(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kEntries * 4);
 }
 BENCHMARK(strstr_loop)->Iterations(20);
+
+// A query that knows 1,000 names in every category.
+constexpr long kPerCategory = 1000;
+
+t_class *s_query = nullptr;
+
+void *query_new(t_symbol *)
+{
+    return object_alloc(s_query);
+}
+
+void *query_execute(t_object *, long *n, t_symbol ***names, t_symbol ***kinds)
+{
+    *n = kPerCategory;
+    *names = static_cast<t_symbol **>(sysmem_newptr(sizeof(t_symbol *) * kPerCategory));
+    *kinds = static_cast<t_symbol **>(sysmem_newptr(sizeof(t_symbol *) * kPerCategory));
+    for (long i = 0; i < kPerCategory; ++i) {
+        (*names)[i] = gensym(("abstraction" + std::to_string(i)).c_str());
+        (*kinds)[i] = gensym("patcher");
+    }
+    return nullptr;
+}
+
+void register_query()
+{
+    s_query = class_new("querykind", fn_cast<method>(query_new), nullptr, sizeof(t_object), nullptr, ATOM_PRIVATE, 0);
+    class_addmethod(s_query, fn_cast<method>(query_execute), "execute", ATOM_PRIVATE, 0);
+    class_register(_sym_nobox, s_query);
+}
+
+struct queries {
+    t_object *box = nullptr;
+    std::vector<const char *> names;
+    queries()
+    {
+        reference &r = shared();
+        register_query();
+        querylist_initclass();
+        t_dictionary *d = dictionary_new();
+        dictionary_appendobject_flags(d, gensym("#P"), r.patcher, CONTAINER_FLAG_REF);
+        t_atom a;
+        atom_setobj(&a, d);
+        box = static_cast<t_object *>(object_new_typed(_sym_box, gensym("querylist"), 1, &a));
+        object_free(d);
+        if (const reflist::Sections *c = querylist_categories())
+            for (const auto &s : c->all())
+                for (t_objectinfo *e : s->items)
+                    names.push_back(e->name->s_name);
+    }
+};
+
+queries &shared_queries()
+{
+    static queries q;
+    return q;
+}
+
+void querylist_filter(benchmark::State &state)
+{
+    queries &q = shared_queries();
+    t_atom a;
+    for (auto _ : state)
+        for (const char *p : kPatterns) {
+            atom_setsym(&a, gensym(p));
+            object_method_typed(q.box, gensym("perform_filter_contains"), 1, &a, nullptr);
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(q.names.size()) * 4);
+}
+BENCHMARK(querylist_filter)->Iterations(20);
+
+void strstr_names_loop(benchmark::State &state)
+{
+    queries &q = shared_queries();
+    for (auto _ : state)
+        for (const char *p : kPatterns) {
+            long marked = 0;
+            for (const char *name : q.names)
+                marked += std::strstr(name, p) != nullptr;
+            benchmark::DoNotOptimize(marked);
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(q.names.size()) * 4);
+}
+BENCHMARK(strstr_names_loop)->Iterations(20);
 
 }
 

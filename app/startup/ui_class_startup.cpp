@@ -10,6 +10,7 @@
 #include "browsers/caption.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/docs/refbarwindow.h"
+#include "database/index/querykind.h"
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/coloreditor.h"
 #include "graphics/colortools/colorpanel.h"
@@ -44,6 +45,7 @@
 #include "ui/patcherview/patcherview.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/sidebars/drawercontroller.h"
+#include "ui/sidebars/gui/querylist.h"
 #include "ui/sidebars/gui/refbar.h"
 #include "ui/sidebars/gui/snapshotwindow.h"
 #include "ui/textfield/textfield_toolkit.h"
@@ -70,6 +72,7 @@
 #pragma weak drawercontroller_initclass
 #pragma weak snapshotwindow_initclass
 #pragma weak refbar_initclass
+#pragma weak querylist_initclass
 #pragma weak jdatatest_initclass
 #pragma weak jinspector_initclass
 #pragma weak valuepopup_initclass
@@ -160,7 +163,7 @@ const ui_step k_steps[] = {
     {"dependency_initclass", dependency_initclass, k_plain},
     {"objdata_init", objdata_init, k_plain},
     {"querykind_initclass", querykind_initclass, k_plain},
-    {"querylist_initclass", querylist_initclass, k_plain},
+    {"querylist_initclass", [] { run_if(querylist_initclass); }, k_plain},
     {"refbar_initclass", [] { run_if(refbar_initclass); }, k_plain},
     {"obc_initclass", obc_initclass, k_plain},
     {"projectview_initclass", projectview_initclass, k_plain},

@@ -49,14 +49,6 @@ void objdata_init(void)
 {
 }
 
-void querykind_initclass(void)
-{
-}
-
-void querylist_initclass(void)
-{
-}
-
 void obc_initclass(void)
 {
 }

@@ -18,8 +18,6 @@ void dovawind_initclass(void);
 void dependencylist_initclass(void);
 void dependency_initclass(void);
 void objdata_init(void);
-void querykind_initclass(void);
-void querylist_initclass(void);
 void obc_initclass(void);
 void projectview_initclass(void);
 void jpluginwrapper_initclass(void);

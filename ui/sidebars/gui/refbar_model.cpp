@@ -35,17 +35,16 @@ t_symbol *icon_kind(const t_objectinfo *e)
     return e->kind;
 }
 
-juce::Image icon_of(const t_objectinfo *e)
+}
+
+juce::Image filekind_image(t_symbol *kind)
 {
-    t_symbol *kind = icon_kind(e);
     t_jsurface *surface = kind ? filekind_nametoicon(kind) : nullptr;
     if (!surface)
         return {};
     juce::Image image = jgraphics_image_from_surface(surface)->createCopy();
     jgraphics_surface_destroy(surface);
     return image;
-}
-
 }
 
 t_objectinfo *refbar::entry(void *section, int row)
@@ -128,7 +127,7 @@ void refbar::getSectionItem(void *section, int row, juce::Image &icon, juce::Ima
         if (e->digest)
             detail = text_of(e->digest);
     }
-    icon = icon_of(e);
+    icon = filekind_image(icon_kind(e));
 }
 
 void refbar::sectionItemDoubleClicked(void *section, int row, const juce::MouseEvent &)

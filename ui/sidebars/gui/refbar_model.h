@@ -4,6 +4,8 @@
 
 #include "ui/lists/hierarchical_list_box.h"
 
+#include "zov/symbol.h"
+
 #include <memory>
 
 struct t_refbar;
@@ -11,6 +13,9 @@ struct t_objectinfo;
 namespace reflist {
 struct Section;
 }
+
+/** The file-kind icon of a kind as an image; invalid when the kind has none. */
+juce::Image filekind_image(t_symbol *kind);
 
 /** The list model: sections and their marked entries. */
 class refbar : public HierarchicalListBoxModel {

@@ -189,6 +189,14 @@ void filterContains(const Sections &sections, const char *text)
     });
 }
 
+void filterNameContains(const Sections &sections, const char *text)
+{
+    const pattern_text p(text);
+    mark(sections, [&p](t_objectinfo *e) {
+        return static_cast<long>(!p.length || (e->name && std::strstr(e->name->s_name, p.text)));
+    });
+}
+
 void filterStartsWith(const Sections &sections, const char *text)
 {
     const pattern_text p(text);

@@ -59,6 +59,8 @@ void addEntries(std::vector<t_objectinfo *> &to, t_dictionary *d, t_symbol *kind
 
 /** Marks the entries whose name, or digest, contains the pattern (all for ""). */
 void filterContains(const Sections &sections, const char *pattern);
+/** Marks the entries whose name contains the pattern (all for ""). */
+void filterNameContains(const Sections &sections, const char *pattern);
 /** Marks the entries whose name begins with the pattern (all for ""). */
 void filterStartsWith(const Sections &sections, const char *pattern);
 
