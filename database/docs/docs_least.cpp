@@ -1,8 +1,12 @@
 #include "database/docs/docs_least.h"
 
+#include "ui/sidebars/gui/sidebarsearch.h"
 #include "zov/symbol.h"
 
 #include <cstring>
+
+// The search side bar lives in the toolkit, which some programs leave out.
+#pragma weak sidebarsearchserver_notifyswapdb
 
 extern "C" {
 
@@ -14,6 +18,12 @@ short zovcache_getpath(void)
 t_symbol *zovdb_getpath(void)
 {
     return gensym("");
+}
+
+void zovdb_notifysidebarsearchserver_updatecomplete(void)
+{
+    if (sidebarsearchserver_notifyswapdb)
+        sidebarsearchserver_notifyswapdb();
 }
 
 long object_classname_ispexo(t_symbol *, t_symbol *classname, t_symbol **shortname)
