@@ -48,6 +48,7 @@
 #include "ui/sidebars/gui/querylist.h"
 #include "ui/sidebars/gui/refbar.h"
 #include "ui/sidebars/gui/snapshotwindow.h"
+#include "ui/text/ced_web_editor.h"
 #include "ui/textfield/textfield_toolkit.h"
 #include "ui/toolbar/svgcolor.h"
 #include "zov/indexmap.h"
@@ -73,6 +74,8 @@
 #pragma weak snapshotwindow_initclass
 #pragma weak refbar_initclass
 #pragma weak querylist_initclass
+#pragma weak ced_web_editor_initclass
+#pragma weak cedproxy_initclass
 #pragma weak jdatatest_initclass
 #pragma weak jinspector_initclass
 #pragma weak valuepopup_initclass
@@ -152,8 +155,8 @@ const ui_step k_steps[] = {
     {"unibrowser_communicator_initclass", unibrowser_communicator_initclass, k_plain},
     {"refbarwindow_initclass", refbarwindow_initclass, k_plain},
     {"snapshotwindow_initclass", [] { run_if(snapshotwindow_initclass); }, k_plain},
-    {"ced_web_editor_initclass", ced_web_editor_initclass, k_plain},
-    {"cedproxy_initclass", cedproxy_initclass, k_plain},
+    {"ced_web_editor_initclass", [] { run_if(ced_web_editor_initclass); }, k_plain},
+    {"cedproxy_initclass", [] { run_if(cedproxy_initclass); }, k_plain},
     {"jed_initclass", jed_initclass, k_plain},
     {"drawercontroller_initclass", [] { run_if(drawercontroller_initclass); }, k_plain},
     {"jpreset_initclass", jpreset_initclass, k_plain},

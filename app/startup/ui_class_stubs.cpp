@@ -25,14 +25,6 @@ void unibrowser_communicator_initclass(void)
 {
 }
 
-void ced_web_editor_initclass(void)
-{
-}
-
-void cedproxy_initclass(void)
-{
-}
-
 void dovawind_initclass(void)
 {
 }
