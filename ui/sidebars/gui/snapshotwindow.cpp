@@ -1,5 +1,5 @@
 #include "ui/sidebars/gui/snapshotwindow.h"
-#include "ui/sidebars/gui/snapshot_edit.h"
+#include "ui/sidebars/gui/snapshotwindow_record.h"
 #include "ui/sidebars/gui/snapshotlistview.h"
 
 #include "core/object/messages/dispatch.h"
@@ -14,7 +14,6 @@
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
-#include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
 #include "zov/object.h"
@@ -27,39 +26,19 @@
 #include <cstdint>
 #include <cstdio>
 
+char s_snapshotwindow_showpatchersnapshots = 1;
+
 namespace {
 
-struct t_snapshotwindow {
-    t_object ob;
-    t_object *patcher;     // owned
-    t_object *patcherview; // attached
-    t_object *listbox;     // attached
-    t_object *host;
-    t_object *holder;
-    t_object *observed; // attached: the host's tab view whose selection is followed
-    t_object *app;      // attached
-    t_object *snapshots; // attached
-    char dragging;
-};
+using namespace snapshotwindow;
 
 t_class *s_class = nullptr;
-char s_snapshotwindow_showpatchersnapshots = 1;
 
 constexpr double k_rect[4] = {600, 100, 250, 600};
 
 t_symbol *S(const char *s)
 {
     return gensym(s);
-}
-
-long raw_long(void *v)
-{
-    return static_cast<long>(reinterpret_cast<intptr_t>(v));
-}
-
-void *raw_arg(long v)
-{
-    return reinterpret_cast<void *>(static_cast<intptr_t>(v));
 }
 
 void attach(t_snapshotwindow *x, t_object *o)
@@ -73,6 +52,10 @@ void detach(t_snapshotwindow *x, t_object *o)
     if (o)
         object_detach_byptr(x, o);
 }
+
+}
+
+namespace snapshotwindow {
 
 void send_row(t_object *o, const char *message, long row)
 {
@@ -101,6 +84,10 @@ t_object *observed_controller(t_snapshotwindow *x)
     t_object *p = x->observed ? object_attr_getobj(x->observed, S("patcher")) : nullptr;
     return p ? jpatcher_get_controller(p) : nullptr;
 }
+
+}
+
+namespace {
 
 void set_title(t_snapshotwindow *x)
 {
@@ -145,6 +132,10 @@ void fit_list(t_snapshotwindow *x, t_object *view)
     jbox_set_rect_for_view(x->listbox, view, &want);
 }
 
+}
+
+namespace snapshotwindow {
+
 void check_selection(t_snapshotwindow *x)
 {
     if (!x->patcherview || !object_attr_getchar(x->patcherview, _sym_visible))
@@ -173,6 +164,10 @@ void check_selection(t_snapshotwindow *x)
     set_snapshots(x, candidate);
     fit_list(x, x->patcherview);
 }
+
+}
+
+namespace {
 
 void active_window(t_snapshotwindow *x, t_object *window)
 {
@@ -358,223 +353,17 @@ void snapshotwindow_refreshcommands(t_snapshotwindow *x)
         object_method(view, S("commandupdate"));
 }
 
+void snapshotwindow_deleteselected(t_snapshotwindow *x)
+{
+    delete_selected(x);
+}
+
 void snapshotwindow_doubleclicked(t_snapshotwindow *x)
 {
     const long row = selected_row(x);
     if (x->snapshots && row >= 0)
         send_row(x->snapshots, "restore", row);
 }
-
-// Commands: the row commands answer an error and send nothing without a
-// snapshot object, a list box and a selected row.
-using command_fn = long (*)(t_snapshotwindow *, t_symbol *, long, t_atom *, t_atom *);
-using enabler_fn = long (*)(t_snapshotwindow *, t_symbol *);
-
-long cmd_delete(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (!row_enabled(x))
-        return ERR_FAILED;
-    SnapshotEdit edit(x->snapshots);
-    send_row(x->snapshots, "deletesnapshot", selected_row(x));
-    return ERR_NONE;
-}
-
-void snapshotwindow_deleteselected(t_snapshotwindow *x)
-{
-    cmd_delete(x, nullptr, 0, nullptr, nullptr);
-}
-
-long cmd_nothing(t_snapshotwindow *, t_symbol *, long, t_atom *, t_atom *)
-{
-    return ERR_NONE;
-}
-
-long cmd_closesidebar(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (x->observed)
-        object_method(x->observed, S("closesidebar"));
-    return ERR_NONE;
-}
-
-long cmd_patchersnapshots(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    s_snapshotwindow_showpatchersnapshots = !s_snapshotwindow_showpatchersnapshots;
-    check_selection(x);
-    return ERR_NONE;
-}
-
-long cmd_restore(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (!row_enabled(x))
-        return ERR_FAILED;
-    send_row(x->snapshots, "restore", selected_row(x));
-    return ERR_NONE;
-}
-
-long cmd_capture(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (!row_enabled(x))
-        return ERR_FAILED;
-    const long row = selected_row(x);
-    SnapshotEdit edit(x->snapshots);
-    send_row(x->snapshots, "snapshot", row);
-    object_method(x->snapshots, S("setcurrentsnapshot"), raw_arg(row));
-    return ERR_NONE;
-}
-
-long cmd_add(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (!x->snapshots || !x->listbox)
-        return ERR_FAILED;
-    const long last = static_cast<long>(object_attr_getlong(x->listbox, S("lastselectedrow")));
-    auto *name = static_cast<t_symbol *>(object_method(x->snapshots, S("proposename"), raw_arg(last)));
-    const long n = raw_long(object_method(x->snapshots, S("getnumsnapshots")));
-    SnapshotEdit edit(x->snapshots);
-    t_atom av[2];
-    atom_setlong(av, n);
-    atom_setsym(av + 1, name ? name : gensym(""));
-    object_method_typed(x->snapshots, S("addsnapshot"), 2, av, nullptr);
-    object_attr_setlong(x->listbox, S("selectedsnapshot"),
-                        raw_long(object_method(x->snapshots, S("getcurrentsnapshot"))));
-    return ERR_NONE;
-}
-
-long cmd_edit(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (!row_enabled(x))
-        return ERR_FAILED;
-    object_attr_setlong(x->listbox, S("rowtoedit"), selected_row(x));
-    return ERR_NONE;
-}
-
-long cmd_toggleembed(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (!row_enabled(x))
-        return ERR_FAILED;
-    const long row = selected_row(x);
-    t_atom av[2];
-    atom_setlong(av, row);
-    atom_setlong(av + 1, raw_long(object_method(x->snapshots, S("getembedsnapshot"), raw_arg(row))) == 0 ? 1 : 0);
-    object_method_typed(x->snapshots, S("setembedsnapshot"), 2, av, nullptr);
-    return ERR_NONE;
-}
-
-long cmd_exportall(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (!x->snapshots)
-        return ERR_FAILED;
-    object_method(x->snapshots, S("exportallsnapshots"));
-    return ERR_NONE;
-}
-
-long cmd_export(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (!row_enabled(x))
-        return ERR_FAILED;
-    send_row(x->snapshots, "exportsnapshot", selected_row(x));
-    return ERR_NONE;
-}
-
-long cmd_import(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (!x->snapshots)
-        return ERR_FAILED;
-    object_method(x->snapshots, S("importsnapshots"));
-    return ERR_NONE;
-}
-
-long cmd_undo(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (t_object *c = observed_controller(x))
-        object_method(c, S("undo"));
-    return ERR_NONE;
-}
-
-long cmd_redo(t_snapshotwindow *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (t_object *c = observed_controller(x))
-        object_method(c, S("redo"));
-    return ERR_NONE;
-}
-
-long en_always(t_snapshotwindow *, t_symbol *)
-{
-    return 1;
-}
-
-long en_title(t_snapshotwindow *x, t_symbol *name)
-{
-    const bool focused = x->patcherview && raw_long(object_method(x->patcherview, S("hasfocus"))) != 0;
-    jmenu_command_setstate(name ? name : S("titleenabler"), focused);
-    return 1;
-}
-
-long en_patchersnapshots(t_snapshotwindow *, t_symbol *name)
-{
-    jmenu_command_setstate(name ? name : S("sidebarpatchersnapshots"), s_snapshotwindow_showpatchersnapshots);
-    return 1;
-}
-
-long en_row(t_snapshotwindow *x, t_symbol *)
-{
-    return row_enabled(x);
-}
-
-long en_add(t_snapshotwindow *x, t_symbol *)
-{
-    return x->snapshots && object_method(x->snapshots, S("cansnapshot"));
-}
-
-long en_exportall(t_snapshotwindow *x, t_symbol *)
-{
-    return x->snapshots && x->listbox && raw_long(object_method(x->snapshots, S("getnumsnapshots"))) > 0;
-}
-
-long en_snapshots(t_snapshotwindow *x, t_symbol *)
-{
-    return x->snapshots != nullptr;
-}
-
-// Only the snapshot list's own steps are undone from here.
-long history_enabled(t_snapshotwindow *x, const char *can, const char *category)
-{
-    t_object *c = observed_controller(x);
-    return c && object_method(c, S(can)) && object_method(c, S(category)) == S("snapshotlist");
-}
-
-long en_undo(t_snapshotwindow *x, t_symbol *)
-{
-    return history_enabled(x, "canundo", "topundocategory");
-}
-
-long en_redo(t_snapshotwindow *x, t_symbol *)
-{
-    return history_enabled(x, "canredo", "topredocategory");
-}
-
-struct command_row {
-    const char *name;
-    command_fn command;
-    enabler_fn enabler;
-};
-
-const command_row k_commands[] = {
-    {"closesidebar", cmd_closesidebar, en_always},
-    {"titleenabler", cmd_nothing, en_title},
-    {"sidebarpatchersnapshots", cmd_patchersnapshots, en_patchersnapshots},
-    {"snapshotwindowrestore", cmd_restore, en_row},
-    {"snapshotwindowsnapshot", cmd_capture, en_row},
-    {"snapshotwindowaddsnapshot", cmd_add, en_add},
-    {"snapshotwindoweditsnapshot", cmd_edit, en_row},
-    {"snapshotwindowtoggleembedsnapshot", cmd_toggleembed, en_row},
-    {"snapshotwindowdeletesnapshot", cmd_delete, en_row},
-    {"exportallsnapshots", cmd_exportall, en_exportall},
-    {"exportsnapshot", cmd_export, en_row},
-    {"importsnapshots", cmd_import, en_snapshots},
-    {"autosavesnapshotenabler", cmd_nothing, en_snapshots},
-    {"undo", cmd_undo, en_undo},
-    {"redo", cmd_redo, en_redo},
-};
 
 }
 
@@ -597,8 +386,7 @@ void snapshotwindow_initclass(void)
     class_addmethod(c, fn_cast<method>(snapshotwindow_refreshcommands), "refreshcommands", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(snapshotwindow_doubleclicked), "doubleclicked", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(snapshotwindow_deleteselected), "deleteselectedsnapshot", ATOM_PRIVATE, 0);
-    for (const command_row &r : k_commands)
-        class_addcommand(c, fn_cast<method>(r.command), fn_cast<method>(r.enabler), nullptr, r.name);
+    add_commands(c);
     class_addattr(c, attr_offset_new("patcherview", _sym_object, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_snapshotwindow, patcherview))));
     class_register(_sym_nobox, c);
