@@ -352,6 +352,38 @@ TEST_F(snapshotlistview_test, a_click_restores_toggles_embedding_or_selects_by_i
     EXPECT_EQ(record()->lastselectedrow, 1);
 }
 
+// The same clicks through the list's own rows: the row is selected first,
+// then the click acts by its x; the mouse-up fixes the selection.
+TEST_F(snapshotlistview_test, clicks_on_the_list_rows_select_and_act)
+{
+    snapshotlistviewComponent &c = show();
+    struct {
+        int listRow;
+        float x;
+        std::vector<std::string> heard;
+        long selected;
+    } cases[] = {
+        {2, 30, {"owner doubleclicked"}, 1},
+        {3, 45, {"setembedsnapshot 2 0"}, 2},
+        {4, 100, {}, 3},
+        {5, 100, {"owner snapshotwindowaddsnapshot"}, 3}, // "New...": the selection stays off it
+    };
+    for (const auto &k : cases) {
+        juce::Component *rows = c.getList().getViewport()->getViewedComponent();
+        juce::Component *row = rows ? rows->getComponentAt(static_cast<int>(k.x), k.listRow * 24 + 12) : nullptr;
+        ASSERT_NE(row, nullptr) << k.listRow;
+        const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {k.x, 12},
+                                 juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, row, row,
+                                 juce::Time::getCurrentTime(), {k.x, 12}, juce::Time::getCurrentTime(), 1, false);
+        g_log.clear();
+        row->mouseDown(e);
+        row->mouseUp(e);
+        c.mouseUp(e.getEventRelativeTo(&c)); // the component hears its children's mouse too
+        EXPECT_EQ(without_refresh(g_log), k.heard) << "row " << k.listRow << " x " << k.x;
+        EXPECT_EQ(selected(), k.selected) << "row " << k.listRow;
+    }
+}
+
 TEST_F(snapshotlistview_test, keys_act_on_the_selected_row)
 {
     snapshotlistviewComponent &c = show();
