@@ -9,6 +9,8 @@
 #include "audio/soundfile/jsoundfile.h"
 #include "browsers/caption.h"
 #include "core/symbols/atoms/common_symbols.h"
+#include "database/docs/refbarwindow.h"
+#include "database/index/querykind.h"
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/coloreditor.h"
 #include "graphics/colortools/colorpanel.h"
@@ -43,6 +45,10 @@
 #include "ui/patcherview/patcherview.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/sidebars/drawercontroller.h"
+#include "ui/sidebars/gui/querylist.h"
+#include "ui/sidebars/gui/refbar.h"
+#include "ui/sidebars/gui/snapshotwindow.h"
+#include "ui/text/ced_web_editor.h"
 #include "ui/textfield/textfield_toolkit.h"
 #include "ui/toolbar/svgcolor.h"
 #include "zov/indexmap.h"
@@ -65,6 +71,11 @@
 #pragma weak jpopupholder_initclass
 #pragma weak textfield_initclass
 #pragma weak drawercontroller_initclass
+#pragma weak snapshotwindow_initclass
+#pragma weak refbar_initclass
+#pragma weak querylist_initclass
+#pragma weak ced_web_editor_initclass
+#pragma weak cedproxy_initclass
 #pragma weak jdatatest_initclass
 #pragma weak jinspector_initclass
 #pragma weak valuepopup_initclass
@@ -143,9 +154,9 @@ const ui_step k_steps[] = {
     {"unibrowser_search_initclass", unibrowser_search_initclass, k_plain},
     {"unibrowser_communicator_initclass", unibrowser_communicator_initclass, k_plain},
     {"refbarwindow_initclass", refbarwindow_initclass, k_plain},
-    {"snapshotwindow_initclass", snapshotwindow_initclass, k_plain},
-    {"ced_web_editor_initclass", ced_web_editor_initclass, k_plain},
-    {"cedproxy_initclass", cedproxy_initclass, k_plain},
+    {"snapshotwindow_initclass", [] { run_if(snapshotwindow_initclass); }, k_plain},
+    {"ced_web_editor_initclass", [] { run_if(ced_web_editor_initclass); }, k_plain},
+    {"cedproxy_initclass", [] { run_if(cedproxy_initclass); }, k_plain},
     {"jed_initclass", jed_initclass, k_plain},
     {"drawercontroller_initclass", [] { run_if(drawercontroller_initclass); }, k_plain},
     {"jpreset_initclass", jpreset_initclass, k_plain},
@@ -155,8 +166,8 @@ const ui_step k_steps[] = {
     {"dependency_initclass", dependency_initclass, k_plain},
     {"objdata_init", objdata_init, k_plain},
     {"querykind_initclass", querykind_initclass, k_plain},
-    {"querylist_initclass", querylist_initclass, k_plain},
-    {"refbar_initclass", refbar_initclass, k_plain},
+    {"querylist_initclass", [] { run_if(querylist_initclass); }, k_plain},
+    {"refbar_initclass", [] { run_if(refbar_initclass); }, k_plain},
     {"obc_initclass", obc_initclass, k_plain},
     {"projectview_initclass", projectview_initclass, k_plain},
     {"jpluginwrapper_initclass", jpluginwrapper_initclass, k_plain},

@@ -25,22 +25,6 @@ void unibrowser_communicator_initclass(void)
 {
 }
 
-void refbarwindow_initclass(void)
-{
-}
-
-void snapshotwindow_initclass(void)
-{
-}
-
-void ced_web_editor_initclass(void)
-{
-}
-
-void cedproxy_initclass(void)
-{
-}
-
 void dovawind_initclass(void)
 {
 }
@@ -54,18 +38,6 @@ void dependency_initclass(void)
 }
 
 void objdata_init(void)
-{
-}
-
-void querykind_initclass(void)
-{
-}
-
-void querylist_initclass(void)
-{
-}
-
-void refbar_initclass(void)
 {
 }
 

@@ -88,8 +88,8 @@ public:
     void scrollToSectionHeader(void *section);
     bool otherKeyPressed(const juce::KeyPress &key, int row);
     bool keyPressed(const juce::KeyPress &key) override;
-    void selectNext();
-    void selectPrevious();
+    virtual void selectNext();
+    virtual void selectPrevious();
 
     /** A header's text: its name, with " (n)" for all n items when the model asks. */
     juce::String getHeaderText(void *section);

@@ -12,11 +12,12 @@ t_object *zovwindowcontroller_drawer(t_object *)
     return nullptr;
 }
 
-t_object *sidebarsearch_create_and_make_view(void)
+// Where the toolkit's search side bar is not linked.
+__attribute__((weak)) t_object *sidebarsearch_create_and_make_view(void)
 {
     return nullptr;
 }
 
-void sidebarsearch_focussearchbox(t_object *) {}
+__attribute__((weak)) void sidebarsearch_focussearchbox(t_object *) {}
 
 }
