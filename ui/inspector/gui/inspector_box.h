@@ -92,6 +92,14 @@ t_jsection *jinspector_sectionfromattreditor(t_jinspector *x, t_attreditor *row)
 // The name shown in a title: the "description" with the flag, else the
 // object's help name, else its class name.
 t_symbol *jinspector_objectname(t_object *x, long description);
+// The view a class's inspectors showed last, or null.
+t_symbol *jinspector_classtab(t_symbol *classname);
+// Opens the category's section alone and scrolls it into view.
+void jinspector_scrolltonamedcategory(t_jinspector *x, t_symbol *name);
+// Sets the row's value as one value change and redraws its value cell.
+void jinspector_setrowvalue(t_jinspector *x, t_attreditor *row, long ac, t_atom *av);
+// The tab bar's drag callback: over the all-tab it pops up the categories.
+void jinspector_tabdrag(void *inspector, t_object *tab, t_symbol *name, double offset);
 
 }
 
@@ -123,6 +131,9 @@ void attreditor_addmethods(t_class *c);
 
 // Adds the view and sorting messages to the inspector class.
 void jinspector_addviewmethods(t_class *c);
+
+// The list's objects, in order.
+std::vector<t_object *> inspector_objects(t_objectlist *list);
 
 // The row order, for sorting rows outside the data view.
 bool attreditor_before(t_attreditor *a, t_attreditor *b);

@@ -40,21 +40,9 @@ t_object *first_object(t_attreditor *row)
     return row ? objectlist_getfirst(row->objects) : nullptr;
 }
 
-std::vector<t_object *> objects_of(t_objectlist *list)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<t_object *> out;
-    if (list && objectlist_toatoms(list, &ac, &av) == ERR_NONE)
-        for (long i = 0; i < ac; ++i)
-            out.push_back(static_cast<t_object *>(atom_getobj(av + i)));
-    sysmem_freeptr(av);
-    return out;
-}
-
 bool any_frozen(t_attreditor *row)
 {
-    for (t_object *o : objects_of(row->objects))
+    for (t_object *o : inspector_objects(row->objects))
         if (object_attr_frozen(o, row->name))
             return true;
     return false;
@@ -79,7 +67,7 @@ std::string cell_text(t_attreditor *row, t_symbol *col)
         return row->name->s_name[0] == '_' ? str_tr("(hidden)") : row->name->s_name;
     if (col == S("name")) {
         std::string label = jinspector_attrlabel(first, row->name)->s_name;
-        for (t_object *o : objects_of(row->objects))
+        for (t_object *o : inspector_objects(row->objects))
             if (object_attr_frozen(o, row->name))
                 return label + " {" + value_text(o, row->name, 1) + "}";
         return label;
@@ -297,7 +285,7 @@ void name_textstyle(t_jinspector *x, t_symbol *, t_attreditor *row, long *style,
     if (!style || !x->showsaveable || any_frozen(row))
         return;
     bool some = false;
-    for (t_object *o : objects_of(row->objects))
+    for (t_object *o : inspector_objects(row->objects))
         some = some || unsaved(o, row->name);
     if (!some)
         return;
@@ -319,7 +307,7 @@ t_attreditor *row_named(t_jinspector *x, t_symbol *name)
 
 bool any_has(t_objectlist *list, t_symbol *name)
 {
-    for (t_object *o : objects_of(list))
+    for (t_object *o : inspector_objects(list))
         if (object_attr_get(o, name))
             return true;
     return false;
@@ -339,7 +327,7 @@ void name_setvalue(t_jinspector *x, t_symbol *, t_attreditor *row, long argc, t_
     if (any_has(row->objects, renamed) || any_has(x->inspectees, renamed) || row_named(x, renamed))
         return;
     t_symbol *names[2] = {old, renamed};
-    for (t_object *o : objects_of(row->objects))
+    for (t_object *o : inspector_objects(row->objects))
         object_notify(o, S("attr_renamed"), names);
     long ac = 0;
     t_atom *av = nullptr;
@@ -348,7 +336,7 @@ void name_setvalue(t_jinspector *x, t_symbol *, t_attreditor *row, long argc, t_
         object_detach_byptr(row, row->attr);
     row->attr = objectlist_addattr(x->inspectees, renamed, _sym_atom, 0, ac, av);
     sysmem_freeptr(av);
-    for (t_object *o : objects_of(row->objects))
+    for (t_object *o : inspector_objects(row->objects))
         object_deleteattr(o, old);
     if (row->attr)
         object_attach_byptr(row, row->attr);

@@ -327,6 +327,14 @@ t_jsection *jinspector_sectionfromattreditor(t_jinspector *x, t_attreditor *row)
     return c ? c->section : nullptr;
 }
 
+t_symbol *jinspector_classtab(t_symbol *classname)
+{
+    void *found = nullptr;
+    if (!classname || hashtab_lookup(class_tabs(), classname, &found) != ERR_NONE)
+        return nullptr;
+    return static_cast<t_symbol *>(found);
+}
+
 void jinspector_addviewmethods(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(sortdata), "sortdata", ATOM_PRIVATE, 0);

@@ -1,6 +1,7 @@
 // The inspector box: made from a box dictionary naming its inspectees, it
 // builds one row per common attribute and shows them in a data view.
 #include "ui/inspector/gui/inspector_box.h"
+#include "ui/inspector/gui/inspector_controller.h"
 #include "ui/inspector/gui/inspector_model.h"
 #include "ui/editing/fontpanel_least.h"
 
@@ -39,18 +40,6 @@ void jinspector_updatefonttarget(t_jinspector *x);
 t_symbol *S(const char *s)
 {
     return gensym(s);
-}
-
-std::vector<t_object *> objects_of(t_objectlist *list)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<t_object *> out;
-    if (list && objectlist_toatoms(list, &ac, &av) == ERR_NONE)
-        for (long i = 0; i < ac; ++i)
-            out.push_back(static_cast<t_object *>(atom_getobj(av + i)));
-    sysmem_freeptr(av);
-    return out;
 }
 
 /* Rows. */
@@ -296,6 +285,18 @@ void register_rows()
 
 }
 
+std::vector<t_object *> inspector_objects(t_objectlist *list)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<t_object *> out;
+    if (list && objectlist_toatoms(list, &ac, &av) == ERR_NONE)
+        for (long i = 0; i < ac; ++i)
+            out.push_back(static_cast<t_object *>(atom_getobj(av + i)));
+    sysmem_freeptr(av);
+    return out;
+}
+
 t_attreditor *attreditor_new(t_jinspector *x, t_objectlist *objects, t_symbol *name, long shown, long contained)
 {
     t_object *first = objectlist_getfirst(objects);
@@ -320,7 +321,7 @@ t_attreditor *attreditor_new(t_jinspector *x, t_objectlist *objects, t_symbol *n
         r->hasclassdefault = proto && dictionary_hasentry(proto, name) ? 1 : 0;
     }
     bool basic = true, box = count > 0;
-    for (t_object *o : objects_of(objects)) {
+    for (t_object *o : inspector_objects(objects)) {
         basic = basic && object_attr_attr_getlong(o, name, S("basic")) != 0;
         box = box && object_attr_jboxattr(o, name);
     }
@@ -342,8 +343,7 @@ void jinspector_makedataview(t_jinspector *x)
     jdataview_setfontsize(dv, jbox_get_fontsize(&x->box.b_ob));
     jdataview_setdragenabled(dv, 1);
     jdataview_setcolumnheadercluemsg(dv, S("columnheaderclue"));
-    jdataview_setcolumnheaderheight(dv, object_attr_getlong(gensym("zov")->s_thing,
-                                                            S("inspector_showcolumnheader")) ? 24 : 0);
+    jdataview_setcolumnheaderheight(dv, inspector_prefs().showheader ? 24 : 0);
     jdataview_setrowinset(dv, x->top_inset, x->bottom_inset);
     jdataview_setpaintcellseparator(dv, 0);
     jdataview_setdrawheadertopline(dv, 1);
@@ -510,6 +510,7 @@ void jinspector_initclass(void)
     class_addmethod(c, fn_cast<method>(jinspector_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jinspector_selectview_msg), "selectview", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jinspector_selectcategory), "selectcategory", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jinspector_scrolltonamedcategory), "scrolltonamedcategory", ATOM_PRIVATE, 0);
     jinspector_addviewmethods(c);
     jinspector_addcellmethods(c);
     class_addmethod(c, fn_cast<method>(getfonttarget), "getfonttarget", ATOM_PRIVATE, 0);
@@ -565,4 +566,5 @@ void jinspector_initclass(void)
     class_attr_addattr_parse(c, _sym_fontsize, "default", _sym_float64, 0, "10.");
     class_register(_sym_box, c);
     s_class = c;
+    inspectorcontroller_initclass();
 }
