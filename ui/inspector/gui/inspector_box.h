@@ -94,6 +94,9 @@ t_jsection *jinspector_sectionfromattreditor(t_jinspector *x, t_attreditor *row)
 t_symbol *jinspector_objectname(t_object *x, long description);
 // The view a class's inspectors showed last, or null.
 t_symbol *jinspector_classtab(t_symbol *classname);
+// The icon of a category named for an SVG file on the search path, made
+// once; null for other categories and files that cannot be read.
+t_jsurface *jinspector_categoryicon(t_symbol *category);
 // Opens the category's section alone and scrolls it into view.
 void jinspector_scrolltonamedcategory(t_jinspector *x, t_symbol *name);
 // Sets the row's value as one value change and redraws its value cell.

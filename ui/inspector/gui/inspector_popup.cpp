@@ -93,7 +93,8 @@ void jinspector_tabdrag(void *inspector, t_object *tab, t_symbol *name, double o
     t_jpopupmenu *menu = jpopupmenu_create();
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
     for (size_t i = 0; i < names.size(); ++i)
-        jpopupmenu_additem(menu, static_cast<int>(i + 1), menu_text(names[i]).c_str(), nullptr, 0, 0, nullptr);
+        jpopupmenu_additem(menu, static_cast<int>(i + 1), menu_text(names[i]).c_str(), nullptr, 0, 0,
+                           jinspector_categoryicon(names[i]));
     t_rect r{};
     t_object *view = tab ? jpatcher_get_firstview(jbox_get_patcher(tab)) : nullptr;
     if (view && jbox_get_rect_for_view(tab, view, &r) == ERR_NONE) {

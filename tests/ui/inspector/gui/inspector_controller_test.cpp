@@ -2,6 +2,7 @@
 // selection changes (and when it waits), the patcher and boxes it builds,
 // its titles, commands, messages and the state kept per object.
 #include "tests/ui/inspector/gui/inspector_fixture.h"
+#include "tests/ui/inspector/gui/inspector_test_view.h"
 #include "ui/inspector/gui/inspector_controller.h"
 
 #include "app/object/zov_object.h"
@@ -30,115 +31,6 @@
 namespace {
 
 using namespace zov_test;
-
-// A patcher view as the controller sees one: a selection, its patcher, a
-// holder, visibility and lock, and a log of what it is asked.
-struct test_view {
-    t_object ob;
-    void *obex;
-    std::vector<t_object *> *selection;
-    std::vector<std::string> *log;
-    t_object *patcher;
-    t_object *holder;
-    t_object *owner;
-    t_atom_long visible;
-    t_atom_long locked;
-};
-
-t_class *s_viewclass = nullptr;
-
-t_zov_err selection_get(test_view *v, t_object *, long *ac, t_atom **av)
-{
-    *ac = static_cast<long>(v->selection->size());
-    *av = *ac ? static_cast<t_atom *>(sysmem_newptr(*ac * static_cast<long>(sizeof(t_atom)))) : nullptr;
-    for (long i = 0; i < *ac; ++i)
-        atom_setobj(*av + i, (*v->selection)[static_cast<size_t>(i)]);
-    return ERR_NONE;
-}
-
-t_zov_err selection_set(test_view *v, t_object *, long ac, t_atom *av)
-{
-    v->selection->clear();
-    for (long i = 0; i < ac; ++i)
-        v->selection->push_back(static_cast<t_object *>(atom_getobj(av + i)));
-    return ERR_NONE;
-}
-
-void *view_getholder(test_view *v, t_object **out)
-{
-    if (out)
-        *out = v->holder;
-    return v->holder;
-}
-
-void view_log(test_view *v, t_symbol *s, long, t_atom *)
-{
-    v->log->push_back(s->s_name);
-}
-
-void *view_root(test_view *v)
-{
-    return v;
-}
-
-long view_command(test_view *v, t_symbol *s, long, t_atom *, t_atom *)
-{
-    v->log->push_back(s->s_name);
-    return 1;
-}
-
-long view_enabled(test_view *, t_symbol *)
-{
-    return 1;
-}
-
-void view_free(test_view *v)
-{
-    delete v->selection;
-    delete v->log;
-}
-
-test_view *new_view(t_object *patcher, t_object *holder)
-{
-    if (!s_viewclass) {
-        t_class *c = class_new("inspecttestview", nullptr, fn_cast<method>(view_free), sizeof(test_view), nullptr, 0);
-        class_obexoffset_set(c, offsetof(test_view, obex));
-        class_addattr(c, attribute_new("selectedboxes", gensym("object"), 0, fn_cast<method>(selection_get),
-                                       fn_cast<method>(selection_set)));
-        class_addattr(c, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr,
-                                         static_cast<long>(offsetof(test_view, patcher))));
-        class_addattr(c, attr_offset_new("owner", gensym("object"), 0, nullptr, nullptr,
-                                         static_cast<long>(offsetof(test_view, owner))));
-        for (const char *name : {"visible", "locked"})
-            class_addattr(c, attr_offset_new(name, gensym("long"), 0, nullptr, nullptr,
-                                             name[0] == 'v' ? static_cast<long>(offsetof(test_view, visible))
-                                                            : static_cast<long>(offsetof(test_view, locked))));
-        class_addmethod(c, fn_cast<method>(view_getholder), "getholder", ATOM_PRIVATE, 0);
-        class_addmethod(c, fn_cast<method>(view_root), "rootpatcherview", ATOM_PRIVATE, 0);
-        for (const char *name : {"commandupdate", "refreshtoolbars", "closesidebar", "opendrawerwithpatcherview"})
-            class_addmethod(c, fn_cast<method>(view_log), name, ATOM_VARARGS, 0);
-        for (const char *name : {"undo", "redo"})
-            class_addcommand(c, fn_cast<method>(view_command), fn_cast<method>(view_enabled), nullptr, name);
-        class_register(gensym("nobox"), c);
-        s_viewclass = c;
-    }
-    auto *v = static_cast<test_view *>(object_alloc(s_viewclass));
-    v->selection = new std::vector<t_object *>;
-    v->log = new std::vector<std::string>;
-    v->patcher = patcher;
-    v->holder = holder;
-    v->visible = 1;
-    object_register(gensym("nobox"), symbol_unique(), v);
-    return v;
-}
-
-void select(test_view *v, const std::vector<t_object *> &objects)
-{
-    std::vector<t_atom> a(objects.size());
-    for (size_t i = 0; i < objects.size(); ++i)
-        atom_setobj(&a[i], objects[i]);
-    object_attr_setvalueof(v, sym("selectedboxes"), static_cast<long>(a.size()), a.data());
-}
 
 void tell(test_view *v, const char *msg)
 {

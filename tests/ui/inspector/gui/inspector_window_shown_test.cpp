@@ -1,0 +1,92 @@
+// The inspector window as shown: a box's attributes on the Basic view and on
+// the All view in sections (one with an SVG icon, one row frozen), and the
+// tab bar with the All tab chosen.
+#include "support/interface_colours.h"
+#include "support/log_files.h"
+#include "support/patcher_fixture.h"
+#include "support/search_path.h"
+#include "tests/graphics/draw/golden_compare.h"
+#include "tests/ui/inspector/gui/inspector_fixture.h"
+#include "tests/ui/inspector/gui/inspector_test_view.h"
+#include "tests/ui/patcherview/view_test_support.h"
+#include "ui/inspector/gui/inspector_controller.h"
+#include "ui/patcherview/patcherview.h"
+#include "ui/window/jwind.h"
+#include "ui/window/zov_top_level_window.h"
+
+#include "platform/uiboxes/uiboxes.h"
+#include "zov/attr_args.h"
+#include "zov/jpatcher_api.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace zov_test;
+
+ZovTopLevelWindow *window_of(t_object *patcher)
+{
+    auto *view = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(patcher));
+    return view && view->holder ? reinterpret_cast<t_jwind *>(view->holder)->component : nullptr;
+}
+
+TEST(inspector_window_shown, basic_and_all_views_with_sections_an_icon_and_a_frozen_row)
+{
+    editor_views_init();
+    load_shipped_interface_colours();
+    jinspector_initclass();
+    uiboxes_initclasses();
+    temp_folder icons;
+    std::ofstream(icons / "shape.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"14\" height=\"14\">"
+           "<circle cx=\"7\" cy=\"7\" r=\"6\" fill=\"#d04020\"/></svg>";
+    search_path_set({icons.path()});
+
+    auto *patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, sym("jpatcher"), 0, nullptr));
+    t_object *o = new_inspected("shownbox");
+    add_attrs(o, {{"width", "Look", 1, "Width", 1},
+                  {"colour", "Look", 2, "Colour", 1},
+                  {"speed", "Behavior", 0, "Speed", 1},
+                  {"corner", "shape.svg", 0, "Corner", 0},
+                  {"depth", nullptr, 0, "Depth", 0}});
+    object_attr_setlong(o, sym("speed"), 7);
+    object_attr_freeze(o, sym("speed"), 1);
+    test_view *view = new_view(patcher, nullptr);
+    select(view, {o});
+
+    t_object *own = inspectorcontroller_open(&view->ob, 0, 0);
+    t_inspectorcontroller *x = inspectorcontroller_shared();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(x->inspector, nullptr);
+    pump_low_priority_queue();
+    pump_for(300);
+    ZovTopLevelWindow *w = window_of(x->patcher);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getContentScreenBounds(), juce::Rectangle<int>(200, 200, 500, 400));
+    const auto golden = source_folder("tests/ui/inspector/gui/golden");
+    expect_matches_golden(w->createComponentSnapshot(w->getLocalBounds(), true, 1.0f), golden,
+                          "inspector_window_basic");
+
+    object_method(x->tab, gensym("int"), reinterpret_cast<void *>(3));
+    pump_low_priority_queue();
+    pump_for(300);
+    const juce::Image all = w->createComponentSnapshot(w->getLocalBounds(), true, 1.0f);
+    expect_matches_golden(all, golden, "inspector_window_all");
+    const juce::Rectangle<int> bar = w->getLocalArea(static_cast<juce::Component *>(nullptr),
+                                                     w->getContentScreenBounds())
+                                         .withHeight(30);
+    expect_matches_golden(all.getClippedImage(bar), golden, "inspector_tabbar_all");
+
+    object_free(x->patcher);
+    pump_for(100);
+    object_free(view);
+    object_free(o);
+    object_free(patcher);
+    pump_low_priority_queue();
+}
+
+}
