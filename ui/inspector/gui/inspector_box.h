@@ -92,6 +92,16 @@ t_jsection *jinspector_sectionfromattreditor(t_jinspector *x, t_attreditor *row)
 // The name shown in a title: the "description" with the flag, else the
 // object's help name, else its class name.
 t_symbol *jinspector_objectname(t_object *x, long description);
+// A row made or removed as the attribute of the object (in either list)
+// became showable or not.
+void jinspector_setinvisibleattr(t_jinspector *x, t_symbol *name, t_object *o);
+// Enables or disables the shown row of the attribute to match the first
+// inspectee, when the class is that of its box or of the inspectee.
+void jinspector_checkattrdisabled(t_jinspector *x, t_symbol *classname, t_symbol *name);
+// Takes the row out of the data view (its section when shown) and frees it.
+void jinspector_removerow(t_jinspector *x, t_attreditor *row);
+// Whether the inspector still exists.
+bool jinspector_alive(t_jinspector *x);
 // The view a class's inspectors showed last, or null.
 t_symbol *jinspector_classtab(t_symbol *classname);
 // The icon of a category named for an SVG file on the search path, made

@@ -407,12 +407,8 @@ void attr_added(t_jinspector *x, t_symbol *name)
 
 void attr_deleted(t_jinspector *x, t_symbol *name)
 {
-    t_attreditor *row = row_named(x, name);
-    if (!row)
-        return;
-    if (x->dv)
-        jdataview_deleterow(x->dv, row);
-    hashtab_delete(x->rows, name);
+    if (t_attreditor *row = row_named(x, name))
+        jinspector_removerow(x, row);
 }
 
 void getselected(t_jinspector *x, t_attreditor **out)
@@ -538,6 +534,23 @@ void jinspector_cells_register(t_jinspector *x, bool alive)
         s_live.insert(x);
     else
         s_live.erase(x);
+}
+
+void jinspector_removerow(t_jinspector *x, t_attreditor *row)
+{
+    // Out of the section that shows it before the row is freed.
+    if (x->dv) {
+        if (t_jsection *section = jinspector_sectionfromattreditor(x, row))
+            jdataview_deleterowfromsection(x->dv, section, row);
+        else
+            jdataview_deleterow(x->dv, row);
+    }
+    hashtab_delete(x->rows, row->name);
+}
+
+bool jinspector_alive(t_jinspector *x)
+{
+    return s_live.count(x) != 0;
 }
 
 void jinspector_addcellmethods(t_class *c)

@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -39,6 +40,8 @@ t_inspectorcontroller *s_shared = nullptr;
 // Holder to sidebar controller; the controllers are not owned here.
 std::unordered_map<t_object *, t_inspectorcontroller *> s_sidebars;
 inspector_globals s_prefs{{0, 0, 0, 0}, -1, 0, 0};
+// Controllers alive: deferred work may outlive its controller.
+std::unordered_set<const t_inspectorcontroller *> s_live;
 
 t_symbol *S(const char *s)
 {
@@ -126,6 +129,7 @@ void *controller_new(long sidebar)
     if (!x)
         return nullptr;
     object_register(_sym_nobox, symbol_unique(), x);
+    s_live.insert(x);
     x->showpatcher = preferences_getchar("patcherinspector") ? 1 : 0;
     x->barheight = 30;
     x->sidebar = sidebar;
@@ -136,6 +140,7 @@ void *controller_new(long sidebar)
 
 void controller_free(t_inspectorcontroller *x)
 {
+    s_live.erase(x);
     remove_from_table(x);
     if (x == s_shared)
         s_shared = nullptr;
@@ -162,20 +167,21 @@ void controller_free(t_inspectorcontroller *x)
 
 void refreshtoolbars(t_inspectorcontroller *x, t_symbol *, short, t_atom *)
 {
-    if (x->ownview)
+    if (s_live.count(x) && x->ownview)
         object_method(x->ownview, S("refreshtoolbars"));
 }
 
 void setsearchbar(t_inspectorcontroller *x, t_symbol *text, short, t_atom *)
 {
-    if (x->ownview && text && object_classname_compare(x->ownview, S("patcherview")))
+    if (s_live.count(x) && x->ownview && text && object_classname_compare(x->ownview, S("patcherview")))
         patcherview_detail::patcherview_setsearchbartext(reinterpret_cast<t_patcherview *>(x->ownview),
                                                          text->s_name);
 }
 
 void forcecheck_deferred(t_inspectorcontroller *x, t_symbol *, short, t_atom *)
 {
-    inspectorcontroller_checkselection(x, 1);
+    if (s_live.count(x))
+        inspectorcontroller_checkselection(x, 1);
 }
 
 bool same_class_all(t_objectlist *list)

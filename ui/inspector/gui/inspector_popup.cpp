@@ -50,7 +50,8 @@ std::string menu_text(t_symbol *category)
 
 void scroll_deferred(t_jinspector *x, t_symbol *name, short, t_atom *)
 {
-    jinspector_scrolltonamedcategory(x, name);
+    if (jinspector_alive(x))
+        jinspector_scrolltonamedcategory(x, name);
 }
 
 }

@@ -8,6 +8,7 @@
 #include "app/object/zov_object.h"
 #include "core/object/messages/dispatch.h"
 #include "platform/uiboxes/uiboxes.h"
+#include "support/patcher_fixture.h"
 #include "support/temp_home.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -309,6 +310,31 @@ TEST_F(inspector_controller_test, an_object_gets_back_its_filter_view_and_column
     t_atom_long tabview = -1;
     dictionary_getlong(reinterpret_cast<t_dictionary *>(state), sym("tabview"), &tabview);
     EXPECT_EQ(tabview, 3);
+}
+
+TEST_F(inspector_controller_test, an_instance_attribute_or_parameter_switch_rebuilds_later)
+{
+    t_object *a = object("ctleighteen", kAttrs);
+    object_addattr_parse(a, "parameter_enable", sym("long"), 0, "0");
+    select(view, {a});
+    follow(view);
+    const struct {
+        const char *what;
+        void (*change)(t_object *);
+        const char *row;
+    } cases[] = {
+        {"instance attribute", [](t_object *o) { object_addattr_parse(o, "extra", gensym("long"), 0, "0"); }, "extra"},
+        {"parameter switch", [](t_object *o) { object_attr_setlong(o, gensym("parameter_enable"), 1); }, "alpha"},
+    };
+    for (const auto &c : cases) {
+        t_jinspector *before = shared->inspector;
+        c.change(a);
+        EXPECT_EQ(shared->inspector, before) << c.what << ": not at once";
+        pump_low_priority_queue();
+        EXPECT_NE(shared->inspector, before) << c.what;
+        void *row = nullptr;
+        EXPECT_EQ(hashtab_lookup(shared->inspector->rows, sym(c.row), &row), ERR_NONE) << c.what;
+    }
 }
 
 TEST_F(inspector_controller_test, added_attributes_are_numbered_per_inspector)
