@@ -139,6 +139,15 @@ struct dictionary *jinspector_copydictionary(t_attreditor *row);
 // where the objects' patcher is edited.
 void objectlist_apply(t_objectlist *list, t_symbol *attrname, struct dictionary *attributes);
 
+// The row's reference clue: the label, the description (or the fallback
+// text) and the digest; 0 when a description was found, else -1.
+long attreditor_cluefromobjref(t_attreditor *row, t_symbol **title, t_symbol **description, t_symbol **digest);
+// The cell and column-header clue answers; the texts are new blocks.
+void jinspector_cell_clue(t_jinspector *x, t_symbol *col, t_attreditor *row, char **headline, char **text,
+                          char *ismessage, char *textflag);
+void jinspector_columnheaderclue(t_jinspector *x, t_jcolumn *col, void *unused, char **headline, char **text,
+                                 char *ismessage);
+
 // Adds the row class's messages.
 void attreditor_addmethods(t_class *c);
 

@@ -410,7 +410,9 @@ long attr_ref(ctl *x, t_symbol *, long, t_atom *, t_atom *)
             box = first_of(row);
         t_object *patcher = object_namespace(box) == _sym_box ? jbox_get_patcher(box) : nullptr;
         t_symbol *ns = patcher ? object_attr_getsym(patcher, S("classnamespace")) : nullptr;
-        object_getrefpagefilename_ext(box, ns && *ns->s_name ? ns : _sym_box, page, sizeof page);
+        // Without a documentation database the page is named for the class.
+        if (object_getrefpagefilename_ext(box, ns && *ns->s_name ? ns : _sym_box, page, sizeof page) != 0)
+            std::snprintf(page, sizeof page, "%s", object_classname(first_of(row))->s_name);
     }
     char file[600];
     std::snprintf(file, sizeof file, "%s.zovref.xml", page);

@@ -337,6 +337,23 @@ TEST_F(inspector_controller_test, an_instance_attribute_or_parameter_switch_rebu
     }
 }
 
+TEST_F(inspector_controller_test, row_selection_refreshes_the_own_views_commands)
+{
+    select(view, {object("ctlnineteen", kAttrs)});
+    follow(view);
+    test_view *own = new_view(shared->patcher, nullptr);
+    views.push_back(&own->ob);
+    shared->ownview = &own->ob;
+    object_attach_byptr(shared, own);
+    void *row = nullptr;
+    hashtab_lookup(shared->inspector->rows, sym("alpha"), &row);
+    object_method(shared->inspector, sym("selected"), sym("name"), row);
+    object_method(shared->inspector, sym("unselected"));
+    EXPECT_EQ(*own->log, (std::vector<std::string>{"commandupdate", "commandupdate"}));
+    object_detach_byptr(shared, own);
+    shared->ownview = nullptr;
+}
+
 TEST_F(inspector_controller_test, added_attributes_are_numbered_per_inspector)
 {
     t_object *a = object("ctleleven", kAttrs);

@@ -56,10 +56,15 @@ inline void *view_getholder(test_view *v, t_object **out)
     return v->holder;
 }
 
-inline void view_log(test_view *v, t_symbol *s, long, t_atom *)
+// Logs the message's own name whatever the caller passes.
+template <const char *name>
+void view_log(test_view *v)
 {
-    v->log->push_back(s->s_name);
+    v->log->push_back(name);
 }
+
+inline constexpr char k_commandupdate[] = "commandupdate", k_refreshtoolbars[] = "refreshtoolbars",
+                      k_closesidebar[] = "closesidebar", k_opendrawer[] = "opendrawerwithpatcherview";
 
 inline void *view_root(test_view *v)
 {
@@ -101,8 +106,10 @@ inline test_view *new_view(t_object *patcher, t_object *holder)
                                                             : static_cast<long>(offsetof(test_view, locked))));
         class_addmethod(c, fn_cast<method>(view_getholder), "getholder", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(view_root), "rootpatcherview", ATOM_PRIVATE, 0);
-        for (const char *name : {"commandupdate", "refreshtoolbars", "closesidebar", "opendrawerwithpatcherview"})
-            class_addmethod(c, fn_cast<method>(view_log), name, ATOM_VARARGS, 0);
+        class_addmethod(c, fn_cast<method>(view_log<k_commandupdate>), k_commandupdate, ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(view_log<k_refreshtoolbars>), k_refreshtoolbars, ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(view_log<k_closesidebar>), k_closesidebar, ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(view_log<k_opendrawer>), k_opendrawer, ATOM_PRIVATE, 0);
         for (const char *name : {"undo", "redo"})
             class_addcommand(c, fn_cast<method>(view_command), fn_cast<method>(view_enabled), nullptr, name);
         class_register(gensym("nobox"), c);
