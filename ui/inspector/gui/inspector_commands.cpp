@@ -104,7 +104,9 @@ bool same_atoms(long ac, t_atom *av, long bc, t_atom *bv)
     return true;
 }
 
-bool revert_differs(t_attreditor *row)
+}
+
+bool inspector_revertdiffers(t_attreditor *row)
 {
     if (!row->revert)
         return false;
@@ -115,6 +117,16 @@ bool revert_differs(t_attreditor *row)
     sysmem_freeptr(av);
     return !same;
 }
+
+bool inspector_hasnameddefault(t_attreditor *row)
+{
+    for (t_object *o : inspector_objects(row->objects))
+        if (object_attr_hasdefault(o, row->name) && defaults_comparevalue(o, row->name))
+            return true;
+    return false;
+}
+
+namespace {
 
 /* Enablers: non-zero when the command may run. */
 
@@ -220,7 +232,7 @@ long sidebarpatcherinspector_enabled(ctl *x, t_symbol *cmd)
 long revert_enabled(ctl *x, t_symbol *)
 {
     t_attreditor *row = inspectorcontroller_selectedrow(x);
-    return row && row->revert && revert_differs(row) && settable(row);
+    return row && row->revert && inspector_revertdiffers(row) && settable(row);
 }
 
 long setdefault_enabled(ctl *x, t_symbol *)
@@ -232,12 +244,7 @@ long setdefault_enabled(ctl *x, t_symbol *)
 long setnameddefault_enabled(ctl *x, t_symbol *)
 {
     t_attreditor *row = inspectorcontroller_selectedrow(x);
-    if (!settable(row))
-        return 0;
-    for (t_object *o : inspector_objects(row->objects))
-        if (object_attr_hasdefault(o, row->name) && defaults_comparevalue(o, row->name))
-            return 1;
-    return 0;
+    return settable(row) && inspector_hasnameddefault(row);
 }
 
 long setfrozen_enabled(ctl *x, t_symbol *)

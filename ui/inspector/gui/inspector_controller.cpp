@@ -3,6 +3,7 @@
 // window and its target view's selection, drags and transactions.
 #include "ui/inspector/gui/inspector_controller.h"
 #include "ui/inspector/gui/inspector_model.h"
+#include "ui/inspector/gui/singlewindow/single_window.h"
 #include "ui/inspector/gui/tables/table_window.h"
 
 #include "app/prefs/preferences.h"
@@ -528,6 +529,7 @@ void inspectorcontroller_initclass(void)
     s_class = c;
     define_preferences();
     s_shared = static_cast<t_inspectorcontroller *>(controller_new(0));
+    singleinspector_initclass();
 }
 
 t_inspectorcontroller *inspectorcontroller_shared(void)

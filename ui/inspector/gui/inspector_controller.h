@@ -98,6 +98,10 @@ void jinspector_restorecachestate(t_jinspector *x, dictionary *state);
 void inspectorcontroller_addcommands(t_class *c);
 // The selected row of the controller's inspector, or null.
 t_attreditor *inspectorcontroller_selectedrow(t_inspectorcontroller *x);
+// Whether the row's first object now differs from its revert values.
+bool inspector_revertdiffers(t_attreditor *row);
+// Whether some object of the row has a named default other than its value.
+bool inspector_hasnameddefault(t_attreditor *row);
 // The data view's vertical scroll start; false when it cannot be read.
 bool inspector_scrollvalue(t_jdataview *dv, double *start);
 void inspector_setscrollvalue(t_jdataview *dv, double start);
