@@ -7,6 +7,7 @@
 #include "ui/inspector/gui/inspector_model.h"
 #include "ui/inspector/gui/tables/table_window.h"
 
+#include "browsers/results.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/patcherview/patcherview_internal.h"
@@ -661,6 +662,7 @@ void singleinspector_initclass(void)
                                      static_cast<long>(offsetof(t_singleinspector, tabposition))));
     fontpanel_clientwindow_initclass(c);
     singleinspector_addcommands(c);
+    results_initclass();
     class_register(_sym_nobox, c);
     s_class = c;
 }

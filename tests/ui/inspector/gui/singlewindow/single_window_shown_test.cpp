@@ -79,6 +79,27 @@ t_object *new_shaped_client()
     return o;
 }
 
+// A client whose window lists its categories at the side.
+void side_layout(t_object *, t_object *window)
+{
+    object_attr_setlong(window, gensym("tabposition"), 1);
+    object_attr_setfloat(window, gensym("tabwidth"), 100);
+}
+
+t_object *new_side_client(const std::vector<attr_spec> &attrs)
+{
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("sideclient", nullptr, nullptr, sizeof(shaped_client), nullptr, 0);
+        class_obexoffset_set(c, offsetof(shaped_client, obex));
+        class_addmethod(c, fn_cast<method>(side_layout), "inspector_layout", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), c);
+    }
+    auto *o = static_cast<t_object *>(object_alloc(c));
+    add_attrs(o, attrs);
+    return o;
+}
+
 class single_window_shown : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -160,6 +181,34 @@ TEST_F(single_window_shown, a_client_shapes_its_window_and_enables_its_commands)
     EXPECT_EQ(names, (std::vector<std::string>{"All", "Behavior", "Look"}));
     close(x);
     object_free(client);
+}
+
+TEST_F(single_window_shown, a_side_list_names_the_categories_and_starts_on_the_first)
+{
+    t_object *client = new_side_client({{"width", "Look", 1, "Width", 1}, {"speed", "Behavior", 0, "Speed", 1}});
+    t_singleinspector *x = open(client);
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(x->chooser, nullptr);
+    EXPECT_EQ(object_classname(x->chooser), gensym("results"));
+    EXPECT_EQ(x->currentcategory, gensym_tr("All")) << "the first of All, Behavior, Look";
+    object_method(x, gensym("tab"), gensym("Look"));
+    EXPECT_EQ(x->currentcategory, gensym("Look"));
+    EXPECT_EQ(shown(x->inspector), (layout{{"Look", {"width"}}}));
+    pump_low_priority_queue();
+    pump_for(300);
+    ZovTopLevelWindow *w = window_of(x->patcher);
+    ASSERT_NE(w, nullptr);
+    expect_matches_golden(w->createComponentSnapshot(w->getLocalBounds(), true, 1.0f),
+                          source_folder("tests/ui/inspector/gui/singlewindow/golden"), "single_window_categories");
+    close(x);
+    object_free(client);
+
+    t_object *bare = new_side_client({});
+    t_singleinspector *empty = open(bare);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(singleinspector_categories(empty).empty()) << "no categories, no All";
+    close(empty);
+    object_free(bare);
 }
 
 }
