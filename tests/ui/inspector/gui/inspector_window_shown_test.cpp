@@ -16,6 +16,7 @@
 
 #include "platform/uiboxes/uiboxes.h"
 #include "zov/attr_args.h"
+#include "zov/obex.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -34,12 +35,36 @@ ZovTopLevelWindow *window_of(t_object *patcher)
     return view && view->holder ? reinterpret_cast<t_jwind *>(view->holder)->component : nullptr;
 }
 
-TEST(inspector_window_shown, basic_and_all_views_with_sections_an_icon_and_a_frozen_row)
+class inspector_window_shown : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        editor_views_init();
+        load_shipped_interface_colours();
+        jinspector_initclass();
+        uiboxes_initclasses();
+    }
+};
+
+// A patcher shown in a window of its own, with its view and window.
+struct shown_patcher {
+    t_object *patcher;
+    t_object *view;
+    t_object *window;
+};
+
+shown_patcher show_patcher()
 {
-    editor_views_init();
-    load_shipped_interface_colours();
-    jinspector_initclass();
-    uiboxes_initclasses();
+    auto *p = static_cast<t_object *>(object_new_typed(_sym_nobox, sym("jpatcher"), 0, nullptr));
+    object_method(p, _sym_vis);
+    pump_low_priority_queue();
+    pump_for(100);
+    auto *view = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(p));
+    return {p, &view->ob, view ? view->holder : nullptr};
+}
+
+TEST_F(inspector_window_shown, basic_and_all_views_with_sections_an_icon_and_a_frozen_row)
+{
     temp_folder icons;
     std::ofstream(icons / "shape.svg")
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"14\" height=\"14\">"
@@ -86,6 +111,46 @@ TEST(inspector_window_shown, basic_and_all_views_with_sections_an_icon_and_a_fro
     object_free(view);
     object_free(o);
     object_free(patcher);
+    pump_low_priority_queue();
+}
+
+TEST_F(inspector_window_shown, the_window_follows_patcher_views_but_not_owned_locked_ones_or_colour_panels)
+{
+    auto *empty = static_cast<t_object *>(object_new_typed(_sym_nobox, sym("jpatcher"), 0, nullptr));
+    test_view *start = new_view(empty, nullptr);
+    inspectorcontroller_open(&start->ob, 0, 0);
+    t_inspectorcontroller *x = inspectorcontroller_shared();
+    ASSERT_NE(x->patcher, nullptr);
+    pump_low_priority_queue();
+
+    shown_patcher first = show_patcher(), panel = show_patcher(), owned = show_patcher();
+    ASSERT_NE(first.window, nullptr);
+    ASSERT_NE(panel.window, nullptr);
+    ASSERT_NE(owned.window, nullptr);
+    t_object *marker = new_inspected("colourpanelmark");
+    object_obex_store(panel.patcher, sym("colorpanel"), marker);
+    t_object *someowner = new_inspected("someowner");
+    object_attr_setlong(owned.view, sym("locked"), 1);
+    object_attr_setobj(owned.view, sym("owner"), someowner);
+
+    inspectorcontroller_activewindow(x, first.window);
+    EXPECT_EQ(x->targetview, first.view);
+    ASSERT_NE(x->inspectees, nullptr);
+    EXPECT_EQ(objectlist_getfirst(x->inspectees), first.patcher) << "nothing selected: the patcher";
+    for (const shown_patcher *ignored : {&panel, &owned}) {
+        inspectorcontroller_activewindow(x, ignored->window);
+        EXPECT_EQ(x->targetview, first.view);
+    }
+
+    object_attr_setobj(owned.view, sym("owner"), nullptr);
+    object_free(x->patcher);
+    pump_for(100);
+    for (const shown_patcher *s : {&first, &panel, &owned})
+        object_free(s->patcher);
+    pump_for(100);
+    object_free(someowner);
+    object_free(start);
+    object_free(empty);
     pump_low_priority_queue();
 }
 
