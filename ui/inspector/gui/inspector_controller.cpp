@@ -320,7 +320,9 @@ void controller_notify(t_inspectorcontroller *x, t_symbol *, t_symbol *msg, void
             inspectorcontroller_resized(x);
         return;
     }
-    if (from == x->targetview && x->targetview) {
+    const bool drag_or_transaction = msg == S("startdrag") || msg == S("enddrag") || msg == S("begintransaction") ||
+                                     msg == S("endtransaction");
+    if (from == x->targetview && x->targetview && drag_or_transaction) {
         if (msg == S("startdrag")) {
             x->dragging = 1;
         } else if (msg == S("enddrag")) {
@@ -342,8 +344,11 @@ void controller_notify(t_inspectorcontroller *x, t_symbol *, t_symbol *msg, void
         object_method(insp, S("selectview"), reinterpret_cast<void *>(x->currentview), nullptr);
     else if (((msg == S("selectedrow") && from == insp) || msg == S("unselected")) && x->ownview)
         object_method(x->ownview, S("commandupdate"));
-    else if (msg == S("class_attr_disabled") && insp && zgetfn(insp, S("checkattrdisabled")))
-        object_method(insp, S("checkattrdisabled"), data, nullptr);
+    else if (msg == S("class_attr_disabled") && insp && data) {
+        // The two words: the class name and the attribute name.
+        auto **words = static_cast<t_symbol **>(data);
+        object_method(insp, S("checkattrdisabled"), words[0], words[1]);
+    }
 }
 
 /* Messages. */

@@ -2,6 +2,7 @@
 // selection changes (and when it waits), the patcher and boxes it builds,
 // its titles, commands, messages and the state kept per object.
 #include "tests/ui/inspector/gui/inspector_fixture.h"
+#include "tests/ui/inspector/gui/enabling_view.h"
 #include "tests/ui/inspector/gui/inspector_test_view.h"
 #include "ui/inspector/gui/inspector_controller.h"
 
@@ -12,6 +13,7 @@
 #include "support/temp_home.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/class_commands.h"
 #include "zov/dictionary.h"
@@ -352,6 +354,24 @@ TEST_F(inspector_controller_test, row_selection_refreshes_the_own_views_commands
     EXPECT_EQ(*own->log, (std::vector<std::string>{"commandupdate", "commandupdate"}));
     object_detach_byptr(shared, own);
     shared->ownview = nullptr;
+}
+
+TEST_F(inspector_controller_test, a_class_disabling_heard_from_the_target_reaches_the_rows)
+{
+    t_object *a = object("ctltwenty", kAttrs);
+    t_object *box = object("ctltwentybox", {});
+    object_obex_storeflags(a, sym("#B"), box, CONTAINER_FLAG_REF);
+    select(view, {a});
+    follow(view);
+    object_method(shared->tab, gensym("int"), reinterpret_cast<void *>(3));
+    enabling_view grid;
+    jdataview_attachview(shared->inspector->dv, &grid, nullptr, nullptr);
+    object_attr_setdisabled(a, sym("beta"), 1);
+    grid.enables.clear();
+    t_symbol *words[2] = {sym("ctltwentybox"), sym("beta")};
+    object_notify(view, sym("class_attr_disabled"), words);
+    EXPECT_EQ(grid.enables, (std::vector<long>{0}));
+    object_free(shared->patcher);  // the grid goes before its view
 }
 
 TEST_F(inspector_controller_test, added_attributes_are_numbered_per_inspector)

@@ -1,7 +1,7 @@
 // How the inspector follows its objects after it was built: rows enabled,
 // made and removed as attributes are disabled or hidden, a category shown
 // alone, the all-tab drag and the names titles take.
-#include "tests/ui/dataview/grid_fixture.h"
+#include "tests/ui/inspector/gui/enabling_view.h"
 #include "tests/ui/inspector/gui/inspector_fixture.h"
 
 #include "core/object/messages/dispatch.h"
@@ -24,19 +24,6 @@ const std::vector<attr_spec> kAttrs = {
     {"alpha", "Look", 2, nullptr, 1},
     {"beta", "Look", 1, nullptr, 1},
     {"gamma", "Behavior", 0, nullptr, 1},
-};
-
-// A grid view that also keeps the enable flag of each "rowenabled" (the
-// grid's parameters live only during the call).
-class enabling_view : public recording_grid_view {
-public:
-    std::vector<long> enables;
-    void handleNotification(t_jdataview *grid, t_symbol *s, void *data) override
-    {
-        if (s == gensym("rowenabled"))
-            enables.push_back(static_cast<long>(static_cast<t_jdv_notifyparams *>(data)->data));
-        recording_grid_view::handleNotification(grid, s, data);
-    }
 };
 
 class inspector_follow_test : public inspector_fixture {
