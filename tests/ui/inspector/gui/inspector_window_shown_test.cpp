@@ -20,6 +20,7 @@
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/utils.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,27 @@ TEST_F(inspector_window_shown, the_window_follows_patcher_views_but_not_owned_lo
     object_free(someowner);
     object_free(start);
     object_free(empty);
+    pump_low_priority_queue();
+}
+
+TEST_F(inspector_window_shown, a_sidebar_opens_in_its_window_and_follows_that_windows_selection)
+{
+    shown_patcher p = show_patcher();
+    ASSERT_NE(p.window, nullptr);
+    t_object *own = inspectorcontroller_open(p.view, 0, 1);
+    pump_low_priority_queue();
+    pump_for(200);
+    t_object *holder = nullptr;
+    object_method(p.view, sym("getholder"), &holder);
+    t_inspectorcontroller *x = inspectorcontroller_forholder(holder);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->sidebar, 1);
+    EXPECT_EQ(own, x->ownview);
+    ASSERT_NE(x->patcher, nullptr);
+    EXPECT_EQ(object_attr_getsym(x->patcher, sym("title")), gensym_tr("inspector")) << "nothing selected, flag off";
+    object_free(p.patcher);
+    pump_for(100);
+    EXPECT_EQ(inspectorcontroller_forholder(holder), nullptr) << "the sidebar goes with its window";
     pump_low_priority_queue();
 }
 
