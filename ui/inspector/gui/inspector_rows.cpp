@@ -76,6 +76,14 @@ void *getformat(t_attreditor *r, void *a, void *b)
     return r->attr && first_of(r) ? object_method(r->attr, S("getformat"), first_of(r), a, b) : nullptr;
 }
 
+// The attribute record may go first (an attribute deleted from its
+// object): the row forgets it rather than detach from it later.
+void attreditor_notify(t_attreditor *r, t_symbol *, t_symbol *msg, void *sender, void *)
+{
+    if (msg == gensym("free") && sender == r->attr)
+        r->attr = nullptr;
+}
+
 t_atom_long candrag(t_attreditor *r)
 {
     return first_of(r) && object_attr_attr_getlong(first_of(r), r->name, S("dragdisabled")) ? 0 : 1;
@@ -162,6 +170,7 @@ void attreditor_addmethods(t_class *c)
                    {"getrevertvalues", fn_cast<method>(getrevertvalues)},
                    {"dropaction", fn_cast<method>(dropaction)},
                    {"sendboxattr", fn_cast<method>(sendboxattr)},
+                   {"notify", fn_cast<method>(attreditor_notify)},
                    {"getformat", fn_cast<method>(getformat)}};
     for (const auto &m : methods)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);

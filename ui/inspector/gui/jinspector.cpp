@@ -180,6 +180,11 @@ void jinspector_notify(t_jinspector *x, t_symbol *s, t_symbol *msg, void *sender
             defer_low(x, fn_cast<method>(setinvisible_deferred), name, 1, &a);
         }
     } else if (msg == S("attr_added") || msg == S("attr_deleted")) {
+        // The row lets go of an attribute record about to be freed.
+        if (t_attreditor *row = row_named(x, name); msg == S("attr_deleted") && row && row->attr == data) {
+            object_detach_byptr(row, row->attr);
+            row->attr = nullptr;
+        }
         // An instance attribute came or went: the rows are rebuilt.
         if (object_attr_inspectable(o, name) && !object_classname_compare(o, S("newobj")) &&
             !class_attr_get(object_class(o), name))

@@ -14,6 +14,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
+#include "core/object/classes/attr_args.h"
 #include "zov/class.h"
 #include "zov/class_commands.h"
 #include "zov/dictionary.h"
@@ -371,6 +372,54 @@ TEST_F(inspector_controller_test, a_class_disabling_heard_from_the_target_reache
     t_symbol *words[2] = {sym("ctltwentybox"), sym("beta")};
     object_notify(view, sym("class_attr_disabled"), words);
     EXPECT_EQ(grid.enables, (std::vector<long>{0}));
+    object_free(shared->patcher);  // the grid goes before its view
+}
+
+TEST_F(inspector_controller_test, row_commands_follow_the_selected_row)
+{
+    t_object *a = object("ctltwentyone", kAttrs);
+    select(view, {a});
+    follow(view);
+    object_method(shared->tab, gensym("int"), reinterpret_cast<void *>(3));
+    enabling_view grid;
+    jdataview_attachview(shared->inspector->dv, &grid, nullptr, nullptr);
+    void *row = nullptr;
+    hashtab_lookup(shared->inspector->rows, sym("alpha"), &row);
+    ASSERT_NE(row, nullptr);
+    grid.selection = {row};
+    const auto enabled = [&](const char *command) { return object_commandenabled(shared, sym(command)); };
+    const struct {
+        const char *command;
+        long enabled;
+    } before[] = {{"copy", 1}, {"copyattribute", 1}, {"freeze", 1}, {"unfreeze", 0},
+                  {"revert", 0}, {"removeattr", 0}, {"makeselectedattr", 1}, {"attr_ref", 1}};
+    for (const auto &c : before)
+        EXPECT_EQ(enabled(c.command), c.enabled) << c.command;
+
+    object_attr_setlong(a, sym("alpha"), 5);
+    EXPECT_EQ(enabled("revert"), 1) << "the value left its revert value";
+    object_handlecommand(shared, sym("revert"), 0, nullptr, nullptr);
+    EXPECT_EQ(object_attr_getlong(a, sym("alpha")), 0);
+    EXPECT_EQ(enabled("revert"), 0);
+
+    object_handlecommand(shared, sym("freeze"), 0, nullptr, nullptr);
+    EXPECT_TRUE(object_attr_frozen(a, sym("alpha")));
+    EXPECT_EQ(enabled("unfreeze"), 1);
+    object_handlecommand(shared, sym("freeze"), 0, nullptr, nullptr);
+    EXPECT_FALSE(object_attr_frozen(a, sym("alpha"))) << "a second freeze thaws";
+
+    // Only attributes added to the object itself can be removed.
+    object_handlecommand(shared, sym("addattr"), 0, nullptr, nullptr);
+    void *added = nullptr;
+    hashtab_lookup(shared->inspector->rows, sym("untitled_attr_1"), &added);
+    ASSERT_NE(added, nullptr);
+    grid.selection = {added};
+    EXPECT_EQ(enabled("removeattr"), 1);
+    EXPECT_EQ(object_handlecommand(shared, sym("removeattr"), 0, nullptr, nullptr), 1);
+    EXPECT_EQ(object_attr_get(a, sym("untitled_attr_1")), nullptr);
+    EXPECT_FALSE(hashtab_hasentry(shared->inspector->rows, sym("untitled_attr_1")));
+    grid.selection.clear();
+    EXPECT_EQ(enabled("copy"), 0);
     object_free(shared->patcher);  // the grid goes before its view
 }
 
