@@ -211,4 +211,21 @@ TEST_F(single_window_shown, a_side_list_names_the_categories_and_starts_on_the_f
     object_free(bare);
 }
 
+TEST_F(single_window_shown, a_patcher_client_gets_undo_and_redo_through_its_view)
+{
+    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    object_method(p, gensym("vis"));
+    pump_low_priority_queue();
+    pump_for(100);
+    t_object *view = jpatcher_get_firstview(p);
+    ASSERT_NE(view, nullptr);
+    t_singleinspector *x = open(p);
+    ASSERT_NE(x, nullptr);
+    for (const char *command : {"undo", "redo"})
+        EXPECT_EQ(object_commandenabled(x, gensym(command)), object_commandenabled(view, gensym(command))) << command;
+    close(x);
+    object_free(p);
+    pump_for(100);
+}
+
 }
