@@ -151,4 +151,18 @@ TEST_F(inspector_clues_test, units_come_from_the_attribute_and_rows_of_plain_obj
     EXPECT_EQ(flag, 0);
 }
 
+TEST_F(inspector_clues_test, a_plain_colour_cell_holds_the_colour)
+{
+    t_object *o = object("cluefive", {});
+    object_addattr_parse(o, "tint", sym("float64"), 0, "0.25 0.5 0.75 1.");
+    style(o, "tint", "rgba");
+    t_jinspector *x = inspect({o});
+    ASSERT_NE(x, nullptr);
+    t_atom values[8];
+    long ac = 8;
+    object_method(x, sym("getcellvalue"), sym("value"), row(x, "tint"), &ac, values);
+    ASSERT_EQ(ac, 4);
+    EXPECT_DOUBLE_EQ(atom_getfloat(values + 2), 0.75);
+}
+
 }
