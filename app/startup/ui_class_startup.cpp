@@ -8,6 +8,7 @@
 #include "app/platform/jglbox.h"
 #include "audio/soundfile/jsoundfile.h"
 #include "browsers/caption.h"
+#include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/docs/refbarwindow.h"
 #include "database/index/querykind.h"
@@ -78,6 +79,7 @@
 #pragma weak cedproxy_initclass
 #pragma weak jdatatest_initclass
 #pragma weak jinspector_initclass
+#pragma weak results_initclass
 #pragma weak valuepopup_initclass
 #pragma weak boxlayer_initclass
 
@@ -190,7 +192,7 @@ const ui_step k_steps[] = {
     {"toolbarquickrecord_initclass", toolbarquickrecord_initclass, k_plain},
     {"toolbarcalendar_initclass", toolbarcalendar_initclass, k_plain},
     {"browsermodel_initclass", browsermodel_initclass, k_plain},
-    {"results_initclass", results_initclass, k_plain},
+    {"results_initclass", [] { run_if(results_initclass); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
     {"browsercategories_initclass", browsercategories_initclass, k_plain},
     {"playcircle_initclass", playcircle_initclass, k_plain},

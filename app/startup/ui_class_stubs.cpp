@@ -109,10 +109,6 @@ void browsermodel_initclass(void)
 {
 }
 
-void results_initclass(void)
-{
-}
-
 void browserbarholder_initclass(void)
 {
 }

@@ -276,11 +276,16 @@ long jdataview_column2visibleindex(t_jdataview *x, t_jcolumn *col)
     return v ? v->getVisibleIndexOfColumn(col) : -1;
 }
 
-void jdataview_colname_setvisible(t_jdataview *, t_symbol *, long) {}
-
-long jdataview_colname_getvisible(t_jdataview *, t_symbol *)
+void jdataview_colname_setvisible(t_jdataview *x, t_symbol *name, long way)
 {
-    return 1;
+    if (t_jcolumn *col = jdataview_getnamedcolumn(x, name))
+        jcolumn_setvisible(col, way);
+}
+
+long jdataview_colname_getvisible(t_jdataview *x, t_symbol *name)
+{
+    t_jcolumn *col = jdataview_getnamedcolumn(x, name);
+    return col ? jcolumn_getvisible(col) : 0;
 }
 
 void jdataview_show_hidden_columns(t_jdataview *x)

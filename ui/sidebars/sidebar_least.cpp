@@ -2,11 +2,6 @@
 
 extern "C" {
 
-t_object *inspectorcontroller_open(t_object *, long, long)
-{
-    return nullptr;
-}
-
 t_object *zovwindowcontroller_drawer(t_object *)
 {
     return nullptr;

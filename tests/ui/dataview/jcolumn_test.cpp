@@ -129,6 +129,29 @@ TEST_F(grid_test, deleting_columns)
     jdataview_deletecolumn(grid, jdataview_addcolumn(grid, gensym("c"), nullptr, 0));
 }
 
+TEST_F(grid_test, a_column_shown_or_hidden_by_name)
+{
+    recording_grid_view &view = add_view();
+    jdataview_addcolumn_hidden(grid, gensym("names"), nullptr, 0);
+    view.notes.clear();
+    const struct {
+        const char *name;
+        long way, visible;
+        strings notes;
+    } cases[] = {
+        {"names", 1, 1, {"visibilitychanged"}},
+        {"names", 1, 1, {}},
+        {"names", 0, 0, {"visibilitychanged"}},
+        {"nosuch", 1, 0, {}},
+    };
+    for (const auto &c : cases) {
+        view.notes.clear();
+        jdataview_colname_setvisible(grid, gensym(c.name), c.way);
+        EXPECT_EQ(jdataview_colname_getvisible(grid, gensym(c.name)), c.visible) << c.name << " " << c.way;
+        EXPECT_EQ(view.notes, c.notes) << c.name << " " << c.way;
+    }
+}
+
 TEST_F(grid_test, column_setters_notify_only_changes)
 {
     recording_grid_view &view = add_view();

@@ -458,3 +458,8 @@ void fontpanel_shutdown(void)
     if (preferences_path("", 1, &path) == 0)
         fontpanel_writefiles(path);
 }
+
+long fontpanel_onlytarget(t_object *o)
+{
+    return s_panel && s_panel->count == 1 && s_panel->targets && s_panel->targets[0] == o ? 1 : 0;
+}

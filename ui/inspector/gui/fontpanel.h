@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/editing/fontpanel_least.h"
+#include "zov/class.h"
 #include "zov/types.h"
 
 extern "C" {
@@ -32,5 +33,14 @@ fontpanel_selection fontpanel_targetsfont(void);
 // Sets a font attribute on the targets, as one undoable step for boxes in
 // an edited patcher; whether anything was set.
 long fontpanel_setattr(t_symbol *attrname, long ac, t_atom *av);
+// Whether the object is the panel's one and only target.
+long fontpanel_onlytarget(t_object *o);
+
+// Windows that are their own font clients: the attributes and the commands
+// "showfontpanel" and "hidefontpanel" of a window class (its objects need
+// extra data), and the window's font.
+void fontpanel_clientwindow_initclass(t_class *c);
+void fontpanel_clientwindow_setfontinfo(t_object *x, t_symbol *name, long face, double size);
+void fontpanel_clientwindow_getfontinfo(t_object *x, t_symbol **name, double *size, long *face);
 
 }

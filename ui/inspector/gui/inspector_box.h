@@ -92,6 +92,27 @@ t_jsection *jinspector_sectionfromattreditor(t_jinspector *x, t_attreditor *row)
 // The name shown in a title: the "description" with the flag, else the
 // object's help name, else its class name.
 t_symbol *jinspector_objectname(t_object *x, long description);
+// A row made or removed as the attribute of the object (in either list)
+// became showable or not.
+void jinspector_setinvisibleattr(t_jinspector *x, t_symbol *name, t_object *o);
+// Enables or disables the shown row of the attribute to match the first
+// inspectee, when the class is that of its box or of the inspectee.
+void jinspector_checkattrdisabled(t_jinspector *x, t_symbol *classname, t_symbol *name);
+// Takes the row out of the data view (its section when shown) and frees it.
+void jinspector_removerow(t_jinspector *x, t_attreditor *row);
+// Whether the inspector still exists.
+bool jinspector_alive(t_jinspector *x);
+// The view a class's inspectors showed last, or null.
+t_symbol *jinspector_classtab(t_symbol *classname);
+// The icon of a category named for an SVG file on the search path, made
+// once; null for other categories and files that cannot be read.
+t_jsurface *jinspector_categoryicon(t_symbol *category);
+// Opens the category's section alone and scrolls it into view.
+void jinspector_scrolltonamedcategory(t_jinspector *x, t_symbol *name);
+// Sets the row's value as one value change and redraws its value cell.
+void jinspector_setrowvalue(t_jinspector *x, t_attreditor *row, long ac, t_atom *av);
+// The tab bar's drag callback: over the all-tab it pops up the categories.
+void jinspector_tabdrag(void *inspector, t_object *tab, t_symbol *name, double offset);
 
 }
 
@@ -118,11 +139,23 @@ struct dictionary *jinspector_copydictionary(t_attreditor *row);
 // where the objects' patcher is edited.
 void objectlist_apply(t_objectlist *list, t_symbol *attrname, struct dictionary *attributes);
 
+// The row's reference clue: the label, the description (or the fallback
+// text) and the digest; 0 when a description was found, else -1.
+long attreditor_cluefromobjref(t_attreditor *row, t_symbol **title, t_symbol **description, t_symbol **digest);
+// The cell and column-header clue answers; the texts are new blocks.
+void jinspector_cell_clue(t_jinspector *x, t_symbol *col, t_attreditor *row, char **headline, char **text,
+                          char *ismessage, char *textflag);
+void jinspector_columnheaderclue(t_jinspector *x, t_jcolumn *col, void *unused, char **headline, char **text,
+                                 char *ismessage);
+
 // Adds the row class's messages.
 void attreditor_addmethods(t_class *c);
 
 // Adds the view and sorting messages to the inspector class.
 void jinspector_addviewmethods(t_class *c);
+
+// The list's objects, in order.
+std::vector<t_object *> inspector_objects(t_objectlist *list);
 
 // The row order, for sorting rows outside the data view.
 bool attreditor_before(t_attreditor *a, t_attreditor *b);

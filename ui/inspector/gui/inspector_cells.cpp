@@ -1,6 +1,12 @@
 // What the inspector's data view asks of it for every cell, and the edits
 // it hands back: texts, values, editors, colours, renames and value changes.
 #include "ui/inspector/gui/inspector_box.h"
+#include "ui/inspector/gui/inspector_controller.h"
+#include "ui/editing/undo_records.h"
+#include "patcher/styles/dynamiccolor.h"
+#include "patcher/styles/fill.h"
+#include "zov/eventcontext.h"
+#include "zov/fileformat.h"
 #include "ui/inspector/gui/inspector_model.h"
 
 #include "core/object/classes/attr_args.h"
@@ -9,7 +15,9 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "zov/jbox.h"
 #include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
@@ -40,21 +48,9 @@ t_object *first_object(t_attreditor *row)
     return row ? objectlist_getfirst(row->objects) : nullptr;
 }
 
-std::vector<t_object *> objects_of(t_objectlist *list)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<t_object *> out;
-    if (list && objectlist_toatoms(list, &ac, &av) == ERR_NONE)
-        for (long i = 0; i < ac; ++i)
-            out.push_back(static_cast<t_object *>(atom_getobj(av + i)));
-    sysmem_freeptr(av);
-    return out;
-}
-
 bool any_frozen(t_attreditor *row)
 {
-    for (t_object *o : objects_of(row->objects))
+    for (t_object *o : inspector_objects(row->objects))
         if (object_attr_frozen(o, row->name))
             return true;
     return false;
@@ -79,7 +75,7 @@ std::string cell_text(t_attreditor *row, t_symbol *col)
         return row->name->s_name[0] == '_' ? str_tr("(hidden)") : row->name->s_name;
     if (col == S("name")) {
         std::string label = jinspector_attrlabel(first, row->name)->s_name;
-        for (t_object *o : objects_of(row->objects))
+        for (t_object *o : inspector_objects(row->objects))
             if (object_attr_frozen(o, row->name))
                 return label + " {" + value_text(o, row->name, 1) + "}";
         return label;
@@ -105,6 +101,34 @@ void getcelltext(t_jinspector *, t_symbol *col, t_attreditor *row, char *text, l
     text[n] = '\0';
 }
 
+// A colour as the colour cell takes it: a fill's dictionary (with its theme
+// colour), else the theme colour's name or the plain colour.
+void colour_value(t_object *o, t_symbol *name, long *ac, t_atom **av)
+{
+    if (!object_attr_getfill(o, name)) {
+        object_attr_dynamiccolor_getatomsforinspector(o, name, ac, av);
+        return;
+    }
+    object_attr_getvalueof(o, name, ac, av);
+    if (*ac != 1 || atom_gettype(*av) != ATOM_OBJECT || !object_classname_compare(atom_getobj(*av), S("dictionary")))
+        return;
+    auto *d = static_cast<t_dictionary *>(atom_getobj(*av));
+    long dc = 0;
+    t_atom *dv = nullptr;
+    object_attr_dynamiccolor_getatomsforinspector(o, name, &dc, &dv);
+    if (dc == 1 && atom_gettype(dv) == ATOM_SYMBOL) {
+        t_atom *two = static_cast<t_atom *>(sysmem_newptr(2 * static_cast<long>(sizeof(t_atom))));
+        two[0] = **av;
+        atom_setsym(two + 1, atom_getsym(dv));
+        sysmem_freeptr(*av);
+        *av = two;
+        *ac = 2;
+    } else if (dc > 0) {
+        dictionary_appendatoms(d, S("dynamiccolor"), dc, dv);
+    }
+    sysmem_freeptr(dv);
+}
+
 void getcellvalue(t_jinspector *, t_symbol *col, t_attreditor *row, long *argc, t_atom *argv)
 {
     t_object *first = first_object(row);
@@ -123,7 +147,10 @@ void getcellvalue(t_jinspector *, t_symbol *col, t_attreditor *row, long *argc, 
         return;
     long ac = 0;
     t_atom *av = nullptr;
-    object_attr_getvalueof(first, row->name, &ac, &av);
+    if (object_attr_geteditortype(first, row->name) == S("rgba"))
+        colour_value(first, row->name, &ac, &av);
+    else
+        object_attr_getvalueof(first, row->name, &ac, &av);
     *argc = std::min(ac, room);
     std::copy(av, av + *argc, argv);
     sysmem_freeptr(av);
@@ -207,7 +234,17 @@ void getcellfiletypes(t_jinspector *, t_symbol *, t_attreditor *row, long *count
         **types = 0x666f6c64; // 'fold'
         *count = 1;
         *alloc = 1;
+        return;
     }
+    long n = 0, found = 0;
+    uint32_t *kinds = nullptr;
+    if (filekind_getfiletypes(kind, &n, &kinds, &found) != 0 || !found || n <= 0) {
+        sysmem_freeptr(kinds);
+        return;
+    }
+    *types = reinterpret_cast<unsigned int *>(kinds);
+    *count = n;
+    *alloc = 1;
 }
 
 void getcellcolor(t_jinspector *x, t_symbol *, t_attreditor *, long odd, t_jrgba *c)
@@ -297,7 +334,7 @@ void name_textstyle(t_jinspector *x, t_symbol *, t_attreditor *row, long *style,
     if (!style || !x->showsaveable || any_frozen(row))
         return;
     bool some = false;
-    for (t_object *o : objects_of(row->objects))
+    for (t_object *o : inspector_objects(row->objects))
         some = some || unsaved(o, row->name);
     if (!some)
         return;
@@ -319,7 +356,7 @@ t_attreditor *row_named(t_jinspector *x, t_symbol *name)
 
 bool any_has(t_objectlist *list, t_symbol *name)
 {
-    for (t_object *o : objects_of(list))
+    for (t_object *o : inspector_objects(list))
         if (object_attr_get(o, name))
             return true;
     return false;
@@ -339,7 +376,7 @@ void name_setvalue(t_jinspector *x, t_symbol *, t_attreditor *row, long argc, t_
     if (any_has(row->objects, renamed) || any_has(x->inspectees, renamed) || row_named(x, renamed))
         return;
     t_symbol *names[2] = {old, renamed};
-    for (t_object *o : objects_of(row->objects))
+    for (t_object *o : inspector_objects(row->objects))
         object_notify(o, S("attr_renamed"), names);
     long ac = 0;
     t_atom *av = nullptr;
@@ -348,7 +385,7 @@ void name_setvalue(t_jinspector *x, t_symbol *, t_attreditor *row, long argc, t_
         object_detach_byptr(row, row->attr);
     row->attr = objectlist_addattr(x->inspectees, renamed, _sym_atom, 0, ac, av);
     sysmem_freeptr(av);
-    for (t_object *o : objects_of(row->objects))
+    for (t_object *o : inspector_objects(row->objects))
         object_deleteattr(o, old);
     if (row->attr)
         object_attach_byptr(row, row->attr);
@@ -394,7 +431,13 @@ void value_setvalue(t_jinspector *x, t_symbol *, t_attreditor *row, long argc, t
     jinspector_editorchoice(row, &options);
     t_symbol *name = row->name;
     if (x->boxtarget) {
-        objectlist_setattr(row->objects, name, controller_of(first_object(row)), argc, argv);
+        t_object *first = first_object(row);
+        t_object *patcher = first && object_namespace(first) == _sym_box ? jbox_get_patcher(first) : nullptr;
+        t_object *top = patcher ? jpatcher_get_toppatcher(patcher) : nullptr;
+        const bool context = eventcontext_begin(EVENTCONTEXT_CLASS_UI, 0, 0, top) != nullptr;
+        objectlist_setattr(row->objects, name, controller_of(first), argc, argv);
+        if (context)
+            eventcontext_end();
         return;
     }
     objectlist_attr_setvalueof(row->objects, name, argc, argv);
@@ -402,13 +445,97 @@ void value_setvalue(t_jinspector *x, t_symbol *, t_attreditor *row, long argc, t
         object_method(x->changelistener, S("inspectorchange"), name);
 }
 
+// Whether the controller's open transaction holds a change.
+bool transaction_changed(t_object *controller)
+{
+    t_jpatchercontroller *c = zov_editing::controller_cast(controller);
+    return c && c->open && c->open->dolist && !c->open->dolist->items.empty();
+}
+
+// The inspector its controller shows now.
+bool current_of_controller(t_jinspector *x)
+{
+    return x->controller && object_classname_compare(x->controller, S("inspectorcontroller")) &&
+           reinterpret_cast<t_inspectorcontroller *>(x->controller)->inspector == x;
+}
+
 void value_endchange(t_jinspector *x, t_symbol *, t_attreditor *)
 {
     if (!x->changing)
         return;
     x->changing = 0;
-    if (t_object *controller = edit_controller(x))
-        jpatchercontroller_endtransaction(controller);
+    t_object *controller = edit_controller(x);
+    if (!controller)
+        return;
+    const bool changed = x->boxtarget && transaction_changed(controller);
+    jpatchercontroller_endtransaction(controller);
+    if (changed && s_live.count(x) && current_of_controller(x))
+        for (t_object *o : inspector_objects(x->inspectees))
+            if (object_namespace(o) == _sym_box)
+                jbox_redraw(reinterpret_cast<t_jbox *>(o));
+}
+
+void selected(t_jinspector *x, t_symbol *, t_attreditor *row)
+{
+    object_notify(x, S("selectedrow"), row);
+}
+
+void unselected(t_jinspector *x)
+{
+    object_notify(x, S("unselected"), nullptr);
+}
+
+void getcellunits(t_jinspector *, t_symbol *col, t_attreditor *row, void *a, void *b)
+{
+    if (col == S("value") && first_object(row))
+        object_method(first_object(row), S("getunitstext"), row->name, a, b);
+}
+
+void setcellunits(t_jinspector *, t_symbol *col, t_attreditor *row, t_symbol *unit)
+{
+    if (col != S("value"))
+        return;
+    for (t_object *o : inspector_objects(row->objects))
+        object_method(o, S("setunitsym"), row->name, unit);
+}
+
+void getcellunitsyms(t_jinspector *, t_symbol *col, t_attreditor *row, long *ac, t_atom **av)
+{
+    if (!ac || !av)
+        return;
+    *ac = 0;
+    *av = nullptr;
+    if (col == S("value") && first_object(row))
+        object_attr_attr_getvalueof(first_object(row), row->name, S("units"), ac, av);
+}
+
+void cut(t_jinspector *x)
+{
+    if (x->dv)
+        jdataview_cellcut(x->dv);
+}
+
+void copy(t_jinspector *x)
+{
+    if (x->dv)
+        jdataview_cellcopy(x->dv);
+}
+
+void paste(t_jinspector *x)
+{
+    if (x->dv)
+        jdataview_cellpaste(x->dv);
+}
+
+long textselected(t_jinspector *x)
+{
+    return x->dv ? jdataview_iscelltextselected(x->dv, 0) : 0;
+}
+
+void fontmenu_row(t_jinspector *x, t_attreditor *row)
+{
+    if (x->controller && row)
+        object_method(x->controller, S("fontmenu_attrname"), row->name);
 }
 
 void attr_added(t_jinspector *x, t_symbol *name)
@@ -419,12 +546,8 @@ void attr_added(t_jinspector *x, t_symbol *name)
 
 void attr_deleted(t_jinspector *x, t_symbol *name)
 {
-    t_attreditor *row = row_named(x, name);
-    if (!row)
-        return;
-    if (x->dv)
-        jdataview_deleterow(x->dv, row);
-    hashtab_delete(x->rows, name);
+    if (t_attreditor *row = row_named(x, name))
+        jinspector_removerow(x, row);
 }
 
 void getselected(t_jinspector *x, t_attreditor **out)
@@ -552,6 +675,23 @@ void jinspector_cells_register(t_jinspector *x, bool alive)
         s_live.erase(x);
 }
 
+void jinspector_removerow(t_jinspector *x, t_attreditor *row)
+{
+    // Out of the section that shows it before the row is freed.
+    if (x->dv) {
+        if (t_jsection *section = jinspector_sectionfromattreditor(x, row))
+            jdataview_deleterowfromsection(x->dv, section, row);
+        else
+            jdataview_deleterow(x->dv, row);
+    }
+    hashtab_delete(x->rows, row->name);
+}
+
+bool jinspector_alive(t_jinspector *x)
+{
+    return s_live.count(x) != 0;
+}
+
 void jinspector_addcellmethods(t_class *c)
 {
     const struct {
@@ -584,6 +724,18 @@ void jinspector_addcellmethods(t_class *c)
         {"clientfontname", fn_cast<method>(clientfontname)},
         {"clientfontsize", fn_cast<method>(clientfontsize)},
         {"clientfontface", fn_cast<method>(clientfontface)},
+        {"selected", fn_cast<method>(selected)},
+        {"unselected", fn_cast<method>(unselected)},
+        {"getcellunits", fn_cast<method>(getcellunits)},
+        {"setcellunits", fn_cast<method>(setcellunits)},
+        {"getcellunitsyms", fn_cast<method>(getcellunitsyms)},
+        {"cut", fn_cast<method>(cut)},
+        {"copy", fn_cast<method>(copy)},
+        {"paste", fn_cast<method>(paste)},
+        {"textselected", fn_cast<method>(textselected)},
+        {"fontmenu_row", fn_cast<method>(fontmenu_row)},
+        {"cell_clue", fn_cast<method>(jinspector_cell_clue)},
+        {"columnheaderclue", fn_cast<method>(jinspector_columnheaderclue)},
     };
     for (const auto &m : methods)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);

@@ -57,6 +57,33 @@ void getcurrentvalue(t_attreditor *r, long *ac, t_atom **av)
         object_attr_getvalueof(first_of(r), r->name, ac, av);
 }
 
+// For a new-object box: whether the attribute is set on the box itself
+// rather than on the object inside it.
+void sendboxattr(t_attreditor *r, long *out)
+{
+    if (!out)
+        return;
+    *out = 0;
+    t_object *box = first_of(r);
+    if (!box || !object_classname_compare(box, S("newobj")))
+        return;
+    t_object *inner = jbox_get_object(box);
+    *out = class_attr_get(object_class(box), r->name) || !inner || !object_attr_get(inner, r->name) ? 1 : 0;
+}
+
+void *getformat(t_attreditor *r, void *a, void *b)
+{
+    return r->attr && first_of(r) ? object_method(r->attr, S("getformat"), first_of(r), a, b) : nullptr;
+}
+
+// The attribute record may go first (an attribute deleted from its
+// object): the row forgets it rather than detach from it later.
+void attreditor_notify(t_attreditor *r, t_symbol *, t_symbol *msg, void *sender, void *)
+{
+    if (msg == gensym("free") && sender == r->attr)
+        r->attr = nullptr;
+}
+
 t_atom_long candrag(t_attreditor *r)
 {
     return first_of(r) && object_attr_attr_getlong(first_of(r), r->name, S("dragdisabled")) ? 0 : 1;
@@ -141,7 +168,10 @@ void attreditor_addmethods(t_class *c)
                    {"candrag", fn_cast<method>(candrag)},
                    {"getfirstobject", fn_cast<method>(getfirstobject)},
                    {"getrevertvalues", fn_cast<method>(getrevertvalues)},
-                   {"dropaction", fn_cast<method>(dropaction)}};
+                   {"dropaction", fn_cast<method>(dropaction)},
+                   {"sendboxattr", fn_cast<method>(sendboxattr)},
+                   {"notify", fn_cast<method>(attreditor_notify)},
+                   {"getformat", fn_cast<method>(getformat)}};
     for (const auto &m : methods)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);
 }

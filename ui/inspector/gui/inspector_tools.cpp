@@ -26,20 +26,9 @@ t_symbol *S(const char *s)
     return gensym(s);
 }
 
-std::vector<t_object *> objects_of(t_objectlist *list)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<t_object *> out;
-    if (list && objectlist_toatoms(list, &ac, &av) == ERR_NONE)
-        for (long i = 0; i < ac; ++i)
-            out.push_back(static_cast<t_object *>(atom_getobj(av + i)));
-    sysmem_freeptr(av);
-    return out;
 }
 
-// Sets the row's value as one value change and redraws its value cell.
-void put_back(t_jinspector *x, t_attreditor *row, long ac, t_atom *av)
+void jinspector_setrowvalue(t_jinspector *x, t_attreditor *row, long ac, t_atom *av)
 {
     t_symbol *value = S("value");
     object_method(x, S("value_beginchange"), value, row);
@@ -48,6 +37,8 @@ void put_back(t_jinspector *x, t_attreditor *row, long ac, t_atom *av)
     if (x->dv)
         jdataview_redrawcell(x->dv, value, row);
 }
+
+namespace {
 
 t_object *controller_for(t_object *o)
 {
@@ -70,7 +61,7 @@ void jinspector_tool_default(t_jinspector *x, t_attreditor *row)
     long ac = 0;
     t_atom *av = nullptr;
     if (object_attr_dynamiccolor_getdefaultatoms(first, row->name, &ac, &av) == ERR_NONE && ac > 0 && av) {
-        put_back(x, row, ac, av);
+        jinspector_setrowvalue(x, row, ac, av);
         sysmem_freeptr(av);
         return;
     }
@@ -87,7 +78,7 @@ void jinspector_tool_default(t_jinspector *x, t_attreditor *row)
     av = nullptr;
     char mustfree = 0;
     if (defaults_attr_getvalueof(first, row->name, &ac, &av, &mustfree) == 0 && ac > 0 && av) {
-        put_back(x, row, ac, av);
+        jinspector_setrowvalue(x, row, ac, av);
         if (mustfree)
             sysmem_freeptr(av);
         return;
@@ -99,17 +90,17 @@ void jinspector_tool_default(t_jinspector *x, t_attreditor *row)
     ac = 0;
     av = nullptr;
     if (proto && dictionary_getatoms(proto, row->name, &ac, &av) == ERR_NONE && ac > 0)
-        put_back(x, row, ac, av);
+        jinspector_setrowvalue(x, row, ac, av);
 }
 
 void jinspector_tool_settonamedvalue(t_jinspector *x, t_attreditor *row)
 {
-    for (t_object *o : objects_of(row ? row->objects : nullptr)) {
+    for (t_object *o : inspector_objects(row ? row->objects : nullptr)) {
         long ac = 0;
         t_atom *av = nullptr;
         char mustfree = 0;
         if (defaults_attr_getvalueof(o, row->name, &ac, &av, &mustfree) == 0 && ac > 0 && av) {
-            put_back(x, row, ac, av);
+            jinspector_setrowvalue(x, row, ac, av);
             if (mustfree)
                 sysmem_freeptr(av);
             return;
@@ -121,13 +112,13 @@ void jinspector_tool_settonamedvalue(t_jinspector *x, t_attreditor *row)
 
 void jinspector_tool_settofrozenvalue(t_jinspector *x, t_attreditor *row)
 {
-    for (t_object *o : objects_of(row ? row->objects : nullptr)) {
+    for (t_object *o : inspector_objects(row ? row->objects : nullptr)) {
         if (!object_attr_frozen(o, row->name))
             continue;
         long ac = 0;
         t_atom *av = nullptr;
         if (object_attr_getvalueof_frozen(o, row->name, 1, &ac, &av) == ERR_NONE && ac > 0)
-            put_back(x, row, ac, av);
+            jinspector_setrowvalue(x, row, ac, av);
         sysmem_freeptr(av);
         return;
     }

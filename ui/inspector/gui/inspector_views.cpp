@@ -5,6 +5,9 @@
 
 #include "core/object/classes/attr_args.h"
 #include "core/object/messages/dispatch.h"
+#include "core/path/files/locatefile.h"
+#include "zov/jgraphics.h"
+#include "zov/path.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/hashtab.h"
@@ -17,6 +20,9 @@
 #include "zov/utils.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +46,61 @@ t_symbol *S(const char *s)
 {
     return gensym(s);
 }
+
+// Category icons by name, rendered once; a file that cannot be read
+// stays without one.
+// Kept for the life of the process, freed at its end before the drawing
+// library's own clean-up.
+std::unordered_map<t_symbol *, t_jsurface *> s_icons;
+
+void free_icons()
+{
+    for (auto &[name, surface] : s_icons)
+        if (surface)
+            jgraphics_surface_destroy(surface);
+    s_icons.clear();
+}
+
+t_jsurface *render_icon(t_symbol *category)
+{
+    char name[MAX_PATH_CHARS];
+    std::snprintf(name, sizeof name, "%s", category->s_name);
+    short path = 0;
+    uint32_t type = 0;
+    if (locatefile_extended(name, &path, &type, nullptr, 0) != 0)
+        return nullptr;
+    t_jsvg *svg = jsvg_create_from_file(name, path);
+    if (!svg)
+        return nullptr;
+    double w = 0, h = 0;
+    jsvg_get_size(svg, &w, &h);
+    t_jsurface *surface = w >= 1 && h >= 1 ? jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32,
+                                                                            static_cast<int>(w), static_cast<int>(h))
+                                           : nullptr;
+    if (surface) {
+        t_jgraphics *g = jgraphics_create(surface);
+        jsvg_render(svg, g);
+        jgraphics_destroy(g);
+    }
+    jsvg_destroy(svg);
+    return surface;
+}
+
+}
+
+t_jsurface *jinspector_categoryicon(t_symbol *category)
+{
+    if (!std::strstr(category->s_name, ".svg"))
+        return nullptr;
+    if (s_icons.empty())
+        std::atexit(free_icons);
+    auto it = s_icons.find(category);
+    if (it == s_icons.end())
+        it = s_icons.emplace(category, render_icon(category)).first;
+    return it->second;
+}
+
+namespace {
 
 hashtab *class_tabs()
 {
@@ -168,7 +229,7 @@ void rebuild(t_jinspector *x, row_filter filter)
     });
     for (t_symbol *name : marked)
         category_record(x, name)->section =
-            jdataview_newsection(x->dv, jinspector_category_title(name)->s_name, name, nullptr, 1, 1);
+            jdataview_newsection(x->dv, jinspector_category_title(name)->s_name, name, jinspector_categoryicon(name), 1, 1);
     attreditor_sortrows(rows);
     for (t_attreditor *r : rows)
         if (r->shown)
@@ -337,6 +398,14 @@ t_jsection *jinspector_sectionfromattreditor(t_jinspector *x, t_attreditor *row)
         return nullptr;
     t_jinspector_category *c = category_record(x, attreditor_category(row));
     return c ? c->section : nullptr;
+}
+
+t_symbol *jinspector_classtab(t_symbol *classname)
+{
+    void *found = nullptr;
+    if (!classname || hashtab_lookup(class_tabs(), classname, &found) != ERR_NONE)
+        return nullptr;
+    return static_cast<t_symbol *>(found);
 }
 
 void jinspector_addviewmethods(t_class *c)

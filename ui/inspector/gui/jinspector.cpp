@@ -1,6 +1,7 @@
 // The inspector box: made from a box dictionary naming its inspectees, it
 // builds one row per common attribute and shows them in a data view.
 #include "ui/inspector/gui/inspector_box.h"
+#include "ui/inspector/gui/inspector_controller.h"
 #include "ui/inspector/gui/inspector_model.h"
 #include "ui/editing/fontpanel_least.h"
 
@@ -13,8 +14,10 @@
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/jcolor.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
+#include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/symobject.h"
 #include "zov/sysmem.h"
@@ -39,18 +42,6 @@ void jinspector_updatefonttarget(t_jinspector *x);
 t_symbol *S(const char *s)
 {
     return gensym(s);
-}
-
-std::vector<t_object *> objects_of(t_objectlist *list)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<t_object *> out;
-    if (list && objectlist_toatoms(list, &ac, &av) == ERR_NONE)
-        for (long i = 0; i < ac; ++i)
-            out.push_back(static_cast<t_object *>(atom_getobj(av + i)));
-    sysmem_freeptr(av);
-    return out;
 }
 
 /* Rows. */
@@ -123,6 +114,22 @@ t_attreditor *row_named(t_jinspector *x, t_symbol *name)
     return static_cast<t_attreditor *>(found);
 }
 
+// The controller checks its selection again, from the low-priority queue.
+void recheck_later(t_jinspector *x)
+{
+    if (x->controller && object_classname_compare(x->controller, S("inspectorcontroller")))
+        inspectorcontroller_deferforcecheck(reinterpret_cast<t_inspectorcontroller *>(x->controller));
+}
+
+void setinvisible_deferred(t_jinspector *x, t_symbol *name, short ac, t_atom *av)
+{
+    if (!jinspector_alive(x) || ac < 1 || !av)
+        return;
+    auto *o = static_cast<t_object *>(atom_getobj(av));
+    if (list_holding(x, o))
+        jinspector_setinvisibleattr(x, name, o);
+}
+
 void jinspector_notify(t_jinspector *x, t_symbol *s, t_symbol *msg, void *sender, void *data)
 {
     if (sender == x) {
@@ -148,15 +155,40 @@ void jinspector_notify(t_jinspector *x, t_symbol *s, t_symbol *msg, void *sender
         objectlist_remove(list, o);
         return;
     }
+    t_symbol *name = data ? static_cast<t_symbol *>(object_method(data, _sym_getname)) : nullptr;
+    if (!name)
+        return;
     if (msg == _sym_attr_modified) {
-        t_symbol *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
-        t_attreditor *row = name ? row_named(x, name) : nullptr;
+        t_attreditor *row = row_named(x, name);
         if (row && row->shown && x->dv)
             jdataview_redrawcell(x->dv, S("value"), row);
         if (name == _sym_fontname || name == _sym_fontsize)
             jinspector_updatefonttarget(x);
-        if (name && x->controller)
+        if (name == S("parameter_enable"))
+            recheck_later(x);
+        if (x->controller)
             jinspector_addrecent(o, name, object_attr_jboxattr(o, name));
+    } else if (msg == S("attr_setdisabled")) {
+        if (t_attreditor *row = row_named(x, name); row && row->shown && x->dv)
+            jdataview_enablerow(x->dv, row, object_attr_getdisabled(o, name) ? 0 : 1);
+    } else if (msg == S("attr_setinvisible")) {
+        if (!x->changing) {
+            jinspector_setinvisibleattr(x, name, o);
+        } else {
+            t_atom a;
+            atom_setobj(&a, o);
+            defer_low(x, fn_cast<method>(setinvisible_deferred), name, 1, &a);
+        }
+    } else if (msg == S("attr_added") || msg == S("attr_deleted")) {
+        // The row lets go of an attribute record about to be freed.
+        if (t_attreditor *row = row_named(x, name); msg == S("attr_deleted") && row && row->attr == data) {
+            object_detach_byptr(row, row->attr);
+            row->attr = nullptr;
+        }
+        // An instance attribute came or went: the rows are rebuilt.
+        if (object_attr_inspectable(o, name) && !object_classname_compare(o, S("newobj")) &&
+            !class_attr_get(object_class(o), name))
+            recheck_later(x);
     }
 }
 
@@ -296,6 +328,18 @@ void register_rows()
 
 }
 
+std::vector<t_object *> inspector_objects(t_objectlist *list)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<t_object *> out;
+    if (list && objectlist_toatoms(list, &ac, &av) == ERR_NONE)
+        for (long i = 0; i < ac; ++i)
+            out.push_back(static_cast<t_object *>(atom_getobj(av + i)));
+    sysmem_freeptr(av);
+    return out;
+}
+
 t_attreditor *attreditor_new(t_jinspector *x, t_objectlist *objects, t_symbol *name, long shown, long contained)
 {
     t_object *first = objectlist_getfirst(objects);
@@ -320,7 +364,7 @@ t_attreditor *attreditor_new(t_jinspector *x, t_objectlist *objects, t_symbol *n
         r->hasclassdefault = proto && dictionary_hasentry(proto, name) ? 1 : 0;
     }
     bool basic = true, box = count > 0;
-    for (t_object *o : objects_of(objects)) {
+    for (t_object *o : inspector_objects(objects)) {
         basic = basic && object_attr_attr_getlong(o, name, S("basic")) != 0;
         box = box && object_attr_jboxattr(o, name);
     }
@@ -342,8 +386,7 @@ void jinspector_makedataview(t_jinspector *x)
     jdataview_setfontsize(dv, jbox_get_fontsize(&x->box.b_ob));
     jdataview_setdragenabled(dv, 1);
     jdataview_setcolumnheadercluemsg(dv, S("columnheaderclue"));
-    jdataview_setcolumnheaderheight(dv, object_attr_getlong(gensym("zov")->s_thing,
-                                                            S("inspector_showcolumnheader")) ? 24 : 0);
+    jdataview_setcolumnheaderheight(dv, inspector_prefs().showheader ? 24 : 0);
     jdataview_setrowinset(dv, x->top_inset, x->bottom_inset);
     jdataview_setpaintcellseparator(dv, 0);
     jdataview_setdrawheadertopline(dv, 1);
@@ -485,6 +528,38 @@ void jinspector_analyzeattributes(t_jinspector *x)
         rows[i]->basic = marks[i].basic ? 1 : 0;
 }
 
+void jinspector_setinvisibleattr(t_jinspector *x, t_symbol *name, t_object *o)
+{
+    t_objectlist *list = list_holding(x, o);
+    if (!list || !name)
+        return;
+    t_attreditor *row = row_named(x, name);
+    const bool showable = object_attr_inspectable(o, name) != 0;
+    if (!row && showable) {
+        row = attreditor_new(x, list, name, 1, list == x->contained);
+        if (row && x->dv)
+            jdataview_addrow(x->dv, row);
+    } else if (row && !showable) {
+        jinspector_removerow(x, row);
+    }
+}
+
+void jinspector_checkattrdisabled(t_jinspector *x, t_symbol *classname, t_symbol *name)
+{
+    t_object *first = x->inspectees ? objectlist_getfirst(x->inspectees) : nullptr;
+    t_object *box = nullptr;
+    if (!first || !classname || !name)
+        return;
+    if (object_namespace(first) == _sym_box)
+        box = first;
+    else
+        object_obex_lookup(first, S("#B"), &box);
+    if (!box || (classname != object_classname(box) && classname != object_classname(first)))
+        return;
+    if (t_attreditor *row = row_named(x, name); row && row->shown && x->dv)
+        jdataview_enablerow(x->dv, row, object_attr_getdisabled(first, name) ? 0 : 1);
+}
+
 t_symbol *jinspector_objectname(t_object *x, long description)
 {
     if (description)
@@ -510,6 +585,8 @@ void jinspector_initclass(void)
     class_addmethod(c, fn_cast<method>(jinspector_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jinspector_selectview_msg), "selectview", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jinspector_selectcategory), "selectcategory", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jinspector_scrolltonamedcategory), "scrolltonamedcategory", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jinspector_checkattrdisabled), "checkattrdisabled", ATOM_PRIVATE, 0);
     jinspector_addviewmethods(c);
     jinspector_addcellmethods(c);
     class_addmethod(c, fn_cast<method>(getfonttarget), "getfonttarget", ATOM_PRIVATE, 0);
@@ -565,4 +642,5 @@ void jinspector_initclass(void)
     class_attr_addattr_parse(c, _sym_fontsize, "default", _sym_float64, 0, "10.");
     class_register(_sym_box, c);
     s_class = c;
+    inspectorcontroller_initclass();
 }

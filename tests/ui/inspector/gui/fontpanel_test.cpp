@@ -2,6 +2,7 @@
 #include "tests/ui/inspector/gui/inspector_fixture.h"
 #include "ui/inspector/gui/fontpanel.h"
 #include "core/object/messages/dispatch.h"
+#include "zov/class_commands.h"
 #include "zov/dictionary_text.h"
 #include "zov/jgraphics.h"
 #include "zov/path.h"
@@ -174,6 +175,52 @@ TEST_F(fontpanel_test, closing_down_writes_both_font_files_to_the_preferences_fo
     ASSERT_EQ(dictionary_read("favoritefonts.zovfonts", path, &d), ERR_NONE);
     EXPECT_TRUE(dictionary_hasentry(d, sym("Palatino")));
     object_free(d);
+}
+
+}
+
+namespace {
+
+// A window class that is its own font client.
+struct client_window {
+    t_object ob;
+    void *obex;
+};
+
+t_object *new_client_window()
+{
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("fontclientwindow", nullptr, nullptr, sizeof(client_window), nullptr, 0);
+        class_obexoffset_set(c, offsetof(client_window, obex));
+        fontpanel_clientwindow_initclass(c);
+        class_register(gensym("nobox"), c);
+    }
+    return static_cast<t_object *>(object_alloc(c));
+}
+
+TEST_F(fontpanel_test, a_client_window_keeps_its_font_and_names_itself_as_the_target)
+{
+    t_object *w = new_client_window();
+    made.push_back(w);
+    EXPECT_EQ(object_attr_getlong(w, sym("fontpanel_isclientwindow")), 1);
+    EXPECT_EQ(object_attr_getobj(w, sym("fonttarget")), w);
+    t_symbol *name = nullptr;
+    double size = -1;
+    long face = -1;
+    fontpanel_clientwindow_getfontinfo(w, &name, &size, &face);
+    EXPECT_EQ(name, sym(""));
+    EXPECT_EQ(size, 0);
+    fontpanel_clientwindow_setfontinfo(w, sym("Courier"), 2, 13);
+    fontpanel_clientwindow_getfontinfo(w, &name, &size, &face);
+    EXPECT_EQ(name, sym("Courier"));
+    EXPECT_DOUBLE_EQ(size, 13);
+    EXPECT_EQ(face, 2);
+    aim({w});
+    EXPECT_EQ(fontpanel_onlytarget(w), 1);
+    EXPECT_EQ(fontpanel_targetsfont().name, sym("Courier")) << "the panel reads the window's font";
+    for (const char *command : {"showfontpanel", "hidefontpanel"})
+        EXPECT_EQ(object_commandenabled(w, sym(command)), 1) << command;
 }
 
 }
