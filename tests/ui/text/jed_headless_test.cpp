@@ -1,4 +1,4 @@
-#include "ui/jed/jed.h"
+#include "ui/text/jed_window.h"
 
 #include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
@@ -6,6 +6,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/clipboard.h"
+#include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -39,6 +40,13 @@ client *client_new()
     return static_cast<client *>(object_alloc(c));
 }
 
+// "paste" as the menu sends it.
+void paste(t_object *e)
+{
+    t_atom rv;
+    object_method_typed(e, gensym("paste"), 0, nullptr, &rv);
+}
+
 class Jed : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -57,18 +65,18 @@ TEST_F(Jed, keeps_the_text_its_client_sets_and_hands_out_copies)
     t_object *e = make();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(zov_test::editor_text(e), "");
-    EXPECT_EQ(object_attr_getchar(e, gensym("visible")), 0);
+    EXPECT_NE(object_attr_getchar(e, gensym("visible")), 0) << "made by its client, it shows at once";
     object_attr_setchar(e, gensym("dirty"), 1);
     object_method(e, gensym("settext"), "first", gensym("utf-8"));
     EXPECT_EQ(zov_test::editor_text(e), "first");
     EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 0) << "a text set by the client is not an edit";
     object_method(e, gensym("openwindow"));
-    EXPECT_EQ(object_attr_getchar(e, gensym("visible")), 1);
+    EXPECT_NE(object_attr_getchar(e, gensym("visible")), 0) << "shown, though nothing is drawn";
     EXPECT_EQ(object_attr_getobj(e, gensym("wind")), nullptr) << "no window in this form";
     object_method(e, gensym("selectline"), reinterpret_cast<void *>(static_cast<t_ptr_int>(7)));
     EXPECT_EQ(jed_selectedline(e), 7);
     object_free(e);
-    EXPECT_EQ(owner->closes, 0) << "freeing is no close";
+    EXPECT_EQ(owner->closes, 1) << "the owner takes the final text";
 }
 
 TEST_F(Jed, inserted_text_goes_to_the_end_and_is_an_edit)
@@ -97,13 +105,13 @@ TEST_F(Jed, paste_inserts_the_clipboard_text)
     object_method(e, gensym("settext"), "before ", gensym("utf-8"));
     const std::string text = "pasted\ntext";
     systemclip_puttext(text.data(), static_cast<t_ptr_size>(text.size()));
-    object_method(e, gensym("paste"));
+    paste(e);
     EXPECT_EQ(zov_test::editor_text(e), "before pasted\ntext");
     EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 1);
     // An empty clipboard is no edit.
     object_method(e, gensym("settext"), "kept", gensym("utf-8"));
     systemclip_puttext(nullptr, 0);
-    object_method(e, gensym("paste"));
+    paste(e);
     EXPECT_EQ(zov_test::editor_text(e), "kept");
     EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 0);
     object_free(e);
