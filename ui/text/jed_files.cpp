@@ -226,8 +226,11 @@ long jed_settextwithlength(t_jed *x, const char *text, long length, t_symbol *en
         if (!converted)
             return err ? err : -1;
         utf8 = converted;
+        while (utf8bytes > 0 && !utf8[utf8bytes - 1])
+            --utf8bytes;
     }
-    t_symbol *kind = charset_whichencoding(utf8, utf8bytes, nullptr);
+    // A NUL inside the length would cut the text short: such text is binary.
+    t_symbol *kind = std::memchr(utf8, 0, utf8bytes) ? S("binary") : charset_whichencoding(utf8, utf8bytes, nullptr);
     if (kind != S("binary") && juce::CharPointer_UTF8::isValidString(utf8, static_cast<int>(utf8bytes))) {
         // The back end takes a terminated string.
         char *copy = static_cast<char *>(sysmem_newptrclear(utf8bytes + 1));

@@ -84,7 +84,7 @@ void jje_vis(t_jed_juce_editor *x)
 {
     if (x->window)
         object_method(x->window, gensym("vis"));
-    if (JedCodeEditorComponent *e = editor_of(x))
+    if (JedCodeEditorComponent *e = editor_of(x); e && e->isShowing())
         e->grabKeyboardFocus();
 }
 
@@ -229,7 +229,8 @@ void select_found(JedCodeEditorComponent &e, int at, int length)
     juce::CodeDocument &doc = e.getDocument();
     e.moveCaretTo(juce::CodeDocument::Position(doc, at), false);
     e.moveCaretTo(juce::CodeDocument::Position(doc, at + length), true);
-    e.grabKeyboardFocus();
+    if (e.isShowing())
+        e.grabKeyboardFocus();
 }
 
 void find_step(t_jed_juce_editor *x, bool forward)
@@ -265,7 +266,9 @@ void jje_find(t_jed_juce_editor *x)
         return;
     x->frame->getFindBar()->setVisible(true);
     x->frame->resized();
-    x->frame->getFindBar()->activateFind();
+    // Focus goes only to what is on screen.
+    if (x->frame->isShowing())
+        x->frame->getFindBar()->activateFind();
 }
 
 void jje_findnext(t_jed_juce_editor *x)
