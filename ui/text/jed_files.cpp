@@ -229,10 +229,11 @@ long jed_settextwithlength(t_jed *x, const char *text, long length, t_symbol *en
         while (utf8bytes > 0 && !utf8[utf8bytes - 1])
             --utf8bytes;
     }
-    // A NUL inside the length would cut the text short: such text is binary.
-    t_symbol *kind = std::memchr(utf8, 0, utf8bytes) ? S("binary") : charset_whichencoding(utf8, utf8bytes, nullptr);
-    if (kind != S("binary") && juce::CharPointer_UTF8::isValidString(utf8, static_cast<int>(utf8bytes))) {
-        // The back end takes a terminated string.
+    // Binary text holds a NUL within its length (which would also cut it
+    // short); valid UTF-8 without one is never classified binary.
+    const bool binary = std::memchr(utf8, 0, utf8bytes) != nullptr;
+    if (!binary && juce::CharPointer_UTF8::isValidString(utf8, static_cast<int>(utf8bytes))) {
+        // The back end takes a terminated string; the caller's may run on past the length.
         char *copy = static_cast<char *>(sysmem_newptrclear(utf8bytes + 1));
         if (copy) {
             std::memcpy(copy, utf8, utf8bytes);
