@@ -1,4 +1,5 @@
 #include "ui/console/zovwindow.h"
+#include "ui/console/genericrepl.h"
 
 #include "ui/console/postqueue.h"
 #include "ui/console/referents.h"
@@ -292,7 +293,10 @@ void clear_deferred(zovwindow *w, t_symbol *, long, t_atom *)
 
 // The classes of the console's viewer, controller, search rows and command
 // line join here, in that order, as they are built.
-void define_client_classes() {}
+void define_client_classes()
+{
+    genericrepl_initclass();
+}
 
 void make_class()
 {
