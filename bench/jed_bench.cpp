@@ -4,6 +4,7 @@
 //
 // For callgrind (each run sets the whole text N times):
 //   jed_bench --plain jed|document N
+#include "app/toolkit/toolkit.h"
 #include "ui/text/jed_window.h"
 
 #include "zov/dispatch.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -33,13 +35,25 @@ const std::string &text()
     return t;
 }
 
+juce::JUCEApplicationBase *no_application()
+{
+    return nullptr;
+}
+
 struct toolkit {
-    juce::ScopedJuceInitialiser_GUI gui;
-    juce::CodeDocument document; // the baseline's, gone before the toolkit
+    std::unique_ptr<juce::CodeDocument> document; // the baseline's, gone before the toolkit
     toolkit()
     {
         zov_core_init(0x06);
+        juce::JUCEApplicationBase::createInstance = &no_application;
+        patcherview_initjuce();
         jed_initclass();
+        document = std::make_unique<juce::CodeDocument>();
+    }
+    ~toolkit()
+    {
+        document.reset();
+        patcherview_uninitjuce();
     }
 };
 
@@ -61,7 +75,7 @@ void stop()
     s_toolkit.reset();
 }
 
-// A window-less jed over the window back end: the window layer is not registered.
+// A jed over the window back end, never shown.
 t_object *editor()
 {
     if (!s_jed)
@@ -77,7 +91,7 @@ void set_jed()
 
 void set_document()
 {
-    s_toolkit->document.replaceAllContent(juce::String::fromUTF8(text().data(), static_cast<int>(text().size())));
+    s_toolkit->document->replaceAllContent(juce::String::fromUTF8(text().data(), static_cast<int>(text().size())));
 }
 
 int run(const char *which)
@@ -106,6 +120,10 @@ BENCHMARK_CAPTURE(BM_settext, jed, "jed")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "jed_bench needs a display: run it under scripts/with-display\n");
+        return 1;
+    }
     if (argc == 4 && !std::strcmp(argv[1], "--plain")) {
         for (long i = 0, n = std::atol(argv[3]); i < n; ++i)
             if (run(argv[2]) < 0)

@@ -7,6 +7,7 @@
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "app/dialogs/alerts.h"
+#include "app/toolkit/toolkit.h"
 #include "zov/attr.h"
 #include "zov/binbuf.h"
 #include "zov/class.h"
@@ -49,7 +50,7 @@ void *as_arg(t_atom_long v)
 
 bool toolkit_running()
 {
-    return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
+    return patcherview_jucerunning();
 }
 
 t_zov_err give_doubles(long *ac, t_atom **av, const double *values, long n)
