@@ -1,5 +1,9 @@
 #include "ui/toolbar/svgcolor.h"
 #include "tests/platform/uiboxes/uibox_fixture.h"
+#include "graphics/draw/jgraphics_juce.h"
+#include "tests/graphics/colortools/popup_fixture.h"
+#include "tests/graphics/draw/golden_compare.h"
+#include "core/object/messages/dispatch.h"
 #include "support/console_capture.h"
 #include "zov/attr.h"
 #include "zov/sysmem.h"
@@ -182,6 +186,62 @@ TEST_F(svgcolor_test, clicks_notify_and_toggle_only_in_toggle_mode)
     atom_setlong(&a, 0);
     object_method_typed(toggle, gensym("int"), 1, &a, nullptr);
     EXPECT_EQ(reinterpret_cast<t_svgcolor *>(toggle)->value, 0);
+}
+
+// A view that gives a painting box only a context.
+struct paint_view {
+    t_object ob;
+    t_jgraphics *g;
+};
+
+void *view_jgraphics(paint_view *v)
+{
+    return v->g;
+}
+
+TEST_F(svgcolor_test, each_state_shows_its_colours)
+{
+    static t_class *view_class = [] {
+        zov_test::colorpopup_copy_icons();
+        zov_test::colorpopup_icons();
+        t_class *c = class_new("svgcolor_paint_view", nullptr, nullptr, sizeof(paint_view), nullptr, 0, 0);
+        class_addmethod(c, fn_cast<method>(view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
+        return c;
+    }();
+    t_jsvg *svg = nullptr;
+    jsvg_load_cached(gensym("pencil.svg"), &svg);
+    ASSERT_NE(svg, nullptr) << "the icon is found";
+    t_object *icon = make("svgcolor", 32, 32);
+    object_attr_setsym(icon, gensym("filename"), gensym("pencil.svg"));
+    auto *x = reinterpret_cast<t_svgcolor *>(icon);
+    ASSERT_EQ(x->visible, 1);
+    ASSERT_EQ(x->filename, gensym("pencil.svg"));
+    remap(icon, "remap_global", {1, 1, 1, 1, 0.9, 0.9, 0.9, 1});
+    remap(icon, "remap_off", {0, 0, 0, 1, 0.45, 0.45, 0.45, 1});
+    remap(icon, "remap_mouseover", {0, 0, 0, 1, 0.1, 0.3, 0.9, 1});
+    remap(icon, "remap_mousedown", {0, 0, 0, 1, 0.8, 0.1, 0.1, 1});
+    remap(icon, "remap_on", {0, 0, 0, 1, 0.1, 0.6, 0.2, 1});
+    const struct {
+        char over, down;
+        long value;
+    } states[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}}; // off, over, down, on
+    juce::Image picture(juce::Image::ARGB, 4 * 32, 32, true);
+    juce::Graphics row(picture);
+    for (int i = 0; i < 4; ++i) {
+        x->over = states[i].over;
+        x->down = states[i].down;
+        x->value = states[i].value;
+        t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 32, 32);
+        t_jgraphics *g = jgraphics_create(surface);
+        auto *v = static_cast<paint_view *>(object_alloc(view_class));
+        v->g = g;
+        object_method(icon, gensym("paint"), v);
+        object_free(v);
+        jgraphics_destroy(g);
+        row.drawImageAt(*jgraphics_image_from_surface(surface), 32 * i, 0);
+        jgraphics_surface_destroy(surface);
+    }
+    zov_test::expect_matches_golden(picture, zov_test::source_folder("tests/ui/toolbar/golden"), "svgcolor_states");
 }
 
 }
