@@ -1,19 +1,25 @@
 #include "ui/text/jed_window.h"
 
 #include "core/object/messages/dispatch.h"
+#include "support/console_capture.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "support/text_owner.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/clipboard.h"
 #include "zov/dispatch.h"
+#include "zov/jed.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +121,60 @@ TEST_F(Jed, paste_inserts_the_clipboard_text)
     EXPECT_EQ(zov_test::editor_text(e), "kept");
     EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 0);
     object_free(e);
+}
+
+// The jeds registered in "nobox", by their registered names.
+std::set<t_object *> open_jeds()
+{
+    long n = 0;
+    t_symbol **names = nullptr;
+    std::set<t_object *> out;
+    object_register_getnames(gensym("nobox"), &n, &names);
+    for (long i = 0; i < n; ++i) {
+        auto *o = static_cast<t_object *>(object_findregistered(gensym("nobox"), names[i]));
+        if (o && object_classname(o) == gensym("jed"))
+            out.insert(o);
+    }
+    sysmem_freeptr(names);
+    return out;
+}
+
+TEST_F(Jed, files_open_as_text_in_their_encoding)
+{
+    const short folder = zov_test::folder_id((zov_test::fixtures_root() / "text").string());
+    const struct {
+        const char *file;
+        long result;
+        std::string text;  // the start of the text shown
+        const char *syntax;
+    } cases[] = {
+        {"utf8.txt", 0, "caf\xc3\xa9 \xe2\x82\xac\n", ""},
+        {"macroman.txt", 0, "caf\xc3\xa9\n", ""},
+        {"crlf.js", 0, "var a;\nvar b;\n", ".js"}, // read as text: line feeds
+        {"nul.txt", -1, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::set<t_object *> before = open_jeds();
+        zov_test::console_capture console;
+        EXPECT_EQ(jed_openfile(c.file, folder), c.result);
+        std::set<t_object *> after = open_jeds();
+        for (t_object *o : before)
+            after.erase(o);
+        ASSERT_EQ(after.size(), 1u);
+        t_object *e = *after.begin();
+        EXPECT_EQ(zov_test::editor_text(e).substr(0, c.text.size()), c.text);
+        EXPECT_EQ(object_attr_getsym(e, gensym("filename")), gensym(c.file));
+        EXPECT_EQ(object_attr_getsym(e, gensym("title")), gensym(c.file));
+        EXPECT_EQ(object_attr_getsym(e, gensym("syntax")), gensym(c.syntax));
+        if (c.result != 0) {
+            EXPECT_EQ(console.texts(), std::vector<std::string>{"invalid text data, could not display in editor window"});
+        }
+        object_free(e);
+    }
+    zov_test::console_capture console;
+    EXPECT_EQ(jed_openfile("no-such-file.txt", folder), -1);
+    EXPECT_EQ(console.size(), 2u) << "the file layer's and the editor's reports";
 }
 
 }
