@@ -23,6 +23,10 @@ ZOV_API long jed_openfile(const char *filename, short path);
 ZOV_API void *jed_binbuf(struct binbuf *b);
 /* The factor text editor font sizes are multiplied by. */
 ZOV_API double jgraphics_getfontscale(void);
+/* 1 when the object's "fontface" is italic (2 or 3), else 0. */
+ZOV_API long jbox_get_font_slant(t_object *b);
+/* 1 when the object's "fontface" is bold (1 or 3), else 0. */
+ZOV_API long jbox_get_font_weight(t_object *b);
 
 ZOV_EXTERN_C_END
 

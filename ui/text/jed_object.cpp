@@ -541,6 +541,16 @@ void jed_restorelocation(t_jed *x)
         object_method(x->editor, S("setrect"), &r);
 }
 
+t_symbol *jed_default_fontname()
+{
+    return s_jed_default_fontname ? s_jed_default_fontname : S("DejaVu Sans Mono");
+}
+
+double jed_default_fontsize()
+{
+    return s_jed_default_fontsize;
+}
+
 void jed_close(t_jed *x)
 {
     jed_savelocation(x, x->title);
@@ -696,6 +706,7 @@ void jed_initclass(void)
     jed_definepreferences(&s_jed_default_fontname, &s_jed_default_fontsize);
     class_register(S("nobox"), c);
     s_jed_class = c;
+    codebox_initclass();
     jed_juce_editor_initclass();
     jed_text_editor_initclass();
     ced_web_editor_initclass();

@@ -28,6 +28,11 @@ namespace zov_jed {
 t_symbol *jed_syntax_for_suffix(const char *filename);
 void jed_addfiletypes(t_class *c);
 void jed_definepreferences(t_symbol **fontname, double *fontsize);
+// The font new text editors and code boxes start with.
+t_symbol *jed_default_fontname();
+double jed_default_fontsize();
+// Registers "codebox" and "codebox~" in "box"; later calls do nothing.
+void codebox_initclass();
 // Inserts the text at the caret, converted to UTF-8 first.
 void jed_inserttext(t_jed *x, const char *text, t_symbol *encoding);
 
