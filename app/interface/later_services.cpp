@@ -5,5 +5,4 @@ extern "C" {
 
 __attribute__((weak)) void zov_showtour(t_object *, t_symbol *) {}
 __attribute__((weak)) void project_newfrommenu(void) {}
-__attribute__((weak)) void jed_open(void) {}
 }

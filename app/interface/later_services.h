@@ -8,6 +8,7 @@
 #include "app/services/recent_items.h"
 #include "ui/editing/patchermessages/patcher_editor.h"
 #include "ui/magnifier/magnifier.h"
+#include "ui/text/jed_window.h"
 #include "zov/jmenu.h"
 #include "zov/jwind.h"
 #include "zov/types.h"
@@ -17,6 +18,4 @@ extern "C" {
 void zov_showtour(t_object *x, t_symbol *name);
 // Documents.
 void project_newfrommenu(void);
-// The text editor's open dialog.
-void jed_open(void);
 }

@@ -6,6 +6,7 @@
 #include "app/interfaces/drawing_links.h"
 #include "core/object/interfaces/jboxview_interface.h"
 #include "core/object/interfaces/jed_interface.h"
+#include "zov/jed.h"
 #include "core/object/interfaces/jfont_interface.h"
 #include "ui/editing/jboxview.h"
 #include "zov/jbox.h"
@@ -41,8 +42,8 @@ public:
 
 class zovapp_jed final : public interface_jed {
 public:
-    long jed_openfile(const char *name, short path) override { return jed_builtin_interface()->jed_openfile(name, path); }
-    void *jed_binbuf(binbuf *b) override { return jed_builtin_interface()->jed_binbuf(b); }
+    long jed_openfile(const char *name, short path) override { return ::jed_openfile(name, path); }
+    void *jed_binbuf(binbuf *b) override { return ::jed_binbuf(b); }
 };
 
 class zovapp_jfont final : public interface_jfont {

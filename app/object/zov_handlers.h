@@ -87,7 +87,7 @@ void zov_texthelpcategory(t_object *, t_symbol *, t_symbol *);
 void zov_taghelpcategory(t_object *, t_symbol *, t_symbol *);
 void zov_generalhelpcategory(t_object *, t_symbol *, t_symbol *);
 void zov_categoryhelp(t_object *, t_symbol *, t_symbol *, t_symbol *);
-void zov_getshortcutinfo(t_object *, t_symbol **name, t_symbol **argument, t_symbol **label, long *shown);
+void zov_getshortcutinfo(t_object *, t_symbol *key, t_symbol **name, t_symbol **argument, t_symbol **label, long *shown);
 void zov_setautosteptime(t_object *, long);
 
 // Scheduler and display settings; files, links and device files.

@@ -101,7 +101,8 @@ void zov_categoryhelp(t_object *x, t_symbol *category, t_symbol *helpfile, t_sym
     nametab_definehelpnameforcategory(x, category, helpfile, helpitem);
 }
 
-void zov_getshortcutinfo(t_object *, t_symbol **name, t_symbol **argument, t_symbol **label, long *shown)
+// Asked with the key the command line knows the application by, then the answers.
+void zov_getshortcutinfo(t_object *, t_symbol *, t_symbol **name, t_symbol **argument, t_symbol **label, long *shown)
 {
     if (name)
         *name = gensym("zov");

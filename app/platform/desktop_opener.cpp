@@ -9,9 +9,12 @@
 int desktop_open_error(const std::string &link)
 {
     const char *opener = std::getenv("ZOV_DESKTOP_OPENER");
-    if (!opener || !*opener)
-        opener = "xdg-open";
-    std::string program(opener);
+    return program_open_error(opener && *opener ? opener : "xdg-open", link);
+}
+
+int program_open_error(const std::string &name, const std::string &link)
+{
+    std::string program(name);
     char *argv[] = {program.data(), const_cast<char *>(link.c_str()), nullptr};
     pid_t pid = 0;
     if (int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ))

@@ -9,3 +9,5 @@
 bool desktop_open(const std::string &link);
 /** Starts the opener on the link: 0, or the error number of the start. */
 int desktop_open_error(const std::string &link);
+/** Starts the program (a bare name searched on PATH, or a path) on the link, the same way. */
+int program_open_error(const std::string &program, const std::string &link);

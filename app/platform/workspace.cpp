@@ -34,6 +34,20 @@ void workspace_revealinfinder(workspace *, long folder, t_symbol *)
     desktop_open(native);
 }
 
+// The file in the external editor the preference names, else in the desktop's opener.
+void workspace_open(workspace *, long folder, t_symbol *file, t_symbol *editor)
+{
+    char native[MAX_PATH_CHARS];
+    if (!file || path_toabsolutesystempath(static_cast<short>(folder), file->s_name, native))
+        return;
+    if (editor && *editor->s_name) {
+        if (const int err = program_open_error(editor->s_name, native))
+            object_error(nullptr, "%s: can't start %s, error %d", file->s_name, editor->s_name, err);
+        return;
+    }
+    desktop_open(native);
+}
+
 }
 
 void workspace_initclass()
@@ -44,6 +58,7 @@ void workspace_initclass()
                            nullptr, 0);
     class_addmethod(c, fn_cast<method>(workspace_revealinfinder), "revealinfinder", ATOM_LONG, ATOM_SYMBOL,
                     0);
+    class_addmethod(c, fn_cast<method>(workspace_open), "open", ATOM_LONG, ATOM_SYMBOL, ATOM_SYMBOL, 0);
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -54,7 +54,7 @@
 #include "ui/datatree/jdatatree.h"
 #include "ui/dictview/dictview.h"
 #include "ui/draglist/draglist.h"
-#include "ui/jed/jed.h"
+#include "ui/text/jed_window.h"
 #include "ui/net/jurl.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/newobj/jnewobj.h"

@@ -38,7 +38,7 @@
 #include "ui/draglist/draglist.h"
 #include "ui/editing/jboxview.h"
 #include "ui/fontpanel/jucefontpanel.h"
-#include "ui/jed/jed.h"
+#include "ui/text/jed_window.h"
 #include "ui/net/jurl.h"
 #include "ui/newobj/jinoutlet.h"
 #include "ui/newobj/jnewobj.h"

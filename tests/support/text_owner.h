@@ -6,7 +6,7 @@
 #include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
 #include "support/temp_home.h"
-#include "ui/jed/jed.h"
+#include "ui/text/jed_window.h"
 #include "zov/attr.h"
 #include "zov/dictionary.h"
 #include "zov/class.h"

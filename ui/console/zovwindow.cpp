@@ -1,4 +1,5 @@
 #include "ui/console/zovwindow.h"
+#include "ui/console/genericrepl.h"
 
 #include "ui/console/postqueue.h"
 #include "ui/console/referents.h"
@@ -300,6 +301,7 @@ void define_client_classes()
 {
     if (zovviewer_initclasses)
         zovviewer_initclasses();
+    genericrepl_initclass();
 }
 
 void make_class()

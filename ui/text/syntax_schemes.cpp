@@ -1,9 +1,7 @@
 // Each tokeniser's colour scheme: entry n, its name and theme colour, paints token type n.
 #include "ui/text/syntax_tokenisers.h"
 
-#include "graphics/draw/jgraphics_juce.h"
-#include "zov/jcolor.h"
-#include "zov/symbol.h"
+#include "ui/text/theme_colour.h"
 
 #include <initializer_list>
 #include <utility>
@@ -15,12 +13,8 @@ using Scheme = juce::CodeEditorComponent::ColourScheme;
 Scheme scheme_of(std::initializer_list<std::pair<const char *, const char *>> entries)
 {
     Scheme scheme;
-    for (const auto &[name, id] : entries) {
-        // A colour the theme lacks stays transparent black.
-        t_jrgba c{0, 0, 0, 0};
-        jcolor_getcolor(gensym(id), &c, nullptr);
-        scheme.set(name, juce_color_from_jrgba(&c));
-    }
+    for (const auto &[name, id] : entries)
+        scheme.set(name, jed_theme_colour(id));
     return scheme;
 }
 

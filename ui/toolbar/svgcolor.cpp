@@ -6,37 +6,63 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dataobj.h"
 #include "zov/dispatch.h"
-#include "zov/jgraphics.h"
 #include "zov/object.h"
+#include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
 t_class *s_class = nullptr;
 
-// Eight numbers make a pair: the colour to replace, its replacement.
-void add_pair(double *list, t_atom_long *count, long ac, t_atom *av)
+const char *const s_table_messages[5] = {"remap_global", "remap_mouseover", "remap_mousedown", "remap_on",
+                                         "remap_off"};
+// The colour shortcuts, in the order of their fields, and the table each writes.
+const struct {
+    const char *attr;
+    e_svgcolor_table table;
+} s_shortcuts[4] = {{"off_remap", SVGCOLOR_OFF},
+                    {"mouseover_remap", SVGCOLOR_MOUSEOVER},
+                    {"mousedown_remap", SVGCOLOR_MOUSEDOWN},
+                    {"on_remap", SVGCOLOR_ON}};
+
+bool same(const t_jrgba &a, const t_jrgba &b)
 {
-    if (ac != 8 || *count + 8 > k_svgcolor_maxremaps)
-        return;
-    for (long i = 0; i < 8; ++i) {
-        if (atom_gettype(av + i) != ATOM_FLOAT && atom_gettype(av + i) != ATOM_LONG)
-            return;
-    }
-    for (long i = 0; i < 8; ++i)
-        list[*count + i] = atom_getfloat(av + i);
-    *count += 8;
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
-void remap_into(void *remap, const double *list, t_atom_long count)
+void set_pair(t_svgcolor_table &t, const t_jrgba &from, const t_jrgba &to)
 {
-    for (t_atom_long i = 0; i + 8 <= count; i += 8) {
-        const t_jrgba from{list[i], list[i + 1], list[i + 2], list[i + 3]};
-        const t_jrgba to{list[i + 4], list[i + 5], list[i + 6], list[i + 7]};
-        jsvg_remap_addcolor(remap, &from, &to);
+    for (long i = 0; i < t.count; ++i)
+        if (same(t.from[i], from)) {
+            t.to[i] = to;
+            return;
+        }
+    // A full table drops further pairs.
+    if (t.count < k_svgcolor_maxpairs) {
+        t.from[t.count] = from;
+        t.to[t.count] = to;
+        ++t.count;
     }
+}
+
+void remap(t_svgcolor *x, e_svgcolor_table table, t_symbol *s, long ac, t_atom *av)
+{
+    if (ac < 8 || !av) {
+        object_error(&x->box.b_ob, "%s requires 8 arguments", s->s_name);
+        return;
+    }
+    double v[8];
+    for (long i = 0; i < 8; ++i)
+        v[i] = atom_getfloat(av + i);
+    set_pair(x->tables[table], t_jrgba{v[0], v[1], v[2], v[3]}, t_jrgba{v[4], v[5], v[6], v[7]});
+    jbox_redraw(&x->box);
 }
 
 void *svgcolor_new(t_symbol *, long argc, t_atom *argv)
@@ -45,7 +71,11 @@ void *svgcolor_new(t_symbol *, long argc, t_atom *argv)
     if (!x)
         return nullptr;
     x->filename = gensym("");
+    x->dataname = gensym("");
+    x->dragrole = gensym("object");
+    x->annotation_name = gensym("");
     x->draggable = 1;
+    x->visible = 1;
     zov_uiboxes::box_finish(x, argc, argv);
     return x;
 }
@@ -53,54 +83,132 @@ void *svgcolor_new(t_symbol *, long argc, t_atom *argv)
 void svgcolor_free(t_svgcolor *x)
 {
     jbox_free(&x->box);
+    if (x->dictionary)
+        dictobj_release(x->dictionary);
+    x->dictionary = nullptr;
 }
 
-void svgcolor_remap_on(t_svgcolor *x, t_symbol *, long ac, t_atom *av)
+#define SVGCOLOR_REMAP(fn, table)                                                                              \
+    void fn(t_svgcolor *x, t_symbol *s, long ac, t_atom *av) { remap(x, table, s, ac, av); }
+
+SVGCOLOR_REMAP(svgcolor_remap_global, SVGCOLOR_GLOBAL)
+SVGCOLOR_REMAP(svgcolor_remap_mouseover, SVGCOLOR_MOUSEOVER)
+SVGCOLOR_REMAP(svgcolor_remap_mousedown, SVGCOLOR_MOUSEDOWN)
+SVGCOLOR_REMAP(svgcolor_remap_on, SVGCOLOR_ON)
+SVGCOLOR_REMAP(svgcolor_remap_off, SVGCOLOR_OFF)
+
+void svgcolor_clear(t_svgcolor *x, t_symbol *, long ac, t_atom *av)
 {
-    add_pair(x->on_remap, &x->oncount, ac, av);
+    t_symbol *which = ac > 0 && av ? atom_getsym(av) : nullptr;
+    for (int i = 0; i < 5; ++i)
+        if (!which || which == gensym(s_table_messages[i]))
+            x->tables[i].count = 0;
     jbox_redraw(&x->box);
 }
 
-void svgcolor_remap_off(t_svgcolor *x, t_symbol *, long ac, t_atom *av)
+// Copies a table out: its count and up to eight pairs.
+void svgcolor_getremap(t_svgcolor *x, long index, long *count, t_jrgba *from, t_jrgba *to)
 {
-    add_pair(x->off_remap, &x->offcount, ac, av);
+    if (index < 0 || index > 4 || !count)
+        return;
+    const t_svgcolor_table &t = x->tables[index];
+    *count = t.count;
+    for (long i = 0; i < t.count; ++i) {
+        if (from)
+            from[i] = t.from[i];
+        if (to)
+            to[i] = t.to[i];
+    }
+}
+
+void svgcolor_int(t_svgcolor *x, long n)
+{
+    x->value = n;
     jbox_redraw(&x->box);
 }
 
-void svgcolor_remap_global(t_svgcolor *x, t_symbol *, long ac, t_atom *av)
+void svgcolor_getname(t_svgcolor *x, t_symbol **out)
 {
-    add_pair(x->global_remap, &x->globalcount, ac, av);
+    if (out)
+        *out = x->dataname;
+}
+
+void svgcolor_dictionary(t_svgcolor *x, t_symbol *name)
+{
+    t_dictionary *d = name ? dictobj_findregistered_retain(name) : nullptr;
+    if (!d) {
+        object_error(&x->box.b_ob, "no dictionary named %s", name ? name->s_name : "");
+        return;
+    }
+    if (x->dictionary)
+        dictobj_release(x->dictionary);
+    x->dictionary = d;
+    x->dataname = name;
+    x->dragrole = gensym("patcherdictionary");
+}
+
+void svgcolor_pulsate(t_svgcolor *x, long n)
+{
+    if ((n != 0) == (x->pulsating != 0))
+        return;
+    x->pulsating = n != 0;
     jbox_redraw(&x->box);
 }
 
-void svgcolor_clear(t_svgcolor *x)
+void svgcolor_reload(t_svgcolor *x)
 {
-    x->oncount = x->offcount = x->globalcount = 0;
     jbox_redraw(&x->box);
 }
 
-void svgcolor_int(t_svgcolor *x, long state)
+void svgcolor_mouseenter(t_svgcolor *x, t_object *, t_pt, long)
 {
-    x->state = state != 0;
+    x->over = 1;
+    object_notify(x, gensym("mouseenter"), nullptr);
     jbox_redraw(&x->box);
+}
+
+void svgcolor_mouseleave(t_svgcolor *x, t_object *, t_pt, long)
+{
+    x->over = 0;
+    jbox_redraw(&x->box);
+    object_notify(x, gensym("mouseleave"), nullptr);
 }
 
 void svgcolor_mousedown(t_svgcolor *x, t_object *, t_pt, long)
 {
+    x->down = 1;
+    x->moved = 0;
+    jbox_redraw(&x->box);
     object_notify(x, gensym("mousedown"), nullptr);
+}
+
+void svgcolor_mousedrag(t_svgcolor *x, t_object *, t_pt, long)
+{
+    x->moved = 1;
 }
 
 void svgcolor_mouseup(t_svgcolor *x, t_object *, t_pt, long)
 {
+    x->down = 0;
     if (x->togglemode)
-        svgcolor_int(x, !x->state);
+        x->value = !x->value;
+    jbox_redraw(&x->box);
+    // A drag of a draggable box is no click.
+    if (x->moved && x->draggable)
+        return;
     object_notify(x, gensym("mouseup"), nullptr);
+}
+
+void add_table(void *remap, const t_svgcolor_table &t)
+{
+    for (long i = 0; i < t.count; ++i)
+        jsvg_remap_addcolor(remap, &t.from[i], &t.to[i]);
 }
 
 void svgcolor_paint(t_svgcolor *x, t_object *view)
 {
     auto *g = static_cast<t_jgraphics *>(object_method(view, _sym_jgraphics));
-    if (!g || !x->filename || !*x->filename->s_name)
+    if (!g || !x->visible || !x->filename || !*x->filename->s_name)
         return;
     t_jsvg *svg = nullptr;
     jsvg_load_cached(x->filename, &svg);
@@ -111,14 +219,12 @@ void svgcolor_paint(t_svgcolor *x, t_object *view)
     void *remap = jsvg_remap_create(svg);
     t_jsvg *shown = svg;
     if (remap) {
-        remap_into(remap, x->global_remap, x->globalcount);
-        if (x->state)
-            remap_into(remap, x->on_remap, x->oncount);
-        else
-            remap_into(remap, x->off_remap, x->offcount);
+        // Keyed by the source colour: a state pair overrides a global one.
+        add_table(remap, x->tables[SVGCOLOR_GLOBAL]);
+        add_table(remap, x->tables[svgcolor_statetable(x)]);
         jsvg_remap_perform(remap, &shown);
     }
-    t_rect r{0, 0, w, h};
+    t_rect r = svgcolor_picturerect(x, w, h);
     jgraphics_draw_jsvg(g, shown ? shown : svg, &r, 0, 1);
     if (shown && shown != svg)
         jsvg_destroy(shown);
@@ -126,6 +232,71 @@ void svgcolor_paint(t_svgcolor *x, t_object *view)
         jsvg_remap_destroy(remap);
 }
 
+// ---- attributes
+
+t_zov_err colour_set(t_svgcolor *x, t_object *attr, long ac, t_atom *av)
+{
+    if (ac < 4 || !av)
+        return -1;
+    t_symbol *name = static_cast<t_symbol *>(object_method(attr, gensym("getname")));
+    for (int i = 0; i < 4; ++i) {
+        if (name != gensym(s_shortcuts[i].attr))
+            continue;
+        const t_svgcolor_table &t = x->tables[s_shortcuts[i].table];
+        const t_jrgba from = t.count ? t.from[0] : t_jrgba{0, 0, 0, 0};
+        t_atom eight[8];
+        const double f[4] = {from.red, from.green, from.blue, from.alpha};
+        for (int k = 0; k < 4; ++k) {
+            atom_setfloat(eight + k, f[k]);
+            atom_setfloat(eight + 4 + k, atom_getfloat(av + k));
+            x->colours[i][k] = atom_getfloat(av + k);
+        }
+        t_symbol *message = gensym(s_table_messages[s_shortcuts[i].table]);
+        remap(x, s_shortcuts[i].table, message, 8, eight);
+    }
+    return 0;
+}
+
+t_zov_err visible_set(t_svgcolor *x, t_object *, long ac, t_atom *av)
+{
+    x->visible = ac > 0 && av && atom_getlong(av) != 0;
+    jbox_redraw(&x->box);
+    return 0;
+}
+
+void add_attr(t_class *c, const char *name, t_symbol *type, size_t offset, method set = nullptr)
+{
+    class_addattr(c, attr_offset_new(name, type, 0, nullptr, set, static_cast<long>(offset)));
+}
+
+}
+
+e_svgcolor_table svgcolor_statetable(const t_svgcolor *x)
+{
+    long count = 0;
+    e_svgcolor_table last = SVGCOLOR_OFF;
+    auto fetch = [&](e_svgcolor_table t) {
+        last = t;
+        count = x->tables[t].count;
+    };
+    if (x->down)
+        fetch(SVGCOLOR_MOUSEDOWN);
+    if ((count == 0 || !x->down) && x->over)
+        fetch(SVGCOLOR_MOUSEOVER);
+    if ((count == 0 || !x->over) && x->value)
+        fetch(SVGCOLOR_ON);
+    if (count == 0)
+        fetch(SVGCOLOR_OFF);
+    return last;
+}
+
+t_rect svgcolor_picturerect(const t_svgcolor *x, double width, double height)
+{
+    const double b = static_cast<double>(x->bordersize);
+    t_rect r{b, b, width - 2 * b, height - 2 * b};
+    if (!x->freesize)
+        r.width = r.height = std::min(r.width, r.height);
+    return r;
 }
 
 extern "C" void svgcolor_initclass(void)
@@ -137,25 +308,38 @@ extern "C" void svgcolor_initclass(void)
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_paint), "paint", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_remap_global), "remap_global", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_remap_mouseover), "remap_mouseover", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_remap_mousedown), "remap_mousedown", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_remap_on), "remap_on", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_remap_off), "remap_off", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(svgcolor_remap_global), "remap_global", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(svgcolor_clear), "clear", 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_clear), "clear", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_getremap), "getremap", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_int), "int", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_getname), "getname", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_dictionary), "dictionary", ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_pulsate), "pulsate", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_reload), "reload", 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_mouseenter), "mouseenter", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_mouseleave), "mouseleave", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_mousedown), "mousedown", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_mousedrag), "mousedrag", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_mouseup), "mouseup", ATOM_PRIVATE, 0);
-    class_addattr(c, attr_offset_new("filename", _sym_symbol, 0, nullptr, nullptr,
-                                     static_cast<long>(offsetof(t_svgcolor, filename))));
-    class_addattr(c, attr_offset_new("togglemode", _sym_long, 0, nullptr, nullptr,
-                                     static_cast<long>(offsetof(t_svgcolor, togglemode))));
-    class_addattr(c, attr_offset_new("draggable", _sym_long, 0, nullptr, nullptr,
-                                     static_cast<long>(offsetof(t_svgcolor, draggable))));
-    class_addattr(c, attr_offset_array_new("on_remap", _sym_float64, k_svgcolor_maxremaps, 0, nullptr, nullptr,
-                                           static_cast<long>(offsetof(t_svgcolor, oncount)),
-                                           static_cast<long>(offsetof(t_svgcolor, on_remap))));
-    class_addattr(c, attr_offset_array_new("off_remap", _sym_float64, k_svgcolor_maxremaps, 0, nullptr, nullptr,
-                                           static_cast<long>(offsetof(t_svgcolor, offcount)),
-                                           static_cast<long>(offsetof(t_svgcolor, off_remap))));
+    add_attr(c, "filename", _sym_symbol, offsetof(t_svgcolor, filename));
+    add_attr(c, "dataname", _sym_symbol, offsetof(t_svgcolor, dataname));
+    add_attr(c, "dataindex", _sym_long, offsetof(t_svgcolor, dataindex));
+    add_attr(c, "togglemode", _sym_char, offsetof(t_svgcolor, togglemode));
+    add_attr(c, "dragrole", _sym_symbol, offsetof(t_svgcolor, dragrole));
+    add_attr(c, "draggable", _sym_char, offsetof(t_svgcolor, draggable));
+    add_attr(c, "freesize", _sym_char, offsetof(t_svgcolor, freesize));
+    add_attr(c, "visible", _sym_char, offsetof(t_svgcolor, visible), fn_cast<method>(visible_set));
+    add_attr(c, "bordersize", _sym_long, offsetof(t_svgcolor, bordersize));
+    add_attr(c, "drawcontentarea", _sym_char, offsetof(t_svgcolor, drawcontentarea));
+    add_attr(c, "annotation_name", _sym_symbol, offsetof(t_svgcolor, annotation_name));
+    for (int i = 0; i < 4; ++i)
+        class_addattr(c, attr_offset_array_new(s_shortcuts[i].attr, _sym_float64, 4, 0, nullptr,
+                                               fn_cast<method>(colour_set), 0,
+                                               static_cast<long>(offsetof(t_svgcolor, colours) + i * sizeof(double[4]))));
     class_register(_sym_box, c);
     s_class = c;
 }

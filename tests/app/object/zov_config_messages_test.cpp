@@ -179,8 +179,12 @@ TEST_F(zov_config_test, sendattr_and_the_internal_answers)
     auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
     t_symbol *name = nullptr, *argument = nullptr, *label = nullptr;
     long shown = 0;
-    object_method(app, gensym("getshortcutinfo"), &name, &argument, &label, &shown);
+    // The key comes first: the answers never land in it.
+    t_symbol *key = gensym("zov");
+    object_method(app, gensym("getshortcutinfo"), key, &name, &argument, &label, &shown);
+    EXPECT_EQ(key, gensym("zov"));
     EXPECT_EQ(name, gensym("zov"));
+    EXPECT_EQ(argument, gensym(""));
     EXPECT_EQ(label, gensym("Zov Object"));
     EXPECT_EQ(shown, 1);
     EXPECT_STREQ(static_cast<const char *>(object_method(app, gensym("getpattr_separator"))), "::");

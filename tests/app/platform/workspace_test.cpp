@@ -60,4 +60,27 @@ TEST_F(workspace_test, revealinfinder_opens_the_folder_that_holds_the_file)
     EXPECT_EQ(opener_.take(), std::filesystem::canonical(root / "shown").string() + "|1\n");
 }
 
+TEST_F(workspace_test, open_hands_the_whole_path_to_the_editor_or_the_desktop)
+{
+    workspace_initclass();
+    const zov_test::temp_folder &root = opener_.root();
+    zov_test::write_file(root / "texts/a b;$(x).txt", "x");
+    short folder = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname(zov_test::disk(root / "texts").c_str(), &folder, name), 0);
+    const std::string file = std::filesystem::canonical(root / "texts").string() + "/a b;$(x).txt";
+    auto *w = static_cast<t_object *>(object_new(_sym_nobox, gensym("workspace")));
+    ASSERT_NE(w, nullptr);
+    auto open = [&](const char *editor) {
+        object_method(w, gensym("open"), reinterpret_cast<void *>(static_cast<intptr_t>(folder)),
+                      gensym("a b;$(x).txt"), gensym(editor));
+    };
+    // The opener script stands in for an editor named by its path.
+    open((root / "opener.sh").c_str());
+    EXPECT_EQ(opener_.take(), file + "|1\n");
+    open("");
+    EXPECT_EQ(opener_.take(), file + "|1\n") << "no editor: the desktop's opener";
+    object_free(w);
+}
+
 }

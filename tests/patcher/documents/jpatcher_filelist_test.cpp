@@ -17,7 +17,7 @@
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "support/text_owner.h"
-#include "ui/jed/jed.h"
+#include "ui/text/jed_window.h"
 #include "zov/attr.h"
 #include "zov/binbuf.h"
 #include "zov/class.h"
@@ -160,7 +160,7 @@ TEST_F(jpatcher_filelist_test, the_report_lists_each_abstraction_and_external_on
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(object_attr_getsym(editor, s("title")), s("File List (top)"));
     EXPECT_EQ(object_attr_getchar(editor, s("dirty")), 0);
-    EXPECT_EQ(object_attr_getchar(editor, s("visible")), 1);
+    EXPECT_NE(object_attr_getchar(editor, s("visible")), 0);
 
     // The longest name is "flextplain.zvo": paths start 19 columns after it.
     const size_t width = 14 + 19;

@@ -7,7 +7,7 @@
 #include "support/path_helpers.h"
 #include "support/temp_home.h"
 #include "support/text_owner.h"
-#include "ui/jed/jed.h"
+#include "ui/text/jed_window.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -69,13 +69,13 @@ TEST_F(TextFileEditor, opening_makes_one_untitled_editor_with_the_text)
     EXPECT_EQ(object_classname(e), gensym("jed"));
     EXPECT_EQ(object_attr_getsym(e, gensym("title")), gensym("Untitledjs"));
     EXPECT_EQ(object_attr_getchar(e, gensym("scratch")), 0);
-    EXPECT_EQ(object_attr_getchar(e, gensym("visible")), 1);
+    EXPECT_NE(object_attr_getchar(e, gensym("visible")), 0);
     EXPECT_EQ(zov_test::editor_text(editor(doc)), "var x;");
 
     object_attr_setchar(e, gensym("visible"), 0);
     object_method(doc, gensym("open"));
     EXPECT_EQ(editor(doc), e) << "an open editor is shown again";
-    EXPECT_EQ(object_attr_getchar(e, gensym("visible")), 1);
+    EXPECT_NE(object_attr_getchar(e, gensym("visible")), 0);
 
     textfile_selectline(doc, 12);
     EXPECT_EQ(jed_selectedline(e), 12);
@@ -290,7 +290,8 @@ TEST_F(TextFileEditor, freeing_the_document_frees_its_open_editor)
     ASSERT_NE(editor(doc), nullptr);
     object_free(doc);
     docs.clear();
-    EXPECT_EQ(owner->calls->size(), 0u) << "the owner hears no close";
+    // The editor hands its final text over as it goes.
+    EXPECT_EQ(*owner->calls, (std::vector<std::string>{"edclose"}));
 }
 
 }

@@ -9,7 +9,7 @@
 #include "support/search_path.h"
 #include "support/temp_home.h"
 #include "support/text_owner.h"
-#include "ui/jed/jed.h"
+#include "ui/text/jed_window.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"

@@ -1,18 +1,25 @@
-#include "ui/jed/jed.h"
+#include "ui/text/jed_window.h"
 
 #include "core/object/messages/dispatch.h"
+#include "support/console_capture.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "support/text_owner.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/clipboard.h"
+#include "zov/dispatch.h"
+#include "zov/jed.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +46,13 @@ client *client_new()
     return static_cast<client *>(object_alloc(c));
 }
 
+// "paste" as the menu sends it.
+void paste(t_object *e)
+{
+    t_atom rv;
+    object_method_typed(e, gensym("paste"), 0, nullptr, &rv);
+}
+
 class Jed : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -57,18 +71,18 @@ TEST_F(Jed, keeps_the_text_its_client_sets_and_hands_out_copies)
     t_object *e = make();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(zov_test::editor_text(e), "");
-    EXPECT_EQ(object_attr_getchar(e, gensym("visible")), 0);
+    EXPECT_NE(object_attr_getchar(e, gensym("visible")), 0) << "made by its client, it shows at once";
     object_attr_setchar(e, gensym("dirty"), 1);
     object_method(e, gensym("settext"), "first", gensym("utf-8"));
     EXPECT_EQ(zov_test::editor_text(e), "first");
     EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 0) << "a text set by the client is not an edit";
     object_method(e, gensym("openwindow"));
-    EXPECT_EQ(object_attr_getchar(e, gensym("visible")), 1);
+    EXPECT_NE(object_attr_getchar(e, gensym("visible")), 0) << "shown, though nothing is drawn";
     EXPECT_EQ(object_attr_getobj(e, gensym("wind")), nullptr) << "no window in this form";
     object_method(e, gensym("selectline"), reinterpret_cast<void *>(static_cast<t_ptr_int>(7)));
     EXPECT_EQ(jed_selectedline(e), 7);
     object_free(e);
-    EXPECT_EQ(owner->closes, 0) << "freeing is no close";
+    EXPECT_EQ(owner->closes, 1) << "the owner takes the final text";
 }
 
 TEST_F(Jed, inserted_text_goes_to_the_end_and_is_an_edit)
@@ -97,16 +111,70 @@ TEST_F(Jed, paste_inserts_the_clipboard_text)
     object_method(e, gensym("settext"), "before ", gensym("utf-8"));
     const std::string text = "pasted\ntext";
     systemclip_puttext(text.data(), static_cast<t_ptr_size>(text.size()));
-    object_method(e, gensym("paste"));
+    paste(e);
     EXPECT_EQ(zov_test::editor_text(e), "before pasted\ntext");
     EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 1);
     // An empty clipboard is no edit.
     object_method(e, gensym("settext"), "kept", gensym("utf-8"));
     systemclip_puttext(nullptr, 0);
-    object_method(e, gensym("paste"));
+    paste(e);
     EXPECT_EQ(zov_test::editor_text(e), "kept");
     EXPECT_EQ(object_attr_getchar(e, gensym("dirty")), 0);
     object_free(e);
+}
+
+// The jeds registered in "nobox", by their registered names.
+std::set<t_object *> open_jeds()
+{
+    long n = 0;
+    t_symbol **names = nullptr;
+    std::set<t_object *> out;
+    object_register_getnames(gensym("nobox"), &n, &names);
+    for (long i = 0; i < n; ++i) {
+        auto *o = static_cast<t_object *>(object_findregistered(gensym("nobox"), names[i]));
+        if (o && object_classname(o) == gensym("jed"))
+            out.insert(o);
+    }
+    sysmem_freeptr(names);
+    return out;
+}
+
+TEST_F(Jed, files_open_as_text_in_their_encoding)
+{
+    const short folder = zov_test::folder_id((zov_test::fixtures_root() / "text").string());
+    const struct {
+        const char *file;
+        long result;
+        std::string text;  // the start of the text shown
+        const char *syntax;
+    } cases[] = {
+        {"utf8.txt", 0, "caf\xc3\xa9 \xe2\x82\xac\n", ""},
+        {"macroman.txt", 0, "caf\xc3\xa9\n", ""},
+        {"crlf.js", 0, "var a;\nvar b;\n", ".js"}, // read as text: line feeds
+        {"nul.txt", -1, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::set<t_object *> before = open_jeds();
+        zov_test::console_capture console;
+        EXPECT_EQ(jed_openfile(c.file, folder), c.result);
+        std::set<t_object *> after = open_jeds();
+        for (t_object *o : before)
+            after.erase(o);
+        ASSERT_EQ(after.size(), 1u);
+        t_object *e = *after.begin();
+        EXPECT_EQ(zov_test::editor_text(e).substr(0, c.text.size()), c.text);
+        EXPECT_EQ(object_attr_getsym(e, gensym("filename")), gensym(c.file));
+        EXPECT_EQ(object_attr_getsym(e, gensym("title")), gensym(c.file));
+        EXPECT_EQ(object_attr_getsym(e, gensym("syntax")), gensym(c.syntax));
+        if (c.result != 0) {
+            EXPECT_EQ(console.texts(), std::vector<std::string>{"invalid text data, could not display in editor window"});
+        }
+        object_free(e);
+    }
+    zov_test::console_capture console;
+    EXPECT_EQ(jed_openfile("no-such-file.txt", folder), -1);
+    EXPECT_EQ(console.size(), 2u) << "the file layer's and the editor's reports";
 }
 
 }

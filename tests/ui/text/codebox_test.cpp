@@ -1,0 +1,182 @@
+// Code boxes without views: their font, saving, compiling and error list.
+#include "ui/text/codebox.h"
+#include "ui/text/jed_window.h"
+
+#include "core/object/messages/dispatch.h"
+#include "support/kernel_fixture.h"
+#include "support/patcher_fixture.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/dictionary.h"
+#include "zov/dispatch.h"
+#include "zov/jed.h"
+#include "zov/linklist.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using zov_test::box_dictionary;
+
+struct compiler {
+    t_object ob;
+    long compiles;
+};
+
+void compiler_compile(compiler *x)
+{
+    ++x->compiles;
+}
+
+class codebox_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::kernel_init();
+        jed_initclass();
+    }
+    t_codebox *make(const char *cls, const std::vector<std::pair<std::string, std::string>> &entries = {})
+    {
+        // As a patcher loads it: one dictionary naming its patcher.
+        t_dictionary *d = box_dictionary(entries);
+        dictionary_appendobject_flags(d, gensym("#P"), p.patcher(), CONTAINER_FLAG_REF);
+        t_atom a;
+        atom_setobj(&a, d);
+        auto *x = static_cast<t_codebox *>(object_new_typed(gensym("box"), gensym(cls), 1, &a));
+        object_free(d);
+        if (x)
+            made.push_back(&x->box.b_ob);
+        return x;
+    }
+    // The keys "jsave" writes, with their values as text.
+    static std::vector<std::string> saved(t_codebox *x)
+    {
+        t_dictionary *d = dictionary_new();
+        object_method(x, gensym("jsave"), d);
+        long n = 0;
+        t_symbol **keys = nullptr;
+        dictionary_getkeys_ordered(d, &n, &keys);
+        std::vector<std::string> out;
+        for (long i = 0; i < n; ++i) {
+            t_atom a;
+            dictionary_getatom(d, keys[i], &a);
+            const char *text = nullptr;
+            if (atom_gettype(&a) == ATOM_LONG)
+                out.push_back(std::string(keys[i]->s_name) + "=" + std::to_string(atom_getlong(&a)));
+            else if (dictionary_getstring(d, keys[i], &text) == 0)
+                out.push_back(std::string(keys[i]->s_name) + "=" + text);
+        }
+        dictionary_freekeys(d, n, keys);
+        object_free(d);
+        return out;
+    }
+
+    void TearDown() override
+    {
+        for (t_object *x : made)
+            object_free(x);
+    }
+
+    zov_test::patcher_fixture p;
+    std::vector<t_object *> made;
+};
+
+TEST_F(codebox_test, both_classes_answer_their_caption)
+{
+    for (auto [cls, caption] : {std::pair{"codebox", "CodeBox"}, std::pair{"codebox~", "CodeBox~"}}) {
+        SCOPED_TRACE(cls);
+        t_codebox *x = make(cls);
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(object_method(x, gensym("getcaption")), gensym(caption));
+        EXPECT_EQ(x->syntax, gensym(".js"));
+        EXPECT_EQ(x->embed, 1);
+        EXPECT_EQ(x->linenumbers, 1);
+    }
+}
+
+TEST_F(codebox_test, font_sizes_outside_the_range_take_the_editors_size)
+{
+    const struct {
+        const char *size;
+        double expected;
+    } cases[] = {{"0", 12}, {"300", 12}, {"256", 256}, {"20", 20}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        t_codebox *x = make("codebox", {{"fontsize", c.size}});
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(object_attr_getfloat(x, gensym("fontsize")), c.expected);
+    }
+}
+
+TEST_F(codebox_test, saving_writes_only_what_differs_from_the_defaults)
+{
+    const struct {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {"defaults", {{"code", "post(1)"}}, {"code=post(1)"}},
+        {"no code", {}, {}},
+        {"not embedded", {{"code", "x"}, {"embed", "0"}}, {"embed=0"}},
+        {"everything changed",
+         {{"code", "x"}, {"editlocked", "1"}, {"linenumbers", "0"}, {"margin", "6"}, {"linenumberwidth", "30"}},
+         {"code=x", "editlocked=1", "linenumbers=0", "margin=6", "linenumberwidth=30"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        t_codebox *x = make("codebox", c.entries);
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(saved(x), c.saved);
+    }
+}
+
+TEST_F(codebox_test, compile_goes_to_the_compile_target_and_errors_are_kept)
+{
+    static t_class *k = [] {
+        t_class *c = class_new("codeboxtestcompiler", nullptr, nullptr, sizeof(compiler), nullptr, 0);
+        class_addmethod(c, fn_cast<method>(compiler_compile), "compile", 0);
+        class_register(gensym("nobox"), c);
+        return c;
+    }();
+    auto *target = static_cast<compiler *>(object_alloc(k));
+    t_codebox *x = make("codebox");
+    object_method(x, gensym("compile"));
+    x->compileTarget = &target->ob;
+    object_method(x, gensym("compile"));
+    EXPECT_EQ(target->compiles, 1);
+    x->compileTarget = nullptr;
+
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("line"), 3);
+    t_atom a, rv;
+    atom_setobj(&a, d);
+    object_method_typed(x, gensym("seterror"), 1, &a, &rv);
+    object_method_typed(x, gensym("seterror"), 1, &a, &rv);
+    object_free(d);
+    EXPECT_EQ(linklist_getsize(x->annotations), 2) << "copies, kept after the caller frees its dictionary";
+    object_method_typed(x, gensym("clearerrors"), 0, nullptr, &rv);
+    EXPECT_EQ(linklist_getsize(x->annotations), 0);
+    object_free(target);
+}
+
+TEST_F(codebox_test, font_slant_and_weight_follow_the_font_face)
+{
+    t_codebox *x = make("codebox");
+    const struct {
+        long face, slant, weight;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 1, 0}, {3, 1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.face);
+        object_attr_setchar(x, gensym("fontface"), static_cast<char>(c.face));
+        EXPECT_EQ(jbox_get_font_slant(&x->box.b_ob), c.slant);
+        EXPECT_EQ(jbox_get_font_weight(&x->box.b_ob), c.weight);
+    }
+}
+
+}

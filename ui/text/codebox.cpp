@@ -1,0 +1,260 @@
+// The code box's object: its record, attributes, saving, compiling and
+// error list. Its views are not built yet: a code box keeps its code and
+// errors for them.
+#include "ui/text/codebox.h"
+#include "ui/text/jed_window.h"
+
+#include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/attr_args.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/dispatch.h"
+#include "zov/jcolor.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <cstring>
+
+namespace {
+
+t_class *s_classes[2] = {};
+constexpr const char *k_names[2] = {"codebox", "codebox~"};
+constexpr const char *k_captions[2] = {"CodeBox", "CodeBox~"};
+constexpr long k_box_flags = 67;
+constexpr long k_class_box_flags = 0x40000;
+constexpr int32_t k_default_margin = 4;
+constexpr int32_t k_default_gutter = 20;
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+char *copy_text(const char *text)
+{
+    const size_t n = std::strlen(text ? text : "") + 1;
+    auto *p = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(n)));
+    if (p)
+        std::memcpy(p, text ? text : "", n);
+    return p;
+}
+
+void *codebox_new(t_symbol *name, long argc, t_atom *argv)
+{
+    t_dictionary *d = object_dictionaryarg(argc, argv);
+    const int which = name == S("codebox~") ? 1 : 0;
+    if (!d || !s_classes[which])
+        return nullptr;
+    auto *x = static_cast<t_codebox *>(object_alloc(s_classes[which]));
+    if (!x)
+        return nullptr;
+    // A size outside 1 to 256 becomes the editors' own, written back.
+    double size = zov_jed::jed_default_fontsize();
+    if (dictionary_getfloat(d, S("fontsize"), &size) != 0 || size < 1 || size > 256) {
+        size = zov_jed::jed_default_fontsize();
+        dictionary_deleteentry(d, S("fontsize"));
+        dictionary_appendfloat(d, S("fontsize"), size);
+    }
+    if (jbox_new(&x->box, k_box_flags, argc, argv) != 0) {
+        object_free(x);
+        return nullptr;
+    }
+    x->box.b_firstin = &x->box.b_ob;
+    const char *code = nullptr;
+    if (dictionary_getstring(d, S("code"), &code) == 0 && code)
+        x->code = copy_text(code);
+    x->syntax = S(".js");
+    x->margin = k_default_margin;
+    x->linenumberwidth = k_default_gutter;
+    x->fontpanel_isfixedwidth = x->drawicon = x->linenumbers = x->embed = 1;
+    x->views = hashtab_new(0);
+    hashtab_flags(x->views, CONTAINER_FLAG_REF);
+    object_attr_setsym(x, S("fontname"), zov_jed::jed_default_fontname());
+    attr_dictionary_process(x, d);
+    x->dirty = 0;
+    x->wheelGuard = 0;
+    x->wrapped = nullptr;
+    x->textUpdateQueue = nullptr;
+    x->updating = 0;
+    jbox_ready(&x->box);
+    x->annotations = linklist_new();
+    jcolor_linkcolor(&x->box.b_ob, S("jed_background"), S("dummycolor"));
+    return x;
+}
+
+void codebox_free(t_codebox *x)
+{
+    sysmem_freeptr(x->code);
+    x->code = nullptr;
+    if (x->views)
+        object_free(x->views);
+    jbox_free(&x->box);
+    if (x->annotations)
+        object_free(x->annotations);
+}
+
+t_symbol *codebox_getcaption(t_codebox *x)
+{
+    return S(object_class(x) == s_classes[1] ? k_captions[1] : k_captions[0]);
+}
+
+void codebox_compile(t_codebox *x)
+{
+    if (x->wrapped) {
+        if (!x->updating)
+            x->dirty = 0;
+        return;
+    }
+    if (x->compileTarget)
+        object_method(x->compileTarget, S("compile"));
+}
+
+void codebox_setcode(t_codebox *x, t_object *string)
+{
+    const char *text = string ? static_cast<const char *>(object_method(string, S("getptr"))) : nullptr;
+    sysmem_freeptr(x->code);
+    x->code = copy_text(text ? text : "");
+}
+
+void codebox_updatecode(t_codebox *) {}
+
+// Only what differs from the defaults is written.
+void codebox_jsave(t_codebox *x, t_dictionary *d)
+{
+    if (!d)
+        return;
+    if (x->embed && x->code)
+        dictionary_appendstring(d, S("code"), x->code);
+    if (x->embed != 1)
+        dictionary_appendlong(d, S("embed"), x->embed);
+    if (x->editlocked)
+        dictionary_appendlong(d, S("editlocked"), 1);
+    if (!x->linenumbers)
+        dictionary_appendlong(d, S("linenumbers"), 0);
+    if (x->margin != k_default_margin)
+        dictionary_appendlong(d, S("margin"), x->margin);
+    if (x->linenumberwidth != k_default_gutter)
+        dictionary_appendlong(d, S("linenumberwidth"), x->linenumberwidth);
+}
+
+t_zov_err codebox_seterror(t_codebox *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
+{
+    if (rv)
+        atom_setlong(rv, 0);
+    if (ac < 1 || !av || atom_gettype(av) != ATOM_OBJECT)
+        return 0;
+    if (t_dictionary *copy = dictionary_clone(static_cast<t_dictionary *>(atom_getobj(av))))
+        linklist_append(x->annotations, copy);
+    return 0;
+}
+
+t_zov_err codebox_clearerrors(t_codebox *x, t_symbol *, long, t_atom *, t_atom *rv)
+{
+    linklist_clear(x->annotations);
+    if (rv)
+        atom_setlong(rv, 0);
+    return 0;
+}
+
+// Without views no command has an editor to act on.
+long codebox_menuitem_enable(t_codebox *, t_symbol *)
+{
+    return 0;
+}
+
+void *codebox_notify(t_codebox *x, t_symbol *s, t_symbol *msg, void *sender, void *data)
+{
+    return jbox_notify(&x->box, s, msg, sender, data);
+}
+
+void codebox_nothing(t_codebox *, t_object *) {}
+
+t_zov_err dirty_set(t_codebox *x, t_object *, long ac, t_atom *av)
+{
+    x->dirty = ac > 0 && av ? atom_getlong(av) != 0 : 0;
+    if (x->dirty && x->embed && !x->loading)
+        if (t_object *patcher = jbox_get_patcher(&x->box.b_ob))
+            object_attr_setlong(patcher, S("dirty"), 1);
+    return 0;
+}
+
+t_zov_err dummycolor_set(t_codebox *, t_object *, long, t_atom *)
+{
+    return 0;
+}
+
+void add_attr(t_class *c, const char *name, t_symbol *type, size_t offset, method set = nullptr, long flags = 0)
+{
+    class_addattr(c, attr_offset_new(name, type, flags, nullptr, set, static_cast<long>(offset)));
+}
+
+void make_class(int which)
+{
+    t_class *c = class_new(k_names[which], fn_cast<method>(codebox_new), fn_cast<method>(codebox_free),
+                           sizeof(t_codebox), nullptr, ATOM_VARARGS, 0);
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, k_class_box_flags);
+    class_addmethod(c, fn_cast<method>(codebox_getcaption), "getcaption", 0);
+    class_addmethod(c, fn_cast<method>(codebox_compile), "compile", 0);
+    class_addmethod(c, fn_cast<method>(codebox_setcode), "setcode", ATOM_OBJECT, 0);
+    class_addmethod(c, fn_cast<method>(codebox_updatecode), "updatecode", 0);
+    class_addmethod(c, fn_cast<method>(codebox_jsave), "jsave", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(codebox_seterror), "seterror", ATOM_VARARGS_RESULT, 0);
+    class_addmethod(c, fn_cast<method>(codebox_clearerrors), "clearerrors", ATOM_VARARGS_RESULT, 0);
+    class_addmethod(c, fn_cast<method>(codebox_menuitem_enable), "menuitem_enable", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(codebox_notify), "notify", ATOM_PRIVATE, 0);
+    for (const char *name : {"patcherview_vis", "patcherview_invis", "newpatcherview", "freepatcherview"})
+        class_addmethod(c, fn_cast<method>(codebox_nothing), name, ATOM_PRIVATE, 0);
+    add_attr(c, "syntax", _sym_symbol, offsetof(t_codebox, syntax));
+    add_attr(c, "margin", _sym_int32, offsetof(t_codebox, margin));
+    add_attr(c, "linenumberwidth", _sym_int32, offsetof(t_codebox, linenumberwidth));
+    add_attr(c, "dirty", _sym_char, offsetof(t_codebox, dirty), fn_cast<method>(dirty_set));
+    add_attr(c, "insidebar", _sym_long, offsetof(t_codebox, insidebar));
+    add_attr(c, "drawermode", _sym_char, offsetof(t_codebox, drawermode));
+    class_addattr(c, attr_offset_array_new("textcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                           static_cast<long>(offsetof(t_codebox, textcolor))));
+    class_addattr(c, attr_offset_array_new("bgcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                           static_cast<long>(offsetof(t_codebox, bgcolor))));
+    add_attr(c, "fontpanel_isfixedwidth", _sym_char, offsetof(t_codebox, fontpanel_isfixedwidth));
+    add_attr(c, "drawicon", _sym_char, offsetof(t_codebox, drawicon));
+    add_attr(c, "editlocked", _sym_char, offsetof(t_codebox, editlocked));
+    add_attr(c, "linenumbers", _sym_char, offsetof(t_codebox, linenumbers));
+    add_attr(c, "embed", _sym_char, offsetof(t_codebox, embed));
+    class_addattr(c, attribute_new("dummycolor", _sym_float64, 0, nullptr, fn_cast<method>(dummycolor_set)));
+    class_register(_sym_box, c);
+    s_classes[which] = c;
+}
+
+}
+
+namespace zov_jed {
+
+void codebox_initclass()
+{
+    if (s_classes[0])
+        return;
+    make_class(0);
+    make_class(1);
+}
+
+}
+
+extern "C" {
+
+long jbox_get_font_slant(t_object *b)
+{
+    const long face = b ? object_attr_getchar(b, S("fontface")) : 0;
+    return face == 2 || face == 3;
+}
+
+long jbox_get_font_weight(t_object *b)
+{
+    const long face = b ? object_attr_getchar(b, S("fontface")) : 0;
+    return face == 1 || face == 3;
+}
+
+}
