@@ -14,6 +14,7 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/patcher_boxes.h"
+#include "support/path_helpers.h"
 #include "support/temp_home.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -87,14 +88,6 @@ t_dictionary *sub(t_dictionary *d, const char *key)
     return d && dictionary_getdictionary(d, S(key), &o) == ERR_NONE ? reinterpret_cast<t_dictionary *>(o) : nullptr;
 }
 
-short folder_of(const std::string &native)
-{
-    short path = 0;
-    char rest[MAX_PATH_CHARS] = "";
-    path_frompathname(native.c_str(), &path, rest);
-    return path;
-}
-
 std::string native_of(short path)
 {
     char name[MAX_PATH_CHARS];
@@ -145,7 +138,7 @@ protected:
         write_file(file, R"({"patcher": {"boxes": [], "snippetinfo": {"name": ")" + name + R"(")" + extra + "}}}");
         t_atom_long id = 0;
         char full[MAX_PATH_CHARS];
-        EXPECT_EQ(path_topathname(folder_of(folder), (name + ".zovsnip").c_str(), full), 0);
+        EXPECT_EQ(path_topathname(folder_id(folder), (name + ".zovsnip").c_str(), full), 0);
         EXPECT_EQ(interface_zovdb_addfile(full, &id), 0);
         return id;
     }
@@ -282,7 +275,7 @@ TEST_F(patcher_snippets_test, a_saved_patcher_with_snippet_info_carries_its_tags
 {
     write_file(factory / "in.json", R"({"patcher": {"snippetinfo": {"name": "n"}, "boxes": []}})");
     t_dictionary *in = nullptr;
-    ASSERT_EQ(dictionary_read("in.json", folder_of(factory.path()), &in), ERR_NONE);
+    ASSERT_EQ(dictionary_read("in.json", folder_id(factory.path()), &in), ERR_NONE);
     object_free(patcher);
     patcher = patcher_from_dictionary(in);
     object_free(in);
@@ -324,7 +317,7 @@ TEST_F(patcher_snippets_test, locating_finds_snippet_files_by_id_else_by_name)
         EXPECT_EQ(std::string(name), r.found);
         EXPECT_EQ(path != 0, r.found[0] != 0);
         if (r.found[0]) {
-            EXPECT_EQ(path, folder_of(factory.path()));
+            EXPECT_EQ(path, folder_id(factory.path()));
         }
         object_free(record);
     }
@@ -338,8 +331,8 @@ TEST_F(patcher_snippets_test, factory_snippets_are_not_deleted_and_user_snippets
     fs::create_directories(user_snippets());
     const t_atom_long factory_id = snippet_file(factory.path(), "riff");
     const t_atom_long user_id = snippet_file(user_snippets(), "mine");
-    EXPECT_TRUE(snippet_pathisreadonly(folder_of(factory.path())));
-    EXPECT_FALSE(snippet_pathisreadonly(folder_of(user_snippets())));
+    EXPECT_TRUE(snippet_pathisreadonly(folder_id(factory.path())));
+    EXPECT_FALSE(snippet_pathisreadonly(folder_id(user_snippets())));
 
     t_dictionary *f = record_of(factory_id);
     EXPECT_EQ(act("snippet_delete", f), -1);
@@ -374,7 +367,7 @@ TEST_F(patcher_snippets_test, duplicating_prefixes_the_name_once_and_makes_only_
         ASSERT_TRUE(fs::exists(first));
         ASSERT_TRUE(fs::exists(second));
         t_dictionary *d = nullptr;
-        ASSERT_EQ(dictionary_read((std::string(r.copy) + " 1.zovsnip").c_str(), folder_of(user_snippets()), &d),
+        ASSERT_EQ(dictionary_read((std::string(r.copy) + " 1.zovsnip").c_str(), folder_id(user_snippets()), &d),
                   ERR_NONE);
         EXPECT_EQ(text(sub(sub(d, "patcher"), "snippetinfo"), "name"), r.copy);
         object_free(d);
@@ -391,7 +384,7 @@ TEST_F(patcher_snippets_test, editing_a_factory_snippet_writes_a_user_copy_and_l
     EXPECT_TRUE(fs::exists(factory / "riff.zovsnip"));
     ASSERT_TRUE(fs::exists(user_snippets() + "/riff.zovsnip"));
     t_dictionary *d = nullptr;
-    ASSERT_EQ(dictionary_read("riff.zovsnip", folder_of(user_snippets()), &d), ERR_NONE);
+    ASSERT_EQ(dictionary_read("riff.zovsnip", folder_id(user_snippets()), &d), ERR_NONE);
     t_dictionary *p = sub(d, "patcher");
     EXPECT_EQ(text(p, "tags"), "loud");
     EXPECT_EQ(text(sub(p, "snippetinfo"), "tags"), "loud");
