@@ -7,9 +7,11 @@
 #include "app/dialogs/file_dialogs.h"
 #include "app/interfaces/drawing_links.h"
 #include "app/object/templates.h"
+#include "app/prefs/preferences.h"
 #include "app/object/zov_hooks.h"
 #include "app/services/recent_items.h"
 #include "core/object/interfaces/jpatcher_interface.h"
+#include "ui/editing/dependencies/dependency_cache.h"
 #include "ui/editing/dependencies/patcher_dependencies.h"
 #include "ui/editing/workspace/patcher_workspace.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
@@ -132,13 +134,13 @@ public:
         jpatcher_builtin()->jpatcher_toolbarmods_fromdictionary(patcher, d);
     }
     void jpatcher_cleardependencies(t_object *patcher) override { ::jpatcher_cleardependencies(patcher); }
-    void jpatcher_cleardependencylist(t_object *patcher) override
-    {
-        jpatcher_builtin()->jpatcher_cleardependencylist(patcher);
-    }
+    void jpatcher_cleardependencylist(t_object *patcher) override { ::jpatcher_cleardependencylist(patcher); }
+    // The writer asks on every save; the preference decides.
     void *jpatcher_doappenddependencycachetodictionary(t_object *patcher, dictionary *d, long flags) override
     {
-        return jpatcher_builtin()->jpatcher_doappenddependencycachetodictionary(patcher, d, flags);
+        if (!preferences_getlong("savedependencies"))
+            return nullptr;
+        return ::jpatcher_doappenddependencycachetodictionary(patcher, d, flags);
     }
     void *jpatcher_savedependencies(t_object *patcher, dictionary *d) override
     {

@@ -229,7 +229,8 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     write_lines(x, s, false);                                                              // 26
     if (t_object *hub = parameter_get_hub_for_patcher(&x->p_ob, 0))                        // 27
         object_method(hub, _sym_appendtodictionary, s);
-    parameter_map_appendtodictionary(&x->p_ob, s);                                         // 28
+    parameter_map_appendtodictionary(&x->p_ob, s);
+    interface_jpatcher_doappenddependencycachetodictionary(&x->p_ob, s, 1);                // 28
     write_attributedefiner(x, s);                                                          // 29
     write_snippet(x, s);                                                                   // 31-32
     jpatcher_snapshot_appendtodictionary(&x->p_ob, s);                                     // 33
