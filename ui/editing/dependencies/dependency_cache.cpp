@@ -77,7 +77,9 @@ t_dictionary *entry_dictionary(t_object *patcher, const t_dependency &e)
     if (e.path < 0 && path_topathname(e.path, e.name->s_name, full) == 0 &&
         path_nameconform(full, conformed, 0, 10) == 0 && conformed[0]) {
         dictionary_appendstring(d, S("bootpath"), conformed);
-        const short own = jpatcher_cast(patcher)->p_path;
+        // While a save runs the folder saved to stands for the patcher's.
+        t_jpatcher *x = jpatcher_cast(patcher);
+        const short own = x->p_dependencycache ? x->p_dependencycache : x->p_path;
         char relative[MAX_PATH_CHARS] = "";
         const bool orv = !std::strncmp(conformed, "ORV:/", 5) || !std::strncmp(conformed, "orv:/", 5);
         if (own && !orv && path_torelativepath(own, conformed, relative) == 0 && relative[0])

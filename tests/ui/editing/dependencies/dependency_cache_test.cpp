@@ -4,13 +4,17 @@
 #include "ui/editing/dependencies/dependency_cache.h"
 #include "ui/editing/dependencies/patcher_dependencies.h"
 
+#include "app/interfaces/interfaces.h"
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "patcher/documents/jpatcher_save.h"
 #include "patcher/record/jpatcher.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/patcher_fixture.h"
+#include "support/path_helpers.h"
 #include "support/search_path.h"
 #include "ui/newobj/jnewobj.h"
 #include "zov/atom.h"
@@ -134,6 +138,20 @@ TEST_F(dependency_cache_test, the_full_dump_lists_each_entry_and_clearing_gather
     atom_setsym(&a, S("cleardependencylist"));
     jpatcher_dependency(p.patcher(), S("dependency"), 1, &a);
     EXPECT_EQ(dependencylist_getsize(jpatcher_getdependencylist(p.patcher())), 2);
+}
+
+TEST_F(dependency_cache_test, saving_drops_the_list_so_that_it_is_gathered_anew)
+{
+    set_jpatcher_interface(zovapp_jpatcher_table());
+    jpatcher_adddependency(p.patcher(), S("a.txt"), 0);
+    ASSERT_EQ(dependencylist_getsize(jpatcher_getdependencylist(p.patcher())), 1);
+    // A clean tree keeps the list as it was.
+    jpatcher_adddependency(p.patcher(), S("b.txt"), 0);
+    EXPECT_EQ(dependencylist_getsize(jpatcher_getdependencylist(p.patcher())), 1);
+    temp_folder out;
+    EXPECT_EQ(jpatcher_saveto(p.patcher(), nullptr, S("saved.zovpat"), folder_id(out.path()), 0), ERR_NONE);
+    EXPECT_EQ(dependencylist_getsize(jpatcher_getdependencylist(p.patcher())), 2);
+    set_jpatcher_interface(nullptr);
 }
 
 }
