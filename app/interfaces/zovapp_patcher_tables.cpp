@@ -7,10 +7,13 @@
 #include "app/dialogs/file_dialogs.h"
 #include "app/interfaces/drawing_links.h"
 #include "app/object/templates.h"
+#include "app/prefs/preferences.h"
 #include "app/object/zov_hooks.h"
 #include "app/services/recent_items.h"
 #include "core/object/interfaces/jpatcher_interface.h"
+#include "ui/editing/dependencies/dependency_cache.h"
 #include "ui/editing/dependencies/patcher_dependencies.h"
+#include "ui/editing/workspace/patcher_workspace.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
@@ -117,11 +120,11 @@ public:
     t_object *jpatcher_get_toppatcher(t_object *x) override { return jpatcher_builtin()->jpatcher_get_toppatcher(x); }
     void jpatcher_workspace_zfd_restore(t_object *patcher, hashtab *data) override
     {
-        jpatcher_builtin()->jpatcher_workspace_zfd_restore(patcher, data);
+        ::jpatcher_workspace_zfd_restore(patcher, data);
     }
-    void jpatcher_workspace_recoveredits(t_object *box) override { jpatcher_builtin()->jpatcher_workspace_recoveredits(box); }
-    void jpatcher_workspace_add(t_object *patcher) override { jpatcher_builtin()->jpatcher_workspace_add(patcher); }
-    void jpatcher_workspace_remove(t_object *patcher) override { jpatcher_builtin()->jpatcher_workspace_remove(patcher); }
+    void jpatcher_workspace_recoveredits(t_object *box) override { ::jpatcher_workspace_recoveredits(box); }
+    void jpatcher_workspace_add(t_object *patcher) override { ::jpatcher_workspace_add(patcher); }
+    void jpatcher_workspace_remove(t_object *patcher) override { ::jpatcher_workspace_remove(patcher); }
     void jpatcher_toolbarmods_appendtodictionary(t_object *patcher, dictionary *d) override
     {
         jpatcher_builtin()->jpatcher_toolbarmods_appendtodictionary(patcher, d);
@@ -131,13 +134,13 @@ public:
         jpatcher_builtin()->jpatcher_toolbarmods_fromdictionary(patcher, d);
     }
     void jpatcher_cleardependencies(t_object *patcher) override { ::jpatcher_cleardependencies(patcher); }
-    void jpatcher_cleardependencylist(t_object *patcher) override
-    {
-        jpatcher_builtin()->jpatcher_cleardependencylist(patcher);
-    }
+    void jpatcher_cleardependencylist(t_object *patcher) override { ::jpatcher_cleardependencylist(patcher); }
+    // The writer asks on every save; the preference decides.
     void *jpatcher_doappenddependencycachetodictionary(t_object *patcher, dictionary *d, long flags) override
     {
-        return jpatcher_builtin()->jpatcher_doappenddependencycachetodictionary(patcher, d, flags);
+        if (!preferences_getlong("savedependencies"))
+            return nullptr;
+        return ::jpatcher_doappenddependencycachetodictionary(patcher, d, flags);
     }
     void *jpatcher_savedependencies(t_object *patcher, dictionary *d) override
     {

@@ -1,10 +1,11 @@
 // The file-database table. The database exists in its least form: it finds
-// the snapshot files of the snapshot folder and has nothing to remove; every
-// other slot gives the kernel's built-in answer.
+// the snapshot files of the snapshot folder and keeps the files added to it
+// in memory; every other slot gives the kernel's built-in answer.
 #include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/zovdb_interface.h"
 #include "database/snapshot_search.h"
+#include "database/zovdb_files.h"
 
 namespace {
 
@@ -15,14 +16,20 @@ interface_zovdb *builtin()
 
 class zovapp_zovdb final : public interface_zovdb {
 public:
-    long zovdb_addfile(const char *pathname, t_atom_long *id) override { return builtin()->zovdb_addfile(pathname, id); }
+    long zovdb_addfile(const char *pathname, t_atom_long *id) override { return zovdb_files_add(pathname, id); }
     void *zovdb_addfolder(short path) override { return builtin()->zovdb_addfolder(path); }
     void zovdb_enablenotifications(long on) override { builtin()->zovdb_enablenotifications(on); }
     char *zovdb_pathname_conform(const char *pathname, char *out) override
     {
         return builtin()->zovdb_pathname_conform(pathname, out);
     }
-    long zovdb_removefile(const char *) override { return 0; }
+    // Removing answers 0 as before: search-path files count as removed
+    // whether or not they were entered.
+    long zovdb_removefile(const char *pathname) override
+    {
+        zovdb_files_remove(pathname);
+        return 0;
+    }
     void zovdb_removefolder(short path) override { builtin()->zovdb_removefolder(path); }
     void zovdb_transaction_start() override { builtin()->zovdb_transaction_start(); }
     void zovdb_transaction_end() override { builtin()->zovdb_transaction_end(); }

@@ -1,5 +1,6 @@
 // Object prototypes at start-up and in menus: the folders come from the
 // application and its packages.
+#include "app/services/prototype_menus.h"
 #include "app/startup/startup_stubs.h"
 #include "database/packages/packages_paths.h"
 #include "ui/editing/prototypes/object_prototypes.h"
@@ -35,13 +36,12 @@ void prototype_init5(void)
         object_free(folders);
 }
 
-// 0, or -1 for a class without a record.
-long prototype_enumerate(t_symbol *classname, t_jmenu *menu, t_symbol *item)
+long prototype_enumerate(t_symbol *classname, t_jmenu *menu, t_jcommand *item)
 {
     if (prototype_count(classname) < 0)
         return -1;
     enumeration ctx{classname};
-    jmenu_enumerate_data(menu, item ? jcommand_lookup(item) : nullptr, nullptr, prototype_build, &ctx, nullptr);
+    jmenu_enumerate_data(menu, item, nullptr, prototype_build, &ctx, nullptr);
     return 0;
 }
 

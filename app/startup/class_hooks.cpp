@@ -9,6 +9,7 @@
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
 #include "ui/editing/dependencies/patcher_dependencies.h"
+#include "ui/editing/snippets/patcher_snippets.h"
 #include "ui/editing/tabs/patcher_tabs.h"
 #include "ui/editing/workspace/patcher_workspace.h"
 #include "ui/patcherview/patchline_drawing.h"

@@ -123,10 +123,6 @@ void defaults_shutdown(void)
 {
 }
 
-void jpatcher_register_snippet(t_class *)
-{
-}
-
 void param_hub_register_window(t_class *)
 {
 }

@@ -64,7 +64,6 @@ void defaults_shutdown(void);
 
 // Class-registration hooks.
 void defaults_register_editor(t_class *c);
-void jpatcher_register_snippet(t_class *c);
 void param_hub_register_window(t_class *c);
 void param_tester_register_editor(t_class *c);
 

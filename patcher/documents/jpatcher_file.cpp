@@ -1,5 +1,6 @@
 #include "patcher/documents/jpatcher_file.h"
 
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
 #include "core/path/files/locatefile.h"
@@ -136,9 +137,9 @@ void update_watcher(t_jpatcher *x, t_symbol *name, short path)
         filewatcherclient_start(x->p_filewatcher);
 }
 
-void clear_dependencies(t_jpatcher *)
+void clear_dependencies(t_jpatcher *x)
 {
-    // The editor keeps no dependency list yet.
+    interface_jpatcher_cleardependencylist(&x->p_ob);
 }
 
 // The editor's file type hook for owners that save patchers of their own kind.

@@ -77,17 +77,6 @@ void read_grid_flag(t_dictionary *d, const char *key, char *flag)
         *flag = v == 2 ? 1 : 0;
 }
 
-void keep(t_jpatcher *x, t_dictionary *d, const char *key)
-{
-    if (!dictionary_hasentry(d, sym(key)))
-        return;
-    if (t_dictionary *kept = jpatcher_keptkeys(&x->p_ob, true)) {
-        dictionary_deleteentry(kept, sym(key));
-        t_symbol *only[] = {sym(key), nullptr};
-        dictionary_copyentries(d, kept, only);
-    }
-}
-
 void read_fontsize(t_jpatcher *x, t_dictionary *d)
 {
     if (x->p_fileversion > 0) {

@@ -4,6 +4,7 @@
 // during a paste; the class factories of other name spaces.
 #include "patcher/documents/jpatcher_newobject.h"
 
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/dictionary_keys.h"
 #include "patcher/boxes/jbox_internal.h"
@@ -305,8 +306,10 @@ t_zov_err jpatcher_newobject(t_jpatcher *x, t_symbol *, long argc, t_atom *argv,
             object_attr_setlong(box, sym("hidden"), 1);
     }
 
-    // 6-7: nothing records edits yet, so none is re-applied.
+    // 6-7.
     loadbang_resume();
+    if (box)
+        interface_jpatcher_workspace_recoveredits(box);
     poundp->s_thing = previous;
     return result;
 }

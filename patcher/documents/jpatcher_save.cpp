@@ -2,6 +2,7 @@
 
 #include "patcher/documents/patcher_passes.h"
 
+#include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/paths/path_replacefile.h"
@@ -361,6 +362,7 @@ t_zov_err jpatcher_saveto(t_object *patcher, t_object *, t_symbol *name, short p
     if (!keeps_identity) {
         jpatcher_filename(patcher, name, path);
         object_attr_setlong(x, sym("dirty"), 0);
+        interface_jpatcher_cleardependencylist(patcher);
     }
     if (!same)
         rewrite_snapshot_origin(x);

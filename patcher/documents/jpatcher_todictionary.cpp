@@ -84,15 +84,6 @@ void write_nonempty_symbol(t_jpatcher *x, t_dictionary *d, const char *key, t_sy
         write_attr(x, d, key);
 }
 
-void write_kept(t_jpatcher *x, t_dictionary *d, const char *key)
-{
-    t_dictionary *kept = jpatcher_keptkeys(&x->p_ob, false);
-    if (!kept || !dictionary_hasentry(kept, sym(key)))
-        return;
-    t_symbol *only[] = {sym(key), nullptr};
-    dictionary_copyentries(kept, d, only);
-}
-
 t_atomarray *new_element_array(size_t capacity)
 {
     t_atomarray *a = atomarray_newflags(0, nullptr, ATOMARRAY_FLAG_OWNED);
@@ -166,11 +157,12 @@ void write_snippet(t_jpatcher *x, t_dictionary *d)
     if (!x->p_snippetinfo)
         return;
     if (zgetfn(&x->p_ob, sym("getsnippetinfo")))
-        object_method(x, sym("getsnippetinfo"), x->p_snippetinfo);
+        object_method(x, sym("getsnippetinfo"), nullptr, x->p_snippetinfo, nullptr, nullptr);
+    // The patcher's own keys are written empty when unset: empty counts as absent.
     for (const char *key : {"tags", "description"}) {
         const char *text = nullptr;
-        if (dictionary_getstring(d, sym(key), &text) != ERR_NONE &&
-            dictionary_getstring(x->p_snippetinfo, sym(key), &text) == ERR_NONE && text)
+        const bool own = dictionary_getstring(d, sym(key), &text) == ERR_NONE && text && text[0];
+        if (!own && dictionary_getstring(x->p_snippetinfo, sym(key), &text) == ERR_NONE && text)
             dictionary_appendstring(d, sym(key), text);
     }
     if (t_dictionary *copy = dictionary_clone(x->p_snippetinfo))
@@ -237,7 +229,8 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     write_lines(x, s, false);                                                              // 26
     if (t_object *hub = parameter_get_hub_for_patcher(&x->p_ob, 0))                        // 27
         object_method(hub, _sym_appendtodictionary, s);
-    parameter_map_appendtodictionary(&x->p_ob, s);                                         // 28
+    parameter_map_appendtodictionary(&x->p_ob, s);
+    interface_jpatcher_doappenddependencycachetodictionary(&x->p_ob, s, 1);                // 28
     write_attributedefiner(x, s);                                                          // 29
     write_snippet(x, s);                                                                   // 31-32
     jpatcher_snapshot_appendtodictionary(&x->p_ob, s);                                     // 33

@@ -456,7 +456,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     if (auto *app = static_cast<t_object *>(sym("zov")->s_thing); object_valid(app))
         object_attach_byptr_register(x, app, _sym_nobox);
 
-    // 27, 29.
+    // 27-29.
     if (schedset)
         scheduler_set(previous);
     if (begun)
@@ -465,6 +465,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     publish_instances(s_instances.fetch_add(1, std::memory_order_relaxed) + 1);
     if (t_madelog)
         t_madelog->push_back(&x->p_ob);
+    interface_jpatcher_workspace_zfd_restore(&x->p_ob, proto);
     if (takennext)
         nextproto->s_thing = takennext;
     if (ownsproto)
@@ -476,8 +477,9 @@ void jpatcher_free(t_jpatcher *x)
 {
     if (t_madelog)
         t_madelog->erase(std::remove(t_madelog->begin(), t_madelog->end(), &x->p_ob), t_madelog->end());
-    // 1-4: no workspace yet.
+    // 1-4.
     jpatcher_osc_free(x);
+    interface_jpatcher_workspace_remove(&x->p_ob);
     jpatcher_enabletracing(&x->p_ob, 0);
     if (!x->p_freebanged)
         jpatcher_freebang(&x->p_ob);

@@ -637,6 +637,7 @@ t_object *jpatcher_vis_imp(t_object *patcher, long check)
         }
     }
     jpatcher_patchernotify(patcher, sym("vis"));
+    interface_jpatcher_workspace_add(patcher);
     return first_view(x);
 }
 

@@ -349,10 +349,4 @@ long jpatchercontroller_replaceboxes(t_object *controller, t_dictionary *d, long
         replace_message(x, sym("replace"), static_cast<long>(av.size()), av.data())));
 }
 
-// Prototypes are not kept yet: no dictionary for any box.
-long jpatchercontroller_applyboxprototype(t_object *, t_object *, t_symbol *, long)
-{
-    return -1;
-}
-
 }

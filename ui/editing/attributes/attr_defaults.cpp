@@ -1,6 +1,5 @@
 // Putting attributes back to what styles and classes supply, dictionary
-// values, box transforms, and the prototype edit that waits for its
-// module.
+// values and box transforms.
 #include "ui/editing/attributes/attribute_edits.h"
 #include "ui/editing/controller_messages.h"
 #include "ui/editing/controller_util.h"
@@ -185,12 +184,6 @@ long jpatchercontroller_dictionary_setattr(t_object *controller, t_symbol *prefi
     }
     dictionary_freekeys(d, nkeys, keys);
     return 0;
-}
-
-// Least form: box prototypes are not built yet, so no prototype is found.
-long jpatchercontroller_applychangesfromboxprototype(t_object *, t_object *, t_symbol *)
-{
-    return -1;
 }
 
 long jpatchercontroller_transformobject(t_object *controller, t_object *box, t_symbol *name)

@@ -1,5 +1,6 @@
 // The patcher's explicit dependency list.
 #include "ui/editing/dependencies/patcher_dependencies.h"
+#include "ui/editing/dependencies/dependency_cache.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
@@ -70,10 +71,9 @@ void dump(t_object *patcher)
             post("  %s (%s)", e->name->s_name, type_symbol(e->type)->s_name);
 }
 
-void *getdependencylist(t_object *)
+void *getdependencylist(t_object *patcher)
 {
-    // The gathered list is not kept yet.
-    return nullptr;
+    return jpatcher_getdependencylist(patcher);
 }
 
 }
@@ -256,6 +256,12 @@ void jpatcher_dependency(t_object *patcher, t_symbol *, long argc, t_atom *argv)
     }
     if (cmd == S("dump"))
         dump(patcher);
+    else if (cmd == S("dumpall"))
+        jpatcher_dumpdependencylist(patcher);
+    else if (cmd == S("cleardependencylist"))
+        jpatcher_cleardependencylist(patcher);
+    else if (cmd == S("build"))
+        jpatcher_builddependencies(patcher);
 }
 
 void jpatcher_register_dependencies(t_class *c)

@@ -19,8 +19,7 @@ long jpatcher_acceptsdrag(t_object *patcher, t_object *drag, t_object *view);
 // Whether a locked patcher would take the drag once unlocked.
 long jpatcher_couldacceptdrag(t_object *patcher, t_object *drag);
 
-// Snippets and URLs are taken once the snippet module exists: none until then.
-long jpatcher_wantsdrag_snippet(t_object *patcher, t_object *drag);
+// URLs dragged onto a patcher are not taken: 0 for every drag.
 long jpatcher_wantsdrag_url(t_object *patcher, t_object *drag);
 
 }

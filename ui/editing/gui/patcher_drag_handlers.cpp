@@ -2,6 +2,7 @@
 // attributes and messages at the drop point, file contents pasted there,
 // files opened, or the patcher's colours set.
 #include "ui/editing/gui/patcher_drag.h"
+#include "ui/editing/gui/snippet_drop.h"
 #include "core/object/messages/dispatch.h"
 
 #include "core/path/files/locatefile.h"
@@ -336,9 +337,9 @@ void drag_clipping_patcher(t_object *patcher, t_object *drag, long i, t_object *
         insert_item(patcher, drag, i);
 }
 
-void drag_snippet(t_object *patcher, t_object *drag, long i, t_object *, t_symbol *)
+void drag_snippet(t_object *patcher, t_object *drag, long i, t_object *view, t_symbol *)
 {
-    insert_item(patcher, drag, i);
+    jpatcher_snippet_drop(patcher, drag, i, view, plain(drag, i).c_str());
 }
 
 void drag_file_message(t_object *, t_object *drag, long i, t_object *view, t_symbol *extra)
@@ -567,7 +568,7 @@ const named_handler k_handlers[] = {
     {"drag_color_bg", drag_color_bg},
     {"drag_color_editingbg", drag_color_editingbg},
     {"drag_patcher_dictionary", drag_patcher_dictionary},
-    // URLs are handled once the snippet module exists.
+    // A URL dropped on a patcher does nothing.
     {"drag_url", drag_nothing},
     // Module drops change nothing: what they should do is still open.
     {"drag_module", drag_nothing},

@@ -1,6 +1,7 @@
 // Which drop actions a patcher offers for a drag: the first rule matching
 // what is dragged decides, by the patcher's locked state and its domain.
 #include "ui/editing/gui/patcher_drag.h"
+#include "ui/editing/gui/snippet_drop.h"
 
 #include "patcher/record/jpatcher_internal.h"
 #include "ui/dragdrop/jdrag.h"
@@ -270,11 +271,6 @@ t_object *holding_box(t_jpatcher *x)
 }
 
 extern "C" {
-
-long jpatcher_wantsdrag_snippet(t_object *, t_object *)
-{
-    return 0;
-}
 
 long jpatcher_wantsdrag_url(t_object *, t_object *)
 {

@@ -5,6 +5,7 @@
 
 #include "zov/binbuf.h"
 #include "zov/dictionary.h"
+#include "zov/jgraphics.h"
 #include "zov/linklist.h"
 #include "zov/types.h"
 
@@ -37,5 +38,10 @@ ZOV_API long prototype_getdictionary(t_symbol *classname, t_symbol *name, t_dict
 ZOV_API long prototype_getbinbuf(t_symbol *classname, t_symbol *name, t_binbuf **b);
 // The number of prototypes of a class, -1 without a record.
 ZOV_API long prototype_count(t_symbol *classname);
+// Writes "NAME.zovproto" in the folder: the box as the patcher writes it,
+// with the picture (none: without) as its "preview_image". 0 or the file
+// system's error.
+ZOV_API long jpatcher_writeprototype(t_object *patcher, t_object *box, t_jsurface *picture, t_symbol *name,
+                                     short path);
 
 }

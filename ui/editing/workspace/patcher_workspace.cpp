@@ -217,6 +217,7 @@ void jpatcher_cleanupoldworkspace(t_dictionary *entry)
 void jpatcher_register_workspace(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(jpatcher_getzovworkspacedata), "getzovworkspacedata", ATOM_PRIVATE, 0);
+    jpatcher_workspace_register_messages(c);
 }
 
 }

@@ -5,12 +5,19 @@
 #include "ui/patcherview/viewcommands/view_commands.h"
 
 #include "app/interface/jmenu_records.h"
+#include "app/prefs/preferences.h"
+#include "app/services/prototype_menus.h"
 #include "core/object/messages/dispatch.h"
+#include "patcher/documents/localize.h"
+#include "patcher/record/jpatcher_traverse.h"
 #include "patcher/record/jpatcher_views.h"
 #include "ui/editing/prototypes/object_prototypes.h"
 #include "ui/patcherview/patcher_component.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
+#include "zov/jdialog.h"
+#include "zov/jgraphics.h"
 #include "zov/jbox.h"
 #include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
@@ -23,6 +30,7 @@
 #include "zov/sysmem.h"
 #include "zov/sysmenu.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -64,9 +72,11 @@ void component_lists(view *x, t_object *menu, t_symbol *command)
         (c->*Fill)(menu, command);
 }
 
-void listboxprototype(view *, t_object *, t_object *, t_symbol *)
+void listboxprototype(view *, t_object *box, t_object *menu, t_symbol *command)
 {
-    // Prototypes are listed from their folder; none is kept yet.
+    t_object *o = box ? jbox_get_object(box) : nullptr;
+    if (editing_target() && o)
+        prototype_enumerate(object_classname(o), reinterpret_cast<t_jmenu *>(menu), command_of(command));
 }
 
 long applyboxprototype(view *x, t_object *box, t_symbol *name, long flag)
@@ -82,15 +92,65 @@ long applyboxprototype(view *x, t_object *box, t_symbol *name, long flag)
     return answer;
 }
 
-void saveboxprototype(view *, t_object *box)
+// The prototype's name as the user gives it, starting from the box's own.
+t_symbol *ask_prototype_name(t_object *box)
 {
-    if (!editing_target() || !box)
+    t_symbol *current = object_attr_getsym(box, gensym("prototypename"));
+    t_symbol *prompt = nullptr;
+    if (localize_lookupstring(gensym("dialogs"), gensym("prototypename"), &prompt) != ERR_NONE || !prompt)
+        prompt = gensym("prototypename");
+    char *text = nullptr;
+    if (jdialog_showtext(prompt->s_name, current && current->s_name[0] ? current->s_name : "untitled", 0, &text) != 1 ||
+        !text || !text[0])
+        return nullptr;
+    return gensym(text);
+}
+
+// The box's corner made square in this view, else the span of all boxes
+// grown by 10.
+t_rect prototype_picture_area(view *x, t_object *box)
+{
+    t_rect r{};
+    jbox_get_rect_for_view(box, &x->ob, &r);
+    if (r.width > 0 && r.height > 0) {
+        r.width = r.height = std::min(r.width, r.height);
+        return r;
+    }
+    long count = 0;
+    t_atom *boxes = nullptr;
+    jpatcher_getboxes(x->patcher, &count, &boxes);
+    t_rect span{};
+    if (count > 0 && jpatcher_boxspan(x->patcher, &x->ob, count, boxes, &span) == ERR_NONE)
+        r = {span.x - 10, span.y - 10, span.width + 20, span.height + 20};
+    sysmem_freeptr(boxes);
+    return r;
+}
+
+void saveboxprototype(view *x, t_object *box)
+{
+    if (!editing_target() || !box || !x->patcher)
         return;
     t_object *o = jbox_get_object(box);
-    if (!prototype_getpathforsaving(o ? object_classname(o) : nullptr)) {
+    t_symbol *classname = o ? object_classname(o) : nullptr;
+    const short folder = prototype_getpathforsaving(classname);
+    if (!folder) {
         object_error(box, "cannot make directory for prototypes");
         return;
     }
+    t_symbol *name = ask_prototype_name(box);
+    if (!name)
+        return;
+    t_rect area = prototype_picture_area(x, box);
+    // 72 and 96 dpi draw at 1, 150 at 2, 300 at 4.
+    const long zoom = std::max(1L, static_cast<long>(preferences_getlong("export_dpi")) / 72);
+    t_jsurface *picture = area.width > 0 && area.height > 0
+                              ? patcherview_dogetimage_ex(x, &area, 0, 1, static_cast<double>(zoom))
+                              : nullptr;
+    jpatcher_writeprototype(x->patcher, box, picture, name, folder);
+    if (picture)
+        jgraphics_surface_destroy(picture);
+    object_attr_setsym(box, gensym("prototypename"), name);
+    prototype_updatelist(classname);
 }
 
 void listboxtransform(view *, t_object *, t_object *, t_symbol *)

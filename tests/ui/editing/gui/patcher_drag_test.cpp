@@ -3,6 +3,7 @@
 // boxes the actions make, and drops by program cascading. The option key is
 // the test's own.
 #include "ui/editing/gui/patcher_drag.h"
+#include "ui/editing/gui/snippet_drop.h"
 
 #include "audio/soundfile/jsoundfile.h"
 #include "core/path/files/fileformat.h"
@@ -322,6 +323,77 @@ TEST_F(patcher_drag_test, a_dropped_clipping_pastes_its_boxes_as_one_edit)
     // Undone, the paste takes its box with it.
     jpatchercontroller_undo(jpatcher_get_controller(patcher));
     EXPECT_TRUE(box_texts().empty());
+}
+
+// A snippet file of the type (none when empty) with one box.
+std::string snippet_file(const char *name, const char *type)
+{
+    const std::string path = sound_folder() + "/" + name;
+    FILE *f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return path;
+    const std::string info = type[0] ? std::string("{ \"type\": \"") + type + "\" }" : "{ }";
+    std::fprintf(f,
+                 "{ \"patcher\": { \"fileversion\": 1, \"snippetinfo\": %s, \"boxes\": [ { \"box\": { \"id\": "
+                 "\"obj-1\", \"zovclass\": \"newobj\", \"text\": \"t b b\", \"patching_rect\": [ 10.0, 10.0, "
+                 "40.0, 22.0 ] } } ] } }",
+                 info.c_str());
+    std::fclose(f);
+    return path;
+}
+
+TEST_F(patcher_drag_test, a_snippet_is_taken_by_the_patchers_of_its_kind)
+{
+    fileformat_add(S(".zovsnip"), S("zSnp"), 0, S("Zov snippet"), S("snippetfile"));
+    const std::string plain = snippet_file("plain.zovsnip", "");
+    const std::string audio = snippet_file("audio.zovsnip", "tarnaudio");
+    const std::string video = snippet_file("video.zovsnip", "tarnvidra");
+    const std::string other = snippet_file("other.zovsnip", "tarnother");
+    const std::string bare = sound_folder() + "/bare.zovsnip";
+    FILE *f = std::fopen(bare.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{ \"patcher\": { \"boxes\": [] } }", f);
+    std::fclose(f);
+    struct row {
+        std::string file;
+        const char *space;
+        long taken;
+    } rows[] = {
+        // The answer for the same patcher and file is remembered: each row
+        // asks about another file than the one before.
+        {plain, "box", 1},      {audio, "dsp.tarn", 1}, {plain, "dsp.tarn", 0}, {video, "vdr.tarn", 1},
+        {audio, "box", 0},      {video, "dsp.tarn", 0}, {other, "box", 0},      {plain, "pexo", 1},
+        {bare, "box", 0},       {sound_folder() + "/missing.zovsnip", "box", 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.file + " in " + r.space);
+        jdrag_new();
+        source("snippetfile", r.file);
+        object_attr_setsym(patcher, S("classnamespace"), S(r.space));
+        EXPECT_EQ(jpatcher_wantsdrag_snippet(patcher, drag), r.taken);
+        // Asked again, the same answer.
+        EXPECT_EQ(jpatcher_wantsdrag_snippet(patcher, drag), r.taken);
+    }
+    object_attr_setsym(patcher, S("classnamespace"), S("box"));
+}
+
+TEST_F(patcher_drag_test, a_dropped_snippet_pastes_up_and_left_of_the_drop_point)
+{
+    fileformat_add(S(".zovsnip"), S("zSnp"), 0, S("Zov snippet"), S("snippetfile"));
+    source("snippetfile", snippet_file("drop.zovsnip", ""));
+    ASSERT_EQ(jpatcher_acceptsdrag(patcher, drag, view), 1);
+    object_method(patcher, S("dragdrop"), drag, view, nullptr, t_atom_long(100), t_atom_long(50));
+    long n = 0;
+    t_atom *boxes = nullptr;
+    jpatcher_getboxes(patcher, &n, &boxes);
+    ASSERT_EQ(n, 1);
+    // Pasted in the view, the boxes' corner goes where they are put.
+    EXPECT_EQ(attr_numbers(static_cast<t_object *>(atom_getobj(boxes)), "patching_position"),
+              (std::vector<double>{90, 40}));
+    sysmem_freeptr(boxes);
+    // A name without a folder is not dropped.
+    jpatcher_snippet_drop(patcher, drag, 0, view, "drop.zovsnip");
+    EXPECT_EQ(box_texts().size(), 1u);
 }
 
 TEST_F(patcher_drag_test, drops_by_program_cascade_and_skip_a_locked_view)

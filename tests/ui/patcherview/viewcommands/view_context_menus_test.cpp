@@ -1,10 +1,13 @@
 // The view's context menus: the parent patchers, a box's own context items
-// (or its class name when it has none), its general help and saving it as a
-// prototype where no prototype folder can be made.
+// (or its class name when it has none), its general help, saving it as a
+// prototype (named through the text dialog, which the test answers) and
+// listing the prototypes of its class.
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/viewcommands/view_commands.h"
 
 #include "app/interface/jmenu_records.h"
+#include "app/prefs/preferences.h"
+#include "core/path/files/fileformat.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
@@ -12,19 +15,49 @@
 #include "ui/menu/jm_menu.h"
 #include "ui/toolbar/patcher_toolbar_component.h"
 #include "ui/window/patcher_frame_component.h"
+#include "zov/atomarray.h"
+#include "zov/attr.h"
+#include "zov/binarydata.h"
+#include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
 #include "zov/jbox.h"
 #include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
 #include "zov/nametab.h"
+#include "zov/path.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace patcherview_detail;
+
+namespace {
+
+// The prototype name dialog: what it proposed, and the answer given.
+struct name_dialog {
+    std::string proposed;
+    std::string answer;
+    long result = 0;
+} s_name_dialog;
+
+}
+
+extern "C" long jdialog_showtext(const char *, const char *deftext, long, char **text)
+{
+    static std::string kept;
+    s_name_dialog.proposed = deftext ? deftext : "";
+    kept = s_name_dialog.answer;
+    if (text)
+        *text = kept.data();
+    return s_name_dialog.result;
+}
 
 namespace {
 
@@ -48,6 +81,7 @@ protected:
         t_class *c = zov_test::test_box_class("vcm_context", JBOX_CLASSBIT16, 1, 1);
         class_addmethod(c, fn_cast<method>(context_items), "contextmenu", ATOM_PRIVATE, 0);
         zov_test::test_box_class("vcm_plain", JBOX_CLASSBIT16, 1, 1);
+        zov_test::test_box_class("vcm_proto", JBOX_CLASSBIT16, 1, 1);
         command = jcommand_new(gensym("vcm_command"), gensym("Items"), gensym("owner"), nullptr, gensym(""), nullptr,
                                nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                0, nullptr);
@@ -163,6 +197,66 @@ TEST_F(view_context_menus_test, saving_a_prototype_without_a_folder_says_so_on_t
     EXPECT_EQ(console.texts(), (strings{"cannot make directory for prototypes"}));
 }
 
+
+// The width and height a PNG's header gives.
+std::pair<int, int> png_size(const char *bytes, long count)
+{
+    if (count < 24)
+        return {0, 0};
+    auto at = [&](int i) {
+        return (static_cast<unsigned char>(bytes[i]) << 24) | (static_cast<unsigned char>(bytes[i + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
+    };
+    return {at(16), at(20)};
+}
+
+TEST_F(view_context_menus_test, a_saved_prototype_gets_a_square_picture_the_boxs_name_and_a_place_in_the_list)
+{
+    zov_test::temp_home home;
+    // The application's suffix row, which the scan of the folder needs.
+    fileformat_add(gensym(".zovproto"), gensym("JSON"), 0, gensym("Object prototype"), gensym("prototype"));
+    const std::filesystem::path folder =
+        std::filesystem::path(home.settings()).parent_path() / "object-prototypes" / "vcm_proto";
+    t_object *b = newobject_sprintf(patcher, "@zovclass vcm_proto @patching_rect 10 10 80 40");
+    view *v = make(patcher);
+    // Cancelled: nothing is written.
+    s_name_dialog = {"", "never", 0};
+    object_method(&v->ob, gensym("saveboxprototype"), b);
+    EXPECT_EQ(s_name_dialog.proposed, "untitled");
+    EXPECT_FALSE(std::filesystem::exists(folder / "never.zovproto"));
+
+    s_name_dialog = {"", "round", 1};
+    object_method(&v->ob, gensym("saveboxprototype"), b);
+    ASSERT_TRUE(std::filesystem::exists(folder / "round.zovproto"));
+    EXPECT_EQ(object_attr_getsym(b, gensym("prototypename")), gensym("round"));
+    t_dictionary *d = nullptr;
+    short path = 0;
+    char rest[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname(folder.c_str(), &path, rest), 0);
+    ASSERT_EQ(dictionary_read("round.zovproto", path, &d), ERR_NONE);
+    t_atomarray *preview = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(d, gensym("preview_image"), reinterpret_cast<t_object **>(&preview)), ERR_NONE);
+    char *bytes = nullptr;
+    long count = 0;
+    t_symbol *type = nullptr;
+    ASSERT_EQ(atomarray_decodebinarydata(preview, &bytes, &count, &type), 0);
+    EXPECT_EQ(type, gensym("png"));
+    // The box's corner made square: 40 by 40 at the export resolution's scale.
+    const int scale = std::max(1, static_cast<int>(preferences_getlong("export_dpi") / 72));
+    EXPECT_EQ(png_size(bytes, count), (std::pair<int, int>{40 * scale, 40 * scale}));
+    sysmem_freeptr(bytes);
+    object_free(d);
+
+    // Saved again, the box's own name is proposed.
+    s_name_dialog = {"", "square", 1};
+    object_method(&v->ob, gensym("saveboxprototype"), b);
+    EXPECT_EQ(s_name_dialog.proposed, "round");
+    list(v, "listboxprototype", b);
+    const strings shown = items();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].substr(0, 6), "round ");
+    EXPECT_EQ(shown[1].substr(0, 7), "square ");
+}
 }
 
 namespace {

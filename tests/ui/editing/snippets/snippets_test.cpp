@@ -1,7 +1,7 @@
 // Free snippet names: taken names are numbered from 1, a trailing number
 // is replaced, a "/" cannot leave the folder, and long names fit one file
 // name.
-#include "app/services/snippets.h"
+#include "ui/editing/snippets/snippets.h"
 
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
