@@ -69,6 +69,7 @@
 #pragma weak jinspector_initclass
 #pragma weak valuepopup_initclass
 #pragma weak boxlayer_initclass
+#pragma weak viewzoommenu_initclass
 
 namespace {
 
@@ -172,7 +173,7 @@ const ui_step k_steps[] = {
     {"toolbarpexostatus_initclass", toolbarpexostatus_initclass, k_plain},
     {"toolbarsearchbar_initclass", toolbarsearchbar_initclass, k_plain},
     {"toolbartitle_initclass", toolbartitle_initclass, k_plain},
-    {"viewzoommenu_initclass", viewzoommenu_initclass, k_plain},
+    {"viewzoommenu_initclass", [] { run_if(viewzoommenu_initclass); }, k_plain},
     {"patcherbrowser_initclass", patcherbrowser_initclass, k_plain},
     {"toolbartransport_initclass", toolbartransport_initclass, k_plain},
     {"toolbarcpumeter_initclass", toolbarcpumeter_initclass, k_plain},

@@ -109,10 +109,6 @@ void toolbartitle_initclass(void)
 {
 }
 
-void viewzoommenu_initclass(void)
-{
-}
-
 void patcherbrowser_initclass(void)
 {
 }
