@@ -70,6 +70,7 @@
 #pragma weak valuepopup_initclass
 #pragma weak boxlayer_initclass
 #pragma weak viewzoommenu_initclass
+#pragma weak toolbarsnapshotmenu_initclass
 
 namespace {
 
@@ -224,7 +225,7 @@ const ui_step k_steps[] = {
     {"caption_initclass", caption_initclass, k_plain},
     {"rectbar_initclass", rectbar_initclass, k_plain},
     {"toolbarautosavesnapshot_initclass", toolbarautosavesnapshot_initclass, k_plain},
-    {"toolbarsnapshotmenu_initclass", toolbarsnapshotmenu_initclass, k_plain},
+    {"toolbarsnapshotmenu_initclass", [] { run_if(toolbarsnapshotmenu_initclass); }, k_plain},
     {"toolbaraudiopower_initclass", toolbaraudiopower_initclass, k_plain},
     {"toolbardebug_initclass", toolbardebug_initclass, k_plain},
     {"jpatcher_registerfileformats", jpatcher_registerfileformats, k_plain},

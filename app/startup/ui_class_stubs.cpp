@@ -205,10 +205,6 @@ void toolbarautosavesnapshot_initclass(void)
 {
 }
 
-void toolbarsnapshotmenu_initclass(void)
-{
-}
-
 void toolbaraudiopower_initclass(void)
 {
 }
