@@ -71,6 +71,7 @@
 #pragma weak boxlayer_initclass
 #pragma weak viewzoommenu_initclass
 #pragma weak toolbarsnapshotmenu_initclass
+#pragma weak topbarextension_initclass
 
 namespace {
 
@@ -236,7 +237,7 @@ const ui_step k_steps[] = {
     {"chooser_initclass", chooser_initclass, k_plain},
     {"toolbarpatcherviewmode_initclass", toolbarpatcherviewmode_initclass, k_plain},
     {"valuepopup_initclass", [] { run_if(valuepopup_initclass); }, k_plain},
-    {"topbarextension_initclass", topbarextension_initclass, k_plain},
+    {"topbarextension_initclass", [] { run_if(topbarextension_initclass); }, k_plain},
     {"sidebarextension_initclass", sidebarextension_initclass, k_plain},
 };
 

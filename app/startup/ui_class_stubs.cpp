@@ -225,10 +225,6 @@ void toolbarpatcherviewmode_initclass(void)
 {
 }
 
-void topbarextension_initclass(void)
-{
-}
-
 void sidebarextension_initclass(void)
 {
 }

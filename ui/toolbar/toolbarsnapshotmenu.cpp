@@ -144,7 +144,7 @@ void snapshotmenu_itemselected(t_toolbarsnapshotmenu *x, long value)
         auto *name = static_cast<t_symbol *>(
             object_method(list, gensym("proposename"), answer_long(list, "getcurrentsnapshot")));
         atom_setlong(av, answer_long(list, "getnumsnapshots"));
-        atom_setsym(av + 1, name ? name : _sym_emptytext);
+        atom_setsym(av + 1, name ? name : _sym_nothing);
         const bool begun = eventcontext_begin(EVENTCONTEXT_CLASS_UI, 0, 0, &x->box.b_ob) != nullptr;
         object_method_typed(list, gensym("addsnapshot"), 2, av, nullptr);
         if (begun)
