@@ -3,7 +3,6 @@
 // Weak, so that a program linking the module itself takes its definition.
 extern "C" {
 
-__attribute__((weak)) void zov_showtour(t_object *, t_symbol *) {}
 __attribute__((weak)) void project_newfrommenu(void) {}
 __attribute__((weak)) void jed_open(void) {}
 }

@@ -72,6 +72,7 @@
 #pragma weak viewzoommenu_initclass
 #pragma weak toolbarsnapshotmenu_initclass
 #pragma weak topbarextension_initclass
+#pragma weak tourguide_initclass
 
 namespace {
 
@@ -231,7 +232,7 @@ const ui_step k_steps[] = {
     {"toolbardebug_initclass", toolbardebug_initclass, k_plain},
     {"jpatcher_registerfileformats", jpatcher_registerfileformats, k_plain},
     {"jboxgroup_initclass", jboxgroup_initclass, k_plain},
-    {"tourguide_initclass", tourguide_initclass, k_plain},
+    {"tourguide_initclass", [] { run_if(tourguide_initclass); }, k_plain},
     // Also a kernel step; the class registers once.
     {"jmidifile_initclass", jmidifile_initclass, k_plain},
     {"chooser_initclass", chooser_initclass, k_plain},

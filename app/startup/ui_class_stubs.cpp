@@ -213,10 +213,6 @@ void toolbardebug_initclass(void)
 {
 }
 
-void tourguide_initclass(void)
-{
-}
-
 void chooser_initclass(void)
 {
 }
