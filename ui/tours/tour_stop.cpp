@@ -136,8 +136,6 @@ void tourguide_setupmasks(t_tourguide *x)
 
 void tourguide_updatemasks(t_tourguide *x)
 {
-    if (x->holder)
-        tourholder_updaterect(x->holder);
     for (size_t i = 0; i < x->masks->size() && i < x->maskRects->size(); ++i) {
         t_symbol *command = named_or_empty(object_attr_getsym((*x->masks)[i], gensym("command")));
         t_rect r{};

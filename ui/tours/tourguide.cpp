@@ -194,8 +194,11 @@ void run_updaterect(void *, t_symbol *, short ac, t_atom *av)
     if (ac < 1 || !av)
         return;
     const auto found = live_guides().find(atom_getlong(av));
-    if (found != live_guides().end())
-        tourguide_updatemasks(found->second);
+    if (found == live_guides().end())
+        return;
+    if (found->second->holder)
+        tourholder_updaterect(found->second->holder);
+    tourguide_updatemasks(found->second);
 }
 
 void queue(t_tourguide *x, void (*fn)(void *, t_symbol *, short, t_atom *), t_symbol *identifier)

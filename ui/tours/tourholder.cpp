@@ -48,16 +48,18 @@ juce::Rectangle<int> hole(const t_rect &r)
 
 TourHolderComponent::TourHolderComponent(t_object *stopView) : stopView(stopView)
 {
-    object_method(stopView, gensym("patchercomponent"), &content);
-    if (content)
-        addAndMakeVisible(content);
+    juce::Component *patcher = nullptr;
+    object_method(stopView, gensym("patchercomponent"), &patcher);
+    content = patcher;
+    if (patcher)
+        addAndMakeVisible(patcher);
     guide = tourguide_of(patcherview_get_patcher(stopView));
 }
 
 TourHolderComponent::~TourHolderComponent()
 {
-    if (content && content->getParentComponent() == this)
-        removeChildComponent(content);
+    if (content != nullptr && content->getParentComponent() == this)
+        removeChildComponent(content.getComponent());
 }
 
 void TourHolderComponent::setOwnerView(t_object *view)
@@ -79,13 +81,13 @@ void TourHolderComponent::setOwnerView(t_object *view)
 
 void TourHolderComponent::rememberPatcherRect()
 {
-    if (content)
+    if (content != nullptr)
         patcherRect = content->getBounds();
 }
 
 void TourHolderComponent::resized()
 {
-    if (content)
+    if (content != nullptr)
         content->setCentrePosition(getLocalBounds().getCentre());
 }
 
@@ -150,7 +152,12 @@ void TourHolderComponent::mouseUp(const juce::MouseEvent &e)
 
 void TourHolderComponent::animateVisible()
 {
-    const auto full = getBounds();
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    // Showing the stop view shows its holder again while it slides in.
+    if (animator.isAnimating(this))
+        return;
+    PatcherFrameComponent *frame = frame_of(ownerView);
+    const auto full = frame && getParentComponent() == frame ? frame_area(frame) : getBounds();
     if (!guide || guide->direction == 0) {
         setVisible(true);
         return;
@@ -158,7 +165,7 @@ void TourHolderComponent::animateVisible()
     const int x = guide->direction < 0 ? full.getRight() - 1 : full.getX();
     setBounds(x, full.getY(), 1, full.getHeight());
     setVisible(true);
-    juce::Desktop::getInstance().getAnimator().animateComponent(this, full, 1.0f, k_slide_ms, false, 3.0, 0.0);
+    animator.animateComponent(this, full, 1.0f, k_slide_ms, false, 3.0, 0.0);
 }
 
 namespace {

@@ -25,7 +25,7 @@ public:
     static bool isToolbarControl(juce::Component *c);
 
     t_object *getOwnerView() const noexcept { return ownerView; }
-    juce::Component *getContent() const noexcept { return content; }
+    juce::Component *getContent() const noexcept { return content.getComponent(); }
     juce::Rectangle<int> getPatcherRect() const noexcept { return patcherRect; }
     void rememberPatcherRect();
     void setGuide(t_tourguide *g) noexcept { guide = g; }
@@ -34,7 +34,8 @@ public:
 private:
     t_object *stopView;
     t_object *ownerView = nullptr;
-    juce::Component *content = nullptr;
+    // The view deletes its patcher component before its holder goes.
+    juce::Component::SafePointer<juce::Component> content;
     t_tourguide *guide = nullptr;
     juce::Component::SafePointer<juce::Component> target;
     juce::Rectangle<int> patcherRect;
