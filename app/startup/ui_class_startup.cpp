@@ -73,6 +73,7 @@
 #pragma weak toolbarsnapshotmenu_initclass
 #pragma weak topbarextension_initclass
 #pragma weak tourguide_initclass
+#pragma weak toolbartitle_initclass
 
 namespace {
 
@@ -175,7 +176,7 @@ const ui_step k_steps[] = {
     {"toolbarmeterslider_initclass", toolbarmeterslider_initclass, k_plain},
     {"toolbarpexostatus_initclass", toolbarpexostatus_initclass, k_plain},
     {"toolbarsearchbar_initclass", toolbarsearchbar_initclass, k_plain},
-    {"toolbartitle_initclass", toolbartitle_initclass, k_plain},
+    {"toolbartitle_initclass", [] { run_if(toolbartitle_initclass); }, k_plain},
     {"viewzoommenu_initclass", [] { run_if(viewzoommenu_initclass); }, k_plain},
     {"patcherbrowser_initclass", patcherbrowser_initclass, k_plain},
     {"toolbartransport_initclass", toolbartransport_initclass, k_plain},

@@ -105,10 +105,6 @@ void toolbarsearchbar_initclass(void)
 {
 }
 
-void toolbartitle_initclass(void)
-{
-}
-
 void patcherbrowser_initclass(void)
 {
 }

@@ -29,6 +29,9 @@ struct item_view {
     double zoomfactor;
     t_object *owner;
     juce::Component *patcher;
+    t_symbol *title;
+    t_object *viewpatcher;
+    long focused;
 };
 
 struct item_app {
@@ -38,6 +41,7 @@ struct item_app {
 
 inline void *item_view_self(item_view *x) { return x; }
 inline void item_view_patchercomponent(item_view *x, juce::Component **out) { *out = x->patcher; }
+inline long item_view_hasfocus(item_view *x) { return x->focused; }
 
 inline t_class *item_view_class()
 {
@@ -50,6 +54,10 @@ inline t_class *item_view_class()
         class_addattr(k, attr_offset_new("zoomfactor", _sym_float64, 0, nullptr, nullptr,
                                          offsetof(item_view, zoomfactor)));
         class_addattr(k, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr, offsetof(item_view, owner)));
+        class_addattr(k, attr_offset_new("title", _sym_symbol, 0, nullptr, nullptr, offsetof(item_view, title)));
+        class_addattr(k, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr,
+                                         offsetof(item_view, viewpatcher)));
+        class_addmethod(k, fn_cast<method>(item_view_hasfocus), "hasfocus", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(item_view_self), "getwind", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(item_view_self), "getassoc", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(item_view_patchercomponent), "patchercomponent", ATOM_PRIVATE, 0);
