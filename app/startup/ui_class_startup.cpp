@@ -74,6 +74,7 @@
 #pragma weak topbarextension_initclass
 #pragma weak tourguide_initclass
 #pragma weak toolbartitle_initclass
+#pragma weak toolbarautosavesnapshot_initclass
 
 namespace {
 
@@ -227,7 +228,7 @@ const ui_step k_steps[] = {
     {"objectcollection_initclass", objectcollection_initclass, k_plain},
     {"caption_initclass", caption_initclass, k_plain},
     {"rectbar_initclass", rectbar_initclass, k_plain},
-    {"toolbarautosavesnapshot_initclass", toolbarautosavesnapshot_initclass, k_plain},
+    {"toolbarautosavesnapshot_initclass", [] { run_if(toolbarautosavesnapshot_initclass); }, k_plain},
     {"toolbarsnapshotmenu_initclass", [] { run_if(toolbarsnapshotmenu_initclass); }, k_plain},
     {"toolbaraudiopower_initclass", toolbaraudiopower_initclass, k_plain},
     {"toolbardebug_initclass", toolbardebug_initclass, k_plain},

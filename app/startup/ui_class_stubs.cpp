@@ -197,10 +197,6 @@ void objectcollection_initclass(void)
 {
 }
 
-void toolbarautosavesnapshot_initclass(void)
-{
-}
-
 void toolbaraudiopower_initclass(void)
 {
 }
