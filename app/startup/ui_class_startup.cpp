@@ -75,6 +75,7 @@
 #pragma weak tourguide_initclass
 #pragma weak toolbartitle_initclass
 #pragma weak toolbarautosavesnapshot_initclass
+#pragma weak toolbarcalendar_initclass
 
 namespace {
 
@@ -183,7 +184,7 @@ const ui_step k_steps[] = {
     {"toolbartransport_initclass", toolbartransport_initclass, k_plain},
     {"toolbarcpumeter_initclass", toolbarcpumeter_initclass, k_plain},
     {"toolbarquickrecord_initclass", toolbarquickrecord_initclass, k_plain},
-    {"toolbarcalendar_initclass", toolbarcalendar_initclass, k_plain},
+    {"toolbarcalendar_initclass", [] { run_if(toolbarcalendar_initclass); }, k_plain},
     {"browsermodel_initclass", browsermodel_initclass, k_plain},
     {"results_initclass", results_initclass, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},

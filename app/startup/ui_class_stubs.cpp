@@ -121,10 +121,6 @@ void toolbarquickrecord_initclass(void)
 {
 }
 
-void toolbarcalendar_initclass(void)
-{
-}
-
 void browsermodel_initclass(void)
 {
 }
