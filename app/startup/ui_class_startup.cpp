@@ -76,6 +76,7 @@
 #pragma weak toolbartitle_initclass
 #pragma weak toolbarautosavesnapshot_initclass
 #pragma weak toolbarcalendar_initclass
+#pragma weak toolbarpatcherviewmode_initclass
 
 namespace {
 
@@ -239,7 +240,7 @@ const ui_step k_steps[] = {
     // Also a kernel step; the class registers once.
     {"jmidifile_initclass", jmidifile_initclass, k_plain},
     {"chooser_initclass", chooser_initclass, k_plain},
-    {"toolbarpatcherviewmode_initclass", toolbarpatcherviewmode_initclass, k_plain},
+    {"toolbarpatcherviewmode_initclass", [] { run_if(toolbarpatcherviewmode_initclass); }, k_plain},
     {"valuepopup_initclass", [] { run_if(valuepopup_initclass); }, k_plain},
     {"topbarextension_initclass", [] { run_if(topbarextension_initclass); }, k_plain},
     {"sidebarextension_initclass", sidebarextension_initclass, k_plain},

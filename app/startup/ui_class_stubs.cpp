@@ -205,10 +205,6 @@ void chooser_initclass(void)
 {
 }
 
-void toolbarpatcherviewmode_initclass(void)
-{
-}
-
 void sidebarextension_initclass(void)
 {
 }

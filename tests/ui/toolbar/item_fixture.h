@@ -14,9 +14,11 @@
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -32,6 +34,9 @@ struct item_view {
     t_symbol *title;
     t_object *viewpatcher;
     long focused;
+    char presentation;
+    t_symbol *layoutname;
+    std::vector<t_symbol *> *layouts;
 };
 
 struct item_app {
@@ -42,6 +47,16 @@ struct item_app {
 inline void *item_view_self(item_view *x) { return x; }
 inline void item_view_patchercomponent(item_view *x, juce::Component **out) { *out = x->patcher; }
 inline long item_view_hasfocus(item_view *x) { return x->focused; }
+// The caller frees the names.
+inline void item_view_getlayoutlist(item_view *x, long *count, t_symbol ***names)
+{
+    *count = x->layouts ? static_cast<long>(x->layouts->size()) : 0;
+    *names = nullptr;
+    if (!*count)
+        return;
+    *names = static_cast<t_symbol **>(sysmem_newptr(*count * static_cast<long>(sizeof(t_symbol *))));
+    std::copy(x->layouts->begin(), x->layouts->end(), *names);
+}
 
 inline t_class *item_view_class()
 {
@@ -58,6 +73,11 @@ inline t_class *item_view_class()
         class_addattr(k, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr,
                                          offsetof(item_view, viewpatcher)));
         class_addmethod(k, fn_cast<method>(item_view_hasfocus), "hasfocus", ATOM_PRIVATE, 0);
+        class_addattr(k, attr_offset_new("presentation", gensym("char"), 0, nullptr, nullptr,
+                                         offsetof(item_view, presentation)));
+        class_addattr(k, attr_offset_new("layoutname", _sym_symbol, 0, nullptr, nullptr,
+                                         offsetof(item_view, layoutname)));
+        class_addmethod(k, fn_cast<method>(item_view_getlayoutlist), "getlayoutlist", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(item_view_self), "getwind", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(item_view_self), "getassoc", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(item_view_patchercomponent), "patchercomponent", ATOM_PRIVATE, 0);
