@@ -77,6 +77,7 @@
 #pragma weak toolbarautosavesnapshot_initclass
 #pragma weak toolbarcalendar_initclass
 #pragma weak toolbarpatcherviewmode_initclass
+#pragma weak toolbardebug_initclass
 
 namespace {
 
@@ -233,7 +234,7 @@ const ui_step k_steps[] = {
     {"toolbarautosavesnapshot_initclass", [] { run_if(toolbarautosavesnapshot_initclass); }, k_plain},
     {"toolbarsnapshotmenu_initclass", [] { run_if(toolbarsnapshotmenu_initclass); }, k_plain},
     {"toolbaraudiopower_initclass", toolbaraudiopower_initclass, k_plain},
-    {"toolbardebug_initclass", toolbardebug_initclass, k_plain},
+    {"toolbardebug_initclass", [] { run_if(toolbardebug_initclass); }, k_plain},
     {"jpatcher_registerfileformats", jpatcher_registerfileformats, k_plain},
     {"jboxgroup_initclass", jboxgroup_initclass, k_plain},
     {"tourguide_initclass", [] { run_if(tourguide_initclass); }, k_plain},

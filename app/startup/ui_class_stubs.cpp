@@ -197,10 +197,6 @@ void toolbaraudiopower_initclass(void)
 {
 }
 
-void toolbardebug_initclass(void)
-{
-}
-
 void chooser_initclass(void)
 {
 }

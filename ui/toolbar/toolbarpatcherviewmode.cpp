@@ -2,9 +2,9 @@
 
 #include "app/ui/theme_colour.h"
 #include "core/object/messages/dispatch.h"
-#include "graphics/draw/drawable_remapper.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/toolbar/patcher_toolbar_item_component.h"
+#include "ui/toolbar/toolbar_icon.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -58,19 +58,6 @@ void viewmode_notify(t_toolbarpatcherviewmode *x, t_symbol *, t_symbol *msg, voi
         x->view = nullptr;
 }
 
-// Black becomes the foreground, white the background, drawn centred in the
-// entry's icon square.
-void paint_icon(juce::Graphics &g, const juce::Drawable *icon, juce::Colour fg, juce::Colour bg,
-                juce::Rectangle<float> area)
-{
-    if (!icon)
-        return;
-    DrawableRemapper remapper(icon);
-    remapper.setMapColor(juce::Colours::black, fg);
-    remapper.setMapColor(juce::Colours::white, bg);
-    if (auto copy = remapper.createRemappedCopy())
-        copy->drawWithin(g, area, juce::RectanglePlacement::centred, 1.0f);
-}
 
 }
 
@@ -143,18 +130,17 @@ void ToolbarPatcherviewModeMenuComponent::itemSelected()
 
 void ToolbarPatcherviewModeMenuComponent::paint(juce::Graphics &g)
 {
-    juce::Colour on, off, bg;
+    juce::Colour on, off;
     getEnabledColors(on, off);
-    jcolor_getjucecolor(gensym(isToolbarWindowActive() ? "toolbar_background_active" : "toolbar_background_inactive"),
-                        bg);
+    const bool active = isToolbarWindowActive();
     const auto area = item ? item->getContentCenterArea(getWidth(), getHeight())
                            : getLocalBounds().toFloat().withSizeKeepingCentre(16, 16);
     t_object *v = owner->view;
     if (layout_of(v) == _sym_nothing) {
         const bool presenting = v && patcherview_get_presentation(v);
-        paint_icon(g, presentationIcon, presenting ? on : off, bg, area);
+        toolbar_paint_icon(g, presentationIcon, presenting ? on : off, active, area);
     } else {
-        paint_icon(g, layoutIcon, on, bg, area);
+        toolbar_paint_icon(g, layoutIcon, on, active, area);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace zov_test {
 
@@ -47,6 +48,15 @@ struct item_app {
 inline void *item_view_self(item_view *x) { return x; }
 inline void item_view_patchercomponent(item_view *x, juce::Component **out) { *out = x->patcher; }
 inline long item_view_hasfocus(item_view *x) { return x->focused; }
+// Messages without arguments the views received, in order.
+inline std::vector<std::string> &view_messages()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+inline void item_view_traceenable(item_view *) { view_messages().push_back("traceenable"); }
+inline void item_view_illustration(item_view *) { view_messages().push_back("illustration"); }
+
 // The caller frees the names.
 inline void item_view_getlayoutlist(item_view *x, long *count, t_symbol ***names)
 {
@@ -78,6 +88,8 @@ inline t_class *item_view_class()
         class_addattr(k, attr_offset_new("layoutname", _sym_symbol, 0, nullptr, nullptr,
                                          offsetof(item_view, layoutname)));
         class_addmethod(k, fn_cast<method>(item_view_getlayoutlist), "getlayoutlist", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(item_view_traceenable), "traceenable", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(item_view_illustration), "illustration", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(item_view_self), "getwind", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(item_view_self), "getassoc", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(item_view_patchercomponent), "patchercomponent", ATOM_PRIVATE, 0);
