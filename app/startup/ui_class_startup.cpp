@@ -78,6 +78,7 @@
 #pragma weak toolbarcalendar_initclass
 #pragma weak toolbarpatcherviewmode_initclass
 #pragma weak toolbardebug_initclass
+#pragma weak toolbarpexostatus_initclass
 
 namespace {
 
@@ -178,7 +179,7 @@ const ui_step k_steps[] = {
     {"helpover_initclass", helpover_initclass, k_plain},
     {"draglist_initclass", [] { run_if(draglist_initclass); }, k_plain},
     {"toolbarmeterslider_initclass", toolbarmeterslider_initclass, k_plain},
-    {"toolbarpexostatus_initclass", toolbarpexostatus_initclass, k_plain},
+    {"toolbarpexostatus_initclass", [] { run_if(toolbarpexostatus_initclass); }, k_plain},
     {"toolbarsearchbar_initclass", toolbarsearchbar_initclass, k_plain},
     {"toolbartitle_initclass", [] { run_if(toolbartitle_initclass); }, k_plain},
     {"viewzoommenu_initclass", [] { run_if(viewzoommenu_initclass); }, k_plain},

@@ -97,10 +97,6 @@ void toolbarmeterslider_initclass(void)
 {
 }
 
-void toolbarpexostatus_initclass(void)
-{
-}
-
 void toolbarsearchbar_initclass(void)
 {
 }
