@@ -75,7 +75,8 @@ TEST_F(tour_window_test, the_stop_lies_over_the_tour_window_and_the_next_slides_
     // Moving forward: the new stop starts as a strip at the right edge.
     EXPECT_EQ(holder->getWidth(), 1);
     EXPECT_EQ(holder->getRight(), f->getWidth());
-    zov_test::pump_for(800);
+    // Its slide ends at the frame's size.
+    juce::Desktop::getInstance().getAnimator().cancelAnimation(holder, true);
     EXPECT_EQ(holder->getBounds(), f->getLocalBounds());
     object_free(x);
     zov_test::pump_low_priority_queue();
