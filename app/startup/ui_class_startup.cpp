@@ -79,6 +79,7 @@
 #pragma weak toolbarpatcherviewmode_initclass
 #pragma weak toolbardebug_initclass
 #pragma weak toolbarpexostatus_initclass
+#pragma weak toolbarcpumeter_initclass
 
 namespace {
 
@@ -185,7 +186,7 @@ const ui_step k_steps[] = {
     {"viewzoommenu_initclass", [] { run_if(viewzoommenu_initclass); }, k_plain},
     {"patcherbrowser_initclass", patcherbrowser_initclass, k_plain},
     {"toolbartransport_initclass", toolbartransport_initclass, k_plain},
-    {"toolbarcpumeter_initclass", toolbarcpumeter_initclass, k_plain},
+    {"toolbarcpumeter_initclass", [] { run_if(toolbarcpumeter_initclass); }, k_plain},
     {"toolbarquickrecord_initclass", toolbarquickrecord_initclass, k_plain},
     {"toolbarcalendar_initclass", [] { run_if(toolbarcalendar_initclass); }, k_plain},
     {"browsermodel_initclass", browsermodel_initclass, k_plain},

@@ -109,10 +109,6 @@ void toolbartransport_initclass(void)
 {
 }
 
-void toolbarcpumeter_initclass(void)
-{
-}
-
 void toolbarquickrecord_initclass(void)
 {
 }
