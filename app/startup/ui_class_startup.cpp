@@ -80,6 +80,7 @@
 #pragma weak toolbardebug_initclass
 #pragma weak toolbarpexostatus_initclass
 #pragma weak toolbarcpumeter_initclass
+#pragma weak toolbaraudiopower_initclass
 
 namespace {
 
@@ -235,7 +236,7 @@ const ui_step k_steps[] = {
     {"rectbar_initclass", rectbar_initclass, k_plain},
     {"toolbarautosavesnapshot_initclass", [] { run_if(toolbarautosavesnapshot_initclass); }, k_plain},
     {"toolbarsnapshotmenu_initclass", [] { run_if(toolbarsnapshotmenu_initclass); }, k_plain},
-    {"toolbaraudiopower_initclass", toolbaraudiopower_initclass, k_plain},
+    {"toolbaraudiopower_initclass", [] { run_if(toolbaraudiopower_initclass); }, k_plain},
     {"toolbardebug_initclass", [] { run_if(toolbardebug_initclass); }, k_plain},
     {"jpatcher_registerfileformats", jpatcher_registerfileformats, k_plain},
     {"jboxgroup_initclass", jboxgroup_initclass, k_plain},

@@ -185,10 +185,6 @@ void objectcollection_initclass(void)
 {
 }
 
-void toolbaraudiopower_initclass(void)
-{
-}
-
 void chooser_initclass(void)
 {
 }

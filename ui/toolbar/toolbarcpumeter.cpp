@@ -3,12 +3,12 @@
 #include "app/ui/theme_colour.h"
 #include "core/object/messages/dispatch.h"
 #include "ui/toolbar/patcher_toolbar_item_component.h"
+#include "ui/toolbar/toolbar_mixer.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
-#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -42,15 +42,6 @@ bool find_worlds(t_toolbarcpumeter *x)
         added = true;
     }
     return added;
-}
-
-// Audio runs for the view's top patcher: its frame rate waits for a click.
-bool has_mixer_owner(t_object *view)
-{
-    t_object *patcher = patcherview_get_patcher(view);
-    t_object *top = patcher ? jpatcher_get_toppatcher(patcher) : nullptr;
-    t_object *owner = nullptr;
-    return top && object_obex_lookup(top, gensym("##mixerpatcherowner##"), &owner) == ERR_NONE && owner;
 }
 
 void cpumeter_tick(t_toolbarcpumeter *x)
@@ -163,7 +154,8 @@ void cpumeter_notify(t_toolbarcpumeter *x, t_symbol *, t_symbol *msg, void *send
     } else if (msg == gensym("endtransaction") && sender == x->view && x->view) {
         if (!find_worlds(x) || x->mode != 0)
             return;
-        if (has_mixer_owner(x->view))
+        // Audio runs for the view's top patcher: the frame rate waits for a click.
+        if (toolbar_mixer_owner(x->view))
             return;
         x->current = x->worlds->front();
         x->mode = 1;
