@@ -81,6 +81,7 @@
 #pragma weak toolbarpexostatus_initclass
 #pragma weak toolbarcpumeter_initclass
 #pragma weak toolbaraudiopower_initclass
+#pragma weak toolbartransport_initclass
 
 namespace {
 
@@ -186,7 +187,7 @@ const ui_step k_steps[] = {
     {"toolbartitle_initclass", [] { run_if(toolbartitle_initclass); }, k_plain},
     {"viewzoommenu_initclass", [] { run_if(viewzoommenu_initclass); }, k_plain},
     {"patcherbrowser_initclass", patcherbrowser_initclass, k_plain},
-    {"toolbartransport_initclass", toolbartransport_initclass, k_plain},
+    {"toolbartransport_initclass", [] { run_if(toolbartransport_initclass); }, k_plain},
     {"toolbarcpumeter_initclass", [] { run_if(toolbarcpumeter_initclass); }, k_plain},
     {"toolbarquickrecord_initclass", toolbarquickrecord_initclass, k_plain},
     {"toolbarcalendar_initclass", [] { run_if(toolbarcalendar_initclass); }, k_plain},

@@ -105,10 +105,6 @@ void patcherbrowser_initclass(void)
 {
 }
 
-void toolbartransport_initclass(void)
-{
-}
-
 void toolbarquickrecord_initclass(void)
 {
 }
