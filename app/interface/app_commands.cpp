@@ -17,6 +17,7 @@
 #include "patcher/styles/objectdefaults.h"
 #include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "ui/inspector/gui/midisetup/midisetup.h"
+#include "ui/tours/tourguide.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -36,6 +37,9 @@
 
 #include <algorithm>
 #include <vector>
+
+// The tours come with the toolkit library.
+#pragma weak zov_showtour
 
 // The colour editor, the MIDI setup and file preferences windows are the
 // toolkit library's: absent in headless programs.
@@ -209,7 +213,8 @@ void zov_relaunchzov(t_object *)
 
 void zov_showtour_message(t_object *x, t_symbol *name)
 {
-    zov_showtour(x, name);
+    if (zov_showtour)
+        zov_showtour(x, name);
 }
 
 // ---- windows ----

@@ -3,6 +3,5 @@
 // Weak, so that a program linking the module itself takes its definition.
 extern "C" {
 
-__attribute__((weak)) void zov_showtour(t_object *, t_symbol *) {}
 __attribute__((weak)) void project_newfrommenu(void) {}
 }

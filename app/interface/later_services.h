@@ -14,8 +14,6 @@
 #include "zov/types.h"
 
 extern "C" {
-// Windows and panels (the magnifier's and MIDI setup's are their modules').
-void zov_showtour(t_object *x, t_symbol *name);
 // Documents.
 void project_newfrommenu(void);
 }

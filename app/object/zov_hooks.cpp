@@ -11,6 +11,7 @@
 #include "app/object/zov_messages.h"
 #include "app/object/zov_support_messages.h"
 #include "app/prefs/preferences_catalogue.h"
+#include "ui/tours/tourguide.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/message_debug.h"
@@ -18,20 +19,33 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/kernel.h"
 #include "zov/symbol.h"
+
+// The tours come with the toolkit library.
+#pragma weak zov_showtour
 
 #include <initializer_list>
 
 namespace {
 
-// The tours behind these are not built: understood, nothing happens.
-void zov_command_unbuilt(t_object *, t_symbol *, long, t_atom *) {}
+// The start-up tour: forced, or only when its preference is on and the
+// application was not started for the host program.
+void zov_show_startuptour(t_object *x, t_symbol *s, long, t_atom *)
+{
+    if (!zov_showtour)
+        return;
+    const bool forced = s == gensym("forcestartuptour");
+    if (!forced && (!object_attr_getlong(x, gensym("startuptour")) || (zov_target_flags_get() & ZOV_TARGET_ZFD)))
+        return;
+    zov_showtour(x, gensym("zov_startuptour.zovtour"));
+}
 
 // Documentation, help and web pages. "documentation" is the class's own.
 void add_doc_commands(t_class *c)
 {
     interface_adddoccommands(c);
-    interface_addlistmessages(c, fn_cast<method>(zov_command_unbuilt), {"startuptour", "forcestartuptour"});
+    interface_addlistmessages(c, fn_cast<method>(zov_show_startuptour), {"startuptour", "forcestartuptour"});
 }
 
 void mark_undocumented(t_class *c, std::initializer_list<const char *> names)

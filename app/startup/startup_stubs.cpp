@@ -93,10 +93,6 @@ void through_ui_initclass(void)
 {
 }
 
-void zov_startuptour(void)
-{
-}
-
 void zov_cef_preparetoquit(void (*done)(void))
 {
     if (done)

@@ -82,6 +82,19 @@
 #pragma weak results_initclass
 #pragma weak valuepopup_initclass
 #pragma weak boxlayer_initclass
+#pragma weak viewzoommenu_initclass
+#pragma weak toolbarsnapshotmenu_initclass
+#pragma weak topbarextension_initclass
+#pragma weak tourguide_initclass
+#pragma weak toolbartitle_initclass
+#pragma weak toolbarautosavesnapshot_initclass
+#pragma weak toolbarcalendar_initclass
+#pragma weak toolbarpatcherviewmode_initclass
+#pragma weak toolbardebug_initclass
+#pragma weak toolbarpexostatus_initclass
+#pragma weak toolbarcpumeter_initclass
+#pragma weak toolbaraudiopower_initclass
+#pragma weak toolbartransport_initclass
 
 namespace {
 
@@ -182,15 +195,15 @@ const ui_step k_steps[] = {
     {"helpover_initclass", helpover_initclass, k_plain},
     {"draglist_initclass", [] { run_if(draglist_initclass); }, k_plain},
     {"toolbarmeterslider_initclass", toolbarmeterslider_initclass, k_plain},
-    {"toolbarpexostatus_initclass", toolbarpexostatus_initclass, k_plain},
+    {"toolbarpexostatus_initclass", [] { run_if(toolbarpexostatus_initclass); }, k_plain},
     {"toolbarsearchbar_initclass", toolbarsearchbar_initclass, k_plain},
-    {"toolbartitle_initclass", toolbartitle_initclass, k_plain},
-    {"viewzoommenu_initclass", viewzoommenu_initclass, k_plain},
+    {"toolbartitle_initclass", [] { run_if(toolbartitle_initclass); }, k_plain},
+    {"viewzoommenu_initclass", [] { run_if(viewzoommenu_initclass); }, k_plain},
     {"patcherbrowser_initclass", patcherbrowser_initclass, k_plain},
-    {"toolbartransport_initclass", toolbartransport_initclass, k_plain},
-    {"toolbarcpumeter_initclass", toolbarcpumeter_initclass, k_plain},
+    {"toolbartransport_initclass", [] { run_if(toolbartransport_initclass); }, k_plain},
+    {"toolbarcpumeter_initclass", [] { run_if(toolbarcpumeter_initclass); }, k_plain},
     {"toolbarquickrecord_initclass", toolbarquickrecord_initclass, k_plain},
-    {"toolbarcalendar_initclass", toolbarcalendar_initclass, k_plain},
+    {"toolbarcalendar_initclass", [] { run_if(toolbarcalendar_initclass); }, k_plain},
     {"browsermodel_initclass", browsermodel_initclass, k_plain},
     {"results_initclass", [] { run_if(results_initclass); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
@@ -235,19 +248,19 @@ const ui_step k_steps[] = {
     {"objectcollection_initclass", objectcollection_initclass, k_plain},
     {"caption_initclass", caption_initclass, k_plain},
     {"rectbar_initclass", rectbar_initclass, k_plain},
-    {"toolbarautosavesnapshot_initclass", toolbarautosavesnapshot_initclass, k_plain},
-    {"toolbarsnapshotmenu_initclass", toolbarsnapshotmenu_initclass, k_plain},
-    {"toolbaraudiopower_initclass", toolbaraudiopower_initclass, k_plain},
-    {"toolbardebug_initclass", toolbardebug_initclass, k_plain},
+    {"toolbarautosavesnapshot_initclass", [] { run_if(toolbarautosavesnapshot_initclass); }, k_plain},
+    {"toolbarsnapshotmenu_initclass", [] { run_if(toolbarsnapshotmenu_initclass); }, k_plain},
+    {"toolbaraudiopower_initclass", [] { run_if(toolbaraudiopower_initclass); }, k_plain},
+    {"toolbardebug_initclass", [] { run_if(toolbardebug_initclass); }, k_plain},
     {"jpatcher_registerfileformats", jpatcher_registerfileformats, k_plain},
     {"jboxgroup_initclass", jboxgroup_initclass, k_plain},
-    {"tourguide_initclass", tourguide_initclass, k_plain},
+    {"tourguide_initclass", [] { run_if(tourguide_initclass); }, k_plain},
     // Also a kernel step; the class registers once.
     {"jmidifile_initclass", jmidifile_initclass, k_plain},
     {"chooser_initclass", chooser_initclass, k_plain},
-    {"toolbarpatcherviewmode_initclass", toolbarpatcherviewmode_initclass, k_plain},
+    {"toolbarpatcherviewmode_initclass", [] { run_if(toolbarpatcherviewmode_initclass); }, k_plain},
     {"valuepopup_initclass", [] { run_if(valuepopup_initclass); }, k_plain},
-    {"topbarextension_initclass", topbarextension_initclass, k_plain},
+    {"topbarextension_initclass", [] { run_if(topbarextension_initclass); }, k_plain},
     {"sidebarextension_initclass", sidebarextension_initclass, k_plain},
 };
 

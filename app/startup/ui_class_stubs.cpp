@@ -69,19 +69,7 @@ void toolbarmeterslider_initclass(void)
 {
 }
 
-void toolbarpexostatus_initclass(void)
-{
-}
-
 void toolbarsearchbar_initclass(void)
-{
-}
-
-void toolbartitle_initclass(void)
-{
-}
-
-void viewzoommenu_initclass(void)
 {
 }
 
@@ -89,19 +77,7 @@ void patcherbrowser_initclass(void)
 {
 }
 
-void toolbartransport_initclass(void)
-{
-}
-
-void toolbarcpumeter_initclass(void)
-{
-}
-
 void toolbarquickrecord_initclass(void)
-{
-}
-
-void toolbarcalendar_initclass(void)
 {
 }
 
@@ -173,35 +149,7 @@ void objectcollection_initclass(void)
 {
 }
 
-void toolbarautosavesnapshot_initclass(void)
-{
-}
-
-void toolbarsnapshotmenu_initclass(void)
-{
-}
-
-void toolbaraudiopower_initclass(void)
-{
-}
-
-void toolbardebug_initclass(void)
-{
-}
-
-void tourguide_initclass(void)
-{
-}
-
 void chooser_initclass(void)
-{
-}
-
-void toolbarpatcherviewmode_initclass(void)
-{
-}
-
-void topbarextension_initclass(void)
 {
 }
 

@@ -91,4 +91,5 @@ extern "C" void uiboxes_initclasses(void)
     zov_uiboxes::tab_initclass();
     zov_uiboxes::line_initclass();
     zov_uiboxes::searchentry_initclass();
+    zov_uiboxes::flonum_initclass();
 }

@@ -25,6 +25,7 @@ void slider_initclass();
 void tab_initclass();
 void line_initclass();
 void searchentry_initclass();
+void flonum_initclass();
 
 // A new box of the class from a box dictionary (null without one), made
 // with the box flags and its own first inlet receiver. The caller applies

@@ -7,6 +7,7 @@
 #include "ui/toolbar/patcher_toolbar_component.h"
 #include "ui/window/find_component.h"
 #include "ui/window/patcher_frame_parts.h"
+#include "ui/widgets/save_by_name_component.h"
 
 #include "zov/types.h"
 

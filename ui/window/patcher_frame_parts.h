@@ -59,8 +59,3 @@ public:
     explicit PatcherFrameInfoComponent(PatcherFrameComponent &) {}
 };
 
-/** The overlay that asks a name for saving: empty yet. */
-class SaveByNameComponent : public juce::Component {
-public:
-    explicit SaveByNameComponent(PatcherFrameComponent &) {}
-};
