@@ -18,6 +18,13 @@ namespace {
 
 class svgcolor_test : public zov_test::uibox_test {
 protected:
+    // The icons beside the program before the kernel starts: the icon
+    // folder is searched only when it exists at start-up.
+    static void SetUpTestSuite()
+    {
+        zov_test::colorpopup_copy_icons();
+        uibox_test::SetUpTestSuite();
+    }
     void SetUp() override
     {
         uibox_test::SetUp();
@@ -202,7 +209,6 @@ void *view_jgraphics(paint_view *v)
 TEST_F(svgcolor_test, each_state_shows_its_colours)
 {
     static t_class *view_class = [] {
-        zov_test::colorpopup_copy_icons();
         zov_test::colorpopup_icons();
         t_class *c = class_new("svgcolor_paint_view", nullptr, nullptr, sizeof(paint_view), nullptr, 0, 0);
         class_addmethod(c, fn_cast<method>(view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
