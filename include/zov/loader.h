@@ -37,6 +37,8 @@ ZOV_API void *stringload_unique(const char *name, long unique);
 /* Ten symbol atoms "#0" to "#9": arguments that stay unsubstituted. */
 ZOV_API void crosshatch(t_atom *av);
 ZOV_API t_object *loader_findtoplevelwindow(const char *name, short path);
+/* The patcher of the first window, front to back, titled so; null without one. */
+ZOV_API t_object *jpatcher_find_title(t_symbol *title);
 
 ZOV_API void *jpatcher_load(const char *name, short path, long argc, t_atom *argv);
 ZOV_API void *jpatcher_load_namespace(const char *name, short path, long argc, t_atom *argv, t_symbol *name_space);

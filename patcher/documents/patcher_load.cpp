@@ -565,11 +565,54 @@ void crosshatch(t_atom *av)
     }
 }
 
-t_object *loader_findtoplevelwindow(const char *, short)
+namespace {
+
+struct window_search {
+    t_symbol *wanted;
+    t_symbol *attribute; // "filepath" or "title"
+    t_object *patcher;
+};
+
+// A window search step: the owner's patcher when its window's attribute
+// is the one wanted; non-zero stops the walk.
+long find_window_cb(t_object *owner, void *arg, void *)
 {
-    // Top-level windows arrive with the window layer; until then no file
-    // is shown in one.
-    return nullptr;
+    auto *search = static_cast<window_search *>(arg);
+    if (!owner || object_attr_getsym(owner, search->attribute) != search->wanted)
+        return 0;
+    search->patcher = object_attr_getobj(owner, gensym("patcher"));
+    return search->patcher != nullptr;
+}
+
+// Front to back through the window class's "iterate"; nothing without windows.
+t_object *find_window(t_symbol *attribute, t_symbol *wanted)
+{
+    window_search search{wanted, attribute, nullptr};
+    if (t_class *jwind = class_getifloaded(_sym_nobox, gensym("jwind")))
+        if (messlist *m = class_fastmess(jwind, gensym("iterate")); m && m->m_fun)
+            fn_cast<void *(*)(method, void *)>(m->m_fun)(fn_cast<method>(find_window_cb), &search);
+    return search.patcher;
+}
+
+}
+
+t_object *loader_findtoplevelwindow(const char *name, short path)
+{
+    if (!name || !*name)
+        return nullptr;
+    char full[MAX_PATH_CHARS];
+    if (path < 0) {
+        if (path_topathname(path, name, full) != 0)
+            return nullptr;
+    } else {
+        std::snprintf(full, sizeof full, "%s", name);
+    }
+    return find_window(gensym("filepath"), gensym(full));
+}
+
+t_object *jpatcher_find_title(t_symbol *title)
+{
+    return title && *title->s_name ? find_window(gensym("title"), title) : nullptr;
 }
 
 void *jpatcher_load(const char *name, short path, long argc, t_atom *argv)

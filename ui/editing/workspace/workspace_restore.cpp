@@ -160,7 +160,8 @@ bool keep_for_device(t_dictionary *e, const char *file, short path)
     t_atom_long dova = 0;
     if (dictionary_getlong(e, S("dovaowner"), &dova) != ERR_NONE || !dova)
         return false;
-    if (file && loader_findtoplevelwindow(file, path))
+    if (file ? loader_findtoplevelwindow(file, path) != nullptr
+             : jpatcher_find_title(gensym(text_of(e, "title").c_str())) != nullptr)
         return false;
     std::string name = text_of(e, "filepath");
     if (name.empty())
