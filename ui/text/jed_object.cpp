@@ -1,5 +1,6 @@
 // The "nobox" class "jed": one text editor window, its document's identity
 // and state, routing requests to its owner or to its back end.
+#include "ui/text/ced_web_editor.h"
 #include "ui/text/jed_back_ends.h"
 #include "ui/text/jed_record.h"
 #include "ui/text/jed_window.h"
@@ -7,6 +8,7 @@
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "app/dialogs/alerts.h"
+#include "app/prefs/preferences_options.h"
 #include "app/toolkit/toolkit.h"
 #include "zov/attr.h"
 #include "zov/binbuf.h"
@@ -614,7 +616,13 @@ t_object *jed_new(t_object *owner, long flags)
     x->rect[0] = 0, x->rect[1] = 0, x->rect[2] = 640, x->rect[3] = 480;
     x->scratch = 0;
     x->errors = new std::vector<t_dictionary *>;
-    x->editor = toolkit_running() ? jed_juce_editor_new(&x->ob, owner) : nullptr;
+    x->editor = nullptr;
+    // The web editor is the user's choice; the code editor stands in when
+    // its page cannot be made.
+    if (toolkit_running() && g_prefs.usewebeditor)
+        x->editor = ced_web_editor_new(&x->ob, owner);
+    if (!x->editor && toolkit_running())
+        x->editor = jed_juce_editor_new(&x->ob, owner);
     if (!x->editor)
         x->editor = jed_text_editor_new(&x->ob, owner);
     x->fontname = s_jed_default_fontname;

@@ -1,8 +1,11 @@
 // Text editor windows with the toolkit: the jed and its window back end,
 // their text, find, selection, saving, annotations and status line.
+#include "ui/text/ced_web_editor.h"
 #include "ui/text/jed_frame_component.h"
+#include "ui/text/jed_record.h"
 #include "ui/text/jed_window.h"
 
+#include "app/prefs/preferences_options.h"
 #include "app/toolkit/toolkit_fixture.h"
 #include "core/object/messages/dispatch.h"
 #include "support/console_capture.h"
@@ -458,6 +461,29 @@ TEST_F(jed_window_test, a_script_window_with_two_annotations_and_the_status_line
     frame->getStatusLine()->overStatus = true;
     const juce::Image picture = frame->createComponentSnapshot(frame->getLocalBounds(), true, 1.0f);
     zov_test::expect_matches_golden(picture, zov_test::source_folder("tests/ui/text/golden"), "script_window");
+}
+
+}
+
+namespace {
+
+// The "usewebeditor" preference picks the web editor as the window's back
+// end; without it the code editor window is made.
+TEST_F(jed_window_test, the_web_editor_preference_picks_the_back_end)
+{
+    ced_web_editor_initclass();
+    cedproxy_initclass();
+    const char kept = g_prefs.usewebeditor;
+    for (const auto &[web, back_end] : {std::pair{1, "ced_web_editor"}, std::pair{0, "jed_juce_editor"}}) {
+        g_prefs.usewebeditor = static_cast<char>(web);
+        t_object *j = jed_new(nullptr, 1);
+        ASSERT_NE(j, nullptr);
+        t_object *editor = reinterpret_cast<t_jed *>(j)->editor;
+        ASSERT_NE(editor, nullptr) << back_end;
+        EXPECT_STREQ(object_classname(editor)->s_name, back_end);
+        object_free(j);
+    }
+    g_prefs.usewebeditor = kept;
 }
 
 }
