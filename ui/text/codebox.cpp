@@ -2,6 +2,7 @@
 // error list; its views are in codebox_views.cpp.
 #include "ui/text/codebox.h"
 #include "ui/text/codebox_views.h"
+#include "ui/text/codebox_wrapped.h"
 #include "ui/text/jed_window.h"
 
 #include "core/object/messages/dispatch.h"
@@ -81,6 +82,9 @@ void *codebox_new(t_symbol *name, long argc, t_atom *argv)
     x->wrapped = nullptr;
     x->textUpdateQueue = nullptr;
     x->updating = 0;
+    t_symbol *wrapped = nullptr;
+    if (dictionary_getsym(d, S("wrapped_class"), &wrapped) == 0 && wrapped && *wrapped->s_name)
+        zov_codebox::codebox_makewrapped(x, wrapped, d);
     jbox_ready(&x->box);
     x->annotations = linklist_new();
     jcolor_linkcolor(&x->box.b_ob, S("jed_background"), S("dummycolor"));
@@ -89,6 +93,7 @@ void *codebox_new(t_symbol *name, long argc, t_atom *argv)
 
 void codebox_free(t_codebox *x)
 {
+    zov_codebox::codebox_freewrapped(x);
     sysmem_freeptr(x->code);
     x->code = nullptr;
     if (x->views)
@@ -109,6 +114,12 @@ void codebox_compile(t_codebox *x)
         if (x->updating)
             return;
         zov_codebox::codebox_takecode(x);
+        zov_codebox::codebox_handcode(x);
+        if (zgetfn(x->wrapped, S("textfile_eddidsave"))) {
+            x->updating = 1;
+            object_method(x->wrapped, S("textfile_eddidsave"));
+            x->updating = 0;
+        }
         x->dirty = 0;
         return;
     }
@@ -134,10 +145,13 @@ void codebox_jsave(t_codebox *x, t_dictionary *d)
         dictionary_appendlong(d, S("margin"), x->margin);
     if (x->linenumberwidth != k_default_gutter)
         dictionary_appendlong(d, S("linenumberwidth"), x->linenumberwidth);
+    zov_codebox::codebox_savewrapped(x, d);
 }
 
 void *codebox_notify(t_codebox *x, t_symbol *s, t_symbol *msg, void *sender, void *data)
 {
+    if (zov_codebox::codebox_wrappednotice(x, msg, sender))
+        return nullptr;
     zov_codebox::codebox_viewnotice(x, msg, sender, data);
     return jbox_notify(&x->box, s, msg, sender, data);
 }
