@@ -216,6 +216,41 @@ void add_attr(t_class *c, const char *name, t_symbol *type, size_t offset, metho
     class_addattr(c, attr_offset_new(name, type, flags, nullptr, set, static_cast<long>(offset)));
 }
 
+// Labels, styles and what the inspector shows; the labels are translated when shown.
+void describe_attributes(t_class *c)
+{
+    auto a = [c](const char *attr, const char *what, t_symbol *type, const char *text) {
+        class_attr_addattr_parse(c, gensym(attr), what, type, 0, text);
+    };
+    for (const char *hidden : {"syntax", "dirty", "insidebar", "drawermode", "fontpanel_isfixedwidth", "drawicon",
+                               "editlocked", "embed", "dummycolor"})
+        a(hidden, "invisible", _sym_long, "1");
+    a("margin", "label", _sym_symbol, "\"Side Margin\"");
+    a("margin", "save", _sym_long, "1");
+    a("linenumberwidth", "label", _sym_symbol, "\"Line Number Width\"");
+    a("linenumberwidth", "save", _sym_long, "1");
+    a("editlocked", "style", _sym_symbol, "onoff");
+    a("editlocked", "label", _sym_symbol, "\"Edit in Locked Patcher\"");
+    a("linenumbers", "style", _sym_symbol, "onoff");
+    a("linenumbers", "label", _sym_symbol, "\"Show Line Numbers\"");
+    a("linenumbers", "save", _sym_long, "1");
+    a("embed", "style", _sym_symbol, "onoff");
+    a("embed", "label", _sym_symbol, "\"Save Contents with Patcher\"");
+    for (const char *colour : {"textcolor", "bgcolor"}) {
+        a(colour, "paint", _sym_long, "1");
+        a(colour, "style", _sym_symbol, "rgba");
+        a(colour, "save", _sym_long, "1");
+        a(colour, "category", _sym_symbol, "Color");
+    }
+    a("textcolor", "preview", _sym_symbol, "text_letter");
+    a("textcolor", "label", _sym_symbol, "\"Text Color\"");
+    a("bgcolor", "preview", _sym_symbol, "rect_fill");
+    a("bgcolor", "label", _sym_symbol, "\"Background Color\"");
+    a("bgcolor", "legacydefault", _sym_float64, "0.49019607843137 0.49803921568627 0.51764705882353 1.");
+    a("dummycolor", "paint", _sym_long, "1");
+    class_attr_addattr_parse(c, _sym_patching_rect, "default", _sym_float64, 0, "0. 0. 340. 200.");
+}
+
 void make_class(int which)
 {
     t_class *c = class_new(k_names[which], fn_cast<method>(codebox_new), fn_cast<method>(codebox_free),
@@ -250,6 +285,7 @@ void make_class(int which)
     add_attr(c, "embed", _sym_char, offsetof(t_codebox, embed));
     class_addattr(c, attribute_new("dummycolor", _sym_float64, 0, fn_cast<method>(dummycolor_get),
                                       fn_cast<method>(dummycolor_set)));
+    describe_attributes(c);
     class_register(_sym_box, c);
     s_classes[which] = c;
 }

@@ -311,6 +311,23 @@ long codebox_wantsunlockedinteraction(t_codebox *x, t_object *view, t_pt pt, lon
            pt.x < r.x + r.width - x->margin;
 }
 
+// The box view passes the wheel of an unlocked view here; the guard keeps
+// the editor's own forwarding from coming back.
+void codebox_mousewheeldirect(t_codebox *x, const juce::MouseEvent *e, const juce::MouseWheelDetails *details)
+{
+    if (x->wheelGuard || !e || !details)
+        return;
+    for (const auto &v : codebox_views(x)) {
+        if (e->eventComponent && !e->eventComponent->isParentOf(v.component))
+            continue;
+        x->wheelGuard = 1;
+        JedCodeEditorComponent &editor = v.component->getEditor();
+        editor.mouseWheelMove(e->getEventRelativeTo(&editor), *details);
+        x->wheelGuard = 0;
+        return;
+    }
+}
+
 long codebox_continuousfocus(t_codebox *)
 {
     return 1;
@@ -357,6 +374,7 @@ void codebox_addviewmethods(t_class *c)
     class_addmethod(c, fn_cast<method>(codebox_continuousfocus), "unlockedinteraction_continuousfocus",
                     ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(codebox_focuslost), "focuslost", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(codebox_mousewheeldirect), "mousewheeldirect", ATOM_PRIVATE, 0);
 }
 
 // Notices from the views and the box's own attributes.
