@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,6 +262,41 @@ TEST_F(codebox_test, a_wrapped_object_gets_the_code_and_gives_its_text_back)
     EXPECT_NE(std::find(keys.begin(), keys.end(), "wrappedsaved=1"), keys.end());
     for (const std::string &k : keys)
         EXPECT_NE(k.rfind("textfile", 0), 0u) << k;
+}
+
+TEST_F(codebox_test, the_inspector_sees_labels_styles_and_defaults)
+{
+    t_codebox *x = make("codebox");
+    t_class *c = object_class(x);
+    const struct {
+        const char *attr, *what, *text;
+    } cases[] = {
+        {"margin", "label", "Side Margin"},
+        {"linenumberwidth", "label", "Line Number Width"},
+        {"editlocked", "style", "onoff"},
+        {"linenumbers", "label", "Show Line Numbers"},
+        {"embed", "label", "Save Contents with Patcher"},
+        {"textcolor", "category", "Color"},
+        {"bgcolor", "legacydefault", "0.490196 0.498039 0.517647 1"},
+        {"patching_rect", "default", "0 0 340 200"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.attr) + " " + k.what);
+        long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(class_attr_attr_getvalueof(c, gensym(k.attr), gensym(k.what), &ac, &av), 0);
+        std::string text;
+        for (long i = 0; i < ac; ++i) {
+            char buf[64];
+            if (atom_gettype(av + i) == ATOM_SYMBOL)
+                std::snprintf(buf, sizeof buf, "%s", atom_getsym(av + i)->s_name);
+            else
+                std::snprintf(buf, sizeof buf, "%g", atom_getfloat(av + i));
+            text += (i ? " " : "") + std::string(buf);
+        }
+        sysmem_freeptr(av);
+        EXPECT_EQ(text, k.text);
+    }
 }
 
 }
