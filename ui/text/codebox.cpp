@@ -216,7 +216,7 @@ void add_attr(t_class *c, const char *name, t_symbol *type, size_t offset, metho
     class_addattr(c, attr_offset_new(name, type, flags, nullptr, set, static_cast<long>(offset)));
 }
 
-// Labels, styles and what the inspector shows; the labels are translated when shown.
+// Labels, styles and defaults of the attributes; labels are translated when shown.
 void describe_attributes(t_class *c)
 {
     auto a = [c](const char *attr, const char *what, t_symbol *type, const char *text) {

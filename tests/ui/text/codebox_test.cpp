@@ -264,7 +264,7 @@ TEST_F(codebox_test, a_wrapped_object_gets_the_code_and_gives_its_text_back)
         EXPECT_NE(k.rfind("textfile", 0), 0u) << k;
 }
 
-TEST_F(codebox_test, the_inspector_sees_labels_styles_and_defaults)
+TEST_F(codebox_test, attributes_carry_their_labels_styles_and_defaults)
 {
     t_codebox *x = make("codebox");
     t_class *c = object_class(x);
