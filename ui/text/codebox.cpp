@@ -1,7 +1,8 @@
 // The code box's object: its record, attributes, saving, compiling and
-// error list. Its views are not built yet: a code box keeps its code and
-// errors for them.
+// error list; its views are in codebox_views.cpp.
 #include "ui/text/codebox.h"
+#include "ui/text/codebox_views.h"
+#include "ui/text/codebox_wrapped.h"
 #include "ui/text/jed_window.h"
 
 #include "core/object/messages/dispatch.h"
@@ -14,6 +15,7 @@
 #include "zov/dispatch.h"
 #include "zov/jcolor.h"
 #include "zov/object.h"
+#include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -80,6 +82,9 @@ void *codebox_new(t_symbol *name, long argc, t_atom *argv)
     x->wrapped = nullptr;
     x->textUpdateQueue = nullptr;
     x->updating = 0;
+    t_symbol *wrapped = nullptr;
+    if (dictionary_getsym(d, S("wrapped_class"), &wrapped) == 0 && wrapped && *wrapped->s_name)
+        zov_codebox::codebox_makewrapped(x, wrapped, d);
     jbox_ready(&x->box);
     x->annotations = linklist_new();
     jcolor_linkcolor(&x->box.b_ob, S("jed_background"), S("dummycolor"));
@@ -88,6 +93,7 @@ void *codebox_new(t_symbol *name, long argc, t_atom *argv)
 
 void codebox_free(t_codebox *x)
 {
+    zov_codebox::codebox_freewrapped(x);
     sysmem_freeptr(x->code);
     x->code = nullptr;
     if (x->views)
@@ -105,28 +111,28 @@ t_symbol *codebox_getcaption(t_codebox *x)
 void codebox_compile(t_codebox *x)
 {
     if (x->wrapped) {
-        if (!x->updating)
-            x->dirty = 0;
+        if (x->updating)
+            return;
+        zov_codebox::codebox_takecode(x);
+        zov_codebox::codebox_handcode(x);
+        if (zgetfn(x->wrapped, S("textfile_eddidsave"))) {
+            x->updating = 1;
+            object_method(x->wrapped, S("textfile_eddidsave"));
+            x->updating = 0;
+        }
+        x->dirty = 0;
         return;
     }
     if (x->compileTarget)
         object_method(x->compileTarget, S("compile"));
 }
 
-void codebox_setcode(t_codebox *x, t_object *string)
-{
-    const char *text = string ? static_cast<const char *>(object_method(string, S("getptr"))) : nullptr;
-    sysmem_freeptr(x->code);
-    x->code = copy_text(text ? text : "");
-}
-
-void codebox_updatecode(t_codebox *) {}
-
 // Only what differs from the defaults is written.
 void codebox_jsave(t_codebox *x, t_dictionary *d)
 {
     if (!d)
         return;
+    zov_codebox::codebox_takecode(x);
     if (x->embed && x->code)
         dictionary_appendstring(d, S("code"), x->code);
     if (x->embed != 1)
@@ -139,35 +145,14 @@ void codebox_jsave(t_codebox *x, t_dictionary *d)
         dictionary_appendlong(d, S("margin"), x->margin);
     if (x->linenumberwidth != k_default_gutter)
         dictionary_appendlong(d, S("linenumberwidth"), x->linenumberwidth);
-}
-
-t_zov_err codebox_seterror(t_codebox *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
-{
-    if (rv)
-        atom_setlong(rv, 0);
-    if (ac < 1 || !av || atom_gettype(av) != ATOM_OBJECT)
-        return 0;
-    if (t_dictionary *copy = dictionary_clone(static_cast<t_dictionary *>(atom_getobj(av))))
-        linklist_append(x->annotations, copy);
-    return 0;
-}
-
-t_zov_err codebox_clearerrors(t_codebox *x, t_symbol *, long, t_atom *, t_atom *rv)
-{
-    linklist_clear(x->annotations);
-    if (rv)
-        atom_setlong(rv, 0);
-    return 0;
-}
-
-// Without views no command has an editor to act on.
-long codebox_menuitem_enable(t_codebox *, t_symbol *)
-{
-    return 0;
+    zov_codebox::codebox_savewrapped(x, d);
 }
 
 void *codebox_notify(t_codebox *x, t_symbol *s, t_symbol *msg, void *sender, void *data)
 {
+    if (zov_codebox::codebox_wrappednotice(x, msg, sender))
+        return nullptr;
+    zov_codebox::codebox_viewnotice(x, msg, sender, data);
     return jbox_notify(&x->box, s, msg, sender, data);
 }
 
@@ -176,20 +161,94 @@ void codebox_nothing(t_codebox *, t_object *) {}
 t_zov_err dirty_set(t_codebox *x, t_object *, long ac, t_atom *av)
 {
     x->dirty = ac > 0 && av ? atom_getlong(av) != 0 : 0;
+    if (x->dirty && x->wrapped)
+        zov_codebox::codebox_takecode(x);
     if (x->dirty && x->embed && !x->loading)
         if (t_object *patcher = jbox_get_patcher(&x->box.b_ob))
             object_attr_setlong(patcher, S("dirty"), 1);
     return 0;
 }
 
-t_zov_err dummycolor_set(t_codebox *, t_object *, long, t_atom *)
+void refresh_colours(t_codebox *x, t_symbol *, long, t_atom *)
 {
+    zov_codebox::codebox_refreshcolours(x);
+}
+
+// Nothing is kept: a theme change only asks for fresh editor colours.
+t_zov_err dummycolor_set(t_codebox *x, t_object *, long, t_atom *)
+{
+    defer_low(x, fn_cast<method>(refresh_colours), nullptr, 0, nullptr);
+    return 0;
+}
+
+// Reads as transparent black: the box keeps no value for it.
+t_zov_err dummycolor_get(t_codebox *, t_object *, long *ac, t_atom **av)
+{
+    if (!ac || !av)
+        return -1;
+    if (!*av || *ac < 4) {
+        *av = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(4 * sizeof(t_atom))));
+        if (!*av)
+            return -1;
+    }
+    *ac = 4;
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(*av + i, 0);
+    return 0;
+}
+
+// Stores the value, then lets every view follow.
+template <typename T, T t_codebox::*field, bool boolean>
+t_zov_err follow_set(t_codebox *x, t_object *attr, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return -1;
+    const T old = x->*field;
+    const t_atom_long v = atom_getlong(av);
+    x->*field = static_cast<T>(boolean ? v != 0 : v);
+    if (x->*field != old)
+        zov_codebox::codebox_viewsfollow(x, static_cast<t_symbol *>(object_method(attr, _sym_getname)));
     return 0;
 }
 
 void add_attr(t_class *c, const char *name, t_symbol *type, size_t offset, method set = nullptr, long flags = 0)
 {
     class_addattr(c, attr_offset_new(name, type, flags, nullptr, set, static_cast<long>(offset)));
+}
+
+// Labels, styles and defaults of the attributes; labels are translated when shown.
+void describe_attributes(t_class *c)
+{
+    auto a = [c](const char *attr, const char *what, t_symbol *type, const char *text) {
+        class_attr_addattr_parse(c, gensym(attr), what, type, 0, text);
+    };
+    for (const char *hidden : {"syntax", "dirty", "insidebar", "drawermode", "fontpanel_isfixedwidth", "drawicon",
+                               "editlocked", "embed", "dummycolor"})
+        a(hidden, "invisible", _sym_long, "1");
+    a("margin", "label", _sym_symbol, "\"Side Margin\"");
+    a("margin", "save", _sym_long, "1");
+    a("linenumberwidth", "label", _sym_symbol, "\"Line Number Width\"");
+    a("linenumberwidth", "save", _sym_long, "1");
+    a("editlocked", "style", _sym_symbol, "onoff");
+    a("editlocked", "label", _sym_symbol, "\"Edit in Locked Patcher\"");
+    a("linenumbers", "style", _sym_symbol, "onoff");
+    a("linenumbers", "label", _sym_symbol, "\"Show Line Numbers\"");
+    a("linenumbers", "save", _sym_long, "1");
+    a("embed", "style", _sym_symbol, "onoff");
+    a("embed", "label", _sym_symbol, "\"Save Contents with Patcher\"");
+    for (const char *colour : {"textcolor", "bgcolor"}) {
+        a(colour, "paint", _sym_long, "1");
+        a(colour, "style", _sym_symbol, "rgba");
+        a(colour, "save", _sym_long, "1");
+        a(colour, "category", _sym_symbol, "Color");
+    }
+    a("textcolor", "preview", _sym_symbol, "text_letter");
+    a("textcolor", "label", _sym_symbol, "\"Text Color\"");
+    a("bgcolor", "preview", _sym_symbol, "rect_fill");
+    a("bgcolor", "label", _sym_symbol, "\"Background Color\"");
+    a("bgcolor", "legacydefault", _sym_float64, "0.49019607843137 0.49803921568627 0.51764705882353 1.");
+    a("dummycolor", "paint", _sym_long, "1");
+    class_attr_addattr_parse(c, _sym_patching_rect, "default", _sym_float64, 0, "0. 0. 340. 200.");
 }
 
 void make_class(int which)
@@ -200,20 +259,19 @@ void make_class(int which)
     jbox_initclass(c, k_class_box_flags);
     class_addmethod(c, fn_cast<method>(codebox_getcaption), "getcaption", 0);
     class_addmethod(c, fn_cast<method>(codebox_compile), "compile", 0);
-    class_addmethod(c, fn_cast<method>(codebox_setcode), "setcode", ATOM_OBJECT, 0);
-    class_addmethod(c, fn_cast<method>(codebox_updatecode), "updatecode", 0);
     class_addmethod(c, fn_cast<method>(codebox_jsave), "jsave", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(codebox_seterror), "seterror", ATOM_VARARGS_RESULT, 0);
-    class_addmethod(c, fn_cast<method>(codebox_clearerrors), "clearerrors", ATOM_VARARGS_RESULT, 0);
-    class_addmethod(c, fn_cast<method>(codebox_menuitem_enable), "menuitem_enable", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(codebox_notify), "notify", ATOM_PRIVATE, 0);
-    for (const char *name : {"patcherview_vis", "patcherview_invis", "newpatcherview", "freepatcherview"})
+    zov_codebox::codebox_addviewmethods(c);
+    for (const char *name : {"patcherview_vis", "patcherview_invis"})
         class_addmethod(c, fn_cast<method>(codebox_nothing), name, ATOM_PRIVATE, 0);
     add_attr(c, "syntax", _sym_symbol, offsetof(t_codebox, syntax));
-    add_attr(c, "margin", _sym_int32, offsetof(t_codebox, margin));
-    add_attr(c, "linenumberwidth", _sym_int32, offsetof(t_codebox, linenumberwidth));
+    add_attr(c, "margin", _sym_int32, offsetof(t_codebox, margin),
+             fn_cast<method>(follow_set<int32_t, &t_codebox::margin, false>));
+    add_attr(c, "linenumberwidth", _sym_int32, offsetof(t_codebox, linenumberwidth),
+             fn_cast<method>(follow_set<int32_t, &t_codebox::linenumberwidth, false>));
     add_attr(c, "dirty", _sym_char, offsetof(t_codebox, dirty), fn_cast<method>(dirty_set));
-    add_attr(c, "insidebar", _sym_long, offsetof(t_codebox, insidebar));
+    add_attr(c, "insidebar", _sym_long, offsetof(t_codebox, insidebar),
+             fn_cast<method>(follow_set<int64_t, &t_codebox::insidebar, true>));
     add_attr(c, "drawermode", _sym_char, offsetof(t_codebox, drawermode));
     class_addattr(c, attr_offset_array_new("textcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
                                            static_cast<long>(offsetof(t_codebox, textcolor))));
@@ -222,9 +280,12 @@ void make_class(int which)
     add_attr(c, "fontpanel_isfixedwidth", _sym_char, offsetof(t_codebox, fontpanel_isfixedwidth));
     add_attr(c, "drawicon", _sym_char, offsetof(t_codebox, drawicon));
     add_attr(c, "editlocked", _sym_char, offsetof(t_codebox, editlocked));
-    add_attr(c, "linenumbers", _sym_char, offsetof(t_codebox, linenumbers));
+    add_attr(c, "linenumbers", _sym_char, offsetof(t_codebox, linenumbers),
+             fn_cast<method>(follow_set<char, &t_codebox::linenumbers, true>));
     add_attr(c, "embed", _sym_char, offsetof(t_codebox, embed));
-    class_addattr(c, attribute_new("dummycolor", _sym_float64, 0, nullptr, fn_cast<method>(dummycolor_set)));
+    class_addattr(c, attribute_new("dummycolor", _sym_float64, 0, fn_cast<method>(dummycolor_get),
+                                      fn_cast<method>(dummycolor_set)));
+    describe_attributes(c);
     class_register(_sym_box, c);
     s_classes[which] = c;
 }

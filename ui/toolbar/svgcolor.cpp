@@ -1,4 +1,5 @@
 #include "ui/toolbar/svgcolor.h"
+#include "ui/toolbar/svgcolor_button.h"
 
 #include "core/object/messages/dispatch.h"
 #include "platform/uiboxes/uiboxes.h"
@@ -12,10 +13,12 @@
 #include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,28 @@ const struct {
                     {"mouseover_remap", SVGCOLOR_MOUSEOVER},
                     {"mousedown_remap", SVGCOLOR_MOUSEDOWN},
                     {"on_remap", SVGCOLOR_ON}};
+
+std::vector<SvgButtonComponent *> buttons_of(t_svgcolor *x)
+{
+    std::vector<SvgButtonComponent *> out;
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (!x->buttons || hashtab_getkeys(x->buttons, &n, &keys) != 0)
+        return out;
+    for (long i = 0; i < n; ++i) {
+        void *value = nullptr;
+        if (hashtab_lookup(x->buttons, keys[i], &value) == 0 && value)
+            out.push_back(static_cast<SvgButtonComponent *>(value));
+    }
+    sysmem_freeptr(keys);
+    return out;
+}
+
+void repaint_buttons(t_svgcolor *x)
+{
+    for (SvgButtonComponent *b : buttons_of(x))
+        b->repaint();
+}
 
 bool same(const t_jrgba &a, const t_jrgba &b)
 {
@@ -62,6 +87,7 @@ void remap(t_svgcolor *x, e_svgcolor_table table, t_symbol *s, long ac, t_atom *
     for (long i = 0; i < 8; ++i)
         v[i] = atom_getfloat(av + i);
     set_pair(x->tables[table], t_jrgba{v[0], v[1], v[2], v[3]}, t_jrgba{v[4], v[5], v[6], v[7]});
+    repaint_buttons(x);
     jbox_redraw(&x->box);
 }
 
@@ -76,6 +102,8 @@ void *svgcolor_new(t_symbol *, long argc, t_atom *argv)
     x->annotation_name = gensym("");
     x->draggable = 1;
     x->visible = 1;
+    x->buttons = hashtab_new(101);
+    hashtab_flags(x->buttons, CONTAINER_FLAG_REF);
     zov_uiboxes::box_finish(x, argc, argv);
     return x;
 }
@@ -83,6 +111,9 @@ void *svgcolor_new(t_symbol *, long argc, t_atom *argv)
 void svgcolor_free(t_svgcolor *x)
 {
     jbox_free(&x->box);
+    if (x->buttons)
+        object_free(x->buttons);
+    x->buttons = nullptr;
     if (x->dictionary)
         dictobj_release(x->dictionary);
     x->dictionary = nullptr;
@@ -103,6 +134,7 @@ void svgcolor_clear(t_svgcolor *x, t_symbol *, long ac, t_atom *av)
     for (int i = 0; i < 5; ++i)
         if (!which || which == gensym(s_table_messages[i]))
             x->tables[i].count = 0;
+    repaint_buttons(x);
     jbox_redraw(&x->box);
 }
 
@@ -124,6 +156,11 @@ void svgcolor_getremap(t_svgcolor *x, long index, long *count, t_jrgba *from, t_
 void svgcolor_int(t_svgcolor *x, long n)
 {
     x->value = n;
+    for (SvgButtonComponent *b : buttons_of(x))
+        if (b->value != n) {
+            b->value = static_cast<int>(n);
+            b->repaint();
+        }
     jbox_redraw(&x->box);
 }
 
@@ -152,13 +189,42 @@ void svgcolor_pulsate(t_svgcolor *x, long n)
     if ((n != 0) == (x->pulsating != 0))
         return;
     x->pulsating = n != 0;
+    for (SvgButtonComponent *b : buttons_of(x))
+        b->setPulsing(n != 0);
     jbox_redraw(&x->box);
 }
 
 void svgcolor_reload(t_svgcolor *x)
 {
+    for (SvgButtonComponent *b : buttons_of(x))
+        b->reload();
     jbox_redraw(&x->box);
 }
+
+void svgcolor_newpatcherview(t_svgcolor *x, t_object *view)
+{
+    if (!view || hashtab_hasentry(x->buttons, reinterpret_cast<t_symbol *>(view)))
+        return;
+    auto *b = new SvgButtonComponent(&x->box.b_ob, view, x->filename);
+    b->setVisible(x->visible != 0);
+    object_method(view, _sym_setcontainedcomponent, x, static_cast<juce::Component *>(b));
+    hashtab_store(x->buttons, reinterpret_cast<t_symbol *>(view), b);
+    b->toggleMode = x->togglemode != 0;
+    b->value = static_cast<int>(x->value);
+    b->squareFit = x->freesize == 0;
+    b->drawContentArea = x->drawcontentarea != 0;
+    if (x->pulsating)
+        b->setPulsing(true);
+    b->repaint();
+}
+
+void svgcolor_freepatcherview(t_svgcolor *x, t_object *view)
+{
+    if (x->buttons && view)
+        hashtab_chuckkey(x->buttons, reinterpret_cast<t_symbol *>(view));
+}
+
+void svgcolor_viewnothing(t_svgcolor *, t_object *) {}
 
 void svgcolor_mouseenter(t_svgcolor *x, t_object *, t_pt, long)
 {
@@ -210,6 +276,9 @@ void svgcolor_paint(t_svgcolor *x, t_object *view)
     auto *g = static_cast<t_jgraphics *>(object_method(view, _sym_jgraphics));
     if (!g || !x->visible || !x->filename || !*x->filename->s_name)
         return;
+    // A view with a button shows the picture there.
+    if (x->buttons && hashtab_hasentry(x->buttons, reinterpret_cast<t_symbol *>(view)))
+        return;
     t_jsvg *svg = nullptr;
     jsvg_load_cached(x->filename, &svg);
     if (!svg)
@@ -257,9 +326,38 @@ t_zov_err colour_set(t_svgcolor *x, t_object *attr, long ac, t_atom *av)
     return 0;
 }
 
+t_zov_err filename_set(t_svgcolor *x, t_object *, long ac, t_atom *av)
+{
+    x->filename = ac > 0 && av ? atom_getsym(av) : gensym("");
+    for (SvgButtonComponent *b : buttons_of(x))
+        b->setFilename(x->filename);
+    jbox_redraw(&x->box);
+    return 0;
+}
+
+t_zov_err togglemode_set(t_svgcolor *x, t_object *, long ac, t_atom *av)
+{
+    x->togglemode = ac > 0 && av && atom_getlong(av) != 0;
+    for (SvgButtonComponent *b : buttons_of(x))
+        b->toggleMode = x->togglemode != 0;
+    return 0;
+}
+
+t_zov_err drawcontentarea_set(t_svgcolor *x, t_object *, long ac, t_atom *av)
+{
+    x->drawcontentarea = ac > 0 && av && atom_getlong(av) != 0;
+    for (SvgButtonComponent *b : buttons_of(x)) {
+        b->drawContentArea = x->drawcontentarea != 0;
+        b->repaint();
+    }
+    return 0;
+}
+
 t_zov_err visible_set(t_svgcolor *x, t_object *, long ac, t_atom *av)
 {
     x->visible = ac > 0 && av && atom_getlong(av) != 0;
+    for (SvgButtonComponent *b : buttons_of(x))
+        b->setVisible(x->visible != 0);
     jbox_redraw(&x->box);
     return 0;
 }
@@ -273,17 +371,22 @@ void add_attr(t_class *c, const char *name, t_symbol *type, size_t offset, metho
 
 e_svgcolor_table svgcolor_statetable(const t_svgcolor *x)
 {
+    return svgcolor_statetable_of(x, x->down, x->over, x->value);
+}
+
+e_svgcolor_table svgcolor_statetable_of(const t_svgcolor *x, bool down, bool over, long value)
+{
     long count = 0;
     e_svgcolor_table last = SVGCOLOR_OFF;
     auto fetch = [&](e_svgcolor_table t) {
         last = t;
         count = x->tables[t].count;
     };
-    if (x->down)
+    if (down)
         fetch(SVGCOLOR_MOUSEDOWN);
-    if ((count == 0 || !x->down) && x->over)
+    if ((count == 0 || !down) && over)
         fetch(SVGCOLOR_MOUSEOVER);
-    if ((count == 0 || !x->over) && x->value)
+    if ((count == 0 || !over) && value)
         fetch(SVGCOLOR_ON);
     if (count == 0)
         fetch(SVGCOLOR_OFF);
@@ -320,21 +423,26 @@ extern "C" void svgcolor_initclass(void)
     class_addmethod(c, fn_cast<method>(svgcolor_dictionary), "dictionary", ATOM_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_pulsate), "pulsate", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_reload), "reload", 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_newpatcherview), "newpatcherview", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_freepatcherview), "freepatcherview", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_viewnothing), "patcherview_vis", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(svgcolor_viewnothing), "patcherview_invis", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_mouseenter), "mouseenter", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_mouseleave), "mouseleave", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_mousedown), "mousedown", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_mousedrag), "mousedrag", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(svgcolor_mouseup), "mouseup", ATOM_PRIVATE, 0);
-    add_attr(c, "filename", _sym_symbol, offsetof(t_svgcolor, filename));
+    add_attr(c, "filename", _sym_symbol, offsetof(t_svgcolor, filename), fn_cast<method>(filename_set));
     add_attr(c, "dataname", _sym_symbol, offsetof(t_svgcolor, dataname));
     add_attr(c, "dataindex", _sym_long, offsetof(t_svgcolor, dataindex));
-    add_attr(c, "togglemode", _sym_char, offsetof(t_svgcolor, togglemode));
+    add_attr(c, "togglemode", _sym_char, offsetof(t_svgcolor, togglemode), fn_cast<method>(togglemode_set));
     add_attr(c, "dragrole", _sym_symbol, offsetof(t_svgcolor, dragrole));
     add_attr(c, "draggable", _sym_char, offsetof(t_svgcolor, draggable));
     add_attr(c, "freesize", _sym_char, offsetof(t_svgcolor, freesize));
     add_attr(c, "visible", _sym_char, offsetof(t_svgcolor, visible), fn_cast<method>(visible_set));
     add_attr(c, "bordersize", _sym_long, offsetof(t_svgcolor, bordersize));
-    add_attr(c, "drawcontentarea", _sym_char, offsetof(t_svgcolor, drawcontentarea));
+    add_attr(c, "drawcontentarea", _sym_char, offsetof(t_svgcolor, drawcontentarea),
+             fn_cast<method>(drawcontentarea_set));
     add_attr(c, "annotation_name", _sym_symbol, offsetof(t_svgcolor, annotation_name));
     for (int i = 0; i < 4; ++i)
         class_addattr(c, attr_offset_array_new(s_shortcuts[i].attr, _sym_float64, 4, 0, nullptr,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zov/dictionary.h"
+#include "zov/hashtab.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
 
@@ -33,6 +34,7 @@ typedef struct _svgcolor {
     char drawcontentarea;
     double colours[4][4]; // what the four colour shortcuts last received
     t_symbol *annotation_name;
+    t_hashtab *buttons; // patcher view -> its button (the views own them)
     t_atom_long value;
     char pulsating;
     t_dictionary *dictionary; // retained
@@ -50,6 +52,8 @@ ZOV_API void svgcolor_initclass(void);
 // button is held (when not empty), mouse-over, on while the value is set,
 // off; an empty table falls through to the next.
 e_svgcolor_table svgcolor_statetable(const t_svgcolor *x);
+// The same for a button held down or not, under the pointer or not, with a value.
+e_svgcolor_table svgcolor_statetable_of(const t_svgcolor *x, bool down, bool over, long value);
 
 // The square (or, with "freesize", the rectangle) the picture is fitted into.
 t_rect svgcolor_picturerect(const t_svgcolor *x, double width, double height);

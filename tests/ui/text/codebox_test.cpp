@@ -13,10 +13,15 @@
 #include "zov/jed.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,12 +39,62 @@ void compiler_compile(compiler *x)
     ++x->compiles;
 }
 
+// A class a code box wraps: it keeps the text it is given and hands it back.
+struct wrapped_record {
+    t_object ob;
+    t_object *bound_at_creation;
+    std::string *text;
+    long settexts;
+};
+
+void *wrapped_new(t_symbol *, long, t_atom *)
+{
+    static t_class *k = nullptr;
+    if (!k)
+        k = class_findbyname(gensym("box"), gensym("codeboxtestwrapped"));
+    auto *x = static_cast<wrapped_record *>(object_alloc(k));
+    x->bound_at_creation = static_cast<t_object *>(gensym("#B")->s_thing);
+    x->text = new std::string;
+    return x;
+}
+
+void wrapped_free(wrapped_record *x)
+{
+    delete x->text;
+}
+
+void wrapped_settext(wrapped_record *x, const char *text)
+{
+    *x->text = text ? text : "";
+    ++x->settexts;
+}
+
+t_zov_err wrapped_gettext(wrapped_record *x, long *size, char **text)
+{
+    *size = static_cast<long>(x->text->size()) + 1;
+    *text = static_cast<char *>(sysmem_newptr(*size));
+    std::memcpy(*text, x->text->c_str(), static_cast<size_t>(*size));
+    return 0;
+}
+
+void wrapped_appendtodictionary(wrapped_record *, t_dictionary *d)
+{
+    dictionary_appendlong(d, gensym("wrappedsaved"), 1);
+    dictionary_appendsym(d, gensym("textfile"), gensym("stale"));
+}
+
 class codebox_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         zov_test::kernel_init();
         jed_initclass();
+        t_class *c = class_new("codeboxtestwrapped", fn_cast<method>(wrapped_new), fn_cast<method>(wrapped_free),
+                               sizeof(wrapped_record), nullptr, ATOM_VARARGS, 0);
+        class_addmethod(c, fn_cast<method>(wrapped_settext), "settext", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(wrapped_gettext), "gettext", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(wrapped_appendtodictionary), "appendtodictionary", ATOM_PRIVATE, 0);
+        class_register(gensym("box"), c);
     }
     t_codebox *make(const char *cls, const std::vector<std::pair<std::string, std::string>> &entries = {})
     {
@@ -176,6 +231,71 @@ TEST_F(codebox_test, font_slant_and_weight_follow_the_font_face)
         object_attr_setchar(x, gensym("fontface"), static_cast<char>(c.face));
         EXPECT_EQ(jbox_get_font_slant(&x->box.b_ob), c.slant);
         EXPECT_EQ(jbox_get_font_weight(&x->box.b_ob), c.weight);
+    }
+}
+
+TEST_F(codebox_test, a_wrapped_object_gets_the_code_and_gives_its_text_back)
+{
+    EXPECT_EQ(make("codebox", {{"wrapped_class", "nosuchclassanywhere"}})->wrapped, nullptr)
+        << "a class that does not exist leaves a plain code box";
+
+    t_codebox *x = make("codebox", {{"code", "first"}, {"wrapped_class", "codeboxtestwrapped"}});
+    ASSERT_NE(x, nullptr);
+    auto *w = reinterpret_cast<wrapped_record *>(x->wrapped);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->bound_at_creation, &x->box.b_ob) << "\"#B\" names the code box while it is made";
+    EXPECT_NE(gensym("#B")->s_thing, static_cast<void *>(x)) << "and the binding is restored";
+    EXPECT_EQ(x->box.b_firstin, x->wrapped);
+    EXPECT_EQ(*w->text, "first") << "made, then compiled";
+    char help[256] = "";
+    object_method(x->wrapped, gensym("helpname"), help);
+    EXPECT_STREQ(help, "codebox");
+
+    *w->text = "changed by the object";
+    const long before = w->settexts;
+    object_notify(x->wrapped, gensym("text_modified"), nullptr);
+    zov_test::pump_low_priority_queue();
+    EXPECT_STREQ(x->code, "changed by the object");
+    EXPECT_EQ(w->settexts, before) << "the re-read does not feed back";
+
+    const std::vector<std::string> keys = saved(x);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "wrappedsaved=1"), keys.end());
+    for (const std::string &k : keys)
+        EXPECT_NE(k.rfind("textfile", 0), 0u) << k;
+}
+
+TEST_F(codebox_test, attributes_carry_their_labels_styles_and_defaults)
+{
+    t_codebox *x = make("codebox");
+    t_class *c = object_class(x);
+    const struct {
+        const char *attr, *what, *text;
+    } cases[] = {
+        {"margin", "label", "Side Margin"},
+        {"linenumberwidth", "label", "Line Number Width"},
+        {"editlocked", "style", "onoff"},
+        {"linenumbers", "label", "Show Line Numbers"},
+        {"embed", "label", "Save Contents with Patcher"},
+        {"textcolor", "category", "Color"},
+        {"bgcolor", "legacydefault", "0.490196 0.498039 0.517647 1"},
+        {"patching_rect", "default", "0 0 340 200"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.attr) + " " + k.what);
+        long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(class_attr_attr_getvalueof(c, gensym(k.attr), gensym(k.what), &ac, &av), 0);
+        std::string text;
+        for (long i = 0; i < ac; ++i) {
+            char buf[64];
+            if (atom_gettype(av + i) == ATOM_SYMBOL)
+                std::snprintf(buf, sizeof buf, "%s", atom_getsym(av + i)->s_name);
+            else
+                std::snprintf(buf, sizeof buf, "%g", atom_getfloat(av + i));
+            text += (i ? " " : "") + std::string(buf);
+        }
+        sysmem_freeptr(av);
+        EXPECT_EQ(text, k.text);
     }
 }
 
