@@ -2,6 +2,7 @@
 
 #include "ui/console/repler_history.h"
 #include "ui/console/repler_shortcuts.h"
+#include "ui/console/viewer/repler_geometry.h"
 
 #include "app/prefs/simple_prefs.h"
 #include "core/object/messages/dispatch.h"
@@ -99,13 +100,43 @@ void set_line(t_repler *x, const std::string &line)
     jbox_redraw(&x->box);
 }
 
+// The measures come from the toolkit; a run without it counts a line as
+// 1.2 sizes high and a character as 0.6 sizes wide.
+#pragma weak repler_lineheight
+#pragma weak repler_textwidth
+
+double line_height(const char *family, double size)
+{
+    return repler_lineheight ? repler_lineheight(family, size) : 1.2 * size;
+}
+
+double text_width(const char *family, double size, const char *text)
+{
+    return repler_textwidth ? repler_textwidth(family, size, text) : 0.6 * size * static_cast<double>(std::strlen(text));
+}
+
+const char *box_font(t_repler *x)
+{
+    t_symbol *f = jbox_get_fontname(&x->box.b_ob);
+    return f && *f->s_name ? f->s_name : "Arial";
+}
+
+double box_size(t_repler *x)
+{
+    const double size = jbox_get_fontsize(&x->box.b_ob);
+    return size > 0 ? size : 12;
+}
+
+// Margins leave room for the prompt at the left and the buttons above.
 void relayout(t_repler *x)
 {
-    // Buttons are measured at paint time with the box's font; the headless
-    // layout gives each character one em.
-    const double size = jbox_get_fontsize(&x->box.b_ob);
-    repler_shortcuts_layout(*x->shortcuts, size, size,
-                            [size](const std::string &t) { return size * 0.6 * static_cast<double>(t.size()); });
+    const double size = box_size(x);
+    const double em_w = text_width("Lato", size, "M");
+    const double em_h = line_height("Lato", size);
+    repler_shortcuts_layout(*x->shortcuts, em_w, em_h,
+                            [size](const std::string &t) { return text_width("Lato", size, t.c_str()); });
+    if (t_object *tf = textfield(x))
+        textfield_set_textmargins(tf, 2.75 * text_width("Lato", 1.3 * size, x->prompt->s_name), em_h + 20, 7, 12);
     jbox_redraw(&x->box);
 }
 
@@ -534,6 +565,22 @@ void repler_appendtodictionary(t_repler *x, t_dictionary *d)
         dictionary_appendsym(d, S("hilitedshortcut"), gensym(h->text.c_str()));
 }
 
+void repler_getheight(t_repler *x, double *out)
+{
+    const double size = box_size(x);
+    if (out)
+        *out = line_height(box_font(x), size) + 10 + line_height("Lato", size) + 10 + 12;
+}
+
+void repler_setfont(t_repler *x, t_symbol *name, double size)
+{
+    if (name && *name->s_name)
+        object_attr_setsym(x, S("fontname"), name);
+    if (size > 0)
+        object_attr_setfloat(x, S("fontsize"), size);
+    relayout(x);
+}
+
 void repler_nothing(t_repler *) {}
 
 t_zov_err emptytext_set(t_repler *x, t_object *, long ac, t_atom *av)
@@ -577,12 +624,16 @@ void repler_initclass(void)
     class_addmethod(c, fn_cast<method>(repler_addtarget), "addtarget", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(repler_getshortcutinfo), "getshortcutinfo", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(repler_repl), "repl", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(repler_getheight), "getheight", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(repler_setfont), "setfont", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(relayout), "resized", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(repler_help), "help", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(repler_add), "add", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(repler_del), "del", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(repler_doc), "doc", ATOM_VARARGS, 0);
     class_addattr(c, attr_offset_new("emptytext", _sym_symbol, 0, nullptr, fn_cast<method>(emptytext_set),
                                      offsetof(t_repler, emptytext)));
+    class_addattr(c, attr_offset_new("controllee", _sym_object, 0, nullptr, nullptr, offsetof(t_repler, controllee)));
     class_addattr(c, attr_offset_new("prompt", _sym_symbol, 0, nullptr, nullptr, offsetof(t_repler, prompt)));
     add_colour(c, "textcolor", offsetof(t_repler, textcolor));
     add_colour(c, "bgcolor", offsetof(t_repler, bgcolor));
