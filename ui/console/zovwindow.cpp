@@ -1,5 +1,6 @@
 #include "ui/console/zovwindow.h"
 #include "ui/console/genericrepl.h"
+#include "ui/console/repler.h"
 
 #include "ui/console/postqueue.h"
 #include "ui/console/referents.h"
@@ -302,6 +303,7 @@ void define_client_classes()
     if (zovviewer_initclasses)
         zovviewer_initclasses();
     genericrepl_initclass();
+    repler_initclass();
 }
 
 void make_class()

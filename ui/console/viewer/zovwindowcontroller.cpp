@@ -22,10 +22,12 @@
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
+#include "zov/jcolor.h"
 #include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
+#include "zov/post.h"
 #include "zov/qelem.h"
 #include "zov/quittask.h"
 #include "zov/obex.h"
@@ -35,6 +37,7 @@
 #include "zov/sysmem.h"
 #include "zov/tokenizer.h"
 #include "zov/utils.h"
+#include "zov/zstring.h"
 
 #include <cstdint>
 #include <cstring>
@@ -223,10 +226,45 @@ void build_patcher(controller *x)
                                      "@zovclass zovviewerbox @patching_rect %.6f %.6f %.6f %.6f @fontname %s "
                                      "@fontsize %.2f @globalzovwindow 1 @showcontextmenu 1 @varname thezovviewer",
                                      0.0, 0.0, r[2], r[3], mayquote(zovwindowcontroller_fontname()->s_name), s.fontsize);
-    // No command line yet: "showrepl" only keeps its setting.
     object_attach_byptr_register(x, x->patcher, _sym_nobox);
     if (x->viewerbox)
         zovviewerbox_setcontroller(x->viewerbox, &x->ob);
+}
+
+// The command line at the bottom of the view, coloured from the theme; it
+// gets back what it saved when it was last hidden.
+void make_repler(controller *x)
+{
+    if (!x->patcher || x->repler)
+        return;
+    const console_settings &s = console_settings_get();
+    x->repler = newobject_sprintf(x->patcher,
+                                  "@zovclass repler @patching_rect %.6f %.6f %.6f %.6f @fontname %s @fontsize %.2f "
+                                  "@varname zovwindowrepler",
+                                  0.0, 0.0, 100.0, 100.0, mayquote(zovwindowcontroller_fontname()->s_name),
+                                  1.1 * s.fontsize);
+    if (!x->repler)
+        return;
+    jcolor_linkcolor(x->repler, S("toolbar_background_active"), S("bgcolor"));
+    jcolor_linkcolor(x->repler, S("toolbar_enabled_off"), S("textcolor"));
+    jcolor_linkcolor(x->repler, S("toolbar_enabled_off"), S("buttoncolor"));
+    jcolor_linkcolor(x->repler, S("toolbar_searchbar_emptytext"), S("framecolor"));
+    object_method(x->repler, S("init"), x, x->sidebar, x->replstate);
+    object_attach_byptr_register(x, x->repler, _sym_box);
+}
+
+void free_repler(controller *x)
+{
+    if (!x->repler)
+        return;
+    if (x->replstate)
+        object_free(x->replstate);
+    x->replstate = dictionary_new();
+    object_method(x->repler, _sym_appendtodictionary, x->replstate);
+    object_detach_byptr(x, x->repler);
+    t_object *box = x->repler;
+    x->repler = nullptr;
+    object_free(box);
 }
 
 void prefs_tick(controller *)
@@ -249,6 +287,8 @@ controller *controller_new(long sidebar)
     x->showrepl = flag(kFlagHost) ? s.showreplinhost : s.showrepl;
     x->prefsclock = clock_new(x, fn_cast<method>(prefs_tick));
     build_patcher(x);
+    if (x->showrepl)
+        make_repler(x);
     return x;
 }
 
@@ -432,6 +472,13 @@ long cmd_now(controller *x, t_symbol *, long, t_atom *, t_atom *)
 long cmd_showrepl(controller *x, t_symbol *, long, t_atom *, t_atom *)
 {
     x->showrepl = !x->showrepl;
+    if (x->showrepl) {
+        make_repler(x);
+        if (x->repler && x->activepatcher)
+            object_attr_setobj(x->repler, S("controllee"), x->activepatcher);
+    } else {
+        free_repler(x);
+    }
     zovwindowcontroller_resized(&x->ob);
     if (x == s_standalone) {
         if (flag(kFlagHost)) {
@@ -691,6 +738,9 @@ void notify(controller *x, t_symbol *, t_symbol *msg, void *sender, void *data)
         x->patcher = nullptr;
         x->patcherview = nullptr;
         x->viewerbox = nullptr;
+        if (x->repler)
+            object_detach_byptr(x, x->repler);
+        x->repler = nullptr;
         if (x == s_standalone) {
             remove_window_listener(x);
             if (t_object *app = app_object()) {
@@ -701,6 +751,21 @@ void notify(controller *x, t_symbol *, t_symbol *msg, void *sender, void *data)
             s_standalone = nullptr;
         }
         object_free(x);
+        return;
+    }
+    if (sender && sender == x->repler) {
+        if (msg == S("repler_enter") && data) {
+            const char *text = string_getptr(static_cast<t_string *>(data));
+            object_post(x->repler, "%s", text ? text : "");
+            object_method(S("##genericrepl##")->s_thing, S("exec"), x->activepatcher, x->repler, text, nullptr,
+                          nullptr, nullptr);
+            if (x->repler) {
+                object_method(x->repler, S("clear"));
+                object_method(x->repler, S("inserthilitedshortcut"));
+            }
+        } else if (msg == _sym_free) {
+            x->repler = nullptr;
+        }
         return;
     }
     if (msg == _sym_free && sender == x->patcherview) {
@@ -945,11 +1010,18 @@ void zovwindowcontroller_resized(t_object *c)
     double r[4] = {};
     if (object_attr_getdouble_array(x->patcherview, S("rect"), 4, r) != 4 || r[3] < 1)
         return;
-    // No search rows and no command line yet: the viewer fills the view.
+    // No search rows yet.
     const double top = 0;
-    const double replheight = 0;
+    double replheight = 0;
+    if (x->repler)
+        object_method(x->repler, S("getheight"), &replheight);
     const double rect[4] = {0, top, r[2], r[3] - top - replheight};
     object_attr_setdouble_array(x->viewerbox, _sym_patching_rect, 4, rect);
+    if (x->repler) {
+        const double box[4] = {0, r[3] - replheight - 1, r[2], replheight + 1};
+        object_attr_setdouble_array(x->repler, _sym_patching_rect, 4, box);
+        object_method(x->repler, S("resized"));
+    }
 }
 
 // The one search row of the least form: the object or device alone in its list.

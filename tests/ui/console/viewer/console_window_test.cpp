@@ -198,7 +198,16 @@ TEST_F(console_window_test, opens_once_fills_its_view_and_turns_off_at_close)
     ASSERT_NE(view, nullptr);
     serve();
     const std::vector<double> r = rect(view, "rect");
-    EXPECT_EQ(rect(viewer(patcher), "patching_rect"), (std::vector<double>{0, 0, r[2], r[3]}));
+    // The viewer fills the view above the command line, which lies along the bottom.
+    t_object *repl = static_cast<t_object *>(object_method(patcher, gensym("getnamedbox"), gensym("zovwindowrepler")));
+    double h = 0;
+    if (repl)
+        object_method(repl, gensym("getheight"), &h);
+    EXPECT_EQ(rect(viewer(patcher), "patching_rect"), (std::vector<double>{0, 0, r[2], r[3] - h}));
+    if (repl) {
+        EXPECT_GT(h, 30);
+        EXPECT_EQ(rect(repl, "patching_rect"), (std::vector<double>{0, r[3] - h - 1, r[2], h + 1}));
+    }
 
     zovwindow_poststring(zovwindow_instance(), nullptr, 0, 7, "hello from the console window");
     zovwindow_poststring(zovwindow_instance(), nullptr, 1, 7, "an error row");

@@ -2,11 +2,14 @@
 // the global console's rows and the text it saves.
 #include "tests/ui/console/viewer/console_fixture.h"
 
+#include "support/console_capture.h"
 #include "support/path_helpers.h"
 #include "ui/console/viewer/console_settings.h"
 #include "ui/console/viewer/zovviewerbox.h"
 #include "ui/console/viewer/zovwindow_event_viewer_model.h"
 #include "ui/console/viewer/zovwindowcontroller.h"
+#include "ui/console/repler.h"
+#include "ui/console/repler_shortcuts.h"
 
 #include "zov/attr.h"
 #include "zov/jpopupmenu.h"
@@ -288,6 +291,38 @@ TEST_F(controller_test, the_row_menu_acts_on_the_rows_object_as_shown)
     EXPECT_EQ(all, (strings{"a post", "b error", "no object"}));
     menu(0, 3);
     EXPECT_EQ(shown(), (strings{"b error"}));
+}
+
+TEST_F(controller_test, the_command_line_runs_lines_and_keeps_its_buttons_while_hidden)
+{
+    if (!object_findbyname(patcher_of, "zovwindowrepler"))
+        command("showrepl");
+    t_object *repl = object_findbyname(patcher_of, "zovwindowrepler");
+    ASSERT_NE(repl, nullptr);
+
+    zov_test::console_capture posts;
+    object_method(jbox_get_textfield(repl), gensym("settext"), "_ help");
+    long code = 0, modifiers = 0, character = 13;
+    object_method(repl, gensym("keyfilter"), nullptr, &code, &modifiers, &character);
+    EXPECT_EQ(posts.texts(), (strings{"_ help", "commands are: add <button> or del <button>"}));
+    char *line = nullptr;
+    object_method(jbox_get_textfield(repl), gensym("gettextptr"), &line, nullptr);
+    EXPECT_STREQ(line, "") << "the line is cleared after running";
+
+    object_method(jbox_get_textfield(repl), gensym("settext"), "foo 1");
+    modifiers = 0x02;
+    object_method(repl, gensym("keyfilter"), nullptr, &code, &modifiers, &character);
+    command("showrepl");
+    EXPECT_EQ(object_findbyname(patcher_of, "zovwindowrepler"), nullptr);
+    command("showrepl");
+    repl = object_findbyname(patcher_of, "zovwindowrepler");
+    ASSERT_NE(repl, nullptr);
+    const repler_shortcuts *s = repler_getshortcuts(repl);
+    ASSERT_NE(s, nullptr);
+    ASSERT_GE(s->highlighted, 0);
+    EXPECT_EQ(s->list[static_cast<size_t>(s->highlighted)].name, "foo");
+    object_method(jbox_get_textfield(repl), gensym("gettextptr"), &line, nullptr);
+    EXPECT_STREQ(line, "foo ");
 }
 
 TEST_F(controller_test, file_type_answers)
