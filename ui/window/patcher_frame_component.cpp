@@ -196,8 +196,10 @@ int PatcherFrameComponent::bottomBar() const
 void PatcherFrameComponent::setFindVisible(bool show, bool selectAllVisible)
 {
     findVisible = show;
-    if (show)
+    if (show) {
         findSelectAllVisible = selectAllVisible;
+        findComponent->setSelectAllVisible(selectAllVisible);
+    }
     findComponent->setVisible(show);
     if (show)
         findComponent->toFront(false);
