@@ -118,8 +118,10 @@ PatcherFrameComponent::~PatcherFrameComponent()
         if (c->getParentComponent())
             c->getParentComponent()->removeChildComponent(c);
     }
-    if (juce::Component *t = tabs.getComponent())
+    if (juce::Component *t = tabs.getComponent()) {
         t->removeComponentListener(this);
+        delete t;
+    }
 }
 
 juce::Component *PatcherFrameComponent::getContent() const noexcept

@@ -2,12 +2,11 @@
 // it tells its master for each action, and pictures of it.
 #include "ui/window/find_component.h"
 
-#include "app/ui/zov_look_and_feel.h"
 #include "core/object/messages/dispatch.h"
-#include "graphics/draw/jgraphics_juce.h"
 #include "support/interface_colours.h"
 #include "support/x_errors.h"
 #include "tests/graphics/draw/golden_compare.h"
+#include "tests/ui/window/program_look.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "zov/class.h"
 #include "zov/jcolor.h"
@@ -56,9 +55,7 @@ protected:
         zov_test::ignore_x_errors();
         jcolor_initclass();
         zov_test::load_shipped_interface_colours();
-        // The program's look resolves the interface font's faces, for every
-        // test: typefaces are cached by the first look that asks.
-        juce::LookAndFeel::setDefaultLookAndFeel(&look());
+        zov_test::use_program_look();
         if (s_master_class)
             return;
         s_master_class = class_new("findtestmaster", nullptr, nullptr, sizeof(master), nullptr, 0);
@@ -80,16 +77,7 @@ protected:
         class_addmethod(s_mute_class, fn_cast<method>(hear<k_done>), k_done, ATOM_PRIVATE, 0);
         class_register(gensym("nobox"), s_mute_class);
     }
-    static void TearDownTestSuite()
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        jgraphics_shutdown();
-    }
-    static ZovLookAndFeel &look()
-    {
-        static ZovLookAndFeel laf;
-        return laf;
-    }
+    static void TearDownTestSuite() { zov_test::drop_program_look(); }
 
     void SetUp() override
     {
