@@ -174,6 +174,30 @@ TEST_F(patcher_tabbed_component_test, a_see_also_tab_never_becomes_the_selected_
     EXPECT_EQ(tabs->getCurrentTabIndex(), 1);
 }
 
+// Switching back to a tab gives the focus back to what had it there: only a
+// focus inside the selected tab's content is remembered.
+TEST_F(patcher_tabbed_component_test, a_tab_remembers_the_focus_inside_it_only)
+{
+    object_attr_setlong(sub("a", 10), S("showontab"), 1);
+    PatcherTabbedComponent *tabs = frame().getTabs();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentTabIndex(1);
+    const TabData &a = tabs->getTabData(1);
+    ASSERT_NE(a.content, nullptr);
+    juce::Component inside, outside;
+    a.content->addChildComponent(inside);
+    struct {
+        juce::Component *focused;
+        juce::Component *remembered;
+    } cases[] = {{nullptr, nullptr}, {&inside, &inside}, {&outside, &inside}, {tabs, &inside}};
+    for (const auto &c : cases) {
+        tabs->globalFocusChanged(c.focused);
+        EXPECT_EQ(a.lastFocus.get(), c.remembered);
+    }
+    EXPECT_EQ(tabs->getTabData(0).lastFocus.get(), nullptr);
+    a.content->removeChildComponent(&inside);
+}
+
 TEST_F(patcher_tabbed_component_test, picture_of_a_tab_bar)
 {
     for (const char *name : {"a", "b"})
