@@ -118,8 +118,10 @@ PatcherFrameComponent::~PatcherFrameComponent()
         if (c->getParentComponent())
             c->getParentComponent()->removeChildComponent(c);
     }
-    if (juce::Component *t = tabs.getComponent())
+    if (juce::Component *t = tabs.getComponent()) {
         t->removeComponentListener(this);
+        delete t;
+    }
 }
 
 juce::Component *PatcherFrameComponent::getContent() const noexcept
@@ -196,8 +198,10 @@ int PatcherFrameComponent::bottomBar() const
 void PatcherFrameComponent::setFindVisible(bool show, bool selectAllVisible)
 {
     findVisible = show;
-    if (show)
+    if (show) {
         findSelectAllVisible = selectAllVisible;
+        findComponent->setSelectAllVisible(selectAllVisible);
+    }
     findComponent->setVisible(show);
     if (show)
         findComponent->toFront(false);

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class PatcherTabbedComponent;
+
 class PatcherFrameComponent : public juce::Component, public juce::ComponentListener, public juce::ChangeListener {
 public:
     /** Takes the view's patcher component ("patchercomponent") into its focus container. */
@@ -39,10 +41,12 @@ public:
     int getToolbarMode() const noexcept { return toolbarMode; }
     /** Each toolbar takes the active view's toolbar definition again. */
     void toolbarChanged();
-    /** The tabs follow the patcher's tab list: not yet, the patcher area stays. */
-    void updateTabs() {}
+    /** The tabs follow the patcher's tab list: made for its first tab, dropped with its last. */
+    void updateTabs();
     /** The view of the front tab, else the view that made the frame. */
-    t_object *getActivePatcherview() const noexcept { return ownerView; }
+    t_object *getActivePatcherview() const noexcept;
+    /** The tabs while the patcher has any, else null. */
+    PatcherTabbedComponent *getTabs() const noexcept;
     /** The browser's current command: none without a browser controller. */
     t_symbol *getActiveBrowserCommand() const;
     /** The toolbar item carrying the command, null when none. */

@@ -289,6 +289,12 @@ void jpatcher_addtab(t_object *host, t_object *record)
     notify_tabs(host);
 }
 
+linklist *jpatcher_gettabs(t_object *host)
+{
+    t_jpatcher *h = jpatcher_cast(host);
+    return h ? h->p_tabs : nullptr;
+}
+
 void jpatcher_removetab(t_object *host, t_object *record)
 {
     t_jpatcher *h = jpatcher_cast(host);

@@ -20,6 +20,8 @@ ZOV_API void patchertabimpl_updatename(t_object *record);
 
 ZOV_API void jpatcher_addtab(t_object *host, t_object *record);
 ZOV_API void jpatcher_removetab(t_object *host, t_object *record);
+// The host's tab list in tab order; null while it has no tabs.
+ZOV_API struct linklist *jpatcher_gettabs(t_object *host);
 ZOV_API t_object *jpatcher_gettabpatcherbyname(t_object *host, t_symbol *name);
 ZOV_API t_object *jpatcher_gettabpatcherbyindex(t_object *host, t_atom_long index);
 ZOV_API void jpatcher_set_showrootpatcherontab(t_object *patcher, long on);
