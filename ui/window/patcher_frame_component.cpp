@@ -4,7 +4,12 @@
 #include "ui/window/zov_top_level_window.h"
 
 #include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher_obtrusive.h"
 #include "zov/attr.h"
+#include "zov/console.h"
+#include "zov/jpatcher_api.h"
+#include "zov/kernel.h"
+#include "zov/obex.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -74,7 +79,11 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : ownerView(view)
     findContainer = std::make_unique<Container>(nullptr, Edge::top, n(formatPaletteContainer.get(), Mode::move),
                                                 n(leftContainer.get(), Mode::resize), none,
                                                 n(rightContainer.get(), Mode::resize));
-    messageContainer = std::make_unique<Container>(nullptr, Edge::top, n(findContainer.get(), Mode::move),
+    auto bar = std::make_unique<MessageBarComponent>();
+    bar->setSize(0, MessageBarComponent::barHeight);
+    bar->addListener(this);
+    messageBar = bar.get();
+    messageContainer = std::make_unique<Container>(std::move(bar), Edge::top, n(findContainer.get(), Mode::move),
                                                    n(leftContainer.get(), Mode::resize), none,
                                                    n(rightContainer.get(), Mode::resize));
     transportContainer = std::make_unique<Container>(nullptr, Edge::top, n(messageContainer.get(), Mode::move),
@@ -112,6 +121,7 @@ PatcherFrameComponent::~PatcherFrameComponent()
 {
     if (juce::Desktop *desktop = zov_running_desktop())
         desktop->getAnimator().removeChangeListener(this);
+    messageBar->removeListener(this);
     // The view deletes its patcher component itself.
     if (juce::Component *c = patcherComponent.getComponent()) {
         c->removeComponentListener(this);
@@ -341,4 +351,57 @@ void PatcherFrameComponent::componentMovedOrResized(juce::Component &component, 
 {
     if (wasResized && (&component == patcherComponent.getComponent() || &component == tabs.getComponent()))
         layout(0);
+}
+
+void PatcherFrameComponent::updateObtrusiveErrors()
+{
+    t_object *patcher = ownerView ? patcherview_get_patcher(ownerView) : nullptr;
+    if (!patcher || !messageBar)
+        return;
+    t_object *object = nullptr;
+    const char *message = nullptr, *link = nullptr, *hyperlink = nullptr;
+    t_symbol *dontShow = nullptr;
+    jpatcher_get_obtrusiveerror(patcher, 0, &object, &message, nullptr, nullptr, &link, &hyperlink, &dontShow);
+    auto text = [](const char *t) { return juce::String(juce::CharPointer_UTF8(t ? t : "")); };
+    const juce::String title = object ? text(object_classname(object)->s_name) : juce::String();
+    const bool nothing = messageBar->setMessage(title, text(message), text(link), text(hyperlink), dontShow, {});
+    messageBar->setVisible(true);
+    if (messageBar->getHeight() > 0)
+        messageContainer->animateBar(!nothing, 250);
+    layout(0);
+}
+
+void PatcherFrameComponent::messageBarClicked(MessageBarComponent *)
+{
+    t_object *patcher = ownerView ? patcherview_get_patcher(ownerView) : nullptr;
+    t_object *object = nullptr;
+    if (!patcher || jpatcher_get_obtrusiveerror(patcher, 0, &object, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr) != 0 || !object)
+        return;
+    t_object *home = nullptr;
+    if (object_obex_lookup(object, S("#P"), &home) != ERR_NONE || !home)
+        return;
+    const bool host = (zov_target_flags_get() & 8) != 0;
+    t_object *target = home == patcher ? ownerView : object_reveal(object, host ? 0 : 1);
+    if (!target)
+        return;
+    t_atom a;
+    atom_setobj(&a, object);
+    object_method(target, _sym_tinge, 1L, &a, static_cast<t_atom *>(nullptr), 1L, 1L, 0L);
+}
+
+void PatcherFrameComponent::messageBarClearButtonClicked(MessageBarComponent *)
+{
+    if (t_object *patcher = ownerView ? patcherview_get_patcher(ownerView) : nullptr)
+        jpatcher_clear_obtrusiveerror(patcher, 0);
+}
+
+void PatcherFrameComponent::messageBarLinkButtonClicked(MessageBarComponent *, juce::Button *button)
+{
+    auto *link = dynamic_cast<juce::HyperlinkButton *>(button);
+    t_object *patcher = ownerView ? patcherview_get_patcher(ownerView) : nullptr;
+    if (!link || !patcher)
+        return;
+    jpatcher_obtrusiveerror_linkclicked(patcher, link->getButtonText().toRawUTF8(),
+                                        link->getURL().toString(false).toRawUTF8());
 }

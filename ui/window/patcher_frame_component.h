@@ -4,6 +4,7 @@
 // patcher area inside it and back, for the window's size limits.
 #pragma once
 
+#include "app/ui/message_bar.h"
 #include "ui/toolbar/patcher_toolbar_component.h"
 #include "ui/window/find_component.h"
 #include "ui/window/patcher_frame_parts.h"
@@ -15,7 +16,10 @@
 
 #include <memory>
 
-class PatcherFrameComponent : public juce::Component, public juce::ComponentListener, public juce::ChangeListener {
+class PatcherFrameComponent : public juce::Component,
+                              public juce::ComponentListener,
+                              public juce::ChangeListener,
+                              public MessageBarComponentListener {
 public:
     /** Takes the view's patcher component ("patchercomponent") into its focus container. */
     explicit PatcherFrameComponent(t_object *view);
@@ -89,7 +93,13 @@ public:
     juce::Component *getAnimatedToolbar() const noexcept { return animatedToolbar.getComponent(); }
     bool isWindowAnimating() const noexcept { return windowAnimating; }
     bool anyTopBarsHaveFocus() const noexcept { return false; }
-    void updateObtrusiveErrors() noexcept {}
+    /** Shows the patcher's first obtrusive error in the message bar, or slides it out. */
+    void updateObtrusiveErrors();
+    MessageBarComponent *getMessageBar() const noexcept { return messageBar; }
+    PatcherFrameBarContainerComponent *getMessageContainer() const noexcept { return messageContainer.get(); }
+    void messageBarClicked(MessageBarComponent *bar) override;
+    void messageBarClearButtonClicked(MessageBarComponent *bar) override;
+    void messageBarLinkButtonClicked(MessageBarComponent *bar, juce::Button *link) override;
 
     t_object *getOwnerView() const noexcept { return ownerView; }
     juce::Component *getPatcherComponent() const noexcept { return patcherComponent.getComponent(); }
@@ -138,6 +148,7 @@ private:
     bool clueBarVisible = false;
     std::unique_ptr<SaveByNameComponent> saveByName;
     std::unique_ptr<PatcherFrameInfoComponent> infoBar;
+    MessageBarComponent *messageBar = nullptr; // held by the message container
     std::unique_ptr<PatcherFrameBarContainerComponent> formatPaletteContainer, findContainer, messageContainer,
         transportContainer, leftContainer, bottomContainer, rightContainer;
     int layoutCount = 0;
