@@ -215,8 +215,16 @@ void PatcherFrameComponent::setFindVisible(bool show, bool selectAllVisible)
 
 void PatcherFrameComponent::layout(int drawerWidth)
 {
-    (void)drawerWidth; // the drawer's width, once a drawer shows
     ++layoutCount;
+    int DW = drawerWidth;
+    if (drawer) {
+        if (drawerWidth != 0)
+            drawer->setSize(drawerWidth, drawer->getHeight());
+        else
+            DW = drawer->getWidth();
+    }
+    const bool drawerShows = drawer && drawerOpen;
+    const int DV = drawerDivider ? drawerDivider->getWidth() : 0;
     focusContainer->setBounds(getLocalBounds());
     kioskState = inKiosk();
     const int T = topToolbarSpace(), L = leftToolbarSpace(), R = rightToolbarSpace(), Bt = bottomToolbarSpace();
@@ -224,7 +232,7 @@ void PatcherFrameComponent::layout(int drawerWidth)
     const int LB = getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace();
     const int RB = rightBar(), BB = bottomBar();
 
-    const int AW = getWidth() - L - R;
+    const int AW = getWidth() - L - R - (drawerShows ? DW + DV : 0);
     const int H = getHeight() - (BB + TB + Bt + T);
     const juce::Rectangle<int> content(L + LB, T + TB, AW - LB - RB, H);
     if (juce::Component *c = getContent())
@@ -238,6 +246,10 @@ void PatcherFrameComponent::layout(int drawerWidth)
     topToolbar->setBounds(0, content.getY() - TB - topToolbar->getHeight(), fullWidth, topToolbar->getHeight());
     leftToolbar->setBounds(content.getX() - LB - leftToolbar->getWidth(), content.getY() - TB,
                            leftToolbar->getWidth(), TB + content.getHeight() + BB);
+    if (drawerDivider)
+        drawerDivider->setBounds(L + R + AW, 0, DV, getHeight());
+    if (drawer)
+        drawer->setBounds(L + R + AW + DV, 0, DW, getHeight());
 }
 
 juce::Rectangle<int>
@@ -245,17 +257,30 @@ PatcherFrameComponent::getPatcherComponentBoundsForPatcherFrameComponentBounds(j
 {
     const int x = r.getX() + leftToolbarSpace() + getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace();
     const int y = r.getY() + topToolbarSpace() + getHeightOfTopBarsThatCurrentlyConsumePatcherSpace();
-    const int right = std::max(r.getRight() - rightBar() - rightToolbarSpace(), x);
+    int right = std::max(r.getRight() - rightBar() - rightToolbarSpace(), x);
     const int bottom = std::max(r.getBottom() - bottomBar() - bottomToolbarSpace(), y);
-    return juce::Rectangle<int>::leftTopRightBottom(x, y, right, bottom);
+    int left = x;
+    if (drawerOpen)
+        for (const juce::Component *c : {static_cast<juce::Component *>(drawerDivider.get()),
+                                         static_cast<juce::Component *>(drawer.get())})
+            if (c && c->isVisible()) {
+                right -= c->getWidth();
+                left = std::min(left, right);
+            }
+    return juce::Rectangle<int>::leftTopRightBottom(left, y, right, bottom);
 }
 
 juce::Rectangle<int> PatcherFrameComponent::getBoundsForPatcherComponentBounds(juce::Rectangle<int> p) const
 {
     const int x = p.getX() - getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace() - leftToolbarSpace();
     const int y = p.getY() - getHeightOfTopBarsThatCurrentlyConsumePatcherSpace() - topToolbarSpace();
-    const int right = std::max(p.getRight() + rightBar() + rightToolbarSpace(), x);
+    int right = std::max(p.getRight() + rightBar() + rightToolbarSpace(), x);
     const int bottom = std::max(p.getBottom() + bottomBar() + bottomToolbarSpace(), y);
+    if (drawerOpen)
+        for (const juce::Component *c : {static_cast<juce::Component *>(drawerDivider.get()),
+                                         static_cast<juce::Component *>(drawer.get())})
+            if (c && c->isVisible())
+                right += c->getWidth();
     return juce::Rectangle<int>::leftTopRightBottom(x, y, right, bottom);
 }
 
@@ -329,9 +354,71 @@ int PatcherFrameComponent::getFormatPaletteBarHeight() const
     return formatPaletteContainer && formatPaletteContainer->showsBar() ? formatPaletteContainer->getHeight() : 0;
 }
 
-void PatcherFrameComponent::openDrawer(juce::Component *) noexcept
+void PatcherFrameComponent::openDrawer(juce::Component *content)
 {
+    if (!drawer) {
+        drawer = std::make_unique<DrawerComponent>(*this, ownerView);
+        addChildComponent(*drawer);
+    }
+    if (!drawerDivider) {
+        drawerDivider = std::make_unique<DividerComponent>(drawer.get(), this, DividerComponent::widensLeft, 0);
+        drawerDivider->setSize(3, 0);
+        drawerDivider->setWantsKeyboardFocus(false);
+        drawerDivider->setMouseClickGrabsKeyboardFocus(false);
+        focusContainer->addChildComponent(*drawerDivider);
+    }
+    cancelCurrentWindowAnimation();
+    drawer->setContentComponent(content);
+    layout(0);
+    if (drawerOpen)
+        return;
     drawerOpen = true;
+    drawerDivider->setVisible(true);
+    drawer->setVisible(true);
+    drawer->setSize(drawer->getStoredWidth(), drawer->getHeight());
+    updateWindowBounds();
+}
+
+void PatcherFrameComponent::closeDrawer()
+{
+    cancelCurrentWindowAnimation();
+    drawerOpen = false;
+    // Without a window animation to end, the drawer goes at once.
+    if (drawer) {
+        drawerDivider->setVisible(false);
+        drawer->setVisible(false);
+    }
+    updateWindowBounds();
+}
+
+int PatcherFrameComponent::getDrawerWidth() const noexcept
+{
+    return drawer && drawerOpen ? drawer->getWidth() : 0;
+}
+
+void PatcherFrameComponent::dividerBarDragStart(juce::Component *) {}
+
+void PatcherFrameComponent::dividerBarDragged(juce::Component *target, int width, int height)
+{
+    if (target == leftContainer.get()) {
+        leftContainer->setSize(width, height);
+        layout(0);
+    } else {
+        layout(width);
+    }
+}
+
+void PatcherFrameComponent::dividerBarDragStop(juce::Component *target, const juce::Rectangle<int> &)
+{
+    if (!drawer || target != drawer.get())
+        return;
+    if (drawer->getWidth() > 49) {
+        drawer->setStoredWidth(drawer->getWidth());
+        if (t_object *controller = drawer->getController())
+            object_attr_setlong(controller, S("drawerwidth"), drawer->getWidth());
+    } else if (drawerOpen) {
+        closeDrawer();
+    }
 }
 
 void PatcherFrameComponent::paint(juce::Graphics &)

@@ -6,6 +6,8 @@
 
 #include "app/ui/message_bar.h"
 #include "ui/toolbar/patcher_toolbar_component.h"
+#include "ui/window/divider_component.h"
+#include "ui/window/drawer_component.h"
 #include "ui/window/find_component.h"
 #include "ui/window/patcher_frame_parts.h"
 #include "ui/widgets/save_by_name_component.h"
@@ -19,7 +21,8 @@
 class PatcherFrameComponent : public juce::Component,
                               public juce::ComponentListener,
                               public juce::ChangeListener,
-                              public MessageBarComponentListener {
+                              public MessageBarComponentListener,
+                              public DividerComponentListener {
 public:
     /** Takes the view's patcher component ("patchercomponent") into its focus container. */
     explicit PatcherFrameComponent(t_object *view);
@@ -78,12 +81,17 @@ public:
     bool isBrowserBarVisible() const noexcept { return browserBarVisible; }
     void setClueBarVisible(bool show) noexcept { clueBarVisible = show; }
     bool isClueBarVisible() const noexcept { return false; }
-    /** Asked to show the side bar's content in the drawer: remembered as open. */
-    void openDrawer(juce::Component *content) noexcept;
-    void closeDrawer() noexcept { drawerOpen = false; }
+    /** Shows the side bar's content in the drawer at the frame's right, opening it. */
+    void openDrawer(juce::Component *content);
+    void closeDrawer();
     bool isDrawerOpen() const noexcept { return drawerOpen; }
-    /** The drawer's width while it is open: no drawer shows yet. */
-    int getDrawerWidth() const noexcept { return 0; }
+    /** The drawer's width while it is open, else 0. */
+    int getDrawerWidth() const noexcept;
+    DrawerComponent *getDrawer() const noexcept { return drawer.get(); }
+    DividerComponent *getDrawerDivider() const noexcept { return drawerDivider.get(); }
+    void dividerBarDragStart(juce::Component *target) override;
+    void dividerBarDragged(juce::Component *target, int width, int height) override;
+    void dividerBarDragStop(juce::Component *target, const juce::Rectangle<int> &boundsAtStart) override;
 
     // Window animations come later: a change of the bars lays out at once.
     void updateWindowBounds() { layout(0); }
@@ -132,6 +140,8 @@ private:
     juce::Component::SafePointer<juce::Component> animatedToolbar;
     juce::Component::SafePointer<juce::Component> patcherComponent;
     std::unique_ptr<PatcherFrameComponentFocusContainer> focusContainer;
+    std::unique_ptr<DrawerComponent> drawer;
+    std::unique_ptr<DividerComponent> drawerDivider;
     std::unique_ptr<PatcherToolbarComponent> bottomToolbar, topToolbar, leftToolbar, rightToolbar;
     int toolbarMode = 1;
     bool windowAnimating = false;
