@@ -46,7 +46,7 @@ t_rect saverect(view *x)
         const int left = f->getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace();
         r.x -= left;
         r.width += left;
-        if (juce::Component *bottom = f->getBottomContainer(); bottom && bottom->isVisible())
+        if (auto *bottom = f->getBottomContainer(); bottom && bottom->showsBar())
             r.height += bottom->getHeight();
     }
     return r;

@@ -4,7 +4,12 @@
 #include "ui/window/zov_top_level_window.h"
 
 #include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher_obtrusive.h"
 #include "zov/attr.h"
+#include "zov/console.h"
+#include "zov/jpatcher_api.h"
+#include "zov/kernel.h"
+#include "zov/obex.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -74,7 +79,11 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : ownerView(view)
     findContainer = std::make_unique<Container>(nullptr, Edge::top, n(formatPaletteContainer.get(), Mode::move),
                                                 n(leftContainer.get(), Mode::resize), none,
                                                 n(rightContainer.get(), Mode::resize));
-    messageContainer = std::make_unique<Container>(nullptr, Edge::top, n(findContainer.get(), Mode::move),
+    auto bar = std::make_unique<MessageBarComponent>();
+    bar->setSize(0, MessageBarComponent::barHeight);
+    bar->addListener(this);
+    messageBar = bar.get();
+    messageContainer = std::make_unique<Container>(std::move(bar), Edge::top, n(findContainer.get(), Mode::move),
                                                    n(leftContainer.get(), Mode::resize), none,
                                                    n(rightContainer.get(), Mode::resize));
     transportContainer = std::make_unique<Container>(nullptr, Edge::top, n(messageContainer.get(), Mode::move),
@@ -112,6 +121,7 @@ PatcherFrameComponent::~PatcherFrameComponent()
 {
     if (juce::Desktop *desktop = zov_running_desktop())
         desktop->getAnimator().removeChangeListener(this);
+    messageBar->removeListener(this);
     // The view deletes its patcher component itself.
     if (juce::Component *c = patcherComponent.getComponent()) {
         c->removeComponentListener(this);
@@ -209,8 +219,16 @@ void PatcherFrameComponent::setFindVisible(bool show, bool selectAllVisible)
 
 void PatcherFrameComponent::layout(int drawerWidth)
 {
-    (void)drawerWidth; // the drawer's width, once a drawer shows
     ++layoutCount;
+    int DW = drawerWidth;
+    if (drawer) {
+        if (drawerWidth != 0)
+            drawer->setSize(drawerWidth, drawer->getHeight());
+        else
+            DW = drawer->getWidth();
+    }
+    const bool drawerShows = drawer && drawerOpen;
+    const int DV = drawerDivider ? drawerDivider->getWidth() : 0;
     focusContainer->setBounds(getLocalBounds());
     kioskState = inKiosk();
     const int T = topToolbarSpace(), L = leftToolbarSpace(), R = rightToolbarSpace(), Bt = bottomToolbarSpace();
@@ -218,7 +236,7 @@ void PatcherFrameComponent::layout(int drawerWidth)
     const int LB = getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace();
     const int RB = rightBar(), BB = bottomBar();
 
-    const int AW = getWidth() - L - R;
+    const int AW = getWidth() - L - R - (drawerShows ? DW + DV : 0);
     const int H = getHeight() - (BB + TB + Bt + T);
     const juce::Rectangle<int> content(L + LB, T + TB, AW - LB - RB, H);
     if (juce::Component *c = getContent())
@@ -232,6 +250,10 @@ void PatcherFrameComponent::layout(int drawerWidth)
     topToolbar->setBounds(0, content.getY() - TB - topToolbar->getHeight(), fullWidth, topToolbar->getHeight());
     leftToolbar->setBounds(content.getX() - LB - leftToolbar->getWidth(), content.getY() - TB,
                            leftToolbar->getWidth(), TB + content.getHeight() + BB);
+    if (drawerDivider)
+        drawerDivider->setBounds(L + R + AW, 0, DV, getHeight());
+    if (drawer)
+        drawer->setBounds(L + R + AW + DV, 0, DW, getHeight());
 }
 
 juce::Rectangle<int>
@@ -239,17 +261,30 @@ PatcherFrameComponent::getPatcherComponentBoundsForPatcherFrameComponentBounds(j
 {
     const int x = r.getX() + leftToolbarSpace() + getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace();
     const int y = r.getY() + topToolbarSpace() + getHeightOfTopBarsThatCurrentlyConsumePatcherSpace();
-    const int right = std::max(r.getRight() - rightBar() - rightToolbarSpace(), x);
+    int right = std::max(r.getRight() - rightBar() - rightToolbarSpace(), x);
     const int bottom = std::max(r.getBottom() - bottomBar() - bottomToolbarSpace(), y);
-    return juce::Rectangle<int>::leftTopRightBottom(x, y, right, bottom);
+    int left = x;
+    if (drawerOpen)
+        for (const juce::Component *c : {static_cast<juce::Component *>(drawerDivider.get()),
+                                         static_cast<juce::Component *>(drawer.get())})
+            if (c && c->isVisible()) {
+                right -= c->getWidth();
+                left = std::min(left, right);
+            }
+    return juce::Rectangle<int>::leftTopRightBottom(left, y, right, bottom);
 }
 
 juce::Rectangle<int> PatcherFrameComponent::getBoundsForPatcherComponentBounds(juce::Rectangle<int> p) const
 {
     const int x = p.getX() - getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace() - leftToolbarSpace();
     const int y = p.getY() - getHeightOfTopBarsThatCurrentlyConsumePatcherSpace() - topToolbarSpace();
-    const int right = std::max(p.getRight() + rightBar() + rightToolbarSpace(), x);
+    int right = std::max(p.getRight() + rightBar() + rightToolbarSpace(), x);
     const int bottom = std::max(p.getBottom() + bottomBar() + bottomToolbarSpace(), y);
+    if (drawerOpen)
+        for (const juce::Component *c : {static_cast<juce::Component *>(drawerDivider.get()),
+                                         static_cast<juce::Component *>(drawer.get())})
+            if (c && c->isVisible())
+                right += c->getWidth();
     return juce::Rectangle<int>::leftTopRightBottom(x, y, right, bottom);
 }
 
@@ -323,9 +358,71 @@ int PatcherFrameComponent::getFormatPaletteBarHeight() const
     return formatPaletteContainer && formatPaletteContainer->showsBar() ? formatPaletteContainer->getHeight() : 0;
 }
 
-void PatcherFrameComponent::openDrawer(juce::Component *) noexcept
+void PatcherFrameComponent::openDrawer(juce::Component *content)
 {
+    if (!drawer) {
+        drawer = std::make_unique<DrawerComponent>(*this, ownerView);
+        addChildComponent(*drawer);
+    }
+    if (!drawerDivider) {
+        drawerDivider = std::make_unique<DividerComponent>(drawer.get(), this, DividerComponent::widensLeft, 0);
+        drawerDivider->setSize(3, 0);
+        drawerDivider->setWantsKeyboardFocus(false);
+        drawerDivider->setMouseClickGrabsKeyboardFocus(false);
+        focusContainer->addChildComponent(*drawerDivider);
+    }
+    cancelCurrentWindowAnimation();
+    drawer->setContentComponent(content);
+    layout(0);
+    if (drawerOpen)
+        return;
     drawerOpen = true;
+    drawerDivider->setVisible(true);
+    drawer->setVisible(true);
+    drawer->setSize(drawer->getStoredWidth(), drawer->getHeight());
+    updateWindowBounds();
+}
+
+void PatcherFrameComponent::closeDrawer()
+{
+    cancelCurrentWindowAnimation();
+    drawerOpen = false;
+    // Without a window animation to end, the drawer goes at once.
+    if (drawer) {
+        drawerDivider->setVisible(false);
+        drawer->setVisible(false);
+    }
+    updateWindowBounds();
+}
+
+int PatcherFrameComponent::getDrawerWidth() const noexcept
+{
+    return drawer && drawerOpen ? drawer->getWidth() : 0;
+}
+
+void PatcherFrameComponent::dividerBarDragStart(juce::Component *) {}
+
+void PatcherFrameComponent::dividerBarDragged(juce::Component *target, int width, int height)
+{
+    if (target == leftContainer.get()) {
+        leftContainer->setSize(width, height);
+        layout(0);
+    } else {
+        layout(width);
+    }
+}
+
+void PatcherFrameComponent::dividerBarDragStop(juce::Component *target, const juce::Rectangle<int> &)
+{
+    if (!drawer || target != drawer.get())
+        return;
+    if (drawer->getWidth() > 49) {
+        drawer->setStoredWidth(drawer->getWidth());
+        if (t_object *controller = drawer->getController())
+            object_attr_setlong(controller, S("drawerwidth"), drawer->getWidth());
+    } else if (drawerOpen) {
+        closeDrawer();
+    }
 }
 
 void PatcherFrameComponent::paint(juce::Graphics &)
@@ -345,4 +442,57 @@ void PatcherFrameComponent::componentMovedOrResized(juce::Component &component, 
 {
     if (wasResized && (&component == patcherComponent.getComponent() || &component == tabs.getComponent()))
         layout(0);
+}
+
+void PatcherFrameComponent::updateObtrusiveErrors()
+{
+    t_object *patcher = ownerView ? patcherview_get_patcher(ownerView) : nullptr;
+    if (!patcher || !messageBar)
+        return;
+    t_object *object = nullptr;
+    const char *message = nullptr, *link = nullptr, *hyperlink = nullptr;
+    t_symbol *dontShow = nullptr;
+    jpatcher_get_obtrusiveerror(patcher, 0, &object, &message, nullptr, nullptr, &link, &hyperlink, &dontShow);
+    auto text = [](const char *t) { return juce::String(juce::CharPointer_UTF8(t ? t : "")); };
+    const juce::String title = object ? text(object_classname(object)->s_name) : juce::String();
+    const bool nothing = messageBar->setMessage(title, text(message), text(link), text(hyperlink), dontShow, {});
+    messageBar->setVisible(true);
+    if (messageBar->getHeight() > 0)
+        messageContainer->animateBar(!nothing, 250);
+    layout(0);
+}
+
+void PatcherFrameComponent::messageBarClicked(MessageBarComponent *)
+{
+    t_object *patcher = ownerView ? patcherview_get_patcher(ownerView) : nullptr;
+    t_object *object = nullptr;
+    if (!patcher || jpatcher_get_obtrusiveerror(patcher, 0, &object, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr) != 0 || !object)
+        return;
+    t_object *home = nullptr;
+    if (object_obex_lookup(object, S("#P"), &home) != ERR_NONE || !home)
+        return;
+    const bool host = (zov_target_flags_get() & 8) != 0;
+    t_object *target = home == patcher ? ownerView : object_reveal(object, host ? 0 : 1);
+    if (!target)
+        return;
+    t_atom a;
+    atom_setobj(&a, object);
+    object_method(target, _sym_tinge, 1L, &a, static_cast<t_atom *>(nullptr), 1L, 1L, 0L);
+}
+
+void PatcherFrameComponent::messageBarClearButtonClicked(MessageBarComponent *)
+{
+    if (t_object *patcher = ownerView ? patcherview_get_patcher(ownerView) : nullptr)
+        jpatcher_clear_obtrusiveerror(patcher, 0);
+}
+
+void PatcherFrameComponent::messageBarLinkButtonClicked(MessageBarComponent *, juce::Button *button)
+{
+    auto *link = dynamic_cast<juce::HyperlinkButton *>(button);
+    t_object *patcher = ownerView ? patcherview_get_patcher(ownerView) : nullptr;
+    if (!link || !patcher)
+        return;
+    jpatcher_obtrusiveerror_linkclicked(patcher, link->getButtonText().toRawUTF8(),
+                                        link->getURL().toString(false).toRawUTF8());
 }

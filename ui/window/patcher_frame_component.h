@@ -4,7 +4,10 @@
 // patcher area inside it and back, for the window's size limits.
 #pragma once
 
+#include "app/ui/message_bar.h"
 #include "ui/toolbar/patcher_toolbar_component.h"
+#include "ui/window/divider_component.h"
+#include "ui/window/drawer_component.h"
 #include "ui/window/find_component.h"
 #include "ui/window/patcher_frame_parts.h"
 #include "ui/widgets/save_by_name_component.h"
@@ -17,7 +20,11 @@
 
 class PatcherTabbedComponent;
 
-class PatcherFrameComponent : public juce::Component, public juce::ComponentListener, public juce::ChangeListener {
+class PatcherFrameComponent : public juce::Component,
+                              public juce::ComponentListener,
+                              public juce::ChangeListener,
+                              public MessageBarComponentListener,
+                              public DividerComponentListener {
 public:
     /** Takes the view's patcher component ("patchercomponent") into its focus container. */
     explicit PatcherFrameComponent(t_object *view);
@@ -78,12 +85,17 @@ public:
     bool isBrowserBarVisible() const noexcept { return browserBarVisible; }
     void setClueBarVisible(bool show) noexcept { clueBarVisible = show; }
     bool isClueBarVisible() const noexcept { return false; }
-    /** Asked to show the side bar's content in the drawer: remembered as open. */
-    void openDrawer(juce::Component *content) noexcept;
-    void closeDrawer() noexcept { drawerOpen = false; }
+    /** Shows the side bar's content in the drawer at the frame's right, opening it. */
+    void openDrawer(juce::Component *content);
+    void closeDrawer();
     bool isDrawerOpen() const noexcept { return drawerOpen; }
-    /** The drawer's width while it is open: no drawer shows yet. */
-    int getDrawerWidth() const noexcept { return 0; }
+    /** The drawer's width while it is open, else 0. */
+    int getDrawerWidth() const noexcept;
+    DrawerComponent *getDrawer() const noexcept { return drawer.get(); }
+    DividerComponent *getDrawerDivider() const noexcept { return drawerDivider.get(); }
+    void dividerBarDragStart(juce::Component *target) override;
+    void dividerBarDragged(juce::Component *target, int width, int height) override;
+    void dividerBarDragStop(juce::Component *target, const juce::Rectangle<int> &boundsAtStart) override;
 
     // Window animations come later: a change of the bars lays out at once.
     void updateWindowBounds() { layout(0); }
@@ -93,7 +105,13 @@ public:
     juce::Component *getAnimatedToolbar() const noexcept { return animatedToolbar.getComponent(); }
     bool isWindowAnimating() const noexcept { return windowAnimating; }
     bool anyTopBarsHaveFocus() const noexcept { return false; }
-    void updateObtrusiveErrors() noexcept {}
+    /** Shows the patcher's first obtrusive error in the message bar, or slides it out. */
+    void updateObtrusiveErrors();
+    MessageBarComponent *getMessageBar() const noexcept { return messageBar; }
+    PatcherFrameBarContainerComponent *getMessageContainer() const noexcept { return messageContainer.get(); }
+    void messageBarClicked(MessageBarComponent *bar) override;
+    void messageBarClearButtonClicked(MessageBarComponent *bar) override;
+    void messageBarLinkButtonClicked(MessageBarComponent *bar, juce::Button *link) override;
 
     t_object *getOwnerView() const noexcept { return ownerView; }
     juce::Component *getPatcherComponent() const noexcept { return patcherComponent.getComponent(); }
@@ -126,6 +144,8 @@ private:
     juce::Component::SafePointer<juce::Component> animatedToolbar;
     juce::Component::SafePointer<juce::Component> patcherComponent;
     std::unique_ptr<PatcherFrameComponentFocusContainer> focusContainer;
+    std::unique_ptr<DrawerComponent> drawer;
+    std::unique_ptr<DividerComponent> drawerDivider;
     std::unique_ptr<PatcherToolbarComponent> bottomToolbar, topToolbar, leftToolbar, rightToolbar;
     int toolbarMode = 1;
     bool windowAnimating = false;
@@ -142,6 +162,7 @@ private:
     bool clueBarVisible = false;
     std::unique_ptr<SaveByNameComponent> saveByName;
     std::unique_ptr<PatcherFrameInfoComponent> infoBar;
+    MessageBarComponent *messageBar = nullptr; // held by the message container
     std::unique_ptr<PatcherFrameBarContainerComponent> formatPaletteContainer, findContainer, messageContainer,
         transportContainer, leftContainer, bottomContainer, rightContainer;
     int layoutCount = 0;

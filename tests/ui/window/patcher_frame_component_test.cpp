@@ -200,7 +200,8 @@ TEST_F(patcher_frame_component, bar_and_drawer_requests_are_kept)
     EXPECT_TRUE(f.isDrawerOpen());
     EXPECT_EQ(f.getDrawerWidth(), 0);
     EXPECT_EQ(f.getHeightOfTopBarsThatCurrentlyConsumePatcherSpace(), 0);
-    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
+    // A drawer without a controller opens with no width: only its divider takes room.
+    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 397, 300));
     EXPECT_EQ(f.getToolbarItemForCommand(gensym("lock")), nullptr);
     f.closeDrawer();
     EXPECT_FALSE(f.isDrawerOpen());

@@ -1,0 +1,124 @@
+// The frame's drawer: where it opens beside the patcher area, and what a
+// drag of its divider leaves behind.
+#include "tests/ui/ui_services_fixture.h"
+#include "ui/window/patcher_frame_component.h"
+
+#include "core/object/messages/dispatch.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Plays both the view (its patcher component, its drawer controller) and the controller.
+struct drawer_view {
+    t_object ob;
+    t_object *drawercontroller;
+    long drawerwidth;
+    juce::Component *component;
+};
+
+t_class *s_class = nullptr;
+
+void view_patchercomponent(drawer_view *x, juce::Component **out)
+{
+    *out = x->component;
+}
+
+class patcher_frame_drawer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::ui_services_init();
+        if (s_class)
+            return;
+        t_class *c = class_new("framedrawertestview", nullptr, nullptr, sizeof(drawer_view), nullptr, 0);
+        class_addattr(c, attr_offset_new("drawercontroller", gensym("object"), 0, nullptr, nullptr,
+                                         offsetof(drawer_view, drawercontroller)));
+        class_addattr(c, attr_offset_new("drawerwidth", gensym("long"), 0, nullptr, nullptr,
+                                         offsetof(drawer_view, drawerwidth)));
+        class_addmethod(c, fn_cast<method>(view_patchercomponent), "patchercomponent", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), c);
+        s_class = c;
+    }
+    void SetUp() override
+    {
+        view = static_cast<drawer_view *>(object_alloc(s_class));
+        controller = static_cast<drawer_view *>(object_alloc(s_class));
+        view->drawercontroller = &controller->ob;
+        view->component = &patcher;
+        controller->drawerwidth = 300;
+        frame = std::make_unique<PatcherFrameComponent>(&view->ob);
+        frame->setBounds(0, 0, 600, 400);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        object_free(&view->ob);
+        object_free(&controller->ob);
+    }
+
+    juce::Component patcher, sidebar;
+    drawer_view *view = nullptr, *controller = nullptr;
+    std::unique_ptr<PatcherFrameComponent> frame;
+};
+
+TEST_F(patcher_frame_drawer, opens_right_of_the_patcher_area_behind_its_divider)
+{
+    PatcherFrameComponent &f = *frame;
+    f.openDrawer(&sidebar);
+    ASSERT_NE(f.getDrawer(), nullptr);
+    EXPECT_TRUE(f.isDrawerOpen());
+    EXPECT_EQ(f.getDrawerWidth(), 300);
+    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 297, 400));
+    EXPECT_EQ(f.getDrawerDivider()->getBounds(), juce::Rectangle<int>(297, 0, 3, 400));
+    EXPECT_EQ(f.getDrawer()->getBounds(), juce::Rectangle<int>(300, 0, 300, 400));
+    EXPECT_EQ(sidebar.getBounds(), juce::Rectangle<int>(0, 0, 300, 400));
+    EXPECT_EQ(f.getPatcherComponentBoundsForPatcherFrameComponentBounds(f.getLocalBounds()),
+              juce::Rectangle<int>(0, 0, 297, 400));
+    EXPECT_EQ(f.getBoundsForPatcherComponentBounds({0, 0, 297, 400}), f.getLocalBounds());
+
+    f.closeDrawer();
+    EXPECT_EQ(f.getDrawerWidth(), 0);
+    EXPECT_FALSE(f.getDrawer()->isVisible());
+    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 600, 400));
+    f.openDrawer(&sidebar); // the width survives closing
+    EXPECT_EQ(f.getDrawerWidth(), 300);
+}
+
+TEST_F(patcher_frame_drawer, a_released_divider_stores_the_width_or_closes_below_fifty)
+{
+    struct drag_case {
+        int dx;
+        bool open;
+        int stored;
+    };
+    const drag_case cases[] = {{180, true, 120}, {250, true, 50}, {251, false, 300}, {-400, true, 597}};
+    for (const drag_case &c : cases) {
+        SetUp();
+        PatcherFrameComponent &f = *frame;
+        f.openDrawer(&sidebar);
+        DividerComponent &divider = *f.getDrawerDivider();
+        f.dividerBarDragStart(f.getDrawer());
+        divider.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
+                                           0.0f, 0.0f, 0.0f, &divider, &divider, juce::Time(), {}, juce::Time(), 1,
+                                           false));
+        divider.dragBy(c.dx);
+        f.dividerBarDragStop(f.getDrawer(), {});
+        EXPECT_EQ(f.isDrawerOpen(), c.open) << c.dx;
+        EXPECT_EQ(f.getDrawer()->getStoredWidth(), c.stored) << c.dx;
+        EXPECT_EQ(controller->drawerwidth, c.stored) << c.dx;
+        if (c.open) {
+            EXPECT_EQ(patcher.getRight() + 3 + c.stored, 600) << c.dx;
+        }
+        TearDown();
+    }
+    SetUp(); // for the fixture's own tear-down
+}
+
+} // namespace
