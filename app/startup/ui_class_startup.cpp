@@ -95,6 +95,7 @@
 #pragma weak toolbarcpumeter_initclass
 #pragma weak toolbaraudiopower_initclass
 #pragma weak toolbartransport_initclass
+#pragma weak toolbarmeterslider_initclass
 
 namespace {
 
@@ -194,7 +195,7 @@ const ui_step k_steps[] = {
     {"dictionaryview_initclass", [] { run_if(dictview_initclass); }, k_plain},
     {"helpover_initclass", helpover_initclass, k_plain},
     {"draglist_initclass", [] { run_if(draglist_initclass); }, k_plain},
-    {"toolbarmeterslider_initclass", toolbarmeterslider_initclass, k_plain},
+    {"toolbarmeterslider_initclass", [] { run_if(toolbarmeterslider_initclass); }, k_plain},
     {"toolbarpexostatus_initclass", [] { run_if(toolbarpexostatus_initclass); }, k_plain},
     {"toolbarsearchbar_initclass", toolbarsearchbar_initclass, k_plain},
     {"toolbartitle_initclass", [] { run_if(toolbartitle_initclass); }, k_plain},

@@ -65,10 +65,6 @@ void helpover_initclass(void)
 {
 }
 
-void toolbarmeterslider_initclass(void)
-{
-}
-
 void toolbarsearchbar_initclass(void)
 {
 }
