@@ -195,7 +195,8 @@ void ToolbarMeterSliderComponent::timerCallback()
         return;
     long count = 0;
     t_atom *peaks = nullptr;
-    object_attr_getvalueof(owner->meter, gensym("peakvalue"), &count, &peaks);
+    static t_symbol *const peakvalue = gensym("peakvalue");
+    object_attr_getvalueof(owner->meter, peakvalue, &count, &peaks);
     const int n = std::clamp(static_cast<int>(count), 2, kMaxMeters);
     bool differs = false;
     if (n != meterCount) {
@@ -203,7 +204,12 @@ void ToolbarMeterSliderComponent::timerCallback()
         differs = true;
     }
     for (int i = 0; i < n; ++i) {
-        const int level = levelOf(i < count ? atom_getfloat(peaks + i) : -200.0);
+        const double dB = i < count ? atom_getfloat(peaks + i) : -200.0;
+        // The same peak gives the same level: most ticks change nothing.
+        if (dB == peaksShown[i])
+            continue;
+        peaksShown[i] = dB;
+        const int level = levelOf(dB);
         if (level != levels[i]) {
             levels[i] = level;
             differs = true;

@@ -59,6 +59,8 @@ private:
 
     t_toolbarmeterslider *owner;
     int levels[kMaxMeters] = {};
+    double peaksShown[kMaxMeters] = {-200, -200, -200, -200, -200, -200, -200, -200,
+                                     -200, -200, -200, -200, -200, -200, -200, -200};
     int meterCount = 2;
     int changes = 0;
 };
