@@ -96,6 +96,7 @@
 #pragma weak toolbaraudiopower_initclass
 #pragma weak toolbartransport_initclass
 #pragma weak toolbarmeterslider_initclass
+#pragma weak toolbarsearchbar_initclass
 
 namespace {
 
@@ -197,7 +198,7 @@ const ui_step k_steps[] = {
     {"draglist_initclass", [] { run_if(draglist_initclass); }, k_plain},
     {"toolbarmeterslider_initclass", [] { run_if(toolbarmeterslider_initclass); }, k_plain},
     {"toolbarpexostatus_initclass", [] { run_if(toolbarpexostatus_initclass); }, k_plain},
-    {"toolbarsearchbar_initclass", toolbarsearchbar_initclass, k_plain},
+    {"toolbarsearchbar_initclass", [] { run_if(toolbarsearchbar_initclass); }, k_plain},
     {"toolbartitle_initclass", [] { run_if(toolbartitle_initclass); }, k_plain},
     {"viewzoommenu_initclass", [] { run_if(viewzoommenu_initclass); }, k_plain},
     {"patcherbrowser_initclass", patcherbrowser_initclass, k_plain},

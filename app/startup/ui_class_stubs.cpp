@@ -65,10 +65,6 @@ void helpover_initclass(void)
 {
 }
 
-void toolbarsearchbar_initclass(void)
-{
-}
-
 void patcherbrowser_initclass(void)
 {
 }
