@@ -97,6 +97,7 @@
 #pragma weak toolbartransport_initclass
 #pragma weak toolbarmeterslider_initclass
 #pragma weak toolbarsearchbar_initclass
+#pragma weak toolbarquickrecord_initclass
 
 namespace {
 
@@ -204,7 +205,7 @@ const ui_step k_steps[] = {
     {"patcherbrowser_initclass", patcherbrowser_initclass, k_plain},
     {"toolbartransport_initclass", [] { run_if(toolbartransport_initclass); }, k_plain},
     {"toolbarcpumeter_initclass", [] { run_if(toolbarcpumeter_initclass); }, k_plain},
-    {"toolbarquickrecord_initclass", toolbarquickrecord_initclass, k_plain},
+    {"toolbarquickrecord_initclass", [] { run_if(toolbarquickrecord_initclass); }, k_plain},
     {"toolbarcalendar_initclass", [] { run_if(toolbarcalendar_initclass); }, k_plain},
     {"browsermodel_initclass", browsermodel_initclass, k_plain},
     {"results_initclass", [] { run_if(results_initclass); }, k_plain},

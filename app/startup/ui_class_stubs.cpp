@@ -69,10 +69,6 @@ void patcherbrowser_initclass(void)
 {
 }
 
-void toolbarquickrecord_initclass(void)
-{
-}
-
 void browsermodel_initclass(void)
 {
 }
