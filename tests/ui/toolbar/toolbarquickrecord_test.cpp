@@ -8,7 +8,9 @@
 #include "patcher/documents/jpatcher_newobject.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
+#include "support/interface_colours.h"
 #include "support/temp_home.h"
+#include "tests/graphics/draw/golden_compare.h"
 #include "ui/toolbar/toolbarquickrecord.h"
 #include "zov/atom.h"
 #include "zov/path.h"
@@ -69,6 +71,7 @@ protected:
         toolbar_item_fixture::SetUpTestSuite();
         zov_patcher_init();
         jnewobj_initclass();
+        zov_test::load_shipped_interface_colours();
         zov_uiboxes::flonum_initclass();
         home = new zov_test::temp_home;
         std::filesystem::create_directories(*home / ("Documents/" + std::string(path_userzovfoldername())));
@@ -252,4 +255,30 @@ TEST_F(quickrecord_test, the_copy_entry_waits_for_a_recording)
     zov_startglobalrecord();
     zov_stopglobalrecord();
     EXPECT_EQ(menu(item)[1], "Copy Last Recording Path to Clipboard");
+}
+
+TEST_F(quickrecord_test, draws_idle_pulsing_and_waiting)
+{
+    auto &holder = hold("toolbartestquickrecord", "toolbarquickrecord", 34);
+    auto *button = component_of<ToolbarQuickRecordComponent>(holder);
+    ASSERT_NE(button, nullptr);
+    button->setBounds(0, 0, 34, 34);
+    juce::Image image(juce::Image::ARGB, 3 * 34, 34, true);
+    const auto draw = [&](int at) {
+        juce::Graphics g(image);
+        g.setOrigin(at * 34, 0);
+        button->paint(g);
+    };
+    draw(0);
+    zov_startglobalrecord();
+    audio(true);
+    for (int i = 0; i < 3; ++i)
+        button->timerCallback();
+    draw(1); // the smallest pulse, no dot
+    audio(false);
+    button->timerCallback();
+    draw(2); // waiting, phase 4: the dot blinked off
+    zov_stopglobalrecord();
+    zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/toolbar/golden"),
+                                    "toolbar_quickrecord_states");
 }
