@@ -18,6 +18,7 @@
 #include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "ui/inspector/gui/midisetup/midisetup.h"
 #include "ui/tours/tourguide.h"
+#include "ui/toolbar/toolbarquickrecord.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -38,8 +39,10 @@
 #include <algorithm>
 #include <vector>
 
-// The tours come with the toolkit library.
+// The tours and quick record come with the toolkit library.
 #pragma weak zov_showtour
+#pragma weak zov_startglobalrecord
+#pragma weak zov_stopglobalrecord
 
 // The colour editor, the MIDI setup and file preferences windows are the
 // toolkit library's: absent in headless programs.
@@ -540,4 +543,16 @@ t_symbol *preferences_getsym(const char *name)
     auto *app = static_cast<t_object *>(sym("zov")->s_thing);
     return app && name ? object_attr_getsym(app, sym(name)) : nullptr;
 }
+}
+
+void zov_startglobalrecord_message(t_object *)
+{
+    if (zov_startglobalrecord)
+        zov_startglobalrecord();
+}
+
+void zov_stopglobalrecord_message(t_object *)
+{
+    if (zov_stopglobalrecord)
+        zov_stopglobalrecord();
 }

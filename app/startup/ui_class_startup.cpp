@@ -95,6 +95,9 @@
 #pragma weak toolbarcpumeter_initclass
 #pragma weak toolbaraudiopower_initclass
 #pragma weak toolbartransport_initclass
+#pragma weak toolbarmeterslider_initclass
+#pragma weak toolbarsearchbar_initclass
+#pragma weak toolbarquickrecord_initclass
 
 namespace {
 
@@ -194,15 +197,15 @@ const ui_step k_steps[] = {
     {"dictionaryview_initclass", [] { run_if(dictview_initclass); }, k_plain},
     {"helpover_initclass", helpover_initclass, k_plain},
     {"draglist_initclass", [] { run_if(draglist_initclass); }, k_plain},
-    {"toolbarmeterslider_initclass", toolbarmeterslider_initclass, k_plain},
+    {"toolbarmeterslider_initclass", [] { run_if(toolbarmeterslider_initclass); }, k_plain},
     {"toolbarpexostatus_initclass", [] { run_if(toolbarpexostatus_initclass); }, k_plain},
-    {"toolbarsearchbar_initclass", toolbarsearchbar_initclass, k_plain},
+    {"toolbarsearchbar_initclass", [] { run_if(toolbarsearchbar_initclass); }, k_plain},
     {"toolbartitle_initclass", [] { run_if(toolbartitle_initclass); }, k_plain},
     {"viewzoommenu_initclass", [] { run_if(viewzoommenu_initclass); }, k_plain},
     {"patcherbrowser_initclass", patcherbrowser_initclass, k_plain},
     {"toolbartransport_initclass", [] { run_if(toolbartransport_initclass); }, k_plain},
     {"toolbarcpumeter_initclass", [] { run_if(toolbarcpumeter_initclass); }, k_plain},
-    {"toolbarquickrecord_initclass", toolbarquickrecord_initclass, k_plain},
+    {"toolbarquickrecord_initclass", [] { run_if(toolbarquickrecord_initclass); }, k_plain},
     {"toolbarcalendar_initclass", [] { run_if(toolbarcalendar_initclass); }, k_plain},
     {"browsermodel_initclass", browsermodel_initclass, k_plain},
     {"results_initclass", [] { run_if(results_initclass); }, k_plain},

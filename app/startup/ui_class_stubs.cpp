@@ -65,19 +65,7 @@ void helpover_initclass(void)
 {
 }
 
-void toolbarmeterslider_initclass(void)
-{
-}
-
-void toolbarsearchbar_initclass(void)
-{
-}
-
 void patcherbrowser_initclass(void)
-{
-}
-
-void toolbarquickrecord_initclass(void)
 {
 }
 

@@ -6,3 +6,7 @@
 
 // The mixer owner of the view's top patcher, or null.
 t_object *toolbar_mixer_owner(t_object *view);
+
+// Audio of the view's patcher alone: its top patcher isolates audio or the
+// mixer owner (may be null) serves it exclusively.
+bool toolbar_audio_is_local(t_object *view, t_object *mixer);

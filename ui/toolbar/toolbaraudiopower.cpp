@@ -87,13 +87,7 @@ ToolbarAudioPowerComponent::ToolbarAudioPowerComponent(PatcherToolbarItemCompone
 
 bool ToolbarAudioPowerComponent::isLocal() const
 {
-    t_object *view = item ? item->getActivePatcherview() : nullptr;
-    t_object *patcher = view ? patcherview_get_patcher(view) : nullptr;
-    t_object *top = patcher ? jpatcher_get_toppatcher(patcher) : nullptr;
-    if (top && object_attr_getlong(top, gensym("isolateaudio")))
-        return true;
-    t_object *mixer = toolbaraudiopower_mixerowner(owner);
-    return mixer && object_attr_getlong(mixer, gensym("exclusivepatcher"));
+    return toolbar_audio_is_local(item ? item->getActivePatcherview() : nullptr, toolbaraudiopower_mixerowner(owner));
 }
 
 juce::Colour ToolbarAudioPowerComponent::foreground() const

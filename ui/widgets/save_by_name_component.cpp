@@ -27,9 +27,11 @@ juce::String owner_string(t_object *owner, const char *message)
 
 SaveByNameComponent::SaveByNameComponent(PatcherFrameComponent &frame) : frame(frame)
 {
-    nameField = std::make_unique<juce::TextEditor>();
+    nameField = std::make_unique<ClearableTextEditor>(false);
+    nameField->setHasMagnifyingGlass(false);
+    nameField->setHasClearButton(true);
     addAndMakeVisible(*nameField);
-    nameField->addListener(this);
+    nameField->getEditor().addListener(this);
     link = std::make_unique<juce::HyperlinkButton>(String_tr("View in Browser"), juce::URL());
     link->setFont(juce::Font(systemfontname(), 14.0f, juce::Font::bold), false,
                   juce::Justification::centredLeft);
@@ -110,20 +112,22 @@ void SaveByNameComponent::activate(bool show)
     if (show) {
         setAlpha(1.0f);
         frame.addAndMakeVisible(this);
-        nameField->setColour(juce::TextEditor::backgroundColourId, theme("toolbar_searchbar_background"));
-        nameField->setColour(juce::TextEditor::textColourId, theme("toolbar_searchbar_text"));
-        nameField->setColour(juce::TextEditor::highlightColourId, theme("toolbar_searchbar_hilite"));
+        nameField->setBackgroundColour(theme("toolbar_searchbar_background"));
+        nameField->setTextColour(theme("toolbar_searchbar_text"));
+        nameField->setHighlightBackgroundColour(theme("toolbar_searchbar_hilite"));
         char *text = nullptr;
         if (owner)
             object_method(owner, gensym("gettext"), &text);
-        nameField->setText(juce::String::fromUTF8(text ? text : ""), juce::dontSendNotification);
+        getNameField().setText(juce::String::fromUTF8(text ? text : ""), juce::dontSendNotification);
+        // Set quietly: the clear button follows the new text here.
+        nameField->setHasClearButton(true);
         layout();
         nameField->setVisible(true);
         link->setVisible(false);
         resized();
-        nameField->selectAll();
-        if (nameField->isShowing())
-            nameField->grabKeyboardFocus();
+        getNameField().selectAll();
+        if (getNameField().isShowing())
+            getNameField().grabKeyboardFocus();
         resultPhase = committed = cancelled = expired = false;
         frame.addComponentListener(this);
         repaint();
@@ -146,7 +150,7 @@ void SaveByNameComponent::activate(bool show)
 void SaveByNameComponent::textEditorReturnKeyPressed(juce::TextEditor &)
 {
     if (owner)
-        object_method(owner, gensym("savebynamereturnkey"), nameField->getText().toRawUTF8());
+        object_method(owner, gensym("savebynamereturnkey"), getNameField().getText().toRawUTF8());
     committed = true;
     activate(false);
 }
@@ -165,7 +169,7 @@ void SaveByNameComponent::textEditorFocusLost(juce::TextEditor &)
 void SaveByNameComponent::left()
 {
     if (owner)
-        object_method(owner, gensym("savebynamefocuslost"), nameField->getText().toRawUTF8());
+        object_method(owner, gensym("savebynamefocuslost"), getNameField().getText().toRawUTF8());
     if (committed || cancelled)
         return;
     cancelled = true;

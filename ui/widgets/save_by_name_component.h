@@ -2,6 +2,7 @@
 // and then shows how it went: its owner object saves and gives the texts.
 #pragma once
 
+#include "ui/widgets/clearable_text_editor.h"
 #include "zov/object.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,7 +34,8 @@ public:
 
     /** What the strip says: the description, or the outcome. */
     juce::String getPhaseText() const;
-    juce::TextEditor &getNameField() const noexcept { return *nameField; }
+    juce::TextEditor &getNameField() const noexcept { return nameField->getEditor(); }
+    ClearableTextEditor &getNameBox() const noexcept { return *nameField; }
     juce::HyperlinkButton &getLink() const noexcept { return *link; }
     t_object *getOwner() const noexcept { return owner; }
     bool isResultPhase() const noexcept { return resultPhase; }
@@ -52,7 +54,7 @@ private:
     void left();
 
     PatcherFrameComponent &frame;
-    std::unique_ptr<juce::TextEditor> nameField;
+    std::unique_ptr<ClearableTextEditor> nameField;
     int textX = 18;
     t_object *owner = nullptr;
     bool resultPhase = false;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -197,6 +198,26 @@ TEST(shipped_interface, loads_cleanly_with_the_menus_the_program_needs)
         keys.emplace_back(text->s_name, k);
     }
     EXPECT_GE(keys.size(), 10u);
+}
+
+// Every item class has a control in the editor's toolbars.
+TEST(shipped_interface, the_editors_toolbars_hold_a_control_of_each_item_class)
+{
+    zov_test::kernel_init();
+    const std::string folder = (zov_test::fixtures_root().parent_path().parent_path() / "app/data/interfaces").string();
+    ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", zov_test::folder_id(folder)), ERR_NONE);
+    std::vector<std::string> classes;
+    for (const char *bar : {"patchereditor_bottom", "patchereditor_top", "patchereditor_left", "patchereditor_right"}) {
+        t_jtoolbar *t = jtoolbar_lookup(gensym(bar));
+        ASSERT_NE(t, nullptr) << bar;
+        for (t_jtoolbaritem *item : *t->items)
+            if (item->control)
+                classes.push_back(item->control->classname->s_name);
+    }
+    for (const char *c : {"toolbaraudiopower", "toolbarcpumeter", "toolbarmeterslider", "toolbartransport",
+                          "toolbarquickrecord", "toolbardebug", "toolbarpatcherviewmode", "toolbarsearchbar",
+                          "toolbartitle", "toolbarcalendar", "toolbarpexostatus", "toolbarautosavesnapshot"})
+        EXPECT_EQ(std::count(classes.begin(), classes.end(), c), 1) << c;
 }
 
 // The start-up reads the interface colours from the program's "interfaces"

@@ -141,11 +141,12 @@ TEST_F(save_by_name_test, showing_asks_the_owner_and_lays_the_field_out)
     // No toolbar entry carries the command: the strip stays where it was.
     EXPECT_EQ(s.getBounds(), juce::Rectangle<int>(20, 250, 310, 30));
     EXPECT_EQ(s.getNameField().getText(), "Untitled Project");
-    EXPECT_TRUE(s.getNameField().isVisible());
+    EXPECT_TRUE(s.getNameBox().isVisible());
     EXPECT_FALSE(s.getLink().isVisible());
     EXPECT_EQ(s.getPhaseText(), "Save Project");
     // A third of the width for the text, the rest for the field.
-    EXPECT_EQ(s.getNameField().getBounds(), juce::Rectangle<int>(103, 6, 189, 18));
+    EXPECT_EQ(s.getNameBox().getBounds(), juce::Rectangle<int>(103, 6, 189, 18));
+    EXPECT_TRUE(s.getNameBox().isClearButtonShown());
     EXPECT_TRUE(told.empty());
 }
 
@@ -182,7 +183,7 @@ TEST_F(save_by_name_test, return_escape_and_focus_loss_end_the_entry)
         EXPECT_EQ(told, c.told) << c.what;
         EXPECT_TRUE(s.isResultPhase()) << c.what;
         EXPECT_EQ(s.getPhaseText(), c.outcome) << c.what;
-        EXPECT_FALSE(field.isVisible()) << c.what;
+        EXPECT_FALSE(s.getNameBox().isVisible()) << c.what;
         EXPECT_EQ(s.getLink().isVisible(), c.link) << c.what;
         if (c.link) {
             EXPECT_EQ(s.getLink().getBounds().getPosition(), juce::Point<int>(153, 6)) << c.what;
