@@ -20,6 +20,7 @@
 #include "zov/dictionary.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
+#include "zov/linklist.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
@@ -186,21 +187,34 @@ TEST_F(inspector_controller_test, a_later_patcher_takes_the_rectangle_of_the_las
     EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), (std::vector<double>{40, 60, 420, 380}));
 }
 
+// A rebuilt inspector may come back at the freed one's address, so an
+// inspector is told apart by a mark only the marked one carries.
+void mark(t_jinspector *x)
+{
+    object_obex_storeflags(x, gensym("__inspector_test_mark__"), reinterpret_cast<t_object *>(x), CONTAINER_FLAG_REF);
+}
+
+bool marked(t_jinspector *x)
+{
+    t_object *o = nullptr;
+    return x && object_obex_lookup(x, gensym("__inspector_test_mark__"), &o) == ERR_NONE;
+}
+
 TEST_F(inspector_controller_test, the_same_selection_keeps_the_inspector_and_a_new_one_rebuilds_it)
 {
     t_object *a = object("ctlthree", kAttrs), *b = object("ctlthree", kAttrs);
     select(view, {a});
     follow(view);
-    t_jinspector *first = shared->inspector;
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(shared->inspector, nullptr);
+    mark(shared->inspector);
     select(view, {a});
-    EXPECT_EQ(shared->inspector, first);
+    EXPECT_TRUE(marked(shared->inspector));
     select(view, {a, b});
-    EXPECT_NE(shared->inspector, first);
+    EXPECT_FALSE(marked(shared->inspector));
     EXPECT_EQ(inspectees_of(shared), (std::vector<t_object *>{a, b}));
-    t_jinspector *second = shared->inspector;
+    mark(shared->inspector);
     inspectorcontroller_forcecheckselection(shared);
-    EXPECT_NE(shared->inspector, second) << "a forced check rebuilds";
+    EXPECT_FALSE(marked(shared->inspector)) << "a forced check rebuilds";
     EXPECT_EQ(inspectees_of(shared), (std::vector<t_object *>{a, b}));
 }
 
@@ -330,11 +344,11 @@ TEST_F(inspector_controller_test, an_instance_attribute_or_parameter_switch_rebu
         {"parameter switch", [](t_object *o) { object_attr_setlong(o, gensym("parameter_enable"), 1); }, "alpha"},
     };
     for (const auto &c : cases) {
-        t_jinspector *before = shared->inspector;
+        mark(shared->inspector);
         c.change(a);
-        EXPECT_EQ(shared->inspector, before) << c.what << ": not at once";
+        EXPECT_TRUE(marked(shared->inspector)) << c.what << ": not at once";
         pump_low_priority_queue();
-        EXPECT_NE(shared->inspector, before) << c.what;
+        EXPECT_FALSE(marked(shared->inspector)) << c.what;
         void *row = nullptr;
         EXPECT_EQ(hashtab_lookup(shared->inspector->rows, sym(c.row), &row), ERR_NONE) << c.what;
     }
