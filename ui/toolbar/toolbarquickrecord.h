@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/toolbar/toolbar_control_component.h"
+#include "ui/toolbar/toolbarquickrecord_api.h"
 #include "zov/zstring.h"
 
 class ToolbarQuickRecordComponent;
@@ -54,13 +55,3 @@ private:
 t_toolbarquickrecord_controller *toolbarquickrecord_controller(void);
 // "Recording %02d:%02d" of the time, or "Waiting to Record" with audio off.
 std::string quickrecord_caption(double ms, bool audioOn);
-
-extern "C" {
-
-ZOV_API void toolbarquickrecord_initclass(void);
-// Starts a new recording, ending one that runs. 0.
-ZOV_API long zov_startglobalrecord(void);
-// Ends a running recording. 0.
-ZOV_API long zov_stopglobalrecord(void);
-
-}
