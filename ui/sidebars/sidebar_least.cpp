@@ -1,4 +1,5 @@
 #include "ui/sidebars/sidebar_least.h"
+#include "ui/sidebars/gui/sidebarsearch.h"
 
 extern "C" {
 

@@ -3,13 +3,14 @@
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
+#include "zov/jed.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
 #include <algorithm>
 
-// The drawing layer may not keep a font scale yet.
-extern "C" double jgraphics_getfontscale(void) __attribute__((weak));
+// The font scale comes with the text windows, which not every program links.
+#pragma weak jgraphics_getfontscale
 
 juce::Colour textfield_colour_from_rgba(const t_jrgba &c) noexcept
 {
