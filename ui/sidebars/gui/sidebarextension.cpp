@@ -158,6 +158,10 @@ void sidebarextension_notify(t_sidebarextension *x, t_symbol *, t_symbol *msg, v
     if (sender == x->ownerview) {
         x->ownerview = nullptr;
         x->hostpatcher = nullptr;
+        // The drawer view borrowed the owner's window: it goes now, while
+        // the window still exists, and is made again at the next opening.
+        free_view(x, &x->view);
+        return;
     }
     if (sender == x->view)
         x->view = nullptr;

@@ -11,6 +11,7 @@
 
 #include "app/interface/jtoolbar.h"
 #include "core/object/messages/dispatch.h"
+#include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
@@ -22,6 +23,7 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/weakptr.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +86,8 @@ protected:
     {
         for (t_object *b : boxes)
             object_free(b);
-        object_free(patcher);
+        if (patcher)
+            object_free(patcher);
         zov_test::pump_low_priority_queue();
     }
     t_object *make(const char *args)
@@ -227,4 +230,26 @@ TEST_F(sidebarextension_test, missing_files_are_reported_and_leave_the_tab_regis
             errors.push_back(row.text);
     EXPECT_EQ(errors, (std::vector<std::string>{"sidetab_missing: can't find toolbar icon nosuchicon.svg",
                                                 "can't find nosuchtab.zovpat"}));
+}
+
+TEST_F(sidebarextension_test, a_box_in_the_patcher_goes_with_it_while_its_tab_shows)
+{
+    t_object *box = newobject_sprintf(patcher, "@zovclass newobj @text \"sidebarextension @cmd sidetab_inside "
+                                               "@toolbaricon cp_triangle_fill.svg @name sidetab.zovpat\"");
+    ASSERT_NE(box, nullptr);
+    t_object *ext = jbox_get_object(box);
+    ASSERT_NE(ext, nullptr);
+    ASSERT_EQ(object_classname(ext), S("sidebarextension"));
+    object_method(ext, S("bang"));
+    EXPECT_EQ(barextension_lookup(patcher, S("sidetab_inside")), ext);
+    object_method_long(ext, S("int"), 1, nullptr);
+    ASSERT_TRUE(open());
+    // The patcher, its window and the box go together; the tab's view and
+    // content go with the box.
+    t_objectdeletionwatcher *content = objectdeletionwatcher_new(object_attr_getobj(active_view(), S("patcher")));
+    object_free(patcher);
+    patcher = nullptr;
+    EXPECT_TRUE(objectdeletionwatcher_wasobjectdeleted(content));
+    object_free(content);
+    EXPECT_EQ(items(), (std::vector<std::string>{"showmappings", "showsidebarsearch"}));
 }
