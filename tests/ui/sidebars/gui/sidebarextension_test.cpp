@@ -49,6 +49,8 @@ void write_tab_file()
     std::ofstream(to / "sidetab.zovpat") << R"({ "patcher" : { "fileversion" : 1, "openinpresentation" : 0,
         "boxes" : [ { "box" : { "id" : "obj-1", "zovclass" : "newobj", "text" : "t b",
                     "patching_rect" : [ 10.0, 10.0, 30.0, 22.0 ] } } ], "lines" : [ ] } })";
+    std::ofstream(to / "sidetabpresented.zovpat") << R"({ "patcher" : { "fileversion" : 1, "openinpresentation" : 1,
+        "boxes" : [ ], "lines" : [ ] } })";
 }
 
 class sidebarextension_test : public ::testing::Test {
@@ -184,6 +186,11 @@ TEST_F(sidebarextension_test, int_opens_and_closes_the_drawer_on_its_tab)
     object_method_long(b, S("int"), 1, nullptr);
     EXPECT_TRUE(open());
     EXPECT_EQ(active_view(), shown);
+    // A new file name reloads the shown content in place.
+    object_attr_setsym(b, S("name"), S("sidetabpresented.zovpat"));
+    EXPECT_EQ(object_attr_getobj(active_view(), S("patcher")), content);
+    EXPECT_EQ(jpatcher_get_firstobject(content), nullptr);
+    EXPECT_EQ(jpatcher_get_presentation(content), 1);
     // Freed while its tab shows: the drawer closes.
     drop(b);
     EXPECT_FALSE(open());
