@@ -14,17 +14,6 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
-#pragma weak barextension_store
-#pragma weak barextension_lookup
-#pragma weak barextension_delete
-#pragma weak barextension_maketoolbaritem
-#pragma weak barextension_deletefromtoolbar
-#pragma weak barextension_setopen
-#pragma weak barextension_makepatcher
-#pragma weak barextension_load
-#pragma weak barextension_createpatcherview
-#pragma weak barextension_makeretainedpatcherview
-
 namespace {
 
 t_class *s_class = nullptr;
@@ -73,22 +62,24 @@ void topbar_free(t_topbarextension *x)
     t_object *frameView = x->frameView;
     watch(x, &x->frameView, nullptr);
     if (x->patcher && x->stored) {
-        if (barextension_deletefromtoolbar)
-            barextension_deletefromtoolbar(x->patcher, top_toolbar(), x->cmd, x->madeItem);
+        barextension_deletefromtoolbar(x->patcher, top_toolbar(), x->cmd, x->madeItem);
         if (frameView) {
             auto *frame = reinterpret_cast<PatcherFrameComponent *>(object_attr_getobj(frameView, gensym("patcherframe")));
             if (frame && frame->isTransportBarVisible())
                 frame->setTransportBarVisible(false);
         }
-        if (barextension_delete)
-            barextension_delete(x->patcher, kind(), &x->ob, x->barPatcher);
+        t_object *bar = x->barPatcher;
+        x->barPatcher = nullptr;
+        if (bar)
+            object_detach_byptr(x, bar);
+        barextension_delete(x->patcher, kind(), &x->ob, bar);
     }
     object_unregister(x);
 }
 
 void topbar_bang(t_topbarextension *x)
 {
-    if (!x->patcher || x->stored || !barextension_store || !barextension_store(x->patcher, kind(), &x->ob))
+    if (!x->patcher || x->stored || !barextension_store(x->patcher, kind(), &x->ob))
         return;
     x->stored = 1;
     if (x->cmd != _sym_nothing)
@@ -96,15 +87,14 @@ void topbar_bang(t_topbarextension *x)
             fn_cast<method>(patcherview_detail::patcherview_transportbar),
             fn_cast<method>(patcherview_detail::patcherview_transportbar_enable), x->cmd);
     t_symbol *before = x->before != _sym_nothing ? x->before : gensym("formatpalette");
-    if (barextension_maketoolbaritem)
-        x->madeItem = static_cast<char>(barextension_maketoolbaritem(&x->ob, x->patcher, x->cmd, x->toolbaricon,
-                                                                     x->label, top_toolbar(), before, nullptr,
-                                                                     x->spaceafter));
+    x->madeItem = static_cast<char>(barextension_maketoolbaritem(&x->ob, x->patcher, x->cmd, x->toolbaricon,
+                                                                 x->label, top_toolbar(), before, nullptr,
+                                                                 x->spaceafter));
 }
 
 void topbar_int(t_topbarextension *x, long n)
 {
-    if (x->patcher && x->stored && barextension_setopen)
+    if (x->patcher && x->stored)
         barextension_setopen(x->patcher, x->frameView, x->cmd, n != 0);
 }
 
@@ -141,7 +131,7 @@ void add_symbol_attr(t_class *c, const char *name, long offset)
 extern "C" t_object *topbarextension_createview(t_object *view)
 {
     t_object *patcher = view ? patcherview_get_patcher(view) : nullptr;
-    if (!patcher || !barextension_lookup)
+    if (!patcher)
         return nullptr;
     t_object *found = barextension_lookup(patcher, kind());
     if (!found || object_classname(found) != gensym("topbarextension"))
@@ -149,16 +139,16 @@ extern "C" t_object *topbarextension_createview(t_object *view)
     auto *x = reinterpret_cast<t_topbarextension *>(found);
     watch(x, &x->frameView, view);
     x->framePatcher = patcher;
-    if (!x->barPatcher && barextension_makepatcher) {
+    if (!x->barPatcher) {
         const t_rect rect{0, 0, 2500, x->height == 0 ? k_topbar_defaultheight : x->height};
         x->barPatcher = barextension_makepatcher(&x->ob, &rect);
-        if (x->barPatcher && barextension_load)
+        if (x->barPatcher)
             barextension_load(x->barPatcher, x->name, 0, nullptr, x->scrollbars);
     }
-    if (!x->barPatcher || !barextension_createpatcherview)
+    if (!x->barPatcher)
         return nullptr;
     watch(x, &x->barView, barextension_createpatcherview(&x->ob, x->barPatcher));
-    if (barextension_makeretainedpatcherview)
+    if (!x->retainedView)
         x->retainedView = barextension_makeretainedpatcherview(x->barPatcher);
     if (x->barView)
         object_method(x->barView, gensym("vis"));

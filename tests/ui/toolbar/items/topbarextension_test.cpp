@@ -1,143 +1,140 @@
-// The top bar extension: registering as its patcher's one bar with a toolbar
-// entry, opening and closing, the bar's patcher and view made once at the
-// right height, and what its freeing takes away.
+// The top bar extension over the patcher's bar registry: registering as the
+// patcher's one bar with a toolbar entry, opening and closing through the
+// command's state, the bar's patcher loaded once at the right height, and
+// what its freeing takes away. Views are test views that log.
 #include "ui/toolbar/items/topbarextension.h"
 #include "browsers/barextension.h"
-#include "support/kernel_fixture.h"
+#include "tests/ui/toolbar/toolbar_item_fixture.h"
+
+#include "app/interface/jmenu_records.h"
+#include "app/interface/jtoolbar.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/jbox.h"
+#include "zov/jmenu.h"
+#include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/weakptr.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> calls;
-std::map<t_object *, t_object *> registered;
-std::string name_of(t_symbol *s) { return s ? (s->s_name[0] ? s->s_name : "''") : "null"; }
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
 
-// Views as the bar sees them: their patcher, and "vis" recorded.
+std::vector<std::string> calls;
+t_atom_long g_state = 0;
+
+// Views as the bar sees them: linked to their patcher, an enabler that
+// answers the state the test gives, and the messages they get logged.
 struct fake_view {
     t_object ob;
     t_object *patcher;
+    t_object *owner;
 };
-void view_vis(fake_view *) { calls.push_back("vis"); }
-t_class *view_class()
+t_class *s_view = nullptr;
+
+// Made as the patcher view is: the patcher and the holder name as atoms.
+void *view_new(t_symbol *, long ac, t_atom *av)
 {
-    static t_class *c = [] {
-        t_class *k = class_new("topbartestview", nullptr, nullptr, sizeof(fake_view), nullptr, 0, 0);
-        class_addattr(k, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr, offsetof(fake_view, patcher)));
-        class_addmethod(k, fn_cast<method>(view_vis), "vis", 0);
-        return k;
-    }();
-    return c;
-}
-fake_view *new_view(t_object *patcher)
-{
-    auto *v = static_cast<fake_view *>(object_alloc(view_class()));
+    auto *patcher = ac > 0 ? static_cast<t_object *>(atom_getobj(av)) : nullptr;
+    auto *v = static_cast<fake_view *>(object_alloc(s_view));
     v->patcher = patcher;
+    v->owner = nullptr;
+    jpatcher_linkview(patcher, &v->ob);
     return v;
 }
-std::vector<fake_view *> made_views;
-t_object *bar_patcher = nullptr;
-
-}
-
-// The bar registry, answered here.
-long barextension_store(t_object *patcher, t_symbol *kind, t_object *box)
+void view_free(fake_view *v)
 {
-    calls.push_back("store " + name_of(kind));
-    if (registered.count(patcher))
-        return 0;
-    registered[patcher] = box;
-    return 1;
+    if (v->patcher && object_valid(v->patcher))
+        jpatcher_unlinkview(v->patcher, &v->ob);
 }
-t_object *barextension_lookup(t_object *patcher, t_symbol *)
+void *view_updatecommand(fake_view *, t_symbol *cmd)
 {
-    const auto found = registered.find(patcher);
-    return found == registered.end() ? nullptr : found->second;
+    jmenu_command_setstate(cmd, g_state);
+    return reinterpret_cast<void *>(1);
 }
-void barextension_delete(t_object *patcher, t_symbol *kind, t_object *box, t_object *barpatcher)
+void view_anything(fake_view *, t_symbol *s, long, t_atom *)
 {
-    calls.push_back("delete " + name_of(kind) + (barpatcher ? " with bar" : ""));
-    if (registered.count(patcher) && registered[patcher] == box)
-        registered.erase(patcher);
-}
-long barextension_maketoolbaritem(t_object *, t_object *, t_symbol *command, t_symbol *icon, t_symbol *label,
-                                  t_symbol *toolbar, t_symbol *before, t_symbol *color, long spaceafter)
-{
-    calls.push_back("item " + name_of(command) + " " + name_of(icon) + " " + name_of(label) + " " +
-                    name_of(toolbar) + " " + name_of(before) + " " + name_of(color) + " " +
-                    std::to_string(spaceafter));
-    return spaceafter;
-}
-void barextension_deletefromtoolbar(t_object *, t_symbol *toolbar, t_symbol *command, long spaceafter)
-{
-    calls.push_back("unitem " + name_of(toolbar) + " " + name_of(command) + " " + std::to_string(spaceafter));
-}
-void barextension_setopen(t_object *, t_object *view, t_symbol *command, long open)
-{
-    calls.push_back("open " + name_of(command) + " " + std::to_string(open) + (view ? " in view" : ""));
-}
-t_object *barextension_makepatcher(t_object *, const t_rect *rect)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "patcher %g %g %g %g", rect->x, rect->y, rect->width, rect->height);
-    calls.push_back(text);
-    return bar_patcher;
-}
-void barextension_load(t_object *, t_symbol *name, long, t_symbol **, long scrollbars)
-{
-    calls.push_back("load " + name_of(name) + " " + std::to_string(scrollbars));
-}
-t_object *barextension_createpatcherview(t_object *, t_object *patcher)
-{
-    made_views.push_back(new_view(patcher));
-    return &made_views.back()->ob;
-}
-t_object *barextension_makeretainedpatcherview(t_object *patcher)
-{
-    made_views.push_back(new_view(patcher));
-    return &made_views.back()->ob;
+    calls.push_back(s->s_name);
 }
 
-namespace {
+template <const char *Name>
+void view_says(fake_view *)
+{
+    calls.push_back(Name);
+}
+constexpr char k_vis[] = "vis", k_refreshtoolbars[] = "refreshtoolbars";
+
+void register_view_class()
+{
+    s_view = class_new("patcherview", fn_cast<method>(view_new), fn_cast<method>(view_free), sizeof(fake_view),
+                       nullptr, ATOM_VARARGS, 0);
+    class_addattr(s_view, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr, offsetof(fake_view, patcher)));
+    class_addattr(s_view, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr, offsetof(fake_view, owner)));
+    class_addmethod(s_view, fn_cast<method>(view_updatecommand), "updatecommand", ATOM_PRIVATE, 0);
+    class_addmethod(s_view, fn_cast<method>(view_anything), "anything", ATOM_VARARGS, 0);
+    class_addmethod(s_view, fn_cast<method>(view_says<k_vis>), k_vis, 0);
+    class_addmethod(s_view, fn_cast<method>(view_says<k_refreshtoolbars>), k_refreshtoolbars, 0);
+    class_register(_sym_nobox, s_view);
+}
+
+// The bar's file beside the program, whose folder is searched: written
+// before the kernel reads its folders.
+void write_bar_file()
+{
+    namespace fs = std::filesystem;
+    const fs::path to = fs::read_symlink("/proc/self/exe").parent_path() / "topbarfiles";
+    fs::create_directories(to);
+    std::ofstream(to / "strip.zovpat") << R"({ "patcher" : { "fileversion" : 1, "boxes" : [
+        { "box" : { "id" : "obj-1", "zovclass" : "newobj", "text" : "t b",
+                    "patching_rect" : [ 10.0, 2.0, 30.0, 22.0 ] } } ], "lines" : [ ] } })";
+}
 
 class topbarextension_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        zov_test::kernel_init();
-        zov_patcher_init();
-        topbarextension_initclass();
+        static bool started = [] {
+            write_bar_file();
+            zov_test::toolbar_suite_init();
+            zov_patcher_init();
+            zov_patcher_internals_init();
+            register_view_class();
+            topbarextension_initclass();
+            return true;
+        }();
+        (void)started;
     }
     void SetUp() override
     {
         calls.clear();
-        registered.clear();
-        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
-        bar_patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+        g_state = 0;
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
         ASSERT_NE(patcher, nullptr);
+        // The top toolbar as the interface file gives it.
+        bar = zov_test::toolbar_definition("top_patcher", {"zoomout", "formatpalette", "zoomin"});
     }
     void TearDown() override
     {
         for (t_object *b : boxes)
             object_free(b);
-        for (fake_view *v : made_views)
+        for (t_object *v : views)
             object_free(v);
-        made_views.clear();
-        object_free(bar_patcher);
         object_free(patcher);
     }
     // A box made in the patcher from attribute arguments ("@name value ...").
@@ -146,9 +143,9 @@ protected:
         long ac = 0;
         t_atom *av = nullptr;
         atom_setparse(&ac, &av, args);
-        gensym("#P")->s_thing = patcher;
-        auto *b = static_cast<t_object *>(object_new_typed(_sym_box, gensym("topbarextension"), ac, av));
-        gensym("#P")->s_thing = nullptr;
+        S("#P")->s_thing = patcher;
+        auto *b = static_cast<t_object *>(object_new_typed(_sym_box, S("topbarextension"), ac, av));
+        S("#P")->s_thing = nullptr;
         sysmem_freeptr(av);
         if (b)
             boxes.push_back(b);
@@ -159,9 +156,26 @@ protected:
         std::erase(boxes, b);
         object_free(b);
     }
+    t_object *window_view()
+    {
+        t_atom av[2];
+        atom_setobj(av, patcher);
+        atom_setsym(av + 1, S(""));
+        views.push_back(static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, av)));
+        return views.back();
+    }
+    std::vector<std::string> items() const
+    {
+        std::vector<std::string> out;
+        for (const t_jtoolbaritem *i : *bar->items)
+            out.push_back(i->name->s_name);
+        return out;
+    }
 
     t_object *patcher = nullptr;
+    t_jtoolbar *bar = nullptr;
     std::vector<t_object *> boxes;
+    std::vector<t_object *> views;
 };
 
 }
@@ -170,88 +184,115 @@ TEST_F(topbarextension_test, a_bang_registers_the_bar_and_makes_its_toolbar_entr
 {
     const struct {
         const char *args;
-        const char *item;
+        std::vector<std::string> items;
     } cases[] = {
-        {"@cmd mybar @label Bar @toolbaricon bar.svg",
-         "item mybar bar.svg Bar top_patcher formatpalette null 1"},
-        {"@cmd mybar @before lock @spaceafter 0", "item mybar '' '' top_patcher lock null 0"},
+        {"@cmd topbar_a @label Bar @toolbaricon cp_triangle_fill.svg",
+         {"zoomout", "topbar_a", " ", "formatpalette", "zoomin"}},
+        {"@cmd topbar_b @before zoomin @spaceafter 0 @toolbaricon cp_triangle_fill.svg",
+         {"zoomout", "formatpalette", "topbar_b", "zoomin"}},
     };
     for (const auto &c : cases) {
-        calls.clear();
+        bar = zov_test::toolbar_definition("top_patcher", {"zoomout", "formatpalette", "zoomin"});
         t_object *b = make(c.args);
         ASSERT_NE(b, nullptr) << c.args;
-        EXPECT_TRUE(calls.empty()) << c.args; // inert until banged
-        object_method(b, gensym("bang"));
-        EXPECT_EQ(calls, (std::vector<std::string>{"store transportbar", c.item})) << c.args;
+        EXPECT_EQ(items().size(), 3u) << "inert until banged";
+        object_method(b, S("bang"));
+        EXPECT_EQ(barextension_lookup(patcher, S("transportbar")), b);
+        EXPECT_EQ(items(), c.items) << c.args;
+        // Freed, it takes its entry (and its spacer) and its registration away.
         drop(b);
+        EXPECT_EQ(items(), (std::vector<std::string>{"zoomout", "formatpalette", "zoomin"})) << c.args;
+        EXPECT_EQ(barextension_lookup(patcher, S("transportbar")), nullptr);
     }
+    ASSERT_NE(jcommand_lookup(S("topbar_a")), nullptr);
+    EXPECT_EQ(jcommand_lookup(S("topbar_a"))->label, S("Bar"));
+    EXPECT_EQ(jcommand_lookup(S("topbar_a"))->color, S(""));
 }
 
 TEST_F(topbarextension_test, a_second_bar_in_the_patcher_is_refused_and_does_nothing)
 {
-    t_object *first = make("@cmd one");
-    t_object *second = make("@cmd two");
-    object_method(first, gensym("bang"));
+    t_object *first = make("@cmd topbar_one @toolbaricon cp_triangle_fill.svg");
+    t_object *second = make("@cmd topbar_two @toolbaricon cp_triangle_fill.svg");
+    window_view();
+    object_method(first, S("bang"));
+    object_method(second, S("bang"));
+    EXPECT_EQ(items(), (std::vector<std::string>{"zoomout", "topbar_one", " ", "formatpalette", "zoomin"}));
     calls.clear();
-    object_method(second, gensym("bang"));
-    object_method_long(second, gensym("int"), 1, nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"store transportbar"}));
-    object_method_long(first, gensym("int"), 1, nullptr);
-    object_method_long(first, gensym("int"), 0, nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"store transportbar", "open one 1", "open one 0"}));
-    // Freeing the refused one takes nothing of the first's away.
-    calls.clear();
-    drop(second);
+    object_method_long(second, S("int"), 1, nullptr);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(barextension_lookup(patcher, gensym("transportbar")), first);
+    // The first opens and closes through its command, only when its state differs.
+    object_method_long(first, S("int"), 1, nullptr);
+    g_state = 1;
+    object_method_long(first, S("int"), 1, nullptr);
+    object_method_long(first, S("int"), 0, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"topbar_one", "topbar_one"}));
+    // Freeing the refused one takes nothing of the first's away.
+    drop(second);
+    EXPECT_EQ(barextension_lookup(patcher, S("transportbar")), first);
+    EXPECT_EQ(items(), (std::vector<std::string>{"zoomout", "topbar_one", " ", "formatpalette", "zoomin"}));
 }
 
-TEST_F(topbarextension_test, the_bars_view_is_made_once_at_its_height)
+TEST_F(topbarextension_test, the_bars_patcher_is_loaded_once_at_its_height)
 {
     const struct {
         const char *args;
-        const char *rect;
-        const char *load;
+        double height;
+        long scroll;
     } cases[] = {
-        {"@cmd bar @name strip.zovpat", "patcher 0 0 2500 26", "load strip.zovpat 0"},
-        {"@cmd bar @name strip.zovpat @height 40 @scrollbars 1", "patcher 0 0 2500 40", "load strip.zovpat 1"},
+        {"@cmd topbar_h @name strip.zovpat", 26, 0},
+        {"@cmd topbar_h @name strip.zovpat @height 40 @scrollbars 1", 40, 1},
     };
     for (const auto &c : cases) {
         t_object *b = make(c.args);
-        fake_view *window = new_view(patcher);
-        EXPECT_EQ(topbarextension_createview(&window->ob), nullptr) << "before the bang";
-        object_method(b, gensym("bang"));
+        t_object *window = window_view();
+        EXPECT_EQ(topbarextension_createview(window), nullptr) << "before the bang";
+        object_method(b, S("bang"));
         calls.clear();
-        t_object *shown = topbarextension_createview(&window->ob);
+        t_object *shown = topbarextension_createview(window);
         ASSERT_NE(shown, nullptr) << c.args;
-        EXPECT_EQ(calls, (std::vector<std::string>{c.rect, c.load, "vis"})) << c.args;
-        EXPECT_EQ(object_attr_getobj(shown, gensym("patcher")), bar_patcher);
-        // Shown again: a new view of the same bar patcher.
-        calls.clear();
-        EXPECT_NE(topbarextension_createview(&window->ob), nullptr);
+        views.push_back(shown);
         EXPECT_EQ(calls, (std::vector<std::string>{"vis"})) << c.args;
-        // Opening now goes to the window's view.
-        calls.clear();
-        object_method_long(b, gensym("int"), 1, nullptr);
-        EXPECT_EQ(calls, (std::vector<std::string>{"open bar 1 in view"}));
-        // The window's view goes first: forgotten.
-        object_free(window);
-        calls.clear();
+        t_object *barpatcher = object_attr_getobj(shown, S("patcher"));
+        ASSERT_NE(barpatcher, nullptr);
+        EXPECT_EQ(object_attr_getobj(shown, S("owner")), b);
+        t_rect r{};
+        jpatcher_get_defrect(barpatcher, &r);
+        EXPECT_EQ(r.width, 2500) << c.args;
+        EXPECT_EQ(r.height, c.height) << c.args;
+        EXPECT_EQ(object_attr_getlong(barpatcher, S("enablehscroll")), c.scroll) << c.args;
+        ASSERT_NE(jpatcher_get_firstobject(barpatcher), nullptr) << "the file's box";
+        // Shown again: a new view of the same bar patcher.
+        t_object *again = topbarextension_createview(window);
+        ASSERT_NE(again, nullptr);
+        views.push_back(again);
+        EXPECT_EQ(object_attr_getobj(again, S("patcher")), barpatcher);
+        // Freed: the bar patcher goes with the box. Its views go first.
+        const long keep = 2;
+        for (long i = 0; i < keep; ++i) {
+            object_free(views.back());
+            views.pop_back();
+        }
+        // The retained view is the bar patcher's last.
+        t_object *retained = jpatcher_get_firstview(barpatcher);
+        ASSERT_NE(retained, nullptr);
+        object_free(retained);
+        t_objectdeletionwatcher *gone = objectdeletionwatcher_new(barpatcher);
         drop(b);
-        EXPECT_EQ(calls, (std::vector<std::string>{"unitem top_patcher bar 1", "delete transportbar with bar"}));
+        EXPECT_TRUE(objectdeletionwatcher_wasobjectdeleted(gone)) << c.args;
+        object_free(gone);
     }
 }
 
 TEST_F(topbarextension_test, attrs_read_empty_and_ignore_writes)
 {
-    t_object *b = make("@cmd bar @attrs bgcolor 1 0 0 1 @label Bar");
+    t_object *b = make("@cmd topbar_attrs @attrs bgcolor 1 0 0 1 @label Bar");
     ASSERT_NE(b, nullptr);
     long ac = 5;
     t_atom *av = nullptr;
-    object_attr_getvalueof(b, gensym("attrs"), &ac, &av);
+    object_attr_getvalueof(b, S("attrs"), &ac, &av);
     EXPECT_EQ(ac, 0);
     if (av)
         sysmem_freeptr(av);
-    EXPECT_EQ(object_attr_getsym(b, gensym("label")), gensym("Bar"));
-    EXPECT_EQ(object_attr_getlong(b, gensym("spaceafter")), 1);
+    EXPECT_EQ(object_attr_getsym(b, S("label")), S("Bar"));
+    EXPECT_EQ(object_attr_getlong(b, S("spaceafter")), 1);
 }
