@@ -1,6 +1,7 @@
 #include "platform/uiboxes/uiboxes.h"
 
 #include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
 #include "zov/class.h"

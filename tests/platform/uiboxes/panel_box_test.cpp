@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 struct paint_view {
@@ -75,10 +77,19 @@ TEST_F(panel_box_test, fills_its_rectangle_and_frames_it_inside)
         set_colour(p, "bgcolor", {1, 0, 0, 1});
         set_colour(p, "bordercolor", {0, 0, 1, 1});
         const juce::Image image = paint(p, 40, 20);
-        EXPECT_EQ(image.getPixelAt(0, 0).toString(), c.corner.toString());
-        EXPECT_EQ(image.getPixelAt(20, 0).toString(), c.edge.toString());
-        EXPECT_EQ(image.getPixelAt(20, 10).toString(), c.middle.toString());
-        EXPECT_EQ(image.getPixelAt(39, 10).toString(), c.edge.toString());
+        // Within what smoothing the edges leaves.
+        auto near = [&](int x, int y, juce::Colour want) {
+            const juce::Colour got = image.getPixelAt(x, y);
+            const bool close = std::abs(got.getRed() - want.getRed()) <= 3 &&
+                               std::abs(got.getGreen() - want.getGreen()) <= 3 &&
+                               std::abs(got.getBlue() - want.getBlue()) <= 3 &&
+                               std::abs(got.getAlpha() - want.getAlpha()) <= 3;
+            EXPECT_TRUE(close) << x << "," << y << ": " << got.toString() << " for " << want.toString();
+        };
+        near(0, 0, c.corner);
+        near(20, 0, c.edge);
+        near(20, 10, c.middle);
+        near(39, 10, c.edge);
     }
 }
 

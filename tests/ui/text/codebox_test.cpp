@@ -337,17 +337,17 @@ TEST_F(codebox_test, attributes_carry_their_labels_styles_and_defaults)
 
 TEST_F(codebox_test, a_wrapped_text_document_takes_and_gives_the_code)
 {
-    t_codebox *x = make("codebox", {{"code", "var first;"}, {"wrapped_class", "codeboxtestdocumented"}});
+    t_codebox *x = make("codebox", {{"code", "first"}, {"wrapped_class", "codeboxtestdocumented"}});
     ASSERT_NE(x, nullptr);
     auto *w = reinterpret_cast<documented_record *>(x->wrapped);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->textfile, nullptr);
-    EXPECT_STREQ(textfile_gettext(w->textfile), "var first;") << "compiled at creation into the document";
+    EXPECT_STREQ(textfile_gettext(w->textfile), "first") << "compiled at creation into the document";
 
-    textfile_settext(w->textfile, "var changed;");
+    textfile_settext(w->textfile, "changed in the document");
     object_notify(x->wrapped, gensym("text_modified"), nullptr);
     zov_test::pump_low_priority_queue();
-    EXPECT_STREQ(x->code, "var changed;") << "re-read from the document";
+    EXPECT_STREQ(x->code, "changed in the document") << "re-read from the document";
 }
 
 // The box shows the wrapped object's inlets and outlets; they go with the

@@ -99,7 +99,7 @@ void searchrow_makeobjects(t_searchrow *x)
         1.0);
     if (x->background) {
         jcolor_linkcolor(x->background, S("inspector_background"), S("bgcolor"));
-        // Made last, it would cover the row: it goes to the background layer.
+        // Behind the labels and icons whatever the order the boxes lie in.
         jbox_set_background(x->background, 1);
     }
     searchrow_remapicon(x->deleteicon);

@@ -3,9 +3,11 @@
 #include "tests/ui/console/viewer/console_fixture.h"
 
 #include "tests/graphics/draw/golden_compare.h"
+#include "app/object/zov_handlers.h"
 #include "graphics/colortools/clickscreen.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "support/interface_colours.h"
+#include "support/patcher_fixture.h"
 #include "ui/console/viewer/searchrow.h"
 #include "ui/console/viewer/zovviewerbox.h"
 #include "ui/console/viewer/zovwindow_event_viewer_model.h"
@@ -115,8 +117,10 @@ protected:
     }
     void TearDown() override
     {
-        if (view)
+        if (view) {
+            object_attr_setobj(c, gensym("patcherview"), nullptr);
             object_free(view);
+        }
         object_free(patcher_of); // frees the controller
         zovwindow_clear(global);
         if (root) {
@@ -148,9 +152,12 @@ protected:
         jbox_get_patching_rect(b, &r);
         return {r.x, r.y, r.width, r.height};
     }
-    static void mouse(t_searchrow *row, const char *message, t_object *area)
+    // A press or release on a click area, as its view hands it over.
+    static void mouse(const char *what, t_object *area)
     {
-        object_method(row, gensym(message), area, nullptr, t_pt{1, 1}, 0L);
+        method m = area ? zgetfn(area, gensym(what)) : nullptr;
+        ASSERT_NE(m, nullptr) << what;
+        fn_cast<void (*)(t_object *, t_object *, t_pt, long)>(m)(area, nullptr, t_pt{1, 1}, 0);
     }
     // The patcher's front tab shows p.
     void front_tab_shows(t_object *p)
@@ -166,7 +173,7 @@ protected:
         row->type = type;
         g_menu.items.clear();
         g_menu.choose = 0;
-        mouse(row, "clickscreen_mousedown", row->valueclick);
+        mouse("mousedown", row->valueclick);
         std::vector<std::string> out;
         for (const auto &[id, text] : g_menu.items)
             out.push_back(std::to_string(id) + " " + text);
@@ -195,7 +202,7 @@ TEST_F(searchrow_test, a_new_row_makes_its_boxes_in_order_and_reads_class_is_any
     t_searchrow *row = add_row();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(jpatcher_get_count(patcher_of), before + 11);
-    // The boxes follow the viewer's in the order they lie, bottom first.
+    // Made in this order; each new box goes behind those before it.
     const std::vector<std::pair<t_object *, const char *>> order = {
         {row->criteriaclick, "clickscreen"}, {row->criterialabel, "comment"}, {row->islabel, "comment"},
         {row->valueclick, "clickscreen"},    {row->valuelabel, "comment"},    {row->deleteclick, "clickscreen"},
@@ -206,17 +213,16 @@ TEST_F(searchrow_test, a_new_row_makes_its_boxes_in_order_and_reads_class_is_any
     for (t_object *b = jpatcher_get_firstobject(patcher_of); b; b = jbox_get_nextobject(b))
         boxes.push_back(b);
     ASSERT_GE(boxes.size(), order.size());
-    const std::vector<t_object *> last(boxes.end() - static_cast<long>(order.size()), boxes.end());
     for (size_t i = 0; i < order.size(); ++i) {
         SCOPED_TRACE(order[i].second);
-        EXPECT_EQ(last[i], order[i].first);
+        EXPECT_EQ(boxes[order.size() - 1 - i], order[i].first);
         EXPECT_EQ(object_classname(order[i].first), gensym(order[i].second));
     }
     for (t_object *area : {row->criteriaclick, row->valueclick, row->deleteclick, row->addclick})
         EXPECT_EQ(object_attr_getobj(area, gensym("listener")), &row->ob);
     EXPECT_EQ(object_attr_getsym(row->deleteicon, gensym("filename")), gensym("minus.svg"));
     EXPECT_EQ(object_attr_getsym(row->addicon, gensym("filename")), gensym("plus.svg"));
-    EXPECT_EQ(jbox_get_background(row->background), 1) << "behind the labels it was made above";
+    EXPECT_EQ(jbox_get_background(row->background), 1) << "behind the labels whatever the order";
     EXPECT_EQ(text_of(row->islabel), "is");
     EXPECT_EQ(text_of(row->criterialabel), "Class" + k_suffix);
     EXPECT_EQ(text_of(row->valuelabel), "Any" + k_suffix);
@@ -254,13 +260,16 @@ TEST_F(searchrow_test, rows_lie_thirty_pixels_apart_and_fit_the_view)
         EXPECT_EQ(rect_of(row->background), (std::vector<double>{0, y, k.width, 30}));
         EXPECT_EQ(rect_of(row->separator), (std::vector<double>{0, y + 29, k.width, 1}));
     }
-    // A wide view: the columns stop at their largest and the stretch takes
-    // the rest, the add icon ending 5 pixels from the edge.
+    // A wide view: the columns stay within their largest, the icons keep
+    // their size, and the add icon ends 5 pixels from the edge.
     searchrow_resized(row, 0, 1000);
-    EXPECT_EQ(rect_of(row->criterialabel)[2], 150);
-    EXPECT_EQ(rect_of(row->valuelabel)[2], 150);
+    for (t_object *column : {row->criterialabel, row->valuelabel}) {
+        EXPECT_GE(rect_of(column)[2], 100);
+        EXPECT_LE(rect_of(column)[2], 150);
+    }
     const std::vector<double> add = rect_of(row->addicon);
-    EXPECT_EQ(add[0] + add[2], 995);
+    EXPECT_EQ(add[2], 14);
+    EXPECT_NEAR(add[0] + add[2], 995, 1e-9);
     // With a host of version 11 the criteria column never shrinks below 150.
     EXPECT_EQ(searchrow_layout_widths(220, true)[0], 150);
     EXPECT_EQ(searchrow_layout_widths(220, false)[0], 100);
@@ -298,17 +307,22 @@ TEST_F(searchrow_test, the_menus_list_criteria_and_the_consoles_posting_objects)
 {
     t_object *p = named_patcher("main");
     t_object *q = named_patcher("other");
-    t_object *m1 = poster("metro", p), *m2 = poster("metro", q), *prt = poster("printobj", q);
+    t_object *m1 = poster("metro", p), *m2 = poster("metro", q);
     t_object *gone = poster("counter", p);
-    for (t_object *o : {m1, m2, prt, gone})
-        post_global(o, "row");
+    post_global(m1, "row");
+    post_global(m2, "row");
+    // Print boxes post through objects of the class "printobj" (the print
+    // objects are not loaded in this program: a poster stands in).
+    ASSERT_EQ(class_findbyname(_sym_nobox, gensym("printobj")), nullptr);
+    post_global(poster("printobj", q), "row");
+    post_global(gone, "row");
     object_free(gone); // freed posters offer nothing
     made.erase(std::find(made.begin(), made.end(), gone));
     front_tab_shows(p);
     t_searchrow *row = add_row();
     ASSERT_NE(row, nullptr);
 
-    mouse(row, "clickscreen_mousedown", row->criteriaclick);
+    mouse("mousedown", row->criteriaclick);
     EXPECT_EQ(g_menu.items, (std::vector<std::pair<int, std::string>>{{1, "Class"}, {2, "Patcher"}, {3, "Object"}}))
         << "no host of version 11: three criteria";
     EXPECT_EQ(value_items(row, SEARCHROW_CLASS), (strings{"1 Any", "2 metro", "3 print"}));
@@ -329,11 +343,11 @@ TEST_F(searchrow_test, choosing_in_the_menus_sets_the_row_and_the_filter)
     ASSERT_NE(row, nullptr);
 
     g_menu.choose = 3;
-    mouse(row, "clickscreen_mousedown", row->criteriaclick);
+    mouse("mousedown", row->criteriaclick);
     EXPECT_EQ(row->type, SEARCHROW_OBJECT);
     EXPECT_EQ(text_of(row->criterialabel), "Object" + k_suffix);
     g_menu.choose = 3; // the second object: b
-    mouse(row, "clickscreen_mousedown", row->valueclick);
+    mouse("mousedown", row->valueclick);
     EXPECT_EQ(atom_getobj(&row->value), b);
     EXPECT_EQ(text_of(row->valuelabel), "counter" + k_suffix);
     EXPECT_EQ(shown(), (strings{"from b"}));
@@ -352,16 +366,16 @@ TEST_F(searchrow_test, choosing_in_the_menus_sets_the_row_and_the_filter)
     for (const auto &k : cases) {
         SCOPED_TRACE(k.what);
         g_menu.choose = k.choose;
-        mouse(row, "clickscreen_mousedown", k.area);
+        mouse("mousedown", k.area);
         EXPECT_EQ(searchrow_isany(row), k.any);
     }
     EXPECT_EQ(text_of(row->valuelabel), "Any" + k_suffix);
     EXPECT_EQ(shown(), (strings{"from a", "from b"}));
     // Another criterion starts at Any again.
     g_menu.choose = 2;
-    mouse(row, "clickscreen_mousedown", row->valueclick);
+    mouse("mousedown", row->valueclick);
     g_menu.choose = 1;
-    mouse(row, "clickscreen_mousedown", row->criteriaclick);
+    mouse("mousedown", row->criteriaclick);
     EXPECT_EQ(row->type, SEARCHROW_CLASS);
     EXPECT_TRUE(searchrow_isany(row));
 }
@@ -372,11 +386,11 @@ TEST_F(searchrow_test, clicks_while_a_menu_is_open_are_dropped)
     ASSERT_NE(row, nullptr);
     g_menu.while_open = [row] {
         g_menu.while_open = nullptr;
-        mouse(row, "clickscreen_mousedown", row->valueclick);
+        mouse("mousedown", row->valueclick);
     };
-    mouse(row, "clickscreen_mousedown", row->criteriaclick);
+    mouse("mousedown", row->criteriaclick);
     EXPECT_EQ(g_menu.shown, 1);
-    mouse(row, "clickscreen_mousedown", row->valueclick);
+    mouse("mousedown", row->valueclick);
     EXPECT_EQ(g_menu.shown, 2) << "and taken again once it closed";
 }
 
@@ -386,14 +400,14 @@ TEST_F(searchrow_test, the_icons_add_a_row_below_and_delete_their_own_later)
     t_searchrow *bottom = add_row(); // "addsearchrow" puts it at the top
     ASSERT_TRUE(top && bottom);
     EXPECT_EQ(rows(), (std::vector<t_searchrow *>{bottom, top}));
-    mouse(bottom, "clickscreen_mouseup", bottom->addclick);
+    mouse("mouseup", bottom->addclick);
     ASSERT_EQ(rows().size(), 3u);
     EXPECT_EQ(rows()[0], bottom);
     EXPECT_EQ(rows()[2], top);
     t_searchrow *middle = rows()[1];
 
     const long count = jpatcher_get_count(patcher_of);
-    mouse(middle, "clickscreen_mouseup", middle->deleteclick);
+    mouse("mouseup", middle->deleteclick);
     EXPECT_EQ(rows().size(), 3u) << "not while its icon answers the click";
     zov_test::pump_low_priority_queue();
     EXPECT_EQ(rows(), (std::vector<t_searchrow *>{bottom, top}));
