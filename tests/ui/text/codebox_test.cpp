@@ -359,6 +359,7 @@ TEST_F(codebox_test, shows_the_wrapped_objects_ports_and_lets_them_go_with_it)
     ASSERT_NE(x->wrapped, nullptr);
     EXPECT_EQ(jbox_numoutlets(&x->box), 1);
     EXPECT_EQ(jbox_numinlets(&x->box), 2);
+    EXPECT_EQ(x->box.b_ob.o_outlet, x->wrapped->o_outlet) << "the box holds the wrapped object's list";
     made.erase(std::find(made.begin(), made.end(), &x->box.b_ob));
     object_free(x); // under the address checker a second free would stop here
 }
