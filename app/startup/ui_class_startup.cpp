@@ -42,7 +42,7 @@
 #include "ui/net/jurl.h"
 #include "ui/newobj/jinoutlet.h"
 #include "ui/newobj/jnewobj.h"
-#include "ui/patcherview/box_layer.h"
+#include "ui/patcherview/boxes/box_layer.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/sidebars/drawercontroller.h"
