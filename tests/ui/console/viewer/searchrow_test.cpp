@@ -12,7 +12,7 @@
 #include "ui/console/viewer/zovviewerbox.h"
 #include "ui/console/viewer/zovwindow_event_viewer_model.h"
 #include "ui/console/viewer/zovwindowcontroller.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/toolbar/svgcolor.h"
 
