@@ -264,7 +264,8 @@ void PatcherFrameComponent::layout(int drawerWidth)
     const juce::Rectangle<int> content(L + LB, T + TB, AW - LB - RB, H);
     if (current)
         current->setBounds(content);
-    if (windowAnimating && animatedToolbar != drawer.get())
+    const bool drawerAnimated = drawer && animatedToolbar == drawer.get();
+    if (windowAnimating && !drawerAnimated)
         keepContentOnScreen();
     findComponent->setBounds(content.withHeight(std::min(content.getHeight(), kFindBarHeight)));
 
@@ -272,7 +273,7 @@ void PatcherFrameComponent::layout(int drawerWidth)
     // The toolbar that a window animation shows or hides rides on the window's edge.
     const juce::Component *animated = windowAnimating ? animatedToolbar.getComponent() : nullptr;
     const juce::Rectangle<int> fc = focusContainer->getBounds();
-    const int barX = animated && (animated == leftToolbar.get() || animated == drawer.get()) ? -fc.getX() : 0;
+    const int barX = animated && (animated == leftToolbar.get() || drawerAnimated) ? -fc.getX() : 0;
     auto riding = [animated](const PatcherToolbarComponent &t) { return animated == &t && t.isPinned(); };
     bottomToolbar->setBounds(barX,
                              riding(*bottomToolbar) ? fc.getBottom() - bottomToolbar->getHeight()

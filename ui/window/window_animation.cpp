@@ -127,7 +127,8 @@ void PatcherFrameComponent::updateWindowBounds()
         destination = content->getBounds();
         const int drawerWidth = drawer ? drawer->getWidth() : 0;
         const int divider = drawerDivider ? drawerDivider->getWidth() : 0;
-        destination.setWidth(std::max(0, drawerOpen ? destination.getWidth() + drawerWidth - W
+        // Opening, the patcher area gives up the divider too, so that the drawer reaches its width.
+        destination.setWidth(std::max(0, drawerOpen ? destination.getWidth() + drawerWidth - W - divider
                                                     : destination.getWidth() + divider + drawerWidth));
         contentAnimating = true;
         animated = content;
