@@ -3,6 +3,7 @@
 // patcher area slides inside the window when the window may not change.
 // Nothing waits for the animator: the tests read where it is heading and
 // then jump it to the end.
+#include "tests/ui/toolbar/toolbar_item_fixture.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/window/patcher_frame_component.h"
 
@@ -52,7 +53,7 @@ class window_animation : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        zov_test::ui_services_init();
+        zov_test::toolbar_suite_init();
         if (s_class)
             return;
         t_class *c = class_new("windowanimationtestview", nullptr, nullptr, sizeof(animation_view), nullptr, 0);
@@ -204,6 +205,41 @@ TEST_F(window_animation, cancelling_without_an_animation_changes_nothing)
     f.cancelCurrentWindowAnimation();
     EXPECT_EQ(f.getLayoutCount(), layouts);
     EXPECT_EQ(top->getBounds(), juce::Rectangle<int>(100, 100, 600, 400));
+}
+
+TEST_F(window_animation, pinning_a_toolbar_grows_the_window_by_it_and_the_patcher_stays_put)
+{
+    ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", zov_test::folder_id(zov_test::shipped_interfaces_folder())),
+              ERR_NONE);
+    zov_test::toolbar_frame editor("patchereditor", [](zov_test::toolbar_patcher &p) { p.pins[1] = 2; });
+    PatcherFrameComponent &f = *editor.frame;
+    window_stand_in window;
+    window.addAndMakeVisible(f);
+    window.setBounds(100, 100, 600, 400);
+    PatcherToolbarComponent &topbar = editor.toolbar(PatcherToolbarComponent::top);
+    ASSERT_EQ(f.getToolbarMode(), 2);
+    ASSERT_FALSE(topbar.isPinned());
+    juce::Component &patcherArea = editor.patcher;
+    const juce::Rectangle<int> before = patcherArea.getScreenBounds();
+
+    topbar.setPinned(true);
+    ASSERT_TRUE(f.isWindowAnimating());
+    EXPECT_EQ(heading(window), juce::Rectangle<int>(100, 100 - 34, 600, 400 + 34));
+    // Half way the patcher area stays where it was and the toolbar rides on the window's top edge.
+    window.setBounds(100, 83, 600, 417);
+    EXPECT_EQ(patcherArea.getScreenBounds(), before);
+    EXPECT_EQ(f.getLocalArea(&topbar, topbar.getLocalBounds()).getY(), 0);
+    f.cancelCurrentWindowAnimation();
+    EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(100, 66, 600, 434));
+    EXPECT_EQ(patcherArea.getScreenBounds(), before);
+    EXPECT_EQ(topbar.getY(), 0);
+
+    topbar.setPinned(false);
+    EXPECT_EQ(heading(window), juce::Rectangle<int>(100, 100, 600, 400));
+    f.cancelCurrentWindowAnimation();
+    EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(100, 100, 600, 400));
+    EXPECT_EQ(patcherArea.getScreenBounds(), before);
+    window.removeChildComponent(&f);
 }
 
 } // namespace
