@@ -8,6 +8,7 @@
 
 #include "app/object/zov_object.h"
 #include "app/prefs/preferences.h"
+#include "zov/jcolor.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,44 @@ TEST_F(info_bar, a_description_too_long_for_two_lines_ends_with_an_ellipsis)
     // A short one stays whole.
     bar().activate(1, 0, "counter", "counts");
     EXPECT_FALSE(bar().getDrawnText().getText().endsWith(juce::String::fromUTF8("\xe2\x80\xa6")));
+}
+
+TEST_F(info_bar, assistance_descriptions_take_the_port_colour_kept_readable_on_the_background)
+{
+    struct colour_case {
+        long kind;
+        const char *port; // the colour's id, null for plain texts
+        float background, colour; // grey levels given to the theme
+        int change; // -1 darker, 0 as themed, 1 brighter
+    };
+    const colour_case cases[] = {
+        {1, nullptr, 0.97f, 0.2f, 0},
+        {5, "patcher_hot_inlet", 0.97f, 0.2f, 0},
+        {6, "patcher_cool_inlet", 0.97f, 0.9f, -1}, // too close to a light background
+        {7, "patcher_outlet", 0.1f, 0.2f, 1},       // too close to a dark one
+        {7, "patcher_outlet", 0.1f, 0.7f, 0},
+    };
+    auto grey = [](float v) { return t_jrgba{v, v, v, 1.0}; };
+    t_symbol *backgroundId = gensym("toolbar_overlay_background");
+    t_jrgba backgroundOn, backgroundOff;
+    ASSERT_EQ(jcolor_getcolor(backgroundId, &backgroundOn, &backgroundOff), ERR_NONE);
+    for (const colour_case &c : cases) {
+        t_symbol *id = gensym(c.port ? c.port : "toolbar_enabled_off");
+        t_jrgba on, off;
+        ASSERT_EQ(jcolor_getcolor(id, &on, &off), ERR_NONE);
+        const t_jrgba b = grey(c.background), v = grey(c.colour);
+        jcolor_setcolor(backgroundId, &b, &b);
+        jcolor_setcolor(id, &v, &v);
+        bar().activate(c.kind, 0, "", "a port");
+        bar().setBounds(0, 0, 400, 30);
+        const juce::AttributedString text = bar().getDrawnText();
+        ASSERT_EQ(text.getNumAttributes(), 1) << c.kind;
+        const juce::Colour drawn = text.getAttribute(0).colour, themed = juce::Colour::fromFloatRGBA(c.colour, c.colour, c.colour, 1.0f);
+        const float change = drawn.getPerceivedBrightness() - themed.getPerceivedBrightness();
+        EXPECT_EQ(change < -0.01f ? -1 : change > 0.01f ? 1 : 0, c.change) << c.kind << " " << c.colour;
+        jcolor_setcolor(id, &on, &off);
+    }
+    jcolor_setcolor(backgroundId, &backgroundOn, &backgroundOff);
 }
 
 TEST_F(info_bar, the_bubble_picture)
