@@ -131,8 +131,7 @@ TEST_F(info_bar, the_mouse_over_the_bubble_holds_it_and_leaving_restarts_the_wai
 
 TEST_F(info_bar, the_clue_mode_decides_whether_the_bubble_shows_and_stays_under_the_mouse)
 {
-    if (!preferences_class())
-        GTEST_SKIP() << "no preferences here";
+    ASSERT_NE(preferences_class(), nullptr);
     setMode(0);
     bar().activate(1, 0, "metro", "Output bangs");
     EXPECT_FALSE(shown());
