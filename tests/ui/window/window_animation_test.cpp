@@ -150,7 +150,10 @@ TEST_F(window_animation, closing_the_drawer_gives_the_room_back_and_hides_it_at_
         f.cancelCurrentWindowAnimation();
         const int before = top->getWidth();
         f.closeDrawer();
-        // The drawer stays in view while the window or the patcher area moves over it.
+        // The drawer stays in view while the window or the patcher area moves over it,
+        // whatever else the animator reports meanwhile.
+        animator().sendSynchronousChangeMessage();
+        EXPECT_TRUE(f.isWindowAnimating() || f.isContentAnimating()) << room;
         EXPECT_TRUE(f.getDrawer()->isVisible()) << room;
         EXPECT_TRUE(f.getDrawerDivider()->isVisible()) << room;
         f.cancelCurrentWindowAnimation();
@@ -238,6 +241,13 @@ TEST_F(window_animation, pinning_a_toolbar_grows_the_window_by_it_and_the_patche
     EXPECT_EQ(heading(window), juce::Rectangle<int>(100, 100, 600, 400));
     f.cancelCurrentWindowAnimation();
     EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(100, 100, 600, 400));
+    EXPECT_EQ(patcherArea.getScreenBounds(), before);
+
+    // In mode 1 every shown toolbar takes room, pinned or not: the window grows again.
+    f.setToolbarMode(1, true);
+    EXPECT_EQ(heading(window), juce::Rectangle<int>(100, 66, 600, 434));
+    f.cancelCurrentWindowAnimation();
+    EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(100, 66, 600, 434));
     EXPECT_EQ(patcherArea.getScreenBounds(), before);
     window.removeChildComponent(&f);
 }
