@@ -233,7 +233,8 @@ TEST_F(info_bar, assistance_descriptions_take_the_port_colour_kept_readable_on_t
         bar().setBounds(0, 0, 400, 30);
         const juce::AttributedString text = bar().getDrawnText();
         ASSERT_EQ(text.getNumAttributes(), 1) << c.kind;
-        const juce::Colour drawn = text.getAttribute(0).colour, themed = juce::Colour::fromFloatRGBA(c.colour, c.colour, c.colour, 1.0f);
+        const juce::Colour drawn = text.getAttribute(0).colour;
+        const juce::Colour themed = juce::Colour::fromFloatRGBA(c.colour, c.colour, c.colour, 1.0f);
         const float change = drawn.getPerceivedBrightness() - themed.getPerceivedBrightness();
         EXPECT_EQ(change < -0.01f ? -1 : change > 0.01f ? 1 : 0, c.change) << c.kind << " " << c.colour;
         jcolor_setcolor(id, &on, &off);
