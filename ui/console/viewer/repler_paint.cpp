@@ -38,15 +38,19 @@ void draw_text(t_jgraphics *g, const t_jrgba &bg, const t_jrgba &colour, t_jfont
     jtextlayout_destroy(layout);
 }
 
-// The icon (cached by name) drawn in one colour.
-void draw_icon(t_jgraphics *g, const std::string &name, const t_jrgba &colour, t_rect &rect)
+// The icon (cached by name) drawn in the button's colour. Icons are black on
+// white: black takes the colour and white the background (one colour for
+// every visible part would fill the whole square).
+void draw_icon(t_jgraphics *g, const std::string &name, const t_jrgba &colour, const t_jrgba &bg, t_rect &rect)
 {
     t_jsvg *svg = nullptr;
     jsvg_load_cached(gensym(name.c_str()), &svg);
     if (!svg)
         return;
     void *remap = jsvg_remap_create(svg);
-    jsvg_remap_addsinglecolor(remap, &colour);
+    const t_jrgba black{0, 0, 0, 1}, white{1, 1, 1, 1};
+    jsvg_remap_addcolor(remap, &black, &colour);
+    jsvg_remap_addcolor(remap, &white, &bg);
     t_jsvg *copy = nullptr;
     jsvg_remap_perform(remap, &copy);
     jsvg_remap_destroy(remap);
@@ -112,7 +116,7 @@ void repler_paint_box(t_jgraphics *g, const repler_look *look, double width, dou
             draw_text(g, look->bgcolor, colour, buttons.font, sc.name.c_str(), rect.x, rect.y, rect.width, rect.height,
                       JGRAPHICS_TEXT_JUSTIFICATION_LEFT);
         } else {
-            draw_icon(g, sc.icon, colour, rect);
+            draw_icon(g, sc.icon, colour, look->bgcolor, rect);
         }
         previous = &sc;
     }
