@@ -11,6 +11,7 @@
 #include "ui/console/genericrepl.h"
 #include "ui/console/repler.h"
 #include "ui/console/repler_shortcuts.h"
+#include "ui/console/viewer/repler_geometry.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -19,6 +20,7 @@
 #include "zov/class.h"
 #include "zov/hashtab.h"
 #include "zov/jcolor.h"
+#include "zov/jtextfield_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -190,6 +192,25 @@ TEST_F(repler_paint_test, a_command_line_with_a_highlighted_button)
     EXPECT_GT(count_in(c, rect("less"), [](juce::Colour p) { return p.getGreen() < 120; }), 0) << "the icon";
     zov_test::expect_matches_golden(c.surface->image, zov_test::source_folder("tests/ui/console/viewer/golden"),
                                     "command_line_highlighted");
+}
+
+TEST_F(repler_paint_test, the_prompt_and_buttons_are_measured_in_lato)
+{
+    double left = 0, top = 0, right = 0, bottom = 0;
+    textfield_get_textmargins(jbox_get_textfield(box), &left, &top, &right, &bottom);
+    EXPECT_NEAR(left, 2.75 * repler_textwidth("Lato", 15.6, ">"), 1e-9) << "the prompt at 1.3 times 12";
+    EXPECT_NEAR(top, repler_lineheight("Lato", 12) + 20, 1e-9);
+    EXPECT_EQ(right, 7);
+    EXPECT_EQ(bottom, 12);
+    EXPECT_NEAR(height(), repler_lineheight("Arial", 12) + 10 + repler_lineheight("Lato", 12) + 10 + 12, 1e-9);
+
+    const double em = repler_textwidth("Lato", 12, "M");
+    const repler_shortcuts *s = repler_getshortcuts(box);
+    ASSERT_GE(s->list.size(), 2u);
+    EXPECT_NEAR(s->list[0].rect[0], 1.5 * em, 1e-9);
+    EXPECT_NEAR(s->list[0].rect[2], repler_textwidth("Lato", 12, s->list[0].name.c_str()), 1e-9);
+    EXPECT_NEAR(s->list[1].rect[0], s->list[0].rect[0] + s->list[0].rect[2] + 1.5 * em, 1e-9);
+    EXPECT_EQ(rect("less")[2], rect("less")[3]) << "an icon button is square";
 }
 
 }
