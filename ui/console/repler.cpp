@@ -19,6 +19,7 @@
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/jbox.h"
+#include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jtextfield_api.h"
 #include "zov/linklist.h"
@@ -302,6 +303,8 @@ void *repler_new(t_symbol *, long argc, t_atom *argv)
     x->shortcuts = new repler_shortcuts;
     x->emptytext = _sym_nothing;
     x->prompt = S(">");
+    for (t_jrgba *c : {&x->textcolor, &x->bgcolor, &x->hilitecolor, &x->buttoncolor, &x->framecolor})
+        *c = {1, 1, 1, 1};
     if (jbox_new(&x->box, kBoxFlags, argc, argv) != 0) {
         object_free(x);
         return nullptr;
@@ -620,9 +623,24 @@ t_zov_err emptytext_set(t_repler *x, t_object *, long ac, t_atom *av)
     return 0;
 }
 
+// Colours repaint; the text colour is the text field's too.
+template <t_jrgba t_repler::*Field>
+t_zov_err colour_set(t_repler *x, t_object *, long ac, t_atom *av)
+{
+    if (atoms_to_jrgba(ac, av, &(x->*Field)) != 0)
+        return -1;
+    if (Field == &t_repler::textcolor)
+        if (t_object *tf = textfield(x))
+            textfield_set_textcolor(tf, &x->textcolor);
+    jbox_redraw(&x->box);
+    return 0;
+}
+
+template <t_jrgba t_repler::*Field>
 void add_colour(t_class *c, const char *name, size_t offset)
 {
-    class_addattr(c, attr_offset_array_new(name, _sym_float64, 4, 0, nullptr, nullptr, 0, static_cast<long>(offset)));
+    class_addattr(c, attr_offset_array_new(name, _sym_float64, 4, 0, nullptr, fn_cast<method>(colour_set<Field>), 0,
+                                           static_cast<long>(offset)));
 }
 
 }
@@ -671,11 +689,11 @@ void repler_initclass(void)
     class_addattr(c, attr_offset_new("controllee", _sym_object, 0, nullptr, fn_cast<method>(controllee_set),
                                      offsetof(t_repler, controllee)));
     class_addattr(c, attr_offset_new("prompt", _sym_symbol, 0, nullptr, nullptr, offsetof(t_repler, prompt)));
-    add_colour(c, "textcolor", offsetof(t_repler, textcolor));
-    add_colour(c, "bgcolor", offsetof(t_repler, bgcolor));
-    add_colour(c, "hilitecolor", offsetof(t_repler, hilitecolor));
-    add_colour(c, "buttoncolor", offsetof(t_repler, buttoncolor));
-    add_colour(c, "framecolor", offsetof(t_repler, framecolor));
+    add_colour<&t_repler::textcolor>(c, "textcolor", offsetof(t_repler, textcolor));
+    add_colour<&t_repler::bgcolor>(c, "bgcolor", offsetof(t_repler, bgcolor));
+    add_colour<&t_repler::hilitecolor>(c, "hilitecolor", offsetof(t_repler, hilitecolor));
+    add_colour<&t_repler::buttoncolor>(c, "buttoncolor", offsetof(t_repler, buttoncolor));
+    add_colour<&t_repler::framecolor>(c, "framecolor", offsetof(t_repler, framecolor));
     class_register(_sym_box, c);
     s_repler_class = c;
     repler_shortcut_initclass();
