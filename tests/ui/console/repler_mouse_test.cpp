@@ -199,4 +199,14 @@ TEST_F(repler_mouse_test, the_add_menu_lists_named_boxes_receives_and_other_rece
     EXPECT_EQ(g_menus[0].lines[0], "# Receive Objects");
 }
 
+TEST_F(repler_mouse_test, the_add_menu_with_nothing_to_list_does_not_open)
+{
+    click("+");
+    object_attr_setobj(box, gensym("controllee"), p.patcher());
+    made(p.patcher(), "@zovclass newobj @text \"s\" @patching_rect 10 10 40 20");
+    click("+");
+    EXPECT_TRUE(g_menus.empty());
+    EXPECT_EQ(highlighted(), "");
+}
+
 }
