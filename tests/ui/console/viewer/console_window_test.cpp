@@ -237,21 +237,32 @@ TEST_F(console_window_test, selected_rows_are_drawn_at_full_alpha_only_while_the
     t_object *box = viewer(patcher);
     EventViewerComponent *list = zovviewerbox_component(box);
     ASSERT_NE(list, nullptr);
-    list->getList().selectRow(0);
+    list->getList().selectRowInternal(0, true, true, false);
     auto alpha = [&] {
         juce::Colour c;
         zovviewerbox_model(box)->getSelectedBackgroundRowColor(0, c);
         return c.getAlpha();
     };
-    EXPECT_EQ(object_attr_getlong(box, gensym("focused")), 0);
+    auto focused = [&] { return object_attr_getlong(box, gensym("focused")); };
+    // Another window takes the focus, then the list, then the other window again.
+    juce::TextEditor elsewhere;
+    elsewhere.setBounds(500, 40, 120, 24);
+    elsewhere.addToDesktop(0);
+    elsewhere.setVisible(true);
+    auto focus_elsewhere = [&] {
+        elsewhere.getPeer()->grabFocus();
+        elsewhere.grabKeyboardFocus();
+        return zov_test::pump_until([&] { return elsewhere.hasKeyboardFocus(false) && focused() == 0; }, 5000);
+    };
+    ASSERT_TRUE(focus_elsewhere());
     EXPECT_EQ(alpha(), 128);
     list->getPeer()->grabFocus();
     list->getList().grabKeyboardFocus();
-    ASSERT_TRUE(zov_test::pump_until([&] { return object_attr_getlong(box, gensym("focused")) == 1; }, 5000));
+    ASSERT_TRUE(zov_test::pump_until([&] { return focused() == 1; }, 5000));
     EXPECT_EQ(alpha(), 255);
-    juce::Component::unfocusAllComponents();
-    ASSERT_TRUE(zov_test::pump_until([&] { return object_attr_getlong(box, gensym("focused")) == 0; }, 5000));
+    ASSERT_TRUE(focus_elsewhere());
     EXPECT_EQ(alpha(), 128);
+    elsewhere.removeFromDesktop();
     object_free(patcher);
 }
 
