@@ -91,8 +91,8 @@ TextfieldComponent::TextfieldComponent(BoxComponent *b, t_object *tf)
     : ZoomableComponent(b ? b->getZoomController() : nullptr), TooltipClientDelegating(b), box(b), textfield(tf)
 {
     getProperties().set("ZoomableComponent", true);
-    // The field's drawing half, which its idle painting asks for.
-    textfield_initclass();
+    // The field's "paint", which idle painting asks for (the start-up steps add the rest).
+    textfield_paint_initclass();
     updateMouseInterception();
     setMouseCursor(juce::MouseCursor::IBeamCursor);
 }
