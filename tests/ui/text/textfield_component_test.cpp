@@ -1,7 +1,9 @@
 // Typing into a box's text in place: which keys end the edit and which go
 // into the text, text the platform types past the key handling, the box's
-// key filter, the editor's font, colours and text area, and the coloured
-// runs of an object box kept while text goes in.
+// key filter, the editor's font, colours and text area, the coloured runs
+// of an object box kept while text goes in, the idle text drawn by the
+// field object, the view's commands following the selection, width fixing
+// at the end of an edit, and the box's tooltip delay and placement.
 #include "ui/text/textfield_component.h"
 
 #include "tests/ui/patcherview/view_test_support.h"
@@ -9,6 +11,8 @@
 #include "patcher/documents/jpatcher_newobject.h"
 #include "app/object/zov_sched_settings.h"
 #include "support/interpose.h"
+#include "support/message_loop_wait.h"
+#include "support/net_helpers.h"
 #include "support/patcher_fixture.h"
 #include "ui/newobj/jmessage.h"
 #include "ui/newobj/jnewobj.h"
@@ -30,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -518,6 +523,37 @@ TEST(tooltip_client_delegating, the_delegate_gives_the_tip_its_delay_and_its_pla
         client.updateTooltipBounds(c.tip, {5, 5}, {0, 0, 400, 300}, bounds);
         EXPECT_EQ(bounds, juce::Rectangle<int>(10, 10 + c.moved, 80, 20)) << c.tip;
     }
+}
+
+// The toolkit's tooltip window asks such a client under the pointer for its
+// delay and lets it place the tip: a window that would wait far longer
+// shows this client's tip at once, where the client moved it.
+struct tip_area : juce::Component, TooltipClientDelegating {
+    explicit tip_area(juce::TooltipClient *d) : TooltipClientDelegating(d) {}
+};
+
+TEST(tooltip_client_delegating, the_tooltip_window_takes_the_delay_and_the_place_from_the_client)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under scripts/with-display";
+    zov_test::editor_views_init();
+    placing_client placing;
+    placing.delay = 0;
+    tip_area area(&placing);
+    area.setBounds(100, 100, 200, 100);
+    area.addToDesktop(0);
+    area.setVisible(true);
+    juce::TooltipWindow window(nullptr, 600000);
+    const juce::Point<int> centre = area.getScreenBounds().getCentre();
+    zov_test::child_process move({"xdotool", "mousemove", std::to_string(centre.x), std::to_string(centre.y)});
+    while (move.wait(100) == -1)
+        zov_test::pump_for(10);
+    ASSERT_TRUE(zov_test::pump_until([&] { return window.isVisible(); }, 5000)) << "the client's delay of 0";
+    const juce::Rectangle<int> placed =
+        window.getLookAndFeel().getTooltipBounds("the box's tip", centre,
+                                                 juce::Desktop::getInstance().getDisplays()
+                                                     .getDisplayForPoint(centre)->userArea);
+    EXPECT_EQ(window.getBounds(), placed.translated(0, 30));
+    area.removeFromDesktop();
 }
 
 }
