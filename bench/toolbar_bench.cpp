@@ -100,29 +100,45 @@ struct bench_frame {
     std::unique_ptr<PatcherFrameComponent> frame;
 };
 
-void BM_update_toolbar_of_20(benchmark::State &state)
+// Each measured loop is a function of its own, so that callgrind counts the
+// loop alone (--toggle-collect='*loop_update_toolbar*'), not the set-up.
+[[gnu::noinline]] void loop_update_toolbar(benchmark::State &state, PatcherToolbarComponent *toolbar)
 {
-    bench_frame f;
-    auto *toolbar = f.frame->getToolbar(PatcherToolbarComponent::bottom);
     for (auto _ : state)
         toolbar->getFactory()->updateToolbar();
 }
+
+void BM_update_toolbar_of_20(benchmark::State &state)
+{
+    bench_frame f;
+    loop_update_toolbar(state, f.frame->getToolbar(PatcherToolbarComponent::bottom));
+}
 BENCHMARK(BM_update_toolbar_of_20);
+
+template <class Items> [[gnu::noinline]] void loop_status(benchmark::State &state, const Items &items, t_object *view)
+{
+    for (auto _ : state)
+        for (t_jtoolbaritem *item : items) {
+            long ticked = 0, enabled = 1;
+            jtoolbaritem_getstatus(item, view, &ticked, &enabled);
+            benchmark::DoNotOptimize(ticked + enabled);
+        }
+}
 
 void BM_status_of_20(benchmark::State &state)
 {
     bench_frame f;
-    const auto &items = f.frame->getToolbar(PatcherToolbarComponent::bottom)->getFactory()->getItems();
-    for (auto _ : state)
-        for (t_jtoolbaritem *item : items) {
-            long ticked = 0, enabled = 1;
-            jtoolbaritem_getstatus(item, &f.view->ob, &ticked, &enabled);
-            benchmark::DoNotOptimize(ticked + enabled);
-        }
+    loop_status(state, f.frame->getToolbar(PatcherToolbarComponent::bottom)->getFactory()->getItems(), &f.view->ob);
 }
 BENCHMARK(BM_status_of_20);
 
 std::unique_ptr<juce::Drawable> icon() { return juce::Drawable::createFromImageData(kIcon, std::strlen(kIcon)); }
+
+[[gnu::noinline]] void loop_entry_paint(benchmark::State &state, PatcherToolbarItemComponent &entry, juce::Graphics &g)
+{
+    for (auto _ : state)
+        entry.paintButtonArea(g, 29, 34, false, false);
+}
 
 void BM_entry_paint(benchmark::State &state)
 {
@@ -139,35 +155,56 @@ void BM_entry_paint(benchmark::State &state)
     entry.setBounds(0, 0, 29, 34);
     juce::Image image(juce::Image::ARGB, 29, 34, true);
     juce::Graphics g(image);
-    for (auto _ : state)
-        entry.paintButtonArea(g, 29, 34, false, false);
+    loop_entry_paint(state, entry, g);
 }
 BENCHMARK(BM_entry_paint);
+
+[[gnu::noinline]] void loop_copy_replace_draw(benchmark::State &state, const juce::Drawable &drawable,
+                                             juce::Graphics &g)
+{
+    const juce::Rectangle<float> square(6.5f, 9.0f, 16.0f, 16.0f);
+    for (auto _ : state) {
+        auto copy = drawable.createCopy();
+        copy->replaceColour(juce::Colours::black, juce::Colours::darkgrey);
+        copy->replaceColour(juce::Colours::white, juce::Colours::lightgrey);
+        copy->drawWithin(g, square, juce::RectanglePlacement::centred, 1.0f);
+    }
+}
 
 void BM_copy_replace_draw(benchmark::State &state)
 {
     auto drawable = icon();
     juce::Image image(juce::Image::ARGB, 29, 34, true);
     juce::Graphics g(image);
-    const juce::Rectangle<float> square(6.5f, 9.0f, 16.0f, 16.0f);
-    for (auto _ : state) {
-        auto copy = drawable->createCopy();
-        copy->replaceColour(juce::Colours::black, juce::Colours::darkgrey);
-        copy->replaceColour(juce::Colours::white, juce::Colours::lightgrey);
-        copy->drawWithin(g, square, juce::RectanglePlacement::centred, 1.0f);
-    }
+    loop_copy_replace_draw(state, *drawable, g);
 }
 BENCHMARK(BM_copy_replace_draw);
+
+[[gnu::noinline]] void loop_frame_layout(benchmark::State &state, PatcherFrameComponent &frame)
+{
+    for (auto _ : state)
+        frame.layout(0);
+}
 
 void BM_frame_layout(benchmark::State &state)
 {
     bench_frame f;
     f.frame->setFindVisible(true);
     f.frame->setTransportBarVisible(true);
-    for (auto _ : state)
-        f.frame->layout(0);
+    loop_frame_layout(state, *f.frame);
 }
 BENCHMARK(BM_frame_layout);
+
+[[gnu::noinline]] void loop_20_setbounds(benchmark::State &state,
+                                        std::vector<std::unique_ptr<juce::Component>> &children)
+{
+    int shift = 0;
+    for (auto _ : state) {
+        shift ^= 1;
+        for (int i = 0; i < kEntries; ++i)
+            children[i]->setBounds(i * 10 + shift, 0, 10 + shift, 34);
+    }
+}
 
 void BM_20_setbounds(benchmark::State &state)
 {
@@ -177,12 +214,7 @@ void BM_20_setbounds(benchmark::State &state)
         children.push_back(std::make_unique<juce::Component>());
         parent.addAndMakeVisible(*children.back());
     }
-    int shift = 0;
-    for (auto _ : state) {
-        shift ^= 1;
-        for (int i = 0; i < kEntries; ++i)
-            children[i]->setBounds(i * 10 + shift, 0, 10 + shift, 34);
-    }
+    loop_20_setbounds(state, children);
 }
 BENCHMARK(BM_20_setbounds);
 

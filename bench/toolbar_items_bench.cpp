@@ -133,31 +133,53 @@ struct meter {
 
 meter *s_meter = nullptr;
 
-void BM_meter_tick_16_unchanged(benchmark::State &state)
+// Each measured loop is a function of its own, so that callgrind counts the
+// loop alone (--toggle-collect='*loop_meter_tick*'), not the set-up.
+[[gnu::noinline]] void loop_meter_tick(benchmark::State &state, meter &m)
 {
     for (auto _ : state)
-        s_meter->tick();
+        m.tick();
+}
+
+[[gnu::noinline]] void loop_peaks_read(benchmark::State &state, meter &m)
+{
+    for (auto _ : state)
+        m.read();
+}
+
+[[gnu::noinline]] void loop_overlay_paint(benchmark::State &state, overlay &o)
+{
+    for (auto _ : state)
+        o.paint();
+}
+
+[[gnu::noinline]] void loop_overlay_direct(benchmark::State &state, overlay &o)
+{
+    for (auto _ : state)
+        o.direct();
+}
+
+void BM_meter_tick_16_unchanged(benchmark::State &state)
+{
+    loop_meter_tick(state, *s_meter);
 }
 BENCHMARK(BM_meter_tick_16_unchanged);
 
 void BM_peaks_read_and_freed(benchmark::State &state)
 {
-    for (auto _ : state)
-        s_meter->read();
+    loop_peaks_read(state, *s_meter);
 }
 BENCHMARK(BM_peaks_read_and_freed);
 
 void BM_overlay_paint_8_masks(benchmark::State &state)
 {
-    for (auto _ : state)
-        s_overlay->paint();
+    loop_overlay_paint(state, *s_overlay);
 }
 BENCHMARK(BM_overlay_paint_8_masks)->Unit(benchmark::kMicrosecond);
 
 void BM_exclusions_and_fill_directly(benchmark::State &state)
 {
-    for (auto _ : state)
-        s_overlay->direct();
+    loop_overlay_direct(state, *s_overlay);
 }
 BENCHMARK(BM_exclusions_and_fill_directly)->Unit(benchmark::kMicrosecond);
 

@@ -39,6 +39,7 @@
 #include "ui/editing/jboxview.h"
 #include "ui/fontpanel/jucefontpanel.h"
 #include "ui/text/jed_window.h"
+#include "ui/window/dovawind.h"
 #include "ui/net/jurl.h"
 #include "ui/newobj/jinoutlet.h"
 #include "ui/newobj/jnewobj.h"
@@ -100,6 +101,7 @@
 #pragma weak toolbarmeterslider_initclass
 #pragma weak toolbarsearchbar_initclass
 #pragma weak toolbarquickrecord_initclass
+#pragma weak dovawind_initclass
 
 namespace {
 
@@ -181,7 +183,7 @@ const ui_step k_steps[] = {
     {"drawercontroller_initclass", [] { run_if(drawercontroller_initclass); }, k_plain},
     {"jpreset_initclass", jpreset_initclass, k_plain},
     {"boxlayer_initclass", [] { run_if(boxlayer_initclass); }, k_plain},
-    {"dovawind_initclass", dovawind_initclass, k_plain},
+    {"dovawind_initclass", [] { run_if(dovawind_initclass); }, k_plain},
     {"dependencylist_initclass", dependencylist_initclass, k_plain},
     {"dependency_initclass", dependency_initclass, k_plain},
     {"objdata_init", objdata_init, k_plain},

@@ -25,10 +25,6 @@ void unibrowser_communicator_initclass(void)
 {
 }
 
-void dovawind_initclass(void)
-{
-}
-
 void dependencylist_initclass(void)
 {
 }

@@ -12,7 +12,6 @@ void jinspector_initclass(void);
 void unibrowser_initclass(void);
 void unibrowser_search_initclass(void);
 void unibrowser_communicator_initclass(void);
-void dovawind_initclass(void);
 void dependencylist_initclass(void);
 void dependency_initclass(void);
 void objdata_init(void);

@@ -107,11 +107,12 @@ void PatcherToolbarItemFactory::updateToolbar()
         long ticked = 0, enabled = 1;
         jtoolbaritem_getstatus(item, view, &ticked, &enabled);
         component->setEnabled(active && enabled);
-        if (auto *entry = dynamic_cast<PatcherToolbarItemComponent *>(component)) {
-            entry->setToggleState(ticked != 0, juce::dontSendNotification);
-            entry->updateCaption(item, view);
-            if (entry->getCommand() && (entry->getCommand()->flags & 0x4000))
-                entry->repaint();
-        }
+        // Entries of our ids are made by createItem alone (the toolkit's own
+        // spacers have ids below 1): no run-time type check on this path.
+        auto *entry = static_cast<PatcherToolbarItemComponent *>(component);
+        entry->setToggleState(ticked != 0, juce::dontSendNotification);
+        entry->updateCaption(item, view);
+        if (entry->getCommand() && (entry->getCommand()->flags & 0x4000))
+            entry->repaint();
     }
 }

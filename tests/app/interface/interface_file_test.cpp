@@ -216,7 +216,8 @@ TEST(shipped_interface, the_editors_toolbars_hold_a_control_of_each_item_class)
     }
     for (const char *c : {"toolbaraudiopower", "toolbarcpumeter", "toolbarmeterslider", "toolbartransport",
                           "toolbarquickrecord", "toolbardebug", "toolbarpatcherviewmode", "toolbarsearchbar",
-                          "toolbartitle", "toolbarcalendar", "toolbarpexostatus", "toolbarautosavesnapshot"})
+                          "toolbartitle", "toolbarcalendar", "toolbarpexostatus", "toolbarautosavesnapshot",
+                          "viewzoommenu", "pexotargetmenu"})
         EXPECT_EQ(std::count(classes.begin(), classes.end(), c), 1) << c;
 }
 

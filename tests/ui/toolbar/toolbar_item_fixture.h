@@ -210,6 +210,7 @@ struct toolbar_view {
     t_symbol *updated;
     int overpaints;
     long overpaint_active, overpaint_enabled;
+    double zoomfactor;
 };
 
 inline void toolbar_view_patchercomponent(toolbar_view *x, juce::Component **out) { *out = x->patcher; }
@@ -261,6 +262,8 @@ inline t_class *toolbar_view_class()
                                          offsetof(toolbar_view, patcher_object)));
         class_addattr(k, attr_offset_new("owner", gensym("object"), 0, nullptr, nullptr,
                                          offsetof(toolbar_view, owner)));
+        class_addattr(k, attr_offset_new("zoomfactor", gensym("float64"), 0, nullptr, nullptr,
+                                         offsetof(toolbar_view, zoomfactor)));
         class_addmethod(k, fn_cast<method>(toolbar_view_patchercomponent), "patchercomponent", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(toolbar_view_getwind), "getwind", ATOM_PRIVATE, 0);
         class_addmethod(k, fn_cast<method>(toolbar_view_visible), "toolbarcommandvisible", ATOM_PRIVATE, 0);
@@ -326,6 +329,7 @@ public:
         view->toolbarvisible = 1;
         view->patcher_object = &patcher_record->ob;
         view->toolbarid = gensym(toolbarid);
+        view->zoomfactor = 1.0;
         view->patcher = &patcher;
         frame = std::make_unique<PatcherFrameComponent>(&view->ob);
         frame->setBounds(0, 0, 400, 300);

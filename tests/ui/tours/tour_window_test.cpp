@@ -81,3 +81,26 @@ TEST_F(tour_window_test, the_stop_lies_over_the_tour_window_and_the_next_slides_
     object_free(x);
     zov_test::pump_low_priority_queue();
 }
+
+// A stop open for editing: the overlay dims the window but for a hole round
+// each of its two masks, whose outlines are dashed.
+TEST_F(tour_window_test, an_editable_stop_shows_two_holes_with_dashed_masks)
+{
+    t_atom file;
+    atom_setsym(&file, gensym("twoholes.zovtour"));
+    auto *x = static_cast<t_tourguide *>(object_new_typed(_sym_box, gensym("tourguide"), 1, &file));
+    ASSERT_NE(x, nullptr);
+    object_method(x, gensym("bang"));
+    ASSERT_NE(x->tourView, nullptr);
+    ASSERT_NE(x->stopView, nullptr);
+    EXPECT_EQ(x->masks->size(), 2u);
+    zov_test::pump_for(100);
+    void *frame = nullptr;
+    object_method(x->tourView, gensym("getframecomponent"), &frame);
+    ASSERT_NE(frame, nullptr);
+    auto *f = static_cast<PatcherFrameComponent *>(frame);
+    const juce::Image shot = f->createComponentSnapshot(f->getLocalBounds(), true, 1.0f);
+    zov_test::expect_matches_golden(shot, zov_test::source_folder("tests/ui/tours/golden"), "tour_overlay_two_holes");
+    object_free(x);
+    zov_test::pump_low_priority_queue();
+}

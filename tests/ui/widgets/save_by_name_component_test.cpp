@@ -222,3 +222,24 @@ TEST_F(save_by_name_test, draws_the_description_then_the_outcome)
     zov_test::expect_matches_golden(picture(), zov_test::source_folder("tests/ui/widgets/golden"),
                                     "save_by_name_outcome");
 }
+
+// A typed name in the clearable field, then the outcome of a single save,
+// which offers no link.
+TEST_F(save_by_name_test, draws_a_typed_name_then_a_single_outcome)
+{
+    SaveByNameComponent &s = shown(1);
+    juce::TextEditor &field = s.getNameField();
+    field.setText("Drums", true);
+    field.moveCaretToEnd(false);
+    const juce::Image typed = picture();
+    s.textEditorReturnKeyPressed(field);
+    const juce::Image outcome = picture();
+    juce::Image both(juce::Image::ARGB, typed.getWidth(), typed.getHeight() * 2, true);
+    {
+        juce::Graphics g(both);
+        g.drawImageAt(typed, 0, 0);
+        g.drawImageAt(outcome, 0, typed.getHeight());
+    }
+    zov_test::expect_matches_golden(both, zov_test::source_folder("tests/ui/widgets/golden"),
+                                    "save_by_name_typed_then_single");
+}

@@ -189,6 +189,17 @@ ToolbarPexoTargetMenuComponent::ToolbarPexoTargetMenuComponent(PatcherToolbarIte
     arrowStyle = 1;
 }
 
+void ToolbarPexoTargetMenuComponent::parentHierarchyChanged()
+{
+    auto *x = reinterpret_cast<t_pexotargetmenu *>(target);
+    t_object *active = item ? item->getActivePatcherview() : nullptr;
+    if (!x || x->view || !active)
+        return;
+    watch_view(x, active);
+    view = active;
+    follow_owner(x);
+}
+
 void ToolbarPexoTargetMenuComponent::clear()
 {
     items.clear();

@@ -35,6 +35,9 @@ public:
 
     void paint(juce::Graphics &g) override;
     void itemSelected() override;
+    /** Takes the frame's view once the entry is in the frame: a toolbar makes
+        its entries before it joins the frame. */
+    void parentHierarchyChanged() override;
 
     long firstRemote = 0;
 

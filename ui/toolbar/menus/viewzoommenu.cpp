@@ -143,6 +143,17 @@ void ToolbarViewZoomMenuComponent::setZoomFactor(double z)
     repaint();
 }
 
+void ToolbarViewZoomMenuComponent::parentHierarchyChanged()
+{
+    auto *x = reinterpret_cast<t_viewzoommenu *>(target);
+    t_object *active = item ? item->getActivePatcherview() : nullptr;
+    if (!x || x->view || !active)
+        return;
+    watch_view(x, active);
+    view = active;
+    show_zoom(x);
+}
+
 void ToolbarViewZoomMenuComponent::itemSelected()
 {
     if (selected < 0 || selected >= static_cast<long>(items.size()) || !item)

@@ -23,6 +23,9 @@ public:
     /** Shows z as a percentage, ticking the step that equals it exactly. */
     void setZoomFactor(double z);
     void itemSelected() override;
+    /** Takes the frame's view once the entry is in the frame: a toolbar makes
+        its entries before it joins the frame. */
+    void parentHierarchyChanged() override;
 };
 
 extern "C" {

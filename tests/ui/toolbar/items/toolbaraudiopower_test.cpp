@@ -5,7 +5,10 @@
 #include "patcher/record/jpatcher.h"
 #include "support/interface_colours.h"
 #include "app/ui/theme_colour.h"
+#include "ui/newobj/jnewobj.h"
 #include "ui/toolbar/items/toolbaraudiopower.h"
+#include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
 #include "zov/class_commands.h"
 #include "zov/obex.h"
 
@@ -15,6 +18,15 @@
 namespace {
 
 std::vector<std::string> commands;
+
+// Stands in for the audio output the preferences window's patcher gets.
+struct fake_dac {
+    t_object ob;
+};
+void *dac_new(t_symbol *, long, t_atom *)
+{
+    return object_alloc(class_findbyname(_sym_box, gensym("dac~")));
+}
 
 // A logging stand-in of the mixer's owner.
 struct fake_mixer {
@@ -58,6 +70,12 @@ protected:
         zov_patcher_init();
         zov_test::load_shipped_interface_colours();
         toolbaraudiopower_initclass();
+        jnewobj_initclass();
+        if (!class_findbyname(_sym_box, gensym("dac~"))) {
+            t_class *c = class_new("dac~", fn_cast<method>(dac_new), nullptr, sizeof(fake_dac), nullptr,
+                                   ATOM_VARARGS, 0);
+            class_register(_sym_box, c);
+        }
     }
     void SetUp() override
     {
@@ -133,4 +151,33 @@ TEST_F(audiopower_test, a_freed_mixer_owner_is_forgotten)
     mixer = nullptr;
     b->mouseDown(click(b));
     EXPECT_EQ(commands, std::vector<std::string>{"audiopower 1"});
+}
+
+// Only the preferences window's toolbar gives its patcher a hidden output.
+TEST_F(audiopower_test, the_preferences_window_gets_a_hidden_output)
+{
+    struct {
+        const char *toolbarid;
+        int outputs;
+    } cases[] = {{"preferenceswindow_group", 1}, {"patchereditor", 0}};
+    for (const auto &c : cases) {
+        t_object *p = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+        view->viewpatcher = p;
+        view->toolbarid = gensym(c.toolbarid);
+        frame = std::make_unique<PatcherFrameComponent>(&view->ob);
+        ASSERT_NE(button(), nullptr);
+        int outputs = 0, shown = 0;
+        for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
+            t_object *o = jbox_get_object(b);
+            if (o && object_classname(o) == gensym("dac~")) {
+                ++outputs;
+                shown += !jbox_get_hidden(b);
+            }
+        }
+        EXPECT_EQ(outputs, c.outputs) << c.toolbarid;
+        EXPECT_EQ(shown, 0) << c.toolbarid;
+        holders.clear();
+        view->viewpatcher = patcher;
+        object_free(p);
+    }
 }

@@ -5,6 +5,7 @@
 #include "support/interface_colours.h"
 #include "app/ui/theme_colour.h"
 #include "ui/toolbar/items/toolbarsearchbar.h"
+#include "tests/graphics/draw/golden_compare.h"
 #include "zov/atom.h"
 
 #include <string>
@@ -176,4 +177,25 @@ TEST_F(searchbar_test, the_control_text_becomes_the_placeholder)
     auto *s = component_of<ToolbarSearchBarComponent>(*holders.back());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getEditor().getEditor().getTextToShowWhenEmpty(), "Find in Reference");
+}
+
+// The field empty with its placeholder, then with text and its clear button.
+TEST_F(searchbar_test, draws_the_placeholder_then_the_text_with_its_clear_button)
+{
+    jcontrol_new(gensym("toolbartestsearchlook"), gensym("Search"), gensym("toolbarsearchbar"), gensym("update"),
+                 gensym("owner"), 160, 0, 0, 1, 160, gensym(""), nullptr, 0, gensym("Search"), nullptr);
+    items.push_back(jtoolbaritem_new(gensym("toolbartestsearchlook")));
+    holders.push_back(std::make_unique<PatcherToolbarItemComponent>(
+        frame->getToolbar(PatcherToolbarComponent::top), 1, items.back()));
+    auto *s = component_of<ToolbarSearchBarComponent>(*holders.back());
+    ASSERT_NE(s, nullptr);
+    s->setBounds(0, 0, 160, 34);
+    juce::Image both(juce::Image::ARGB, 160, 68, true);
+    {
+        juce::Graphics g(both);
+        g.drawImageAt(s->createComponentSnapshot(s->getLocalBounds(), true, 1.0f), 0, 0);
+        type(s, "cycle~");
+        g.drawImageAt(s->createComponentSnapshot(s->getLocalBounds(), true, 1.0f), 0, 34);
+    }
+    zov_test::expect_matches_golden(both, zov_test::source_folder("tests/ui/toolbar/golden"), "toolbar_search_field");
 }
