@@ -73,10 +73,6 @@ void browsermodel_initclass(void)
 {
 }
 
-void browserbarholder_initclass(void)
-{
-}
-
 void browsercategories_initclass(void)
 {
 }
