@@ -516,7 +516,7 @@ void PatcherFrameComponent::toolbarChanged()
     t_symbol *id = view ? object_attr_getsym(view, S("toolbarid")) : nullptr;
     for (PatcherToolbarComponent *t : {bottomToolbar.get(), topToolbar.get(), leftToolbar.get(), rightToolbar.get()}) {
         t->deleteItemFactory();
-        t->setToolbarId(id ? id : _sym_emptytext);
+        t->setToolbarId(id ? id : _sym_nothing);
         t->init();
         t->setVisible(t->getNumItems() > 0);
     }
@@ -527,10 +527,10 @@ t_symbol *PatcherFrameComponent::getActiveBrowserCommand() const
 {
     t_object *controller = browserController();
     if (!controller)
-        return _sym_emptytext;
+        return _sym_nothing;
     const t_atom_long shows = leftContainer->showsBar() ? 1 : 0;
     auto *command = static_cast<t_symbol *>(object_method(controller, S("getactivecommand"), shows));
-    return command ? command : _sym_emptytext;
+    return command ? command : _sym_nothing;
 }
 
 juce::Component *PatcherFrameComponent::getToolbarItemForCommand(t_symbol *command) const
