@@ -137,8 +137,4 @@ void chooser_initclass(void)
 {
 }
 
-void sidebarextension_initclass(void)
-{
-}
-
 }

@@ -4,7 +4,7 @@
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/newobj/completion.h"
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 #include "ui/patcherview/boxoverlays/auto_completion_content_comp.h"
 #include "ui/textfield/autocompletion_ranking.h"
 #include "zov/attr.h"
