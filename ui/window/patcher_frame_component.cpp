@@ -2,7 +2,7 @@
 
 #include "graphics/formatpalette/formatpalette.h"
 #include "ui/toolbar/patcher_toolbar_item_component.h"
-#include "ui/toolbar/topbarextension.h"
+#include "ui/toolbar/items/topbarextension.h"
 #include "ui/window/zov_top_level_window.h"
 
 #include "core/object/messages/dispatch.h"

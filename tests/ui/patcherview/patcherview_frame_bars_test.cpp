@@ -4,7 +4,7 @@
 #include "tests/ui/patcherview/view_test_support.h"
 #include "support/patcher_fixture.h"
 #include "browsers/browserbarholder.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/browser_bar_holder_component.h"
 #include "ui/window/patcher_frame_component.h"
