@@ -190,16 +190,6 @@ void PatcherFrameBarContainerComponent::moved()
     followFrame();
 }
 
-void PatcherFrameInfoComponent::setParent(juce::Component *parent, bool toolbar)
-{
-    inToolbar = toolbar;
-    if (!parent || parent == getParentComponent())
-        return;
-    if (juce::Component *old = getParentComponent())
-        old->removeChildComponent(this);
-    parent->addAndMakeVisible(this);
-}
-
 PatcherFrameClickScreenComponent::PatcherFrameClickScreenComponent(PatcherFrameComponent &f, t_object *o)
     : frame(f), object(o)
 {

@@ -89,24 +89,6 @@ private:
     bool shown = false;
 };
 
-/** The parent of the toolbars, the containers and the patcher area. */
-class PatcherFrameComponentFocusContainer : public juce::Component {
-public:
-    PatcherFrameComponentFocusContainer() { setWantsKeyboardFocus(false); }
-};
-
-/** The strip that tells about the patcher under the clue bar: empty yet. */
-class PatcherFrameInfoComponent : public juce::Component {
-public:
-    explicit PatcherFrameInfoComponent(PatcherFrameComponent &) {}
-    /** Shows in the clue bar (not in the toolbar) or back in the frame. */
-    void setParent(juce::Component *parent, bool inToolbar);
-    bool isInToolbar() const noexcept { return inToolbar; }
-
-private:
-    bool inToolbar = true;
-};
-
 /** Lies over the frame and tells its object of each click on it. */
 class PatcherFrameClickScreenComponent : public juce::Component {
 public:

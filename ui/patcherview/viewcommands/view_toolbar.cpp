@@ -225,14 +225,20 @@ void storeunpinned(view *x)
     patcherview_storeunpinnedtoolbars(x);
 }
 
-// The frame has no info bar or click screens yet.
-void writeinfo(view *, long, long, char *, char *)
+void writeinfo(view *x, long kind, long index, char *title, char *text)
 {
+    if (PatcherFrameComponent *f = frame(x); f && f->getInfoBar())
+        f->getInfoBar()->activate(kind, index, juce::String::fromUTF8(title ? title : ""),
+                                  juce::String::fromUTF8(text ? text : ""));
 }
 
-void clearinfo(view *, long, long, long)
+void clearinfo(view *x, long kind, long immediately, long)
 {
+    if (PatcherFrameComponent *f = frame(x); f && f->getInfoBar())
+        f->getInfoBar()->clear(kind, immediately != 0);
 }
+
+// The frame has no click screens yet.
 
 void addclickscreen(view *, t_object *, long, long, long, long)
 {
