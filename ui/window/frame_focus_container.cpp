@@ -1,6 +1,6 @@
 #include "ui/window/frame_focus_container.h"
 
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/window/patcher_frame_component.h"
 #include "ui/window/zov_top_level_window.h"
 

@@ -5,7 +5,7 @@
 // display) the patcher area itself slides inside the window.
 #include "ui/window/patcher_frame_component.h"
 
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/window/zov_top_level_window.h"
 
 #include "zov/attr.h"

@@ -2,7 +2,7 @@
 // display: the patcher scrolls its selected box into what is left of its
 // area, and closing the drawer scrolls it back.
 #include "tests/ui/patcherview/view_test_support.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/jwind.h"
 #include "ui/window/patcher_frame_component.h"
