@@ -282,3 +282,17 @@ juce::String TextfieldTextEditor::getTooltip()
 {
     return box ? box->getTooltip() : juce::String();
 }
+
+int TextfieldTextEditor::getDelayBeforeTipAppears()
+{
+    auto *hooks = dynamic_cast<juce::TooltipClientHooks *>(static_cast<juce::TooltipClient *>(box));
+    const int delay = hooks ? hooks->getDelayBeforeTipAppears() : -1;
+    return delay >= 0 ? delay : 1000;
+}
+
+void TextfieldTextEditor::updateTooltipBounds(const juce::String &tip, juce::Point<int> position,
+                                              juce::Rectangle<int> parentArea, juce::Rectangle<int> &bounds)
+{
+    if (auto *hooks = dynamic_cast<juce::TooltipClientHooks *>(static_cast<juce::TooltipClient *>(box)))
+        hooks->updateTooltipBounds(tip, position, parentArea, bounds);
+}
