@@ -7,6 +7,7 @@
 
 #include "app/platform/jglbox.h"
 #include "audio/soundfile/jsoundfile.h"
+#include "browsers/browserbarholder.h"
 #include "browsers/caption.h"
 #include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"

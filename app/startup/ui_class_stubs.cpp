@@ -69,10 +69,6 @@ void browsermodel_initclass(void)
 {
 }
 
-void browserbarholder_initclass(void)
-{
-}
-
 void browsercategories_initclass(void)
 {
 }

@@ -1,6 +1,8 @@
 #include "ui/window/patcher_frame_component.h"
 
+#include "graphics/formatpalette/formatpalette.h"
 #include "ui/toolbar/patcher_toolbar_item_component.h"
+#include "ui/toolbar/items/topbarextension.h"
 #include "ui/window/zov_top_level_window.h"
 
 #include "core/object/messages/dispatch.h"
@@ -17,11 +19,13 @@
 #include "zov/symbol.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-// The find bar's strip over the patcher area.
-constexpr int kFindBarHeight = 28;
+// Slides of the bars, in milliseconds.
+constexpr int kFindSlide = 150;
+constexpr int kBarSlide = 250;
 
 using Container = PatcherFrameBarContainerComponent;
 using Edge = Container::Edge;
@@ -58,8 +62,6 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : ownerView(view)
         *slot = std::make_unique<PatcherToolbarComponent>(position, this);
         focusContainer->addChildComponent(slot->get());
     }
-    findComponent = std::make_unique<FindComponent>();
-    focusContainer->addChildComponent(*findComponent);
     saveByName = std::make_unique<SaveByNameComponent>(*this);
     infoBar = std::make_unique<PatcherFrameInfoComponent>(*this);
 
@@ -76,20 +78,23 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : ownerView(view)
     formatPaletteContainer = std::make_unique<Container>(nullptr, Edge::top, n(topToolbar.get(), Mode::move),
                                                          n(leftContainer.get(), Mode::resize), none,
                                                          n(rightContainer.get(), Mode::resize));
-    findContainer = std::make_unique<Container>(nullptr, Edge::top, n(formatPaletteContainer.get(), Mode::move),
+    findComponent = std::make_unique<FindComponent>(true);
+    findContainer = std::make_unique<Container>(findComponent.get(), Edge::top,
+                                                n(formatPaletteContainer.get(), Mode::move),
                                                 n(leftContainer.get(), Mode::resize), none,
                                                 n(rightContainer.get(), Mode::resize));
-    auto bar = std::make_unique<MessageBarComponent>();
-    bar->setSize(0, MessageBarComponent::barHeight);
-    bar->addListener(this);
-    messageBar = bar.get();
-    messageContainer = std::make_unique<Container>(std::move(bar), Edge::top, n(findContainer.get(), Mode::move),
+    messageBarOwner = std::make_unique<MessageBarComponent>();
+    messageBar = messageBarOwner.get();
+    messageBar->setSize(0, MessageBarComponent::barHeight);
+    messageBar->addListener(this);
+    messageContainer = std::make_unique<Container>(messageBar, Edge::top, n(findContainer.get(), Mode::move),
                                                    n(leftContainer.get(), Mode::resize), none,
                                                    n(rightContainer.get(), Mode::resize));
     transportContainer = std::make_unique<Container>(nullptr, Edge::top, n(messageContainer.get(), Mode::move),
                                                      n(leftContainer.get(), Mode::resize), none,
                                                      n(rightContainer.get(), Mode::resize));
-    bottomContainer = std::make_unique<Container>(std::make_unique<BarComponent>("clue", 0, 30), Edge::bottom, none,
+    clueBar = std::make_unique<BarComponent>("clue", 0, 30);
+    bottomContainer = std::make_unique<Container>(clueBar.get(), Edge::bottom, none,
                                                   n(leftContainer.get(), Mode::resize),
                                                   n(bottomToolbar.get(), Mode::move),
                                                   n(rightContainer.get(), Mode::resize));
@@ -109,6 +114,8 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : ownerView(view)
                          formatPaletteContainer.get(), rightContainer.get(), bottomContainer.get()})
         c->toBehind(rightToolbar.get());
     leftContainer->toBehind(leftToolbar.get());
+    findComponent->setVisible(false);
+    messageBar->setVisible(false);
 
     bottomToolbar->addProgressBar();
     if (c)
@@ -119,6 +126,8 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : ownerView(view)
 
 PatcherFrameComponent::~PatcherFrameComponent()
 {
+    if (t_object *palette = std::exchange(formatPaletteObject, nullptr))
+        object_method(palette, S("close"));
     if (juce::Desktop *desktop = zov_running_desktop())
         desktop->getAnimator().removeChangeListener(this);
     messageBar->removeListener(this);
@@ -132,6 +141,8 @@ PatcherFrameComponent::~PatcherFrameComponent()
         t->removeComponentListener(this);
         delete t;
     }
+    if (t_object *controller = std::exchange(browserControllerObject, nullptr))
+        object_free(controller);
 }
 
 juce::Component *PatcherFrameComponent::getContent() const noexcept
@@ -192,7 +203,7 @@ int PatcherFrameComponent::getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace() 
         return 0;
     juce::RectangleList<int> inside(leftContainer->getBounds().getIntersection(getLocalBounds()));
     inside.subtract(leftToolbar->getBounds());
-    return inside.getBounds().getWidth();
+    return inside.getBounds().getWidth() + (leftDivider ? leftDivider->getWidth() : 0);
 }
 
 int PatcherFrameComponent::rightBar() const
@@ -208,22 +219,197 @@ int PatcherFrameComponent::bottomBar() const
 void PatcherFrameComponent::setFindVisible(bool show, bool selectAllVisible)
 {
     findVisible = show;
-    if (show) {
-        findSelectAllVisible = selectAllVisible;
-        findComponent->setSelectAllVisible(selectAllVisible);
+    if (!show) {
+        // The bar stays in its container while it slides out.
+        findComponent->activateFind(false);
+        findContainer->animateBar(false, kFindSlide);
+        layout(0);
+        return;
     }
-    findComponent->setVisible(show);
-    if (show)
-        findComponent->toFront(false);
+    if (findIsInitial) {
+        findIsInitial = false;
+        // A fresh bar for the first show; what the view gave the first one carries over.
+        auto fresh = std::make_unique<FindComponent>(true);
+        fresh->setFindMaster(findComponent->getFindMaster());
+        fresh->setFindText(findComponent->getFindText());
+        fresh->setFindFlags(findComponent->getFindFlags());
+        findContainer->setBarComponent(nullptr);
+        findComponent = std::move(fresh);
+        findContainer->setBarComponent(findComponent.get());
+    }
+    findSelectAllVisible = selectAllVisible;
+    findComponent->setSelectAllVisible(selectAllVisible);
+    findComponent->setVisible(true);
+    findComponent->activateFind(true);
+    findContainer->animateBar(true, kFindSlide);
+    layout(0);
+}
+
+void PatcherFrameComponent::setObjectBarVisible(bool show, t_object *(*make)(t_object *), t_object *&object,
+                                                juce::Component::SafePointer<juce::Component> &component,
+                                                Container &container)
+{
+    if (show) {
+        if (!object && make)
+            object = make(getActivePatcherview());
+        juce::Component *c = nullptr;
+        if (object && zgetfn(object, S("getcomponent")))
+            object_method(object, S("getcomponent"), &c);
+        if (c) {
+            component = c;
+            container.setBarComponent(c);
+        }
+    } else {
+        container.setBarComponent(nullptr);
+        component = nullptr;
+        if (t_object *o = std::exchange(object, nullptr))
+            object_method(o, S("close"));
+    }
+    container.animateBar(show, kBarSlide);
+    layout(0);
+}
+
+void PatcherFrameComponent::setFormatPaletteVisible(bool show)
+{
+    formatPaletteVisible = show;
+    setObjectBarVisible(show, formatpalette_createview, formatPaletteObject, formatPaletteComponent,
+                        *formatPaletteContainer);
+}
+
+void PatcherFrameComponent::setTransportBarVisible(bool show)
+{
+    setObjectBarVisible(show, topbarextension_createview, transportObject, transportComponent, *transportContainer);
+}
+
+bool PatcherFrameComponent::isTransportBarVisible() const noexcept
+{
+    return transportComponent && transportContainer->showsBar();
+}
+
+t_object *PatcherFrameComponent::browserController() const
+{
+    // Made once there is such a class; without one the browser bar keeps its own width.
+    static t_symbol *const name = gensym("patcherbrowsercontroller");
+    if (!browserControllerObject && class_findbyname(_sym_nobox, name)) {
+        t_atom a;
+        atom_setobj(&a, getActivePatcherview());
+        browserControllerObject = static_cast<t_object *>(object_new_typed(_sym_nobox, name, 1, &a));
+    }
+    return browserControllerObject;
+}
+
+void PatcherFrameComponent::setBrowserBarVisible(bool show)
+{
+    browserBarVisible = show;
+    if (show) {
+        if (!leftDivider) {
+            leftDivider = std::make_unique<DividerComponent>(leftContainer.get(), this, DividerComponent::widensRight,
+                                                             100);
+            leftDivider->setSize(3, 0);
+            leftDivider->setWantsKeyboardFocus(false);
+            leftDivider->setMouseClickGrabsKeyboardFocus(false);
+            focusContainer->addAndMakeVisible(*leftDivider);
+            leftDivider->toFront(false);
+        }
+        if (!browserBar) {
+            browserBar = std::make_unique<BarComponent>("browser", browserBarWidth, 0);
+            leftContainer->setBarComponent(browserBar.get());
+        }
+        if (t_object *controller = browserController()) {
+            int width = browserBarWidth;
+            object_method(controller, S("browserbaropened"), getActivePatcherview(), &width);
+            if (width != browserBarWidth) {
+                browserBarWidth = width;
+                browserBar->setSize(browserBarWidth, browserBar->getHeight());
+                leftContainer->setBarComponent(browserBar.get());
+            }
+        }
+        browserBar->setVisible(true);
+        leftContainer->setVisible(true);
+    } else if (browserBar) {
+        browserBarWidth = browserBar->getWidth();
+        leftContainer->setBarComponent(nullptr);
+        if (t_object *controller = browserController())
+            object_method(controller, S("browserbarclosed"), getActivePatcherview());
+        browserBar.reset();
+    }
+    // An open browser bar keeps the left toolbar out.
+    leftToolbar->setHeldOpen(show);
+    leftContainer->animateBar(show, kBarSlide);
+    layout(0);
+}
+
+void PatcherFrameComponent::setClueBarVisible(bool show)
+{
+    if (show) {
+        if (clueIsInitial) {
+            clueIsInitial = false;
+            bottomContainer->setBarComponent(nullptr);
+            clueBar.reset();
+        }
+        if (!clueBar) {
+            clueBar = std::make_unique<BarComponent>("clue", 0, 30);
+            bottomContainer->setBarComponent(clueBar.get());
+        }
+        infoBar->setParent(clueBar.get(), false);
+    } else {
+        bottomContainer->setBarComponent(nullptr);
+        infoBar->setParent(this, true);
+        clueBar.reset();
+    }
+    bottomContainer->animateBar(show, kBarSlide);
+    layout(0);
+}
+
+bool PatcherFrameComponent::isClueBarVisible() const noexcept
+{
+    return clueBar && bottomContainer->showsBar();
+}
+
+void PatcherFrameComponent::showSaveByName(t_object *owner)
+{
+    saveByName->setOwner(owner);
+    saveByName->activate(true);
+}
+
+void PatcherFrameComponent::addClickScreen(t_object *object, juce::BorderSize<int> border)
+{
+    clickScreenBorder = border;
+    clickScreen = std::make_unique<PatcherFrameClickScreenComponent>(*this, object);
+    sizeClickScreen();
+    addAndMakeVisible(*clickScreen);
+    clickScreen->setAlwaysOnTop(true);
+}
+
+void PatcherFrameComponent::removeClickScreen()
+{
+    clickScreen.reset();
+}
+
+void PatcherFrameComponent::sizeClickScreen()
+{
+    if (!clickScreen)
+        return;
+    const juce::BorderSize<int> &b = clickScreenBorder;
+    const int left = b.getLeft() ? leftToolbar->getWidth() : 0;
+    const int top = b.getTop() ? topToolbar->getHeight() : 0;
+    const int right = b.getRight() ? rightToolbar->getWidth() : 0;
+    const int bottom = b.getBottom() ? bottomToolbar->getHeight() : 0;
+    const int bars = height_if_shown(findContainer.get()) + height_if_shown(messageContainer.get()) +
+                     height_if_shown(formatPaletteContainer.get());
+    clickScreen->setBounds(left, top + bars, std::max(0, getWidth() - left - right),
+                           std::max(0, getHeight() - top - bars - bottom));
 }
 
 void PatcherFrameComponent::layout(int drawerWidth)
 {
     ++layoutCount;
-    int DW = drawerWidth;
+    // A drag may ask for less than nothing: no drawer at all, so that the
+    // patcher area does not overrun the frame.
+    int DW = std::max(0, drawerWidth);
     if (drawer) {
         if (drawerWidth != 0)
-            drawer->setSize(drawerWidth, drawer->getHeight());
+            drawer->setSize(DW, drawer->getHeight());
         else
             DW = drawer->getWidth();
     }
@@ -267,7 +453,6 @@ void PatcherFrameComponent::layout(int drawerWidth)
     const bool drawerAnimated = drawer && animatedToolbar == drawer.get();
     if (windowAnimating && !drawerAnimated)
         keepContentOnScreen();
-    findComponent->setBounds(content.withHeight(std::min(content.getHeight(), kFindBarHeight)));
 
     const int fullWidth = L + LB + content.getWidth() + RB + R;
     // The toolbar that a window animation shows or hides rides on the window's edge.
@@ -291,6 +476,11 @@ void PatcherFrameComponent::layout(int drawerWidth)
         drawerDivider->setBounds(L + R + AW, 0, DV, getHeight());
     if (drawer)
         drawer->setBounds(L + R + AW + DV, 0, DW, getHeight());
+    if (leftDivider) {
+        const juce::Rectangle<int> beside(leftContainer->getRight(), leftContainer->getY(), leftDivider->getWidth(),
+                                          leftContainer->getHeight());
+        leftDivider->setBounds(leftContainer->showsBar() ? beside : beside.withX(-leftDivider->getWidth()));
+    }
 }
 
 juce::Rectangle<int>
@@ -363,7 +553,7 @@ void PatcherFrameComponent::toolbarChanged()
     t_symbol *id = view ? object_attr_getsym(view, S("toolbarid")) : nullptr;
     for (PatcherToolbarComponent *t : {bottomToolbar.get(), topToolbar.get(), leftToolbar.get(), rightToolbar.get()}) {
         t->deleteItemFactory();
-        t->setToolbarId(id ? id : _sym_emptytext);
+        t->setToolbarId(id ? id : _sym_nothing);
         t->init();
         t->setVisible(t->getNumItems() > 0);
     }
@@ -372,8 +562,12 @@ void PatcherFrameComponent::toolbarChanged()
 
 t_symbol *PatcherFrameComponent::getActiveBrowserCommand() const
 {
-    // The patcher browser's controller is not built yet.
-    return _sym_emptytext;
+    t_object *controller = browserController();
+    if (!controller)
+        return _sym_nothing;
+    const t_atom_long shows = leftContainer->showsBar() ? 1 : 0;
+    auto *command = static_cast<t_symbol *>(object_method(controller, S("getactivecommand"), shows));
+    return command ? command : _sym_nothing;
 }
 
 juce::Component *PatcherFrameComponent::getToolbarItemForCommand(t_symbol *command) const
@@ -444,7 +638,15 @@ int PatcherFrameComponent::getDrawerWidth() const noexcept
     return drawer && drawerOpen ? drawer->getWidth() : 0;
 }
 
-void PatcherFrameComponent::dividerBarDragStart(juce::Component *) {}
+void PatcherFrameComponent::dividerBarDragStart(juce::Component *target)
+{
+    // Widening the drawer takes the overlaid toolbars out of its way.
+    if (!drawer || target != drawer.get() || toolbarMode != 2)
+        return;
+    for (PatcherToolbarComponent *t : {rightToolbar.get(), leftToolbar.get(), topToolbar.get(), bottomToolbar.get()})
+        if (t->isVisible() && t->isExtended() && !t->isPinned() && !t->isHeldOpen())
+            t->retract();
+}
 
 void PatcherFrameComponent::dividerBarDragged(juce::Component *target, int width, int height)
 {
@@ -452,6 +654,9 @@ void PatcherFrameComponent::dividerBarDragged(juce::Component *target, int width
         leftContainer->setSize(width, height);
         layout(0);
     } else {
+        // layout (0) keeps the drawer's width: a drag to nothing must shrink it first.
+        if (drawer && target == drawer.get())
+            drawer->setSize(std::max(0, width), drawer->getHeight());
         layout(width);
     }
 }
@@ -481,6 +686,7 @@ void PatcherFrameComponent::resized()
 {
     animateInside = false;
     layout(0);
+    sizeClickScreen();
 }
 
 void PatcherFrameComponent::componentMovedOrResized(juce::Component &component, bool, bool wasResized)

@@ -61,8 +61,8 @@ public:
     /** The toolbar item carrying the command, null when none. */
     juce::Component *getToolbarItemForCommand(t_symbol *command) const;
 
-    // Bars and the drawer: their states are kept; nothing slides in yet. The
-    // find bar lies over the top of the patcher area while it shows.
+    // Bars: each slides its container in or out and lays out again.
+    /** The find bar slides in over 150 ms, a fresh one on its first show. */
     void setFindVisible(bool show, bool selectAllVisible = false);
     bool isFindVisible() const noexcept { return findVisible; }
     bool isFindSelectAllVisible() const noexcept { return findSelectAllVisible; }
@@ -75,18 +75,36 @@ public:
     void setFindResult1Text(const juce::String &text) { findComponent->setFindResult1Text(text); }
     void setFindResult2Text(const juce::String &text) { findComponent->setFindResult2Text(text); }
     void setFindEnablement(bool enabled) { findComponent->setFindEnablement(enabled); }
-    void setFormatPaletteVisible(bool show) noexcept { formatPaletteVisible = show; }
+    /** The format palette of the active view, made on its first show and closed when hidden. */
+    void setFormatPaletteVisible(bool show);
     bool isFormatPaletteVisible() const noexcept { return formatPaletteVisible; }
     /** The heights of the format palette, find and message containers that show their bars. */
     int getHeightOfTopBarsShowing() const;
     /** The format palette container's height while it shows its bar, else 0. */
     int getFormatPaletteBarHeight() const;
-    void setTransportBarVisible(bool show) noexcept { transportBarVisible = show; }
-    bool isTransportBarVisible() const noexcept { return transportBarVisible; }
-    void setBrowserBarVisible(bool show) noexcept { browserBarVisible = show; }
+    /** The patcher's top bar extension, made on show and closed when hidden. */
+    void setTransportBarVisible(bool show);
+    bool isTransportBarVisible() const noexcept;
+    /** The browser bar at the left, behind a divider; the left toolbar stays out while it shows. */
+    void setBrowserBarVisible(bool show);
     bool isBrowserBarVisible() const noexcept { return browserBarVisible; }
-    void setClueBarVisible(bool show) noexcept { clueBarVisible = show; }
-    bool isClueBarVisible() const noexcept { return false; }
+    BarComponent *getBrowserBar() const noexcept { return browserBar.get(); }
+    /** The width the browser bar gets when it shows again. */
+    int getBrowserBarWidth() const noexcept { return browserBarWidth; }
+    DividerComponent *getLeftDivider() const noexcept { return leftDivider.get(); }
+    /** The clue bar at the bottom, holding the info bar while it shows. */
+    void setClueBarVisible(bool show);
+    bool isClueBarVisible() const noexcept;
+    BarComponent *getClueBar() const noexcept { return clueBar.get(); }
+    void showSaveByName(t_object *owner);
+
+    /** A screen over the frame that tells the object of clicks; each nonzero
+        border side leaves that toolbar uncovered. Replaces an earlier one. */
+    void addClickScreen(t_object *object, juce::BorderSize<int> border);
+    void removeClickScreen();
+    void sizeClickScreen();
+    PatcherFrameClickScreenComponent *getClickScreen() const noexcept { return clickScreen.get(); }
+
     /** Shows the side bar's content in the drawer at the frame's right, opening it. */
     void openDrawer(juce::Component *content);
     void closeDrawer();
@@ -127,6 +145,10 @@ public:
     juce::Component *getContent() const noexcept;
     PatcherToolbarComponent *getToolbar(PatcherToolbarComponent::Position p) const noexcept;
     PatcherFrameBarContainerComponent *getBottomContainer() const noexcept { return bottomContainer.get(); }
+    PatcherFrameBarContainerComponent *getFindContainer() const noexcept { return findContainer.get(); }
+    PatcherFrameBarContainerComponent *getFormatPaletteContainer() const noexcept { return formatPaletteContainer.get(); }
+    PatcherFrameBarContainerComponent *getTransportContainer() const noexcept { return transportContainer.get(); }
+    PatcherFrameBarContainerComponent *getLeftContainer() const noexcept { return leftContainer.get(); }
     PatcherFrameComponentFocusContainer *getFocusContainer() const noexcept { return focusContainer.get(); }
     /** Layouts run so far (the first paint adds one). */
     int getLayoutCount() const noexcept { return layoutCount; }
@@ -147,6 +169,11 @@ private:
     int rightBar() const;
     int bottomBar() const;
     bool inKiosk() const;
+    t_object *browserController() const;
+    // Shows or closes an object's bar (the format palette, the transport bar).
+    void setObjectBarVisible(bool show, t_object *(*make)(t_object *), t_object *&object,
+                             juce::Component::SafePointer<juce::Component> &component,
+                             PatcherFrameBarContainerComponent &container);
     // During a window animation: shifts the focus container so that the
     // patcher area keeps its place on screen.
     void keepContentOnScreen();
@@ -165,16 +192,29 @@ private:
     bool kioskState = false;
     bool toolbarModeChanged = false;
     bool needsFirstLayout = true;
+    // The bars outlive their containers, which hold them.
     std::unique_ptr<FindComponent> findComponent;
     bool findVisible = false;
     bool findSelectAllVisible = true;
+    bool findIsInitial = true;
+    t_object *formatPaletteObject = nullptr;
+    juce::Component::SafePointer<juce::Component> formatPaletteComponent; // the palette's
     bool formatPaletteVisible = false;
-    bool transportBarVisible = false;
+    t_object *transportObject = nullptr;
+    juce::Component::SafePointer<juce::Component> transportComponent; // the extension's
+    std::unique_ptr<BarComponent> browserBar;
+    int browserBarWidth = 300;
     bool browserBarVisible = false;
-    bool clueBarVisible = false;
+    std::unique_ptr<DividerComponent> leftDivider;
+    mutable t_object *browserControllerObject = nullptr;
+    std::unique_ptr<BarComponent> clueBar;
+    bool clueIsInitial = true;
+    std::unique_ptr<MessageBarComponent> messageBarOwner;
+    std::unique_ptr<PatcherFrameClickScreenComponent> clickScreen;
+    juce::BorderSize<int> clickScreenBorder;
     std::unique_ptr<SaveByNameComponent> saveByName;
     std::unique_ptr<PatcherFrameInfoComponent> infoBar;
-    MessageBarComponent *messageBar = nullptr; // held by the message container
+    MessageBarComponent *messageBar = nullptr; // messageBarOwner's
     std::unique_ptr<PatcherFrameBarContainerComponent> formatPaletteContainer, findContainer, messageContainer,
         transportContainer, leftContainer, bottomContainer, rightContainer;
     int layoutCount = 0;

@@ -1,6 +1,8 @@
 #include "ui/window/patcher_frame_parts.h"
 
 #include "app/ui/theme_colour.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/symbol.h"
 #include "ui/window/patcher_frame_component.h"
 #include "ui/window/zov_top_level_window.h"
 
@@ -81,9 +83,9 @@ juce::ComponentAnimator *animator()
 
 } // namespace
 
-PatcherFrameBarContainerComponent::PatcherFrameBarContainerComponent(std::unique_ptr<juce::Component> b, Edge e,
-                                                                     Neighbour above, Neighbour left,
-                                                                     Neighbour below, Neighbour right)
+PatcherFrameBarContainerComponent::PatcherFrameBarContainerComponent(juce::Component *b, Edge e, Neighbour above,
+                                                                     Neighbour left, Neighbour below,
+                                                                     Neighbour right)
     : edge(e), neighbours{above, left, below, right}
 {
     setWantsKeyboardFocus(false);
@@ -92,7 +94,7 @@ PatcherFrameBarContainerComponent::PatcherFrameBarContainerComponent(std::unique
             positioners[i] = std::make_unique<CP>(neighbours[i].component, this, kFollowed[i],
                                                           neighbours[i].mode);
     own = positioners[static_cast<int>(edge)].get();
-    setBar(std::move(b));
+    setBarComponent(b);
 }
 
 PatcherFrameBarContainerComponent::~PatcherFrameBarContainerComponent()
@@ -119,14 +121,14 @@ bool PatcherFrameBarContainerComponent::showsBar() const noexcept
     return bar && own && own->getOffset() == 0;
 }
 
-void PatcherFrameBarContainerComponent::setBar(std::unique_ptr<juce::Component> newBar)
+void PatcherFrameBarContainerComponent::setBarComponent(juce::Component *newBar)
 {
-    if (bar) {
+    if (juce::Component *old = bar.getComponent()) {
         if (!newBar && getWidth() > 0 && getHeight() > 0)
             snapshot = createComponentSnapshot(getLocalBounds(), true, 1.0f);
-        removeChildComponent(bar.get());
+        removeChildComponent(old);
     }
-    bar = std::move(newBar);
+    bar = newBar;
     if (bar) {
         snapshot = {};
         setSize(bar->getWidth(), bar->getHeight());
@@ -186,4 +188,18 @@ void PatcherFrameBarContainerComponent::resized()
 void PatcherFrameBarContainerComponent::moved()
 {
     followFrame();
+}
+
+PatcherFrameClickScreenComponent::PatcherFrameClickScreenComponent(PatcherFrameComponent &f, t_object *o)
+    : frame(f), object(o)
+{
+    // Clicks on the screen itself, never on what it covers nor its children.
+    setInterceptsMouseClicks(true, false);
+    setWantsKeyboardFocus(false);
+}
+
+void PatcherFrameClickScreenComponent::mouseDown(const juce::MouseEvent &)
+{
+    if (object)
+        object_method(object, gensym("clickinscreen"));
 }

@@ -5,6 +5,8 @@
 
 #include "ui/window/component_positioner.h"
 
+#include "zov/types.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -41,8 +43,8 @@ private:
     juce::Component::SafePointer<juce::Component> bar;
 };
 
-/** Holds at most one bar along one frame edge, following four neighbours;
-    a hidden container lies under the neighbour on its own edge. */
+/** Holds at most one bar (not owned) along one frame edge, following four
+    neighbours; a hidden container lies under the neighbour on its own edge. */
 class PatcherFrameBarContainerComponent : public juce::Component {
 public:
     enum class Edge { top, left, bottom, right };
@@ -52,16 +54,17 @@ public:
         Mode mode = Mode::move;
     };
 
-    PatcherFrameBarContainerComponent(std::unique_ptr<juce::Component> bar, Edge edge, Neighbour above,
-                                      Neighbour left, Neighbour below, Neighbour right);
+    PatcherFrameBarContainerComponent(juce::Component *bar, Edge edge, Neighbour above, Neighbour left,
+                                      Neighbour below, Neighbour right);
     ~PatcherFrameBarContainerComponent() override;
 
     Edge getEdge() const noexcept { return edge; }
     const Neighbour &getNeighbour(Edge side) const noexcept { return neighbours[static_cast<int>(side)]; }
-    juce::Component *getBar() const noexcept { return bar.get(); }
+    juce::Component *getBar() const noexcept { return bar.getComponent(); }
     /** Puts a bar in (none empties the container, keeping a picture of the
-        old one to paint while the container slides out); the old one is deleted. */
-    void setBar(std::unique_ptr<juce::Component> newBar);
+        old one to paint while the container slides out); the old one is
+        only taken out, its owner deletes it. */
+    void setBarComponent(juce::Component *newBar);
     /** Slides in or out over that many milliseconds (below 1: at once). */
     void animateBar(bool show, int milliseconds);
     bool isShown() const noexcept { return shown; }
@@ -77,7 +80,7 @@ private:
     int hiddenOffset() const;
     void followFrame();
 
-    std::unique_ptr<juce::Component> bar;
+    juce::Component::SafePointer<juce::Component> bar;
     Edge edge;
     Neighbour neighbours[4];
     std::unique_ptr<ComponentPositioner> positioners[4];
@@ -86,3 +89,15 @@ private:
     bool shown = false;
 };
 
+/** Lies over the frame and tells its object of each click on it. */
+class PatcherFrameClickScreenComponent : public juce::Component {
+public:
+    PatcherFrameClickScreenComponent(PatcherFrameComponent &frame, t_object *object);
+
+    t_object *getObject() const noexcept { return object; }
+    void mouseDown(const juce::MouseEvent &) override;
+
+private:
+    PatcherFrameComponent &frame;
+    t_object *object; // not owned
+};

@@ -78,3 +78,41 @@ TEST_F(toolbar_window_test, an_unpinned_toolbar_slides_in_over_the_patcher_area)
     animator.sendSynchronousChangeMessage();
     EXPECT_EQ(bottom.getBounds(), juce::Rectangle<int>(P.getX(), P.getBottom() - 34, P.getWidth(), 34));
 }
+
+TEST_F(toolbar_window_test, widening_the_drawer_takes_the_extended_unpinned_toolbars_out_of_its_way)
+{
+    shown_frame shown([](zov_test::toolbar_patcher &p) { p.pins[0] = p.pins[2] = 2; });
+    ASSERT_TRUE(shown.active);
+    PatcherFrameComponent &f = *shown.frame.frame;
+    auto &bottom = shown.frame.toolbar(PatcherToolbarComponent::bottom);
+    auto &left = shown.frame.toolbar(PatcherToolbarComponent::left);
+    juce::Component sidebar;
+    f.openDrawer(&sidebar);
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    struct drag_case {
+        bool heldOpen, drawer, bottomOut, leftOut;
+    };
+    // Only the drawer's divider retracts them, and never a toolbar held open.
+    const drag_case cases[] = {{false, true, true, true}, {true, true, true, false}, {false, false, false, false}};
+    for (const drag_case &c : cases) {
+        for (PatcherToolbarComponent *t : {&bottom, &left}) {
+            t->showDynamicToolbar(false);
+            ASSERT_TRUE(t->isExtended());
+        }
+        left.setHeldOpen(c.heldOpen);
+        f.dividerBarDragStart(c.drawer ? static_cast<juce::Component *>(f.getDrawer()) : &sidebar);
+        EXPECT_EQ(!bottom.isExtended(), c.bottomOut) << c.heldOpen << c.drawer;
+        EXPECT_EQ(!left.isExtended(), c.leftOut) << c.heldOpen << c.drawer;
+        if (c.bottomOut) {
+            EXPECT_EQ(animator.getComponentDestination(&bottom), bottom.getBoundsForDynamicLayout());
+        }
+        left.setHeldOpen(false);
+        // Back to rest for the next case.
+        for (PatcherToolbarComponent *t : {&bottom, &left}) {
+            if (t->isExtended())
+                t->retract();
+            animator.cancelAnimation(t, true);
+        }
+        animator.sendSynchronousChangeMessage();
+    }
+}

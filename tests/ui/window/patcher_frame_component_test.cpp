@@ -160,25 +160,25 @@ TEST_F(patcher_frame_component, the_first_paint_lays_out_once_more_and_a_resized
     EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
 }
 
-TEST_F(patcher_frame_component, the_find_bar_lies_over_the_patcher_area_while_shown_and_keeps_its_state)
+TEST_F(patcher_frame_component, the_find_bar_sits_above_the_patcher_area_while_shown_and_keeps_its_state)
 {
     PatcherFrameComponent &f = make(true, "patchereditor");
-    FindComponent &find = f.getFindComponent();
-    EXPECT_FALSE(find.isVisible());
+    EXPECT_FALSE(f.getFindComponent().isVisible());
     EXPECT_EQ(f.getFindFlags(), 0xffffUL);
-    EXPECT_FALSE(find.getFindEnablement());
+    EXPECT_FALSE(f.getFindComponent().getFindEnablement());
 
     f.setFindVisible(true, true);
-    f.layout(0);
+    FindComponent &find = f.getFindComponent();
+    juce::Desktop::getInstance().getAnimator().cancelAnimation(f.getFindContainer(), true);
     EXPECT_TRUE(find.isVisible());
     EXPECT_TRUE(f.isFindSelectAllVisible());
-    EXPECT_EQ(find.getBounds(), patcher.getBounds().withHeight(28));
-    // The patcher area keeps its room.
-    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
+    EXPECT_EQ(f.getFindContainer()->getBounds(), juce::Rectangle<int>(0, 0, 400, 26));
+    // Pinned, the empty top toolbar lets the bar take its room.
+    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 26, 400, 274));
     // Hiding keeps the select-all choice of the last showing.
     f.setFindVisible(false, false);
-    EXPECT_FALSE(find.isVisible());
     EXPECT_TRUE(f.isFindSelectAllVisible());
+    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
 
     f.setFindText("metro");
     f.setFindFlags(3);
@@ -202,10 +202,11 @@ TEST_F(patcher_frame_component, bar_and_drawer_requests_are_kept)
     EXPECT_TRUE(f.isFindVisible());
     EXPECT_TRUE(f.isDrawerOpen());
     EXPECT_EQ(f.getDrawerWidth(), 0);
-    EXPECT_EQ(f.getHeightOfTopBarsThatCurrentlyConsumePatcherSpace(), 0);
+    EXPECT_TRUE(f.isClueBarVisible());
+    EXPECT_EQ(f.getHeightOfTopBarsThatCurrentlyConsumePatcherSpace(), 26);
     // A drawer without a controller opens with no width: the window grows by its divider alone.
     EXPECT_EQ(f.getWidth(), 403);
-    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
+    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 26, 400, 244));
     EXPECT_EQ(f.getToolbarItemForCommand(gensym("lock")), nullptr);
     f.closeDrawer();
     EXPECT_FALSE(f.isDrawerOpen());

@@ -104,8 +104,10 @@ TEST_F(patcher_frame_drawer, a_released_divider_stores_the_width_or_closes_below
         bool open;
         int stored;
     };
-    // Capped at the frame's 903 pixels less the divider.
-    const drag_case cases[] = {{180, true, 120}, {250, true, 50}, {251, false, 300}, {-700, true, 900}};
+    // Capped at the frame's 903 pixels less the divider; a drag past the
+    // frame's edge in one step leaves no drawer to keep.
+    const drag_case cases[] = {{180, true, 120}, {250, true, 50}, {251, false, 300}, {-700, true, 900},
+                               {400, false, 300}};
     for (const drag_case &c : cases) {
         SetUp();
         PatcherFrameComponent &f = *frame;
@@ -127,6 +129,18 @@ TEST_F(patcher_frame_drawer, a_released_divider_stores_the_width_or_closes_below
         TearDown();
     }
     SetUp(); // for the fixture's own tear-down
+}
+
+TEST_F(patcher_frame_drawer, a_width_below_nothing_leaves_the_patcher_area_inside_the_frame)
+{
+    PatcherFrameComponent &f = *frame;
+    f.openDrawer(&sidebar);
+    f.cancelCurrentWindowAnimation();
+    f.layout(-50);
+    const int W = f.getWidth();
+    EXPECT_EQ(f.getDrawer()->getWidth(), 0);
+    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, W - 3, 400));
+    EXPECT_EQ(f.getDrawerDivider()->getBounds(), juce::Rectangle<int>(W - 3, 0, 3, 400));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,20 +27,28 @@ protected:
         right.setBounds(380, 30, 20, 240);
         below.setBounds(0, 270, 400, 30);
     }
+    // A bar the fixture keeps: containers only hold them.
+    template <typename C = juce::Component>
+    C *bar(int width, int height)
+    {
+        auto b = std::make_unique<C>();
+        b->setSize(width, height);
+        C *kept = b.get();
+        bars.push_back(std::move(b));
+        return kept;
+    }
     std::unique_ptr<Container> top(int barHeight)
     {
-        auto c = std::make_unique<Container>(std::make_unique<juce::Component>(), Edge::top,
-                                             Container::Neighbour{&above, Mode::move},
+        auto c = std::make_unique<Container>(bar(0, 0), Edge::top, Container::Neighbour{&above, Mode::move},
                                              Container::Neighbour{&left, Mode::resize}, Container::Neighbour{},
                                              Container::Neighbour{&right, Mode::resize});
         parent.addAndMakeVisible(*c);
-        auto bar = std::make_unique<juce::Component>();
-        bar->setSize(0, barHeight);
-        c->setBar(std::move(bar));
+        c->setBarComponent(bar(0, barHeight));
         return c;
     }
 
     juce::Component parent, above, left, right, below;
+    std::vector<std::unique_ptr<juce::Component>> bars;
 };
 
 TEST_F(bar_container, a_hidden_bar_waits_under_its_neighbour_and_shows_on_the_slide)
@@ -79,11 +88,9 @@ TEST_F(bar_container, each_own_edge_hides_towards_its_neighbour)
             neighbours[3] = {&right, Mode::move};
         if (c.edge == Edge::bottom)
             neighbours[2] = {&below, Mode::move};
-        auto bar = std::make_unique<juce::Component>();
-        bar->setSize(50, 20);
         Container container(nullptr, c.edge, neighbours[0], neighbours[1], neighbours[2], neighbours[3]);
         parent.addAndMakeVisible(container);
-        container.setBar(std::move(bar));
+        container.setBarComponent(bar(50, 20));
         if (c.edge != Edge::bottom) // the side neighbours are not followed here
             container.setTopLeftPosition(container.getX(), 30);
         EXPECT_EQ(container.getBounds(), c.hidden) << static_cast<int>(c.edge);
@@ -113,20 +120,18 @@ TEST_F(bar_container, an_emptied_container_paints_the_bar_it_held)
     struct red : juce::Component {
         void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::red); }
     };
-    auto bar = std::make_unique<red>();
-    bar->setSize(360, 26);
-    c->setBar(std::move(bar));
-    c->setBar(nullptr);
+    red *held = bar<red>(360, 26);
+    c->setBarComponent(held);
+    c->setBarComponent(nullptr);
     EXPECT_EQ(c->getBar(), nullptr);
+    EXPECT_EQ(held->getParentComponent(), nullptr); // taken out, not deleted
     EXPECT_FALSE(c->showsBar());
     ASSERT_TRUE(c->getSnapshot().isValid());
     juce::Image picture(juce::Image::ARGB, 360, 26, true);
     juce::Graphics g(picture);
     c->paint(g);
     EXPECT_EQ(picture.getPixelAt(100, 10), juce::Colours::red);
-    auto again = std::make_unique<juce::Component>();
-    again->setSize(360, 26);
-    c->setBar(std::move(again));
+    c->setBarComponent(bar(360, 26));
     EXPECT_FALSE(c->getSnapshot().isValid());
     EXPECT_TRUE(c->showsBar());
 }
