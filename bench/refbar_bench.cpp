@@ -165,13 +165,15 @@ struct queries {
     }
 };
 
-// The query list's filter takes the same keys.
-__attribute__((noinline)) void run_querylist_filter(t_object *box)
+
+// The query list's filter takes the same keys (a function of its own, not
+// folded into the reference bar's).
+__attribute__((noinline)) void run_querylist_filter(const queries &q)
 {
     t_atom a;
     for (const char *p : kPatterns) {
         atom_setsym(&a, gensym(p));
-        object_method_typed(box, gensym("perform_filter_contains"), 1, &a, nullptr);
+        object_method_typed(q.box, gensym("perform_filter_contains"), 1, &a, nullptr);
     }
 }
 
@@ -185,7 +187,7 @@ void querylist_filter(benchmark::State &state)
 {
     queries &q = shared_queries();
     for (auto _ : state)
-        run_querylist_filter(q.box);
+        run_querylist_filter(q);
     state.SetItemsProcessed(state.iterations() * static_cast<long>(q.names.size()) * 4);
 }
 BENCHMARK(querylist_filter)->Iterations(20);
