@@ -6,7 +6,7 @@
 #include "app/toolkit/toolkit.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"

@@ -8,8 +8,8 @@
 //                        N of one case, for bench/count-instructions
 #include "bench/bench_view.h"
 
-#include "ui/patcherview/box_layer.h"
-#include "ui/patcherview/patcher_content_component.h"
+#include "ui/patcherview/boxes/box_layer.h"
+#include "ui/patcherview/component/patcher_content_component.h"
 
 #include "zov/attr.h"
 #include "zov/jgraphics.h"

@@ -2,6 +2,8 @@
 // colour: what the colour of each block costs on top of the fill.
 #include "graphics/colortools/colour_selector.h"
 
+#include "bench/bench_juce.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,16 +43,5 @@ BENCHMARK(fill_blocks_in_one_colour);
 
 int main(int argc, char **argv)
 {
-    setenv("DISPLAY", "no-display", 1);
-    int status = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            status = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    return status;
+    return zov_bench::run_with_juce(argc, argv, [] {});
 }

@@ -16,6 +16,8 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include "bench/bench_juce.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -220,11 +222,6 @@ BENCHMARK(BM_ContainsIgnoreCase)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     // Rows are measured only while the toolkit runs.
-    juce::ScopedJuceInitialiser_GUI gui;
-    if (argc == 2 && !std::strcmp(argv[1], "--plain"))
-        return plain();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zov_bench::run_with_juce(argc, argv, [] {},
+                                    [](int argc, char **argv) { return argc == 2 && !std::strcmp(argv[1], "--plain") ? plain() : -1; });
 }

@@ -10,7 +10,7 @@
 #include "patcher/record/jpatcher.h"
 #include "objects/control/common/internals.h"
 #include "ui/newobj/jnewobj.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 
 #include "zov/atom.h"

@@ -8,6 +8,8 @@
 
 #include "zov/kernel.h"
 
+#include "bench/bench_juce.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -82,20 +84,7 @@ BENCHMARK(BM_CopyAndReplace);
 
 int main(int argc, char **argv)
 {
-    // No display: JUCE would take an unset DISPLAY for ":0.0".
-    setenv("DISPLAY", "no-display", 1);
-    zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
-    int status = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        if (argc == 3 && !std::strcmp(argv[1], "--plain"))
-            return plain(std::atol(argv[2]));
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            status = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    return status;
+    return zov_bench::run_with_juce(
+        argc, argv, [] { zov_core_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME); },
+        [](int argc, char **argv) { return argc == 3 && !std::strcmp(argv[1], "--plain") ? plain(std::atol(argv[2])) : -1; });
 }

@@ -8,7 +8,7 @@
 
 #include "graphics/draw/jgraphics_juce.h"
 #include "patcher/cords/jpatchline.h"
-#include "ui/patcherview/patchline_drawing.h"
+#include "ui/patcherview/cords/patchline_drawing.h"
 #include "zov/jpatchline.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 //   toolbar_items_bench [benchmark options]
 //   toolbar_items_bench --tick N | --peaks N | --overlay N | --direct N
 //                       N of one case, for bench/count-instructions
-#include "ui/toolbar/toolbarmeterslider.h"
+#include "ui/toolbar/items/toolbarmeterslider.h"
 #include "ui/tours/tourholder.h"
 
 #include "core/object/messages/dispatch.h"

@@ -1,10 +1,12 @@
-// The registry of patchers' extension bars and their toolbar entries: the
-// browsers define these; until they do, callers reference them weakly and
-// a bar is refused.
+// The registry of patchers' extension bars (browser, side-bar and top-bar
+// extensions), the hidden patchers and views that show them, and their
+// commands and toolbar entries.
 #pragma once
 
 #include "zov/object.h"
 #include "zov/jgraphics.h"
+
+struct t_jtoolbaritem;
 
 // Registers box as the patcher's bar of the kind; 0 when one already is.
 long barextension_store(t_object *patcher, t_symbol *kind, t_object *box);
@@ -24,3 +26,13 @@ t_object *barextension_makepatcher(t_object *box, const t_rect *rect);
 void barextension_load(t_object *patcher, t_symbol *name, long attrcount, t_symbol **attrs, long scrollbars);
 t_object *barextension_createpatcherview(t_object *x, t_object *patcher);
 t_object *barextension_makeretainedpatcherview(t_object *patcher);
+
+// The names of the patcher attributes an extension takes from its file: a
+// count and an array, none when the count is 0.
+void barextension_initattrs(long *count, t_symbol ***names);
+void barextension_setattrs(long ac, t_atom *av, long *count, t_symbol ***names);
+// A new atom list of the names for the caller to free; none when empty.
+void barextension_getattrs(long count, t_symbol **names, long *ac, t_atom **av);
+void barextension_freeattrs(long count, t_symbol **names);
+// Whether the toolbar item is the command's.
+long barextension_findsym(t_jtoolbaritem *item, t_symbol *command);

@@ -50,3 +50,8 @@ long object_getrefpagefilename_ext(t_object *, t_symbol *, char *, long)
 {
     return -1;
 }
+
+long openrefpage(const char *)
+{
+    return -1;
+}

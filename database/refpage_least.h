@@ -25,4 +25,7 @@ ZOV_API void object_gethelpfilename(t_object *x, char *name, long size);
 // the documentation database lands.
 ZOV_API long object_getrefpagefilename_ext(t_object *x, t_symbol *name_space, char *name, long size);
 
+// Opens the named reference page: nothing ships, so nothing opens (-1).
+ZOV_API long openrefpage(const char *page);
+
 }

@@ -18,7 +18,7 @@
 #include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "ui/inspector/gui/midisetup/midisetup.h"
 #include "ui/tours/tourguide.h"
-#include "ui/toolbar/toolbarquickrecord_api.h"
+#include "ui/toolbar/items/toolbarquickrecord_api.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"

@@ -12,7 +12,7 @@
 #include "ui/editing/snippets/patcher_snippets.h"
 #include "ui/editing/tabs/patcher_tabs.h"
 #include "ui/editing/workspace/patcher_workspace.h"
-#include "ui/patcherview/patchline_drawing.h"
+#include "ui/patcherview/cords/patchline_drawing.h"
 #include "ui/editing/gui/newobj_gui.h"
 #include "ui/editing/boxmessages/box_editor.h"
 #include "ui/editing/gui/box_gui.h"

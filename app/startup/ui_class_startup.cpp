@@ -42,12 +42,13 @@
 #include "ui/net/jurl.h"
 #include "ui/newobj/jinoutlet.h"
 #include "ui/newobj/jnewobj.h"
-#include "ui/patcherview/box_layer.h"
+#include "ui/patcherview/boxes/box_layer.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/sidebars/drawercontroller.h"
 #include "ui/sidebars/gui/querylist.h"
 #include "ui/sidebars/gui/refbar.h"
+#include "ui/sidebars/gui/sidebarextension.h"
 #include "ui/sidebars/gui/snapshotwindow.h"
 #include "ui/text/ced_web_editor.h"
 #include "ui/textfield/textfield_toolkit.h"
@@ -85,6 +86,7 @@
 #pragma weak viewzoommenu_initclass
 #pragma weak toolbarsnapshotmenu_initclass
 #pragma weak topbarextension_initclass
+#pragma weak sidebarextension_initclass
 #pragma weak tourguide_initclass
 #pragma weak toolbartitle_initclass
 #pragma weak toolbarautosavesnapshot_initclass
@@ -264,7 +266,7 @@ const ui_step k_steps[] = {
     {"toolbarpatcherviewmode_initclass", [] { run_if(toolbarpatcherviewmode_initclass); }, k_plain},
     {"valuepopup_initclass", [] { run_if(valuepopup_initclass); }, k_plain},
     {"topbarextension_initclass", [] { run_if(topbarextension_initclass); }, k_plain},
-    {"sidebarextension_initclass", sidebarextension_initclass, k_plain},
+    {"sidebarextension_initclass", [] { run_if(sidebarextension_initclass); }, k_plain},
 };
 
 static_assert(sizeof k_steps / sizeof k_steps[0] == 108);

@@ -141,8 +141,4 @@ void chooser_initclass(void)
 {
 }
 
-void sidebarextension_initclass(void)
-{
-}
-
 }

@@ -58,6 +58,5 @@ void chooser_initclass(void);
 void toolbarpatcherviewmode_initclass(void);
 void valuepopup_initclass(void);
 void topbarextension_initclass(void);
-void sidebarextension_initclass(void);
 
 }

@@ -1,7 +1,7 @@
 #include "app/ui/object_popup.h"
 
 #include "app/interfaces/popup_operations.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 
 #include "zov/dispatch.h"
 #include "zov/jbox.h"

@@ -2,7 +2,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/draw_records.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"

@@ -92,4 +92,5 @@ extern "C" void uiboxes_initclasses(void)
     zov_uiboxes::line_initclass();
     zov_uiboxes::searchentry_initclass();
     zov_uiboxes::flonum_initclass();
+    zov_uiboxes::panel_initclass();
 }

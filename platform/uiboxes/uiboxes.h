@@ -1,7 +1,8 @@
 // Small interface boxes the colour popup builds its window from: swatch
 // strips and grids ("sw2" to "sw5"), text labels ("comment"), a slider, a
-// tab bar and a separator line ("dova.line"); and the text field that
-// search and naming windows type into ("searchentry").
+// tab bar and a separator line ("dova.line"); the text field that search
+// and naming windows type into ("searchentry"); and a filled background
+// rectangle ("panel").
 #pragma once
 
 #include "zov/class.h"
@@ -26,6 +27,7 @@ void tab_initclass();
 void line_initclass();
 void searchentry_initclass();
 void flonum_initclass();
+void panel_initclass();
 
 // A new box of the class from a box dictionary (null without one), made
 // with the box flags and its own first inlet receiver. The caller applies

@@ -1,8 +1,12 @@
 #include "ui/console/repler.h"
 
+#include "ui/console/repler_box.h"
+
 #include "ui/console/repler_history.h"
+#include "ui/console/repler_shortcut_class.h"
 #include "ui/console/repler_shortcuts.h"
 #include "ui/console/viewer/repler_geometry.h"
+#include "ui/console/viewer/repler_paint.h"
 
 #include "app/prefs/simple_prefs.h"
 #include "core/object/messages/dispatch.h"
@@ -15,6 +19,8 @@
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/jbox.h"
+#include "zov/jcolor.h"
+#include "zov/jpatcher_api.h"
 #include "zov/jtextfield_api.h"
 #include "zov/linklist.h"
 #include "zov/kernel.h"
@@ -32,18 +38,6 @@
 #include <vector>
 
 namespace {
-
-struct t_repler {
-    t_jbox box;
-    std::string *text;
-    repler_shortcuts *shortcuts;
-    t_jrgba textcolor, bgcolor, hilitecolor, buttoncolor, framecolor;
-    t_symbol *emptytext;
-    t_symbol *prompt;
-    t_object *controllee;
-    long historypos;
-    t_hashtab *targets;
-};
 
 constexpr long kBoxFlags = 0x094B;
 // The text field and colour bits, with the font attributes.
@@ -63,41 +57,9 @@ t_symbol *S(const char *s)
     return gensym(s);
 }
 
-t_hashtab *global_targets()
-{
-    return static_cast<t_hashtab *>(S("##repler_globaltargets##")->s_thing);
-}
-
-t_object *lookup(t_hashtab *table, t_symbol *name)
-{
-    void *found = nullptr;
-    if (table && name && hashtab_lookup(table, name, &found) == 0)
-        return static_cast<t_object *>(found);
-    return nullptr;
-}
-
 t_object *textfield(t_repler *x)
 {
     return jbox_get_textfield(&x->box.b_ob);
-}
-
-// The line as the text field holds it; the box's own copy without a field.
-std::string field_text(t_repler *x)
-{
-    t_object *tf = textfield(x);
-    if (!tf)
-        return *x->text;
-    char *text = nullptr;
-    object_method(tf, S("gettextptr"), &text, nullptr);
-    return text ? text : "";
-}
-
-void set_line(t_repler *x, const std::string &line)
-{
-    *x->text = line;
-    if (t_object *tf = textfield(x))
-        object_method(tf, S("settext"), line.c_str());
-    jbox_redraw(&x->box);
 }
 
 // The measures come from the toolkit; a run without it counts a line as
@@ -140,6 +102,41 @@ void relayout(t_repler *x)
     jbox_redraw(&x->box);
 }
 
+}
+
+namespace zov_repler {
+
+t_hashtab *global_targets()
+{
+    return static_cast<t_hashtab *>(S("##repler_globaltargets##")->s_thing);
+}
+
+t_object *lookup(t_hashtab *table, t_symbol *name)
+{
+    void *found = nullptr;
+    if (table && name && hashtab_lookup(table, name, &found) == 0)
+        return static_cast<t_object *>(found);
+    return nullptr;
+}
+
+std::string field_text(t_repler *x)
+{
+    t_object *tf = textfield(x);
+    if (!tf)
+        return *x->text;
+    char *text = nullptr;
+    object_method(tf, S("gettextptr"), &text, nullptr);
+    return text ? text : "";
+}
+
+void set_line(t_repler *x, const std::string &line)
+{
+    *x->text = line;
+    if (t_object *tf = textfield(x))
+        object_method(tf, S("settext"), line.c_str());
+    jbox_redraw(&x->box);
+}
+
 void insert_prefix(t_repler *x, const std::string &prefix)
 {
     set_line(x, repler_prefix_insert(field_text(x), prefix));
@@ -170,7 +167,6 @@ void delete_shortcut(t_repler *x, const std::string &name)
         relayout(x);
 }
 
-// The button a target asks for through "getshortcutinfo" (key first).
 void target_button(t_repler *x, t_symbol *key, t_object *target)
 {
     if (!target || !zgetfn(target, S("getshortcutinfo")))
@@ -193,6 +189,12 @@ void make_targets(t_repler *x)
     x->targets = hashtab_new(13);
     hashtab_flags(x->targets, CONTAINER_FLAG_REF);
 }
+
+}
+
+namespace {
+
+using namespace zov_repler;
 
 void default_buttons(t_repler *x)
 {
@@ -301,6 +303,8 @@ void *repler_new(t_symbol *, long argc, t_atom *argv)
     x->shortcuts = new repler_shortcuts;
     x->emptytext = _sym_nothing;
     x->prompt = S(">");
+    for (t_jrgba *c : {&x->textcolor, &x->bgcolor, &x->hilitecolor, &x->buttoncolor, &x->framecolor})
+        *c = {1, 1, 1, 1};
     if (jbox_new(&x->box, kBoxFlags, argc, argv) != 0) {
         object_free(x);
         return nullptr;
@@ -335,6 +339,7 @@ void repler_free(t_repler *x)
         sysmem_freeptr(keys);
         hashtab_chuck(x->targets);
     }
+    controllee_leave(x);
     object_detach_byptr(x, x);
     if (t_hashtab *g = global_targets())
         object_detach_byptr(x, g);
@@ -486,6 +491,32 @@ void repler_select(t_repler *x)
         object_method(patcher, S("selectbox"), x, static_cast<long>(field_text(x).size()), 0L);
 }
 
+void repler_selectall(t_repler *x)
+{
+    t_object *patcher = jbox_get_patcher(&x->box.b_ob);
+    t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
+    if (!view)
+        return;
+    t_atom region[2];
+    atom_setlong(region, 0);
+    atom_setlong(region + 1, -1);
+    object_method_typed(view, S("seteditboxhighlightedregion"), 2, region, nullptr);
+}
+
+// Drawing is the toolkit's; a run without it draws nothing.
+#pragma weak repler_paint_box
+
+void repler_paint(t_repler *x, t_object *view)
+{
+    auto *g = view ? static_cast<t_jgraphics *>(object_method(view, _sym_jgraphics)) : nullptr;
+    t_rect r{};
+    if (!repler_paint_box || !g || jbox_get_rect_for_view(&x->box.b_ob, view, &r) != 0)
+        return;
+    const repler_look look{x->bgcolor, x->textcolor, x->buttoncolor, x->framecolor,
+                           x->prompt ? x->prompt->s_name : "", box_size(x), x->shortcuts};
+    repler_paint_box(g, &look, r.width, r.height);
+}
+
 void repler_help(t_repler *x, t_symbol *, long, t_atom *)
 {
     object_post(x, "commands are: add <button> or del <button>");
@@ -592,9 +623,24 @@ t_zov_err emptytext_set(t_repler *x, t_object *, long ac, t_atom *av)
     return 0;
 }
 
+// Colours repaint; the text colour is the text field's too.
+template <t_jrgba t_repler::*Field>
+t_zov_err colour_set(t_repler *x, t_object *, long ac, t_atom *av)
+{
+    if (atoms_to_jrgba(ac, av, &(x->*Field)) != 0)
+        return -1;
+    if (Field == &t_repler::textcolor)
+        if (t_object *tf = textfield(x))
+            textfield_set_textcolor(tf, &x->textcolor);
+    jbox_redraw(&x->box);
+    return 0;
+}
+
+template <t_jrgba t_repler::*Field>
 void add_colour(t_class *c, const char *name, size_t offset)
 {
-    class_addattr(c, attr_offset_array_new(name, _sym_float64, 4, 0, nullptr, nullptr, 0, static_cast<long>(offset)));
+    class_addattr(c, attr_offset_array_new(name, _sym_float64, 4, 0, nullptr, fn_cast<method>(colour_set<Field>), 0,
+                                           static_cast<long>(offset)));
 }
 
 }
@@ -615,6 +661,13 @@ void repler_initclass(void)
     class_addmethod(c, fn_cast<method>(repler_clear), "clear", 0);
     class_addmethod(c, fn_cast<method>(repler_keyfilter), "keyfilter", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(repler_select), "select", 0);
+    class_addmethod(c, fn_cast<method>(repler_selectall), "selectall", 0);
+    class_addmethod(c, fn_cast<method>(repler_paint), "paint", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(mouse_hint), "mouseenter", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(mouse_hint), "mouseleave", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(mouse_hint), "mousemove", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(mousedown), "mousedown", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(zov_repler::notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(repler_postname), "postname", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(repler_revealaction), "revealaction", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(repler_inserthilitedshortcut), "inserthilitedshortcut", 0);
@@ -633,15 +686,17 @@ void repler_initclass(void)
     class_addmethod(c, fn_cast<method>(repler_doc), "doc", ATOM_VARARGS, 0);
     class_addattr(c, attr_offset_new("emptytext", _sym_symbol, 0, nullptr, fn_cast<method>(emptytext_set),
                                      offsetof(t_repler, emptytext)));
-    class_addattr(c, attr_offset_new("controllee", _sym_object, 0, nullptr, nullptr, offsetof(t_repler, controllee)));
+    class_addattr(c, attr_offset_new("controllee", _sym_object, 0, nullptr, fn_cast<method>(controllee_set),
+                                     offsetof(t_repler, controllee)));
     class_addattr(c, attr_offset_new("prompt", _sym_symbol, 0, nullptr, nullptr, offsetof(t_repler, prompt)));
-    add_colour(c, "textcolor", offsetof(t_repler, textcolor));
-    add_colour(c, "bgcolor", offsetof(t_repler, bgcolor));
-    add_colour(c, "hilitecolor", offsetof(t_repler, hilitecolor));
-    add_colour(c, "buttoncolor", offsetof(t_repler, buttoncolor));
-    add_colour(c, "framecolor", offsetof(t_repler, framecolor));
+    add_colour<&t_repler::textcolor>(c, "textcolor", offsetof(t_repler, textcolor));
+    add_colour<&t_repler::bgcolor>(c, "bgcolor", offsetof(t_repler, bgcolor));
+    add_colour<&t_repler::hilitecolor>(c, "hilitecolor", offsetof(t_repler, hilitecolor));
+    add_colour<&t_repler::buttoncolor>(c, "buttoncolor", offsetof(t_repler, buttoncolor));
+    add_colour<&t_repler::framecolor>(c, "framecolor", offsetof(t_repler, framecolor));
     class_register(_sym_box, c);
     s_repler_class = c;
+    repler_shortcut_initclass();
     repler_history_read(simpleprefs_dictionary());
 }
 

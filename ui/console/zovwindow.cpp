@@ -555,6 +555,36 @@ long zovwindow_referentrows(const zovwindow *w, t_object *obj)
     return it == state(w).referentrows.end() ? 0 : it->second.count;
 }
 
+std::vector<t_object *> zovwindow_referentobjects(const zovwindow *w)
+{
+    std::vector<std::pair<t_atom_long, t_object *>> found;
+    if (w)
+        for (const auto &[serial, entry] : state(w).referentrows)
+            if (referents_serial(entry.object) == serial)
+                found.emplace_back(serial, entry.object);
+    std::sort(found.begin(), found.end());
+    std::vector<t_object *> out;
+    for (const auto &f : found)
+        out.push_back(f.second);
+    return out;
+}
+
+std::vector<std::pair<t_object *, t_object *>> zovwindow_referentdevices(const zovwindow *w)
+{
+    std::vector<std::pair<t_atom_long, std::pair<t_object *, t_object *>>> found;
+    if (w)
+        for (const auto &[serial, device] : state(w).referentdevices) {
+            auto it = state(w).referentrows.find(serial);
+            if (it != state(w).referentrows.end() && referents_serial(it->second.object) == serial)
+                found.push_back({serial, {it->second.object, device}});
+        }
+    std::sort(found.begin(), found.end());
+    std::vector<std::pair<t_object *, t_object *>> out;
+    for (const auto &f : found)
+        out.push_back(f.second);
+    return out;
+}
+
 void zovwindow_setqueuesize(zovwindow *w, long size)
 {
     s_zovwindow_queuesize = std::max(size, 10000L);

@@ -9,6 +9,9 @@
 
 #include "zov/types.h"
 
+#include <utility>
+#include <vector>
+
 struct zovwindow;
 
 extern "C" {
@@ -45,6 +48,11 @@ Postrow *zovwindow_row(const zovwindow *w, long index);
 t_object *zovwindow_getpostreference(t_object *obj);
 // Rows in the history whose referent is obj (main thread).
 long zovwindow_referentrows(const zovwindow *w, t_object *obj);
+// The still valid objects with rows in the history, and those of them
+// with a host device paired with it, in the order they first posted (main
+// thread).
+std::vector<t_object *> zovwindow_referentobjects(const zovwindow *w);
+std::vector<std::pair<t_object *, t_object *>> zovwindow_referentdevices(const zovwindow *w);
 // The host program is version 11 or later.
 bool zovwindow_dova11plus();
 // True once the global console has been freed at quit.

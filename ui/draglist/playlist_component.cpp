@@ -5,7 +5,7 @@
 
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/dragdrop/jdrag.h"
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "zov/atom.h"
 #include "zov/attr.h"

@@ -1,5 +1,5 @@
 #include "ui/lists/hierarchical_table_list_box.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 
 #include "zov/systemfont.h"
 

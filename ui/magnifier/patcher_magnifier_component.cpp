@@ -3,7 +3,7 @@
 
 #include "app/ui/theme_colour.h"
 #include "core/object/messages/dispatch.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/window/ewmh.h"
 #include "zov/atom.h"
 #include "zov/attr.h"

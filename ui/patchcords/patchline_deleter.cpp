@@ -1,9 +1,9 @@
 // The delete button of locked cord editing: a red disc with a white cross
 // over the cord under the mouse. Releasing on it removes the cord as one
 // undoable edit; leaving it removes only the button.
-#include "ui/patcherview/patchline_component.h"
+#include "ui/patcherview/cords/patchline_component.h"
 
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/jpatchercontroller.h"

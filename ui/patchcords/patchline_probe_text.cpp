@@ -1,6 +1,6 @@
 // The text of the last message that passed through a cord, as probes and
 // the message animation show it.
-#include "ui/patcherview/patchline_component.h"
+#include "ui/patcherview/cords/patchline_component.h"
 
 #include "zov/atom.h"
 #include "zov/dispatch.h"

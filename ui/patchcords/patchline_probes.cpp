@@ -7,7 +7,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/outlet.h"
 #include "patcher/record/jpatcher_views.h"
-#include "ui/patcherview/patchline_drawing.h"
+#include "ui/patcherview/cords/patchline_drawing.h"
 #include "zov/class.h"
 #include "zov/jbox.h"
 #include "zov/symbol.h"

@@ -3,7 +3,7 @@
 #include "ui/patchcords/patchline_badges.h"
 
 #include "patcher/cords/jpatchline.h"
-#include "ui/patcherview/patchline_component.h"
+#include "ui/patcherview/cords/patchline_component.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/symbol.h"

@@ -168,6 +168,7 @@ void patcherview_addfiles(t_class *c)
         {"getdeftype", fn_cast<method>(getdeftype)},
         {"opendrawerwithpatcherview", fn_cast<method>(opendrawerwithpatcherview)},
         {"deactivatedrawerview", fn_cast<method>(deactivatedrawerview)},
+        {"closepatcherdrawer", fn_cast<method>(patcherview_closepatcherdrawer)},
     };
     for (const auto &m : methods)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);

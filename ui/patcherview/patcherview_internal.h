@@ -3,7 +3,7 @@
 #pragma once
 
 #include "patcher/boxes/jbox_internal.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/patcher_frame_component.h"
 #include "zov/class.h"

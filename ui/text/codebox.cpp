@@ -6,6 +6,7 @@
 #include "ui/text/jed_window.h"
 
 #include "core/object/messages/dispatch.h"
+#include "patcher/styles/style_attr.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
@@ -14,6 +15,7 @@
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/jcolor.h"
+#include "zov/jgraphics.h"
 #include "zov/object.h"
 #include "zov/sched.h"
 #include "zov/symbol.h"
@@ -248,6 +250,11 @@ void describe_attributes(t_class *c)
     a("bgcolor", "label", _sym_symbol, "\"Background Color\"");
     a("bgcolor", "legacydefault", _sym_float64, "0.49019607843137 0.49803921568627 0.51764705882353 1.");
     a("dummycolor", "paint", _sym_long, "1");
+    // Both colours come from the box's style; the text takes the style's
+    // text colour for dark boxes.
+    class_attr_setstyle(c, S("textcolor"));
+    class_attr_setstyle(c, S("bgcolor"));
+    class_attr_stylemap(c, S("textcolor"), S("textcolor_inverse"));
     class_attr_addattr_parse(c, _sym_patching_rect, "default", _sym_float64, 0, "0. 0. 340. 200.");
 }
 
@@ -273,9 +280,11 @@ void make_class(int which)
     add_attr(c, "insidebar", _sym_long, offsetof(t_codebox, insidebar),
              fn_cast<method>(follow_set<int64_t, &t_codebox::insidebar, true>));
     add_attr(c, "drawermode", _sym_char, offsetof(t_codebox, drawermode));
-    class_addattr(c, attr_offset_array_new("textcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
+    class_addattr(c, attr_offset_array_new("textcolor", _sym_float64, 4, 0, nullptr,
+                                           fn_cast<method>(jgraphics_attr_setrgba), 0,
                                            static_cast<long>(offsetof(t_codebox, textcolor))));
-    class_addattr(c, attr_offset_array_new("bgcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
+    class_addattr(c, attr_offset_array_new("bgcolor", _sym_float64, 4, 0, nullptr,
+                                           fn_cast<method>(jgraphics_attr_setrgba), 0,
                                            static_cast<long>(offsetof(t_codebox, bgcolor))));
     add_attr(c, "fontpanel_isfixedwidth", _sym_char, offsetof(t_codebox, fontpanel_isfixedwidth));
     add_attr(c, "drawicon", _sym_char, offsetof(t_codebox, drawicon));

@@ -16,6 +16,7 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/textfile.h"
 #include "zov/zstring.h"
 
 #include <cstdio>
@@ -38,6 +39,23 @@ void wrapped_helpname(t_object *x, char *out)
         std::snprintf(out, 256, "%s", object_classname(box ? box : x)->s_name);
 }
 
+// The text document the wrapped object keeps its text in ("textfile"
+// attribute), when it has one.
+t_object *document_of(t_object *wrapped)
+{
+    if (!object_attr_get(wrapped, _sym_textfile))
+        return nullptr;
+    t_object *document = object_attr_getobj(wrapped, _sym_textfile);
+    return document && object_classname(document) == _sym_textfile ? document : nullptr;
+}
+
+void give_code(t_codebox *x, const char *text)
+{
+    t_string *s = string_new(text);
+    object_method(x, S("setcode"), s);
+    object_free(s);
+}
+
 // With updating set the text goes back to the box through "setcode", so
 // subclasses see it, without feeding into the wrapped object again.
 void reread(t_codebox *x)
@@ -45,15 +63,17 @@ void reread(t_codebox *x)
     if (!x->wrapped)
         return;
     x->updating = 1;
-    char *text = nullptr;
-    long size = 0;
-    if (zgetfn(x->wrapped, S("gettext")))
+    if (t_object *document = document_of(x->wrapped)) {
+        if (const char *text = textfile_gettext(document))
+            give_code(x, text);
+    } else if (zgetfn(x->wrapped, S("gettext"))) {
+        char *text = nullptr;
+        long size = 0;
         object_method(x->wrapped, S("gettext"), &size, &text);
-    if (text) {
-        t_string *s = string_new(text);
-        object_method(x, S("setcode"), s);
-        object_free(s);
-        sysmem_freeptr(text);
+        if (text) {
+            give_code(x, text);
+            sysmem_freeptr(text);
+        }
     }
     x->updating = 0;
     jbox_redraw(&x->box);
@@ -92,6 +112,9 @@ void codebox_freewrapped(t_codebox *x)
     if (x->wrapped) {
         object_detach_byptr(x, x->wrapped);
         object_free(x->wrapped);
+        // The box showed the wrapped object's inlets and outlets, which went with it.
+        x->box.b_ob.o_inlet = nullptr;
+        x->box.b_ob.o_outlet = nullptr;
         x->box.b_firstin = &x->box.b_ob;
     }
     x->wrapped = nullptr;
@@ -111,7 +134,9 @@ void codebox_handcode(t_codebox *x)
     if (!x->wrapped || !x->code)
         return;
     x->updating = 1;
-    if (zgetfn(x->wrapped, S("settext")))
+    if (t_object *document = document_of(x->wrapped))
+        textfile_settext(document, x->code);
+    else if (zgetfn(x->wrapped, S("settext")))
         object_method(x->wrapped, S("settext"), x->code);
     x->updating = 0;
 }

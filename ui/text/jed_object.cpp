@@ -6,6 +6,7 @@
 #include "ui/text/jed_window.h"
 
 #include "core/object/messages/dispatch.h"
+#include "ui/inspector/gui/fontpanel.h"
 #include "zov/atom.h"
 #include "app/dialogs/alerts.h"
 #include "app/prefs/preferences_options.h"
@@ -333,6 +334,21 @@ long jed_saveto_message(t_jed *x, const char *name, short path)
     return jed_saveto(x, name, path);
 }
 
+// The font window changed this window's font: name, size and face follow.
+void jed_fontinfochanged(t_jed *x)
+{
+    t_symbol *name = nullptr;
+    double size = 0;
+    long face = 0;
+    fontpanel_clientwindow_getfontinfo(&x->ob, &name, &size, &face);
+    if (name && *name->s_name)
+        x->fontname = name;
+    if (size > 0)
+        x->fontsize = size;
+    x->fontstyle = static_cast<char>(face & 3);
+    jed_setfont(x);
+}
+
 void jed_errorstatuschanged(t_jed *x)
 {
     forward(x, "errorstatuschanged");
@@ -608,6 +624,7 @@ t_object *jed_new(t_object *owner, long flags)
     if (!s_jed_windowlocations)
         s_jed_windowlocations = dictionary_new();
     object_register(S("nobox"), symbol_unique(), x);
+    object_attr_setchar(x, S("fontpanel_isfixedwidth"), 1);
     x->owner = owner;
     x->filename = S("");
     x->title = S("");
@@ -628,6 +645,7 @@ t_object *jed_new(t_object *owner, long flags)
     x->fontname = s_jed_default_fontname;
     x->fontsize = s_jed_default_fontsize;
     x->fontstyle = 0;
+    fontpanel_clientwindow_setfontinfo(&x->ob, x->fontname, 0, x->fontsize);
     jcolor_linkcolor(&x->ob, S("jed_background"), S("dummycolor"));
     jed_setfont(x);
     if (!(flags & 1))
@@ -695,6 +713,7 @@ void jed_initclass(void)
         {fn_cast<method>(jed_close_message), "close"},
         {fn_cast<method>(jed_wclose), "wclose"},
         {fn_cast<method>(jed_errorstatuschanged), "errorstatuschanged"},
+        {fn_cast<method>(jed_fontinfochanged), "fontinfochanged"},
         {fn_cast<method>(jed_openwindow_message), "openwindow"},
         {fn_cast<method>(jed_findnext), "findnextclicked"},
         {fn_cast<method>(jed_findnext), "findreturnkeypressed"},
@@ -711,6 +730,7 @@ void jed_initclass(void)
     class_addmethod(c, fn_cast<method>(jed_seterror), "seterror", ATOM_VARARGS_RESULT, 0);
     jed_addfiletypes(c);
     jed_addcommands(c);
+    fontpanel_clientwindow_initclass(c);
     jed_definepreferences(&s_jed_default_fontname, &s_jed_default_fontsize);
     class_register(S("nobox"), c);
     s_jed_class = c;

@@ -10,11 +10,12 @@
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "patcher/record/jpatcher.h"
-#include "ui/patcherview/box_component.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/boxes/box_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/text/textfield_style.h"
 #include "ui/textfield/autocompletion_component.h"
+#include "ui/textfield/textfield_toolkit.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -68,6 +69,14 @@ t_object *completer_of(BoxComponent *box)
     return completer;
 }
 
+// The view's menus (cut, copy, font) follow the editor.
+void command_update(BoxComponent *box)
+{
+    if (t_object *view = view_of(box))
+        if (zgetfn(view, S("commandupdate")))
+            object_method(view, S("commandupdate"));
+}
+
 // The box's answer to a colour question, else the fallback.
 t_jrgba asked_colour(t_object *box, const char *message, t_jrgba fallback)
 {
@@ -82,6 +91,8 @@ TextfieldComponent::TextfieldComponent(BoxComponent *b, t_object *tf)
     : ZoomableComponent(b ? b->getZoomController() : nullptr), TooltipClientDelegating(b), box(b), textfield(tf)
 {
     getProperties().set("ZoomableComponent", true);
+    // The field's "paint", which idle painting asks for (the start-up steps add the rest).
+    textfield_paint_initclass();
     updateMouseInterception();
     setMouseCursor(juce::MouseCursor::IBeamCursor);
 }
@@ -142,9 +153,7 @@ void TextfieldComponent::applyFont()
     editor->setCaretPosition(caret);
     if (!selection.isEmpty())
         editor->setHighlightedRegion(selection);
-    if (t_object *view = view_of(box))
-        if (zgetfn(view, S("commandupdate")))
-            object_method(view, S("commandupdate"));
+    command_update(box);
 }
 
 void TextfieldComponent::applyColours()
@@ -408,6 +417,11 @@ void TextfieldComponent::textEditorFocusLost(juce::TextEditor &)
         box->endEdit();
 }
 
+void TextfieldComponent::textEditorSelectionChanged(juce::TextEditor &)
+{
+    command_update(box);
+}
+
 void TextfieldComponent::somethingChanged()
 {
     updateComponentBounds();
@@ -439,43 +453,19 @@ juce::Rectangle<double> TextfieldComponent::getTargetBoundsCanvasRelative() cons
 
 void TextfieldComponent::paint(juce::Graphics &g, const juce::AffineTransform &t)
 {
-    if (editor || !textfield || !box)
+    if (editor || !textfield)
         return;
     if (object_attr_get(textfield, S("visible")) && !object_attr_getlong(textfield, S("visible")))
         return;
-    t_object *b = box->getObject();
-    char paints = 0;
-    if (t_object *o = textfield_answerer(b, S("willpainttext")))
-        object_method(o, S("willpainttext"), &paints);
-    if (paints)
+    t_object *view = view_of(box);
+    if (!view)
         return;
-    char *text = nullptr;
-    long size = 0;
-    if (zgetfn(textfield, S("gettextptr")))
-        object_method(textfield, S("gettextptr"), &text, &size);
-    if (!text || !*text)
-        return;
-    // Drawn here in the box's font and text colour, as the field would.
+    // The field draws itself into the view's context; the view's own one comes back afterwards.
     const juce::Rectangle<double> area = getTargetBoundsCanvasRelative();
-    t_jrgba colour{0, 0, 0, 1};
-    textfield_get_textcolor(textfield, &colour);
-    t_jfont *font = jbox_createfont(b);
     t_jgraphics *ctx = jgraphics_create_internal(g, t, area.getWidth(), area.getHeight());
-    t_jtextlayout *layout = jtextlayout_create();
-    const long j = static_cast<unsigned char>(textfield_get_justification(textfield));
-    long justification = (j & JGRAPHICS_TEXT_JUSTIFICATION_RIGHT)       ? JGRAPHICS_TEXT_JUSTIFICATION_RIGHT
-                         : (j & JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED) ? JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED
-                                                                        : JGRAPHICS_TEXT_JUSTIFICATION_LEFT;
-    justification |= (j & JGRAPHICS_TEXT_JUSTIFICATION_BOTTOM)      ? JGRAPHICS_TEXT_JUSTIFICATION_BOTTOM
-                     : (j & JGRAPHICS_TEXT_JUSTIFICATION_VCENTERED) ? JGRAPHICS_TEXT_JUSTIFICATION_VCENTERED
-                                                                    : JGRAPHICS_TEXT_JUSTIFICATION_TOP;
-    const long flags = textfield_get_wordwrap(textfield) ? 0 : JGRAPHICS_TEXTLAYOUT_NOWRAP;
-    jtextlayout_set(layout, text, font, 0, 0, area.getWidth(), area.getHeight(),
-                    static_cast<t_jgraphics_text_justification>(justification),
-                    static_cast<t_jgraphics_textlayout_flags>(flags));
-    jtextlayout_settextcolor(layout, &colour);
-    jtextlayout_draw(layout, ctx);
-    jtextlayout_destroy(layout);
-    jfont_destroy(font);
+    t_jgraphics *previous = patcherview_get_jgraphics(view);
+    patcherview_set_jgraphics(view, ctx);
+    object_method(textfield, S("paint"), view);
+    patcherview_set_jgraphics(view, previous);
     jgraphics_destroy(ctx);
 }

@@ -9,6 +9,7 @@
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_basics/widgets/juce_TextEditorSelectionListener.h>
 
 #include <memory>
 
@@ -17,6 +18,7 @@ class AutoCompletionComponent;
 
 class TextfieldComponent : public ZoomableComponent,
                            public juce::TextEditor::Listener,
+                           public juce::TextEditorSelectionListener,
                            public TooltipClientDelegating {
 public:
     TextfieldComponent(BoxComponent *box, t_object *textfield);
@@ -60,6 +62,8 @@ public:
     juce::Rectangle<double> getTargetBoundsCanvasRelative() const override;
     void textEditorReturnKeyPressed(juce::TextEditor &) override;
     void textEditorFocusLost(juce::TextEditor &) override;
+    /** The patcher view's menus follow the selection (cut and copy). */
+    void textEditorSelectionChanged(juce::TextEditor &) override;
     /** The field's text or options changed: a running editor takes them again. */
     void somethingChanged();
 

@@ -4,8 +4,8 @@
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "patcher/record/jpatcher.h"
-#include "ui/patcherview/box_component.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/boxes/box_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/text/textfield_component.h"
 #include "ui/text/textfield_style.h"
 #include "ui/textfield/autocompletion_component.h"
@@ -281,4 +281,18 @@ void TextfieldTextEditor::mouseExit(const juce::MouseEvent &e)
 juce::String TextfieldTextEditor::getTooltip()
 {
     return box ? box->getTooltip() : juce::String();
+}
+
+int TextfieldTextEditor::getDelayBeforeTipAppears()
+{
+    auto *hooks = dynamic_cast<juce::TooltipClientHooks *>(static_cast<juce::TooltipClient *>(box));
+    const int delay = hooks ? hooks->getDelayBeforeTipAppears() : -1;
+    return delay >= 0 ? delay : 1000;
+}
+
+void TextfieldTextEditor::updateTooltipBounds(const juce::String &tip, juce::Point<int> position,
+                                              juce::Rectangle<int> parentArea, juce::Rectangle<int> &bounds)
+{
+    if (auto *hooks = dynamic_cast<juce::TooltipClientHooks *>(static_cast<juce::TooltipClient *>(box)))
+        hooks->updateTooltipBounds(tip, position, parentArea, bounds);
 }

@@ -7,13 +7,14 @@
 #include "zov/jgraphics.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_basics/mouse/juce_TooltipClientHooks.h>
 
 #include <cstdint>
 
 class BoxComponent;
 class TextfieldComponent;
 
-class TextfieldTextEditor : public juce::TextEditor {
+class TextfieldTextEditor : public juce::TextEditor, public juce::TooltipClientHooks {
 public:
     TextfieldTextEditor(BoxComponent *box, TextfieldComponent *owner);
     ~TextfieldTextEditor() override;
@@ -24,6 +25,9 @@ public:
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
     juce::String getTooltip() override;
+    int getDelayBeforeTipAppears() override;
+    void updateTooltipBounds(const juce::String &tip, juce::Point<int> position, juce::Rectangle<int> parentArea,
+                             juce::Rectangle<int> &bounds) override;
 
     /** Text of two or more characters put in at the very start: the whole would-be text coloured and loaded
         again; false when the text goes in plainly. */

@@ -4,7 +4,7 @@
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/newobj/completion.h"
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 #include "ui/patcherview/boxoverlays/auto_completion_content_comp.h"
 #include "ui/textfield/autocompletion_ranking.h"
 #include "zov/attr.h"
@@ -70,22 +70,6 @@ long bytes_before(const juce::String &text, int characters)
 
 }
 
-// The Done button: a cross in a circle, never taking the focus.
-class AutoCompletionComponent::DoneButton : public juce::Button {
-public:
-    DoneButton() : juce::Button(tr("Done")) {}
-    void paintButton(juce::Graphics &g, bool over, bool down) override
-    {
-        const auto r = getLocalBounds().toFloat();
-        g.setColour(theme_colour("toolbar_enabled_off").withMultipliedAlpha(down ? 1.0f : over ? 0.9f : 0.7f));
-        g.fillEllipse(r);
-        const float inset = 0.3f * r.getWidth();
-        g.setColour(theme_colour("toolbar_background_active"));
-        g.drawLine(inset, inset, r.getWidth() - inset, r.getHeight() - inset, 1.5f);
-        g.drawLine(inset, r.getHeight() - inset, r.getWidth() - inset, inset, 1.5f);
-    }
-};
-
 t_symbol *AutoCompletionComponent::sectionKey(int which)
 {
     static t_symbol *const keys[] = {S("text_completion"), S("descriptions_tags"), S("arguments"), S("attributes")};
@@ -122,10 +106,8 @@ AutoCompletionComponent::AutoCompletionComponent(BoxComponent *b, juce::TextEdit
     if (t_object *zov = static_cast<t_object *>(S("zov")->s_thing))
         spacebaraccepts = object_attr_get(zov, S("autocompletionspace")) &&
                           object_attr_getlong(zov, S("autocompletionspace")) != 0;
-    auto done = std::make_unique<DoneButton>();
-    done->setWantsKeyboardFocus(false);
-    done->setMouseClickGrabsKeyboardFocus(false);
-    done->setBroughtToFrontOnMouseClick(false);
+    // The close button never takes the focus or comes to the front itself.
+    auto done = std::make_unique<CloseButton>(tr("Done"), nullptr);
     done->addListener(this);
     Component::addAndMakeVisible(*done);
     donebutton = std::move(done);

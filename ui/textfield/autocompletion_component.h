@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/lists/hierarchical_list_box.h"
+#include "ui/widgets/close_button.h"
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,7 +60,7 @@ public:
     AutoCompletionContentComp *getContent() const noexcept { return content.get(); }
     const std::vector<Name> &getCompletions() const noexcept { return completions; }
     const std::vector<Name> &getMatches() const noexcept { return matches; }
-    juce::Button *getDoneButton() const noexcept { return donebutton.get(); }
+    CloseButton *getDoneButton() const noexcept { return donebutton.get(); }
     /** The content's size for that many list rows: 350 wide, 20 a row, 7 to 10 rows. */
     static juce::Point<int> defaultContentSize(int rows) noexcept;
     /** Forgets the size the user gave (every popup shares it). */
@@ -107,7 +108,6 @@ public:
     static t_symbol *sectionKey(int which);
 
 private:
-    class DoneButton;
     using ComponentMovementWatcher::componentMovedOrResized;
 
     void nameCompletion(const juce::String &text);
@@ -139,7 +139,7 @@ private:
     int firstindex = -1;
     bool deleting = false;
     std::unique_ptr<AutoCompletionContentComp> content;
-    std::unique_ptr<juce::Button> donebutton;
+    std::unique_ptr<CloseButton> donebutton;
     int mode = 0;
     bool hasinfo = false;
     juce::String infoname;

@@ -127,7 +127,7 @@ void textfield_setuptextlayout(t_object *field, t_object *view, t_jtextlayout *l
     jfont_destroy(font);
 }
 
-void textfield_initclass(void)
+void textfield_paint_initclass(void)
 {
     static bool done = false;
     if (done)
@@ -136,8 +136,20 @@ void textfield_initclass(void)
     t_class *c = class_findbyname(_sym_nobox, _sym_textfield);
     if (!c)
         return;
-    class_addmethod(c, fn_cast<method>(textfield_createfont), "createfont", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(textfield_paint), "paint", ATOM_PRIVATE, 0);
+    done = true;
+}
+
+void textfield_initclass(void)
+{
+    static bool done = false;
+    if (done)
+        return;
+    textfield_paint_initclass();
+    t_class *c = class_findbyname(_sym_nobox, _sym_textfield);
+    if (!c)
+        return;
+    class_addmethod(c, fn_cast<method>(textfield_createfont), "createfont", ATOM_PRIVATE, 0);
     textfield_face_set(&s_fonts);
     done = true;
 }

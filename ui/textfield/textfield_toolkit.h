@@ -12,6 +12,11 @@ extern "C" {
 // nothing.
 ZOV_API void textfield_initclass(void);
 
+// Only the "paint" method: what a box's text area needs to draw the field
+// where the start-up steps did not run (test programs), without changing how
+// fields measure; later calls do nothing.
+ZOV_API void textfield_paint_initclass(void);
+
 // The field's text laid out for painting in the view: the owner's rectangle
 // less the margins, the placeholder when the text is empty.
 ZOV_API void textfield_setuptextlayout(t_object *field, t_object *view, t_jtextlayout *layout);

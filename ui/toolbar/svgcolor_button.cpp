@@ -4,7 +4,7 @@
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/dragdrop/jdrag.h"
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/registration.h"

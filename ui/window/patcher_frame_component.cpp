@@ -42,7 +42,7 @@ int height_if_shown(const Container *c)
 PatcherFrameComponent::PatcherFrameComponent(t_object *view) : ownerView(view)
 {
     setWantsKeyboardFocus(false);
-    focusContainer = std::make_unique<PatcherFrameComponentFocusContainer>();
+    focusContainer = std::make_unique<PatcherFrameComponentFocusContainer>(*this);
     addAndMakeVisible(*focusContainer);
     juce::Component *c = nullptr;
     if (view)
@@ -168,7 +168,7 @@ int PatcherFrameComponent::toolbarSpace(const PatcherToolbarComponent *toolbar) 
     if (upright != toolbar->isVertical())
         return 0;
     const int thickness = toolbar->getThickness();
-    if (windowAnimating && toolbarModeChanged)
+    if (windowAnimating && (toolbarModeChanged || toolbar == animatedToolbar.getComponent()))
         return thickness;
     switch (toolbarMode) {
     case 1: return thickness;
@@ -231,25 +231,62 @@ void PatcherFrameComponent::layout(int drawerWidth)
     const int DV = drawerDivider ? drawerDivider->getWidth() : 0;
     focusContainer->setBounds(getLocalBounds());
     kioskState = inKiosk();
-    const int T = topToolbarSpace(), L = leftToolbarSpace(), R = rightToolbarSpace(), Bt = bottomToolbarSpace();
+    const int T = topToolbarSpace(), Bt = bottomToolbarSpace();
+    int L = leftToolbarSpace(), R = rightToolbarSpace();
     const int TB = getHeightOfTopBarsThatCurrentlyConsumePatcherSpace();
     const int LB = getWidthOfLeftBarsThatCurrentlyConsumePatcherSpace();
     const int RB = rightBar(), BB = bottomBar();
 
-    const int AW = getWidth() - L - R - (drawerShows ? DW + DV : 0);
-    const int H = getHeight() - (BB + TB + Bt + T);
+    juce::Component *const current = getContent();
+    int AW = getWidth() - L - R - (drawerShows ? DW + DV : 0);
+    int H = getHeight() - (BB + TB + Bt + T);
+    if (windowAnimating || contentAnimating) {
+        // The window or the patcher area is moving: the patcher area holds its
+        // width (and, while the window moves, its height).
+        const int currentWidth = current ? current->getWidth() : 0;
+        AW = currentWidth + LB + RB;
+        if (windowAnimating) {
+            H = current ? current->getHeight() : 0;
+            if (drawerShows) {
+                if (animatedToolbar == leftToolbar.get())
+                    L = getWidth() - (AW + DV + DW + R);
+                else if (animatedToolbar == rightToolbar.get())
+                    R = getWidth() - (AW + DV + DW + L);
+                else if (toolbarModeChanged)
+                    L = R = (getWidth() - (AW + DV + DW)) / 2;
+            }
+        } else if (drawer) {
+            // The drawer takes what the sliding patcher area leaves.
+            DW = std::max(0, getWidth() - (AW + DV + R + L));
+            drawer->setSize(DW, drawer->getHeight());
+        }
+    }
     const juce::Rectangle<int> content(L + LB, T + TB, AW - LB - RB, H);
-    if (juce::Component *c = getContent())
-        c->setBounds(content);
+    if (current)
+        current->setBounds(content);
+    const bool drawerAnimated = drawer && animatedToolbar == drawer.get();
+    if (windowAnimating && !drawerAnimated)
+        keepContentOnScreen();
     findComponent->setBounds(content.withHeight(std::min(content.getHeight(), kFindBarHeight)));
 
     const int fullWidth = L + LB + content.getWidth() + RB + R;
-    bottomToolbar->setBounds(0, content.getBottom() + BB, fullWidth, bottomToolbar->getHeight());
-    rightToolbar->setBounds(content.getRight() + RB, content.getY() - TB, rightToolbar->getWidth(),
-                            TB + content.getHeight() + BB);
-    topToolbar->setBounds(0, content.getY() - TB - topToolbar->getHeight(), fullWidth, topToolbar->getHeight());
-    leftToolbar->setBounds(content.getX() - LB - leftToolbar->getWidth(), content.getY() - TB,
-                           leftToolbar->getWidth(), TB + content.getHeight() + BB);
+    // The toolbar that a window animation shows or hides rides on the window's edge.
+    const juce::Component *animated = windowAnimating ? animatedToolbar.getComponent() : nullptr;
+    const juce::Rectangle<int> fc = focusContainer->getBounds();
+    const int barX = animated && (animated == leftToolbar.get() || drawerAnimated) ? -fc.getX() : 0;
+    auto riding = [animated](const PatcherToolbarComponent &t) { return animated == &t && t.isPinned(); };
+    bottomToolbar->setBounds(barX,
+                             riding(*bottomToolbar) ? fc.getBottom() - bottomToolbar->getHeight()
+                                                    : content.getBottom() + BB,
+                             fullWidth, bottomToolbar->getHeight());
+    rightToolbar->setBounds(riding(*rightToolbar) ? fc.getRight() - rightToolbar->getWidth() : content.getRight() + RB,
+                            content.getY() - TB, rightToolbar->getWidth(), TB + content.getHeight() + BB);
+    int topY = content.getY() - TB - topToolbar->getHeight();
+    if (animated == topToolbar.get())
+        topY = topToolbar->isPinned() ? -fc.getY() : topToolbar->isExtended() ? 0 : topY;
+    topToolbar->setBounds(barX, topY, fullWidth, topToolbar->getHeight());
+    leftToolbar->setBounds(riding(*leftToolbar) ? -fc.getX() : content.getX() - LB - leftToolbar->getWidth(),
+                           content.getY() - TB, leftToolbar->getWidth(), TB + content.getHeight() + BB);
     if (drawerDivider)
         drawerDivider->setBounds(L + R + AW, 0, DV, getHeight());
     if (drawer)
@@ -377,8 +414,10 @@ void PatcherFrameComponent::openDrawer(juce::Component *content)
     if (drawerOpen)
         return;
     drawerOpen = true;
+    animateInside = false;
     drawerDivider->setVisible(true);
     drawer->setVisible(true);
+    animatedToolbar = drawer.get();
     drawer->setSize(drawer->getStoredWidth(), drawer->getHeight());
     updateWindowBounds();
 }
@@ -387,12 +426,17 @@ void PatcherFrameComponent::closeDrawer()
 {
     cancelCurrentWindowAnimation();
     drawerOpen = false;
-    // Without a window animation to end, the drawer goes at once.
-    if (drawer) {
-        drawerDivider->setVisible(false);
-        drawer->setVisible(false);
-    }
+    // The drawer hides when the window animation ends.
+    animatedToolbar = drawer.get();
     updateWindowBounds();
+}
+
+bool PatcherFrameComponent::anyTopBarsHaveFocus() const
+{
+    for (const Container *c : {findContainer.get(), formatPaletteContainer.get(), messageContainer.get()})
+        if (c->hasKeyboardFocus(true))
+            return true;
+    return false;
 }
 
 int PatcherFrameComponent::getDrawerWidth() const noexcept
@@ -435,6 +479,7 @@ void PatcherFrameComponent::paint(juce::Graphics &)
 
 void PatcherFrameComponent::resized()
 {
+    animateInside = false;
     layout(0);
 }
 

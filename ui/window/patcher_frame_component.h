@@ -9,6 +9,8 @@
 #include "ui/window/divider_component.h"
 #include "ui/window/drawer_component.h"
 #include "ui/window/find_component.h"
+#include "ui/window/frame_focus_container.h"
+#include "ui/window/info_bar_component.h"
 #include "ui/window/patcher_frame_parts.h"
 #include "ui/widgets/save_by_name_component.h"
 
@@ -97,14 +99,20 @@ public:
     void dividerBarDragged(juce::Component *target, int width, int height) override;
     void dividerBarDragStop(juce::Component *target, const juce::Rectangle<int> &boundsAtStart) override;
 
-    // Window animations come later: a change of the bars lays out at once.
-    void updateWindowBounds() { layout(0); }
-    void cancelCurrentWindowAnimation() noexcept {}
+    /** Grows or shrinks the window around the patcher area (or, without room,
+        the patcher area inside the window) over 200 ms. */
+    void updateWindowBounds();
+    /** Jumps a running window or patcher-area animation to its end and finishes it. */
+    void cancelCurrentWindowAnimation();
     /** The toolbar whose pinning the next window animation shows. */
     void setAnimatedToolbar(juce::Component *toolbar) noexcept { animatedToolbar = toolbar; }
     juce::Component *getAnimatedToolbar() const noexcept { return animatedToolbar.getComponent(); }
     bool isWindowAnimating() const noexcept { return windowAnimating; }
-    bool anyTopBarsHaveFocus() const noexcept { return false; }
+    bool isContentAnimating() const noexcept { return contentAnimating; }
+    bool isAnimatingInside() const noexcept { return animateInside; }
+    /** Whether the find, format palette or message container holds the keyboard focus. */
+    bool anyTopBarsHaveFocus() const;
+    PatcherFrameInfoComponent *getInfoBar() const noexcept { return infoBar.get(); }
     /** Shows the patcher's first obtrusive error in the message bar, or slides it out. */
     void updateObtrusiveErrors();
     MessageBarComponent *getMessageBar() const noexcept { return messageBar; }
@@ -119,14 +127,15 @@ public:
     juce::Component *getContent() const noexcept;
     PatcherToolbarComponent *getToolbar(PatcherToolbarComponent::Position p) const noexcept;
     PatcherFrameBarContainerComponent *getBottomContainer() const noexcept { return bottomContainer.get(); }
-    juce::Component *getFocusContainer() const noexcept { return focusContainer.get(); }
+    PatcherFrameComponentFocusContainer *getFocusContainer() const noexcept { return focusContainer.get(); }
     /** Layouts run so far (the first paint adds one). */
     int getLayoutCount() const noexcept { return layoutCount; }
 
     void paint(juce::Graphics &) override;
     void resized() override;
     void componentMovedOrResized(juce::Component &component, bool moved, bool resized) override;
-    void changeListenerCallback(juce::ChangeBroadcaster *) override {}
+    /** Ends a window or patcher-area animation once the animator lets go. */
+    void changeListenerCallback(juce::ChangeBroadcaster *) override;
 
 private:
     // The room a toolbar takes from the patcher area.
@@ -138,6 +147,9 @@ private:
     int rightBar() const;
     int bottomBar() const;
     bool inKiosk() const;
+    // During a window animation: shifts the focus container so that the
+    // patcher area keeps its place on screen.
+    void keepContentOnScreen();
 
     t_object *ownerView; // not owned
     juce::Component::SafePointer<juce::Component> tabs;
@@ -166,4 +178,10 @@ private:
     std::unique_ptr<PatcherFrameBarContainerComponent> formatPaletteContainer, findContainer, messageContainer,
         transportContainer, leftContainer, bottomContainer, rightContainer;
     int layoutCount = 0;
+    // The window animation's state.
+    bool contentAnimating = false;
+    bool animateInside = false;
+    juce::Rectangle<int> contentScreenRect;
+    juce::Point<int> savedViewPosition, viewPositionAfterScroll;
+    bool viewPositionSaved = false;
 };

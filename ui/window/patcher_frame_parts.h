@@ -86,14 +86,3 @@ private:
     bool shown = false;
 };
 
-/** The parent of the toolbars, the containers and the patcher area. */
-class PatcherFrameComponentFocusContainer : public juce::Component {
-public:
-    PatcherFrameComponentFocusContainer() { setWantsKeyboardFocus(false); }
-};
-
-/** The strip that tells about the patcher under the clue bar: empty yet. */
-class PatcherFrameInfoComponent : public juce::Component {
-public:
-    explicit PatcherFrameInfoComponent(PatcherFrameComponent &) {}
-};

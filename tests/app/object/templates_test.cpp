@@ -19,7 +19,7 @@
 #include "support/temp_home.h"
 #include "support/x_errors.h"
 #include "tests/ui/ui_services_fixture.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "zov/atom.h"
 #include "zov/attr.h"

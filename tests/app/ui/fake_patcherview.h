@@ -2,7 +2,7 @@
 // the messages a real view answers with its PatcherComponent.
 #pragma once
 
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"

@@ -19,7 +19,7 @@
 #include "tests/graphics/draw/golden_compare.h"
 #include "tests/graphics/formatpalette/palette_fixture.h"
 #include "ui/menu/jpopupmenu_records.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/popupholder/popup_holder_component.h"

@@ -19,7 +19,7 @@
 #include "support/x_errors.h"
 #include "tests/graphics/colortools/popup_fixture.h"
 #include "tests/ui/ui_services_fixture.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/popupholder/popup_holder_component.h"

@@ -20,7 +20,7 @@
 #include "tests/graphics/colortools/popup_fixture.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/dragdrop/jdrag.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "zov/atom.h"

@@ -5,7 +5,7 @@
 
 #include "patcher/styles/style_define.h"
 #include "support/style_boxes.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 
 #include <gtest/gtest.h>

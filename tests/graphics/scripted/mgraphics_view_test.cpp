@@ -1,7 +1,7 @@
 // A scripted box that draws through its box-mode "mgraphics" while the
 // least patcher view paints it: the owner hands the object the view's
 // context for the paint, as the script bridge does.
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"

@@ -6,7 +6,7 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "support/patcher_fixture.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "zov/atom.h"
 #include "zov/attr.h"

@@ -15,10 +15,13 @@
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
 #include "zov/jbox.h"
+#include "zov/jcolor.h"
+#include "zov/jtextfield_api.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -288,6 +291,29 @@ TEST_F(repler_test, saved_state_brings_back_user_buttons_and_the_highlighted_one
     object_method(jbox_get_textfield(again), gensym("gettextptr"), &text, nullptr);
     EXPECT_STREQ(text, "two ");
     object_free(d);
+}
+
+TEST_F(repler_test, colours_start_white_and_the_text_colour_reaches_the_text_field)
+{
+    const char *names[] = {"textcolor", "bgcolor", "hilitecolor", "buttoncolor", "framecolor"};
+    t_object *fresh = newobject_sprintf(p.patcher(), "@zovclass repler");
+    ASSERT_NE(fresh, nullptr);
+    for (const char *name : names) {
+        t_jrgba c{};
+        object_attr_getcolor(fresh, gensym(name), &c);
+        EXPECT_EQ(c.red + c.green + c.blue + c.alpha, 4) << name;
+    }
+    const t_jrgba red{1, 0, 0, 1};
+    object_attr_setcolor(box, gensym("textcolor"), &red);
+    t_jrgba field{};
+    textfield_get_textcolor(jbox_get_textfield(box), &field);
+    EXPECT_EQ(field.red, 1);
+    EXPECT_EQ(field.green, 0);
+    double two[2] = {0.5, 0.5};
+    object_attr_setdouble_array(box, gensym("bgcolor"), 2, two);
+    t_jrgba bg{};
+    object_attr_getcolor(box, gensym("bgcolor"), &bg);
+    EXPECT_EQ(bg.red, 1) << "fewer than three numbers are refused";
 }
 
 }

@@ -6,7 +6,7 @@
 #include "support/message_loop_wait.h"
 #include "support/recording_view.h"
 #include "ui/patchcords/patchline_edit.h"
-#include "ui/patcherview/patchline_drawing.h"
+#include "ui/patcherview/cords/patchline_drawing.h"
 #include "zov/jbox.h"
 #include "zov/obex.h"
 #include "zov/registration.h"

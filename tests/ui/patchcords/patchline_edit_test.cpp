@@ -5,7 +5,7 @@
 
 #include "support/console_capture.h"
 #include "ui/patchcords/patchline_edit.h"
-#include "ui/patcherview/patchline_drawing.h"
+#include "ui/patcherview/cords/patchline_drawing.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"

@@ -6,7 +6,7 @@
 #include "core/object/messages/outlet.h"
 #include "support/patcher_fixture.h"
 #include "ui/patchcords/patchline_edit.h"
-#include "ui/patcherview/patchline_drawing.h"
+#include "ui/patcherview/cords/patchline_drawing.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"

@@ -2,7 +2,7 @@
 // atoms make, its attributes, its title, and its freeing, which lets each
 // part go before a notice on the way could reach it.
 #include "tests/ui/patcherview/view_test_support.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/patcher_frame_component.h"
 

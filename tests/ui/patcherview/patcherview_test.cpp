@@ -3,7 +3,7 @@
 #include "app/interfaces/interfaces.h"
 #include "core/object/interfaces/debug_interface.h"
 #include "zov/zovdebug.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"

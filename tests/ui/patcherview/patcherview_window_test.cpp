@@ -3,7 +3,7 @@
 // and the close sequence the window runs through the view, which frees
 // the patcher only once the window's own close call has returned.
 #include "tests/ui/patcherview/view_test_support.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/jwind.h"
 #include "ui/window/patcher_frame_component.h"

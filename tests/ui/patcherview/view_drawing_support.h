@@ -5,7 +5,7 @@
 
 #include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/patcherview/view_test_support.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"
@@ -13,7 +13,7 @@
 #include "patcher/record/jpatcher.h"
 #include "support/interface_colours.h"
 #include "support/patcher_fixture.h"
-#include "ui/patcherview/patchline_drawing.h"
+#include "ui/patcherview/cords/patchline_drawing.h"
 #include "zov/eventcontext.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"

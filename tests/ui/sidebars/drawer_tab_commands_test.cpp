@@ -12,7 +12,7 @@
 #include "ui/console/viewer/viewer_classes.h"
 #include "ui/console/zovwindow.h"
 #include "ui/inspector/gui/inspector_box.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/sidebars/drawercontroller.h"
 #include "ui/sidebars/gui/refbar.h"

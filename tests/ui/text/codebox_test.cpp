@@ -10,12 +10,18 @@
 #include "zov/class.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
+#include "zov/inlet.h"
 #include "zov/jed.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
+#include "zov/outlet.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/textfile.h"
+#include "patcher/styles/style_attr.h"
+#include "patcher/styles/style_hooks.h"
+#include "zov/jbox.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +89,30 @@ void wrapped_appendtodictionary(wrapped_record *, t_dictionary *d)
     dictionary_appendsym(d, gensym("textfile"), gensym("stale"));
 }
 
+// A wrapped class that keeps its text in a text document (its "textfile"
+// attribute) and has an inlet and an outlet of its own.
+struct documented_record {
+    t_object ob;
+    t_object *textfile;
+    void *outlet;
+};
+
+void *documented_new(t_symbol *, long, t_atom *)
+{
+    auto *x = static_cast<documented_record *>(
+        object_alloc(class_findbyname(gensym("box"), gensym("codeboxtestdocumented"))));
+    x->textfile = textfile_new(&x->ob, nullptr, gensym(".js"), nullptr, nullptr, 0);
+    proxy_new(x, 1, nullptr);
+    x->outlet = outlet_new(x, nullptr);
+    return x;
+}
+
+void documented_free(documented_record *x)
+{
+    if (x->textfile)
+        object_free(x->textfile);
+}
+
 class codebox_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -95,6 +125,12 @@ protected:
         class_addmethod(c, fn_cast<method>(wrapped_gettext), "gettext", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(wrapped_appendtodictionary), "appendtodictionary", ATOM_PRIVATE, 0);
         class_register(gensym("box"), c);
+        textfile_initclass();
+        t_class *d = class_new("codeboxtestdocumented", fn_cast<method>(documented_new),
+                               fn_cast<method>(documented_free), sizeof(documented_record), nullptr, ATOM_VARARGS, 0);
+        class_addattr(d, attr_offset_new("textfile", gensym("object"), 0, nullptr, nullptr,
+                                         offsetof(documented_record, textfile)));
+        class_register(gensym("box"), d);
     }
     t_codebox *make(const char *cls, const std::vector<std::pair<std::string, std::string>> &entries = {})
     {
@@ -297,6 +333,53 @@ TEST_F(codebox_test, attributes_carry_their_labels_styles_and_defaults)
         sysmem_freeptr(av);
         EXPECT_EQ(text, k.text);
     }
+}
+
+TEST_F(codebox_test, a_wrapped_text_document_takes_and_gives_the_code)
+{
+    t_codebox *x = make("codebox", {{"code", "first"}, {"wrapped_class", "codeboxtestdocumented"}});
+    ASSERT_NE(x, nullptr);
+    auto *w = reinterpret_cast<documented_record *>(x->wrapped);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->textfile, nullptr);
+    EXPECT_STREQ(textfile_gettext(w->textfile), "first") << "compiled at creation into the document";
+
+    textfile_settext(w->textfile, "changed in the document");
+    object_notify(x->wrapped, gensym("text_modified"), nullptr);
+    zov_test::pump_low_priority_queue();
+    EXPECT_STREQ(x->code, "changed in the document") << "re-read from the document";
+}
+
+// The box shows the wrapped object's inlets and outlets; they go with the
+// wrapped object, and the box does not free them a second time.
+TEST_F(codebox_test, shows_the_wrapped_objects_ports_and_lets_them_go_with_it)
+{
+    t_codebox *x = make("codebox", {{"wrapped_class", "codeboxtestdocumented"}});
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(x->wrapped, nullptr);
+    EXPECT_EQ(jbox_numoutlets(&x->box), 1);
+    EXPECT_EQ(jbox_numinlets(&x->box), 2);
+    EXPECT_EQ(x->box.b_ob.o_outlet, x->wrapped->o_outlet) << "the box holds the wrapped object's list";
+    made.erase(std::find(made.begin(), made.end(), &x->box.b_ob));
+    object_free(x); // under the address checker a second free would stop here
+}
+
+TEST_F(codebox_test, its_colours_come_from_the_style_and_the_text_from_the_inverse_colour)
+{
+    t_codebox *x = make("codebox");
+    ASSERT_NE(x, nullptr);
+    for (const char *colour : {"textcolor", "bgcolor"})
+        EXPECT_TRUE(object_attr_isstyleattr(&x->box.b_ob, gensym(colour))) << colour;
+    EXPECT_EQ(object_attr_stylemapname(&x->box.b_ob, gensym("textcolor")), gensym("textcolor_inverse"));
+    EXPECT_EQ(object_attr_attrname_forstylemap(&x->box.b_ob, gensym("textcolor_inverse")), gensym("textcolor"));
+    EXPECT_EQ(object_attr_stylemapname(&x->box.b_ob, gensym("bgcolor")), nullptr);
+    // A colour set on the box is the box's own.
+    t_atom rgba[4];
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(rgba + i, i == 3 ? 1.0 : 0.25);
+    object_attr_setvalueof(&x->box.b_ob, gensym("textcolor"), 4, rgba);
+    EXPECT_EQ(x->textcolor[0], 0.25);
+    EXPECT_EQ(x->textcolor[3], 1.0);
 }
 
 }

@@ -1,17 +1,23 @@
 // Typing into a box's text in place: which keys end the edit and which go
 // into the text, text the platform types past the key handling, the box's
-// key filter, the editor's font, colours and text area, and the coloured
-// runs of an object box kept while text goes in.
+// key filter, the editor's font, colours and text area, the coloured runs
+// of an object box kept while text goes in, the idle text drawn by the
+// field object, the view's commands following the selection, width fixing
+// at the end of an edit, and the box's tooltip delay and placement.
 #include "ui/text/textfield_component.h"
 
 #include "tests/ui/patcherview/view_test_support.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "app/object/zov_sched_settings.h"
+#include "support/interpose.h"
+#include "support/message_loop_wait.h"
+#include "support/net_helpers.h"
 #include "support/patcher_fixture.h"
 #include "ui/newobj/jmessage.h"
 #include "ui/newobj/jnewobj.h"
-#include "ui/patcherview/box_component.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/boxes/box_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/text/textfield_style.h"
 #include "zov/attr.h"
@@ -27,8 +33,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+// The width-fixing flag of each entry, and the preference it came from.
+std::vector<long> s_fitwidths;
+bool s_autofixwidth_pref = false;
+
+extern "C" long jpatchercontroller_entertext(t_object *x, t_atom *box, long fitwidth, const char *text)
+{
+    s_fitwidths.push_back(fitwidth);
+    static auto next = zov_test::next_definition(&jpatchercontroller_entertext, "jpatchercontroller_entertext");
+    return next(x, box, fitwidth, text);
+}
+
+bool zov_autofixwidth_get()
+{
+    return s_autofixwidth_pref;
+}
 
 namespace {
 
@@ -357,6 +381,179 @@ TEST_F(textfield_component_test, the_word_at_an_index_is_its_letters_and_digits)
     } cases[] = {{0, "set"}, {2, "set"}, {3, "set"}, {4, "foo2"}, {9, ""}, {11, "bar"}, {14, "bar"}};
     for (const auto &c : cases)
         EXPECT_EQ(editor(b)->getWordAtIndex(c.index).toStdString(), c.word) << c.index;
+}
+
+// Idle, the field's text is drawn by the field object itself into the view's
+// context, which the view gets back afterwards; a hidden field and an
+// editing one draw nothing of their own.
+TEST_F(textfield_component_test, the_idle_field_draws_its_text_through_the_field_object)
+{
+    auto drawn = [](TextfieldComponent *f) {
+        juce::Image image(juce::Image::ARGB, std::max(1, f->getWidth()), std::max(1, f->getHeight()), true);
+        {
+            juce::Graphics g(image);
+            f->paint(g, juce::AffineTransform());
+        }
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += image.getPixelAt(x, y).getAlpha() > 0;
+        return count;
+    };
+    t_object *b = make("message", "hello there", false);
+    ASSERT_NE(b, nullptr);
+    TextfieldComponent *f = field(b);
+    ASSERT_GT(f->getWidth(), 0);
+    t_jgraphics *before = patcherview_get_jgraphics(&view->ob);
+    EXPECT_GT(drawn(f), 20) << "the text";
+    EXPECT_EQ(patcherview_get_jgraphics(&view->ob), before);
+    begin(b);
+    EXPECT_EQ(drawn(f), 0) << "the editor draws the text";
+    f->endEdit();
+    EXPECT_GT(drawn(f), 20);
+    object_attr_setchar(jbox_get_textfield(b), S("visible"), 0);
+    EXPECT_EQ(drawn(f), 0) << "hidden";
+}
+
+// The view's menus follow the editor's selection.
+int s_commandupdates = 0;
+
+void counting_commandupdate(t_object *)
+{
+    ++s_commandupdates;
+}
+
+TEST_F(textfield_component_test, a_selection_change_updates_the_views_commands)
+{
+    t_object *b = make("message", "abcdef", false);
+    ASSERT_NE(b, nullptr);
+    begin(b);
+    method original = zgetfn(&view->ob, S("commandupdate"));
+    ASSERT_NE(original, nullptr);
+    class_replacemethod(object_class(&view->ob), fn_cast<method>(counting_commandupdate), "commandupdate",
+                        ATOM_PRIVATE, 0);
+    s_commandupdates = 0;
+    editor(b)->setHighlightedRegion({1, 3});
+    const int afterSelecting = s_commandupdates;
+    editor(b)->setHighlightedRegion({1, 3});
+    const int afterTheSame = s_commandupdates;
+    editor(b)->setCaretPosition(5);
+    const int afterMoving = s_commandupdates;
+    class_replacemethod(object_class(&view->ob), original, "commandupdate", ATOM_PRIVATE, 0);
+    EXPECT_GE(afterSelecting, 1);
+    EXPECT_EQ(afterTheSame, afterSelecting) << "no change, no update";
+    EXPECT_GT(afterMoving, afterTheSame);
+    field(b)->endEdit();
+}
+
+// Width fixing at the end of an edit: the field's own rule when the
+// preference is on, inverted while option is held; never in a locked view.
+TEST_F(textfield_component_test, option_inverts_the_width_fixing_and_a_locked_view_never_fixes)
+{
+    struct {
+        bool preference, field, option, locked;
+        long fixed;
+    } cases[] = {
+        {true, true, false, false, 1},  {true, false, false, false, 0}, {false, true, false, false, 0},
+        {true, true, true, false, 0},   {false, true, true, false, 1},  {true, false, true, false, 1},
+        {true, true, false, true, 0},   {true, true, true, true, 0},
+    };
+    const juce::ModifierKeys saved = juce::ModifierKeys::currentModifiers;
+    for (const auto &c : cases) {
+        t_object *b = make("message", "", false);
+        ASSERT_NE(b, nullptr);
+        t_object *tf = jbox_get_textfield(b);
+        object_attr_setchar(tf, S("editwhenunlocked"), 1);
+        object_attr_setchar(tf, S("autofixwidth"), c.field ? 1 : 0);
+        field(b)->setUndoableEntry(true);
+        s_autofixwidth_pref = c.preference;
+        object_attr_setlong(patcher, _sym_locked, c.locked ? 1 : 0);
+        begin(b);
+        type("go");
+        s_fitwidths.clear();
+        juce::ModifierKeys::currentModifiers =
+            c.option ? juce::ModifierKeys(juce::ModifierKeys::altModifier) : juce::ModifierKeys();
+        field(b)->endEdit();
+        juce::ModifierKeys::currentModifiers = saved;
+        EXPECT_EQ(s_fitwidths, std::vector<long>{c.fixed})
+            << "preference " << c.preference << " field " << c.field << " option " << c.option << " locked "
+            << c.locked;
+        object_attr_setlong(patcher, _sym_locked, 0);
+    }
+    s_autofixwidth_pref = false;
+}
+
+// The text area's and the editor's tooltips are the box's, after its delay
+// and where it places them.
+struct placing_client : juce::TooltipClient, juce::TooltipClientHooks {
+    juce::String getTooltip() override { return "the box's tip"; }
+    int getDelayBeforeTipAppears() override { return delay; }
+    void updateTooltipBounds(const juce::String &, juce::Point<int>, juce::Rectangle<int>,
+                             juce::Rectangle<int> &bounds) override
+    {
+        bounds = bounds.translated(0, 30);
+    }
+    int delay = 250;
+};
+
+struct plain_client : juce::TooltipClient {
+    juce::String getTooltip() override { return "plain"; }
+};
+
+TEST(tooltip_client_delegating, the_delegate_gives_the_tip_its_delay_and_its_place)
+{
+    placing_client placing, keeping;
+    keeping.delay = -1;
+    plain_client plain;
+    struct {
+        juce::TooltipClient *delegate;
+        const char *tip;
+        int delay, moved;
+    } cases[] = {
+        {&placing, "the box's tip", 250, 30},
+        {&keeping, "the box's tip", 1000, 30},
+        {&plain, "plain", 1000, 0},
+        {nullptr, "", 1000, 0},
+    };
+    for (const auto &c : cases) {
+        TooltipClientDelegating client(c.delegate);
+        EXPECT_EQ(client.getTooltip().toStdString(), c.tip);
+        EXPECT_EQ(client.getDelayBeforeTipAppears(), c.delay) << c.tip;
+        juce::Rectangle<int> bounds(10, 10, 80, 20);
+        client.updateTooltipBounds(c.tip, {5, 5}, {0, 0, 400, 300}, bounds);
+        EXPECT_EQ(bounds, juce::Rectangle<int>(10, 10 + c.moved, 80, 20)) << c.tip;
+    }
+}
+
+// The toolkit's tooltip window asks such a client under the pointer for its
+// delay and lets it place the tip: a window that would wait far longer
+// shows this client's tip at once, where the client moved it.
+struct tip_area : juce::Component, TooltipClientDelegating {
+    explicit tip_area(juce::TooltipClient *d) : TooltipClientDelegating(d) {}
+};
+
+TEST(tooltip_client_delegating, the_tooltip_window_takes_the_delay_and_the_place_from_the_client)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under scripts/with-display";
+    zov_test::editor_views_init();
+    placing_client placing;
+    placing.delay = 0;
+    tip_area area(&placing);
+    area.setBounds(100, 100, 200, 100);
+    area.addToDesktop(0);
+    area.setVisible(true);
+    juce::TooltipWindow window(nullptr, 600000);
+    const juce::Point<int> centre = area.getScreenBounds().getCentre();
+    zov_test::child_process move({"xdotool", "mousemove", std::to_string(centre.x), std::to_string(centre.y)});
+    while (move.wait(100) == -1)
+        zov_test::pump_for(10);
+    ASSERT_TRUE(zov_test::pump_until([&] { return window.isVisible(); }, 5000)) << "the client's delay of 0";
+    const juce::Rectangle<int> placed =
+        window.getLookAndFeel().getTooltipBounds("the box's tip", centre,
+                                                 juce::Desktop::getInstance().getDisplays()
+                                                     .getDisplayForPoint(centre)->userArea);
+    EXPECT_EQ(window.getBounds(), placed.translated(0, 30));
+    area.removeFromDesktop();
 }
 
 }

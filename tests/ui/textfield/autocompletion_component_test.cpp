@@ -14,15 +14,16 @@
 #include "support/net_helpers.h"
 #include "support/patcher_fixture.h"
 #include "ui/newobj/jnewobj.h"
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 #include "ui/patcherview/boxoverlays/auto_completion_content_comp.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/text/textfield_component.h"
 #include "ui/textfield/autocompletion_ranking.h"
 #include "ui/ui_services_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -286,6 +288,52 @@ TEST_F(autocompletion_component_test, the_first_name_is_filled_in_and_a_deletion
     EXPECT_EQ(popup(), nullptr);
 }
 
+// A stand-in application object holding the space-bar preference, read
+// when a popup is made.
+struct space_pref {
+    t_object ob;
+    char autocompletionspace;
+};
+
+t_object *make_space_pref(bool on)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("qz_space_pref", nullptr, nullptr, sizeof(space_pref), nullptr, 0);
+        class_addattr(k, attr_offset_new("autocompletionspace", _sym_char, 0, nullptr, nullptr,
+                                         static_cast<long>(offsetof(space_pref, autocompletionspace))));
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    auto *x = static_cast<space_pref *>(object_alloc(c));
+    x->autocompletionspace = on ? 1 : 0;
+    return &x->ob;
+}
+
+// With the preference on, the space bar accepts the filled-in name and the
+// blank follows it; off, the blank replaces what was filled in.
+TEST_F(autocompletion_component_test, the_space_bar_accepts_the_filled_in_name_when_the_preference_says_so)
+{
+    struct {
+        bool preference;
+        const char *after;
+    } cases[] = {{true, "qzmetro "}, {false, "qz "}};
+    t_object *previous = static_cast<t_object *>(S("zov")->s_thing);
+    for (const auto &c : cases) {
+        t_object *zov = make_space_pref(c.preference);
+        S("zov")->s_thing = zov;
+        begin();
+        type("qz");
+        ASSERT_TRUE(listing());
+        ASSERT_EQ(highlighted(), "metro");
+        type(" ");
+        EXPECT_EQ(editing(), c.after) << "preference " << c.preference;
+        field()->endEdit();
+        S("zov")->s_thing = previous;
+        object_free(zov);
+        object_method(jbox_get_textfield(box), S("settext"), const_cast<char *>(""));
+    }
+}
+
 TEST_F(autocompletion_component_test, the_arrows_move_in_the_list_and_take_the_row)
 {
     begin();
@@ -303,6 +351,24 @@ TEST_F(autocompletion_component_test, the_arrows_move_in_the_list_and_take_the_r
     key(juce::KeyPress::escapeKey);
     EXPECT_FALSE(listing());
     EXPECT_EQ(pc->getEditBox(), box);
+}
+
+// The Done button is the project's close button: clicking it hides the list
+// and leaves the edit running.
+TEST_F(autocompletion_component_test, the_done_button_hides_the_list)
+{
+    begin();
+    type("qz");
+    ASSERT_TRUE(listing());
+    CloseButton *done = popup()->getDoneButton();
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->getName().toStdString(), "Done");
+    EXPECT_EQ(done->getBoxListener(), nullptr);
+    EXPECT_FALSE(done->getWantsKeyboardFocus());
+    done->triggerClick();
+    ASSERT_TRUE(zov_test::pump_until([&] { return !listing(); }, 5000));
+    EXPECT_EQ(pc->getEditBox(), box);
+    EXPECT_EQ(editing(), "qzmetro");
 }
 
 // A blank after the name lists its arguments; an "@" word its attributes,

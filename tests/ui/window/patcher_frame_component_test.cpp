@@ -48,6 +48,8 @@ protected:
     }
     void TearDown() override
     {
+        if (frame)
+            frame->cancelCurrentWindowAnimation();
         frame.reset();
         if (view)
             object_free(view);
@@ -196,12 +198,14 @@ TEST_F(patcher_frame_component, bar_and_drawer_requests_are_kept)
     f.setFindVisible(true);
     f.setClueBarVisible(true);
     f.openDrawer(nullptr);
+    f.cancelCurrentWindowAnimation();
     EXPECT_TRUE(f.isFindVisible());
     EXPECT_TRUE(f.isDrawerOpen());
     EXPECT_EQ(f.getDrawerWidth(), 0);
     EXPECT_EQ(f.getHeightOfTopBarsThatCurrentlyConsumePatcherSpace(), 0);
-    // A drawer without a controller opens with no width: only its divider takes room.
-    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 397, 300));
+    // A drawer without a controller opens with no width: the window grows by its divider alone.
+    EXPECT_EQ(f.getWidth(), 403);
+    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
     EXPECT_EQ(f.getToolbarItemForCommand(gensym("lock")), nullptr);
     f.closeDrawer();
     EXPECT_FALSE(f.isDrawerOpen());

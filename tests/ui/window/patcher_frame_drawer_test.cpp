@@ -58,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        frame->cancelCurrentWindowAnimation();
         frame.reset();
         object_free(&view->ob);
         object_free(&controller->ob);
@@ -70,22 +71,27 @@ protected:
 
 TEST_F(patcher_frame_drawer, opens_right_of_the_patcher_area_behind_its_divider)
 {
+    // The frame is its own window here, with room on the display to grow.
     PatcherFrameComponent &f = *frame;
     f.openDrawer(&sidebar);
+    f.cancelCurrentWindowAnimation();
     ASSERT_NE(f.getDrawer(), nullptr);
     EXPECT_TRUE(f.isDrawerOpen());
     EXPECT_EQ(f.getDrawerWidth(), 300);
-    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 297, 400));
-    EXPECT_EQ(f.getDrawerDivider()->getBounds(), juce::Rectangle<int>(297, 0, 3, 400));
-    EXPECT_EQ(f.getDrawer()->getBounds(), juce::Rectangle<int>(300, 0, 300, 400));
+    EXPECT_EQ(f.getWidth(), 903);
+    EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 600, 400));
+    EXPECT_EQ(f.getDrawerDivider()->getBounds(), juce::Rectangle<int>(600, 0, 3, 400));
+    EXPECT_EQ(f.getDrawer()->getBounds(), juce::Rectangle<int>(603, 0, 300, 400));
     EXPECT_EQ(sidebar.getBounds(), juce::Rectangle<int>(0, 0, 300, 400));
     EXPECT_EQ(f.getPatcherComponentBoundsForPatcherFrameComponentBounds(f.getLocalBounds()),
-              juce::Rectangle<int>(0, 0, 297, 400));
-    EXPECT_EQ(f.getBoundsForPatcherComponentBounds({0, 0, 297, 400}), f.getLocalBounds());
+              juce::Rectangle<int>(0, 0, 600, 400));
+    EXPECT_EQ(f.getBoundsForPatcherComponentBounds({0, 0, 600, 400}), f.getLocalBounds());
 
     f.closeDrawer();
+    f.cancelCurrentWindowAnimation();
     EXPECT_EQ(f.getDrawerWidth(), 0);
     EXPECT_FALSE(f.getDrawer()->isVisible());
+    EXPECT_EQ(f.getWidth(), 600);
     EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, 600, 400));
     f.openDrawer(&sidebar); // the width survives closing
     EXPECT_EQ(f.getDrawerWidth(), 300);
@@ -98,11 +104,13 @@ TEST_F(patcher_frame_drawer, a_released_divider_stores_the_width_or_closes_below
         bool open;
         int stored;
     };
-    const drag_case cases[] = {{180, true, 120}, {250, true, 50}, {251, false, 300}, {-400, true, 597}};
+    // Capped at the frame's 903 pixels less the divider.
+    const drag_case cases[] = {{180, true, 120}, {250, true, 50}, {251, false, 300}, {-700, true, 900}};
     for (const drag_case &c : cases) {
         SetUp();
         PatcherFrameComponent &f = *frame;
         f.openDrawer(&sidebar);
+        f.cancelCurrentWindowAnimation();
         DividerComponent &divider = *f.getDrawerDivider();
         f.dividerBarDragStart(f.getDrawer());
         divider.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
@@ -114,7 +122,7 @@ TEST_F(patcher_frame_drawer, a_released_divider_stores_the_width_or_closes_below
         EXPECT_EQ(f.getDrawer()->getStoredWidth(), c.stored) << c.dx;
         EXPECT_EQ(controller->drawerwidth, c.stored) << c.dx;
         if (c.open) {
-            EXPECT_EQ(patcher.getRight() + 3 + c.stored, 600) << c.dx;
+            EXPECT_EQ(patcher.getRight() + 3 + c.stored, f.getWidth()) << c.dx;
         }
         TearDown();
     }

@@ -1,6 +1,8 @@
 // The frame's message bar: the patcher's first obtrusive error slides in
 // with its object's class name as the title, and its buttons reach the patcher.
+#include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/ui_services_fixture.h"
+#include "tests/ui/window/program_look.h"
 #include "ui/window/patcher_frame_component.h"
 
 #include "core/object/messages/dispatch.h"
@@ -37,6 +39,7 @@ protected:
     static void SetUpTestSuite()
     {
         zov_test::ui_services_init();
+        zov_test::use_program_look();
         zov_patcher_init();
         if (s_class)
             return;
@@ -47,6 +50,7 @@ protected:
         class_register(gensym("nobox"), c);
         s_class = c;
     }
+    static void TearDownTestSuite() { zov_test::drop_program_look(); }
     void SetUp() override
     {
         patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
@@ -122,6 +126,25 @@ TEST_F(patcher_frame_message_bar, a_click_without_an_object_or_a_patcher_does_no
     frame->messageBarClearButtonClicked(frame->getMessageBar());
     EXPECT_EQ(jpatcher_obtrusiveerror_count(patcher), 1);
     EXPECT_FALSE(frame->getMessageContainer()->isShown());
+}
+
+TEST_F(patcher_frame_message_bar, the_bar_picture)
+{
+    PatcherFrameComponent &f = *frame;
+    f.setBounds(0, 0, 640, 300);
+    jpatcher_error_obtrusive(patcher, patcher, "The file could not be read: its format is unknown", "Learn More",
+                             "https://example.org/formats", nullptr);
+    f.updateObtrusiveErrors();
+    PatcherFrameBarContainerComponent *c = f.getMessageContainer();
+    juce::Desktop::getInstance().getAnimator().cancelAnimation(c, true);
+    ASSERT_TRUE(c->showsBar());
+    zov_test::pump_for(20);
+    juce::Image picture(juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
+    {
+        juce::Graphics g(picture);
+        c->paintEntireComponent(g, false);
+    }
+    zov_test::expect_matches_golden(picture, zov_test::source_folder("tests/ui/window/golden"), "message_bar");
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "tests/ui/window/program_look.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/editing/tabs/patcher_tabs.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/patcher_frame_component.h"
 

@@ -2,7 +2,7 @@
 // dragged as small as it goes (the patcher area stops at 50 by 50).
 #include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/patcherview/view_test_support.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/jwind.h"
 #include "ui/window/patcher_frame_component.h"

@@ -1,6 +1,6 @@
 #include "ui/boxgroup/gui/box_group_component.h"
 
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"

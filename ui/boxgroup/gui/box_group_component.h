@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/boxgroup/boxgroup_target.h"
-#include "ui/patcherview/box_scaling_component.h"
+#include "ui/patcherview/boxes/box_scaling_component.h"
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

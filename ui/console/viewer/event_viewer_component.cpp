@@ -57,6 +57,17 @@ void EventViewerComponent::fontChanged()
     repaint();
 }
 
+void EventViewerComponent::followFocus()
+{
+    const bool now = hasKeyboardFocus(true);
+    if (now == focused)
+        return;
+    focused = now;
+    if (onFocusChange)
+        onFocusChange(now);
+    list.repaint();
+}
+
 void EventViewerComponent::resized()
 {
     list.setBounds(getLocalBounds());

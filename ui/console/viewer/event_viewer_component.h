@@ -5,6 +5,8 @@
 #include "ui/console/viewer/event_viewer_model.h"
 #include "ui/lists/irregular_list_box.h"
 
+#include <functional>
+
 class EventViewerComponent : public juce::Component,
                              public juce::IrregularListBoxModel,
                              public juce::FileDragAndDropTarget,
@@ -30,6 +32,13 @@ public:
     void timerCallback() override;
     void paint(juce::Graphics &) override {}
     void resized() override;
+    void focusGained(juce::Component::FocusChangeType) override { followFocus(); }
+    void focusLost(juce::Component::FocusChangeType) override { followFocus(); }
+    void focusOfChildComponentChanged(juce::Component::FocusChangeType) override { followFocus(); }
+
+    /** Told (true: gained) when the keyboard focus enters or leaves the component or its list; the
+        selected rows are then drawn again. */
+    std::function<void(bool)> onFocusChange;
 
     /** Forgets the hovered row, remeasures the last row, updates the list and repaints its last row. */
     void refresh();
@@ -44,10 +53,12 @@ private:
     void drawTitleColumn(int row, juce::Graphics &g, const juce::String &name, int baseline,
                          const juce::Font &bold, float &x);
     int lineHeight() const;
+    void followFocus();
 
     juce::IrregularListBox list;
     EventViewerModel *model;
     int hoveredRow = -1;
     int mouseX = 0;
     int mouseY = 0;
+    bool focused = false;
 };

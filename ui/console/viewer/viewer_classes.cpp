@@ -1,5 +1,6 @@
 #include "ui/console/viewer/viewer_classes.h"
 
+#include "ui/console/viewer/searchrow.h"
 #include "ui/console/viewer/zovviewerbox.h"
 #include "ui/console/viewer/zovwindowcontroller.h"
 
@@ -7,4 +8,5 @@ void zovviewer_initclasses(void)
 {
     zovviewerbox_initclass();
     zovwindowcontroller_initclass();
+    searchrow_initclass();
 }

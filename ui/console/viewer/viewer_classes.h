@@ -1,9 +1,10 @@
-// The console's toolkit classes: the viewer box and the controller.
+// The console's toolkit classes: the viewer box, the controller and the
+// search rows.
 #pragma once
 
 extern "C" {
 
-// Registers both classes once; the console's own class registration calls it.
+// Registers the classes once; the console's own class registration calls it.
 void zovviewer_initclasses(void);
 
 }

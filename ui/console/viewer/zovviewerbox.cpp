@@ -164,6 +164,7 @@ void newpatcherview(t_zovviewerbox *x, t_object *view)
     if (!holder)
         return; // nothing would own the component
     auto *c = new EventViewerComponent(x->model);
+    c->onFocusChange = [x](bool on) { object_method(x, gensym(on ? "focusgained" : "focuslost")); };
     *x->component = c;
     object_method(view, gensym("setcontainedcomponent"), x, c);
     if (x->controller) {

@@ -4,6 +4,7 @@
 #include "ui/console/viewer/console_settings.h"
 #include "ui/console/viewer/event_viewer_component.h"
 #include "ui/console/viewer/viewer_classes.h"
+#include "ui/console/viewer/searchrow.h"
 #include "ui/console/viewer/zovviewerbox.h"
 #include "ui/console/viewer/zovwindow_event_viewer_model.h"
 #include "ui/console/zovwindow.h"
@@ -40,6 +41,7 @@
 #include "zov/utils.h"
 #include "zov/zstring.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -78,6 +80,7 @@ struct t_zovwindowcontroller {
     char fontguard;
     long sidebar;
     ZovWindowControllerComponentListener *windowlistener;
+    std::vector<t_searchrow *> *searchrows; // top first
 };
 
 namespace {
@@ -287,6 +290,7 @@ controller *controller_new(long sidebar)
     x->showtimestamps = s.showtimestamps;
     x->showrepl = flag(kFlagHost) ? s.showreplinhost : s.showrepl;
     x->prefsclock = clock_new(x, fn_cast<method>(prefs_tick));
+    x->searchrows = new std::vector<t_searchrow *>;
     build_patcher(x);
     if (x->showrepl)
         make_repler(x);
@@ -302,6 +306,11 @@ void controller_free(controller *x)
         object_free(x->prefsclock);
     if (x->replstate)
         object_free(x->replstate);
+    // The rows' boxes went with the patcher.
+    if (x->searchrows)
+        for (t_searchrow *row : *x->searchrows)
+            object_free(row);
+    delete x->searchrows;
     if (s_standalone == x)
         s_standalone = nullptr;
 }
@@ -578,9 +587,12 @@ long cmd_nothing(controller *, t_symbol *, long, t_atom *, t_atom *)
     return 0;
 }
 
-long cmd_addsearchrow(controller *, t_symbol *, long, t_atom *, t_atom *)
+void *insertsearchrow(controller *x, t_searchrow *after);
+
+long cmd_addsearchrow(controller *x, t_symbol *, long, t_atom *, t_atom *)
 {
-    return 0; // search rows come later
+    insertsearchrow(x, nullptr);
+    return 0;
 }
 
 long enable_selected(controller *x, t_symbol *)
@@ -710,22 +722,66 @@ void performsearch(controller *x, const char *text)
     }
 }
 
+// Rows of one criterion are alternatives; rows of different criteria all apply.
 void searchchanged(controller *x)
 {
-    if (!x->viewerbox)
+    ZovWindowEventViewerModel *m = model_of(x);
+    if (!m)
         return;
     zovviewerbox_clearfilterlist(x->viewerbox);
+    for (const t_searchrow *row : *x->searchrows) {
+        if (searchrow_isany(row))
+            continue;
+        auto *o = static_cast<t_object *>(atom_getobj(&row->value));
+        switch (row->type) {
+        case SEARCHROW_CLASS:
+            if (t_symbol *name = atom_getsym(&row->value); name && *name->s_name)
+                m->classes.push_back(name);
+            break;
+        case SEARCHROW_PATCHER:
+            m->patchers.push_back(o);
+            break;
+        case SEARCHROW_OBJECT:
+            m->objects.push_back(o);
+            break;
+        case SEARCHROW_DEVICE:
+            if (flag(kFlagHost))
+                m->devices.push_back(o);
+            break;
+        default:
+            break;
+        }
+    }
     refresh_list(x);
 }
 
-void *insertsearchrow(controller *, void *)
+// A new row after the given one (at the top for none or a stranger).
+void *insertsearchrow(controller *x, t_searchrow *after)
 {
-    return nullptr; // search rows come later
+    t_searchrow *row = searchrow_new(&x->ob);
+    if (!row)
+        return nullptr;
+    auto &rows = *x->searchrows;
+    auto at = std::find(rows.begin(), rows.end(), after);
+    rows.insert(at == rows.end() ? rows.begin() : at + 1, row);
+    zovwindowcontroller_resized(&x->ob);
+    searchchanged(x);
+    searchrow_update(row);
+    return row;
 }
 
-long deletesearchrow(controller *, void *)
+long deletesearchrow(controller *x, t_searchrow *row)
 {
-    return -1;
+    auto &rows = *x->searchrows;
+    auto at = std::find(rows.begin(), rows.end(), row);
+    if (!row || at == rows.end())
+        return -1;
+    rows.erase(at);
+    searchrow_freeboxes(row);
+    object_free(row);
+    zovwindowcontroller_resized(&x->ob);
+    searchchanged(x);
+    return 0;
 }
 
 void notify(controller *x, t_symbol *, t_symbol *msg, void *sender, void *data)
@@ -1046,8 +1102,9 @@ void zovwindowcontroller_resized(t_object *c)
     double r[4] = {};
     if (object_attr_getdouble_array(x->patcherview, S("rect"), 4, r) != 4 || r[3] < 1)
         return;
-    // No search rows yet.
-    const double top = 0;
+    const double top = 30.0 * static_cast<double>(x->searchrows->size());
+    for (size_t i = 0; i < x->searchrows->size(); ++i)
+        searchrow_resized((*x->searchrows)[i], static_cast<long>(i), r[2]);
     double replheight = 0;
     if (x->repler)
         object_method(x->repler, S("getheight"), &replheight);
@@ -1060,19 +1117,26 @@ void zovwindowcontroller_resized(t_object *c)
     }
 }
 
-// The one search row of the least form: the object or device alone in its list.
+const std::vector<t_searchrow *> &zovwindowcontroller_searchrows(t_object *c)
+{
+    return *reinterpret_cast<controller *>(c)->searchrows;
+}
+
+// One row showing the criterion and value in place of every row.
 extern "C" void zovwindowcontroller_filter_helper(t_object *c, long type, t_object *v)
 {
     auto *x = reinterpret_cast<controller *>(c);
-    ZovWindowEventViewerModel *m = x ? model_of(x) : nullptr;
-    if (!m)
+    if (!x || !x->searchrows)
         return;
-    if (type == 3) {
-        m->objects.assign(1, v);
-    } else if (type == 4) {
-        m->devices.assign(1, v);
-    } else {
+    // Deleting changes the list: walk a copy.
+    const std::vector<t_searchrow *> rows = *x->searchrows;
+    for (t_searchrow *row : rows)
+        deletesearchrow(x, row);
+    auto *row = static_cast<t_searchrow *>(insertsearchrow(x, nullptr));
+    if (!row)
         return;
-    }
-    refresh_list(x);
+    row->type = type;
+    atom_setobj(&row->value, v);
+    searchrow_update(row);
+    searchchanged(x);
 }

@@ -5,6 +5,10 @@
 
 #include "zov/types.h"
 
+#include <vector>
+
+struct t_searchrow;
+
 extern "C" {
 
 void zovwindowcontroller_initclass(void);
@@ -41,3 +45,5 @@ bool zovwindowcontroller_showsonlyerrors(t_object *controller);
 void zovwindowcontroller_resized(t_object *controller);
 // Defines the console's preferences on the application object, once it exists.
 void zovwindowcontroller_definepreferences();
+// The controller's search rows, top first.
+const std::vector<t_searchrow *> &zovwindowcontroller_searchrows(t_object *controller);

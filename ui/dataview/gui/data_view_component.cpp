@@ -4,7 +4,7 @@
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/dataview/jdataview_record.h"
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/post.h"

@@ -2,8 +2,8 @@
 // inlet menu above the box.
 #include "ui/patcherview/boxmenus/post_circular_menu.h"
 
-#include "ui/patcherview/box_component.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/boxes/box_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 
 void PatcherComponent::showCircleMenuFor(BoxComponent *b)
 {

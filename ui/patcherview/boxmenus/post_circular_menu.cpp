@@ -2,8 +2,8 @@
 #include "ui/patcherview/boxmenus/post_circular_menu.h"
 
 #include "app/ui/theme_colour.h"
-#include "ui/patcherview/box_component.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/boxes/box_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "zov/symbol.h"
 
 bool PostCircularMenu::isCanvasPointOverButton(juce::Rectangle<double> t, juce::Point<double> p)

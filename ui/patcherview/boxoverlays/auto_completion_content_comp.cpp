@@ -2,9 +2,11 @@
 
 #include "app/ui/theme_colour.h"
 #include "core/object/messages/dispatch.h"
+#include "database/refpage_least.h"
 #include "graphics/markup/markup.h"
 #include "graphics/markup/markup_component.h"
 #include "ui/lists/hierarchical_list_box.h"
+#include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/jcolor.h"
 #include "zov/systemfont.h"
@@ -19,15 +21,24 @@ constexpr int k_footer_height = 59;
 
 t_object *s_actant = nullptr;
 
-// What a footer link does is the completion's; here it is heard and dropped.
-void actant_action(t_object *, t_symbol *, long, t_atom *) {}
+// A description's link "object NAME" opens the class's reference page.
+void actant_action(t_object *, const char *text)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (text && atom_setparse(&ac, &av, text) == ERR_NONE && ac >= 2 && atom_gettype(av) == ATOM_SYMBOL &&
+        atom_getsym(av) == gensym("object") && atom_gettype(av + 1) == ATOM_SYMBOL)
+        openrefpage(atom_getsym(av + 1)->s_name);
+    if (av)
+        sysmem_freeptr(av);
+}
 
 t_object *make_actant()
 {
     if (s_actant)
         return s_actant;
     t_class *c = class_new("autocompletion_actant", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-    class_addmethod(c, fn_cast<method>(actant_action), "action", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(actant_action), "action", ATOM_PRIVATE, 0);
     class_register(_sym_nobox, c);
     s_actant = static_cast<t_object *>(object_alloc(c));
     return s_actant;

@@ -2,7 +2,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jinput.h"

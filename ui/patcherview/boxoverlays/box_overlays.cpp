@@ -1,10 +1,10 @@
 // The box component's overlays in the patcher component's tools layer:
 // the badge of held outlet calls and the parameter-connection hint.
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 
 #include "ui/patcherview/boxoverlays/param_connection_component.h"
 #include "ui/patcherview/boxoverlays/pending_outlet_calls_component.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"

@@ -3,8 +3,8 @@
 #include "app/prefs/simple_prefs.h"
 #include "app/ui/theme_colour.h"
 #include "graphics/draw/draw_records.h"
-#include "ui/patcherview/box_component.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/boxes/box_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 
 namespace {
 

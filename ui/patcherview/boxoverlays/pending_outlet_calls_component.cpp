@@ -3,7 +3,7 @@
 #include "app/prefs/simple_prefs.h"
 #include "app/ui/theme_colour.h"
 #include "graphics/draw/draw_records.h"
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 #include "zov/jbox.h"
 #include "zov/msg_stack.h"
 #include "zov/dispatch.h"

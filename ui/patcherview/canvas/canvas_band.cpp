@@ -1,6 +1,6 @@
 // The rubber band: which boxes and cords a rectangle of the content
 // touches, and the window-size outline the pointer may grab.
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 
 #include "core/object/messages/dispatch.h"
 

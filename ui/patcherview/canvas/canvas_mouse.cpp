@@ -3,7 +3,7 @@
 // the rubber band, sizes the window-size outline or (shift and
 // command) scrolls by hand; a drag leaving the visible area scrolls; a
 // double click opens a new object box; a pinch zooms.
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 
 #include "core/object/messages/dispatch.h"
 

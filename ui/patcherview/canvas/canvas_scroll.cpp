@@ -1,6 +1,6 @@
 // Scrolling by the pointer: by hand (the view follows the drag) and
 // automatically while a drag is outside the visible area.
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/window/zov_top_level_window.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Zoom steps through the view's table, pinches, and the new object box a
 // double click on the canvas opens.
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview_internal.h"
 
 #include "zov/attr.h"

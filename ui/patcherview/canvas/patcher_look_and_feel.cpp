@@ -1,4 +1,4 @@
-#include "ui/patcherview/patcher_look_and_feel.h"
+#include "ui/patcherview/component/patcher_look_and_feel.h"
 
 #include "zov/attr.h"
 #include "zov/symbol.h"

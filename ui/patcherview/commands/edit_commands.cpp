@@ -1,7 +1,7 @@
 // Cut, copy, paste, clear and duplicate of a patcher component: a box being
 // typed in or a box keeping focus for its object takes them; otherwise the
 // editing controller carries them out on the selection, recording undo.
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 
 #include "app/prefs/preferences.h"
 #include "core/object/messages/dispatch.h"

@@ -2,7 +2,7 @@
 // selection: its summary and colour, the selection's change, the menus and
 // reference pages of the selected boxes, the view's offset, and lifting a
 // box out from between its cords.
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"

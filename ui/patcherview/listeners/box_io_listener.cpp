@@ -1,6 +1,6 @@
 // The port under the pointer and the cords on it drawn highlighted.
-#include "ui/patcherview/box_component.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/boxes/box_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/listeners/box_io_listener.h"
 
 namespace {

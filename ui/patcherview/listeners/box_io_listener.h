@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/patcherview/patcher_component_listener.h"
+#include "ui/patcherview/component/patcher_component_listener.h"
 
 /** Highlights the inlet or outlet under the pointer and the cords on it. */
 class BoxIOComponentListener : public PatcherComponentListener {

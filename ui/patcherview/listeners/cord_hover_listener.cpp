@@ -3,7 +3,7 @@
 // dragged (left-right for a vertical one, up-down for a horizontal one).
 #include "ui/patcherview/listeners/cord_hover_listener.h"
 
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/jpatchline.h"

@@ -5,8 +5,8 @@
 
 #include "app/prefs/preferences.h"
 #include "app/ui/bubble_component.h"
-#include "ui/patcherview/patcher_component.h"
-#include "ui/patcherview/patchline_drawing.h"
+#include "ui/patcherview/component/patcher_component.h"
+#include "ui/patcherview/cords/patchline_drawing.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jpatchline.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/patcherview/patcher_component_listener.h"
+#include "ui/patcherview/component/patcher_component_listener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

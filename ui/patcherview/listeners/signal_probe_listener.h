@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/bubble_component.h"
-#include "ui/patcherview/patcher_component_listener.h"
+#include "ui/patcherview/component/patcher_component_listener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

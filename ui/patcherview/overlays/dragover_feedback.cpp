@@ -2,7 +2,7 @@
 // a moved box over a box that accepts it, or a box under a moved box that
 // takes boxes in.
 #include "ui/patcherview/overlays/edit_aids.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 
 #include "zov/dispatch.h"
 #include "zov/jbox.h"

@@ -3,7 +3,7 @@
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/clue/jclue.h"
 #include "ui/patcherview/boxmenus/post_circular_menu.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "zov/dispatch.h"
 #include "zov/symbol.h"
 

@@ -1,6 +1,6 @@
 // The patcher component's overlays: tinges over boxes, ports and
 // rectangles, the palette target, and the cords highlighted at a port.
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 
 #include "app/ui/theme_colour.h"
 #include "patcher/record/jpatcher_traverse.h"

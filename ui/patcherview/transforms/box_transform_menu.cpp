@@ -4,7 +4,7 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "ui/editing/transforms/box_transforms.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview_internal.h"
 #include "zov/atom.h"
 #include "zov/class.h"

@@ -1,6 +1,6 @@
 // The value bubble of a box in a locked view: made when the mouse enters a
 // box whose "valuepopup" is on, gone when it leaves.
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 
 #include "app/ui/bubble_component.h"
 #include "ui/patcherview/valuepopup/valuepopup.h"

@@ -3,7 +3,7 @@
 #include "ui/editing/hittest.h"
 #include "app/prefs/preferences_options.h"
 #include "ui/editing/jboxview.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/text/textfield_component.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"

@@ -3,7 +3,7 @@
 // "clickthrough", past empty parts of it) and outlines the box.
 #pragma once
 
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 
 class ViewHolderBoxComponent : public BoxComponent {
 public:

@@ -12,7 +12,7 @@
 #include "patcher/record/jpatcher_traverse.h"
 #include "patcher/record/jpatcher_views.h"
 #include "ui/editing/prototypes/object_prototypes.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"

@@ -7,7 +7,7 @@
 #include "core/object/messages/dispatch.h"
 #include "parameters/parameter_hub.h"
 #include "patcher/documents/patcher_hierarchy.h"
-#include "ui/patcherview/patcher_viewport.h"
+#include "ui/patcherview/component/patcher_viewport.h"
 #include "ui/sidebars/drawercontroller.h"
 #include "zov/atom.h"
 #include "zov/attr.h"

@@ -12,6 +12,7 @@
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/kernel.h"
+#include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/utils.h"
 #include "zov/zstring.h"
@@ -127,8 +128,12 @@ long toolbarcommandvisible(view *x, t_symbol *cmd, long withmods)
         return hidden ? 0 : 1;
     if (!tarn && !pexo && !hidden && in_group("default_excluded", cmd))
         hidden = true;
-    // The patcher keeps no toolbar additions or exclusions: the rule stands.
-    return hidden ? 0 : 1;
+    // The patcher's own additions show what the rule hides, its exclusions
+    // hide what it shows.
+    const auto listed = [](linklist *l, t_symbol *s) { return l && linklist_objptr2index(l, s) >= 0; };
+    if (hidden)
+        return listed(jp->p_toolbarincludes, cmd) ? 1 : 0;
+    return listed(jp->p_toolbarexcludes, cmd) ? 0 : 1;
 }
 
 // A badge: a circle near the icon's top right, outlined.
@@ -220,14 +225,20 @@ void storeunpinned(view *x)
     patcherview_storeunpinnedtoolbars(x);
 }
 
-// The frame has no info bar or click screens yet.
-void writeinfo(view *, long, long, char *, char *)
+void writeinfo(view *x, long kind, long index, char *title, char *text)
 {
+    if (PatcherFrameComponent *f = frame(x); f && f->getInfoBar())
+        f->getInfoBar()->activate(kind, index, juce::String::fromUTF8(title ? title : ""),
+                                  juce::String::fromUTF8(text ? text : ""));
 }
 
-void clearinfo(view *, long, long, long)
+void clearinfo(view *x, long kind, long immediately, long)
 {
+    if (PatcherFrameComponent *f = frame(x); f && f->getInfoBar())
+        f->getInfoBar()->clear(kind, immediately != 0);
 }
+
+// The frame has no click screens yet.
 
 void addclickscreen(view *, t_object *, long, long, long, long)
 {

@@ -10,6 +10,7 @@
 #include "core/sched/timing/sched_poll.h"
 #include "patcher/record/jpatcher.h"
 #include "support/interface_colours.h"
+#include "support/message_loop_wait.h"
 #include "support/x_errors.h"
 #include "ui/console/viewer/console_settings.h"
 #include "ui/console/viewer/event_viewer_component.h"
@@ -222,6 +223,48 @@ TEST_F(console_window_test, opens_once_fills_its_view_and_turns_off_at_close)
     object_free(patcher);
     EXPECT_EQ(zovwindowcontroller_getstandalonepatcher(), nullptr);
     EXPECT_EQ(object_attr_getlong(app(), gensym("zovatstartup")), 0);
+}
+
+// The viewer box hears the keyboard focus enter and leave its list: the
+// selected rows are drawn at full alpha while it has the focus, at half
+// alpha otherwise.
+TEST_F(console_window_test, selected_rows_are_drawn_at_full_alpha_only_while_the_list_has_the_focus)
+{
+    zovwindowcontroller_showstandalone();
+    t_object *patcher = zovwindowcontroller_getstandalonepatcher();
+    ASSERT_NE(patcher, nullptr);
+    zovwindow_poststring(zovwindow_instance(), nullptr, 0, 7, "a row to select");
+    serve();
+    t_object *box = viewer(patcher);
+    EventViewerComponent *list = zovviewerbox_component(box);
+    ASSERT_NE(list, nullptr);
+    list->getList().selectRowInternal(0, true, true, false);
+    auto alpha = [&] {
+        juce::Colour c;
+        zovviewerbox_model(box)->getSelectedBackgroundRowColor(0, c);
+        return c.getAlpha();
+    };
+    auto focused = [&] { return object_attr_getlong(box, gensym("focused")); };
+    // Another window takes the focus, then the list, then the other window again.
+    juce::TextEditor elsewhere;
+    elsewhere.setBounds(500, 40, 120, 24);
+    elsewhere.addToDesktop(0);
+    elsewhere.setVisible(true);
+    auto focus_elsewhere = [&] {
+        elsewhere.getPeer()->grabFocus();
+        elsewhere.grabKeyboardFocus();
+        return zov_test::pump_until([&] { return elsewhere.hasKeyboardFocus(false) && focused() == 0; }, 5000);
+    };
+    ASSERT_TRUE(focus_elsewhere());
+    EXPECT_EQ(alpha(), 128);
+    list->getPeer()->grabFocus();
+    list->getList().grabKeyboardFocus();
+    ASSERT_TRUE(zov_test::pump_until([&] { return focused() == 1; }, 5000));
+    EXPECT_EQ(alpha(), 255);
+    ASSERT_TRUE(focus_elsewhere());
+    EXPECT_EQ(alpha(), 128);
+    elsewhere.removeFromDesktop();
+    object_free(patcher);
 }
 
 // The Window menu's Console reaches the controller through the program's core table.

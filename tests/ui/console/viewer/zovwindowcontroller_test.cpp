@@ -2,7 +2,10 @@
 // the global console's rows and the text it saves.
 #include "tests/ui/console/viewer/console_fixture.h"
 
+#include "graphics/colortools/clickscreen.h"
+#include "platform/uiboxes/uiboxes.h"
 #include "support/console_capture.h"
+#include "ui/toolbar/svgcolor.h"
 #include "support/path_helpers.h"
 #include "ui/console/viewer/console_settings.h"
 #include "ui/console/viewer/zovviewerbox.h"
@@ -123,6 +126,14 @@ TEST(console_settings, the_window_rectangle_is_at_least_100_square)
 
 class controller_test : public console_test {
 protected:
+    static void SetUpTestSuite()
+    {
+        console_test::SetUpTestSuite();
+        // The boxes search rows are made of.
+        uiboxes_initclasses();
+        clickscreen_initclass();
+        svgcolor_initclass();
+    }
     void SetUp() override
     {
         console_test::SetUp();
@@ -220,7 +231,8 @@ TEST_F(controller_test, filtering_by_an_object_leaves_it_alone_in_the_list)
     EXPECT_EQ(shown(), (strings{"from b"}));
     zovwindowcontroller_filter_helper(c, 3, a);
     EXPECT_EQ(shown(), (strings{"from a"}));
-    object_method(c, gensym("searchchanged"));
+    ASSERT_EQ(zovwindowcontroller_searchrows(c).size(), 1u);
+    object_method(c, gensym("deletesearchrow"), zovwindowcontroller_searchrows(c).front());
     EXPECT_EQ(shown(), (strings{"from a", "from b"}));
 }
 
@@ -332,7 +344,7 @@ TEST_F(controller_test, file_type_answers)
     EXPECT_STREQ(ext, ".txt");
     EXPECT_EQ(reinterpret_cast<long>(object_method(c, gensym("getdefext"), nullptr)), -1);
     EXPECT_EQ(reinterpret_cast<long>(object_method(c, gensym("caninspect"))), 1);
-    EXPECT_EQ(object_method(c, gensym("insertsearchrow"), nullptr), nullptr);
+    EXPECT_NE(object_method(c, gensym("insertsearchrow"), nullptr), nullptr);
 }
 
 }

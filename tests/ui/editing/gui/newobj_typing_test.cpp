@@ -2,7 +2,7 @@
 // double click opens the box's editor, the typed text and Return make the
 // object, and typing again makes it anew with the new text.
 #include "tests/ui/patcherview/view_test_support.h"
-#include "ui/patcherview/patcher_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 
 #include "patcher/documents/jpatcher_newobject.h"

@@ -4,6 +4,7 @@
 #include "ui/patcherview/boxoverlays/auto_completion_content_comp.h"
 
 #include "app/ui/theme_colour.h"
+#include "database/refpage_least.h"
 #include "graphics/markup/markup_component.h"
 #include "support/interface_colours.h"
 #include "tests/ui/patcherview/view_test_support.h"
@@ -12,6 +13,18 @@
 #include "zov/common_symbols.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The reference pages the links ask for.
+std::vector<std::string> s_opened;
+
+extern "C" long openrefpage(const char *page)
+{
+    s_opened.push_back(page ? page : "(null)");
+    return -1;
+}
 
 namespace {
 
@@ -78,6 +91,36 @@ TEST_F(auto_completion_content_comp_test, a_footer_paints_its_strip_only_at_the_
         EXPECT_EQ(image.getPixelAt(50, 10).getAlpha(), 0) << footer;
         EXPECT_EQ(image.getPixelAt(50, 100) == strip, footer) << footer;
     }
+}
+
+// A link "object NAME" opens the class's reference page; other links and
+// a bare "object" open nothing.
+TEST_F(auto_completion_content_comp_test, an_object_link_opens_the_reference_page_of_its_class)
+{
+    HierarchicalListBox list("completions", &model);
+    AutoCompletionContentComp content(&list, nullptr, true);
+    t_object *actant = AutoCompletionContentComp::getActant();
+    ASSERT_NE(actant, nullptr);
+    struct {
+        const char *link;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"object metro", {"metro"}},
+        {"object line~ extra", {"line~"}},
+        {"object", {}},
+        {"patcher metro", {}},
+        {"object 5", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        s_opened.clear();
+        object_method(actant, gensym("action"), const_cast<char *>(c.link));
+        EXPECT_EQ(s_opened, c.opened) << c.link;
+    }
+    // Clicked in the pane's markup, the link reaches the actant the same way.
+    s_opened.clear();
+    content.getFooter()->linkClicked(nullptr, "object print");
+    EXPECT_EQ(s_opened, std::vector<std::string>{"print"});
 }
 
 }

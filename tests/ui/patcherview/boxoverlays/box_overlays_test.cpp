@@ -6,7 +6,7 @@
 #include "ui/patcherview/boxoverlays/pending_outlet_calls_component.h"
 
 #include "tests/ui/patcherview/view_drawing_support.h"
-#include "ui/patcherview/box_component.h"
+#include "ui/patcherview/boxes/box_component.h"
 #include "patcher/record/jpatcher_views.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"

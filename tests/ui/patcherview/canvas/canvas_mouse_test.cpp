@@ -7,7 +7,7 @@
 #include "core/object/interfaces/zov_core_init.h"
 #include "patcher/record/jpatcher_views.h"
 #include "ui/newobj/jnewobj.h"
-#include "ui/patcherview/patcher_content_component.h"
+#include "ui/patcherview/component/patcher_content_component.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"

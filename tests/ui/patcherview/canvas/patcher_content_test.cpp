@@ -5,7 +5,7 @@
 #include "tests/ui/patcherview/view_drawing_support.h"
 
 #include "app/object/zov_object.h"
-#include "ui/patcherview/patcher_look_and_feel.h"
+#include "ui/patcherview/component/patcher_look_and_feel.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "zov/attr.h"
 #include "support/ui_box.h"

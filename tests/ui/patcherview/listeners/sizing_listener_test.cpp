@@ -5,7 +5,7 @@
 #include "tests/ui/patcherview/view_drawing_support.h"
 
 #include "ui/clue/jclue.h"
-#include "ui/patcherview/alignment_guide_component.h"
+#include "ui/patcherview/component/alignment_guide_component.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
 

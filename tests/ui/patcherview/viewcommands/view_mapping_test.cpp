@@ -3,7 +3,7 @@
 // which exists only in a mapping mode.
 #include "tests/support/interpose.h"
 #include "tests/ui/patcherview/view_test_support.h"
-#include "ui/patcherview/patcher_viewport.h"
+#include "ui/patcherview/component/patcher_viewport.h"
 #include "ui/patcherview/patcherview_internal.h"
 
 #include "patcher/documents/jpatcher_newobject.h"

@@ -1,0 +1,140 @@
+// A box's annotation in the window's clue: the box's own annotation text
+// under a headline naming it, else the class's one-line digest from the
+// reference pages. A view with an owner (a patcher shown inside something)
+// leaves annotations to that owner.
+#include "ui/patcherview/boxes/box_component.h"
+
+#include "database/refpage_least.h"
+#include "ui/clue/jclue.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dispatch.h"
+#include "zov/dictionary.h"
+#include "zov/jbox.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/registration.h"
+#include "zov/symbol.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr size_t kHeadlineSize = 1024;
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+bool filled(const t_symbol *s)
+{
+    return s && s->s_name && *s->s_name;
+}
+
+std::string cut(std::string s, size_t size)
+{
+    if (s.size() >= size)
+        s.resize(size - 1);
+    return s;
+}
+
+t_object *view_owner(t_object *view)
+{
+    return view ? object_attr_getobj(view, S("owner")) : nullptr;
+}
+
+// The first word of the box's typed text ("newobj" and "jbogus" boxes).
+std::string first_word(t_object *box)
+{
+    t_object *field = reinterpret_cast<t_jbox *>(box)->b_textfield;
+    char *text = nullptr;
+    long size = 0;
+    if (field && object_valid(field))
+        object_method(field, S("gettextptr"), &text, &size);
+    if (!text || size <= 0)
+        return {};
+    const std::string all(text, strnlen(text, static_cast<size_t>(size)));
+    const size_t start = all.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos)
+        return {};
+    const size_t end = all.find_first_of(" \t\r\n", start);
+    return cut(all.substr(start, end == std::string::npos ? std::string::npos : end - start), 256);
+}
+
+void show_box_annotation(t_object *view, t_object *box, t_object *object, const char *annotation)
+{
+    t_symbol *name = object ? object_attr_getsym(object, _sym_annotation_name) : nullptr;
+    if (t_object *owner = view_owner(view)) {
+        if (zgetfn(owner, S("boxannotation"))) {
+            object_method(owner, S("boxannotation"), box, filled(name) ? name : _sym_nothing, S(annotation));
+            return;
+        }
+    }
+    long kind = 2;
+    std::string headline;
+    if (filled(name)) {
+        headline = name->s_name;
+        if (object_attr_attr_getlong(object, _sym_annotation_name, S("invisible")))
+            kind = 8;
+    } else if (t_symbol *varname = jbox_get_varname(box); filled(varname)) {
+        headline = std::string(object ? object_classname(object)->s_name : "") + " (" + varname->s_name + ")";
+    } else if (t_symbol *description = object_attr_getsym(box, S("description")); filled(description)) {
+        headline = description->s_name;
+    }
+    jclue_writetext(kind, nullptr, cut(headline, kHeadlineSize).c_str(), annotation);
+}
+
+void show_class_digest(t_object *view, t_object *box, t_object *object)
+{
+    t_symbol *boxclass = object_classname(box);
+    std::string classname = filled(boxclass) ? boxclass->s_name : "";
+    if (boxclass == S("newobj") || boxclass == S("jbogus"))
+        classname = first_word(box);
+    else if (object)
+        classname = object_classname(object)->s_name;
+    t_object *patcher = jbox_get_patcher(box);
+    t_symbol *name_space = patcher ? object_attr_getsym(patcher, S("classnamespace")) : nullptr;
+    t_dictionary *info =
+        classname.empty() ? nullptr : object_refpage_get_class_info_fromclassname_ex(name_space, S(classname.c_str()));
+    if (view && object) {
+        // The view hears the object go, so the entry never outlives it.
+        object_obex_storeflags(view, S("##annotating##"), object, CONTAINER_FLAG_REF);
+        object_attach_byptr_register(view, object, S("box"));
+    }
+    if (info) {
+        const char *digest = nullptr;
+        if (dictionary_getstring(info, S("digest"), &digest) != ERR_NONE || !digest)
+            return;
+        std::string head = classname;
+        if (classname == "jpatcher")
+            if (t_symbol *description = object_attr_getsym(box, S("description")); filled(description))
+                head = description->s_name;
+        jclue_writetext(2, nullptr, cut(head + ": " + digest, kHeadlineSize).c_str(), "");
+        return;
+    }
+    if (!classname.empty() && classname != "jpatcher")
+        jclue_writetext(2, nullptr, cut(classname, kHeadlineSize).c_str(), "");
+}
+
+}
+
+void BoxComponent::showAnnotation()
+{
+    annotationShown = true;
+    t_object *view = getView();
+    t_object *object = jbox_get_object(box);
+    const char *annotation = jbox_get_annotation(box);
+    if (annotation && *annotation)
+        show_box_annotation(view, box, object, annotation);
+    else if (!view_owner(view))
+        show_class_digest(view, box, object);
+}
+
+void BoxComponent::clearAnnotation()
+{
+    annotationShown = false;
+    jclue_clear();
+}

@@ -1,0 +1,60 @@
+// A box component takes drags for its box, in its own coordinates, and gives
+// the tooltip of its box's hint or of a hint object under the mouse.
+#include "ui/patcherview/boxes/box_component.h"
+#include "ui/patcherview/component/patcher_component.h"
+
+#include "ui/editing/hittest.h"
+#include "zov/attr.h"
+
+#include "zov/common_symbols.h"
+#include "zov/jbox.h"
+#include "zov/symbol.h"
+
+t_object *BoxComponent::getDragReceiver()
+{
+    setRecipientComponent(this);
+    return box;
+}
+
+void *BoxComponent::getDragReference()
+{
+    return getView();
+}
+
+juce::TooltipClient *BoxComponent::getTooltipClientUnderMouse()
+{
+    PatcherComponent *owner = getOwner();
+    if (!box || !owner)
+        return nullptr;
+    if (owner->getAutoLockUnselected(box)) {
+        // Only the box's body speaks, not its ports or margin.
+        const juce::Point<float> at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+        double x = 0, y = 0;
+        owner->screenToCanvas(juce::roundToInt(at.x), juce::roundToInt(at.y), x, y);
+        _HitTestResult hit = HITTEST_NONE;
+        long index = 0;
+        jbox_hittest(box, getView(), 0, &hit, &index, x, y);
+        if (hit != HITTEST_BOX)
+            return nullptr;
+    } else if (!owner->getLocked()) {
+        return nullptr;
+    }
+    if (object_attr_getlong(box, _sym_hint_disabled) || jbox_get_hidden(box) ||
+        object_attr_getlong(box, gensym("valuepopup")))
+        return nullptr;
+    if (const char *hint = jbox_get_hintstring(box); hint && hint[0])
+        return this;
+    if (jbox_get_zovclass(box) == gensym("hint"))
+        return nullptr;
+    return owner->getTooltipClientForHintObjectUnderMouse();
+}
+
+juce::String BoxComponent::getTooltip()
+{
+    juce::TooltipClient *client = getTooltipClientUnderMouse();
+    if (!client)
+        return {};
+    if (client == this)
+        return juce::String::fromUTF8(jbox_get_hintstring(box));
+    return client->getTooltip();
+}

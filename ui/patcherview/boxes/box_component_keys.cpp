@@ -1,0 +1,74 @@
+// A box component's keys: presses the owner hands over go to the box as
+// "key"; every release, or leaving the focus, sends "keyup" once.
+#include "ui/patcherview/boxes/box_component.h"
+
+#include "ui/patcherview/component/patcher_component.h"
+#include "zov/symbol.h"
+#include "zov/usergesture.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr t_atom_ulong k_key_gesture = 4;
+
+// The keys pressed on boxes and not yet released, for every box component.
+std::vector<juce::KeyPress> s_current_box_keys_down;
+
+PatcherComponent *owner_of(const juce::Component *c)
+{
+    return c->findParentComponentOfClass<PatcherComponent>();
+}
+
+}
+
+bool BoxComponent::keyPressed(const juce::KeyPress &key)
+{
+    PatcherComponent *owner = owner_of(this);
+    if (!owner || !owner->keyPressed(key, this))
+        return false;
+    if (std::find(s_current_box_keys_down.begin(), s_current_box_keys_down.end(), key) ==
+        s_current_box_keys_down.end()) {
+        s_current_box_keys_down.push_back(key);
+        if (s_current_box_keys_down.size() == 1 && !usergesture_isopen(k_key_gesture)) {
+            usergesture_begin(k_key_gesture);
+            gestureOpen = true;
+        }
+    }
+    juce::Component::SafePointer<BoxComponent> alive(this);
+    if (owner->sendKeyMessageToObject(box, key, gensym("key")))
+        return true;
+    if (alive && key.getKeyCode() == juce::KeyPress::escapeKey)
+        owner->grabKeyboardFocus();
+    return false;
+}
+
+bool BoxComponent::keyStateChanged(bool)
+{
+    PatcherComponent *owner = owner_of(this);
+    for (size_t i = s_current_box_keys_down.size(); i-- > 0;) {
+        const juce::KeyPress key = s_current_box_keys_down[i];
+        if (key.isCurrentlyDown())
+            continue;
+        s_current_box_keys_down.erase(s_current_box_keys_down.begin() + static_cast<long>(i));
+        if (owner)
+            owner->sendKeyMessageToObject(box, key, gensym("keyup"));
+    }
+    if (s_current_box_keys_down.empty() && gestureOpen) {
+        usergesture_end(k_key_gesture);
+        gestureOpen = usergesture_isopen(~k_key_gesture) != 0;
+    }
+    return false;
+}
+
+void BoxComponent::focusLost(juce::Component::FocusChangeType)
+{
+    PatcherComponent *owner = owner_of(this);
+    while (!s_current_box_keys_down.empty()) {
+        const juce::KeyPress key = s_current_box_keys_down.back();
+        s_current_box_keys_down.pop_back();
+        if (owner)
+            owner->sendKeyMessageToObject(box, key, gensym("keyup"));
+    }
+}

@@ -1,0 +1,360 @@
+// Keys reaching a patcher view: unlocked views move and select boxes with
+// them; what is left goes to the view's key delegate; every press reaches
+// the engine once, from the outermost view, and its release once.
+#include "ui/patcherview/component/patcher_component.h"
+
+#include "app/object/zov_sched_settings.h"
+#include "patcher/documents/jpatcher_dictionary.h"
+#include "patcher/record/jpatcher.h"
+#include "ui/editing/hittest.h"
+#include "ui/text/textfield_component.h"
+
+#include "core/object/messages/dispatch.h"
+#include "platform/keycodes/mac_keycodes.h"
+#include "zov/attr.h"
+#include "zov/dispatch.h"
+#include "zov/jbox.h"
+#include "zov/jinput.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
+#include "zov/jpatchline.h"
+#include "zov/key.h"
+#include "zov/object.h"
+#include "zov/parameter_map.h"
+#include "zov/registration.h"
+#include "zov/symbol.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+// The presses sent to the engine as key-downs and not yet released.
+std::vector<juce::KeyPress> &keys_down()
+{
+    static std::vector<juce::KeyPress> keys;
+    return keys;
+}
+
+bool same_key(const juce::KeyPress &a, const juce::KeyPress &b)
+{
+    return a.getKeyCode() == b.getKeyCode() && a.getTextCharacter() == b.getTextCharacter();
+}
+
+// The stored key codes' numbering: the virtual code of the X key (less 8), 0 unmapped.
+long native_key_code(const juce::KeyPress &key)
+{
+    const int evdev = key.getHardwareKeyCode() - 8;
+    if (key.getHardwareKeyCode() <= 0)
+        return 0;
+    for (int mac = 0; mac < 128; ++mac)
+        if (mac_keycode_to_evdev(mac) == evdev)
+            return mac;
+    return 0;
+}
+
+long key_modifiers(const juce::KeyPress &key)
+{
+    return zov_modifiers_from_juce_modifier_keys(key.getModifiers().getRawFlags(), key.isAutoRepeat() ? 1 : 0);
+}
+
+long engine_key_code(const juce::KeyPress &key)
+{
+    return zov_keycode_from_juce_keycode(key.getKeyCode());
+}
+
+void engine_key_up(const juce::KeyPress &key)
+{
+    zov_unicodekeyup(key.getTextCharacter(), native_key_code(key), key_modifiers(key) & ~eAutoRepeat,
+                     engine_key_code(key));
+}
+
+bool is_arrow(const juce::KeyPress &key)
+{
+    const int c = key.getKeyCode();
+    return c == juce::KeyPress::upKey || c == juce::KeyPress::downKey || c == juce::KeyPress::leftKey ||
+           c == juce::KeyPress::rightKey;
+}
+
+// The patcher's cords that pass the filter, in the patcher's cord order.
+template <typename Keep>
+std::vector<t_object *> sorted_cords(t_object *patcher, Keep keep)
+{
+    std::vector<t_atom> atoms;
+    for (t_object *c = jpatcher_get_firstline(patcher); c; c = jpatchline_get_nextline(c))
+        if (keep(c)) {
+            t_atom a;
+            atom_setobj(&a, c);
+            atoms.push_back(a);
+        }
+    jpatcher_sortlines(patcher, static_cast<long>(atoms.size()), atoms.data());
+    std::vector<t_object *> cords;
+    for (const t_atom &a : atoms)
+        cords.push_back(static_cast<t_object *>(atom_getobj(&a)));
+    return cords;
+}
+
+}
+
+bool PatcherComponent::sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector)
+{
+    method m = object ? zgetfn(object, selector) : nullptr;
+    if (!m)
+        return false;
+    if (patcherView)
+        object_notify(patcherView, S("keymessage_begin"), object);
+    const long handled = fn_cast<long (*)(t_object *, t_object *, long, long, long)>(m)(
+        object, patcherView, engine_key_code(key), key_modifiers(key), key.getTextCharacter());
+    if (patcherView)
+        object_notify(patcherView, S("keymessage_end"), object);
+    if (selector == S("key") && !handled && patcher)
+        if (t_object *story = object_attr_getobj(patcher, S("uistory")))
+            if (method k = zgetfn(story, S("key")))
+                fn_cast<void (*)(t_object *, t_object *, t_object *, long, long, long)>(k)(
+                    story, object, patcherView, engine_key_code(key), key_modifiers(key), key.getTextCharacter());
+    return handled != 0;
+}
+
+bool PatcherComponent::keyPressed(const juce::KeyPress &, BoxComponent *box)
+{
+    if (!getLocked() && !unlockedInteraction() && !(getAutoLockUnselected(box->box) && !box->isSelected()))
+        return false;
+    return viewLong("ismappingenabled") == 0;
+}
+
+bool PatcherComponent::focusGained(juce::Component::FocusChangeType, BoxComponent *box)
+{
+    if (unlockedInteraction() || getLocked())
+        return true;
+    return getAutoLockUnselected(box->box) && !box->isSelected();
+}
+
+void PatcherComponent::moveSelectedBoxesByKey(const juce::KeyPress &key)
+{
+    double gx = 1, gy = 1;
+    const bool grid = viewLong("gridsnap") != 0;
+    if (grid != key.getModifiers().isShiftDown() && patcher)
+        jpatcher_get_gridsize(patcher, &gx, &gy);
+    else
+        gx = gy = 1;
+    const int c = key.getKeyCode();
+    const double dx = c == juce::KeyPress::leftKey ? -gx : c == juce::KeyPress::rightKey ? gx : 0;
+    const double dy = c == juce::KeyPress::upKey ? -gy : c == juce::KeyPress::downKey ? gy : 0;
+    beginMoveSelectedBoxes(false);
+    moveBoxes(dx, dy);
+    endMoveBoxes(false);
+}
+
+// One box: up and down go to its first inlet or outlet cord. One cord: up
+// and down go to its boxes, left and right along the cords its boxes share.
+bool PatcherComponent::walkCordsByKey(const juce::KeyPress &key)
+{
+    const int code = key.getKeyCode();
+    const bool up = code == juce::KeyPress::upKey, down = code == juce::KeyPress::downKey;
+    auto selectCord = [this](t_object *cord) {
+        if (PatchlineComponent *line = cord ? getPatchlineComponent(cord) : nullptr) {
+            deselectAll(selectionBoxes);
+            cordSelection.selectOnly(line);
+        }
+    };
+    if (boxSelection.getNumSelected() == 1) {
+        t_object *box = boxSelection.getSelectedItem(0)->getObject();
+        if (up || down) {
+            const std::vector<t_object *> cords = sorted_cords(
+                patcher, [&](t_object *c) { return (up ? jpatchline_get_box2(c) : jpatchline_get_box1(c)) == box; });
+            if (!cords.empty())
+                selectCord(cords.front());
+        }
+        return true;
+    }
+    if (cordSelection.getNumSelected() != 1)
+        return false;
+    t_object *cord = cordSelection.getSelectedItem(0)->getObject();
+    t_object *source = jpatchline_get_box1(cord), *destination = jpatchline_get_box2(cord);
+    if (up || down) {
+        if (BoxComponent *b = getBoxComponent(up ? source : destination)) {
+            deselectAll(selectionCords);
+            boxSelection.selectOnly(b);
+        }
+        return true;
+    }
+    const std::vector<t_object *> siblings = sorted_cords(patcher, [&](t_object *c) {
+        return jpatchline_get_box1(c) == source || jpatchline_get_box2(c) == destination;
+    });
+    long at = 0;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i] == cord)
+            at = static_cast<long>(i);
+    at += code == juce::KeyPress::leftKey ? -1 : 1;
+    at = std::clamp(at, 0L, static_cast<long>(siblings.size()) - 1);
+    selectCord(siblings[static_cast<size_t>(at)]);
+    return true;
+}
+
+void PatcherComponent::patcherviewnotify_internal(bool animate, bool defaultFade)
+{
+    if (juce::Component *top = getTopLevelComponent(); top && top->hasKeyboardFocus(true) && content)
+        content->grabKeyboardFocus();
+    if (editBox)
+        if (BoxComponent *editing = getBoxComponent(editBox))
+            editing->endEdit();
+    if (hasPendingLines())
+        abandonPendingLine(true);
+    updateMouseNearParameters(HITTEST_NONE, nullptr, 0);
+    updateVisibilityOfContent(animate, defaultFade);
+}
+
+void PatcherComponent::beginEditBox(t_object *object, const char *text)
+{
+    BoxComponent *b = object ? getBoxComponent(object) : nullptr;
+    if (!b)
+        return;
+    deselectAll(selectionBoxes);
+    deselectAll(selectionCords);
+    b->beginEdit(nullptr);
+    if (text && b->getTextField() && b->getTextField()->getEditor()) {
+        TextfieldTextEditor *editor = b->getTextField()->getEditor();
+        editor->clear();
+        editor->setCaretPosition(0);
+        editor->insertTextAtCaret(juce::String(juce::CharPointer_UTF8(text)));
+    }
+}
+
+BoxComponent *PatcherComponent::endEditBox()
+{
+    t_object *editing = editBox;
+    BoxComponent *b = editing ? getBoxComponent(editing) : nullptr;
+    if (!b)
+        return nullptr;
+    // Retyping may replace the object: find it again by its name in the patcher.
+    auto *moniker = reinterpret_cast<t_object *>(jpatcher_monikerforobject(patcher, editing));
+    b->endEdit();
+    t_object *again = moniker ? jpatcher_objectformoniker(patcher, moniker) : nullptr;
+    if (moniker)
+        object_free(moniker);
+    return again ? getBoxComponent(again) : nullptr;
+}
+
+bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
+{
+    const juce::ModifierKeys mods = key.getModifiers();
+    const int code = key.getKeyCode();
+    if (viewLong("ismappingenabled")) {
+        if (mods.isCommandDown())
+            return false;
+        if (code == juce::KeyPress::escapeKey)
+            parameter_map_mappingenabled(patcher, S(""), 0);
+        else
+            zov_unicodekeydown_flags(key.getTextCharacter(), native_key_code(key), key_modifiers(key),
+                                     engine_key_code(key), 1);
+        return true;
+    }
+    const juce::juce_wchar ch = key.getTextCharacter();
+    const bool passesGesture = ch == 'h' || ch == 'H' || ch == 'z' || ch == 'Z';
+    // A cord being drawn takes the keys; Escape drops it.
+    if (hasPendingLines() && !passesGesture) {
+        if (code == juce::KeyPress::escapeKey)
+            abandonPendingLine(true);
+        return true;
+    }
+    bool handled = false;
+    if (!getLocked() && (!mouseIsDown || passesGesture)) {
+        if (mods.isCommandDown()) {
+            if (!is_arrow(key))
+                return false;
+            static const int directions[][2] = {{juce::KeyPress::upKey, 1},
+                                                {juce::KeyPress::downKey, 2},
+                                                {juce::KeyPress::leftKey, 3},
+                                                {juce::KeyPress::rightKey, 4}};
+            long direction = 0;
+            for (const auto &d : directions)
+                if (d[0] == code)
+                    direction = d[1];
+            const std::vector<t_object *> chosen = getSelectedBoxObjects();
+            t_object *next = nullptr;
+            if (chosen.empty())
+                next = jpatcher_get_firstobject(patcher);
+            else
+                jpatcher_findnextbox(patcher, patcherView, chosen.front(), direction, 0, nullptr, &next);
+            if (BoxComponent *b = next ? getBoxComponent(next) : nullptr) {
+                deselectAll(selectionCords);
+                boxSelection.selectOnly(b);
+                scrollSelectedObjectsIntoView(false);
+                return true;
+            }
+            return false;
+        }
+        if (mods.isAltDown() && !getPresentation() && is_arrow(key) && walkCordsByKey(key))
+            return true;
+        if (code == juce::KeyPress::tabKey) {
+            deselectAll(selectionBoxes);
+            deselectAll(selectionCords);
+            grabKeyboardFocus();
+            handled = true;
+        } else if (is_arrow(key) && boxSelection.getNumSelected() > 0 && !movingBoxes) {
+            moveSelectedBoxesByKey(key);
+            handled = true;
+        } else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) &&
+                   (boxSelection.getNumSelected() > 0 || cordSelection.getNumSelected() > 0)) {
+            deleteSelection();
+            handled = true;
+        } else if (boxSelection.getNumSelected() == 1 && cordSelection.getNumSelected() == 0 &&
+                   code != juce::KeyPress::escapeKey && !mods.isAltDown() && !mods.isCommandDown() &&
+                   (zov_autoboxedit_get() || code == juce::KeyPress::returnKey)) {
+            // Typing into the one selected box edits it, the key first.
+            auto *only = dynamic_cast<BoxComponent *>(boxSelection.getSelectedItem(0));
+            if (only && only->beginEdit(&key)) {
+                deselectAll(selectionBoxes);
+                handled = true;
+            }
+        } else if (code == juce::KeyPress::escapeKey && inspectorButton) {
+            // Escape takes the inspector button away before anything else.
+            freeInspectorButtonIfSafe();
+            handled = true;
+        }
+    }
+    if (!handled)
+        if (t_object *delegate = patcherView ? object_attr_getobj(patcherView, S("keydelegate")) : nullptr)
+            handled = sendKeyMessageToObject(delegate, key, S("key"));
+    // Each press reaches the engine once, its repeats not again.
+    auto &keys = keys_down();
+    bool repeated = false;
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        if (same_key(*it, key)) {
+            if (key.isAutoRepeat()) {
+                repeated = true;
+            } else {
+                engine_key_up(*it);
+                keys.erase(it);
+            }
+            break;
+        }
+    if (!repeated && !findParentComponentOfClass<PatcherComponent>()) {
+        zov_unicodekeydown(key.getTextCharacter(), native_key_code(key), key_modifiers(key), engine_key_code(key));
+        keys.push_back(key);
+    }
+    if (!handled && code == juce::KeyPress::escapeKey && patcherView)
+        object_method(patcherView, S("finddoneclicked"));
+    return handled;
+}
+
+bool PatcherComponent::keyStateChangedFromContentComponent(bool)
+{
+    auto &keys = keys_down();
+    t_object *delegate = patcherView ? object_attr_getobj(patcherView, S("keydelegate")) : nullptr;
+    for (size_t i = keys.size(); i-- > 0;) {
+        const juce::KeyPress key = keys[i];
+        if (juce::KeyPress::isKeyCurrentlyDown(key.getKeyCode()) || key.isCurrentlyDown())
+            continue;
+        engine_key_up(key);
+        keys.erase(keys.begin() + static_cast<long>(i));
+        if (delegate)
+            sendKeyMessageToObject(delegate, key, S("keyup"));
+    }
+    return false;
+}

@@ -1,0 +1,101 @@
+// The patcher component's selections as lists of objects: what the view's
+// "selectedboxes" and "selectedlines" read and write.
+#include "ui/patcherview/component/patcher_component.h"
+
+#include "patcher/record/jpatcher.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/dispatch.h"
+#include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+
+namespace {
+
+bool mapping(t_object *view)
+{
+    return view && object_attr_getlong(view, gensym("ismappingenabled")) != 0;
+}
+
+std::vector<t_object *> objects_of(const SelectedComponentSet &set)
+{
+    std::vector<t_object *> out;
+    for (SelectableComponent *c : set.getItemArray())
+        out.push_back(c->getObject());
+    return out;
+}
+
+}
+
+long PatcherComponent::getSelectedBoxes(long &count, t_atom *&atoms, long before, long after) const
+{
+    if (mapping(patcherView)) {
+        count = 0;
+        atoms = nullptr;
+        return -1;
+    }
+    return boxSelection.getSelectedObjects(count, atoms, before, after);
+}
+
+long PatcherComponent::getSelectedLines(long &count, t_atom *&atoms) const
+{
+    if (mapping(patcherView)) {
+        count = 0;
+        atoms = nullptr;
+        return -1;
+    }
+    return cordSelection.getSelectedObjects(count, atoms, 0, 0);
+}
+
+void PatcherComponent::setSelectedBoxes(long count, t_atom *atoms)
+{
+    juce::Array<SelectableComponent *> chosen;
+    const bool presentation = getPresentation();
+    for (long i = 0; atoms && i < count; ++i) {
+        t_object *box = patcher ? jpatcher_boxfromatom(patcher, atoms + i) : nullptr;
+        BoxComponent *b = box ? getBoxComponent(box) : nullptr;
+        if (b && (!presentation || jbox_get_presentation(box)))
+            chosen.addIfNotAlreadyThere(b);
+    }
+    boxSelection.setSelectedComponents(chosen);
+}
+
+void PatcherComponent::setSelectedLines(long count, t_atom *atoms)
+{
+    if (getPresentation())
+        return;
+    juce::Array<SelectableComponent *> chosen;
+    for (long i = 0; atoms && i < count; ++i)
+        if (atom_gettype(atoms + i) == ATOM_OBJECT)
+            if (PatchlineComponent *c = getPatchlineComponent(static_cast<t_object *>(atom_getobj(atoms + i))))
+                chosen.addIfNotAlreadyThere(c);
+    cordSelection.setSelectedComponents(chosen);
+}
+
+std::vector<t_object *> PatcherComponent::getSelectedBoxObjects() const
+{
+    return objects_of(boxSelection);
+}
+
+std::vector<t_object *> PatcherComponent::getSelectedCordObjects() const
+{
+    return objects_of(cordSelection);
+}
+
+void PatcherComponent::deselectAll(int which)
+{
+    if (which == selectionBoxes)
+        boxSelection.deselectAll();
+    else if (which == selectionCords)
+        cordSelection.deselectAll();
+}
+
+void PatcherComponent::setLearningFocusBox(t_object *box, bool reveal)
+{
+    learningFocusBox = box;
+    if (box && reveal && patcherView)
+        object_method(patcherView, gensym("reveal"), jbox_get_object(box));
+    if (viewport)
+        viewport->getMappingOverlay().repaint();
+}
