@@ -1,8 +1,9 @@
 // The reference bar's contains filter against a plain strstr loop over the
-// same texts, in the same run (compare under callgrind with
-// --toggle-collect on each benchmark's function): 10,000 entries with names
-// and digests, filtered per key; and the query list's over 13 categories of
-// 1,000 names (target for both: at most 2 times the loop).
+// same texts, in the same run: 10,000 entries with names and digests,
+// filtered per key; and the query list's over 13 categories of 1,000 names
+// (target for both: at most 2 times the loop). Each measured pass is a
+// function of its own, named run_<benchmark>, so that callgrind counts the
+// passes and not the set-up: --toggle-collect='run_<benchmark>*'.
 #include "ui/sidebars/gui/querylist.h"
 #include "ui/sidebars/gui/refbar.h"
 
@@ -76,29 +77,40 @@ reference &shared()
     return r;
 }
 
+// One key after the other, as typed.
+__attribute__((noinline)) void run_filter_contains(t_object *box)
+{
+    t_atom a;
+    for (const char *p : kPatterns) {
+        atom_setsym(&a, gensym(p));
+        object_method_typed(box, gensym("perform_filter_contains"), 1, &a, nullptr);
+    }
+}
+
 void filter_contains(benchmark::State &state)
 {
     reference &r = shared();
-    t_atom a;
     for (auto _ : state)
-        for (const char *p : kPatterns) {
-            atom_setsym(&a, gensym(p));
-            object_method_typed(r.box, gensym("perform_filter_contains"), 1, &a, nullptr);
-        }
+        run_filter_contains(&r.box->box.b_ob);
     state.SetItemsProcessed(state.iterations() * kEntries * 4);
 }
 BENCHMARK(filter_contains)->Iterations(20);
+
+__attribute__((noinline)) void run_strstr_loop(const reference &r)
+{
+    for (const char *p : kPatterns) {
+        long marked = 0;
+        for (size_t i = 0; i < r.names.size(); ++i)
+            marked += std::strstr(r.names[i], p) || (r.digests[i] && std::strstr(r.digests[i], p));
+        benchmark::DoNotOptimize(marked);
+    }
+}
 
 void strstr_loop(benchmark::State &state)
 {
     reference &r = shared();
     for (auto _ : state)
-        for (const char *p : kPatterns) {
-            long marked = 0;
-            for (size_t i = 0; i < r.names.size(); ++i)
-                marked += std::strstr(r.names[i], p) || (r.digests[i] && std::strstr(r.digests[i], p));
-            benchmark::DoNotOptimize(marked);
-        }
+        run_strstr_loop(r);
     state.SetItemsProcessed(state.iterations() * kEntries * 4);
 }
 BENCHMARK(strstr_loop)->Iterations(20);
@@ -153,6 +165,18 @@ struct queries {
     }
 };
 
+
+// The query list's filter takes the same keys (a function of its own, not
+// folded into the reference bar's).
+__attribute__((noinline)) void run_querylist_filter(const queries &q)
+{
+    t_atom a;
+    for (const char *p : kPatterns) {
+        atom_setsym(&a, gensym(p));
+        object_method_typed(q.box, gensym("perform_filter_contains"), 1, &a, nullptr);
+    }
+}
+
 queries &shared_queries()
 {
     static queries q;
@@ -162,26 +186,27 @@ queries &shared_queries()
 void querylist_filter(benchmark::State &state)
 {
     queries &q = shared_queries();
-    t_atom a;
     for (auto _ : state)
-        for (const char *p : kPatterns) {
-            atom_setsym(&a, gensym(p));
-            object_method_typed(q.box, gensym("perform_filter_contains"), 1, &a, nullptr);
-        }
+        run_querylist_filter(q);
     state.SetItemsProcessed(state.iterations() * static_cast<long>(q.names.size()) * 4);
 }
 BENCHMARK(querylist_filter)->Iterations(20);
+
+__attribute__((noinline)) void run_strstr_names_loop(const queries &q)
+{
+    for (const char *p : kPatterns) {
+        long marked = 0;
+        for (const char *name : q.names)
+            marked += std::strstr(name, p) != nullptr;
+        benchmark::DoNotOptimize(marked);
+    }
+}
 
 void strstr_names_loop(benchmark::State &state)
 {
     queries &q = shared_queries();
     for (auto _ : state)
-        for (const char *p : kPatterns) {
-            long marked = 0;
-            for (const char *name : q.names)
-                marked += std::strstr(name, p) != nullptr;
-            benchmark::DoNotOptimize(marked);
-        }
+        run_strstr_names_loop(q);
     state.SetItemsProcessed(state.iterations() * static_cast<long>(q.names.size()) * 4);
 }
 BENCHMARK(strstr_names_loop)->Iterations(20);

@@ -43,7 +43,9 @@ t_symbol *namespace_of(t_object *host)
 
 void make_patcher(t_refbarwindow *x, t_symbol *name, t_symbol *name_space)
 {
-    t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title reference @presentation 0 @noedit 1",
+    // No toolbars: it is shown inside another window's drawer.
+    t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title reference @presentation 0 @noedit 1 "
+                                         "@toolbarid \"\"",
                                          0.0, 0.0, k_width, k_height);
     t_atom a;
     atom_setobj(&a, d);
@@ -100,13 +102,22 @@ void refbarwindow_free(t_refbarwindow *x)
     }
 }
 
+// The view class takes typed arguments: the patcher alone makes a window
+// view, the patcher and the empty symbol one without a window (a side bar's).
+t_object *new_view(t_object *patcher, bool windowless)
+{
+    t_atom av[2];
+    atom_setobj(av, patcher);
+    atom_setsym(av + 1, _sym_emptytext);
+    return static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), windowless ? 2 : 1, av));
+}
+
 t_object *refbarwindow_makepatcherview(t_refbarwindow *x, long flag)
 {
     forget_view(x);
     if (!x->patcher)
         return nullptr;
-    auto *v = static_cast<t_object *>(flag ? object_new(_sym_nobox, S("patcherview"), x->patcher, gensym(""))
-                                           : object_new(_sym_nobox, S("patcherview"), x->patcher));
+    t_object *v = new_view(x->patcher, flag != 0);
     if (!v)
         return nullptr;
     x->view = v;

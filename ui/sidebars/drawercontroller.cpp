@@ -4,6 +4,7 @@
 #include "core/object/interfaces/preferences_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
+#include "ui/console/viewer/zovwindowcontroller.h"
 #include "database/refpage_least.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -27,6 +28,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+
+// The console's window part comes with the toolkit library.
+#pragma weak zovwindowcontroller_drawer
 
 namespace {
 
@@ -300,11 +304,21 @@ void drawercontroller_initclass(void)
         s_tabs[i] = gensym_tr(labels[i]);
     define_preferences();
     s_class = c;
+    const struct {
+        const char *command;
+        tab which;
+    } commands[] = {{"openinspectorsidebar", INSPECTOR},
+                    {"openreferencesidebar", REFERENCE},
+                    {"openzovwindowsidebar", CONSOLE},
+                    {"opensnapshotssidebar", SNAPSHOTS}};
+    for (const auto &command : commands)
+        drawercontroller_addtabcommand(gensym(command.command), s_tabs[command.which]);
 }
 
 t_object *drawercontroller_new(t_object *view)
 {
     drawercontroller_initclass();
+    drawercontroller_addwaitingtabcommands();
     return static_cast<t_object *>(drawercontroller_alloc(view));
 }
 
@@ -350,7 +364,7 @@ void drawercontroller_zovwindow(t_object *o)
     if (!x || !x->rootview)
         return;
     t_object *tabview = current_tab_view(x);
-    if (!x->consoleview)
+    if (!x->consoleview && zovwindowcontroller_drawer)
         x->consoleview = zovwindowcontroller_drawer(tabview);
     x->activeviewname = s_tabs[CONSOLE];
     open_in_drawer(x, x->consoleview);

@@ -22,4 +22,23 @@ ZOV_API void drawercontroller_search(t_object *x);
 /** Opens what the side-bar extension registered under the name makes. */
 ZOV_API void drawercontroller_extension(t_object *x, t_symbol *name);
 
+/**
+ * Tab registration: makes `command` a patcher-view command that toggles the
+ * drawer's tab `tab` (a translated tab label, or an extension's command name
+ * as `drawercontroller_extension` looks it up). On the window's root view it
+ * closes the drawer when that tab is the open one, else opens it through
+ * `drawercontroller_clicked`; its enabler is the side-bar tab rule, which
+ * ticks it while the tab is open (a toolbar button with flag 0x80 glows).
+ * Registering a command again only changes its tab. Callable before the
+ * patcher view class exists: the command joins it with the first controller.
+ * The class registration adds the built-in tabs' commands:
+ * "openinspectorsidebar", "openreferencesidebar", "openzovwindowsidebar"
+ * and "opensnapshotssidebar" ("showmappings" and "showsidebarsearch" are the
+ * view's own).
+ */
+ZOV_API void drawercontroller_addtabcommand(t_symbol *command, t_symbol *tab);
+
 }
+
+// Adds the tab commands that waited for the patcher view class.
+void drawercontroller_addwaitingtabcommands();

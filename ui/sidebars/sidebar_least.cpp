@@ -3,11 +3,6 @@
 
 extern "C" {
 
-t_object *zovwindowcontroller_drawer(t_object *)
-{
-    return nullptr;
-}
-
 // Where the toolkit's search side bar is not linked.
 __attribute__((weak)) t_object *sidebarsearch_create_and_make_view(void)
 {

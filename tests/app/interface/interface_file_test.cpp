@@ -207,7 +207,7 @@ TEST(shipped_interface, the_editors_toolbars_hold_a_control_of_each_item_class)
     const std::string folder = (zov_test::fixtures_root().parent_path().parent_path() / "app/data/interfaces").string();
     ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", zov_test::folder_id(folder)), ERR_NONE);
     std::vector<std::string> classes;
-    for (const char *bar : {"patchereditor_bottom", "patchereditor_top", "patchereditor_left", "patchereditor_right"}) {
+    for (const char *bar : {"patchereditor_bottom", "patchereditor_top", "patchereditor_left", "right_patcher"}) {
         t_jtoolbar *t = jtoolbar_lookup(gensym(bar));
         ASSERT_NE(t, nullptr) << bar;
         for (t_jtoolbaritem *item : *t->items)

@@ -69,10 +69,12 @@ struct test_view {
 };
 t_class *s_view = nullptr;
 
-void *view_new(t_object *patcher, t_symbol *second)
+// Typed arguments, as the view class takes them.
+void *view_new(t_symbol *, long ac, t_atom *av)
 {
     auto *x = static_cast<test_view *>(object_alloc(s_view));
-    x->patcher = patcher;
+    x->patcher = ac > 0 ? static_cast<t_object *>(atom_getobj(av)) : nullptr;
+    const bool second = ac > 1;
     x->owner = nullptr;
     g_log.push_back(second ? "view (patcher, symbol)" : "view (patcher)");
     return x;
@@ -91,7 +93,7 @@ void register_classes()
     class_addattr(s_refbar, attr_offset_new("classnamespace", _sym_symbol, 0, nullptr, nullptr,
                                             static_cast<long>(offsetof(test_refbar, classnamespace))));
     class_register(_sym_box, s_refbar);
-    s_view = class_new("patcherview", fn_cast<method>(view_new), nullptr, sizeof(test_view), nullptr, ATOM_PRIVATE,
+    s_view = class_new("patcherview", fn_cast<method>(view_new), nullptr, sizeof(test_view), nullptr, ATOM_VARARGS,
                        0);
     class_addattr(s_view, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr,
                                           static_cast<long>(offsetof(test_view, patcher))));
@@ -112,7 +114,9 @@ protected:
     void SetUp() override
     {
         hostpatcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
-        host = static_cast<t_object *>(object_new(_sym_nobox, S("patcherview"), hostpatcher));
+        t_atom p;
+        atom_setobj(&p, hostpatcher);
+        host = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 1, &p));
         g_log.clear();
     }
     void TearDown() override

@@ -337,7 +337,7 @@ TEST_F(drawercontroller_test, tabs_open_their_sidebars)
         {"Search", "Search", {"extension open Search", "open Search"}, "Search"},
         {"mytab", "mytab", {"extension open mytab", "open mytab"}, "mytab"},
         {"Other", "mytab", {}, ""},
-        // The console and the inspector have no view yet: nothing opens.
+        // Without patcher views the console and the inspector make none: nothing opens.
         {"Zov", nullptr, {}, "Zov"},
         {"Inspector", nullptr, {}, "Inspector"},
     };

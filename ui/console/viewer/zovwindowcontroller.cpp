@@ -3,6 +3,7 @@
 
 #include "ui/console/viewer/console_settings.h"
 #include "ui/console/viewer/event_viewer_component.h"
+#include "ui/console/viewer/viewer_classes.h"
 #include "ui/console/viewer/searchrow.h"
 #include "ui/console/viewer/zovviewerbox.h"
 #include "ui/console/viewer/zovwindow_event_viewer_model.h"
@@ -299,6 +300,8 @@ controller *controller_new(long sidebar)
 void controller_free(controller *x)
 {
     remove_window_listener(x);
+    if (x->rootpatcherview)
+        object_detach_byptr(x, x->rootpatcherview);
     if (x->prefsclock)
         object_free(x->prefsclock);
     if (x->replstate)
@@ -828,6 +831,11 @@ void notify(controller *x, t_symbol *, t_symbol *msg, void *sender, void *data)
         x->patcherview = nullptr;
         return;
     }
+    // The window went before its side bar.
+    if (msg == _sym_free && sender && sender == x->rootpatcherview) {
+        x->rootpatcherview = nullptr;
+        return;
+    }
     if (msg == _sym_attr_modified && sender == x->patcherview) {
         if (static_cast<t_symbol *>(object_method(data, _sym_getname)) == S("rect")) {
             zovwindowcontroller_resized(&x->ob);
@@ -847,10 +855,17 @@ void notify(controller *x, t_symbol *, t_symbol *msg, void *sender, void *data)
     }
     if (msg == S("indrawer")) {
         x->rootpatcher = static_cast<t_object *>(data);
+        // The view answers it as a message, not an attribute.
+        void *root = nullptr;
         if (x->patcherview)
-            x->rootpatcherview = object_attr_getobj(x->patcherview, S("rootpatcherview"));
-        if (x->rootpatcherview)
-            object_attach_byptr_register(x, x->rootpatcherview, _sym_nobox);
+            object_method(x->patcherview, S("rootpatcherview"), &root);
+        if (root != x->rootpatcherview) {
+            if (x->rootpatcherview)
+                object_detach_byptr(x, x->rootpatcherview);
+            x->rootpatcherview = static_cast<t_object *>(root);
+            if (x->rootpatcherview)
+                object_attach_byptr_register(x, x->rootpatcherview, _sym_nobox);
+        }
         zovwindowcontroller_resized(&x->ob);
         return;
     }
@@ -984,6 +999,27 @@ void zovwindowcontroller_showstandalone(void)
 void zovwindowcontroller_showstandalone_frominterface(void)
 {
     show(true);
+}
+
+t_object *zovwindowcontroller_drawer(t_object *view)
+{
+    // Headless runs make no views.
+    if (!class_findbyname(_sym_nobox, S("patcherview")))
+        return nullptr;
+    if (!s_class)
+        zovviewer_initclasses();
+    controller *x = controller_new(1);
+    if (!x)
+        return nullptr;
+    x->activepatcher = view ? object_attr_getobj(view, S("patcher")) : nullptr;
+    if (t_object *shown = show_view(x))
+        return shown;
+    // Nothing to show it in: the controller goes with its patcher.
+    if (x->patcher)
+        object_free(x->patcher);
+    else
+        object_free(x);
+    return nullptr;
 }
 
 t_object *zovwindowcontroller_getstandalonepatcher(void)

@@ -24,6 +24,9 @@ ZOV_API t_object *zovwindowcontroller_getstandalone(void);
 ZOV_API void zovwindow_mayshow(void);
 // Filters the controller's console to the object (type 3) or device (4).
 ZOV_API void zovwindowcontroller_filter_helper(t_object *controller, long type, t_object *x);
+// A new sidebar console working for the view's patcher: its view (one
+// without a window of its own, for the drawer), or null.
+ZOV_API t_object *zovwindowcontroller_drawer(t_object *view);
 
 }
 

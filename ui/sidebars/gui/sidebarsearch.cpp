@@ -66,6 +66,16 @@ t_object *object_of(t_object *box, const char *classname)
     return o && object_classname(o) == S(classname) ? o : nullptr;
 }
 
+// The view class takes typed arguments: the patcher alone makes a window
+// view, the patcher and the empty symbol one without a window (a side bar's).
+t_object *new_view(t_object *patcher, bool windowless)
+{
+    t_atom av[2];
+    atom_setobj(av, patcher);
+    atom_setsym(av + 1, _sym_emptytext);
+    return static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), windowless ? 2 : 1, av));
+}
+
 t_object *hidden_patcher(const char *extra)
 {
     t_dictionary *d = dictionary_sprintf("@noedit 1 @presentation 0 @toolbarid \"\"%s", extra);
@@ -347,7 +357,7 @@ t_object *sidebarsearch_create_and_make_view(void)
     object_attr_setlong(x->patcher, S("enablevscroll"), 0);
     object_attach_byptr_register(x, x->patcher, _sym_nobox);
     make_page(x);
-    x->view = static_cast<t_object *>(object_new(_sym_nobox, S("patcherview"), x->patcher, gensym("")));
+    x->view = new_view(x->patcher, true);
     if (x->view) {
         object_attach_byptr_register(x, x->view, _sym_nobox);
         object_attr_setobj(x->view, S("owner"), &x->ob);

@@ -22,6 +22,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class_commands.h"
+#include "zov/common_symbols.h"
 #include "zov/clipboard.h"
 #include "zov/sysmem.h"
 #include "zov/dispatch.h"
@@ -275,6 +276,28 @@ TEST_F(console_window_test, the_core_tables_console_slot_shows_it)
     zovcore_set_interface(nullptr);
     ASSERT_NE(patcher, nullptr);
     object_free(patcher);
+}
+
+// A drawer's console in a build with neither flag 0x01 nor 0x20 keeps the
+// title's case; its view has no window of its own.
+TEST_F(console_window_test, a_drawer_console_keeps_the_title_case_outside_the_editor_builds)
+{
+    auto *patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+    t_atom a;
+    atom_setobj(&a, patcher);
+    auto *host = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+    ASSERT_NE(host, nullptr);
+    auto *view = reinterpret_cast<t_patcherview *>(zovwindowcontroller_drawer(host));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->holder, nullptr);
+    EXPECT_STREQ(object_attr_getsym(view->patcher, gensym("toolbarid"))->s_name, "sidebarzovwindow");
+    EXPECT_STREQ(object_attr_getsym(view->patcher, gensym("title"))->s_name, "Zov Console");
+    EXPECT_NE(view->patcher, zovwindowcontroller_getstandalonepatcher());
+    object_free(view->patcher);
+    serve();
+    object_free(host);
+    object_free(patcher);
+    serve();
 }
 
 }

@@ -144,10 +144,11 @@ struct test_view {
 };
 t_class *s_view = nullptr;
 
-void *view_new(t_object *patcher, t_symbol *)
+// Typed arguments, as the view class takes them.
+void *view_new(t_symbol *, long ac, t_atom *av)
 {
     auto *x = static_cast<test_view *>(object_alloc(s_view));
-    x->patcher = patcher;
+    x->patcher = ac > 0 ? static_cast<t_object *>(atom_getobj(av)) : nullptr;
     x->owner = nullptr;
     return x;
 }
@@ -173,7 +174,7 @@ void register_page_classes()
     class_addmethod(s_veza, fn_cast<method>(veza_logged), "port", ATOM_VARARGS, 0);
     class_addmethod(s_veza, fn_cast<method>(veza_grabfocus), "grabfocus", 0);
     class_register(_sym_box, s_veza);
-    s_view = class_new("patcherview", fn_cast<method>(view_new), nullptr, sizeof(test_view), nullptr, ATOM_PRIVATE, 0);
+    s_view = class_new("patcherview", fn_cast<method>(view_new), nullptr, sizeof(test_view), nullptr, ATOM_VARARGS, 0);
     class_addattr(s_view, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr,
                                           static_cast<long>(offsetof(test_view, patcher))));
     class_addattr(s_view, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr,

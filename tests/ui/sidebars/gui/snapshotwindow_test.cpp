@@ -164,10 +164,12 @@ struct test_view {
 };
 t_class *s_view = nullptr;
 
-void *view_new(t_object *patcher, t_symbol *second)
+// Typed arguments, as the view class takes them.
+void *view_new(t_symbol *, long ac, t_atom *av)
 {
     auto *x = static_cast<test_view *>(object_alloc(s_view));
-    x->patcher = patcher;
+    x->patcher = ac > 0 ? static_cast<t_object *>(atom_getobj(av)) : nullptr;
+    const bool second = ac > 1;
     x->owner = x->tab = x->holder = nullptr;
     x->visible = 1;
     x->presentation = 0;
@@ -305,7 +307,7 @@ void register_classes()
     class_register(_sym_box, s_plainbox);
 
     s_view = class_new("patcherview", fn_cast<method>(view_new), fn_cast<method>(view_free), sizeof(test_view),
-                       nullptr, ATOM_PRIVATE, 0);
+                       nullptr, ATOM_VARARGS, 0);
     add_view_attrs(s_view);
     class_addmethod(s_view, fn_cast<method>(view_out_self), "rootpatcherview", ATOM_PRIVATE, 0);
     class_addmethod(s_view, fn_cast<method>(view_out_tab), "currenttabpatcherview", ATOM_PRIVATE, 0);
@@ -344,8 +346,10 @@ protected:
         plain = newobject_sprintf(patcher, "@zovclass swtest_plainbox @patching_rect 80 0 20 20");
         ASSERT_NE(snap1, nullptr);
         ASSERT_NE(plain, nullptr);
-        tab = static_cast<test_view *>(object_new(_sym_nobox, S("patcherview"), patcher));
-        host = static_cast<test_view *>(object_new(_sym_nobox, S("patcherview"), patcher));
+        t_atom p;
+        atom_setobj(&p, patcher);
+        tab = static_cast<test_view *>(object_new_typed(_sym_nobox, S("patcherview"), 1, &p));
+        host = static_cast<test_view *>(object_new_typed(_sym_nobox, S("patcherview"), 1, &p));
         host->tab = &tab->ob;
         window = static_cast<test_window *>(object_alloc(s_window));
         window->assoc = &host->ob;
