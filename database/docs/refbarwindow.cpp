@@ -1,4 +1,5 @@
 #include "database/docs/refbarwindow.h"
+#include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -102,22 +103,13 @@ void refbarwindow_free(t_refbarwindow *x)
     }
 }
 
-// The view class takes typed arguments: the patcher alone makes a window
-// view, the patcher and the empty symbol one without a window (a side bar's).
-t_object *new_view(t_object *patcher, bool windowless)
-{
-    t_atom av[2];
-    atom_setobj(av, patcher);
-    atom_setsym(av + 1, _sym_emptytext);
-    return static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), windowless ? 2 : 1, av));
-}
 
 t_object *refbarwindow_makepatcherview(t_refbarwindow *x, long flag)
 {
     forget_view(x);
     if (!x->patcher)
         return nullptr;
-    t_object *v = new_view(x->patcher, flag != 0);
+    t_object *v = patcherview_new_of(x->patcher, flag != 0);
     if (!v)
         return nullptr;
     x->view = v;

@@ -1,6 +1,7 @@
 // The view that shows an object: revealing, showing, selecting and
 // inspecting the object a console row belongs to.
 #include "ui/console/zovwindow.h"
+#include "ui/patcherview/patcherview.h"
 #include "ui/console/viewer/zovwindowcontroller.h"
 
 #include "core/object/interfaces/zovcore_interface.h"
@@ -96,7 +97,7 @@ t_object *free_standing_view(t_object *patcher)
     if (owner && zgetfn(owner, gensym("openassoc")))
         if (auto *view = static_cast<t_object *>(object_method(owner, gensym("openassoc"), patcher)))
             return view;
-    if (auto *view = static_cast<t_object *>(object_new(_sym_nobox, gensym("patcherview"), patcher)))
+    if (auto *view = patcherview_new_of(patcher, false))
         return view;
     return fallback;
 }

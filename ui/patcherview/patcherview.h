@@ -3,8 +3,10 @@
 // of a top-level window, the frame around it and the window it made.
 #pragma once
 
+#include "zov/atom.h"
 #include "zov/dispatch.h"
 #include "zov/jgraphics.h"
+#include "zov/object.h"
 #include "zov/qelem.h"
 #include "zov/symbol.h"
 #include "zov/types.h"
@@ -93,6 +95,17 @@ ZOV_API long patcherview_isboxselected(t_object *pv, t_object *box);
 /** As above, but never in a locked view. */
 ZOV_API long jbox_is_selected_in_view(t_object *box, t_object *pv);
 
+}
+
+/** A new view of the patcher, made with the typed arguments the view class
+    takes: in a window of its own, or windowless (holder class "": a side
+    bar's or a bar's view, which its host places). Null when none is made. */
+inline t_object *patcherview_new_of(t_object *patcher, bool windowless)
+{
+    t_atom av[2];
+    atom_setobj(av, patcher);
+    atom_setsym(av + 1, gensym(""));
+    return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), windowless ? 2 : 1, av));
 }
 
 /** The window object holding the view (its "getwind" answer, which the view

@@ -1,4 +1,5 @@
 #include "ui/text/ced_web_editor.h"
+#include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -231,7 +232,7 @@ void *ced_alloc(t_object *owner, t_object *client)
     jcolor_linkcolor(&x->ob, S("jed_background"), S("dummycolor"));
     make_patcher(x);
     if (x->patcher) {
-        x->patcherView = static_cast<t_object *>(object_new(_sym_nobox, S("patcherview"), x->patcher));
+        x->patcherView = patcherview_new_of(x->patcher, false);
         if (x->patcherView) {
             object_attach_byptr_register(x, x->patcherView, _sym_nobox);
             object_attr_setobj(x->patcherView, S("owner"), owner);

@@ -135,10 +135,13 @@ struct test_view {
 t_class *s_view = nullptr;
 test_party *g_window = nullptr;
 
-void *view_new(t_object *patcher)
+// Typed arguments, as the real view class takes them.
+void *view_new(t_symbol *, long ac, t_atom *av)
 {
+    if (ac < 1 || atom_gettype(av) != ATOM_OBJECT)
+        return nullptr;
     auto *x = static_cast<test_view *>(object_alloc(s_view));
-    x->patcher = patcher;
+    x->patcher = static_cast<t_object *>(atom_getobj(av));
     x->owner = nullptr;
     x->rect[0] = x->rect[1] = 0;
     x->rect[2] = 300;
@@ -182,7 +185,7 @@ void register_classes()
     class_addmethod(s_party, fn_cast<method>(party_windsave), "windsave", ATOM_PRIVATE, 0);
     class_addmethod(s_party, fn_cast<method>(party_edclose), "edclose", ATOM_PRIVATE, 0);
 
-    s_view = class_new("patcherview", fn_cast<method>(view_new), nullptr, sizeof(test_view), nullptr, ATOM_PRIVATE, 0);
+    s_view = class_new("patcherview", fn_cast<method>(view_new), nullptr, sizeof(test_view), nullptr, ATOM_VARARGS, 0);
     class_addattr(s_view, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr,
                                           static_cast<long>(offsetof(test_view, patcher))));
     class_addattr(s_view, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr,

@@ -2,6 +2,7 @@
 // box, the default new patcher, the open window of a file, the background
 // inside a box and the links of its colours to the host theme.
 #include "ui/editing/patchermessages/patcher_editor.h"
+#include "ui/patcherview/patcherview.h"
 
 #include "patcher/documents/patcher_passes.h"
 #include "patcher/record/jpatcher_internal.h"
@@ -97,7 +98,7 @@ long jpatcher_contextmenu(t_object *patcher, long *count, char **labels)
     if (original) {
         object_method(patcher, S("openoriginal"));
     } else if (views && *count == 2) {
-        if (t_object *view = static_cast<t_object *>(object_new(_sym_nobox, S("patcherview"), patcher)))
+        if (t_object *view = static_cast<t_object *>(patcherview_new_of(patcher, false)))
             object_method(view, _sym_vis);
     } else if (views && *count == 1) {
         t_object *fresh = static_cast<t_object *>(jpatcher_newdefault());

@@ -1,4 +1,5 @@
 #include "ui/sidebars/gui/sidebarsearch.h"
+#include "ui/patcherview/patcherview.h"
 #include "ui/sidebars/gui/searchhandler.h"
 
 #include "core/object/messages/dispatch.h"
@@ -66,15 +67,6 @@ t_object *object_of(t_object *box, const char *classname)
     return o && object_classname(o) == S(classname) ? o : nullptr;
 }
 
-// The view class takes typed arguments: the patcher alone makes a window
-// view, the patcher and the empty symbol one without a window (a side bar's).
-t_object *new_view(t_object *patcher, bool windowless)
-{
-    t_atom av[2];
-    atom_setobj(av, patcher);
-    atom_setsym(av + 1, _sym_emptytext);
-    return static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), windowless ? 2 : 1, av));
-}
 
 t_object *hidden_patcher(const char *extra)
 {
@@ -357,7 +349,7 @@ t_object *sidebarsearch_create_and_make_view(void)
     object_attr_setlong(x->patcher, S("enablevscroll"), 0);
     object_attach_byptr_register(x, x->patcher, _sym_nobox);
     make_page(x);
-    x->view = new_view(x->patcher, true);
+    x->view = patcherview_new_of(x->patcher, true);
     if (x->view) {
         object_attach_byptr_register(x, x->view, _sym_nobox);
         object_attr_setobj(x->view, S("owner"), &x->ob);

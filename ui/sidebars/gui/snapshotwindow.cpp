@@ -1,4 +1,5 @@
 #include "ui/sidebars/gui/snapshotwindow.h"
+#include "ui/patcherview/patcherview.h"
 #include "ui/sidebars/gui/snapshotwindow_record.h"
 #include "ui/sidebars/gui/snapshotlistview.h"
 
@@ -208,15 +209,6 @@ void make_patcher(t_snapshotwindow *x, t_object *first)
     attach(x, x->listbox);
 }
 
-// The view class takes typed arguments: the patcher alone makes a window
-// view, the patcher and the empty symbol one without a window (a side bar's).
-static t_object *new_view(t_object *patcher, bool windowless)
-{
-    t_atom av[2];
-    atom_setobj(av, patcher);
-    atom_setsym(av + 1, _sym_emptytext);
-    return static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), windowless ? 2 : 1, av));
-}
 
 t_object *snapshotwindow_makepatcherview(t_snapshotwindow *x, long flag)
 {
@@ -227,7 +219,7 @@ t_object *snapshotwindow_makepatcherview(t_snapshotwindow *x, long flag)
     }
     if (!x->patcher)
         return nullptr;
-    t_object *v = new_view(x->patcher, flag != 0);
+    t_object *v = patcherview_new_of(x->patcher, flag != 0);
     if (!v)
         return nullptr;
     x->patcherview = v;
