@@ -8,6 +8,7 @@
 #include "ui/console/viewer/zovviewerbox.h"
 #include "ui/console/viewer/zovwindow_event_viewer_model.h"
 #include "ui/console/zovwindow.h"
+#include "ui/inspector/gui/fontpanel.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/path/paths/path_replacefile.h"
@@ -63,6 +64,7 @@ class ZovWindowControllerComponentListener;
 
 struct t_zovwindowcontroller {
     t_object ob;
+    void *obex; // the font window's client settings
     t_object *patcher;
     t_object *patcherview;
     t_object *rootpatcher;
@@ -233,6 +235,7 @@ void build_patcher(controller *x)
     object_attach_byptr_register(x, x->patcher, _sym_nobox);
     if (x->viewerbox)
         zovviewerbox_setcontroller(x->viewerbox, &x->ob);
+    fontpanel_clientwindow_setfontinfo(&x->ob, zovwindowcontroller_fontname(), 0, s.fontsize);
 }
 
 // The command line at the bottom of the view, coloured from the theme; it
@@ -918,6 +921,16 @@ void add_command(t_class *c, const char *name, method handler, method enabler)
 
 extern "C" {
 
+// The font window changed this console's font.
+static void fontinfochanged(controller *x)
+{
+    t_symbol *name = nullptr;
+    double size = 0;
+    long face = 0;
+    fontpanel_clientwindow_getfontinfo(&x->ob, &name, &size, &face);
+    zovwindowcontroller_setfont(&x->ob, name && *name->s_name ? name : nullptr, size);
+}
+
 void zovwindowcontroller_initclass(void)
 {
     if (s_class)
@@ -940,6 +953,7 @@ void zovwindowcontroller_initclass(void)
         {"insertsearchrow", fn_cast<method>(insertsearchrow)},
         {"deletesearchrow", fn_cast<method>(deletesearchrow)},
         {"notify", fn_cast<method>(notify)},
+        {"fontinfochanged", fn_cast<method>(fontinfochanged)},
     };
     for (const auto &m : methods)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);
@@ -985,6 +999,8 @@ void zovwindowcontroller_initclass(void)
     class_addattr(c, attr_offset_new("now", _sym_char, 0, nullptr, nullptr, offsetof(controller, now)));
     class_addattr(c, attr_offset_new("showtimestamps", _sym_char, 0, nullptr, nullptr,
                                      offsetof(controller, showtimestamps)));
+    class_obexoffset_set(c, offsetof(controller, obex));
+    fontpanel_clientwindow_initclass(c);
     class_register(_sym_nobox, c);
     s_class = c;
     quittask_install(fn_cast<method>(quit_task), nullptr);
@@ -1086,6 +1102,11 @@ void zovwindowcontroller_setfont(t_object *c, t_symbol *name, double size)
     }
     if (x->viewerbox)
         zovviewerbox_setfont(x->viewerbox, name, size);
+    // The command line's "setfont" takes its size as a double: called directly.
+    if (x->repler)
+        if (auto fn = reinterpret_cast<void (*)(t_object *, t_symbol *, double)>(
+                object_method_direct_getmethod(x->repler, S("setfont"))))
+            fn(x->repler, name, size);
     zovwindowcontroller_resized(c);
 }
 

@@ -13,8 +13,10 @@
 #include "ui/console/viewer/zovwindowcontroller.h"
 #include "ui/console/repler.h"
 #include "ui/console/repler_shortcuts.h"
+#include "ui/inspector/gui/fontpanel.h"
 
 #include "zov/attr.h"
+#include "zov/jbox.h"
 #include "zov/jpopupmenu.h"
 #include "zov/class.h"
 #include "zov/class_commands.h"
@@ -335,6 +337,27 @@ TEST_F(controller_test, the_command_line_runs_lines_and_keeps_its_buttons_while_
     EXPECT_EQ(s->list[static_cast<size_t>(s->highlighted)].name, "foo");
     object_method(jbox_get_textfield(repl), gensym("gettextptr"), &line, nullptr);
     EXPECT_STREQ(line, "foo ");
+}
+
+TEST_F(controller_test, the_font_window_sets_the_viewer_and_command_line_font)
+{
+    if (!object_findbyname(patcher_of, "zovwindowrepler"))
+        command("showrepl");
+    t_object *repl = object_findbyname(patcher_of, "zovwindowrepler");
+    ASSERT_NE(repl, nullptr);
+    fontpanel_clientwindow_setfontinfo(c, gensym("DejaVu Sans"), 0, 15);
+    object_method(c, gensym("fontinfochanged"));
+    EXPECT_EQ(jbox_get_fontname(box), gensym("DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(jbox_get_fontsize(box), 15);
+    EXPECT_EQ(object_attr_getsym(repl, gensym("fontname")), gensym("DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(repl, gensym("fontsize")), 15);
+
+    // A blank name keeps the font; the size alone follows.
+    fontpanel_clientwindow_setfontinfo(c, gensym(""), 0, 11);
+    object_method(c, gensym("fontinfochanged"));
+    EXPECT_EQ(jbox_get_fontname(box), gensym("DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(jbox_get_fontsize(box), 11);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(repl, gensym("fontsize")), 11);
 }
 
 TEST_F(controller_test, file_type_answers)
