@@ -33,6 +33,7 @@
 #include "zov/utils.h"
 #include "zov/zstring.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -203,6 +204,10 @@ void default_buttons(t_repler *x)
         t_symbol **keys = nullptr;
         if (table)
             hashtab_getkeys(table, &n, &keys);
+        // The table's own order follows symbol addresses, which differ from
+        // run to run: by name, the buttons stand in the same order every time.
+        if (keys)
+            std::sort(keys, keys + n, [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
         for (long i = 0; i < n; ++i)
             target_button(x, keys[i], lookup(table, keys[i]));
         sysmem_freeptr(keys);
