@@ -6,8 +6,8 @@
 // bars up to 1.5 times 20 setBounds. Needs a display.
 #include "app/interface/jmenu_records.h"
 #include "app/interface/jtoolbar.h"
-#include "app/object/zov_handlers.h"
 #include "core/object/messages/dispatch.h"
+#include "tests/support/shipped_icons.h"
 #include "ui/toolbar/patcher_toolbar_component.h"
 #include "ui/toolbar/patcher_toolbar_item_component.h"
 #include "ui/toolbar/patcher_toolbar_item_factory.h"
@@ -220,8 +220,8 @@ BENCHMARK(BM_20_setbounds);
 
 }
 
-// The icon in the "icons" folder beside the program, which the program's
-// folders include; written before the kernel reads them.
+// The icon in the "icons" folder beside the program, whose folder the kernel
+// walks with the runtime flag; written before the kernel reads it.
 void write_icon()
 {
     namespace fs = std::filesystem;
@@ -230,24 +230,13 @@ void write_icon()
     std::ofstream(folder / "benchlock.svg") << kIcon;
 }
 
-void register_svg()
-{
-    t_atom format[5];
-    atom_setsym(format, gensym(".svg"));
-    atom_setsym(format + 1, gensym("svg"));
-    atom_setlong(format + 2, 0);
-    atom_setsym(format + 3, gensym("SVG drawing"));
-    atom_setsym(format + 4, gensym("image"));
-    zov_fileformat(nullptr, nullptr, 5, format);
-}
-
 int main(int argc, char **argv)
 {
     write_icon();
     zov_core_init(0x06);
     {
         juce::ScopedJuceInitialiser_GUI gui;
-        register_svg();
+        zov_test::register_svg_format();
         define_toolbars();
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

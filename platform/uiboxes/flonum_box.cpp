@@ -1,5 +1,5 @@
 // A number box of the least kind ("flonum"): it keeps the number it is sent
-// and tells its clients "modified"; it draws nothing yet.
+// to its one inlet and tells its clients "modified"; it draws nothing yet.
 #include "platform/uiboxes/uiboxes.h"
 
 #include "core/object/messages/dispatch.h"
@@ -21,7 +21,7 @@ t_class *s_class = nullptr;
 
 void *flonum_new(t_symbol *, long argc, t_atom *argv)
 {
-    auto *x = static_cast<t_flonum *>(zov_uiboxes::box_alloc(s_class, 0, argc, argv));
+    auto *x = static_cast<t_flonum *>(zov_uiboxes::box_alloc(s_class, JBOX_DRAWFIRSTIN, argc, argv));
     if (!x)
         return nullptr;
     x->value = 0;

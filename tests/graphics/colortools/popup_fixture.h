@@ -14,6 +14,7 @@
 #include "app/object/zov_handlers.h"
 #include "app/prefs/simple_prefs.h"
 #include "support/patcher_fixture.h"
+#include "support/shipped_icons.h"
 #include "support/temp_home.h"
 #include "support/x_errors.h"
 #include "tests/ui/ui_services_fixture.h"
@@ -48,31 +49,11 @@ inline void colorpopup_classes()
     colorpopup_initclass();
 }
 
-// The interface icons travel in the program's "icons" folder; the test
-// program's folder is searched the same way. They are copied before the
-// kernel starts, which reads the program's folders once.
-inline void colorpopup_copy_icons()
-{
-    namespace fs = std::filesystem;
-    if (const char *source = std::getenv("ZOV_TEST_SOURCE_DIR")) {
-        const fs::path to = fs::read_symlink("/proc/self/exe").parent_path() / "icons";
-        fs::create_directories(to);
-        for (const auto &entry : fs::directory_iterator(fs::path(source) / "app/data/icons"))
-            fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
-    }
-}
+// The shipped icons beside the test program, before the kernel starts.
+inline void colorpopup_copy_icons() { copy_icons_beside_program(); }
 
 // The program learns the icons' file type from its start-up files.
-inline void colorpopup_icons()
-{
-    t_atom format[5];
-    atom_setsym(format, gensym(".svg"));
-    atom_setsym(format + 1, gensym("svg"));
-    atom_setlong(format + 2, 0);
-    atom_setsym(format + 3, gensym("SVG drawing"));
-    atom_setsym(format + 4, gensym("image"));
-    zov_fileformat(nullptr, nullptr, 5, format);
-}
+inline void colorpopup_icons() { register_svg_format(); }
 
 // A suite that shows popups and wells through the least patcher view: one
 // home folder for the program, the toolkit's services and every class.

@@ -42,3 +42,14 @@ TEST_F(flonum_box_test, keeps_floats_and_ints_and_tells_its_clients)
         EXPECT_EQ(messages(), std::vector<std::string>{"modified"}) << c.sent;
     }
 }
+
+// A cord can reach it: its one inlet is the box itself.
+TEST_F(flonum_box_test, has_one_inlet_that_cords_can_reach)
+{
+    t_object *b = make("flonum", 50, 22);
+    ASSERT_NE(b, nullptr);
+    auto *box = reinterpret_cast<t_jbox *>(b);
+    EXPECT_EQ(jbox_numinlets(box), 1);
+    EXPECT_NE(jbox_getinlet(box, 0), nullptr);
+    EXPECT_EQ(jbox_getinlet(box, 1), nullptr);
+}

@@ -158,6 +158,21 @@ TEST_F(patcherview_program_test, zov_shows_the_example_with_its_boxes_texts_and_
     EXPECT_EQ(s.status, 0);
 }
 
+// The editor's window: its four toolbars draw the shipped icons, which the
+// program finds beside it although its own folder is not searched (no
+// runtime flag), and the toolbar items' own patchers make no faulty cord.
+TEST_F(patcherview_program_test, the_development_program_shows_its_toolbars_with_their_icons)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    fs::copy_file(zov_test::source_folder("examples/hello.zovpat"), fs::path(files.path()) / "hello.zovpat");
+    const shown s = run_shown(zov_test::zov_development_program(), {"hello.zovpat"}, {"hello"}, "world", drawn);
+    ASSERT_TRUE(s.first.isValid());
+    zov_test::expect_matches_golden(s.first, zov_test::source_folder("tests/ui/patcherview/golden"),
+                                    "development_hello_window");
+    EXPECT_EQ(s.out.find("out of range"), std::string::npos) << s.out;
+    EXPECT_EQ(s.status, 0);
+}
+
 TEST_F(patcherview_program_test, the_development_program_opens_patchers_as_their_files_say)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";

@@ -47,7 +47,7 @@ class drawer_tab_commands_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        toolbar_copy_icons();
+        copy_icons_beside_program();
         editor_views_init();
         toolbar_suite_init();
         ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", folder_id(shipped_interfaces_folder())), ERR_NONE);

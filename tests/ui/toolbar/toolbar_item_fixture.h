@@ -8,6 +8,7 @@
 #include "app/object/zov_handlers.h"
 #include "core/object/messages/dispatch.h"
 #include "support/interface_colours.h"
+#include "support/shipped_icons.h"
 #include "ui/toolbar/patcher_toolbar_component.h"
 #include "ui/toolbar/patcher_toolbar_item_component.h"
 #include "ui/window/patcher_frame_component.h"
@@ -30,33 +31,14 @@
 
 namespace zov_test {
 
-// The shipped icons beside the test program, where the program's own
-// folder is searched; copied before the kernel reads its folders.
-inline void toolbar_copy_icons()
-{
-    namespace fs = std::filesystem;
-    if (const char *source = std::getenv("ZOV_TEST_SOURCE_DIR")) {
-        const fs::path to = fs::read_symlink("/proc/self/exe").parent_path() / "icons";
-        fs::create_directories(to);
-        for (const auto &entry : fs::directory_iterator(fs::path(source) / "app/data/icons"))
-            fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
-    }
-}
-
 // The kernel, the toolkit, the shipped colours and the icons' file type.
 inline void toolbar_suite_init()
 {
     static bool started = [] {
-        toolbar_copy_icons();
+        copy_icons_beside_program();
         ui_services_init();
         load_shipped_interface_colours();
-        t_atom format[5];
-        atom_setsym(format, gensym(".svg"));
-        atom_setsym(format + 1, gensym("svg"));
-        atom_setlong(format + 2, 0);
-        atom_setsym(format + 3, gensym("SVG drawing"));
-        atom_setsym(format + 4, gensym("image"));
-        zov_fileformat(nullptr, nullptr, 5, format);
+        zov_test::register_svg_format();
         return true;
     }();
     (void)started;

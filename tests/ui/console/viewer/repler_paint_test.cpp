@@ -6,6 +6,7 @@
 
 #include "app/object/zov_handlers.h"
 #include "support/canvas_view.h"
+#include "support/shipped_icons.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "ui/console/genericrepl.h"
@@ -46,37 +47,17 @@ void icon_getshortcutinfo(icon_target *, t_symbol *key, t_symbol **name, t_symbo
     *label = gensym("Less");
 }
 
-// The icons travel in the program's "icons" folder, read once when the
-// kernel starts: they are put beside this program first.
-void icons_beside_the_program()
-{
-    namespace fs = std::filesystem;
-    const char *source = std::getenv("ZOV_TEST_SOURCE_DIR");
-    if (!source)
-        return;
-    const fs::path to = fs::read_symlink("/proc/self/exe").parent_path() / "icons";
-    fs::create_directories(to);
-    for (const char *name : {"minus.svg", "plus.svg"})
-        fs::copy_file(fs::path(source) / "app/data/icons" / name, to / name, fs::copy_options::overwrite_existing);
-}
-
 class repler_paint_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        icons_beside_the_program();
+        zov_test::copy_icons_beside_program("app/data/icons", {"minus.svg", "plus.svg"});
         zov_test::draw_init();
         zov_test::content_box_classes();
         jcolor_initclass();
         genericrepl_initclass();
         repler_initclass();
-        t_atom format[5];
-        atom_setsym(format, gensym(".svg"));
-        atom_setsym(format + 1, gensym("svg"));
-        atom_setlong(format + 2, 0);
-        atom_setsym(format + 3, gensym("SVG drawing"));
-        atom_setsym(format + 4, gensym("image"));
-        zov_fileformat(nullptr, nullptr, 5, format);
+        zov_test::register_svg_format();
         t_class *c = class_new("replpainticon", nullptr, nullptr, sizeof(icon_target), nullptr, 0);
         class_addmethod(c, fn_cast<method>(icon_getshortcutinfo), "getshortcutinfo", ATOM_PRIVATE, 0);
         class_register(gensym("nobox"), c);

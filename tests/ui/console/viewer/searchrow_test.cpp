@@ -7,6 +7,7 @@
 #include "graphics/colortools/clickscreen.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "support/interface_colours.h"
+#include "support/shipped_icons.h"
 #include "support/patcher_fixture.h"
 #include "ui/console/viewer/searchrow.h"
 #include "ui/console/viewer/zovviewerbox.h"
@@ -68,38 +69,19 @@ t_class *root_view_class()
     return c;
 }
 
-// The test's own icons beside the program, before the kernel looks for files.
-void copy_icons()
-{
-    namespace fs = std::filesystem;
-    const char *source = std::getenv("ZOV_TEST_SOURCE_DIR");
-    if (!source)
-        return;
-    const fs::path to = fs::read_symlink("/proc/self/exe").parent_path() / "icons";
-    fs::create_directories(to);
-    for (const char *name : {"minus.svg", "plus.svg"})
-        fs::copy_file(fs::path(source) / "tests/ui/console/viewer/icons" / name, to / name,
-                      fs::copy_options::overwrite_existing);
-}
-
 class searchrow_test : public console_test {
 protected:
     static void SetUpTestSuite()
     {
-        copy_icons();
+        // The test's own icons, before the kernel looks for files.
+        zov_test::copy_icons_beside_program("tests/ui/console/viewer/icons", {"minus.svg", "plus.svg"});
         console_test::SetUpTestSuite();
         zov_test::load_shipped_interface_colours();
         uiboxes_initclasses();
         clickscreen_initclass();
         svgcolor_initclass();
         patcherview_initclass();
-        t_atom format[5];
-        atom_setsym(format, gensym(".svg"));
-        atom_setsym(format + 1, gensym("svg"));
-        atom_setlong(format + 2, 0);
-        atom_setsym(format + 3, gensym("SVG drawing"));
-        atom_setsym(format + 4, gensym("image"));
-        zov_fileformat(nullptr, nullptr, 5, format);
+        zov_test::register_svg_format();
     }
     void SetUp() override
     {
