@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "support/x_window_image.h"
+#undef KeyPress // Xlib's event number, not the toolkit's class
+
 namespace {
 
 using zov_test::name_binding;
@@ -282,6 +285,55 @@ TEST_F(menu_model_test, a_window_shows_the_bar_and_runs_its_commands)
     jm_destroybar(jm_getbar());
     EXPECT_EQ(w->getMenuBarComponent(), nullptr);
     EXPECT_EQ(ZovMenuModel::getMainMenu(), nullptr);
+}
+
+// A notice of the window system that leaves the window where it was (window
+// managers send one when a click focuses or raises a window, just as that
+// click opens a menu) keeps the menu open; a move closes it, as a drag of the
+// title bar does.
+TEST_F(menu_model_test, the_open_menu_closes_when_its_window_moves_not_when_it_is_only_told_where_it_is)
+{
+    t_jmenu *file = menu("MenubarConfigure");
+    command("menubar_configure_item");
+    jmenu_add(file, jcommand_lookup(gensym("menubar_configure_item")));
+    jm_insertmenu(file->native, 0);
+    jm_setbar(jm_getbar());
+    ZovMenuModel *zm = ZovMenuModel::getMainMenu();
+    ASSERT_NE(zm, nullptr);
+    zov_test::t_testview *v = make_view();
+    auto *w = wind_of(v)->component;
+    object_method(v->wind, gensym("vis"));
+    ASSERT_NE(w->getMenuBarComponent(), nullptr);
+    focus(*w);
+    auto *menubar = static_cast<juce::MenuBarComponent *>(w->getMenuBarComponent());
+    menubar->showMenu(zm->getMenuBarNames().indexOf("MenubarConfigure"));
+    ASSERT_TRUE(zov_test::pump_until([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+
+    zov_test::x_display x;
+    Display *display = x.get();
+    ASSERT_NE(display, nullptr);
+    const auto window = static_cast<Window>(reinterpret_cast<uintptr_t>(w->getPeer()->getNativeHandle()));
+    XWindowAttributes at{};
+    XGetWindowAttributes(display, window, &at);
+    XEvent told{};
+    told.xconfigure.type = ConfigureNotify;
+    told.xconfigure.send_event = 1;
+    told.xconfigure.display = display;
+    told.xconfigure.event = told.xconfigure.window = window;
+    told.xconfigure.x = at.x;
+    told.xconfigure.y = at.y;
+    told.xconfigure.width = at.width;
+    told.xconfigure.height = at.height;
+    XSendEvent(display, window, 0, StructureNotifyMask, &told);
+    XFlush(display);
+    zov_test::pump_for(300);
+    EXPECT_NE(juce::Component::getCurrentlyModalComponent(), nullptr);
+
+    XMoveWindow(display, window, at.x + 40, at.y + 30);
+    XFlush(display);
+    EXPECT_TRUE(zov_test::pump_until([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    zov_test::pump_until([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
 }
 
 TEST_F(menu_model_test, a_popup_answers_the_chosen_id_or_zero)

@@ -54,8 +54,8 @@ namespace {
 
 constexpr unsigned kFlagConsoleTitle = 0x01;
 constexpr unsigned kFlagStandaloneTitle = 0x02;
-constexpr unsigned kFlagHost = 0x08;
-constexpr unsigned kFlagRuntime = 0x20;
+constexpr unsigned kFlagHost = ZOV_TARGET_ZFD;
+constexpr unsigned kFlagEditorNoDatabase = ZOV_TARGET_EDITOR_NODB;
 constexpr uint32_t kTypeText = 0x54455854; // 'TEXT'
 
 class ZovWindowControllerComponentListener;
@@ -203,7 +203,7 @@ void build_patcher(controller *x)
     std::string lower;
     if (flag(kFlagHost)) {
         title = str_tr("Zov for Dova");
-    } else if (flag(kFlagConsoleTitle) || flag(kFlagRuntime)) {
+    } else if (flag(kFlagConsoleTitle) || flag(kFlagEditorNoDatabase)) {
         title = str_tr("Zov Console");
         if (x->sidebar) {
             lower = juce::String::fromUTF8(title).toLowerCase().toStdString();
@@ -357,7 +357,8 @@ void refresh_list(controller *x)
 
 void doshowstandalone(bool frominterface)
 {
-    if (flag(kFlagRuntime) || !zov_running_desktop())
+    // Runtime programs have no console window; the editors have one.
+    if (flag(ZOV_TARGET_RUNTIME) || !zov_running_desktop())
         return;
     zovwindowcontroller_definepreferences();
     if (!s_standalone) {

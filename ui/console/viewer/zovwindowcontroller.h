@@ -12,8 +12,8 @@ struct t_searchrow;
 extern "C" {
 
 void zovwindowcontroller_initclass(void);
-// The stand-alone console, made once and brought forward (never under
-// runtime flag 0x20); the interface form may move it to the main screen.
+// The stand-alone console, made once and brought forward (never under the
+// runtime flag); the interface form may move it to the main screen.
 ZOV_API void zovwindowcontroller_showstandalone(void);
 ZOV_API void zovwindowcontroller_showstandalone_frominterface(void);
 // The stand-alone console's patcher, or null.

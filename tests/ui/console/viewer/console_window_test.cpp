@@ -1,4 +1,4 @@
-// The stand-alone console window in the program's flags: made once, its
+// The stand-alone console window in the editor's flags: made once, its
 // viewer filling the view, closing turning the start-up preference off.
 #include "tests/ui/ui_services_fixture.h"
 #include "tests/graphics/draw/golden_compare.h"
@@ -28,6 +28,7 @@
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jwind.h"
+#include "zov/kernel.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -42,7 +43,7 @@ class console_window_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        zov_test::kernel_init(0x06);
+        zov_test::kernel_init(ZOV_TARGET_EDITOR_NODB);
         zov_test::ui_services_init();
         zov_test::ignore_x_errors();
         zov_patcher_init();
@@ -280,7 +281,7 @@ TEST_F(console_window_test, the_core_tables_console_slot_shows_it)
 
 // A drawer's console in a build with neither flag 0x01 nor 0x20 keeps the
 // title's case; its view has no window of its own.
-TEST_F(console_window_test, a_drawer_console_keeps_the_title_case_outside_the_editor_builds)
+TEST_F(console_window_test, a_drawer_console_of_an_editor_has_its_title_in_lower_case)
 {
     auto *patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
     t_atom a;
@@ -291,7 +292,7 @@ TEST_F(console_window_test, a_drawer_console_keeps_the_title_case_outside_the_ed
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->holder, nullptr);
     EXPECT_STREQ(object_attr_getsym(view->patcher, gensym("toolbarid"))->s_name, "sidebarzovwindow");
-    EXPECT_STREQ(object_attr_getsym(view->patcher, gensym("title"))->s_name, "Zov Console");
+    EXPECT_STREQ(object_attr_getsym(view->patcher, gensym("title"))->s_name, "zov console");
     EXPECT_NE(view->patcher, zovwindowcontroller_getstandalonepatcher());
     object_free(view->patcher);
     serve();
