@@ -88,6 +88,8 @@ struct bench_frame {
         view->patcher = &patcher;
         frame = std::make_unique<PatcherFrameComponent>(&view->ob);
         frame->setBounds(0, 0, 800, 600);
+        // In a window, as frames always are: entries ask for its activity.
+        window.addChildComponent(*frame);
         frame->layout(0);
     }
     ~bench_frame()
@@ -95,6 +97,7 @@ struct bench_frame {
         frame.reset();
         object_free(view);
     }
+    juce::TopLevelWindow window{"bench", false};
     juce::Component patcher;
     bench_view *view = nullptr;
     std::unique_ptr<PatcherFrameComponent> frame;

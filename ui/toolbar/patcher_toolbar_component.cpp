@@ -164,7 +164,9 @@ bool PatcherToolbarComponent::getPatcherToolbarPinnedAttribute() const
 
 bool PatcherToolbarComponent::isWindowActive() const
 {
-    auto *window = findParentComponentOfClass<juce::TopLevelWindow>();
+    // A frame's window is its top-level component: one type check there, not
+    // one at every level on the way up (entries ask at every update and paint).
+    auto *window = dynamic_cast<juce::TopLevelWindow *>(getTopLevelComponent());
     if (!window)
         return false;
     return window->isActiveWindow() || jwind_isactivenonfloatingwindow(window) || jwind_isfloating(window);
