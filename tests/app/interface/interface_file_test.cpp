@@ -221,6 +221,40 @@ TEST(shipped_interface, the_editors_toolbars_hold_a_control_of_each_item_class)
         EXPECT_EQ(std::count(classes.begin(), classes.end(), c), 1) << c;
 }
 
+// Every command a shipped toolbar shows has an icon that ships: without one
+// the entry shows the first letters of its label.
+TEST(shipped_interface, every_toolbar_command_has_a_shipped_icon)
+{
+    zov_test::kernel_init();
+    const auto source = zov_test::fixtures_root().parent_path().parent_path() / "app/data";
+    ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", zov_test::folder_id((source / "interfaces").string())),
+              ERR_NONE);
+    t_object *toolbars = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(jmenu_interface_getdictionary(), gensym("toolbars"), &toolbars), ERR_NONE);
+    long ac = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(reinterpret_cast<t_atomarray *>(toolbars), &ac, &av);
+    long commands = 0;
+    for (long i = 0; i < ac; ++i) {
+        t_symbol *id = nullptr;
+        ASSERT_EQ(dictionary_getsym(static_cast<t_dictionary *>(atom_getobj(av + i)), gensym("id"), &id), ERR_NONE);
+        t_jtoolbar *bar = jtoolbar_lookup(id);
+        ASSERT_NE(bar, nullptr) << id->s_name;
+        for (t_jtoolbaritem *item : *bar->items) {
+            if (!item->command)
+                continue;
+            ++commands;
+            t_symbol *icon = item->command->icon;
+            ASSERT_TRUE(icon && icon->s_name[0]) << id->s_name << ": " << item->name->s_name;
+            EXPECT_TRUE(std::filesystem::exists(source / "icons" / icon->s_name))
+                << id->s_name << ": " << item->name->s_name << " names " << icon->s_name;
+            if (t_symbol *down = item->command->downicon; down && down->s_name[0])
+                EXPECT_TRUE(std::filesystem::exists(source / "icons" / down->s_name)) << down->s_name;
+        }
+    }
+    EXPECT_GT(commands, 20);
+}
+
 // The start-up reads the interface colours from the program's "interfaces"
 // folder before the themes, which recolour what it defined.
 TEST(interface_init, reads_the_interface_colours_before_the_themes)
