@@ -18,6 +18,7 @@
 #include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
+#include "zov/kernel.h"
 #include "zov/linklist.h"
 #include "zov/msg_stack.h"
 #include "zov/object.h"
@@ -197,6 +198,34 @@ long reference_enable(view *x, t_symbol *cmd)
     return patcherview_referenceitem_enable(x, cmd, gensym(str_tr("Reference")));
 }
 
+// The lock and presentation entries of menus and toolbars turn their mode
+// over. The command's state is the mode, so an entry shows its down icon
+// while the mode is on.
+long toggle_lock(view *x, t_symbol *, long, t_atom *, t_atom *)
+{
+    patcherview_setlocked(x, x->locked ? 0 : 1);
+    return 0;
+}
+
+long lock_enable(view *x, t_symbol *cmd)
+{
+    jmenu_command_setstate(cmd, x->locked ? 1 : 0);
+    const bool editor = (zov_target_flags_get() & ZOV_TARGET_ANY_EDITOR) != 0;
+    return editor && x->patcher && !jpatcher_get_noedit(x->patcher) ? 1 : 0;
+}
+
+long toggle_presentation(view *x, t_symbol *, long, t_atom *, t_atom *)
+{
+    patcherview_setpresentation(x, x->presentation ? 0 : 1);
+    return 0;
+}
+
+long presentation_enable(view *x, t_symbol *cmd)
+{
+    jmenu_command_setstate(cmd, x->presentation ? 1 : 0);
+    return x->patcher ? 1 : 0;
+}
+
 void *updatecommand(view *x, t_symbol *cmd)
 {
     return reinterpret_cast<void *>(static_cast<t_atom_long>(patcherview_updatecommand(x, cmd)));
@@ -252,6 +281,8 @@ constexpr char k_clr[] = "clr";
 constexpr char k_dup[] = "dup";
 constexpr char k_transform_object[] = "transform_object";
 constexpr char k_reference[] = "reference";
+constexpr char k_edit[] = "edit";
+constexpr char k_presentation[] = "presentation";
 
 }
 
@@ -271,6 +302,8 @@ void patcherview_addcommands(t_class *c)
         {"dup", fn_cast<method>(edit_command), fn_cast<method>(dup_enable), fn_cast<method>(patcherview_named_command<k_dup>)},
         {"transform_object", fn_cast<method>(transform_object), fn_cast<method>(transform_enable), fn_cast<method>(patcherview_named_command<k_transform_object>)},
         {"reference", fn_cast<method>(reference), fn_cast<method>(reference_enable), fn_cast<method>(patcherview_named_command<k_reference>)},
+        {"edit", fn_cast<method>(toggle_lock), fn_cast<method>(lock_enable), fn_cast<method>(patcherview_named_command<k_edit>)},
+        {"presentation", fn_cast<method>(toggle_presentation), fn_cast<method>(presentation_enable), fn_cast<method>(patcherview_named_command<k_presentation>)},
     };
     for (const auto &cmd : commands)
         class_addcommand_flags(c, cmd.fn, cmd.enabler, cmd.handler, cmd.name, 0);

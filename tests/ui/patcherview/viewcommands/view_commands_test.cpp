@@ -9,7 +9,9 @@
 
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/patcherview/overlays/tinge_component.h"
+#include "app/interface/jmenu_records.h"
 #include "zov/jbox.h"
+#include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
 #include "zov/post.h"
@@ -285,4 +287,38 @@ TEST_F(view_commands_test, a_delegate_key_without_a_message_name_is_an_error)
     object_free(v);
 }
 
+}
+
+// The lock and presentation entries of menus and toolbars: each turns its
+// mode over, and the command's state follows the mode (a toolbar entry then
+// shows its down icon). A patcher that forbids editing keeps its lock.
+TEST_F(view_commands_test, lock_and_presentation_turn_their_mode_over_and_report_it_as_the_commands_state)
+{
+    for (const char *message : {"edit", "presentation"})
+        if (!jcommand_lookup(gensym(message)))
+            jcommand_new(gensym(message), gensym(message), gensym("owner"), nullptr, gensym(""), gensym(""),
+                         gensym(""), gensym(""), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         0, nullptr);
+    view *v = make();
+    const struct {
+        const char *command;
+        char view::*mode;
+    } cases[] = {{"edit", &view::locked}, {"presentation", &view::presentation}};
+    for (const auto &c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            const bool on = v->*c.mode != 0;
+            EXPECT_EQ(enabled(v, c.command), 1) << c.command;
+            t_atom_long state = -1;
+            jmenu_command_getstate(gensym(c.command), &state);
+            EXPECT_EQ(state, on ? 1 : 0) << c.command;
+            command(v, c.command);
+            EXPECT_EQ(v->*c.mode != 0, !on) << c.command << " round " << round;
+        }
+    }
+    object_method(patcher, gensym("noedit"));
+    EXPECT_EQ(enabled(v, "edit"), 0);
+    const char before = v->locked;
+    command(v, "edit");
+    EXPECT_EQ(v->locked, before);
+    object_free(v);
 }
