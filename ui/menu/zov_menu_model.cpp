@@ -101,7 +101,10 @@ juce::KeyPress jm_jucekeypress(const jm_keypress &press)
         code = juce::KeyPress::F1Key + static_cast<int>(press.fkey) - 1;
     else if (press.key == JM_KEY_BACKSPACE)
         code = juce::KeyPress::backspaceKey;
-    return juce::KeyPress(code, juce::ModifierKeys(mods), static_cast<juce::juce_wchar>(code));
+    // No text character: a press matches whatever character the keyboard
+    // makes with its modifiers (control makes control characters, shift
+    // capitals), as a key mapping must.
+    return juce::KeyPress(code, juce::ModifierKeys(mods), 0);
 }
 
 ZovMenuModel::ZovMenuModel(jm_model *m) : model(m)

@@ -182,6 +182,11 @@ TEST_F(menu_model_test, key_presses_map_to_the_toolkits_keys)
         EXPECT_EQ(got, r.expected) << r.id << " " << got.getTextDescription();
         EXPECT_EQ(mappings->findCommandForKeyPress(r.expected), r.id) << r.id;
     }
+    // The window system's press carries the character the modifiers make:
+    // with control, a control character (command+shift+S gives 19).
+    EXPECT_EQ(mappings->findCommandForKeyPress(
+                  juce::KeyPress('s', MK::commandModifier | MK::shiftModifier, static_cast<juce::juce_wchar>(19))),
+              0x5201);
     jm_delete(m);
 }
 
