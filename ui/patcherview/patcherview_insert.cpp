@@ -101,7 +101,8 @@ t_object *patcherview_inserttextobj_autocomplete(view *x, long, t_atom *, t_pt p
     if (jpatcher_getnewobjects(x->patcher, &count, &made) == 0 && count > 0) {
         first = static_cast<t_object *>(atom_getobj(made));
         if (PatcherComponent *c = component(x); c && c->getBoxComponent(first)) {
-            c->setEditBox(first);
+            // Opened for typing: the box's editor, not only the record of which box is edited.
+            c->beginEditBox(first, nullptr);
             object_attr_touch(&x->ob, S("editbox"));
         }
     }

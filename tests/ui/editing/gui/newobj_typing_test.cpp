@@ -131,4 +131,20 @@ TEST_F(newobj_typing_test, typed_text_makes_the_object_and_typing_again_makes_it
     EXPECT_EQ(hosted(), "tnports");
 }
 
+// A double click on the empty canvas makes an object box opened for typing:
+// what is typed next goes into it.
+TEST_F(newobj_typing_test, a_double_click_on_the_canvas_makes_a_box_that_takes_the_typing)
+{
+    PatcherComponent *pc = show();
+    ASSERT_TRUE(zov_test::pump_until([&] { return pc->getPeer() && pc->getPeer()->isFocused(); }, 5000));
+    const juce::Point<int> at = pc->localPointToGlobal(juce::Point<int>(60, 50));
+    xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y)});
+    xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
+    ASSERT_TRUE(zov_test::pump_until([&] { return only_box() && pc->getEditBox() == only_box(); }, 5000));
+    xdotool({"type", "--delay", "20", "tnports a"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(zov_test::pump_until([&] { return hosted() == "tnports"; }, 5000)) << hosted();
+    EXPECT_EQ(jbox_numoutlets(reinterpret_cast<t_jbox *>(only_box())), 1);
+}
+
 }
