@@ -83,6 +83,20 @@ protected:
         zov_test::pump_until([&c] { return c.getPeer()->isFocused(); }, 5000);
     }
 
+    // The bar installed and shown in the focused window of a new view.
+    ZovTopLevelWindow *window_with_bar(zov_test::t_testview **made = nullptr)
+    {
+        jm_setbar(jm_getbar());
+        zov_test::t_testview *v = make_view();
+        auto *w = wind_of(v)->component;
+        object_method(v->wind, gensym("vis"));
+        if (made)
+            *made = v;
+        if (w->getMenuBarComponent())
+            focus(*w);
+        return w;
+    }
+
     zov_test::menu_target *target = nullptr;
     std::unique_ptr<name_binding> binding;
 };
@@ -234,15 +248,11 @@ TEST_F(menu_model_test, a_window_shows_the_bar_and_runs_its_commands)
     jmenu_add(file, save);
     jmenu_add(file, jcommand_lookup(gensym("menubar_plain")));
     jm_insertmenu(file->native, 0);
-    jm_setbar(jm_getbar());
+    zov_test::t_testview *v = nullptr;
+    auto *w = window_with_bar(&v);
     ZovMenuModel *zm = ZovMenuModel::getMainMenu();
     ASSERT_NE(zm, nullptr);
-
-    zov_test::t_testview *v = make_view();
-    auto *w = wind_of(v)->component;
-    object_method(v->wind, gensym("vis"));
     ASSERT_NE(w->getMenuBarComponent(), nullptr);
-    focus(*w);
     // The bar opens its menu as a click on its name does.
     auto *menubar = static_cast<juce::MenuBarComponent *>(w->getMenuBarComponent());
     const int index = zm->getMenuBarNames().indexOf("MenubarFile");
@@ -302,14 +312,10 @@ TEST_F(menu_model_test, the_open_menu_closes_when_its_window_moves_not_when_it_i
     command("menubar_configure_item");
     jmenu_add(file, jcommand_lookup(gensym("menubar_configure_item")));
     jm_insertmenu(file->native, 0);
-    jm_setbar(jm_getbar());
+    auto *w = window_with_bar();
     ZovMenuModel *zm = ZovMenuModel::getMainMenu();
     ASSERT_NE(zm, nullptr);
-    zov_test::t_testview *v = make_view();
-    auto *w = wind_of(v)->component;
-    object_method(v->wind, gensym("vis"));
     ASSERT_NE(w->getMenuBarComponent(), nullptr);
-    focus(*w);
     auto *menubar = static_cast<juce::MenuBarComponent *>(w->getMenuBarComponent());
     menubar->showMenu(zm->getMenuBarNames().indexOf("MenubarConfigure"));
     ASSERT_TRUE(zov_test::pump_until([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
