@@ -75,34 +75,27 @@ void patcherview_doinsert(view *x, t_dictionary *box)
     object_free(wrapper);
 }
 
-// An empty "newobj" box at the point, selected, opened for typing; the
-// completion list waits for the box text field.
-t_object *patcherview_inserttextobj_autocomplete(view *x, long, t_atom *, t_pt pt, long)
+// A "newobj" box at the point, inserted as any box is, opened for typing
+// with the given text; the completion list waits for the box text field.
+t_object *patcherview_inserttextobj_autocomplete(view *x, long ac, t_atom *av, t_pt pt, long)
 {
     end_editing(x);
     t_object *controller = x->patcher ? jpatcher_get_controller(x->patcher) : nullptr;
     if (!controller)
         return nullptr;
-    t_dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @zovclass newobj", pt.x, pt.y);
+    t_dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @zovclass newobj @orderfront 1", pt.x, pt.y);
     if (!d)
         return nullptr;
-    t_dictionary *wrapper = dictionary_new();
-    dictionary_appenddictionary(wrapper, S("box"), reinterpret_cast<t_object *>(d));
-    t_atom a;
-    atom_setobj(&a, wrapper);
-    jpatchercontroller_setpatcherview(controller, &x->ob);
     jpatchercontroller_setkeepnewobjects(controller, 1);
-    jpatchercontroller_newobjects(controller, 0x11, 1, &a);
-    jpatchercontroller_setpatcherview(controller, nullptr);
-    object_free(wrapper);
+    patcherview_doinsert(x, d);
+    object_free(d);
     long count = 0;
     t_atom *made = nullptr;
     t_object *first = nullptr;
     if (jpatcher_getnewobjects(x->patcher, &count, &made) == 0 && count > 0) {
         first = static_cast<t_object *>(atom_getobj(made));
         if (PatcherComponent *c = component(x); c && c->getBoxComponent(first)) {
-            // Opened for typing: the box's editor, not only the record of which box is edited.
-            c->beginEditBox(first, nullptr);
+            c->beginEditBox(first, first_symbol(ac, av)->s_name);
             object_attr_touch(&x->ob, S("editbox"));
         }
     }

@@ -8,6 +8,7 @@
 #include "patcher/record/jpatcher_views.h"
 #include "ui/newobj/jnewobj.h"
 #include "ui/patcherview/component/patcher_content_component.h"
+#include "ui/text/textfield_component.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
@@ -401,8 +402,13 @@ TEST_F(canvas_mouse_test, a_double_click_on_the_canvas_opens_a_new_object_box_th
         const std::vector<double> r = numbers(made, "patching_rect");
         ASSERT_GE(r.size(), 2u);
         EXPECT_EQ(std::vector<double>(r.begin(), r.begin() + 2), (std::vector<double>{70, 50}));
+        // Opened for typing: its editor runs, and editing leaves nothing selected.
         EXPECT_EQ(pc(v)->getEditBox(), made);
-        EXPECT_EQ(selected_boxes(), std::vector<t_object *>{made});
+        BoxComponent *b = pc(v)->getBoxComponent(made);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->getTextField(), nullptr);
+        EXPECT_NE(b->getTextField()->getEditor(), nullptr);
+        EXPECT_TRUE(selected_boxes().empty());
     }
 }
 
