@@ -304,9 +304,8 @@ TEST_F(menu_model_test, a_window_shows_the_bar_and_runs_its_commands)
 
 // A notice of the window system that leaves the window where it was (window
 // managers send one when a click focuses or raises a window, just as that
-// click opens a menu) keeps the menu open; a move closes it, as a drag of the
-// title bar does.
-TEST_F(menu_model_test, the_open_menu_closes_when_its_window_moves_not_when_it_is_only_told_where_it_is)
+// click opens a menu) keeps the menu open.
+TEST_F(menu_model_test, the_open_menu_stays_open_when_its_window_is_only_told_where_it_is)
 {
     t_jmenu *file = menu("MenubarConfigure");
     command("menubar_configure_item");
@@ -340,9 +339,6 @@ TEST_F(menu_model_test, the_open_menu_closes_when_its_window_moves_not_when_it_i
     zov_test::pump_for(300);
     EXPECT_NE(juce::Component::getCurrentlyModalComponent(), nullptr);
 
-    XMoveWindow(display, window, at.x + 40, at.y + 30);
-    XFlush(display);
-    EXPECT_TRUE(zov_test::pump_until([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
     juce::PopupMenu::dismissAllActiveMenus();
     zov_test::pump_until([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
 }

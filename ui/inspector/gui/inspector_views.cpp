@@ -341,7 +341,10 @@ long jinspector_category_filter(t_jinspector *x, t_attreditor *row)
         return 0;
     if (x->currentview == S("Color"))
         return jinspector_color_filter(x, row);
-    if (attreditor_category(row) == x->currentview || x->currentview == jinspector_alltablabel())
+    // The translated "All" of a category list (a preferences window's) shows
+    // every row, as the all-tab does; the rows are then sorted by name.
+    if (attreditor_category(row) == x->currentview || x->currentview == jinspector_alltablabel() ||
+        x->currentview == gensym_tr("All"))
         return 1;
     return objectlist_sameclass(row->objects) && object_classname(first_object(row)) == x->currentview;
 }

@@ -11,6 +11,7 @@
 #include "ui/window/zov_top_level_window.h"
 
 #include "platform/uiboxes/uiboxes.h"
+#include "zov/jdataview.h"
 #include "zov/jpatcher_api.h"
 #include "zov/class_commands.h"
 #include "zov/object.h"
@@ -54,6 +55,12 @@ TEST(single_window_preferences, the_application_object_opens_its_preferences_wit
     EXPECT_EQ(x->currentcategory, categories.front()) << "the first category first";
     object_method(x, gensym("tab"), categories.back());
     EXPECT_EQ(x->currentcategory, categories.back());
+    // "All" shows the rows of every category, more than any one category has.
+    ASSERT_NE(x->inspector, nullptr);
+    const long one = jdataview_getnumrows(x->inspector->dv);
+    object_method(x, gensym("tab"), gensym_tr("All"));
+    EXPECT_EQ(x->currentcategory, gensym_tr("All"));
+    EXPECT_GT(jdataview_getnumrows(x->inspector->dv), one);
     EXPECT_EQ(object_commandenabled(x, gensym("showprefsfolder")), 1);
     EXPECT_EQ(object_commandenabled(x, gensym("loadskin")), 0);
     object_free(x->patcher);
