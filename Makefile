@@ -25,9 +25,10 @@ bench:
 
 # Every test twice: with the sanitizers (debug), then optimised as the
 # program is built; then the check that every function has one declaration,
-# and that the program exports what the test bundles need and no more.
+# and that the program exports what the test bundles need and no more;
+# then the development program, so that its recipe stays whole.
 # The tests run on one Xvfb of their own, so windows show on any machine.
-test: test-sanitized test-optimised lto-check
+test: test-sanitized test-optimised lto-check dev
 
 test-sanitized:
 	scripts/install-deps
@@ -41,6 +42,16 @@ test-optimised:
 		-DZOV_BUILD_BENCH=OFF
 	cmake --build $(OPT_DIR) -j $(JOBS)
 	cd $(OPT_DIR) && ../../scripts/with-display ctest --output-on-failure -j $(JOBS)
+
+# The development program: the editor's flags (0x20), which edit, undo and
+# save patchers; it keeps no preferences and has no file database. It runs
+# the example once, so a program that does not start fails here.
+dev:
+	scripts/install-deps
+	cmake -S . -B $(DEV_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=OFF \
+		-DZOV_DEVELOPMENT_BUILD=ON -DZOV_BUILD_TESTS=OFF -DZOV_SHARED_LIBS=OFF -DZOV_BUILD_BENCH=OFF
+	cmake --build $(DEV_DIR) -j $(JOBS) --target zov
+	$(DEV_DIR)/app/bin/zov --quit-after 1000 examples/hello.zovpat
 
 # Links the program with link-time optimisation only to compare every
 # translation unit's declarations: a function or type declared differently
