@@ -365,6 +365,9 @@ long updatecommand(t_object *x, t_symbol *message, t_atom *)
         return zov_reference_enable(message);
     if (is({"documentation", "newproj"}))
         return 1;
+    // Runtime programs have no console window to show.
+    if (name == "zovwindow")
+        return (zov_target_flags_get() & ZOV_TARGET_RUNTIME) ? 0 : 1;
     if (message && object_attr_get(x, message)) {
         long ac = 0;
         t_atom *av = nullptr;

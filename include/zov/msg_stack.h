@@ -25,7 +25,7 @@ typedef struct _msg_stack_node {
     t_object *n_src;         /* the sending outlet's owner */
     t_object *n_dst;         /* an inlet's owner in place of the inlet */
     long n_outlet;           /* from the owner's first outlet, at 0 */
-    long n_linearg;          /* always 0 */
+    long n_linearg;          /* the inlet the cord goes in by, from 0 */
     long n_watchpoint;       /* of the highlighted cord, 0 when none */
 } t_msg_stack_node;
 

@@ -308,11 +308,11 @@ t_object *jpatcher_getpatchline(t_object *patcher, t_object *src, long out, t_ob
     return l ? &l->l_ob : nullptr;
 }
 
-t_object *jpatcher_linefromobjects(t_object *patcher, t_object *src, t_object *dst, long out, long)
+t_object *jpatcher_linefromobjects(t_object *patcher, t_object *src, t_object *dst, long out, long in)
 {
     for (t_jpatchline *l : cords_of(jpatcher_cast(patcher)))
         if (l->l_box1 && l->l_box2 && jbox_getobject(l->l_box1) == src && jbox_getobject(l->l_box2) == dst &&
-            l->l_outletnum == out)
+            l->l_outletnum == out && l->l_inletnum == in)
             return &l->l_ob;
     return nullptr;
 }

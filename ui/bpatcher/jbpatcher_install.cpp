@@ -103,6 +103,10 @@ t_object *jbpatcher_extract(t_jbpatcher *x, t_object *p)
         inner->box.b_ob.o_outlet = nullptr;
         inner->hasPatcher = 0;
         inner->displayedPatcher = nullptr;
+        // The patcher leaves the inner box too: this box embeds it next, and
+        // its parent chain (freebang, the path up) runs through this box.
+        if (t_jpatcher *moved = jpatcher_cast(got))
+            moved->p_box = nullptr;
         x->outerPatcher = p;
         return got;
     }

@@ -3,6 +3,7 @@
 #include "ui/console/zovwindow.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/console/viewer/zovwindowcontroller.h"
+#include "ui/window/patcher_frame_tabs.h"
 
 #include "core/object/interfaces/zovcore_interface.h"
 #include "zov/atom.h"
@@ -22,8 +23,9 @@
 #include <algorithm>
 #include <vector>
 
-// The controller comes with the toolkit.
+// The controller and the windows' tabs come with the toolkit.
 #pragma weak zovwindowcontroller_filter_helper
+#pragma weak patcherframe_selecttab
 
 namespace {
 
@@ -168,10 +170,10 @@ long patcherview_showtab(t_object *view)
     object_method(view, gensym("getwind"), &wind);
     if (!wind)
         return -1;
-    t_object *shown = wind != view ? static_cast<t_object *>(object_method(wind, gensym("getassoc"))) : nullptr;
-    // Bringing a tab to the front comes with the tabs of the patcher window.
-    object_method(shown ? shown : view, _sym_vis);
-    return -1;
+    t_object *assoc = wind != view ? static_cast<t_object *>(object_method(wind, gensym("getassoc"))) : nullptr;
+    t_object *shown = assoc ? assoc : view;
+    object_method(shown, _sym_vis);
+    return patcherframe_selecttab ? patcherframe_selecttab(shown, view) : -1;
 }
 
 void object_show(long count, t_object **objs, t_atom *data)

@@ -409,6 +409,9 @@ void zovwindow_poststring_named(zovwindow *w, t_object *x, t_symbol *name, long 
     if (kind == POST_KIND_INFO) {
         if (x && object_valid(x))
             object_method(x, _sym_info, &referent, &badge);
+        // The row is named by the object it belongs to, not by its poster.
+        if (referent != x)
+            name = zovcore_postname_symbol(referent);
         kind = POST_KIND_POST;
     } else if (kind == POST_KIND_ERROR || kind == POST_KIND_BUG) {
         s.errorcount.fetch_add(1, std::memory_order_relaxed);

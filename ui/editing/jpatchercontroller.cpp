@@ -216,12 +216,10 @@ t_zov_err counter_get(t_jpatchercontroller *x, t_object *, long *ac, t_atom **av
     return ERR_NONE;
 }
 
-template <bool Undoing>
-t_zov_err counter_set(t_jpatchercontroller *x, t_object *, long ac, t_atom *av)
+// The counters are the undo manager's: a write from outside changes nothing.
+t_zov_err counter_refuse(t_jpatchercontroller *, t_object *, long, t_atom *)
 {
-    const auto v = static_cast<unsigned char>(ac > 0 ? atom_getlong(av) : 0);
-    (Undoing ? x->manager->undoing : x->manager->redoing) = v;
-    return ERR_NONE;
+    return ERR_FAILED;
 }
 
 // A message of a later stage: taken and ignored.
@@ -293,10 +291,10 @@ void register_messages(t_class *c)
     zov_editing::register_group_messages(c);
     // Asked by the parameter records.
     class_addmethod(c, fn_cast<method>(gettransactionname), "gettransactionname", ATOM_PRIVATE, 0);
-    class_addattr(c, attribute_new("undoing", _sym_long, ATTR_FLAG_NO_USER_SET, fn_cast<method>(counter_get<true>),
-                                   fn_cast<method>(counter_set<true>)));
-    class_addattr(c, attribute_new("redoing", _sym_long, ATTR_FLAG_NO_USER_SET, fn_cast<method>(counter_get<false>),
-                                   fn_cast<method>(counter_set<false>)));
+    class_addattr(c, attribute_new("undoing", _sym_long, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET,
+                                   fn_cast<method>(counter_get<true>), fn_cast<method>(counter_refuse)));
+    class_addattr(c, attribute_new("redoing", _sym_long, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET,
+                                   fn_cast<method>(counter_get<false>), fn_cast<method>(counter_refuse)));
 }
 
 // Runs the pending loadbangs. A loadbang may free later boxes (their "free"
@@ -635,7 +633,9 @@ void jpatchercontroller_addpendingloadbang(t_object *controller, t_object *box)
     if (!x->pendingloadbang)
         x->pendingloadbang = new std::vector<t_object *>;
     x->pendingloadbang->push_back(box);
-    object_attach_byptr(x, box);
+    // Object boxes are not registered on their own: registered here, so
+    // that the box's "free" takes it off the list.
+    object_attach_byptr_register(x, box, _sym_box);
 }
 
 long jpatchercontroller_canundo(t_object *controller)

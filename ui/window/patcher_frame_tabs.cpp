@@ -1,11 +1,14 @@
 // The frame's tabs: made when the patcher's tab list gets its first entry,
 // in the patcher component's place, and dropped with the last one.
+#include "ui/window/patcher_frame_tabs.h"
 #include "ui/window/patcher_frame_component.h"
 #include "ui/window/patcher_tabbed_component.h"
 
 #include "ui/editing/tabs/patcher_tabs.h"
+#include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
 #include "zov/linklist.h"
+#include "zov/symbol.h"
 
 namespace {
 
@@ -58,4 +61,16 @@ void PatcherFrameComponent::updateTabs()
         resized();
     }
     existing->updateTabs();
+}
+
+long patcherframe_selecttab(t_object *shown, t_object *view)
+{
+    static t_symbol *const ask = gensym("getframecomponent");
+    if (!shown || !view || !zgetfn(shown, ask))
+        return -1;
+    juce::Component *c = nullptr;
+    object_method(shown, ask, &c);
+    auto *frame = dynamic_cast<PatcherFrameComponent *>(c);
+    PatcherTabbedComponent *tabs = frame ? frame->getTabs() : nullptr;
+    return tabs && tabs->selectTabOf(view) ? 0 : -1;
 }

@@ -155,6 +155,19 @@ TabData *PatcherTabbedComponent::currentTabData() const
     return nullptr;
 }
 
+bool PatcherTabbedComponent::selectTabOf(t_object *view)
+{
+    for (int i = 0; i < getNumTabs(); ++i) {
+        juce::Component *content = getTabContentComponent(i);
+        for (const auto &t : tabs)
+            if (content && t->content == content && t->view && weakptr_get(t->view) == view) {
+                setCurrentTabIndex(i, true);
+                return true;
+            }
+    }
+    return false;
+}
+
 void PatcherTabbedComponent::updateTabs()
 {
     t_object *patcher = patcherview_get_patcher(ownerView);

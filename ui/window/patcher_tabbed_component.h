@@ -72,6 +72,8 @@ public:
     const TabData &getTabData(int i) const { return *tabs[static_cast<size_t>(i)]; }
     /** The record of the selected tab's content, null when none. */
     TabData *currentTabData() const;
+    /** Makes current the tab that shows the view; false when no tab shows it. */
+    bool selectTabOf(t_object *view);
 
     void paint(juce::Graphics &g) override;
     void currentTabChanged(int index, const juce::String &name) override;

@@ -238,6 +238,20 @@ bool inlet_isinlet(const void *x)
            object_class(const_cast<void *>(x)) == s_inlet_class;
 }
 
+long inlet_number(const void *x)
+{
+    if (!inlet_isinlet(x))
+        return 0;
+    t_object *owner = static_cast<const t_inlet *>(x)->i_owner;
+    if (!object_valid(owner))
+        return 0;
+    long n = object_class(owner)->c_noinlet ? 0 : 1;
+    for (t_inlet *i = first_inlet(owner); i; i = i->i_next, ++n)
+        if (i == x)
+            return n;
+    return 0;
+}
+
 void inletoutlet_init()
 {
     for (const char *name : {"<empty>", "array", "emptyarray", "emptystring", "fixfix", "freelinesconnectedto",

@@ -27,6 +27,10 @@ extern t_class *s_inlet_class;
 t_class *c_inlet();
 // True for an object of the class "inlet" (the placeholder is not one).
 bool inlet_isinlet(const void *x);
+// The number a cord into x has: 0 for an object that is its own first
+// inlet, else the inlet's place, counting the owner as inlet 0 unless its
+// class has no inlet.
+long inlet_number(const void *x);
 
 // The constructor the others share: at the front of owner's list (in no
 // list for a null owner). outgoing null stores nullfn.

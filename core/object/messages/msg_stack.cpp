@@ -318,6 +318,7 @@ t_msg_stack_node *msg_stack_node_new(t_object *dst, t_symbol *s, long ac, t_atom
     if (!x)
         return nullptr;
     x->n_dst = owner_if_inlet(dst);
+    x->n_linearg = inlet_number(dst);
     x->n_selector = s;
     long n = std::clamp(ac, 0L, static_cast<long>(MSG_STACK_MAX_ARGS));
     if (n > 0 && av) {
@@ -416,8 +417,10 @@ long message_debug_outlet_target(t_object *stack, void *, t_dll *connection)
         return 0;
     systhread_mutex_lock(x->s_mutex);
     t_msg_stack_node *top = x->s_top;
-    if (top)
+    if (top) {
         top->n_dst = owner_if_inlet(connection->d_x1);
+        top->n_linearg = inlet_number(connection->d_x1);
+    }
     systhread_mutex_unlock(x->s_mutex);
     notify_modified(x);
     char mode = 0;

@@ -1,11 +1,13 @@
 // In the runtime (no editing) the editing commands of the application
 // object do nothing.
+#include "app/interface/jmenu_records.h"
 #include "app/object/zov_object.h"
 
 #include "core/object/messages/dispatch.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
+#include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -58,6 +60,25 @@ TEST_F(app_commands_runtime_test, editing_commands_do_nothing)
     // The panels that are not editing commands still open.
     object_method_typed(zov_instance(), gensym("preferences"), 0, nullptr, nullptr);
     EXPECT_EQ(s_inspectors, 1);
+}
+
+TEST_F(app_commands_runtime_test, the_console_item_is_disabled_without_a_console_window)
+{
+    jmenu_init();
+    t_jcommand *console = jcommand_new(gensym("zovwindow"), gensym("Console"), gensym("zov"), nullptr, gensym(""),
+                                       nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(jcommand_askupdate(zov_instance(), gensym("zovwindow")), 0);
+    t_atom item;
+    atom_setsym(&item, gensym("zovwindow"));
+    t_jmenu *menu = jmenu_new(gensym("acr_windowmenu"), gensym("Window"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, 0, 0, 1, &item);
+    ASSERT_NE(menu, nullptr);
+    jmenu_update(menu, nullptr);
+    ASSERT_EQ(menu->items->size(), 1u);
+    EXPECT_EQ(menu->items->front()->enabled, 0);
+    object_free(menu);
 }
 
 }

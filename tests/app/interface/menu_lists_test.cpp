@@ -136,7 +136,7 @@ TEST_F(menu_lists_test, fixed_and_scheduler_answers)
         {"stopscheduler", 1, 0}, {"resume", 0, 1},        {"documentation", 1, 1}, {"newproj", 1, 1},
         {"reference", 1, 1},     {"removeallwiretaps", 0, 0}, {"tracestep", 0, 0}, {"tracecontinue", 0, 0},
         {"traceabort", 0, 0},    {"tracepause", 0, 0},    {"disablealldebugging", 0, 0},
-        {"ml_nosuchcommand", -1, -1},
+        {"zovwindow", 1, 1},     {"ml_nosuchcommand", -1, -1},
     };
     for (const auto &r : rows)
         EXPECT_EQ(ask(r.command), r.running) << r.command;

@@ -182,6 +182,36 @@ TEST_F(surface_test, png_round_trip_through_a_file_with_its_resolution)
     jgraphics_surface_destroy(s);
 }
 
+TEST_F(surface_test, a_damaged_png_gives_no_surface)
+{
+    scratch dir;
+    t_jsurface *s = filled(JGRAPHICS_FORMAT_ARGB32, 16, 16, juce::Colour(0xff20a040));
+    ASSERT_EQ(jgraphics_image_surface_writepng(s, "good.png", dir.path, 0), 0);
+    jgraphics_surface_destroy(s);
+    const std::string good = dir.read("good.png");
+    const size_t idat = good.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const size_t length = (size_t(uint8_t(good[idat - 4])) << 24) | (size_t(uint8_t(good[idat - 3])) << 16) |
+                          (size_t(uint8_t(good[idat - 2])) << 8) | size_t(uint8_t(good[idat - 1]));
+    const size_t crc = idat + 4 + length;
+    ASSERT_LE(crc + 4, good.size());
+    const struct {
+        const char *name;
+        std::string bytes;
+    } rows[] = {
+        {"checksum", good.substr(0, crc) + std::string(4, '\x55') + good.substr(crc + 4)},
+        {"data", good.substr(0, idat + 6) + std::string(length - 2, '\x7f') + good.substr(crc)},
+        {"header checksum", good.substr(0, 29) + "\x01\x02\x03\x04" + good.substr(33)},
+        {"cut short", good.substr(0, idat + 8)},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::ofstream(dir.folder / "bad.png", std::ios::binary) << r.bytes;
+        EXPECT_EQ(jgraphics_image_surface_create_from_file("bad.png", dir.path), nullptr);
+        EXPECT_EQ(jgraphics_image_surface_create_from_filedata(r.bytes.data(), r.bytes.size()), nullptr);
+    }
+}
+
 TEST_F(surface_test, a_failed_write_keeps_the_old_file)
 {
     scratch dir;

@@ -7,6 +7,7 @@
 #include "support/param_fakes.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
+#include "support/undo_running.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -256,11 +258,15 @@ TEST_F(load_test, a_deleted_boxs_record_is_adopted_with_its_settings_only_by_an_
         ASSERT_EQ(gone->parameter_bogus, 2);
         t_object *controller = jpatcher_get_controller(fresh.patcher());
         ASSERT_NE(controller, nullptr);
-        object_attr_setlong(controller, sym("undoing"), undoing ? 1 : 0);
         console_capture console;
-        t_param_object *heir = param_record(param_owner(fresh.patcher()));
-        object_attr_setsym(heir, sym("parameter_longname"), sym("kept"));
-        object_attr_setlong(controller, sym("undoing"), 0);
+        t_param_object *heir = nullptr;
+        {
+            std::optional<undo_running> running;
+            if (undoing)
+                running.emplace(controller);
+            heir = param_record(param_owner(fresh.patcher()));
+            object_attr_setsym(heir, sym("parameter_longname"), sym("kept"));
+        }
         EXPECT_TRUE(console.texts().empty());
         EXPECT_STREQ(heir->parameter_longname->s_name, "kept");
         EXPECT_EQ(heir->parameter_bogus, 0);

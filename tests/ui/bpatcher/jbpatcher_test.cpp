@@ -240,10 +240,17 @@ TEST_F(jbpatcher_test, an_extracted_patcher_and_its_outer_file_both_go_with_the_
                            R"("patching_rect":[0.0,0.0,77.0,55.0],"embed":1,"patcher":)") +
                    std::string(k_ports).substr(11, std::string(k_ports).size() - 12) + "}}],\"lines\":[]}}");
     long before = jpatcher_instancecount();
+    console_capture console;
     t_jbpatcher *x = make({{"name", "wrapper"}, {"extract", "1"}});
     ASSERT_TRUE(x->hasPatcher);
     ASSERT_NE(x->outerPatcher, nullptr);
-    EXPECT_NE(jbox_getobject(&x->box.b_ob), x->outerPatcher);
+    t_object *shown = jbox_getobject(&x->box.b_ob);
+    EXPECT_NE(shown, x->outerPatcher);
+    // The inner patcher is embedded by this box alone: its way up runs
+    // through this box to the patcher holding it, not through the file.
+    EXPECT_TRUE(console.texts().empty()) << console.texts().front();
+    EXPECT_EQ(jpatcher_get_box(shown), &x->box.b_ob);
+    EXPECT_EQ(jpatcher_get_parentpatcher(shown), p.patcher());
     std::vector<double> r = box_rect(&x->box.b_ob);
     EXPECT_EQ(r[2], 77.0);
     EXPECT_EQ(r[3], 55.0);

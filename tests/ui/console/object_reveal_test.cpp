@@ -1,10 +1,18 @@
 // Showing objects from the console: the first object's view tinges the
-// boxes of the objects shown.
+// boxes of the objects shown; revealing an object of a subpatcher shown on
+// a tab of its patcher's window brings that tab to the front.
 #include "tests/ui/patcherview/view_drawing_support.h"
+#include "ui/window/patcher_frame_component.h"
+#include "ui/window/patcher_tabbed_component.h"
 
 #include "patcher/documents/jpatcher_newobject.h"
+#include "patcher/record/jpatcher_views.h"
+#include "ui/newobj/jnewobj.h"
+#include "zov/attr.h"
 #include "zov/console.h"
+#include "zov/jbox.h"
 #include "zov/object.h"
+#include "zov/weakptr.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +55,78 @@ TEST_F(object_reveal_test, showing_objects_tinges_their_boxes_in_the_first_objec
     t_object *both[] = {a, b};
     object_show(2, both, nullptr);
     EXPECT_EQ(tinges(v).back(), juce::Rectangle<double>(36, 26, 148, 58));
+}
+
+class object_reveal_tabs_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::editor_views_init();
+        jnewobj_initclass();
+    }
+    void SetUp() override
+    {
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+        ASSERT_NE(patcher, nullptr);
+        object_attr_setsym(patcher, gensym("title"), gensym("top"));
+        view = reinterpret_cast<t_patcherview *>(jpatcher_vis_imp(patcher, 0));
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->patcherframe, nullptr);
+    }
+    void TearDown() override
+    {
+        object_free(patcher);
+        zov_test::pump_low_priority_queue();
+    }
+    // A box in the patcher: an object of the patcher's own, or a subpatcher.
+    t_object *box_in(t_object *p, const char *text, double x)
+    {
+        return newobject_sprintf(p, "@zovclass newobj @text \"%s\" @patching_rect %g 10 60 20", text, x);
+    }
+    PatcherTabbedComponent *tabs() const { return view->patcherframe->getTabs(); }
+    t_object *front_view() const { return view->patcherframe->getActivePatcherview(); }
+
+    t_object *patcher = nullptr;
+    t_patcherview *view = nullptr;
+};
+
+TEST_F(object_reveal_tabs_test, revealing_an_object_brings_the_tab_of_its_patcher_to_the_front)
+{
+    t_object *a = jbox_get_object(box_in(patcher, "p a", 10));
+    t_object *b = jbox_get_object(box_in(patcher, "p b", 100));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (t_object *p : {a, b})
+        object_attr_setlong(p, gensym("showontab"), 1);
+    ASSERT_NE(tabs(), nullptr);
+    ASSERT_EQ(tabs()->getNumTabs(), 3); // the root, a, b
+    t_object *inA = box_in(a, "t b", 10);
+    t_object *inB = box_in(b, "t b", 10);
+    t_object *inTop = box_in(patcher, "t b", 200);
+    tabs()->setCurrentTabIndex(1);
+    const struct {
+        t_object *revealed;
+        t_object *patcher;
+        int tab;
+    } rows[] = {{inB, b, 2}, {inA, a, 1}, {inTop, patcher, 0}, {inB, b, 2}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.tab);
+        t_object *shown = object_reveal(r.revealed, 1);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(patcherview_get_patcher(shown), r.patcher);
+        EXPECT_EQ(tabs()->getCurrentTabIndex(), r.tab);
+        EXPECT_EQ(front_view(), shown);
+        EXPECT_EQ(patcherview_showtab(shown), 0);
+    }
+}
+
+TEST_F(object_reveal_tabs_test, a_view_without_tabs_is_shown_and_no_tab_is_selected)
+{
+    t_object *inTop = box_in(patcher, "t b", 10);
+    EXPECT_EQ(tabs(), nullptr);
+    EXPECT_EQ(object_reveal(inTop, 1), &view->ob);
+    EXPECT_EQ(patcherview_showtab(&view->ob), -1);
+    EXPECT_EQ(patcherview_showtab(nullptr), -1);
 }
 
 }

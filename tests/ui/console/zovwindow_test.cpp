@@ -271,8 +271,19 @@ TEST_F(ZovwindowTest, an_info_post_takes_its_object_and_badge_from_info_and_reac
     EXPECT_EQ(row->badge, 7);
     EXPECT_EQ(postrow_validreferent(row), &target->ob);
     EXPECT_EQ(row->referentclass, gensym("console_poster"));
+    // Named by the object the row belongs to, in the history and the sink.
+    EXPECT_EQ(row->classname, gensym("target"));
+    ASSERT_EQ(sink.size(), 1u);
+    EXPECT_EQ(sink.rows()[0], (zov_test::console_row{0, 7, watch, "target", "value 3"}));
     EXPECT_TRUE(g_heard.empty());
     EXPECT_EQ(told, (strings{"add", "zovwindow_updated 1"}));
+
+    // An info that names no other object leaves the poster's name.
+    watch->info_referent = &watch->ob;
+    object_poststring(&watch->ob, POST_KIND_INFO, 7, "value 4");
+    serve();
+    ASSERT_EQ(zovwindow_rowcount(console), 2);
+    EXPECT_EQ(zovwindow_row(console, 1)->classname, gensym("watch"));
 }
 
 TEST_F(ZovwindowTest, the_counts_word_says_what_grew_since_the_last_one)

@@ -4,6 +4,7 @@
 
 #include "app/interfaces/interfaces.h"
 #include "core/object/interfaces/jpatchercontroller_interface.h"
+#include "support/undo_running.h"
 #include "zov/attr.h"
 #include "zov/dictionary.h"
 
@@ -31,10 +32,9 @@ TEST_F(controller_table_test, the_transaction_slots_call_the_controller)
     EXPECT_EQ(rect_of(b), (t_rect{60, 60, 50, 20}));
     EXPECT_EQ(jpatchercontroller_topserialnumber(controller()), 1);
     // While an undo runs the bracket does nothing.
-    object_attr_setlong(controller(), gensym("undoing"), 1);
+    undo_running running(controller());
     table->jpatchercontroller_wrapper_begin(controller(), gensym("mapping_create_wrapper"));
     EXPECT_FALSE(table->jpatchercontroller_insidetransaction(controller()));
-    object_attr_setlong(controller(), gensym("undoing"), 0);
 }
 
 TEST_F(controller_table_test, the_snapshot_and_mapping_slots_make_undo_steps)

@@ -1,8 +1,11 @@
 #include "tests/ui/editing/editing_fixture.h"
 
+#include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher.h"
 #include "support/console_capture.h"
+#include "support/undo_running.h"
 #include "ui/editing/editing_services.h"
+#include "ui/newobj/jnewobj.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
@@ -377,13 +380,27 @@ TEST_F(jpatchercontroller_test, patcher_attribute_edits_undo_and_redo)
     sysmem_freeptr(av);
 }
 
-TEST_F(jpatchercontroller_test, the_counters_are_answered_for_the_parameter_records)
+TEST_F(jpatchercontroller_test, the_counters_are_answered_for_the_parameter_records_and_cannot_be_set)
 {
-    EXPECT_EQ(object_attr_getlong(controller(), gensym("undoing")), 0);
-    object_attr_setlong(controller(), gensym("undoing"), 1);
-    EXPECT_EQ(undomanager_undoing(jpatchercontroller_getundomanager(controller())), 1);
-    object_attr_setlong(controller(), gensym("undoing"), 0);
-    EXPECT_EQ(object_attr_getlong(controller(), gensym("redoing")), 0);
+    for (const char *name : {"undoing", "redoing"}) {
+        SCOPED_TRACE(name);
+        const bool redo = std::strcmp(name, "redoing") == 0;
+        EXPECT_EQ(object_attr_getlong(controller(), gensym(name)), 0);
+        {
+            undo_running running(controller(), redo);
+            EXPECT_EQ(object_attr_getlong(controller(), gensym(name)), 1);
+        }
+        // A write from outside neither moves the counter nor stops recording.
+        EXPECT_NE(object_attr_setlong(controller(), gensym(name), 1), ERR_NONE);
+        EXPECT_EQ(object_attr_getlong(controller(), gensym(name)), 0);
+        t_undomanager *m = jpatchercontroller_getundomanager(controller());
+        EXPECT_EQ(redo ? undomanager_redoing(m) : undomanager_undoing(m), 0);
+    }
+    t_object *b = box_at(10, 10);
+    jpatchercontroller_begintransaction(controller(), "move");
+    set_rect(b, 40, 40);
+    jpatchercontroller_endtransaction(controller());
+    EXPECT_TRUE(jpatchercontroller_canundo(controller()));
 }
 
 std::vector<std::string> g_loadbangs;
@@ -419,6 +436,47 @@ TEST_F(jpatchercontroller_test, pending_loadbangs_run_at_the_outermost_end_skipp
     g_free_on_loadbang = b; // the first loadbang frees the second box
     jpatchercontroller_endtransaction(controller());
     EXPECT_EQ(g_loadbangs, (std::vector<std::string>{"1", "3"}));
+}
+
+// An object hosted by an object box, noting its loadbang by its argument.
+struct lb_probe {
+    t_object ob;
+    t_atom_long tag;
+};
+
+void lb_probe_loadbang(lb_probe *x)
+{
+    g_loadbangs.push_back(std::to_string(x->tag));
+}
+
+TEST_F(jpatchercontroller_test, an_object_box_waiting_for_loadbang_is_heard_when_freed_before_the_end)
+{
+    static t_class *probe = [] {
+        jnewobj_initclass();
+        t_class *c = class_new("edlbprobe", fn_cast<method>(+[](t_symbol *, long ac, t_atom *av) -> void * {
+                                   auto *x = static_cast<lb_probe *>(object_alloc(probe));
+                                   x->tag = ac > 0 ? atom_getlong(av) : 0;
+                                   return x;
+                               }),
+                               nullptr, sizeof(lb_probe), nullptr, ATOM_VARARGS, 0);
+        class_addmethod(c, fn_cast<method>(lb_probe_loadbang), "loadbang", 0);
+        class_register(_sym_box, c);
+        return c;
+    }();
+    (void)probe;
+    g_loadbangs.clear();
+    t_object *kept = newobject_sprintf(patcher(), "@zovclass newobj @text \"edlbprobe 1\" @patching_rect 10 10 80 20");
+    t_object *gone = newobject_sprintf(patcher(), "@zovclass newobj @text \"edlbprobe 2\" @patching_rect 10 60 80 20");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(gone, nullptr);
+    console_capture console;
+    jpatchercontroller_begintransaction(controller(), "paste");
+    jpatchercontroller_addpendingloadbang(controller(), kept);
+    jpatchercontroller_addpendingloadbang(controller(), gone);
+    EXPECT_TRUE(console.texts().empty()) << console.texts().front();
+    object_free(gone);
+    jpatchercontroller_endtransaction(controller());
+    EXPECT_EQ(g_loadbangs, std::vector<std::string>{"1"});
 }
 
 }

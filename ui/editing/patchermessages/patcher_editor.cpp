@@ -161,22 +161,10 @@ long buildtohandle(t_object *)
     return 0;
 }
 
-void nothing_variable(t_object *, t_symbol *, long, t_atom *) {}
-void nothing_none(t_object *) {}
-
 void resolve_conflicts(t_object *patcher)
 {
     if (resolveconflicts_show)
         resolveconflicts_show(patcher);
-}
-
-long getdependencylist(t_object *, long *count, t_atom **list)
-{
-    if (count)
-        *count = 0;
-    if (list)
-        *list = nullptr;
-    return 0;
 }
 
 struct progress_args {
@@ -379,10 +367,6 @@ void jpatcher_register_editor(t_class *c)
     class_attr_addattr_parse(c, S("toolbarid"), "category", _sym_symbol, 0, "View");
     class_attr_addattr_parse(c, S("toolbarid"), "invisible", _sym_long, 0, "1");
     class_addmethod(c, fn_cast<method>(buildtohandle), "buildtohandle", ATOM_PRIVATE, 0);
-    // Dependencies are tracked once the dependency module exists.
-    class_addmethod(c, fn_cast<method>(nothing_variable), "dependency", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(nothing_none), "updatedependencies", 0);
-    class_addmethod(c, fn_cast<method>(getdependencylist), "getdependencylist", ATOM_PRIVATE, 0);
     // The window comes with the toolkit; kernel-only programs open nothing.
     class_addmethod(c, fn_cast<method>(resolve_conflicts), "resolveconflicts", 0);
     class_addmethod(c, fn_cast<method>(startprogress), "startprogress", ATOM_PRIVATE, 0);

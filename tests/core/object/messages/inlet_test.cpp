@@ -211,6 +211,22 @@ TEST_F(InletTest, inlets_are_made_right_to_left)
     EXPECT_EQ(inlet_nth(nullptr, 1), nullptr);
 }
 
+TEST_F(InletTest, a_cord_into_an_inlet_is_numbered_from_the_owner_unless_its_class_has_no_inlet)
+{
+    owner x;
+    void *first = inlet_new(x.ob(), nullptr);
+    void *second = inlet_new(x.ob(), nullptr);
+    owner y("y", kNoInlet);
+    void *only = inlet_new(y.ob(), nullptr);
+    void *before = inlet_new(y.ob(), nullptr);
+    const struct {
+        const void *target;
+        long number;
+    } rows[] = {{x.ob(), 0}, {second, 1}, {first, 2}, {before, 0}, {only, 1}, {nullptr, 0}};
+    for (const auto &r : rows)
+        EXPECT_EQ(inlet_number(r.target), r.number) << r.number;
+}
+
 TEST_F(InletTest, typed_inlets_convert_or_refuse_what_arrives)
 {
     struct row {

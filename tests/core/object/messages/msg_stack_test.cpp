@@ -158,6 +158,12 @@ TEST_F(MsgStack, an_inlet_destination_becomes_its_owner)
     t_msg_stack_node *n = msg_stack_node_new(static_cast<t_object *>(in), gensym("bang"), 0, nullptr);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->n_dst, &b->ob);
+    // The cord is asked for by the inlet it goes in by.
+    EXPECT_EQ(n->n_linearg, 1);
+    object_free(n);
+    n = msg_stack_node_new(&b->ob, gensym("bang"), 0, nullptr);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->n_linearg, 0);
     object_free(n);
 }
 

@@ -2,6 +2,7 @@
 // toolbar id, the dirty state, box selection for editing, the old window
 // message, naming the newest box and the context menu outside a box.
 #include "ui/editing/patchermessages/patcher_editor.h"
+#include "ui/editing/dependencies/patcher_dependencies.h"
 
 #include "tests/ui/editing/editing_fixture.h"
 #include "patcher/documents/jpatcher_dictionary.h"
@@ -276,5 +277,31 @@ TEST_F(patcher_editor_test, a_subpatcher_offers_its_original_or_nothing_and_keep
     EXPECT_EQ(c.red, 0.2);
 }
 
+// A class with the patcher's hooks applied in the given order.
+t_class *hooked_class(const char *name, std::vector<void (*)(t_class *)> hooks)
+{
+    t_class *c = class_new(name, nullptr, nullptr, sizeof(t_jpatcher), nullptr, 0, 0);
+    for (auto hook : hooks)
+        hook(c);
+    return c;
 }
 
+TEST_F(patcher_editor_test, the_dependency_messages_are_the_dependency_modules_in_any_hook_order)
+{
+    t_class *own = hooked_class("pe_dependencies_only", {jpatcher_register_dependencies});
+    t_class *before = hooked_class("pe_editor_first", {jpatcher_register_editor, jpatcher_register_dependencies});
+    t_class *after = hooked_class("pe_editor_last", {jpatcher_register_dependencies, jpatcher_register_editor});
+    for (const char *name : {"getdependencylist", "dependency", "updatedependencies"}) {
+        SCOPED_TRACE(name);
+        const messlist *m = class_mess(own, S(name));
+        ASSERT_NE(m, nullptr);
+        for (t_class *c : {before, after}) {
+            const messlist *other = class_mess(c, S(name));
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(other->m_fun, m->m_fun);
+            EXPECT_EQ(other->m_type[0], m->m_type[0]);
+        }
+    }
+}
+
+}
