@@ -99,6 +99,10 @@ t_zov_err fontsize_set(t_object *, t_object *, long ac, t_atom *av);
 
 t_symbol **s_fontname = nullptr;
 double *s_fontsize = nullptr;
+// A name set through the preference is made fixed-width when an editor first
+// takes it, not when it is set: looking a font up makes the toolkit read
+// every font file of the system, which a run that draws no text never needs.
+bool s_fontname_unchecked = false;
 
 t_zov_err fontname_get(t_object *, t_object *, long *ac, t_atom **av)
 {
@@ -111,8 +115,10 @@ t_zov_err fontname_get(t_object *, t_object *, long *ac, t_atom **av)
 
 t_zov_err fontname_set(t_object *, t_object *, long ac, t_atom *av)
 {
-    if (ac > 0 && av && atom_getsym(av) && *atom_getsym(av)->s_name)
-        *s_fontname = fontpanel_enforce_fixedwidth(atom_getsym(av));
+    if (ac > 0 && av && atom_getsym(av) && *atom_getsym(av)->s_name) {
+        *s_fontname = atom_getsym(av);
+        s_fontname_unchecked = true;
+    }
     return 0;
 }
 
@@ -199,6 +205,22 @@ void jed_addfiletypes(t_class *c)
     class_addmethod(c, fn_cast<method>(getdefext), "getdefext", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(getdeftype), "getdeftype", ATOM_PRIVATE, 0);
     (void)getfiletypelist;
+}
+
+t_symbol *jed_fixedwidth_fontname(t_symbol **fontname)
+{
+    if (fontname == s_fontname && s_fontname_unchecked) {
+        *fontname = fontpanel_enforce_fixedwidth(*fontname);
+        s_fontname_unchecked = false;
+    }
+    return *fontname;
+}
+
+void jed_fontname_adopt(t_symbol **fontname, t_symbol *name)
+{
+    *fontname = name;
+    if (fontname == s_fontname)
+        s_fontname_unchecked = false;
 }
 
 void jed_definepreferences(t_symbol **fontname, double *fontsize)

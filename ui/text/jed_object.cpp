@@ -504,7 +504,7 @@ void jed_setfont(t_jed *x)
                         static_cast<float>(x->fontsize * jgraphics_getfontscale()), style);
         object_method(x->editor, S("setfont"), &font);
     }
-    s_jed_default_fontname = x->fontname;
+    jed_fontname_adopt(&s_jed_default_fontname, x->fontname);
     s_jed_default_fontsize = x->fontsize;
 }
 
@@ -561,7 +561,7 @@ void jed_restorelocation(t_jed *x)
 
 t_symbol *jed_default_fontname()
 {
-    return s_jed_default_fontname ? s_jed_default_fontname : S("DejaVu Sans Mono");
+    return s_jed_default_fontname ? jed_fixedwidth_fontname(&s_jed_default_fontname) : S("DejaVu Sans Mono");
 }
 
 double jed_default_fontsize()
@@ -642,7 +642,7 @@ t_object *jed_new(t_object *owner, long flags)
         x->editor = jed_juce_editor_new(&x->ob, owner);
     if (!x->editor)
         x->editor = jed_text_editor_new(&x->ob, owner);
-    x->fontname = s_jed_default_fontname;
+    x->fontname = jed_default_fontname();
     x->fontsize = s_jed_default_fontsize;
     x->fontstyle = 0;
     fontpanel_clientwindow_setfontinfo(&x->ob, x->fontname, 0, x->fontsize);

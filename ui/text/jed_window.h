@@ -28,6 +28,11 @@ namespace zov_jed {
 t_symbol *jed_syntax_for_suffix(const char *filename);
 void jed_addfiletypes(t_class *c);
 void jed_definepreferences(t_symbol **fontname, double *fontsize);
+// The font name the preference holds, made fixed-width the first time it is
+// asked for after the preference was set.
+t_symbol *jed_fixedwidth_fontname(t_symbol **fontname);
+// Stores a name an editor already uses: it needs no check.
+void jed_fontname_adopt(t_symbol **fontname, t_symbol *name);
 // The font new text editors and code boxes start with.
 t_symbol *jed_default_fontname();
 double jed_default_fontsize();
