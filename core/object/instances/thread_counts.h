@@ -1,5 +1,5 @@
 // Process-wide counts kept per thread: the frees under way, the
-// dictionaries alive and made. A thread changes only its own counts, with
+// dictionaries alive and made, the allocator's runs in use. A thread changes only its own counts, with
 // plain stores: a locked step on one shared counter waited for every store
 // before it to reach the cache, which in the free of a cold document was
 // much of the time the short free path took, and in a parse a good part of
@@ -14,6 +14,7 @@ enum thread_count_kind {
     COUNT_FREES_UNDER_WAY,
     COUNT_DICTIONARIES_ALIVE,
     COUNT_DICTIONARIES_MADE,
+    COUNT_RUNS_IN_USE, // the allocator's runs handed out
     COUNT_KINDS
 };
 

@@ -399,6 +399,7 @@ bool handle_size_matches(const char *who, t_handle h, t_ptr_size requested)
 } // namespace
 
 ZOV_LOCAL_TLS constinit thread_local sysmem_cache t_sysmem_cache{};
+ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_cold = false;
 
 void sysmem_cache_give(sysmem_header *h)
 {

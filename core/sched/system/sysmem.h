@@ -222,9 +222,27 @@ void sysmem_cache_give(sysmem_header *h);
 
 // sysmem_freeptr's steps for a block known to be good. Clearing the check
 // word first makes a second free of the block detectable.
+// Inside a cold scope freed blocks go straight back to their runs, never to
+// the thread's cache. A parsed document's strings, freed as they are read
+// into symbols while a patcher is made from the document, would otherwise
+// be handed out again for the patcher's lasting blocks, each of which then
+// keeps a run of the document alive once the document is freed.
+extern ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_cold;
+
+class sysmem_cold_scope {
+public:
+    sysmem_cold_scope() noexcept : was_(t_sysmem_cold) { t_sysmem_cold = true; }
+    ~sysmem_cold_scope() { t_sysmem_cold = was_; }
+    sysmem_cold_scope(const sysmem_cold_scope &) = delete;
+    sysmem_cold_scope &operator=(const sysmem_cold_scope &) = delete;
+
+private:
+    bool was_;
+};
+
 inline void sysmem_release(sysmem_header *h)
 {
     h->check = 0;
-    if (!sysmem_cache_put(h))
+    if (t_sysmem_cold || !sysmem_cache_put(h))
         sysmem_cache_give(h);
 }

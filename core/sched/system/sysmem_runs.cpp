@@ -1,5 +1,8 @@
 #include "core/sched/system/sysmem_runs.h"
 
+#include "core/object/instances/thread_counts.h"
+
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +36,7 @@ free_run *s_batches = nullptr;
 char *s_next = nullptr; // the rest of the newest chunk
 char *s_end = nullptr;
 sysmem_run_source s_source = map_chunk;
+std::atomic<long> s_cut{0}; // runs cut from chunks, changed under s_lock
 
 // Each thread keeps a few runs of its own, given and taken without the
 // lock: a big document freed and made again passes tens of thousands of
@@ -108,6 +112,7 @@ bool stock_open(run_stock &stock)
 // A run leaving a list for its taker.
 void *handed_out(free_run *run)
 {
+    thread_count_add(COUNT_RUNS_IN_USE, 1);
 #if defined(__SANITIZE_ADDRESS__)
     ASAN_UNPOISON_MEMORY_REGION(run, kSysmemRunBytes);
 #endif
@@ -153,8 +158,10 @@ bool sysmem_uncached()
 
 void *sysmem_run_take()
 {
-    if (sysmem_uncached())
+    if (sysmem_uncached()) {
+        thread_count_add(COUNT_RUNS_IN_USE, 1);
         return std::aligned_alloc(kSysmemRunBytes, kSysmemRunBytes);
+    }
     run_stock &stock = t_runs;
     if (free_run *run = stock.head) {
         stock.head = run->next;
@@ -165,6 +172,7 @@ void *sysmem_run_take()
     if (stock.next != stock.end) {
         void *run = stock.next;
         stock.next += kSysmemRunBytes;
+        thread_count_add(COUNT_RUNS_IN_USE, 1);
         return run;
     }
     bool keep = stock_open(stock);
@@ -190,16 +198,20 @@ void *sysmem_run_take()
     char *run = s_next;
     size_t cut = keep ? kStockRuns : 1;
     size_t left = static_cast<size_t>(s_end - s_next) / kSysmemRunBytes;
-    s_next += (cut < left ? cut : left) * kSysmemRunBytes;
+    const size_t taken = cut < left ? cut : left;
+    s_next += taken * kSysmemRunBytes;
+    s_cut.store(s_cut.load(std::memory_order_relaxed) + static_cast<long>(taken), std::memory_order_relaxed);
     if (keep) {
         stock.next = run + kSysmemRunBytes;
         stock.end = s_next;
     }
+    thread_count_add(COUNT_RUNS_IN_USE, 1);
     return run;
 }
 
 void sysmem_run_give(void *at)
 {
+    thread_count_add(COUNT_RUNS_IN_USE, -1);
     if (sysmem_uncached()) {
         std::free(at);
         return;
@@ -244,4 +256,14 @@ sysmem_run_source sysmem_run_set_source(sysmem_run_source source)
     sysmem_run_source was = s_source;
     s_source = source;
     return was;
+}
+
+long sysmem_runs_in_use()
+{
+    return thread_count_sum(COUNT_RUNS_IN_USE);
+}
+
+long sysmem_runs_cut()
+{
+    return s_cut.load(std::memory_order_relaxed);
 }

@@ -44,3 +44,10 @@ void sysmem_run_give(void *run);
 // system run out; returns the source it replaces.
 using sysmem_run_source = void *(*)();
 sysmem_run_source sysmem_run_set_source(sysmem_run_source source);
+
+// What the runs come to, for measuring the kernel's memory: the runs handed
+// out and not given back (a run holds blocks in use or waiting in a
+// thread's cache), and the runs ever cut from chunks (what the process
+// holds for them, since runs are never given back to the system).
+long sysmem_runs_in_use();
+long sysmem_runs_cut();

@@ -192,6 +192,9 @@ void string_object_toatom(t_atom *a)
     // atom_setsym's test of the pointer.
     a->a_w.w_sym = string_object_getsym(o);
     a->a_type = ATOM_SYMBOL;
+    // Most often a string of a parsed document, read while a patcher is
+    // made from it: its blocks go back to the document's runs.
+    sysmem_cold_scope cold;
     object_free(o);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -303,6 +304,41 @@ TEST(SysmemBlock, runs_are_reused_once_every_block_is_back)
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(static_cast<unsigned char *>(reused)[i], 0) << i;
     sysmem_freeptr(reused);
+}
+
+// Blocks freed inside a cold scope go back to their runs at once, so the
+// runs stop counting as in use; freed outside one, they wait in the
+// thread's cache and their runs stay in use until the thread ends.
+TEST(SysmemBlock, a_cold_scope_gives_freed_blocks_back_to_their_runs)
+{
+    const struct {
+        bool cold;
+        bool runs_back;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto &c : cases) {
+        long before = 0, taken = 0, after = 0;
+        std::thread([&] {
+            before = sysmem_runs_in_use();
+            std::vector<void *> blocks;
+            for (int i = 0; i < 400; ++i)
+                blocks.push_back(sysmem_newptr(48));
+            taken = sysmem_runs_in_use();
+            {
+                std::optional<sysmem_cold_scope> scope;
+                if (c.cold)
+                    scope.emplace();
+                for (void *b : blocks)
+                    sysmem_freeptr(b);
+            }
+            after = sysmem_runs_in_use();
+        }).join();
+        EXPECT_GE(taken - before, 4) << c.cold;
+        // The newest run keeps its untaken blocks for the next allocations.
+        if (c.runs_back)
+            EXPECT_LE(after - before, 1) << c.cold;
+        else
+            EXPECT_EQ(after, taken) << c.cold;
+    }
 }
 
 // A thread that took one block of a new run and ended leaves the run's
