@@ -432,6 +432,7 @@ void patcherview_initclass(void)
     patcherview_addeditingservices(c);
     patcherview_addfiles(c);
     patcherview_addcommands(c);
+    patcherview_adddocumentcommands(c);
     patcherview_addkeycommands(c);
     patcherview_addfindmessages(c);
     patcherview_addmappingcommands(c);

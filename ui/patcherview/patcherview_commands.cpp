@@ -105,8 +105,11 @@ void patcherview_addcommand_dynamic(method handler, method enabler, t_symbol *na
 
 void patcherview_docommandupdate(view *x)
 {
-    // The frame's four toolbars, once they exist, update their items here.
-    (void)any_frame(x);
+    if (PatcherFrameComponent *f = any_frame(x))
+        for (auto p : {PatcherToolbarComponent::top, PatcherToolbarComponent::left, PatcherToolbarComponent::right,
+                       PatcherToolbarComponent::bottom})
+            if (PatcherToolbarComponent *t = f->getToolbar(p))
+                t->updateItemStates();
     sysmenu_update();
 }
 

@@ -564,10 +564,12 @@ void ZovTopLevelWindow::updateComponent()
         clearContentComponent();
 }
 
+// Here no title bar marks an edited document: its title starts with "*".
 void ZovTopLevelWindow::updateTitle()
 {
     t_symbol *title = owner ? object_attr_getsym(owner, S("title")) : nullptr;
-    setName(juce::String::fromUTF8(title && title->s_name ? title->s_name : ""));
+    const juce::String text = juce::String::fromUTF8(title && title->s_name ? title->s_name : "");
+    setName(dirty ? "*" + text : text);
     setProxyIcon();
 }
 
@@ -578,6 +580,7 @@ void ZovTopLevelWindow::updateDirty()
         return;
     dirty = now;
     zov_peer_setdocumentedited(getPeer(), dirty);
+    updateTitle();
 }
 
 void ZovTopLevelWindow::setProxyIcon()

@@ -29,28 +29,16 @@
 
 namespace patcherview_detail {
 
-namespace {
-
-PatcherComponent *outermost(view *x)
+BoxComponent *patcherview_editedbox(view *x)
 {
-    PatcherComponent *found = component(x);
-    for (juce::Component *c = found; c; c = c->getParentComponent())
-        if (auto *p = dynamic_cast<PatcherComponent *>(c))
-            found = p;
-    return found;
-}
-
-// The box being typed in, in the outermost patcher component.
-BoxComponent *edited_box(view *x)
-{
-    PatcherComponent *top = outermost(x);
+    PatcherComponent *top = outermost_component(x);
     t_object *box = top ? top->getEditBox() : nullptr;
     return box ? top->getBoxComponent(box) : nullptr;
 }
 
 // Step 1 of both rules: a toolkit text editor with focus (outside a box's
 // text field) or a modal component over the view takes the commands away.
-bool focus_elsewhere(view *x)
+bool patcherview_focuselsewhere(view *x)
 {
     PatcherComponent *c = component(x);
     const bool blocked = c && c->isCurrentlyBlockedByAnotherModalComponent();
@@ -63,6 +51,8 @@ bool focus_elsewhere(view *x)
     return dynamic_cast<juce::TextEditor *>(focused) != nullptr || blocked;
 }
 
+namespace {
+
 long selected_boxes(view *x)
 {
     PatcherComponent *c = component(x);
@@ -71,9 +61,9 @@ long selected_boxes(view *x)
 
 long copy_rule(view *x, t_symbol *boxcommand)
 {
-    if (!component(x) || focus_elsewhere(x))
+    if (!component(x) || patcherview_focuselsewhere(x))
         return 0;
-    if (BoxComponent *edited = edited_box(x))
+    if (BoxComponent *edited = patcherview_editedbox(x))
         return edited->getTextField() ? 1 : 0;
     long handled = 0;
     const long answer = patcherview_focusedbox_menu_enable(x, boxcommand, &handled);
@@ -115,7 +105,7 @@ long dup_enable(view *x, t_symbol *)
 {
     if (!component(x))
         return 0;
-    if (edited_box(x))
+    if (patcherview_editedbox(x))
         return 1;
     return copy_rule(x, nullptr);
 }
@@ -240,13 +230,13 @@ long patcherview_copy_enable(view *x, t_symbol *cmd)
 
 long patcherview_paste_enable(view *x, t_symbol *)
 {
-    if (!component(x) || focus_elsewhere(x))
+    if (!component(x) || patcherview_focuselsewhere(x))
         return 0;
     systemclip_beginpatchercontext(x->patcher);
     const long types = jclipboard_datatypes();
     systemclip_endpatchercontext(x->patcher);
     const long patcherdata = CLIPBOARD_PATCHER_TEXT | CLIPBOARD_PATCHER_JSON;
-    if (edited_box(x))
+    if (patcherview_editedbox(x))
         return (types & CLIPBOARD_TEXT) && !(types & patcherdata) ? 1 : 0;
     long handled = 0;
     const long answer = patcherview_focusedbox_menu_enable(x, S("bpaste"), &handled);
@@ -260,7 +250,7 @@ long patcherview_clear_enable(view *x, t_symbol *)
     PatcherComponent *c = component(x);
     if (!c || msg_debug_intraceloop())
         return 0;
-    if (edited_box(x))
+    if (patcherview_editedbox(x))
         return 1;
     long handled = 0;
     const long answer = patcherview_focusedbox_menu_enable(x, S("bclear"), &handled);

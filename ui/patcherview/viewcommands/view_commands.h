@@ -24,6 +24,12 @@ t_zov_err patcherview_named_command(view *x, t_symbol *s, long ac, t_atom *av, t
     return patcherview_command(x, s, ac, av, rv);
 }
 
+// The box being typed in, in the outermost patcher component, or null.
+BoxComponent *patcherview_editedbox(view *x);
+// A toolkit text editor outside the boxes has the focus, or a modal
+// component is over the view: the edit commands are not the view's.
+bool patcherview_focuselsewhere(view *x);
+
 // The copy and paste rules of the edit commands.
 long patcherview_copy_enable(view *x, t_symbol *cmd);
 long patcherview_paste_enable(view *x, t_symbol *cmd);
@@ -46,6 +52,8 @@ t_pt patcherview_menuplace(view *x, t_pt pt);
 t_pt patcherview_toscreen(view *x, t_pt at);
 
 void patcherview_addcommands(t_class *c);
+// Save, save as, undo, redo and select all.
+void patcherview_adddocumentcommands(t_class *c);
 void patcherview_addkeymenus(t_class *c);
 void patcherview_addkeycommands(t_class *c);
 void patcherview_addcontextmenus(t_class *c);

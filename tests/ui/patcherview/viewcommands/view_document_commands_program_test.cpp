@@ -1,0 +1,264 @@
+// The development program as a user edits with it, through real X key and
+// pointer events: an unlocked copy of the example edited (a new object box
+// typed, a box dragged), its title marked while it differs from its file,
+// saved with the Save key, the edits undone and redone by the keys, the Edit
+// menu and the toolbar's buttons, saved under another name through the save
+// panel, and opened again as it was saved.
+#include "support/file_tree.h"
+#include "support/kernel_fixture.h"
+#include "support/log_files.h"
+#include "support/json_describe.h"
+#include "support/net_helpers.h"
+#include "support/path_helpers.h"
+#include "support/program_run.h"
+#include "support/temp_home.h"
+#include "support/wait_until.h"
+#include "tests/graphics/draw/golden_compare.h"
+#include "zov/atomarray.h"
+#include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
+#include "zov/object.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "support/x_window_image.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Runs xdotool with the arguments and waits for it.
+void xdotool(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    zov_test::child_process child(argv);
+    child.wait(20000);
+}
+
+std::string str(long v)
+{
+    return std::to_string(v);
+}
+
+// A list's entries described, sorted: the order of a file's boxes and cords
+// means nothing.
+std::string entries(t_dictionary *patcher, const char *key)
+{
+    t_atom a;
+    if (dictionary_getatom(patcher, gensym(key), &a) != ERR_NONE || atom_gettype(&a) != ATOM_OBJECT)
+        return "<no " + std::string(key) + ">";
+    long n = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(static_cast<t_atomarray *>(atom_getobj(&a)), &n, &av);
+    std::vector<std::string> each;
+    for (long i = 0; i < n; ++i)
+        each.push_back(zov_test::describe(av[i]));
+    std::sort(each.begin(), each.end());
+    std::string out;
+    for (const std::string &e : each)
+        out += e + "\n";
+    return out;
+}
+
+// The patcher's boxes and cords as read back from the file.
+std::string boxes_and_cords(const std::string &folder, const std::string &name)
+{
+    t_dictionary *d = nullptr;
+    if (dictionary_read(name.c_str(), zov_test::folder_id(folder), &d) != ERR_NONE || !d)
+        return "<unreadable>";
+    t_dictionary *patcher = nullptr;
+    std::string out = "<no patcher>";
+    if (dictionary_getdictionary(d, gensym("patcher"), reinterpret_cast<t_object **>(&patcher)) == ERR_NONE &&
+        patcher) {
+        out = entries(patcher, "boxes") + entries(patcher, "lines");
+    }
+    object_free(d);
+    return out;
+}
+
+class view_document_commands_program_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zov_test::kernel_init(0x20); }
+
+    zov_test::temp_home home;
+    zov_test::temp_folder files;
+    pid_t pid = -1;
+    zov_test::x_display display;
+
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            zov_test::finish_program(pid, 60s);
+        }
+    }
+    // The example, unlocked.
+    void write_unlocked_example(const std::string &name)
+    {
+        std::string text = zov_test::read_file(zov_test::source_folder("examples/hello.zovpat").string());
+        const std::string key = "\"patcher\": {";
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + key.size(), "\n  \"locked\": 0,");
+        zov_test::write_file(files / name, text);
+    }
+    Window open(const std::string &name, const std::string &title)
+    {
+        pid = zov_test::start_other_program_on_display(zov_test::zov_development_program(), {name}, files.path(),
+                                                       home / "stdout.txt");
+        EXPECT_GT(pid, 0);
+        Window w = wait_for(title);
+        EXPECT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_test::zov_development_program()));
+        return w;
+    }
+    Window wait_for(const std::string &title, int ms = 30000)
+    {
+        std::vector<Window> found;
+        zov_test::wait_until([&] { return !(found = zov_test::x_windows_titled(display.get(), title)).empty(); }, ms,
+                             20);
+        return found.empty() ? 0 : found.front();
+    }
+    bool titled(const std::string &title) { return wait_for(title) != 0; }
+    void click(Window w, long x, long y, int count = 1)
+    {
+        xdotool({"mousemove", "--window", str(static_cast<long>(w)), str(x), str(y)});
+        xdotool({"click", "--repeat", str(count), "--delay", "80", "1"});
+    }
+    void drag(Window w, long x, long y, long dx)
+    {
+        const std::string id = str(static_cast<long>(w));
+        xdotool({"mousemove", "--window", id, str(x), str(y)});
+        xdotool({"mousedown", "1"});
+        for (long step = 1; step <= 5; ++step)
+            xdotool({"mousemove", "--window", id, str(x + dx * step / 5), str(y)});
+        xdotool({"mouseup", "1"});
+    }
+    void key(const std::string &keys) { xdotool({"key", "--delay", "60", keys}); }
+    // The viewable windows below the root.
+    std::vector<Window> top_windows()
+    {
+        std::vector<Window> out;
+        Window root = 0, parent = 0, *list = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &list, &n) && list) {
+            for (unsigned int i = 0; i < n; ++i) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(display.get(), list[i], &a) && a.map_state == IsViewable)
+                    out.push_back(list[i]);
+            }
+            XFree(list);
+        }
+        return out;
+    }
+    // A window the program opens next, once it shows.
+    Window next_window(const std::vector<Window> &before)
+    {
+        Window found = 0;
+        zov_test::wait_until(
+            [&] {
+                for (Window w : top_windows())
+                    if (std::find(before.begin(), before.end(), w) == before.end())
+                        found = w;
+                return found != 0;
+            },
+            20000, 20);
+        std::this_thread::sleep_for(500ms);
+        return found;
+    }
+    // The first item of the menu under (x, y) of the menu bar, by the keys once the menu shows.
+    void choose_first_item(Window w, long x, long y)
+    {
+        const std::vector<Window> before = top_windows();
+        click(w, x, y);
+        ASSERT_NE(next_window(before), 0u) << "the menu opens";
+        key("Down");
+        key("Return");
+    }
+    // Save As by its keys, the name typed into the panel's name field with
+    // the folder, and the panel's Save button.
+    void save_as(const std::string &name)
+    {
+        const std::vector<Window> before = top_windows();
+        key("ctrl+shift+s");
+        const Window panel = next_window(before);
+        ASSERT_NE(panel, 0u) << "the save panel opens";
+        click(panel, 300, 408);
+        key("ctrl+a");
+        xdotool({"type", "--delay", "20", files / name});
+        key("Return");
+        click(panel, 456, 471);
+    }
+
+    // A canvas point in the window: the canvas starts below the menu bar and
+    // the top toolbar, right of the left toolbar.
+    static long at_x(long x) { return 34 + x; }
+    static long at_y(long y) { return 58 + y; }
+};
+
+TEST_F(view_document_commands_program_test, an_edited_patcher_is_saved_undone_redone_and_opens_as_saved)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    write_unlocked_example("hello.zovpat");
+    const std::string before = boxes_and_cords(files.path(), "hello.zovpat");
+    Window w = open("hello.zovpat", "hello (unlocked)");
+    ASSERT_NE(w, 0u);
+    // Typed into a new object box, and the loader box dragged 140 to the right.
+    click(w, at_x(250), at_y(150));
+    click(w, at_x(200), at_y(60), 2);
+    xdotool({"type", "--delay", "30", "print saved"});
+    key("Return");
+    drag(w, at_x(40), at_y(31), 140);
+    EXPECT_TRUE(titled("*hello (unlocked)")) << "the edits mark the title";
+
+    key("ctrl+s");
+    ASSERT_TRUE(titled("hello (unlocked)")) << "saved: the mark goes";
+    const std::string saved = boxes_and_cords(files.path(), "hello.zovpat");
+    EXPECT_NE(saved.find("text:'print saved'"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("text:'loadbang', patching_rect:[f:160"), std::string::npos)
+        << saved;
+
+    // A move taken back and again by the keys, the Edit menu and the toolbar's
+    // buttons: back at the saved step the title is clean again.
+    drag(w, at_x(40), at_y(71), 140);
+    EXPECT_TRUE(titled("*hello (unlocked)"));
+    key("ctrl+z");
+    EXPECT_TRUE(titled("hello (unlocked)")) << "undone by the key";
+    key("ctrl+shift+z");
+    EXPECT_TRUE(titled("*hello (unlocked)")) << "redone by the key";
+    choose_first_item(w, 74, 12);
+    EXPECT_TRUE(titled("hello (unlocked)")) << "undone from the Edit menu";
+    click(w, 163, 351);
+    EXPECT_TRUE(titled("*hello (unlocked)")) << "redone by the toolbar";
+    click(w, 126, 351);
+    EXPECT_TRUE(titled("hello (unlocked)")) << "undone by the toolbar";
+
+    // Saved under another name through the save panel: the window follows the new file.
+    save_as("again.zovpat");
+    EXPECT_TRUE(titled("again (unlocked)"));
+    EXPECT_EQ(boxes_and_cords(files.path(), "again.zovpat"), saved);
+
+    // Opened again, the saved patcher is as it was saved. A patcher's file
+    // keeps no lock state: it opens locked.
+    kill(pid, SIGTERM);
+    EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
+    pid = -1;
+    w = open("hello.zovpat", "hello");
+    ASSERT_NE(w, 0u);
+    click(w, at_x(250), at_y(150));
+    save_as("reopened.zovpat");
+    EXPECT_TRUE(titled("reopened"));
+    EXPECT_EQ(boxes_and_cords(files.path(), "reopened.zovpat"), saved);
+    EXPECT_NE(saved, before);
+}
+
+}
