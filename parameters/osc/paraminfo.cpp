@@ -237,8 +237,9 @@ void strings_to_symbols(long argc, t_atom *argv)
 
 // The arguments as a number's setter reads them: each string read as its
 // text's number, as a symbol would be, without becoming one, so that what
-// a peer sends is forgotten with its datagram. The first string that holds
-// no number (read as 0) is left in bad.
+// a peer sends is forgotten with its datagram. The setter reads the first
+// value: when it is a string that holds no number (read as 0), its text is
+// left in bad.
 std::vector<t_atom> strings_to_numbers(long argc, const t_atom *argv, const char **bad)
 {
     std::vector<t_atom> out(argv, argv + argc);
@@ -248,7 +249,7 @@ std::vector<t_atom> strings_to_numbers(long argc, const t_atom *argv, const char
             if (auto *o = static_cast<t_object *>(atom_getobj(&a)); o && object_classname(o) == sym("string")) {
                 const char *text = string_getptr(reinterpret_cast<t_string *>(o));
                 double v = 0;
-                if (!atom_text_tofloat(text, &v) && !*bad)
+                if (!atom_text_tofloat(text, &v) && &a == out.data())
                     *bad = text ? text : "";
                 atom_setfloat(&a, v);
             }
@@ -331,7 +332,7 @@ std::vector<std::pair<t_symbol *, int>> reached(t_paraminfo *x, const char *addr
 }
 
 // A peer can send a bad number in every datagram: for each parameter the
-// warning is posted at most once a second, telling how many were left out.
+// warning is posted at most once a second, telling how many were not shown.
 void warn_bad_number(t_paraminfo *x, t_symbol *name, const char *text)
 {
     double now = 0;

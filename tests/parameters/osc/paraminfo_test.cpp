@@ -470,6 +470,7 @@ TEST_F(ParamInfoTest, strings_for_numbers_are_read_as_their_numbers)
         {text_message("/synth/param/cutoff", {"loud"}), cutoff, 0, {"loud: bad number"}},
         {text_message("/synth/param/steps/raw", {"x7"}), steps, 0, {"x7: bad number"}},
         {text_message("/synth/param/cutoff", {"nan"}), cutoff, -1, {}}, // sets nothing
+        {text_message("/synth/param/cutoff", {"30", "later"}), cutoff, 30, {}}, // only the first is read
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.packet);
