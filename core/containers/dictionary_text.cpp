@@ -3,6 +3,7 @@
 #include "core/containers/dictionary.h"
 
 #include "core/object/messages/dispatch.h"
+#include "core/path/paths/path_replacefile.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr_args.h"
@@ -29,7 +30,6 @@ using namespace zov_dictionary;
 
 namespace {
 
-constexpr uint32_t kFileTypeJSON = 0x4A534F4E; // 'JSON'
 constexpr size_t kRowSize = 2048;               // a posted row, terminator included
 constexpr size_t kFormatSize = 4096;            // dictionary_sprintf's text, terminator included
 
@@ -207,6 +207,21 @@ method yaml_method(t_symbol *name)
     return m == fn_cast<method>(method_false) ? nullptr : m;
 }
 
+// Carriage returns, alone or before a line feed, become line feeds, as a
+// text file is written here.
+std::string native_line_ends(const char *text)
+{
+    std::string out;
+    out.reserve(std::strlen(text));
+    for (const char *c = text; *c; ++c) {
+        if (*c != '\r')
+            out += *c;
+        else if (c[1] != '\n')
+            out += '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" {
@@ -329,6 +344,8 @@ char *dictionary_object_stringify(t_dictionary *d, long flags)
     return result;
 }
 
+// Written beside the file and renamed over it: a crash or a full disk on
+// the way leaves the old contents.
 t_zov_err dictionary_write(t_dictionary *d, const char *filename, short path)
 {
     if (!d || !filename)
@@ -339,15 +356,11 @@ t_zov_err dictionary_write(t_dictionary *d, const char *filename, short path)
     object_method(writer, _sym_writedictionary, d);
     t_handle json = nullptr;
     object_method(writer, _sym_getoutput, &json);
-    t_filehandle file = nullptr;
-    t_zov_err err = path_createsysfile(filename, path, kFileTypeJSON, &file);
-    if (err) {
-        object_error(nullptr, "error %d writing %s", static_cast<int>(err), filename);
-    } else {
-        err = sysfile_writetextfile(file, json, TEXT_LB_NATIVE);
-        sysfile_close(file);
-    }
+    const std::string text = native_line_ends(json && *json ? *json : "");
     object_free(writer);
+    const short err = path_writefile_replacing(path, filename, text.data(), text.size());
+    if (err)
+        object_error(nullptr, "error %d writing %s", static_cast<int>(err), filename);
     return err;
 }
 

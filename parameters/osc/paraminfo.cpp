@@ -4,6 +4,7 @@
 #include "parameters/osc/paraminfo_internal.h"
 
 #include "core/object/messages/dispatch.h"
+#include "core/symbols/atoms/atom.h"
 #include "objects/network/udpdatagram.h"
 #include "parameters/hub/param_hub.h"
 #include "parameters/record/param_object.h"
@@ -22,6 +23,7 @@
 #include "zov/parameter_api.h"
 #include "zov/post.h"
 #include "zov/registration.h"
+#include "zov/scheduler.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 #include "zov/zstring.h"
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,9 @@ struct osc_method {
     bool normalized;
 };
 const osc_method k_methods[] = {{"/raw", 5, false}, {"/normalized", 12, true}};
+
+constexpr double k_bad_number_interval_ms = 1000;
+constexpr size_t k_bad_number_shown = 100; // bytes of the text
 
 t_symbol *sym(const char *s)
 {
@@ -215,7 +221,8 @@ bool has_wildcards(const char *pattern)
     return std::strpbrk(pattern, "*?[]{}#") != nullptr || std::strstr(pattern, "//") != nullptr;
 }
 
-// Strings arrive as string objects: owners take symbols.
+// Strings arrive as string objects: owners of other than numbers take
+// symbols.
 void strings_to_symbols(long argc, t_atom *argv)
 {
     for (long i = 0; i < argc; ++i)
@@ -226,6 +233,35 @@ void strings_to_symbols(long argc, t_atom *argv)
                 object_free(o);
                 atom_setsym(argv + i, text);
             }
+}
+
+// The arguments as a number's setter reads them: each string read as its
+// text's number, as a symbol would be, without becoming one, so that what
+// a peer sends is forgotten with its datagram. The setter reads the first
+// value: when it is a string that holds no number (read as 0), its text is
+// left in bad.
+std::vector<t_atom> strings_to_numbers(long argc, const t_atom *argv, const char **bad)
+{
+    std::vector<t_atom> out(argv, argv + argc);
+    *bad = nullptr;
+    for (t_atom &a : out)
+        if (atom_gettype(&a) == ATOM_OBJECT)
+            if (auto *o = static_cast<t_object *>(atom_getobj(&a)); o && object_classname(o) == sym("string")) {
+                const char *text = string_getptr(reinterpret_cast<t_string *>(o));
+                double v = 0;
+                if (!atom_text_tofloat(text, &v) && &a == out.data())
+                    *bad = text ? text : "";
+                atom_setfloat(&a, v);
+            }
+    return out;
+}
+
+// Whether the setter the name is reached with reads numbers.
+bool takes_numbers(t_paraminfo *x, t_symbol *name, int kind)
+{
+    t_parameter_info info{};
+    return kind == 2 || (parameter_api_getinfo(x->patcher, name, &info) == ERR_NONE && info.type >= PARAM_TYPE_FLOAT &&
+                         info.type <= PARAM_TYPE_ENUM);
 }
 
 void free_objects(long argc, t_atom *argv)
@@ -295,6 +331,37 @@ std::vector<std::pair<t_symbol *, int>> reached(t_paraminfo *x, const char *addr
     return hits;
 }
 
+// A peer can send a bad number in every datagram: for each parameter the
+// warning is posted at most once a second, telling how many were not shown.
+void warn_bad_number(t_paraminfo *x, t_symbol *name, const char *text)
+{
+    double now = 0;
+    clock_getftime(&now);
+    long left_out = 0;
+    {
+        std::lock_guard<std::mutex> lock(x->state->lock);
+        auto [w, first] = x->state->bad_numbers.try_emplace(name);
+        if (!first && now - w->second.posted < k_bad_number_interval_ms && now >= w->second.posted) {
+            ++w->second.left_out;
+            return;
+        }
+        left_out = w->second.left_out;
+        w->second = {now, 0};
+    }
+    // Shown cut short: a datagram can carry 64 KB of text.
+    size_t n = std::strlen(text);
+    if (n > k_bad_number_shown) {
+        n = k_bad_number_shown;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    const int shown = static_cast<int>(n);
+    if (left_out)
+        warn("%.*s: bad number (%ld more not shown)", shown, text, left_out);
+    else
+        warn("%.*s: bad number", shown, text);
+}
+
 long set_reached(t_paraminfo *x, const std::vector<std::pair<t_symbol *, int>> &hits, long argc, t_atom *argv)
 {
     if (has_nonfinite(argc, argv))
@@ -302,6 +369,29 @@ long set_reached(t_paraminfo *x, const std::vector<std::pair<t_symbol *, int>> &
     long calls = 0;
     for (auto [name, kind] : hits)
         calls += call_setter(x, name, kind == 2, argc, argv);
+    return calls;
+}
+
+// Decoded arguments, their strings still string objects: numbers for the
+// setters that read numbers, symbols for the others.
+long set_decoded(t_paraminfo *x, const std::vector<std::pair<t_symbol *, int>> &hits, long argc, t_atom *argv)
+{
+    std::vector<std::pair<t_symbol *, int>> numeric, other;
+    for (const auto &hit : hits)
+        (takes_numbers(x, hit.first, hit.second) ? numeric : other).push_back(hit);
+    long calls = 0;
+    if (!numeric.empty()) {
+        const char *bad = nullptr;
+        std::vector<t_atom> numbers = strings_to_numbers(argc, argv, &bad);
+        if (bad)
+            for (const auto &hit : numeric)
+                warn_bad_number(x, hit.first, bad);
+        calls += set_reached(x, numeric, argc, numbers.data());
+    }
+    if (!other.empty()) {
+        strings_to_symbols(argc, argv);
+        calls += set_reached(x, other, argc, argv);
+    }
     return calls;
 }
 
@@ -325,6 +415,7 @@ void forget_locked(paraminfo_state *s, t_symbol *name, std::vector<t_osc_packet>
         s->cache.erase(c);
     }
     s->refresh.erase(name);
+    s->bad_numbers.erase(name);
     if (s->known_set.erase(name))
         std::erase(s->known, name);
     s->routes_valid = false;
@@ -612,10 +703,8 @@ long paraminfo_dispatchoscmsg(t_paraminfo *x, long size, const char *message)
     long argc = 0;
     t_atom *argv = nullptr;
     long calls = 0;
-    if (osc_util_OSCMessagePayloadToZovAtoms(size, message, &argc, &argv) == ERR_NONE) {
-        strings_to_symbols(argc, argv);
-        calls = set_reached(x, hits, argc, argv);
-    }
+    if (osc_util_OSCMessagePayloadToZovAtoms(size, message, &argc, &argv) == ERR_NONE)
+        calls = set_decoded(x, hits, argc, argv);
     free_objects(argc, argv);
     sysmem_freeptr(argv);
     return calls;

@@ -63,6 +63,14 @@ struct paraminfo_state {
     std::unordered_map<t_symbol *, paraminfo_route> routes;
     std::unordered_map<std::string, std::vector<std::pair<t_symbol *, int>>> by_address;
 
+    // "bad number" from the network, for each parameter: when it was last
+    // posted (scheduler time) and how many were left out since.
+    struct bad_number_warning {
+        double posted = 0;
+        long left_out = 0;
+    };
+    std::unordered_map<t_symbol *, bad_number_warning> bad_numbers;
+
     std::mutex queue_lock;
     std::deque<std::string> queue;
 };

@@ -25,7 +25,8 @@ const httpd_calls *open_library()
                      bind(library, c.destroy_response, "MHD_destroy_response") &&
                      bind(library, c.get_connection_info, "MHD_get_connection_info") &&
                      bind(library, c.get_connection_values, "MHD_get_connection_values") &&
-                     bind(library, c.lookup_connection_value, "MHD_lookup_connection_value");
+                     bind(library, c.lookup_connection_value, "MHD_lookup_connection_value") &&
+                     bind(library, c.get_daemon_info, "MHD_get_daemon_info");
     return all ? &c : nullptr;
 }
 

@@ -15,6 +15,7 @@ struct httpd_calls {
     decltype(&::MHD_get_connection_info) get_connection_info;
     decltype(&::MHD_get_connection_values) get_connection_values;
     decltype(&::MHD_lookup_connection_value) lookup_connection_value;
+    decltype(&::MHD_get_daemon_info) get_daemon_info;
 };
 
 const httpd_calls *httpd_library(void);

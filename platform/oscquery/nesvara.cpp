@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -41,6 +42,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -49,6 +52,7 @@ constexpr auto k_answer_wait = std::chrono::seconds(1);
 
 // The limits a peer meets (docs/design/parameters.md says why these).
 constexpr unsigned k_idle_timeout_s = 10;
+constexpr auto k_request_limit = std::chrono::seconds(10);
 constexpr unsigned k_connection_limit = 64;
 constexpr unsigned k_connections_per_peer = 16;
 constexpr size_t k_connection_memory = 32 * 1024;
@@ -57,13 +61,135 @@ constexpr size_t k_argument_limit = 16;
 constexpr int k_listen_backlog = 128;
 
 // What the URI callback hands the request handler.
-int s_uri_fits, s_uri_refused;
+int s_uri_fits, s_uri_refused, s_uri_nul;
 
 // Set on the thread that starts the server: the library's messages then
 // are about the server itself, later about one peer's connection.
 thread_local bool t_starting = false;
 
 t_class *s_class = nullptr;
+
+std::atomic<long long> s_request_limit_ms{std::chrono::milliseconds(k_request_limit).count()};
+
+// The server's connections: for each, the time by which its request must
+// be whole, and the request's target as it came. A peer that sends a byte
+// now and then never lets the idle time-out run out, so this one counts
+// from the connection's opening (or the end of the answer before) whatever
+// arrives. A thread of the server ends a connection past its time by
+// shutting its socket down: the library's thread for it then reads the end
+// and closes it. The library tells of a closed connection before it closes
+// the socket, and that is done under the lock, so no shutdown reaches a
+// number reused since.
+class connection_watch {
+public:
+    explicit connection_watch(std::chrono::milliseconds limit) : limit_(limit), thread_([this] { run(); }) {}
+    ~connection_watch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    connection_watch(const connection_watch &) = delete;
+    connection_watch &operator=(const connection_watch &) = delete;
+
+    void opened(MHD_Connection *c, int fd) { start(c, fd); }
+    void answered(MHD_Connection *c) { start(c, -1); }
+    void begun(MHD_Connection *c)
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (auto e = waiting_.find(c); e != waiting_.end())
+            e->second.timing = false;
+    }
+    void closed(MHD_Connection *c)
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        waiting_.erase(c);
+    }
+
+    // The request target as the library first hands it over, before it
+    // takes the query and the escapes apart in place.
+    void target_seen(MHD_Connection *c, const char *target)
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (auto e = waiting_.find(c); e != waiting_.end()) {
+            e->second.target = target;
+            e->second.target_length = std::strlen(target);
+        }
+    }
+    // Whether the target held a raw NUL: the library finds the version by
+    // the request line's length but hands the target on as text, cut at
+    // the NUL, so the version starts past the text's end.
+    bool target_cut(MHD_Connection *c, const char *target, const char *version)
+    {
+        if (!version || !*version || version <= target ||
+            static_cast<size_t>(version - target) > k_uri_limit + 1)
+            return false;
+        std::lock_guard<std::mutex> lock(lock_);
+        auto e = waiting_.find(c);
+        return e != waiting_.end() && e->second.target == target &&
+               static_cast<size_t>(version - target) - 1 != e->second.target_length;
+    }
+
+private:
+    using clock = std::chrono::steady_clock;
+    struct entry {
+        int fd;
+        clock::time_point due;
+        bool timing;
+        const char *target = nullptr;
+        size_t target_length = 0;
+    };
+
+    // A new connection (with its socket) or the next request of one.
+    void start(MHD_Connection *c, int fd)
+    {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            auto e = waiting_.find(c);
+            if (e == waiting_.end()) {
+                if (fd < 0)
+                    return;
+                e = waiting_.emplace(c, entry{fd, {}, true}).first;
+            }
+            e->second.due = clock::now() + limit_;
+            e->second.timing = true;
+        }
+        changed_.notify_all();
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        while (!stopping_) {
+            const clock::time_point now = clock::now();
+            clock::time_point next = clock::time_point::max();
+            for (auto &[c, e] : waiting_) {
+                if (!e.timing)
+                    continue;
+                if (e.due <= now) {
+                    ::shutdown(e.fd, SHUT_RDWR);
+                    e.timing = false;
+                } else {
+                    next = std::min(next, e.due);
+                }
+            }
+            if (next == clock::time_point::max())
+                changed_.wait(lock);
+            else
+                changed_.wait_until(lock, next);
+        }
+    }
+
+    const std::chrono::milliseconds limit_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::unordered_map<MHD_Connection *, entry> waiting_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 // One request waiting for its answer from the main thread.
 struct job {
@@ -81,6 +207,7 @@ struct t_nesvara {
     t_atom_long port;
     int socket_fd;
     MHD_Daemon *daemon;
+    connection_watch *requests; // while the daemon runs
 };
 
 t_symbol *sym(const char *s)
@@ -346,10 +473,14 @@ size_t argument_count(const char *uri)
 // no answer at all. A URI past the limits is answered 414 here, on the
 // socket the library has written nothing to yet; the handler then ends the
 // connection.
-void *on_uri(void *, const char *uri, MHD_Connection *connection)
+void *on_uri(void *cls, const char *uri, MHD_Connection *connection)
 {
-    if (!uri || (std::strlen(uri) <= k_uri_limit && argument_count(uri) <= k_argument_limit))
+    if (!uri)
         return &s_uri_fits;
+    if (std::strlen(uri) <= k_uri_limit && argument_count(uri) <= k_argument_limit) {
+        static_cast<t_nesvara *>(cls)->requests->target_seen(connection, uri);
+        return std::strstr(uri, "%00") ? &s_uri_nul : &s_uri_fits;
+    }
     static const char k_too_long[] =
         "HTTP/1.1 414 URI Too Long\r\nContent-Length: 2\r\nContent-Type: application/json\r\n"
         "Connection: close\r\n\r\n{}";
@@ -369,17 +500,40 @@ bool has_body(MHD_Connection *connection)
            (length && std::strtoull(length, nullptr, 10) > 0);
 }
 
+// Every connection from its opening to its closing, each request from its
+// end, in the watch.
+void on_connection(void *cls, MHD_Connection *connection, void **, MHD_ConnectionNotificationCode code)
+{
+    auto *x = static_cast<t_nesvara *>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+        x->requests->closed(connection);
+        return;
+    }
+    if (const MHD_ConnectionInfo *info =
+            httpd_library()->get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+        x->requests->opened(connection, info->connect_fd);
+}
+
+void on_completed(void *cls, MHD_Connection *connection, void **, MHD_RequestTerminationCode)
+{
+    static_cast<t_nesvara *>(cls)->requests->answered(connection);
+}
+
 // On the connection's thread, at the first call for a request, before any
 // body is read: a request of any other kind than a GET without a body is
 // answered 405 then.
-MHD_Result on_request(void *cls, MHD_Connection *connection, const char *url, const char *verb, const char *,
-                      const char *, size_t *, void **state)
+MHD_Result on_request(void *cls, MHD_Connection *connection, const char *url, const char *verb,
+                      const char *version, const char *, size_t *, void **state)
 {
+    auto *x = static_cast<t_nesvara *>(cls);
+    x->requests->begun(connection);
     if (*state == &s_uri_refused)
         return MHD_NO;
+    // A NUL would cut the path short: the shorter path is not what was asked.
+    if (*state == &s_uri_nul || x->requests->target_cut(connection, url, version))
+        return respond(connection, MHD_HTTP_BAD_REQUEST, "{}");
     if (std::strcmp(verb, MHD_HTTP_METHOD_GET) != 0 || has_body(connection))
         return respond(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "{}");
-    auto *x = static_cast<t_nesvara *>(cls);
     auto j = std::make_shared<job>();
     j->path = url ? url : "/";
     httpd_library()->get_connection_values(connection, MHD_GET_ARGUMENT_KIND, has_host_info, &j->host_info);
@@ -423,6 +577,8 @@ void stop(t_nesvara *x)
         httpd_library()->stop_daemon(x->daemon);
         x->daemon = nullptr;
     }
+    delete x->requests;
+    x->requests = nullptr;
 }
 
 void *nesvara_new(t_symbol *, long argc, t_atom *argv)
@@ -453,23 +609,31 @@ void nesvara_oscqueryenable(t_nesvara *x, t_atom_long on)
         return;
     // A thread for each connection: one request waiting for the main thread
     // holds up no other. poll(), not select(), which fails past descriptor
-    // 1,023.
+    // 1,023. The inter-thread channel wakes the listening thread when a
+    // connection's thread ends, so that its slot is free before the next
+    // connection is accepted.
     const httpd_calls *httpd = httpd_library();
+    if (httpd)
+        x->requests = new connection_watch(std::chrono::milliseconds(s_request_limit_ms.load()));
     t_starting = true;
     x->daemon = !httpd ? nullptr : httpd->start_daemon(
-        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ERROR_LOG, 0,
-        nullptr, nullptr, on_request, x, MHD_OPTION_EXTERNAL_LOGGER, log_library, nullptr,
+        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC |
+            MHD_USE_ERROR_LOG,
+        0, nullptr, nullptr, on_request, x, MHD_OPTION_EXTERNAL_LOGGER, log_library, nullptr,
+        MHD_OPTION_NOTIFY_CONNECTION, on_connection, x, MHD_OPTION_NOTIFY_COMPLETED, on_completed, x,
         MHD_OPTION_LISTEN_SOCKET, x->socket_fd, MHD_OPTION_CONNECTION_TIMEOUT, k_idle_timeout_s,
         MHD_OPTION_CONNECTION_LIMIT, k_connection_limit, MHD_OPTION_PER_IP_CONNECTION_LIMIT, k_connections_per_peer,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, k_connection_memory, MHD_OPTION_URI_LOG_CALLBACK, on_uri, nullptr,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, k_connection_memory, MHD_OPTION_URI_LOG_CALLBACK, on_uri, x,
         MHD_OPTION_END);
     t_starting = false;
     // The library closes the socket when it stops.
-    if (x->daemon)
+    if (x->daemon) {
         x->socket_fd = -1;
-    else
-        zovlogger_log(nullptr, ZOVLOG_LEVEL_WARN, "nesvara: the HTTP server on port %ld did not start",
-                      static_cast<long>(x->port));
+        return;
+    }
+    stop(x);
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_WARN, "nesvara: the HTTP server on port %ld did not start",
+                  static_cast<long>(x->port));
 }
 
 } // namespace
@@ -510,6 +674,20 @@ nesvara_answer nesvara_answer_request(const std::string &path, bool want_host_in
     }
     object_free(merged);
     return a;
+}
+
+long nesvara_connections(t_object *server)
+{
+    auto *x = reinterpret_cast<t_nesvara *>(server);
+    if (!x || !x->daemon)
+        return 0;
+    const MHD_DaemonInfo *info = httpd_library()->get_daemon_info(x->daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+    return info ? static_cast<long>(info->num_connections) : 0;
+}
+
+void nesvara_request_limit_set(std::chrono::milliseconds limit)
+{
+    s_request_limit_ms = limit.count();
 }
 
 extern "C" {

@@ -3,13 +3,15 @@
 // binding failed); "oscqueryenable" 1 starts serving. Each GET is answered
 // on the main thread from the patchers listed under
 // "###OSCQuery_sources###" (a wait of at most a second, else 503). Idle
-// connections are closed after 10 s, at most 64 are served (16 from one
-// address), and requests with a body or past the size limits are refused
-// at once (405, 414, 431).
+// connections are closed after 10 s, and so is one whose request is not
+// whole 10 s after it opened (or after the answer before); at most 64 are
+// served (16 from one address), and requests with a body or past the size
+// limits are refused at once (405, 414, 431), a target holding a NUL 400.
 #pragma once
 
 #include "zov/types.h"
 
+#include <chrono>
 #include <string>
 
 extern "C" {
@@ -27,3 +29,10 @@ struct nesvara_answer {
     std::string body;
 };
 nesvara_answer nesvara_answer_request(const std::string &path, bool host_info, const std::string &local_ip);
+
+// The time a connection has for a whole request (10 s), for servers started
+// after the call; tests shorten it.
+void nesvara_request_limit_set(std::chrono::milliseconds limit);
+
+// The connections the server holds now (each a slot of the limits).
+long nesvara_connections(t_object *server);

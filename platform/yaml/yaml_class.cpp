@@ -4,6 +4,8 @@
 // Writing gives text that reads back the same way.
 #include "platform/yaml/yaml_class.h"
 
+#include "core/path/paths/path_replacefile.h"
+
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/class.h"
@@ -178,11 +180,12 @@ t_zov_err yaml_read(t_yaml *, const char *filename, short path, t_dictionary **o
 
 class emitter {
 public:
-    explicit emitter(FILE *f)
+    // The text collects in out.
+    explicit emitter(std::string *out)
     {
         m_ok = yaml_emitter_initialize(&m_e) != 0;
         if (m_ok) {
-            yaml_emitter_set_output_file(&m_e, f);
+            yaml_emitter_set_output(&m_e, append, out);
             yaml_emitter_set_unicode(&m_e, 1);
         }
     }
@@ -204,6 +207,12 @@ public:
     }
 
 private:
+    static int append(void *out, unsigned char *bytes, size_t size)
+    {
+        static_cast<std::string *>(out)->append(reinterpret_cast<const char *>(bytes), size);
+        return 1;
+    }
+
     bool emit(int made, yaml_event_t &ev)
     {
         m_ok = m_ok && made && yaml_emitter_emit(&m_e, &ev);
@@ -287,21 +296,24 @@ private:
     bool m_ok = false;
 };
 
+// Written beside the file and renamed over it, so that a failure on the
+// way leaves the old contents.
 t_zov_err yaml_write(t_yaml *, t_dictionary *d, const char *filename, short path)
 {
-    char full[MAX_PATH_CHARS];
-    if (!d || !full_path(filename, path, full)) {
+    std::string text;
+    if (!d || !filename) {
         object_error(nullptr, "error %d writing %s", static_cast<int>(ERR_FAILED), filename ? filename : "");
         return ERR_FAILED;
     }
-    file_ptr f(std::fopen(full, "wb"));
-    if (!f) {
-        object_error(nullptr, "error %d writing %s", errno, filename);
-        return ERR_FAILED;
+    {
+        emitter e(&text);
+        if (!e.ok() || !e.document(d)) {
+            object_error(nullptr, "error %d writing %s", static_cast<int>(ERR_FAILED), filename);
+            return ERR_FAILED;
+        }
     }
-    emitter e(f.get());
-    if (!e.ok() || !e.document(d)) {
-        object_error(nullptr, "error %d writing %s", static_cast<int>(ERR_FAILED), filename);
+    if (const short err = path_writefile_replacing(path, filename, text.data(), text.size())) {
+        object_error(nullptr, "error %d writing %s", static_cast<int>(err), filename);
         return ERR_FAILED;
     }
     return ERR_NONE;

@@ -4,6 +4,7 @@
 #include "zov/path.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -12,18 +13,26 @@
 
 namespace {
 
-// The file a rename must replace: a link's target, so that the link stays.
+constexpr int k_link_hops = 40; // as the kernel follows them
+
+// The file a rename must replace: a link's target, through links to links,
+// so that every link stays; a link to nothing yet names the file to make.
+// Empty for links that loop.
 std::string destination_of(const char *posix)
 {
-    struct stat st;
-    if (::lstat(posix, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char *real = ::realpath(posix, nullptr)) {
-            std::string out = real;
-            std::free(real);
-            return out;
-        }
+    std::string at = posix;
+    for (int hops = 0; hops < k_link_hops; ++hops) {
+        struct stat st;
+        char target[PATH_MAX];
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return at;
+        target[n] = 0;
+        at = target[0] == '/' ? std::string(target) : at.substr(0, at.rfind('/') + 1) + target;
     }
-    return posix;
+    return std::string();
 }
 
 // The new file beside the destination; a stale one left by an earlier
@@ -57,9 +66,19 @@ short write_all(int fd, const char *data, size_t size)
 short path_writefile_replacing(short path, const char *name, const char *data, size_t size)
 {
     char posix[MAX_PATH_CHARS];
-    if (!name || !*name || path_toabsolutesystempath(path, name, posix) != 0)
+    if (!name || !*name)
+        return -1;
+    // A name with separators in the default folder is a path of its own, as
+    // for creating a file.
+    char file[MAX_PATH_CHARS];
+    if ((path == 0 || path == path_getdefault()) && path_namehasseparators(name, nullptr) &&
+        path_frompotentialpathname(name, &path, file) == 0)
+        name = file;
+    if (path_toabsolutesystempath(path, name, posix) != 0)
         return -1;
     const std::string dst = destination_of(posix);
+    if (dst.empty())
+        return platform_files_error(ELOOP);
     std::string temp;
     const int fd = open_beside(dst, &temp);
     if (fd < 0)

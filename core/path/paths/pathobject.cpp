@@ -184,8 +184,12 @@ short pathobject_parse(const char *pathname, t_pathobject *po, char *filename, l
     }
     if (pathobject_parentof(fileref_platform(&r), po))
         return -1;
-    if (filename)
+    // The item's own name beside its folder: a link's target's, not the
+    // name asked for, which the target's folder need not hold.
+    if (filename) {
+        r.fr_name = nullptr;
         fileref_getname(&r, filename);
+    }
     return 0;
 }
 

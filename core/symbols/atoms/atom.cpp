@@ -22,6 +22,15 @@
 #include <cstring>
 #include <utility>
 
+// Numbers in text are read in single precision and then widened.
+bool atom_text_tofloat(const char *text, double *out)
+{
+    float v = 0;
+    const bool ok = text && std::sscanf(text, "%f", &v) == 1;
+    *out = ok ? v : 0;
+    return ok;
+}
+
 namespace {
 
 constexpr long k_precision_max = 256;
@@ -68,15 +77,12 @@ t_atom_long sym_to_long(const symbol *s)
     return v;
 }
 
-// Numbers in symbols are read in single precision and then widened.
 double sym_to_float(const symbol *s)
 {
     const char *name = sym_name(s);
-    float v = 0;
-    if (std::sscanf(name, "%f", &v) != 1) {
+    double v = 0;
+    if (!atom_text_tofloat(name, &v))
         warn("%s: bad number", name);
-        return 0;
-    }
     return v;
 }
 

@@ -4,12 +4,15 @@
 #include "core/path/files/fileformat.h"
 #include "objects/data/dict_record.h"
 #include "zov/fileformat.h"
+#include "support/file_size_limit.h"
 #include "support/file_tree.h"
 #include "support/log_files.h"
 #include "support/sched_driver.h"
 #include "support/search_path.h"
 
+#include <algorithm>
 #include <thread>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -63,6 +66,47 @@ TEST_F(DictFilesTest, write_picks_the_format_by_suffix_and_reports)
         std::string text = read_file(at(c.written));
         EXPECT_EQ(text.find('{') != std::string::npos, !c.yaml) << text;
     }
+}
+
+// A write is renamed over the old file only once it is whole, and through a
+// link it replaces the link's target, the link staying.
+TEST_F(DictFilesTest, write_replaces_the_file_whole_and_through_a_link)
+{
+    box_object a("dict", "dict_files_replace");
+    a.send(0, "parse", {S("k"), S(":"), S(std::string(200, 'v').c_str())});
+    temp_folder elsewhere;
+    for (const char *name : {"kept.json", "kept.yaml"}) {
+        SCOPED_TRACE(name);
+        write_file(at(name), "old");
+        {
+            file_size_limit limit(16);
+            ASSERT_TRUE(limit.set());
+            a.send(0, "write", path_atom(at(name)));
+        }
+        EXPECT_EQ(box_object::take(), strings{std::string("out4 write s:") + name + " i0"});
+        EXPECT_EQ(read_file(at(name)), "old") << "a write cut short leaves the old file";
+
+        const std::string target = elsewhere / name;
+        write_file(target, "old");
+        const std::string link = at((std::string("link-") + name).c_str());
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        a.send(0, "write", path_atom(link));
+        box_object::take();
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_NE(read_file(target).find(std::string(200, 'v')), std::string::npos);
+    }
+    auto names_in = [](const std::string &dir) {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(names_in(folder.path()),
+              (std::vector<std::string>{"kept.json", "kept.yaml", "link-kept.json", "link-kept.yaml"}))
+        << "nothing left beside them";
+    EXPECT_EQ(names_in(elsewhere.path()), (std::vector<std::string>{"kept.json", "kept.yaml"}))
+        << "no file of the link's name beside the target";
 }
 
 TEST_F(DictFilesTest, read_locates_by_suffix_and_readany_as_given)

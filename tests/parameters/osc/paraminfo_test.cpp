@@ -447,6 +447,99 @@ TEST_F(ParamInfoTest, addresses_and_strings_that_reach_nothing_keep_no_memory)
     EXPECT_LT(growth, 256 * 1024) << "100,000 datagrams left " << growth << " bytes behind";
 }
 
+// A string for a number is read as its text's number, as a symbol holding
+// it would be; what holds none is read as 0 and warned about.
+TEST_F(ParamInfoTest, strings_for_numbers_are_read_as_their_numbers)
+{
+    param_test_box *cutoff = add("cutoff");
+    param_test_box *steps = add("steps", PARAM_TYPE_INT);
+    param_test_box *shape = add("shape", PARAM_TYPE_ENUM);
+    loadbang();
+    struct row {
+        std::string packet;
+        param_test_box *param;
+        double value;
+        std::vector<std::string> warned;
+    };
+    const std::vector<row> rows = {
+        {text_message("/synth/param/cutoff", {"40.5"}), cutoff, 40.5, {}},
+        {text_message("/synth/param/cutoff/normalized", {"0.25"}), cutoff, 25, {}},
+        {text_message("/synth/param/steps", {"7"}), steps, 7, {}},
+        {text_message("/synth/param/shape", {"2"}), shape, 2, {}},
+        {text_message("/synth/param/cutoff", {"12abc"}), cutoff, 12, {}},
+        {text_message("/synth/param/cutoff", {"loud"}), cutoff, 0, {"loud: bad number"}},
+        {text_message("/synth/param/steps/raw", {"x7"}), steps, 0, {"x7: bad number"}},
+        {text_message("/synth/param/cutoff", {"nan"}), cutoff, -1, {}}, // sets nothing
+        {text_message("/synth/param/cutoff", {"30", "later"}), cutoff, 30, {}}, // only the first is read
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.packet);
+        r.param->value = -1;
+        driver_.advance(now_ += 2000); // past the last warning's second
+        console_capture console;
+        receive(r.packet);
+        EXPECT_DOUBLE_EQ(r.param->value, r.value);
+        EXPECT_EQ(console.texts(), r.warned);
+    }
+}
+
+// A peer's strings for numbers are forgotten with their datagrams.
+TEST_F(ParamInfoTest, strings_for_numbers_keep_no_memory)
+{
+    param_test_box *cutoff = add("cutoff");
+    loadbang();
+    auto receive_all = [&](long from, long to) {
+        for (long i = from; i < to; ++i) {
+            const std::string m = text_message("/synth/param/cutoff", {std::to_string(i % 90) + "." + std::to_string(i)});
+            udpdatagram *d = udpdatagram_make(m.data(), static_cast<int32_t>(m.size()));
+            ASSERT_NE(d, nullptr);
+            paraminfo_enqueue_dgram(x_, &d->d_ob);
+            object_free(d);
+            if (i % 1000 == 999)
+                pump();
+        }
+        pump();
+    };
+    receive_all(0, 2000);
+    const size_t before = live_heap_bytes();
+    receive_all(2000, 22000);
+    const long long growth = static_cast<long long>(live_heap_bytes()) - static_cast<long long>(before);
+    EXPECT_NEAR(cutoff->value, 21999 % 90 + 0.21999, 1e-3);
+    EXPECT_LT(growth, 256 * 1024) << "20,000 datagrams left " << growth << " bytes behind";
+}
+
+// At most one warning a second for each parameter, the next one telling
+// how many were not shown.
+TEST_F(ParamInfoTest, bad_numbers_from_the_network_are_warned_about_once_a_second)
+{
+    add("cutoff");
+    add("gain");
+    loadbang();
+    console_capture console;
+    auto bad = [&](const char *name, const char *text) {
+        receive(text_message(std::string("/synth/param/") + name, {text}));
+    };
+    for (int i = 0; i < 5; ++i)
+        bad("cutoff", ("a" + std::to_string(i)).c_str());
+    bad("gain", "g");
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"a0: bad number", "g: bad number"}));
+    console.clear();
+    driver_.advance(now_ += 500);
+    bad("cutoff", "b");
+    EXPECT_TRUE(console.texts().empty());
+    driver_.advance(now_ += 600);
+    bad("cutoff", "c");
+    bad("cutoff", "d");
+    bad("gain", "h");
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"c: bad number (5 more not shown)", "h: bad number"}));
+    // A long text is shown cut short.
+    console.clear();
+    driver_.advance(now_ += 2000);
+    bad("gain", std::string(5000, 'z').c_str());
+    ASSERT_EQ(console.size(), 1u);
+    EXPECT_LT(console.texts()[0].size(), 200u);
+}
+
 TEST_F(ParamInfoTest, all_values_are_cached_until_something_changes)
 {
     param_test_box *a = add("alpha");

@@ -390,6 +390,99 @@ TEST_F(NesvaraTest, slow_clients_wait_alone_and_are_closed_past_the_idle_time_ou
     EXPECT_TRUE(wait_until([&] { return still_open() == 0; }, 60000, 20)) << still_open() << " still open";
 }
 
+// A server of its own whose connections have the given time for a whole
+// request; the shared one keeps the 10 s.
+struct server_with_limit {
+    explicit server_with_limit(std::chrono::milliseconds limit)
+    {
+        nesvara_request_limit_set(limit);
+        t_atom a = L(0);
+        server = static_cast<t_object *>(object_new_typed(_sym_nobox, sym("nesvara"), 1, &a));
+        object_method(server, sym("oscqueryenable"), reinterpret_cast<void *>(1));
+        nesvara_request_limit_set(std::chrono::seconds(10));
+        port = server ? object_attr_getlong(server, sym("port")) : 0;
+    }
+    ~server_with_limit()
+    {
+        if (server)
+            object_free(server);
+    }
+    t_object *server = nullptr;
+    t_atom_long port = 0;
+};
+
+// A peer that sends a byte of its request now and then is never idle, yet
+// its connection is closed once the time for the request is up: 64 of
+// them, from four addresses, no longer shut the server to a fifth. So is a
+// kept-alive connection whose next request trickles in the same way.
+TEST_F(NesvaraTest, a_request_not_whole_in_time_is_closed_whatever_it_sends)
+{
+    source s({"cutoff"});
+    add(s);
+    server_with_limit limited(std::chrono::seconds(1));
+    ASSERT_GT(limited.port, 0);
+    const std::string get = "GET /synth/param/cutoff/longname HTTP/1.1\r\nHost: x\r\n\r\n";
+    // The first from 127.0.0.2 is kept alive after a whole request, then as
+    // slow as the others: 16 from each of four addresses, 64 in all.
+    std::vector<std::unique_ptr<raw_client>> slow;
+    slow.push_back(std::make_unique<raw_client>(limited.port, "127.0.0.2"));
+    slow.back()->send_text(get);
+    EXPECT_EQ(answer_of(*slow.back()), 200);
+    slow.back()->send_text("GET / HTTP/1.1\r\nX-Slow: ");
+    for (const char *from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+        for (int i = from == std::string("127.0.0.2") ? 1 : 0; i < 16; ++i) {
+            slow.push_back(std::make_unique<raw_client>(limited.port, from));
+            ASSERT_TRUE(slow.back()->ok());
+            slow.back()->send_text("GET / HTTP/1.1\r\nX-Slow: ");
+        }
+
+    // One byte from each every 100 ms, far inside the idle time-out.
+    const auto start = std::chrono::steady_clock::now();
+    auto open = [&] {
+        return std::count_if(slow.begin(), slow.end(), [](const auto &c) { return c->read_some(); });
+    };
+    EXPECT_TRUE(wait_until(
+        [&] {
+            for (auto &c : slow)
+                if (!c->closed())
+                    c->send_text("y");
+            serve();
+            return open() == 0;
+        },
+        8000, 100))
+        << open() << " still open while they trickle";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900)) << "closed before the time";
+    EXPECT_TRUE(wait_until([&] { return nesvara_connections(limited.server) == 0; }));
+    raw_client other(limited.port, "127.0.0.7");
+    other.send_text(get);
+    EXPECT_EQ(answer_of(other), 200);
+}
+
+// Slots freed by connections that end are free at once: the first request
+// after a burst of closes is answered, not only the next.
+TEST_F(NesvaraTest, the_first_request_after_a_burst_of_closes_is_answered)
+{
+    source s({"cutoff"});
+    add(s);
+    const std::string get = "GET /synth/param/cutoff/longname HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            std::vector<std::unique_ptr<raw_client>> held;
+            for (int i = 0; i < 16; ++i) {
+                held.push_back(std::make_unique<raw_client>(port_, "127.0.0.8"));
+                held.back()->send_text("GET / HTTP/1.1\r\n");
+            }
+            ASSERT_TRUE(wait_until([&] { return nesvara_connections(server_) == 16; }));
+        }
+        EXPECT_TRUE(wait_until([&] { return nesvara_connections(server_) == 0; }))
+            << nesvara_connections(server_) << " slots still taken";
+        raw_client c(port_, "127.0.0.8");
+        c.send_text(get);
+        EXPECT_EQ(answer_of(c), 200);
+    }
+}
+
 // Answered at the first call for the request, before any body is read, or
 // before the library parses a query it has no room for.
 TEST_F(NesvaraTest, requests_with_a_body_or_past_the_limits_are_answered_at_once)
@@ -422,6 +515,12 @@ TEST_F(NesvaraTest, requests_with_a_body_or_past_the_limits_are_answered_at_once
         {"a request line past the connection's memory", "GET /" + std::string(100000, 'p') + " HTTP/1.1\r\n", 414},
         {"a header of 40,000 bytes", "GET / HTTP/1.1\r\nX-Big: " + std::string(40000, 'h') + "\r\n", 431},
         {"2,000 headers", "GET / HTTP/1.1\r\n" + headers, 431},
+        // The library cuts the text at a NUL: the shorter path is not answered.
+        {"%00 in the path", "GET /synth/param/cutoff%00/longname HTTP/1.1\r\n", 400},
+        {"%00 at the end of the path", "GET /synth/param/cutoff/longname%00 HTTP/1.1\r\n", 400},
+        {"a raw NUL in the path", std::string("GET /synth/param/cutoff\0/longname HTTP/1.1\r\n", 44), 400},
+        {"%00 in the query", "GET /?HOST_INFO%00x HTTP/1.1\r\n", 400},
+        {"a path without a NUL", "GET /synth/param/cutoff/longname HTTP/1.1\r\n", 200},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);

@@ -228,6 +228,13 @@ TEST_F(PathNames, file_information_and_resolution)
     std::strcpy(name, "link.txt");
     ASSERT_EQ(path_resolvefile(name, a, &out), 0);
     EXPECT_STREQ(name, "file.txt") << "a link resolves to its target";
+
+    // Split, a link into another folder gives its target's folder and name.
+    fs::create_symlink(tmp / "a/sub/inner.txt", tmp / "a/away.txt");
+    write_file(tmp / "a/sub/inner.txt", "x");
+    ASSERT_EQ(path_frompathname((tmp / "a/away.txt").c_str(), &out, name), 0);
+    EXPECT_EQ(out, folder_id(tmp / "a/sub"));
+    EXPECT_STREQ(name, "inner.txt");
 }
 
 TEST_F(PathNames, names_in_nfc_and_names_that_differ_in_case)

@@ -98,4 +98,40 @@ TEST_F(path_replacefile_test, a_link_keeps_pointing_at_its_replaced_target)
     EXPECT_EQ(folder_entries(other.path()), std::vector<std::string>{"target.txt"});
 }
 
+// Through a link to a link, or to a target not made yet, the target is
+// written and every link stays; links that loop write nothing.
+TEST_F(path_replacefile_test, links_to_links_and_to_nothing_yet_stay_links)
+{
+    temp_folder other;
+    write_file(other / "deep.txt", "old");
+    ASSERT_EQ(::symlink((other / "deep.txt").c_str(), (other / "middle.txt").c_str()), 0);
+    const std::string relative = "../" + std::filesystem::path(other.path()).filename().string() + "/middle.txt";
+    ASSERT_EQ(::symlink(relative.c_str(), (tmp / "chain.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("made.txt", (tmp / "dangling.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("loop2.txt", (tmp / "loop1.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1.txt", (tmp / "loop2.txt").c_str()), 0);
+
+    ASSERT_EQ(write("chain.txt", "through two"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / "chain.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(other / "middle.txt"));
+    EXPECT_EQ(read_file(other / "deep.txt"), "through two");
+
+    ASSERT_EQ(write("dangling.txt", "made"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / "dangling.txt"));
+    EXPECT_EQ(read_file(tmp / "made.txt"), "made");
+
+    EXPECT_NE(write("loop1.txt", "never"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / "loop1.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / "loop2.txt"));
+}
+
+// In the default folder a name with separators names its own folder.
+TEST_F(path_replacefile_test, a_full_name_in_the_default_folder_is_written_where_it_names)
+{
+    const std::string full = tmp / "full.txt";
+    ASSERT_EQ(path_writefile_replacing(0, full.c_str(), "whole", 5), 0);
+    EXPECT_EQ(read_file(tmp / "full.txt"), "whole");
+    EXPECT_EQ(folder_entries(tmp.path()), std::vector<std::string>{"full.txt"});
+}
+
 }
