@@ -61,4 +61,5 @@ lto-check:
 	cmake -S . -B $(LTO_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DZOV_SANITIZE=OFF -DZOV_BUILD_TESTS=OFF \
 		-DZOV_SHARED_LIBS=OFF -DZOV_LTO_CHECK=ON
 	cmake --build $(LTO_DIR) -j $(JOBS) --target zov
-	scripts/check-exports $(LTO_DIR)/app/bin/zov $(OPT_DIR)/tests/fixtures/externals
+	scripts/check-exports $(LTO_DIR)/app/bin/zov $(OPT_DIR)/tests/fixtures/externals \
+		$(LTO_DIR)/app/bin/Frameworks/ZovAudioAPI.framework/Contents/Linux/ZovAudioAPI.so

@@ -103,3 +103,10 @@ ${properties}\t</dict>
 </plist>
 ")
 endfunction()
+
+# A program that calls the audio engine directly (its tests) links the
+# framework's library and finds it in the framework's folder.
+function(zov_link_audioapi target)
+    target_link_libraries(${target} PRIVATE ZovAudioAPI)
+    set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH ${ZOV_AUDIOAPI_FRAMEWORK}/Contents/Linux)
+endfunction()

@@ -43,7 +43,7 @@ void ad_load_sonra(void)
     }
     platform_bundle *bundle = platform_bundle_create(folder);
     std::string why;
-    if (!bundle || !platform_bundle_load(bundle, &why)) {
+    if (!bundle || !platform_bundle_load(bundle, &why, true)) {
         platform_bundle_release(bundle);
         post("unable to create bundle for audio lib!");
         return;

@@ -217,8 +217,8 @@ long zov_startup(void)
         startup_timed("sysmidi_initdrivers", "", sysmidi_initdrivers);
     startup_timed("path_buildcache", "", path_buildcache);
     startup_timed("packages_startup", "", packages_startup);
-    if (s_hooks.load_audio)
-        startup_timed("ad_load_sonra", "", s_hooks.load_audio);
+    // Headless too: patchers play audio without a display.
+    startup_timed("ad_load_sonra", "", s_hooks.load_audio ? s_hooks.load_audio : ad_load_sonra);
     startup_timed("cweb_initclass", "", cweb_initclass);
     startup_timed("startup_load", "extensions", [] { startup_load("extensions"); });
     if (!flags_have(ZOV_TARGET_EDITOR_NODB)) {

@@ -117,14 +117,14 @@ int platform_bundle_architecture(const std::string &folder)
     return machine == EM_X86_64 ? 1 : -1;
 }
 
-bool platform_bundle_load(platform_bundle *b, std::string *error)
+bool platform_bundle_load(platform_bundle *b, std::string *error, bool global)
 {
     if (!b)
         return false;
     if (b->image)
         return true;
     dlerror();
-    b->image = dlopen(platform_bundle_executable(*b).c_str(), RTLD_NOW | RTLD_LOCAL);
+    b->image = dlopen(platform_bundle_executable(*b).c_str(), RTLD_NOW | (global ? RTLD_GLOBAL : RTLD_LOCAL));
     if (b->image)
         return true;
     const char *why = dlerror();

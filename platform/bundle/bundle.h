@@ -35,8 +35,9 @@ std::string platform_bundle_executable(const std::string &folder);
 int platform_bundle_architecture(const std::string &folder);
 
 // Loads the executable with every reference bound now; false with the
-// loader's text in *error when it cannot be loaded.
-bool platform_bundle_load(platform_bundle *b, std::string *error);
+// loader's text in *error when it cannot be loaded. With global, its names
+// are given to what loads later (a framework other bundles call into).
+bool platform_bundle_load(platform_bundle *b, std::string *error, bool global = false);
 // A function the executable itself defines (never one of the objects it was
 // linked against or the host's), or null.
 void *platform_bundle_function(const platform_bundle *b, const char *name);

@@ -183,11 +183,9 @@ TEST_F(HeadlessStartup, registers_the_legacy_drawing_state_and_the_drawing_teste
 TEST_F(HeadlessStartup, leaves_out_the_steps_of_other_forms_and_flags)
 {
     const std::vector<std::string> steps = opened_steps(run_->texts);
-    // Flags 6: no console window, no second-phase folders; headless: no
-    // audio framework; not a stand-alone. (The toolkit steps log and do
-    // nothing.)
-    for (const char *absent : {"zovwindow_mayshow()", "startup_load(zov-startup)", "ad_load_sonra()",
-                               "single_open()", "jclue_show()"})
+    // Flags 6: no console window, no second-phase folders; not a
+    // stand-alone. (The toolkit steps log and do nothing.)
+    for (const char *absent : {"zovwindow_mayshow()", "startup_load(zov-startup)", "single_open()", "jclue_show()"})
         EXPECT_EQ(std::count(steps.begin(), steps.end(), absent), 0) << absent;
 }
 

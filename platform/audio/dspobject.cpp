@@ -1,0 +1,223 @@
+// The engine object "dsp". Setting "attr_dspstate" (or "start", "stop")
+// runs or stops the engine; the other attributes are the settings the next
+// start uses.
+#include "platform/audio/dspobject.h"
+
+#include "platform/audio/engine.h"
+#include "platform/audio/offline.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/object.h"
+#include "zov/post.h"
+#include "zov/symbol.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+const char *const kDrivers[] = {"ALSA", "JACK", "offline"};
+constexpr long kDriverCount = 3;
+
+struct t_dspobject {
+    t_object ob;
+    char dspstate;
+    long driver;
+    char overdrive;
+    char siai;
+    long cpulimit;
+    float cpu;
+    t_symbol *offlinefile;
+    t_symbol *inputdevice;
+    t_symbol *outputdevice;
+};
+
+t_class *s_class = nullptr;
+t_dspobject *s_dsp = nullptr;
+
+bool start(t_dspobject *x)
+{
+    if (x->driver != 2 && !offline_is_open()) {
+        // No device driver is built into this engine yet.
+        error("can't start audio: %s", kDrivers[x->driver]);
+        x->dspstate = 0;
+        return false;
+    }
+    audioengine_start();
+    x->dspstate = 1;
+    return true;
+}
+
+void stop(t_dspobject *x)
+{
+    audioengine_stop();
+    x->dspstate = 0;
+}
+
+t_zov_err set_dspstate(t_dspobject *x, void *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    const bool on = atom_getlong(av) != 0;
+    if (on && !x->dspstate)
+        start(x);
+    else if (!on && x->dspstate)
+        stop(x);
+    return ERR_NONE;
+}
+
+t_zov_err set_driver(t_dspobject *x, void *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    long index = -1;
+    if (av->a_type == ATOM_SYMBOL) {
+        for (long i = 0; i < kDriverCount; ++i)
+            if (!std::strcmp(atom_getsym(av)->s_name, kDrivers[i]))
+                index = i;
+    } else {
+        index = static_cast<long>(atom_getlong(av));
+    }
+    if (index >= 0 && index < kDriverCount)
+        x->driver = index;
+    return ERR_NONE;
+}
+
+// The sample rate and sizes live in the engine's settings; a change while
+// running compiles the chain again.
+t_zov_err get_setting(t_dspobject *, t_object *attr, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    audioengine_settings &s = audioengine_settings_get();
+    t_symbol *name = static_cast<t_symbol *>(object_method(attr, gensym("getname")));
+    const char *n = name ? name->s_name : "";
+    atom_setlong(*av, !std::strcmp(n, "attr_sr") ? static_cast<t_atom_long>(s.sr)
+                      : !std::strcmp(n, "attr_vs") ? s.vs
+                                                  : s.iovs);
+    return ERR_NONE;
+}
+
+t_zov_err set_setting(t_dspobject *, t_object *attr, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    const t_atom_long v = atom_getlong(av);
+    if (v <= 0)
+        return ERR_NONE;
+    audioengine_settings &s = audioengine_settings_get();
+    t_symbol *name = static_cast<t_symbol *>(object_method(attr, gensym("getname")));
+    const char *n = name ? name->s_name : "";
+    if (!std::strcmp(n, "attr_sr"))
+        s.sr = static_cast<double>(v);
+    else if (!std::strcmp(n, "attr_vs"))
+        s.vs = static_cast<long>(v);
+    else
+        s.iovs = static_cast<long>(v);
+    if (audioengine_running())
+        audioengine_rebuild();
+    return ERR_NONE;
+}
+
+void dsp_start(t_dspobject *x)
+{
+    if (!x->dspstate)
+        start(x);
+}
+
+void dsp_stop(t_dspobject *x)
+{
+    if (x->dspstate)
+        stop(x);
+}
+
+t_zov_err dsp_getsr(t_dspobject *, t_symbol *, long, t_atom *, t_atom *rv)
+{
+    if (rv)
+        atom_setfloat(rv, audioengine_settings_get().sr);
+    return ERR_NONE;
+}
+
+// Device options: an input and an output device, none when offline.
+long dsp_optioncount(t_dspobject *x)
+{
+    return x->driver == 2 ? 0 : 2;
+}
+
+t_symbol *dsp_optionname(t_dspobject *x, long index)
+{
+    if (x->driver == 2)
+        return nullptr;
+    return index == 0 ? gensym("Input Device") : index == 1 ? gensym("Output Device") : nullptr;
+}
+
+long dsp_getnamedoption(t_dspobject *, t_symbol *)
+{
+    return 0;
+}
+
+void dsp_nothing(t_dspobject *)
+{
+}
+
+void add_attr(t_class *c, const char *name, const char *type, long flags, method get, method set, long offset)
+{
+    class_addattr(c, attr_offset_new(name, gensym(type), flags, get, set, offset));
+}
+
+} // namespace
+
+void dspobject_init()
+{
+    if (s_class)
+        return;
+    t_class *c = class_new("dsp", nullptr, nullptr, sizeof(t_dspobject), nullptr, 0);
+    class_addmethod(c, fn_cast<method>(dsp_start), "start", ATOM_NONE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_stop), "stop", ATOM_NONE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_getsr), "getsr", ATOM_VARARGS_RESULT, 0);
+    class_addmethod(c, fn_cast<method>(dsp_optioncount), "optioncount", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_optionname), "optionname", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_getnamedoption), "getnamedoption", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_nothing), "namedoptionenum", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_nothing), "setnamedoption", ATOM_PRIVATE, 0);
+    add_attr(c, "attr_dspstate", "char", 0, nullptr, fn_cast<method>(set_dspstate),
+             offsetof(t_dspobject, dspstate));
+    add_attr(c, "attr_drivername", "long", 0, nullptr, fn_cast<method>(set_driver),
+             offsetof(t_dspobject, driver));
+    class_attr_addattr_parse(c, gensym("attr_drivername"), "enumvals", gensym("symbol"), 0, "ALSA JACK offline");
+    for (const char *name : {"attr_sr", "attr_vs", "attr_iovs"})
+        class_addattr(c, attribute_new(name, gensym("long"), 0, fn_cast<method>(get_setting),
+                                       fn_cast<method>(set_setting)));
+    add_attr(c, "attr_overdrive", "char", 0, nullptr, nullptr, offsetof(t_dspobject, overdrive));
+    add_attr(c, "attr_siai", "char", 0, nullptr, nullptr, offsetof(t_dspobject, siai));
+    add_attr(c, "attr_cpulimit", "long", 0, nullptr, nullptr, offsetof(t_dspobject, cpulimit));
+    add_attr(c, "attr_cpu", "float32", ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, nullptr, nullptr,
+             offsetof(t_dspobject, cpu));
+    add_attr(c, "attr_inputdevicename", "symbol", 0, nullptr, nullptr, offsetof(t_dspobject, inputdevice));
+    add_attr(c, "attr_outputdevicename", "symbol", 0, nullptr, nullptr, offsetof(t_dspobject, outputdevice));
+    add_attr(c, "offlinefile", "symbol", 0, nullptr, nullptr, offsetof(t_dspobject, offlinefile));
+    class_register(gensym("nobox"), c);
+    s_class = c;
+
+    s_dsp = static_cast<t_dspobject *>(object_alloc(c));
+    if (!s_dsp)
+        return;
+    s_dsp->driver = 2;
+    s_dsp->offlinefile = gensym("");
+    s_dsp->inputdevice = gensym("None");
+    s_dsp->outputdevice = gensym("None");
+    gensym("dsp")->s_thing = &s_dsp->ob;
+}
+
+t_object *dspobject_get()
+{
+    return s_dsp ? &s_dsp->ob : nullptr;
+}
+
+long dspobject_driver()
+{
+    return s_dsp ? s_dsp->driver : 2;
+}

@@ -1,0 +1,7 @@
+// The engine's own audio objects, registered by z_sysinit (the test input
+// only by the offline test interface).
+#pragma once
+
+void audioobjects_dac_initclass();
+void audioobjects_snapshot_initclass();
+void audioobjects_testin_initclass();
