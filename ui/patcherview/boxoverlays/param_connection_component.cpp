@@ -60,13 +60,13 @@ juce::Colour hint_fill()
     return c;
 }
 
+// White on the usual dark fills; a light fill (the default theme's is
+// white) would hide white text, so it gets black.
+juce::Colour label_text_colour(juce::Colour fill)
+{
+    return fill.getPerceivedBrightness() >= 0.5f ? juce::Colours::black : juce::Colours::white;
 }
 
-juce::Colour ParamConnectionComponent::labelTextColour(juce::Colour fill)
-{
-    // White on the usual dark fills; a light fill (the default theme's is
-    // white) would hide white text, so it gets black.
-    return fill.getPerceivedBrightness() >= 0.5f ? juce::Colours::black : juce::Colours::white;
 }
 
 ParamConnectionComponent::ParamConnectionComponent(PatcherComponent *o, BoxComponent *s, t_object *t, t_symbol *l)
@@ -151,7 +151,7 @@ void ParamConnectionComponent::paint(juce::Graphics &g, const juce::AffineTransf
     g.setColour(fill.withAlpha(source == nullptr ? 0.68f : 0.8f));
     g.strokePath(outlinePath, juce::PathStrokeType(3 * z), t);
     g.fillPath(labelPath, t);
-    g.setColour(labelTextColour(fill));
+    g.setColour(label_text_colour(fill));
     g.setFont(labelFont.withHeight(labelFont.getHeight() * z));
     const juce::Rectangle<float> area = labelPath.getBounds().transformedBy(t);
     g.drawFittedText(juce::String::fromUTF8(label ? label->s_name : ""), area.toNearestInt(),

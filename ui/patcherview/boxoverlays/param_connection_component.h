@@ -29,8 +29,6 @@ public:
     const juce::Path &getLabelPath() const noexcept { return labelPath; }
     juce::Point<double> getOrigin() const noexcept { return origin; }
     BoxComponent *getSource() const noexcept { return source; }
-    /** The label's text colour on a label filled with that colour: readable on light fills as on dark ones. */
-    static juce::Colour labelTextColour(juce::Colour fill);
 
 private:
     PatcherComponent *owner;
