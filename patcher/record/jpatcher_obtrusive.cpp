@@ -1,8 +1,8 @@
 // Obtrusive errors. Each entry is a dictionary; its "object" and "owner"
 // are weak pointers owned by the entry, because an entry may outlive the
 // objects it names and a freed object must read as null, not be called.
-// There is no message bar yet, so every error filed is also posted once as
-// an error row.
+// An error that no window shows yet is also posted once as an error row, so
+// it is not missed; one shown in a window's message bar is not.
 #include "patcher/record/jpatcher_obtrusive.h"
 #include "patcher/record/jpatcher_internal.h"
 
@@ -209,7 +209,8 @@ void jpatcher_error_obtrusive_owner_options(t_object *patcher, t_object *object,
     if (!d)
         return;
     linklist_append(holder->p_obtrusiveerrors, d);
-    object_error(object_valid(object) ? object : nullptr, "%s", message);
+    if (!view)
+        object_error(object_valid(object) ? object : nullptr, "%s", message);
     jpatcher_patchernotify(&holder->p_ob, _sym_obtrusiveerror);
     if (view && !noshow)
         object_method(view, sym("vis"));

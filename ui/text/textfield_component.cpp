@@ -162,9 +162,13 @@ void TextfieldComponent::applyColours()
         return;
     t_object *b = box ? box->getObject() : nullptr;
     t_jrgba fallback{0, 0, 0, 1};
-    if (t_object *o = b && jbox_get_object(b) ? jbox_get_object(b) : b)
-        if (object_attr_get(o, _sym_textcolor))
+    // The object's own text colour, else its box's: the object inside an
+    // object box has none, and black would vanish on a dark box.
+    for (t_object *o : {b ? jbox_get_object(b) : nullptr, b})
+        if (o && object_attr_get(o, _sym_textcolor)) {
             object_attr_getjrgba(o, _sym_textcolor, &fallback);
+            break;
+        }
     const t_jrgba textRgba = asked_colour(b, "gettextdisplaycolor", fallback);
     const juce::Colour text = textfield_colour_from_rgba(textRgba);
     const juce::Colour caret = textfield_colour_from_rgba(asked_colour(b, "getcaretcolor", textRgba));

@@ -64,6 +64,17 @@ juce::Colour themed(const char *name)
     return c;
 }
 
+// A colour whose brightness is within 0.4 of the bubble's background is
+// darkened (a light one) or brightened (a dark one), so its text shows.
+juce::Colour readable_on_background(juce::Colour c)
+{
+    const float background = themed("toolbar_overlay_background").getPerceivedBrightness();
+    const float brightness = c.getPerceivedBrightness();
+    if (std::abs(brightness - background) >= 0.4f)
+        return c;
+    return brightness > 0.6f ? c.darker(0.75f) : c.brighter(0.75f);
+}
+
 } // namespace
 
 PatcherFrameInfoComponent::PatcherFrameInfoComponent(PatcherFrameComponent &f) : frame(f), parent(&f)
@@ -255,7 +266,10 @@ juce::AttributedString PatcherFrameInfoComponent::buildText(int descriptionChars
     juce::AttributedString text;
     text.setJustification(juce::Justification::centredLeft);
     const juce::Colour textColour = themed("toolbar_enabled_off");
-    const juce::Colour titleColour = titleHovered || menuOpen ? themed("patcher_circle_fill") : textColour;
+    // The hover colour is the theme's circle fill, white by default: on the
+    // light bubble it is kept readable as the port colours are.
+    const juce::Colour titleColour =
+        titleHovered || menuOpen ? readable_on_background(themed("patcher_circle_fill")) : textColour;
     const juce::Font plain14 = font(14.0f, juce::Font::plain);
     const juce::Font bold14 = font(14.0f, juce::Font::bold);
     const juce::Font underlined14 = font(14.0f, juce::Font::underlined);
@@ -267,11 +281,7 @@ juce::AttributedString PatcherFrameInfoComponent::buildText(int descriptionChars
     juce::Colour descriptionColour = textColour;
     if (is_assistance(kind) && !titleHovered && !menuOpen) {
         const char *names[] = {"patcher_hot_inlet", "patcher_cool_inlet", "patcher_outlet"};
-        descriptionColour = themed(names[kind - 5]);
-        const float background = themed("toolbar_overlay_background").getPerceivedBrightness();
-        const float brightness = descriptionColour.getPerceivedBrightness();
-        if (std::abs(brightness - background) < 0.4f)
-            descriptionColour = brightness > 0.6f ? descriptionColour.darker(0.75f) : descriptionColour.brighter(0.75f);
+        descriptionColour = readable_on_background(themed(names[kind - 5]));
     }
     if (description.isNotEmpty()) {
         juce::String shown = description.substring(0, descriptionChars);

@@ -526,8 +526,27 @@ juce::Rectangle<int> ZovTopLevelWindow::getContentScreenBounds() const
     return getScreenBounds();
 }
 
+void ZovTopLevelWindow::keepInsideWorkArea()
+{
+    juce::Desktop *desktop = zov_running_desktop();
+    if (!desktop || isFullScreen() || kiosk(this))
+        return;
+    const juce::Rectangle<int> bounds = getBounds();
+    const juce::Displays::Display *display = desktop->getDisplays().getDisplayForRect(bounds);
+    if (!display)
+        return;
+    const juce::Rectangle<int> area = frame_border(getPeer()).subtractedFrom(display->userArea);
+    const juce::Rectangle<int> inside = bounds.constrainedWithin(area);
+    if (inside != bounds && !inside.isEmpty())
+        setBounds(inside);
+}
+
 void ZovTopLevelWindow::makeVisible()
 {
+    // A place saved on a larger display, or a default wider than this one,
+    // would open the window partly out of reach.
+    if (!isVisible())
+        keepInsideWorkArea();
     juce::Component *content = nullptr;
     if (owner)
         object_method(owner, S("getcomponent"), &content);

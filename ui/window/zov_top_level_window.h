@@ -89,6 +89,7 @@ public:
     /** The content area in screen coordinates. */
     juce::Rectangle<int> getContentScreenBounds() const;
 
+    /** Shows the window, first moved (and shrunk when it must be) into the work area of its display. */
     void makeVisible();
     void makeInvisible();
     void updateComponent();
@@ -121,6 +122,8 @@ private:
     void adopt_peer();
     void refreshActiveWasFullScreen();
     bool isPeerFullScreen() const;
+    /** Moves and, when larger, shrinks the window into the work area of the display that holds most of it. */
+    void keepInsideWorkArea();
     t_object *owner_of_record() const;
 
     t_jwind *wind;

@@ -160,6 +160,28 @@ TEST_F(jpatcher_obtrusive_test, a_text_is_queued_once_and_posted_once)
     EXPECT_EQ(jpatcher_obtrusiveerror_count(nullptr), 0);
 }
 
+TEST_F(jpatcher_obtrusive_test, an_error_a_window_shows_is_not_also_a_console_row)
+{
+    const struct {
+        bool visible;
+        bool framed;
+        size_t rows;
+    } cases[] = {
+        {true, true, 0},   // in the window's message bar
+        {false, true, 1},  // hidden window: the console keeps it
+        {true, false, 1},  // a view without a window
+    };
+    for (const auto &c : cases) {
+        patcher_fixture q;
+        linked_view view(q.patcher(), c.visible, c.framed);
+        zov_test::console_capture console;
+        jpatcher_error_obtrusive(q.patcher(), nullptr, "shown or posted", nullptr, nullptr, nullptr);
+        EXPECT_EQ(messages_of(q.patcher()), (strings{"shown or posted"}));
+        EXPECT_EQ(console.size(), c.rows) << c.visible << c.framed;
+        jpatcher_clear_obtrusiveerror(q.patcher(), 0);
+    }
+}
+
 TEST_F(jpatcher_obtrusive_test, reading_an_entry_hands_out_what_was_asked)
 {
     watched *object = new_watched(&dismissed);

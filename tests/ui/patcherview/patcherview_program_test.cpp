@@ -2,6 +2,7 @@
 // in a window of its own, titled by its file and showing its boxes; `zov`
 // keeps them locked, the development program opens them as their files
 // say. Without a display both stay headless. SIGTERM ends either.
+#include "support/file_tree.h"
 #include "support/log_files.h"
 #include "support/program_run.h"
 #include "support/temp_home.h"
@@ -194,6 +195,59 @@ TEST_F(patcherview_program_test, without_a_display_both_stay_headless)
         EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
         EXPECT_EQ(count(read(out), "view: bang"), 1u);
     }
+}
+
+// The window's place on the root window and its size.
+juce::Rectangle<int> x_window_bounds(Display *d, Window w)
+{
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(d, w, &a) || !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return {};
+    return {x, y, a.width, a.height};
+}
+
+// A start that loads sound patchers and opens the preferences window posts
+// no error row (neither the toolbar's hidden quick-record patcher nor the
+// preferences' rows), and the console window opens inside the display,
+// which is narrower here than the console's default place and width.
+TEST_F(patcherview_program_test, the_development_program_starts_quietly_with_its_windows_on_the_display)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    fs::copy_file(zov_test::source_folder("examples/hello.zovpat"), fs::path(files.path()) / "hello.zovpat");
+    zov_test::write_file(files / "prefs.zovpat",
+                         R"({"patcher": {"fileversion": 1, "rect": [100.0, 100.0, 400.0, 300.0], "boxes": [)"
+                         R"({"box": {"id": "obj-1", "zovclass": "newobj", "text": "loadbang", "patching_rect": [20.0, 20.0, 80.0, 22.0]}},)"
+                         R"({"box": {"id": "obj-2", "zovclass": "message", "text": ";zov preferences", "patching_rect": [20.0, 60.0, 120.0, 22.0]}},)"
+                         R"({"box": {"id": "obj-3", "zovclass": "newobj", "text": "print shown", "patching_rect": [20.0, 100.0, 80.0, 22.0]}}],)"
+                         R"("lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}},)"
+                         R"({"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0]}}]}})");
+    zov_test::scoped_env folder("ZOV_LOG_FOLDER", (logs.path() + "/").c_str());
+    const std::string out = home / "stdout.txt";
+    const pid_t pid = zov_test::start_other_program_on_display(zov_test::zov_development_program(),
+                                                               {"hello.zovpat", "prefs.zovpat"}, files.path(), out);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(zov_test::wait_until(
+        [&] { return count(read(out), "world: bang") == 1 && count(read(out), "shown: bang") == 1; }, 60000, 10));
+    zov_test::x_display d;
+    const juce::Rectangle<int> screen(0, 0, DisplayWidth(d.get(), DefaultScreen(d.get())),
+                                      DisplayHeight(d.get(), DefaultScreen(d.get())));
+    for (const char *title : {"Preferences", "Zov Console"}) {
+        std::vector<Window> found;
+        EXPECT_TRUE(zov_test::wait_until(
+            [&] { return !(found = zov_test::x_windows_titled(d.get(), title)).empty(); }, 20000, 10))
+            << title;
+        if (!found.empty())
+            EXPECT_TRUE(screen.contains(x_window_bounds(d.get(), found.front())))
+                << title << " at " << x_window_bounds(d.get(), found.front()).toString();
+    }
+    EXPECT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_test::zov_development_program()));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
+    const std::string printed = read(out);
+    for (const char *error : {"No such object", "no such object", "is not registered"})
+        EXPECT_EQ(count(printed, error), 0u) << error << " in:\n" << printed;
 }
 
 // The view class comes with the toolkit, before the window class.

@@ -9,6 +9,8 @@
 #include "tests/ui/patcherview/view_test_support.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "patcher/record/jpatcher.h"
+#include "objects/control/common/internals.h"
 #include "app/object/zov_sched_settings.h"
 #include "support/interpose.h"
 #include "support/message_loop_wait.h"
@@ -341,6 +343,37 @@ TEST_F(textfield_component_test, an_edit_without_changes_is_not_recorded)
     field(b)->endEdit();
     EXPECT_EQ(jpatchercontroller_canundo(jpatcher_get_controller(patcher)), 0);
     EXPECT_EQ(text_of(b), "same");
+}
+
+// Object boxes that make the objects their texts name.
+class textfield_object_box_test : public textfield_component_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        textfield_component_test::SetUpTestSuite();
+        zov_internals_init();
+        zov_patcher_internals_init();
+    }
+};
+
+// The object inside an object box has no text colour of its own: the
+// editor takes the box's, the colour its theme gives the box's text.
+TEST_F(textfield_object_box_test, the_editor_takes_the_box_text_colour_when_its_object_has_none)
+{
+    const t_jrgba light{0.92, 0.92, 0.93, 1};
+    for (const char *text : {"", "+ 1", "nosuchclassforthetest"}) {
+        t_object *b = make("newobj", text, false);
+        ASSERT_NE(b, nullptr) << text;
+        ASSERT_NE(jbox_get_object(b), nullptr) << text;
+        ASSERT_NE(jbox_get_object(b), b) << text;
+        EXPECT_EQ(object_attr_get(jbox_get_object(b), _sym_textcolor), nullptr) << text;
+        object_attr_setcolor(b, _sym_textcolor, &light);
+        begin(b);
+        type("ab");
+        EXPECT_EQ(editor(b)->findColour(juce::TextEditor::textColourId), textfield_colour_from_rgba(light))
+            << "'" << text << "'";
+        field(b)->endEdit();
+    }
 }
 
 // An object box colours its class name and arguments: text put in at the

@@ -242,6 +242,42 @@ TEST_F(info_bar, assistance_descriptions_take_the_port_colour_kept_readable_on_t
     jcolor_setcolor(backgroundId, &backgroundOn, &backgroundOff);
 }
 
+// The hovered title takes the circle fill, white in the default theme: it
+// is moved away from a background as light as itself.
+TEST_F(info_bar, a_hovered_title_stays_readable_on_the_background)
+{
+    const struct {
+        float background, fill; // grey levels given to the theme
+        int change;             // -1 darker, 0 as themed, 1 brighter
+    } cases[] = {
+        {0.97f, 1.0f, -1},
+        {0.97f, 0.2f, 0},
+        {0.1f, 0.2f, 1},
+        {0.1f, 1.0f, 0},
+    };
+    auto grey = [](float v) { return t_jrgba{v, v, v, 1.0}; };
+    t_symbol *backgroundId = gensym("toolbar_overlay_background"), *fillId = gensym("patcher_circle_fill");
+    t_jrgba backgroundOn, backgroundOff, fillOn, fillOff;
+    ASSERT_EQ(jcolor_getcolor(backgroundId, &backgroundOn, &backgroundOff), ERR_NONE);
+    ASSERT_EQ(jcolor_getcolor(fillId, &fillOn, &fillOff), ERR_NONE);
+    bar().activate(1, 0, "metro: Output bangs", "");
+    bar().setBounds(0, 0, 400, 30);
+    bar().mouseEnter(mouse_at(bar(), 5.0f));
+    for (const auto &c : cases) {
+        const t_jrgba b = grey(c.background), f = grey(c.fill);
+        jcolor_setcolor(backgroundId, &b, &b);
+        jcolor_setcolor(fillId, &f, &f);
+        const juce::AttributedString text = bar().getDrawnText();
+        ASSERT_GT(text.getNumAttributes(), 2);
+        const float change = text.getAttribute(2).colour.getPerceivedBrightness() -
+                             juce::Colour::fromFloatRGBA(c.fill, c.fill, c.fill, 1.0f).getPerceivedBrightness();
+        EXPECT_EQ(change < -0.01f ? -1 : change > 0.01f ? 1 : 0, c.change) << c.background << " " << c.fill;
+    }
+    bar().mouseExit(mouse_at(bar(), 500.0f));
+    jcolor_setcolor(backgroundId, &backgroundOn, &backgroundOff);
+    jcolor_setcolor(fillId, &fillOn, &fillOff);
+}
+
 TEST_F(info_bar, the_bubble_picture)
 {
     bar().activate(6, 1, "metro: Output bangs at a regular rate", "");

@@ -245,6 +245,35 @@ TEST_F(zov_top_level_window, a_window_whose_title_strip_shows_under_fifty_pixels
     }
 }
 
+TEST_F(zov_top_level_window, a_window_opens_inside_the_work_area_of_its_display)
+{
+    const juce::Rectangle<int> area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const double right = area.getRight(), bottom = area.getBottom();
+    const struct {
+        const char *what;
+        juce::Rectangle<double> rect;
+        bool moved;
+    } places[] = {
+        {"inside", {100, 100, 300, 200}, false},
+        {"past the right edge", {right - 550, 100, 575, 480}, true},
+        {"past the bottom edge", {100, bottom - 100, 300, 400}, true},
+        {"left of the area", {area.getX() - 40.0, 100, 300, 200}, true},
+        {"larger than the area", {10, 10, area.getWidth() + 200.0, area.getHeight() + 200.0}, true},
+    };
+    for (const auto &p : places) {
+        framed_view *v = make_framed(p.rect);
+        ZovTopLevelWindow *w = window(v);
+        ASSERT_NE(w, nullptr) << p.what;
+        const juce::Rectangle<int> before = w->getBounds();
+        object_method(jwind_of_view(v), gensym("vis"));
+        EXPECT_TRUE(area.contains(w->getBounds())) << p.what << ": " << w->getBounds().toString();
+        if (!p.moved)
+            EXPECT_EQ(w->getBounds(), before) << p.what;
+        else if (before.getWidth() <= area.getWidth())
+            EXPECT_EQ(w->getBounds().getWidth(), before.getWidth()) << p.what << ": moved, not shrunk";
+    }
+}
+
 TEST_F(zov_top_level_window, a_transparent_background_needs_a_plain_border_or_the_owners_leave)
 {
     const juce::Colour clear = juce::Colours::red.withAlpha(0.5f);

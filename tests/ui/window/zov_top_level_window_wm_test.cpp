@@ -69,9 +69,14 @@ TEST_F(zov_top_level_window_wm, the_manager_frames_a_cascaded_window_without_tak
 
 TEST_F(zov_top_level_window_wm, a_window_off_every_display_comes_back_inside_its_frame)
 {
-    auto *v = shown(6000, 300);
+    // A window opens on the display: it leaves it afterwards (a display
+    // taken away, a move by the program).
+    auto *v = shown(300, 300);
     ZovTopLevelWindow *w = window(v);
     ASSERT_TRUE(zov_test::pump_until([&] { return framed(w); }, 5000)) << "openbox gave no frame";
+    w->setTopLeftPosition(6000, 300);
+    ASSERT_TRUE(zov_test::pump_until([&] { return w->getScreenPosition().x >= 6000; }, 5000))
+        << w->getScreenPosition().toString();
     object_method(v->wind, gensym("moveifoffdisplay"));
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_TRUE(zov_test::pump_until(

@@ -388,7 +388,7 @@ void name_setvalue(t_jinspector *x, t_symbol *, t_attreditor *row, long argc, t_
     for (t_object *o : inspector_objects(row->objects))
         object_deleteattr(o, old);
     if (row->attr)
-        object_attach_byptr(row, row->attr);
+        object_attach_byptr_register(row, row->attr, S("nobox"));
     hashtab_chuckkey(x->rows, old);
     row->name = renamed;
     hashtab_store(x->rows, renamed, row);

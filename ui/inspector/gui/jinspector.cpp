@@ -351,8 +351,9 @@ t_attreditor *attreditor_new(t_jinspector *x, t_objectlist *objects, t_symbol *n
     r->name = name;
     r->attr = object_attr_get(first, name);
     object_register(S("nobox"), symbol_unique(), r);
+    // Attribute records are not registered until something listens to one.
     if (r->attr)
-        object_attach_byptr(r, r->attr);
+        object_attach_byptr_register(r, r->attr, S("nobox"));
     r->dragrole = S("attribute");
     r->shown = shown ? 1 : 0;
     r->fromcontained = contained ? 1 : 0;

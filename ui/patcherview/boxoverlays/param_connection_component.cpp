@@ -53,11 +53,18 @@ void add_connector(juce::Path &p, const R &s, const R &fr)
     }
 }
 
-juce::Colour hint_colour(bool sourceGone)
+juce::Colour hint_fill()
 {
     juce::Colour c(0xff3a8ee6);
     jcolor_getjucecolor(gensym("patcher_circle_fill"), c);
-    return c.withAlpha(sourceGone ? 0.68f : 0.8f);
+    return c;
+}
+
+// White on the usual dark fills; a light fill (the default theme's is
+// white) would hide white text, so it gets black.
+juce::Colour label_text_colour(juce::Colour fill)
+{
+    return fill.getPerceivedBrightness() >= 0.5f ? juce::Colours::black : juce::Colours::white;
 }
 
 }
@@ -140,10 +147,11 @@ juce::Rectangle<double> ParamConnectionComponent::getTargetBoundsCanvasRelative(
 void ParamConnectionComponent::paint(juce::Graphics &g, const juce::AffineTransform &t)
 {
     const float z = controller ? static_cast<float>(controller->getZoom()) : 1.0f;
-    g.setColour(hint_colour(source == nullptr));
+    const juce::Colour fill = hint_fill();
+    g.setColour(fill.withAlpha(source == nullptr ? 0.68f : 0.8f));
     g.strokePath(outlinePath, juce::PathStrokeType(3 * z), t);
     g.fillPath(labelPath, t);
-    g.setColour(juce::Colours::white);
+    g.setColour(label_text_colour(fill));
     g.setFont(labelFont.withHeight(labelFont.getHeight() * z));
     const juce::Rectangle<float> area = labelPath.getBounds().transformedBy(t);
     g.drawFittedText(juce::String::fromUTF8(label ? label->s_name : ""), area.toNearestInt(),

@@ -61,9 +61,11 @@ void send_int(t_object *o, long v)
     object_method_typed(o, _sym_int, 1, &a, nullptr);
 }
 
+// A box whose class is missing holds a placeholder that understands no
+// message: told each start and stop, it would post an error every time.
 t_object *object_of(t_object *box)
 {
-    return box ? jbox_get_object(box) : nullptr;
+    return box && !jbox_get_bogus(box) ? jbox_get_object(box) : nullptr;
 }
 
 void connect(t_object *patcher, t_object *from, long outlet, t_object *to, long inlet)
@@ -119,7 +121,8 @@ void *controller_new()
     x->time = 0;
     x->recording = 0;
     x->lastFile = nullptr;
-    build_patcher(x);
+    // The recording patcher waits for the first recording: its audio classes
+    // may be missing, and a start the user did not ask for posts nothing.
     object_register(_sym_nobox, symbol_unique(), x);
     return x;
 }
@@ -141,6 +144,8 @@ void tell_clients_time(t_toolbarquickrecord_controller *x, t_symbol *, long, t_a
 
 void controller_set(t_toolbarquickrecord_controller *x, long on)
 {
+    if (on && !x->patcher)
+        build_patcher(x);
     if (on) {
         const short folder = quickrecord_folder();
         t_object *app = application();

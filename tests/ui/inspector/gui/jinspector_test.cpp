@@ -1,6 +1,7 @@
 // The inspector box made from a box dictionary: its rows, and which rows
 // each view shows in which sections and order.
 #include "tests/ui/inspector/gui/inspector_fixture.h"
+#include "support/console_capture.h"
 #include "core/object/messages/dispatch.h"
 #include "ui/inspector/gui/inspector_box.h"
 #include "ui/inspector/gui/inspector_model.h"
@@ -16,6 +17,7 @@
 #include "zov/jpatcher_api.h"
 #include "zov/kernel.h"
 #include "zov/obex.h"
+#include "zov/registration.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/symobject.h"
@@ -115,6 +117,26 @@ TEST_F(jinspector_test, too_few_basic_marks_are_filled_in_row_order)
     ASSERT_NE(x, nullptr);
     jinspector_selectview(x, 0, nullptr);
     EXPECT_EQ(shown(x), (layout{{"inspfour", {"five", "four", "one", "six", "three"}}}));
+}
+
+// The application's preferences are such attributes, none registered
+// before an inspector lists them.
+TEST_F(jinspector_test, each_row_listens_to_its_attribute_record_without_an_error)
+{
+    t_object *o = object("inspfour", kMixed);
+    zov_test::console_capture console;
+    t_jinspector *x = inspect({o});
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+    for (const attr_spec &a : kMixed) {
+        void *found = nullptr;
+        hashtab_lookup(x->rows, sym(a.name), &found);
+        auto *row = static_cast<t_attreditor *>(found);
+        ASSERT_NE(row, nullptr) << a.name;
+        ASSERT_NE(row->attr, nullptr) << a.name;
+        t_symbol *name_space = nullptr, *name = nullptr;
+        EXPECT_EQ(object_findregisteredbyptr(&name_space, &name, row->attr), ERR_NONE) << a.name;
+    }
 }
 
 TEST_F(jinspector_test, two_objects_share_only_their_common_attributes)

@@ -6,6 +6,7 @@
 #include "ui/patcherview/boxoverlays/pending_outlet_calls_component.h"
 
 #include "tests/ui/patcherview/view_drawing_support.h"
+#include "app/ui/theme_colour.h"
 #include "ui/patcherview/boxes/box_component.h"
 #include "patcher/record/jpatcher_views.h"
 #include "zov/attr.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,31 @@ TEST_F(box_overlays_test, the_hint_appears_with_a_connection_and_goes_when_asked
     component->visualizeParamConnect(false);
     EXPECT_EQ(component->getParamConnection(), nullptr);
     EXPECT_TRUE(tools(v).empty());
+}
+
+TEST_F(box_overlays_test, the_hint_label_text_stands_out_from_its_fill)
+{
+    t_object *source = box("vdt_box", "20 80 40 20");
+    t_object *target = box("vdt_box", "120 30 40 20");
+    t_object *v = view(false);
+    connect_everything_to(target);
+    BoxComponent *component = bc(v, source);
+    component->visualizeParamConnect(true);
+    ParamConnectionComponent *hint = component->getParamConnection();
+    ASSERT_NE(hint, nullptr);
+    const juce::Image shown = hint->createComponentSnapshot(hint->getLocalBounds(), true, 1.0f);
+    juce::Colour fill(0xff3a8ee6);
+    jcolor_getjucecolor(S("patcher_circle_fill"), fill);
+    // The label's inner part, where the text is drawn: pixels far from the fill are its letters.
+    const juce::Rectangle<int> label = hint->getLabelPath().getBounds().reduced(3).toNearestInt();
+    int letters = 0;
+    for (int y = label.getY(); y < label.getBottom(); ++y)
+        for (int x = label.getX(); x < label.getRight(); ++x) {
+            const juce::Colour c = shown.getPixelAt(x, y);
+            letters += std::abs(c.getPerceivedBrightness() - fill.getPerceivedBrightness()) > 0.4f ? 1 : 0;
+        }
+    EXPECT_GT(letters, 20) << "the text of \"cutoff\" on a fill of " << fill.toDisplayString(true);
+    component->visualizeParamConnect(false);
 }
 
 TEST_F(box_overlays_test, a_target_without_a_box_component_gives_empty_bounds)

@@ -158,6 +158,9 @@ TEST_F(quickrecord_test, the_recording_patcher_is_hidden_and_isolated)
 {
     t_toolbarquickrecord_controller *c = toolbarquickrecord_controller();
     ASSERT_NE(c, nullptr);
+    // Made by the first recording.
+    zov_startglobalrecord();
+    zov_stopglobalrecord();
     ASSERT_NE(c->patcher, nullptr);
     EXPECT_EQ(jpatcher_get_parentpatcher(c->patcher), nullptr);
     EXPECT_NE(object_attr_getlong(c->patcher, gensym("isolateaudio")), 0);
