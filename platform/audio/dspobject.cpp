@@ -12,9 +12,11 @@
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
+#include "zov/systhread.h"
 
 #include <cstddef>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -45,7 +47,7 @@ bool start(t_dspobject *x)
         x->dspstate = 0;
         return false;
     }
-    audioengine_start();
+    audioengine_start(x->siai != 0);
     x->dspstate = 1;
     return true;
 }
@@ -163,6 +165,31 @@ void dsp_nothing(t_dspobject *)
 {
 }
 
+// Worker threads of high-priority parallel tasks: as many as processors
+// (no audio work groups here), each given the audio thread's real-time
+// policy when it joins.
+long dsp_audiothreadcount(t_dspobject *)
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n ? static_cast<long>(n) : 1;
+}
+
+void *dsp_audiothreadjoin(t_dspobject *)
+{
+    // The period is one vector; before a device runs there is no rate to
+    // measure it by, and no policy is set.
+    const audioengine_settings &s = audioengine_settings_get();
+    if (s.sr > 0 && s.vs > 0) {
+        const double period = static_cast<double>(s.vs) * 1000.0 / s.sr;
+        systhread_setrealtime(period, period * 0.5, period);
+    }
+    return nullptr;
+}
+
+void dsp_audiothreadleave(t_dspobject *, void *)
+{
+}
+
 void add_attr(t_class *c, const char *name, const char *type, long flags, method get, method set, long offset)
 {
     class_addattr(c, attr_offset_new(name, gensym(type), flags, get, set, offset));
@@ -183,6 +210,9 @@ void dspobject_init()
     class_addmethod(c, fn_cast<method>(dsp_getnamedoption), "getnamedoption", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(dsp_nothing), "namedoptionenum", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(dsp_nothing), "setnamedoption", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_audiothreadcount), "audiothreadcount", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_audiothreadjoin), "audiothreadjoin", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_audiothreadleave), "audiothreadleave", ATOM_PRIVATE, 0);
     add_attr(c, "attr_dspstate", "char", 0, nullptr, fn_cast<method>(set_dspstate),
              offsetof(t_dspobject, dspstate));
     add_attr(c, "attr_drivername", "long", 0, nullptr, fn_cast<method>(set_driver),

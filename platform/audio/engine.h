@@ -33,7 +33,10 @@ bool audioengine_is_registered(t_object *x);
 // Running state. Start compiles the chain of every top-level patcher; stop
 // swaps in silence and frees the chain.
 bool audioengine_running();
-void audioengine_start();
+// With takeover, the vectors drive the scheduler while overdrive is on:
+// before each tick the takeover record gets the audio time and its take
+// action runs.
+void audioengine_start(bool takeover = false);
 void audioengine_stop();
 
 // One rebuild at the next idle moment (graph changes while running); and
