@@ -5,6 +5,7 @@
 
 #include "platform/audio/engine.h"
 #include "platform/audio/offline.h"
+#include "platform/audio/offline_thread.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -48,12 +49,21 @@ bool start(t_dspobject *x)
         return false;
     }
     audioengine_start(x->siai != 0);
+    // Offline without a test driving it: the engine renders on a thread of
+    // its own, into the offline file when one is named.
+    if (!offline_is_open() && !offline_thread_start(x->offlinefile)) {
+        audioengine_stop();
+        error("can't start audio: %s", kDrivers[x->driver]);
+        x->dspstate = 0;
+        return false;
+    }
     x->dspstate = 1;
     return true;
 }
 
 void stop(t_dspobject *x)
 {
+    offline_thread_stop();
     audioengine_stop();
     x->dspstate = 0;
 }
