@@ -134,6 +134,15 @@ t_zov_err set_setting(t_dspobject *, t_object *attr, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+t_zov_err get_cpu(t_dspobject *, t_object *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setfloat(*av, audioengine_cpu());
+    return ERR_NONE;
+}
+
 void dsp_start(t_dspobject *x)
 {
     if (!x->dspstate)
@@ -234,7 +243,7 @@ void dspobject_init()
     add_attr(c, "attr_overdrive", "char", 0, nullptr, nullptr, offsetof(t_dspobject, overdrive));
     add_attr(c, "attr_siai", "char", 0, nullptr, nullptr, offsetof(t_dspobject, siai));
     add_attr(c, "attr_cpulimit", "long", 0, nullptr, nullptr, offsetof(t_dspobject, cpulimit));
-    add_attr(c, "attr_cpu", "float32", ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, nullptr, nullptr,
+    add_attr(c, "attr_cpu", "float32", ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, fn_cast<method>(get_cpu), nullptr,
              offsetof(t_dspobject, cpu));
     add_attr(c, "attr_inputdevicename", "symbol", 0, nullptr, nullptr, offsetof(t_dspobject, inputdevice));
     add_attr(c, "attr_outputdevicename", "symbol", 0, nullptr, nullptr, offsetof(t_dspobject, outputdevice));

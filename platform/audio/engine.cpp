@@ -34,6 +34,11 @@ std::atomic<audiochain *> s_chain{nullptr};
 std::atomic<bool> s_in_tick{false};
 std::atomic<uint64_t> s_ticks{0};
 
+// The load: time spent in ticks against the audio time they stand for,
+// over the last second of audio (audio thread writes, anyone reads).
+std::atomic<float> s_cpu{0.0f};
+double s_busy_seconds = 0, s_audio_seconds = 0;
+
 // Takeover: the record the scheduler published, while the engine drives it,
 // and the vectors ticked since it began (audio thread only).
 std::atomic<t_sched_takeover *> s_takeover{nullptr};
@@ -209,6 +214,7 @@ void audioengine_isolated_remove(t_object *toppatcher)
 
 void audioengine_tick(const double *const *in, long nin, double *const *out, long nout)
 {
+    const auto began = std::chrono::steady_clock::now();
     // The scheduler's poll may free objects, whose free swaps the chain out:
     // it runs before the tick enters the chain.
     takeover_tick(s_settings.vs);
@@ -229,6 +235,18 @@ void audioengine_tick(const double *const *in, long nin, double *const *out, lon
     }
     s_ticks.fetch_add(1, std::memory_order_relaxed);
     s_in_tick.store(false);
+    const auto ended = std::chrono::steady_clock::now();
+    s_busy_seconds += std::chrono::duration<double>(ended - began).count();
+    s_audio_seconds += static_cast<double>(vs) / s_settings.sr;
+    if (s_audio_seconds >= 1.0) {
+        s_cpu.store(static_cast<float>(100.0 * s_busy_seconds / s_audio_seconds), std::memory_order_relaxed);
+        s_busy_seconds = s_audio_seconds = 0;
+    }
+}
+
+float audioengine_cpu()
+{
+    return s_audio_seconds == 0 && !s_running ? 0.0f : s_cpu.load(std::memory_order_relaxed);
 }
 
 double *audioengine_output_channel(long index)

@@ -61,5 +61,7 @@ const double *audioengine_input_channel(long index);
 // Appends x's routine to the chain being compiled (inside its "dsp64").
 void audiochain_add(audiochain *chain, t_object *x, t_perfroutine64 f, long flags, void *userparam);
 
-// Counts of ticks run, for "attr_cpu" and tests.
+// Counts of ticks run, for tests.
 uint64_t audioengine_ticks();
+// Percent of the audio time spent ticking, over the last second of audio.
+float audioengine_cpu();

@@ -98,6 +98,22 @@ TEST_F(dspobject_test, parallel_tasks_get_a_thread_count_and_a_join_that_answers
     EXPECT_EQ(object_method(dsp(), gensym("audiothreadjoin")), nullptr);
 }
 
+TEST_F(dspobject_test, the_load_is_measured_over_a_second_of_audio_and_cannot_be_set)
+{
+    ASSERT_EQ(zovaudio_offline_open(48000, 64, 0, 1), 0);
+    zovaudio_start();
+    std::vector<double> out(48000);
+    double *outs[] = {out.data()};
+    EXPECT_EQ(zovaudio_offline_render(nullptr, outs, 64), 64);
+    EXPECT_EQ(object_attr_getfloat(dsp(), gensym("attr_cpu")), 0.0); // less than a second so far
+    EXPECT_EQ(zovaudio_offline_render(nullptr, outs, 48000 / 64 * 64), 48000 / 64 * 64);
+    const double cpu = object_attr_getfloat(dsp(), gensym("attr_cpu"));
+    EXPECT_GT(cpu, 0.0);
+    EXPECT_LT(cpu, 100.0); // rendering offline runs far faster than the audio lasts
+    object_attr_setfloat(dsp(), gensym("attr_cpu"), 55.0);
+    EXPECT_EQ(object_attr_getfloat(dsp(), gensym("attr_cpu")), cpu);
+}
+
 // The take action the engine runs before each vector, recorded.
 std::vector<std::string> g_actions;
 t_sched_takeover *g_record = nullptr;
