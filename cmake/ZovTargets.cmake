@@ -50,22 +50,26 @@ function(zov_link_application target)
     zov_link_kernel(${target})
 endfunction()
 
-# An external-object bundle NAME.zvo in the current binary folder: its
-# information dictionary Contents/Info.plist and its executable
-# Contents/Linux/NAME.so, an ELF shared object whose references to the
-# object interface stay undefined until the host loads it.
-#   zov_add_external(name source... [VERSION text] [PROPERTIES key value ...])
+# An external-object bundle BUNDLE.zvo in the current binary folder (BUNDLE
+# is the target's name unless given: a class name such as "osc~" cannot name
+# a target): its information dictionary Contents/Info.plist and its
+# executable Contents/Linux/BUNDLE.so, an ELF shared object whose references
+# to the object interface stay undefined until the host loads it.
+#   zov_add_external(name source... [BUNDLE name] [VERSION text] [PROPERTIES key value ...])
 # PROPERTIES become the dictionary "ORVObjectProperties"; VERSION (the
 # project's by default) the bundle's "CFBundleShortVersionString".
 function(zov_add_external name)
-    cmake_parse_arguments(PARSE_ARGV 1 ext "" "VERSION" "PROPERTIES")
+    cmake_parse_arguments(PARSE_ARGV 1 ext "" "VERSION;BUNDLE" "PROPERTIES")
     if(NOT ext_VERSION)
         set(ext_VERSION ${PROJECT_VERSION})
     endif()
-    set(bundle ${CMAKE_CURRENT_BINARY_DIR}/${name}.zvo)
+    if(NOT ext_BUNDLE)
+        set(ext_BUNDLE ${name})
+    endif()
+    set(bundle ${CMAKE_CURRENT_BINARY_DIR}/${ext_BUNDLE}.zvo)
     add_library(${name} MODULE ${ext_UNPARSED_ARGUMENTS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include)
-    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${ext_BUNDLE}
         LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/Linux)
 
     set(properties "")
@@ -89,7 +93,7 @@ function(zov_add_external name)
 <plist version=\"1.0\">
 <dict>
 \t<key>CFBundleExecutable</key>
-\t<string>${name}.so</string>
+\t<string>${ext_BUNDLE}.so</string>
 \t<key>CFBundleIdentifier</key>
 \t<string>com.zov.external.${name}</string>
 \t<key>CFBundlePackageType</key>

@@ -8,6 +8,7 @@ struct sndfile_calls {
     decltype(&sf_open) open = nullptr;
     decltype(&sf_open_virtual) open_virtual = nullptr;
     decltype(&sf_close) close = nullptr;
+    decltype(&sf_writef_float) writef_float = nullptr;
 };
 
 template <typename F>
@@ -27,7 +28,8 @@ const sndfile_calls &calls()
         bind(library, c.open, "sf_open");
         bind(library, c.open_virtual, "sf_open_virtual");
         bind(library, c.close, "sf_close");
-        if (!c.open || !c.open_virtual || !c.close)
+        bind(library, c.writef_float, "sf_writef_float");
+        if (!c.open || !c.open_virtual || !c.close || !c.writef_float)
             c = sndfile_calls{};
         return c;
     }();
@@ -35,6 +37,8 @@ const sndfile_calls &calls()
 }
 
 }
+
+extern "C" {
 
 SNDFILE *sndfile_library_open(const char *path, int mode, SF_INFO *info)
 {
@@ -49,4 +53,10 @@ SNDFILE *sndfile_library_open_virtual(SF_VIRTUAL_IO *io, int mode, SF_INFO *info
 int sndfile_library_close(SNDFILE *file)
 {
     return file && calls().close ? calls().close(file) : 0;
+}
+
+sf_count_t sndfile_library_writef_float(SNDFILE *file, const float *frames, sf_count_t count)
+{
+    return file && calls().writef_float ? calls().writef_float(file, frames, count) : 0;
+}
 }

@@ -5,6 +5,7 @@
 
 #include "platform/audio/engine.h"
 #include "platform/audio/offline.h"
+#include "platform/audio/offline_thread.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -12,9 +13,11 @@
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
+#include "zov/systhread.h"
 
 #include <cstddef>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -45,13 +48,22 @@ bool start(t_dspobject *x)
         x->dspstate = 0;
         return false;
     }
-    audioengine_start();
+    audioengine_start(x->siai != 0);
+    // Offline without a test driving it: the engine renders on a thread of
+    // its own, into the offline file when one is named.
+    if (!offline_is_open() && !offline_thread_start(x->offlinefile)) {
+        audioengine_stop();
+        error("can't start audio: %s", kDrivers[x->driver]);
+        x->dspstate = 0;
+        return false;
+    }
     x->dspstate = 1;
     return true;
 }
 
 void stop(t_dspobject *x)
 {
+    offline_thread_stop();
     audioengine_stop();
     x->dspstate = 0;
 }
@@ -122,6 +134,15 @@ t_zov_err set_setting(t_dspobject *, t_object *attr, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+t_zov_err get_cpu(t_dspobject *, t_object *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setfloat(*av, audioengine_cpu());
+    return ERR_NONE;
+}
+
 void dsp_start(t_dspobject *x)
 {
     if (!x->dspstate)
@@ -163,6 +184,31 @@ void dsp_nothing(t_dspobject *)
 {
 }
 
+// Worker threads of high-priority parallel tasks: as many as processors
+// (no audio work groups here), each given the audio thread's real-time
+// policy when it joins.
+long dsp_audiothreadcount(t_dspobject *)
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n ? static_cast<long>(n) : 1;
+}
+
+void *dsp_audiothreadjoin(t_dspobject *)
+{
+    // The period is one vector; before a device runs there is no rate to
+    // measure it by, and no policy is set.
+    const audioengine_settings &s = audioengine_settings_get();
+    if (s.sr > 0 && s.vs > 0) {
+        const double period = static_cast<double>(s.vs) * 1000.0 / s.sr;
+        systhread_setrealtime(period, period * 0.5, period);
+    }
+    return nullptr;
+}
+
+void dsp_audiothreadleave(t_dspobject *, void *)
+{
+}
+
 void add_attr(t_class *c, const char *name, const char *type, long flags, method get, method set, long offset)
 {
     class_addattr(c, attr_offset_new(name, gensym(type), flags, get, set, offset));
@@ -183,6 +229,9 @@ void dspobject_init()
     class_addmethod(c, fn_cast<method>(dsp_getnamedoption), "getnamedoption", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(dsp_nothing), "namedoptionenum", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(dsp_nothing), "setnamedoption", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_audiothreadcount), "audiothreadcount", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_audiothreadjoin), "audiothreadjoin", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_audiothreadleave), "audiothreadleave", ATOM_PRIVATE, 0);
     add_attr(c, "attr_dspstate", "char", 0, nullptr, fn_cast<method>(set_dspstate),
              offsetof(t_dspobject, dspstate));
     add_attr(c, "attr_drivername", "long", 0, nullptr, fn_cast<method>(set_driver),
@@ -194,7 +243,7 @@ void dspobject_init()
     add_attr(c, "attr_overdrive", "char", 0, nullptr, nullptr, offsetof(t_dspobject, overdrive));
     add_attr(c, "attr_siai", "char", 0, nullptr, nullptr, offsetof(t_dspobject, siai));
     add_attr(c, "attr_cpulimit", "long", 0, nullptr, nullptr, offsetof(t_dspobject, cpulimit));
-    add_attr(c, "attr_cpu", "float32", ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, nullptr, nullptr,
+    add_attr(c, "attr_cpu", "float32", ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, fn_cast<method>(get_cpu), nullptr,
              offsetof(t_dspobject, cpu));
     add_attr(c, "attr_inputdevicename", "symbol", 0, nullptr, nullptr, offsetof(t_dspobject, inputdevice));
     add_attr(c, "attr_outputdevicename", "symbol", 0, nullptr, nullptr, offsetof(t_dspobject, outputdevice));

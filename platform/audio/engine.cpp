@@ -6,6 +6,8 @@
 #include "platform/audio/compile.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/qelem.h"
+#include "zov/symbol.h"
+#include "zov/systimer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +33,49 @@ bool s_rebuild_pending = false;
 std::atomic<audiochain *> s_chain{nullptr};
 std::atomic<bool> s_in_tick{false};
 std::atomic<uint64_t> s_ticks{0};
+
+// The load: time spent in ticks against the audio time they stand for,
+// over the last second of audio (audio thread writes, anyone reads).
+std::atomic<float> s_cpu{0.0f};
+double s_busy_seconds = 0, s_audio_seconds = 0;
+
+// Takeover: the record the scheduler published, while the engine drives it,
+// and the vectors ticked since it began (audio thread only).
+std::atomic<t_sched_takeover *> s_takeover{nullptr};
+double s_takeover_start = 0;
+uint64_t s_takeover_ticks = 0;
+
+void takeover_begin()
+{
+    auto *rec = static_cast<t_sched_takeover *>(gensym("__takeover")->s_thing);
+    if (!rec || !rec->settakeover)
+        return;
+    rec->settakeover(rec);
+    s_takeover_start = rec->time;
+    s_takeover_ticks = 0;
+    s_takeover.store(rec);
+}
+
+void takeover_end()
+{
+    t_sched_takeover *rec = s_takeover.exchange(nullptr);
+    if (rec && rec->settakeover)
+        rec->settakeover(nullptr);
+}
+
+void takeover_tick(long vs)
+{
+    t_sched_takeover *rec = s_takeover.load();
+    if (!rec || !rec->overdrive || !*rec->overdrive)
+        return;
+    const double sr = s_settings.sr;
+    rec->samplerate = sr;
+    rec->vectorsize = vs;
+    rec->time = s_takeover_start + static_cast<double>(s_takeover_ticks) * static_cast<double>(vs) * 1000.0 / sr;
+    ++s_takeover_ticks;
+    if (rec->takeaction)
+        rec->takeaction();
+}
 
 // The device channels of the tick running now (audio thread only).
 const double *const *s_tick_in = nullptr;
@@ -115,10 +160,12 @@ void audioengine_rebuild()
     s_chain.store(chain.release());
 }
 
-void audioengine_start()
+void audioengine_start(bool takeover)
 {
     s_running = true;
     audioengine_rebuild();
+    if (takeover)
+        takeover_begin();
 }
 
 void audioengine_stop()
@@ -128,6 +175,7 @@ void audioengine_stop()
     if (s_rebuild)
         qelem_unset(s_rebuild);
     swap_in_silence();
+    takeover_end();
 }
 
 void audioengine_schedule_rebuild()
@@ -166,6 +214,10 @@ void audioengine_isolated_remove(t_object *toppatcher)
 
 void audioengine_tick(const double *const *in, long nin, double *const *out, long nout)
 {
+    const auto began = std::chrono::steady_clock::now();
+    // The scheduler's poll may free objects, whose free swaps the chain out:
+    // it runs before the tick enters the chain.
+    takeover_tick(s_settings.vs);
     s_in_tick.store(true);
     audiochain *chain = s_chain.load();
     const long vs = chain ? chain->vs : s_settings.vs;
@@ -183,6 +235,18 @@ void audioengine_tick(const double *const *in, long nin, double *const *out, lon
     }
     s_ticks.fetch_add(1, std::memory_order_relaxed);
     s_in_tick.store(false);
+    const auto ended = std::chrono::steady_clock::now();
+    s_busy_seconds += std::chrono::duration<double>(ended - began).count();
+    s_audio_seconds += static_cast<double>(vs) / s_settings.sr;
+    if (s_audio_seconds >= 1.0) {
+        s_cpu.store(static_cast<float>(100.0 * s_busy_seconds / s_audio_seconds), std::memory_order_relaxed);
+        s_busy_seconds = s_audio_seconds = 0;
+    }
+}
+
+float audioengine_cpu()
+{
+    return s_audio_seconds == 0 && !s_running ? 0.0f : s_cpu.load(std::memory_order_relaxed);
 }
 
 double *audioengine_output_channel(long index)

@@ -33,7 +33,10 @@ bool audioengine_is_registered(t_object *x);
 // Running state. Start compiles the chain of every top-level patcher; stop
 // swaps in silence and frees the chain.
 bool audioengine_running();
-void audioengine_start();
+// With takeover, the vectors drive the scheduler while overdrive is on:
+// before each tick the takeover record gets the audio time and its take
+// action runs.
+void audioengine_start(bool takeover = false);
 void audioengine_stop();
 
 // One rebuild at the next idle moment (graph changes while running); and
@@ -58,5 +61,7 @@ const double *audioengine_input_channel(long index);
 // Appends x's routine to the chain being compiled (inside its "dsp64").
 void audiochain_add(audiochain *chain, t_object *x, t_perfroutine64 f, long flags, void *userparam);
 
-// Counts of ticks run, for "attr_cpu" and tests.
+// Counts of ticks run, for tests.
 uint64_t audioengine_ticks();
+// Percent of the audio time spent ticking, over the last second of audio.
+float audioengine_cpu();

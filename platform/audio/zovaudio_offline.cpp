@@ -61,9 +61,13 @@ long zovaudio_offline_render(const double *const *in, double *const *out, long f
     const audioengine_settings &s = audioengine_settings_get();
     audioengine_rebuild_if_pending();
     const long vs = s.vs;
-    std::vector<const double *> ins(static_cast<size_t>(s.inputs));
-    std::vector<double *> outs(static_cast<size_t>(s.outputs));
-    std::vector<double> silence(static_cast<size_t>(vs), 0.0);
+    // Kept between calls: rendering allocates only when the settings grow.
+    static std::vector<const double *> ins;
+    static std::vector<double *> outs;
+    static std::vector<double> silence;
+    ins.resize(static_cast<size_t>(s.inputs));
+    outs.resize(static_cast<size_t>(s.outputs));
+    silence.assign(static_cast<size_t>(vs), 0.0);
     long done = 0;
     for (; done + vs <= frames; done += vs) {
         for (long c = 0; c < s.inputs; ++c)
