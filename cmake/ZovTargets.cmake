@@ -87,23 +87,28 @@ function(zov_add_external name)
         endforeach()
         string(APPEND properties "\t\t<key>${key}</key>\n\t\t<string>${value}</string>\n")
     endwhile()
-    file(GENERATE OUTPUT ${bundle}/Contents/Info.plist CONTENT
+    zov_info_plist(${bundle} ${ext_BUNDLE}.so com.zov.external.${name} iLaX ${ext_VERSION}
+        "\t<key>ORVObjectProperties</key>\n\t<dict>\n${properties}\t</dict>\n")
+endfunction()
+
+# A bundle's information dictionary FOLDER/Contents/Info.plist: its
+# executable, identifier, package type and version, then EXTRA (keys and
+# values already written out).
+function(zov_info_plist folder executable identifier type version extra)
+    file(GENERATE OUTPUT ${folder}/Contents/Info.plist CONTENT
 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
 <!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">
 <plist version=\"1.0\">
 <dict>
 \t<key>CFBundleExecutable</key>
-\t<string>${ext_BUNDLE}.so</string>
+\t<string>${executable}</string>
 \t<key>CFBundleIdentifier</key>
-\t<string>com.zov.external.${name}</string>
+\t<string>${identifier}</string>
 \t<key>CFBundlePackageType</key>
-\t<string>iLaX</string>
+\t<string>${type}</string>
 \t<key>CFBundleShortVersionString</key>
-\t<string>${ext_VERSION}</string>
-\t<key>ORVObjectProperties</key>
-\t<dict>
-${properties}\t</dict>
-</dict>
+\t<string>${version}</string>
+${extra}</dict>
 </plist>
 ")
 endfunction()
