@@ -18,15 +18,13 @@ template <typename Key, typename Value, std::size_t N> class static_linear_unord
 
     static_linear_unordered_map() = default;
 
-    /// The pairs sorted by key with one pair kept per key (the first given);
-    /// pairs past N are dropped.
+    /// The pairs sorted by key, one pair kept per key (the first given),
+    /// as many keys as fit.
     static_linear_unordered_map(std::initializer_list<value_type> pairs)
     {
-        for (const value_type &p : pairs) {
-            if (count == N)
-                break;
-            entries[count++] = p;
-        }
+        for (const value_type &p : pairs)
+            if (!find(p.first))
+                insert(p.first, p.second);
         removeDuplicatedKeys();
     }
 
@@ -64,6 +62,7 @@ template <typename Key, typename Value, std::size_t N> class static_linear_unord
     const value_type *end() const noexcept { return entries.data() + count; }
 
   private:
+    // Sorts the entries by key and keeps the first of each key.
     void removeDuplicatedKeys()
     {
         const auto byKey = [](const value_type &a, const value_type &b) { return a.first < b.first; };

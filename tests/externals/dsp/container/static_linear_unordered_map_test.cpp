@@ -47,4 +47,7 @@ TEST(StaticLinearUnorderedMap, a_list_is_sorted_by_key_with_one_pair_per_key)
 {
     const Map m{{3, "c"}, {1, "a"}, {3, "second c"}, {2, "b"}};
     EXPECT_EQ(entries(m), (std::vector<std::pair<int, std::string>>{{1, "a"}, {2, "b"}, {3, "c"}}));
+    // Repeated keys take no room from later keys.
+    const Map full{{5, "e"}, {5, "e2"}, {5, "e3"}, {4, "d"}, {3, "c"}, {2, "b"}, {1, "a"}};
+    EXPECT_EQ(entries(full), (std::vector<std::pair<int, std::string>>{{2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}}));
 }
