@@ -1,0 +1,107 @@
+#include "externals/dsp/fast_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using kelmara::dsp::fastExp2;
+using kelmara::dsp::fastTanh;
+using kelmara::dsp::sineApprox;
+
+namespace {
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+} // namespace
+
+TEST(FastExp2, is_exact_at_integers_and_saturates_outside_the_float_range)
+{
+    struct Case {
+        float x;
+        float expected;
+    } cases[] = {
+        {0.f, 1.f},     {1.f, 2.f},           {-1.f, 0.5f},          {10.f, 1024.f},         {-126.f, 0x1p-126f},
+        {127.f, 0x1p127f}, {-126.5f, 0.f},    {-127.f, 0.f},         {-1000.f, 0.f},         {128.f, inf},
+        {1000.f, inf},  {-inf, 0.f},          {inf, inf},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(fastExp2(c.x), c.expected);
+    }
+    EXPECT_EQ(fastExp2(std::numeric_limits<float>::quiet_NaN()), inf);
+}
+
+TEST(FastExp2, stays_within_a_hundred_thousandth_relative_error)
+{
+    double worst = 0;
+    for (int k = -100000; k <= 100000; ++k) {
+        const float x = k * 0.001f;
+        const double exact = std::exp2(double(x));
+        worst = std::max(worst, std::fabs(fastExp2(x) - exact) / exact);
+    }
+    EXPECT_LT(worst, 1e-5);
+}
+
+TEST(FastTanh, is_odd_zero_at_zero_and_exactly_one_far_out)
+{
+    EXPECT_EQ(fastTanh(0.f), 0.f);
+    struct Case {
+        float x;
+        float expected;
+    } cases[] = {{9.f, 1.f}, {1000.f, 1.f}, {inf, 1.f}, {std::numeric_limits<float>::max(), 1.f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(fastTanh(c.x), c.expected);
+        EXPECT_EQ(fastTanh(-c.x), -c.expected);
+    }
+    for (int k = 1; k <= 20000; ++k) {
+        const float x = k * 0.0007f;
+        ASSERT_EQ(fastTanh(-x), -fastTanh(x)) << x;
+    }
+}
+
+TEST(FastTanh, follows_tanh_within_its_bound_on_minus_ten_to_ten)
+{
+    double worst = 0;
+    float worstAt = 0;
+    for (int k = -200000; k <= 200000; ++k) {
+        const float x = k * 0.00005f;
+        const double error = std::fabs(fastTanh(x) - std::tanh(double(x)));
+        if (error > worst) {
+            worst = error;
+            worstAt = x;
+        }
+    }
+    EXPECT_LE(worst, 3.2e-6) << "at " << worstAt;
+}
+
+TEST(FastTanh, reaches_one_exactly_from_about_8_664_on)
+{
+    // The first float whose result is 1, found from below, and every float
+    // after it up to 9 giving 1 too.
+    float first = 0;
+    for (float x = 8.5f; x <= 9.f; x = std::nextafter(x, inf)) {
+        if (first == 0 && fastTanh(x) == 1.f)
+            first = x;
+        if (first != 0) {
+            ASSERT_EQ(fastTanh(x), 1.f) << x;
+        }
+    }
+    EXPECT_NEAR(first, 8.6643f, 0.001f);
+    EXPECT_LT(fastTanh(8.66f), 1.f);
+}
+
+TEST(SineApprox, follows_sine_on_the_half_period)
+{
+    EXPECT_EQ(sineApprox(0.f), 0.f);
+    // The equal-power pan gain at the centre.
+    EXPECT_FLOAT_EQ(sineApprox(0.7853982f), 0.70710784f);
+    double worst = 0;
+    for (int k = -10000; k <= 10000; ++k) {
+        const float u = k * (1.5707964f / 10000);
+        ASSERT_EQ(sineApprox(-u), -sineApprox(u));
+        worst = std::max(worst, std::fabs(sineApprox(u) - std::sin(double(u))));
+    }
+    EXPECT_LT(worst, 2e-6);
+}
