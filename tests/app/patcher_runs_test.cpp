@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -44,6 +45,38 @@ protected:
             return "not started";
         int status = zov_test::finish_program(pid, 60s);
         return zov_test::read_file(out) + "exit " + std::to_string(status) + "\n";
+    }
+
+    // run() for each argument list, a few programs at a time, each with a
+    // HOME of its own: one after another, the fixtures' program starts
+    // outlast the test's time limit on a slow (sanitized, busy) build.
+    std::vector<std::string> run_all(const std::vector<std::vector<std::string>> &arg_lists) const
+    {
+        constexpr size_t k_at_once = 4;
+        std::vector<std::string> results(arg_lists.size(), "not started");
+        std::deque<std::pair<size_t, pid_t>> running;
+        const auto finish_oldest = [&] {
+            const auto [i, pid] = running.front();
+            running.pop_front();
+            const std::string folder = home / ("run-" + std::to_string(i));
+            const int status = zov_test::finish_program(pid, 60s);
+            results[i] = zov_test::read_file(folder + "/stdout.txt") + "exit " + std::to_string(status) + "\n";
+        };
+        for (size_t i = 0; i < arg_lists.size(); ++i) {
+            const std::string folder = home / ("run-" + std::to_string(i));
+            std::filesystem::create_directories(folder + "/shared");
+            const std::vector<std::string> env = {"HOME=" + folder, "XDG_DATA_HOME=" + folder + "/.local/share",
+                                                  "XDG_DOCUMENTS_DIR=" + folder + "/Documents",
+                                                  "XDG_DATA_DIRS=" + folder + "/missing:" + folder + "/shared"};
+            const pid_t pid = zov_test::start_program_with_env(arg_lists[i], fixtures(), folder + "/stdout.txt", env);
+            if (pid > 0)
+                running.emplace_back(i, pid);
+            if (running.size() == k_at_once)
+                finish_oldest();
+        }
+        while (!running.empty())
+            finish_oldest();
+        return results;
     }
 
     // Two boxes bound to one shared record hear it in the registry's client
@@ -86,11 +119,15 @@ TEST_F(PatcherRuns, each_fixture_prints_what_it_expects)
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     ASSERT_FALSE(names.empty());
-    for (const std::string &name : names) {
-        SCOPED_TRACE(name);
-        const std::string expected = fixtures() + "/" + std::filesystem::path(name).stem().string() + ".expected";
+    std::vector<std::vector<std::string>> runs;
+    for (const std::string &name : names)
+        runs.push_back({"--quit-after", "0", name});
+    const std::vector<std::string> got = run_all(runs);
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string expected = fixtures() + "/" + std::filesystem::path(names[i]).stem().string() + ".expected";
         ASSERT_TRUE(zov_test::file_exists(expected));
-        EXPECT_EQ(run({"--quit-after", "0", name}), zov_test::read_file(expected));
+        EXPECT_EQ(got[i], zov_test::read_file(expected));
     }
 }
 
@@ -104,11 +141,16 @@ TEST_F(PatcherRuns, each_folder_fixture_runs_its_main_file_with_the_abstractions
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     ASSERT_FALSE(names.empty());
-    for (const std::string &name : names) {
+    std::vector<std::vector<std::string>> runs;
+    for (const std::string &name : names)
+        runs.push_back({"--quit-after", "0", name + "/main.zovpat"});
+    const std::vector<std::string> outputs = run_all(runs);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string &name = names[i];
         SCOPED_TRACE(name);
         const std::string expected = fixtures() + "/" + name + "/main.expected";
         ASSERT_TRUE(zov_test::file_exists(expected));
-        const std::string got = run({"--quit-after", "0", name + "/main.zovpat"});
+        const std::string &got = outputs[i];
         if (name == "param_abstraction")
             EXPECT_EQ(unordered_pairs(got), unordered_pairs(zov_test::read_file(expected)));
         else

@@ -30,8 +30,19 @@ std::string zov_development_program()
 
 namespace {
 
+// Whether the entry NAME=VALUE names a variable that one of the given ones sets.
+bool overridden(const char *entry, const std::vector<std::string> &given)
+{
+    for (const std::string &g : given) {
+        const size_t eq = g.find('=');
+        if (eq != std::string::npos && std::strncmp(entry, g.c_str(), eq + 1) == 0)
+            return true;
+    }
+    return false;
+}
+
 pid_t spawn(const std::string &program, const std::vector<std::string> &args, const std::string &cwd,
-            const std::string &out, const std::string &err, bool display)
+            const std::string &out, const std::string &err, bool display, std::vector<std::string> given = {})
 {
     std::vector<std::string> text = {program};
     text.insert(text.end(), args.begin(), args.end());
@@ -50,8 +61,10 @@ pid_t spawn(const std::string &program, const std::vector<std::string> &args, co
     // Headless runs: the child never sees a display.
     std::vector<char *> env;
     for (char **e = environ; *e; ++e)
-        if (display || std::strncmp(*e, "DISPLAY=", 8) != 0)
+        if ((display || std::strncmp(*e, "DISPLAY=", 8) != 0) && !overridden(*e, given))
             env.push_back(*e);
+    for (std::string &g : given)
+        env.push_back(g.data());
     env.push_back(nullptr);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
@@ -64,6 +77,12 @@ pid_t spawn(const std::string &program, const std::vector<std::string> &args, co
 pid_t start_program(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
 {
     return spawn(zov_program(), args, cwd, out, {}, false);
+}
+
+pid_t start_program_with_env(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,
+                             const std::vector<std::string> &env)
+{
+    return spawn(zov_program(), args, cwd, out, {}, false, env);
 }
 
 pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,

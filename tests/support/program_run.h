@@ -22,6 +22,10 @@ std::string zov_development_program();
 // it runs headless. The child's id, or -1.
 pid_t start_program(const std::vector<std::string> &args, const std::string &cwd = {},
                     const std::string &out = {});
+// The same with the variables of env (NAME=VALUE) in place of this
+// process's (a HOME of its own, say).
+pid_t start_program_with_env(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,
+                             const std::vector<std::string> &env);
 // The same with this process's DISPLAY kept: the application's form;
 // standard error goes to the file err (empty: /dev/null).
 pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd,

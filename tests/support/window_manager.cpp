@@ -110,8 +110,11 @@ bool own_display::start()
     if (xvfb_ == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
+        // Without -noreset the server starts over each time its last client
+        // leaves, and drops a client that connects meanwhile: the probe
+        // below is such a last client, the program started next such a one.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-               static_cast<char *>(nullptr));
+               "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);

@@ -98,18 +98,15 @@ TEST(KeyLayoutTest, each_server_layout_in_a_display_of_its_own)
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     for (const char *layout : {"us", "de"}) {
-        // Some X servers keep their first keymap whatever setxkbmap asks:
-        // 77 tells that the server did not take the layout.
+        // 77 tells that the server did not keep the layout: a server that
+        // starts over when its last client (setxkbmap) leaves forgets it.
         std::string cmd = std::string("ZOV_KEYLAYOUT_EXPECT=") + layout + " \"" + display + "\" sh -c 'setxkbmap " + layout +
                           " && xkbcomp -w0 $DISPLAY - 2>/dev/null | grep -q \"xkb_symbols \\\"pc+" + layout +
                           "\" || exit 77; exec \"" + self +
                           "\" --gtest_filter=KeyLayoutTest.on_a_display_the_servers_layout_counts' >/dev/null 2>&1";
         int status = system(cmd.c_str());
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (code == 77) {
-            std::printf("the X server kept its keymap for %s\n", layout);
-            continue;
-        }
+        EXPECT_NE(code, 77) << "the display's server forgot the " << layout << " layout once setxkbmap left";
         EXPECT_EQ(code, 0) << layout;
     }
 }

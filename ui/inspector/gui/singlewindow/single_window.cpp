@@ -28,6 +28,7 @@
 #include "zov/sysmem.h"
 #include "zov/systemfont.h"
 #include "zov/utils.h"
+#include "zov/weakptr.h"
 
 #include <algorithm>
 #include <array>
@@ -41,8 +42,36 @@ using win = t_singleinspector;
 
 t_class *s_class = nullptr;
 std::unordered_map<t_object *, win *> s_clients;
-// Never emptied: a client's window reopens where it was last.
-std::unordered_map<t_object *, std::array<double, 4>> s_rects;
+// A client's window reopens where it was last. The watcher tells a kept
+// rectangle of a freed client from one of a new object at its address.
+struct kept_rect {
+    std::array<double, 4> rect;
+    t_objectdeletionwatcher *watcher;
+};
+std::unordered_map<t_object *, kept_rect> s_rects;
+
+// The kept rectangle of a live client, or null; a freed client's is dropped.
+kept_rect *live_rect(t_object *client)
+{
+    auto it = s_rects.find(client);
+    if (it == s_rects.end())
+        return nullptr;
+    if (objectdeletionwatcher_wasobjectdeleted(it->second.watcher)) {
+        object_free(it->second.watcher);
+        s_rects.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void forget_rect(t_object *client)
+{
+    auto it = s_rects.find(client);
+    if (it == s_rects.end())
+        return;
+    object_free(it->second.watcher);
+    s_rects.erase(it);
+}
 
 t_symbol *S(const char *s)
 {
@@ -63,9 +92,13 @@ void keep_rect(win *x)
 {
     t_rect r{};
     t_object *view = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr;
-    if ((view && patcherview_get_rect(view, &r) == ERR_NONE) ||
-        (x->patcher && jpatcher_get_rect(x->patcher, &r) == ERR_NONE))
-        s_rects[x->client] = {r.x, r.y, r.width, r.height};
+    if (!x->client || !((view && patcherview_get_rect(view, &r) == ERR_NONE) ||
+                        (x->patcher && jpatcher_get_rect(x->patcher, &r) == ERR_NONE)))
+        return;
+    if (kept_rect *kept = live_rect(x->client))
+        kept->rect = {r.x, r.y, r.width, r.height};
+    else
+        s_rects[x->client] = {{r.x, r.y, r.width, r.height}, objectdeletionwatcher_new(x->client)};
 }
 
 void layout(win *x)
@@ -225,7 +258,8 @@ void client_freed(win *x)
 {
     object_detach_byptr(x, x->client);
     object_detach_byptr(x->client, x);
-    keep_rect(x);
+    // Nothing reopens a freed client's window.
+    forget_rect(x->client);
     s_clients.erase(x->client);
     x->client = nullptr;
     object_free(x);
@@ -522,10 +556,10 @@ t_singleinspector *singleinspector_forclient(t_object *client)
 
 bool singleinspector_savedrect(t_object *client, double *rect)
 {
-    auto it = s_rects.find(client);
-    if (it == s_rects.end())
+    const kept_rect *kept = live_rect(client);
+    if (!kept)
         return false;
-    std::copy(it->second.begin(), it->second.end(), rect);
+    std::copy(kept->rect.begin(), kept->rect.end(), rect);
     return true;
 }
 

@@ -211,6 +211,41 @@ TEST_F(single_window_shown, a_side_list_names_the_categories_and_starts_on_the_f
     object_free(bare);
 }
 
+// Kept rectangles are the live clients': a new object that the allocator
+// puts where a freed client was opens at its own rectangle.
+TEST_F(single_window_shown, a_new_client_at_a_freed_clients_address_opens_at_its_own_rectangle)
+{
+    for (const bool closed_first : {true, false}) {
+        SCOPED_TRACE(closed_first ? "window closed, then client freed" : "client freed with its window open");
+        t_object *freed = new_shaped_client();
+        t_singleinspector *x = open(freed);
+        ASSERT_NE(x, nullptr);
+        ASSERT_EQ(bounds(x), juce::Rectangle<int>(150, 120, 320, 300));
+        if (closed_first) {
+            close(x);
+            ASSERT_TRUE(singleinspector_forclient(freed) == nullptr);
+        }
+        object_free(freed);
+        pump_for(100);
+        // Same size as the freed client: the allocator soon hands its block out again.
+        std::vector<t_object *> made;
+        t_object *reused = nullptr;
+        for (int i = 0; i < 64 && !reused; ++i) {
+            made.push_back(new_side_client({{"width", "Look", 1, "Width", 1}}));
+            if (made.back() == freed)
+                reused = made.back();
+        }
+        ASSERT_NE(reused, nullptr) << "no new object at the freed client's address";
+        t_singleinspector *again = open(reused);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(bounds(again), juce::Rectangle<int>(100, 100, 300, 400)) << "the default, not the freed client's";
+        close(again);
+        for (t_object *o : made)
+            object_free(o);
+        pump_for(100);
+    }
+}
+
 TEST_F(single_window_shown, a_patcher_client_gets_undo_and_redo_through_its_view)
 {
     auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
