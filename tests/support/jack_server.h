@@ -1,6 +1,8 @@
 // A JACK server of the test process alone (the dummy driver at 48000 Hz and
 // 256 frames, named zovtest-PID, made the process's default server), and a
-// client of it that feeds or records ports.
+// client of it that feeds or records ports. Servers of one machine disturb
+// each other's start and stop: a test that starts one is registered in
+// ZOV_JACK_TESTS (tests/CMakeLists.txt), which runs them one at a time.
 #pragma once
 
 #include <jack/jack.h>
