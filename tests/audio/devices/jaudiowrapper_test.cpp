@@ -9,6 +9,7 @@
 #include "support/fake_audio_device.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "tests/audio/devices/wrapper_calls.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -24,39 +25,12 @@
 
 namespace {
 
+using zov_test::arg;
+using zov_test::call;
+using zov_test::device_names;
 using zov_test::FakeAudioDeviceType;
-
-struct object_deleter {
-    void operator()(void *x) const { object_free(x); }
-};
-using object_ptr = std::unique_ptr<void, object_deleter>;
-
-void *arg(intptr_t v)
-{
-    return reinterpret_cast<void *>(v);
-}
-
-intptr_t call(void *x, const char *selector, void *a = nullptr, void *b = nullptr, void *c = nullptr)
-{
-    return reinterpret_cast<intptr_t>(object_method(x, gensym(selector), a, b, c));
-}
-
-std::vector<std::string> texts(t_symbol **names, long count)
-{
-    std::vector<std::string> out;
-    for (long i = 0; i < count; ++i)
-        out.push_back(names[i]->s_name);
-    sysmem_freeptr(names);
-    return out;
-}
-
-std::vector<std::string> device_names(void *x, long output)
-{
-    t_symbol **names = nullptr;
-    long count = -1;
-    call(x, "getdevicenames", arg(output), &names, &count);
-    return texts(names, count);
-}
+using zov_test::object_ptr;
+using zov_test::texts;
 
 std::vector<std::string> channel_names(void *x, const char *selector)
 {
