@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 int s_runs = 0;
@@ -46,6 +48,8 @@ TEST(ui_class_startup, registers_the_audio_device_classes_with_the_message_threa
     auto *messages = juce::MessageManager::getInstanceWithoutCreating();
     ASSERT_NE(messages, nullptr);
     EXPECT_TRUE(messages->isThisTheMessageThread());
+    // No device type was scanned: JACK's library is opened by its first scan.
+    EXPECT_EQ(dlopen("libjack.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 }
