@@ -6,7 +6,6 @@
 #include "audio/devices/device_types.h"
 #include "audio/devices/jaw_typelist.h"
 #include "audio/devices/jaudiowrapper_record.h"
-#include "audio/devices/wrapper_callback.h"
 
 #include "app/platform/avauthchecker.h"
 #include "core/object/messages/dispatch.h"
@@ -95,17 +94,11 @@ void jaudiowrapper_reopen(t_jaudiowrapper *x)
         x->device->stop();
         x->device->close();
         jaudiowrapper_open(x);
-        x->device->start(x->callback);
+        x->device->start(x->callback.get());
     } else {
         x->device->close();
         jaudiowrapper_open(x);
     }
-}
-
-void delete_device(t_jaudiowrapper *x)
-{
-    delete x->device;
-    x->device = nullptr;
 }
 
 void *jaudiowrapper_new(t_object *owner, t_symbol *type_name)
@@ -116,10 +109,10 @@ void *jaudiowrapper_new(t_object *owner, t_symbol *type_name)
         return nullptr;
     x->owner = owner;
     x->type = nullptr;
-    x->device = nullptr;
+    new (&x->device) std::unique_ptr<juce::AudioIODevice>();
     new (&x->io) std::atomic<jaudiowrapper_iofn>(nullptr);
     new (&x->hardware) std::atomic<jaudiowrapper_hardwarefn>(nullptr);
-    x->callback = nullptr;
+    new (&x->callback) std::unique_ptr<WrapperCallback>();
     new (&x->samplerate) std::atomic<double>(0);
     new (&x->vectorsize) std::atomic<long>(0);
     x->inputname = nullptr;
@@ -146,23 +139,20 @@ void *jaudiowrapper_new(t_object *owner, t_symbol *type_name)
     x->type = type;
     const juce::StringArray inputs = type->getDeviceNames(true);
     const juce::StringArray outputs = type->getDeviceNames(false);
-    x->device = type->createDevice(entry_or_empty(outputs, type->getDefaultDeviceIndex(false)),
-                                   entry_or_empty(inputs, type->getDefaultDeviceIndex(true)));
-    x->callback = new WrapperCallback(x);
-    type->addListener(x->callback);
+    x->device.reset(type->createDevice(entry_or_empty(outputs, type->getDefaultDeviceIndex(false)),
+                                       entry_or_empty(inputs, type->getDefaultDeviceIndex(true))));
+    x->callback = std::make_unique<WrapperCallback>(x);
+    type->addListener(x->callback.get());
     return x;
 }
 
 // Also what quitting does to a wrapper still alive: its type goes next.
 void release_device(t_jaudiowrapper *x)
 {
-    delete_device(x);
-    if (x->callback) {
-        if (x->type)
-            x->type->removeListener(x->callback);
-        delete x->callback;
-        x->callback = nullptr;
-    }
+    x->device.reset();
+    if (x->callback && x->type)
+        x->type->removeListener(x->callback.get());
+    x->callback.reset();
     x->type = nullptr;
 }
 
@@ -171,6 +161,10 @@ void jaudiowrapper_free(t_jaudiowrapper *x)
     log_line("jaudiowrapper_free");
     release_device(x);
     s_live.erase(std::remove(s_live.begin(), s_live.end(), x), s_live.end());
+    using device_ptr = std::unique_ptr<juce::AudioIODevice>;
+    using callback_ptr = std::unique_ptr<WrapperCallback>;
+    x->device.~device_ptr();
+    x->callback.~callback_ptr();
 }
 
 // Lists.
@@ -335,11 +329,11 @@ void jaudiowrapper_setvectorsize(t_jaudiowrapper *x, long size)
 
 void jaudiowrapper_createdevice(t_jaudiowrapper *x, t_symbol *input, t_symbol *output)
 {
-    delete_device(x);
+    x->device.reset();
     x->inputname = input;
     x->outputname = output;
     if (x->type)
-        x->device = x->type->createDevice(text_of(output), text_of(input));
+        x->device.reset(x->type->createDevice(text_of(output), text_of(input)));
 }
 
 void jaudiowrapper_setiocallback(t_jaudiowrapper *x, jaudiowrapper_iofn fn)
@@ -357,7 +351,7 @@ void jaudiowrapper_start(t_jaudiowrapper *x)
     log_line("jaudiowrapper_start");
     jaudiowrapper_open(x);
     if (x->device && x->device->isOpen())
-        x->device->start(x->callback);
+        x->device->start(x->callback.get());
 }
 
 void jaudiowrapper_stop(t_jaudiowrapper *x)
