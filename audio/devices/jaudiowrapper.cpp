@@ -37,6 +37,8 @@ t_class *s_class = nullptr;
 // Wrappers alive, so that quitting deletes their devices before the types
 // that made them.
 std::vector<t_jaudiowrapper *> s_live;
+// Whether the toolkit's message manager is ours (headless), to delete at quit.
+bool s_made_message_manager = false;
 
 void log_line(const char *text)
 {
@@ -401,12 +403,17 @@ void jaudiowrapper_shutdown()
     for (t_jaudiowrapper *x : s_live)
         release_device(x);
     device_types_delete();
+    if (s_made_message_manager) {
+        juce::MessageManager::deleteInstance();
+        s_made_message_manager = false;
+    }
 }
 
 void jaudiowrapper_setup()
 {
     // Made here, on the main thread: otherwise the first device message of
     // a JACK thread would make it there.
+    s_made_message_manager = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
     juce::MessageManager::getInstance();
     device_types_make();
 }

@@ -9,6 +9,7 @@
 #include "tests/audio/devices/wrapper_calls.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
+#include "zov/quittask.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -72,7 +73,12 @@ protected:
         jaudiowrapper_initclass();
     }
 
-    static void TearDownTestSuite() { s_server.reset(); }
+    // What quitting does (the types go), then the server.
+    static void TearDownTestSuite()
+    {
+        quittask_exec();
+        s_server.reset();
+    }
 
     void SetUp() override
     {

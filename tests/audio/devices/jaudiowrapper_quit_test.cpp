@@ -41,7 +41,10 @@ TEST(JAudioWrapperQuit, deletes_the_devices_of_live_wrappers_before_their_types)
     object_method(x, gensym("start"));
     dsp.clear();
 
+    // Made at registration, as no toolkit runs here.
+    ASSERT_NE(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
     quittask_exec();
+    EXPECT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
     EXPECT_TRUE(s_type_deleted);
     EXPECT_EQ(s_devices_at_type_deletion, 0);
     EXPECT_EQ(dsp.notices(), std::vector<std::string>{"notifystopped"});

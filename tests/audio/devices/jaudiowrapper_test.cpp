@@ -12,6 +12,7 @@
 #include "tests/audio/devices/wrapper_calls.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
+#include "zov/quittask.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 #include "zov/sysparallel.h"
@@ -103,6 +104,9 @@ protected:
         s_bare = bare.get();
         device_types_add(std::move(bare));
     }
+
+    // What quitting does: the types go, and the toolkit's message manager.
+    static void TearDownTestSuite() { quittask_exec(); }
 
     void SetUp() override
     {
