@@ -1,6 +1,8 @@
 // The headless main loop: waits until the earliest requested service is due
 // or quit is asked, then runs what is due. The quit-after time is counted on
-// the global scheduler's logical time.
+// the global scheduler's logical time. Once the toolkit's message queue
+// exists (the audio devices make it), the loop waits on it too and runs its
+// messages: JACK's connection changes restart the device through it.
 #include "app/main_loop.h"
 
 #include "core/sched/timing/scheduler.h"
@@ -8,10 +10,23 @@
 #include "zov/scheduler.h"
 #include "zov/utils.h"
 
+#include <juce_events/juce_events.h>
+// The toolkit's own descriptors of its run loop, as plug-in hosts reach them.
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
+
+constexpr double kNever = sched_trigger_handler::kNever;
 
 std::chrono::steady_clock::time_point steady_point(double ms)
 {
@@ -29,7 +44,7 @@ double logical_time()
 
 } // namespace
 
-MainLoop::MainLoop()
+MainLoop::MainLoop() : wakefd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     // The trigger functions are the early start-up's; the loop only wakes.
     sched_triggers_attach(wake, this);
@@ -41,6 +56,53 @@ MainLoop::MainLoop()
 MainLoop::~MainLoop()
 {
     sched_triggers_detach();
+    if (wakefd_ >= 0)
+        close(wakefd_);
+}
+
+void MainLoop::sleep(std::unique_lock<std::mutex> &lock, double due)
+{
+    woken_ = false;
+    auto stop_waiting = [this] { return woken_ || quit_; };
+    const std::vector<int> toolkit = juce::LinuxEventLoopInternal::getRegisteredFds();
+    if (toolkit.empty() || wakefd_ < 0) {
+        if (due == kNever)
+            cond_.wait(lock, stop_waiting);
+        else
+            cond_.wait_until(lock, steady_point(due), stop_waiting);
+        return;
+    }
+    polling_ = true;
+    lock.unlock();
+    std::vector<pollfd> watched{{wakefd_, POLLIN, 0}};
+    for (int fd : toolkit)
+        watched.push_back({fd, POLLIN, 0});
+    timespec left{};
+    if (due != kNever) {
+        const double ms = std::max(0.0, due - steadyclock_gettime());
+        left.tv_sec = static_cast<time_t>(ms / 1000);
+        left.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
+    }
+    if (ppoll(watched.data(), watched.size(), due == kNever ? nullptr : &left, nullptr) > 0) {
+        uint64_t count = 0;
+        if (watched[0].revents && read(wakefd_, &count, sizeof count) < 0)
+            count = 0;
+        for (size_t i = 1; i < watched.size(); ++i)
+            if (watched[i].revents)
+                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(watched[i].fd);
+    }
+    lock.lock();
+    polling_ = false;
+}
+
+void MainLoop::notify() noexcept
+{
+    cond_.notify_all();
+    if (polling_) {
+        const uint64_t one = 1;
+        if (write(wakefd_, &one, sizeof one) < 0)
+            return;
+    }
 }
 
 bool MainLoop::pass(double ms)
@@ -55,8 +117,7 @@ bool MainLoop::pass(double ms)
             const double due = std::min(sched_triggers_nextdue(), until);
             if (due <= now)
                 break;
-            woken_ = false;
-            cond_.wait_until(lock, steady_point(due), [this] { return woken_ || quit_; });
+            sleep(lock, due);
         }
     }
     sched_triggers_rundue(steadyclock_gettime());
@@ -92,12 +153,7 @@ void MainLoop::run()
                 // Logical time follows the steady clock: look again then.
                 if (now + left < due)
                     due = now + left;
-                woken_ = false;
-                auto stop_waiting = [this] { return woken_ || quit_; };
-                if (due == sched_trigger_handler::kNever)
-                    cond_.wait(lock, stop_waiting);
-                else
-                    cond_.wait_until(lock, steady_point(due), stop_waiting);
+                sleep(lock, due);
             }
         }
         sched_triggers_rundue(steadyclock_gettime());
@@ -108,7 +164,7 @@ void MainLoop::quit() noexcept
 {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
-    cond_.notify_all();
+    notify();
 }
 
 void MainLoop::setQuitAfter(double ms) noexcept
@@ -122,5 +178,5 @@ void MainLoop::wake(void *context) noexcept
     auto *self = static_cast<MainLoop *>(context);
     std::lock_guard<std::mutex> lock(self->mutex_);
     self->woken_ = true;
-    self->cond_.notify_all();
+    self->notify();
 }

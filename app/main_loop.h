@@ -1,6 +1,6 @@
 // The headless main loop of the zov program: serves the scheduler's
-// main-thread requests (the queue, the display queue and the poll) until
-// quit is asked.
+// main-thread requests (the queue, the display queue and the poll) and the
+// toolkit's messages until quit is asked.
 #pragma once
 
 #include <condition_variable>
@@ -31,9 +31,16 @@ public:
 
 private:
     static void wake(void *context) noexcept;
+    /** Waits with the lock held until woken, quit or the steady time due;
+        toolkit messages that come meanwhile run here, unlocked. */
+    void sleep(std::unique_lock<std::mutex> &lock, double due);
+    /** Wakes a sleep; the lock is held. */
+    void notify() noexcept;
 
     std::mutex mutex_;
     std::condition_variable cond_;
+    int wakefd_; // written while a sleep waits on the toolkit's queue
+    bool polling_ = false;
     bool quit_ = false;
     bool woken_ = false;
     double quitAfter_ = -1;

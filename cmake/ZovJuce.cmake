@@ -6,9 +6,10 @@
 set(ZOV_JUCE_VERSION "7.0.5+ds-1")
 set(ZOV_JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "Debian's JUCE module sources")
 set(ZOV_JUCE_PATCH_DIR "${CMAKE_SOURCE_DIR}/third_party/juce/7.0.5")
-# juce_gui_extra: embedded X windows, the colour selector; juce_audio_basics: MIDI files.
+# juce_gui_extra: embedded X windows, the colour selector; juce_audio_basics: MIDI files;
+# juce_audio_devices: the audio devices (ALSA and JACK).
 set(ZOV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
-    juce_gui_extra juce_audio_basics)
+    juce_gui_extra juce_audio_basics juce_audio_devices)
 set(ZOV_JUCE_COPY "${CMAKE_BINARY_DIR}/juce")
 
 find_path(ZOV_JUCE_CMAKE_DIR JUCEModuleSupport.cmake
@@ -119,7 +120,11 @@ target_compile_definitions(zovjuce PUBLIC
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
-    JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
+    JUCE_DISABLE_JUCE_VERSION_PRINTING=1
+    # ALSA and JACK devices; libjack is opened when JACK is first scanned.
+    JUCE_ALSA=1
+    JUCE_JACK=1
+    JUCE_JACK_CLIENT_NAME="zov")
 # JUCE is used under the GPL v3 (the project's licence), which lets the
 # toolkit's splash screen go; only the library's own sources read it.
 target_compile_definitions(zovjuce PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0)

@@ -6,6 +6,7 @@
 #include "app/startup/ui_class_stubs.h"
 
 #include "app/platform/jglbox.h"
+#include "audio/devices/jaudiowrapper.h"
 #include "audio/soundfile/jsoundfile.h"
 #include "browsers/browserbarholder.h"
 #include "browsers/caption.h"

@@ -2,7 +2,7 @@
 
 extern "C" {
 
-// No audio engine: the plug-in and audio-device wrappers register nothing.
+// No plug-in hosting: the plug-in wrapper registers nothing.
 // Projects, lessons and the activity calendar have no classes yet either.
 
 void fakeobject_init(void)
@@ -46,10 +46,6 @@ void projectview_initclass(void)
 }
 
 void jpluginwrapper_initclass(void)
-{
-}
-
-void jaudiowrapper_initclass(void)
 {
 }
 

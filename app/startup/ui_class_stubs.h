@@ -18,7 +18,6 @@ void objdata_init(void);
 void obc_initclass(void);
 void projectview_initclass(void);
 void jpluginwrapper_initclass(void);
-void jaudiowrapper_initclass(void);
 void dictionaryview_initclass(void);
 void helpover_initclass(void);
 void toolbarmeterslider_initclass(void);

@@ -15,6 +15,7 @@
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <fstream>
 
@@ -140,6 +141,36 @@ TEST_F(MainLoopTest, work_queued_before_the_loop_runs_in_it)
     auto took = run(loop, 10000);
     EXPECT_EQ(s_ran, 1);
     EXPECT_LT(took, 5000ms);
+}
+
+// Last of the loop's tests: from here on the toolkit's message queue exists
+// in this process, as the audio devices make it at start-up.
+TEST_F(MainLoopTest, runs_the_toolkits_messages_on_the_main_thread_and_still_serves_requests)
+{
+    juce::MessageManager::getInstance();
+    MainLoop loop;
+    std::atomic<bool> toolkit_ran_here{false};
+    const auto main_thread = std::this_thread::get_id();
+    std::thread poster([&] {
+        std::this_thread::sleep_for(20ms); // the loop waits by then
+        juce::MessageManager::callAsync([&] {
+            toolkit_ran_here = std::this_thread::get_id() == main_thread;
+            // A request made while the loop runs a message still wakes it.
+            std::thread([] { defer_low(nullptr, fn_cast<method>(quit_deferred), gensym("q"), 0, nullptr); }).join();
+        });
+    });
+    auto took = run(loop, 10000);
+    poster.join();
+    EXPECT_TRUE(toolkit_ran_here);
+    EXPECT_EQ(s_ran, 1);
+    EXPECT_EQ(s_ran_on, main_thread);
+    EXPECT_LT(took, 5000ms);
+
+    // The time limit holds on the toolkit's queue too.
+    MainLoop timed;
+    took = run(timed, 60);
+    EXPECT_GE(took, 60ms);
+    EXPECT_LT(took, 3000ms);
 }
 
 // The program itself.

@@ -4,8 +4,13 @@
 #include "app/startup/ui_class_stubs.h"
 
 #include "support/kernel_fixture.h"
+#include "zov/class.h"
+#include "zov/symbol.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -30,6 +35,21 @@ TEST(ui_class_startup, runs_its_steps_once)
     EXPECT_EQ(s_runs, 1);
     jpatcher_api_init();
     EXPECT_EQ(s_runs, 1);
+}
+
+// Headless too: the toolkit's message thread is then made here, the main
+// thread, for the devices' messages.
+TEST(ui_class_startup, registers_the_audio_device_classes_with_the_message_thread_on_the_main_thread)
+{
+    zov_test::kernel_init_editor();
+    jpatcher_api_init();
+    EXPECT_NE(class_findbyname(gensym("nobox"), gensym("jaudiowrapper")), nullptr);
+    EXPECT_NE(class_findbyname(gensym("nobox"), gensym("jaw_typelist")), nullptr);
+    auto *messages = juce::MessageManager::getInstanceWithoutCreating();
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(messages->isThisTheMessageThread());
+    // No device type was scanned: JACK's library is opened by its first scan.
+    EXPECT_EQ(dlopen("libjack.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 }
