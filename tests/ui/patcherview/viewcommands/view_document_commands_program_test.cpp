@@ -269,7 +269,7 @@ TEST_F(view_document_commands_program_test, an_edited_patcher_is_saved_undone_re
     // Saved under another name through the save panel: the window follows the new file.
     save_as("again.zovpat");
     EXPECT_TRUE(titled("again (unlocked)"));
-    EXPECT_EQ(boxes_and_cords(files.path(), "again.zovpat"), saved);
+    EXPECT_EQ(patcher_text(files.path(), "again.zovpat", part::everything), saved_whole);
 
     // Opened again, the saved patcher is as it was saved. A patcher's file
     // keeps no lock state: it opens locked.
