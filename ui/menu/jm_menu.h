@@ -84,6 +84,10 @@ long jm_model_getkeypress(jm_model *model, t_atom_long id, jm_keypress *out);
 std::vector<std::string> jm_model_menunames(jm_model *model);
 t_jm *jm_model_menuforindex(jm_model *model, long index);
 const std::vector<long> &jm_model_commandids(jm_model *model);
+// A command's item as its key press finds it: the bar's menu that holds it
+// refreshed for the front window as before it shows, then the item's
+// enabled and ticked flags. False when no menu of the bar holds it.
+bool jm_model_commandstate(jm_model *model, long id, bool *enabled, bool *ticked);
 t_jm *jm_model_applicationmenu(jm_model *model);
 // Set by jm_update, cleared when the window layer rebuilds the bar.
 bool jm_model_isstale(jm_model *model);

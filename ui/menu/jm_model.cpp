@@ -101,6 +101,21 @@ void refresh_for_display(t_jm *menu)
         fn_cast<void *(*)(t_object *, t_jm *)>(m)(app, menu);
 }
 
+// The item of a command, depth first through the submenus; null when none holds it.
+t_jm *item_for_command(t_jm *menu, long id)
+{
+    if (!menu->items)
+        return nullptr;
+    for (t_jm *item : *menu->items) {
+        if (item->cmdid == id && !item->separator && !item->header)
+            return item;
+        if (item->submenu)
+            if (t_jm *found = item_for_command(item->submenu, id))
+                return found;
+    }
+    return nullptr;
+}
+
 }
 
 extern "C" {
@@ -247,6 +262,28 @@ t_jm *jm_model_menuforindex(jm_model *model, long index)
     refresh_for_display(menu);
     s_updating = was;
     return menu;
+}
+
+bool jm_model_commandstate(jm_model *model, long id, bool *enabled, bool *ticked)
+{
+    if (!model)
+        return false;
+    for (t_jm *menu : model->menus) {
+        if (!item_for_command(menu, id))
+            continue;
+        const bool was = s_updating;
+        s_updating = true;
+        refresh_for_display(menu);
+        s_updating = was;
+        // The refresh may have rebuilt the menu's items.
+        t_jm *item = item_for_command(menu, id);
+        if (!item)
+            return false;
+        *enabled = item->enabled != 0;
+        *ticked = item->ticked != 0;
+        return true;
+    }
+    return false;
 }
 
 const std::vector<long> &jm_model_commandids(jm_model *model)

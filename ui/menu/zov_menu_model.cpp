@@ -207,8 +207,17 @@ void ZovMenuModel::getCommandInfo(juce::CommandID commandID, juce::ApplicationCo
     if (getKeyPress(commandID, key) && !result.defaultKeypresses.contains(key))
         result.defaultKeypresses.add(key);
     result.commandID = commandID;
-    result.setActive(currentItem ? currentItem->enabled != 0 : true);
-    result.setTicked(currentItem ? currentItem->ticked != 0 : false);
+    bool enabled = true, ticked = false;
+    if (currentItem) {
+        enabled = currentItem->enabled != 0;
+        ticked = currentItem->ticked != 0;
+    } else if (!registering) {
+        // Asked for a key press: the item's enabler decides, as it does
+        // for the item in its menu.
+        jm_model_commandstate(model, commandID, &enabled, &ticked);
+    }
+    result.setActive(enabled);
+    result.setTicked(ticked);
 }
 
 // No native menu takes the key presses here: a command invoked by its key
@@ -223,6 +232,7 @@ bool ZovMenuModel::perform(const InvocationInfo &info)
 
 void ZovMenuModel::registerCommands()
 {
+    const juce::ScopedValueSetter<bool> quiet(registering, true);
     commandManager.registerAllCommandsForTarget(this);
     // A command registered before its key was defined gets the key now.
     auto *mappings = commandManager.getKeyMappings();
@@ -261,12 +271,12 @@ juce::PopupMenu jm_jucemenu(t_jm *menu, ZovMenuModel *model, bool popup)
             out.addSectionHeader(text);
         } else if (manager && !popup && jm_model_getkeypress(model->getModel(), id, nullptr)) {
             // A command unknown to the manager would add nothing.
+            model->currentItem = item;
             if (!manager->getCommandForID(id)) {
                 juce::ApplicationCommandInfo info(id);
                 model->getCommandInfo(id, info);
                 manager->registerCommand(info);
             }
-            model->currentItem = item;
             out.addCommandItem(manager, id, text);
             model->currentItem = nullptr;
         } else {

@@ -47,12 +47,14 @@ public:
     jm_model *getModel() const noexcept { return model; }
     juce::ApplicationCommandManager &getCommandManager() noexcept { return commandManager; }
 
-    /** The item being turned into a command item: getCommandInfo reports its state. */
+    /** The item being turned into a command item: getCommandInfo reports its state.
+        Without one, the state of the command's item in the bar, refreshed first. */
     t_jm *currentItem = nullptr;
 
 private:
     jm_model *model;
     bool choicePending = false;
+    bool registering = false; // registration reads no item's state
     juce::ApplicationCommandManager commandManager;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ZovMenuModel)

@@ -677,10 +677,16 @@ void ZovTopLevelWindow::updateUserWantsMenu()
         recreateDesktopWindow();
 }
 
+// The bar is the window's, above its content: a bar that comes or goes
+// moves the window's top edge, so the content keeps its place and size.
 void ZovTopLevelWindow::updateMenuBar()
 {
     auto *bar = ZovMenuModel::getMainMenu();
+    const int before = getBoundsForContentComponentBounds({}).getHeight();
     setMenuBar(bar && wantsMenu() ? bar : nullptr);
+    const int grown = getBoundsForContentComponentBounds({}).getHeight() - before;
+    if (grown != 0 && !getBounds().isEmpty() && !isFullScreen() && !isMinimised())
+        setBounds(getBounds().withTop(getY() - grown));
 }
 
 void ZovTopLevelWindow::moveIfOffDisplay()

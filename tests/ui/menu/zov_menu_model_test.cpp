@@ -302,6 +302,78 @@ TEST_F(menu_model_test, a_window_shows_the_bar_and_runs_its_commands)
     EXPECT_EQ(ZovMenuModel::getMainMenu(), nullptr);
 }
 
+// The application's refresh before a menu shows: the menu's items asked
+// of their targets.
+void fake_updatemenu(t_object *, t_jm *native)
+{
+    if (t_jmenu *menu = jmenu_native_owner(native))
+        jmenu_update(menu, nullptr);
+}
+
+t_object *fake_application()
+{
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("menubar_fake_zov", nullptr, nullptr, sizeof(t_object), nullptr, 0, 0);
+        class_addmethod(c, fn_cast<method>(fake_updatemenu), "updatemenu", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), c);
+    }
+    return static_cast<t_object *>(object_alloc(c));
+}
+
+// A key press asks the enabler of its command's item, as the item's menu
+// does when it opens: only an enabled command runs on its key.
+TEST_F(menu_model_test, a_key_runs_its_command_only_while_the_items_enabler_says_enabled)
+{
+    t_object *app = fake_application();
+    name_binding zov("zov", app);
+    const struct {
+        const char *message;
+        const char *shortcut;
+        int key;
+        long answer; // of "updatecommand"; -1 keeps the item's stored state
+        bool runs;
+    } rows[] = {
+        {"menukey_enabled", "ctrl+j", 'j', 1, true},
+        {"menukey_disabled", "ctrl+l", 'l', 0, false},
+        {"menukey_nosay", "ctrl+u", 'u', -1, true},
+        {"menukey_nested_disabled", "ctrl+y", 'y', 0, false},
+        {"menukey_nested_enabled", "ctrl+b", 'b', 1, true},
+    };
+    t_jmenu *keys = menu("MenukeyMenu");
+    t_jmenu *nested = menu("MenukeyNested");
+    for (const auto &r : rows) {
+        t_jcommand *c = command(r.message, r.shortcut);
+        jmenu_add(std::string(r.message).find("nested") != std::string::npos ? nested : keys, c);
+        if (r.answer >= 0)
+            (*target->answers)[gensym(r.message)] = r.answer;
+    }
+    jmenu_addsubmenu(keys, nested, nullptr);
+    jm_insertmenu(keys->native, 0);
+    auto *w = window_with_bar();
+    ASSERT_NE(w->getMenuBarComponent(), nullptr);
+    for (const auto &r : rows) {
+        target->received->clear();
+        focus(*w);
+        w->getPeer()->handleKeyPress(
+            juce::KeyPress(r.key, juce::ModifierKeys::commandModifier | juce::ModifierKeys::superModifier, r.key));
+        if (r.runs) {
+            ASSERT_TRUE(zov_test::pump_until([this] { return !target->received->empty(); })) << r.message;
+            EXPECT_EQ(target->received->front().rfind(r.message, 0), 0u) << target->received->front();
+        } else {
+            zov_test::pump_for(200);
+            EXPECT_TRUE(target->received->empty()) << r.message << ": " << target->received->front();
+        }
+    }
+    // The enabler changing its mind: the same key runs now.
+    (*target->answers)[gensym("menukey_disabled")] = 1;
+    target->received->clear();
+    w->getPeer()->handleKeyPress(
+        juce::KeyPress('l', juce::ModifierKeys::commandModifier | juce::ModifierKeys::superModifier, 'l'));
+    EXPECT_TRUE(zov_test::pump_until([this] { return !target->received->empty(); }));
+    object_free(app);
+}
+
 // A notice of the window system that leaves the window where it was (window
 // managers send one when a click focuses or raises a window, just as that
 // click opens a menu) keeps the menu open.

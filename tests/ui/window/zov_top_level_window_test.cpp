@@ -2,6 +2,7 @@
 // patcher area, its background and title-bar colours and the re-creation of
 // its native window.
 #include "ui/window/window_fixture.h"
+#include "ui/menu/jm_menu.h"
 #include "ui/window/patcher_frame_component.h"
 #include "ui/window/peer_extras.h"
 #include "ui/window/zov_top_level_window.h"
@@ -199,6 +200,42 @@ TEST_F(zov_top_level_window, only_both_coordinates_at_zero_cascade_and_a_place_i
     EXPECT_EQ(window(v)->getContentScreenBounds(), juce::Rectangle<int>(0, 10, 200, 150));
     framed_view *w = make_framed({40.5, 60.4999, 200.5, 150.2});
     EXPECT_EQ(window(w)->getContentScreenBounds(), juce::Rectangle<int>(41, 60, 201, 150));
+}
+
+// The menu bar is the window's, above the content: whether it is there
+// when the window is made or comes and goes later, the content keeps the
+// rectangle its owner gave.
+TEST_F(zov_top_level_window, the_menu_bar_sits_above_the_content_and_leaves_its_rectangle_alone)
+{
+    const juce::Rectangle<int> given(100, 100, 300, 200);
+    framed_view *before_bar = make_framed(given.toDouble());
+    ZovTopLevelWindow *early = window(before_bar);
+    object_method(jwind_of_view(before_bar), gensym("vis"));
+    ASSERT_EQ(early->getMenuBarComponent(), nullptr);
+    EXPECT_EQ(early->getContentScreenBounds(), given);
+
+    t_jm *menu = jm_new(0, "Bar");
+    jm_insertmenu(menu, 0);
+    jm_setbar(jm_getbar());
+    ASSERT_NE(early->getMenuBarComponent(), nullptr) << "the bar reaches the open window";
+    const int bar = early->getMenuBarComponent()->getHeight();
+    ASSERT_GT(bar, 0);
+    framed_view *after_bar = make_framed(given.toDouble());
+    ZovTopLevelWindow *late = window(after_bar);
+    object_method(jwind_of_view(after_bar), gensym("vis"));
+    for (ZovTopLevelWindow *w : {early, late}) {
+        EXPECT_EQ(w->getContentScreenBounds(), given);
+        EXPECT_EQ(w->getBounds(), given.withTop(given.getY() - bar));
+    }
+
+    jm_destroybar(jm_getbar());
+    for (ZovTopLevelWindow *w : {early, late}) {
+        EXPECT_EQ(w->getMenuBarComponent(), nullptr);
+        EXPECT_EQ(w->getContentScreenBounds(), given) << "the bar gone";
+        EXPECT_EQ(w->getBounds(), given);
+    }
+    jm_delete(menu);
+    jm_shutdown();
 }
 
 TEST_F(zov_top_level_window, resizing_keeps_the_patcher_area_within_its_limits_and_the_far_edge_in_place)

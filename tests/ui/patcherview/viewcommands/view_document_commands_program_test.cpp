@@ -70,8 +70,11 @@ std::string entries(t_dictionary *patcher, const char *key)
     return out;
 }
 
-// The patcher's boxes and cords as read back from the file.
-std::string boxes_and_cords(const std::string &folder, const std::string &name)
+enum class part { boxes_and_cords, everything };
+
+// The patcher as read back from the file: its boxes and cords, and with
+// everything its settings in the order they were written.
+std::string patcher_text(const std::string &folder, const std::string &name, part what = part::boxes_and_cords)
 {
     t_dictionary *d = nullptr;
     if (dictionary_read(name.c_str(), zov_test::folder_id(folder), &d) != ERR_NONE || !d)
@@ -81,9 +84,27 @@ std::string boxes_and_cords(const std::string &folder, const std::string &name)
     if (dictionary_getdictionary(d, gensym("patcher"), reinterpret_cast<t_object **>(&patcher)) == ERR_NONE &&
         patcher) {
         out = entries(patcher, "boxes") + entries(patcher, "lines");
+        if (what == part::everything) {
+            dictionary_deleteentry(patcher, gensym("boxes"));
+            dictionary_deleteentry(patcher, gensym("lines"));
+            out = zov_test::describe_object(patcher) + "\n" + out;
+        }
     }
     object_free(d);
     return out;
+}
+
+std::string boxes_and_cords(const std::string &folder, const std::string &name)
+{
+    return patcher_text(folder, name);
+}
+
+// The window's rectangle as the file keeps it.
+std::string saved_rect(const std::string &folder, const std::string &name)
+{
+    const std::string text = patcher_text(folder, name, part::everything);
+    const size_t at = text.find("rect:[");
+    return at == std::string::npos ? "<no rect>" : text.substr(at, text.find(']', at) - at + 1);
 }
 
 class view_document_commands_program_test : public ::testing::Test {
@@ -222,7 +243,10 @@ TEST_F(view_document_commands_program_test, an_edited_patcher_is_saved_undone_re
 
     key("ctrl+s");
     ASSERT_TRUE(titled("hello (unlocked)")) << "saved: the mark goes";
+    // The window was not moved: it keeps the rectangle it was opened with.
+    EXPECT_EQ(saved_rect(files.path(), "hello.zovpat"), "rect:[f:100, f:100, f:400, f:300]");
     const std::string saved = boxes_and_cords(files.path(), "hello.zovpat");
+    const std::string saved_whole = patcher_text(files.path(), "hello.zovpat", part::everything);
     EXPECT_NE(saved.find("text:'print saved'"), std::string::npos) << saved;
     EXPECT_NE(saved.find("text:'loadbang', patching_rect:[f:160"), std::string::npos)
         << saved;
@@ -237,15 +261,15 @@ TEST_F(view_document_commands_program_test, an_edited_patcher_is_saved_undone_re
     EXPECT_TRUE(titled("*hello (unlocked)")) << "redone by the key";
     choose_first_item(w, 74, 12);
     EXPECT_TRUE(titled("hello (unlocked)")) << "undone from the Edit menu";
-    click(w, 163, 351);
+    click(w, 163, 375);
     EXPECT_TRUE(titled("*hello (unlocked)")) << "redone by the toolbar";
-    click(w, 126, 351);
+    click(w, 126, 375);
     EXPECT_TRUE(titled("hello (unlocked)")) << "undone by the toolbar";
 
     // Saved under another name through the save panel: the window follows the new file.
     save_as("again.zovpat");
     EXPECT_TRUE(titled("again (unlocked)"));
-    EXPECT_EQ(boxes_and_cords(files.path(), "again.zovpat"), saved);
+    EXPECT_EQ(patcher_text(files.path(), "again.zovpat", part::everything), saved_whole);
 
     // Opened again, the saved patcher is as it was saved. A patcher's file
     // keeps no lock state: it opens locked.
@@ -257,7 +281,7 @@ TEST_F(view_document_commands_program_test, an_edited_patcher_is_saved_undone_re
     click(w, at_x(250), at_y(150));
     save_as("reopened.zovpat");
     EXPECT_TRUE(titled("reopened"));
-    EXPECT_EQ(boxes_and_cords(files.path(), "reopened.zovpat"), saved);
+    EXPECT_EQ(patcher_text(files.path(), "reopened.zovpat", part::everything), saved_whole);
     EXPECT_NE(saved, before);
 }
 
