@@ -3,6 +3,7 @@
 // start uses.
 #include "platform/audio/dspobject.h"
 
+#include "platform/audio/device_driver.h"
 #include "platform/audio/engine.h"
 #include "platform/audio/offline.h"
 #include "platform/audio/offline_thread.h"
@@ -13,6 +14,7 @@
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 #include "zov/systhread.h"
 
 #include <cstddef>
@@ -28,6 +30,7 @@ struct t_dspobject {
     t_object ob;
     char dspstate;
     long driver;
+    char driver_chosen; // set by the user or by the first start
     char overdrive;
     char siai;
     long cpulimit;
@@ -40,13 +43,34 @@ struct t_dspobject {
 t_class *s_class = nullptr;
 t_dspobject *s_dsp = nullptr;
 
+// The driver when none was chosen: JACK when its type lists an output
+// device, else ALSA. Asked at the first start, not at load: a load scans no
+// driver.
+void choose_default_driver(t_dspobject *x)
+{
+    if (x->driver_chosen)
+        return;
+    x->driver_chosen = 1;
+    t_symbol **names = nullptr;
+    const long count = device_driver_names(&x->ob, gensym("JACK"), 1, &names);
+    // The first name is "None".
+    x->driver = count > 1 ? 1 : 0;
+    sysmem_freeptr(names);
+}
+
 bool start(t_dspobject *x)
 {
+    if (!offline_is_open())
+        choose_default_driver(x);
     if (x->driver != 2 && !offline_is_open()) {
-        // No device driver is built into this engine yet.
-        error("can't start audio: %s", kDrivers[x->driver]);
-        x->dspstate = 0;
-        return false;
+        if (!device_driver_start(&x->ob, gensym(kDrivers[x->driver]), x->inputdevice, x->outputdevice,
+                                 x->siai != 0)) {
+            error("can't start audio: %s", kDrivers[x->driver]);
+            x->dspstate = 0;
+            return false;
+        }
+        x->dspstate = 1;
+        return true;
     }
     audioengine_start(x->siai != 0);
     // Offline without a test driving it: the engine renders on a thread of
@@ -63,6 +87,7 @@ bool start(t_dspobject *x)
 
 void stop(t_dspobject *x)
 {
+    device_driver_stop();
     offline_thread_stop();
     audioengine_stop();
     x->dspstate = 0;
@@ -92,8 +117,19 @@ t_zov_err set_driver(t_dspobject *x, void *, long ac, t_atom *av)
     } else {
         index = static_cast<long>(atom_getlong(av));
     }
-    if (index >= 0 && index < kDriverCount)
+    if (index >= 0 && index < kDriverCount) {
         x->driver = index;
+        x->driver_chosen = 1;
+    }
+    return ERR_NONE;
+}
+
+t_zov_err get_driver(t_dspobject *x, t_object *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setlong(*av, x->driver);
     return ERR_NONE;
 }
 
@@ -209,6 +245,27 @@ void dsp_audiothreadleave(t_dspobject *, void *)
 {
 }
 
+// The device's notices (direct calls from its wrapper).
+void dsp_notifyabouttostart(t_dspobject *)
+{
+    device_driver_notice_started();
+}
+
+void dsp_sr(t_dspobject *, long sr)
+{
+    device_driver_notice_rate(sr);
+}
+
+void dsp_iovs(t_dspobject *, long iovs)
+{
+    device_driver_notice_blocksize(iovs);
+}
+
+void dsp_notifystopped(t_dspobject *)
+{
+    device_driver_notice_stopped();
+}
+
 void add_attr(t_class *c, const char *name, const char *type, long flags, method get, method set, long offset)
 {
     class_addattr(c, attr_offset_new(name, gensym(type), flags, get, set, offset));
@@ -229,12 +286,18 @@ void dspobject_init()
     class_addmethod(c, fn_cast<method>(dsp_getnamedoption), "getnamedoption", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(dsp_nothing), "namedoptionenum", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(dsp_nothing), "setnamedoption", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_notifyabouttostart), "notifyabouttostart", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_sr), "sr", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_iovs), "iovs", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(dsp_notifystopped), "notifystopped", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(dsp_audiothreadcount), "audiothreadcount", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(dsp_audiothreadjoin), "audiothreadjoin", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(dsp_audiothreadleave), "audiothreadleave", ATOM_PRIVATE, 0);
     add_attr(c, "attr_dspstate", "char", 0, nullptr, fn_cast<method>(set_dspstate),
              offsetof(t_dspobject, dspstate));
-    add_attr(c, "attr_drivername", "long", 0, nullptr, fn_cast<method>(set_driver),
+    // Typed "atom", so that a message may name the driver: a "long" would
+    // read a name as 0.
+    add_attr(c, "attr_drivername", "atom", 0, fn_cast<method>(get_driver), fn_cast<method>(set_driver),
              offsetof(t_dspobject, driver));
     class_attr_addattr_parse(c, gensym("attr_drivername"), "enumvals", gensym("symbol"), 0, "ALSA JACK offline");
     for (const char *name : {"attr_sr", "attr_vs", "attr_iovs"})
@@ -254,10 +317,10 @@ void dspobject_init()
     s_dsp = static_cast<t_dspobject *>(object_alloc(c));
     if (!s_dsp)
         return;
-    s_dsp->driver = 2;
     s_dsp->offlinefile = gensym("");
-    s_dsp->inputdevice = gensym("None");
-    s_dsp->outputdevice = gensym("None");
+    // Empty: the driver's default devices.
+    s_dsp->inputdevice = gensym("");
+    s_dsp->outputdevice = gensym("");
     gensym("dsp")->s_thing = &s_dsp->ob;
 }
 

@@ -60,7 +60,7 @@ TEST(offline_program_test, a_sine_played_into_dac_reaches_the_offline_file_on_it
     const std::string patcher = (fs::path(files.path()) / "sine.zovpat").string();
     std::ofstream(patcher) << R"({"patcher": {"fileversion": 1, "rect": [100.0, 100.0, 400.0, 300.0], "boxes": [)"
                            << box(1, "newobj", "loadbang", 20) << ", "
-                           << box(2, "message", "; dsp offlinefile " + wav + "; dsp start", 60) << ", "
+                           << box(2, "message", "; dsp offlinefile " + wav + "; dsp attr_drivername offline; dsp start", 60) << ", "
                            << box(3, "newobj", "zovtest.osc~ 1050", 100) << ", " << box(4, "newobj", "dac~ 2", 140)
                            << R"(], "lines": [)" << line(1, 0, 2, 0) << ", " << line(3, 0, 4, 0) << "]}}";
 
