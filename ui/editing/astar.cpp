@@ -16,8 +16,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
-#include <map>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 const long astar_dx[ASTAR_DIRECTIONS] = {-1, 0, 1, 1, 1, 0, -1, -1};
@@ -25,29 +25,26 @@ const long astar_dy[ASTAR_DIRECTIONS] = {-1, -1, -1, 0, 1, 1, 1, 0};
 
 namespace {
 
-// Cell key to node, linear probing, grown at half full.
+// Cell key to node, linear probing, grown fourfold at half full.
 class cell_table {
 public:
-    t_astarnode *find(std::uint64_t key) const
-    {
-        if (slots.empty())
-            return nullptr;
-        for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            const slot &s = slots[i];
-            if (!s.node || s.key == key)
-                return s.node;
-        }
-    }
-    void insert(std::uint64_t key, t_astarnode *node)
+    // The node of the cell, else the slot where its node is to go.
+    t_astarnode **find(std::uint64_t key)
     {
         if (2 * (used + 1) > slots.size())
             grow();
-        size_t i = hash(key) & mask;
-        while (slots[i].node && slots[i].key != key)
-            i = (i + 1) & mask;
-        used += slots[i].node ? 0 : 1;
-        slots[i] = {key, node};
+        for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            slot &s = slots[i];
+            if (!s.node) {
+                s.key = key;
+                return &s.node;
+            }
+            if (s.key == key)
+                return &s.node;
+        }
     }
+    // Counts a node written to a slot find answered empty.
+    void filled() { ++used; }
 
 private:
     struct slot {
@@ -64,12 +61,15 @@ private:
     void grow()
     {
         std::vector<slot> old = std::move(slots);
-        slots.assign(old.empty() ? 1024 : 2 * old.size(), slot{0, nullptr});
+        slots.assign(old.empty() ? 1024 : 4 * old.size(), slot{0, nullptr});
         mask = slots.size() - 1;
-        used = 0;
         for (const slot &s : old)
-            if (s.node)
-                insert(s.key, s.node);
+            if (s.node) {
+                size_t i = hash(s.key) & mask;
+                while (slots[i].node)
+                    i = (i + 1) & mask;
+                slots[i] = s;
+            }
     }
 
     std::vector<slot> slots;
@@ -84,29 +84,70 @@ struct t_astar_search {
         unsigned long order;
         t_astarnode *node;
     };
+    // One f of the open set and the stack of its entries.
+    struct level {
+        long f;
+        size_t stack;
+    };
 
-    std::deque<t_astarnode> nodes;
+    // Nodes in blocks that never move: nodes point at their parents.
+    static constexpr size_t block_size = 1024;
+    std::vector<std::unique_ptr<t_astarnode[]>> blocks;
+    size_t used_in_block = block_size;
     cell_table cells;
-    // The open set by f; within one f the latest insertion is on top.
-    std::map<long, std::vector<entry>> open;
+    // The open set's f, highest first, so the lowest is at the back; within
+    // one f the latest insertion is on top of its stack. Emptied stacks are
+    // kept with their room for the next new f.
+    std::vector<level> levels;
+    std::vector<std::vector<entry>> stacks;
+    std::vector<size_t> spare;
     unsigned long inserted = 0;
     t_astarnode *goal = nullptr;
 
+    t_astarnode *make()
+    {
+        if (used_in_block == block_size) {
+            blocks.emplace_back(new t_astarnode[block_size]);
+            used_in_block = 0;
+        }
+        t_astarnode *n = &blocks.back()[used_in_block++];
+        *n = t_astarnode{};
+        return n;
+    }
     void push(t_astarnode *n)
     {
         n->order = ++inserted;
-        open[n->f].push_back({n->order, n});
+        const long f = n->f;
+        // New f lie mostly near the lowest: walk from there.
+        size_t i = levels.size();
+        while (i > 0 && levels[i - 1].f < f)
+            --i;
+        if (i == 0 || levels[i - 1].f != f) {
+            size_t stack;
+            if (spare.empty()) {
+                stack = stacks.size();
+                stacks.emplace_back();
+            } else {
+                stack = spare.back();
+                spare.pop_back();
+            }
+            levels.insert(levels.begin() + static_cast<std::ptrdiff_t>(i), level{f, stack});
+            ++i;
+        }
+        stacks[levels[i - 1].stack].push_back({n->order, n});
     }
     // The first live node of the open set, taken off it; null when empty.
     t_astarnode *pop()
     {
-        while (!open.empty()) {
-            auto lowest = open.begin();
-            std::vector<entry> &stack = lowest->second;
-            const entry e = stack.back();
-            stack.pop_back();
-            if (stack.empty())
-                open.erase(lowest);
+        while (!levels.empty()) {
+            const size_t stack = levels.back().stack;
+            std::vector<entry> &entries = stacks[stack];
+            const entry e = entries.back();
+            entries.pop_back();
+            if (entries.empty()) {
+                spare.push_back(stack);
+                levels.pop_back();
+            }
             // A node inserted again since is found under its newer entry.
             if (e.node->order == e.order) {
                 e.node->order = 0;
@@ -168,7 +209,7 @@ t_astarnode *astarnode_new(t_astar *x)
 {
     if (!x || !x->search)
         return nullptr;
-    return &x->search->nodes.emplace_back(t_astarnode{});
+    return x->search->make();
 }
 
 long astarnode_cmpfun(t_astarnode *a, t_astarnode *b)
@@ -212,7 +253,8 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
     t_astarnode *start = astarnode_new(x);
     start->x = startx;
     start->y = starty;
-    s.cells.insert(cell_key(startx, starty), start);
+    *s.cells.find(cell_key(startx, starty)) = start;
+    s.cells.filled();
     s.push(start);
 
     static const long all[] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -220,9 +262,11 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
     const long *dirs = x->orthogonal ? axes : all;
     const long ndirs = x->orthogonal ? 4 : 8;
 
+    unsigned long expanded = 0;
     while (t_astarnode *node = s.pop()) {
-        // Measured unrounded: a limit of 0 ends the search once the clock moves.
-        if (steadyclock_gettime() - started > static_cast<double>(x->timelimit))
+        // Measured unrounded: a limit of 0 ends the search once the clock
+        // moves. The clock is read at the first node and every 64th after.
+        if ((expanded++ & 63) == 0 && steadyclock_gettime() - started > static_cast<double>(x->timelimit))
             return -1;
         node->closed = 1;
         if (node->x == goalx && node->y == goaly) {
@@ -233,8 +277,8 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
             const long d = dirs[i];
             const long cx = node->x + astar_dx[d];
             const long cy = node->y + astar_dy[d];
-            const std::uint64_t key = cell_key(cx, cy);
-            t_astarnode *next = s.cells.find(key);
+            t_astarnode **slot = s.cells.find(cell_key(cx, cy));
+            t_astarnode *next = *slot;
             if (next && next->closed)
                 continue;
             long g = node->g;
@@ -244,8 +288,9 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
                 if (g >= next->g)
                     continue;
             } else {
-                next = astarnode_new(x);
-                s.cells.insert(key, next);
+                next = s.make();
+                *slot = next;
+                s.cells.filled();
             }
             next->g = g;
             next->h = heuristic ? heuristic(x, cx, cy) : astar_heuristiccost(x, cx, cy);
