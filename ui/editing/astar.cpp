@@ -29,7 +29,7 @@ namespace {
 class cell_table {
 public:
     // The node of the cell, else the slot where its node is to go.
-    t_astarnode **find(std::uint64_t key)
+    [[gnu::always_inline]] t_astarnode **find(std::uint64_t key)
     {
         if (2 * (used + 1) > slots.size())
             grow();
@@ -60,9 +60,10 @@ private:
     }
     void grow()
     {
-        std::vector<slot> old = std::move(slots);
-        slots.assign(old.empty() ? 1024 : 4 * old.size(), slot{0, nullptr});
-        mask = slots.size() - 1;
+        const size_t count = slots.empty() ? 1024 : 4 * slots.size();
+        std::vector<slot> old(count, slot{0, nullptr});
+        old.swap(slots);
+        mask = count - 1;
         for (const slot &s : old)
             if (s.node) {
                 size_t i = hash(s.key) & mask;
@@ -104,7 +105,7 @@ struct t_astar_search {
     unsigned long inserted = 0;
     t_astarnode *goal = nullptr;
 
-    t_astarnode *make()
+    [[gnu::always_inline]] t_astarnode *make()
     {
         if (used_in_block == block_size) {
             blocks.emplace_back(new t_astarnode[block_size]);
@@ -114,7 +115,7 @@ struct t_astar_search {
         *n = t_astarnode{};
         return n;
     }
-    void push(t_astarnode *n)
+    [[gnu::always_inline]] void push(t_astarnode *n)
     {
         n->order = ++inserted;
         const long f = n->f;
@@ -219,14 +220,12 @@ long astarnode_cmpfun(t_astarnode *a, t_astarnode *b)
 
 long astar_movementcost(t_astar *, t_astarnode *node, long cx, long cy)
 {
-    const long dx = std::labs(node->x - cx);
-    const long dy = std::labs(node->y - cy);
-    return dx == dy ? 14 * dx : 10 * (dx + dy);
+    return astar_stepcost(node, cx, cy);
 }
 
 long astar_heuristiccost(t_astar *x, long cx, long cy)
 {
-    return 10 * (std::labs(cx - x->goalx) + std::labs(cy - x->goaly));
+    return astar_estimate(cx, cy, x->goalx, x->goaly);
 }
 
 long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
@@ -283,7 +282,7 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
                 continue;
             long g = node->g;
             if (cx != goalx || cy != goaly)
-                g += movement ? movement(x, node, cx, cy, d) : astar_movementcost(x, node, cx, cy);
+                g += movement ? movement(x, node, cx, cy, d) : astar_stepcost(node, cx, cy);
             if (next) {
                 if (g >= next->g)
                     continue;
@@ -293,7 +292,7 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
                 s.cells.filled();
             }
             next->g = g;
-            next->h = heuristic ? heuristic(x, cx, cy) : astar_heuristiccost(x, cx, cy);
+            next->h = heuristic ? heuristic(x, cx, cy) : astar_estimate(cx, cy, goalx, goaly);
             next->f = next->g + next->h;
             next->parent = node;
             next->direction = d;

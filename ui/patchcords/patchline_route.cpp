@@ -240,7 +240,7 @@ void jpatchline_route_uninit(t_jpatchline *x)
 
 long jpatchline_movementcost(t_astar *search, t_astarnode *node, long cx, long cy, long direction)
 {
-    long base = astar_movementcost(search, node, cx, cy);
+    long base = astar_stepcost(node, cx, cy);
     // The start was reached by no move: its first step counts as a turn.
     if (direction != node->direction)
         base *= 2;
