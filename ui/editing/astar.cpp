@@ -1,8 +1,7 @@
 // The A* router. The open set is ordered by f, and among equal f the node
 // inserted last first: a stack for each f. A node whose cost improves is
 // inserted again under a new number and its old entry is skipped when it
-// comes up. One open-addressed table maps each cell to its node, open or
-// closed.
+// comes up. A table of tiles maps each cell to its node, open or closed.
 #include "ui/editing/astar.h"
 
 #include "core/object/messages/dispatch.h"
@@ -25,57 +24,64 @@ const long astar_dy[ASTAR_DIRECTIONS] = {-1, -1, -1, 0, 1, 1, 1, 0};
 
 namespace {
 
-// Cell key to node, linear probing, grown fourfold at half full.
+// Cell to node, in square tiles of 32 by 32 cells that are made as the
+// search reaches them and never move. A step mostly stays in the tile of
+// the step before, which is kept at hand; other tiles are found by their
+// key in an open-addressed table, grown at half full.
 class cell_table {
 public:
-    // The node of the cell, else the slot where its node is to go.
-    [[gnu::always_inline]] t_astarnode **find(std::uint64_t key)
+    [[gnu::always_inline]] t_astarnode **find(long x, long y)
     {
-        if (2 * (used + 1) > slots.size())
-            grow();
-        for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            slot &s = slots[i];
-            if (!s.node) {
-                s.key = key;
-                return &s.node;
-            }
-            if (s.key == key)
-                return &s.node;
-        }
+        const long tx = x >> tile_shift, ty = y >> tile_shift;
+        if (!last || last->tx != tx || last->ty != ty)
+            last = tile_of(tx, ty);
+        return &last->cells[static_cast<size_t>(((y & tile_mask) << tile_shift) | (x & tile_mask))];
     }
-    // Counts a node written to a slot find answered empty.
-    void filled() { ++used; }
 
 private:
-    struct slot {
-        std::uint64_t key;
-        t_astarnode *node;
+    static constexpr long tile_shift = 5;
+    static constexpr long tile_mask = (1L << tile_shift) - 1;
+    struct tile {
+        long tx, ty;
+        t_astarnode *cells[1 << (2 * tile_shift)];
     };
-    static size_t hash(std::uint64_t k)
+    static size_t hash(long tx, long ty)
     {
+        std::uint64_t k = (static_cast<std::uint64_t>(ty) << 32) | static_cast<std::uint32_t>(tx);
         k ^= k >> 33;
         k *= 0xff51afd7ed558ccdULL;
         k ^= k >> 33;
         return static_cast<size_t>(k);
     }
-    void grow()
+    tile *tile_of(long tx, long ty)
     {
-        const size_t count = slots.empty() ? 1024 : 4 * slots.size();
-        std::vector<slot> old(count, slot{0, nullptr});
-        old.swap(slots);
-        mask = count - 1;
-        for (const slot &s : old)
-            if (s.node) {
-                size_t i = hash(s.key) & mask;
-                while (slots[i].node)
-                    i = (i + 1) & mask;
-                slots[i] = s;
+        if (!slots.empty())
+            for (size_t i = hash(tx, ty) & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+                if (!slots[i])
+                    break;
+                if (slots[i]->tx == tx && slots[i]->ty == ty)
+                    return slots[i];
             }
+        if (2 * (tiles.size() + 1) > slots.size()) {
+            slots.assign(slots.empty() ? 64 : 2 * slots.size(), nullptr);
+            for (const auto &t : tiles)
+                place(t.get());
+        }
+        tiles.emplace_back(new tile{tx, ty, {}});
+        place(tiles.back().get());
+        return tiles.back().get();
+    }
+    void place(tile *t)
+    {
+        size_t i = hash(t->tx, t->ty) & (slots.size() - 1);
+        while (slots[i])
+            i = (i + 1) & (slots.size() - 1);
+        slots[i] = t;
     }
 
-    std::vector<slot> slots;
-    size_t mask = 0;
-    size_t used = 0;
+    std::vector<std::unique_ptr<tile>> tiles;
+    std::vector<tile *> slots;
+    tile *last = nullptr;
 };
 
 }
@@ -163,10 +169,6 @@ namespace {
 
 t_class *s_astar_class = nullptr;
 
-std::uint64_t cell_key(long x, long y)
-{
-    return (static_cast<std::uint64_t>(y) << 32) | static_cast<std::uint32_t>(x);
-}
 
 void astar_freemethod(t_astar *x)
 {
@@ -252,8 +254,7 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
     t_astarnode *start = astarnode_new(x);
     start->x = startx;
     start->y = starty;
-    *s.cells.find(cell_key(startx, starty)) = start;
-    s.cells.filled();
+    *s.cells.find(startx, starty) = start;
     s.push(start);
 
     static const long all[] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -276,7 +277,7 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
             const long d = dirs[i];
             const long cx = node->x + astar_dx[d];
             const long cy = node->y + astar_dy[d];
-            t_astarnode **slot = s.cells.find(cell_key(cx, cy));
+            t_astarnode **slot = s.cells.find(cx, cy);
             t_astarnode *next = *slot;
             if (next && next->closed)
                 continue;
@@ -289,7 +290,6 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
             } else {
                 next = s.make();
                 *slot = next;
-                s.cells.filled();
             }
             next->g = g;
             next->h = heuristic ? heuristic(x, cx, cy) : astar_estimate(cx, cy, goalx, goaly);

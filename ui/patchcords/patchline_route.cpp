@@ -155,6 +155,11 @@ struct route_data {
                 return 1;
             return cells[static_cast<size_t>(y * cell_columns + x)];
         }
+        return bucket_factor(cx, cy);
+    }
+    // Kept out of line: the grid's read is what a step mostly costs.
+    [[gnu::noinline]] long bucket_factor(long cx, long cy) const
+    {
         const juce::Rectangle<int> square(static_cast<int>(cx * k_cell), static_cast<int>(cy * k_cell), k_cell, k_cell);
         if (!square.intersects(area))
             return 1;
