@@ -9,6 +9,7 @@
 #include "ui/toolbar/patcher_toolbar_item_factory.h"
 #include "ui/toolbar/patcher_toolbar_pin_component.h"
 #include "ui/window/patcher_frame_component.h"
+#include "ui/window/zov_top_level_window.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -166,10 +167,13 @@ bool PatcherToolbarComponent::isWindowActive() const
 {
     // A frame's window is its top-level component: one type check there, not
     // one at every level on the way up (entries ask at every update and paint).
-    auto *window = dynamic_cast<juce::TopLevelWindow *>(getTopLevelComponent());
-    if (!window)
-        return false;
-    return window->isActiveWindow() || jwind_isactivenonfloatingwindow(window) || jwind_isfloating(window);
+    // Only the program's own windows can be the active non-floating one or
+    // float, so other windows answer by their activity alone.
+    juce::Component *top = getTopLevelComponent();
+    if (auto *own = dynamic_cast<ZovTopLevelWindow *>(top))
+        return own->isActiveWindow() || jwind_isactivenonfloatingwindow(own) || own->isFloating();
+    auto *window = dynamic_cast<juce::TopLevelWindow *>(top);
+    return window && window->isActiveWindow();
 }
 
 void PatcherToolbarComponent::updateTimer()
