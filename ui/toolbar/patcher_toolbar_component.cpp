@@ -165,15 +165,28 @@ bool PatcherToolbarComponent::getPatcherToolbarPinnedAttribute() const
 
 bool PatcherToolbarComponent::isWindowActive() const
 {
-    // A frame's window is its top-level component: one type check there, not
-    // one at every level on the way up (entries ask at every update and paint).
-    // Only the program's own windows can be the active non-floating one or
-    // float, so other windows answer by their activity alone.
+    // A frame's window is its top-level component, whose type is checked
+    // once until the toolbar's parents change (entries ask at every update
+    // and paint). Only the program's own windows can be the active
+    // non-floating one or float, so other windows answer by their activity.
     juce::Component *top = getTopLevelComponent();
-    if (auto *own = dynamic_cast<ZovTopLevelWindow *>(top))
-        return own->isActiveWindow() || jwind_isactivenonfloatingwindow(own) || own->isFloating();
-    auto *window = dynamic_cast<juce::TopLevelWindow *>(top);
-    return window && window->isActiveWindow();
+    if (top != knownTop) {
+        knownTop = top;
+        knownOwnWindow = dynamic_cast<ZovTopLevelWindow *>(top);
+        knownWindow = knownOwnWindow ? knownOwnWindow : dynamic_cast<juce::TopLevelWindow *>(top);
+    }
+    if (knownOwnWindow)
+        return knownOwnWindow->isActiveWindow() || jwind_isactivenonfloatingwindow(knownOwnWindow) ||
+               knownOwnWindow->isFloating();
+    return knownWindow && knownWindow->isActiveWindow();
+}
+
+void PatcherToolbarComponent::parentHierarchyChanged()
+{
+    knownTop = nullptr;
+    knownOwnWindow = nullptr;
+    knownWindow = nullptr;
+    juce::Toolbar::parentHierarchyChanged();
 }
 
 void PatcherToolbarComponent::updateTimer()
