@@ -2,7 +2,10 @@
 // 2,000 search records and 500 alias names, each name once regardless of
 // case, against inserting the same 2,500 names into a hash set. Counted with
 // callgrind: `completion_bench --plain collect N` against `--plain hashset N`
-// (at most 3 times).
+// (at most 3 times). Then the popup's ranking of those 2,500 names for the
+// word "me" with 100 of them in the typing history and 10 favoured, against
+// sorting them into the same four groups by comparing each with the word
+// and looking it up in the history (`--plain rank N` against `--plain groups N`).
 #include "ui/newobj/completion.h"
 
 #include "zov/atom.h"
@@ -12,10 +15,14 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include "ui/textfield/autocompletion_ranking.h"
+#include "zov/hashtab.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -67,6 +74,55 @@ long collect_pass()
     return count;
 }
 
+// The names to rank, the history and the favoured names.
+struct ranking_inputs {
+    autocompletion_names names;
+    t_hashtab *history = nullptr;
+    std::unordered_set<t_symbol *> favoured;
+    ranking_inputs()
+    {
+        names = in().records;
+        names.insert(names.end(), in().aliases.begin(), in().aliases.end());
+        history = hashtab_new(0);
+        for (size_t i = 0; i < names.size(); i += 25)
+            hashtab_storelong(history, names[i], static_cast<t_atom_long>(i));
+        for (size_t i = 7; i < names.size(); i += 250)
+            favoured.insert(names[i]);
+    }
+};
+
+ranking_inputs &ranking()
+{
+    static ranking_inputs x;
+    return x;
+}
+
+long rank_pass()
+{
+    return static_cast<long>(autocompletion_rank("me", ranking().names, ranking().history, &ranking().favoured).size());
+}
+
+// What any ranking does: each name compared with the word in its case and
+// in any case, looked up in the history, and put into one of four groups.
+long groups_pass()
+{
+    autocompletion_names exact, same, other, rest;
+    long recent = 0;
+    for (t_symbol *name : ranking().names) {
+        t_atom_long time = 0;
+        recent += hashtab_lookuplong(ranking().history, name, &time) == 0;
+        if (std::strcmp(name->s_name, "me") == 0)
+            exact.push_back(name);
+        else if (std::strncmp(name->s_name, "me", 2) == 0)
+            same.push_back(name);
+        else if (strncasecmp(name->s_name, "me", 2) == 0)
+            other.push_back(name);
+        else
+            rest.push_back(name);
+    }
+    return static_cast<long>(exact.size() + same.size() + other.size() + rest.size()) + recent;
+}
+
 long hashset_pass()
 {
     std::unordered_set<std::string> set;
@@ -91,12 +147,31 @@ void BM_HashSetInsert(benchmark::State &state)
 }
 BENCHMARK(BM_HashSetInsert);
 
+void BM_Rank(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rank_pass());
+}
+BENCHMARK(BM_Rank);
+
+void BM_Groups(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(groups_pass());
+}
+BENCHMARK(BM_Groups);
+
 int plain(const char *what, long n)
 {
-    long (*fn)() = !std::strcmp(what, "collect") ? collect_pass : !std::strcmp(what, "hashset") ? hashset_pass : nullptr;
+    long (*fn)() = !std::strcmp(what, "collect") ? collect_pass
+                   : !std::strcmp(what, "hashset") ? hashset_pass
+                   : !std::strcmp(what, "rank")    ? rank_pass
+                   : !std::strcmp(what, "groups")  ? groups_pass
+                                                   : nullptr;
     if (!fn)
         return 2;
     in();
+    ranking();
     long total = 0;
     for (long i = 0; i < n; ++i)
         total += fn();

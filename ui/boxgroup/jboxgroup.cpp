@@ -137,10 +137,11 @@ std::vector<t_jboxgroup *> groups_of(t_object *patcher)
     t_linklist *list = group_list(patcher, false);
     if (!list)
         return out;
-    const t_atom_long n = linklist_getsize(list);
+    // One walk of the list: reading it by index walks it again for each group.
+    std::vector<void *> items(static_cast<size_t>(std::max<t_atom_long>(linklist_getsize(list), 0)));
+    const t_atom_long n = items.empty() ? 0 : linklist_makearray(list, items.data(), static_cast<t_atom_long>(items.size()));
     for (t_atom_long i = 0; i < n; ++i)
-        if (auto *g = static_cast<t_jboxgroup *>(linklist_getindex(list, i)))
-            out.push_back(g);
+        out.push_back(static_cast<t_jboxgroup *>(items[static_cast<size_t>(i)]));
     return out;
 }
 

@@ -16,12 +16,14 @@ namespace {
 
 t_symbol *key_groups()
 {
-    return gensym("boxgroups");
+    static t_symbol *const s = gensym("boxgroups");
+    return s;
 }
 
 t_symbol *key_boxes()
 {
-    return gensym("boxes");
+    static t_symbol *const s = gensym("boxes");
+    return s;
 }
 
 t_dictionary *group_dictionary(const t_jboxgroup *g)
@@ -67,9 +69,10 @@ bool element_ids(t_atom *e, long *n, t_atom **ids)
     if (atom_gettype(e) != ATOM_OBJECT || !atom_getobj(e))
         return false;
     auto *o = static_cast<t_object *>(atom_getobj(e));
-    if (object_classname_compare(o, gensym("atomarray")))
+    static t_symbol *const ps_atomarray = gensym("atomarray"), *const ps_dictionary = gensym("dictionary");
+    if (object_classname_compare(o, ps_atomarray))
         return atomarray_getatoms(reinterpret_cast<t_atomarray *>(o), n, ids) == ERR_NONE;
-    if (object_classname_compare(o, gensym("dictionary")))
+    if (object_classname_compare(o, ps_dictionary))
         return dictionary_getatoms(reinterpret_cast<t_dictionary *>(o), key_boxes(), n, ids) == ERR_NONE;
     return false;
 }

@@ -150,15 +150,30 @@ void add_to_history(console_state &s, Postrow *row, bool valid)
 // row in it grew.
 bool addrows(console_state &s, Postrow *const *rows, long n)
 {
+    // Rows come in runs from one poster: its attach is looked up once a run
+    // (a new object at a freed one's address has another serial).
+    // Kept by value: a row asked about may be freed before the next one.
+    bool asked = false;
+    t_object *asked_referent = nullptr, *answer = nullptr;
+    t_atom_long asked_serial = 0;
+    const auto valid_referent = [&](const Postrow *row) {
+        if (!asked || row->referent != asked_referent || row->serial != asked_serial) {
+            answer = postrow_validreferent(row);
+            asked = true;
+            asked_referent = row->referent;
+            asked_serial = row->serial;
+        }
+        return answer;
+    };
     bool changed = false;
     for (long i = 0; i < n; ++i) {
         Postrow *r = rows[i];
         if (!r)
             continue;
         const unsigned f = r->flags;
-        t_object *p = postrow_validreferent(r);
+        t_object *p = valid_referent(r);
         Postrow *open = s.openrow;
-        t_object *q = open ? postrow_validreferent(open) : nullptr;
+        t_object *q = open ? valid_referent(open) : nullptr;
         if ((f & POST_FLAG_END) || ((f & POST_FLAG_BREAK) && open && q != p)) {
             if (open && q == p) {
                 postrow_appendtext(open, r->text);

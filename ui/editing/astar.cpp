@@ -1,8 +1,7 @@
 // The A* router. The open set is ordered by f, and among equal f the node
 // inserted last first: a stack for each f. A node whose cost improves is
 // inserted again under a new number and its old entry is skipped when it
-// comes up. One open-addressed table maps each cell to its node, open or
-// closed.
+// comes up. A table of tiles maps each cell to its node, open or closed.
 #include "ui/editing/astar.h"
 
 #include "core/object/messages/dispatch.h"
@@ -16,8 +15,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
-#include <map>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 const long astar_dx[ASTAR_DIRECTIONS] = {-1, 0, 1, 1, 1, 0, -1, -1};
@@ -25,56 +24,64 @@ const long astar_dy[ASTAR_DIRECTIONS] = {-1, -1, -1, 0, 1, 1, 1, 0};
 
 namespace {
 
-// Cell key to node, linear probing, grown at half full.
+// Cell to node, in square tiles of 32 by 32 cells that are made as the
+// search reaches them and never move. A step mostly stays in the tile of
+// the step before, which is kept at hand; other tiles are found by their
+// key in an open-addressed table, grown at half full.
 class cell_table {
 public:
-    t_astarnode *find(std::uint64_t key) const
+    [[gnu::always_inline]] t_astarnode **find(long x, long y)
     {
-        if (slots.empty())
-            return nullptr;
-        for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            const slot &s = slots[i];
-            if (!s.node || s.key == key)
-                return s.node;
-        }
-    }
-    void insert(std::uint64_t key, t_astarnode *node)
-    {
-        if (2 * (used + 1) > slots.size())
-            grow();
-        size_t i = hash(key) & mask;
-        while (slots[i].node && slots[i].key != key)
-            i = (i + 1) & mask;
-        used += slots[i].node ? 0 : 1;
-        slots[i] = {key, node};
+        const long tx = x >> tile_shift, ty = y >> tile_shift;
+        if (!last || last->tx != tx || last->ty != ty)
+            last = tile_of(tx, ty);
+        return &last->cells[static_cast<size_t>(((y & tile_mask) << tile_shift) | (x & tile_mask))];
     }
 
 private:
-    struct slot {
-        std::uint64_t key;
-        t_astarnode *node;
+    static constexpr long tile_shift = 5;
+    static constexpr long tile_mask = (1L << tile_shift) - 1;
+    struct tile {
+        long tx, ty;
+        t_astarnode *cells[1 << (2 * tile_shift)];
     };
-    static size_t hash(std::uint64_t k)
+    static size_t hash(long tx, long ty)
     {
+        std::uint64_t k = (static_cast<std::uint64_t>(ty) << 32) | static_cast<std::uint32_t>(tx);
         k ^= k >> 33;
         k *= 0xff51afd7ed558ccdULL;
         k ^= k >> 33;
         return static_cast<size_t>(k);
     }
-    void grow()
+    tile *tile_of(long tx, long ty)
     {
-        std::vector<slot> old = std::move(slots);
-        slots.assign(old.empty() ? 1024 : 2 * old.size(), slot{0, nullptr});
-        mask = slots.size() - 1;
-        used = 0;
-        for (const slot &s : old)
-            if (s.node)
-                insert(s.key, s.node);
+        if (!slots.empty())
+            for (size_t i = hash(tx, ty) & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+                if (!slots[i])
+                    break;
+                if (slots[i]->tx == tx && slots[i]->ty == ty)
+                    return slots[i];
+            }
+        if (2 * (tiles.size() + 1) > slots.size()) {
+            slots.assign(slots.empty() ? 64 : 2 * slots.size(), nullptr);
+            for (const auto &t : tiles)
+                place(t.get());
+        }
+        tiles.emplace_back(new tile{tx, ty, {}});
+        place(tiles.back().get());
+        return tiles.back().get();
+    }
+    void place(tile *t)
+    {
+        size_t i = hash(t->tx, t->ty) & (slots.size() - 1);
+        while (slots[i])
+            i = (i + 1) & (slots.size() - 1);
+        slots[i] = t;
     }
 
-    std::vector<slot> slots;
-    size_t mask = 0;
-    size_t used = 0;
+    std::vector<std::unique_ptr<tile>> tiles;
+    std::vector<tile *> slots;
+    tile *last = nullptr;
 };
 
 }
@@ -84,29 +91,70 @@ struct t_astar_search {
         unsigned long order;
         t_astarnode *node;
     };
+    // One f of the open set and the stack of its entries.
+    struct level {
+        long f;
+        size_t stack;
+    };
 
-    std::deque<t_astarnode> nodes;
+    // Nodes in blocks that never move: nodes point at their parents.
+    static constexpr size_t block_size = 1024;
+    std::vector<std::unique_ptr<t_astarnode[]>> blocks;
+    size_t used_in_block = block_size;
     cell_table cells;
-    // The open set by f; within one f the latest insertion is on top.
-    std::map<long, std::vector<entry>> open;
+    // The open set's f, highest first, so the lowest is at the back; within
+    // one f the latest insertion is on top of its stack. Emptied stacks are
+    // kept with their room for the next new f.
+    std::vector<level> levels;
+    std::vector<std::vector<entry>> stacks;
+    std::vector<size_t> spare;
     unsigned long inserted = 0;
     t_astarnode *goal = nullptr;
 
-    void push(t_astarnode *n)
+    [[gnu::always_inline]] t_astarnode *make()
+    {
+        if (used_in_block == block_size) {
+            blocks.emplace_back(new t_astarnode[block_size]);
+            used_in_block = 0;
+        }
+        t_astarnode *n = &blocks.back()[used_in_block++];
+        *n = t_astarnode{};
+        return n;
+    }
+    [[gnu::always_inline]] void push(t_astarnode *n)
     {
         n->order = ++inserted;
-        open[n->f].push_back({n->order, n});
+        const long f = n->f;
+        // New f lie mostly near the lowest: walk from there.
+        size_t i = levels.size();
+        while (i > 0 && levels[i - 1].f < f)
+            --i;
+        if (i == 0 || levels[i - 1].f != f) {
+            size_t stack;
+            if (spare.empty()) {
+                stack = stacks.size();
+                stacks.emplace_back();
+            } else {
+                stack = spare.back();
+                spare.pop_back();
+            }
+            levels.insert(levels.begin() + static_cast<std::ptrdiff_t>(i), level{f, stack});
+            ++i;
+        }
+        stacks[levels[i - 1].stack].push_back({n->order, n});
     }
     // The first live node of the open set, taken off it; null when empty.
     t_astarnode *pop()
     {
-        while (!open.empty()) {
-            auto lowest = open.begin();
-            std::vector<entry> &stack = lowest->second;
-            const entry e = stack.back();
-            stack.pop_back();
-            if (stack.empty())
-                open.erase(lowest);
+        while (!levels.empty()) {
+            const size_t stack = levels.back().stack;
+            std::vector<entry> &entries = stacks[stack];
+            const entry e = entries.back();
+            entries.pop_back();
+            if (entries.empty()) {
+                spare.push_back(stack);
+                levels.pop_back();
+            }
             // A node inserted again since is found under its newer entry.
             if (e.node->order == e.order) {
                 e.node->order = 0;
@@ -121,10 +169,6 @@ namespace {
 
 t_class *s_astar_class = nullptr;
 
-std::uint64_t cell_key(long x, long y)
-{
-    return (static_cast<std::uint64_t>(y) << 32) | static_cast<std::uint32_t>(x);
-}
 
 void astar_freemethod(t_astar *x)
 {
@@ -168,7 +212,7 @@ t_astarnode *astarnode_new(t_astar *x)
 {
     if (!x || !x->search)
         return nullptr;
-    return &x->search->nodes.emplace_back(t_astarnode{});
+    return x->search->make();
 }
 
 long astarnode_cmpfun(t_astarnode *a, t_astarnode *b)
@@ -178,14 +222,12 @@ long astarnode_cmpfun(t_astarnode *a, t_astarnode *b)
 
 long astar_movementcost(t_astar *, t_astarnode *node, long cx, long cy)
 {
-    const long dx = std::labs(node->x - cx);
-    const long dy = std::labs(node->y - cy);
-    return dx == dy ? 14 * dx : 10 * (dx + dy);
+    return astar_stepcost(node, cx, cy);
 }
 
 long astar_heuristiccost(t_astar *x, long cx, long cy)
 {
-    return 10 * (std::labs(cx - x->goalx) + std::labs(cy - x->goaly));
+    return astar_estimate(cx, cy, x->goalx, x->goaly);
 }
 
 long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
@@ -212,7 +254,7 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
     t_astarnode *start = astarnode_new(x);
     start->x = startx;
     start->y = starty;
-    s.cells.insert(cell_key(startx, starty), start);
+    *s.cells.find(startx, starty) = start;
     s.push(start);
 
     static const long all[] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -220,9 +262,11 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
     const long *dirs = x->orthogonal ? axes : all;
     const long ndirs = x->orthogonal ? 4 : 8;
 
+    unsigned long expanded = 0;
     while (t_astarnode *node = s.pop()) {
-        // Measured unrounded: a limit of 0 ends the search once the clock moves.
-        if (steadyclock_gettime() - started > static_cast<double>(x->timelimit))
+        // Measured unrounded: a limit of 0 ends the search once the clock
+        // moves. The clock is read at the first node and every 64th after.
+        if ((expanded++ & 63) == 0 && steadyclock_gettime() - started > static_cast<double>(x->timelimit))
             return -1;
         node->closed = 1;
         if (node->x == goalx && node->y == goaly) {
@@ -233,22 +277,22 @@ long astar_process(t_astar *x, long startx, long starty, long goalx, long goaly)
             const long d = dirs[i];
             const long cx = node->x + astar_dx[d];
             const long cy = node->y + astar_dy[d];
-            const std::uint64_t key = cell_key(cx, cy);
-            t_astarnode *next = s.cells.find(key);
+            t_astarnode **slot = s.cells.find(cx, cy);
+            t_astarnode *next = *slot;
             if (next && next->closed)
                 continue;
             long g = node->g;
             if (cx != goalx || cy != goaly)
-                g += movement ? movement(x, node, cx, cy, d) : astar_movementcost(x, node, cx, cy);
+                g += movement ? movement(x, node, cx, cy, d) : astar_stepcost(node, cx, cy);
             if (next) {
                 if (g >= next->g)
                     continue;
             } else {
-                next = astarnode_new(x);
-                s.cells.insert(key, next);
+                next = s.make();
+                *slot = next;
             }
             next->g = g;
-            next->h = heuristic ? heuristic(x, cx, cy) : astar_heuristiccost(x, cx, cy);
+            next->h = heuristic ? heuristic(x, cx, cy) : astar_estimate(cx, cy, goalx, goaly);
             next->f = next->g + next->h;
             next->parent = node;
             next->direction = d;

@@ -64,3 +64,17 @@ t_astarnode *astarnode_new(t_astar *x);
 long astarnode_cmpfun(t_astarnode *a, t_astarnode *b);
 
 }
+
+// The built-in prices, inline for owners that build on them in their own
+// "movementcost" and for the search itself.
+inline long astar_stepcost(const t_astarnode *node, long cx, long cy)
+{
+    const long dx = node->x > cx ? node->x - cx : cx - node->x;
+    const long dy = node->y > cy ? node->y - cy : cy - node->y;
+    return dx == dy ? 14 * dx : 10 * (dx + dy);
+}
+
+inline long astar_estimate(long cx, long cy, long goalx, long goaly)
+{
+    return 10 * ((cx > goalx ? cx - goalx : goalx - cx) + (cy > goaly ? cy - goaly : goaly - cy));
+}

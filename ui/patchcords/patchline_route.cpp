@@ -22,13 +22,31 @@ namespace {
 constexpr long k_cell = 3;
 constexpr long k_timelimit = 1500;
 
-// The rectangles a route avoids, with a coarse grid over them so that a
+// Floor and ceiling of a / b for b > 0, negative a too.
+long floor_div(long a, long b)
+{
+    return a / b - (a % b < 0 ? 1 : 0);
+}
+
+long ceil_div(long a, long b)
+{
+    return -floor_div(-a, b);
+}
+
+// The rectangles a route avoids. Where they cover few enough cells, the
+// factor of every cell is painted into a grid once, so a step is one read;
+// boxes spread far apart fall back to a coarse grid of buckets, so that a
 // step looks only at the rectangles of the buckets its square falls in.
 struct route_data {
     juce::Array<juce::Rectangle<int>> obstacles;
     juce::Array<juce::Rectangle<int>> margins;
     long count = 0;
     t_atom *boxes = nullptr;
+
+    // The cell grid: factors of cells x0 ... x0 + columns - 1, y0 ... y0 + rows - 1.
+    static constexpr long max_cells = 1L << 21;
+    std::vector<unsigned char> cells;
+    long cell_x0 = 0, cell_y0 = 0, cell_columns = 0, cell_rows = 0;
 
     struct bucket {
         std::vector<int> obstacles, margins;
@@ -38,8 +56,67 @@ struct route_data {
     int columns = 0, rows = 0;
     std::vector<bucket> buckets;
 
+    // The cells whose squares meet r (non-empty), those of negative x or y left out.
+    static bool cells_of(const juce::Rectangle<int> &r, long &x0, long &y0, long &x1, long &y1)
+    {
+        // A square at c spans k_cell * c ... k_cell * c + k_cell, ends open.
+        x0 = std::max(0L, ceil_div(r.getX() - (k_cell - 1), k_cell));
+        y0 = std::max(0L, ceil_div(r.getY() - (k_cell - 1), k_cell));
+        x1 = floor_div(static_cast<long>(r.getRight()) - 1, k_cell);
+        y1 = floor_div(static_cast<long>(r.getBottom()) - 1, k_cell);
+        return x0 <= x1 && y0 <= y1;
+    }
+
+    bool paint_cells()
+    {
+        long x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        bool any = false;
+        const auto extend = [&](const juce::Array<juce::Rectangle<int>> &rects) {
+            for (const auto &r : rects) {
+                long a, b, c, d;
+                if (r.isEmpty() || !cells_of(r, a, b, c, d))
+                    continue;
+                x0 = any ? std::min(x0, a) : a;
+                y0 = any ? std::min(y0, b) : b;
+                x1 = any ? std::max(x1, c) : c;
+                y1 = any ? std::max(y1, d) : d;
+                any = true;
+            }
+        };
+        extend(margins);
+        extend(obstacles);
+        if (!any) {
+            cell_columns = cell_rows = 0;
+            return true;
+        }
+        if ((x1 - x0 + 1) > max_cells / (y1 - y0 + 1))
+            return false;
+        cell_x0 = x0;
+        cell_y0 = y0;
+        cell_columns = x1 - x0 + 1;
+        cell_rows = y1 - y0 + 1;
+        cells.assign(static_cast<size_t>(cell_columns * cell_rows), 1);
+        const auto paint = [this](const juce::Array<juce::Rectangle<int>> &rects, unsigned char factor) {
+            for (const auto &r : rects) {
+                long a, b, c, d;
+                if (r.isEmpty() || !cells_of(r, a, b, c, d))
+                    continue;
+                for (long y = b; y <= d; ++y) {
+                    unsigned char *row = cells.data() + (y - cell_y0) * cell_columns - cell_x0;
+                    for (long x = a; x <= c; ++x)
+                        row[x] = std::max(row[x], factor);
+                }
+            }
+        };
+        paint(margins, 2);
+        paint(obstacles, 50);
+        return true;
+    }
+
     void index()
     {
+        if (paint_cells())
+            return;
         area = {};
         for (const auto &r : margins)
             area = area.isEmpty() ? r : area.getUnion(r);
@@ -68,10 +145,23 @@ struct route_data {
     int column_of(int x) const { return std::clamp((x - area.getX()) / size, 0, columns - 1); }
     int row_of(int y) const { return std::clamp((y - area.getY()) / size, 0, rows - 1); }
 
-    // 50 when the square overlaps a box, 2 near one, else 1.
-    long factor(const juce::Rectangle<int> &square) const
+    // 50 when the square of cell (cx, cy), both not negative, overlaps a
+    // box, 2 near one, else 1.
+    long factor(long cx, long cy) const
     {
-        if (buckets.empty() || !square.intersects(area))
+        if (!cells.empty() || buckets.empty()) {
+            const long x = cx - cell_x0, y = cy - cell_y0;
+            if (x < 0 || y < 0 || x >= cell_columns || y >= cell_rows)
+                return 1;
+            return cells[static_cast<size_t>(y * cell_columns + x)];
+        }
+        return bucket_factor(cx, cy);
+    }
+    // Kept out of line: the grid's read is what a step mostly costs.
+    [[gnu::noinline]] long bucket_factor(long cx, long cy) const
+    {
+        const juce::Rectangle<int> square(static_cast<int>(cx * k_cell), static_cast<int>(cy * k_cell), k_cell, k_cell);
+        if (!square.intersects(area))
             return 1;
         const int x0 = column_of(square.getX()), x1 = column_of(square.getRight() - 1);
         const int y0 = row_of(square.getY()), y1 = row_of(square.getBottom() - 1);
@@ -155,7 +245,7 @@ void jpatchline_route_uninit(t_jpatchline *x)
 
 long jpatchline_movementcost(t_astar *search, t_astarnode *node, long cx, long cy, long direction)
 {
-    long base = astar_movementcost(search, node, cx, cy);
+    long base = astar_stepcost(node, cx, cy);
     // The start was reached by no move: its first step counts as a turn.
     if (direction != node->direction)
         base *= 2;
@@ -165,8 +255,7 @@ long jpatchline_movementcost(t_astar *search, t_astarnode *node, long cx, long c
     const route_data *d = x ? route_of(x) : nullptr;
     if (!d)
         return base;
-    const juce::Rectangle<int> square(static_cast<int>(cx * k_cell), static_cast<int>(cy * k_cell), k_cell, k_cell);
-    return base * d->factor(square);
+    return base * d->factor(cx, cy);
 }
 
 long jpatchline_route(t_jpatchline *x)

@@ -9,6 +9,7 @@
 #include "ui/toolbar/patcher_toolbar_item_factory.h"
 #include "ui/toolbar/patcher_toolbar_pin_component.h"
 #include "ui/window/patcher_frame_component.h"
+#include "ui/window/zov_top_level_window.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -164,12 +165,28 @@ bool PatcherToolbarComponent::getPatcherToolbarPinnedAttribute() const
 
 bool PatcherToolbarComponent::isWindowActive() const
 {
-    // A frame's window is its top-level component: one type check there, not
-    // one at every level on the way up (entries ask at every update and paint).
-    auto *window = dynamic_cast<juce::TopLevelWindow *>(getTopLevelComponent());
-    if (!window)
-        return false;
-    return window->isActiveWindow() || jwind_isactivenonfloatingwindow(window) || jwind_isfloating(window);
+    // A frame's window is its top-level component, whose type is checked
+    // once until the toolbar's parents change (entries ask at every update
+    // and paint). Only the program's own windows can be the active
+    // non-floating one or float, so other windows answer by their activity.
+    juce::Component *top = getTopLevelComponent();
+    if (top != knownTop) {
+        knownTop = top;
+        knownOwnWindow = dynamic_cast<ZovTopLevelWindow *>(top);
+        knownWindow = knownOwnWindow ? knownOwnWindow : dynamic_cast<juce::TopLevelWindow *>(top);
+    }
+    if (knownOwnWindow)
+        return knownOwnWindow->isActiveWindow() || jwind_isactivenonfloatingwindow(knownOwnWindow) ||
+               knownOwnWindow->isFloating();
+    return knownWindow && knownWindow->isActiveWindow();
+}
+
+void PatcherToolbarComponent::parentHierarchyChanged()
+{
+    knownTop = nullptr;
+    knownOwnWindow = nullptr;
+    knownWindow = nullptr;
+    juce::Toolbar::parentHierarchyChanged();
 }
 
 void PatcherToolbarComponent::updateTimer()

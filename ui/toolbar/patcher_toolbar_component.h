@@ -38,6 +38,8 @@ private:
     t_symbol *colourName = nullptr;
 };
 
+class ZovTopLevelWindow;
+
 class PatcherToolbarComponent : public juce::Toolbar {
 public:
     /** The frame edge: 0 bottom, 1 top, 2 left, 3 right. */
@@ -125,6 +127,7 @@ public:
     void paint(juce::Graphics &g) override;
     void resized() override;
     void moved() override;
+    void parentHierarchyChanged() override;
 
 private:
     t_object *activeView() const;
@@ -136,6 +139,10 @@ private:
     bool pinned = true, extended = true, heldOpen = false;
     bool windowActive = false;
     bool mouseOver = false;
+    // The window found at the top and what it is, kept until the parents change.
+    mutable const juce::Component *knownTop = nullptr;
+    mutable ZovTopLevelWindow *knownOwnWindow = nullptr;
+    mutable juce::TopLevelWindow *knownWindow = nullptr;
     std::unique_ptr<PatcherToolbarPinComponent> pin;
     std::unique_ptr<PatcherToolbarEditorMouseListener> editorListener;
     std::unique_ptr<PatcherToolbarPatcherComponentMouseListener> frameListener;

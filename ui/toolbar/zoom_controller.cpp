@@ -22,7 +22,7 @@ void ZoomController::updateBoundsRecursivelyOnAllChildren(juce::Component *compo
 {
     if (!component)
         return;
-    if (auto *z = dynamic_cast<ZoomableComponent *>(component))
+    if (auto *z = ZoomableComponent::fromComponent(component))
         z->updateComponentBounds();
     for (int i = component->getNumChildComponents(); --i >= 0;)
         updateBoundsRecursivelyOnAllChildren(component->getChildComponent(i));

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -17,6 +18,14 @@ int clamp_int(double v) noexcept
     return static_cast<int>(v);
 }
 
+// The live zoomable components, by their component: components live on the
+// message thread alone.
+std::unordered_set<const juce::Component *> &zoomables()
+{
+    static std::unordered_set<const juce::Component *> set;
+    return set;
+}
+
 juce::ComponentAnimator *running_animator()
 {
     juce::Desktop *d = zov_running_desktop();
@@ -28,6 +37,19 @@ juce::ComponentAnimator *running_animator()
 ZoomableComponent::ZoomableComponent(ZoomController *c) : controller(c)
 {
     getProperties().set("ZoomableComponent", true);
+    zoomables().insert(this);
+}
+
+ZoomableComponent::~ZoomableComponent()
+{
+    zoomables().erase(this);
+}
+
+ZoomableComponent *ZoomableComponent::fromComponent(juce::Component *c) noexcept
+{
+    // Every zoomable component is a component through this class alone, so
+    // the cast from one found in the set is exact.
+    return c && zoomables().count(c) ? static_cast<ZoomableComponent *>(c) : nullptr;
 }
 
 juce::Rectangle<int> ZoomableComponent::enclosingBounds(juce::Rectangle<float> r) noexcept

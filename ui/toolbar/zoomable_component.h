@@ -10,6 +10,12 @@
 class ZoomableComponent : public juce::Component {
 public:
     explicit ZoomableComponent(ZoomController *controller);
+    ~ZoomableComponent() override;
+
+    /** The component as a zoomable one, else null: a look-up in the set of
+        live zoomable components, which a zoom step makes for every component
+        of the canvas and which costs far less than a cross-cast. */
+    static ZoomableComponent *fromComponent(juce::Component *c) noexcept;
 
     /** Places the component at its canvas rectangle, ending any animation of it. */
     void updateComponentBounds();

@@ -360,6 +360,24 @@ void zovlogger_log(t_zovlogger *logger, long level, const char *fmt, ...)
     target->log(to_level(level), spdlog::string_view_t(buf, n));
 }
 
+void zovlogger_logtext(long level, const char *text, size_t length)
+{
+    if (!text)
+        return;
+    std::shared_ptr<spdlog::logger> target = default_logger();
+    const spdlog::level::level_enum l = to_level(level);
+    if (!target)
+        return;
+    // As zovlogger_log would write it: cut to what its buffer holds, one
+    // trailing line feed dropped.
+    size_t n = std::min(length, kZovTextBufferSize - 1);
+    if (const void *nul = std::memchr(text, 0, n))
+        n = static_cast<size_t>(static_cast<const char *>(nul) - text);
+    if (n && text[n - 1] == '\n')
+        --n;
+    target->log(l, spdlog::string_view_t(text, n));
+}
+
 void logging_init(void)
 {
     logging_init_with_parameters(process_parameters());

@@ -38,6 +38,10 @@ ZOV_API const char *logging_getloglevel(void);
 ZOV_API long logging_get_logtosystemconsole(void);
 ZOV_API void logging_set_logtosystemconsole(long flag);
 
+// zovlogger_log(nullptr, level, "%.*s", length, text), the text written as
+// it stands instead of through a format.
+ZOV_API void zovlogger_logtext(long level, const char *text, size_t length);
+
 }
 
 // Size of every format buffer of posting and logging: at most 2,047 bytes of text.

@@ -240,7 +240,7 @@ void zovcore_default_postrow(t_object *x, long kind, long flags, const char *nam
 {
     if (!text)
         return;
-    zovlogger_log(nullptr, log_level_of_kind(kind), "%.*s", row_length(text), text);
+    zovlogger_logtext(log_level_of_kind(kind), text, static_cast<size_t>(row_length(text)));
     std::lock_guard<std::mutex> lock(s_hook_mutex);
     if (s_hook)
         s_hook(s_hook_context, x, kind, flags, name ? name : "", text);

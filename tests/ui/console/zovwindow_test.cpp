@@ -407,6 +407,33 @@ TEST_F(ZovwindowTest, rows_of_a_freed_object_have_no_referent_even_when_its_memo
     postrow_select(zovwindow_row(console, 0));
 }
 
+TEST_F(ZovwindowTest, rows_moved_in_one_chunk_keep_each_posters_referent_and_count)
+{
+    poster_ob *a = poster("a");
+    poster_ob *b = poster("b");
+    poster_ob *x = poster("gone");
+    posters.pop_back();
+    // All in one chunk: runs of one poster, another between, and a poster
+    // freed (its memory perhaps taken by the next) before the chunk moves.
+    object_poststring(&a->ob, 0, 7, "a1");
+    object_poststring(&a->ob, 0, 7, "a2");
+    object_poststring(&b->ob, 0, 7, "b1");
+    object_poststring(&a->ob, 0, 7, "a3");
+    object_poststring(&x->ob, 0, 7, "x1");
+    object_free(x);
+    poster_ob *y = poster("new");
+    object_poststring(&y->ob, 0, 7, "y1");
+    serve();
+    const std::vector<row_view> rows = history();
+    ASSERT_EQ(rows.size(), 6u);
+    const std::vector<t_object *> referents = {&a->ob, &a->ob, &b->ob, &a->ob, nullptr, &y->ob};
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].referent, referents[i]) << rows[i].text;
+    EXPECT_EQ(zovwindow_referentrows(console, &a->ob), 3);
+    EXPECT_EQ(zovwindow_referentrows(console, &b->ob), 1);
+    EXPECT_EQ(zovwindow_referentrows(console, &y->ob), 1);
+}
+
 TEST_F(ZovwindowTest, clear_tells_the_null_word_then_clear_and_delete_removes_given_rows)
 {
     poster_ob *x = poster("x");

@@ -237,6 +237,45 @@ TEST_F(patchline_edit_test, a_route_step_costs_more_on_turns_near_boxes_and_off_
     astar_free(search);
 }
 
+TEST_F(patchline_edit_test, a_route_step_costs_the_same_with_boxes_close_together_and_far_apart)
+{
+    // Edges on and off the cell lines, a box reaching left of the canvas, a
+    // flat one: each cell priced with the boxes close together, then with a
+    // box far away (the boxes spread too far for one grid of cells) must
+    // cost the same, the far box being out of reach.
+    t_object *a = box("vdt_box", "30 30 40 20");
+    t_object *b = box("vdt_box", "31 200 40 20");
+    box("vdt_box", "149 91 31 29");
+    box("vdt_box", "-20 130 50 10");
+    box("vdt_box", "100 250 1 1");
+    box("vdt_box", "200 40 61 0");
+    t_object *cord = connect(a, 0, b, 0);
+    t_astar *search = astar_new(cord, 1500);
+    t_astarnode *node = astarnode_new(search);
+    node->direction = 5;
+    const auto costs = [&] {
+        std::vector<long> out;
+        jpatchline_route_init(rec(cord));
+        for (long y = 0; y < 100; ++y)
+            for (long x = 0; x < 100; ++x) {
+                node->x = x;
+                node->y = y - 1;
+                out.push_back(jpatchline_movementcost(search, node, x, y, 5));
+            }
+        jpatchline_route_uninit(rec(cord));
+        return out;
+    };
+    const std::vector<long> close = costs();
+    EXPECT_EQ(close[static_cast<size_t>(35 * 100 + 55)], 500);  // inside (165, 105)
+    EXPECT_EQ(close[static_cast<size_t>(30 * 100 + 49)], 500);  // (147, 90) meets the box at 149, 91
+    EXPECT_EQ(close[static_cast<size_t>(30 * 100 + 47)], 20);   // (141, 90): near
+    EXPECT_EQ(close[static_cast<size_t>(43 * 100 + 0)], 500);   // (0, 129): in the box from -20
+    EXPECT_EQ(close[static_cast<size_t>(83 * 100 + 33)], 500);  // (99, 249) meets the 1 x 1 box
+    box("vdt_box", "90000 90000 40 20");
+    EXPECT_EQ(costs(), close);
+    astar_free(search);
+}
+
 TEST_F(patchline_edit_test, completing_fails_with_these_texts)
 {
     t_object *a = box("vdt_box", "20 20 40 20");

@@ -116,3 +116,22 @@ TEST_F(toolbar_window_test, widening_the_drawer_takes_the_extended_unpinned_tool
         animator.sendSynchronousChangeMessage();
     }
 }
+
+TEST_F(toolbar_window_test, a_toolbar_moved_to_another_window_answers_for_that_window)
+{
+    shown_frame shown;
+    ASSERT_TRUE(shown.active);
+    auto &bottom = shown.frame.toolbar(PatcherToolbarComponent::bottom);
+    ASSERT_TRUE(bottom.isWindowActive());
+    {
+        // Never shown, so never active.
+        juce::DocumentWindow other("other", juce::Colours::white, 0);
+        shown.window.clearContentComponent();
+        other.setContentNonOwned(shown.frame.frame.get(), false);
+        EXPECT_FALSE(bottom.isWindowActive());
+        other.clearContentComponent();
+    }
+    EXPECT_FALSE(bottom.isWindowActive()); // in no window at all
+    shown.window.setContentNonOwned(shown.frame.frame.get(), false);
+    EXPECT_TRUE(bottom.isWindowActive());
+}

@@ -188,6 +188,24 @@ TEST_F(zoomable_component_test, a_zoom_walks_the_whole_subtree_and_marks_zoomabl
     outer.removeChildComponent(inner.get());
 }
 
+// A zoomable component behind another base, as the box components are.
+class tipped_rect : public juce::SettableTooltipClient, public canvas_rect {
+public:
+    using canvas_rect::canvas_rect;
+};
+
+TEST_F(zoomable_component_test, a_component_is_known_as_zoomable_exactly_while_a_zoomable_one_lives)
+{
+    juce::Component plain;
+    EXPECT_EQ(ZoomableComponent::fromComponent(&plain), nullptr);
+    EXPECT_EQ(ZoomableComponent::fromComponent(nullptr), nullptr);
+    auto tipped = std::make_unique<tipped_rect>(&controller, juce::Rectangle<double>(1, 2, 3, 4));
+    juce::Component *as_component = tipped.get();
+    EXPECT_EQ(ZoomableComponent::fromComponent(as_component), static_cast<ZoomableComponent *>(tipped.get()));
+    tipped.reset();
+    EXPECT_EQ(ZoomableComponent::fromComponent(as_component), nullptr);
+}
+
 TEST_F(zoomable_component_test, sub_pixel_rectangles_draw_in_place_at_zoom_one_and_two)
 {
     reference.setOpaque(true);

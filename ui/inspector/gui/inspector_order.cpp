@@ -60,14 +60,16 @@ t_symbol *jinspector_category_title(t_symbol *category)
 
 t_symbol *jinspector_attrlabel(t_object *x, t_symbol *name)
 {
-    t_symbol *label = object_attr_attr_getsym(x, name, gensym("label"));
+    static t_symbol *const ps_label = gensym("label");
+    t_symbol *label = object_attr_attr_getsym(x, name, ps_label);
     return usable(label) ? label : name;
 }
 
 t_symbol *jinspector_rowcategory(t_objectlist *objects, t_symbol *name)
 {
     t_object *first = objectlist_getfirst(objects);
-    t_symbol *category = first ? object_attr_attr_getsym(first, name, gensym("category")) : nullptr;
+    static t_symbol *const ps_category = gensym("category");
+    t_symbol *category = first ? object_attr_attr_getsym(first, name, ps_category) : nullptr;
     if (usable(category))
         return category;
     if (first && (objectlist_count(objects) == 1 || objectlist_sameclass(objects)))

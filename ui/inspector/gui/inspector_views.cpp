@@ -253,8 +253,9 @@ sortkey key_of(const t_attreditor *r)
     if (s_caching)
         if (auto it = s_keys.find(r); it != s_keys.end())
             return it->second;
+    static t_symbol *const ps_order = S("order");
     t_object *first = objectlist_getfirst(r->objects);
-    const sortkey k{object_attr_attr_getlong(first, r->name, S("order")), r->name,
+    const sortkey k{object_attr_attr_getlong(first, r->name, ps_order), r->name,
                     jinspector_attrlabel(first, r->name)};
     if (s_caching)
         s_keys.emplace(r, k);

@@ -342,6 +342,9 @@ std::vector<t_object *> inspector_objects(t_objectlist *list)
 
 t_attreditor *attreditor_new(t_jinspector *x, t_objectlist *objects, t_symbol *name, long shown, long contained)
 {
+    // Made once: a row is made for every attribute shown.
+    static t_symbol *const ps_nobox = S("nobox"), *const ps_attribute = S("attribute");
+    static t_symbol *const ps_basic = S("basic"), *const ps_varname = S("varname");
     t_object *first = objectlist_getfirst(objects);
     if (!first)
         return nullptr;
@@ -350,11 +353,11 @@ t_attreditor *attreditor_new(t_jinspector *x, t_objectlist *objects, t_symbol *n
     r->objects = objects;
     r->name = name;
     r->attr = object_attr_get(first, name);
-    object_register(S("nobox"), symbol_unique(), r);
+    object_register(ps_nobox, symbol_unique(), r);
     // Attribute records are not registered until something listens to one.
     if (r->attr)
-        object_attach_byptr_register(r, r->attr, S("nobox"));
-    r->dragrole = S("attribute");
+        object_attach_byptr_register(r, r->attr, ps_nobox);
+    r->dragrole = ps_attribute;
     r->shown = shown ? 1 : 0;
     r->fromcontained = contained ? 1 : 0;
     const long count = objectlist_count(objects);
@@ -366,10 +369,10 @@ t_attreditor *attreditor_new(t_jinspector *x, t_objectlist *objects, t_symbol *n
     }
     bool basic = true, box = count > 0;
     for (t_object *o : inspector_objects(objects)) {
-        basic = basic && object_attr_attr_getlong(o, name, S("basic")) != 0;
+        basic = basic && object_attr_attr_getlong(o, name, ps_basic) != 0;
         box = box && object_attr_jboxattr(o, name);
     }
-    r->basic = basic || name == S("varname");
+    r->basic = basic || name == ps_varname;
     r->boxattr = box ? 1 : 0;
     hashtab_store(x->rows, name, r);
     return r;

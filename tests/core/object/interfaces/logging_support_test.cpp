@@ -120,6 +120,33 @@ TEST(logging_init, writes_lines_with_the_start_up_pattern)
     EXPECT_TRUE(std::regex_match(read_file(log.file()), re)) << read_file(log.file());
 }
 
+TEST(logging_init, a_plain_text_is_written_as_the_format_writes_it)
+{
+    const std::string longest(3000, 'x');
+    struct text_case {
+        std::string text;
+        size_t length;
+    } const cases[] = {
+        {"plain", 5},
+        {"cut here", 3},
+        {"one line feed dropped\n", 22},
+        {"two kept\n\n", 10},
+        {longest, longest.size()},
+        {std::string("stops\0at nul", 12), 12},
+    };
+    for (const text_case &c : cases) {
+        log_session formatted;
+        zovlogger_log(nullptr, 2, "%.*s", static_cast<int>(c.length), c.text.c_str());
+        formatted.finish();
+        log_session plain;
+        zovlogger_logtext(2, c.text.c_str(), c.length);
+        plain.finish();
+        const std::vector<zov_test::log_line> expected = zov_test::read_log(formatted.file());
+        EXPECT_EQ(expected.size(), 1u) << c.text.substr(0, 30);
+        EXPECT_EQ(zov_test::read_log(plain.file()), expected) << c.text.substr(0, 30);
+    }
+}
+
 TEST(logging_init, logs_to_the_user_state_folder)
 {
     temp_folder dir;
