@@ -114,7 +114,8 @@ TEST(OscParamRuns, a_param_box_is_set_sent_and_described)
     const std::string raw = base + "/synth/param/cutoff/raw' | jq -c .VALUE";
 
     // The server answers once the patcher is loaded.
-    EXPECT_TRUE(zov_test::wait_until([&] { return run(raw) == "[0]"; }, 60000));
+    ASSERT_TRUE(zov_test::wait_until([&] { return run(raw) == "[0]"; }, 60000))
+        << "the program printed:\n" << zov_test::read_file(home / "stdout.txt");
     struct row {
         const char *address;
         const char *value;
