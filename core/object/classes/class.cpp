@@ -1,6 +1,7 @@
 #include "core/object/classes/class.h"
 #include "core/object/classes/class_word.h"
 
+#include "core/containers/hashtab.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/dispatch_cache.h"
 #include "core/object/classes/external_load.h"
@@ -278,7 +279,7 @@ const char *quote_if_spaced(const char *text, char *buf, size_t size)
 }
 
 // The visit of hashtab_objfunall, called straight from the walk rather
-// than through a message to every entry.
+// than through a message to every entry; the table is read-only by then.
 void *readonly_entry_cb(hashtab_entry *e, void *)
 {
     auto *value = e ? static_cast<t_object *>(e->he_value) : nullptr;
@@ -296,7 +297,7 @@ void freeze_extras(t_class *c)
     hashtab_readonly(c->c_extra, 1);
     if (auto *methods = static_cast<hashtab *>(class_extra_lookup(c, syms().methods))) {
         hashtab_readonly(methods, 1);
-        hashtab_funall(methods, fn_cast<method>(readonly_entry_cb), nullptr);
+        hashtab_funall_frozen(methods, fn_cast<method>(readonly_entry_cb), nullptr);
         c->c_methods = methods;
         dispatch_cache_invalidate();
     }
@@ -628,7 +629,7 @@ t_zov_err class_register(t_symbol *name_space, t_class *c)
 
     if (c->c_attributes) {
         hashtab_readonly(c->c_attributes, 1);
-        hashtab_funall(c->c_attributes, fn_cast<method>(readonly_entry_cb), nullptr);
+        hashtab_funall_frozen(c->c_attributes, fn_cast<method>(readonly_entry_cb), nullptr);
     }
 
     zovcore_class_buildprototype(c);

@@ -268,7 +268,7 @@ void *readonly_entry_cb(hashtab_entry *e, hashtab *t)
 // Walked in place: the table is read-only by now, so its lists take no lock.
 void readonly_values(hashtab *t)
 {
-    hashtab_funall(t, fn_cast<method>(readonly_entry_cb), t);
+    hashtab_funall_frozen(t, fn_cast<method>(readonly_entry_cb), t);
 }
 
 void readonly_recursive(hashtab *t)
