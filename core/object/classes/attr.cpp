@@ -1003,6 +1003,28 @@ t_symbol *attr_getname(t_attr *x)
     return x && x->name ? x->name : ps_;
 }
 
+namespace {
+
+// Whether c's "getname" is attr_getname: looked up again only when some
+// class's methods have changed since. Generation and answer share one word.
+bool answers_with_attr_getname(t_class *c)
+{
+    static std::atomic<t_atom_long> memos[4] = {-1, -1, -1, -1};
+    std::atomic<t_atom_long> &memo = memos[c == _attribute_class ? 0 : c == _attr_offset_class ? 1
+                                           : c == _attr_offset_array_class                  ? 2
+                                                                                            : 3];
+    t_atom_long now = class_methods_generation();
+    t_atom_long held = memo.load(std::memory_order_acquire);
+    if (held >= 0 && (held >> 1) == now)
+        return held & 1;
+    messlist *m = class_methodtable_lookup(c, _sym_getname);
+    bool own = m && m->m_fun == fn_cast<method>(attr_getname);
+    memo.store((now << 1) | (own ? 1 : 0), std::memory_order_release);
+    return own;
+}
+
+}
+
 t_symbol *attr_name_of_known(t_object *x)
 {
     t_class *c = object_is_valid(x) ? object_class_of(x) : nullptr;
@@ -1012,8 +1034,7 @@ t_symbol *attr_name_of_known(t_object *x)
     // An instance method or a replaced "getname" answers differently.
     if (c->c_flags & CLASS_FLAG_INSTANCE_METHODS)
         return nullptr;
-    messlist *m = class_methodtable_lookup(c, _sym_getname);
-    if (!m || m->m_fun != fn_cast<method>(attr_getname))
+    if (!answers_with_attr_getname(c))
         return nullptr;
     return attr_getname(reinterpret_cast<t_attr *>(x));
 }

@@ -245,17 +245,26 @@ TEST_F(attribute_declaration, an_attribute_is_entered_under_the_name_it_answers)
     ASSERT_EQ(class_addattr(c, plain), ERR_NONE);
     EXPECT_EQ(class_attr_get(c, sym("plain")), plain);
 
-    t_object *own = attribute_new("recorded", _sym_long, 0, nullptr, nullptr);
-    ASSERT_EQ(object_addmethod(own, fn_cast<method>(renamed_getname), "getname", ATOM_PRIVATE, 0), ERR_NONE);
-    ASSERT_EQ(class_addattr(c, own), ERR_NONE);
-    EXPECT_EQ(class_attr_get(c, sym("renamed")), own);
+    // A "getname" of the attribute class's own, then the first one back.
+    ASSERT_EQ(class_addmethod(_attribute_class, fn_cast<method>(renamed_getname), "getname", ATOM_PRIVATE, 0),
+              ERR_NONE);
+    t_object *replaced = attribute_new("recorded", _sym_long, 0, nullptr, nullptr);
+    ASSERT_EQ(class_addattr(c, replaced), ERR_NONE);
+    EXPECT_EQ(class_attr_get(c, sym("renamed")), replaced);
     EXPECT_EQ(class_attr_get(c, sym("recorded")), nullptr);
+    ASSERT_EQ(class_addmethod(_attribute_class, fn_cast<method>(attr_getname), "getname", ATOM_PRIVATE, 0), ERR_NONE);
+    t_object *again = attribute_new("plain_again", _sym_long, 0, nullptr, nullptr);
+    ASSERT_EQ(class_addattr(c, again), ERR_NONE);
+    EXPECT_EQ(class_attr_get(c, sym("plain_again")), again);
 
+    // A "getname" of one attribute's own (the class keeps the mark of
+    // instance methods from now on).
+    t_object *own = attribute_new("recorded_too", _sym_long, 0, nullptr, nullptr);
+    ASSERT_EQ(object_addmethod(own, fn_cast<method>(renamed_getname), "getname", ATOM_PRIVATE, 0), ERR_NONE);
     t_object *target = make(c);
-    t_object *aoa = attribute_new("recorded_too", _sym_long, 0, nullptr, nullptr);
-    ASSERT_EQ(object_addmethod(aoa, fn_cast<method>(renamed_getname), "getname", ATOM_PRIVATE, 0), ERR_NONE);
-    ASSERT_EQ(object_addattr(target, aoa), ERR_NONE);
-    EXPECT_EQ(object_attr_get(target, sym("renamed")), aoa);
+    ASSERT_EQ(object_addattr(target, own), ERR_NONE);
+    EXPECT_EQ(object_attr_get(target, sym("renamed")), own);
+    EXPECT_EQ(object_attr_get(target, sym("recorded_too")), nullptr);
 }
 
 TEST_F(attribute_declaration, attributes_made_with_a_value)
