@@ -907,3 +907,22 @@ t_zov_err hashtab_chuck_at(hashtab *x, t_atom_long slot, symbol *key)
 {
     return chuck_in(x, slot, key);
 }
+
+void hashtab_funall_frozen(hashtab *x, method fn, void *arg)
+{
+    if (!x || !fn)
+        return;
+    auto call = fn_cast<walk_fn>(fn);
+    each_slot(x, [&](linklist *ll) {
+        if (!linklist_unlocked(ll)) {
+            linklist_funall(ll, fn, arg);
+            return;
+        }
+        for (linklistelem *e = ll->l_head; e;) {
+            linklistelem *next = e->le_next;
+            if (e->le_item)
+                call(e->le_item, arg);
+            e = next;
+        }
+    });
+}

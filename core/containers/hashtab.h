@@ -72,6 +72,10 @@ inline hashtab_entry *hashtab_find_slot(hashtab *x, symbol *key, t_atom_long *sl
 // hashtab_chuckkey for a key in the slot that hashtab_find_slot gave, the
 // table not changed meanwhile: a dictionary's removal searches once.
 t_zov_err hashtab_chuck_at(hashtab *x, t_atom_long slot, symbol *key);
+// hashtab_funall for a table no one changes any more (a registered class's
+// tables): the slot lists without a lock are read in place, without the
+// walk that lets the table change under it; a list with a lock is walked.
+void hashtab_funall_frozen(hashtab *x, method fn, void *arg);
 
 namespace zov_hashtab {
 

@@ -8,9 +8,8 @@
 #include "zov/logging.h"
 #include "zov/path.h"
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include "graphics/pdf/cairo_library.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -19,6 +18,13 @@
 #include <cstring>
 
 namespace {
+
+// Every call is made for a page, and a page is made only when the library
+// is there.
+const cairo_calls &cairo()
+{
+    return *cairo_library();
+}
 
 cairo_status_t append_bytes(void *closure, const unsigned char *data, unsigned int length)
 {
@@ -29,7 +35,7 @@ cairo_status_t append_bytes(void *closure, const unsigned char *data, unsigned i
 cairo_matrix_t matrix_of(const juce::AffineTransform &t)
 {
     cairo_matrix_t m;
-    cairo_matrix_init(&m, t.mat00, t.mat10, t.mat01, t.mat11, t.mat02, t.mat12);
+    cairo().matrix_init(&m, t.mat00, t.mat10, t.mat01, t.mat11, t.mat02, t.mat12);
     return m;
 }
 
@@ -38,7 +44,7 @@ cairo_matrix_t matrix_of(const juce::AffineTransform &t)
 void set_pattern_matrix(cairo_pattern_t *p, const juce::AffineTransform &toPage)
 {
     const cairo_matrix_t m = matrix_of(toPage.inverted());
-    cairo_pattern_set_matrix(p, &m);
+    cairo().pattern_set_matrix(p, &m);
 }
 
 cairo_filter_t filter_of(juce::Graphics::ResamplingQuality q)
@@ -60,13 +66,13 @@ cairo_surface_t *surface_of(const juce::Image &source)
     const bool alphaOnly = source.isSingleChannel();
     const juce::Image image = alphaOnly || source.isARGB() ? source : source.convertedToFormat(juce::Image::ARGB);
     const int w = image.getWidth(), h = image.getHeight();
-    cairo_surface_t *s = cairo_image_surface_create(alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+    cairo_surface_t *s = cairo().image_surface_create(alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo().surface_status(s) != CAIRO_STATUS_SUCCESS)
         return s;
-    cairo_surface_flush(s);
+    cairo().surface_flush(s);
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
-    unsigned char *dst = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
+    unsigned char *dst = cairo().image_surface_get_data(s);
+    const int stride = cairo().image_surface_get_stride(s);
     const size_t rowBytes = static_cast<size_t>(w) * (alphaOnly ? 1 : 4);
     for (int y = 0; y < h; ++y) {
         const juce::uint8 *row = data.getLinePointer(y);
@@ -76,7 +82,7 @@ cairo_surface_t *surface_of(const juce::Image &source)
             for (int x = 0; x < w; ++x)
                 dst[static_cast<size_t>(y) * stride + x] = row[x * data.pixelStride];
     }
-    cairo_surface_mark_dirty(s);
+    cairo().surface_mark_dirty(s);
     return s;
 }
 
@@ -86,15 +92,15 @@ cairo_pattern_t *alpha_pattern_of(const juce::Image &image, const juce::AffineTr
 {
     cairo_surface_t *s = nullptr;
     if (image.isRGB()) {
-        s = cairo_image_surface_create(CAIRO_FORMAT_A8, image.getWidth(), image.getHeight());
-        cairo_t *fill = cairo_create(s);
-        cairo_set_source_rgba(fill, 0, 0, 0, 1);
-        cairo_paint(fill);
-        cairo_destroy(fill);
+        s = cairo().image_surface_create(CAIRO_FORMAT_A8, image.getWidth(), image.getHeight());
+        cairo_t *fill = cairo().create(s);
+        cairo().set_source_rgba(fill, 0, 0, 0, 1);
+        cairo().paint(fill);
+        cairo().destroy(fill);
     } else
         s = surface_of(image);
-    cairo_pattern_t *p = cairo_pattern_create_for_surface(s);
-    cairo_surface_destroy(s);
+    cairo_pattern_t *p = cairo().pattern_create_for_surface(s);
+    cairo().surface_destroy(s);
     set_pattern_matrix(p, toPage);
     return p;
 }
@@ -118,17 +124,18 @@ PDFCoreGraphicsContext::PDFCoreGraphicsContext(const juce::String &path, int wid
         log_error("[OSXPDFRenderer] CFURLCreateWithFileSystemPath failed");
         return;
     }
-    // A page under 1 x 1 would be a file of nothing.
-    if (width >= 1 && height >= 1)
-        surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, width, height);
-    if (surface && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
-        cr = cairo_create(surface);
-    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    // A page under 1 x 1 would be a file of nothing; without cairo there
+    // is no page either.
+    if (width >= 1 && height >= 1 && cairo_library())
+        surface = cairo().pdf_surface_create_for_stream(append_bytes, &bytes, width, height);
+    if (surface && cairo().surface_status(surface) == CAIRO_STATUS_SUCCESS)
+        cr = cairo().create(surface);
+    if (!cr || cairo().status(cr) != CAIRO_STATUS_SUCCESS) {
         log_error("[OSXPDFRenderer] Error creating pdf context");
         if (cr)
-            cairo_destroy(cr);
+            cairo().destroy(cr);
         if (surface)
-            cairo_surface_destroy(surface);
+            cairo().surface_destroy(surface);
         cr = nullptr;
         surface = nullptr;
         return;
@@ -142,15 +149,15 @@ PDFCoreGraphicsContext::~PDFCoreGraphicsContext()
         while (states.size() > 1)
             popState();
         for (auto it = state().masks.rbegin(); it != state().masks.rend(); ++it) {
-            cairo_pop_group_to_source(cr);
-            cairo_mask(cr, *it);
-            cairo_pattern_destroy(*it);
+            cairo().pop_group_to_source(cr);
+            cairo().mask(cr, *it);
+            cairo().pattern_destroy(*it);
         }
         state().masks.clear();
-        cairo_destroy(cr);
-        cairo_surface_finish(surface);
-        const bool complete = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(surface);
+        cairo().destroy(cr);
+        cairo().surface_finish(surface);
+        const bool complete = cairo().surface_status(surface) == CAIRO_STATUS_SUCCESS;
+        cairo().surface_destroy(surface);
         short folder = 0;
         char name[MAX_PATH_CHARS];
         if (!complete || path_frompotentialpathname(file.toRawUTF8(), &folder, name) != 0 ||
@@ -158,8 +165,8 @@ PDFCoreGraphicsContext::~PDFCoreGraphicsContext()
             zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "%s: error saving file", file.toRawUTF8());
     }
     for (auto &[key, f] : faces) {
-        cairo_scaled_font_destroy(f.unit);
-        cairo_font_face_destroy(f.face);
+        cairo().scaled_font_destroy(f.unit);
+        cairo().font_face_destroy(f.face);
     }
 }
 
@@ -175,7 +182,7 @@ void PDFCoreGraphicsContext::addTransform(const juce::AffineTransform &t)
 
 void PDFCoreGraphicsContext::addPath(const juce::Path &path, const juce::AffineTransform &t)
 {
-    cairo_new_path(cr);
+    cairo().new_path(cr);
     juce::Path::Iterator i(path);
     float lastX = 0, lastY = 0;
     auto at = [&](float x, float y) {
@@ -186,13 +193,13 @@ void PDFCoreGraphicsContext::addPath(const juce::Path &path, const juce::AffineT
         switch (i.elementType) {
         case juce::Path::Iterator::startNewSubPath: {
             const auto p = at(i.x1, i.y1);
-            cairo_move_to(cr, p.x, p.y);
+            cairo().move_to(cr, p.x, p.y);
             lastX = i.x1, lastY = i.y1;
             break;
         }
         case juce::Path::Iterator::lineTo: {
             const auto p = at(i.x1, i.y1);
-            cairo_line_to(cr, p.x, p.y);
+            cairo().line_to(cr, p.x, p.y);
             lastX = i.x1, lastY = i.y1;
             break;
         }
@@ -201,18 +208,18 @@ void PDFCoreGraphicsContext::addPath(const juce::Path &path, const juce::AffineT
             const auto c1 = at(lastX + 2.0f / 3.0f * (i.x1 - lastX), lastY + 2.0f / 3.0f * (i.y1 - lastY));
             const auto c2 = at(i.x2 + 2.0f / 3.0f * (i.x1 - i.x2), i.y2 + 2.0f / 3.0f * (i.y1 - i.y2));
             const auto p = at(i.x2, i.y2);
-            cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, p.x, p.y);
+            cairo().curve_to(cr, c1.x, c1.y, c2.x, c2.y, p.x, p.y);
             lastX = i.x2, lastY = i.y2;
             break;
         }
         case juce::Path::Iterator::cubicTo: {
             const auto c1 = at(i.x1, i.y1), c2 = at(i.x2, i.y2), p = at(i.x3, i.y3);
-            cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, p.x, p.y);
+            cairo().curve_to(cr, c1.x, c1.y, c2.x, c2.y, p.x, p.y);
             lastX = i.x3, lastY = i.y3;
             break;
         }
         case juce::Path::Iterator::closePath:
-            cairo_close_path(cr);
+            cairo().close_path(cr);
             break;
         }
     }
@@ -220,8 +227,8 @@ void PDFCoreGraphicsContext::addPath(const juce::Path &path, const juce::AffineT
 
 void PDFCoreGraphicsContext::clipToCurrentPath(const juce::Rectangle<float> &pageBounds, bool evenOdd)
 {
-    cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    cairo_clip(cr);
+    cairo().set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo().clip(cr);
     state().clip = state().clip.getIntersection(pageBounds.getSmallestIntegerContainer());
 }
 
@@ -242,10 +249,10 @@ bool PDFCoreGraphicsContext::clipToRectangleList(const juce::RectangleList<int> 
         return false;
     if (list.isEmpty()) {
         state().clip = {};
-        cairo_reset_clip(cr);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, 0, 0, 0, 0);
-        cairo_clip(cr);
+        cairo().reset_clip(cr);
+        cairo().new_path(cr);
+        cairo().rectangle(cr, 0, 0, 0, 0);
+        cairo().clip(cr);
         return false;
     }
     juce::Path p;
@@ -268,8 +275,8 @@ void PDFCoreGraphicsContext::excludeClipRectangle(const juce::Rectangle<int> &r)
     const juce::Rectangle<float> hole = p.getBounds();
     p.addRectangle(state().clip.toFloat());
     addPath(p, {});
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_clip(cr);
+    cairo().set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo().clip(cr);
     if (state().transform.isOnlyTranslation() && hole.contains(state().clip.toFloat()))
         state().clip = {};
 }
@@ -295,7 +302,7 @@ void PDFCoreGraphicsContext::clipToImageAlpha(const juce::Image &image, const ju
     // What follows is drawn into a group that the alpha masks when the
     // state is restored.
     state().masks.push_back(alpha_pattern_of(image, toPage));
-    cairo_push_group(cr);
+    cairo().push_group(cr);
     state().clip = state().clip.getIntersection(page_bounds(image.getBounds().toFloat(), toPage));
 }
 
@@ -325,7 +332,7 @@ void PDFCoreGraphicsContext::pushState()
     next.layerOpacity = -1;
     states.push_back(std::move(next));
     if (cr)
-        cairo_save(cr);
+        cairo().save(cr);
 }
 
 void PDFCoreGraphicsContext::popState()
@@ -335,15 +342,15 @@ void PDFCoreGraphicsContext::popState()
     if (cr) {
         drawing_state &s = state();
         for (auto it = s.masks.rbegin(); it != s.masks.rend(); ++it) {
-            cairo_pop_group_to_source(cr);
-            cairo_mask(cr, *it);
-            cairo_pattern_destroy(*it);
+            cairo().pop_group_to_source(cr);
+            cairo().mask(cr, *it);
+            cairo().pattern_destroy(*it);
         }
         if (s.layerOpacity >= 0) {
-            cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, s.layerOpacity);
+            cairo().pop_group_to_source(cr);
+            cairo().paint_with_alpha(cr, s.layerOpacity);
         }
-        cairo_restore(cr);
+        cairo().restore(cr);
     }
     states.pop_back();
 }
@@ -363,7 +370,7 @@ void PDFCoreGraphicsContext::beginTransparencyLayer(float opacity)
     pushState();
     state().layerOpacity = juce::jlimit(0.0f, 1.0f, opacity);
     if (cr)
-        cairo_push_group(cr);
+        cairo().push_group(cr);
 }
 
 void PDFCoreGraphicsContext::endTransparencyLayer()
@@ -392,29 +399,29 @@ void PDFCoreGraphicsContext::setSource(juce::Rectangle<int> tileArea)
     const juce::AffineTransform toPage = fill.transform.followedBy(state().transform);
     if (fill.isColour()) {
         const juce::Colour c = fill.colour;
-        cairo_set_source_rgba(cr, c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
+        cairo().set_source_rgba(cr, c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
         return;
     }
     cairo_pattern_t *p = nullptr;
     if (fill.isGradient()) {
         const juce::ColourGradient &g = *fill.gradient;
         if (g.isRadial)
-            p = cairo_pattern_create_radial(g.point1.x, g.point1.y, 0, g.point1.x, g.point1.y,
+            p = cairo().pattern_create_radial(g.point1.x, g.point1.y, 0, g.point1.x, g.point1.y,
                                             g.point1.getDistanceFrom(g.point2));
         else
-            p = cairo_pattern_create_linear(g.point1.x, g.point1.y, g.point2.x, g.point2.y);
+            p = cairo().pattern_create_linear(g.point1.x, g.point1.y, g.point2.x, g.point2.y);
         for (int i = 0; i < g.getNumColours(); ++i) {
             const juce::Colour c = g.getColour(i);
-            cairo_pattern_add_color_stop_rgba(p, g.getColourPosition(i), c.getFloatRed(), c.getFloatGreen(),
+            cairo().pattern_add_color_stop_rgba(p, g.getColourPosition(i), c.getFloatRed(), c.getFloatGreen(),
                                               c.getFloatBlue(), c.getFloatAlpha());
         }
-        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        cairo().pattern_set_extend(p, CAIRO_EXTEND_PAD);
     } else {
         // Tiles are laid out here over the area drawn: readers join
         // repeated patterns with seams.
         const juce::Rectangle<int> area = tileArea.getIntersection(state().clip);
         if (area.isEmpty()) {
-            cairo_set_source_rgba(cr, 0, 0, 0, 0);
+            cairo().set_source_rgba(cr, 0, 0, 0, 0);
             return;
         }
         juce::Image tiles(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
@@ -424,34 +431,34 @@ void PDFCoreGraphicsContext::setSource(juce::Rectangle<int> tileArea)
             g.fillAll();
         }
         cairo_surface_t *s = surface_of(tiles);
-        p = cairo_pattern_create_for_surface(s);
-        cairo_surface_destroy(s);
+        p = cairo().pattern_create_for_surface(s);
+        cairo().surface_destroy(s);
         set_pattern_matrix(p, juce::AffineTransform::translation(area.getPosition()));
-        cairo_set_source(cr, p);
-        cairo_pattern_destroy(p);
+        cairo().set_source(cr, p);
+        cairo().pattern_destroy(p);
         return;
     }
     set_pattern_matrix(p, toPage);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
+    cairo().set_source(cr, p);
+    cairo().pattern_destroy(p);
 }
 
 void PDFCoreGraphicsContext::fillCurrentPath(bool evenOdd)
 {
-    cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo().set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    cairo().fill_extents(cr, &x1, &y1, &x2, &y2);
     setSource(juce::Rectangle<double>::leftTopRightBottom(x1, y1, x2, y2).getSmallestIntegerContainer());
     const juce::FillType &fill = state().fill;
     // Gradients and tiles carry the opacity beside them.
     if (!fill.isColour() && fill.getOpacity() < 1.0f) {
-        cairo_save(cr);
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, fill.getOpacity());
-        cairo_restore(cr);
+        cairo().save(cr);
+        cairo().clip(cr);
+        cairo().paint_with_alpha(cr, fill.getOpacity());
+        cairo().restore(cr);
         return;
     }
-    cairo_fill(cr);
+    cairo().fill(cr);
 }
 
 void PDFCoreGraphicsContext::fillRect(const juce::Rectangle<int> &r, bool)
@@ -488,32 +495,32 @@ void PDFCoreGraphicsContext::drawImage(const juce::Image &image, const juce::Aff
     if (!cr || isClipEmpty() || !image.isValid())
         return;
     const juce::AffineTransform toPage = t.followedBy(state().transform);
-    cairo_save(cr);
+    cairo().save(cr);
     juce::Path outline;
     outline.addRectangle(image.getBounds().toFloat());
     addPath(outline, toPage);
-    cairo_clip(cr);
+    cairo().clip(cr);
     if (image.isSingleChannel()) {
         // The fill drawn through the image's levels.
         setSource(state().clip);
         cairo_pattern_t *mask = alpha_pattern_of(image, toPage);
-        cairo_pattern_set_filter(mask, filter_of(state().quality));
-        cairo_mask(cr, mask);
-        cairo_pattern_destroy(mask);
+        cairo().pattern_set_filter(mask, filter_of(state().quality));
+        cairo().mask(cr, mask);
+        cairo().pattern_destroy(mask);
     } else {
         cairo_surface_t *s = surface_of(image);
-        cairo_pattern_t *p = cairo_pattern_create_for_surface(s);
-        cairo_surface_destroy(s);
+        cairo_pattern_t *p = cairo().pattern_create_for_surface(s);
+        cairo().surface_destroy(s);
         set_pattern_matrix(p, toPage);
         // Shown pixel for pixel, an image is not to be smoothed by readers.
         const bool pixelForPixel = toPage.isOnlyTranslation() && toPage.mat02 == std::floor(toPage.mat02) &&
                                    toPage.mat12 == std::floor(toPage.mat12);
-        cairo_pattern_set_filter(p, pixelForPixel ? CAIRO_FILTER_NEAREST : filter_of(state().quality));
-        cairo_set_source(cr, p);
-        cairo_paint_with_alpha(cr, state().fill.getOpacity());
-        cairo_pattern_destroy(p);
+        cairo().pattern_set_filter(p, pixelForPixel ? CAIRO_FILTER_NEAREST : filter_of(state().quality));
+        cairo().set_source(cr, p);
+        cairo().paint_with_alpha(cr, state().fill.getOpacity());
+        cairo().pattern_destroy(p);
     }
-    cairo_restore(cr);
+    cairo().restore(cr);
 }
 
 void PDFCoreGraphicsContext::drawLine(const juce::Line<float> &line)
@@ -544,25 +551,25 @@ const PDFCoreGraphicsContext::pdf_face *PDFCoreGraphicsContext::faceFor(const ju
     FcPattern *pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8 *>(path.toRawUTF8()));
     FcPatternAddInteger(pattern, FC_INDEX, index);
-    cairo_font_face_t *face = cairo_ft_font_face_create_for_pattern(pattern);
+    cairo_font_face_t *face = cairo().ft_font_face_create_for_pattern(pattern);
     FcPatternDestroy(pattern);
     cairo_matrix_t unit;
-    cairo_matrix_init_identity(&unit);
-    cairo_font_options_t *options = cairo_font_options_create();
-    cairo_scaled_font_t *scaled = cairo_scaled_font_create(face, &unit, &unit, options);
-    cairo_font_options_destroy(options);
-    FT_Face ft = cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS ? cairo_ft_scaled_font_lock_face(scaled)
+    cairo().matrix_init_identity(&unit);
+    cairo_font_options_t *options = cairo().font_options_create();
+    cairo_scaled_font_t *scaled = cairo().scaled_font_create(face, &unit, &unit, options);
+    cairo().font_options_destroy(options);
+    FT_Face ft = cairo().scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS ? cairo().ft_scaled_font_lock_face(scaled)
                                                                             : nullptr;
     // The toolkit's outlines make ascender minus descender one font height.
     if (ft && ft->ascender - ft->descender > 0) {
         made = {face, scaled, static_cast<double>(ft->units_per_EM) / (ft->ascender - ft->descender)};
-        cairo_ft_scaled_font_unlock_face(scaled);
+        cairo().ft_scaled_font_unlock_face(scaled);
         return &made;
     }
     if (ft)
-        cairo_ft_scaled_font_unlock_face(scaled);
-    cairo_scaled_font_destroy(scaled);
-    cairo_font_face_destroy(face);
+        cairo().ft_scaled_font_unlock_face(scaled);
+    cairo().scaled_font_destroy(scaled);
+    cairo().font_face_destroy(face);
     return nullptr;
 }
 
@@ -575,9 +582,9 @@ void PDFCoreGraphicsContext::drawGlyph(int glyph, const juce::AffineTransform &t
     const pdf_face *face = faceFor(font);
     unsigned long index = 0;
     if (face && glyph > 0) {
-        FT_Face ft = cairo_ft_scaled_font_lock_face(face->unit);
+        FT_Face ft = cairo().ft_scaled_font_lock_face(face->unit);
         index = ft ? FT_Get_Char_Index(ft, static_cast<FT_ULong>(glyph)) : 0;
-        cairo_ft_scaled_font_unlock_face(face->unit);
+        cairo().ft_scaled_font_unlock_face(face->unit);
     }
     if (index == 0) {
         // A character the face lacks is filled as the toolkit's outline.
@@ -590,13 +597,13 @@ void PDFCoreGraphicsContext::drawGlyph(int glyph, const juce::AffineTransform &t
     const juce::AffineTransform toPage = t.followedBy(state().transform);
     cairo_matrix_t m = matrix_of(juce::AffineTransform::scale(em * font.getHorizontalScale(), em).followedBy(toPage));
     m.x0 = m.y0 = 0;
-    cairo_set_font_face(cr, face->face);
-    cairo_set_font_matrix(cr, &m);
-    cairo_font_options_t *options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
+    cairo().set_font_face(cr, face->face);
+    cairo().set_font_matrix(cr, &m);
+    cairo_font_options_t *options = cairo().font_options_create();
+    cairo().font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo().font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo().set_font_options(cr, options);
+    cairo().font_options_destroy(options);
     setSource(state().clip);
     double x = toPage.mat02, y = toPage.mat12;
     // Upright text sits on whole pixel rows, as the screen shows it.
@@ -606,5 +613,5 @@ void PDFCoreGraphicsContext::drawGlyph(int glyph, const juce::AffineTransform &t
             x = std::floor(x + 0.5);
     }
     cairo_glyph_t g{index, x, y};
-    cairo_show_glyphs(cr, &g, 1);
+    cairo().show_glyphs(cr, &g, 1);
 }

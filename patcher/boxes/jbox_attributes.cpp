@@ -48,6 +48,7 @@ using setter = t_zov_err (*)(t_jbox *, t_object *, long, t_atom *);
 // values in the attribute's own type.
 void describe(t_class *c, const char *attr, const char *meta)
 {
+    t_symbol *name = sym(attr);
     std::string all(meta);
     size_t pos = 0;
     while (pos <= all.size()) {
@@ -64,13 +65,13 @@ void describe(t_class *c, const char *attr, const char *meta)
         if (colon == std::string::npos) {
             t_atom one;
             atom_setlong(&one, 1);
-            class_attr_addattr_atoms(c, sym(attr), key.c_str(), _sym_long, 0, 1, &one);
+            class_attr_addattr_atoms(c, name, key.c_str(), _sym_long, 0, 1, &one);
         } else if (key == "default" || key == "min" || key == "enumvals" || key == "order") {
-            class_attr_addattr_parse(c, sym(attr), key.c_str(), _sym_atom, 0, value.c_str());
+            class_attr_addattr_parse(c, name, key.c_str(), _sym_atom, 0, value.c_str());
         } else {
             t_atom s;
             atom_setsym(&s, sym(value.c_str()));
-            class_attr_addattr_atoms(c, sym(attr), key.c_str(), _sym_symbol, 0, 1, &s);
+            class_attr_addattr_atoms(c, name, key.c_str(), _sym_symbol, 0, 1, &s);
         }
         if (pos > all.size())
             break;

@@ -74,8 +74,9 @@ long class_buildprototype(t_class *c)
     t_symbol **names = nullptr;
     if (hashtab_getkeys(c->c_attributes, &n, &names) != ERR_NONE)
         return 0;
+    t_symbol *defaultname = sym("defaultname");
     for (long i = 0; i < n; ++i) {
-        t_symbol *source = class_attr_attr_get(c, names[i], _sym_default) ? _sym_default : sym("defaultname");
+        t_symbol *source = class_attr_attr_get(c, names[i], _sym_default) ? _sym_default : defaultname;
         if (!class_attr_attr_get(c, names[i], source))
             continue;
         long ac = 0;

@@ -87,6 +87,26 @@ bool find_nfc(const std::string &folder, const std::string &name, std::string *f
     return false;
 }
 
+// Whether an absolute path reads the same normalised: no empty, "." or ".."
+// component, and no slash at the end (but for the root).
+bool is_normal(const char *path)
+{
+    if (path[0] != '/')
+        return false;
+    if (!path[1])
+        return true;
+    const char *part = path + 1;
+    for (;;) {
+        const char *end = std::strchr(part, '/');
+        size_t n = end ? static_cast<size_t>(end - part) : std::strlen(part);
+        if (n == 0 || (n == 1 && part[0] == '.') || (n == 2 && part[0] == '.' && part[1] == '.'))
+            return false;
+        if (!end)
+            return true;
+        part = end + 1;
+    }
+}
+
 std::string join(const std::string &folder, const std::string &name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
@@ -143,7 +163,9 @@ short platform_files_ref(const char *posix, bool follow, platform_fileref *out)
     if (!posix || posix[0] != '/' || !out)
         return -1;
     // "." and ".." are taken lexically, as the path names of the engine do.
-    std::string p = std::filesystem::path(posix).lexically_normal().string();
+    // Most paths (a folder's own, joined with a plain name) are normal
+    // already, and the normalisation is the costly part of a reference.
+    std::string p = is_normal(posix) ? std::string(posix) : std::filesystem::path(posix).lexically_normal().string();
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     return ref_with_nfc(p, follow, out);

@@ -5,6 +5,7 @@
 #include "core/object/classes/attr.h"
 
 #include "core/object/classes/attr_filter.h"
+#include "core/object/classes/class.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/classes/method_object.h"
 #include "core/object/instances/object.h"
@@ -20,13 +21,14 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
-#include "zov/systhread.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <unordered_map>
 
 extern "C" {
@@ -44,7 +46,10 @@ struct t_attribute {
     t_attr a;
     void *storage; // count elements of the type's width
     t_atom_long count;
-    t_systhread_mutex mutex;
+    // In the record rather than a block of its own: one allocation less for
+    // each of the thousands of attributes classes declare. Made with
+    // placement new, as the record comes from object_alloc.
+    std::mutex mutex;
 };
 
 struct t_attribute_threadspecific {
@@ -80,25 +85,6 @@ struct threadspecific_values {
 };
 
 thread_local threadspecific_values _threadspecific_attr_values;
-
-class mutex_guard {
-public:
-    explicit mutex_guard(t_systhread_mutex m) : m_mutex(m)
-    {
-        if (m_mutex)
-            systhread_mutex_lock(m_mutex);
-    }
-    ~mutex_guard()
-    {
-        if (m_mutex)
-            systhread_mutex_unlock(m_mutex);
-    }
-    mutex_guard(const mutex_guard &) = delete;
-    mutex_guard &operator=(const mutex_guard &) = delete;
-
-private:
-    t_systhread_mutex m_mutex;
-};
 
 // Frees a sysmem block when it goes.
 class block_holder {
@@ -469,7 +455,7 @@ t_atom_long attribute_getsize(t_attribute *x)
 {
     if (!x)
         return 0;
-    mutex_guard lock(x->mutex);
+    std::lock_guard<std::mutex> lock(x->mutex);
     return x->count;
 }
 
@@ -481,7 +467,7 @@ t_zov_err attribute_size(t_attribute *x, long n)
         return ERR_BAD_POINTER;
     if (n < 0)
         n = 0;
-    mutex_guard lock(x->mutex);
+    std::lock_guard<std::mutex> lock(x->mutex);
     if (n == x->count)
         return ERR_NONE;
     long width = attr_type_width(x, x->a.type);
@@ -507,10 +493,9 @@ t_object *attribute_clone(t_attribute *x)
     // The generic copy shares the storage and the mutex: both are replaced
     // before anything can reach them through the clone.
     y->storage = nullptr;
-    y->mutex = nullptr;
-    systhread_mutex_new(&y->mutex, SYSTHREAD_MUTEX_NORMAL);
+    new (&y->mutex) std::mutex;
     {
-        mutex_guard lock(x->mutex);
+        std::lock_guard<std::mutex> lock(x->mutex);
         long width = attr_type_width(x, x->a.type);
         if (replace_storage(y, x->count, width, false) && y->storage && x->storage)
             std::memcpy(y->storage, x->storage,
@@ -526,9 +511,7 @@ void attribute_free(t_attribute *x)
     sysmem_freeptr(x->storage);
     x->storage = nullptr;
     x->count = 0;
-    if (x->mutex)
-        systhread_mutex_free(x->mutex);
-    x->mutex = nullptr;
+    x->mutex.~mutex();
 }
 
 // --- "attribute_threadspecific" ---
@@ -869,7 +852,7 @@ t_object *attribute_new(const char *name, t_symbol *type, long flags, method mge
         return nullptr;
     attr_object_setup(&x->a, name, type, flags, mget ? mget : fn_cast<method>(attribute_method_get),
                       mset ? mset : fn_cast<method>(attribute_method_set));
-    systhread_mutex_new(&x->mutex, SYSTHREAD_MUTEX_NORMAL);
+    new (&x->mutex) std::mutex;
     replace_storage(x, 1, attr_type_width(x, x->a.type), true);
     return &x->a.ob;
 }
@@ -1018,6 +1001,42 @@ t_object *attribute_new_format_valist(const char *name, t_symbol *type, long fla
 t_symbol *attr_getname(t_attr *x)
 {
     return x && x->name ? x->name : ps_;
+}
+
+namespace {
+
+// Whether c's "getname" is attr_getname: looked up again only when some
+// class's methods have changed since. Generation and answer share one word.
+bool answers_with_attr_getname(t_class *c)
+{
+    static std::atomic<t_atom_long> memos[4] = {-1, -1, -1, -1};
+    std::atomic<t_atom_long> &memo = memos[c == _attribute_class ? 0 : c == _attr_offset_class ? 1
+                                           : c == _attr_offset_array_class                  ? 2
+                                                                                            : 3];
+    t_atom_long now = class_methods_generation();
+    t_atom_long held = memo.load(std::memory_order_acquire);
+    if (held >= 0 && (held >> 1) == now)
+        return held & 1;
+    messlist *m = class_methodtable_lookup(c, _sym_getname);
+    bool own = m && m->m_fun == fn_cast<method>(attr_getname);
+    memo.store((now << 1) | (own ? 1 : 0), std::memory_order_release);
+    return own;
+}
+
+}
+
+t_symbol *attr_name_of_known(t_object *x)
+{
+    t_class *c = object_is_valid(x) ? object_class_of(x) : nullptr;
+    if (!c || (c != _attribute_class && c != _attr_offset_class && c != _attr_offset_array_class &&
+               c != _attribute_threadspecific_class))
+        return nullptr;
+    // An instance method or a replaced "getname" answers differently.
+    if (c->c_flags & CLASS_FLAG_INSTANCE_METHODS)
+        return nullptr;
+    if (!answers_with_attr_getname(c))
+        return nullptr;
+    return attr_getname(reinterpret_cast<t_attr *>(x));
 }
 
 t_symbol *attr_gettype(t_attr *x)
@@ -1198,7 +1217,7 @@ t_zov_err attr_settype(t_attr *x, t_symbol *s)
         return ERR_NONE;
     }
     auto *a = reinterpret_cast<t_attribute *>(x);
-    mutex_guard lock(a->mutex);
+    std::lock_guard<std::mutex> lock(a->mutex);
     if (s == x->type || a->count <= 0) {
         x->type = s;
         return ERR_NONE;
@@ -1286,7 +1305,7 @@ t_zov_err attribute_method_get(void *, t_attr *x, long *ac, t_atom **av)
     if (!is_instance_of(x, _attribute_class) || !ac || !av)
         return ERR_BAD_POINTER;
     auto *a = reinterpret_cast<t_attribute *>(x);
-    mutex_guard lock(a->mutex);
+    std::lock_guard<std::mutex> lock(a->mutex);
     attr_kind k = attr_kind_of(x->type);
     long width = attr_type_width(x, x->type);
     long n = static_cast<long>(held_elements(a, width));
@@ -1302,7 +1321,7 @@ t_zov_err attribute_method_set(void *, t_attr *x, long ac, t_atom *av)
     if (!is_instance_of(x, _attribute_class))
         return ERR_BAD_POINTER;
     auto *a = reinterpret_cast<t_attribute *>(x);
-    mutex_guard lock(a->mutex);
+    std::lock_guard<std::mutex> lock(a->mutex);
     return attribute_write_locked(a, ac, av);
 }
 

@@ -26,6 +26,11 @@ ZOV_API void attr_object_setup(t_attr *x, const char *name, t_symbol *type, long
 ZOV_API void attr_object_delete(t_attr *x);
 ZOV_API void attr_object_clone(t_attr *src, t_attr *copy);
 
+// The name x answers to "getname", read from its record when x is of one
+// of the four classes and that class still answers with attr_getname;
+// null when only a message can tell.
+t_symbol *attr_name_of_known(t_object *x);
+
 // The common methods.
 ZOV_API t_symbol *attr_getname(t_attr *x);
 ZOV_API t_symbol *attr_gettype(t_attr *x);

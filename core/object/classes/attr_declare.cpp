@@ -55,7 +55,11 @@ void *call(void *x, t_symbol *s, void *p1 = nullptr)
 // The name an attribute answers, or null for something that is none.
 t_symbol *name_of(t_object *attr)
 {
-    return object_valid(attr) ? static_cast<t_symbol *>(call(attr, _sym_getname)) : nullptr;
+    if (!object_valid(attr))
+        return nullptr;
+    if (t_symbol *name = attr_name_of_known(attr))
+        return name;
+    return static_cast<t_symbol *>(call(attr, _sym_getname));
 }
 
 t_symbol *sym_or_empty(t_symbol *s)

@@ -1,6 +1,7 @@
 #include "core/object/classes/class.h"
 #include "core/object/classes/class_word.h"
 
+#include "core/containers/hashtab.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/dispatch_cache.h"
 #include "core/object/classes/external_load.h"
@@ -81,6 +82,35 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
+// The names class set-up asks for on every method and registration,
+// interned once.
+struct class_symbols {
+    t_symbol *methods = gensym("methods");
+    t_symbol *sticky_method = gensym("sticky_method");
+    t_symbol *style = gensym("style");
+    t_symbol *parentstyle = gensym("parentstyle");
+    t_symbol *stylenames = gensym("stylenames");
+    t_symbol *file = gensym("file");
+    t_symbol *rgba = gensym("rgba");
+    t_symbol *alias = gensym("alias");
+    t_symbol *dynamiccolor_default = gensym("dynamiccolor_default");
+    t_symbol *nobox = gensym("nobox");
+    t_symbol *box = gensym("box");
+    t_symbol *parameter_enable = gensym("parameter_enable");
+    t_symbol *getvalueof = gensym("getvalueof");
+    t_symbol *setvalueof = gensym("setvalueof");
+    t_symbol *filevolume = gensym("filevolume");
+    t_symbol *namespace_key = gensym("namespace");
+    t_symbol *object_clone = gensym("object_clone");
+    t_symbol *classname = gensym("classname");
+};
+
+const class_symbols &syms()
+{
+    static const class_symbols s;
+    return s;
+}
+
 bool is_real(const messlist *m)
 {
     return m && m->m_fun && m->m_fun != fn_cast<method>(method_false);
@@ -98,7 +128,7 @@ hashtab *class_methods_table(t_class *c)
 {
     if (c->c_methods)
         return c->c_methods;
-    return static_cast<hashtab *>(class_extra_lookup(c, sym("methods")));
+    return static_cast<hashtab *>(class_extra_lookup(c, syms().methods));
 }
 
 messlist *messlist_walk(t_class *c, t_symbol *s)
@@ -248,9 +278,13 @@ const char *quote_if_spaced(const char *text, char *buf, size_t size)
     return buf;
 }
 
-void *readonly_attribute_cb(void *value, void *)
+// The visit of hashtab_objfunall, called straight from the walk rather
+// than through a message to every entry; the table is read-only by then.
+void *readonly_entry_cb(hashtab_entry *e, void *)
 {
-    obex_recursive_readonly_cb(static_cast<t_object *>(value));
+    auto *value = e ? static_cast<t_object *>(e->he_value) : nullptr;
+    if (object_is_valid(value) && value->o_messlist)
+        obex_recursive_readonly_cb(value);
     return nullptr;
 }
 
@@ -261,9 +295,9 @@ void freeze_extras(t_class *c)
     if (!c->c_extra)
         return;
     hashtab_readonly(c->c_extra, 1);
-    if (auto *methods = static_cast<hashtab *>(class_extra_lookup(c, sym("methods")))) {
+    if (auto *methods = static_cast<hashtab *>(class_extra_lookup(c, syms().methods))) {
         hashtab_readonly(methods, 1);
-        hashtab_objfunall(methods, fn_cast<method>(readonly_attribute_cb), nullptr);
+        hashtab_funall_frozen(methods, fn_cast<method>(readonly_entry_cb), nullptr);
         c->c_methods = methods;
         dispatch_cache_invalidate();
     }
@@ -289,9 +323,11 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     messlist entry;
     messlist_init(&entry, name, m, args);
 
+    t_symbol *methods_key = syms().methods;
+    auto *methods = static_cast<hashtab *>(class_extra_lookup(c, methods_key));
     t_method_object *replaced = nullptr;
     if (!(c->c_flags & CLASS_FLAG_METHODTABLE_ONLY)) {
-        replaced = methods_table_lookup(static_cast<hashtab *>(class_extra_lookup(c, sym("methods"))), entry.m_sym);
+        replaced = methods_table_lookup(methods, entry.m_sym);
         if (replaced) {
             for (t_ptr_int i = 1; c->c_messlist && i < c->c_messcount; ++i) {
                 if (c->c_messlist[i].m_sym == entry.m_sym) {
@@ -309,7 +345,7 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     if (!mo)
         return ERR_NONE;
 
-    auto *sticky = static_cast<hashtab *>(class_extra_lookup(c, sym("sticky_method")));
+    auto *sticky = static_cast<hashtab *>(class_extra_lookup(c, syms().sticky_method));
     if (sticky && hashtab_getsize(sticky) > 0)
         copy_sticky_attributes(&mo->ob, sticky);
 
@@ -318,8 +354,7 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
         add_long_attribute(&mo->ob, "overridden", "1");
     }
 
-    t_symbol *methods_key = sym("methods");
-    if (!class_extra_lookup(c, methods_key)) {
+    if (!methods) {
         hashtab *table = hashtab_new(kMethodTableSlots);
         if (!table || class_extra_storeflags(c, methods_key, &table->h_ob, CONTAINER_FLAG_OBJ) != ERR_NONE) {
             if (table)
@@ -334,9 +369,9 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
                 return ERR_NONE;
             }
         }
+        methods = static_cast<hashtab *>(class_extra_lookup(c, methods_key));
     }
-    hashtab_storeflags(static_cast<hashtab *>(class_extra_lookup(c, methods_key)), entry.m_sym, mo,
-                       CONTAINER_FLAG_OBJ);
+    hashtab_storeflags(methods, entry.m_sym, mo, CONTAINER_FLAG_OBJ);
     return ERR_NONE;
 }
 
@@ -347,7 +382,7 @@ void scan_style_attributes(t_class *c)
     t_symbol **keys = nullptr;
     if (!attrs || hashtab_getkeys(attrs, &count, &keys) != ERR_NONE || !keys)
         return;
-    t_symbol *style_key = sym("style");
+    t_symbol *style_key = syms().style;
     for (long i = 0; i < count; ++i) {
         void *attr = nullptr;
         if (hashtab_lookup(attrs, keys[i], &attr) != ERR_NONE || !attr)
@@ -355,9 +390,9 @@ void scan_style_attributes(t_class *c)
         t_symbol *style = attribute_attr_sym(static_cast<t_object *>(attr), style_key);
         if (!style || !style->s_name)
             continue;
-        if (keys[i] != style_key && keys[i] != sym("parentstyle") &&
+        if (keys[i] != style_key && keys[i] != syms().parentstyle &&
             zovcore_attribute_isstyleattr(static_cast<t_object *>(attr))) {
-            t_symbol *names_key = sym("stylenames");
+            t_symbol *names_key = syms().stylenames;
             auto *names = static_cast<hashtab *>(class_extra_lookup(c, names_key));
             if (!names) {
                 names = hashtab_new(kExtraSlots);
@@ -371,17 +406,17 @@ void scan_style_attributes(t_class *c)
         }
         size_t n = std::strlen(style->s_name);
         if (n >= 4 && std::strcmp(style->s_name + n - 4, "file") == 0) {
-            class_extra_storeflags(c, sym("file"), reinterpret_cast<t_object *>(keys[i]), CONTAINER_FLAG_DATA);
+            class_extra_storeflags(c, syms().file, reinterpret_cast<t_object *>(keys[i]), CONTAINER_FLAG_DATA);
             break;
         }
-        if (style == sym("rgba")) {
+        if (style == syms().rgba) {
             auto *a = static_cast<t_object *>(attr);
-            bool has_alias = attribute_attr_sym(a, sym("alias")) != nullptr;
-            bool has_default = attribute_attr_sym(a, sym("dynamiccolor_default")) != nullptr;
+            bool has_alias = attribute_attr_sym(a, syms().alias) != nullptr;
+            bool has_default = attribute_attr_sym(a, syms().dynamiccolor_default) != nullptr;
             if (!has_alias && !has_default)
                 zovcore_class_attr_dynamiccolor_flags(c, keys[i]->s_name);
             else if (has_alias && has_default)
-                attribute_attr_delete(a, sym("dynamiccolor_default"));
+                attribute_attr_delete(a, syms().dynamiccolor_default);
         }
     }
     sysmem_freeptr(keys);
@@ -524,7 +559,7 @@ t_class *class_new(const char *name, const method mnew, const method mfree, long
     }
     list[0].m_sym = reinterpret_cast<t_symbol *>(c);
     write_obex_tag(&list[0]);
-    list[1].m_sym = gensym("classname");
+    list[1].m_sym = syms().classname;
     list[1].m_fun = fn_cast<method>(object_classname);
     list[1].m_type[0] = ATOM_PRIVATE;
     c->c_messlist = list;
@@ -570,13 +605,13 @@ t_zov_err class_register(t_symbol *name_space, t_class *c)
     if (!_class_namespace)
         return ERR_FAILED;
     if (!name_space)
-        name_space = sym("nobox");
-    bool box = name_space == sym("box");
+        name_space = syms().nobox;
+    bool box = name_space == syms().box;
 
     if (box) {
-        bool has_enable = c->c_attributes && hashtab_hasentry(c->c_attributes, sym("parameter_enable"));
-        if (c->c_messlist && is_real(class_findmethod(c, sym("getvalueof"))) &&
-            is_real(class_findmethod(c, sym("setvalueof"))) && !has_enable) {
+        bool has_enable = c->c_attributes && hashtab_hasentry(c->c_attributes, syms().parameter_enable);
+        if (c->c_messlist && is_real(class_findmethod(c, syms().getvalueof)) &&
+            is_real(class_findmethod(c, syms().setvalueof)) && !has_enable) {
             c->c_flags |= CLASS_FLAG_PARAMETER;
             zovcore_class_parameter_init(c);
         }
@@ -594,7 +629,7 @@ t_zov_err class_register(t_symbol *name_space, t_class *c)
 
     if (c->c_attributes) {
         hashtab_readonly(c->c_attributes, 1);
-        hashtab_objfunall(c->c_attributes, fn_cast<method>(readonly_attribute_cb), nullptr);
+        hashtab_funall_frozen(c->c_attributes, fn_cast<method>(readonly_entry_cb), nullptr);
     }
 
     zovcore_class_buildprototype(c);
@@ -626,11 +661,11 @@ t_zov_err box_class_register(t_class *c)
             fileformat_stripsuffixnosub(name, types, 1, 0);
             c->c_filename = gensym(name);
         }
-        class_extra_storeflags(c, sym("filevolume"), reinterpret_cast<t_object *>(static_cast<t_ptr_int>(path)),
+        class_extra_storeflags(c, syms().filevolume, reinterpret_cast<t_object *>(static_cast<t_ptr_int>(path)),
                                CONTAINER_FLAG_DATA);
     }
     // Passed on: a taken name must not look registered.
-    return class_doregister(sym("box"), c);
+    return class_doregister(syms().box, c);
 }
 
 t_zov_err class_doregister(t_symbol *name_space, t_class *c)
@@ -649,7 +684,7 @@ t_zov_err class_doregister(t_symbol *name_space, t_class *c)
     hashtab_storeflags(table, c->c_sym, c, CONTAINER_FLAG_OBJ);
 
     if (!(c->c_flags & CLASS_FLAG_ALIAS)) {
-        t_symbol *ns_key = sym("namespace");
+        t_symbol *ns_key = syms().namespace_key;
         if (auto *was = static_cast<t_symbol *>(class_extra_lookup(c, ns_key))) {
             post("warning duplicate class registration for %s (was %s, registering %s)", c->c_sym->s_name,
                  was->s_name, name_space->s_name);
@@ -659,11 +694,11 @@ t_zov_err class_doregister(t_symbol *name_space, t_class *c)
         t_symbol *filename = nullptr;
         short path = 0;
         if (c_install_current(&filename, &path) && path != 0)
-            class_extra_storeflags(c, sym("filevolume"), reinterpret_cast<t_object *>(static_cast<t_ptr_int>(path)),
+            class_extra_storeflags(c, syms().filevolume, reinterpret_cast<t_object *>(static_cast<t_ptr_int>(path)),
                                    CONTAINER_FLAG_DATA);
     }
 
-    if (name_space == sym("box"))
+    if (name_space == syms().box)
         refpage_loader_enqueue(c);
     return ERR_NONE;
 }
@@ -673,7 +708,7 @@ t_class *class_findbyname(t_symbol *name_space, t_symbol *classname)
     if (!classname)
         return nullptr;
     if (!name_space)
-        name_space = sym("nobox");
+        name_space = syms().nobox;
     if (t_class *c = loaded_class(name_space, classname))
         return c;
     return load_class_from_disk(name_space, classname);
@@ -720,7 +755,7 @@ hashtab *class_namespace_fromsym(t_symbol *name_space)
     if (!_class_namespace)
         return nullptr;
     if (!name_space)
-        name_space = sym("nobox");
+        name_space = syms().nobox;
     kept_namespace *kept = nullptr;
     if (_common_symbols)
         kept = name_space == _sym_box ? &s_kept_box : name_space == _sym_nobox ? &s_kept_nobox : nullptr;
@@ -748,7 +783,7 @@ t_zov_err class_namespace_getclassnames(t_symbol *name_space, long *kc, t_symbol
         return ERR_BAD_POINTER;
     *kc = 0;
     *kv = nullptr;
-    hashtab *table = class_namespace_fromsym(name_space ? name_space : sym("nobox"));
+    hashtab *table = class_namespace_fromsym(name_space ? name_space : syms().nobox);
     if (!table)
         return ERR_FAILED;
     return hashtab_getkeys(table, kc, kv);
@@ -768,7 +803,7 @@ t_symbol *class_nameget(t_class *c)
 
 t_symbol *class_namespace(t_class *c)
 {
-    auto *ns = static_cast<t_symbol *>(class_extra_lookup(c, sym("namespace")));
+    auto *ns = static_cast<t_symbol *>(class_extra_lookup(c, syms().namespace_key));
     return ns ? ns : ps_;
 }
 
@@ -841,7 +876,7 @@ void class_set_multitouch(t_class *c)
 
 long class_clonable(t_class *c)
 {
-    return c && is_real(class_findmethod(c, sym("object_clone"))) ? 1 : 0;
+    return c && is_real(class_findmethod(c, syms().object_clone)) ? 1 : 0;
 }
 
 long method_true(void *)

@@ -250,28 +250,25 @@ hashtab *methods_table(t_object *x, bool make)
 
 void readonly_recursive(hashtab *t);
 
+void *readonly_entry_cb(hashtab_entry *e, hashtab *t)
+{
+    // Plain values and memory blocks are never read as objects.
+    if (!e || ((e->he_flags | t->h_flags) & (CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY)))
+        return nullptr;
+    void *value = e->he_value;
+    if (!object_is_valid(value))
+        return nullptr;
+    if (object_classname(value) == syms().hashtab)
+        readonly_recursive(static_cast<hashtab *>(value));
+    else if (hashtab *inner = table_of(value))
+        readonly_recursive(inner);
+    return nullptr;
+}
+
+// Walked in place: the table is read-only by now, so its lists take no lock.
 void readonly_values(hashtab *t)
 {
-    long n = 0;
-    t_symbol **keys = nullptr;
-    if (hashtab_getkeys(t, &n, &keys) != ERR_NONE || !keys)
-        return;
-    for (long i = 0; i < n; ++i) {
-        void *value = nullptr;
-        t_atom_long flags = 0;
-        if (hashtab_lookupflags(t, keys[i], &value, &flags) != ERR_NONE)
-            continue;
-        // Plain values and memory blocks are never read as objects.
-        if ((flags | t->h_flags) & (CONTAINER_FLAG_DATA | CONTAINER_FLAG_MEMORY))
-            continue;
-        if (!object_is_valid(value))
-            continue;
-        if (object_classname(value) == syms().hashtab)
-            readonly_recursive(static_cast<hashtab *>(value));
-        else if (hashtab *inner = table_of(value))
-            readonly_recursive(inner);
-    }
-    sysmem_freeptr(keys);
+    hashtab_funall_frozen(t, fn_cast<method>(readonly_entry_cb), t);
 }
 
 void readonly_recursive(hashtab *t)

@@ -615,6 +615,29 @@ TEST_F(HashtabTest, walks_reach_every_entry)
     EXPECT_EQ(g_freed.size(), 4u);
 }
 
+// The walk of tables that no longer change visits what funall visits, in
+// its order, whether the slot lists are read in place or locked.
+TEST_F(HashtabTest, a_frozen_walk_visits_every_entry_as_funall_does)
+{
+    const auto [a, b] = colliding_keys(7);
+    for (bool readonly : {true, false}) {
+        hashtab *t = hashtab_new(7);
+        for (int i = 1; i <= 9; ++i)
+            hashtab_store(t, key(i), make_item(i));
+        hashtab_storesym(t, a, gensym("plain"));
+        hashtab_storesym(t, b, gensym("plain too"));
+        hashtab_delete(t, key(4));
+        hashtab_readonly(t, readonly ? 1 : 0);
+        std::vector<std::string> walked, frozen;
+        hashtab_funall(t, fn_cast<method>(record_key), &walked);
+        hashtab_funall_frozen(t, fn_cast<method>(record_key), &frozen);
+        EXPECT_EQ(frozen, walked) << (readonly ? "read-only" : "locked");
+        EXPECT_EQ(frozen.size(), 10u);
+        hashtab_readonly(t, 0);
+        object_free(t);
+    }
+}
+
 // Walk callbacks run unlocked and may change the table they walk.
 TEST_F(HashtabTest, walk_callbacks_may_change_the_table)
 {

@@ -53,6 +53,41 @@ TEST_F(PlatformFiles, references_name_the_same_item)
     EXPECT_EQ(platform_files_ref("relative", true, &c), -1);
 }
 
+// Spellings of one file's path, normal or not, all name it as its normal
+// spelling does.
+TEST_F(PlatformFiles, every_spelling_of_a_path_names_the_item_as_its_normal_form)
+{
+    const std::string base = tmp.path();
+    fs::create_directories(base + "/a/b");
+    write_file(base + "/a/f.txt", "abc");
+    platform_fileref plain, folder, top;
+    ASSERT_EQ(platform_files_ref((base + "/a/f.txt").c_str(), true, &plain), 0);
+    ASSERT_EQ(platform_files_ref((base + "/a").c_str(), true, &folder), 0);
+    ASSERT_EQ(platform_files_ref(base.c_str(), true, &top), 0);
+    const char *spellings[] = {"/a/./f.txt", "/a/b/../f.txt", "/a//f.txt", "/./a/f.txt",
+                               "/a/f.txt/", "/a/f.txt/.", "/a/b/./../f.txt"};
+    for (const char *s : spellings) {
+        platform_fileref ref;
+        ASSERT_EQ(platform_files_ref((base + s).c_str(), true, &ref), 0) << s;
+        EXPECT_EQ(ref.path, plain.path) << s;
+    }
+    platform_fileref ref;
+    ASSERT_EQ(platform_files_ref((base + "/a/b/..").c_str(), true, &ref), 0);
+    EXPECT_EQ(ref.path, folder.path);
+    ASSERT_EQ(platform_files_child(&folder, "f.txt", true, &ref), 0);
+    EXPECT_EQ(ref.path, plain.path);
+    ASSERT_EQ(platform_files_child(&folder, "..", true, &ref), 0);
+    EXPECT_EQ(ref.path, top.path);
+    ASSERT_EQ(platform_files_child(&folder, ".", true, &ref), 0);
+    EXPECT_EQ(ref.path, folder.path);
+    ASSERT_EQ(platform_files_ref("/", true, &ref), 0);
+    EXPECT_STREQ(ref.path->s_name, "/");
+    ASSERT_EQ(platform_files_ref("/..", true, &ref), 0);
+    EXPECT_STREQ(ref.path->s_name, "/");
+    ASSERT_EQ(platform_files_ref("//", true, &ref), 0);
+    EXPECT_STREQ(ref.path->s_name, "/");
+}
+
 TEST_F(PlatformFiles, dates_count_from_1904)
 {
     write_file(tmp / "f.txt", "abc");

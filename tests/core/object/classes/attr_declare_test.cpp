@@ -231,6 +231,42 @@ TEST_F(attribute_declaration, a_second_attribute_of_a_name_replaces_the_first)
     EXPECT_EQ(class_attr_get(c, sym("color")), second);
 }
 
+t_symbol *renamed_getname(t_attr *)
+{
+    return gensym("renamed");
+}
+
+// The name is read from the record only while "getname" is the attribute
+// classes' own: a method of the attribute's own answers instead.
+TEST_F(attribute_declaration, an_attribute_is_entered_under_the_name_it_answers)
+{
+    t_class *c = new_class(true);
+    t_object *plain = attribute_new("plain", _sym_long, 0, nullptr, nullptr);
+    ASSERT_EQ(class_addattr(c, plain), ERR_NONE);
+    EXPECT_EQ(class_attr_get(c, sym("plain")), plain);
+
+    // A "getname" of the attribute class's own, then the first one back.
+    ASSERT_EQ(class_addmethod(_attribute_class, fn_cast<method>(renamed_getname), "getname", ATOM_PRIVATE, 0),
+              ERR_NONE);
+    t_object *replaced = attribute_new("recorded", _sym_long, 0, nullptr, nullptr);
+    ASSERT_EQ(class_addattr(c, replaced), ERR_NONE);
+    EXPECT_EQ(class_attr_get(c, sym("renamed")), replaced);
+    EXPECT_EQ(class_attr_get(c, sym("recorded")), nullptr);
+    ASSERT_EQ(class_addmethod(_attribute_class, fn_cast<method>(attr_getname), "getname", ATOM_PRIVATE, 0), ERR_NONE);
+    t_object *again = attribute_new("plain_again", _sym_long, 0, nullptr, nullptr);
+    ASSERT_EQ(class_addattr(c, again), ERR_NONE);
+    EXPECT_EQ(class_attr_get(c, sym("plain_again")), again);
+
+    // A "getname" of one attribute's own (the class keeps the mark of
+    // instance methods from now on).
+    t_object *own = attribute_new("recorded_too", _sym_long, 0, nullptr, nullptr);
+    ASSERT_EQ(object_addmethod(own, fn_cast<method>(renamed_getname), "getname", ATOM_PRIVATE, 0), ERR_NONE);
+    t_object *target = make(c);
+    ASSERT_EQ(object_addattr(target, own), ERR_NONE);
+    EXPECT_EQ(object_attr_get(target, sym("renamed")), own);
+    EXPECT_EQ(object_attr_get(target, sym("recorded_too")), nullptr);
+}
+
 TEST_F(attribute_declaration, attributes_made_with_a_value)
 {
     t_class *c = new_class(true);
