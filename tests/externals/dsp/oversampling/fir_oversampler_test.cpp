@@ -1,5 +1,7 @@
 #include "externals/dsp/oversampling/fir_oversampler.h"
 
+#include "tests/externals/dsp/reference.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +17,9 @@ using kelmara::dsp::Vec;
 using Pair = StereoPair<float>;
 using V2d = Vec<double, 2>;
 
+using dsp_reference::besselI0;
+using dsp_reference::dft;
+
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -22,16 +27,6 @@ constexpr double pi = std::numbers::pi;
 const FirOversamplingFilterParameters limiter = FirOversamplingFilterParameters::designWithDelay(6, 0.001);
 const FirOversamplingFilterParameters pedal =
     FirOversamplingFilterParameters::designWithPassbandEdge(2 * pi * 18000 / 44100, 1e-6);
-
-double besselI0(double x)
-{
-    double term = 1, sum = 1;
-    for (int k = 1; k < 500 && term > 1e-18 * sum; ++k) {
-        term *= (x / (2 * k)) * (x / (2 * k));
-        sum += term;
-    }
-    return sum;
-}
 
 // The whole 8D-tap filter, tap o + 4k holding branch o's tap k: a Kaiser
 // windowed sinc of cut-off pi/4, each branch scaled to unit gain at 0 Hz.
@@ -53,14 +48,6 @@ std::vector<double> referenceFilter(const FirOversamplingFilterParameters &p)
     }
     h.pop_back(); // the last window point belongs to no branch
     return h;
-}
-
-std::complex<double> dft(const std::vector<double> &x, double omega)
-{
-    std::complex<double> sum = 0;
-    for (std::size_t k = 0; k < x.size(); ++k)
-        sum += x[k] * std::polar(1.0, -omega * double(k));
-    return sum;
 }
 
 double left(const V2d &v) { return v[0]; }

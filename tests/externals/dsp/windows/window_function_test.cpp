@@ -1,5 +1,7 @@
 #include "externals/dsp/windows/window_function.h"
 
+#include "tests/externals/dsp/reference.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,23 +16,14 @@ using kelmara::dsp::WindowPrototype;
 using kelmara::dsp::WindowPrototypes;
 using kelmara::dsp::detail::WindowFunctionGenerator;
 
+using dsp_reference::besselI0;
+
 namespace {
 
 template <typename T> std::vector<double> generate(const WindowPrototype &prototype)
 {
     const auto table = std::visit(WindowFunctionGenerator<T>{prototype.length}, prototype.shape);
     return std::vector<double>(table.begin(), table.end());
-}
-
-// I0(x) = sum over k of ((x/2)^k / k!)^2, summed until the terms vanish.
-double besselI0(double x)
-{
-    double term = 1, sum = 1;
-    for (int k = 1; k < 500 && term > 1e-18 * sum; ++k) {
-        term *= (x / (2 * k)) * (x / (2 * k));
-        sum += term;
-    }
-    return sum;
 }
 
 WindowPrototype blackman(std::uint64_t n, Sampling s) { return {n, WindowPrototype::Blackman{s}}; }
