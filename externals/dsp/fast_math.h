@@ -54,7 +54,7 @@ inline float sineApprox(float u) noexcept
 
 /// 1/x from the processor's 12-bit estimate refined by one Newton-Raphson
 /// step: within about 2^-22 of 1/x, but not bit for bit alike on every
-/// processor maker, so results are compared with tolerances.
+/// processor maker, so results are compared with tolerances. 0 gives NaN.
 inline float fastReciprocal(float x) noexcept
 {
     const float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x)));
