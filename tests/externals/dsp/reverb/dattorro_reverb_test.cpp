@@ -201,3 +201,36 @@ TEST(DattorroReverb, sets_filter_coefficients_from_the_cut_off)
     }
     EXPECT_EQ(plate.bandwidth.lowGain, Pair(1.f));
 }
+
+// With ramps in the modulated lines (the sample of age k holding k) and
+// silence elsewhere, one tick writes each half's all-pass output into its
+// first tank delay: (1 - c^2) y with y = a r(i) + r(i + 1), the delay
+// (8 sin(2 pi p) + centre) s - 1 split into i and f, and a = (1 - f)/(1 + f).
+TEST(DattorroReverb, reads_the_modulated_lines_at_the_swinging_delay)
+{
+    const double rate = 44100;
+    Plate plate{float(rate)};
+    const Pair phases[] = {Pair(0.f, 0.f), Pair(0.25f, 0.6f), Pair(0.75f, 0.1f), Pair(0.9f, 0.5f)};
+    for (const Pair &p : phases) {
+        SCOPED_TRACE(testing::Message() << p.left << " " << p.right);
+        plate.reset();
+        plate.phases = p;
+        for (auto *line : {&plate.modulated.left.line, &plate.modulated.right.line})
+            for (std::uint64_t k = line->size(); k-- > 0;)
+                line->write(Pair(float(k), 2.f * float(k)));
+        plate.tick(Pair(0.f));
+        const struct {
+            double phase, centre;
+            Pair written;
+        } halves[] = {{p.left, 680, plate.tank[0].read(0)}, {p.right, 916, plate.tank[1].read(0)}};
+        for (const auto &half : halves) {
+            // In single precision as the plate scales it: the steep ramp magnifies any rounding of the delay.
+            const float scale = float(rate) * 3.360102e-5f;
+            const double delay = float(8 * std::sin(2 * std::numbers::pi * half.phase) + half.centre) * scale - 1.f;
+            const double i = std::floor(delay), f = delay - i, a = (1 - f) / (1 + f);
+            EXPECT_NEAR(half.written.left, (1 - 0.49) * (a * i + i + 1), 0.1) << half.centre;
+            EXPECT_EQ(half.written.right, 2 * half.written.left);
+        }
+        EXPECT_EQ(plate.phases.left, p.left + plate.phaseIncrements.left);
+    }
+}
