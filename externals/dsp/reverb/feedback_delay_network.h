@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "externals/dsp/delay/delay_line.h"
 #include "externals/dsp/vec.h"
