@@ -88,14 +88,39 @@ TEST(DelayLine, every_element_type_keeps_its_history_alike)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&lanes.read(0)) % 16, 0u);
 }
 
+// An element whose copies fail once armed: the new storage cannot be made,
+// as when memory runs out, without asking the allocator for the impossible
+// (which a sanitized build aborts on instead of throwing).
+struct Fragile {
+    static inline int copiesLeft = -1; // below 0: never fails
+    float value = 0;
+
+    Fragile() = default;
+    explicit Fragile(float v) : value(v) {}
+    Fragile(const Fragile &other) : value(other.value)
+    {
+        if (copiesLeft == 0)
+            throw std::bad_alloc();
+        if (copiesLeft > 0)
+            --copiesLeft;
+    }
+    Fragile &operator=(const Fragile &) = default;
+};
+
 TEST(DelayLine, a_failed_allocation_leaves_the_line_as_it_was)
 {
-    auto line = written<float>(6, 4);
-    EXPECT_THROW(line.resize(std::uint64_t(1) << 50), std::bad_alloc);
-    EXPECT_EQ(line.size(), 6u);
-    EXPECT_EQ(line.newestIndex(), 2u);
-    for (std::uint64_t age = 0; age < 6; ++age)
-        EXPECT_EQ(line.read(age), age < 4 ? float(4 - int(age)) : 0.f);
+    for (const std::uint64_t newSize : {3u, 9u}) {
+        DelayLine<Fragile> line(6);
+        for (int v = 1; v <= 4; ++v)
+            line.write(Fragile(float(v)));
+        Fragile::copiesLeft = 2;
+        EXPECT_THROW(line.resize(newSize), std::bad_alloc);
+        Fragile::copiesLeft = -1;
+        EXPECT_EQ(line.size(), 6u);
+        EXPECT_EQ(line.newestIndex(), 2u);
+        for (std::uint64_t age = 0; age < 6; ++age)
+            EXPECT_EQ(line.read(age).value, age < 4 ? float(4 - int(age)) : 0.f) << newSize << " age " << age;
+    }
 }
 
 TEST(DelayLine, clear_zeroes_the_history_and_keeps_the_length)
