@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <xmmintrin.h>
+
 namespace kelmara::dsp {
 
 namespace detail {
@@ -48,6 +50,26 @@ inline float sineApprox(float u) noexcept
     const float u2 = u * u;
     return u * (0.9999983310699463f +
                 u2 * (-0.1666494905948639f + u2 * (0.00830482505261898f - 0.00018284567340742797f * u2)));
+}
+
+/// 1/x from the processor's 12-bit estimate refined by one Newton-Raphson
+/// step: within about 2^-22 of 1/x, but not bit for bit alike on every
+/// processor maker, so results are compared with tolerances. 0 gives NaN.
+inline float fastReciprocal(float x) noexcept
+{
+    const float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x)));
+    return r * (2.0f - x * r);
+}
+
+/// tan(w / 2) for an angular step w (2 pi f / rate), w clamped below the
+/// Nyquist angle so the result stays finite: the prewarped coefficient of a
+/// trapezoidal filter. A rational approximation, lane-wise for vector T.
+template <typename T> T prewarpedTangent(const T &w) noexcept
+{
+    using std::min;
+    const T a = min(w, T(3.1337388f)) * T(0.5f);
+    const T a2 = a * a;
+    return a * (T(0.99999946f) - T(0.09652461f) * a2) / (T(1.0f) - T(0.42986727f) * a2 + T(0.009981878f) * (a2 * a2));
 }
 
 } // namespace kelmara::dsp

@@ -105,3 +105,26 @@ TEST(SineApprox, follows_sine_on_the_half_period)
     }
     EXPECT_LT(worst, 2e-6);
 }
+
+TEST(FastReciprocal, is_within_two_to_the_minus_21_of_the_quotient)
+{
+    double worst = 0;
+    for (int k = -2000; k <= 2000; ++k) {
+        const float x = std::ldexp(1.0f + 0.000731f * float(std::abs(k) % 1368), k / 100) * (k < 0 ? -1.f : 1.f);
+        worst = std::max(worst, std::fabs(double(kelmara::dsp::fastReciprocal(x)) * x - 1.0));
+    }
+    EXPECT_LT(worst, 0x1p-21);
+}
+
+TEST(PrewarpedTangent, approximates_the_half_angle_tangent_and_stays_finite)
+{
+    for (double w = 0.001; w < 2.4; w += 0.001) {
+        const double t = kelmara::dsp::prewarpedTangent(float(w));
+        ASSERT_NEAR(t / std::tan(float(w) / 2.0), 1.0, 2e-6) << w;
+    }
+    const float top = kelmara::dsp::prewarpedTangent(3.1337388f);
+    EXPECT_TRUE(std::isfinite(top));
+    for (const float w : {3.2f, 10.f, 1e30f, inf})
+        EXPECT_EQ(kelmara::dsp::prewarpedTangent(w), top) << w;
+    EXPECT_EQ(kelmara::dsp::prewarpedTangent(0.f), 0.f);
+}

@@ -1,0 +1,8 @@
+#include "externals/dsp/windows/window_function.h"
+
+namespace kelmara::dsp::detail {
+
+template struct WindowFunctionGenerator<float>;
+template struct WindowFunctionGenerator<double>;
+
+} // namespace kelmara::dsp::detail
