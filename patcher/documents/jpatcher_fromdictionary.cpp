@@ -13,6 +13,7 @@
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/documents/jpatcher_file.h"
+#include "patcher/documents/loader_globals.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/loader.h"
@@ -243,6 +244,7 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
     std::optional<jpatcher_boxpath_scope> boxpath;
     if (n > 0)
         boxpath.emplace(x);
+    const bool dispose = settings == loader_disposable_settings();
     auto start = [elements](prefetch_queue *q, long j) { start_object(q, j, elements + j); };
     prefetch_pipeline<kBoxLevels> ahead(n, start);
     for (long i = 0; i < n; ++i) {
@@ -255,6 +257,8 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
         jpatcher_newobject(x, _sym_newobject, 1, e, &r);
         if (s_styleconflicts && atom_gettype(&r) == ATOM_OBJECT && atom_getobj(&r))
             jpatcher_checkstylename(&x->p_ob, static_cast<t_object *>(atom_getobj(&r)));
+        if (dispose)
+            loader_dispose_element(e);
     }
 }
 
@@ -320,6 +324,7 @@ void paste_lines(t_jpatcher *x, t_dictionary *settings)
     if (dictionary_getatoms(settings, sym("lines"), &n, &elements) != ERR_NONE)
         return;
     t_symbol *patchline = sym("patchline"), *cordclass = sym("jpatchline");
+    const bool dispose = settings == loader_disposable_settings();
     auto start = [elements](prefetch_queue *q, long j) { start_object(q, j, elements + j); };
     prefetch_pipeline<kCordLevels> ahead(n, start);
     if (ahead.queue())
@@ -337,6 +342,8 @@ void paste_lines(t_jpatcher *x, t_dictionary *settings)
         atom_setobj(av, x);
         atom_setobj(av + 1, cord);
         object_new_typed(_sym_nobox, cordclass, 2, av);
+        if (dispose)
+            loader_dispose_element(elements + i);
     }
 }
 

@@ -25,3 +25,25 @@ t_object *loader_collective_document(const char *name, short vol, uint32_t type)
 
 // Sends the message when the object understands it ("vis", "front").
 void loader_send(void *o, const char *msg);
+
+// The settings of the document being made into a patcher when the loader
+// frees that document once the patcher is made (it is not kept for another
+// load): the boxes and cords it lists may then be freed as each is made,
+// so that the document and the patcher are not whole at once. Null
+// otherwise, and inside the loads of other documents meanwhile.
+t_dictionary *loader_disposable_settings();
+
+class loader_disposable_scope {
+public:
+    explicit loader_disposable_scope(t_dictionary *settings);
+    ~loader_disposable_scope();
+    loader_disposable_scope(const loader_disposable_scope &) = delete;
+    loader_disposable_scope &operator=(const loader_disposable_scope &) = delete;
+
+private:
+    t_dictionary *was_;
+};
+
+// An element of a disposable document that has been made: its object goes
+// back to the document's runs and the atom holds nothing.
+void loader_dispose_element(t_atom *element);

@@ -54,6 +54,12 @@ hashtab *s_jsoncache = nullptr;
 char s_bulk_load_cache = 0;
 long s_disablesetoldreadatom = 0;
 long s_jsonparses = 0;
+// The load depth whose call made the document cache (it frees the cache
+// when it returns), 0 when no load owns it.
+long s_cacheowner = 0;
+// Set just before a document the loader frees afterwards is made into a
+// patcher; taken by that call.
+bool s_dispose_next = false;
 
 constexpr size_t kSniffBytes = 256;
 constexpr size_t kNameBytes = 512;
@@ -636,9 +642,12 @@ void *jpatcher_load_namespace(const char *name, short path, long argc, t_atom *a
         }
     }
     bool ownscache = false;
+    long outerowner = s_cacheowner;
     if (!s_jsoncache) {
         s_jsoncache = hashtab_new(0);
         ownscache = s_jsoncache != nullptr;
+        if (ownscache)
+            s_cacheowner = g_jpatcher_loaddepth;
     }
 
     void *result = nullptr;
@@ -659,8 +668,10 @@ void *jpatcher_load_namespace(const char *name, short path, long argc, t_atom *a
     }
     if (f)
         sysfile_close(f);
-    if (ownscache)
+    if (ownscache) {
         free_cache();
+        s_cacheowner = outerowner;
+    }
     --g_jpatcher_loaddepth;
     return result;
 }
@@ -692,6 +703,9 @@ void *jpatcher_load_frombuffer_namespace(const char *name, short path, const cha
             object_free(parsed.a_w.w_obj);
     } else {
         auto *document = static_cast<t_object *>(atom_getobj(&parsed));
+        // A document cached for the other loads of an outer one stays whole;
+        // one freed after (the cache is this load's own) need not.
+        s_dispose_next = !(name && s_jsoncache) || s_cacheowner == g_jpatcher_loaddepth;
         result = jpatcher_load_fromdictionary_namespace(name, path, document, argc, argv, name_space);
         if (name && s_jsoncache) {
             hashtab_store(s_jsoncache, cache_key(name, path), document);
@@ -712,6 +726,8 @@ void *jpatcher_load_fromdictionary(const char *name, short path, t_object *docum
 void *jpatcher_load_fromdictionary_namespace(const char *name, short path, t_object *document, long argc,
                                              t_atom *argv, t_symbol *name_space)
 {
+    const bool disposable = s_dispose_next;
+    s_dispose_next = false;
     t_object *sub = nullptr;
     auto *doc = reinterpret_cast<t_dictionary *>(document);
     if (!doc || object_classname(document) != sym("dictionary") ||
@@ -738,6 +754,7 @@ void *jpatcher_load_fromdictionary_namespace(const char *name, short path, t_obj
         appversion->s_thing = version;
     t_atom a;
     atom_setobj(&a, settings);
+    loader_disposable_scope dispose(disposable ? settings : nullptr);
     void *result = object_new_typed(_sym_nobox, sym("jpatcher"), 1, &a);
     appversion->s_thing = static_cast<t_object *>(previous);
     return result;
