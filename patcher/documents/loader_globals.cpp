@@ -1,7 +1,7 @@
 // The patcher loader's process-wide state, touched on the main thread only.
 #include "patcher/documents/loader_globals.h"
 
-#include "core/sched/system/sysmem.h"
+#include "core/sched/system/sysmem_document.h"
 #include "zov/atom.h"
 #include "zov/object.h"
 
@@ -32,8 +32,9 @@ void loader_dispose_element(t_atom *element)
     auto *o = static_cast<t_object *>(atom_getobj(element));
     element->a_type = ATOM_NONE;
     element->a_w.w_obj = nullptr;
-    // Its blocks lie in the document's runs: back there, not to the cache.
-    sysmem_cold_scope cold;
+    // The blocks read with it go back to the document's runs; those added
+    // to it as its box was made go to the cache.
+    sysmem_document_freeing_scope freeing;
     if (o)
         object_free(o);
 }

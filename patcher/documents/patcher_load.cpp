@@ -13,6 +13,7 @@
 #include "core/object/classes/legacy_class.h"
 #include "core/path/files/fileformat.h"
 #include "core/path/files/locatefile.h"
+#include "core/sched/system/sysmem_document.h"
 #include "core/symbols/text/binbuf.h"
 #include "zov/attr.h"
 #include "zov/binbuf.h"
@@ -694,7 +695,14 @@ void *jpatcher_load_frombuffer_namespace(const char *name, short path, const cha
     parsed.a_type = ATOM_NONE;
     void *result = nullptr;
     ++s_jsonparses;
-    if (jsonreader_parse_len(reader, text, length, &parsed) != ERR_NONE || parsed.a_type != ATOM_OBJECT) {
+    t_zov_err parsing = ERR_NONE;
+    {
+        // The document's blocks get runs of their own, which come free as
+        // the parts made into boxes and cords are freed.
+        sysmem_document_reading_scope reading;
+        parsing = jsonreader_parse_len(reader, text, length, &parsed);
+    }
+    if (parsing != ERR_NONE || parsed.a_type != ATOM_OBJECT) {
         char why[1024] = {0};
         jsonreader_errorstring(reader, text, why);
         error("error parsing patcher file %s", name ? name : "");
