@@ -22,6 +22,7 @@
 #include "zov/deprecated.h"
 #include "zov/dispatch.h"
 #include "zov/jpatchline.h"
+#include "zov/json.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
@@ -255,6 +256,27 @@ TEST_F(patcher_load_test, a_bulk_load_makes_every_box_and_cord_of_a_cached_docum
         EXPECT_EQ(jpatchline_get_box2(cord), jpatcher_getboxfromid(static_cast<t_object *>(p), gensym("obj-3")));
         object_free(p);
     }
+}
+
+// A file whose boxes are read one at a time is still read whole first: a
+// damaged box fails the load before any box is made, with the reader's
+// place in the whole file.
+TEST_F(patcher_load_test, a_damaged_box_fails_the_load_before_any_box_is_made)
+{
+    const std::string text = "{\n \"patcher\" : {\n  \"boxes\" : [\n"
+                             "   { \"box\" : { \"zovclass\" : \"nosuchloadclass\", \"id\" : \"obj-1\" } },\n"
+                             "   { \"box\" : { \"id\" : \"obj-2\" \"text\" : \"+ 1\" } }\n  ],\n"
+                             "  \"lines\" : [ { \"patchline\" : { \"source\" : [ \"obj-1\", 0 ] } } ]\n }\n}\n";
+    std::string name = write("damaged.zovpat", text);
+    t_jsonreader *reader = jsonreader_new();
+    t_atom parsed;
+    ASSERT_NE(jsonreader_parse_len(reader, text.c_str(), static_cast<long>(text.size()), &parsed), ERR_NONE);
+    char why[1024] = {0};
+    jsonreader_errorstring(reader, text.c_str(), why);
+    object_free(reader);
+    zov_test::console_capture console;
+    EXPECT_EQ(fileload(name.c_str(), path_), nullptr);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"error parsing patcher file damaged.zovpat", why}));
 }
 
 TEST_F(patcher_load_test, buffers_load_without_a_file)
