@@ -335,6 +335,28 @@ TEST(dynamiccolor_style, a_table_built_late_has_the_keys_in_the_order_of_one_bui
     EXPECT_EQ(table_keys(&b->b_ob), expected);
 }
 
+// A box loaded without its table, given a theme colour by name, follows it
+// and its later changes as a box whose table was built at loading does.
+TEST(dynamiccolor_style, a_box_whose_table_is_made_late_follows_a_theme_colour_and_its_changes)
+{
+    zov_test::styled_box_class("dcstylebox");
+    define_theme("dclate_fg", {0.25, 0.5, 0.75, 1}, "DC Late Foreground");
+    zov_test::patcher_fixture fixture;
+    t_jbox *b = fixture.make("dcstylebox");
+    t_dictionary *d = dictionary_new();
+    object_dynamiccolor_postprocess(&b->b_ob, d);
+    object_free(d);
+    t_symbol *bg = gensym("bgcolor");
+    t_atom name = S("dclate_fg");
+    object_attr_setvalueof(b, bg, 1, &name);
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(&b->b_ob, bg));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), gensym("dclate_fg"));
+    EXPECT_EQ(attr_floats(b, "bgcolor"), (std::vector<double>{0.25, 0.5, 0.75, 1}));
+    t_jrgba changed{0, 1, 0, 1};
+    jcolor_setcolor(gensym("dclate_fg"), &changed, nullptr);
+    EXPECT_EQ(attr_floats(b, "bgcolor"), (std::vector<double>{0, 1, 0, 1}));
+}
+
 // A class of its own for each call (the tests change their classes), with
 // a dynamic colour "framecolor", and a box of it made from a dictionary
 // without colour keys.
