@@ -7,12 +7,17 @@
 // is freed; "held" what the process holds for it from the allocators
 // (the malloc arenas' growth and the runs ever cut, which are never given
 // back), the share of the peak resident size that is the load's.
+// "document" is the file's parsed document alone, as the loader reads it
+// before it makes the patcher: the least the held figure can come to while
+// the whole document is read before the first box is made.
 //
 //   patcher_memory_bench            both sizes
 //   patcher_memory_bench N...       other sizes
 #include "app/shell/zovapplication.h"
 #include "app/startup/startup.h"
 #include "core/sched/system/sysmem_runs.h"
+#include "zov/atom.h"
+#include "zov/json.h"
 #include "zov/kernel.h"
 #include "zov/loader.h"
 #include "zov/object.h"
@@ -24,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +67,24 @@ std::string write_chain(const std::string &folder, long count)
           << "\", 0 ] } }" << (i + 1 < count ? ",\n" : "\n");
     f << "  ]\n }\n}\n";
     return name;
+}
+
+// The bytes a box of the parsed document holds, its cord included.
+double document_bytes(const std::string &file, long boxes)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    t_jsonreader *reader = jsonreader_new();
+    malloc_trim(0);
+    const counts before = now();
+    t_atom parsed;
+    const bool ok = jsonreader_parse_len(reader, text.c_str(), static_cast<long>(text.size()), &parsed) == ERR_NONE &&
+                    parsed.a_type == ATOM_OBJECT;
+    const counts after = now();
+    if (ok)
+        object_free(atom_getobj(&parsed));
+    object_free(reader);
+    return ok ? (after.malloc_in_use - before.malloc_in_use + after.runs_in_use - before.runs_in_use) / boxes : 0;
 }
 
 void report(long boxes, const counts &before, const counts &loaded)
@@ -111,6 +135,7 @@ int main(int argc, char **argv)
         }
         report(boxes, before, now());
         object_free(p);
+        std::printf("%8ld boxes  document %8.0f B a box\n", boxes, document_bytes(folder + "/" + name, boxes));
     }
     zovapplication_freepatchers();
     zov_shutdown();

@@ -13,6 +13,8 @@
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/documents/jpatcher_file.h"
+#include "patcher/documents/document_spans.h"
+#include "patcher/documents/loader_globals.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/loader.h"
@@ -230,11 +232,24 @@ void start_object(prefetch_queue *q, long j, const t_atom *a)
 // Wrapper, box dictionary and a dozen keys with their values.
 constexpr int kBoxLevels = 18;
 
+void make_box(t_jpatcher *x, t_atom *e)
+{
+    t_atom r;
+    atom_setobj(&r, nullptr);
+    jpatcher_newobject(x, _sym_newobject, 1, e, &r);
+    if (s_styleconflicts && atom_gettype(&r) == ATOM_OBJECT && atom_getobj(&r))
+        jpatcher_checkstylename(&x->p_ob, static_cast<t_object *>(atom_getobj(&r)));
+}
+
 void paste_boxes(t_jpatcher *x, t_dictionary *settings)
 {
+    const bool dispose = settings == loader_disposable_settings();
+    const loader_deferred *deferred = dispose ? loader_deferred_elements(settings) : nullptr;
     long n = 0;
     t_atom *elements = nullptr;
-    if (dictionary_getatoms(settings, sym("boxes"), &n, &elements) != ERR_NONE)
+    if (deferred)
+        n = static_cast<long>(deferred->spans->boxes.size());
+    else if (dictionary_getatoms(settings, sym("boxes"), &n, &elements) != ERR_NONE)
         return;
     // The id table is sized once, not rehashed again and again as it fills.
     jpatcher_table_reserve(x->p_boxids, (x->p_boxes ? linklist_getsize(x->p_boxes) : 0) + n);
@@ -243,6 +258,19 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
     std::optional<jpatcher_boxpath_scope> boxpath;
     if (n > 0)
         boxpath.emplace(x);
+    if (deferred) {
+        // Each box's dictionary is read as it is made and freed after.
+        for (const document_span &span : deferred->spans->boxes) {
+            t_dictionary *d = loader_read_element(deferred, span);
+            if (!d)
+                return;
+            t_atom e;
+            atom_setobj(&e, d);
+            make_box(x, &e);
+            loader_dispose_element(&e);
+        }
+        return;
+    }
     auto start = [elements](prefetch_queue *q, long j) { start_object(q, j, elements + j); };
     prefetch_pipeline<kBoxLevels> ahead(n, start);
     for (long i = 0; i < n; ++i) {
@@ -250,11 +278,9 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
         t_atom *e = elements + i;
         if (atom_gettype(e) != ATOM_OBJECT || !object_dictionaryarg(1, e))
             continue;
-        t_atom r;
-        atom_setobj(&r, nullptr);
-        jpatcher_newobject(x, _sym_newobject, 1, e, &r);
-        if (s_styleconflicts && atom_gettype(&r) == ATOM_OBJECT && atom_getobj(&r))
-            jpatcher_checkstylename(&x->p_ob, static_cast<t_object *>(atom_getobj(&r)));
+        make_box(x, e);
+        if (dispose)
+            loader_dispose_element(e);
     }
 }
 
@@ -313,13 +339,36 @@ void start_lookups(t_jpatcher *x, prefetch_queue *q, long j, const t_atom *e, t_
     }
 }
 
+void make_cord(t_jpatcher *x, t_dictionary *cord)
+{
+    static t_symbol *const cordclass = gensym("jpatchline");
+    t_atom av[2];
+    atom_setobj(av, x);
+    atom_setobj(av + 1, cord);
+    object_new_typed(_sym_nobox, cordclass, 2, av);
+}
+
 void paste_lines(t_jpatcher *x, t_dictionary *settings)
 {
+    const bool dispose = settings == loader_disposable_settings();
+    t_symbol *patchline = sym("patchline");
+    if (const loader_deferred *deferred = dispose ? loader_deferred_elements(settings) : nullptr) {
+        for (const document_span &span : deferred->spans->lines) {
+            t_dictionary *d = loader_read_element(deferred, span);
+            if (!d)
+                return;
+            if (t_dictionary *cord = dictionary_walk_getdictionary(d, patchline))
+                make_cord(x, cord);
+            t_atom e;
+            atom_setobj(&e, d);
+            loader_dispose_element(&e);
+        }
+        return;
+    }
     long n = 0;
     t_atom *elements = nullptr;
     if (dictionary_getatoms(settings, sym("lines"), &n, &elements) != ERR_NONE)
         return;
-    t_symbol *patchline = sym("patchline"), *cordclass = sym("jpatchline");
     auto start = [elements](prefetch_queue *q, long j) { start_object(q, j, elements + j); };
     prefetch_pipeline<kCordLevels> ahead(n, start);
     if (ahead.queue())
@@ -333,10 +382,9 @@ void paste_lines(t_jpatcher *x, t_dictionary *settings)
         t_dictionary *cord = dictionary_walk_getdictionary(e, patchline);
         if (!cord)
             continue;
-        t_atom av[2];
-        atom_setobj(av, x);
-        atom_setobj(av + 1, cord);
-        object_new_typed(_sym_nobox, cordclass, 2, av);
+        make_cord(x, cord);
+        if (dispose)
+            loader_dispose_element(elements + i);
     }
 }
 

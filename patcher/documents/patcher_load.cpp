@@ -2,6 +2,7 @@
 // lowload_type, which picks the reader by the file's type and content.
 // Only the outermost load clears the load-bang queue at its start and
 // sends load-bang at its end, so a tree sees it once it is complete.
+#include "patcher/documents/document_spans.h"
 #include "patcher/documents/legacy_unadopted.h"
 #include "patcher/documents/loader_globals.h"
 #include "patcher/documents/loadbang_queue.h"
@@ -13,6 +14,7 @@
 #include "core/object/classes/legacy_class.h"
 #include "core/path/files/fileformat.h"
 #include "core/path/files/locatefile.h"
+#include "core/sched/system/sysmem_document.h"
 #include "core/symbols/text/binbuf.h"
 #include "zov/attr.h"
 #include "zov/binbuf.h"
@@ -54,6 +56,14 @@ hashtab *s_jsoncache = nullptr;
 char s_bulk_load_cache = 0;
 long s_disablesetoldreadatom = 0;
 long s_jsonparses = 0;
+// The load depth whose call made the document cache (it frees the cache
+// when it returns), 0 when no load owns it.
+long s_cacheowner = 0;
+// Set just before a document the loader frees afterwards is made into a
+// patcher, with its boxes and cords when they are read apart; taken by that
+// call.
+bool s_dispose_next = false;
+const loader_deferred *s_deferred_next = nullptr;
 
 constexpr size_t kSniffBytes = 256;
 constexpr size_t kNameBytes = 512;
@@ -299,6 +309,41 @@ void set_dictionary_sym(t_dictionary *d, const char *key, t_symbol *value)
 {
     dictionary_deleteentry(d, sym(key));
     dictionary_appendsym(d, sym(key), value);
+}
+
+// The document without its boxes and cords, each of which is read once
+// here to know that the whole text reads (a damaged one is read whole, for
+// its error): false when the text is not of the plain shape or anything
+// fails to read.
+bool read_apart(t_jsonreader *reader, const char *text, long length, document_spans *spans, t_atom *rest)
+{
+    if (!document_spans_find(text, static_cast<size_t>(length), spans))
+        return false;
+    t_atom a;
+    for (const std::vector<document_span> *list : {&spans->boxes, &spans->lines})
+        for (const document_span &span : *list) {
+            atom_setobj(&a, nullptr);
+            t_zov_err err = jsonreader_parse_len(reader, text + span.begin, static_cast<long>(span.end - span.begin), &a);
+            bool ok = err == ERR_NONE && a.a_type == ATOM_OBJECT && a.a_w.w_obj;
+            if (a.a_type == ATOM_OBJECT && a.a_w.w_obj)
+                object_free(a.a_w.w_obj);
+            if (!ok)
+                return false;
+        }
+    atom_setobj(rest, nullptr);
+    rest->a_type = ATOM_NONE;
+    t_zov_err err;
+    {
+        sysmem_document_reading_scope reading;
+        err = jsonreader_parse_len(reader, spans->rest.c_str(), static_cast<long>(spans->rest.size()), rest);
+    }
+    if (err == ERR_NONE && rest->a_type == ATOM_OBJECT)
+        return true;
+    if (rest->a_type == ATOM_OBJECT && rest->a_w.w_obj)
+        object_free(rest->a_w.w_obj);
+    rest->a_type = ATOM_NONE;
+    rest->a_w.w_obj = nullptr;
+    return false;
 }
 
 }
@@ -636,9 +681,12 @@ void *jpatcher_load_namespace(const char *name, short path, long argc, t_atom *a
         }
     }
     bool ownscache = false;
+    long outerowner = s_cacheowner;
     if (!s_jsoncache) {
         s_jsoncache = hashtab_new(0);
         ownscache = s_jsoncache != nullptr;
+        if (ownscache)
+            s_cacheowner = g_jpatcher_loaddepth;
     }
 
     void *result = nullptr;
@@ -659,8 +707,10 @@ void *jpatcher_load_namespace(const char *name, short path, long argc, t_atom *a
     }
     if (f)
         sysfile_close(f);
-    if (ownscache)
+    if (ownscache) {
         free_cache();
+        s_cacheowner = outerowner;
+    }
     --g_jpatcher_loaddepth;
     return result;
 }
@@ -683,7 +733,20 @@ void *jpatcher_load_frombuffer_namespace(const char *name, short path, const cha
     parsed.a_type = ATOM_NONE;
     void *result = nullptr;
     ++s_jsonparses;
-    if (jsonreader_parse_len(reader, text, length, &parsed) != ERR_NONE || parsed.a_type != ATOM_OBJECT) {
+    // A document cached for the other loads of an outer one stays whole;
+    // one freed after (the cache is this load's own) need not, and its
+    // boxes and cords are read one at a time as they are made.
+    const bool disposable = !(name && s_jsoncache) || s_cacheowner == g_jpatcher_loaddepth;
+    document_spans spans;
+    const bool apart = disposable && text && length > 0 && read_apart(reader, text, length, &spans, &parsed);
+    t_zov_err parsing = ERR_NONE;
+    if (!apart) {
+        // The document's blocks get runs of their own, which come free as
+        // the parts made into boxes and cords are freed.
+        sysmem_document_reading_scope reading;
+        parsing = jsonreader_parse_len(reader, text, length, &parsed);
+    }
+    if (parsing != ERR_NONE || parsed.a_type != ATOM_OBJECT) {
         char why[1024] = {0};
         jsonreader_errorstring(reader, text, why);
         error("error parsing patcher file %s", name ? name : "");
@@ -692,6 +755,9 @@ void *jpatcher_load_frombuffer_namespace(const char *name, short path, const cha
             object_free(parsed.a_w.w_obj);
     } else {
         auto *document = static_cast<t_object *>(atom_getobj(&parsed));
+        const loader_deferred deferred{text, &spans, reader};
+        s_dispose_next = disposable;
+        s_deferred_next = apart ? &deferred : nullptr;
         result = jpatcher_load_fromdictionary_namespace(name, path, document, argc, argv, name_space);
         if (name && s_jsoncache) {
             hashtab_store(s_jsoncache, cache_key(name, path), document);
@@ -712,6 +778,10 @@ void *jpatcher_load_fromdictionary(const char *name, short path, t_object *docum
 void *jpatcher_load_fromdictionary_namespace(const char *name, short path, t_object *document, long argc,
                                              t_atom *argv, t_symbol *name_space)
 {
+    const bool disposable = s_dispose_next;
+    const loader_deferred *deferred = s_deferred_next;
+    s_dispose_next = false;
+    s_deferred_next = nullptr;
     t_object *sub = nullptr;
     auto *doc = reinterpret_cast<t_dictionary *>(document);
     if (!doc || object_classname(document) != sym("dictionary") ||
@@ -738,6 +808,8 @@ void *jpatcher_load_fromdictionary_namespace(const char *name, short path, t_obj
         appversion->s_thing = version;
     t_atom a;
     atom_setobj(&a, settings);
+    loader_disposable_scope dispose(disposable ? settings : nullptr);
+    loader_deferred_scope apart(settings, disposable ? deferred : nullptr);
     void *result = object_new_typed(_sym_nobox, sym("jpatcher"), 1, &a);
     appversion->s_thing = static_cast<t_object *>(previous);
     return result;

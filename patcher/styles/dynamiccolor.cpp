@@ -184,14 +184,43 @@ bool is_fill(t_object *x, t_symbol *attrname)
     return object_attr_attr_getlong(x, attrname, sym("fill")) != 0;
 }
 
+void store_entry(hashtab *table, t_symbol *attrname, dc_entry *e)
+{
+    hashtab_storeflags(table, attrname, e, e ? CONTAINER_FLAG_MEMORY : CONTAINER_FLAG_DATA);
+}
+
 // Stands in the extension store for a table that would hold placeholders
 // only, as most boxes' tables do: nothing reads a placeholder once the table
-// is built, so the empty table is made when an entry is first needed.
+// is built, so the table is made when an entry is first needed.
 char s_placeholders_only;
 
 t_object *placeholders_only()
 {
     return reinterpret_cast<t_object *>(&s_placeholders_only);
+}
+
+// The table the stand-in stands for: a placeholder for each possible colour
+// with a default, stored in the order the build stores them, so that the
+// entries that replace them keep the keys' order of a table built at once.
+hashtab *placeholders_table(t_object *x)
+{
+    hashtab *table = hashtab_new(0);
+    t_class *c = object_class_of(x);
+    hashtab *possible = class_set(c, colour_set::possible, false);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (possible)
+        hashtab_getkeys(possible, &n, &keys);
+    const long inhost = n ? in_host(x) : 0;
+    for (long i = 0; i < n; ++i) {
+        long has = 0;
+        object_attr_dynamiccolor_getdefault_ext_plus(x, keys[i], &has, nullptr, inhost);
+        if (has)
+            store_entry(table, keys[i], nullptr);
+    }
+    if (keys)
+        sysmem_freeptr(keys);
+    return table;
 }
 
 hashtab *table_of(t_object *x)
@@ -201,7 +230,7 @@ hashtab *table_of(t_object *x)
         return nullptr;
     if (t != placeholders_only())
         return reinterpret_cast<hashtab *>(t);
-    hashtab *table = hashtab_new(0);
+    hashtab *table = placeholders_table(x);
     object_obex_store(x, key_table(), &table->h_ob);
     return table;
 }
@@ -210,11 +239,6 @@ dc_entry *real_entry(hashtab *table, t_symbol *attrname)
 {
     void *v = nullptr;
     return table && hashtab_lookup(table, attrname, &v) == 0 ? static_cast<dc_entry *>(v) : nullptr;
-}
-
-void store_entry(hashtab *table, t_symbol *attrname, dc_entry *e)
-{
-    hashtab_storeflags(table, attrname, e, e ? CONTAINER_FLAG_MEMORY : CONTAINER_FLAG_DATA);
 }
 
 t_jrgba theme_colour(t_symbol *name)
@@ -437,11 +461,31 @@ void add_entry(t_object *x, t_dictionary *saved, hashtab *table, t_symbol *attrn
         dynamiccolor_attr_alloc(x, attrname);
 }
 
+// Whether a possible colour would follow its default theme colour, the
+// global style's colours counted out, as the build below decides.
+bool follows_a_colour(t_object *x, hashtab *possible, long inhost)
+{
+    long n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(possible, &n, &keys);
+    bool follows = false;
+    for (long i = 0; i < n && !follows; ++i) {
+        long has = 0;
+        t_symbol *d = object_attr_dynamiccolor_getdefault_ext_plus(x, keys[i], &has, nullptr, inhost);
+        follows = has && !empty(d) && (!in_set(object_class_of(x), colour_set::dovaonly, keys[i]) || inhost);
+    }
+    if (keys)
+        sysmem_freeptr(keys);
+    return follows;
+}
+
 // True when the possible colours, read from a box dictionary without saved
-// attribute attributes, would all become placeholders.
+// attribute attributes, would all become placeholders. Most classes' colours
+// are the global style's, which follow no theme colour.
 bool only_placeholders(t_object *x, hashtab *possible, long inhost)
 {
-    return !is_patcher(x) && !any_follows(object_class_of(x), possible, inhost != 0);
+    return !is_patcher(x) &&
+           (!any_follows(object_class_of(x), possible, inhost != 0) || !follows_a_colour(x, possible, inhost));
 }
 
 hashtab *runtimelist_get(t_object *x, t_dictionary *d)

@@ -1,9 +1,11 @@
 #include "core/sched/system/sysmem.h"
+#include "core/sched/system/sysmem_document.h"
 
 #include "core/sched/system/sysmem_runs.h"
 
 #include "zov/post.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -145,7 +147,7 @@ thread_local bool t_cache_closed = false;
 // block of it has; its count is shared by every thread that may free one.
 struct block_run {
     std::atomic<long> blocks;
-    long pad;
+    long document; // cut while a document was read
 };
 static_assert(sizeof(block_run) == sizeof(sysmem_header), "a run keeps its blocks aligned as the allocator's");
 
@@ -290,6 +292,7 @@ sysmem_header *carve_run(size_t c)
     char *first = reinterpret_cast<char *>(run + 1);
     size_t count = cache_open() && !kOneBlockRuns ? (kRunBytes - sizeof(block_run)) / stride : 1;
     new (&run->blocks) std::atomic<long>(static_cast<long>(count));
+    run->document = t_sysmem_document_reading ? 1 : 0;
     sysmem_cache &cache = t_sysmem_cache;
     fresh_give_back(c);
     cache.fresh[c] = first + stride;
@@ -400,12 +403,43 @@ bool handle_size_matches(const char *who, t_handle h, t_ptr_size requested)
 
 ZOV_LOCAL_TLS constinit thread_local sysmem_cache t_sysmem_cache{};
 ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_cold = false;
+ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_document_reading = false;
+ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_document_freeing = false;
 
 void sysmem_cache_give(sysmem_header *h)
 {
-    if (!t_cache_started && cache_open() && sysmem_cache_put(h))
+    size_t c = sysmem_class_of_size(h->size);
+    if (t_sysmem_document_freeing && c < kSysmemClasses && !run_of(h)->document) {
+        if (cache_open() && sysmem_cache_put(h))
+            return;
+    } else if (!t_cache_started && cache_open() && sysmem_cache_put(h)) {
         return;
-    block_give_back(h, sysmem_class_of_size(h->size));
+    }
+    block_give_back(h, c);
+}
+
+bool sysmem_document_set_reading(bool reading)
+{
+    bool was = t_sysmem_document_reading;
+    if (was == reading)
+        return was;
+    // The fresh blocks were counted in the cache's room: it gets them back,
+    // up to its size (a run's carving may have counted past it).
+    sysmem_cache &cache = t_sysmem_cache;
+    for (size_t c = 0; c < kSysmemClasses; ++c) {
+        if (!t_cache_closed)
+            cache.room = std::min(cache.room + static_cast<size_t>(cache.fresh_left[c]) * (c + 1),
+                                  kCacheLimit / kSysmemClassBytes);
+        fresh_give_back(c);
+    }
+    t_sysmem_document_reading = reading;
+    return was;
+}
+
+bool sysmem_block_in_document_run(const void *ptr)
+{
+    auto *h = sysmem_header_of(const_cast<void *>(ptr));
+    return sysmem_class_of_size(h->size) < kSysmemClasses && run_of(h)->document != 0;
 }
 
 long sysmem_getmempagealign()
@@ -625,3 +659,4 @@ void byteorder_swap_pointer_64(void *p)
 }
 
 }
+

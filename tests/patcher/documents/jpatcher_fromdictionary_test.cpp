@@ -103,6 +103,25 @@ TEST_F(jpatcher_fromdictionary_test, round_trip_settles_after_the_first_write)
     }
 }
 
+// A file's loader frees the document's boxes and cords as it makes them;
+// the patcher is the one a kept document makes, written the same.
+TEST_F(jpatcher_fromdictionary_test, a_loaded_file_writes_what_its_kept_document_makes)
+{
+    for (const char *name : kFixtures) {
+        SCOPED_TRACE(name);
+        console_capture console;
+        t_object *kept = patcher_from_fixture(name);
+        t_object *loaded = patcher_loaded_from_fixture(name);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(loaded, nullptr) << console.texts().size();
+        t_dictionary *a = patcher_to_dictionary(kept);
+        t_dictionary *b = patcher_to_dictionary(loaded);
+        EXPECT_EQ(dictionary_json(b), dictionary_json(a));
+        for (t_object *o : {reinterpret_cast<t_object *>(a), reinterpret_cast<t_object *>(b), kept, loaded})
+            object_free(o);
+    }
+}
+
 TEST_F(jpatcher_fromdictionary_test, sorted_round_trip_is_stable_from_the_second_round)
 {
     for (const char *name : kFixtures) {

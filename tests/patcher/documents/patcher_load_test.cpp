@@ -13,6 +13,7 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "support/patcher_boxes.h"
 #include "support/search_path.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -20,6 +21,8 @@
 #include "zov/common_symbols.h"
 #include "zov/deprecated.h"
 #include "zov/dispatch.h"
+#include "zov/jpatchline.h"
+#include "zov/json.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
@@ -219,6 +222,61 @@ TEST_F(patcher_load_test, a_bulk_load_parses_each_file_once)
     EXPECT_EQ(rec(third)->p_oscsendudpport, 5000);
     for (void *p : {first, second, third})
         object_free(p);
+}
+
+// A document cached for the bulk load's later loads stays whole: each load
+// of it makes every box and cord, which a load that frees the document's
+// parts as it makes them would leave out.
+TEST_F(patcher_load_test, a_bulk_load_makes_every_box_and_cord_of_a_cached_document_each_time)
+{
+    zov_test::content_box_classes();
+    std::string boxes;
+    std::string lines;
+    for (int i = 1; i <= 3; ++i) {
+        boxes += std::string(i > 1 ? "," : "") + R"({"box": {"zovclass": "tplain", "id": "obj-)" +
+                 std::to_string(i) + R"(", "numinlets": 1, "numoutlets": 1, "text": "t b"}})";
+        if (i > 1)
+            lines += std::string(i > 2 ? "," : "") + R"({"patchline": {"source": ["obj-)" + std::to_string(i - 1) +
+                     R"(", 0], "destination": ["obj-)" + std::to_string(i) + R"(", 0]}})";
+    }
+    std::string name = write("chain.zovpat", document_with_key_at(1, R"(, "boxes": [)" + boxes + R"(], "lines": [)" +
+                                                                         lines + "]"));
+    std::vector<void *> loads;
+    jpatcher_bulk_load_begin();
+    for (int i = 0; i < 3; ++i)
+        loads.push_back(fileload(name.c_str(), path_));
+    jpatcher_bulk_load_end();
+    loads.push_back(fileload(name.c_str(), path_));
+    for (void *p : loads) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(linklist_getsize(rec(p)->p_boxes), 3);
+        ASSERT_EQ(linklist_getsize(rec(p)->p_lines), 2);
+        auto *cord = static_cast<t_object *>(linklist_getindex(rec(p)->p_lines, 0));
+        EXPECT_EQ(jpatchline_get_box1(cord), jpatcher_getboxfromid(static_cast<t_object *>(p), gensym("obj-2")));
+        EXPECT_EQ(jpatchline_get_box2(cord), jpatcher_getboxfromid(static_cast<t_object *>(p), gensym("obj-3")));
+        object_free(p);
+    }
+}
+
+// A file whose boxes are read one at a time is still read whole first: a
+// damaged box fails the load before any box is made, with the reader's
+// place in the whole file.
+TEST_F(patcher_load_test, a_damaged_box_fails_the_load_before_any_box_is_made)
+{
+    const std::string text = "{\n \"patcher\" : {\n  \"boxes\" : [\n"
+                             "   { \"box\" : { \"zovclass\" : \"nosuchloadclass\", \"id\" : \"obj-1\" } },\n"
+                             "   { \"box\" : { \"id\" : \"obj-2\" \"text\" : \"+ 1\" } }\n  ],\n"
+                             "  \"lines\" : [ { \"patchline\" : { \"source\" : [ \"obj-1\", 0 ] } } ]\n }\n}\n";
+    std::string name = write("damaged.zovpat", text);
+    t_jsonreader *reader = jsonreader_new();
+    t_atom parsed;
+    ASSERT_NE(jsonreader_parse_len(reader, text.c_str(), static_cast<long>(text.size()), &parsed), ERR_NONE);
+    char why[1024] = {0};
+    jsonreader_errorstring(reader, text.c_str(), why);
+    object_free(reader);
+    zov_test::console_capture console;
+    EXPECT_EQ(fileload(name.c_str(), path_), nullptr);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"error parsing patcher file damaged.zovpat", why}));
 }
 
 TEST_F(patcher_load_test, buffers_load_without_a_file)

@@ -15,6 +15,7 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/hashtab.h"
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
 #include "zov/obex.h"
@@ -288,6 +289,72 @@ TEST(dynamiccolor_style, a_box_loaded_with_plain_colours_follows_a_theme_colour_
     ASSERT_EQ(object_attr_dynamiccolor_seton(&b->b_ob, bg, 1), 0);
     EXPECT_TRUE(object_attr_dynamiccolor_geton(&b->b_ob, bg));
     EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), gensym("dcstyle_theme"));
+}
+
+// The keys of a box's colour table, in the table's order.
+std::vector<t_symbol *> table_keys(t_object *x)
+{
+    t_object *t = nullptr;
+    std::vector<t_symbol *> out;
+    if (object_obex_lookup(x, gensym("dynamiccolor"), &t) != 0 || !t)
+        return out;
+    long n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(reinterpret_cast<hashtab *>(t), &n, &keys);
+    out.assign(keys, keys + n);
+    if (keys)
+        sysmem_freeptr(keys);
+    return out;
+}
+
+// The table is built when a colour is first asked for, with a key for each
+// colour of the class as a table built at loading has them, so that the
+// entries made later keep that table's order whatever order they come in.
+TEST(dynamiccolor_style, a_table_built_late_has_the_keys_in_the_order_of_one_built_at_loading)
+{
+    zov_test::styled_box_class("dcstylebox");
+    zov_test::patcher_fixture fixture;
+    t_jbox *b = fixture.make("dcstylebox");
+    t_dictionary *d = dictionary_new();
+    object_dynamiccolor_postprocess(&b->b_ob, d);
+    object_free(d);
+    auto *possible = static_cast<hashtab *>(class_extra_lookup(object_class(b), gensym("possible_dynamic_colors")));
+    ASSERT_NE(possible, nullptr);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(possible, &n, &keys);
+    std::vector<t_symbol *> expected;
+    for (long i = 0; i < n; ++i)
+        if (object_attr_dynamiccolor_supported(&b->b_ob, keys[i]))
+            expected.push_back(keys[i]);
+    sysmem_freeptr(keys);
+    ASSERT_GE(expected.size(), 3u);
+    // The last two, last first.
+    for (auto k = expected.rbegin(); k != expected.rbegin() + 2; ++k)
+        ASSERT_EQ(object_attr_dynamiccolor_seton(&b->b_ob, *k, 1), 0) << (*k)->s_name;
+    EXPECT_EQ(table_keys(&b->b_ob), expected);
+}
+
+// A box loaded without its table, given a theme colour by name, follows it
+// and its later changes as a box whose table was built at loading does.
+TEST(dynamiccolor_style, a_box_whose_table_is_made_late_follows_a_theme_colour_and_its_changes)
+{
+    zov_test::styled_box_class("dcstylebox");
+    define_theme("dclate_fg", {0.25, 0.5, 0.75, 1}, "DC Late Foreground");
+    zov_test::patcher_fixture fixture;
+    t_jbox *b = fixture.make("dcstylebox");
+    t_dictionary *d = dictionary_new();
+    object_dynamiccolor_postprocess(&b->b_ob, d);
+    object_free(d);
+    t_symbol *bg = gensym("bgcolor");
+    t_atom name = S("dclate_fg");
+    object_attr_setvalueof(b, bg, 1, &name);
+    EXPECT_TRUE(object_attr_dynamiccolor_geton(&b->b_ob, bg));
+    EXPECT_EQ(object_attr_dynamiccolor_getname(&b->b_ob, bg), gensym("dclate_fg"));
+    EXPECT_EQ(attr_floats(b, "bgcolor"), (std::vector<double>{0.25, 0.5, 0.75, 1}));
+    t_jrgba changed{0, 1, 0, 1};
+    jcolor_setcolor(gensym("dclate_fg"), &changed, nullptr);
+    EXPECT_EQ(attr_floats(b, "bgcolor"), (std::vector<double>{0, 1, 0, 1}));
 }
 
 // A class of its own for each call (the tests change their classes), with

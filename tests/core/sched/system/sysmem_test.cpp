@@ -1,4 +1,5 @@
 #include "core/sched/system/sysmem.h"
+#include "core/sched/system/sysmem_document.h"
 
 #include "core/sched/system/sysmem_runs.h"
 
@@ -339,6 +340,47 @@ TEST(SysmemBlock, a_cold_scope_gives_freed_blocks_back_to_their_runs)
         else
             EXPECT_EQ(after, taken) << c.cold;
     }
+}
+
+// Blocks allocated while a document is read lie in runs of their own; freed
+// inside a freeing scope they go back to those runs, which stop counting as
+// in use, while the blocks of other runs go to the cache as ever (their runs
+// stay in use until the thread ends).
+TEST(SysmemBlock, a_freeing_scope_gives_a_documents_blocks_back_to_its_runs_and_the_others_to_the_cache)
+{
+    long start = 0, read = 0, both = 0, freed_document = 0, freed_other = 0;
+    bool marks_right = true;
+    std::thread([&] {
+        start = sysmem_runs_in_use();
+        std::vector<void *> document, other;
+        {
+            sysmem_document_reading_scope reading;
+            for (int i = 0; i < 400; ++i)
+                document.push_back(sysmem_newptr(48));
+        }
+        read = sysmem_runs_in_use();
+        for (int i = 0; i < 400; ++i)
+            other.push_back(sysmem_newptr(48));
+        both = sysmem_runs_in_use();
+        for (void *b : document)
+            marks_right = marks_right && sysmem_block_in_document_run(b);
+        for (void *b : other)
+            marks_right = marks_right && !sysmem_block_in_document_run(b);
+        sysmem_document_freeing_scope freeing;
+        for (void *b : document)
+            sysmem_freeptr(b);
+        freed_document = sysmem_runs_in_use();
+        for (void *b : other)
+            sysmem_freeptr(b);
+        freed_other = sysmem_runs_in_use();
+    }).join();
+    EXPECT_TRUE(marks_right);
+    EXPECT_GE(read - start, 4);
+    EXPECT_GE(both - read, 4);
+    // The newest document run keeps its untaken blocks for the next
+    // allocations made while reading.
+    EXPECT_LE(freed_document - (both - read) - start, 1);
+    EXPECT_EQ(freed_other, freed_document);
 }
 
 // A thread that took one block of a new run and ended leaves the run's
