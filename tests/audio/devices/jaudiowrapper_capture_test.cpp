@@ -33,7 +33,9 @@ protected:
 
     void TearDown() override { avauthchecker_setstate(3); }
 
-    // The console's texts from starting a wrapper's default device.
+    // The console's texts from starting a wrapper's default device; the
+    // inputs it opened are kept in opened, read before the wrapper (and its
+    // device with it) is freed.
     std::vector<std::string> start_with(long state, const juce::StringArray &inputs)
     {
         s_fake->reset();
@@ -44,11 +46,13 @@ protected:
         void *x = object_new(gensym("nobox"), gensym("jaudiowrapper"), &owner, gensym("Fake"));
         object_method(x, gensym("start"));
         EXPECT_TRUE(s_fake->last->isPlaying());
+        opened = s_fake->last->opened_inputs.countNumberOfSetBits();
         object_free(x);
         return console.texts();
     }
 
     static inline FakeAudioDeviceType *s_fake = nullptr;
+    int opened = -1;
 };
 
 TEST_F(JAudioWrapperCaptureTest, inputs_are_opened_in_every_case_and_a_decided_refusal_is_told)
@@ -72,7 +76,7 @@ TEST_F(JAudioWrapperCaptureTest, inputs_are_opened_in_every_case_and_a_decided_r
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(start_with(c.state, c.inputs), c.posted);
-        EXPECT_EQ(s_fake->last->opened_inputs.countNumberOfSetBits(), c.inputs.size());
+        EXPECT_EQ(opened, c.inputs.size());
         EXPECT_EQ(avauthchecker_hasrequestedaudioauthorization(), c.decided_after);
     }
 }
