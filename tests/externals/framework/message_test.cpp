@@ -1,0 +1,151 @@
+// Messages of a framework class reach their handlers through the engine
+// methods class wrapping installs, with the engine's argument types.
+#include "externals/framework/min_fixture.h"
+
+#include "zov/class.h"
+#include "zov/dispatch.h"
+#include "zov/sched.h"
+#include "zov/systhread.h"
+
+#include "core/sched/timing/sched_poll.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using zov_test::console_capture;
+using zov_test::float_atom;
+using zov_test::long_atom;
+using zov_test::sym_atom;
+
+class min_messages : public zov_test::min_test {
+protected:
+    void SetUp() override
+    {
+        min_test::SetUp();
+        x = make("zovtest.min.messages");
+        ASSERT_NE(x, nullptr);
+    }
+    void TearDown() override
+    {
+        object_free(x);
+        min_test::TearDown();
+    }
+    t_object *x = nullptr;
+};
+
+// The argument-type code of a method, -1 when the class has none.
+long method_type(t_object *x, const char *name)
+{
+    t_class *c = object_class(x);
+    for (long i = 0; i < c->c_messcount; ++i) {
+        const messlist &m = c->c_messlist[i];
+        if (m.m_sym && m.m_sym->s_name && std::string(m.m_sym->s_name) == name)
+            return m.m_type[0];
+    }
+    return -1;
+}
+
+TEST_F(min_messages, messages_are_installed_under_their_engine_names_and_types)
+{
+    struct row {
+        const char *name;
+        long type;
+    };
+    const row rows[] = {
+        {"bang", ATOM_NONE},       {"float", ATOM_FLOAT},          {"int", ATOM_LONG},
+        {"anything", ATOM_VARARGS}, {"list", ATOM_VARARGS},         {"go", ATOM_VARARGS},
+        {"paint", ATOM_PRIVATE},   {"dblclick", ATOM_PRIVATE},     {"loadbang", ATOM_PRIVATE},
+        {"dictionary", ATOM_SYMBOL}, {"notify", ATOM_PRIVATE},     {"mousedown", ATOM_PRIVATE},
+        {"mousewheel", ATOM_PRIVATE}, {"key", ATOM_PRIVATE},       {"twice", ATOM_VARARGS_RESULT},
+        {"words", ATOM_PRIVATE},   {"getplaystate", ATOM_PRIVATE}, {"appendtodictionary", ATOM_PRIVATE},
+        {"assist", ATOM_PRIVATE},  {"classmark", ATOM_PRIVATE},
+        // Called by the framework itself, never by the engine.
+        {"dspsetup", -1},          {"zovclass_setup", -1},         {"savestate", -1},
+        {"number", -1},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(method_type(x, r.name), r.type) << r.name;
+}
+
+TEST_F(min_messages, each_engine_call_hands_the_handler_its_atoms)
+{
+    console_capture console;
+    object_method(x, gensym("bang"));
+    object_method_long(x, gensym("int"), 7, nullptr);
+    object_method_float(x, gensym("float"), 2.5f, nullptr);
+    std::vector<t_atom> av = {long_atom(1), sym_atom("b")};
+    object_method_typed(x, gensym("list"), 2, av.data(), nullptr);
+    object_method_typed(x, gensym("go"), 2, av.data(), nullptr);
+    object_method_typed(x, gensym("whatever"), 2, av.data(), nullptr);
+    object_method(x, gensym("words"), "words", "alpha", "beta", nullptr);
+    object_method(x, gensym("dictionary"), gensym("no such dictionary"));
+    object_method(x, gensym("appendtodictionary"), reinterpret_cast<void *>(x));
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"bang 0", "number 0 7", "number 0 2.50", "list 0 1 b",
+                                                         "go 0 1 b", "anything 0 whatever 1 b",
+                                                         "words 0 alpha beta", "dictionary 0 null",
+                                                         "savestate 0 obj"}));
+}
+
+TEST_F(min_messages, a_result_message_hands_back_its_first_atom)
+{
+    console_capture console;
+    t_atom in = long_atom(21);
+    t_atom rv = long_atom(0);
+    EXPECT_EQ(object_method_typed(x, gensym("twice"), 1, &in, &rv), 0);
+    EXPECT_EQ(atom_getlong(&rv), 42);
+    // Without a result pointer the message still runs.
+    object_method(x, gensym("twice"), gensym("twice"), reinterpret_cast<void *>(1), &in, nullptr);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"twice 0 21", "twice 0 21"}));
+}
+
+TEST_F(min_messages, getplaystate_fills_missing_values_with_zero)
+{
+    t_atom_long a = -1, c = -1;
+    double b = -1;
+    object_method(x, gensym("getplaystate"), &a, &b, &c);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2.5);
+    EXPECT_EQ(c, 0);
+}
+
+TEST_F(min_messages, assist_describes_inlets_and_outlets_and_leaves_others_alone)
+{
+    struct row {
+        long kind, index;
+        std::string expected;
+    };
+    const row rows[] = {{1, 0, "left"}, {1, 1, "right"}, {2, 0, "out"}, {2, 1, "untouched"}, {1, 2, "untouched"}};
+    for (const row &r : rows) {
+        char text[512] = "untouched";
+        object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(r.kind),
+                      reinterpret_cast<void *>(r.index), text);
+        EXPECT_EQ(std::string(text), r.expected) << r.kind << " " << r.index;
+    }
+}
+
+TEST_F(min_messages, zovclass_setup_runs_once_with_the_class)
+{
+    EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(x, gensym("classmark"))), 7);
+}
+
+// The main thread waits while a second thread calls: the calls run later,
+// in order, at most three of them.
+TEST_F(min_messages, calls_from_another_thread_wait_for_the_main_thread_three_at_most)
+{
+    console_capture console;
+    std::thread producer([this] {
+        for (t_atom_long i = 1; i <= 4; ++i)
+            object_method_long(x, gensym("later"), i, nullptr);
+        object_method_long(x, gensym("now"), 9, nullptr);
+    });
+    producer.join();
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"now 0 9"}));
+    console.clear();
+    for (int i = 0; i < 10; ++i)
+        sched_dequeue();
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"later 0 1", "later 0 2", "later 0 3"}));
+}
+
+}
