@@ -399,10 +399,10 @@ void min_dsp64_sel(void *x, t_object *chain, short *count, double samplerate, lo
         }
     }
     auto add = reinterpret_cast<void (*)(void *, void *, t_perfroutine64, long, void *)>(
-        object_method_direct_getmethod(chain, gensym("dsp_add64")));
+        reinterpret_cast<void (*)()>(object_method_direct_getmethod(chain, gensym("dsp_add64"))));
     void *target = object_method_direct_getobject(chain, gensym("dsp_add64"));
     if (add)
-        add(target, x, reinterpret_cast<t_perfroutine64>(&performer<T>::perform), 0, nullptr);
+        add(target, x, &performer<T>::perform, 0, nullptr);
 }
 
 template <typename T>
