@@ -1,0 +1,115 @@
+// The life of a framework object: its creation steps in order, creation
+// arguments, outlets in declaration order and what they send, a failing
+// creation taken down, and the class flags' name spaces.
+#include "externals/framework/min_fixture.h"
+
+#include "support/port_recorder.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/dispatch.h"
+#include "zov/inlet.h"
+#include "zov/outlet.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using zov_test::console_capture;
+using zov_test::float_atom;
+using zov_test::long_atom;
+using zov_test::sym_atom;
+
+class min_object : public zov_test::min_test {};
+
+TEST_F(min_object, creation_runs_arguments_setup_then_attribute_arguments)
+{
+    struct row {
+        std::vector<t_atom> args;
+        std::vector<std::string> expected;
+        size_t on_console; // the last lines, posted once the object is initialized
+    };
+    const row rows[] = {
+        {{float_atom(2.5), sym_atom("@size"), long_atom(3)},
+         {"constructed 1", "argument 2.5", "setup 1", "attribute 3"}, 2},
+        // Surplus atoms are ignored; atoms after the first attribute
+        // argument never reach the arguments.
+        {{long_atom(1), long_atom(2), sym_atom("@size"), long_atom(4)},
+         {"constructed 2", "argument 1", "setup 1", "attribute 4"}, 2},
+        // A missing argument keeps its default, required or not.
+        {{}, {"constructed 0", "setup 1"}, 1},
+    };
+    for (const row &r : rows) {
+        console_capture console;
+        testing::internal::CaptureStdout();
+        auto *x = make("zovtest.min.ports", r.args);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_NE(x, nullptr);
+        std::string expected;
+        for (const std::string &line : r.expected)
+            expected += line + "\n";
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(console.texts(), std::vector<std::string>(r.expected.end() - static_cast<long>(r.on_console),
+                                                            r.expected.end()));
+        object_free(x);
+    }
+}
+
+TEST_F(min_object, a_failing_setup_posts_its_error_once_and_makes_nothing)
+{
+    console_capture console;
+    auto *x = make("zovtest.min.ports", {long_atom(1), sym_atom("fail")});
+    EXPECT_EQ(x, nullptr);
+    std::vector<std::string> errors;
+    for (const auto &row : console.rows())
+        if (row.kind == 1)
+            errors.push_back(row.text + (row.object ? " (with a sender)" : ""));
+    EXPECT_EQ(errors, (std::vector<std::string>{"refusing to set up"}));
+}
+
+TEST_F(min_object, outlets_stand_in_declaration_order_and_send_lists_or_messages)
+{
+    auto *x = make("zovtest.min.ports");
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(outlet_count(x), 2);
+    EXPECT_EQ(inlet_count(x), 1);
+    auto *receiver = zov_test::port_new("r", zov_test::PORT_ALL);
+    ASSERT_EQ(outlet_add(outlet_nth(x, 1), receiver), 0);
+    zov_test::g_port_log.clear();
+    struct row {
+        std::vector<t_atom> args;
+        std::string expected;
+    };
+    const row rows[] = {
+        {{long_atom(1), float_atom(2.5)}, "r list 1 2.5"},
+        {{sym_atom("bang")}, "r bang"},
+        {{sym_atom("go"), long_atom(3)}, "r go 3"},
+    };
+    for (const row &r : rows) {
+        zov_test::g_port_log.clear();
+        std::vector<t_atom> av = r.args;
+        object_method_typed(x, gensym("anything_through"), static_cast<long>(av.size()), av.data(), nullptr);
+        ASSERT_EQ(zov_test::g_port_log.size(), 1u);
+        EXPECT_EQ(zov_test::g_port_log[0], r.expected);
+    }
+    zov_test::g_port_log.clear();
+    t_atom word = sym_atom("hello");
+    object_method_typed(x, gensym("say"), 1, &word, nullptr);
+    EXPECT_EQ(zov_test::g_port_log, (std::vector<std::string>{"r hello 1 2.5"}));
+    object_free(x);
+    object_free(receiver);
+}
+
+TEST_F(min_object, the_class_flags_choose_the_name_space)
+{
+    EXPECT_EQ(make("zovtest.min.nobox"), nullptr);
+    auto *x = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("zovtest.min.nobox"), 0, nullptr));
+    ASSERT_NE(x, nullptr);
+    object_free(x);
+    // Outside a host program the host flag changes nothing.
+    auto *y = make("zovtest.min.hostonly");
+    ASSERT_NE(y, nullptr);
+    object_free(y);
+}
+
+}
