@@ -24,6 +24,7 @@ thread_local t_object *t_constructing = nullptr;
 // borrowed; otherwise the instance owns a new one.
 dict state_dictionary()
 {
+    ensure_symbols();
     auto *bound = static_cast<t_object *>(k_sym_pound_d->s_thing);
     if (bound && object_classname_compare(bound, gensym("dictionary")))
         return dict(reinterpret_cast<struct dictionary *>(bound), false);

@@ -42,4 +42,14 @@ namespace orv::min {
 ORV_MIN_SYMBOLS(ORV_MIN_DECLARE_SYMBOL)
 #undef ORV_MIN_DECLARE_SYMBOL
 
+// Interns them again when the bundle's load came before the kernel's start
+// (a program that holds the framework itself): a symbol table that does
+// not exist yet gives null.
+void intern_symbols();
+inline void ensure_symbols()
+{
+    if (!k_sym_empty)
+        intern_symbols();
+}
+
 } // namespace orv::min

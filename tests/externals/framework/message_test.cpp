@@ -2,6 +2,8 @@
 // methods class wrapping installs, with the engine's argument types.
 #include "externals/framework/min_fixture.h"
 
+#include "min.h"
+
 #include "zov/class.h"
 #include "zov/dispatch.h"
 #include "zov/sched.h"
@@ -146,6 +148,58 @@ TEST_F(min_messages, calls_from_another_thread_wait_for_the_main_thread_three_at
     for (int i = 0; i < 10; ++i)
         sched_dequeue();
     EXPECT_EQ(console.texts(), (std::vector<std::string>{"later 0 1", "later 0 2", "later 0 3"}));
+}
+
+}
+
+namespace {
+
+// Declares its messages without being wrapped: the table tells the names
+// and types they registered under.
+class touch : public orv::min::object<touch> {
+public:
+    static constexpr const char *class_tags = "drawing , multitouch";
+#define DECLARE(member, name) \
+    orv::min::message<> member{this, name, [](const orv::min::atoms &, int) { return orv::min::atoms{}; }};
+    DECLARE(down, "mousedown")
+    DECLARE(drag, "mousedrag")
+    DECLARE(delta, "mousedragdelta")
+    DECLARE(twice, "mousedoubleclick")
+    DECLARE(number, "number")
+    DECLARE(integer, "integer")
+    DECLARE(paint, "paint")
+#undef DECLARE
+    orv::min::message<> go{this, "go", [](const orv::min::atoms &, int inlet) {
+                               return orv::min::atoms{orv::min::make_atom(inlet)};
+                           }};
+    orv::min::message<> typed{this, "typed", [](const orv::min::atoms &, int) { return orv::min::atoms{}; }, "", 14};
+};
+
+TEST(min_message_names, are_normalised_and_reserved_names_made_private)
+{
+    touch t;
+    EXPECT_EQ(t.tags(), (std::vector<std::string>{"drawing", "multitouch"}));
+    struct row {
+        const char *name;
+        long type;
+    };
+    const row rows[] = {{"mt_mousedown", ATOM_PRIVATE}, {"mt_mousedrag", ATOM_VARARGS},
+                        {"mousedragdelta", ATOM_PRIVATE}, {"mousedoubleclick", ATOM_PRIVATE},
+                        {"float", ATOM_FLOAT},          {"int", ATOM_LONG},
+                        {"paint", ATOM_PRIVATE},        {"go", ATOM_VARARGS},
+                        {"typed", ATOM_VARARGS_RESULT}};
+    EXPECT_EQ(t.messages().size(), std::size(rows));
+    for (const row &r : rows) {
+        auto found = t.messages().find(r.name);
+        ASSERT_NE(found, t.messages().end()) << r.name;
+        EXPECT_EQ(found->second->type(), r.type) << r.name;
+        EXPECT_EQ(found->second->name(), gensym(r.name));
+    }
+    // Without an engine object a call keeps inlet -1 and runs at once.
+    EXPECT_EQ(t.engine_object(), nullptr);
+    const orv::min::atoms r = t.go(orv::min::atoms{}, -1);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(atom_getlong(&r[0]), -1);
 }
 
 }
