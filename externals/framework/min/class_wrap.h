@@ -6,6 +6,7 @@
 
 #include "min/refpage.h"
 #include "min/trampolines.h"
+#include "min/ui.h"
 
 #include "zov/class.h"
 
@@ -162,7 +163,7 @@ t_class *wrap_as_zov_external_common(T &instance, const char *cppname, const cha
         if constexpr (is_ui_class_v<T>)
             ui_register_attribute<T>(c, *a);
     }
-    doc_update(instance, class_flags_of<T>(), classname, cppname);
+    doc_update(instance, class_flags_of<T>(), class_texts_of<T>(), classname, cppname);
     return c;
 }
 
@@ -170,6 +171,7 @@ template <typename T> void wrap_as_zov_external(const char *cppname, const char 
 {
     if (this_class)
         return;
+    ensure_symbols();
     T *instance = given;
     void *storage = nullptr;
     if (!instance) {
