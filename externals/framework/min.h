@@ -8,6 +8,7 @@
 #include "min/message.h"
 #include "min/object.h"
 #include "min/port.h"
+#include "min/ui.h"
 
 // A handler's signature, capturing the object.
 #define MIN_FUNCTION [this](const orv::min::atoms &args, const int inlet) -> orv::min::atoms

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace orv::min {
@@ -42,8 +43,14 @@ private:
 
 template <typename T> constexpr bool is_audio_class_v = std::is_base_of_v<vector_operator<>, T>;
 
-// Classes derived from the user-interface operator are boxes.
-class ui_operator_base {};
+// Classes derived from the user-interface operator are boxes (ui.h).
+class attribute_base;
+class ui_operator_base {
+public:
+    virtual void add_color_attribute(std::pair<t_symbol *, attribute_base *> attr) = 0;
+    virtual void update_colors() = 0;
+    virtual ~ui_operator_base() = default;
+};
 template <typename T> constexpr bool is_ui_class_v = std::is_base_of_v<ui_operator_base, T>;
 
 // Compile-time declarations a class may make: class_tags (comma-separated
