@@ -5,6 +5,7 @@
 
 #include "core/sched/timing/sched_poll.h"
 #include "zov/attr.h"
+#include "zov/binbuf.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
 #include "zov/sysmem.h"
@@ -122,6 +123,42 @@ TEST_F(min_attributes, a_value_attribute_says_modified_after_every_set)
     ASSERT_EQ(ac, 1);
     EXPECT_EQ(atom_getfloat(av), 0.75);
     sysmem_freeptr(av);
+}
+
+TEST_F(min_attributes, a_preset_stores_the_value_with_at_most_thirteen_atoms)
+{
+    struct row {
+        size_t count;
+        t_atom_long stored;
+        std::vector<std::string> console;
+    };
+    // The object, its class name, "value", the values, and the message's end.
+    const row rows[] = {{2, 3 + 2 + 1, {}},
+                        {13, 3 + 13 + 1, {}},
+                        {20, 3 + 13 + 1, {"Too many values to be stored as a preset. Truncating list."}}};
+    t_binbuf *buffer = binbuf_new();
+    for (const row &r : rows) {
+        std::vector<t_atom> value;
+        for (size_t i = 0; i < r.count; ++i)
+            value.push_back(float_atom(static_cast<double>(i)));
+        set("value", value);
+        binbuf_clear(buffer);
+        console_capture console;
+        gensym("_preset")->s_thing = buffer;
+        object_method(x, gensym("preset"));
+        gensym("_preset")->s_thing = nullptr;
+        std::vector<std::string> errors;
+        for (const auto &c : console.rows())
+            if (c.kind == 1)
+                errors.push_back(c.text);
+        EXPECT_EQ(errors, r.console) << r.count;
+        EXPECT_EQ(binbuf_countatoms(buffer), r.stored) << r.count;
+    }
+    // Nothing is stored while no preset is being taken.
+    binbuf_clear(buffer);
+    object_method(x, gensym("preset"));
+    EXPECT_EQ(binbuf_countatoms(buffer), 0);
+    binbuf_free(buffer);
 }
 
 TEST_F(min_attributes, a_list_read_into_a_one_atom_array_is_not_freed_by_the_getter)

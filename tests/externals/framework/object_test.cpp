@@ -10,6 +10,8 @@
 #include "zov/inlet.h"
 #include "zov/outlet.h"
 
+#include <dlfcn.h>
+
 #include <string>
 #include <vector>
 
@@ -98,6 +100,24 @@ TEST_F(min_object, outlets_stand_in_declaration_order_and_send_lists_or_messages
     EXPECT_EQ(zov_test::g_port_log, (std::vector<std::string>{"r hello 1 2.5"}));
     object_free(x);
     object_free(receiver);
+}
+
+TEST_F(min_object, the_entry_point_called_again_registers_nothing)
+{
+    auto *x = make("zovtest.min.ports");
+    ASSERT_NE(x, nullptr);
+    t_class *c = object_class(x);
+    object_free(x);
+    const std::string so = zov_test::min_fixtures() + "/zovtest.min.ports.zvo/Contents/Linux/zovtest.min.ports.so";
+    void *handle = dlopen(so.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    auto entry = reinterpret_cast<void (*)(void *)>(dlsym(handle, "ext_main"));
+    ASSERT_NE(entry, nullptr);
+    console_capture console;
+    entry(nullptr);
+    EXPECT_EQ(console.size(), 0u) << testing::PrintToString(console.texts());
+    EXPECT_EQ(class_findbyname(gensym("box"), gensym("zovtest.min.ports")), c);
+    dlclose(handle);
 }
 
 TEST_F(min_object, the_class_flags_choose_the_name_space)

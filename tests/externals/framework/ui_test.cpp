@@ -57,6 +57,8 @@ TEST_F(min_ui, boxes_take_their_flags_from_what_the_class_declares)
     const row rows[] = {{"zovtest.min.ui", 0, 0, false},
                         {"zovtest.min.ui_focus", 1, 1, false},
                         {"zovtest.min.ui_touch", 0, 0, true}};
+    // Three bundles with timers share the one carrier class: no duplicate.
+    console_capture console;
     for (const row &r : rows) {
         t_object *x = box(r.classname);
         ASSERT_NE(x, nullptr) << r.classname;
@@ -70,6 +72,7 @@ TEST_F(min_ui, boxes_take_their_flags_from_what_the_class_declares)
         EXPECT_EQ(class_is_multitouch(object_class(x)) != 0, r.multitouch) << r.classname;
         EXPECT_NE(object_class(x)->c_flags & CLASS_FLAG_NEWDICTIONARY, 0u) << r.classname;
     }
+    EXPECT_EQ(console.size(), 0u) << testing::PrintToString(console.texts());
 }
 
 TEST_F(min_ui, a_new_box_gets_the_default_size_and_saved_style_attributes)
