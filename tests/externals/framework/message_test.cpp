@@ -5,7 +5,10 @@
 #include "min.h"
 
 #include "zov/class.h"
+#include "support/port_recorder.h"
 #include "zov/dispatch.h"
+#include "zov/inlet.h"
+#include "zov/outlet.h"
 #include "zov/sched.h"
 #include "zov/systhread.h"
 
@@ -88,6 +91,23 @@ TEST_F(min_messages, each_engine_call_hands_the_handler_its_atoms)
                                                          "go 0 1 b", "anything 0 whatever 1 b",
                                                          "words 0 alpha beta", "dictionary 0 null",
                                                          "savestate 0 obj"}));
+}
+
+TEST_F(min_messages, a_call_finds_the_inlet_it_came_through)
+{
+    ASSERT_EQ(inlet_count(x), 2);
+    auto *sender = zov_test::port_new("s", 0);
+    void *out = outlet_new(sender, nullptr);
+    console_capture console;
+    for (long inlet : {1L, 0L}) {
+        void *target = inlet ? inlet_nth(x, inlet) : static_cast<void *>(x);
+        ASSERT_EQ(outlet_add(out, target), 0) << inlet;
+        t_atom one = long_atom(1);
+        outlet_anything(out, gensym("go"), 1, &one);
+        outlet_rm(out, target);
+    }
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"go 1 1", "go 0 1"}));
+    object_free(sender);
 }
 
 TEST_F(min_messages, a_result_message_hands_back_its_first_atom)
