@@ -122,6 +122,13 @@ TEST_F(min_messages, a_result_message_hands_back_its_first_atom)
     EXPECT_EQ(console.texts(), (std::vector<std::string>{"twice 0 21", "twice 0 21"}));
 }
 
+TEST_F(min_messages, an_object_made_without_a_saved_box_owns_its_state_dictionary)
+{
+    t_atom rv = long_atom(-1);
+    object_method_typed(x, gensym("owned"), 0, nullptr, &rv);
+    EXPECT_EQ(atom_getlong(&rv), 1);
+}
+
 TEST_F(min_messages, getplaystate_fills_missing_values_with_zero)
 {
     t_atom_long a = -1, c = -1;

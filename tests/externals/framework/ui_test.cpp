@@ -87,6 +87,16 @@ TEST_F(min_ui, a_new_box_gets_the_default_size_and_saved_style_attributes)
     EXPECT_EQ(object_attr_isstyleattr(x, gensym("steps")), 0);
 }
 
+TEST_F(min_ui, a_box_made_from_its_dictionary_keeps_it_as_its_state_without_owning_it)
+{
+    t_object *x = box("zovtest.min.ui");
+    ASSERT_NE(x, nullptr);
+    t_atom rv;
+    atom_setlong(&rv, -1);
+    object_method_typed(x, gensym("owned"), 0, nullptr, &rv);
+    EXPECT_EQ(atom_getlong(&rv), 0);
+}
+
 TEST_F(min_ui, notify_answers_zero_without_a_message_of_its_own)
 {
     t_object *x = box("zovtest.min.ui");
