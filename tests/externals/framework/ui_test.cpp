@@ -3,6 +3,8 @@
 // timers of both options, the deferred call and text sent from an outlet.
 #include "externals/framework/min_fixture.h"
 
+#include "min.h"
+
 #include "core/sched/timing/sched_poll.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/styles/style_attr.h"
@@ -153,8 +155,29 @@ TEST_F(min_ui, text_sent_alone_is_a_selector_and_after_a_number_a_list)
     atom_setsym(av, gensym("hello"));
     atom_setlong(av + 1, 5);
     object_method_typed(x, gensym("word"), 1, av, nullptr);
-    EXPECT_EQ(zov_test::g_port_log, (std::vector<std::string>{"r hello"}));
+    object_method_typed(x, gensym("word"), 2, av, nullptr);
+    EXPECT_EQ(zov_test::g_port_log, (std::vector<std::string>{"r hello", "r list 5 hello"}));
     object_free(receiver);
+}
+
+TEST(min_ui_target, comes_from_a_context_and_size_or_a_box_and_view)
+{
+    using orv::min::make_atom;
+    int context = 0;
+    const orv::min::ui::target drawn(orv::min::atoms{make_atom(static_cast<void *>(&context)), make_atom(100.0),
+                                                     make_atom(50.0)});
+    EXPECT_EQ(static_cast<void *>(drawn.graphics), static_cast<void *>(&context));
+    EXPECT_EQ(drawn.width, 100.0);
+    EXPECT_EQ(drawn.height, 50.0);
+    EXPECT_EQ(drawn.box, nullptr);
+    const orv::min::ui::target none(orv::min::atoms{make_atom(1)});
+    EXPECT_EQ(none.graphics, nullptr);
+    EXPECT_EQ(none.width, 0.0);
+    // A box without a view: no context, no rectangle.
+    int box = 0;
+    const orv::min::ui::target unviewed(orv::min::atoms{make_atom(static_cast<void *>(&box)), make_atom(static_cast<void *>(nullptr))});
+    EXPECT_EQ(unviewed.box, reinterpret_cast<t_object *>(&box));
+    EXPECT_EQ(unviewed.graphics, nullptr);
 }
 
 }
