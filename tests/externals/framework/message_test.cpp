@@ -129,6 +129,16 @@ TEST_F(min_messages, an_object_made_without_a_saved_box_owns_its_state_dictionar
     EXPECT_EQ(atom_getlong(&rv), 1);
 }
 
+TEST_F(min_messages, mousewheel_hands_the_event_and_both_increments)
+{
+    using wheel_fn = void (*)(void *, t_object *, t_pt, long, double, double);
+    auto wheel = reinterpret_cast<wheel_fn>(
+        reinterpret_cast<void (*)()>(object_method_direct_getmethod(x, gensym("mousewheel"))));
+    console_capture console;
+    wheel(x, nullptr, t_pt{1.0, 2.0}, 0, 0.5, -1.5);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"mousewheel 0 obj 0.50 -1.5"}));
+}
+
 TEST_F(min_messages, getplaystate_fills_missing_values_with_zero)
 {
     t_atom_long a = -1, c = -1;
