@@ -10,6 +10,7 @@
 #include "zov/inlet.h"
 #include "zov/outlet.h"
 
+#include <cstddef>
 #include <dlfcn.h>
 
 #include <string>
@@ -126,10 +127,42 @@ TEST_F(min_object, the_class_flags_choose_the_name_space)
     auto *x = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("zovtest.min.nobox"), 0, nullptr));
     ASSERT_NE(x, nullptr);
     object_free(x);
-    // Outside a host program the host flag changes nothing.
+}
+
+// An application object that says whether the engine runs inside a host.
+struct application {
+    t_object ob;
+    t_atom_long islib;
+};
+
+TEST_F(min_object, inside_a_host_the_host_flag_skips_registration_until_it_is_tried_again)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("min_object_test_app", nullptr, nullptr, sizeof(application), nullptr, 0);
+        class_addattr(k, attr_offset_new("islib", gensym("long"), 0, nullptr, nullptr, offsetof(application, islib)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *app = static_cast<application *>(object_alloc(c));
+    app->islib = 1;
+    t_symbol *zov = gensym("zov");
+    void *bound = zov->s_thing;
+    zov->s_thing = app;
+    EXPECT_EQ(make("zovtest.min.hostonly"), nullptr);
+    EXPECT_EQ(class_findbyname(gensym("box"), gensym("zovtest.min.hostonly")), nullptr);
+    // Outside the host the entry point registers the class after all.
+    app->islib = 0;
+    const std::string so =
+        zov_test::min_fixtures() + "/zovtest.min.hostonly.zvo/Contents/Linux/zovtest.min.hostonly.so";
+    void *handle = dlopen(so.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    reinterpret_cast<void (*)(void *)>(dlsym(handle, "ext_main"))(nullptr);
+    zov->s_thing = bound;
+    object_free(app);
     auto *y = make("zovtest.min.hostonly");
     ASSERT_NE(y, nullptr);
     object_free(y);
+    dlclose(handle);
 }
 
 }
