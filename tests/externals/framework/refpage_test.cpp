@@ -165,6 +165,16 @@ TEST_F(min_refpage, a_page_is_rewritten_only_when_older_than_the_bundle)
     EXPECT_FALSE(fs::exists(page));
 }
 
+TEST_F(min_refpage, a_page_that_cannot_be_opened_is_reported_and_wrapping_goes_on)
+{
+    page_owner dummy;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    orv::min::doc_generate(dummy, {}, {}, tmp / "no such folder/page.zovref.xml", "zovtest.min.refpage", "page_owner");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Updating Reference Page for class zovtest.min.refpage\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "failed to open file stream for refpage\n");
+}
+
 TEST_F(min_refpage, a_class_not_found_gets_no_folder_and_no_page)
 {
     page_owner dummy;
