@@ -310,6 +310,13 @@ ZOV_API long path_inprojectfolder(short path);
 ZOV_API long path_inprojectfolder_test(short path);
 ZOV_API long path_namesfolder(short path, const char *name, long packages);
 
+/* Finding a file by name along the search list. name is an in-and-out
+   buffer of 2,048 bytes: in, the name looked for; out, the name as found.
+   0 with the folder's id and the file's type written when found; non-zero
+   otherwise, the name unchanged. A count of 0 or less accepts every type. */
+ZOV_API short locatefile_extended(char *name, short *outvol, uint32_t *outtype, const uint32_t *typelist,
+                                  short numtypes);
+
 ZOV_EXTERN_C_END
 
 #endif

@@ -3,6 +3,7 @@
 #ifndef ZOV_STYLE_H
 #define ZOV_STYLE_H
 
+#include "zov/class.h"
 #include "zov/jpopupmenu.h"
 #include "zov/types.h"
 
@@ -19,6 +20,10 @@ ZOV_API t_jpopupmenu *style_getmenu(t_object *context, t_symbol *current, long b
    "No Style", a library style merged into the patcher first (under the
    merged name); null for a negative id or one that names no style. */
 ZOV_API void style_handlemenu(t_object *context, long id, t_symbol **chosen);
+
+/* Declares the class attribute a style attribute: saved, painted and able
+   to take theme colours. */
+ZOV_API long class_attr_setstyle(t_class *c, t_symbol *attrname);
 
 ZOV_EXTERN_C_END
 

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "zov/class.h"
+#include "zov/style.h"
 #include "zov/types.h"
 
 extern "C" {
 
-ZOV_API long class_attr_setstyle(t_class *c, t_symbol *attrname);
 ZOV_API void class_addstyleattr(t_class *c);
 ZOV_API long class_attr_stylemap(t_class *c, t_symbol *attrname, t_symbol *stylename);
 // An attribute that reads and writes another one; a legacy alias with

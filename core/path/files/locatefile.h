@@ -19,12 +19,8 @@ enum e_locatefile_flags {
 
 extern "C" {
 
-// name is an in-and-out buffer of 2,048 bytes: in, the name looked for;
-// out, the name as found (a suffix of a wanted type may have been added).
-// 0 with the folder's id and the file's type written when found; non-zero
-// otherwise, the name unchanged. A count of 0 or less accepts every type.
-ZOV_API short locatefile_extended(char *name, short *outvol, uint32_t *outtype, const uint32_t *typelist,
-                                  short numtypes);
+// locatefile_extended is declared in zov/path.h; a suffix of a wanted type
+// may have been added to the name it finds.
 ZOV_API short locatefile_extended_flags(char *name, short *outvol, uint32_t *outtype, const uint32_t *typelist,
                                         short numtypes, long flags);
 ZOV_API short locatefile(char *name, short *outvol, short *binflag);
