@@ -179,6 +179,41 @@ t_zov_err get_cpu(t_dspobject *, t_object *, long *ac, t_atom **av)
     return ERR_NONE;
 }
 
+// Overdrive is the application's: read from and written to its object
+// ("zov"), stored here only in a program without one.
+t_object *application()
+{
+    return static_cast<t_object *>(gensym("zov")->s_thing);
+}
+
+t_zov_err get_overdrive(t_dspobject *x, t_object *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    t_object *app = application();
+    atom_setlong(*av, app ? (object_attr_getlong(app, gensym("overdrive")) != 0) : x->overdrive);
+    return ERR_NONE;
+}
+
+t_zov_err set_overdrive(t_dspobject *x, t_object *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    const char on = atom_getlong(av) != 0;
+    if (t_object *app = application())
+        object_attr_setlong(app, gensym("overdrive"), on);
+    else
+        x->overdrive = on;
+    return ERR_NONE;
+}
+
+// "driver setup" (the audio set-up's request) and other driver options are
+// taken and have no effect: the devices here have no set-up of their own.
+void dsp_driver(t_dspobject *, t_symbol *, long, t_atom *)
+{
+}
+
 void dsp_start(t_dspobject *x)
 {
     if (!x->dspstate)
@@ -303,7 +338,9 @@ void dspobject_init()
     for (const char *name : {"attr_sr", "attr_vs", "attr_iovs"})
         class_addattr(c, attribute_new(name, gensym("long"), 0, fn_cast<method>(get_setting),
                                        fn_cast<method>(set_setting)));
-    add_attr(c, "attr_overdrive", "char", 0, nullptr, nullptr, offsetof(t_dspobject, overdrive));
+    add_attr(c, "attr_overdrive", "char", 0, fn_cast<method>(get_overdrive), fn_cast<method>(set_overdrive),
+             offsetof(t_dspobject, overdrive));
+    class_addmethod(c, fn_cast<method>(dsp_driver), "driver", ATOM_VARARGS, 0);
     add_attr(c, "attr_siai", "char", 0, nullptr, nullptr, offsetof(t_dspobject, siai));
     add_attr(c, "attr_cpulimit", "long", 0, nullptr, nullptr, offsetof(t_dspobject, cpulimit));
     add_attr(c, "attr_cpu", "float32", ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, fn_cast<method>(get_cpu), nullptr,

@@ -114,6 +114,21 @@ TEST_F(dspobject_test, the_load_is_measured_over_a_second_of_audio_and_cannot_be
     EXPECT_EQ(object_attr_getfloat(dsp(), gensym("attr_cpu")), cpu);
 }
 
+TEST_F(dspobject_test, overdrive_is_stored_without_an_application_and_driver_options_are_taken_quietly)
+{
+    ASSERT_EQ(gensym("zov")->s_thing, nullptr);
+    object_attr_setlong(dsp(), gensym("attr_overdrive"), 1);
+    EXPECT_EQ(object_attr_getlong(dsp(), gensym("attr_overdrive")), 1);
+    object_attr_setlong(dsp(), gensym("attr_overdrive"), 0);
+    EXPECT_EQ(object_attr_getlong(dsp(), gensym("attr_overdrive")), 0);
+    console_capture console;
+    t_atom setup;
+    atom_setsym(&setup, gensym("setup"));
+    t_atom rv;
+    object_method_typed(dsp(), gensym("driver"), 1, &setup, &rv);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+}
+
 // The take action the engine runs before each vector, recorded.
 std::vector<std::string> g_actions;
 t_sched_takeover *g_record = nullptr;
