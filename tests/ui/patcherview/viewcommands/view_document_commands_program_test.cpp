@@ -345,4 +345,23 @@ TEST_F(view_document_commands_program_test, the_save_question_of_an_edited_patch
     }
 }
 
+// A window takes the keys when it is shown, with no click first and the
+// pointer away from it: the arrow keys, which only the canvas handles, move
+// the boxes selected by the keys.
+TEST_F(view_document_commands_program_test, a_shown_window_takes_the_keys_without_a_click)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    write_unlocked_example("hello.zovpat");
+    xdotool({"mousemove", "1200", "1000"});
+    ASSERT_NE(open("hello.zovpat", "hello (unlocked)"), 0u);
+    key("ctrl+a");
+    key("Right");
+    EXPECT_TRUE(titled("*hello (unlocked)")) << "the keys reach the canvas";
+    key("ctrl+s");
+    ASSERT_TRUE(titled("hello (unlocked)"));
+    EXPECT_NE(boxes_and_cords(files.path(), "hello.zovpat").find("text:'loadbang', patching_rect:[f:21"),
+              std::string::npos)
+        << boxes_and_cords(files.path(), "hello.zovpat");
+}
+
 }
