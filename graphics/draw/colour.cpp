@@ -30,6 +30,14 @@ t_jrgba jrgba_from_colour(juce::Colour c)
     return {c.getRed() / 255.0, c.getGreen() / 255.0, c.getBlue() / 255.0, c.getAlpha() / 255.0};
 }
 
+juce::Colour readable_on(juce::Colour c, juce::Colour background)
+{
+    const float brightness = c.getPerceivedBrightness();
+    if (std::abs(brightness - background.getPerceivedBrightness()) >= 0.4f)
+        return c;
+    return brightness > 0.6f ? c.darker(0.75f) : c.brighter(0.75f);
+}
+
 }
 
 using zov_draw::colour_from_jrgba;

@@ -123,6 +123,10 @@ namespace zov_draw {
 juce::Colour colour_from_rgba(double red, double green, double blue, double alpha);
 inline juce::Colour colour_from_jrgba(const t_jrgba &c) { return colour_from_rgba(c.red, c.green, c.blue, c.alpha); }
 t_jrgba jrgba_from_colour(juce::Colour c);
+// A text colour whose perceived brightness is within 0.4 of its
+// background's, darkened by 0.75 when above 0.6, else brightened by 0.75,
+// so that it shows; any other colour as it is.
+juce::Colour readable_on(juce::Colour c, juce::Colour background);
 
 juce::AffineTransform transform_from_matrix(const t_jmatrix &m);
 void matrix_from_transform(const juce::AffineTransform &t, t_jmatrix *m);

@@ -91,6 +91,18 @@ inline std::vector<Window> x_windows_titled(Display *d, const std::string &title
     return found;
 }
 
+// The window's place on the root window and its size; empty when it is gone.
+inline juce::Rectangle<int> x_window_bounds(Display *d, Window w)
+{
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!d || !XGetWindowAttributes(d, w, &a) ||
+        !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return {};
+    return {x, y, a.width, a.height};
+}
+
 // The window's pixels, opaque; an invalid picture when they cannot be read.
 inline juce::Image x_window_image(Display *d, Window w)
 {

@@ -73,6 +73,18 @@ void JPopupMenuLookAndFeel::getIdealPopupMenuItemSize(const juce::String &text, 
         idealWidth = std::max(idealWidth, fixedWidth);
 }
 
+void JPopupMenuLookAndFeel::drawPopupMenuSectionHeader(juce::Graphics &g, const juce::Rectangle<int> &area,
+                                                       const juce::String &sectionName)
+{
+    // Headers are often given a theme colour meant for something else (the
+    // circle menu's white fill), which would vanish on a light menu.
+    g.setFont(getPopupMenuFont().boldened());
+    g.setColour(zov_draw::readable_on(findColour(juce::PopupMenu::headerTextColourId),
+                                      findColour(popupMenuFillColourId)));
+    g.drawFittedText(sectionName, area.getX() + 12, area.getY(), area.getWidth() - 16,
+                     static_cast<int>(static_cast<float>(area.getHeight()) * 0.8f), juce::Justification::bottomLeft, 1);
+}
+
 _jpopupmenu::_jpopupmenu()
 {
     setLookAndFeel(&look);

@@ -18,6 +18,9 @@ public:
     juce::Font getPopupMenuFont() override { return menuFont; }
     void getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardMenuItemHeight,
                                    int &idealWidth, int &idealHeight) override;
+    /** Section headers in the header colour, kept readable on the menu's fill. */
+    void drawPopupMenuSectionHeader(juce::Graphics &g, const juce::Rectangle<int> &area,
+                                    const juce::String &sectionName) override;
 
     juce::Font menuFont;
     int fixedWidth = 0;

@@ -2,6 +2,7 @@
 
 #include "app/prefs/preferences.h"
 #include "app/ui/theme_colour.h"
+#include "graphics/draw/draw_records.h"
 #include "ui/window/patcher_frame_component.h"
 
 #include "zov/attr.h"
@@ -64,15 +65,9 @@ juce::Colour themed(const char *name)
     return c;
 }
 
-// A colour whose brightness is within 0.4 of the bubble's background is
-// darkened (a light one) or brightened (a dark one), so its text shows.
 juce::Colour readable_on_background(juce::Colour c)
 {
-    const float background = themed("toolbar_overlay_background").getPerceivedBrightness();
-    const float brightness = c.getPerceivedBrightness();
-    if (std::abs(brightness - background) >= 0.4f)
-        return c;
-    return brightness > 0.6f ? c.darker(0.75f) : c.brighter(0.75f);
+    return zov_draw::readable_on(c, themed("toolbar_overlay_background"));
 }
 
 } // namespace

@@ -50,12 +50,12 @@ void add_buttons(juce::AlertWindow &w, const char *const *labels, const bool *en
     }
 }
 
-// Over the window of the view when there is one, as a sheet would be.
+// Over the window of the view when there is one, as a sheet would be; a
+// handle no window of ours has any more shows the alert on its own.
 int run(juce::AlertWindow &w, void *view)
 {
-    auto *owner = static_cast<juce::Component *>(view);
-    if (owner && owner->getTopLevelComponent())
-        w.centreAroundComponent(owner->getTopLevelComponent(), w.getWidth(), w.getHeight());
+    if (juce::Component *owner = alert_window_owner(view))
+        w.centreAroundComponent(owner, w.getWidth(), w.getHeight());
     w.setAlwaysOnTop(true);
     w.enterModalState(true);
     if (s_onshow)
@@ -63,6 +63,16 @@ int run(juce::AlertWindow &w, void *view)
     return w.runModalLoop();
 }
 
+}
+
+juce::Component *alert_window_owner(void *view)
+{
+    if (!view)
+        return nullptr;
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (juce::ComponentPeer *peer = juce::ComponentPeer::getPeer(i); peer->getNativeHandle() == view)
+            return &peer->getComponent();
+    return nullptr;
 }
 
 void alert_window_setonshow(void (*fn)(juce::AlertWindow &window))

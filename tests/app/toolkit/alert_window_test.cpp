@@ -1,5 +1,6 @@
 // Alerts through the toolkit's alert window: Return, Escape and the
-// buttons' labels and enabled states as the window shows them.
+// buttons' labels and enabled states as the window shows them, and the
+// window an alert is shown over, named by its native handle.
 #include "app/dialogs/alerts.h"
 #include "app/dialogs/gui/alert_window.h"
 
@@ -16,10 +17,12 @@ namespace {
 juce::KeyPress s_key;
 std::vector<std::string> s_buttons; // "label" or "label (off)"
 std::string s_field;
+juce::Rectangle<int> s_shown; // the alert's place on the screen
 
 void press_key(juce::AlertWindow &w)
 {
     s_buttons.clear();
+    s_shown = w.getScreenBounds();
     for (juce::Component *child : w.getChildren())
         if (auto *b = dynamic_cast<juce::TextButton *>(child))
             s_buttons.push_back(b->getButtonText().toStdString() + (b->isEnabled() ? "" : " (off)"));
@@ -71,6 +74,29 @@ TEST_F(alert_window_test, a_text_dialog_hands_out_what_was_typed)
     EXPECT_STREQ(out, "typed text");
     s_key = juce::KeyPress(juce::KeyPress::escapeKey);
     EXPECT_EQ(cocoa_utils_textdialog("Name", "old", nullptr, 0x40, &out, nullptr), 0);
+}
+
+// A window object answers "getsyswind" with the native handle of its
+// window: the alert is centred over that window, and a handle that no
+// window of the program has (any more) shows it on its own.
+TEST_F(alert_window_test, an_alert_is_shown_over_the_window_of_its_native_handle)
+{
+    juce::Component owner;
+    owner.setBounds(700, 500, 300, 200);
+    owner.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    owner.setVisible(true);
+    ASSERT_NE(owner.getPeer(), nullptr);
+    void *handle = owner.getPeer()->getNativeHandle();
+    EXPECT_EQ(alert_window_owner(handle), &owner);
+    EXPECT_EQ(alert_window_owner(nullptr), nullptr);
+
+    s_key = juce::KeyPress(juce::KeyPress::escapeKey);
+    EXPECT_EQ(wind_advise_impl(handle, "Save changes?", nullptr, "Save", "Cancel", "Don't Save", 1, 1, 1), 3);
+    EXPECT_EQ(s_shown.getCentre(), owner.getScreenBounds().getCentre()) << s_shown.toString();
+
+    owner.removeFromDesktop();
+    EXPECT_EQ(alert_window_owner(handle), nullptr);
+    EXPECT_EQ(wind_advise_impl(handle, "Save changes?", nullptr, "Save", "Cancel", "Don't Save", 1, 1, 1), 3);
 }
 
 }

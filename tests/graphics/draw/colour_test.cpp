@@ -1,3 +1,4 @@
+#include "graphics/draw/draw_records.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "tests/graphics/draw/draw_fixture.h"
 
@@ -43,6 +44,26 @@ TEST_F(colour_test, overlay)
     jgraphics_jrgba_overlay(&out, &base, &opaque);
     EXPECT_EQ(out.red, 0);
     EXPECT_EQ(out.blue, 1);
+}
+
+// Text too close in brightness to its background moves away from it:
+// darker when bright, brighter when dark; text that stands out is kept.
+TEST_F(colour_test, readable_text_moves_away_from_a_background_too_close_to_it)
+{
+    const juce::Colour light(245, 245, 245), dark(26, 26, 26), pale(200, 220, 255);
+    const struct {
+        const char *name;
+        juce::Colour text, background, drawn;
+    } cases[] = {
+        {"white on light", juce::Colours::white, light, juce::Colours::white.darker(0.75f)},
+        {"pale blue on light", pale, light, pale.darker(0.75f)},
+        {"dark grey on dark", juce::Colour(51, 51, 51), dark, juce::Colour(51, 51, 51).brighter(0.75f)},
+        {"grey on light", juce::Colour(122, 122, 122), light, juce::Colour(122, 122, 122)},
+        {"white on dark", juce::Colours::white, dark, juce::Colours::white},
+        {"black on light", juce::Colours::black, light, juce::Colours::black},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(zov_draw::readable_on(c.text, c.background), c.drawn) << c.name;
 }
 
 TEST_F(colour_test, operations_go_through_juce_colours)

@@ -4,10 +4,12 @@
 #include "graphics/draw/draw_records.h"
 #include "support/console_capture.h"
 #include "support/x_errors.h"
+#include "zov/jcolor.h"
 #include "zov/jgraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -240,6 +242,30 @@ TEST_F(jpopupmenu, paintitem_draws_one_item)
     for (int x = 0; x < 120; ++x)
         painted += image.getPixelAt(x, 12).getAlpha() != 0;
     EXPECT_GT(painted, 0);
+}
+
+// The toolbar menus take the circle menu's fill, white in the default
+// theme, for their headers: on the theme's light menu background the header
+// is drawn readable all the same, darkened as other text on a background too
+// close to it is.
+TEST_F(jpopupmenu, a_header_as_light_as_the_menu_is_drawn_darker)
+{
+    const t_jrgba light{0.961, 0.961, 0.961, 1}, text{0.118, 0.118, 0.118, 1}, white{1, 1, 1, 1};
+    jpopupmenu_setcolors(menu, text, light, white, text);
+    jpopupmenu_setheadercolor(menu, white);
+    const juce::Colour fill = menu->look.findColour(ZovLookAndFeel::popupMenuFillColourId);
+
+    juce::Image image(juce::Image::RGB, 160, 24, false);
+    {
+        juce::Graphics g(image);
+        g.fillAll(fill);
+        menu->look.drawPopupMenuSectionHeader(g, {0, 0, 160, 24}, "Section");
+    }
+    float darkest = 1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            darkest = std::min(darkest, image.getPixelAt(x, y).getPerceivedBrightness());
+    EXPECT_NEAR(darkest, juce::Colours::white.darker(0.75f).getPerceivedBrightness(), 0.02f);
 }
 
 TEST(jpopupmenu_options, default_options_name_no_item)

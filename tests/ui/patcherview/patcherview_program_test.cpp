@@ -197,17 +197,6 @@ TEST_F(patcherview_program_test, without_a_display_both_stay_headless)
     }
 }
 
-// The window's place on the root window and its size.
-juce::Rectangle<int> x_window_bounds(Display *d, Window w)
-{
-    XWindowAttributes a{};
-    int x = 0, y = 0;
-    Window child = 0;
-    if (!XGetWindowAttributes(d, w, &a) || !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
-        return {};
-    return {x, y, a.width, a.height};
-}
-
 // A start that loads sound patchers and opens the preferences window posts
 // no error row (neither the toolbar's hidden quick-record patcher nor the
 // preferences' rows), and the console window opens inside the display,
@@ -238,9 +227,10 @@ TEST_F(patcherview_program_test, the_development_program_starts_quietly_with_its
         EXPECT_TRUE(zov_test::wait_until(
             [&] { return !(found = zov_test::x_windows_titled(d.get(), title)).empty(); }, 20000, 10))
             << title;
-        if (!found.empty())
-            EXPECT_TRUE(screen.contains(x_window_bounds(d.get(), found.front())))
-                << title << " at " << x_window_bounds(d.get(), found.front()).toString();
+        if (!found.empty()) {
+            EXPECT_TRUE(screen.contains(zov_test::x_window_bounds(d.get(), found.front())))
+                << title << " at " << zov_test::x_window_bounds(d.get(), found.front()).toString();
+        }
     }
     EXPECT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_test::zov_development_program()));
     kill(pid, SIGTERM);

@@ -3,7 +3,8 @@
 // typed, a box dragged), its title marked while it differs from its file,
 // saved with the Save key, the edits undone and redone by the keys, the Edit
 // menu and the toolbar's buttons, saved under another name through the save
-// panel, and opened again as it was saved.
+// panel, and opened again as it was saved; closed or quit while edited, it
+// asks whether to save over its window, and each answer does what it says.
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -13,6 +14,7 @@
 #include "support/program_run.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
+#include "support/x_errors.h"
 #include "tests/graphics/draw/golden_compare.h"
 #include "zov/atomarray.h"
 #include "zov/dictionary.h"
@@ -24,6 +26,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <string>
@@ -109,7 +112,12 @@ std::string saved_rect(const std::string &folder, const std::string &name)
 
 class view_document_commands_program_test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { zov_test::kernel_init(0x20); }
+    static void SetUpTestSuite()
+    {
+        zov_test::kernel_init(0x20);
+        // A window the program closes may go while it is being looked at.
+        zov_test::ignore_x_errors();
+    }
 
     zov_test::temp_home home;
     zov_test::temp_folder files;
@@ -150,6 +158,18 @@ protected:
         return found.empty() ? 0 : found.front();
     }
     bool titled(const std::string &title) { return wait_for(title) != 0; }
+    // Once the window has the display's keyboard focus.
+    bool takes_keys(Window w)
+    {
+        return zov_test::wait_until(
+            [&] {
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(display.get(), &focus, &revert);
+                return focus == w;
+            },
+            20000, 20);
+    }
     void click(Window w, long x, long y, int count = 1)
     {
         xdotool({"mousemove", "--window", str(static_cast<long>(w)), str(x), str(y)});
@@ -220,6 +240,7 @@ protected:
         click(panel, 456, 471);
     }
 
+    static std::string alert_title() { return "Save changes to hello.zovpat before closing?"; }
     // A canvas point in the window: the canvas starts below the menu bar and
     // the top toolbar, right of the left toolbar.
     static long at_x(long x) { return 34 + x; }
@@ -283,6 +304,104 @@ TEST_F(view_document_commands_program_test, an_edited_patcher_is_saved_undone_re
     EXPECT_TRUE(titled("reopened"));
     EXPECT_EQ(patcher_text(files.path(), "reopened.zovpat", part::everything), saved_whole);
     EXPECT_NE(saved, before);
+}
+
+// The save question, asked when an edited patcher's window closes (its
+// close key) or the program quits (SIGTERM): shown over that window, "Save"
+// (Return) saves and goes on, "Don't Save" goes on leaving the file as it was,
+// and "Cancel" keeps the window, its edits and the program.
+TEST_F(view_document_commands_program_test, the_save_question_of_an_edited_patcher_is_answered_as_chosen)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    enum class answer { save, dont_save, cancel };
+    const struct {
+        const char *name;
+        bool quit; // SIGTERM, else the close key
+        answer chosen;
+    } cases[] = {
+        {"quit, save", true, answer::save},
+        {"quit, don't save", true, answer::dont_save},
+        {"quit, cancel", true, answer::cancel},
+        {"close, save", false, answer::save},
+        {"close, don't save", false, answer::dont_save},
+        {"close, cancel", false, answer::cancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_unlocked_example("hello.zovpat");
+        const std::string before = boxes_and_cords(files.path(), "hello.zovpat");
+        const Window w = open("hello.zovpat", "hello (unlocked)");
+        ASSERT_NE(w, 0u);
+        click(w, at_x(250), at_y(150));
+        click(w, at_x(200), at_y(60), 2);
+        xdotool({"type", "--delay", "30", "print kept"});
+        key("Return");
+        ASSERT_TRUE(titled("*hello (unlocked)"));
+        const juce::Rectangle<int> window = zov_test::x_window_bounds(display.get(), w);
+
+        if (c.quit) {
+            kill(pid, SIGTERM);
+        } else {
+            EXPECT_TRUE(takes_keys(w));
+            key("ctrl+w");
+        }
+        const Window alert = wait_for(alert_title());
+        ASSERT_NE(alert, 0u) << "the question is asked";
+        const juce::Rectangle<int> shown = zov_test::x_window_bounds(display.get(), alert);
+        EXPECT_LE(std::abs(shown.getCentreX() - window.getCentreX()), 2) << shown.toString() << " over " << window.toString();
+        EXPECT_LE(std::abs(shown.getCentreY() - window.getCentreY()), 2) << shown.toString() << " over " << window.toString();
+        EXPECT_TRUE(takes_keys(alert)) << "the question takes the keys";
+        // The buttons sit in a row at the alert's foot: "Save", "Cancel", "Don't Save".
+        if (c.chosen == answer::save)
+            key("Return");
+        else
+            click(alert, c.chosen == answer::cancel ? shown.getWidth() / 2 - 18 : shown.getWidth() / 2 + 80,
+                  shown.getHeight() - 19);
+
+        if (c.chosen == answer::cancel) {
+            EXPECT_TRUE(zov_test::wait_until(
+                [&] { return zov_test::x_windows_titled(display.get(), alert_title()).empty(); }, 20000, 20));
+            EXPECT_TRUE(titled("*hello (unlocked)")) << "the window and its edits stay";
+            EXPECT_EQ(kill(pid, 0), 0) << "the program goes on";
+        } else if (c.quit) {
+            EXPECT_EQ(zov_test::finish_program(pid, 60s), 0) << "the quit goes on";
+            pid = -1;
+        } else {
+            EXPECT_TRUE(zov_test::wait_until(
+                [&] { return zov_test::x_windows_titled(display.get(), "hello (unlocked)").empty() &&
+                             zov_test::x_windows_titled(display.get(), "*hello (unlocked)").empty(); },
+                20000, 20))
+                << "the window closes";
+            EXPECT_EQ(kill(pid, 0), 0) << "the program goes on";
+        }
+        const std::string saved = boxes_and_cords(files.path(), "hello.zovpat");
+        if (c.chosen == answer::save)
+            EXPECT_NE(saved.find("text:'print kept'"), std::string::npos) << saved;
+        else
+            EXPECT_EQ(saved, before);
+        if (pid > 0) {
+            // A cancelled question comes again at the quit: answered without saving.
+            kill(pid, SIGTERM);
+            if (c.chosen == answer::cancel && wait_for(alert_title()) != 0)
+                click(wait_for(alert_title()), shown.getWidth() / 2 + 80, shown.getHeight() - 19);
+            EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
+            pid = -1;
+        }
+    }
+}
+
+// A window takes the keys when it is shown, with no click first and the
+// pointer away from it: the arrow keys, which only the canvas handles, move
+// the boxes selected by the keys, and the move marks the title.
+TEST_F(view_document_commands_program_test, a_shown_window_takes_the_keys_without_a_click)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    write_unlocked_example("hello.zovpat");
+    xdotool({"mousemove", "1200", "1000"});
+    ASSERT_NE(open("hello.zovpat", "hello (unlocked)"), 0u);
+    key("ctrl+a");
+    key("Right");
+    EXPECT_TRUE(titled("*hello (unlocked)")) << "the keys reach the canvas";
 }
 
 }
