@@ -43,7 +43,7 @@ std::string json_of(t_dictionary *d)
     std::string out;
     if (jsonwriter_writedictionary(w, d) == ERR_NONE && jsonwriter_getoutput(w, &text) == ERR_NONE && text)
         out = *text;
-    jsonwriter_free(w);
+    object_free(w);
     return out;
 }
 

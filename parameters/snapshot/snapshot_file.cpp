@@ -610,7 +610,7 @@ long snapshotwriter_saveto(t_snapshotwriter *x, const char *filename, short path
     if (err == ERR_NONE)
         err = jsonwriter_getoutput(json, &text);
     if (err != ERR_NONE || !text) {
-        jsonwriter_free(json);
+        object_free(json);
         return err != ERR_NONE ? err : -1;
     }
     t_filehandle f = nullptr;
@@ -620,7 +620,7 @@ long snapshotwriter_saveto(t_snapshotwriter *x, const char *filename, short path
         result = sysfile_write(f, &count, *text);
         sysfile_close(f);
     }
-    jsonwriter_free(json);
+    object_free(json);
     return result;
 }
 

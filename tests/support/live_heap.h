@@ -1,7 +1,7 @@
 // The bytes the process holds on its heap now, to show that work leaves
 // nothing behind: the sanitizer's count of live blocks in the sanitizer
 // build (the kernel's small-block runs come from it there), else the C
-// library's count of bytes in use.
+// library's count of bytes in use, mapped blocks included.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,9 @@ inline size_t live_heap_bytes()
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    // Large blocks are mapped on their own and counted apart.
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #endif
 }
 

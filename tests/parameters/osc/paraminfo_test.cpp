@@ -501,6 +501,9 @@ TEST_F(ParamInfoTest, strings_for_numbers_keep_no_memory)
         pump();
     };
     receive_all(0, 2000);
+    // Each datagram tells the observer once: its record is not the object's
+    // memory, so it has its room before the count.
+    watcher_->heard->reserve(watcher_->heard->size() + 20000);
     const size_t before = live_heap_bytes();
     receive_all(2000, 22000);
     const long long growth = static_cast<long long>(live_heap_bytes()) - static_cast<long long>(before);

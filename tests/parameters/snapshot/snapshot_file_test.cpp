@@ -1,5 +1,7 @@
 #include "parameters/snapshot/snapshot_file.h"
 
+#include "core/sched/system/sysmem_runs.h"
+#include "database/snapshot_search.h"
 #include "support/kernel_fixture.h"
 #include "support/snapshot_dicts.h"
 #include "support/temp_home.h"
@@ -238,6 +240,44 @@ TEST_F(snapshot_file_test, a_written_file_has_the_keys_in_order_and_no_file_refe
     EXPECT_FALSE(fs::exists(folder() / "Lead.zovsnap"));
     EXPECT_EQ(snapshot_fileexists(built), 0);
     object_free(built);
+    snapshotwriter_free(w);
+}
+
+// The JSON writer of a save, and of each file's tag a search reads, goes
+// with it: saving and searching again and again takes no more of the
+// kernel's memory (a writer kept is a block of a run each time).
+TEST_F(snapshot_file_test, saving_and_searching_again_and_again_keep_no_memory)
+{
+    t_snapshotwriter *w = snapshotwriter_new(s("Again"), s("Patch"), "patcher", "Undefined", 1, 0);
+    t_dictionary *payload = json(R"({ "valuedictionary" : { "a" : 1 } })");
+    snapshotwriter_addpayload(w, payload);
+    object_free(payload);
+    short path = 0;
+    char name[2048] = "";
+    ASSERT_EQ(path_frompathname(folder().string().c_str(), &path, name), 0);
+    const struct {
+        const char *what;
+        long (*run)(t_snapshotwriter *, short);
+    } cases[] = {
+        {"save", [](t_snapshotwriter *x, short at) { return snapshotwriter_saveto(x, "Again.zovsnap", at); }},
+        {"search",
+         [](t_snapshotwriter *, short) {
+             t_dictionary *query = dictionary_new();
+             t_dictionary *result = dictionary_new();
+             long r = snapshotdb_search(query, result);
+             object_free(result);
+             object_free(query);
+             return r;
+         }},
+    };
+    for (const auto &c : cases) {
+        for (int i = 0; i < 10; ++i) // tables and caches reach their size
+            ASSERT_EQ(c.run(w, path), 0) << c.what;
+        const long before = sysmem_runs_in_use();
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(c.run(w, path), 0) << c.what;
+        EXPECT_LE(sysmem_runs_in_use() - before, 8) << c.what;
+    }
     snapshotwriter_free(w);
 }
 

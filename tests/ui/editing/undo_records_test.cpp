@@ -188,7 +188,7 @@ TEST_F(undo_records_test, the_dictionary_form_reads_back_and_never_reuses_a_seri
     jsonwriter_getoutput(writer, &h);
     ASSERT_NE(h, nullptr);
     const std::string json = *h;
-    jsonwriter_free(writer);
+    object_free(writer);
     EXPECT_NE(json.find("\"savedserialnumber\""), std::string::npos);
     EXPECT_LT(json.find("\"undostack\""), json.find("\"redostack\""));
     EXPECT_LT(json.find("\"two\""), json.find("\"one\"")); // top first
