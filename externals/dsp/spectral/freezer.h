@@ -117,14 +117,17 @@ template <std::size_t B> class Freezer {
         refreshActiveLayers();
     }
 
+    Freezer(const Freezer &) = delete;
+    Freezer &operator=(const Freezer &) = delete;
+
     /// One bin of the current frame in, one out.
-    Bin tickBin(Bin x, std::size_t k) noexcept
+    [[gnu::always_inline]] Bin tickBin(Bin x, std::size_t k) noexcept
     {
-        Layer &w = layers[writeLayer];
-        const Bin previous = w.bins[k];
+        const Bin previous = writeBins[k];
         Bin rotation{1.0f, 0.0f};
         if (!(previous == Bin{}) && !(x == Bin{})) {
-            const float scale = std::fmax(dsp::norm(previous), FLT_MIN);
+            const float n2 = dsp::norm(previous);
+            const float scale = n2 > FLT_MIN ? n2 : FLT_MIN;
             const Bin p = x * dsp::conj(previous);
             const Bin r{p.real / scale, p.imag / scale};
             const float n = dsp::norm(r);
@@ -133,15 +136,18 @@ template <std::size_t B> class Freezer {
                 rotation = {r.real / length, r.imag / length};
             }
         }
-        w.rotations[k] = rotation;
-        w.bins[k] = x;
+        writeRotations[k] = rotation;
+        writeBins[k] = x;
 
         Bin y{};
         for (std::size_t a = 0; a < activeCount; ++a) {
-            Layer &l = layers[activeLayers[a]];
-            if (activeLayers[a] != writeLayer)
-                l.bins[k] *= l.rotations[k];
-            y += l.fader.gain * l.bins[k];
+            const Active &l = active[a];
+            Bin b = l.bins[k];
+            if (l.rotations) { // null for the write layer, which carries the input
+                b *= l.rotations[k];
+                l.bins[k] = b;
+            }
+            y += l.gain * b;
         }
         return y;
     }
@@ -290,10 +296,13 @@ template <std::size_t B> class Freezer {
         refreshActiveLayers();
     }
 
+    /// Applies change to all eight faders. tickBin sums the gains as of the
+    /// last call of the freezer's own that changed them.
     template <typename F> void visitFaders(F &&change)
     {
         for (Layer &l : layers)
             change(l.fader);
+        refreshActiveLayers();
     }
 
     std::array<Layer, layerCount> layers;
@@ -338,17 +347,28 @@ template <std::size_t B> class Freezer {
         write.state = detail::Fader::On;
     }
 
-    // The layers tickBin sums, in index order, so no bin tests a state.
+    // The layers tickBin sums, in index order, with their gains for the
+    // frame: no bin tests a state or follows a layer's storage.
     void refreshActiveLayers() noexcept
     {
+        writeBins = layers[writeLayer].bins.data();
+        writeRotations = layers[writeLayer].rotations.data();
         activeCount = 0;
         for (std::size_t i = 0; i < layerCount; ++i)
             if (layers[i].fader.state != detail::Fader::Off)
-                activeLayers[activeCount++] = static_cast<std::uint8_t>(i);
+                active[activeCount++] = {layers[i].bins.data(), i == writeLayer ? nullptr : layers[i].rotations.data(),
+                                         layers[i].fader.gain};
     }
 
-    std::array<std::uint8_t, layerCount> activeLayers{};
+    struct Active {
+        Bin *bins;
+        const Bin *rotations;
+        float gain;
+    };
+    std::array<Active, layerCount> active{};
     std::size_t activeCount = 0;
+    Bin *writeBins = nullptr;
+    Bin *writeRotations = nullptr;
 };
 
 } // namespace kelmara::blocks::spectral

@@ -76,42 +76,98 @@ template <std::size_t N> struct OverlapAddFactory {
     }
 
   private:
-    // frame[c][(i + Shift) mod N] = window[i] * input[i].c, over the ring's
-    // two contiguous runs.
+    // Calls body(i, j, count) over the stretches where ring index i (across
+    // the ring's two runs) and frame index j = (i + Shift) mod N both advance
+    // without a wrap, so each inner loop is over plain contiguous arrays.
+    template <std::size_t Shift, typename Run, typename Body> static void forEachStretch(Run first, Run second, Body &&body)
+    {
+        std::size_t i = 0;
+        for (const Run run : {first, second}) {
+            auto *x = run.data();
+            std::size_t left = run.size();
+            while (left > 0) {
+                const std::size_t j = (i + Shift) % N;
+                const std::size_t count = left < N - j ? left : N - j;
+                body(x, i, j, count);
+                i += count;
+                x += count;
+                left -= count;
+            }
+        }
+    }
+
+    // A run of pairs is read and written as floats, left then right.
+    static_assert(sizeof(dsp::StereoPair<float>) == 2 * sizeof(float));
+
+    // Four floats from or to unaligned memory: the stretches start anywhere.
+    using Quad = float __attribute__((vector_size(16)));
+    static Quad load(const float *p) noexcept
+    {
+        Quad q;
+        __builtin_memcpy(&q, p, sizeof q);
+        return q;
+    }
+    static void store(float *p, Quad q) noexcept { __builtin_memcpy(p, &q, sizeof q); }
+
+    // frame[c][(i + Shift) mod N] = window[i] * input[i].c; four pairs at a
+    // time, split into their channels.
     template <std::size_t Shift>
     static void analyse(const typename T::Buffer &input, const typename T::Window &window, typename T::Frame &frame)
     {
         float *left = frame[0].data();
         float *right = frame[1].data();
-        std::size_t i = 0;
-        for (const auto run : {input.firstRun(), input.secondRun()})
-            for (const dsp::StereoPair<float> &x : run) {
-                const std::size_t j = (i + Shift) % N;
-                left[j] = window[i] * x.left;
-                right[j] = window[i] * x.right;
-                ++i;
-            }
+        const float *w = window.data();
+        forEachStretch<Shift>(input.firstRun(), input.secondRun(),
+                              [&](const dsp::StereoPair<float> *x, std::size_t i, std::size_t j, std::size_t count) {
+                                  const float *xs = &x[0].left;
+                                  std::size_t t = 0;
+                                  for (; t + 4 <= count; t += 4) {
+                                      const Quad a = load(xs + 2 * t), b = load(xs + 2 * t + 4);
+                                      const Quad l = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+                                      const Quad r = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+                                      const Quad g = load(w + i + t);
+                                      store(left + j + t, g * l);
+                                      store(right + j + t, g * r);
+                                  }
+                                  for (; t < count; ++t) {
+                                      left[j + t] = w[i + t] * x[t].left;
+                                      right[j + t] = w[i + t] * x[t].right;
+                                  }
+                              });
     }
 
-    // output[i] += frame[(i + Shift) mod N], times window[i] for least squares.
+    // output[i] += frame[(i + Shift) mod N], times window[i] for least
+    // squares; four pairs at a time, the channels interleaved back.
     template <std::size_t Shift, bool Windowed>
     static void synthesise(typename T::FrameView frame, const typename T::Window &window, typename T::Buffer &output)
     {
         const float *left = frame[0].data();
         const float *right = frame[1].data();
-        std::size_t i = 0;
-        for (const auto run : {output.firstRun(), output.secondRun()})
-            for (dsp::StereoPair<float> &y : run) {
-                const std::size_t j = (i + Shift) % N;
-                if constexpr (Windowed) {
-                    y.left += left[j] * window[i];
-                    y.right += right[j] * window[i];
-                } else {
-                    y.left += left[j];
-                    y.right += right[j];
-                }
-                ++i;
-            }
+        const float *w = window.data();
+        forEachStretch<Shift>(output.firstRun(), output.secondRun(),
+                              [&](dsp::StereoPair<float> *y, std::size_t i, std::size_t j, std::size_t count) {
+                                  float *ys = &y[0].left;
+                                  std::size_t t = 0;
+                                  for (; t + 4 <= count; t += 4) {
+                                      Quad l = load(left + j + t), r = load(right + j + t);
+                                      if constexpr (Windowed) {
+                                          const Quad g = load(w + i + t);
+                                          l = l * g;
+                                          r = r * g;
+                                      }
+                                      store(ys + 2 * t, load(ys + 2 * t) + __builtin_shufflevector(l, r, 0, 4, 1, 5));
+                                      store(ys + 2 * t + 4, load(ys + 2 * t + 4) + __builtin_shufflevector(l, r, 2, 6, 3, 7));
+                                  }
+                                  for (; t < count; ++t) {
+                                      if constexpr (Windowed) {
+                                          y[t].left += left[j + t] * w[i + t];
+                                          y[t].right += right[j + t] * w[i + t];
+                                      } else {
+                                          y[t].left += left[j + t];
+                                          y[t].right += right[j + t];
+                                      }
+                                  }
+                              });
     }
 };
 

@@ -72,8 +72,9 @@ TEST(Fader, steps_linearly_and_jumps_below_two_frames)
         Fader f;
         f.gain = c.from;
         f.start(c.to, c.frames);
-        if (c.frames < 2)
+        if (c.frames < 2) {
             EXPECT_EQ(f.gain, c.to); // at once, before any tick
+        }
         for (const float g : c.gains) {
             f.tick();
             EXPECT_NEAR(f.gain, g, 1e-6);
