@@ -1,5 +1,7 @@
 #include "externals/dsp/spectral/freezer.h"
 
+#include "tests/externals/dsp/spectral/spectral_frames.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,31 +17,15 @@ using kelmara::blocks::spectral::detail::Fader;
 
 namespace {
 
+using spectral_frames::frame;
+using spectral_frames::randomSpectrum;
+
 constexpr std::size_t B = 257;
 constexpr float frameRate = 48000.f / 128; // 375 frames a second
 using Bin = kelmara::dsp::Complex<float>;
 using Reference = std::complex<double>;
 
 Bin toBin(Reference z) { return {float(z.real()), float(z.imag())}; }
-
-// One frame: nextFrame, then every bin of spectrum.
-std::vector<Bin> frame(Freezer<B> &f, const std::vector<Bin> &spectrum, bool trigger = false)
-{
-    f.nextFrame(trigger);
-    std::vector<Bin> out(B);
-    for (std::size_t k = 0; k < B; ++k)
-        out[k] = f.tickBin(spectrum[k], k);
-    return out;
-}
-
-std::vector<Bin> randomSpectrum(std::mt19937 &g)
-{
-    std::uniform_real_distribution<float> d(-1, 1);
-    std::vector<Bin> s(B);
-    for (Bin &b : s)
-        b = {d(g), d(g)};
-    return s;
-}
 
 // Bin k of a steady sinusoid: magnitude 1 + k / 100, phase step 0.01 + k / 200 per frame.
 Reference sinusoid(std::size_t k, int t) { return std::polar(1.0 + k / 100.0, (0.01 + k / 200.0) * t); }
@@ -107,7 +93,7 @@ TEST(Freezer, passes_its_input_through_while_not_frozen)
     EXPECT_EQ(f.layers[1].fader.gain, 1.f);
     std::mt19937 g(3);
     for (int t = 0; t < 20; ++t) {
-        const auto in = randomSpectrum(g);
+        const auto in = randomSpectrum(g, B);
         ASSERT_EQ(frame(f, in), in) << t;
     }
 }
@@ -134,7 +120,7 @@ TEST(Freezer, keeps_playing_a_captured_sinusoid_at_its_frequency)
 
     f.freezeRequested = false; // release at once: the input again
     std::mt19937 g(5);
-    const auto in = randomSpectrum(g);
+    const auto in = randomSpectrum(g, B);
     EXPECT_EQ(frame(f, in), in);
     EXPECT_FALSE(f.frozen);
 }
@@ -258,7 +244,7 @@ TEST(Freezer, resets_to_pass_through_with_its_indices_kept)
         }
         f.freezeRequested = false;
         std::mt19937 g(9);
-        const auto in = randomSpectrum(g);
+        const auto in = randomSpectrum(g, B);
         f.nextFrame(false);
         f.nextFrame(false);
         std::vector<Bin> out(B);

@@ -1,5 +1,7 @@
 #include "externals/dsp/spectral/spectral_delay.h"
 
+#include "tests/externals/dsp/spectral/spectral_frames.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,30 +16,15 @@ using kelmara::dsp::fastLog2;
 
 namespace {
 
+using spectral_frames::frame;
+using spectral_frames::randomSpectrum;
+
 constexpr std::size_t B = 257;
 constexpr float frameRate = 48000.f / 128;
 using Delay = SpectralDelay<B>;
 using Bin = kelmara::dsp::Complex<float>;
 
 std::unique_ptr<Delay> makeDelay() { return std::make_unique<Delay>(frameRate, 4); }
-
-std::vector<Bin> frame(Delay &d, const std::vector<Bin> &in, bool trigger = false)
-{
-    d.nextFrame(trigger);
-    std::vector<Bin> out(B);
-    for (std::size_t k = 0; k < B; ++k)
-        out[k] = d.tickBin(in[k], k);
-    return out;
-}
-
-std::vector<Bin> randomSpectrum(std::mt19937 &g)
-{
-    std::uniform_real_distribution<float> d(-1, 1);
-    std::vector<Bin> s(B);
-    for (Bin &b : s)
-        b = {d(g), d(g)};
-    return s;
-}
 
 // The seed sequence of 5031937 and one xorshift (10, 13, 10) step per bin.
 std::vector<float> referenceRandomValues()
@@ -77,15 +64,16 @@ TEST(SpectralDelay, delays_every_bin_by_one_frame_without_parameters)
     std::mt19937 g(1);
     std::vector<Bin> previous(B);
     for (int t = 0; t < 100; ++t) {
-        const auto in = randomSpectrum(g);
+        const auto in = randomSpectrum(g, B);
         const auto out = frame(*d, in);
         for (std::size_t k = 0; k < B; ++k) {
             // While the phase is continued the delayed value only turns by
             // rounding (the previous output is the frame one earlier).
             ASSERT_NEAR(out[k].real, previous[k].real, 1e-5) << t << " " << k;
             ASSERT_NEAR(out[k].imag, previous[k].imag, 1e-5) << t << " " << k;
-            if (t > 76)
+            if (t > 76) {
                 ASSERT_EQ(out[k], previous[k]);
+            }
         }
         previous = in;
     }
@@ -186,7 +174,7 @@ TEST(SpectralDelay, reads_frames_written_at_a_trigger_without_phase_continuation
     for (int t = 0; t < 12; ++t) {
         if (t == 10)
             d->setDelayTime(3 / frameRate); // from 1 frame to 3
-        inputs.push_back(randomSpectrum(g));
+        inputs.push_back(randomSpectrum(g, B));
         outputs.push_back(frame(*d, inputs.back(), t == 8));
     }
     ASSERT_TRUE(d->line.phaseCorrection);
@@ -242,7 +230,7 @@ TEST(SpectralDelay, reset_clears_the_history_and_keeps_the_write_position)
     const auto d = makeDelay();
     std::mt19937 g(4);
     for (int t = 0; t < 100; ++t)
-        frame(*d, randomSpectrum(g), t == 99);
+        frame(*d, randomSpectrum(g, B), t == 99);
     const std::size_t write = d->line.writeIndex;
     const auto previous = d->line.previousOutput;
     d->reset();
