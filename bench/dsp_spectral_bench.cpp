@@ -77,9 +77,10 @@ void BM_overlap_add_512_4(benchmark::State &state)
     float sink = 0;
     for (auto _ : state) {
         block += seconds([&] {
+            Stage &s = *stage;
             for (const Pair &x : input) {
-                stage->input.push(x);
-                const Pair y = stage->output.pop();
+                s.input.push(x);
+                const Pair y = s.output.pop();
                 sink += y.left + y.right;
                 trigger.tick();
             }

@@ -17,7 +17,18 @@ template <typename T> class RingBuffer {
     explicit RingBuffer(std::size_t capacity) : storage(capacity, T{}), capacity(capacity), length(capacity) {}
 
     /// Appends at the back; when full the oldest element leaves.
-    void push(const T &value) noexcept { storage.push_back(value); }
+    void push(const T &value) noexcept
+    {
+        // Pop then push rather than the container's overwrite: its overwrite
+        // stores the first and last pointers as one wide store that the next
+        // sample's narrower load cannot forward from, a stall every sample.
+        if (storage.full()) {
+            if (storage.empty())
+                return;
+            storage.pop_front();
+        }
+        storage.push_back(value);
+    }
 
     /// Appends count zero elements, dropping as many from the front when full.
     void pushZeros(std::size_t count) noexcept

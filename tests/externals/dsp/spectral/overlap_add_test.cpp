@@ -133,6 +133,11 @@ TEST(RingBuffer, is_full_of_zeros_from_construction_and_overwrites_the_oldest)
     f.reset();
     EXPECT_EQ(f.size(), 2u);
     EXPECT_EQ(f.front(), 0.f);
+
+    RingBuffer<float> none(0); // full and empty at once: a push keeps nothing
+    none.push(1);
+    none.pushZeros(3);
+    EXPECT_EQ(none.size(), 0u);
 }
 
 TEST(RingBuffer, refuses_a_capacity_beyond_the_allocator_with_its_length_error)
