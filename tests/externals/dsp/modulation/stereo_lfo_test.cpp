@@ -40,12 +40,10 @@ struct ReferenceNoise {
     }
 };
 
-// Lfos made while the fixed seed is on.
+// Every generator of this file seeds from the fixed sequence.
 struct FixedSeed {
-    FixedSeed() : saved(FixedSeedSingleton::getInstance()) { FixedSeedSingleton::getInstance() = 1; }
-    ~FixedSeed() { FixedSeedSingleton::getInstance() = saved; }
-    int saved;
-};
+    FixedSeed() { FixedSeedSingleton::getInstance() = 1; }
+} const fixedSeed;
 
 // Eight samples a cycle: every phase is an exact eighth.
 Lfo eighths(int shape, float offset = 0)
@@ -171,7 +169,6 @@ TEST(StereoLfo, accumulates_its_phases_in_single_precision)
 
 TEST(StereoLfo, holds_fresh_random_values_for_a_cycle)
 {
-    const FixedSeed fixed;
     for (const float offset : {0.f, 0.25f, 0.5f, 0.1f}) {
         SCOPED_TRACE(offset);
         ReferenceNoise reference;
@@ -192,7 +189,6 @@ TEST(StereoLfo, holds_fresh_random_values_for_a_cycle)
 
 TEST(StereoLfo, ramps_smooth_random_values_and_shows_each_draw_a_tick_later)
 {
-    const FixedSeed fixed;
     ReferenceNoise reference;
     Lfo l;
     l.sampleRate = 8;
@@ -217,7 +213,6 @@ TEST(StereoLfo, ramps_smooth_random_values_and_shows_each_draw_a_tick_later)
 
 TEST(StereoLfo, jumps_between_smooth_random_values_at_a_rate_of_zero_or_below)
 {
-    const FixedSeed fixed;
     for (const float rate : {0.f, -3.f, 1e-30f}) {
         SCOPED_TRACE(rate);
         ReferenceNoise reference;

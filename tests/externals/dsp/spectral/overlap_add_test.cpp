@@ -226,6 +226,12 @@ TEST(OverlapAdd, reproduces_unchanged_frames_delayed_by_frame_and_hop)
         expectDelayedCopy<Traits1024x4>({StftSynthesis::LeastSquaresOverlapAdd, phase}, hann1024);
         expectDelayedCopy<Traits1024x2>({StftSynthesis::LinearOverlapAdd, phase}, hann1024);
     }
+    // The freeze-and-delay device's larger frames: latencies 2560 to 20480.
+    const StftStrategy device{StftSynthesis::LeastSquaresOverlapAdd, StftPhase::ZeroPhase};
+    expectDelayedCopy<StftTraits<Pair, 2048, 4, 0>>(device, WindowPrototypes::makeHann(2048, Sampling::Periodic));
+    expectDelayedCopy<StftTraits<Pair, 4096, 4, 0>>(device, WindowPrototypes::makeHann(4096, Sampling::Periodic));
+    expectDelayedCopy<StftTraits<Pair, 8192, 4, 0>>(device, WindowPrototypes::makeHann(8192, Sampling::Periodic));
+    expectDelayedCopy<StftTraits<Pair, 16384, 4, 0>>(device, WindowPrototypes::makeHann(16384, Sampling::Periodic));
 }
 
 TEST(OverlapAdd, zero_phase_analysis_moves_the_window_centre_to_index_zero)

@@ -1,5 +1,7 @@
 #include "externals/dsp/spectral/spectral_delay.h"
 
+#include "externals/dsp/fixed_seed.h"
+
 #include "tests/externals/dsp/spectral/spectral_frames.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,12 @@ constexpr std::size_t B = 257;
 constexpr float frameRate = 48000.f / 128;
 using Delay = SpectralDelay<B>;
 using Bin = kelmara::dsp::Complex<float>;
+
+// The generator's own seeding runs before the fixed sequence replaces it:
+// from the fixed seed too, so no run reads the system's random device.
+struct FixedSeed {
+    FixedSeed() { kelmara::dsp::FixedSeedSingleton::getInstance() = 1; }
+} const fixedSeed;
 
 std::unique_ptr<Delay> makeDelay() { return std::make_unique<Delay>(frameRate, 4); }
 
