@@ -187,12 +187,12 @@ template <typename T> class AdsrEnvelope {
         case Stage::Attack:
             triggerStage(Stage::Decay);
             break;
-        case Stage::Decay:
-            triggerStage(loopMode == EnvelopeLoopMode::None || loopMode == EnvelopeLoopMode::OneShot ||
-                                 loopMode == EnvelopeLoopMode::Loop || loopMode == EnvelopeLoopMode::AttackDecayLoop
-                             ? afterDecay()
-                             : Stage::Release);
+        case Stage::Decay: {
+            // An unknown loop mode starts a note in End but leaves a decay for Release.
+            const Stage next = afterDecay();
+            triggerStage(next == Stage::End ? Stage::Release : next);
             break;
+        }
         case Stage::Sustain:
         case Stage::End:
             break;

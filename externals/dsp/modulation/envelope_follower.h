@@ -19,8 +19,16 @@ template <typename T> class EnvelopeFollower {
         attackCoefficient = coefficientOf(attackTime);
         releaseCoefficient = coefficientOf(releaseTime);
     }
-    void setAttackTime(const T &seconds) noexcept { attackTime = seconds, attackCoefficient = coefficientOf(seconds); }
-    void setReleaseTime(const T &seconds) noexcept { releaseTime = seconds, releaseCoefficient = coefficientOf(seconds); }
+    void setAttackTime(const T &seconds) noexcept
+    {
+        attackTime = seconds;
+        attackCoefficient = coefficientOf(seconds);
+    }
+    void setReleaseTime(const T &seconds) noexcept
+    {
+        releaseTime = seconds;
+        releaseCoefficient = coefficientOf(seconds);
+    }
 
     /// Follows one sample of |x|: attack while the envelope is below it.
     T tick(const T &x) noexcept

@@ -152,11 +152,11 @@ template <std::size_t B> class SpectralDelay {
     }
 
     // Setters of the delay shape: each takes effect at the next frame.
-    void setDelayTime(float seconds) noexcept { baseDelay = seconds * frameRate, parametersDirty = true; }
-    void setSprayTime(float seconds) noexcept { spray = seconds * frameRate, parametersDirty = true; }
-    void setTilt(float seconds) noexcept { tilt = seconds, parametersDirty = true; }
-    void setMask(float mask) noexcept { maskShape = 0.9f * mask, parametersDirty = true; }
-    void setStereoSpread(float spread) noexcept { stereoSpread = spread, parametersDirty = true; }
+    void setDelayTime(float seconds) noexcept { changeParameter(baseDelay, seconds * frameRate); }
+    void setSprayTime(float seconds) noexcept { changeParameter(spray, seconds * frameRate); }
+    void setTilt(float seconds) noexcept { changeParameter(tilt, seconds); }
+    void setMask(float mask) noexcept { changeParameter(maskShape, 0.9f * mask); }
+    void setStereoSpread(float spread) noexcept { changeParameter(stereoSpread, spread); }
     /// A shift in bins (Hz times N over the sample rate); the phasor turns
     /// by the shift's phase change per hop.
     void setFrequencyShift(float bins) noexcept
@@ -190,6 +190,12 @@ template <std::size_t B> class SpectralDelay {
     std::size_t unusedOne = 1;
 
   private:
+    void changeParameter(float &parameter, float value) noexcept
+    {
+        parameter = value;
+        parametersDirty = true;
+    }
+
     void applyParameters() noexcept
     {
         const float v = (1.0f - 2.0f * stereoSpread) * tilt * frameRate;

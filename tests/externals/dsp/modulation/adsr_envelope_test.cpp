@@ -102,6 +102,11 @@ TEST(AdsrEnvelope, with_no_times_goes_straight_to_the_stage_after_the_decay)
     auto e = make(0, 0, 0, 0);
     e.gateOn();
     expectNear(run(e, 3), {0.5, 0.5, 0.5});
+    // An unknown mode that gets to decay releases after it.
+    auto odd = make(0, 0, 2, 2, EnvelopeLoopMode(9));
+    odd.gateOn();
+    run(odd, 2);
+    EXPECT_EQ(odd.stage, Stage::Release);
 }
 
 TEST(AdsrEnvelope, starts_an_attack_during_a_release_from_the_current_level)
