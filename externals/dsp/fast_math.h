@@ -34,6 +34,29 @@ inline float exp2Biased(float a) noexcept
 /// 2^x; 0 below about -127, +infinity from 128 on.
 inline float fastExp2(float x) noexcept { return detail::exp2Biased(x + 127.0f); }
 
+/// e^x as 2^(x log2 e) through fastExp2: coarse for tiny |x| (the
+/// polynomial's error is relative to 1, not to x).
+inline float fastExp(float x) noexcept { return fastExp2(x * 1.442695f); }
+
+/// log2(a) for a positive, finite a: the exponent field plus a rational
+/// fit of log2(1 + m) for the mantissa m in [0, 1). Exact at powers of two.
+inline float fastLog2(float a) noexcept
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(a);
+    const float e = static_cast<float>(static_cast<int>((bits >> 23) & 0xFFu) - 127);
+    const float m = std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u) - 1.0f;
+    return e + m * (2.119621753692627f + m * (0.388326495885849f - 0.03842362388968468f * m)) /
+                   (m + 1.469524621963501f);
+}
+
+/// The coefficient of a one-pole smoother reaching 1 - 1/e of a step after
+/// time t at rate r: 1 - exp(-1 / max(1e-6, t r)). A time of 0 gives 1.
+inline float onePoleCoefficient(float t, float r) noexcept
+{
+    const float samples = t * r;
+    return 1.0f - fastExp(-1.0f / (samples > 1e-6f ? samples : 1e-6f));
+}
+
 /// tanh(x) within 3.2e-6 on [-10, 10]: odd, 0 at 0, exactly +-1 from |x| of
 /// about 8.664 on. One division, no library call.
 template <typename T> T fastTanh(const T &x) noexcept

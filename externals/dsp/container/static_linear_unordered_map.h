@@ -37,6 +37,14 @@ template <typename Key, typename Value, std::size_t N> class static_linear_unord
         return nullptr;
     }
 
+    const value_type *find(const Key &key) const noexcept
+    {
+        for (std::uint64_t i = 0; i < count; ++i)
+            if (entries[i].first == key)
+                return &entries[i];
+        return nullptr;
+    }
+
     /// Appends the pair; nullptr when the map is full. The key must be absent.
     value_type *insert(const Key &key, const Value &value) noexcept
     {

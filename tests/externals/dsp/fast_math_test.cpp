@@ -128,3 +128,46 @@ TEST(PrewarpedTangent, approximates_the_half_angle_tangent_and_stays_finite)
         EXPECT_EQ(kelmara::dsp::prewarpedTangent(w), top) << w;
     EXPECT_EQ(kelmara::dsp::prewarpedTangent(0.f), 0.f);
 }
+
+TEST(FastLog2, is_exact_at_powers_of_two_and_close_to_log2_between)
+{
+    for (int e = -126; e <= 127; ++e)
+        ASSERT_EQ(kelmara::dsp::fastLog2(std::ldexp(1.0f, e)), float(e)) << e;
+    double worst = 0;
+    for (int k = 1; k <= 200000; ++k) {
+        const float a = k * 0.0005f;
+        worst = std::max(worst, std::fabs(kelmara::dsp::fastLog2(a) - std::log2(double(a))));
+    }
+    EXPECT_LT(worst, 1e-4);
+}
+
+TEST(FastExp, is_the_base_two_form_and_close_to_exp)
+{
+    double worst = 0;
+    for (int k = -20000; k <= 20000; ++k) {
+        const float x = k * 0.001f;
+        const double exact = std::exp(double(x));
+        worst = std::max(worst, std::fabs(kelmara::dsp::fastExp(x) - exact) / exact);
+    }
+    EXPECT_LT(worst, 2e-5);
+    EXPECT_EQ(kelmara::dsp::fastExp(-200.f), 0.f);
+}
+
+TEST(OnePoleCoefficient, follows_one_minus_exp_of_minus_one_over_the_samples)
+{
+    struct Case {
+        float time, rate;
+        double samples;
+    } cases[] = {
+        {0.2f, 48000.f, 9600}, {0.001f, 44100.f, 44.1}, {0.25f, 48000.f, 12000}, {1e-5f, 48000.f, 0.48},
+        // No time, or a negative or undefined one, smooths nothing.
+        {0.f, 48000.f, 1e-6}, {-1.f, 48000.f, 1e-6}, {std::numeric_limits<float>::quiet_NaN(), 48000.f, 1e-6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.time);
+        // The fast exponential's error is relative to 1: it shows in full on
+        // a coefficient near 0.
+        EXPECT_NEAR(kelmara::dsp::onePoleCoefficient(c.time, c.rate), 1 - std::exp(-1 / c.samples), 2e-5);
+    }
+    EXPECT_EQ(kelmara::dsp::onePoleCoefficient(0.f, 48000.f), 1.f);
+}

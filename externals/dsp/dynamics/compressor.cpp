@@ -1,0 +1,7 @@
+#include "externals/dsp/dynamics/compressor.h"
+
+namespace kelmara::blocks {
+
+template class Compressor<dsp::StereoPair<float>>;
+
+} // namespace kelmara::blocks

@@ -1,0 +1,63 @@
+#pragma once
+
+// A feed-forward, hard-knee, peak-sensing compressor with a separate
+// detector input; each lane is detected and reduced on its own (no link).
+
+#include <cmath>
+
+#include "externals/dsp/fast_math.h"
+#include "externals/dsp/lanewise.h"
+#include "externals/dsp/stereo_pair.h"
+
+namespace kelmara::blocks {
+
+template <typename T> class Compressor {
+  public:
+    /// Consistent from the start: the coefficients of the default times at
+    /// the default rate.
+    Compressor() noexcept { computeCoeff(); }
+
+    /// Recomputes both smoothing coefficients; call after every change of
+    /// the sample rate, the attack or the release.
+    void computeCoeff() noexcept
+    {
+        attackCoefficient = coefficientOf(attackTime);
+        releaseCoefficient = coefficientOf(releaseTime);
+    }
+
+    /// input reduced by the gain the sidechain calls for.
+    T tick(const T &input, const T &sidechain) noexcept
+    {
+        // Silence reads as -120 dB, so the logarithm stays finite.
+        const T a = dsp::lanewise([](float x) { return std::fmax(1e-6f, std::fabs(x)); }, sidechain);
+        const T level = dsp::lanewise([](float x) { return dsp::fastLog2(x) * 0.3010300099849701f * 20.0f; }, a);
+        const T over = dsp::lanewise([](float x) { return x > 0.0f ? x : 0.0f; }, level - threshold);
+        const T target = (slope - T(1.0f)) * over;
+        const T k = {target.left < gainState.left ? attackCoefficient.left : releaseCoefficient.left,
+                     target.right < gainState.right ? attackCoefficient.right : releaseCoefficient.right};
+        gainState = (T(1.0f) - k) * gainState + k * target;
+        const T gain = dsp::lanewise([](float db) { return dsp::fastExp2(db * 0.05f * 3.321928f); }, gainState);
+        return input * (makeUpGain * gain);
+    }
+
+    /// No gain change in progress.
+    void reset() noexcept { gainState = T(0.0f); }
+
+    T sampleRate = T(44100.0f);
+    T threshold = T(-6.0f); // dB
+    T slope = T(0.25f);     // 1 / ratio
+    T attackTime = T(0.01f);
+    T releaseTime = T(0.1f);
+    T attackCoefficient = T(0.0f);
+    T releaseCoefficient = T(0.0f);
+    T makeUpGain = T(1.0f);
+    T gainState = T(0.0f); // dB, 0 or below
+
+  private:
+    T coefficientOf(const T &time) const noexcept
+    {
+        return {dsp::onePoleCoefficient(time.left, sampleRate.left), dsp::onePoleCoefficient(time.right, sampleRate.right)};
+    }
+};
+
+} // namespace kelmara::blocks
