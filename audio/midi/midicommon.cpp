@@ -307,6 +307,14 @@ void midicommon_addmatchportattr(t_class *c)
     class_attr_addattr_parse(c, S("matchport"), "category", _sym_symbol, 0, "Behavior");
 }
 
+void midicommon_addzerobasedattr(t_class *c, long offset)
+{
+    class_addattr(c, attr_offset_new("zerobased", _sym_char, 0, nullptr, nullptr, offset));
+    class_attr_addattr_parse(c, S("zerobased"), "style", _sym_symbol, 0, "onoff");
+    class_attr_addattr_parse(c, S("zerobased"), "label", _sym_symbol, 0, "Zero-Based");
+    class_attr_addattr_parse(c, S("zerobased"), "default", _sym_long, 0, "0");
+}
+
 void midicommon_addmethods(t_class *c, long input)
 {
     class_addmethod(c, fn_cast<method>(midicommon_port), "port", ATOM_SYMBOL, 0);

@@ -45,6 +45,8 @@ ZOV_API void midicommon_getport(t_midicommon *x);
 ZOV_API void midicommon_enable(t_midicommon *x, long on);
 ZOV_API void midicommon_addnameattr(t_class *c);
 ZOV_API void midicommon_addmatchportattr(t_class *c);
+/* pgmin's and pgmout's "zerobased" (a char at that offset). */
+ZOV_API void midicommon_addzerobasedattr(t_class *c, long offset);
 /* The shared messages of a MIDI class: "port", "anything", "enable", the
    port announcements of its direction, the menu no-ops and both attributes. */
 ZOV_API void midicommon_addmethods(t_class *c, long input);

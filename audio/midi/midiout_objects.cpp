@@ -244,10 +244,7 @@ template <int K> t_class *register_kind(method maker)
     class_addmethod(c, fn_cast<method>(stdout_assist), "assist", ATOM_PRIVATE, 0);
     midicommon_addmethods(c, 0);
     if (K == PGMOUT) {
-        class_addattr(c, attr_offset_new("zerobased", _sym_char, 0, nullptr, nullptr, offsetof(t_stdout, zerobased)));
-        class_attr_addattr_parse(c, gensym("zerobased"), "style", _sym_symbol, 0, "onoff");
-        class_attr_addattr_parse(c, gensym("zerobased"), "label", _sym_symbol, 0, "Zero-Based");
-        class_attr_addattr_parse(c, gensym("zerobased"), "default", _sym_long, 0, "0");
+        midicommon_addzerobasedattr(c, offsetof(t_stdout, zerobased));
     }
     class_register(gensym("box"), c);
     return c;
