@@ -8,6 +8,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/sched_midi.h"
 #include "support/atom_builders.h"
+#include "support/forwarding_core_interface.h"
 #include "support/kernel_fixture.h"
 #include "support/port_recorder.h"
 #include "support/sched_driver.h"
@@ -16,6 +17,7 @@
 #include "zov/attr.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
+#include "zov/parameter_map.h"
 #include "zov/scheduler.h"
 #include "zov/symbol.h"
 
@@ -171,6 +173,32 @@ TEST_F(midiin_objects, sysex_and_realtime_reach_their_boxes)
     box("rtin", {});
     play(loop, {0xF8, 0xFA});
     EXPECT_EQ(g_port_log, (log{"o0 int 248", "o0 int 250"}));
+}
+
+// What the parameter mappings are handed.
+struct mapping_listener : forwarding_core_interface {
+    void parameter_map_global_midievent(_midi_eventnotification *e) override
+    {
+        heard.push_back(*e);
+    }
+    std::vector<t_midi_eventnotification> heard;
+};
+
+TEST_F(midiin_objects, mapped_ports_feed_the_parameter_mappings)
+{
+    mapping_listener listener;
+    play(two, {0xB1, 7, 64});  // control change, mapped
+    play(two, {0xC1, 3});      // program change: not for the mappings
+    play(two, {0x91, 60, 0});  // note-on
+    two->mapping = 0;
+    play(two, {0xB1, 8, 1});   // the switch is off
+    two->mapping = 1;
+    ASSERT_EQ(listener.heard.size(), 2u);
+    const t_midi_eventnotification &e = listener.heard[0];
+    EXPECT_EQ((std::vector<long>{e.kind, e.data1, e.data2, static_cast<long>(e.channel), e.portindex}),
+              (std::vector<long>{3, 7, 64, 17, 2}));
+    EXPECT_EQ(e.port, reinterpret_cast<t_object *>(gensym("two")));
+    EXPECT_EQ(listener.heard[1].kind, 1);
 }
 
 }
