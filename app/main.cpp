@@ -22,6 +22,10 @@
 #include "zov/sched.h"
 #include "zov/symbol.h"
 
+#ifdef ZOV_MIDILOOP
+#include "support/zovloopmidi.h"
+#endif
+
 #include <X11/Xlib.h>
 #include <pthread.h>
 #include <signal.h>
@@ -111,6 +115,10 @@ bool load_files(const std::vector<std::string> &files)
 
 int main(int argc, char **argv)
 {
+#ifdef ZOV_MIDILOOP
+    // The loopback driver stands in for the system's MIDI devices.
+    startup_set_mididrivers(zov_test::zovloopmidi_register);
+#endif
     if (program_form_pick(argc, argv, display_present) == program_form::shell)
         return zov_shell_main(argc, argv, kProgramFlags);
 
@@ -130,6 +138,7 @@ int main(int argc, char **argv)
 
     // Before the kernel starts, so its first rows take the console's path.
     stdout_rows_install();
+
     // --sms: the helper server of another copy of the program, which edits nothing.
     zov_early_startup(line.server ? ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | ZOV_TARGET_SERVER : kProgramFlags);
     const std::string words = joined_line(argc, argv);

@@ -141,6 +141,9 @@ target_include_directories(zovjuce SYSTEM PRIVATE ${CURL_INCLUDE_DIRS})
 # GCC 12 sees a dangling pointer in JUCE's ListenerList iterators, which
 # unlink themselves before they go out of scope.
 target_compile_options(zovjuce PRIVATE -Wno-dangling-pointer)
+# The sequencer client's name, as other programs list its ports.
+set_source_files_properties("${ZOV_JUCE_COPY}/modules/juce_audio_devices/juce_audio_devices.cpp"
+    TARGET_DIRECTORY zovjuce PROPERTIES COMPILE_DEFINITIONS "JUCE_ALSA_MIDI_NAME=\"Zov\"")
 # Its curl code reads the download length through a call curl 7.55 deprecated.
 target_compile_options(zovjuce PRIVATE -Wno-deprecated-declarations)
 if(ZOV_SANITIZE)

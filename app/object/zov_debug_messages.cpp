@@ -4,6 +4,8 @@
 #include "app/object/zov_handlers.h"
 #include "app/object/zov_reply.h"
 
+#include "audio/midi/sysmidi.h"
+
 #include "core/object/classes/external_load.h"
 #include "core/object/interfaces/post.h"
 #include "core/object/interfaces/zov_core_init.h"
@@ -324,11 +326,14 @@ void zov_dict_instances(t_object *)
     dictionary_postinstances();
 }
 
-// No MIDI driver is loaded yet: both lists are empty.
 void zov_midilist(t_object *)
 {
-    post("input ports");
-    post("output ports");
+    sysmidi_listinfo();
+}
+
+void zov_purgemididevices(t_object *)
+{
+    sysmidi_purge_missing();
 }
 
 void *zov_within_freeobject(t_object *)

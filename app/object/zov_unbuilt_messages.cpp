@@ -2,7 +2,6 @@
 // nothing, so start-up files and patchers that send them run unchanged.
 #include "app/object/zov_handlers.h"
 
-void zov_purgemididevices(t_object *) {}
 void zov_listcolorfiles(t_object *) {}
 void zov_openlesson(t_object *, t_symbol *, long, t_atom *) {}
 void zov_definemodule(t_object *, t_symbol *, long, t_atom *) {}

@@ -59,7 +59,7 @@
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/newobj/jnewobj.h"
 #include "ui/textfield/textfield_toolkit.h"
-#include "objects/midi/sysmidi.h"
+#include "audio/midi/sysmidi.h"
 #include "ui/console/zovwindow.h"
 #include "zov/boxcolor.h"
 #include "zov/eventcontext.h"
@@ -85,6 +85,10 @@
 #pragma weak zovwindow_mayshow
 
 const char *g_zovapp_commandline = "";
+
+// The toolkit's MIDI driver: absent in programs without the toolkit.
+#pragma weak coremidi_initclass
+extern "C" void coremidi_initclass(void);
 
 namespace {
 
@@ -141,6 +145,17 @@ void log_preferred_language()
     sysmem_freeptr(name);
 }
 
+// The program's MIDI driver classes (the "mididrivers" folder names them).
+void (*s_mididrivers)() = nullptr;
+
+void register_mididrivers()
+{
+    if (s_mididrivers)
+        s_mididrivers();
+    else if (coremidi_initclass)
+        coremidi_initclass();
+}
+
 void midi_ui_classes()
 {
     for (const char *name : {"bendin", "bendout", "ctlin", "ctlout", "midiin", "xmidiin", "notein", "noteout",
@@ -150,6 +165,11 @@ void midi_ui_classes()
 }
 
 } // namespace
+
+void startup_set_mididrivers(void (*registration)())
+{
+    s_mididrivers = registration;
+}
 
 void startup_set_hooks(const startup_hooks &hooks)
 {
@@ -213,8 +233,10 @@ long zov_startup(void)
     startup_timed("startup_load_from_packages", "init", [] { startup_load_from_packages("init"); });
     startup_timed("sysmidi_ui_initclass", "", sysmidi_ui_initclass);
     startup_timed("sysmidi_createinstance", "", sysmidi_createinstance);
-    if (!flags_have(ZOV_TARGET_PLUGIN) || g_plug_midioptions)
+    if (!flags_have(ZOV_TARGET_PLUGIN) || g_plug_midioptions) {
+        register_mididrivers();
         startup_timed("sysmidi_initdrivers", "", sysmidi_initdrivers);
+    }
     startup_timed("path_buildcache", "", path_buildcache);
     startup_timed("packages_startup", "", packages_startup);
     // Headless too: patchers play audio without a display.

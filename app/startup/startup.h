@@ -15,6 +15,9 @@ struct startup_hooks {
 
 // Before zov_early_startup; replaces what was set before.
 void startup_set_hooks(const startup_hooks &hooks);
+// Registers the program's MIDI driver classes right before the drivers
+// load; unset, the toolkit's "coremidi" when the program links it.
+void startup_set_mididrivers(void (*registration)());
 
 extern "C" {
 

@@ -3,7 +3,7 @@
 #include "parameters/mapping/param_map_internal.h"
 
 #include "core/object/messages/dispatch.h"
-#include "objects/midi/sysmidi_ports.h"
+#include "audio/midi/sysmidi.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/clock.h"
@@ -160,10 +160,10 @@ long nearest(double v)
 
 void send_all(const unsigned char (*messages)[3], int count, t_atom_long channel)
 {
-    t_sysmidi_port **ports = nullptr;
-    long n = sysmidi_getindexedports(nullptr, &ports);
+    t_midiportinfo **ports = nullptr;
+    long n = sysmidi_getindexedports(0, &ports);
     for (long i = 0; i < n; ++i) {
-        t_sysmidi_port *p = ports[i];
+        t_midiportinfo *p = ports[i];
         if (!p->mapping)
             continue;
         // A port whose block of 16 lacks the channel gets nothing.
@@ -785,7 +785,7 @@ long parameter_map_enablemapping(t_object *table, t_symbol *srctype, long on)
     x->mode = on ? 1 : 0;
     x->modetype = on ? srctype : nullptr;
     if (on && srctype == pm_sym().midi)
-        sysmidi_openports();
+        sysmidi_openports(nullptr);
     double rgba[4] = {1, 0, 0, 1};
     if (on)
         parameter_map_global_getsourcecolor(srctype, rgba);

@@ -28,6 +28,12 @@ std::string zov_development_program()
     return std::string(dir ? dir : ".") + "/tests/fixtures/programs/development/zov";
 }
 
+std::string zov_midiloop_program()
+{
+    const char *dir = std::getenv("ZOV_TEST_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/tests/fixtures/programs/midiloop/zov";
+}
+
 namespace {
 
 // Whether the entry NAME=VALUE names a variable that one of the given ones sets.
@@ -83,6 +89,12 @@ pid_t start_program_with_env(const std::vector<std::string> &args, const std::st
                              const std::vector<std::string> &env)
 {
     return spawn(zov_program(), args, cwd, out, {}, false, env);
+}
+
+pid_t start_other_program_with_env(const std::string &program, const std::vector<std::string> &args,
+                                   const std::string &cwd, const std::string &out, const std::vector<std::string> &env)
+{
+    return spawn(program, args, cwd, out, {}, false, env);
 }
 
 pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,

@@ -15,6 +15,8 @@ namespace zov_test {
 std::string zov_program();
 // The development program the test tree builds beside it.
 std::string zov_development_program();
+// The program over the loopback MIDI driver, also in the test tree.
+std::string zov_midiloop_program();
 
 // Starts the program with the arguments in the folder cwd (empty: this
 // process's); standard output goes to the file out (empty: /dev/null),
@@ -26,6 +28,10 @@ pid_t start_program(const std::vector<std::string> &args, const std::string &cwd
 // process's (a HOME of its own, say).
 pid_t start_program_with_env(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,
                              const std::vector<std::string> &env);
+// The same for another program of the build tree.
+pid_t start_other_program_with_env(const std::string &program, const std::vector<std::string> &args,
+                                   const std::string &cwd, const std::string &out,
+                                   const std::vector<std::string> &env);
 // The same with this process's DISPLAY kept: the application's form;
 // standard error goes to the file err (empty: /dev/null).
 pid_t start_program_on_display(const std::vector<std::string> &args, const std::string &cwd,

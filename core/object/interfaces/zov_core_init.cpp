@@ -21,7 +21,7 @@
 #include "core/symbols/text/base64.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "objects/midi/jmidifile_step.h"
-#include "objects/midi/sysmidi.h"
+#include "audio/midi/sysmidi.h"
 #include "zov/backgroundtask.h"
 #include "zov/charset.h"
 #include "zov/dispatch.h"
@@ -82,7 +82,7 @@ const init_step s_steps[] = {
     {"sched_init", sched_init},
     {"syscrypto_init", syscrypto_init},
     {"itm_initclass", itm_initclass},
-    {"sysmidi_initclass", sysmidi_initclass},     // least form
+    {"sysmidi_initclass", sysmidi_initclass},
     {"jmidifile_initclass", jmidifile_initclass}, // the application's hook
     {"proxy_initclass", proxy_initclass},
     {"sched_start", sched_start},

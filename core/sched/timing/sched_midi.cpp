@@ -23,7 +23,7 @@ bool is_status(unsigned char b)
 
 // One dispatch: the packet, its port and the time the hooks pass along.
 struct dispatch {
-    sysmidi_port *port;
+    t_midiportinfo *port;
     unsigned char *bytes;
     long length;
     t_object *sched;
@@ -89,7 +89,7 @@ struct dispatch {
         bool closes = bytes[end - 1] == kSysexEnd;
         raw(SCHED_MIDI_RAW, bytes + p, len);
         port->p_header[0] = 7;
-        port->p_header[1] = port->p_channeloffset + (bytes[p] == kSysexEnd && !was_open ? 7 : 0);
+        port->p_header[1] = port->offset + (bytes[p] == kSysexEnd && !was_open ? 7 : 0);
         port->p_sysex = 1;
         parsed(bytes + p, len);
         raw(SCHED_MIDI_SYSEX, bytes + p, len);
@@ -110,7 +110,7 @@ struct dispatch {
             return complete;
         raw(SCHED_MIDI_RAW, bytes + p, len);
         port->p_header[0] = (b / 16) % 8;
-        port->p_header[1] = (b % 16) + port->p_channeloffset;
+        port->p_header[1] = (b % 16) + port->offset;
         unsigned char *data = bytes + p + 1;
         if (mapping && !port->p_sysex)
             mapped(data, len - 1);
@@ -160,7 +160,7 @@ double sched_midipacket_scheduler_impl(void *port, unsigned char *bytes, long le
         scheduler_setlogicaltime(sched, time);
     if (length <= 0 || !bytes)
         return time;
-    dispatch d{static_cast<sysmidi_port *>(port), bytes, length, sched, mapping != 0, time};
+    dispatch d{static_cast<t_midiportinfo *>(port), bytes, length, sched, mapping != 0, time};
     d.run();
     return d.time;
 }
@@ -198,7 +198,7 @@ long sched_midiinput_usingdriver()
     return input ? input->usingdriver() : sysmidi_usingdriver();
 }
 
-long sched_midiinput_rcvpacket(sysmidi_packetheader *header, sysmidi_packetbytes *bytes)
+long sched_midiinput_rcvpacket(t_sysmidi_packetheader *header, t_sysmidi_packetdata *bytes)
 {
     const sched_midiinput *input = s_input.load(std::memory_order_acquire);
     return input ? input->rcvpacket(header, bytes) : sysmidi_rcvpacket(header, bytes);

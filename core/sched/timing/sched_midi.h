@@ -2,7 +2,7 @@
 // handed to the hooks of the MIDI object classes, at the packet's time.
 #pragma once
 
-#include "core/sched/system/sysmidi_stub.h"
+#include "audio/midi/sysmidi.h"
 #include "zov/scheduler.h"
 
 // Hook kinds of raw input.
@@ -14,11 +14,11 @@ enum {
 
 // Each hook takes the current time and returns the time for the next one.
 // The header is the port's: status class and channel.
-typedef double (*sched_midiin_method)(long kind, t_object *sched, long *header, sysmidi_port *port,
+typedef double (*sched_midiin_method)(long kind, t_object *sched, long *header, t_midiportinfo *port,
                                       unsigned char *bytes, long length, double time);
-typedef double (*sched_stdin_method)(t_object *sched, long *header, sysmidi_port *port, unsigned char *bytes,
+typedef double (*sched_stdin_method)(t_object *sched, long *header, t_midiportinfo *port, unsigned char *bytes,
                                      double time);
-typedef double (*sched_mapping_method)(long *header, sysmidi_port *port, unsigned char *bytes, double time);
+typedef double (*sched_mapping_method)(long *header, t_midiportinfo *port, unsigned char *bytes, double time);
 
 extern "C" {
 
@@ -37,8 +37,8 @@ void sched_set_stdin_handlemapping_method(sched_mapping_method fn);
 // is installed (null puts the drivers back).
 struct sched_midiinput {
     long (*usingdriver)();
-    long (*rcvpacket)(sysmidi_packetheader *header, sysmidi_packetbytes *bytes);
+    long (*rcvpacket)(t_sysmidi_packetheader *header, t_sysmidi_packetdata *bytes);
 };
 void sched_setmidiinput(const sched_midiinput *input);
 long sched_midiinput_usingdriver();
-long sched_midiinput_rcvpacket(sysmidi_packetheader *header, sysmidi_packetbytes *bytes);
+long sched_midiinput_rcvpacket(t_sysmidi_packetheader *header, t_sysmidi_packetdata *bytes);

@@ -9,7 +9,7 @@
 #include "core/sched/timing/qelem.h"
 #include "core/sched/timing/sched_midi.h"
 #include "core/sched/timing/scheduler.h"
-#include "core/sched/system/sysmidi_stub.h"
+#include "audio/midi/sysmidi.h"
 #include "core/sched/system/systhread.h"
 #include "core/sched/timing/systimer.h"
 #include "zov/atom.h"
@@ -73,17 +73,18 @@ void stop_rest()
 // One pending MIDI packet dispatched at the poll time T; false when none.
 bool poll_midi(double time)
 {
-    sysmidi_packetheader header{};
-    sysmidi_packetbytes bytes{};
+    t_sysmidi_packetheader header{};
+    t_sysmidi_packetdata bytes{};
     if (sched_midiinput_rcvpacket(&header, &bytes) != 0)
         return false;
-    bool allocated = header.count > static_cast<long>(sizeof bytes.bytes);
-    unsigned char *data = allocated ? bytes.block : bytes.bytes;
+    unsigned char *data = bytes.block ? bytes.block : bytes.bytes;
     double stamp = header.time;
     if (time - stamp > kStalePacket)
         stamp = time;
-    sched_midipacket_scheduler_impl(header.port, data, header.count, nullptr, 1, stamp);
-    if (allocated)
+    // An unusable header comes back with no port: nothing to parse.
+    if (header.port)
+        sched_midipacket_scheduler_impl(header.port, data, static_cast<long>(header.length), nullptr, 1, stamp);
+    if (bytes.block)
         sysmem_freeptr(bytes.block);
     return true;
 }

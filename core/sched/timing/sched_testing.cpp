@@ -16,7 +16,7 @@
 namespace {
 
 struct pending_packet {
-    sysmidi_port *port;
+    t_midiportinfo *port;
     std::vector<unsigned char> bytes;
     double time;
 };
@@ -49,14 +49,15 @@ long test_usingdriver()
     return 1;
 }
 
-long test_rcvpacket(sysmidi_packetheader *header, sysmidi_packetbytes *bytes)
+long test_rcvpacket(t_sysmidi_packetheader *header, t_sysmidi_packetdata *bytes)
 {
     std::lock_guard lock(s_packets_mutex);
     if (s_packets.empty())
-        return 1;
+        return -1;
     pending_packet &p = s_packets.front();
+    bytes->block = nullptr;
     header->port = p.port;
-    header->count = static_cast<long>(p.bytes.size());
+    header->length = static_cast<int64_t>(p.bytes.size());
     header->time = p.time;
     if (p.bytes.size() > sizeof bytes->bytes) {
         bytes->block = static_cast<unsigned char *>(sysmem_newptr(static_cast<t_ptr_size>(p.bytes.size())));
@@ -178,7 +179,7 @@ bool sched_testing_advance(double time)
     return poll_at(time);
 }
 
-void sched_testing_addmidipacket(sysmidi_port *port, const std::vector<unsigned char> &bytes, double time)
+void sched_testing_addmidipacket(t_midiportinfo *port, const std::vector<unsigned char> &bytes, double time)
 {
     std::lock_guard lock(s_packets_mutex);
     s_packets.push_back({port, bytes, time});

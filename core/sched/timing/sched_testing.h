@@ -3,7 +3,7 @@
 // requests. Clocks then fire at logical times equal to their nominal times.
 #pragma once
 
-#include "core/sched/system/sysmidi_stub.h"
+#include "audio/midi/sysmidi.h"
 
 #include <vector>
 
@@ -41,4 +41,4 @@ bool sched_testing_advance(double time);
 // Packets for the poll to take, in order, while the driver is active: the
 // poll then sees a loaded MIDI driver. More than 16 bytes travel in a
 // memory block that the poll releases.
-void sched_testing_addmidipacket(sysmidi_port *port, const std::vector<unsigned char> &bytes, double time);
+void sched_testing_addmidipacket(t_midiportinfo *port, const std::vector<unsigned char> &bytes, double time);

@@ -7,7 +7,7 @@
 #include "core/sched/timing/clock.h"
 #include "core/sched/timing/sched_poll.h"
 #include "core/sched/timing/scheduler.h"
-#include "core/sched/system/sysmidi_stub.h"
+#include "audio/midi/sysmidi.h"
 #include "core/sched/timing/sysqelem.h"
 #include "core/sched/system/systhread.h"
 #include "zov/symbol.h"

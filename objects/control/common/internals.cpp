@@ -4,6 +4,8 @@
 // main runs, ahead of the core building "#N".
 #include "objects/control/common/internals.h"
 
+#include "audio/midi/midi_objects.h"
+
 #include "objects/control/system/error_listener.h"
 #include "objects/control/expr/expr_object.h"
 #include "objects/control/routing/gate.h"
@@ -74,7 +76,7 @@ constexpr registration_step kSteps[] = {
     {"trigger_initclass", trigger_initclass, nullptr}, // 31
     {"unpack_initclass", unpack_initclass, nullptr}, // 32
     {"value_initclass", value_initclass, nullptr}, // 33
-    {"zov_internals_midi_init", nullptr, "the MIDI objects"}, // 34
+    {"zov_internals_midi_init", zov_internals_midi_init, nullptr}, // 34
     {"midiseq_initclass", nullptr, "the MIDI objects"}, // 35
     {"textfile_initclass", nullptr, "the text document"}, // 36
     {"udp_init", [] { udp_init(); }, nullptr}, // 37

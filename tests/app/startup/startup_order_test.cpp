@@ -191,7 +191,8 @@ TEST_F(HeadlessStartup, leaves_out_the_steps_of_other_forms_and_flags)
 
 TEST_F(HeadlessStartup, closes_every_step_with_its_time_in_milliseconds)
 {
-    const std::regex closing(R"(<- (\w+)\((\w*)\): \d+\.\d{3})");
+    // The argument may be a file name ("sysmidi_trydriver(coremidi.zvo)").
+    const std::regex closing(R"(<- (\w+)\(([^)]*)\): \d+\.\d{3})");
     std::vector<std::string> closed;
     for (const std::string &text : run_->texts) {
         std::smatch m;

@@ -1,10 +1,11 @@
 #include "zov/parameter_map.h"
 
 #include "core/object/messages/dispatch.h"
-#include "objects/midi/sysmidi_ports.h"
+#include "audio/midi/sysmidi.h"
 #include "support/mapping_fixture.h"
 #include "support/mapping_view.h"
 #include "support/sched_driver.h"
+#include "support/zovloopmidi.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
 #include "zov/jbox.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,11 +95,41 @@ t_class *reactor_class()
     return c;
 }
 
+// Output ports of the loopback driver, on a manager made once.
+t_midiportinfo *add_output(const char *name, int16_t offset, long mapping)
+{
+    t_midiportinfo *p = sysmidi_createport(sysmidi_uniqueid(), nullptr, gensym(name), zov_test::zovloopmidi_driver(),
+                                           0, SYSMIDI_PORT_ENABLED);
+    if (p) {
+        p->offset = offset;
+        sysmidi_domappingenable(p, mapping, 0);
+    }
+    return p;
+}
+
+void remove_outputs()
+{
+    t_midiportinfo **ports = nullptr;
+    long n = sysmidi_getindexedports(0, &ports);
+    for (long i = 0; i < n; ++i)
+        if (ports[i]->name != gensym("loop"))
+            ports[i]->deleted = 1;
+    sysmem_freeptr(ports);
+    sysmidi_deletemarked(0);
+}
+
 struct EventTest : ::testing::Test, mapping_patcher {
+    void SetUp() override
+    {
+        if (!sysmidi_getinstance()) {
+            sysmidi_createinstance();
+            zov_test::zovloopmidi_add();
+        }
+    }
     void TearDown() override
     {
         g_reaction = nullptr;
-        sysmidi_removeoutputports();
+        remove_outputs();
         if (view)
             mapping_view_free(view);
     }
@@ -334,14 +366,14 @@ TEST_F(EventTest, learning_maps_the_focused_parameter_and_backspace_deletes)
 TEST_F(EventTest, mapping_mode_opens_the_ports_and_tells_the_views)
 {
     mapping_view *v = focus_on(nullptr);
-    long opened = sysmidi_openports_count();
+    // The drivers open their ports once, at the first switch-on.
     ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), sym("midi"), 1), 0);
-    EXPECT_EQ(sysmidi_openports_count(), opened + 1);
+    EXPECT_EQ(zov_test::zovloopmidi_openports_count(), 1);
     t_symbol *type = nullptr;
     EXPECT_EQ(parameter_map_ismapping(p.patcher(), &type), 1);
     EXPECT_EQ(type, sym("midi"));
     ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), sym("key"), 1), 0);
-    EXPECT_EQ(sysmidi_openports_count(), opened + 1);
+    EXPECT_EQ(zov_test::zovloopmidi_openports_count(), 1);
     EXPECT_EQ(parameter_map_mappingenabled(p.patcher(), sym("osc"), 1), -1);
     EXPECT_EQ(parameter_map_ismapping(p.patcher(), &type), 1);
     EXPECT_EQ(type, sym("key"));
@@ -366,12 +398,15 @@ TEST_F(EventTest, mapping_mode_opens_the_ports_and_tells_the_views)
 }
 
 struct FeedbackTest : EventTest {
-    std::vector<unsigned char> sent(t_sysmidi_port *port)
+    // Everything sent to the port so far.
+    std::vector<unsigned char> sent(t_midiportinfo *port)
     {
-        unsigned char bytes[256];
-        long n = sysmidi_port_getsent(port, bytes, 256);
-        return std::vector<unsigned char>(bytes, bytes + std::min(n, 256L));
+        std::vector<unsigned char> &all = sent_[port];
+        std::vector<unsigned char> more = zov_test::zovloopmidi_sent(port);
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
     }
+    std::map<t_midiportinfo *, std::vector<unsigned char>> sent_;
     sched_driver s;
 };
 
@@ -380,9 +415,9 @@ TEST_F(FeedbackTest, a_midi_change_is_echoed_200_ms_later_and_other_changes_at_o
     add("vol", 0, 100);
     t_parameter_mapinfo *m = map("midi", "7.ctrl.2.chan.midi", "vol", 0, 100);
     ASSERT_TRUE(m);
-    t_sysmidi_port *on = sysmidi_addoutputport(sym("a"), 0, 1);
-    t_sysmidi_port *off = sysmidi_addoutputport(sym("b"), 0, 0);
-    t_sysmidi_port *far = sysmidi_addoutputport(sym("c"), 16, 1);
+    t_midiportinfo *on = add_output("a", 0, 1);
+    t_midiportinfo *off = add_output("b", 0, 0);
+    t_midiportinfo *far = add_output("c", 16, 1);
     send(cc(7, 64, 2));
     ASSERT_TRUE(s.advance(150));
     EXPECT_TRUE(sent(on).empty());
@@ -414,7 +449,7 @@ TEST_F(FeedbackTest, fourteen_bit_bend_and_note_feedback)
     ASSERT_TRUE(map("midi", "1.ctrl14.0.chan.midi", "fine"));
     ASSERT_TRUE(map("midi", "bend.0.chan.midi", "bend"));
     ASSERT_TRUE(map("midi", "60.note.0.chan.midi", "gate"));
-    t_sysmidi_port *port = sysmidi_addoutputport(sym("a"), 0, 1);
+    t_midiportinfo *port = add_output("a", 0, 1);
     set_value(p.patcher(), "fine", 0.5);
     set_value(p.patcher(), "bend", 1);
     set_value(p.patcher(), "gate", 1);

@@ -37,7 +37,7 @@ std::vector<call> s_calls;
 t_object *s_seen_sched = nullptr;
 
 // Each hook adds 1 ms, so the result shows the chain.
-double raw_hook(long kind, t_object *sched, long *, sysmidi_port *port, unsigned char *b, long len, double time)
+double raw_hook(long kind, t_object *sched, long *, t_midiportinfo *port, unsigned char *b, long len, double time)
 {
     EXPECT_EQ(port->p_curmsg, b);
     EXPECT_EQ(port->p_curlen, len);
@@ -46,13 +46,13 @@ double raw_hook(long kind, t_object *sched, long *, sysmidi_port *port, unsigned
     return time + 1;
 }
 
-double parsed_hook(t_object *, long *header, sysmidi_port *port, unsigned char *b, double time)
+double parsed_hook(t_object *, long *header, t_midiportinfo *port, unsigned char *b, double time)
 {
     s_calls.push_back({"parsed", bytes(b, b + port->p_curlen), header[0], header[1]});
     return time + 1;
 }
 
-double mapping_hook(long *header, sysmidi_port *port, unsigned char *b, double time)
+double mapping_hook(long *header, t_midiportinfo *port, unsigned char *b, double time)
 {
     s_calls.push_back({"mapped", bytes(b, b + port->p_curlen), header[0], header[1]});
     return time + 1;
@@ -81,7 +81,7 @@ protected:
                                                time);
     }
 
-    sysmidi_port port{};
+    t_midiportinfo port{};
 };
 
 TEST_F(SchedMidi, splits_packets_into_messages)
@@ -164,7 +164,7 @@ TEST_F(SchedMidi, splits_packets_into_messages)
         SCOPED_TRACE(r.name);
         s_calls.clear();
         port = {};
-        port.p_channeloffset = r.offset;
+        port.offset = r.offset;
         dispatch(r.packet);
         EXPECT_EQ(s_calls, r.expected);
     }

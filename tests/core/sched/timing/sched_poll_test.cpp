@@ -397,7 +397,7 @@ TEST_F(SchedPoll, dump_and_queue_listings)
 // MIDI input taken by the poll, as a raw-input hook sees it.
 std::vector<std::pair<std::vector<unsigned char>, double>> s_midi;
 
-double midi_hook(long kind, t_object *, long *, sysmidi_port *, unsigned char *bytes, long length, double time)
+double midi_hook(long kind, t_object *, long *, t_midiportinfo *, unsigned char *bytes, long length, double time)
 {
     if (kind == SCHED_MIDI_RAW) {
         double logical = scheduler_getlogicaltime(nullptr);
@@ -410,7 +410,7 @@ TEST_F(SchedPoll, each_iteration_takes_one_packet_before_its_clock)
 {
     s_midi.clear();
     sched_set_midiin_sendinput_method(midi_hook);
-    sysmidi_port port{};
+    t_midiportinfo port{};
     const double t0 = driver.t0();
     std::vector<unsigned char> long_sysex(40, 0x10);
     long_sysex.front() = 0xF0;
@@ -437,7 +437,7 @@ TEST_F(SchedPoll, throttle_counts_midi_iterations_too)
 {
     s_midi.clear();
     sched_set_midiin_sendinput_method(midi_hook);
-    sysmidi_port port{};
+    t_midiportinfo port{};
     sched_setpollthrottle(5, nullptr);
     for (int i = 0; i < 8; ++i)
         sched_testing_addmidipacket(&port, {0xF8}, driver.t0());

@@ -45,7 +45,7 @@ TEST_F(InternalsTest, runs_the_registration_steps_in_their_fixed_order)
         "random_initclass()",    "receive_initclass()", "route_initclass()",    "savebang_initclass()",
         "select_initclass()",    "send_initclass()",    "stringobj_initclass()", "stripnote_initclass()",
         "switch_initclass()",    "through_initclass()", "trigger_initclass()",  "unpack_initclass()",
-        "value_initclass()",     "udp_init()",
+        "value_initclass()",     "zov_internals_midi_init()", "udp_init()",
     };
     EXPECT_EQ(s_steps, expected);
 }

@@ -47,7 +47,8 @@ void *devdisplay_new(t_object *viewer, t_midiportinfo *port, long input)
     x->port = port;
     x->viewer = viewer;
     x->input = input ? 1 : 0;
-    x->italic = port && (port->flags & 4) ? 1 : 0;
+    // Ports made by "createinport"/"createoutport" show in italic.
+    x->italic = port && port->usercreated ? 1 : 0;
     return x;
 }
 
@@ -70,7 +71,7 @@ linklist *owned_list()
 
 void add_device(t_deviceviewer *viewer, t_midiportinfo *port, bool input)
 {
-    if (!port || !sysmidi_isdrivervisible(port->driver))
+    if (!port || !sysmidi_isdrivervisible(reinterpret_cast<t_object *>(port->driver)))
         return;
     t_deviceviewer *x = viewer ? viewer : s_current;
     if (!x || port->deleted)
@@ -162,14 +163,12 @@ void *deviceviewer_new(t_symbol *, long argc, t_atom *argv)
     make_dataview(x);
     fill(x);
     jbox_ready(&x->box);
-    sysmidi_addportbox(&x->box.b_ob);
     s_current = x;
     return x;
 }
 
 void deviceviewer_free(t_deviceviewer *x)
 {
-    sysmidi_removeportbox(&x->box.b_ob);
     if (s_current == x)
         s_current = nullptr;
     // The grid goes first: its rows are the lists' objects.

@@ -3,7 +3,7 @@
 // switches, letters and channel offsets.
 #pragma once
 
-#include "objects/midi/sysmidi.h"
+#include "audio/midi/sysmidi.h"
 #include "zov/jbox.h"
 #include "zov/jdataview.h"
 #include "zov/linklist.h"

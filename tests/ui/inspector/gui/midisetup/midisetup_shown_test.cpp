@@ -10,6 +10,7 @@
 
 #include "patcher/record/jpatcher.h"
 #include "support/patcher_fixture.h"
+#include "support/zovloopmidi.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -28,13 +29,15 @@ TEST(midisetup_shown, two_inputs_and_an_output_at_the_first_rectangle)
 {
     zov_test::editor_views_init();
     zov_test::load_shipped_interface_colours();
-    sysmidi_createinstance();
-    t_midiportinfo *a = sysmidi_test_addport(gensym("Keyboard"), 1, nullptr);
+    zov_test::zovloopmidi_ensure();
+    zov_test::zovloopmidi_removeall(1);
+    zov_test::zovloopmidi_removeall(0);
+    t_midiportinfo *a = zov_test::zovloopmidi_port("Keyboard", 1);
     a->abbrev = 1;
-    t_midiportinfo *b = sysmidi_test_addport(gensym("Pads"), 1, nullptr);
+    t_midiportinfo *b = zov_test::zovloopmidi_port("Pads", 1);
     b->offset = 16;
-    b->flags = 4;
-    sysmidi_test_addport(gensym("Synth"), 0, nullptr);
+    b->usercreated = 1;
+    zov_test::zovloopmidi_port("Synth", 0);
 
     midisetup_show();
     t_object *patcher = midisetup_gui::window_patcher(midisetup_gui::window());
@@ -61,8 +64,8 @@ TEST(midisetup_shown, two_inputs_and_an_output_at_the_first_rectangle)
     ASSERT_NE(window_of(again), nullptr);
     EXPECT_EQ(window_of(again)->getContentScreenBounds(), juce::Rectangle<int>(300, 100, 386, 400));
     object_free(again);
-    sysmidi_test_removeall(1);
-    sysmidi_test_removeall(0);
+    zov_test::zovloopmidi_removeall(1);
+    zov_test::zovloopmidi_removeall(0);
     zov_test::pump_low_priority_queue();
 }
 

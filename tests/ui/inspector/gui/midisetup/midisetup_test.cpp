@@ -3,6 +3,7 @@
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
+#include "support/zovloopmidi.h"
 #include "ui/inspector/gui/midisetup/midisetup.h"
 
 #include "core/object/messages/dispatch.h"
@@ -35,34 +36,27 @@ protected:
         kernel_init(ZOV_TARGET_EDITOR_NODB);
         zov_patcher_init();
         jdataview_initclass();
-        sysmidi_createinstance();
-        sysmidi_test_removeall(1);
-        sysmidi_test_removeall(0);
-        in_a = sysmidi_test_addport(sym("in A"), 1, nullptr);
-        in_b = sysmidi_test_addport(sym("in B"), 1, nullptr);
+        zovloopmidi_ensure();
+        sysmidi_ui_initclass();
+        zovloopmidi_removeall(1);
+        zovloopmidi_removeall(0);
+        in_a = zovloopmidi_port("in A", 1);
+        in_b = zovloopmidi_port("in B", 1);
         in_b->abbrev = 2;
-        in_b->flags = 4;
-        out_x = sysmidi_test_addport(sym("out X"), 0, nullptr);
+        in_b->usercreated = 1;
+        out_x = zovloopmidi_port("out X", 0);
         out_x->abbrev = 3;
         out_x->offset = 32;
-        hidden = sysmidi_test_addport(sym("hidden"), 1, hidden_driver());
-        sysmidi_test_setdrivervisible(hidden_driver(), 0);
-        t_midiportinfo *gone = sysmidi_test_addport(sym("gone"), 0, nullptr);
+        t_midiportinfo *gone = zovloopmidi_port("gone", 0);
         gone->deleted = 1;
     }
     void TearDown() override
     {
         if (t_object *w = midisetup_gui::window())
             object_free(midisetup_gui::window_patcher(w));
-        sysmidi_test_setdrivervisible(hidden_driver(), 1);
-        sysmidi_test_removeall(1);
-        sysmidi_test_removeall(0);
-    }
-
-    static t_object *hidden_driver()
-    {
-        static t_object driver{};
-        return &driver;
+        zovloopmidi_removeall(1);
+        zovloopmidi_removeall(0);
+        sysmidi_deletemarked(0);
     }
 
     t_object *open()
@@ -139,12 +133,12 @@ protected:
         jdataview_setcellvalue(dv, sym(col), rr, 1, &a);
     }
 
-    t_midiportinfo *in_a = nullptr, *in_b = nullptr, *out_x = nullptr, *hidden = nullptr;
+    t_midiportinfo *in_a = nullptr, *in_b = nullptr, *out_x = nullptr;
     t_object *viewer = nullptr;
     t_jdataview *dv = nullptr;
 };
 
-TEST_F(midisetup_window, rows_leave_out_hidden_drivers_and_deleted_ports)
+TEST_F(midisetup_window, rows_leave_out_deleted_ports)
 {
     ASSERT_NE(open(), nullptr);
     ASSERT_NE(dv, nullptr);
@@ -171,7 +165,7 @@ TEST_F(midisetup_window, cell_texts_values_and_styles)
     }
     long style = 0, align = 0;
     jdataview_getcelltextstyle(dv, sym("name"), row_of(in_b), &style, &align);
-    EXPECT_EQ(style, 2); // the driver's bit 2
+    EXPECT_EQ(style, 2); // made by "createinport"
     jdataview_getcelltextstyle(dv, sym("name"), row_of(in_a), &style, &align);
     EXPECT_EQ(style, 0);
     EXPECT_EQ(jdataview_getcellcomponent(dv, sym("enable"), row_of(in_a), nullptr, nullptr), JCOLUMN_COMPONENT_CHECKBOX);
@@ -213,32 +207,35 @@ TEST_F(midisetup_window, edits_write_the_port_records)
 
     set("enable", row_of(in_a), 0);
     EXPECT_EQ(in_a->enabled, 0);
-    const long mapped = sysmidi_mappingoutputcount();
+    EXPECT_EQ(sysmidi_has_outgoing_mapping(), 0);
     set("mappingenable", row_of(out_x), 5);
     EXPECT_EQ(out_x->mapping, 1);
-    EXPECT_EQ(sysmidi_mappingoutputcount(), mapped + 1);
+    EXPECT_EQ(sysmidi_has_outgoing_mapping(), 1);
     set("mappingenable", row_of(out_x), 1); // already on: counted once
-    EXPECT_EQ(sysmidi_mappingoutputcount(), mapped + 1);
     set("mappingenable", row_of(in_b), 0);
     EXPECT_EQ(in_b->mapping, 0);
-    EXPECT_EQ(sysmidi_mappingoutputcount(), mapped + 1);
+    EXPECT_EQ(sysmidi_has_outgoing_mapping(), 1);
+    set("mappingenable", row_of(out_x), 0);
+    EXPECT_EQ(sysmidi_has_outgoing_mapping(), 0);
 }
 
 TEST_F(midisetup_window, port_changes_reach_the_rows)
 {
     open();
-    t_midiportinfo *late = sysmidi_test_addport(sym("in C"), 1, nullptr);
+    t_midiportinfo *late = zovloopmidi_port("in C", 1);
     EXPECT_EQ(rows(0), (std::vector<std::string>{"in A", "in B"}));
-    sysmidi_test_driverschanged();
+    zovloopmidi_changed();
     EXPECT_EQ(rows(0), (std::vector<std::string>{"in A", "in B", "in C"}));
     EXPECT_EQ(rows(1), (std::vector<std::string>{"out X"}));
-    sysmidi_test_removeport(in_b);
-    sysmidi_test_removeport(out_x);
+    zovloopmidi_remove(in_b);
+    zovloopmidi_remove(out_x);
     EXPECT_EQ(rows(0), (std::vector<std::string>{"in A", "in C"}));
     EXPECT_EQ(rows(1), std::vector<std::string>{});
     EXPECT_EQ(row_of(late) != nullptr, true);
     // A port without a row changes nothing.
-    object_method(viewer, sym("inportdeleted"), hidden);
+    t_midiportinfo stray{};
+    stray.name = sym("stray");
+    object_method(viewer, sym("inportdeleted"), &stray);
     EXPECT_EQ(rows(0).size(), 2u);
 }
 

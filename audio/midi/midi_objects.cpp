@@ -1,0 +1,32 @@
+// The registration of the MIDI box classes, run with the built-in objects.
+// The parser and formatter boxes (midiformat, midiparse) take their places
+// in this order when they are built.
+#include "audio/midi/midi_objects.h"
+#include "audio/midi/midiin_objects.h"
+#include "audio/midi/midiout_objects.h"
+
+extern "C" {
+
+void zov_internals_midi_init(void)
+{
+    bendin_getclass();
+    bendout_getclass();
+    ctlin_getclass();
+    ctlout_getclass();
+    midiin_getclass();
+    xmidiin_getclass();
+    notein_getclass();
+    noteout_getclass();
+    midiout_getclass();
+    pgmin_getclass();
+    pgmout_getclass();
+    polyin_getclass();
+    polyout_getclass();
+    rtin_getclass();
+    sysexin_getclass();
+    touchin_getclass();
+    touchout_getclass();
+    midiin_installhooks();
+}
+
+}
