@@ -12,6 +12,7 @@
 #include "app/stdout_rows.h"
 #include "app/object/zov_object.h"
 #include "core/object/messages/dispatch.h"
+#include "graphics/draw/desktop_state.h"
 #include "zov/dispatch.h"
 #include "zov/kernel.h"
 #include "zov/loader.h"
@@ -136,6 +137,9 @@ int main(int argc, char **argv)
     sigaddset(&quitsignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &quitsignals, nullptr);
 
+    // The audio devices make the toolkit's message manager here too; the
+    // desktop (a display) is never the headless program's.
+    jgraphics_headless_set(true);
     // Before the kernel starts, so its first rows take the console's path.
     stdout_rows_install();
 

@@ -1,5 +1,6 @@
 // Settings of the whole drawing interface, and its start and end.
 #include "graphics/draw/draw_records.h"
+#include "graphics/draw/desktop_state.h"
 
 #include "core/object/messages/dispatch.h"
 #include "zov/kernel.h"
@@ -9,6 +10,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
 namespace {
 
 // The host-program mode keeps the host's own scale.
@@ -17,6 +20,8 @@ constexpr unsigned host_program_mode = 0x08;
 // The factor asked for, kept for headless runs.
 double s_zoom = 1.0;
 
+std::atomic<bool> s_headless{false};
+
 void cleanup_task(void *)
 {
     jgraphics_cleanup();
@@ -24,11 +29,21 @@ void cleanup_task(void *)
 
 }
 
+void jgraphics_headless_set(bool headless)
+{
+    s_headless = headless;
+}
+
+bool jgraphics_desktop_running()
+{
+    return !s_headless && juce::MessageManager::getInstanceWithoutCreating();
+}
+
 extern "C" {
 
 double jgraphics_getglobalzoomfactor(void)
 {
-    if (juce::MessageManager::getInstanceWithoutCreating())
+    if (jgraphics_desktop_running())
         return juce::Desktop::getInstance().getGlobalScaleFactor();
     return s_zoom;
 }
@@ -40,7 +55,7 @@ void jgraphics_setglobalzoomfactor(double zoom)
     if (zov_target_flags_get() & host_program_mode)
         return;
     s_zoom = zoom;
-    if (juce::MessageManager::getInstanceWithoutCreating())
+    if (jgraphics_desktop_running())
         juce::Desktop::getInstance().setGlobalScaleFactor(static_cast<float>(zoom));
 }
 
@@ -71,7 +86,7 @@ void jgraphics_init(void)
     }
     // Only with the toolkit running: headless runs leave the symbol unbound.
     // A call before the toolkit starts leaves it to the toolkit's own call.
-    if (juce::MessageManager::getInstanceWithoutCreating())
+    if (jgraphics_desktop_running())
         gensym("i_hate_zovpatcher_unit_tests")->s_thing = fn_cast<void *>(jmonitor_getdisplayrect);
 }
 

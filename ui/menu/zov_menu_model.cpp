@@ -1,5 +1,6 @@
 #include "ui/menu/zov_menu_model.h"
 
+#include "graphics/draw/desktop_state.h"
 #include "ui/menu/jm_record.h"
 #include "ui/menu/jpopupmenu_records.h"
 #include "ui/window/zov_top_level_window.h"
@@ -17,7 +18,7 @@ ZovMenuModel *s_main = nullptr;
 bool toolkit_running()
 {
     auto *mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm && mm->isThisTheMessageThread();
+    return jgraphics_desktop_running() && mm && mm->isThisTheMessageThread();
 }
 
 // Every top-level window listens for the bar's key presses; windows that

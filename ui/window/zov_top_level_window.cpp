@@ -2,6 +2,7 @@
 
 #include "app/ui/theme_colour.h"
 #include "core/object/interfaces/zovcore_interface.h"
+#include "graphics/draw/desktop_state.h"
 #include "ui/menu/zov_menu_model.h"
 #include "ui/window/ewmh.h"
 #include "ui/window/patcher_frame_component.h"
@@ -717,5 +718,5 @@ void ZovTopLevelWindow::moveIfOffDisplay()
 
 juce::Desktop *zov_running_desktop() noexcept
 {
-    return juce::MessageManager::getInstanceWithoutCreating() ? &juce::Desktop::getInstance() : nullptr;
+    return jgraphics_desktop_running() ? &juce::Desktop::getInstance() : nullptr;
 }

@@ -148,6 +148,8 @@ private:
     bool recreating = false;
 };
 
-/** The toolkit's desktop while its message loop exists, else null: headless,
-    asking for the desktop would make one that nothing frees. */
+/** The toolkit's desktop while its message loop exists and the program is
+    not the headless one, else null: headless, asking for the desktop would
+    make one that nothing frees, on a display that may be some other
+    program's. */
 juce::Desktop *zov_running_desktop() noexcept;

@@ -3,6 +3,7 @@
 #include "ui/console/zovwindow.h"
 
 #include "app/interface/open_files.h"
+#include "graphics/draw/desktop_state.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -46,7 +47,7 @@ int count_newlines(const char *text)
 // Rows are measured only while the toolkit runs; headless they keep one line.
 bool can_measure()
 {
-    return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
+    return jgraphics_desktop_running();
 }
 
 float layout_height(const juce::String &text, const juce::Font &font, float x, float y, float maxWidth)
