@@ -27,6 +27,9 @@ t_class *s_group_class = nullptr;
 t_class *s_control_class = nullptr;
 t_class *s_commandgroup_class = nullptr;
 std::unordered_map<t_symbol *, t_jtoolbar *> *s_toolbars = nullptr;
+// Toolbars replaced by a later definition of the same id: the windows built
+// from them may still point at them, so they are kept, never freed.
+std::vector<t_jtoolbar *> *s_replaced_toolbars = nullptr;
 std::unordered_map<t_symbol *, t_jtoolbargroup *> *s_groups = nullptr;
 std::unordered_map<t_symbol *, t_jcontrol *> *s_controls = nullptr;
 std::unordered_map<t_symbol *, t_jcommandgroup *> *s_commandgroups = nullptr;
@@ -81,6 +84,7 @@ void jtoolbar_initclasses()
     if (s_toolbar_class)
         return;
     s_toolbars = new std::unordered_map<t_symbol *, t_jtoolbar *>;
+    s_replaced_toolbars = new std::vector<t_jtoolbar *>;
     s_groups = new std::unordered_map<t_symbol *, t_jtoolbargroup *>;
     s_controls = new std::unordered_map<t_symbol *, t_jcontrol *>;
     s_commandgroups = new std::unordered_map<t_symbol *, t_jcommandgroup *>;
@@ -193,7 +197,10 @@ t_jtoolbar *jtoolbar_new(t_symbol *id, long count, t_atom *atoms)
         return nullptr;
     x->id = or_empty(id);
     x->items = new std::vector<t_jtoolbaritem *>;
-    (*s_toolbars)[x->id] = x;
+    t_jtoolbar *&slot = (*s_toolbars)[x->id];
+    if (slot)
+        s_replaced_toolbars->push_back(slot);
+    slot = x;
     for (long i = 0; i < count && atoms; ++i)
         if (atom_gettype(atoms + i) == ATOM_SYMBOL)
             jtoolbar_appendcommand(x, atom_getsym(atoms + i));
