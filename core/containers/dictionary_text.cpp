@@ -4,6 +4,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "core/path/paths/path_replacefile.h"
+#include "core/sched/system/sysfile_text.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr_args.h"
@@ -207,21 +208,6 @@ method yaml_method(t_symbol *name)
     return m == fn_cast<method>(method_false) ? nullptr : m;
 }
 
-// Carriage returns, alone or before a line feed, become line feeds, as a
-// text file is written here.
-std::string native_line_ends(const char *text)
-{
-    std::string out;
-    out.reserve(std::strlen(text));
-    for (const char *c = text; *c; ++c) {
-        if (*c != '\r')
-            out += *c;
-        else if (c[1] != '\n')
-            out += '\n';
-    }
-    return out;
-}
-
 } // namespace
 
 extern "C" {
@@ -356,7 +342,9 @@ t_zov_err dictionary_write(t_dictionary *d, const char *filename, short path)
     object_method(writer, _sym_writedictionary, d);
     t_handle json = nullptr;
     object_method(writer, _sym_getoutput, &json);
-    const std::string text = native_line_ends(json && *json ? *json : "");
+    if (json)
+        sysfile_text_convert_breaks(json, TEXT_LB_NATIVE | TEXT_NULL_TERMINATE);
+    const std::string text = json && *json ? *json : "";
     object_free(writer);
     const short err = path_writefile_replacing(path, filename, text.data(), text.size());
     if (err)
