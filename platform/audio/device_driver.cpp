@@ -250,3 +250,21 @@ long device_driver_names(t_object *dsp, t_symbol *type, long output, t_symbol **
     object_method(w, gensym("getdevicenames"), reinterpret_cast<void *>(output), names, &count);
     return count;
 }
+
+long device_driver_rates(double **rates)
+{
+    *rates = nullptr;
+    long count = 0;
+    if (s_wrapper)
+        object_method(s_wrapper, gensym("getsamplerates"), rates, &count);
+    return count;
+}
+
+long device_driver_vectorsizes(long **sizes)
+{
+    *sizes = nullptr;
+    long count = 0;
+    if (s_wrapper)
+        object_method(s_wrapper, gensym("getvectorsizes"), sizes, &count);
+    return count;
+}

@@ -21,3 +21,8 @@ void device_driver_notice_stopped();
 // The type's device names (the caller frees the array with sysmem_freeptr),
 // or none without the wrapper class; output 0 lists inputs.
 long device_driver_names(t_object *dsp, t_symbol *type, long output, t_symbol ***names);
+
+// The rates and block sizes the device last made offers (arrays freed with
+// sysmem_freeptr), none before a device was made.
+long device_driver_rates(double **rates);
+long device_driver_vectorsizes(long **sizes);

@@ -17,9 +17,11 @@
 #include "zov/sysmem.h"
 #include "zov/systhread.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -208,6 +210,92 @@ t_zov_err set_overdrive(t_dspobject *x, t_object *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+// The value lists the audio preferences offer, asked each time they are
+// shown: the driver's devices, and the rates and sizes of the device last
+// made (common ones before any was).
+t_zov_err answer_longs(long *ac, t_atom **av, const long *values, long n)
+{
+    char alloc = 0;
+    if (atom_alloc_array(n > 0 ? n : 1, ac, av, &alloc) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    for (long i = 0; i < n; ++i)
+        atom_setlong(*av + i, values[i]);
+    *ac = n;
+    return ERR_NONE;
+}
+
+t_zov_err device_names_enum(long output, long *ac, t_atom **av)
+{
+    t_symbol **names = nullptr;
+    const long n = s_dsp->driver == 2 ? 0 : device_driver_names(&s_dsp->ob, gensym(kDrivers[s_dsp->driver]), output, &names);
+    char alloc = 0;
+    t_zov_err err = atom_alloc_array(n > 0 ? n : 1, ac, av, &alloc);
+    if (err == ERR_NONE) {
+        for (long i = 0; i < n; ++i)
+            atom_setsym(*av + i, names[i]);
+        *ac = n;
+    }
+    sysmem_freeptr(names);
+    return err;
+}
+
+t_zov_err rates_enum(long *ac, t_atom **av)
+{
+    double *rates = nullptr;
+    const long n = device_driver_rates(&rates);
+    std::vector<long> values;
+    for (long i = 0; i < n; ++i)
+        values.push_back(static_cast<long>(rates[i]));
+    sysmem_freeptr(rates);
+    if (values.empty())
+        values = {44100, 48000, 88200, 96000, 176400, 192000};
+    return answer_longs(ac, av, values.data(), static_cast<long>(values.size()));
+}
+
+t_zov_err iovs_enum(long *ac, t_atom **av)
+{
+    long *sizes = nullptr;
+    const long n = device_driver_vectorsizes(&sizes);
+    std::vector<long> values(sizes, sizes + (sizes ? n : 0));
+    sysmem_freeptr(sizes);
+    if (values.empty())
+        values = {32, 64, 128, 256, 512, 1024, 2048};
+    return answer_longs(ac, av, values.data(), static_cast<long>(values.size()));
+}
+
+// A signal vector is a power of two no longer than the I/O vector.
+t_zov_err vs_enum(long *ac, t_atom **av)
+{
+    std::vector<long> values;
+    for (long v = 1; v <= std::max(audioengine_settings_get().iovs, 1L) && v <= 2048; v *= 2)
+        values.push_back(v);
+    return answer_longs(ac, av, values.data(), static_cast<long>(values.size()));
+}
+
+t_zov_err get_enumvals(t_object *attr, t_object *, long *ac, t_atom **av)
+{
+    if (!ac || !av || !s_dsp)
+        return ERR_FAILED;
+    t_symbol *name = static_cast<t_symbol *>(object_method(attr, gensym("getname")));
+    const char *n = name ? name->s_name : "";
+    if (!std::strcmp(n, "attr_inputdevicename"))
+        return device_names_enum(0, ac, av);
+    if (!std::strcmp(n, "attr_outputdevicename"))
+        return device_names_enum(1, ac, av);
+    if (!std::strcmp(n, "attr_sr"))
+        return rates_enum(ac, av);
+    if (!std::strcmp(n, "attr_iovs"))
+        return iovs_enum(ac, av);
+    return vs_enum(ac, av);
+}
+
+void add_enumvals(t_class *c, const char *name)
+{
+    if (t_object *enumvals = attribute_new("enumvals", gensym("atom"), 0, fn_cast<method>(get_enumvals), nullptr))
+        if (class_attr_addattr(c, gensym(name), enumvals) != ERR_NONE)
+            object_free(enumvals);
+}
+
 // "driver setup" (the audio set-up's request) and other driver options are
 // taken and have no effect: the devices here have no set-up of their own.
 void dsp_driver(t_dspobject *, t_symbol *, long, t_atom *)
@@ -348,6 +436,8 @@ void dspobject_init()
     add_attr(c, "attr_inputdevicename", "symbol", 0, nullptr, nullptr, offsetof(t_dspobject, inputdevice));
     add_attr(c, "attr_outputdevicename", "symbol", 0, nullptr, nullptr, offsetof(t_dspobject, outputdevice));
     add_attr(c, "offlinefile", "symbol", 0, nullptr, nullptr, offsetof(t_dspobject, offlinefile));
+    for (const char *name : {"attr_inputdevicename", "attr_outputdevicename", "attr_sr", "attr_iovs", "attr_vs"})
+        add_enumvals(c, name);
     class_register(gensym("nobox"), c);
     s_class = c;
 

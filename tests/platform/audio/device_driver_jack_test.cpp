@@ -18,11 +18,14 @@
 #include "zov/outlet.h"
 #include "zov/quittask.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,19 @@ void tdc_free(t_tdc *x)
 t_object *dsp()
 {
     return static_cast<t_object *>(gensym("dsp")->s_thing);
+}
+
+std::vector<std::string> enumvals(const char *attr)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<std::string> out;
+    if (object_attr_getenumvals(dsp(), gensym(attr), &ac, &av) != ERR_NONE)
+        return {"<failed>"};
+    for (long i = 0; i < ac; ++i)
+        out.push_back(av[i].a_type == ATOM_SYMBOL ? atom_getsym(av + i)->s_name : std::to_string(atom_getlong(av + i)));
+    sysmem_freeptr(av);
+    return out;
 }
 
 class device_driver_jack_test : public ::testing::Test {
@@ -130,6 +146,13 @@ TEST_F(device_driver_jack_test, plays_through_the_server_at_its_rate_and_block_s
     EXPECT_EQ(console.texts(), std::vector<std::string>{});
     ASSERT_TRUE(rec.connected("zov:out_1", rec.name() + ":in_1"));
     EXPECT_TRUE(zov_test::pump_until([&] { return rec.heard(0) == 0.25f; }));
+    // The device made offers its own rate and sizes; the outputs name the
+    // server's clients.
+    EXPECT_EQ(enumvals("attr_sr"), std::vector<std::string>{"48000"});
+    const std::vector<std::string> sizes = enumvals("attr_iovs");
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), "256"), sizes.end());
+    const std::vector<std::string> outputs = enumvals("attr_outputdevicename");
+    EXPECT_NE(std::find(outputs.begin(), outputs.end(), rec.name()), outputs.end());
     object_method(dsp(), gensym("stop"));
     EXPECT_EQ(object_attr_getlong(dsp(), gensym("attr_dspstate")), 0);
 }

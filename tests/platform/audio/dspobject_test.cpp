@@ -9,6 +9,7 @@
 #include "zov/audio.h"
 #include "zov/dispatch.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 #include "zov/systimer.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,19 @@ protected:
     }
     void TearDown() override { object_attr_setlong(dsp(), gensym("attr_dspstate"), 0); }
     static void set_driver(t_atom value) { object_attr_setvalueof(dsp(), gensym("attr_drivername"), 1, &value); }
+    static std::vector<std::string> enumvals(const char *attr)
+    {
+        long ac = 0;
+        t_atom *av = nullptr;
+        std::vector<std::string> out;
+        if (object_attr_getenumvals(dsp(), gensym(attr), &ac, &av) != ERR_NONE)
+            return {"<failed>"};
+        for (long i = 0; i < ac; ++i)
+            out.push_back(av[i].a_type == ATOM_SYMBOL ? atom_getsym(av + i)->s_name
+                                                      : std::to_string(atom_getlong(av + i)));
+        sysmem_freeptr(av);
+        return out;
+    }
 };
 
 // Kept first: no offline device has been opened in this process yet.
@@ -48,6 +62,23 @@ TEST_F(dspobject_test, a_driver_without_a_device_says_it_cannot_start_and_stays_
         EXPECT_EQ(object_attr_getlong(dsp(), gensym("attr_dspstate")), 0) << driver;
         EXPECT_EQ(console.texts(), (std::vector<std::string>{std::string("can't start audio: ") + driver}));
     }
+}
+
+// The preferences' value lists: before any device was made, common rates and
+// sizes; signal vectors no longer than the I/O vector; no devices offline.
+TEST_F(dspobject_test, value_lists_offer_common_rates_and_sizes_before_a_device_and_no_devices_offline)
+{
+    t_atom offline;
+    atom_setsym(&offline, gensym("offline"));
+    set_driver(offline);
+    EXPECT_EQ(enumvals("attr_sr"), (std::vector<std::string>{"44100", "48000", "88200", "96000", "176400", "192000"}));
+    EXPECT_EQ(enumvals("attr_iovs"), (std::vector<std::string>{"32", "64", "128", "256", "512", "1024", "2048"}));
+    const long iovs = object_attr_getlong(dsp(), gensym("attr_iovs"));
+    object_attr_setlong(dsp(), gensym("attr_iovs"), 16);
+    EXPECT_EQ(enumvals("attr_vs"), (std::vector<std::string>{"1", "2", "4", "8", "16"}));
+    object_attr_setlong(dsp(), gensym("attr_iovs"), iovs);
+    EXPECT_EQ(enumvals("attr_inputdevicename"), std::vector<std::string>{});
+    EXPECT_EQ(enumvals("attr_outputdevicename"), std::vector<std::string>{});
 }
 
 TEST_F(dspobject_test, the_driver_is_set_by_index_or_name_and_unknown_ones_are_ignored)
