@@ -4,6 +4,7 @@
 #include "audio/devices/jaudiowrapper.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/console_capture.h"
+#include "support/enumvals.h"
 #include "support/jack_server.h"
 #include "support/kernel_fixture.h"
 #include "support/message_loop_wait.h"
@@ -18,7 +19,6 @@
 #include "zov/outlet.h"
 #include "zov/quittask.h"
 #include "zov/symbol.h"
-#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -74,18 +74,7 @@ t_object *dsp()
     return static_cast<t_object *>(gensym("dsp")->s_thing);
 }
 
-std::vector<std::string> enumvals(const char *attr)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::vector<std::string> out;
-    if (object_attr_getenumvals(dsp(), gensym(attr), &ac, &av) != ERR_NONE)
-        return {"<failed>"};
-    for (long i = 0; i < ac; ++i)
-        out.push_back(av[i].a_type == ATOM_SYMBOL ? atom_getsym(av + i)->s_name : std::to_string(atom_getlong(av + i)));
-    sysmem_freeptr(av);
-    return out;
-}
+std::vector<std::string> enumvals(const char *attr) { return zov_test::enumvals_texts(dsp(), attr); }
 
 class device_driver_jack_test : public ::testing::Test {
 protected:

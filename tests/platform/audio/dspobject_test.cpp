@@ -3,13 +3,13 @@
 // the vectors under takeover.
 #include "platform/audio/zovaudio_offline.h"
 #include "support/console_capture.h"
+#include "support/enumvals.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/audio.h"
 #include "zov/dispatch.h"
 #include "zov/symbol.h"
-#include "zov/sysmem.h"
 #include "zov/systimer.h"
 
 #include <gtest/gtest.h>
@@ -35,19 +35,7 @@ protected:
     }
     void TearDown() override { object_attr_setlong(dsp(), gensym("attr_dspstate"), 0); }
     static void set_driver(t_atom value) { object_attr_setvalueof(dsp(), gensym("attr_drivername"), 1, &value); }
-    static std::vector<std::string> enumvals(const char *attr)
-    {
-        long ac = 0;
-        t_atom *av = nullptr;
-        std::vector<std::string> out;
-        if (object_attr_getenumvals(dsp(), gensym(attr), &ac, &av) != ERR_NONE)
-            return {"<failed>"};
-        for (long i = 0; i < ac; ++i)
-            out.push_back(av[i].a_type == ATOM_SYMBOL ? atom_getsym(av + i)->s_name
-                                                      : std::to_string(atom_getlong(av + i)));
-        sysmem_freeptr(av);
-        return out;
-    }
+    static std::vector<std::string> enumvals(const char *attr) { return zov_test::enumvals_texts(dsp(), attr); }
 };
 
 // Kept first: no offline device has been opened in this process yet.
