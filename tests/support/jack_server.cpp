@@ -150,9 +150,36 @@ int jack_test_client::process(jack_nframes_t frames, void *arg)
     for (size_t i = 0; i < self->inputs_.size(); ++i) {
         auto *in = static_cast<const float *>(jack_port_get_buffer(self->inputs_[i], frames));
         self->heard_[i].store(frames ? in[0] : 0.0f);
+        if (self->record_input_.load(std::memory_order_acquire) == static_cast<int>(i)) {
+            size_t n = self->record_count_.load(std::memory_order_relaxed);
+            for (jack_nframes_t f = 0; f < frames && n < self->recorded_.size(); ++f)
+                self->recorded_[n++] = in[f];
+            self->record_count_.store(n, std::memory_order_release);
+        }
     }
     self->blocks_.fetch_add(1);
     return 0;
+}
+
+void jack_test_client::record(int input, size_t frames)
+{
+    record_input_.store(-1, std::memory_order_release);
+    // The process callback may still be inside a block of the last
+    // recording: wait for two blocks to pass before the buffer changes.
+    const long start = blocks_.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (client_ && blocks_.load() < start + 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    recorded_.assign(frames, 0.0f);
+    record_count_.store(0, std::memory_order_relaxed);
+    record_input_.store(input, std::memory_order_release);
+}
+
+std::vector<float> jack_test_client::recording() const
+{
+    if (recorded_.empty() || record_count_.load(std::memory_order_acquire) < recorded_.size())
+        return {};
+    return recorded_;
 }
 
 bool jack_test_client::connect(const std::string &from, const std::string &to)

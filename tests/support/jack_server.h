@@ -52,6 +52,10 @@ public:
     float heard(int input) const { return heard_[input].load(); }
     // Blocks processed since the client started.
     long blocks() const { return blocks_.load(); }
+    // Records the next frames of an input (main thread; one recording at a
+    // time); the samples once all were heard, else none.
+    void record(int input, size_t frames);
+    std::vector<float> recording() const;
 
     // Full port names ("client:port").
     bool connect(const std::string &from, const std::string &to);
@@ -67,6 +71,9 @@ private:
     std::atomic<float> values_[kMaxPorts] = {};
     std::atomic<float> heard_[kMaxPorts] = {};
     std::atomic<long> blocks_{0};
+    std::vector<float> recorded_;
+    std::atomic<int> record_input_{-1};
+    std::atomic<size_t> record_count_{0};
 };
 
 }
