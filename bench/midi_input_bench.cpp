@@ -1,7 +1,8 @@
 // MIDI through the kernel: a 3-byte note-on queued by a driver, taken and
 // parsed as the scheduler's poll does and delivered to a notein with three
 // receivers, beside the same "input" sent through notein's binding alone;
-// and a noteout "int" to a port beside the same sysmidi_sendbytes alone.
+// and a noteout "int" to a loopback port beside the same sysmidi_sendbytes
+// alone (the loopback records what it is sent and sends nothing back).
 //   midi_input_bench [benchmark options]       the timings
 //   midi_input_bench --count N packet|binding|noteout|sendbytes
 //                                              N of one shape, for
@@ -14,6 +15,7 @@
 #include "core/sched/timing/scheduler.h"
 #include "core/sched/timing/systimer.h"
 #include "objects/control/routing/through.h"
+#include "support/zovloopmidi.h"
 #include "zov/atom.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
@@ -44,7 +46,7 @@ struct rig {
     t_object *noteout = nullptr;
     t_object *sink = nullptr;
     t_through *binding = nullptr;
-    void *cord = nullptr; // an outlet into noteout's left inlet, as a cord is
+    void *cord = nullptr; // an int outlet into noteout's left inlet, as a number box's cord is
 };
 
 void *sink_int(t_object *, t_atom_long)
@@ -66,7 +68,8 @@ rig &setup()
     r.driver.d_name = gensym("benchmidi");
     r.driver.d_send = count_send;
     r.in = sysmidi_createport(sysmidi_uniqueid(), nullptr, gensym("bench"), &r.driver, 1, 1);
-    r.out = sysmidi_createport(sysmidi_uniqueid(), nullptr, gensym("bench"), &r.driver, 0, 1);
+    r.out = zov_test::zovloopmidi_port("benchout", 0);
+    zov_test::zovloopmidi_setloopback(false);
     t_class *c = class_new("midibenchsink", nullptr, nullptr, sizeof(t_object), nullptr, 0);
     class_addmethod(c, reinterpret_cast<method>(reinterpret_cast<void (*)()>(sink_int)), "int", ATOM_LONG, 0);
     class_register(gensym("nobox"), c);
@@ -75,10 +78,10 @@ rig &setup()
     for (long i = 0; i < 3; ++i)
         outlet_add(outlet_nth(r.notein, i), r.sink);
     t_atom port;
-    atom_setsym(&port, gensym("bench"));
+    atom_setsym(&port, gensym("benchout"));
     r.noteout = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("noteout"), 1, &port));
     r.binding = through_new(gensym("##stdin_notein##"));
-    r.cord = outlet_new(nullptr, nullptr);
+    r.cord = outlet_new(nullptr, "int");
     outlet_add(r.cord, r.noteout);
     return r;
 }
