@@ -175,6 +175,72 @@ TEST_F(midiin_objects, sysex_and_realtime_reach_their_boxes)
     EXPECT_EQ(g_port_log, (log{"o0 int 248", "o0 int 250"}));
 }
 
+TEST_F(midiin_objects, sysex_split_over_packets_arrives_whole_in_order)
+{
+    box("sysexin", {});
+    play(loop, {0xF0, 1, 2});
+    play(loop, {3, 4});
+    play(loop, {5, 0xF7});
+    EXPECT_EQ(g_port_log, (log{"o0 int 240", "o0 int 1", "o0 int 2", "o0 int 3", "o0 int 4", "o0 int 5",
+                               "o0 int 247"}));
+}
+
+TEST_F(midiin_objects, ctlin_set_chooses_the_controller_heard)
+{
+    struct row {
+        const char *label;
+        t_atom_long set;
+        bytes message;
+        log heard;
+    };
+    // "ctlin 7" has no controller-number outlet: 'set -1' leaves it on 7.
+    const row rows[] = {
+        {"set 10 hears controller 10", 10, {0xB0, 10, 5}, {"o1 int 1", "o0 int 5"}},
+        {"set 10 no longer hears 7", 10, {0xB0, 7, 5}, {}},
+        {"set above 127 is 127", 300, {0xB0, 127, 6}, {"o1 int 1", "o0 int 6"}},
+        {"set -1 keeps the controller without its outlet", -1, {0xB0, 127, 7}, {"o1 int 1", "o0 int 7"}},
+    };
+    t_object *x = box("ctlin", {L(7)});
+    ASSERT_NE(x, nullptr);
+    for (const row &r : rows) {
+        object_method_typed(x, gensym("set"), 1, std::vector<t_atom>{L(r.set)}.data(), nullptr);
+        g_port_log.clear();
+        play(loop, r.message);
+        EXPECT_EQ(g_port_log, r.heard) << r.label;
+    }
+}
+
+TEST_F(midiin_objects, inlets_and_outlets_describe_themselves)
+{
+    struct row {
+        const char *cls;
+        std::vector<t_atom> args;
+        std::vector<std::string> outlets;
+    };
+    const row rows[] = {
+        {"notein", {}, {" Pitch", " Velocity", " MIDI Channel"}},
+        {"notein", {L(1)}, {" Pitch", " Velocity"}},
+        {"ctlin", {}, {" Controller Value", " Controller Number", " MIDI Channel"}},
+        {"ctlin", {L(7)}, {" Controller Value", " MIDI Channel"}},
+        {"bendin", {}, {" Pitch Bend Amount", " MIDI Channel"}},
+        {"pgmin", {}, {" Program Change", " MIDI Channel"}},
+    };
+    auto assist = [](t_object *x, long side, long index) {
+        char text[512] = "";
+        object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(side), reinterpret_cast<void *>(index),
+                      text);
+        return std::string(text);
+    };
+    for (const row &r : rows) {
+        t_object *x = box(r.cls, r.args);
+        ASSERT_NE(x, nullptr) << r.cls;
+        EXPECT_EQ(assist(x, 1, 0), " port Message Sets MIDI Input Port/Device") << r.cls;
+        for (size_t i = 0; i < r.outlets.size(); ++i)
+            EXPECT_EQ(assist(x, 2, static_cast<long>(i)), r.outlets[i]) << r.cls << " " << i;
+        EXPECT_EQ(assist(x, 2, static_cast<long>(r.outlets.size())), "") << r.cls;
+    }
+}
+
 // What the parameter mappings are handed.
 struct mapping_listener : forwarding_core_interface {
     void parameter_map_global_midievent(_midi_eventnotification *e) override
