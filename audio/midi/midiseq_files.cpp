@@ -96,12 +96,13 @@ void read_text(t_midiseq *x, const char *name, short path)
     midiseq_clear(x->seq);
     object_post(&x->ob, "reading %s", name);
     long type = 0, stuff = 0;
-    int32_t time = 0;
-    while (binbuf_getint32(b, &type, &stuff, &time) == 0) {
-        int32_t byte = 0;
-        while (binbuf_getint32(b, &type, &stuff, &byte) == 0)
-            midiseq_addbyte(x->seq, time, static_cast<unsigned char>(byte & 0xFF));
-        if (binbuf_getsemi(b, &type, &stuff) != 0) {
+    t_atom a;
+    // A line: its time, its bytes, a semicolon.
+    while (binbuf_getatom(b, &type, &stuff, &a) == 0 && a.a_type == ATOM_LONG) {
+        const auto time = static_cast<double>(static_cast<int32_t>(a.a_w.w_long));
+        while (binbuf_getatom(b, &type, &stuff, &a) == 0 && a.a_type == ATOM_LONG)
+            midiseq_addbyte(x->seq, time, static_cast<unsigned char>(a.a_w.w_long & 0xFF));
+        if (a.a_type != ATOM_SEMICOLON) {
             object_error(&x->ob, "bad MIDI file (truncated)");
             break;
         }
