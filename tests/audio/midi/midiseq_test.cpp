@@ -317,6 +317,32 @@ TEST_F(midiseq, reads_a_midi_file_with_its_meta_events_and_tempo)
     EXPECT_EQ(play_until(1500).size(), 9u);
 }
 
+TEST_F(midiseq, the_file_tempo_replaces_the_playback_tempo_unless_overridden)
+{
+    write_file(folder / "song.mid", midi_file(kTrack));
+    auto x = seq(folder / "song.mid");
+    notification_counter n(x->get());
+    object_attr_setfloat(x->get(), gensym("tempo"), 60);
+    n.take("attr_modified");
+    x->send(0, "bang");
+    EXPECT_EQ(play_until(0).size(), 5u);
+    EXPECT_EQ(n.take("attr_modified"), 1) << "the tempo event told the observers";
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(x->get(), gensym("tempo")), 120);
+    EXPECT_EQ(play_until(500).size(), 9u) << "played at the file's tempo";
+
+    // Without a value: 120 again, observers told once more on a change
+    // than the attribute's own notice.
+    object_attr_setfloat(x->get(), gensym("tempo"), 90);
+    n.take("attr_modified");
+    object_method_typed(x->get(), gensym("tempo"), 0, nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(x->get(), gensym("tempo")), 120);
+    const long changed = n.take("attr_modified");
+    object_method_typed(x->get(), gensym("tempo"), 0, nullptr, nullptr);
+    EXPECT_EQ(changed - n.take("attr_modified"), 1);
+    object_attr_setfloat(x->get(), gensym("tempo"), 0.5);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(x->get(), gensym("tempo")), 120) << "below 1 is ignored";
+}
+
 TEST_F(midiseq, meta_events_are_cut_to_their_bytes)
 {
     bytes track = {0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}; // 0 microseconds per quarter
@@ -416,6 +442,69 @@ TEST_F(midiseq, refusals_and_event_times)
     x->send(0, "hook", {F(2)});
     x->send(0, "print");
     EXPECT_EQ(posts(c), (lines{"midiseq:", "(60) 192 1", "(260) 192 2"}));
+}
+
+}
+
+namespace {
+
+// A stand-in for the text editor window: keeps what was inserted.
+std::string g_inserted;
+struct fake_jed {
+    t_object ob;
+};
+
+void *fake_jed_new(t_symbol *, long, t_atom *)
+{
+    static t_class *c = class_findbyname(gensym("nobox"), gensym("jed"));
+    return object_alloc(c);
+}
+
+void fake_jed_inserttext(fake_jed *, const char *text, t_symbol *encoding)
+{
+    g_inserted = std::string(encoding ? encoding->s_name : "") + ":" + text;
+}
+
+TEST_F(midiseq, dump_writes_the_file_bytes_eight_to_a_line_into_an_editor)
+{
+    // This program has no editor window class: the stand-in takes its name.
+    if (!class_findbyname(gensym("nobox"), gensym("jed"))) {
+        t_class *c = class_new("jed", as_method(fake_jed_new), nullptr, sizeof(fake_jed), nullptr, ATOM_VARARGS, 0);
+        class_addmethod(c, as_method(fake_jed_inserttext), "inserttext", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), c);
+    }
+    const bytes file = midi_file(kTrack);
+    write_file(folder / "song.mid", file);
+    std::string expected = "utf-8:";
+    for (size_t i = 0; i < file.size(); ++i)
+        expected += std::to_string(file[i]) + (i % 8 == 7 ? " \n" : " ");
+    short path = 0;
+    char name[2048] = "";
+    ASSERT_EQ(path_frompathname(folder.path().c_str(), &path, name), 0);
+    dialogs.name = "song.mid";
+    dialogs.path = path;
+    auto x = seq();
+    g_inserted.clear();
+    x->send(0, "dump");
+    EXPECT_EQ(g_inserted, expected);
+
+    g_inserted.clear();
+    dialogs.cancel = true;
+    x->send(0, "dump");
+    EXPECT_EQ(g_inserted, "");
+    dialogs.cancel = false;
+    dialogs.name = "gone.mid";
+    console_capture c;
+    x->send(0, "dump");
+    EXPECT_EQ(posts(c), lines{"gone.mid: can't open"});
+}
+
+TEST_F(midiseq, the_legacy_constructor_makes_a_seq)
+{
+    box_object x("seq", "", box_object::road::legacy);
+    ASSERT_NE(x.get(), nullptr);
+    EXPECT_EQ(object_classname(x.get()), gensym("seq"));
+    EXPECT_EQ(x.outlets(), 3);
 }
 
 }
