@@ -6,6 +6,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "objects/control/common/assist_text.h"
+#include "objects/control/common/control_common.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
@@ -268,7 +269,7 @@ void midiseq_int(t_midiseq *x, t_atom_long v)
 
 void midiseq_float(t_midiseq *x, double f)
 {
-    midiseq_int(x, static_cast<t_atom_long>(f));
+    midiseq_int(x, control_trunc(f));
 }
 
 void midiseq_record(t_midiseq *x)
@@ -523,7 +524,7 @@ void midiseq_initclass(void)
     class_addmethod(c, fn_cast<method>(midiseq_print), "print", 0);
     class_addmethod(c, fn_cast<method>(midiseq_read_msg), "read", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(midiseq_write_msg), "write", ATOM_VARARGS, 0);
-    class_addmethod(c, fn_cast<method>(midiseq_dump), "dump", 0);
+    class_addmethod(c, fn_cast<method>(midiseq_dump_msg), "dump", 0);
     class_addmethod(c, fn_cast<method>(midiseq_assist), "assist", ATOM_PRIVATE, 0);
     add_float_attr(c, "tempo", 0, fn_cast<method>(midiseq_settempo), offsetof(t_midiseq, tempo),
                    "Playback Tempo", "120");

@@ -235,7 +235,9 @@ void midiseq_write_msg(t_midiseq *x, t_symbol *s, long argc, t_atom *argv)
     defer_low(x, fn_cast<method>(do_write), s, static_cast<short>(argc), argv);
 }
 
-void midiseq_dump(t_midiseq *x)
+namespace {
+
+void do_dump(t_midiseq *x, t_symbol *, long, t_atom *)
 {
     const uint32_t types[1] = {midi_type()};
     char name[kNameSize] = "";
@@ -265,4 +267,12 @@ void midiseq_dump(t_midiseq *x)
     auto *editor = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), nullptr));
     if (editor)
         object_method(editor, gensym("inserttext"), const_cast<char *>(text.c_str()), gensym("utf-8"));
+}
+
+}
+
+// A dialog and a window: on the main thread.
+void midiseq_dump_msg(t_midiseq *x)
+{
+    defer(x, fn_cast<method>(do_dump), nullptr, 0, nullptr);
 }

@@ -59,6 +59,6 @@ void midiseq_tempo_reset(t_midiseq *x);
 // The deferred file messages and the dump.
 void midiseq_read_msg(t_midiseq *x, t_symbol *s, long argc, t_atom *argv);
 void midiseq_write_msg(t_midiseq *x, t_symbol *s, long argc, t_atom *argv);
-void midiseq_dump(t_midiseq *x);
+void midiseq_dump_msg(t_midiseq *x);
 // Reads the named file at creation.
 void midiseq_read_named(t_midiseq *x, t_symbol *name);

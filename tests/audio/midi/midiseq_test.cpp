@@ -343,6 +343,20 @@ TEST_F(midiseq, the_file_tempo_replaces_the_playback_tempo_unless_overridden)
     EXPECT_DOUBLE_EQ(object_attr_getfloat(x->get(), gensym("tempo")), 120) << "below 1 is ignored";
 }
 
+TEST_F(midiseq, reading_a_file_while_playing_ends_playback_of_the_old_sequence)
+{
+    write_file(folder / "song.mid", midi_file(kTrack));
+    auto x = seq(folder / "song.mid");
+    x->send(0, "bang");
+    EXPECT_EQ(play_until(0).size(), 5u);
+    x->send(0, "read", {S((folder / "song.mid").c_str())});
+    EXPECT_EQ(play_until(1), lines{});
+    EXPECT_EQ(play_until(1000), lines{}) << "no step on the sequence read over";
+    x->send(0, "bang");
+    EXPECT_EQ(play_until(1000).size(), 5u);
+    EXPECT_EQ(play_until(1500).size(), 9u);
+}
+
 TEST_F(midiseq, meta_events_are_cut_to_their_bytes)
 {
     bytes track = {0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}; // 0 microseconds per quarter
