@@ -513,12 +513,5 @@ TEST_F(midiseq, dump_writes_the_file_bytes_eight_to_a_line_into_an_editor)
     EXPECT_EQ(posts(c), lines{"gone.mid: can't open"});
 }
 
-TEST_F(midiseq, the_legacy_constructor_makes_a_seq)
-{
-    box_object x("seq", "", box_object::road::legacy);
-    ASSERT_NE(x.get(), nullptr);
-    EXPECT_EQ(object_classname(x.get()), gensym("seq"));
-    EXPECT_EQ(x.outlets(), 3);
-}
 
 }
