@@ -513,5 +513,4 @@ TEST_F(midiseq, dump_writes_the_file_bytes_eight_to_a_line_into_an_editor)
     EXPECT_EQ(posts(c), lines{"gone.mid: can't open"});
 }
 
-
 }
