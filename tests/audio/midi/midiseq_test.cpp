@@ -13,6 +13,7 @@
 #include "support/log_files.h"
 #include "support/sched_driver.h"
 #include "zov/attr.h"
+#include "zov/fileformat.h"
 #include "zov/path.h"
 
 #include <gtest/gtest.h>
@@ -399,7 +400,7 @@ TEST_F(midiseq, writes_and_reads_the_text_format)
     write_file(folder / "typed.txt", {});
     std::ofstream(folder / "typed.txt") << "5 192 3;\n20 176 7 9;\nend 1 2;\n40 192 4;\n";
     dialogs.name = "typed.txt";
-    dialogs.type = 'TEXT';
+    fileformat_cstrtofiletype("TEXT", &dialogs.type);
     x->send(0, "read");
     driver->advance(310);
     console_capture c;
