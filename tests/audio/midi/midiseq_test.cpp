@@ -397,7 +397,6 @@ TEST_F(midiseq, writes_and_reads_the_text_format)
     }
     EXPECT_EQ(read_text(folder / "events.txt"), "0 144 60 100;\n250 128 60 0;\n");
 
-    write_file(folder / "typed.txt", {});
     std::ofstream(folder / "typed.txt") << "5 192 3;\n20 176 7 9;\nend 1 2;\n40 192 4;\n";
     dialogs.name = "typed.txt";
     fileformat_cstrtofiletype("TEXT", &dialogs.type);
