@@ -4,23 +4,10 @@
 // "nobox" name space and call these as plain functions.
 #pragma once
 
+#include "objects/midi/jmidifile_records.h"
 #include "zov/types.h"
 
 struct t_jmidifile;
-
-// One event of the list: its time, size and bytes (valid while the list
-// is unchanged).
-struct t_jmidifile_event {
-    double time_ms;
-    long size;
-    const unsigned char *bytes;
-};
-
-// One byte of a stream and when it came.
-struct t_jmidifile_byte {
-    double time_ms;
-    unsigned char byte;
-};
 
 extern "C" {
 

@@ -1,9 +1,8 @@
 // The registration of the MIDI box classes, run with the built-in objects.
-// The parser and formatter boxes (midiformat, midiparse) take their places
-// in this order when they are built.
 #include "audio/midi/midi_objects.h"
 #include "audio/midi/midiin_objects.h"
 #include "audio/midi/midiout_objects.h"
+#include "audio/midi/midiparse_objects.h"
 
 extern "C" {
 
@@ -13,11 +12,13 @@ void zov_internals_midi_init(void)
     bendout_getclass();
     ctlin_getclass();
     ctlout_getclass();
+    midiformat_getclass();
     midiin_getclass();
     xmidiin_getclass();
     notein_getclass();
     noteout_getclass();
     midiout_getclass();
+    midiparse_getclass();
     pgmin_getclass();
     pgmout_getclass();
     polyin_getclass();

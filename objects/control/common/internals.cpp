@@ -5,6 +5,7 @@
 #include "objects/control/common/internals.h"
 
 #include "audio/midi/midi_objects.h"
+#include "audio/midi/midiseq.h"
 
 #include "objects/control/system/error_listener.h"
 #include "objects/control/expr/expr_object.h"
@@ -77,14 +78,14 @@ constexpr registration_step kSteps[] = {
     {"unpack_initclass", unpack_initclass, nullptr}, // 32
     {"value_initclass", value_initclass, nullptr}, // 33
     {"zov_internals_midi_init", zov_internals_midi_init, nullptr}, // 34
-    {"midiseq_initclass", nullptr, "the MIDI objects"}, // 35
+    {"midiseq_initclass", midiseq_initclass, nullptr}, // 35
     {"textfile_initclass", nullptr, "the text document"}, // 36
     {"udp_init", [] { udp_init(); }, nullptr}, // 37
 };
 static_assert(sizeof kSteps / sizeof kSteps[0] == 37);
 
-// Constructors that "#N" answers by name; seq and setclock come with the
-// MIDI and clock objects.
+// Constructors that "#N" answers by name; setclock comes with the clock
+// objects.
 void add_legacy_constructors(t_class *c)
 {
     class_addmethod(c, fn_cast<method>(real_new), "f", ATOM_DEFAULT_FLOAT, 0);
@@ -95,6 +96,7 @@ void add_legacy_constructors(t_class *c)
     class_addmethod(c, fn_cast<method>(fswap_new), "fswap", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(swap_new), "swap", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(unpack_new), "unpack", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(midiseq_new), "seq", ATOM_VARARGS, 0);
 }
 
 const bool s_listed = (register_class_registration_hook("#N", qnew_register_internals), true);

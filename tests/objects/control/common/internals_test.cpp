@@ -45,7 +45,7 @@ TEST_F(InternalsTest, runs_the_registration_steps_in_their_fixed_order)
         "random_initclass()",    "receive_initclass()", "route_initclass()",    "savebang_initclass()",
         "select_initclass()",    "send_initclass()",    "stringobj_initclass()", "stripnote_initclass()",
         "switch_initclass()",    "through_initclass()", "trigger_initclass()",  "unpack_initclass()",
-        "value_initclass()",     "zov_internals_midi_init()", "udp_init()",
+        "value_initclass()",     "zov_internals_midi_init()", "midiseq_initclass()", "udp_init()",
     };
     EXPECT_EQ(s_steps, expected);
 }
@@ -81,7 +81,8 @@ TEST_F(InternalsTest, registers_each_family_once_under_its_names)
         {"box", "stripnote", nullptr}, {"box", "switch", nullptr},    {"box", "value", nullptr},
         {"box", "v", "value"},         {"box", "closebang", nullptr}, {"box", "freebang", nullptr},
         {"box", "savebang", nullptr},
-        {"box", "unpack", nullptr},
+        {"box", "unpack", nullptr},    {"box", "midiparse", nullptr}, {"box", "midiformat", nullptr},
+        {"box", "seq", nullptr},
         {"nobox", "udpsender", nullptr}, {"nobox", "udpreceiver", nullptr}, {"nobox", "udpdatagram", nullptr},
     };
     for (const row &r : rows) {
@@ -103,7 +104,8 @@ TEST_F(InternalsTest, registers_each_family_once_under_its_names)
 
 TEST_F(InternalsTest, new_object_receiver_answers_the_legacy_constructors_in_order)
 {
-    const std::vector<std::string> legacy = {"f", "float", "select", "sel", "stripnote", "fswap", "swap", "unpack"};
+    const std::vector<std::string> legacy = {"f",    "float", "select", "sel", "stripnote",
+                                             "fswap", "swap", "unpack", "seq"};
     std::vector<std::string> found;
     t_class *c = object_class(g_zov_qnewobj);
     for (messlist *m = c->c_messlist + 1; m->m_sym; ++m) {
@@ -126,6 +128,7 @@ TEST_F(InternalsTest, legacy_names_make_objects_of_the_box_classes)
         {"select", "1 2", "select", 3},
         {"unpack", "0 0 0", "unpack", 3},
         {"stripnote", "", "stripnote", 2},
+        {"seq", "", "seq", 3},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
