@@ -5,10 +5,13 @@
 #include "externals/framework/kel/device_fixture.h"
 
 #include "zov/attr_args.h"
+#include "zov/external.h"
 #include "zov/inlet.h"
 #include "zov/legacy.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -438,6 +441,21 @@ TEST_F(dsp_wrapper_test, a_block_that_fails_at_a_new_rate_is_tried_again_at_the_
     zovaudio_start();
     render(1);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"stereo block: no memory at this rate"});
+}
+
+TEST_F(dsp_wrapper_test, device_bundles_count_note_ids_on_the_process_counter)
+{
+    t_object *devices[] = {object_of(box("zovtest.kel.mono~")), object_of(box("zovtest.kel.generator~"))};
+    auto &counter = *static_cast<std::atomic<std::uint64_t> *>(zov_note_id_counter());
+    std::vector<std::string> ids, expected;
+    for (t_object *device : devices) {
+        console_capture console;
+        expected.push_back(std::to_string(counter.load()));
+        object_method_typed(device, gensym("note_id"), 0, nullptr, nullptr);
+        ids.push_back(console.texts().at(0));
+    }
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(std::stoull(ids[1]), std::stoull(ids[0]) + 1);
 }
 
 } // namespace
