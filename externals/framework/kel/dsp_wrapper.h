@@ -133,19 +133,47 @@ public:
     void operator()(orv::min::audio_bundle input, orv::min::audio_bundle output) override
     {
         prepare_to_process();
-        const long n = output.frame_count;
         if constexpr (has_standard_tick_v<Inputs, Outputs>) {
+            const long n = output.frame_count;
             if (n < 1)
                 return;
+            // Held in locals for the vector: a setter call between samples
+            // would otherwise make every one of them a load again.
+            const channels io(input, output);
+            Block &b = *m_block;
             if (m_active.empty() && m_signal.empty()) {
                 for (long i = 0; i < n; ++i)
-                    tick_block(input, output, i);
+                    tick_block(b, io, i);
                 return;
             }
+            smooth_base *const *const driven = m_signal.data();
+            const size_t driven_count = m_signal.size();
+            if (n > m_ramp_frames) {
+                // Longer than the set-up announced: tick by tick.
+                for (long i = 0; i < n; ++i) {
+                    attr_tick();
+                    for (size_t k = 0; k < driven_count; ++k)
+                        drive(*driven[k], input, i);
+                    tick_block(b, io, i);
+                }
+                return;
+            }
+            // The ramps' values of the whole vector are worked out first;
+            // each sample then hands each setter its value.
+            m_ramps.clear();
+            for (size_t k = 0; k < m_active.size(); ++k) {
+                double *values = m_ramp_values.data() + k * static_cast<size_t>(m_ramp_frames);
+                m_active[k]->ramp_vector(values, n);
+                m_ramps.push_back(ramp{values, &m_active[k]->device_setter()});
+            }
+            const ramp *const ramps = m_ramps.data();
+            const size_t ramp_count = m_ramps.size();
             for (long i = 0; i < n; ++i) {
-                attr_tick();
-                drive_signals(input, i);
-                tick_block(input, output, i);
+                for (size_t k = 0; k < ramp_count; ++k)
+                    (*ramps[k].fn)(ramps[k].values[i]);
+                for (size_t k = 0; k < driven_count; ++k)
+                    drive(*driven[k], input, i);
+                tick_block(b, io, i);
             }
         }
     }
@@ -182,8 +210,12 @@ protected:
     void drive_signals(const orv::min::audio_bundle &input, long i) noexcept
     {
         for (smooth_base *p : m_signal)
-            if (static_cast<long>(p->input_channel()) < input.channel_count)
-                p->drive(input.samples[p->input_channel()][i]);
+            drive(*p, input, i);
+    }
+    static void drive(smooth_base &p, const orv::min::audio_bundle &input, long i) noexcept
+    {
+        if (static_cast<long>(p.input_channel()) < input.channel_count)
+            p.drive(input.samples[p.input_channel()][i]);
     }
 
     queue &parameter_queue() noexcept { return m_queue; }
@@ -194,6 +226,7 @@ private:
         set_signal_parameters(sys_getsr(), sys_getblksize());
         m_signal.reserve(100);
         m_active.reserve(100);
+        m_ramps.reserve(100);
         share_note_ids();
         add_version_check();
         if constexpr (has_reset_v<Block>)
@@ -270,6 +303,13 @@ private:
         const double rate = samplerate();
         if (rate != m_last_samplerate)
             samplerate_update(rate);
+        // Room for a vector of values per ramping parameter, made here
+        // rather than on the audio thread.
+        const long frames = vector_size();
+        if (frames > m_ramp_frames) {
+            m_ramp_values.assign(m_smoothing.size() * static_cast<size_t>(frames), 0.0);
+            m_ramp_frames = frames;
+        }
     }
 
     void samplerate_update(double rate)
@@ -300,21 +340,39 @@ private:
         }
     }
 
-    void tick_block(const orv::min::audio_bundle &input, const orv::min::audio_bundle &output, long i) noexcept
+    // The channel pointers of one vector.
+    struct channels {
+        const double *in0 = nullptr;
+        const double *in1 = nullptr;
+        double *out0 = nullptr;
+        double *out1 = nullptr;
+        channels(const orv::min::audio_bundle &input, const orv::min::audio_bundle &output) noexcept
+        {
+            if constexpr (Inputs > 0)
+                in0 = input.samples[0];
+            if constexpr (Inputs > 1)
+                in1 = input.samples[1];
+            out0 = output.samples[0];
+            if constexpr (Outputs > 1)
+                out1 = output.samples[1];
+        }
+    };
+
+    // Inputs narrowed to floats for the block, its result widened back.
+    static void tick_block(Block &b, const channels &io, long i) noexcept
     {
-        Block &b = *m_block;
         if constexpr (Inputs == 0 && Outputs == 1) {
-            output.samples[0][i] = static_cast<double>(b.tick());
+            io.out0[i] = static_cast<double>(b.tick());
         } else if constexpr (Inputs == 1 && Outputs == 1) {
-            output.samples[0][i] = static_cast<double>(b.tick(static_cast<float>(input.samples[0][i])));
+            io.out0[i] = static_cast<double>(b.tick(static_cast<float>(io.in0[i])));
         } else {
             pair y;
             if constexpr (Inputs == 0)
                 y = b.tick();
             else
-                y = b.tick(pair{static_cast<float>(input.samples[0][i]), static_cast<float>(input.samples[1][i])});
-            output.samples[0][i] = static_cast<double>(y.left);
-            output.samples[1][i] = static_cast<double>(y.right);
+                y = b.tick(pair{static_cast<float>(io.in0[i]), static_cast<float>(io.in1[i])});
+            io.out0[i] = static_cast<double>(y.left);
+            io.out1[i] = static_cast<double>(y.right);
         }
     }
 
@@ -338,6 +396,14 @@ private:
     std::vector<smooth_base *> m_signal;
     std::vector<smooth_base *> m_active;
     std::atomic<bool> m_reset_requested{false};
+    // The active list's values of one vector, a row of m_ramp_frames each.
+    struct ramp {
+        const double *values;
+        const setter<double> *fn;
+    };
+    std::vector<ramp> m_ramps;
+    std::vector<double> m_ramp_values;
+    long m_ramp_frames = 0;
 };
 
 } // namespace orv::kel

@@ -14,6 +14,8 @@
 #include "zov/qelem.h"
 
 #include <atomic>
+#include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,18 @@
 namespace orv::kel {
 
 using range = std::pair<double, double>;
+
+// A double shared between threads, read and written whole with relaxed
+// order: its bits in a 64-bit atomic, which loads and stores in one move.
+class relaxed_double {
+public:
+    explicit relaxed_double(double v = 0.0) noexcept : m_bits(std::bit_cast<uint64_t>(v)) {}
+    double load() const noexcept { return std::bit_cast<double>(m_bits.load(std::memory_order_relaxed)); }
+    void store(double v) noexcept { m_bits.store(std::bit_cast<uint64_t>(v), std::memory_order_relaxed); }
+
+private:
+    std::atomic<uint64_t> m_bits;
+};
 
 // What both kinds share; the wrapper works on it through its lists.
 class smooth_base {
@@ -40,7 +54,7 @@ public:
                 set_target(min::first_float(as));
                 return as;
             }},
-            min::getter{[this] { return min::atoms{min::make_atom(m_reported.load(std::memory_order_relaxed))}; }});
+            min::getter{[this] { return min::atoms{min::make_atom(m_reported.load())}; }});
         if (inlet)
             m_qelem = qelem_new(this, orv::min::as_method(&smooth_base::show_disabled));
     }
@@ -60,33 +74,67 @@ public:
             x = m_maximum;
         if (x < m_minimum || std::isnan(x))
             x = m_minimum;
-        m_target.store(x, std::memory_order_relaxed);
+        m_target.store(x);
         const uint64_t length = m_ramp_length.load(std::memory_order_relaxed);
-        const double now = m_current.load(std::memory_order_relaxed);
+        const double now = m_current.load();
         if (length >= 2 && x != now) {
-            m_increment.store((x - now) / static_cast<double>(length - 1), std::memory_order_relaxed);
+            m_increment.store((x - now) / static_cast<double>(static_cast<int64_t>(length - 1)));
             m_steps_left.store(length - 1, std::memory_order_relaxed);
         } else {
-            m_current.store(x, std::memory_order_relaxed);
+            m_current.store(x);
             m_steps_left.store(0, std::memory_order_relaxed);
         }
-        m_reported.store(x, std::memory_order_relaxed);
+        m_reported.store(x);
     }
 
     // Once per sample while ramping: the setter gets the value before the step.
     void tick() noexcept
     {
-        const double v = m_current.load(std::memory_order_relaxed);
+        const double v = m_current.load();
         uint64_t steps = m_steps_left.load(std::memory_order_relaxed);
         if (steps != 0) {
             --steps;
             m_steps_left.store(steps, std::memory_order_relaxed);
-            m_current.store(m_target.load(std::memory_order_relaxed) -
-                                static_cast<double>(steps) * m_increment.load(std::memory_order_relaxed),
-                            std::memory_order_relaxed);
+            // Through a signed count: one conversion instruction on the baseline.
+            m_current.store(m_target.load() - static_cast<double>(static_cast<int64_t>(steps)) * m_increment.load());
         }
         m_setter(v);
     }
+
+    // The ticks of a whole vector at once: values[0..n) are what the setter
+    // gets sample by sample, and current value and steps left are left as
+    // the n ticks leave them.
+    void ramp_vector(double *values, long n) noexcept
+    {
+        const uint64_t steps = m_steps_left.load(std::memory_order_relaxed);
+        const double target = m_target.load(), increment = m_increment.load();
+        const double start = m_current.load();
+        values[0] = start;
+        // Value i is target - (steps - i) x increment while steps remain,
+        // then where the ramp ended; the counts stay exact as doubles. Two
+        // at a time.
+        const long stepped = static_cast<long>(std::min<uint64_t>(steps, static_cast<uint64_t>(n - 1)));
+        using two = double __attribute__((vector_size(16)));
+        const double first = static_cast<double>(static_cast<int64_t>(steps)) - 1.0;
+        const two t = {target, target}, inc = {increment, increment};
+        two left = {first, first - 1.0};
+        long i = 1;
+        for (; i + 1 <= stepped; i += 2) {
+            const two v = t - left * inc;
+            __builtin_memcpy(values + i, &v, sizeof v);
+            left -= 2.0;
+        }
+        for (; i <= stepped; ++i)
+            values[i] = target - left[0] * increment;
+        const double ended = steps ? target : start;
+        for (; i < n; ++i)
+            values[i] = ended;
+        const uint64_t remaining = steps > static_cast<uint64_t>(n) ? steps - static_cast<uint64_t>(n) : 0;
+        m_steps_left.store(remaining, std::memory_order_relaxed);
+        m_current.store(remaining ? target - static_cast<double>(static_cast<int64_t>(remaining)) * increment
+                                  : ended);
+    }
+    const setter<double> &device_setter() const noexcept { return m_setter; }
 
     // Once per sample while a signal drives it (not a number gives the maximum).
     void drive(double x) noexcept
@@ -96,10 +144,10 @@ public:
         else if (x < m_minimum)
             x = m_minimum;
         m_setter(x);
-        m_current.store(x, std::memory_order_relaxed);
-        m_target.store(x, std::memory_order_relaxed);
+        m_current.store(x);
+        m_target.store(x);
         m_steps_left.store(0, std::memory_order_relaxed);
-        m_reported.store(x, std::memory_order_relaxed);
+        m_reported.store(x);
     }
 
     // The step at the start of each vector, on the audio thread.
@@ -115,14 +163,14 @@ public:
             m_state = settled;
             request_disabled(false);
         }
-        m_reported.store(m_target.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        m_reported.store(m_target.load());
     }
 
     // At a new rate: the ramp length, then the new block gets the value.
     void start_block(double samplerate)
     {
         m_ramp_length.store(static_cast<uint64_t>(samplerate * 0.005), std::memory_order_relaxed);
-        m_setter(m_current.load(std::memory_order_relaxed));
+        m_setter(m_current.load());
     }
 
     const info &parameter_info() const noexcept { return m_info; }
@@ -135,7 +183,7 @@ public:
         m_inlet = inlet;
         m_input_channel = channel;
     }
-    double current() const noexcept { return m_current.load(std::memory_order_relaxed); }
+    double current() const noexcept { return m_current.load(); }
     uint64_t ramp_length() const noexcept { return m_ramp_length.load(std::memory_order_relaxed); }
     orv::min::attribute<double, orv::min::threadsafe::yes> &engine_attribute() noexcept { return *m_attribute; }
 
@@ -149,7 +197,7 @@ private:
             m_state = ramping;
         } else if (m_state == ramping && steps == 0) {
             m_state = settled;
-            m_setter(m_current.load(std::memory_order_relaxed));
+            m_setter(m_current.load());
         }
     }
 
@@ -166,11 +214,11 @@ private:
     }
 
     info m_info;
-    std::atomic<double> m_current;
-    std::atomic<double> m_target;
-    std::atomic<double> m_increment{0.0};
+    relaxed_double m_current;
+    relaxed_double m_target;
+    relaxed_double m_increment;
     std::atomic<uint64_t> m_steps_left{0};
-    std::atomic<double> m_reported;
+    relaxed_double m_reported;
     std::atomic<uint64_t> m_ramp_length{0};
     double m_minimum;
     double m_maximum;
