@@ -4,6 +4,8 @@
 // their inlet's signal, the ports of each shape, and its messages.
 #include "externals/framework/kel/device_fixture.h"
 
+#include "kel.h"
+
 #include "zov/attr_args.h"
 #include "zov/external.h"
 #include "zov/inlet.h"
@@ -91,6 +93,24 @@ TEST_F(dsp_wrapper_test, a_new_value_ramps_over_5_ms_giving_the_value_before_eac
     EXPECT_EQ(gain.back().sample, 320);
     render(1);
     EXPECT_TRUE(only(log(device), "gain").empty()) << "a settled value costs nothing per sample";
+}
+
+// Every ramp's last step falls on a vector's last sample at vector size 1:
+// the vector that finds it settled gives the block the target.
+TEST_F(dsp_wrapper_test, a_ramp_that_ends_with_a_vector_still_gives_the_target)
+{
+    open(44100, 1);
+    t_object *device = object_of(box("zovtest.kel.stereo~"));
+    object_attr_setfloat(device, gensym("gain"), 0.0);
+    zovaudio_start();
+    render(1);
+    log(device);
+    object_attr_setfloat(device, gensym("gain"), 1.0);
+    render(230);
+    const auto gain = only(log(device), "gain");
+    ASSERT_EQ(gain.size(), 220u);
+    EXPECT_NEAR(gain[218].number(), 218.0 / 219.0, 1e-12);
+    EXPECT_EQ(lines({gain.back()}), std::vector<std::string>{"gain 1 @220"});
 }
 
 TEST_F(dsp_wrapper_test, the_ramp_is_5_ms_at_each_rate)
@@ -295,6 +315,13 @@ TEST_F(dsp_wrapper_test, a_number_at_a_parameter_inlet_jumps_before_the_first_se
     EXPECT_EQ(object_attr_getfloat(device, gensym("gain")), 0.5);
 }
 
+TEST_F(dsp_wrapper_test, creation_arguments_set_the_parameters_with_inlets_in_order)
+{
+    t_object *device = object_of(box("zovtest.kel.generator~ 0.2 3"));
+    EXPECT_EQ(object_attr_getfloat(device, gensym("level")), 0.2);
+    EXPECT_EQ(object_attr_getfloat(device, gensym("tone")), 1.0) << "clamped like an attribute value";
+}
+
 TEST_F(dsp_wrapper_test, each_shape_makes_its_ports_and_ticks_its_block)
 {
     const struct {
@@ -456,6 +483,44 @@ TEST_F(dsp_wrapper_test, device_bundles_count_note_ids_on_the_process_counter)
     }
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(std::stoull(ids[1]), std::stoull(ids[0]) + 1);
+}
+
+// A device made in the test itself, without an engine record, so that its
+// audio operator can be called with any frame count.
+struct counting_block {
+    explicit counting_block(float) {}
+    float tick(float x) { return x + 1.0f; }
+    void setSteps(int v) { steps.push_back(v); }
+    std::vector<int> steps;
+};
+
+class local_device : public orv::kel::dsp_wrapper<local_device, counting_block, 1, 1> {
+public:
+    local_device() : dsp_wrapper(44100.0f)
+    {
+        add_attribute(orv::kel::info{"steps", "Steps", "Counts"}, 2, {1, 8}, [this](int32_t v) { block().setSteps(v); });
+        add_io();
+    }
+    void setup()
+    {
+        set_signal_parameters(44100.0, 4);
+        (*messages().at("dspsetup"))(orv::min::atoms{}, -1);
+    }
+};
+
+TEST_F(dsp_wrapper_test, a_vector_of_no_frames_flushes_the_queue_and_writes_nothing)
+{
+    local_device d;
+    d.setup();
+    double in[4] = {1, 2, 3, 4}, out[4] = {-1, -1, -1, -1};
+    double *ins[] = {in}, *outs[] = {out};
+    d(orv::min::audio_bundle{ins, 1, 0}, orv::min::audio_bundle{outs, 1, 0});
+    EXPECT_EQ(d.block().steps, (std::vector<int>{2, 2})) << "the default queued at construction, then again at the set-up";
+    EXPECT_EQ(out[0], -1.0);
+    d.attributes().at("steps")->set(orv::min::atoms{orv::min::make_atom(5)}, false, false);
+    d(orv::min::audio_bundle{ins, 1, 4}, orv::min::audio_bundle{outs, 1, 4});
+    EXPECT_EQ(d.block().steps, (std::vector<int>{2, 2, 5}));
+    EXPECT_EQ(out[3], 5.0);
 }
 
 } // namespace
