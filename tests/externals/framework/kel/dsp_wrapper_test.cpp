@@ -31,6 +31,17 @@ protected:
             out.push_back(c.name);
         return out;
     }
+    // A stereo device set to gain 0 before its first set-up, started, its
+    // first vector played and its log read.
+    t_object *playing_at_no_gain(t_object *b)
+    {
+        t_object *device = object_of(b);
+        object_attr_setfloat(device, gensym("gain"), 0.0);
+        zovaudio_start();
+        render(1);
+        log(device);
+        return device;
+    }
     static void send_float(t_object *device, long inlet, double v)
     {
         t_atom a;
@@ -70,12 +81,8 @@ TEST_F(dsp_wrapper_test, the_block_is_built_again_at_the_first_set_up_and_given_
 
 TEST_F(dsp_wrapper_test, a_new_value_ramps_over_5_ms_giving_the_value_before_each_step)
 {
-    t_object *device = object_of(box("zovtest.kel.stereo~"));
-    object_attr_setfloat(device, gensym("gain"), 0.0); // before the first set-up: a jump
-    EXPECT_EQ(object_attr_getfloat(device, gensym("gain")), 0.0);
-    zovaudio_start();
-    render(1);
-    log(device);
+    t_object *device = playing_at_no_gain(box("zovtest.kel.stereo~"));
+    EXPECT_EQ(object_attr_getfloat(device, gensym("gain")), 0.0) << "set before the first set-up: a jump";
     object_attr_setfloat(device, gensym("gain"), 1.0);
     EXPECT_EQ(object_attr_getfloat(device, gensym("gain")), 1.0) << "the attribute reads the target";
     render(5);
@@ -100,11 +107,7 @@ TEST_F(dsp_wrapper_test, a_new_value_ramps_over_5_ms_giving_the_value_before_eac
 TEST_F(dsp_wrapper_test, a_ramp_that_ends_with_a_vector_still_gives_the_target)
 {
     open(44100, 1);
-    t_object *device = object_of(box("zovtest.kel.stereo~"));
-    object_attr_setfloat(device, gensym("gain"), 0.0);
-    zovaudio_start();
-    render(1);
-    log(device);
+    t_object *device = playing_at_no_gain(box("zovtest.kel.stereo~"));
     object_attr_setfloat(device, gensym("gain"), 1.0);
     render(230);
     const auto gain = only(log(device), "gain");
@@ -122,11 +125,7 @@ TEST_F(dsp_wrapper_test, the_ramp_is_5_ms_at_each_rate)
     for (const auto &r : rows) {
         open(r.rate, 64);
         t_object *b = box("zovtest.kel.stereo~");
-        t_object *device = object_of(b);
-        object_attr_setfloat(device, gensym("gain"), 0.0);
-        zovaudio_start();
-        render(1);
-        log(device);
+        t_object *device = playing_at_no_gain(b);
         object_attr_setfloat(device, gensym("gain"), 1.0);
         render(10);
         const auto gain = only(log(device), "gain");
@@ -142,10 +141,7 @@ TEST_F(dsp_wrapper_test, the_ramp_is_5_ms_at_each_rate)
 
 TEST_F(dsp_wrapper_test, a_value_set_while_ramping_ramps_again_from_the_value_reached)
 {
-    t_object *device = object_of(box("zovtest.kel.stereo~"));
-    object_attr_setfloat(device, gensym("gain"), 0.0);
-    zovaudio_start();
-    render(1);
+    t_object *device = playing_at_no_gain(box("zovtest.kel.stereo~"));
     object_attr_setfloat(device, gensym("gain"), 1.0);
     render(1);
     log(device);
