@@ -166,14 +166,14 @@ public:
                 m_active[k]->ramp_vector(values, n);
                 m_ramps.push_back(ramp{values, &m_active[k]->device_setter()});
             }
-            const ramp *const ramps = m_ramps.data();
-            const size_t ramp_count = m_ramps.size();
-            for (long i = 0; i < n; ++i) {
-                for (size_t k = 0; k < ramp_count; ++k)
-                    (*ramps[k].fn)(ramps[k].values[i]);
-                for (size_t k = 0; k < driven_count; ++k)
-                    drive(*driven[k], input, i);
-                tick_block(b, io, i);
+            // A few ramping parameters get a loop of their own, unrolled.
+            const sample_loop loop{m_ramps.data(), m_ramps.size(), driven, driven_count, input, io, n};
+            switch (m_ramps.size()) {
+            case 1: loop.template run<1>(b); break;
+            case 2: loop.template run<2>(b); break;
+            case 3: loop.template run<3>(b); break;
+            case 4: loop.template run<4>(b); break;
+            default: loop.template run<0>(b); break;
             }
         }
     }
@@ -402,6 +402,30 @@ private:
         const setter<double> *fn;
     };
     std::vector<ramp> m_ramps;
+
+    // The per-sample loop of a vector with ramps worked out; Count 0 takes
+    // the ramps' number at run time.
+    struct sample_loop {
+        const ramp *ramps;
+        size_t ramp_count;
+        smooth_base *const *driven;
+        size_t driven_count;
+        const orv::min::audio_bundle &input;
+        const channels &io;
+        long n;
+
+        template <size_t Count> void run(Block &b) const noexcept
+        {
+            const size_t count = Count ? Count : ramp_count;
+            for (long i = 0; i < n; ++i) {
+                for (size_t k = 0; k < count; ++k)
+                    (*ramps[k].fn)(ramps[k].values[i]);
+                for (size_t k = 0; k < driven_count; ++k)
+                    drive(*driven[k], input, i);
+                tick_block(b, io, i);
+            }
+        }
+    };
     std::vector<double> m_ramp_values;
     long m_ramp_frames = 0;
 };
