@@ -146,14 +146,11 @@ public:
                     tick_block(b, io, i);
                 return;
             }
-            smooth_base *const *const driven = m_signal.data();
-            const size_t driven_count = m_signal.size();
             if (n > m_ramp_frames) {
                 // Longer than the set-up announced: tick by tick.
                 for (long i = 0; i < n; ++i) {
                     attr_tick();
-                    for (size_t k = 0; k < driven_count; ++k)
-                        drive(*driven[k], input, i);
+                    drive_signals(input, i);
                     tick_block(b, io, i);
                 }
                 return;
@@ -167,7 +164,7 @@ public:
                 m_ramps.push_back(ramp{values, &m_active[k]->device_setter()});
             }
             // A few ramping parameters get a loop of their own, unrolled.
-            const sample_loop loop{m_ramps.data(), m_ramps.size(), driven, driven_count, input, io, n};
+            const sample_loop loop{m_ramps.data(), m_ramps.size(), m_signal.data(), m_signal.size(), input, io, n};
             switch (m_ramps.size()) {
             case 1: loop.template run<1>(b); break;
             case 2: loop.template run<2>(b); break;
