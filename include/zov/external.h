@@ -54,6 +54,11 @@ ZOV_API short typelist_make(uint32_t *types, long flags, short *numtypes);
 ZOV_API t_zov_err class_setpath(t_class *c, short path);
 ZOV_API short class_getpath(t_class *c);
 
+/* The process's one note-id counter, a std::atomic<uint64_t> from 1000:
+   each bundle carries its own copy of the DSP library, and every copy
+   counts on this one so that note ids stay unique in the process. */
+ZOV_API void *zov_note_id_counter(void);
+
 ZOV_EXTERN_C_END
 
 #endif
