@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include <xmmintrin.h>
+
 namespace Tessaly_Filters {
 
 namespace {
@@ -93,16 +95,17 @@ f32x4 InterpCubic<f32x4>::polynomial(const f32x4 &x, f32x4 &xc) const noexcept
     // The index stays inside the table whatever u holds (NaN included).
     auto i = kelmara::dsp::convert<int>(kelmara::dsp::min(u, lastSegment));
     const f32x4 t = u - kelmara::dsp::convert<float>(i);
-    f32x4 c0, c1, c2, c3;
+    // Each lane's segment is one aligned row of four coefficients: load the
+    // four rows and transpose them into one vector per coefficient.
+    __m128 rows[4];
     for (int lane = 0; lane < 4; ++lane) {
         int k = i[lane];
         k = k < 0 ? 0 : (k >= segmentCount ? segmentCount - 1 : k);
-        const Segment &s = segments[k];
-        c0.loadAtIndex(s.c0, lane);
-        c1.loadAtIndex(s.c1, lane);
-        c2.loadAtIndex(s.c2, lane);
-        c3.loadAtIndex(s.c3, lane);
+        rows[lane] = _mm_load_ps(&segments[k].c0);
     }
+    _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+    const f32x4 c0{f32x4::Native(rows[0])}, c1{f32x4::Native(rows[1])}, c2{f32x4::Native(rows[2])},
+        c3{f32x4::Native(rows[3])};
     return (c1 * t + c0) + t * t * (c3 * t + c2);
 }
 
