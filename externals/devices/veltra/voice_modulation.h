@@ -63,6 +63,19 @@ class VeltraVoiceModulation {
     template <bool Envelope2Cycling, bool CyclingFollowsPitch, bool LfoFollowsPitch, bool Osc1Gain, bool Osc2Gain,
               bool NoiseGain, bool Osc2Detune, bool HighPass, bool LfoRate, bool CyclingRate, bool Resonance>
     void tickInternal(const ModulationSourceValues &sources);
+    /// Fills the 256 kernel entries under three leading flags; each group is
+    /// filled where its kernels are compiled, so the groups compile in parallel.
+    template <bool Envelope2Cycling, bool CyclingFollowsPitch, bool LfoFollowsPitch> void fillKernels();
+
+  private:
+    // The parts every kernel shares.
+    void prepareSources(const ModulationSourceValues &sources) noexcept;
+    /// Source times amount, summed over the slots aimed at target.
+    Vec4 matrixSum(const ModulationSourceValues &from, ModMatrixModulationTarget target) const noexcept;
+    /// The product of the gain laws of the slots aimed at target.
+    Vec4 matrixGain(ModMatrixModulationTarget target) const noexcept;
+    /// The outputs every kernel computes: oscillator 1 shape, cutoff, main volume.
+    void updateFixedOutputs() noexcept;
 };
 
 } // namespace kelmara::blocks::veltra
