@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "externals/devices/veltra/voice_tick.h"
+#include "externals/dsp/fixed_seed.h"
 #include "tests/externals/dsp/reference.h"
 
 using namespace kelmara::blocks::veltra;
@@ -392,6 +394,45 @@ TEST_F(VoiceBlockTest, sources_around_the_filter_skip_both_filters)
     for (int i = 0; i < 500; ++i)
         peak = std::max(peak, std::fabs(block->tick()[0]));
     EXPECT_NEAR(peak, 0.05f * block->noteGain[0] * 3.16226864f, 1e-6f);
+}
+
+TEST_F(VoiceBlockTest, with_every_source_off_only_the_noise_floor_is_left)
+{
+    state.mixer.enableOscillator1(false);
+    state.mixer.enableOscillator2(false);
+    state.mixer.setNoiseGain(0.8f);
+    state.mixer.enableNoise(false);
+    state.mixer.setNoiseRouting(SourceRouting::AroundFilter);
+    settle();
+    block->processGateOn(0, NoteData{69, 1.0f, 1});
+    const float floor = 0.0001f * state.mixer.noiseScale;
+    for (int i = 0; i < 200; ++i) {
+        auto generator = block->noise;
+        const float n = detail::gaussianNoise(generator)[0];
+        const Vec4 v = block->tick();
+        ASSERT_NEAR(v[0], floor * n * 0.128215343f * block->noteGain[0] * 3.16226864f, 1e-6f) << i;
+    }
+}
+
+TEST(VeltraVoiceTick, filter_type_zero_runs_the_same_two_stages)
+{
+    std::vector<float> outputs[2];
+    for (int type = 0; type < 2; ++type) {
+        State s(kRate);
+        s.filter.type = static_cast<FilterTypes>(type);
+        s.envelope1.setAttackTime(0.0f);
+        s.envelope1.setSustainLevel(1.0f);
+        s.mixer.setOscillator1Gain(1.0f);
+        s.filter.setLpResonance(0.8f);
+        kelmara::dsp::FixedSeedSingleton::getInstance() = 1;
+        VeltraVoiceBlock block(s);
+        kelmara::dsp::FixedSeedSingleton::getInstance() = 0;
+        block.init();
+        block.processGateOn(1, NoteData{50, 1.0f, 1});
+        for (int i = 0; i < 500; ++i)
+            outputs[type].push_back(block.tick()[1]);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 TEST_F(VoiceBlockTest, an_idle_envelope_gives_exact_silence)
