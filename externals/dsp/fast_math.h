@@ -11,9 +11,32 @@
 
 #include <xmmintrin.h>
 
+#include "externals/dsp/vec.h"
+
 namespace kelmara::dsp {
 
 namespace detail {
+
+// The polynomials, shared by the scalar and the four-lane forms so that
+// both give the same bits.
+template <typename T> T exp2Fraction(const T &f) noexcept
+{
+    return (((T(0.013487903401255608f) * f + T(0.05217450112104416f)) * f + T(0.2412874847650528f)) * f +
+            T(0.6930500864982605f)) * f + T(1.0f);
+}
+
+template <typename T> T log2Mantissa(const T &m) noexcept
+{
+    return m * (T(2.119621753692627f) + m * (T(0.388326495885849f) - T(0.03842362388968468f) * m)) /
+           (m + T(1.469524621963501f));
+}
+
+template <typename T> T sinePolynomial(const T &u) noexcept
+{
+    const T u2 = u * u;
+    return u * (T(0.9999983310699463f) +
+                u2 * (T(-0.1666494905948639f) + u2 * (T(0.00830482505261898f) - T(0.00018284567340742797f) * u2)));
+}
 
 /// 2^(a - 127) for a biased exponent a: a is clamped to [0, 255] (NaN to
 /// 255), split into its integer part i and fraction f, and 2^f from a
@@ -24,15 +47,27 @@ inline float exp2Biased(float a) noexcept
     a = a > 0.0f ? a : 0.0f;
     const auto i = static_cast<std::uint32_t>(a);
     const float f = a - static_cast<float>(i);
-    const float p = (((0.013487903401255608f * f + 0.05217450112104416f) * f + 0.2412874847650528f) * f +
-                     0.6930500864982605f) * f + 1.0f;
-    return p * std::bit_cast<float>(i << 23);
+    return exp2Fraction(f) * std::bit_cast<float>(i << 23);
+}
+
+/// The four-lane form of exp2Biased, lane by lane the same.
+inline Vec<float, 4> exp2Biased(Vec<float, 4> a) noexcept
+{
+    a = select<float, 4>(a < Vec<float, 4>(255.0f), a, Vec<float, 4>(255.0f));
+    a = select<float, 4>(a > Vec<float, 4>(0.0f), a, Vec<float, 4>(0.0f));
+    const auto i = convert<int>(a);
+    const Vec<float, 4> f = a - convert<float>(i);
+    return exp2Fraction(f) * bitCast<float>(i << 23);
 }
 
 } // namespace detail
 
 /// 2^x; 0 below about -127, +infinity from 128 on.
 inline float fastExp2(float x) noexcept { return detail::exp2Biased(x + 127.0f); }
+inline Vec<float, 4> fastExp2(const Vec<float, 4> &x) noexcept { return detail::exp2Biased(x + 127.0f); }
+
+/// 10^(dB / 20) through fastExp2.
+template <typename T> T fastDbToAmp(const T &db) noexcept { return fastExp2(db * T(0.05f) * T(3.32192802f)); }
 
 /// e^x as 2^(x log2 e) through fastExp2: coarse for tiny |x| (the
 /// polynomial's error is relative to 1, not to x).
@@ -45,8 +80,14 @@ inline float fastLog2(float a) noexcept
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(a);
     const float e = static_cast<float>(static_cast<int>((bits >> 23) & 0xFFu) - 127);
     const float m = std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u) - 1.0f;
-    return e + m * (2.119621753692627f + m * (0.388326495885849f - 0.03842362388968468f * m)) /
-                   (m + 1.469524621963501f);
+    return e + detail::log2Mantissa(m);
+}
+inline Vec<float, 4> fastLog2(const Vec<float, 4> &a) noexcept
+{
+    const auto bits = bitCast<unsigned int>(a);
+    const auto e = convert<float>(bitCast<int>((bits >> 23) & Vec<unsigned int, 4>(0xFFu)) - Vec<int, 4>(127));
+    const auto m = bitCast<float>((bits & Vec<unsigned int, 4>(0x7FFFFFu)) | Vec<unsigned int, 4>(0x3F800000u)) - 1.0f;
+    return e + detail::log2Mantissa(m);
 }
 
 /// The coefficient of a one-pole smoother reaching 1 - 1/e of a step after
@@ -68,12 +109,8 @@ template <typename T> T fastTanh(const T &x) noexcept
 }
 
 /// sin(u) for u in [-pi/2, pi/2]: an odd polynomial of degree 7.
-inline float sineApprox(float u) noexcept
-{
-    const float u2 = u * u;
-    return u * (0.9999983310699463f +
-                u2 * (-0.1666494905948639f + u2 * (0.00830482505261898f - 0.00018284567340742797f * u2)));
-}
+inline float sineApprox(float u) noexcept { return detail::sinePolynomial(u); }
+inline Vec<float, 4> sineApprox(const Vec<float, 4> &u) noexcept { return detail::sinePolynomial(u); }
 
 /// 1/x from the processor's 12-bit estimate refined by one Newton-Raphson
 /// step: within about 2^-22 of 1/x, but not bit for bit alike on every

@@ -171,3 +171,37 @@ TEST(OnePoleCoefficient, follows_one_minus_exp_of_minus_one_over_the_samples)
     }
     EXPECT_EQ(kelmara::dsp::onePoleCoefficient(0.f, 48000.f), 1.f);
 }
+
+TEST(FastMathLanes, four_lane_forms_give_the_scalar_bits_in_every_lane)
+{
+    using V = kelmara::dsp::Vec<float, 4>;
+    for (int k = -20000; k <= 20000; ++k) {
+        const float x = k * 0.0137f;
+        const V v(x, -x, x * 0.5f, x + 0.25f);
+        const V e = fastExp2(v);
+        const V s = sineApprox(v * 0.0005f);
+        const V pos = V(std::fabs(x) + 1e-3f, std::fabs(x) * 7.0f + 1.0f, 0.75f + std::fabs(x), 3.0f);
+        const V l = kelmara::dsp::fastLog2(pos);
+        for (int lane = 0; lane < 4; ++lane) {
+            ASSERT_EQ(e[lane], fastExp2(v[lane])) << x << " lane " << lane;
+            ASSERT_EQ(s[lane], sineApprox(v[lane] * 0.0005f)) << x;
+            ASSERT_EQ(l[lane], kelmara::dsp::fastLog2(pos[lane])) << x;
+        }
+    }
+    const V edges = fastExp2(V(-127.0f, 0.0f, -1000.0f, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(edges[0], 0.0f);
+    EXPECT_EQ(edges[1], 1.0f);
+    EXPECT_EQ(edges[2], 0.0f);
+    EXPECT_EQ(edges[3], inf);
+}
+
+TEST(FastDbToAmp, is_the_power_of_two_of_a_twentieth_of_the_level_in_bits)
+{
+    for (int k = -1200; k <= 240; ++k) {
+        const float db = k * 0.1f;
+        ASSERT_EQ(kelmara::dsp::fastDbToAmp(db), fastExp2(db * 0.05f * 3.32192802f)) << db;
+        const double exact = std::pow(10.0, db / 20.0);
+        ASSERT_NEAR(kelmara::dsp::fastDbToAmp(db), exact, 1e-4 * exact) << db;
+    }
+    EXPECT_EQ(kelmara::dsp::fastDbToAmp(0.0f), 1.0f);
+}
