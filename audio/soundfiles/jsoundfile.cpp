@@ -147,16 +147,18 @@ void readfloats(t_jsoundfile *x, float *dest, uint64_t start, uint64_t frames, l
     const int fileChannels = static_cast<int>(r->numChannels);
     const bool mix = channels == 1 && fileChannels >= 2;
     const int read = mix ? fileChannels : static_cast<int>(channels);
-    std::vector<std::vector<float>> buffers;
+    // Every frame is written by the read: the buffers need no clearing.
+    std::vector<std::unique_ptr<float[]>> buffers;
     std::vector<float *> pointers;
     try {
-        buffers.assign(static_cast<size_t>(read), std::vector<float>(static_cast<size_t>(frames)));
+        for (int c = 0; c < read; ++c) {
+            buffers.push_back(std::make_unique_for_overwrite<float[]>(static_cast<size_t>(frames)));
+            pointers.push_back(buffers.back().get());
+        }
     } catch (const std::bad_alloc &) {
         cpost("jsoundfile fail\n");
         return;
     }
-    for (auto &b : buffers)
-        pointers.push_back(b.data());
     // The toolkit counts frames in ints: longer ranges go in pieces.
     constexpr uint64_t piece = 1u << 30;
     for (uint64_t done = 0; done < frames; done += piece) {
@@ -173,14 +175,17 @@ void readfloats(t_jsoundfile *x, float *dest, uint64_t start, uint64_t frames, l
         for (uint64_t i = 0; i < frames; ++i) {
             double sum = 0;
             for (int c = 0; c < fileChannels; ++c)
-                sum += buffers[static_cast<size_t>(c)][i];
+                sum += pointers[static_cast<size_t>(c)][i];
             dest[i] = static_cast<float>(sum / fileChannels);
         }
         return;
     }
-    for (uint64_t i = 0; i < frames; ++i)
-        for (long c = 0; c < channels; ++c)
-            dest[i * static_cast<uint64_t>(channels) + static_cast<uint64_t>(c)] = buffers[static_cast<size_t>(c)][i];
+    for (long c = 0; c < channels; ++c) {
+        const float *in = pointers[static_cast<size_t>(c)];
+        float *out = dest + c;
+        for (uint64_t i = 0; i < frames; ++i)
+            out[i * static_cast<uint64_t>(channels)] = in[i];
+    }
 }
 
 long readcallback(t_jsoundfile *x, t_asyncfile_params *request)

@@ -184,7 +184,7 @@ void *sfplay_new(t_symbol *, long ac, t_atom *av)
     auto setcallback = direct<void (*)(t_object *, t_object *, void (*)(t_object *))>(x->file, "setcallback");
     if (setcallback)
         setcallback(x->file, &x->z.z_ob, sfplay_ended);
-    x->ended = qelem_new(x, reinterpret_cast<method>(sfplay_bang_out));
+    x->ended = qelem_new(x, fn_cast<method>(sfplay_bang_out));
     z_dsp_setup(&x->z, 0);
     x->bang = outlet_new(x, "bang");
     if (x->hasposition)

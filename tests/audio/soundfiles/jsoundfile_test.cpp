@@ -330,7 +330,11 @@ TEST_F(JSoundfileTest, wav_and_aiff_writers_restart_at_the_first_frame)
 std::vector<unsigned char> aiff_with_instrument()
 {
     std::vector<unsigned char> b;
-    auto tag = [&](const char *t) { b.insert(b.end(), t, t + 4); };
+    b.reserve(128);
+    auto tag = [&](const char *t) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(t[i]));
+    };
     auto u32 = [&](uint32_t v) {
         for (int i = 3; i >= 0; --i)
             b.push_back(uint8_t(v >> (8 * i)));
