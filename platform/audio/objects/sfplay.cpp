@@ -20,6 +20,8 @@
 #include "zov/zstring.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdint>
 
 namespace {
@@ -35,6 +37,10 @@ struct t_sfplay {
     double speed;
     t_qelem *ended; // the end of play, reported from the audio thread
     void *bang;
+    // Opening replaces the file's playback chain: it waits until no block is
+    // being rendered, and blocks render silence until it is done.
+    std::atomic<bool> ready;
+    std::atomic<bool> rendering;
 };
 
 t_class *s_class = nullptr;
@@ -72,8 +78,17 @@ void sfplay_openfile(t_sfplay *x, t_symbol *name)
     short path = 0;
     uint32_t type = 0;
     auto open = direct<long (*)(t_object *, short, const char *, long, long)>(x->file, "open");
-    if (locatefile_extended(found, &path, &type, nullptr, 0) != 0 || !open ||
-        open(x->file, path, found, x->channels, buffer_frames(x)) != 0) {
+    // Stopped while blocks still render, the transport's stop returns at the
+    // next block instead of waiting for one that never comes.
+    if (auto stop = direct<void (*)(t_object *)>(x->file, "stop"))
+        stop(x->file);
+    x->ready.store(false);
+    while (x->rendering.load())
+        std::this_thread::yield();
+    const bool opened = locatefile_extended(found, &path, &type, nullptr, 0) == 0 && open &&
+                        open(x->file, path, found, x->channels, buffer_frames(x)) == 0;
+    x->ready.store(true);
+    if (!opened) {
         object_error(&x->z.z_ob, "%s: can't open", name->s_name);
         return;
     }
@@ -127,14 +142,21 @@ void sfplay_perform(t_object *ob, t_object *, double **, long, double **outs, lo
 {
     auto *x = reinterpret_cast<t_sfplay *>(ob);
     const auto *calls = static_cast<const play_calls *>(user);
-    if (numouts < x->channels)
-        return;
-    calls->play(x->file, static_cast<uint32_t>(x->channels), static_cast<uint32_t>(frames), outs);
-    if (x->hasposition && numouts > x->channels) {
-        double p = 0;
+    // Flag first, then the test: an open that cleared "ready" before it
+    // waits for this block, or this block sees it cleared.
+    x->rendering.store(true);
+    const bool live = x->ready.load();
+    double p = 0;
+    if (live && numouts >= x->channels) {
+        calls->play(x->file, static_cast<uint32_t>(x->channels), static_cast<uint32_t>(frames), outs);
         calls->position(x->file, &p);
-        std::fill(outs[x->channels], outs[x->channels] + frames, p);
+    } else {
+        for (long k = 0; k < numouts; ++k)
+            std::fill(outs[k], outs[k] + frames, 0.0);
     }
+    x->rendering.store(false);
+    if (x->hasposition && numouts > x->channels)
+        std::fill(outs[x->channels], outs[x->channels] + frames, p);
 }
 
 void sfplay_dsp64(t_sfplay *x, t_object *chain, short *, double sr, long vs, long)
@@ -175,6 +197,8 @@ void *sfplay_new(t_symbol *, long ac, t_atom *av)
     x->hasposition = args > 2 && atom_getlong(av + 2) != 0;
     x->speed = 1.0;
     x->audiofile = gensym("");
+    new (&x->ready) std::atomic<bool>(true);
+    new (&x->rendering) std::atomic<bool>(false);
     x->file = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jsoundfile")));
     if (!x->file) {
         object_error(&x->z.z_ob, "no sound file object");

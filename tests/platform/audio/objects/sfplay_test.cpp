@@ -155,6 +155,29 @@ TEST_F(sfplay_test, the_audiofile_attribute_opens_and_loop_keeps_playing)
     EXPECT_EQ(g_bangs, 1);
 }
 
+TEST_F(sfplay_test, a_file_opened_while_playing_replaces_the_one_playing)
+{
+    const std::string first = dir / "first.wav", second = dir / "second.wav";
+    ASSERT_TRUE(zov_test::write_sound_file(first, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, 5000));
+    ASSERT_TRUE(zov_test::write_sound_samples(second, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100,
+                                              std::vector<float>(5000, 0.75f)));
+    t_object *play = box("sfplay~ 1 @audiofile " + first);
+    connect(play, 0, box("dac~ 1"), 0);
+    zovaudio_start();
+    t_atom a;
+    atom_setlong(&a, 1);
+    send(play, "int", 1, &a);
+    EXPECT_EQ(render(256)[0][100], double(zov_test::ramp_sample(100, 0, 1)));
+    atom_setsym(&a, gensym(second.c_str()));
+    send(play, "open", 1, &a);
+    EXPECT_EQ(render(128)[0], std::vector<double>(128, 0.0)) << "opened, not started";
+    atom_setlong(&a, 1);
+    send(play, "int", 1, &a);
+    // The resampler holds the few frames it read ahead while stopped.
+    const std::vector<double> out = render(128)[0];
+    EXPECT_EQ(std::vector<double>(out.begin() + 8, out.end()), std::vector<double>(120, 0.75));
+}
+
 TEST_F(sfplay_test, a_file_that_cannot_be_opened_is_said_and_plays_silence)
 {
     zov_test::console_capture console;
