@@ -210,6 +210,47 @@ TEST_F(JSoundfileTest, a_new_object_writes_24_bit_flac_to_the_file_it_named)
         ASSERT_NEAR(back.samples[i], values[i], 1.0 / (1 << 23)) << i;
 }
 
+TEST_F(JSoundfileTest, ogg_vorbis_is_written_and_read_through_the_codec_libraries)
+{
+    std::vector<float> values;
+    for (long i = 0; i < 44100; ++i)
+        values.push_back(float(0.5 * std::sin(2 * M_PI * double(i) / 100)));
+    open(file.get(), "v.ogg");
+    call<void>(file.get(), "format", code("OggS"));
+    call<void>(file.get(), "sr", 44100.0);
+    ASSERT_EQ(call(file.get(), "preparetowrite", 1L, 16L, char(0)), 0);
+    t_asyncfile_params r = request_for(values.data(), values.size(), 1);
+    call(file.get(), "writecallback", &r);
+    call(file.get(), "finishwriting");
+    sound_file back = read_sound_file(dir / "v.ogg");
+    EXPECT_EQ(back.info.format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    EXPECT_EQ(back.info.frames, 44100);
+
+    ASSERT_EQ(open(file.get(), "v.ogg"), 0);
+    EXPECT_EQ(call(file.get(), "getformat"), long(code("OggS")));
+    std::vector<float> ours = read_all(file.get(), 1);
+    ASSERT_EQ(ours.size(), values.size());
+    double error = 0;
+    for (size_t i = 1000; i < 40000; ++i)
+        error = std::max(error, double(std::abs(ours[i] - values[i])));
+    EXPECT_LT(error, 0.05) << "lossy, but the sine";
+}
+
+TEST_F(JSoundfileTest, the_read_callback_fills_the_request_as_readfloats_does)
+{
+    ASSERT_TRUE(write_sound_file(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, 100));
+    ASSERT_EQ(open(file.get(), "a.wav"), 0);
+    std::vector<float> buffer(20, -9.f);
+    t_asyncfile_params r = request_for(buffer.data(), 10, 2);
+    r.position = 5;
+    EXPECT_EQ(call(file.get(), "readcallback", &r), 0);
+    EXPECT_EQ(r.actual, 10u);
+    EXPECT_EQ(r.result, 0);
+    for (long i = 0; i < 10; ++i)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(buffer[size_t(2 * i + c)], ramp_sample(5 + i, c, 2)) << i;
+}
+
 // The 32-bit big-endian words of a raw file.
 std::vector<int32_t> words_of(const std::string &path)
 {
