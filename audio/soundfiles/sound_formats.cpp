@@ -11,16 +11,35 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 
 namespace {
+
+// Whether the stream starts with one of the tags; the stream goes back to
+// where it was. Streams of other formats then open no codec library.
+bool starts_with(juce::InputStream *stream, std::initializer_list<const char *> tags)
+{
+    if (!stream)
+        return false;
+    const juce::int64 at = stream->getPosition();
+    char head[4] = {};
+    const int got = stream->read(head, 4);
+    stream->setPosition(at);
+    for (const char *tag : tags)
+        if (got == 4 && std::memcmp(head, tag, 4) == 0)
+            return true;
+    return false;
+}
 
 // The codecs' formats offer nothing until their library opens.
 class LateFlacAudioFormat : public juce::FlacAudioFormat {
 public:
     juce::AudioFormatReader *createReaderFor(juce::InputStream *stream, bool deleteStream) override
     {
-        if (codec_library_flac())
+        // libFLAC skips an ID3 tag before the stream's own.
+        if (starts_with(stream, {"fLaC", "ID3\x02", "ID3\x03", "ID3\x04"}) && codec_library_flac())
             return juce::FlacAudioFormat::createReaderFor(stream, deleteStream);
         if (deleteStream)
             delete stream;
@@ -40,7 +59,7 @@ class LateOggVorbisAudioFormat : public juce::OggVorbisAudioFormat {
 public:
     juce::AudioFormatReader *createReaderFor(juce::InputStream *stream, bool deleteStream) override
     {
-        if (codec_library_vorbis())
+        if (starts_with(stream, {"OggS"}) && codec_library_vorbis())
             return juce::OggVorbisAudioFormat::createReaderFor(stream, deleteStream);
         if (deleteStream)
             delete stream;

@@ -85,6 +85,13 @@ TEST_F(JSoundfileTest, files_outside_the_path_table_are_read_from_a_memory_copy)
     // Written files need a folder of the file system.
     EXPECT_EQ(call(file.get(), "preparetowrite", 2L, 16L, char(0)), -1);
     EXPECT_EQ(call(file.get(), "open", short(0), "missing.aif", -1L, 0L), -1);
+    // Tried by content: the codecs' formats know their own streams.
+    ASSERT_TRUE(write_sound_file(dir / "m.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 22050, 40));
+    ASSERT_TRUE(write_sound_file(dir / "m.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, 4000));
+    EXPECT_EQ(call(file.get(), "open", short(0), "m.flac", -1L, 0L), 0);
+    EXPECT_EQ(read_header(file.get()), (header{1, 22050, 40, 40, 16, code("FLAC")}));
+    EXPECT_EQ(call(file.get(), "open", short(0), "m.ogg", -1L, 0L), 0);
+    EXPECT_EQ(read_header(file.get()), (header{1, 22050, 4000, 4000, 16, code("OggS")}));
     path_setdefault(old, 0);
 }
 
