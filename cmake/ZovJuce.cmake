@@ -20,8 +20,8 @@ if(NOT ZOV_JUCE_CMAKE_DIR)
 endif()
 
 # Sound files: Debian's copy of the module ships no codec sources, so FLAC and
-# Ogg Vorbis go through the system's libFLAC, libvorbis and libogg, whose
-# calls the sound-file library forwards once it has opened them.
+# Ogg Vorbis go through the system's libFLAC, libvorbis and libogg, opened
+# late: audio/soundfiles/codec_library.cpp defines the calls and forwards them.
 list(APPEND ZOV_JUCE_MODULES juce_audio_formats)
 
 execute_process(COMMAND dpkg-query -W -f=\${Version} juce-modules-source
