@@ -19,6 +19,11 @@ if(NOT ZOV_JUCE_CMAKE_DIR)
     message(FATAL_ERROR "JUCE: JUCEModuleSupport.cmake not found; run scripts/install-deps")
 endif()
 
+# Sound files: Debian's copy of the module ships no codec sources, so FLAC and
+# Ogg Vorbis go through the system's libFLAC, libvorbis and libogg, opened
+# late: audio/soundfiles/codec_library.cpp defines the calls and forwards them.
+list(APPEND ZOV_JUCE_MODULES juce_audio_formats)
+
 execute_process(COMMAND dpkg-query -W -f=\${Version} juce-modules-source
     OUTPUT_VARIABLE juce_installed ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT juce_installed STREQUAL ZOV_JUCE_VERSION)
@@ -129,6 +134,7 @@ target_compile_definitions(zovjuce PUBLIC
 # toolkit's splash screen go; only the library's own sources read it.
 target_compile_definitions(zovjuce PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0)
 target_compile_features(zovjuce PUBLIC cxx_std_17)
+target_compile_definitions(zovjuce PUBLIC JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_OGGVORBIS_CODE=0)
 # JUCE opens the X libraries with dlopen and closes them again at shut-down,
 # which leaves the leak checker without their symbols: linked here, they stay.
 # curl (and the TLS and directory libraries it stands on) is opened with the

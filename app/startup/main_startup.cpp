@@ -17,7 +17,7 @@
 #include "app/platform/jglbox.h"
 #include "app/services/bitwrap_steps.h"
 #include "app/shell/sched_notify.h"
-#include "audio/soundfile/jsoundfile.h"
+#include "audio/soundfiles/jsoundfile.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/collectives/xpcoll.h"
 #include "core/symbols/atoms/common_symbols.h"

@@ -7,7 +7,7 @@
 
 #include "app/platform/jglbox.h"
 #include "audio/devices/jaudiowrapper.h"
-#include "audio/soundfile/jsoundfile.h"
+#include "audio/soundfiles/jsoundfile.h"
 #include "browsers/browserbarholder.h"
 #include "browsers/caption.h"
 #include "browsers/results.h"

@@ -14,4 +14,5 @@ extern "C" void z_sysinit(long)
     dspobject_init();
     audioobjects_dac_initclass();
     audioobjects_snapshot_initclass();
+    audioobjects_sfplay_initclass();
 }

@@ -1,5 +1,5 @@
-// Sound files for tests, written with libsndfile: a ramp of frames in the
-// given format.
+// Sound files for tests, written and read with libsndfile, the side
+// independent of the code under test.
 #pragma once
 
 #include <sndfile.h>
@@ -24,6 +24,48 @@ inline bool write_sound_file(const std::string &path, int format, int channels, 
         samples[i] = static_cast<float>(i % 200) / 400.f;
     bool ok = sf_writef_float(f, samples.data(), frames) == frames;
     return sf_close(f) == 0 && ok;
+}
+
+// The frames of a ramp file: frame i, channel c.
+inline float ramp_sample(long frame, int channel, int channels)
+{
+    return static_cast<float>((frame * channels + channel) % 200) / 400.f;
+}
+
+// Given interleaved floats, in the given format; false when refused.
+inline bool write_sound_samples(const std::string &path, int format, int channels, int rate,
+                                const std::vector<float> &samples)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return false;
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
+    bool ok = sf_writef_float(f, samples.data(), frames) == frames;
+    return sf_close(f) == 0 && ok;
+}
+
+struct sound_file {
+    SF_INFO info{};
+    std::vector<float> samples; // interleaved
+};
+
+// info.frames is 0 when libsndfile cannot read the file.
+inline sound_file read_sound_file(const std::string &path)
+{
+    sound_file out;
+    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &out.info);
+    if (!f) {
+        out.info = SF_INFO{};
+        return out;
+    }
+    out.samples.resize(static_cast<size_t>(out.info.frames * out.info.channels));
+    out.info.frames = sf_readf_float(f, out.samples.data(), out.info.frames);
+    sf_close(f);
+    return out;
 }
 
 }

@@ -4,4 +4,5 @@
 
 void audioobjects_dac_initclass();
 void audioobjects_snapshot_initclass();
+void audioobjects_sfplay_initclass();
 void audioobjects_testin_initclass();

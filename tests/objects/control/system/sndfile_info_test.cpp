@@ -1,6 +1,6 @@
 #include "zov/sndfile.h"
 
-#include "audio/soundfile/jsoundfile.h"
+#include "audio/soundfiles/jsoundfile.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -79,8 +79,8 @@ TEST_F(SndfileInfoTest, sizes_follow_the_sample_width)
         {"mono24.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, 300, 3},
         {"quad32.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_32, 4, 50, 4},
         {"eight.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 3, 70, 1},
-        // No sample width: 0 bits, so every size is 0.
-        {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 4410, 0},
+        // Compressed data: the width its reader decodes to, 16 bits.
+        {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 4410, 2},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(zov_test::write_sound_file(dir / c.name, c.format, c.channels, 48000, c.frames)) << c.name;

@@ -5,7 +5,7 @@
 #include "ui/editing/gui/patcher_drag.h"
 #include "ui/editing/gui/snippet_drop.h"
 
-#include "audio/soundfile/jsoundfile.h"
+#include "audio/soundfiles/jsoundfile.h"
 #include "core/path/files/fileformat.h"
 #include "objects/control/common/internals.h"
 #include "patcher/documents/jpatcher_newobject.h"
