@@ -317,8 +317,8 @@ long zovdb_addfolder_do(const zovdb_folder_request *request, const char *signatu
     std::string package;
     if (request->package && request->package->s_name[0])
         package = std::string(request->package->s_name).substr(0, 512);
-    else if (t_symbol *p = zovdb_path2package(folder.c_str()))
-        package = p->s_name;
+    else if (char found[512]; zovdb_path2package(folder.c_str(), request->path, found))
+        package = found;
     long result = 0;
     uint32_t type = 0;
     char entry[MAX_PATH_CHARS];
