@@ -11,7 +11,6 @@
 #include "zov/path.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
-#include "zov/systime.h"
 #include "zov/zstring.h"
 
 #include <cctype>
@@ -84,14 +83,9 @@ void app_dates()
     uint64_t c = 0, m = 0;
     path_getfiledatesandsize(path_getappfilename(), path_getapppath(), &c, &m, nullptr, nullptr);
     char text[32];
-    t_datetime d{};
-    systime_secondstodate(c, &d);
-    std::snprintf(text, sizeof text, "%4u-%02u-%02u %02u:%02u:%02u", d.year, d.month, d.day, d.hour, d.minute,
-                  d.second);
+    db_util_datetostring(c, text);
     s_app_created = text;
-    systime_secondstodate(m, &d);
-    std::snprintf(text, sizeof text, "%4u-%02u-%02u %02u:%02u:%02u", d.year, d.month, d.day, d.hour, d.minute,
-                  d.second);
+    db_util_datetostring(m, text);
     s_app_modified = text;
 }
 

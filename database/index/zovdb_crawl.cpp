@@ -13,7 +13,6 @@
 #include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
-#include "zov/systime.h"
 
 #include <atomic>
 #include <chrono>
@@ -63,13 +62,6 @@ void (*s_pathbuild)(void) = default_pathbuild;
 bool skipped_name(const char *name)
 {
     return !name[0] || name[0] == '.' || std::strncmp(name, "_orv_", 5) == 0;
-}
-
-void date_text(uint64_t seconds, char *out)
-{
-    t_datetime d{};
-    systime_secondstodate(seconds, &d);
-    std::snprintf(out, 32, "%4u-%02u-%02u %02u:%02u:%02u", d.year, d.month, d.day, d.hour, d.minute, d.second);
 }
 
 std::string first_text(t_db_result *r, long field)
@@ -386,8 +378,8 @@ long zovdb_insertfile(zovdb_insert_record *record)
     char created[32] = "", modified[32] = "";
     uint64_t c = 0, m = 0;
     if (path_getfiledatesandsize(record->filename, record->path, &c, &m, nullptr, nullptr) == 0) {
-        date_text(c, created);
-        date_text(m, modified);
+        db_util_datetostring(c, created);
+        db_util_datetostring(m, modified);
     }
     char base[512];
     std::snprintf(base, sizeof base, "%s", record->filename);

@@ -35,8 +35,8 @@ inline bool zovdb_wait(const std::function<bool()> &condition, int timeout_ms = 
         timeout_ms, 2);
 }
 
-// With the file-database table already set.
-inline bool zovdb_start_database()
+// The start-up's calls, with the file-database table already set.
+inline void zovdb_start_calls()
 {
     sqlite_initclass();
     zovdb_listener_init();
@@ -44,6 +44,11 @@ inline bool zovdb_start_database()
     zovdb_startup();
     zovdb_new();
     zovdb_update_setready(1);
+}
+
+inline bool zovdb_start_database()
+{
+    zovdb_start_calls();
     return zovdb_wait([] { return zovdb_ready() && !zovdb_update_running(); });
 }
 

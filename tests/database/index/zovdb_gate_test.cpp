@@ -20,12 +20,7 @@ TEST(zovdb_gate, runtime_flags_get_the_neutral_answers)
     zov_test::temp_home home;
     zov_test::kernel_init(6);
     register_zovcore_interface();
-    sqlite_initclass();
-    zovdb_listener_init();
-    db_init();
-    zovdb_startup();
-    zovdb_new();
-    zovdb_update_setready(1);
+    zov_test::zovdb_start_calls();
     EXPECT_EQ(zovdb_getstate(), -1);
     EXPECT_EQ(zovdb_getready(), 0);
     EXPECT_EQ(zovdb_getlistener(), nullptr);
