@@ -3,6 +3,7 @@
 // before it takes the write side, so it finishes.
 #include "database/index/zovdb.h"
 
+#include "database/index/zovdb_crawl.h"
 #include "core/object/interfaces/logging_support.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -11,9 +12,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace {
+
+std::thread::id s_main;
+std::atomic<int> s_builds{0};
+std::atomic<bool> s_built_on_main{false};
+
+// The package path build reads the registry and the search list, which
+// are the main thread's.
+void record_pathbuild()
+{
+    ++s_builds;
+    s_built_on_main = std::this_thread::get_id() == s_main;
+}
 
 std::string native(const std::string &file)
 {
@@ -43,6 +58,8 @@ TEST(zovdb_rebuild, unfinished_index_is_kept_as_old_and_built_anew)
               SQLITE_OK);
     sqlite3_close(conn);
 
+    s_main = std::this_thread::get_id();
+    zovdb_crawl_set_pathbuild(record_pathbuild);
     zov_test::log_session log;
     zovdb_new();
     zovdb_update_setready(1);
@@ -55,6 +72,8 @@ TEST(zovdb_rebuild, unfinished_index_is_kept_as_old_and_built_anew)
     EXPECT_EQ(zov_test::sqlite_rows(file, "SELECT count(*) FROM _environment WHERE _key = 'builddate'"),
               std::vector<std::string>{"1"});
     EXPECT_EQ(zovdb_getstate(), 1);
+    EXPECT_EQ(s_builds, 1);
+    EXPECT_TRUE(s_built_on_main);
     zovdb_free();
     std::vector<std::string> texts;
     for (const auto &line : log.finish())

@@ -270,6 +270,22 @@ TEST_F(zovdb_index, removing_a_folder_leaves_folders_that_only_look_alike)
               (std::vector<std::string>{"in:orphan", "other:"}));
 }
 
+// A folder queued between updates is crawled by the worker thread, whose
+// pass ends on the main thread with a notification.
+TEST_F(zovdb_index, queued_folders_are_crawled_by_the_worker)
+{
+    write(tree / "late/arrived.zovpat");
+    short path = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((tree / "late").c_str(), &path, name), 0);
+    zovdb_addfolder(path);
+    // Its pass commits when it ends.
+    EXPECT_TRUE(zov_test::zovdb_wait([] {
+        return !zovdb_worker_running() &&
+               rows("SELECT count(*) FROM _things WHERE _name = 'arrived'") == std::vector<std::string>{"1"};
+    }));
+}
+
 TEST_F(zovdb_index, folder_requests_queue_a_tree_outermost_first)
 {
     fs::create_directories(tree / "q/r/s");
