@@ -276,8 +276,6 @@ long zovdb_search_or(t_dictionary *result, long count, t_dictionary **queries)
     return 0;
 }
 
-void zovdb_object_typed(t_symbol *, t_symbol *) {}
-
 void zovdb_fakeobject_add(t_symbol *name, const char *package, const char *tags)
 {
     if (!name || !database_available())

@@ -17,8 +17,6 @@ extern "C" {
 // equal rows once) apply to the whole search. 0, or -1 with no results
 // outside the editor and runtime modes.
 ZOV_API long zovdb_search_or(t_dictionary *result, long count, t_dictionary **queries);
-// Counts a typed use of an object name: the least database keeps no counts.
-ZOV_API void zovdb_object_typed(t_symbol *name_space, t_symbol *name);
 // Enters a name defined by a definition as a pseudo-object with its package
 // and tags (editor and runtime modes only); a second entry replaces the first.
 ZOV_API void zovdb_fakeobject_add(t_symbol *name, const char *package, const char *tags);

@@ -11,6 +11,7 @@
 #include "app/object/zov_messages.h"
 #include "app/object/zov_support_messages.h"
 #include "app/prefs/preferences_catalogue.h"
+#include "database/index/zovdb.h"
 #include "ui/tours/tourguide.h"
 
 #include "core/object/messages/dispatch.h"
@@ -55,7 +56,11 @@ void mark_undocumented(t_class *c, std::initializer_list<const char *> names)
             object_addattr(m, attribute_new_long("undocumented", _sym_long, 0, 1));
 }
 
-void zov_db_reset(t_object *) {}
+void zov_db_reset(t_object *)
+{
+    zovdb_reset();
+}
+
 void zov_userdb_reset(t_object *) {}
 void zov_userdb_purge(t_object *) {}
 void zov_userdb_resetvalidated(t_object *) {}

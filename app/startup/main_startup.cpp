@@ -3,6 +3,9 @@
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
+#include "database/index/zovdb.h"
+#include "database/index/zovdb_things.h"
+#include "platform/sqlite/sqlite_engine.h"
 #include "ui/console/viewer/zovwindowcontroller.h"
 #include "ui/editing/jboxview.h"
 #include "ui/editing/tabs/patcher_tabs.h"
@@ -244,6 +247,7 @@ long zov_startup(void)
     startup_timed("cweb_initclass", "", cweb_initclass);
     startup_timed("startup_load", "extensions", [] { startup_load("extensions"); });
     if (!flags_have(ZOV_TARGET_EDITOR_NODB)) {
+        sqlite_initclass();
         db_init();
         startup_timed("zovdb_startup", "", zovdb_startup);
     }

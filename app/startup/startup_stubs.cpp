@@ -28,23 +28,11 @@ void project_init(void)
 {
 }
 
-void zovdb_listener_init(void)
-{
-}
-
 void packages_startup(void)
 {
 }
 
 void cweb_initclass(void)
-{
-}
-
-void db_init(void)
-{
-}
-
-void zovdb_startup(void)
 {
 }
 
@@ -62,10 +50,6 @@ long preferences_cluewindow_startup(void)
 }
 
 void jclue_show(void)
-{
-}
-
-void zovdb_new(void)
 {
 }
 
@@ -104,10 +88,6 @@ void object_refpage_free(void)
 }
 
 void project_shutdown(void)
-{
-}
-
-void zovdb_free(void)
 {
 }
 

@@ -27,18 +27,14 @@ void param_banks_window_initclass(void);
 void project_init(void);
 
 // Main start-up.
-void zovdb_listener_init(void);
 void packages_startup(void);
 void cweb_initclass(void);
-void db_init(void);
-void zovdb_startup(void);
 void snippet_init(void);
 void defaults_startup(void);
 void prototype_init5(void);
 // The "cluewindow_startup" preference; 0 until preferences exist.
 long preferences_cluewindow_startup(void);
 void jclue_show(void);
-void zovdb_new(void);
 
 // Built-in user-interface classes.
 void menubar_initclass(void);
@@ -58,7 +54,6 @@ void zov_cef_preparetoquit(void (*done)(void));
 // Shut-down.
 void object_refpage_free(void);
 void project_shutdown(void);
-void zovdb_free(void);
 void unibrowser_communicator_shutdown(void);
 void defaults_shutdown(void);
 

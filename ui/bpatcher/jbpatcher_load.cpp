@@ -4,7 +4,7 @@
 #include "ui/bpatcher/jbpatcher.h"
 
 #include "core/path/files/locatefile.h"
-#include "database/zovdb_tag.h"
+#include "zov/db.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher.h"
@@ -31,6 +31,9 @@
 #include <optional>
 #include <set>
 #include <string>
+
+// The file database is the application's.
+#pragma weak zovdb_tag
 
 namespace {
 
@@ -111,7 +114,8 @@ void *jbpatcher_load(t_jbpatcher *x, const char *name, short path, uint32_t type
     // Each file is tagged once per run, by its name without suffix.
     static std::set<std::string> tagged;
     if (tagged.insert(without_suffix(name)).second)
-        zovdb_tag(name, "patcher", "bpatcher");
+        if (zovdb_tag)
+            zovdb_tag(name, "patcher", "bpatcher");
     t_atom padded[10];
     long count = 0;
     argpad(argc, argv, &count, padded);

@@ -17,6 +17,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/db.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/external.h"
@@ -31,6 +32,9 @@
 
 #include <cstring>
 #include <string>
+
+// The file database is the application's.
+#pragma weak zovdb_object_typed
 
 namespace {
 
@@ -257,7 +261,8 @@ void jnewobj_enter(t_jnewobj *x)
     // 4.
     std::string name = first_word(text);
     t_symbol *named = gensym(name.c_str());
-    zovdb_object_typed(name_space_of(b), named);
+    if (zovdb_object_typed)
+        zovdb_object_typed(name_space_of(b), named);
     const newobj_services &services = newobj_services_get();
     services.userhistory_add(JBOX_SYM("newobj"), named, JBOX_SYM("object"), gensym(""));
     services.objectcollection_addtext(name_space_of(b), JBOX_SYM("newobj"), JBOX_SYM("recent"), text.c_str());

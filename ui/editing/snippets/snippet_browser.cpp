@@ -2,7 +2,7 @@
 // changed: editing or opening one works on a copy in the user's folder.
 #include "ui/editing/snippets/patcher_snippets.h"
 
-#include "database/zovdb_files.h"
+#include "zov/db.h"
 #include "ui/editing/snippets/snippets.h"
 #include "core/object/interfaces/zovdb_interface.h"
 #include "zov/atom.h"
@@ -21,6 +21,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+// The file database is the application's: without it nothing is found.
+#pragma weak zovdb_query_bound
+#pragma weak db_result_numrecords
+#pragma weak db_result_string
 
 namespace {
 
@@ -210,7 +215,7 @@ long snippet_locate(t_dictionary *snippet, char *filename, short *path)
     }
     const char *values[] = {value.c_str()};
     t_db_result *r = nullptr;
-    if (zovdb_query_bound(&r, sql, 1, values) != 0)
+    if (!zovdb_query_bound || zovdb_query_bound(&r, sql, 1, values) != 0)
         return -1;
     long err = 0;
     if (db_result_numrecords(r) > 0) {
@@ -225,7 +230,7 @@ long snippet_locate(t_dictionary *snippet, char *filename, short *path)
             *path = found;
         }
     }
-    db_result_free(r);
+    object_free(r);
     return err;
 }
 
@@ -339,12 +344,12 @@ void snippet_showbrowserforid(t_atom_long id)
     const std::string value = std::to_string(id);
     const char *values[] = {value.c_str()};
     t_db_result *r = nullptr;
-    if (zovdb_query_bound(&r, k_file_of_id, 1, values) != 0)
+    if (!zovdb_query_bound || zovdb_query_bound(&r, k_file_of_id, 1, values) != 0)
         return;
     if (db_result_numrecords(r) > 0)
         if (const char *file = db_result_string(r, 0, 0))
             snippet_showbrowserforname(file);
-    db_result_free(r);
+    object_free(r);
 }
 
 void *snippet_getpathcache(void)

@@ -14,11 +14,15 @@
 #include "zov/kernel.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
+#include "zov/db.h"
 #include "zov/utils.h"
 #include "zov/zstring.h"
 
 #include <cmath>
 #include <cstdio>
+
+// The file database is the application's.
+#pragma weak zovdb_getprogress
 
 namespace patcherview_detail {
 
@@ -169,10 +173,10 @@ bool console_tab_waiting(view *x)
            !open;
 }
 
-// The package database is not built: no updates, no progress.
+// The file database's update in course, or -1 (also without the database).
 long db_progress()
 {
-    return -1;
+    return zovdb_getprogress ? static_cast<long>(zovdb_getprogress()) : -1;
 }
 
 double owner_percent(view *x, const char *message)

@@ -7,7 +7,6 @@
 #include "core/object/interfaces/zovdb_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
-#include "database/zovdb_files.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/newobj/jnewobj.h"
 #include "support/console_capture.h"
@@ -16,6 +15,7 @@
 #include "support/patcher_boxes.h"
 #include "support/path_helpers.h"
 #include "support/temp_home.h"
+#include "support/zovdb_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -105,18 +105,20 @@ protected:
         kernel_init(3);
         content_box_classes();
         jnewobj_initclass();
-        fileformat_add(S(".zovsnip"), S("zSnp"), 0, S("Zov snippet"), S("snippet"));
+        fileformat_add(S(".zovsnip"), S("zSnp"), 0, S("Zov snippet"), S("snippetfile"));
         set_zovdb_interface(zovapp_zovdb_table());
+        ASSERT_TRUE(zov_test::zovdb_start_database());
         register_classes();
     }
     static void TearDownTestSuite()
     {
+        zovdb_free();
         set_zovdb_interface(nullptr);
         delete home;
     }
     void SetUp() override
     {
-        zovdb_files_clear();
+        zovdb_query_direct_nofb(nullptr, "DELETE FROM _things");
         patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
         info = dictionary_new();
         fs::remove_all(user_snippets());

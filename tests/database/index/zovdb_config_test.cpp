@@ -1,0 +1,141 @@
+// The configuration pass over an "interfaces" folder on the search list:
+// filters and exclusions the crawl follows, internal-object rows, tags;
+// and the package rules of paths.
+#include "database/index/zovdb_config.h"
+
+#include "database/index/zovdb_crawl.h"
+#include "support/kernel_fixture.h"
+#include "support/search_path.h"
+#include "support/temp_home.h"
+#include "support/zovdb_fixture.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path &file, const std::string &text = "{}")
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+std::string native(const std::string &file)
+{
+    const size_t volume = file.find(":/");
+    return volume == std::string::npos ? file : file.substr(volume + 1);
+}
+
+class zovdb_configuration : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home = new zov_test::temp_home;
+        zov_test::kernel_init_editor();
+        ASSERT_TRUE(zov_test::zovdb_start());
+    }
+    static void TearDownTestSuite()
+    {
+        zovdb_free();
+        delete home;
+    }
+    static std::vector<std::string> rows(const std::string &sql)
+    {
+        return zov_test::sqlite_rows(native(zovdb_getfilepath()), sql);
+    }
+    void crawl(const std::vector<std::string> &folders)
+    {
+        zov_test::search_path_set(folders);
+        path_buildcache();
+        zovdb_update(nullptr);
+        ASSERT_TRUE(zov_test::zovdb_wait([] { return !zovdb_update_running(); }));
+        ASSERT_TRUE(zov_test::zovdb_wait([] { return !zovdb_worker_running(); }));
+        zovdb_transaction_flush();
+    }
+    std::string conformed(const std::string &path)
+    {
+        char out[MAX_PATH_CHARS];
+        zovdb_pathname_conform(path.c_str(), out);
+        return out;
+    }
+
+    static inline zov_test::temp_home *home = nullptr;
+    zov_test::temp_folder tree;
+};
+
+TEST_F(zovdb_configuration, filters_exclusions_internals_and_tags_reach_the_crawl)
+{
+    write(tree / "interfaces/zov.db.json", R"({"zovdb": {
+        "filters": [{"filter": "ignore", "path": ")" + tree / "skip" + R"(", "kind": "folder"},
+                    {"filter": "include", "path": ")" + tree / "only" + R"(", "kind": "patcher"}],
+        "exclusions": ["secretname"],
+        "internals": ["myinternal"],
+        "tags": [{"name": "tagme", "kind": "patcher", "tag": "Fancy"}]}})");
+    write(tree / "skip/a.zovpat");
+    write(tree / "skipped/b.zovpat");
+    write(tree / "only/c.zovpat");
+    write(tree / "only/d.zovhelp");
+    write(tree / "kept/secretname.zovpat");
+    write(tree / "kept/tagme.zovpat");
+    crawl({tree / "interfaces", tree / "skip", tree / "skipped", tree / "only", tree / "kept"});
+    EXPECT_EQ(rows("SELECT _name || ':' || _status FROM _things WHERE _name IN ('a', 'b', 'c', 'd', 'secretname', "
+                   "'tagme') ORDER BY _name"),
+              (std::vector<std::string>{"c:", "secretname:hidden", "tagme:"}));
+    EXPECT_EQ(rows("SELECT _kind || ':' || _typedesc || ':' || _package || ':' || _status FROM _things WHERE _name = "
+                   "'myinternal'"),
+              std::vector<std::string>{"object:Internal object:Zov:"});
+    const auto config = rows("SELECT _value FROM _environment WHERE _key = 'config'");
+    ASSERT_EQ(config.size(), 1u);
+    EXPECT_EQ(config[0].back(), ' ');
+    // A second pass confirms the internal row instead of adding one, and
+    // tags the row it now finds.
+    crawl({tree / "interfaces", tree / "kept"});
+    EXPECT_EQ(rows("SELECT count(*) FROM _things WHERE _name = 'myinternal'"), std::vector<std::string>{"1"});
+    EXPECT_EQ(rows("SELECT _tags FROM _things WHERE _name = 'tagme'"), std::vector<std::string>{"Fancy"});
+}
+
+TEST_F(zovdb_configuration, pattern_filters_match_a_folder_name_anywhere)
+{
+    zovdb_filter(gensym("ignore"), gensym("*/build"), gensym("folder"));
+    t_dictionary *kinds = nullptr;
+    short include = 0;
+    EXPECT_EQ(zovdb_getfiltered_kinds(gensym("/x/build"), &kinds, &include), -1);
+    EXPECT_EQ(zovdb_getfiltered_kinds(gensym("/x/build/y"), &kinds, &include), -1);
+    EXPECT_EQ(zovdb_getfiltered_kinds(gensym("/x/builder"), &kinds, &include), 0);
+    EXPECT_EQ(kinds, nullptr);
+    zovdb_config_free();
+}
+
+TEST_F(zovdb_configuration, package_of_a_path)
+{
+    const struct {
+        const char *path;
+        long found;
+        const char *package;
+    } cases[] = {{"ORV:/packages/Foo/help/x.zovhelp", 1, "Foo"},
+                 {"./packages/Bar/x", 1, "Bar"},
+                 {"ORV:/resources/sonra-help/x", 1, "Sonra"},
+                 {"ORV:/vdr-things/x", 1, "Vidra"},
+                 {"ORV:/z4d", 1, "Zov for Dova"},
+                 {"ORV:/help/x", 1, "Zov"},
+                 {"/elsewhere/x", 0, ""}};
+    for (const auto &c : cases) {
+        char package[512] = "junk";
+        EXPECT_EQ(zovdb_path2package(c.path, 0, package), c.found) << c.path;
+        EXPECT_STREQ(package, c.package) << c.path;
+    }
+}
+
+TEST_F(zovdb_configuration, collapsed_json_text)
+{
+    char *text = zovdb_collapsejsonstring("one\n\t two 'q'  \n");
+    EXPECT_STREQ(text, "one two ''q''");
+    sysmem_freeptr(text);
+}
+
+}
