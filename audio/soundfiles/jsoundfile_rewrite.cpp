@@ -23,13 +23,22 @@ struct rewrite {
     std::unique_ptr<juce::AudioFormatWriter> writer;
 };
 
+// The temporary copy takes the file's last name only: a name reaching into
+// other folders must not place (or first delete) a file outside the
+// temporary folder.
+const char *temp_name(const char *name)
+{
+    const char *slash = std::strrchr(name, '/');
+    return slash ? slash + 1 : name;
+}
+
 bool prepare(t_jsoundfile *x, const char *name, short path, rewrite &r)
 {
     r.reader = jsoundfile_reopen(x, name, path);
     if (!r.reader)
         return false;
     char full[MAX_PATH_CHARS];
-    if (path_toabsolutesystempath(path_tempfolder(), name, full) != 0)
+    if (!*temp_name(name) || path_toabsolutesystempath(path_tempfolder(), temp_name(name), full) != 0)
         return false;
     const juce::File temp(juce::String::fromUTF8(full));
     temp.deleteFile();
@@ -50,7 +59,7 @@ long finish(t_jsoundfile *x, const char *name, short path, rewrite &r)
 {
     r.writer.reset();
     jsoundfile_close(x);
-    path_movefile(path_tempfolder(), name, path, name);
+    path_movefile(path_tempfolder(), temp_name(name), path, name);
     return 0;
 }
 

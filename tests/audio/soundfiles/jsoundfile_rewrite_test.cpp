@@ -92,6 +92,19 @@ TEST_F(JSoundfileRewriteTest, ramps_pass_over_empty_phases_and_keep_the_bit_dept
     }
 }
 
+// A name reaching into a sub-folder rewrites that file; its temporary copy
+// is made in the temporary folder itself, not in a folder of that name.
+TEST_F(JSoundfileRewriteTest, a_name_with_folders_rewrites_the_file_it_names)
+{
+    std::filesystem::create_directory(dir / "takes");
+    write_constant(dir / "takes/f.wav", 1000);
+    ASSERT_EQ(applyramps("takes/f.wav", 100, 0), 0);
+    const sound_file after = read_sound_file(dir / "takes/f.wav");
+    ASSERT_EQ(after.info.frames, 1000);
+    EXPECT_FLOAT_EQ(after.samples[0], 0.0f);
+    EXPECT_FLOAT_EQ(after.samples[999], 0.5f);
+}
+
 TEST_F(JSoundfileRewriteTest, failures_leave_the_named_file_as_it_was)
 {
     EXPECT_EQ(rewriteloop("missing.wav", 0), -1);
