@@ -6,6 +6,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
+#include "tests/ui/ui_services_fixture.h"
 #include "support/path_helpers.h"
 #include "support/temp_home.h"
 
@@ -111,8 +112,7 @@ class PluginHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kernel_init();
-        juce::MessageManager::getInstance();
+        ui_services_init();
         jpluginwrapper_initclass();
         settings = preferences_folder();
         ASSERT_FALSE(settings.empty());
