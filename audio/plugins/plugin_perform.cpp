@@ -104,6 +104,10 @@ void prepare(t_jpluginwrapper *x, long samplerate, long vectorsize, juce::AudioP
     juce::AudioPluginInstance *instance = jpluginwrapper_instance(x);
     if (!instance)
         return;
+    // Double precision only where the instance has it: set on one without
+    // it, the format would expect doubles from the float "perform".
+    if (!instance->supportsDoublePrecisionProcessing())
+        p = juce::AudioProcessor::singlePrecision;
     instance->setProcessingPrecision(p);
     // Nothing may perform while the spare channels are remade.
     x->prepared.store(0);

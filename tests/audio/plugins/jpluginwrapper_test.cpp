@@ -313,6 +313,26 @@ TEST_F(PluginHostTest, perform_runs_the_plugin_in_place_with_midi_through)
     EXPECT_EQ(q.drained(), expected);
 }
 
+TEST_F(PluginHostTest, double_precision_is_skipped_by_a_plugin_without_it)
+{
+    // Asked for doubles, it stays single and "perform" still runs it.
+    object_ptr x = make_vst3();
+    ASSERT_NE(x, nullptr);
+    void *p = x.get();
+    direct<prepare_fn>(p, "prepare")(p, 44100, 64, 1);
+    EXPECT_EQ(direct<long (*)(void *)>(p, "canperform64")(p), 0);
+    EXPECT_EQ(direct<long (*)(void *)>(p, "usingperform64")(p), 0);
+    std::vector<double> left(64, 1.0), right(64, 1.0);
+    double *channels[] = {left.data(), right.data()};
+    direct<void (*)(void *, double **, long, long, t_lockfreequeue *, t_lockfreequeue *, t_lockfreequeue *)>(
+        p, "perform64")(p, channels, 2, 64, nullptr, nullptr, nullptr);
+    EXPECT_EQ(left, std::vector<double>(64, 1.0));
+    std::vector<float> fl(64, 1.0f), fr(64, 1.0f);
+    float *floats[] = {fl.data(), fr.data()};
+    direct<perform_fn>(p, "perform")(p, floats, 2, 64, nullptr, nullptr, nullptr);
+    EXPECT_EQ(fl, std::vector<float>(64, 0.5f));
+}
+
 TEST_F(PluginHostTest, system_exclusive_messages_reach_the_plugin_and_come_out_cut_to_three_bytes)
 {
     object_ptr x = make_vst3();
