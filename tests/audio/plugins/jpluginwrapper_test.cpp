@@ -159,6 +159,29 @@ TEST_F(PluginHostTest, the_first_creation_writes_the_scan_list_and_the_second_re
     EXPECT_NE(read_file(scanlist()).find(mark), std::string::npos);
 }
 
+TEST_F(PluginHostTest, a_plugin_file_newer_than_its_listing_is_read_again)
+{
+    {
+        object_ptr x = make_vst3();
+        ASSERT_NE(x, nullptr);
+    }
+    // The listing says the file was older than it is, and carries a mark:
+    // the file is read again and its description replaces the marked one.
+    std::string list = read_file(scanlist());
+    for (const char *attribute : {"fileTime=\"", "category=\""}) {
+        const size_t at = list.find(attribute);
+        ASSERT_NE(at, std::string::npos) << list;
+        const size_t value = at + std::strlen(attribute);
+        list.replace(value, list.find('"', value) - value, attribute[0] == 'f' ? "1" : "marked");
+    }
+    std::ofstream(scanlist()) << list;
+    object_ptr x = make_vst3();
+    ASSERT_NE(x, nullptr);
+    const std::string after = read_file(scanlist());
+    EXPECT_EQ(after.find("category=\"marked\""), std::string::npos) << after;
+    EXPECT_EQ(count_of(after, "<PLUGIN "), 1u);
+}
+
 TEST_F(PluginHostTest, a_unique_id_picks_the_plugin_of_the_file_with_that_id)
 {
     long id = 0;
