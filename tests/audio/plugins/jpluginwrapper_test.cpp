@@ -3,6 +3,8 @@
 // play head and freeing while the audio thread performs.
 #include "tests/audio/plugins/plugin_host.h"
 
+#include "audio/plugins/plugin_scanlist.h"
+
 #include "support/console_capture.h"
 #include "support/path_helpers.h"
 
@@ -157,6 +159,15 @@ TEST_F(PluginHostTest, the_first_creation_writes_the_scan_list_and_the_second_re
         ASSERT_NE(x, nullptr);
     }
     EXPECT_NE(read_file(scanlist()).find(mark), std::string::npos);
+}
+
+TEST(PluginIdentifier, is_the_paths_hash_and_the_id_in_lower_case_hex)
+{
+    const juce::String path = "/some/Plug.vst3";
+    const juce::String hash = juce::String::toHexString(path.hashCode());
+    EXPECT_EQ(jpluginwrapper_createidentifierstring(nullptr, path, 0xABCDEF), "-" + hash + "-abcdef");
+    EXPECT_EQ(jpluginwrapper_createidentifierstring(nullptr, path, 0x1F), "-" + hash + "-1f");
+    EXPECT_EQ(hash, hash.toLowerCase());
 }
 
 TEST_F(PluginHostTest, a_plugin_file_newer_than_its_listing_is_read_again)
