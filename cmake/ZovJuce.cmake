@@ -11,6 +11,8 @@ set(ZOV_JUCE_PATCH_DIR "${CMAKE_SOURCE_DIR}/third_party/juce/7.0.5")
 set(ZOV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
     juce_gui_extra juce_audio_basics juce_audio_devices)
 set(ZOV_JUCE_COPY "${CMAKE_BINARY_DIR}/juce")
+# juce_audio_processors: hosting VST3 plug-ins (the only format Linux builds).
+list(APPEND ZOV_JUCE_MODULES juce_audio_processors)
 
 find_path(ZOV_JUCE_CMAKE_DIR JUCEModuleSupport.cmake
     PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-7.0.5 /usr/lib/cmake/JUCE-7.0.5
@@ -150,6 +152,9 @@ target_compile_options(zovjuce PRIVATE -Wno-dangling-pointer)
 # The sequencer client's name, as other programs list its ports.
 set_source_files_properties("${ZOV_JUCE_COPY}/modules/juce_audio_devices/juce_audio_devices.cpp"
     TARGET_DIRECTORY zovjuce PROPERTIES COMPILE_DEFINITIONS "JUCE_ALSA_MIDI_NAME=\"Zov\"")
+# Plug-ins are hosted as VST3 only: the SDK of that format ships with the
+# module; Audio Units and VST2 have none here.
+target_compile_definitions(zovjuce PUBLIC JUCE_PLUGINHOST_VST3=1)
 # Its curl code reads the download length through a call curl 7.55 deprecated.
 target_compile_options(zovjuce PRIVATE -Wno-deprecated-declarations)
 if(ZOV_SANITIZE)

@@ -7,6 +7,7 @@
 
 #include "app/platform/jglbox.h"
 #include "audio/devices/jaudiowrapper.h"
+#include "audio/plugins/jpluginwrapper.h"
 #include "audio/soundfiles/jsoundfile.h"
 #include "browsers/browserbarholder.h"
 #include "browsers/caption.h"

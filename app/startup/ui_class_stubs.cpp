@@ -45,10 +45,6 @@ void projectview_initclass(void)
 {
 }
 
-void jpluginwrapper_initclass(void)
-{
-}
-
 void dictionaryview_initclass(void)
 {
 }

@@ -17,7 +17,6 @@ void dependency_initclass(void);
 void objdata_init(void);
 void obc_initclass(void);
 void projectview_initclass(void);
-void jpluginwrapper_initclass(void);
 void dictionaryview_initclass(void);
 void helpover_initclass(void);
 void toolbarmeterslider_initclass(void);
