@@ -328,13 +328,6 @@ TEST_F(view_document_commands_program_test, the_save_question_of_an_edited_patch
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-#if defined(__SANITIZE_ADDRESS__)
-        // Known fault, not yet found: in the sanitized build a quit answered
-        // "Save" neither saves nor ends. Until it is mended that case runs in
-        // the optimised tree only.
-        if (c.quit && c.chosen == answer::save)
-            continue;
-#endif
         write_unlocked_example("hello.zovpat");
         const std::string before = boxes_and_cords(files.path(), "hello.zovpat");
         const Window w = open("hello.zovpat", "hello (unlocked)");
