@@ -12,10 +12,6 @@ void object_refpage_init(void)
 {
 }
 
-void xmltree_init(void)
-{
-}
-
 void param_hub_window_initclass(void)
 {
 }

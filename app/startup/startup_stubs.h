@@ -21,7 +21,6 @@ extern "C" {
 // Early start-up.
 void obfile_init(void);
 void object_refpage_init(void);
-void xmltree_init(void);
 void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
 void project_init(void);
