@@ -10,11 +10,6 @@
 
 extern "C" {
 
-short zovcache_getpath(void)
-{
-    return 0;
-}
-
 t_symbol *zovdb_getpath(void)
 {
     return gensym("");

@@ -1,13 +1,12 @@
 // Least forms of the documentation database's paths and answers, until the
-// database itself lands: there is no database and no file cache.
+// database itself lands: there is no database.
 #pragma once
 
 #include "zov/types.h"
+#include "zov/zovcache.h"
 
 extern "C" {
 
-/** The folder of the file cache: 0, the default search path. */
-ZOV_API short zovcache_getpath(void);
 /** The database file's path: the empty symbol. */
 ZOV_API t_symbol *zovdb_getpath(void);
 /** A database update completed: the search server follows it. */
