@@ -8,10 +8,6 @@ void obfile_init(void)
 {
 }
 
-void object_refpage_init(void)
-{
-}
-
 void param_hub_window_initclass(void)
 {
 }
@@ -93,10 +89,6 @@ void zov_cef_preparetoquit(void (*done)(void))
 {
     if (done)
         done();
-}
-
-void object_refpage_free(void)
-{
 }
 
 void project_shutdown(void)
