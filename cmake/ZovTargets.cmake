@@ -45,7 +45,7 @@ endfunction()
 # the application's library, the toolkit and the kernel whole, with the
 # embedding entry points (zfd_init ...) exported like the interface.
 function(zov_link_application target)
-    zov_whole(libs zovapp zovtoolkit zovxml)
+    zov_whole(libs zovapp zovtoolkit)
     target_link_libraries(${target} PRIVATE ${libs})
     zov_link_kernel(${target})
 endfunction()

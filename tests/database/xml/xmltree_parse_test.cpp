@@ -7,8 +7,11 @@
 #include "zov/atom.h"
 #include "zov/sysmem.h"
 
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -176,6 +179,40 @@ TEST_F(XmlTreeTest, files_are_read_by_name_and_replace_the_tree)
     atom_setsym(&name, s("no_such_file_anywhere.xml"));
     EXPECT_EQ(xmltree_document_read(doc(), nullptr, 1, &name), -1);
     EXPECT_TRUE(console.texts().empty());
+}
+
+TEST_F(XmlTreeTest, documents_parse_on_several_threads_at_once)
+{
+    // The crawl parses reference pages on its own threads: nodes are made by
+    // class name and values read with the tokenizer there too.
+    std::string text = "<page>";
+    for (int i = 0; i < 200; ++i)
+        text += "<m name=\"m" + std::to_string(i) + "\" v=\"1 2.5 w\">text " + std::to_string(i) + "</m>";
+    text += "</page>";
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round) {
+                t_xmltree_document *d = xmltree_document_new();
+                if (xmltree_document_parse(d, text.data(), static_cast<long>(text.size()), nullptr) == 0) {
+                    t_linklist *ms = xmltree_document_getelementsbytagname(d, gensym("m"));
+                    float f[3];
+                    if (ms && linklist_getsize(ms) == 200 &&
+                        xmltree_element_getattribute_float_array(static_cast<t_xmltree_node *>(linklist_getindex(ms, 7)),
+                                                                 gensym("v"), 3, f) == 3 &&
+                        f[1] == 2.5f)
+                        ++good;
+                    if (ms)
+                        linklist_chuck(ms);
+                }
+                object_free(d);
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(good.load(), 80);
 }
 
 }
