@@ -8,6 +8,5 @@ void zov_definemodule(t_object *, t_symbol *, long, t_atom *) {}
 void zov_newobj_border(t_object *, t_symbol *, long, t_atom *) {}
 void zov_addobjecttocategory(t_object *, t_symbol *, t_symbol *) {}
 void zov_setbadgeforcategory(t_object *, t_symbol *, t_symbol *) {}
-void zov_invalidaterefcache(t_object *) {}
 void zov_onlinedocsbrowser(t_object *, t_symbol *, long, t_atom *) {}
 void zov_documentation(t_object *, t_symbol *, long, t_atom *) {}

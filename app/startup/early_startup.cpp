@@ -19,6 +19,7 @@
 #include "zov/kernel.h"
 #include "zov/logging.h"
 #include "zov/path.h"
+#include "zov/xmltree.h"
 
 // The file preferences window is the toolkit library's: absent in headless
 // programs.

@@ -8,14 +8,6 @@ void obfile_init(void)
 {
 }
 
-void object_refpage_init(void)
-{
-}
-
-void xmltree_init(void)
-{
-}
-
 void param_hub_window_initclass(void)
 {
 }
@@ -81,10 +73,6 @@ void zov_cef_preparetoquit(void (*done)(void))
 {
     if (done)
         done();
-}
-
-void object_refpage_free(void)
-{
 }
 
 void project_shutdown(void)

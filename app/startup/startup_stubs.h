@@ -15,13 +15,12 @@
 #include "app/services/zovworkspace.h"
 #include "zov/class.h"
 #include "zov/parameter_map.h"
+#include "zov/refpage.h"
 
 extern "C" {
 
 // Early start-up.
 void obfile_init(void);
-void object_refpage_init(void);
-void xmltree_init(void);
 void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
 void project_init(void);
@@ -52,7 +51,6 @@ void zov_startuptour(void);
 void zov_cef_preparetoquit(void (*done)(void));
 
 // Shut-down.
-void object_refpage_free(void);
 void project_shutdown(void);
 void unibrowser_communicator_shutdown(void);
 void defaults_shutdown(void);

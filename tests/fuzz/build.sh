@@ -9,6 +9,8 @@
 #   tests/fuzz/build.sh patcher 1800     patcher documents: the JSON and the
 #                                        old text mode side by side, each
 #                                        in its own process and log
+#   tests/fuzz/build.sh xmltree 1800     XML text through the document tree:
+#                                        parsed, written, parsed again
 #
 # Inputs that fail are written to the output folder as crash-* files
 # (the patcher target's to artifacts-patcher-MODE/); keep each one as a
@@ -19,7 +21,7 @@ set -eu
 
 target=jsonreader
 case ${1:-} in
-jsonreader | binbuf | patcher)
+jsonreader | binbuf | patcher | xmltree)
     target=$1
     shift
     ;;
@@ -49,6 +51,7 @@ cmake -S "$root" -B "$out/kernel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DZOV_BUILD_TESTS=OFF \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$root/tests/fuzz/compile_fallback.sh" >/dev/null
 cmake --build "$out/kernel" --target zovkernel
+[ "$target" = xmltree ] && cmake --build "$out/kernel" --target zovxml
 
 # The kernel's own libraries, as the build links them into the program,
 # without the program's archives of the build tree (the toolkit, drawing and
@@ -60,9 +63,12 @@ libs=$(sed -n '/^build app\/\(bin\/\)\{0,1\}zov:/,/^$/s/^ *LINK_LIBRARIES = .*--
 # its executable at start-up, and the build folder's tree is large.
 program=$out/${target}_fuzz
 [ "$target" = patcher ] && mkdir -p "$out/patcher-bin" && program=$out/patcher-bin/patcher_fuzz
+# The XML tree is a library of its own over expat.
+extra=
+[ "$target" = xmltree ] && extra="$out/kernel/database/xml/libzovxml.a -lexpat"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address -fno-omit-frame-pointer -D__SANITIZE_ADDRESS__=1 \
     -I"$root/include" -I"$root" "$root/tests/fuzz/${target}_fuzz.cpp" \
-    -Wl,--whole-archive "$out/kernel/libzovkernel.a" -Wl,--no-whole-archive \
+    -Wl,--whole-archive "$out/kernel/libzovkernel.a" $extra -Wl,--no-whole-archive \
     $libs -rdynamic -o "$program"
 
 # Seeds and the tokens of each grammar.
@@ -83,6 +89,29 @@ if [ "$target" = patcher ]; then
         fi
     done
     cp "$root/tests/fuzz/patcher.dict" "$out/patcher.dict"
+elif [ "$target" = xmltree ]; then
+    printf '<?xml version="1.0" encoding="utf-8"?>\n<refpage name="a~"><digest>Short</digest><description>Use <m>bang</m> &amp; <o>x</o>.</description><!-- c --><![CDATA[d]]><?pi data?></refpage>' \
+        >"$corpus/refpage.xml"
+    printf '<!DOCTYPE a [<!ENTITY e "ee">]><a x="1 2.5" y=\x27&#9;\x27>&e;t\r\n<b/>&#xe9;</a>' >"$corpus/dtd.xml"
+    cat >"$out/xmltree.dict" <<'TOKENS'
+"<"
+">"
+"</"
+"/>"
+"=\""
+"<![CDATA["
+"]]>"
+"<!--"
+"-->"
+"<?"
+"?>"
+"&amp;"
+"&#"
+"<!DOCTYPE"
+"<!ENTITY"
+"encoding=\"iso-8859-1\""
+"\xc3\xa9"
+TOKENS
 elif [ "$target" = jsonreader ]; then
     printf '{"patcher" : {"boxes" : [ {"box" : {"id" : "obj-1", "rect" : [ 1.5, -2e3 ]}} ], "x" : null}}' \
         >"$corpus/patcher.json"
@@ -153,5 +182,6 @@ elif [ $# -gt 0 ]; then
     cd "$out"
     dict=tokens.dict
     [ "$target" = binbuf ] && dict=binbuf.dict
+    [ "$target" = xmltree ] && dict=xmltree.dict
     "./${target}_fuzz" -max_total_time="$1" -dict="$dict" -rss_limit_mb=2048 -timeout=10 "$corpus"
 fi

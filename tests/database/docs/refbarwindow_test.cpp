@@ -167,7 +167,6 @@ TEST_F(refbarwindow_test, views_are_made_afresh_and_the_window_goes_with_its_pat
 TEST(docs_least, answers_without_a_database)
 {
     zov_test::kernel_init();
-    EXPECT_EQ(zovcache_getpath(), 0);
     EXPECT_EQ(zovdb_getpath(), S(""));
     struct {
         const char *name;

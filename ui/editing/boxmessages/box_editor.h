@@ -33,7 +33,6 @@ void jbox_quickref_makeobject(t_object *box, t_object *view, long inlet, t_symbo
 // NAME.zovhelp through the application (NAME the help name, else the class
 // name), the reference page named after the class, shown by "showdoc".
 void object_openhelp(t_object *x, const char *helpname);
-void object_getrefpagefilename(t_object *x, char *name, long size);
 void classname_openrefpage_ex(t_symbol *classnamespace, const char *classname);
 
 }

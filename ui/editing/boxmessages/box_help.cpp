@@ -10,6 +10,7 @@
 #include "zov/common_symbols.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
+#include "zov/refpage.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
 #include "zov/post.h"
@@ -152,6 +153,9 @@ void jbox_reference(t_object *box)
     char file[kNameSize] = "";
     object_getrefpagefilename(o ? o : box, file, sizeof file);
     t_symbol *classname = object_classname(o ? o : box);
+    // Without a page name of its own, the object's page is its class's.
+    if (!file[0] && classname)
+        std::snprintf(file, sizeof file, "%s", classname->s_name);
     if (classname && classname->s_name[0] && classname != S("jbogus"))
         classname_openrefpage_ex(_sym_box, classname->s_name);
     else
@@ -167,12 +171,6 @@ void object_openhelp(t_object *x, const char *helpname)
         return;
     t_symbol *classname = object_classname(x);
     object_method(zov, S("openhelp"), classname, helpname ? S(helpname) : classname);
-}
-
-void object_getrefpagefilename(t_object *x, char *name, long size)
-{
-    if (name && size > 0)
-        std::snprintf(name, static_cast<size_t>(size), "%s", x ? object_classname(x)->s_name : "");
 }
 
 void classname_openrefpage_ex(t_symbol *, const char *classname)
