@@ -157,7 +157,8 @@ void BM_device_perform_against_its_block(benchmark::State &state)
     outputs o;
     for (long b : {144, 60, 100})
         d.byte(b);
-    device_vectors(d, o, 100); // the defaults settle, the note sounds
+    for (int v = 0; v < 100; ++v) // the defaults settle, the note sounds
+        d(orv::min::audio_bundle{nullptr, 0, kVs}, o.bundle());
     double perform = 0, bare = 0;
     for (auto _ : state) {
         perform += seconds([&] { device_vectors(d, o, 64); });
