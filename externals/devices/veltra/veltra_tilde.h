@@ -4,12 +4,11 @@
 #pragma once
 
 #include "kel.h"
+#include "kel/ring.h"
 
 #include "externals/devices/veltra/parameter_names.h"
 #include "externals/devices/veltra/veltra.h"
 #include "externals/dsp/fast_math.h"
-
-#include <readerwriterqueue/readerwriterqueue.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +49,7 @@ public:
     {
         Block &b = block();
         kelmara::midi::Message m;
-        while (m_midi.try_dequeue(m))
+        while (m_midi.pop(m))
             b.onMidi(m);
     }
 
@@ -58,7 +57,7 @@ private:
     void on_byte(std::uint8_t byte)
     {
         m_parser.process(byte, [this](const kelmara::midi::Message &m) {
-            if (!m_midi.try_enqueue(m)) {
+            if (!m_midi.push(m)) {
                 ++m_dropped;
                 return;
             }
@@ -412,6 +411,6 @@ public:
 private:
     orv::kel::MidiParser<64> m_parser;
     // Converted messages on their way to the audio thread.
-    moodycamel::ReaderWriterQueue<kelmara::midi::Message, 1024> m_midi{1024};
+    orv::kel::ring<kelmara::midi::Message, 1024> m_midi;
     std::size_t m_dropped = 0;
 };

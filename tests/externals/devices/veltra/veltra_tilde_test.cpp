@@ -91,6 +91,54 @@ TEST_F(veltra_tilde_test, it_has_two_signal_outlets_and_its_documentation)
     }
 }
 
+TEST_F(veltra_tilde_test, the_70_parameters_exist_with_their_titles_and_categories)
+{
+    const char *names[] = {
+        "osc1enable", "osc1type", "osc1octave", "osc1shape", "osc1gain", "osc1shapemodsrc", "osc1shapemod",
+        "osc2enable", "osc2type", "osc2octave", "osc2detune", "osc2gain", "oscmodsrc1", "oscmod1amount", "oscmodsrc2",
+        "oscmod2amount", "noisegain", "noiseenable", "lpfreq", "lpres", "hpfreq", "filtertracking", "osc1filter",
+        "osc2filter", "noisefilter", "filtermodsrc1", "filtermod1amount", "filtermodsrc2", "filtermod2amount",
+        "env1attack", "env1decay", "env1sustain", "env1release", "env2attack", "env2decay", "env2sustain",
+        "env2release", "env2mode", "gain", "retrigger", "legato", "notepitchbend", "velocityvolume", "veltra",
+        "stereospread", "pitchbendrange", "transpose", "voicemode", "unison", "thickness", "voices", "glidetime",
+        "lfoshape", "lfofreq", "lfoamount", "lforetrigger", "lfomodsrc", "lfomodamount", "env2freq", "env2tilt",
+        "env2hold", "modsrc1", "moddst1", "modamt1", "modsrc2", "moddst2", "modamt2", "modsrc3", "moddst3", "modamt3"};
+    static_assert(sizeof(names) / sizeof(names[0]) == 70);
+    for (const char *name : names)
+        EXPECT_NE(object_attr_get(synth, gensym(name)), nullptr) << name;
+    const struct {
+        const char *name, *title, *category;
+    } rows[] = {{"osc1enable", "Enable oscillator 1", "Oscillator 1"},
+                {"filtermodsrc2", "Low-pass modulation source 2", "Filter"},
+                {"env1attack", "Envelope 1 attack", "Envelope 1"},
+                {"env2release", "Envelope 2 release", "Envelope 2"},
+                {"env2mode", "Envelope 2 cycling on", "Envelope"},
+                {"voices", "Voice count", "Polyphony"},
+                {"env2freq", "Cycling envelope rate", "Envelope 2"},
+                {"modsrc1", "Modulation source 1", "Modulation matrix"},
+                {"moddst3", "Modulation destination 3", "Modulation matrix"}};
+    for (const auto &r : rows) {
+        t_object *a = static_cast<t_object *>(object_attr_get(synth, gensym(r.name)));
+        ASSERT_NE(a, nullptr) << r.name;
+        EXPECT_STREQ(object_attr_getsym(a, gensym("label"))->s_name, r.title);
+        EXPECT_STREQ(object_attr_getsym(a, gensym("category"))->s_name, r.category);
+    }
+}
+
+TEST_F(veltra_tilde_test, a_full_midi_ring_drops_and_the_next_message_in_tells_how_many)
+{
+    zov_test::console_capture console;
+    for (int n = 0; n < 1030; ++n)
+        bytes({144, 20 + n % 80, 100}); // audio off: nothing drains
+    EXPECT_TRUE(console.texts().empty());
+    zovaudio_start();
+    render(1);
+    bytes({128, 20, 0});
+    const auto texts = console.texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("dropped"), std::string::npos) << texts[0];
+}
+
 TEST_F(veltra_tilde_test, parameters_start_at_their_defaults_of_each_kind)
 {
     const struct {
