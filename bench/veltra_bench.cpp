@@ -6,6 +6,7 @@
 // shared machine; for instructions:
 //   valgrind --tool=callgrind --toggle-collect='*device_vectors*' \
 //     --toggle-collect='*reference_vectors*' build/opt/bench/veltra_bench
+// and '*synth_samples*', '*lone_samples*' for the synthesizer's ratios.
 // The real-time factors carry no threshold.
 #include "externals/devices/veltra/veltra_tilde.h"
 
@@ -59,6 +60,22 @@ struct LoneBlock {
     }
 };
 
+__attribute__((noinline)) float synth_samples(Veltra &v, int n)
+{
+    float sink = 0;
+    for (int i = 0; i < n; ++i)
+        sink += v.tick().left;
+    return sink;
+}
+
+__attribute__((noinline)) Vec4 lone_samples(VeltraVoiceBlock &b, int n)
+{
+    Vec4 sink{};
+    for (int i = 0; i < n; ++i)
+        sink += b.tick();
+    return sink;
+}
+
 void BM_synthesizer_against_one_voice_block(benchmark::State &state)
 {
     const int notes = static_cast<int>(state.range(0));
@@ -71,14 +88,8 @@ void BM_synthesizer_against_one_voice_block(benchmark::State &state)
     float sink = 0;
     Vec4 lanes{};
     for (auto _ : state) {
-        whole += seconds([&] {
-            for (int i = 0; i < kLength; ++i)
-                sink += synth->tick().left;
-        });
-        one += seconds([&] {
-            for (int i = 0; i < kLength; ++i)
-                lanes += lone.block.tick();
-        });
+        whole += seconds([&] { sink += synth_samples(*synth, kLength); });
+        one += seconds([&] { lanes += lone_samples(lone.block, kLength); });
         benchmark::DoNotOptimize(sink);
         benchmark::DoNotOptimize(lanes);
     }
