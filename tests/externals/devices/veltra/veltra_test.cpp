@@ -246,6 +246,26 @@ TEST_F(VeltraTest, per_note_controls_reach_the_voices_of_that_note_only)
     EXPECT_EQ(manager().voiceBlocks[0].voice.noteBendRatio[1], 1.0f) << "ignored while off";
 }
 
+TEST_F(VeltraTest, per_note_slide_and_pressure_follow_the_note_id_in_every_mode)
+{
+    for (const VoiceModes mode : {VoiceModes::Poly, VoiceModes::Mono, VoiceModes::Unison}) {
+        v->setVoiceMode(mode);
+        on(60, 100.0f, 5000);
+        v->onMidi(midi::PerNoteControlChange{74, 127.0f, 5000});
+        v->onMidi(midi::PerNoteControlChange{-1, 63.5f, 5000});
+        v->onMidi(midi::PerNoteControlChange{11, 127.0f, 5000}); // another controller: nothing
+        const auto &b = manager().voiceBlocks[0];
+        const int lanes = mode == VoiceModes::Poly ? 1 : 4;
+        for (int lane = 0; lane < lanes; ++lane) {
+            EXPECT_EQ(b.slide.target[lane], 1.0f) << static_cast<int>(mode) << " " << lane;
+            EXPECT_EQ(b.pressure.target[lane], 0.5f) << static_cast<int>(mode) << " " << lane;
+        }
+        if (mode == VoiceModes::Poly)
+            EXPECT_EQ(b.slide.target[1], 0.0f) << "another voice";
+        cc(123, 0.0f);
+    }
+}
+
 TEST_F(VeltraTest, random_tuning_is_1_at_depth_0_and_repeats_at_a_depth)
 {
     for (const auto &b : manager().voiceBlocks)
