@@ -19,6 +19,10 @@
 
 namespace orv::kel {
 
+/// Whether an enumerated parameter refuses values outside its names, or
+/// hands every value to its setter, which decides.
+enum class enum_check { names, none };
+
 // What the wrapper needs of every queued parameter.
 class attribute_base {
 public:
@@ -72,9 +76,10 @@ public:
     }
     // An enumeration, with one name per value.
     attribute(orv::min::object_base *owner, info i, T default_value, std::vector<std::string> names,
-              device_setter fn, queue &q)
+              enum_check check, device_setter fn, queue &q)
         requires std::is_enum_v<T>
-        : m_cache(default_value), m_setter(std::move(fn)), m_queue(q), m_count(static_cast<long>(names.size()))
+        : m_cache(default_value), m_setter(std::move(fn)), m_queue(q), m_count(static_cast<long>(names.size())),
+          m_checked(check == enum_check::names)
     {
         orv::min::enum_names n{};
         n.names = std::move(names);
@@ -139,7 +144,7 @@ private:
             // An enumerated value outside the names is ignored: the
             // current one stays in the cache, the attribute and the block.
             if constexpr (std::is_enum_v<T>) {
-                if (i < 0 || i >= m_count)
+                if (m_checked && (i < 0 || i >= m_count))
                     return engine_attribute::to_atoms(load());
             }
             m_queue.enqueue<int32_t>(m_setter, static_cast<int32_t>(i));
@@ -169,6 +174,7 @@ private:
     queue &m_queue;
     orv::min::object_base *m_owner = nullptr;
     long m_count = 0;
+    bool m_checked = true;
     double m_low = 0.0;
     double m_high = 0.0;
 };

@@ -79,13 +79,15 @@ public:
         add_queued<attribute<int, orv::min::threadsafe::yes, orv::min::limit::clamp>>(std::move(i), default_value, r,
                                                                                     std::move(fn));
     }
-    /// An enumeration, one name per value.
+    /// An enumeration, one name per value; with enum_check::none every
+    /// value reaches the setter, which decides.
     template <typename E>
         requires std::is_enum_v<E>
-    void add_attribute(info i, E default_value, std::vector<std::string> names, setter<int32_t> fn)
+    void add_attribute(info i, E default_value, std::vector<std::string> names, setter<int32_t> fn,
+                       enum_check check = enum_check::names)
     {
         add_queued<attribute<E, orv::min::threadsafe::undefined, orv::min::limit::none>>(
-            std::move(i), default_value, std::move(names), std::move(fn));
+            std::move(i), default_value, std::move(names), check, std::move(fn));
     }
     /// A list of doubles, each element clamped into the range for the block.
     void add_attribute(info i, list default_value, std::pair<double, double> r, list_setter fn)
@@ -177,7 +179,8 @@ public:
 
 protected:
     /// Once per vector, before the first sample: the state steps, the
-    /// per-vector lists, a pending reset, then the queued calls.
+    /// per-vector lists, a pending reset, the queued calls, then the
+    /// object's own hand-over if it has one (after_queued_calls).
     void prepare_to_process() noexcept
     {
         m_active.clear();
@@ -194,6 +197,8 @@ protected:
                 m_block->reset();
         }
         m_queue.flush();
+        if constexpr (requires(Object &o) { o.after_queued_calls(); })
+            static_cast<Object &>(*this).after_queued_calls();
     }
 
     /// Once per sample: every ramping parameter steps.

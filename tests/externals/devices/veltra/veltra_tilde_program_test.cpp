@@ -1,0 +1,77 @@
+// The program plays the chord fixture: loadbang sends three notes to the
+// synthesizer before audio starts, and the offline driver writes what
+// dac~ hears into a WAV file: the three pitches, in both channels.
+#include "support/log_files.h"
+#include "support/program_run.h"
+#include "support/sine_patchers.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+TEST(veltra_tilde_program_test, the_chord_fixture_plays_its_three_notes)
+{
+    zov_test::temp_home home;
+    zov_test::temp_folder files;
+    const char *bin = std::getenv("ZOV_TEST_BINARY_DIR");
+    const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
+    // A patcher's own folder is searched for its classes.
+    fs::create_directory_symlink(fs::path(bin ? bin : ".") / "externals/devices/veltra/kel.device.veltra~.zvo",
+                                 fs::path(files.path()) / "kel.device.veltra~.zvo");
+    const fs::path patcher = fs::path(files.path()) / "chord.zovpat";
+    fs::copy_file(fs::path(src ? src : ".") / "tests/fixtures/patchers/veltra/chord.zovpat", patcher);
+
+    const std::string out = (fs::path(files.path()) / "out.txt").string();
+    pid_t pid = zov_test::start_program({"--quit-after", "800", patcher.string()}, files.path(), out);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0);
+    EXPECT_EQ(zov_test::read_file(out), "");
+
+    const std::string wav = (fs::path(files.path()) / "chord.wav").string();
+    SF_INFO info{};
+    SNDFILE *f = sf_open(wav.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(info.channels, 2);
+    std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
+    EXPECT_EQ(sf_readf_float(f, frames.data(), info.frames), info.frames);
+    sf_close(f);
+    // The quitting program may leave silent blocks at the end.
+    while (frames.size() >= 2 && frames[frames.size() - 1] == 0.0f && frames[frames.size() - 2] == 0.0f)
+        frames.resize(frames.size() - 2);
+    const double sr = info.samplerate;
+    ASSERT_GE(frames.size(), static_cast<size_t>(2 * sr / 10)) << "a tenth of a second at least";
+    // Past the attack.
+    frames.erase(frames.begin(), frames.begin() + static_cast<long>(2 * (sr / 50)));
+    double both = 0;
+    for (size_t i = 0; i + 1 < frames.size(); i += 2)
+        both = std::max(both, static_cast<double>(std::fabs(frames[i] - frames[i + 1])));
+    EXPECT_EQ(both, 0.0) << "poly: both channels alike";
+    // A single-frequency transform at each note against one between them.
+    const auto level = [&](double hz) {
+        double re = 0, im = 0;
+        const size_t n = frames.size() / 2;
+        for (size_t i = 0; i < n; ++i) {
+            const double w = 2 * M_PI * hz * static_cast<double>(i) / sr;
+            re += frames[2 * i] * std::cos(w);
+            im -= frames[2 * i] * std::sin(w);
+        }
+        return 2 * std::hypot(re, im) / static_cast<double>(n);
+    };
+    const double off = level(440.0 * std::pow(2.0, (62 - 69) / 12.0));
+    for (int note : {60, 64, 67})
+        EXPECT_GT(level(440.0 * std::pow(2.0, (note - 69) / 12.0)), 20 * off + 1e-4) << note;
+}
+
+} // namespace
