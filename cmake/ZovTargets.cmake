@@ -43,12 +43,9 @@ endfunction()
 
 # A program that runs the application (zov itself, a host, their tests):
 # the application's library, the toolkit and the kernel whole, with the
-# embedding entry points (zfd_init ...) exported like the interface. The
-# sound-file library comes whole too: the audio framework writes its
-# offline file through the libsndfile calls it exports, which nothing in
-# the program itself calls.
+# embedding entry points (zfd_init ...) exported like the interface.
 function(zov_link_application target)
-    zov_whole(libs zovapp zovtoolkit zovsoundfile)
+    zov_whole(libs zovapp zovtoolkit)
     target_link_libraries(${target} PRIVATE ${libs})
     zov_link_kernel(${target})
 endfunction()
