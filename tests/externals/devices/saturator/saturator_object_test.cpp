@@ -1,106 +1,24 @@
 // The saturator and waveshaper devices as bundles loaded by name: their
 // parameters, ports and reference pages, and their sound rendered offline
 // against the block run in-process with the same settings.
-#include "externals/framework/kel/device_fixture.h"
+#include "externals/devices/distortion_fixture.h"
 
 #include "externals/devices/saturator/blocks/devices/saturator/saturator.h"
-#include "support/log_files.h"
-
-#include "zov/attr.h"
-#include "zov/inlet.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 
 namespace {
 
-namespace fs = std::filesystem;
+using zov_test::distortion_devices;
+using zov_test::read_file;
 using kelmara::blocks::saturator::Frame;
 using kelmara::blocks::saturator::PostClipMode;
 using kelmara::blocks::saturator::Saturator;
 using kelmara::blocks::saturator::SaturatorCurve;
 
-std::string read_file(const std::string &path)
+std::pair<float, float> saturator_tick(Saturator &s, float l, float r)
 {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    const Frame y = s.tick(Frame(l, r, 0.0f, 0.0f));
+    return {y[0], y[1]};
 }
-
-class distortion_devices : public zov_test::device_test {
-protected:
-    static void SetUpTestSuite()
-    {
-        device_test::SetUpTestSuite();
-        // Copies, so that the pages are written beside them and not into
-        // the build tree.
-        folder = std::make_unique<zov_test::temp_folder>();
-        const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
-        const std::string from = std::string(build ? build : ".") + "/externals/devices/saturator/";
-        fs::create_directories(*folder / "bundles");
-        for (const char *b : {"kel.dsp.saturator~.zvo", "kel.dsp.waveshaper~.zvo"})
-            fs::copy(from + b, *folder / "bundles" + "/" + b, fs::copy_options::recursive);
-    }
-    static void TearDownTestSuite() { folder.reset(); }
-    void SetUp() override
-    {
-        device_test::SetUp();
-        zov_test::search_path_set({*folder / "bundles"});
-    }
-
-    // Left and right through the device to the outputs.
-    t_object *wired(const std::string &text)
-    {
-        t_object *l = box("zovtest.in~ 1"), *r = box("zovtest.in~ 2"), *b = box(text), *dac = box("dac~ 1 2");
-        connect(l, 0, b, 0);
-        connect(r, 0, b, 1);
-        connect(b, 0, dac, 0);
-        connect(b, 1, dac, 1);
-        return b;
-    }
-    static std::vector<double> test_signal(size_t n, double amplitude, double step)
-    {
-        std::vector<double> x(n);
-        for (size_t i = 0; i < n; ++i)
-            x[i] = amplitude * std::sin(step * static_cast<double>(i)) + 0.1;
-        return x;
-    }
-    // The block's output for the same two inputs.
-    static void expect_block_output(Saturator &s, const std::vector<std::vector<double>> &in,
-                                    const std::vector<std::vector<double>> &out, const char *what)
-    {
-        for (size_t i = 0; i < in[0].size(); ++i) {
-            const Frame y = s.tick(Frame(static_cast<float>(in[0][i]), static_cast<float>(in[1][i]), 0.0f, 0.0f));
-            ASSERT_EQ(out[0][i], static_cast<double>(y[0])) << what << " " << i;
-            ASSERT_EQ(out[1][i], static_cast<double>(y[1])) << what << " " << i;
-        }
-    }
-    static std::string assist(t_object *device, long kind, long i)
-    {
-        char text[256] = "";
-        object_method(device, gensym("assist"), nullptr, kind, i, text);
-        return text;
-    }
-    static std::string refpage_name(t_object *device)
-    {
-        auto fn = reinterpret_cast<void (*)(void *, char *)>(object_getmethod(device, gensym("wrapper_refpagename")));
-        if (!fn)
-            return "(none)";
-        char buffer[64];
-        std::fill(std::begin(buffer), std::end(buffer), 'x');
-        fn(device, buffer);
-        return std::string(buffer, strnlen(buffer, sizeof(buffer)));
-    }
-
-    static std::unique_ptr<zov_test::temp_folder> folder;
-};
-std::unique_ptr<zov_test::temp_folder> distortion_devices::folder;
 
 TEST_F(distortion_devices, parameters_have_their_titles_ranges_and_defaults)
 {
@@ -194,7 +112,7 @@ TEST_F(distortion_devices, a_new_saturator_sounds_like_its_block_with_the_defaul
         s.setPostClipMode(PostClipMode::Soft);
         s.setDcBlocking(true);
         s.setCurve(SaturatorCurve::PolynomialSoftClip);
-        expect_block_output(s, in, out, "defaults");
+        expect_block_output(s, saturator_tick, in, out, "defaults");
         object_free(b);
     }
 }
@@ -254,7 +172,7 @@ TEST_F(distortion_devices, the_waveshaper_runs_its_curve_from_the_first_sample)
         s.setOversampling(true);
         s.setPostClipMode(PostClipMode::Soft);
         s.setDcBlocking(true);
-        expect_block_output(s, in, out, "waveshaper");
+        expect_block_output(s, saturator_tick, in, out, "waveshaper");
         object_free(b);
     }
     // shaper_drive 1 with the other terms at 0 maps everything to 0.
