@@ -8,6 +8,7 @@
 #include "support/log_files.h"
 
 #include "zov/attr.h"
+#include "zov/attr_args.h"
 #include "zov/inlet.h"
 
 #include <algorithm>

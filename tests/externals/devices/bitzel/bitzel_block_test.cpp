@@ -302,4 +302,33 @@ TEST(bitzel_block, jitter_is_alike_in_both_channels_under_the_fixed_seed_and_res
         ASSERT_EQ(b.tick(Pair(0.0f)).left, 0.0f) << i;
 }
 
+TEST(bitzel_block, switching_a_filter_on_clears_it_and_reset_keeps_the_dry_ring_and_jitter)
+{
+    Bitzel b(44100.0f);
+    b.enablePreFilter(true);
+    b.enablePostFilter(true);
+    for (int i = 0; i < 50; ++i)
+        b.tick(Pair(0.8f));
+    EXPECT_NE(b.preFilter().s2[7].left, 0.0f);
+    b.enablePreFilter(true); // already on: kept
+    EXPECT_NE(b.preFilter().s2[7].left, 0.0f);
+    b.enablePreFilter(false);
+    b.enablePostFilter(false);
+    EXPECT_NE(b.postFilter().s2[7].left, 0.0f) << "off keeps the state";
+    b.enablePreFilter(true);
+    b.enablePostFilter(true);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(b.preFilter().s1[k].left, 0.0f);
+        EXPECT_EQ(b.postFilter().s2[k].right, 0.0f);
+    }
+
+    Bitzel d(44100.0f);
+    d.setJitter(0.5f);
+    d.setDryWet(0.0f);
+    for (int i = 0; i < 64; ++i)
+        d.tick(Pair(static_cast<float>(i + 1)));
+    d.reset();
+    EXPECT_EQ(d.tick(Pair(0.0f)).left, 1.0f) << "the dry ring is kept";
+}
+
 } // namespace

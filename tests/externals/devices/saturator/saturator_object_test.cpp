@@ -202,4 +202,18 @@ TEST_F(distortion_devices, reset_clears_the_state_and_keeps_the_parameters)
     EXPECT_EQ(object_attr_getfloat(device, gensym("drive")), 5.0);
 }
 
+TEST_F(distortion_devices, a_signal_at_the_drive_inlet_drives_it_within_its_range)
+{
+    t_object *in = box("zovtest.in~ 3"), *b = wired("kel.dsp.saturator~");
+    connect(in, 0, b, 2);
+    zovaudio_start();
+    render(1, {{}, {}, std::vector<double>(64, 100.0)});
+    sched_dequeue();
+    t_object *device = object_of(b);
+    EXPECT_EQ(object_attr_getfloat(device, gensym("drive")), 36.0);
+    EXPECT_EQ(object_attr_getdisabled(device, gensym("drive")), 1);
+    render(1, {{}, {}, std::vector<double>(64, -3.0)});
+    EXPECT_EQ(object_attr_getfloat(device, gensym("drive")), -3.0);
+}
+
 } // namespace
