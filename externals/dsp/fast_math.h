@@ -121,6 +121,23 @@ inline float fastReciprocal(float x) noexcept
     return r * (2.0f - x * r);
 }
 
+/// The four-lane form: the estimate of every lane refined by the same step.
+inline Vec<float, 4> fastReciprocal(const Vec<float, 4> &x) noexcept
+{
+    const Vec<float, 4> r = Vec<float, 4>::Native(_mm_rcp_ps(__m128(x.v)));
+    return r * (Vec<float, 4>(2.0f) - x * r);
+}
+
+/// atan(u) for u in [0, 1]: an odd polynomial of degree 11; larger
+/// arguments go through pi/2 - atan(1/u).
+template <typename T> T atanPolynomial(const T &u) noexcept
+{
+    const T u2 = u * u;
+    return u * (T(1.0f) +
+                u2 * (T(-0.333073169f) +
+                      u2 * (T(0.196004033f) + u2 * (T(-0.121899635f) + u2 * (T(0.0579506718f) - T(0.0135837486f) * u2)))));
+}
+
 /// tan(w / 2) for an angular step w (2 pi f / rate), w clamped below the
 /// Nyquist angle so the result stays finite: the prewarped coefficient of a
 /// trapezoidal filter. A rational approximation, lane-wise for vector T.

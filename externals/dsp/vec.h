@@ -166,4 +166,24 @@ template <typename T, int N> Vec<T, N> max(const Vec<T, N> &a, const Vec<T, N> &
     return select<T, N>(a > b, a, b);
 }
 
+/// |a| per lane: the sign bit cleared.
+template <int N> Vec<float, N> abs(const Vec<float, N> &a) noexcept
+{
+    return bitCast<float>(bitCast<unsigned int>(a) & Vec<unsigned int, N>(0x7FFFFFFFu));
+}
+
+/// The magnitude of a with the sign bit of sign, per lane.
+template <int N> Vec<float, N> copySign(const Vec<float, N> &a, const Vec<float, N> &sign) noexcept
+{
+    const Vec<unsigned int, N> bit(0x80000000u);
+    return bitCast<float>((bitCast<unsigned int>(a) & ~bit) | (bitCast<unsigned int>(sign) & bit));
+}
+
+/// The largest whole number not above a, per lane, for |a| below 2^31.
+template <int N> Vec<float, N> floor(const Vec<float, N> &a) noexcept
+{
+    const Vec<float, N> t = convert<float>(convert<int>(a));
+    return t - select<float, N>(t > a, Vec<float, N>(1.0f), Vec<float, N>(0.0f));
+}
+
 } // namespace kelmara::dsp

@@ -9,6 +9,7 @@
 
 #include "zov/attr_args.h"
 
+#include <algorithm>
 #include <any>
 #include <atomic>
 #include <memory>
@@ -140,10 +141,18 @@ private:
             store(v);
             return min::atoms{min::make_atom(v)};
         } else {
-            const t_atom_long i = min::first_long(as);
+            t_atom_long i = min::first_long(as);
             // An enumerated value outside the names is ignored: the
             // current one stays in the cache, the attribute and the block.
+            // A name picks its position; any other name is outside.
             if constexpr (std::is_enum_v<T>) {
+                if (!as.empty() && as[0].a_type == ATOM_SYMBOL) {
+                    const auto &names = m_attribute->enum_map();
+                    const auto found = std::find(names.begin(), names.end(), atom_getsym(&as[0])->s_name);
+                    if (found == names.end())
+                        return engine_attribute::to_atoms(load());
+                    i = static_cast<t_atom_long>(found - names.begin());
+                }
                 if (m_checked && (i < 0 || i >= m_count))
                     return engine_attribute::to_atoms(load());
             }

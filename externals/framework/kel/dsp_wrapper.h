@@ -16,13 +16,16 @@
 #include "min/port.h"
 
 #include "externals/dsp/stereo_pair.h"
+#include "externals/dsp/vec.h"
 
 #include "zov/attr.h"
 #include "zov/audio.h"
 #include "zov/legacy.h"
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,6 +37,11 @@ namespace orv::kel {
 
 template <typename Block> constexpr bool has_reset_v = requires(Block &b) { b.reset(); };
 template <typename Block> constexpr bool has_drywet_v = requires(Block &b, double x) { b.setDryWet(x); };
+// A block whose stereo tick takes one four-lane frame.
+template <typename Block>
+constexpr bool takes_frame_v = requires(Block &b, kelmara::dsp::Vec<float, 4> x) {
+    { b.tick(x) } -> std::same_as<kelmara::dsp::Vec<float, 4>>;
+};
 
 // The shapes the wrapper ticks itself; the others bring their own operator.
 template <int Inputs, int Outputs>
@@ -47,6 +55,9 @@ class dsp_wrapper : public orv::min::object<dsp_wrapper<Object, Block, Inputs, O
 public:
     using atoms = orv::min::atoms;
     using pair = kelmara::dsp::StereoPair<float>;
+    using frame = kelmara::dsp::Vec<float, 4>;
+    /// Runs after every new block has been given the parameters' values.
+    using samplerate_hook = std::function<void(double samplerate, int vector_size)>;
 
     explicit dsp_wrapper(float samplerate)
         requires std::is_constructible_v<Block, float>
@@ -64,6 +75,9 @@ public:
     /// The block as it is now: device setters reach it here at call time,
     /// since every new rate replaces it.
     Block &block() noexcept { return *m_block; }
+
+    /// The object's own step after each rebuild (none by default).
+    void set_samplerate_hook(samplerate_hook fn) { m_samplerate_hook = std::move(fn); }
 
     // Parameters, declared by the object's constructor before add_io.
 
@@ -327,6 +341,8 @@ private:
             orv::min::attribute_base *a = entry.second;
             a->set(a->get_atoms(), true, false);
         }
+        if (m_samplerate_hook)
+            m_samplerate_hook(rate, static_cast<int>(vector_size()));
     }
 
     // A value at a parameter's inlet, as its attribute takes it; then the
@@ -367,6 +383,11 @@ private:
             io.out0[i] = static_cast<double>(b.tick());
         } else if constexpr (Inputs == 1 && Outputs == 1) {
             io.out0[i] = static_cast<double>(b.tick(static_cast<float>(io.in0[i])));
+        } else if constexpr (Inputs == 2 && takes_frame_v<Block>) {
+            // Left and right in lanes 0 and 1; lanes 2 and 3 zero in, ignored out.
+            const frame y = b.tick(frame(static_cast<float>(io.in0[i]), static_cast<float>(io.in1[i]), 0.0f, 0.0f));
+            io.out0[i] = static_cast<double>(y[0]);
+            io.out1[i] = static_cast<double>(y[1]);
         } else {
             pair y;
             if constexpr (Inputs == 0)
@@ -388,6 +409,7 @@ private:
                                  }};
     std::unique_ptr<Block> m_block;
     double m_last_samplerate = 0.0;
+    samplerate_hook m_samplerate_hook;
     std::vector<std::unique_ptr<orv::min::inlet<>>> m_inlets;
     std::vector<std::unique_ptr<orv::min::outlet<>>> m_outlets;
     std::vector<std::unique_ptr<orv::min::message<orv::min::threadsafe::yes>>> m_extra_messages;

@@ -226,6 +226,21 @@ TEST_F(dsp_wrapper_test, queued_values_reach_the_block_before_the_next_vector)
               (std::vector<std::string>{"steps 8 @64", "shape 2 @64", "on 0 @64", "levels 0,0.5,1 @64"}));
 }
 
+TEST_F(dsp_wrapper_test, an_enumeration_takes_its_labels_and_ignores_other_names)
+{
+    t_object *device = object_of(box("zovtest.kel.stereo~"));
+    zovaudio_start();
+    render(1);
+    log(device);
+    object_attr_setsym(device, gensym("shape"), gensym("round"));
+    EXPECT_EQ(object_attr_getlong(device, gensym("shape")), 2);
+    object_attr_setsym(device, gensym("shape"), gensym("oval"));
+    EXPECT_EQ(object_attr_getlong(device, gensym("shape")), 2);
+    object_attr_setsym(device, gensym("shape"), gensym("sine"));
+    render(1);
+    EXPECT_EQ(lines(log(device)), (std::vector<std::string>{"shape 2 @64", "shape 0 @64"}));
+}
+
 TEST_F(dsp_wrapper_test, set_attr_reaches_queued_parameters_by_name_only)
 {
     t_object *device = object_of(box("zovtest.kel.stereo~"));
