@@ -63,3 +63,5 @@ lto-check:
 	cmake --build $(LTO_DIR) -j $(JOBS) --target zov
 	scripts/check-exports $(LTO_DIR)/app/bin/zov $(OPT_DIR)/tests/fixtures/externals \
 		$(LTO_DIR)/app/bin/Frameworks/ZovAudioAPI.framework/Contents/Linux/ZovAudioAPI.so
+	scripts/check-exports $(LTO_DIR)/app/bin/zov $(LTO_DIR)/app/bin/externals \
+		$(LTO_DIR)/app/bin/Frameworks/ZovAudioAPI.framework/Contents/Linux/ZovAudioAPI.so

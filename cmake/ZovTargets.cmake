@@ -55,18 +55,27 @@ endfunction()
 # a target): its information dictionary Contents/Info.plist and its
 # executable Contents/Linux/BUNDLE.so, an ELF shared object whose references
 # to the object interface stay undefined until the host loads it.
-#   zov_add_external(name source... [BUNDLE name] [VERSION text] [PROPERTIES key value ...])
+#   zov_add_external(name source... [BUNDLE name] [VERSION text] [PROPERTIES key value ...] [DELIVERED])
 # PROPERTIES become the dictionary "ORVObjectProperties"; VERSION (the
 # project's by default) the bundle's "CFBundleShortVersionString".
+# DELIVERED: a bundle the project ships goes into the programs' externals
+# folder, ${ZOV_DELIVERED_EXTERNALS_DIR}, where their search path finds it
+# by name, and the programs depend on it (zov_depend_on_delivered_externals).
+set(ZOV_DELIVERED_EXTERNALS_DIR ${CMAKE_BINARY_DIR}/app/bin/externals)
 function(zov_add_external name)
-    cmake_parse_arguments(PARSE_ARGV 1 ext "" "VERSION;BUNDLE" "PROPERTIES")
+    cmake_parse_arguments(PARSE_ARGV 1 ext "DELIVERED" "VERSION;BUNDLE" "PROPERTIES")
     if(NOT ext_VERSION)
         set(ext_VERSION ${PROJECT_VERSION})
     endif()
     if(NOT ext_BUNDLE)
         set(ext_BUNDLE ${name})
     endif()
-    set(bundle ${CMAKE_CURRENT_BINARY_DIR}/${ext_BUNDLE}.zvo)
+    if(ext_DELIVERED)
+        set(bundle ${ZOV_DELIVERED_EXTERNALS_DIR}/${ext_BUNDLE}.zvo)
+        set_property(GLOBAL APPEND PROPERTY ZOV_DELIVERED_EXTERNALS ${name})
+    else()
+        set(bundle ${CMAKE_CURRENT_BINARY_DIR}/${ext_BUNDLE}.zvo)
+    endif()
     add_library(${name} MODULE ${ext_UNPARSED_ARGUMENTS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${ext_BUNDLE}
@@ -89,6 +98,20 @@ function(zov_add_external name)
     endwhile()
     zov_info_plist(${bundle} ${ext_BUNDLE}.so com.zov.external.${name} iLaX ${ext_VERSION}
         "\t<key>ORVObjectProperties</key>\n\t<dict>\n${properties}\t</dict>\n")
+endfunction()
+
+# Each program that exists depends on every delivered bundle: called once
+# every folder has registered its bundles.
+function(zov_depend_on_delivered_externals)
+    get_property(delivered GLOBAL PROPERTY ZOV_DELIVERED_EXTERNALS)
+    if(NOT delivered)
+        return()
+    endif()
+    foreach(program ${ARGN})
+        if(TARGET ${program})
+            add_dependencies(${program} ${delivered})
+        endif()
+    endforeach()
 endfunction()
 
 # A bundle's information dictionary FOLDER/Contents/Info.plist: its

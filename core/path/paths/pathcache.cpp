@@ -196,8 +196,12 @@ bool refresh(t_cache_file_entry *e, bool *alias)
     if (n < 0 || n >= static_cast<int>(sizeof full) || ::lstat(full, &st) != 0)
         return false;
     *alias = S_ISLNK(st.st_mode);
+    // A bundle is a folder that stands for one file: it keeps its package
+    // type, or a class lookup would pass over every external in the cache.
+    uint32_t package = 0;
     if (S_ISDIR(st.st_mode))
-        e->type = FILETYPE_FOLDER;
+        e->type = fileformat_ispkg(e->name->s_name, e->path, nullptr, &package) && package ? package
+                                                                                           : FILETYPE_FOLDER;
     e->date = static_cast<uint64_t>(st.st_mtime) + kPlatformEpoch1904;
     e->size = static_cast<uint64_t>(st.st_size);
     return true;

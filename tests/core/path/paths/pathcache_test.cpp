@@ -5,6 +5,7 @@
 #include "support/sched_driver.h"
 #include "support/search_path.h"
 #include "platform/folderwatch/folderwatch.h"
+#include "core/path/files/fileformat.h"
 #include "core/path/paths/pathcache.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
@@ -108,6 +109,38 @@ TEST_F(PathCache, lookups_ignore_case_and_answer_the_name_on_disk)
     add("A");
     EXPECT_EQ(locate("FOO.TXT"), "foo.txt");
     EXPECT_EQ(locate("sub"), "Sub"); // a sub-folder is an entry too
+}
+
+TEST_F(PathCache, a_bundle_folder_keeps_its_package_type_and_a_plain_folder_is_a_folder)
+{
+    constexpr uint32_t kExternal = 0x694c6158; // 'iLaX'
+    fs::create_directories(tmp / "A/zovtest.osc~.zvo/Contents/Linux");
+    fs::create_directories(tmp / "A/notes.zovpat");
+    short a = add("A");
+    struct {
+        const char *name;
+        std::vector<uint32_t> types;
+        const char *found;
+        uint32_t type;
+    } rows[] = {
+        {"zovtest.osc~", {kExternal, kJSON}, "zovtest.osc~.zvo", kExternal},
+        {"zovtest.osc~.zvo", {}, "zovtest.osc~.zvo", kExternal},
+        {"notes", {kJSON}, "(not found)", 0},
+        {"notes.zovpat", {}, "notes.zovpat", FILETYPE_FOLDER},
+    };
+    for (const auto &row : rows) {
+        char buf[MAX_PATH_CHARS];
+        std::snprintf(buf, sizeof buf, "%s", row.name);
+        short path = 0;
+        uint32_t type = 0;
+        bool hit = pathcache_fast_locatefile(cache, buf, &path, &type, row.types.data(),
+                                             static_cast<short>(row.types.size())) == 0;
+        EXPECT_EQ(hit ? std::string(buf) : "(not found)", row.found) << row.name;
+        if (hit) {
+            EXPECT_EQ(path, a) << row.name;
+            EXPECT_EQ(type, row.type) << row.name;
+        }
+    }
 }
 
 TEST_F(PathCache, hidden_entries_and_node_modules_are_never_cached)
