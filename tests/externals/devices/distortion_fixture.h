@@ -40,10 +40,9 @@ protected:
         // the build tree.
         folder = std::make_unique<zov_test::temp_folder>();
         const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
-        const std::string from = std::string(build ? build : ".") + "/externals/devices/";
+        const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
         fs::create_directories(*folder / "bundles");
-        for (const char *b : {"saturator/kel.dsp.saturator~.zvo", "saturator/kel.dsp.waveshaper~.zvo",
-                              "bitzel/kel.device.bitzel~.zvo"})
+        for (const char *b : {"kel.dsp.saturator~.zvo", "kel.dsp.waveshaper~.zvo", "kel.device.bitzel~.zvo"})
             fs::copy(from + b, *folder / "bundles" + "/" + fs::path(b).filename().string(),
                      fs::copy_options::recursive);
     }

@@ -25,11 +25,8 @@ TEST(veltra_tilde_program_test, the_chord_fixture_plays_its_three_notes)
 {
     zov_test::temp_home home;
     zov_test::temp_folder files;
-    const char *bin = std::getenv("ZOV_TEST_BINARY_DIR");
     const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
-    // A patcher's own folder is searched for its classes.
-    fs::create_directory_symlink(fs::path(bin ? bin : ".") / "externals/devices/veltra/kel.device.veltra~.zvo",
-                                 fs::path(files.path()) / "kel.device.veltra~.zvo");
+    // The synthesizer is delivered with the program: found by name.
     const fs::path patcher = fs::path(files.path()) / "chord.zovpat";
     fs::copy_file(fs::path(src ? src : ".") / "tests/fixtures/patchers/veltra/chord.zovpat", patcher);
 

@@ -20,7 +20,7 @@ constexpr double kRate = 48000.0;
 std::string veltra_folder()
 {
     const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
-    return std::string(build ? build : ".") + "/externals/devices/veltra";
+    return std::string(build ? build : ".") + "/app/bin/externals";
 }
 
 class veltra_tilde_test : public zov_test::device_test {
