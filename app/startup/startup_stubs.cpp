@@ -73,10 +73,6 @@ void menubar_initclass(void)
 {
 }
 
-void follow_initclass(void)
-{
-}
-
 void midicommon_ui_initclass(const char *)
 {
 }

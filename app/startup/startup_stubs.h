@@ -42,7 +42,6 @@ void zovdb_new(void);
 
 // Built-in user-interface classes.
 void menubar_initclass(void);
-void follow_initclass(void);
 // The MIDI objects' interface layer, one class after another.
 void midicommon_ui_initclass(const char *classname);
 void send_ui_initclass(void);
