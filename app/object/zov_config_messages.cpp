@@ -173,7 +173,7 @@ void zov_jargon(t_object *, t_symbol *, long argc, t_atom *argv)
     if (argc < 1)
         return;
     if (!is_symbol(argv) || atom_getsym(argv) == gensym("clear")) {
-        jclue_clear();
+        jclue_clear(0, 0);
         return;
     }
     t_symbol *word = atom_getsym(argv);

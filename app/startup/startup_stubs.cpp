@@ -56,15 +56,6 @@ void defaults_startup(void)
 {
 }
 
-long preferences_cluewindow_startup(void)
-{
-    return 0;
-}
-
-void jclue_show(void)
-{
-}
-
 void zovdb_new(void)
 {
 }

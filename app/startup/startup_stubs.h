@@ -36,8 +36,6 @@ void snippet_init(void);
 void defaults_startup(void);
 void prototype_init5(void);
 // The "cluewindow_startup" preference; 0 until preferences exist.
-long preferences_cluewindow_startup(void);
-void jclue_show(void);
 void zovdb_new(void);
 
 // Built-in user-interface classes.
