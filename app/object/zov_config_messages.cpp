@@ -84,9 +84,9 @@ const char *zov_jargon_definition(t_symbol *word)
     return text;
 }
 
-// The clue window is not built: its text goes nowhere.
-void jclue_settext(t_symbol *, const char *)
+void jclue_settext(t_symbol *title, const char *text)
 {
+    jclue_writetext(0, nullptr, title ? title->s_name : "", text ? text : "");
 }
 
 }

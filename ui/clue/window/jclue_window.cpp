@@ -83,6 +83,20 @@ t_symbol *box_text(t_object *box)
     return s ? s : _sym_nothing;
 }
 
+// Where the open window stands on the screen: its window's rectangle (the
+// view's own starts at 0, 0).
+void window_rect(const t_jclue *x, t_rect *r)
+{
+    t_object *view = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr;
+    t_object *wind = nullptr;
+    if (view)
+        object_method(view, sym("getwind"), &wind);
+    double got[4] = {};
+    if (wind && wind != view && object_attr_getdouble_array(wind, sym("rect"), 4, got) == 4 && got[2] > 0 &&
+        got[3] > 0)
+        *r = {got[0], got[1], got[2], got[3]};
+}
+
 void layout(t_jclue *x)
 {
     t_rect view{};
@@ -228,7 +242,7 @@ void *jclue_notify(t_jclue *x, t_symbol *, t_symbol *msg, void *sender, void *da
         if (object_attr_getlong(x->view, sym("visible"))) {
             set_startup(1);
         } else {
-            patcherview_get_rect(x->view, &s_rect);
+            window_rect(x, &s_rect);
             t_object *app = application();
             if (!app || !object_attr_getlong(app, sym("quitting")))
                 set_startup(0);
@@ -287,9 +301,8 @@ t_zov_err refuse_set(t_jclue *, t_object *, long, t_atom *)
 t_zov_err rect_get(t_object *, t_object *, long *ac, t_atom **av)
 {
     t_rect r = s_rect;
-    if (s_clue && s_clue->patcher)
-        if (t_object *view = jpatcher_get_firstview(s_clue->patcher))
-            patcherview_get_rect(view, &r);
+    if (s_clue)
+        window_rect(s_clue, &r);
     char alloc = 0;
     if (atom_alloc_array(4, ac, av, &alloc) != ERR_NONE)
         return ERR_NO_MEMORY;
