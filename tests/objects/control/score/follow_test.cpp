@@ -187,6 +187,32 @@ TEST_F(follow, next_steps_by_hand_and_plays_the_note_through_the_parser)
     EXPECT_EQ(play(*x, 62), kNone);
 }
 
+TEST_F(follow, a_score_read_while_following_is_reported_as_broken)
+{
+    std::ofstream(folder / "notes.txt") << "0 144 60 90;\n100 144 62 90;\n";
+    std::ofstream(folder / "other.txt") << "0 176 7 100;\n50 176 7 90;\n100 144 64 90;\n";
+    auto x = make("notes.txt");
+    x->send(0, "follow", {L(1)});
+    x->send(0, "read", {S("other.txt")});
+    driver->advance(10);
+    box_object::take();
+    console_capture c;
+    EXPECT_EQ(play(*x, 64), notes({2, 3})) << "the controller passed counts as a note";
+    EXPECT_EQ(c.texts(), lines{"follow_check"});
+    EXPECT_EQ(c.rows()[0].kind, 1);
+
+    x->send(0, "read", {S("notes.txt")});
+    driver->advance(20);
+    x->send(0, "follow", {L(0)});
+    x->send(0, "read", {S("other.txt")});
+    driver->advance(30);
+    box_object::take();
+    c.clear();
+    x->send(0, "next");
+    EXPECT_EQ(c.texts(), (lines{"follow_next"}));
+    EXPECT_EQ(box_object::take(), notes({1})) << "a controller's bytes give no pitch";
+}
+
 TEST_F(follow, stopping_ends_following)
 {
     auto x = make();
