@@ -233,6 +233,12 @@ void *jclue_notify(t_jclue *x, t_symbol *, t_symbol *msg, void *sender, void *da
         object_free(x);
         return nullptr;
     }
+    if (msg == _sym_free && sender && sender == x->view) {
+        // A view closed before its patcher: listen again to the next one.
+        x->view = nullptr;
+        x->listening = 0;
+        return nullptr;
+    }
     if (msg != _sym_attr_modified || !sender || sender != x->view)
         return nullptr;
     auto *name = static_cast<t_symbol *>(object_method(data, sym("getname")));
