@@ -4,6 +4,7 @@
 #include "app/startup/startup_step.h"
 #include "app/startup/startup_stubs.h"
 #include "ui/clue/window/jclue_window.h"
+#include "objects/control/menus/menubar.h"
 #include "objects/control/score/follow.h"
 #include "ui/console/viewer/zovwindowcontroller.h"
 #include "ui/editing/jboxview.h"

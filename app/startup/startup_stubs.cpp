@@ -60,10 +60,6 @@ void zovdb_new(void)
 {
 }
 
-void menubar_initclass(void)
-{
-}
-
 void midicommon_ui_initclass(const char *)
 {
 }

@@ -39,7 +39,6 @@ void prototype_init5(void);
 void zovdb_new(void);
 
 // Built-in user-interface classes.
-void menubar_initclass(void);
 // The MIDI objects' interface layer, one class after another.
 void midicommon_ui_initclass(const char *classname);
 void send_ui_initclass(void);
