@@ -9,6 +9,7 @@
 #include "app/object/zov_reply.h"
 #include "app/platform/relaunch.h"
 #include "app/startup/startup_stubs.h"
+#include "ui/clue/window/jclue_window.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "graphics/colortools/coloreditor.h"
 #include "core/object/messages/dispatch.h"

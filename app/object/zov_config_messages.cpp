@@ -84,9 +84,9 @@ const char *zov_jargon_definition(t_symbol *word)
     return text;
 }
 
-// The clue window is not built: its text goes nowhere.
-void jclue_settext(t_symbol *, const char *)
+void jclue_settext(t_symbol *title, const char *text)
 {
+    jclue_writetext(0, nullptr, title ? title->s_name : "", text ? text : "");
 }
 
 }
@@ -173,7 +173,7 @@ void zov_jargon(t_object *, t_symbol *, long argc, t_atom *argv)
     if (argc < 1)
         return;
     if (!is_symbol(argv) || atom_getsym(argv) == gensym("clear")) {
-        jclue_clear();
+        jclue_clear(0, 0);
         return;
     }
     t_symbol *word = atom_getsym(argv);

@@ -36,23 +36,6 @@ void defaults_startup(void)
 {
 }
 
-long preferences_cluewindow_startup(void)
-{
-    return 0;
-}
-
-void jclue_show(void)
-{
-}
-
-void menubar_initclass(void)
-{
-}
-
-void follow_initclass(void)
-{
-}
-
 void midicommon_ui_initclass(const char *)
 {
 }

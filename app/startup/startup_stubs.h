@@ -32,12 +32,8 @@ void snippet_init(void);
 void defaults_startup(void);
 void prototype_init5(void);
 // The "cluewindow_startup" preference; 0 until preferences exist.
-long preferences_cluewindow_startup(void);
-void jclue_show(void);
 
 // Built-in user-interface classes.
-void menubar_initclass(void);
-void follow_initclass(void);
 // The MIDI objects' interface layer, one class after another.
 void midicommon_ui_initclass(const char *classname);
 void send_ui_initclass(void);

@@ -4,6 +4,7 @@
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
 #include "app/startup/ui_class_stubs.h"
+#include "ui/clue/window/jclue_window.h"
 
 #include "app/platform/jglbox.h"
 #include "audio/devices/jaudiowrapper.h"

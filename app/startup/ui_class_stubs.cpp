@@ -9,10 +9,6 @@ void fakeobject_init(void)
 {
 }
 
-void jclue_initclass(void)
-{
-}
-
 void unibrowser_initclass(void)
 {
 }

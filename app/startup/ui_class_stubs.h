@@ -6,7 +6,6 @@
 extern "C" {
 
 void fakeobject_init(void);
-void jclue_initclass(void);
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
 void unibrowser_initclass(void);

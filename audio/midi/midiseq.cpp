@@ -208,6 +208,7 @@ void midiseq_start(t_midiseq *x, t_atom_long n)
     midiseq_rescale(x);
     close_sysex(x);
     x->playing = 0;
+    x->following = 0;
     clock_unset(x->clock);
     t_jmidifile_event e;
     if (midiseq_event(x->seq, 0, &e) != 0)
@@ -245,11 +246,14 @@ void midiseq_tick(t_midiseq *x)
     midiseq_step(x);
 }
 
+}
+
 void midiseq_stop(t_midiseq *x)
 {
     close_sysex(x);
     x->playing = 0;
     x->recording = 0;
+    x->following = 0;
     clock_unset(x->clock);
 }
 
@@ -266,6 +270,8 @@ void midiseq_int(t_midiseq *x, t_atom_long v)
         x->insysex = 0;
     midiseq_addbyte(x->seq, now_of(x) - x->recstart + x->recoffset, b);
 }
+
+namespace {
 
 void midiseq_float(t_midiseq *x, double f)
 {
@@ -288,6 +294,7 @@ void midiseq_append(t_midiseq *x)
     close_sysex(x);
     x->playing = 0;
     x->recording = 0;
+    x->following = 0;
     clock_unset(x->clock);
     t_jmidifile_event e;
     const long n = midiseq_numevents(x->seq);
@@ -430,14 +437,6 @@ void midiseq_assist(t_midiseq *, void *, long side, long index, char *text)
         control_assist::write(text, "%s", kOutlets[index]);
 }
 
-void midiseq_free(t_midiseq *x)
-{
-    if (x->clock)
-        object_free(x->clock);
-    midiseq_sequence_free(x->seq);
-    x->seq = nullptr;
-}
-
 void add_float_attr(t_class *c, const char *name, long flags, method setter, long offset, const char *label,
                     const char *def)
 {
@@ -446,6 +445,41 @@ void add_float_attr(t_class *c, const char *name, long flags, method setter, lon
     class_attr_addattr_parse(c, gensym(name), "default", _sym_float64, 0, def);
 }
 
+}
+
+void midiseq_free(t_midiseq *x)
+{
+    if (x->clock)
+        object_free(x->clock);
+    midiseq_sequence_free(x->seq);
+    x->seq = nullptr;
+}
+
+void midiseq_setup(t_midiseq *x, void *out_bytes)
+{
+    x->out_bytes = out_bytes;
+    x->seq = midiseq_sequence_new(!x->nometa);
+    x->clock = clock_new(x, fn_cast<method>(midiseq_step));
+    x->filename = nullptr;
+    x->rate = 1024;
+    midiseq_tempo_reset(x);
+    midiseq_rescale(x);
+    x->next = 0;
+    x->tickmode = 0;
+}
+
+void midiseq_addmethods(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(midiseq_start_msg), "start", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(midiseq_bang), "bang", 0);
+    class_addmethod(c, fn_cast<method>(midiseq_stop), "stop", 0);
+    class_addmethod(c, fn_cast<method>(midiseq_record), "record", 0);
+    class_addmethod(c, fn_cast<method>(midiseq_append), "append", 0);
+    class_addmethod(c, fn_cast<method>(midiseq_delay), "delay", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(midiseq_print), "print", 0);
+    class_addmethod(c, fn_cast<method>(midiseq_read_msg), "read", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(midiseq_write_msg), "write", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(midiseq_dump_msg), "dump", 0);
 }
 
 void midiseq_rescale(t_midiseq *x)
@@ -485,15 +519,7 @@ void *midiseq_new(t_symbol *, long argc, t_atom *argv)
         return nullptr;
     x->out_meta = outlet_new(x, nullptr);
     x->out_done = outlet_new(x, "bang");
-    x->out_bytes = outlet_new(x, "int");
-    x->seq = midiseq_sequence_new();
-    x->clock = clock_new(x, fn_cast<method>(midiseq_step));
-    x->filename = nullptr;
-    x->rate = 1024;
-    midiseq_tempo_reset(x);
-    midiseq_rescale(x);
-    x->next = 0;
-    x->tickmode = 0;
+    midiseq_setup(x, outlet_new(x, "int"));
     const long attrs = attr_args_offset(argc, argv);
     if (attrs > 0 && atom_gettype(argv) == ATOM_SYMBOL)
         x->filename = atom_getsym(argv);

@@ -56,7 +56,7 @@ bool ends_with(const std::string &s, const char *suffix)
 
 void read_midi(t_midiseq *x, const char *name, short path)
 {
-    t_object *seq = midiseq_sequence_new();
+    t_object *seq = midiseq_sequence_new(!x->nometa);
     if (!seq || midiseq_read(seq, name, path) != 0) {
         midiseq_sequence_free(seq);
         object_error(&x->ob, "%s: can't open", name);
@@ -223,6 +223,19 @@ void midiseq_read_named(t_midiseq *x, t_symbol *name)
     t_atom a;
     atom_setsym(&a, name);
     do_read(x, nullptr, 1, &a);
+}
+
+long midiseq_locate(t_midiseq *x, t_symbol *name)
+{
+    const uint32_t types[2] = {midi_type(), text_type()};
+    char file[kNameSize] = "";
+    short path = 0;
+    uint32_t type = 0;
+    strncpy_zero(file, name->s_name, static_cast<long>(kNameSize));
+    if (locatefile_extended(file, &path, &type, types, 2) != 0)
+        return 1;
+    read_typed(x, file, path, type);
+    return 0;
 }
 
 void midiseq_read_msg(t_midiseq *x, t_symbol *s, long argc, t_atom *argv)

@@ -64,7 +64,7 @@ bool find_calls(t_object *seq)
 
 }
 
-t_object *midiseq_sequence_new()
+t_object *midiseq_sequence_new(bool meta)
 {
     auto *seq = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jmidifile")));
     if (!seq)
@@ -73,7 +73,7 @@ t_object *midiseq_sequence_new()
         object_free(seq);
         return nullptr;
     }
-    s_calls.includemeta(seq, 1);
+    s_calls.includemeta(seq, meta ? 1 : 0);
     return seq;
 }
 

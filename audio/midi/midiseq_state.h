@@ -4,6 +4,7 @@
 #pragma once
 
 #include "objects/midi/jmidifile_records.h"
+#include "zov/class.h"
 #include "zov/clock.h"
 #include "zov/types.h"
 
@@ -31,10 +32,12 @@ struct t_midiseq {
     double timescale;
     double tempo;
     double seqtempo;
+    char following; // the score follower's: cleared by whatever stops the sequencer
+    char nometa;    // read files without their meta events
 };
 
-// A new sequence that keeps meta events, or null.
-t_object *midiseq_sequence_new();
+// A new sequence (keeping meta events unless told not to), or null.
+t_object *midiseq_sequence_new(bool meta = true);
 void midiseq_sequence_free(t_object *seq);
 long midiseq_numevents(t_object *seq);
 // 0 and the event, non-zero when there is none.
@@ -62,3 +65,15 @@ void midiseq_write_msg(t_midiseq *x, t_symbol *s, long argc, t_atom *argv);
 void midiseq_dump_msg(t_midiseq *x);
 // Reads the named file at creation.
 void midiseq_read_named(t_midiseq *x, t_symbol *name);
+// Reads the named file where the search path finds it: non-zero, with
+// nothing posted, when it is not found.
+long midiseq_locate(t_midiseq *x, t_symbol *name);
+
+// What a box built on the sequencer shares with "seq": the record's start
+// (bytes played to out_bytes, no done or meta outlet), the recording of
+// incoming bytes, stopping, the sequencer's messages and freeing.
+void midiseq_setup(t_midiseq *x, void *out_bytes);
+void midiseq_int(t_midiseq *x, t_atom_long v);
+void midiseq_stop(t_midiseq *x);
+void midiseq_addmethods(t_class *c);
+void midiseq_free(t_midiseq *x);

@@ -1,6 +1,6 @@
-// The clue bar's entry points as the lists call them. Until the patcher
-// window's clue bar exists they keep the last text written (headless runs
-// and tests read it back).
+// The hint calls: a headline and a text for the active window's information
+// bar and the clue window, given directly or looked up by group and key in
+// the clue texts. None of it exists in the embedding mode.
 #pragma once
 
 #include "zov/types.h"
@@ -9,10 +9,13 @@
 
 extern "C" {
 
-ZOV_API void jclue_writetext(long flag, void *unused, const char *headline, const char *text);
-ZOV_API void jclue_writemessage(t_symbol *classname, t_symbol *key);
-ZOV_API void jclue_getmessage(t_symbol *classname, t_symbol *key, char **headline, char **text);
-ZOV_API void jclue_clear(void);
+// value: 0 a system hint, non-zero a user text, negative the previous value.
+ZOV_API void jclue_writetext(long value, void *extra, const char *headline, const char *text);
+ZOV_API void jclue_writemessage(t_symbol *group, t_symbol *key);
+// Outputs stay untouched when the group, the key or a string is missing.
+ZOV_API void jclue_getmessage(t_symbol *group, t_symbol *key, char **headline, char **text);
+// Clears the active window's information bar (kind 8: the mouse left a box).
+ZOV_API void jclue_clear(long kind, long extra);
 
 }
 
@@ -21,12 +24,24 @@ namespace zov_clue {
 struct last_clue {
     std::string headline;
     std::string text;
-    std::string message_class; // of the last clue message shown
+    std::string message_class; // of the last clue message looked up
     std::string message_key;
-    long flag = 0;
+    long flag = 0; // the user-text value
 };
 
-// What was written last (cleared by jclue_clear where the clue bar is ours).
+// What was written last (emptied by jclue_clear).
 const last_clue &last();
+
+// Reads the clue texts from the file, replacing earlier ones (none when it
+// cannot be read).
+void load_texts(const char *filename, short path);
+
+// The clue window, told of every hint shown (the user-text value as
+// stored, the headline and the text).
+using window_hook = void (*)(long value, const char *headline, const char *text);
+void set_window_hook(window_hook hook);
+
+// The last hint, shown again when the clue window opens.
+void show_last();
 
 }

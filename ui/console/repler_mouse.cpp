@@ -216,7 +216,7 @@ void mouse_hint(t_repler *x, t_object *, t_pt pt, long)
 {
     const long i = repler_shortcuts_at(*x->shortcuts, pt.x, pt.y);
     if (i < 0) {
-        jclue_clear();
+        jclue_clear(0, 0);
         return;
     }
     jclue_writetext(0, nullptr, "", x->shortcuts->list[static_cast<size_t>(i)].label.c_str());

@@ -826,7 +826,7 @@ void jdataview_cellexit(t_jdataview *x, t_symbol *colname, t_rowref rr, int px, 
     t_jcolumn *col = jdataview_getnamedcolumn(x, colname);
     if (!col)
         return;
-    jclue_clear();
+    jclue_clear(0, 0);
     cell_xy(x, col->exitmsg, colname, rr, px, py);
 }
 

@@ -227,7 +227,7 @@ void DragRecipient::itemDragExit(const SourceDetails &details)
     if (!drag)
         return;
     object_method(receiver, _sym_dragexit, drag, reference, details.sourceComponent.get());
-    jclue_clear();
+    jclue_clear(0, 0);
 }
 
 void DragRecipient::itemDropped(const SourceDetails &details)
@@ -311,7 +311,7 @@ void DragRecipient::fileDragExit(const juce::StringArray &files)
     if (!fillReceiver())
         return;
     object_method(receiver, _sym_dragexit, fileDrag(files), reference, nullptr);
-    jclue_clear();
+    jclue_clear(0, 0);
 }
 
 void DragRecipient::filesDropped(const juce::StringArray &files, int x, int y)

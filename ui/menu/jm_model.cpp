@@ -342,7 +342,7 @@ void jm_model_itemhighlighted(t_atom_long id)
 
 void jm_model_menuclosed()
 {
-    jclue_clear();
+    jclue_clear(0, 0);
 }
 
 void jm_model_choicepending(bool pending)

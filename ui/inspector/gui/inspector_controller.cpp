@@ -620,7 +620,7 @@ t_inspectorcontroller *inspectorcontroller_setup(t_object *view, long count, t_a
     } else {
         if (x->patcher)
             jpatcher_set_title(x->patcher, gensym_tr("inspector"));
-        jclue_clear();
+        jclue_clear(0, 0);
         set_inspectees(x, 0, nullptr);
     }
     defer_low(x, fn_cast<method>(refreshtoolbars), nullptr, 0, nullptr);

@@ -136,5 +136,5 @@ void BoxComponent::showAnnotation()
 void BoxComponent::clearAnnotation()
 {
     annotationShown = false;
-    jclue_clear();
+    jclue_clear(0, 0);
 }

@@ -62,7 +62,7 @@ AssistanceComponent::~AssistanceComponent()
     if (MyBubbleMessageComponent *b = getBubble())
         b->fadeOutAndDelete();
     if (!assistance_on())
-        jclue_clear();
+        jclue_clear(0, 0);
 }
 
 void AssistanceComponent::show()
@@ -165,7 +165,7 @@ void AssistancePatcherComponentListener::enterArea(PatcherComponent *pc, BoxComp
 void AssistancePatcherComponentListener::exitArea(bool inlet)
 {
     owner.reset();
-    jclue_clear();
+    jclue_clear(0, 0);
     inArea = false;
     // After an inlet a pending timer shows nothing.
     if (inlet)
@@ -207,7 +207,7 @@ void AssistancePatcherComponentListener::mouseExitBox(PatcherComponent *, BoxCom
         box->removeMouseListener(this);
     if (box == listenedBox.getComponent())
         listenedBox = nullptr;
-    jclue_clear();
+    jclue_clear(0, 0);
 }
 
 void AssistancePatcherComponentListener::mouseMove(const juce::MouseEvent &e)

@@ -151,7 +151,7 @@ void SizingPatcherComponentListener::end()
     if (layout_bubbles())
         deleteBubble();
     else
-        jclue_clear();
+        jclue_clear(0, 0);
     if (byMouse)
         fadeGuides();
     else
@@ -173,7 +173,7 @@ void SizingPatcherComponentListener::sizeOpenRectBegin(PatcherComponent *)
 void SizingPatcherComponentListener::sizeOpenRectEnd(PatcherComponent *)
 {
     if (!layout_bubbles())
-        jclue_clear();
+        jclue_clear(0, 0);
     else
         deleteBubble();
 }

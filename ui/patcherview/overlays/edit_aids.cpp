@@ -147,7 +147,7 @@ void InspectorButtonComponent::mouseEnter(const juce::MouseEvent &)
 void InspectorButtonComponent::mouseExit(const juce::MouseEvent &)
 {
     repaint();
-    jclue_clear();
+    jclue_clear(0, 0);
 }
 
 void InspectorButtonComponent::mouseDown(const juce::MouseEvent &)

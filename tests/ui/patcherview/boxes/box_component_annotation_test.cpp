@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         object_refpage_register_class_info(nullptr, S("vdt_box"), nullptr);
-        jclue_clear();
+        jclue_clear(0, 0);
         view_drawing_test::TearDown();
     }
     static void digest(const char *text)
@@ -48,7 +48,7 @@ TEST_F(box_component_annotation_test, the_headline_names_the_annotated_box)
         {"no scripting name", "", nullptr},
     };
     for (const row &r : rows) {
-        jclue_clear();
+        jclue_clear(0, 0);
         t_object *b = box("vdt_box", "20 20 60 30");
         if (*r.varname)
             jbox_set_varname(b, S(r.varname));
@@ -78,7 +78,7 @@ TEST_F(box_component_annotation_test, without_an_annotation_the_class_digest_sho
         {"no information", nullptr, "vdt_box"},
     };
     for (const row &r : rows) {
-        jclue_clear();
+        jclue_clear(0, 0);
         if (r.digest)
             digest(r.digest);
         else

@@ -135,7 +135,7 @@ TEST_F(sizing_listener_test, arrow_key_nudges_show_exact_alignments_and_linger)
     box("vdt_box", "20 20 40 20");
     t_object *b = box("vdt_box", "21 100 40 20");
     t_object *v = snapping_view(true, false);
-    jclue_clear();
+    jclue_clear(0, 0);
     move(v, b, -2, 0, false);
     EXPECT_DOUBLE_EQ(rect_of(b).x, 19);
     EXPECT_EQ(sizing(v)->getVerticalGuide(), nullptr);
