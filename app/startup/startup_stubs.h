@@ -31,7 +31,6 @@ void cweb_initclass(void);
 void snippet_init(void);
 void defaults_startup(void);
 void prototype_init5(void);
-// The "cluewindow_startup" preference; 0 until preferences exist.
 
 // Built-in user-interface classes.
 // The MIDI objects' interface layer, one class after another.
