@@ -3,7 +3,10 @@
 #include "core/path/paths/pathcache.h"
 #include "database/index/zovdb.h"
 #include "database/index/zovdb_things.h"
+#include "database/packages/packages.h"
+#include "database/packages/packages_paths.h"
 #include "zov/atom.h"
+#include "zov/linklist.h"
 #include "zov/class.h"
 #include "zov/dictionary_text.h"
 #include "zov/nametab.h"
@@ -20,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 // Least form: only the application's own "interfaces" folder is read (no
 // package folders yet), and of its keys the filters, exclusions, internals
@@ -89,9 +93,80 @@ void app_dates()
     s_app_modified = text;
 }
 
-void apply_filters(t_dictionary *config)
+std::string folder_name(short folder);
+
+// The folder of every installed package, slash style without a final "/".
+std::vector<std::string> package_roots()
 {
-    each_atom(config, "filters", [](const t_atom *a) {
+    std::vector<std::string> out;
+    linklist *list = packages_createsubpathlist_ext(".", 0, nullptr);
+    if (!list)
+        return out;
+    for (long i = 0, n = linklist_getsize(list); i < n; ++i) {
+        const std::string name =
+            folder_name(static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(list, i))));
+        if (!name.empty())
+            out.push_back(name);
+    }
+    object_free(list);
+    return out;
+}
+
+// The conformed (slash-style) path name of a folder, without a final "/".
+std::string folder_name(short folder)
+{
+    char name[MAX_PATH_CHARS], conformed[MAX_PATH_CHARS];
+    if (!folder || path_topathname(folder, "", name) != 0 || !name[0])
+        return "";
+    path_nameconform(name, conformed, 0, 10);
+    std::string out = conformed;
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+// The filter paths of a "package@NAME:/path" text: every installed
+// package's for "*", the configuration folder's package's for "this", else
+// the named one's; the text itself when the package is not found. A path
+// that is not a package path is used as it stands.
+std::vector<std::string> filter_paths(const std::string &text, short folder)
+{
+    const std::string prefix = "package@";
+    if (text.compare(0, prefix.size(), prefix) != 0)
+        return {text};
+    std::string rest = text.substr(prefix.size());
+    rest = rest.substr(0, rest.find_first_of("\t\n"));
+    const size_t colon = rest.find(':');
+    if (colon == std::string::npos)
+        return {text};
+    std::string package = rest.substr(0, colon);
+    const std::string below = rest.substr(colon + 1);
+    if (package == "*") {
+        std::vector<std::string> out;
+        for (const std::string &root : package_roots()) {
+            short found = 0;
+            char file[MAX_PATH_CHARS];
+            if (path_frompathname((root + below).c_str(), &found, file) == 0 && found && !file[0])
+                out.push_back(root + below);
+        }
+        return out;
+    }
+    if (package == "this") {
+        char name[512];
+        if (!zovdb_path2package(folder_name(folder).c_str(), folder, name))
+            return {text};
+        package = name;
+    }
+    short vol = packages_getpackagepath(package.c_str());
+    const std::string base = folder_name(vol);
+    if (base.empty())
+        return {text};
+    return {base + below};
+}
+
+void apply_filters(t_dictionary *config, short folder)
+{
+    each_atom(config, "filters", [folder](const t_atom *a) {
         auto *entry = a->a_type == ATOM_OBJECT ? static_cast<t_dictionary *>(atom_getobj(a)) : nullptr;
         if (!entry)
             return;
@@ -100,13 +175,17 @@ void apply_filters(t_dictionary *config)
         const std::string kind = entry_text(entry, "kind");
         if (filter.empty() || path.empty() || kind.empty())
             return;
-        std::string stored = path;
-        if (path[0] != '*') {
-            char conformed[MAX_PATH_CHARS];
-            path_nameconform(path.c_str(), conformed, 0, 10);
-            stored = conformed;
+        const bool every = path.compare(0, 10, "package@*:") == 0;
+        for (const std::string &each : filter_paths(path, folder)) {
+            std::string stored = each;
+            if (!every && !each.empty() && each[0] != '*') {
+                char conformed[MAX_PATH_CHARS];
+                path_nameconform(each.c_str(), conformed, 0, 10);
+                stored = conformed;
+            }
+            if (!stored.empty())
+                zovdb_filter(gensym(filter.c_str()), gensym(stored.c_str()), gensym(kind.c_str()));
         }
-        zovdb_filter(gensym(filter.c_str()), gensym(stored.c_str()), gensym(kind.c_str()));
     });
 }
 
@@ -194,33 +273,55 @@ void zovdb_config(void)
         s_exclusions.clear();
     }
     short interfaces = 0;
-    if (path_sysnameinpath("interfaces", &interfaces) != 0 || !interfaces) {
+    if (path_sysnameinpath("interfaces", &interfaces) != 0)
+        interfaces = 0;
+    // The application's own folder first, then the packages'.
+    linklist *folders = packages_createsubpathlist_ext("interfaces", interfaces ? interfaces : 0, nullptr);
+    if (!folders) {
         zovdb_getdb_stop(0);
         return;
     }
     zovdb_flushvolatile();
+    std::string previous;
+    {
+        t_db_result *r = nullptr;
+        db_query_direct(db, &r, "SELECT _value FROM _environment WHERE _key = 'config'");
+        if (db_result_numrecords(r) > 0 && db_result_string(r, 0, 0))
+            previous = db_result_string(r, 0, 0);
+        if (r)
+            object_free(r);
+    }
     std::string record;
     auto *cache = static_cast<t_pathcache_fast *>(path_getcache());
-    char *signature = nullptr;
-    t_dictionary *file = nullptr;
-    if (cache && pathcache_fast_getfoldersignature(cache, interfaces, &signature) == 0 && signature &&
-        dictionary_read("zov.db.json", interfaces, &file) == 0 && file) {
+    for (long i = 0, n = linklist_getsize(folders); i < n; ++i) {
+        const short folder = static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(folders, i)));
+        char *signature = nullptr;
+        if (!cache || pathcache_fast_getfoldersignature(cache, folder, &signature) != 0 || !signature) {
+            if (signature)
+                sysmem_freeptr(signature);
+            continue;
+        }
+        t_dictionary *file = nullptr;
         t_object *inner = nullptr;
-        if (dictionary_getdictionary(file, gensym("zovdb"), &inner) == 0 && inner) {
+        if (dictionary_read("zov.db.json", folder, &file) == 0 && file &&
+            dictionary_getdictionary(file, gensym("zovdb"), &inner) == 0 && inner) {
             auto *config = reinterpret_cast<t_dictionary *>(inner);
-            apply_filters(config);
+            apply_filters(config, folder);
             apply_exclusions(config);
-            // The application's own folder is applied on every pass.
-            apply_internals(config);
+            // A package folder whose signature the record holds is unchanged
+            // since its rows were made; the application's own is applied on
+            // every pass.
+            if (folder == interfaces || previous.find(signature) == std::string::npos)
+                apply_internals(config);
             apply_tags(config);
         }
+        if (file)
+            object_free(file);
         record += signature;
         record += ' ';
-    }
-    if (file)
-        object_free(file);
-    if (signature)
         sysmem_freeptr(signature);
+    }
+    object_free(folders);
     if (!record.empty() && record.size() < k_config_size) {
         const char *values[] = {record.c_str()};
         db_query_bound(db, nullptr, "INSERT INTO _environment ('_key', '_value') VALUES ('config', ?)", 1, values);
@@ -321,11 +422,18 @@ long zovdb_excluded(const char *basename)
     return s_exclusions.count(gensym(basename)) ? 1 : 0;
 }
 
-long zovdb_path2package(const char *path, short, char *package)
+long zovdb_path2package(const char *path, short pathid, char *package)
 {
     if (package)
         package[0] = 0;
-    if (!path || !package)
+    if (!package)
+        return 0;
+    if (t_symbol *owner = pathid ? packages_packageofpath(pathid) : nullptr) {
+        const char *name = packages_record_text(packages_getpackageinfo(owner), "name");
+        std::snprintf(package, 512, "%s", name ? name : owner->s_name);
+        return 1;
+    }
+    if (!path)
         return 0;
     static std::string user_packages, shared_packages;
     static std::once_flag once;
