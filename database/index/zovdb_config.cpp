@@ -428,9 +428,8 @@ long zovdb_path2package(const char *path, short pathid, char *package)
         package[0] = 0;
     if (!package)
         return 0;
-    if (t_symbol *owner = pathid ? packages_packageofpath(pathid) : nullptr) {
-        const char *name = packages_record_text(packages_getpackageinfo(owner), "name");
-        std::snprintf(package, 512, "%s", name ? name : owner->s_name);
+    if (t_symbol *owner = pathid ? packages_packagenameofpath(pathid) : nullptr) {
+        std::snprintf(package, 512, "%s", owner->s_name);
         return 1;
     }
     if (!path)

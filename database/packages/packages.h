@@ -65,8 +65,17 @@ ZOV_API void packages_reset(void);
 ZOV_API const char **packages_getsearchpaths(void);
 ZOV_API void packages_cachepathsforpackage(short path, t_symbol *name, long recursive);
 ZOV_API void packages_uncachepathsforpackage(t_symbol *name);
-// The package a recorded folder belongs to, or null.
+// The package a recorded folder belongs to (its registry key), or null.
+// Any thread.
 ZOV_API t_symbol *packages_packageofpath(short path);
+// The same package's record name, or null. Any thread.
+ZOV_API t_symbol *packages_packagenameofpath(short path);
+// Notes the registry's names for packages_isknown (after each build).
+void packages_noteknown(void);
+// Non-zero when a registered name equals it ignoring case. Any thread.
+long packages_isknown(const char *name);
+// Non-zero once a build has filled the registry. Any thread.
+long packages_registry_built(void);
 // Replaces the path maps by empty ones.
 void packages_resetpathmaps(void);
 

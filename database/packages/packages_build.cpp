@@ -134,6 +134,7 @@ void packages_path_build(void)
         add_subfolders(*name);
     packages_clearlogicalnames();
     packages_sort_infodict(packages_registry());
+    packages_noteknown();
     zovdb_config();
 }
 

@@ -18,6 +18,8 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 #include <strings.h>
 #include <string>
 #include <unordered_map>
@@ -41,8 +43,18 @@ bool s_started = false;
 bool s_delayed = false;
 bool s_instartup = true;
 
-// Folder -> owning package, package -> its folders in record order.
-std::unordered_map<short, t_symbol *> s_packagepaths;
+// Folder -> owning package (its key and its record's name), package -> its
+// folders in record order. The crawl threads read the forward map and the
+// names known, so both are taken under the mutex; the rest is the main
+// thread's.
+struct package_owner {
+    t_symbol *key;
+    t_symbol *name;
+};
+std::mutex s_paths_mutex;
+std::unordered_map<short, package_owner> s_packagepaths;
+std::set<std::string> s_known_lower;
+bool s_known_built = false;
 std::map<t_symbol *, std::vector<short>> s_packagepaths_rev;
 std::map<t_symbol *, t_symbol *> s_logicalnames;
 std::map<t_symbol *, bool> s_removed;
@@ -242,6 +254,7 @@ void packages_reset(void)
     s_root_orv = s_root_app = PACKAGE_NOFOLDER;
     s_removed.clear();
     packages_resetpathmaps();
+    packages_noteknown();
     packages_clearlogicalnames();
 }
 
@@ -482,8 +495,39 @@ const char **packages_getsearchpaths(void)
 
 void packages_resetpathmaps(void)
 {
+    std::lock_guard<std::mutex> l(s_paths_mutex);
     s_packagepaths.clear();
     s_packagepaths_rev.clear();
+}
+
+void packages_noteknown(void)
+{
+    std::set<std::string> known;
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (s_registry && dictionary_getkeys_ordered(s_registry, &n, &keys) == 0 && keys) {
+        for (long i = 0; i < n; ++i)
+            known.insert(lower(keys[i]->s_name, 512));
+        dictionary_freekeys(s_registry, n, keys);
+    }
+    std::lock_guard<std::mutex> l(s_paths_mutex);
+    s_known_lower.swap(known);
+    s_known_built = s_registry != nullptr;
+}
+
+long packages_registry_built(void)
+{
+    std::lock_guard<std::mutex> l(s_paths_mutex);
+    return s_known_built;
+}
+
+long packages_isknown(const char *name)
+{
+    if (!name)
+        return 0;
+    const std::string wanted = lower(name, 512);
+    std::lock_guard<std::mutex> l(s_paths_mutex);
+    return s_known_lower.count(wanted) ? 1 : 0;
 }
 
 void packages_cachepathsforpackage(short path, t_symbol *name, long recursive)
@@ -494,7 +538,11 @@ void packages_cachepathsforpackage(short path, t_symbol *name, long recursive)
         record_tree(path, name);
         return;
     }
-    s_packagepaths[path] = name;
+    const char *given = packages_record_text(record_of(name), "name");
+    {
+        std::lock_guard<std::mutex> l(s_paths_mutex);
+        s_packagepaths[path] = {name, given ? sym(given) : name};
+    }
     std::vector<short> &list = s_packagepaths_rev[name];
     if (std::find(list.begin(), list.end(), path) == list.end())
         list.push_back(path);
@@ -509,16 +557,25 @@ void packages_uncachepathsforpackage(t_symbol *name)
     s_packagepaths_rev.erase(it);
     for (short path : list) {
         path_removefromlist(&path_searchlist, path);
+        std::lock_guard<std::mutex> l(s_paths_mutex);
         auto f = s_packagepaths.find(path);
-        if (f != s_packagepaths.end() && f->second == name)
+        if (f != s_packagepaths.end() && f->second.key == name)
             s_packagepaths.erase(f);
     }
 }
 
 t_symbol *packages_packageofpath(short path)
 {
+    std::lock_guard<std::mutex> l(s_paths_mutex);
     auto it = s_packagepaths.find(path);
-    return it == s_packagepaths.end() ? nullptr : it->second;
+    return it == s_packagepaths.end() ? nullptr : it->second.key;
+}
+
+t_symbol *packages_packagenameofpath(short path)
+{
+    std::lock_guard<std::mutex> l(s_paths_mutex);
+    auto it = s_packagepaths.find(path);
+    return it == s_packagepaths.end() ? nullptr : it->second.name;
 }
 
 t_symbol *packages_getlogicalname(t_symbol *name)
