@@ -63,6 +63,17 @@ ZOV_API void packages_prefs_write(void);
 ZOV_API void packages_reset(void);
 
 ZOV_API const char **packages_getsearchpaths(void);
+// The "packages" and "packagewatcher" classes and the one "packages"
+// instance; the watcher of the roots, made once.
+void packages_initclass(void);
+void packages_startwatching(void);
+t_object *packages_globalobj(void);
+// The files with that extension (from the last "." on, exactly) in the
+// folders of a sub-folder name, keyed by base name (the first one wins, a
+// warning names the rest): a dictionary of sub-path contents entries and
+// the folder list, each handed out when asked for. Answers 0.
+ZOV_API long packages_getsubpathcontents(const char *name, const char *extension, short base,
+                                         struct linklist **list_out, t_dictionary **dict_out);
 ZOV_API void packages_cachepathsforpackage(short path, t_symbol *name, long recursive);
 ZOV_API void packages_uncachepathsforpackage(t_symbol *name);
 // The package a recorded folder belongs to (its registry key), or null.

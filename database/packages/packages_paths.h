@@ -24,6 +24,12 @@ typedef struct packages_subpath {
 // folders themselves. Empty in safe mode, while package start-up is delayed
 // and with target flag 0x20.
 ZOV_API struct linklist *packages_createsubpathlist(const char *name, short base);
+// A sub-path contents entry: the file's full and base names and its folder.
+typedef struct packages_subpath_entry {
+    t_symbol *file;
+    t_symbol *basename;
+    short path;
+} t_packages_subpath_entry;
 // The same; records gets a list of the folders' sub-path records.
 ZOV_API struct linklist *packages_createsubpathlist_ext(const char *name, short base, struct linklist **records);
 // On at quit: the file database drops its contents before its last flush

@@ -223,6 +223,7 @@ void packages_initpaths(void)
     if (s_roots_set || off())
         return;
     s_roots_set = true;
+    packages_initclass();
     size_t n = 0;
     auto add = [&](short folder) {
         if (!folder || folder == PACKAGE_NOFOLDER || std::find(s_roots, s_roots + n, folder) != s_roots + n)
@@ -239,6 +240,7 @@ void packages_initpaths(void)
         s_root_app = app;
     add(packages_userfolder());
     s_roots[n] = 0;
+    packages_startwatching();
 }
 
 void packages_reset(void)

@@ -11,7 +11,10 @@
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/temp_home.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
 #include "zov/dictionary_text.h"
+#include "zov/dispatch.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/path.h"
@@ -57,6 +60,11 @@ std::string posix(short id)
     while (s.size() > 1 && s.back() == '/')
         s.pop_back();
     return s;
+}
+
+std::string zov_test_disk(const fs::path &p)
+{
+    return "Disk:" + p.string();
 }
 
 bool on_search_path(const fs::path &folder)
@@ -352,6 +360,54 @@ TEST_F(packages_test, removed_packages_stay_out_and_the_versions_clone)
     // A core package without a version is left out.
     EXPECT_FALSE(dictionary_hasentry(versions, gensym("Sonra")));
     object_free(versions);
+}
+
+TEST_F(packages_test, sub_folder_contents_and_the_getsubpaths_message)
+{
+    write(app() / "A/misc/same.txt");
+    write(app() / "A/misc/zeta.txt");
+    write(app() / "A/misc/other.json");
+    write(app() / "B/misc/same.txt");
+    write(app() / "B/misc/Alpha.txt");
+    packages_path_build();
+    zov_test::console_capture console;
+    linklist *list = nullptr;
+    t_dictionary *contents = nullptr;
+    EXPECT_EQ(packages_getsubpathcontents("misc", ".txt", 0, &list, &contents), 0);
+    ASSERT_NE(contents, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(linklist_getsize(list), 2);
+    object_free(list);
+    ASSERT_EQ(console.rows().size(), 1u);
+    EXPECT_EQ(console.rows()[0].text, "multiple misc files named 'same', only the first one will be used");
+    long n = 0;
+    t_symbol **keys = nullptr;
+    ASSERT_EQ(dictionary_getkeys_ordered(contents, &n, &keys), 0);
+    std::vector<std::string> names;
+    for (long i = 0; i < n; ++i) {
+        t_object *o = nullptr;
+        dictionary_getobject(contents, keys[i], &o);
+        auto *e = reinterpret_cast<t_packages_subpath_entry *>(o);
+        names.push_back(std::string(e->file->s_name) + "@" + posix(e->path));
+    }
+    dictionary_freekeys(contents, n, keys);
+    object_free(contents);
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha.txt@" + (app() / "B/misc").string(),
+                                               "same.txt@" + (app() / "A/misc").string(),
+                                               "zeta.txt@" + (app() / "A/misc").string()}));
+
+    t_atom args[1], rv;
+    atom_setsym(args, gensym("misc"));
+    rv.a_type = ATOM_NONE;
+    ASSERT_NE(packages_globalobj(), nullptr);
+    object_method_typed(packages_globalobj(), gensym("getsubpaths"), 1, args, &rv);
+    ASSERT_EQ(rv.a_type, ATOM_OBJECT);
+    long ac = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(reinterpret_cast<t_atomarray *>(atom_getobj(&rv)), &ac, &av);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(std::string(atom_getsym(av)->s_name), zov_test_disk(app() / "A/misc"));
+    object_free(atom_getobj(&rv));
 }
 
 TEST_F(packages_test, nothing_in_safe_mode)
