@@ -44,6 +44,24 @@ void admit_folder(short root, short folder, const char *entry)
     }
     t_symbol *key = packages_checkduplicatepackagename(gensym(name));
     t_dictionary *record = read;
+    t_object *translated = nullptr;
+    if (t_dictionary *infos = packages_translationinfos();
+        infos && dictionary_getdictionary(infos, key, &translated) == 0 && translated) {
+        // The translation's folder stands for the package; the real one is
+        // its base.
+        if (read)
+            object_free(read);
+        record = dictionary_clone(reinterpret_cast<t_dictionary *>(translated));
+        dictionary_deleteentry(record, gensym("basepath"));
+        dictionary_deleteentry(record, gensym("basevol"));
+        dictionary_appendstring(record, gensym("basepath"), full);
+        dictionary_appendlong(record, gensym("basevol"), folder);
+        if (packages_verifyversions(key, record))
+            packages_append_packageinfo(key, record, root);
+        else
+            object_free(record);
+        return;
+    }
     if (!record) {
         // A copy of the record it had stands in: taken out, the earlier
         // copy's domains would be lost to the admission.
@@ -122,6 +140,20 @@ void packages_path_build(void)
     }
     for (const short *root = packages_roots(); *root; ++root)
         walk_root(*root);
+    // Packages known only from the translation.
+    if (t_dictionary *infos = packages_translationinfos()) {
+        long n = 0;
+        t_symbol **keys = nullptr;
+        if (dictionary_getkeys_ordered(infos, &n, &keys) == 0 && keys) {
+            for (long i = 0; i < n; ++i) {
+                t_object *o = nullptr;
+                if (packages_getpackageinfo(keys[i]) || dictionary_getdictionary(infos, keys[i], &o) != 0 || !o)
+                    continue;
+                packages_append_packageinfo(keys[i], dictionary_clone(reinterpret_cast<t_dictionary *>(o)), 0);
+            }
+            dictionary_freekeys(infos, n, keys);
+        }
+    }
     packages_dropremoved();
     if (old)
         object_free(old);

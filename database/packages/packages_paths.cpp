@@ -3,7 +3,9 @@
 #include "database/packages/packages.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/kernel.h"
+#include "zov/dictionary_text.h"
 #include "zov/linklist.h"
+#include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -16,6 +18,8 @@ namespace {
 
 t_symbol *s_translation = nullptr;
 short s_translation_folder = 0;
+// Package name -> the translation's record of it.
+t_dictionary *s_translation_infos = nullptr;
 
 constexpr uint32_t k_folder_type = 0x666f6c64; // 'fold'
 
@@ -133,6 +137,46 @@ void packages_settranslation(t_symbol *name, short folder)
 {
     s_translation = name;
     s_translation_folder = name ? folder : 0;
+    if (!name) {
+        if (s_translation_infos)
+            object_free(s_translation_infos);
+        s_translation_infos = nullptr;
+        return;
+    }
+    // Only the first translation's packages count.
+    short packages = 0;
+    if (s_translation_infos || !folder || path_getpath(folder, "packages", &packages) != 0 || !packages)
+        return;
+    s_translation_infos = dictionary_new();
+    t_folderstate *state = path_openfolder(packages);
+    char entry[MAX_PATH_CHARS];
+    uint32_t type = 0;
+    while (state && path_foldernextfile(state, &type, entry, 0)) {
+        short sub = 0;
+        char full[MAX_PATH_CHARS];
+        if (type != k_folder_type || path_getpath(packages, entry, &sub) != 0 || !sub ||
+            path_topathname(sub, "", full) != 0)
+            continue;
+        t_dictionary *record = nullptr;
+        dictionary_read("package-info.json", sub, &record);
+        if (!record) {
+            record = dictionary_new();
+            dictionary_appendsym(record, gensym("name"), gensym(entry));
+        }
+        dictionary_deleteentry(record, gensym("path"));
+        dictionary_deleteentry(record, gensym("vol"));
+        dictionary_appendstring(record, gensym("path"), full);
+        dictionary_appendlong(record, gensym("vol"), sub);
+        dictionary_deleteentry(s_translation_infos, gensym(entry));
+        dictionary_appenddictionary(s_translation_infos, gensym(entry), reinterpret_cast<t_object *>(record));
+    }
+    if (state)
+        path_closefolder(state);
+}
+
+t_dictionary *packages_translationinfos(void)
+{
+    return s_translation_infos;
 }
 
 t_symbol *packages_gettranslation(short *folder)

@@ -35,8 +35,12 @@ ZOV_API struct linklist *packages_createsubpathlist_ext(const char *name, short 
 // On at quit: the file database drops its contents before its last flush
 // (set when the interface language changes).
 ZOV_API extern char s_zovdb_droponquit;
-// Tells the package system which translation is active (null: none).
+// Tells the package system which translation is active (null: none). The
+// first translation's "packages" folder gives records that stand for the
+// packages of their names.
 ZOV_API void packages_settranslation(t_symbol *name, short folder);
+// The translation's package records by name, or null.
+ZOV_API struct dictionary *packages_translationinfos(void);
 // The active translation's name (null when none) and folder.
 ZOV_API t_symbol *packages_gettranslation(short *folder);
 

@@ -410,6 +410,29 @@ TEST_F(packages_test, sub_folder_contents_and_the_getsubpaths_message)
     object_free(atom_getobj(&rv));
 }
 
+// A translation's package folder stands for the package of its name, the
+// real folder its base, whose sub-folders fill in what the translation lacks.
+TEST_F(packages_test, a_translation_stands_for_its_packages)
+{
+    const fs::path translation = fs::path(home->path()) / "translation";
+    fs::create_directories(translation / "packages/Real/help");
+    fs::create_directories(translation / "packages/Only");
+    fs::create_directories(app() / "Real/examples");
+    fs::create_directories(app() / "Real/help");
+    packages_settranslation(gensym("xx"), folder_id(translation));
+    packages_path_build();
+    t_dictionary *real = packages_getpackageinfo(gensym("Real"));
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(posix(static_cast<short>(value(real, "vol"))), (translation / "packages/Real").string());
+    EXPECT_EQ(posix(static_cast<short>(value(real, "basevol"))), (app() / "Real").string());
+    EXPECT_EQ(value(real, "domain"), 32);
+    EXPECT_EQ(value(packages_getpackageinfo(gensym("Only")), "domain"), 2);
+    EXPECT_TRUE(on_search_path(translation / "packages/Real/help"));
+    EXPECT_FALSE(on_search_path(app() / "Real/help"));
+    EXPECT_TRUE(on_search_path(app() / "Real/examples"));
+    packages_settranslation(nullptr, 0);
+}
+
 TEST_F(packages_test, nothing_in_safe_mode)
 {
     fs::create_directories(app() / "Pkg/help");
