@@ -5,7 +5,10 @@
 #include "database/index/zovdb_things.h"
 #include "database/packages/packages.h"
 #include "database/packages/packages_paths.h"
+#include "core/path/files/fileformat.h"
 #include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/external.h"
 #include "zov/linklist.h"
 #include "zov/class.h"
 #include "zov/dictionary_text.h"
@@ -25,9 +28,8 @@
 #include <string>
 #include <vector>
 
-// Least form: only the application's own "interfaces" folder is read (no
-// package folders yet), and of its keys the filters, exclusions, internals
-// and tags.
+// The export compiler's objects are not read: no such package is installed
+// here.
 
 namespace {
 
@@ -40,6 +42,26 @@ std::mutex s_exclusions_mutex;
 std::set<t_symbol *> s_exclusions;
 
 std::string s_app_created, s_app_modified;
+
+// Runs of white space become one space and the end is trimmed; single
+// quotes are doubled when the text goes into a quoted SQL literal.
+std::string collapse_space(const char *text, bool double_quotes)
+{
+    std::string out;
+    for (const char *p = text; *p; ++p) {
+        if (std::isspace(static_cast<unsigned char>(*p))) {
+            if (out.empty() || out.back() != ' ')
+                out += ' ';
+            continue;
+        }
+        out += *p;
+        if (*p == '\'' && double_quotes)
+            out += '\'';
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
 
 std::string lower(std::string s)
 {
@@ -237,6 +259,212 @@ void apply_internals(t_dictionary *config)
     });
 }
 
+// "An object row of that name": kind "object", type empty or 'iLaX'.
+bool object_row_exists(const char *name)
+{
+    const char *key[] = {name};
+    t_db_result *r = nullptr;
+    zovdb_query_bound_nofb(&r,
+                           "SELECT _id FROM _things WHERE _name = ? AND _kind = 'object' AND (_type IS NULL OR _type "
+                           "= '' OR _type = 'iLaX')",
+                           1, key);
+    const bool found = db_result_numrecords(r) > 0;
+    if (r)
+        object_free(r);
+    return found;
+}
+
+// The keys of an object key, with their values.
+template <typename F>
+void each_entry(t_dictionary *config, const char *key, F fn)
+{
+    t_object *inner = nullptr;
+    if (dictionary_getdictionary(config, gensym(key), &inner) != 0 || !inner)
+        return;
+    auto *d = reinterpret_cast<t_dictionary *>(inner);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(d, &n, &keys) != 0 || !keys)
+        return;
+    for (long i = 0; i < n; ++i) {
+        t_atom value;
+        if (dictionary_getatom(d, keys[i], &value) == 0)
+            fn(keys[i], &value);
+    }
+    dictionary_freekeys(d, n, keys);
+}
+
+t_dictionary *as_dictionary(const t_atom *a)
+{
+    t_object *o = a->a_type == ATOM_OBJECT ? static_cast<t_object *>(atom_getobj(a)) : nullptr;
+    return o && object_classname(o) == gensym("dictionary") ? reinterpret_cast<t_dictionary *>(o) : nullptr;
+}
+
+std::string type_text(uint32_t type)
+{
+    char text[5];
+    for (int i = 0; i < 4; ++i)
+        text[i] = static_cast<char>((type >> (24 - 8 * i)) & 0xff);
+    text[4] = 0;
+    return text;
+}
+
+void apply_externals(t_dictionary *config)
+{
+    const std::string added = zovdb_update_datetime();
+    uint32_t types[TYPELIST_MAXTYPES];
+    short ntypes = 0;
+    typelist_make(types, 2, &ntypes);
+    each_entry(config, "externals", [&](t_symbol *name, const t_atom *value) {
+        t_dictionary *entry = as_dictionary(value);
+        const std::string object = entry ? entry_text(entry, "object") : "";
+        if (object.empty() || object.size() >= MAX_FILENAME_CHARS)
+            return;
+        char file[MAX_FILENAME_CHARS];
+        std::snprintf(file, sizeof file, "%s", object.c_str());
+        short folder = 0;
+        uint32_t type = 0;
+        if (locatefile_extended(file, &folder, &type, types, ntypes) != 0)
+            return;
+        const std::string path = folder_name(folder);
+        std::string package = entry_text(entry, "package");
+        if (package.empty()) {
+            char found[512];
+            if (zovdb_path2package(path.c_str(), folder, found))
+                package = found;
+        }
+        uint64_t c = 0, m = 0;
+        path_getfiledatesandsize(file, folder, &c, &m, nullptr, nullptr);
+        char created[32], modified[32];
+        db_util_datetostring(c, created);
+        db_util_datetostring(m, modified);
+        const char *dot = std::strrchr(file, '.');
+        t_symbol *desc = dot ? fileformat_suffixtodesc(gensym(dot)) : nullptr;
+        if (object_row_exists(name->s_name))
+            return;
+        const std::string kind = type_text(type);
+        const char *row[] = {name->s_name, file,     path.c_str(),    kind.c_str(),   desc ? desc->s_name : "",
+                             created,      modified, added.c_str(),   package.c_str()};
+        zovdb_query_bound_nofb(nullptr,
+                               "INSERT INTO _things (_name, _filename, _path, _kind, _type, _typedesc, _created, "
+                               "_modified, _added, _used, _desc, _tags, _package, _status) VALUES (?, ?, ?, "
+                               "'object', ?, ?, ?, ?, ?, 0, '', '', ?, '')",
+                               9, row);
+    });
+}
+
+void apply_aliases(t_dictionary *config)
+{
+    each_entry(config, "aliases", [](t_symbol *alias, const t_atom *value) {
+        const char *of = atom_text(value);
+        if (!of || !of[0] || object_row_exists(alias->s_name))
+            return;
+        const char *row[] = {alias->s_name, of};
+        zovdb_query_bound_nofb(nullptr,
+                               "INSERT INTO _things (_name, _kind, _used, _tags, _status, _aliasof) VALUES (?, "
+                               "'object', 0, '', 'stub', ?)",
+                               2, row);
+    });
+}
+
+void index_search_row(const char *name, const char *kind)
+{
+    const char *key[] = {name, kind};
+    zovdb_query_bound_nofb(nullptr,
+                           "INSERT OR REPLACE INTO _search (docid, _name, _kind) SELECT _id as docid, _name, _kind "
+                           "FROM _things WHERE _name = ? AND _kind = ?",
+                           2, key);
+}
+
+// Confirms the row of that name and kind, or inserts it from the rest.
+void confirm_or_insert(const char *name, const char *kind, const char *typedesc, const char *package,
+                       const char *meta)
+{
+    const char *key[] = {name, kind};
+    t_db_result *r = nullptr;
+    zovdb_query_bound_nofb(&r, "SELECT _id FROM _things WHERE _name = ? AND _kind = ?", 2, key);
+    const bool known = db_result_numrecords(r) > 0;
+    if (r)
+        object_free(r);
+    if (known) {
+        zovdb_query_bound_nofb(nullptr, "UPDATE _things SET _status = '' WHERE _name = ? AND _kind = ?", 2, key);
+    } else {
+        const std::string added = zovdb_update_datetime();
+        const char *row[] = {name, name, kind, typedesc, s_app_created.c_str(), s_app_modified.c_str(),
+                             added.c_str(), package, meta};
+        zovdb_query_bound_nofb(nullptr,
+                               "INSERT INTO _things (_name, _filename, _kind, _typedesc, _created, _modified, "
+                               "_added, _used, _desc, _tags, _package, _status, _meta) VALUES (?, ?, ?, ?, ?, ?, "
+                               "?, 0, '', '', ?, '', ?)",
+                               9, row);
+    }
+    index_search_row(name, kind);
+}
+
+void apply_operators(t_dictionary *config)
+{
+    each_entry(config, "tarnobjects", [](t_symbol *key, const t_atom *value) {
+        const char *prefix = "tarnobject_";
+        if (std::strncmp(key->s_name, prefix, std::strlen(prefix)) != 0 || value->a_type != ATOM_OBJECT)
+            return;
+        char desc[256];
+        std::snprintf(desc, sizeof desc, "Tarn operator (%s)", key->s_name + std::strlen(prefix));
+        long n = 0;
+        t_atom *names = nullptr;
+        t_object *array = static_cast<t_object *>(atom_getobj(value));
+        if (!array || object_classname(array) != gensym("atomarray") ||
+            atomarray_getatoms(reinterpret_cast<t_atomarray *>(array), &n, &names) != 0)
+            return;
+        for (long i = 0; i < n; ++i)
+            if (const char *name = atom_text(names + i); name && name[0])
+                confirm_or_insert(name, key->s_name, desc, "Tarn", "");
+    });
+}
+
+void apply_fakeobjects(t_dictionary *config)
+{
+    each_entry(config, "fakeobjects", [](t_symbol *name, const t_atom *value) {
+        t_dictionary *d = as_dictionary(value);
+        if (!d)
+            return;
+        // The values are bound, so the quotes stay as they are.
+        char *json = dictionary_object_stringify(d, 0);
+        const std::string meta = collapse_space(json ? json : "", false);
+        if (json)
+            sysmem_freeptr(json);
+        const std::string package = entry_text(d, "package");
+        confirm_or_insert(name->s_name, "fakeobject", "Object", package.c_str(), meta.c_str());
+    });
+}
+
+void apply_metadata(t_dictionary *config)
+{
+    t_object *metadata = nullptr;
+    if (dictionary_getdictionary(config, gensym("metadata"), &metadata) != 0 || !metadata)
+        return;
+    each_entry(reinterpret_cast<t_dictionary *>(metadata), "tags", [](t_symbol *tag, const t_atom *value) {
+        t_object *array = value->a_type == ATOM_OBJECT ? static_cast<t_object *>(atom_getobj(value)) : nullptr;
+        long n = 0;
+        t_atom *objects = nullptr;
+        if (!array || tag == gensym("") || object_classname(array) != gensym("atomarray") ||
+            atomarray_getatoms(reinterpret_cast<t_atomarray *>(array), &n, &objects) != 0)
+            return;
+        for (long i = 0; i < n; ++i) {
+            t_dictionary *entry = as_dictionary(objects + i);
+            const std::string kind = entry ? entry_text(entry, "kind") : "";
+            if (kind.empty())
+                continue;
+            each_atom(entry, "names", [&](const t_atom *a) {
+                const char *name = atom_text(a);
+                if (!name || !name[0])
+                    return;
+                if (t_object *thing = dbthing_get_withdbid(name, kind.c_str(), 0))
+                    zovdb_tags_append(dbthing_gettags(thing), tag->s_name);
+            });
+        }
+    });
+}
+
 void apply_tags(t_dictionary *config)
 {
     each_atom(config, "tags", [](const t_atom *a) {
@@ -311,9 +539,15 @@ void zovdb_config(void)
             // A package folder whose signature the record holds is unchanged
             // since its rows were made; the application's own is applied on
             // every pass.
-            if (folder == interfaces || previous.find(signature) == std::string::npos)
+            if (folder == interfaces || previous.find(signature) == std::string::npos) {
+                apply_externals(config);
+                apply_aliases(config);
                 apply_internals(config);
+                apply_operators(config);
+                apply_fakeobjects(config);
+            }
             apply_tags(config);
+            apply_metadata(config);
         }
         if (file)
             object_free(file);
@@ -476,19 +710,7 @@ long zovdb_path2package(const char *path, short pathid, char *package)
 
 char *zovdb_collapsejsonstring(const char *text)
 {
-    std::string out;
-    for (const char *p = text ? text : ""; *p; ++p) {
-        if (std::isspace(static_cast<unsigned char>(*p))) {
-            if (out.empty() || out.back() != ' ')
-                out += ' ';
-            continue;
-        }
-        out += *p;
-        if (*p == '\'')
-            out += '\'';
-    }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
+    const std::string out = collapse_space(text ? text : "", true);
     char *copy = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(out.size() + 1)));
     std::memcpy(copy, out.c_str(), out.size() + 1);
     return copy;

@@ -167,6 +167,41 @@ TEST_F(zovdb_configuration, a_packages_interfaces_folder_and_its_removal)
     fs::remove_all(pk.parent_path());
 }
 
+TEST_F(zovdb_configuration, aliases_operators_pseudo_objects_and_metadata)
+{
+    write(tree / "interfaces/zov.db.json", R"({"zovdb": {
+        "internals": ["realone"],
+        "externals": {"extobj": {"object": "extfile.zvo"}, "lost": {"object": "nowhere.zvo"}},
+        "aliases": {"ro": "realone", "": "x", "empty": ""},
+        "tarnobjects": {"tarnobject_math": ["plus", "minus"], "other": ["ignored"]},
+        "fakeobjects": {"pseudo": {"package": "Pk", "text": "it's   spaced"}},
+        "metadata": {"tags": {"Shiny": [{"kind": "patcher", "names": ["meta1", "meta2"]}]}}}})");
+    write(tree / "kept/meta1.zovpat");
+    write(tree / "kept/meta2.zovpat");
+    write(tree / "exts/extfile.zvo", "");
+    crawl({tree / "interfaces", tree / "kept", tree / "exts"});
+    crawl({tree / "interfaces", tree / "kept", tree / "exts"});
+    // Once: the second pass finds its row. (Its folder's walk marks it as
+    // no file of that name is there.)
+    EXPECT_EQ(rows("SELECT _name || ':' || _filename || ':' || _kind || ':' || _type || ':' || _typedesc FROM "
+                   "_things WHERE _name IN ('extobj', 'lost')"),
+              std::vector<std::string>{"extobj:extfile.zvo:object:iLaX:External object"});
+    EXPECT_EQ(rows("SELECT _name || ':' || _kind || ':' || ifnull(_typedesc, '') || ':' || ifnull(_package, '') || "
+                   "':' || _status FROM _things WHERE _name IN ('ro', 'plus', 'minus', 'ignored', 'pseudo', "
+                   "'empty') ORDER BY _name"),
+              (std::vector<std::string>{"minus:tarnobject_math:Tarn operator (math):Tarn:",
+                                        "plus:tarnobject_math:Tarn operator (math):Tarn:",
+                                        "pseudo:fakeobject:Object:Pk:", "ro:object:Internal object:Zov:"}));
+    EXPECT_EQ(rows("SELECT count(*) FROM _things WHERE _name = 'plus'"), std::vector<std::string>{"1"});
+    EXPECT_EQ(rows("SELECT _aliasof FROM _things WHERE _name = 'ro'"), std::vector<std::string>{"realone"});
+    const auto meta = rows("SELECT _meta FROM _things WHERE _name = 'pseudo'");
+    ASSERT_EQ(meta.size(), 1u);
+    EXPECT_NE(meta[0].find("\"it's spaced\""), std::string::npos) << meta[0];
+    EXPECT_EQ(rows("SELECT _name FROM _search WHERE _search MATCH 'plus'"), std::vector<std::string>{"plus"});
+    EXPECT_EQ(rows("SELECT _name || ':' || _tags FROM _things WHERE _name IN ('meta1', 'meta2') ORDER BY _name"),
+              (std::vector<std::string>{"meta1:Shiny", "meta2:Shiny"}));
+}
+
 TEST_F(zovdb_configuration, collapsed_json_text)
 {
     char *text = zovdb_collapsejsonstring("one\n\t two 'q'  \n");
