@@ -317,6 +317,7 @@ long zovdb_donew()
     if (!s_zovdb)
         return 0;
     db_view_create(s_zovdb, nullptr, &s_dbview);
+    zovdb_toolbar_qelem_new();
     return 1;
 }
 
@@ -871,6 +872,8 @@ void zovdb_free(void)
         qelem_free(s_qelem_worker);
         s_qelem_worker = nullptr;
     }
+    // Kept through a rebuild: the threads that set it are stopped now.
+    zovdb_toolbar_qelem_free();
     zovdb_listener_free();
     zovdb_config_free();
     zovdb_things_free();
