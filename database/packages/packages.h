@@ -59,7 +59,8 @@ ZOV_API void packages_sort_infodict(t_dictionary *registry);
 // unless no dictionary can be made).
 ZOV_API t_dictionary *packages_prefs(void);
 ZOV_API void packages_prefs_write(void);
-// Forgets the registry, the preferences read and the roots (tests, quit).
+// Forgets the registry, the preferences read, the roots and the start-up
+// state (tests).
 ZOV_API void packages_reset(void);
 
 ZOV_API const char **packages_getsearchpaths(void);

@@ -255,6 +255,8 @@ void packages_reset(void)
     s_roots[0] = 0;
     s_root_orv = s_root_app = PACKAGE_NOFOLDER;
     s_removed.clear();
+    s_started = s_delayed = false;
+    s_instartup = true;
     packages_resetpathmaps();
     packages_noteknown();
     packages_clearlogicalnames();

@@ -433,6 +433,23 @@ TEST_F(packages_test, a_translation_stands_for_its_packages)
     packages_settranslation(nullptr, 0);
 }
 
+TEST_F(packages_test, a_delayed_start_up_builds_nothing_until_resumed)
+{
+    fs::create_directories(app() / "Later/help");
+    EXPECT_EQ(packages_suspend_startup(), 0);
+    packages_startup();
+    packages_path_build();
+    EXPECT_EQ(packages_registry(), nullptr);
+    EXPECT_FALSE(on_search_path(app() / "Later/help"));
+    packages_resume_startup();
+    EXPECT_NE(packages_getpackageinfo(gensym("Later")), nullptr);
+    EXPECT_TRUE(on_search_path(app() / "Later/help"));
+    // Suspending after start-up changes nothing.
+    EXPECT_EQ(packages_suspend_startup(), -1);
+    packages_path_build();
+    EXPECT_NE(packages_getpackageinfo(gensym("Later")), nullptr);
+}
+
 TEST_F(packages_test, nothing_in_safe_mode)
 {
     fs::create_directories(app() / "Pkg/help");
