@@ -8,6 +8,7 @@
 #include "core/object/interfaces/logging_support.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "core/path/collectives/xpcoll.h"
+#include "database/packages/packages.h"
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/record/jpatcher_obtrusive.h"
 #include "patcher/record/jpatcher_prototypes.h"
@@ -94,12 +95,12 @@ public:
     }
     short packages_getpackagepath_caseinsensitive(const char *name) override
     {
-        return builtin()->packages_getpackagepath_caseinsensitive(name);
+        return ::packages_getpackagepath_caseinsensitive(name);
     }
-    const char **packages_getsearchpaths() override { return builtin()->packages_getsearchpaths(); }
-    void packages_path_build() override { builtin()->packages_path_build(); }
-    void packages_resume_startup() override { builtin()->packages_resume_startup(); }
-    long packages_suspend_startup() override { return builtin()->packages_suspend_startup(); }
+    const char **packages_getsearchpaths() override { return ::packages_getsearchpaths(); }
+    void packages_path_build() override { ::packages_path_build(); }
+    void packages_resume_startup() override { ::packages_resume_startup(); }
+    long packages_suspend_startup() override { return ::packages_suspend_startup(); }
     void packages_handlesupportfolder(short) override {}
     void parameter_free() override { builtin()->parameter_free(); }
     void parameter_map_global_midievent(_midi_eventnotification *event) override

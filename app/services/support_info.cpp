@@ -2,6 +2,7 @@
 // settings and the installed packages.
 #include "app/services/support_info.h"
 
+#include "database/packages/packages.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dictionary.h"
@@ -17,10 +18,11 @@ t_dictionary *support_dictionary()
                                                                     : nullptr;
 }
 
-// The installed packages' information: none is gathered yet.
-t_dictionary *packages_cloneinfo(long)
+// The packages' versions; empty before the first build.
+t_dictionary *installed_packages()
 {
-    return dictionary_new();
+    t_dictionary *d = packages_cloneinfo(1);
+    return d ? d : dictionary_new();
 }
 
 t_symbol *on_off(t_atom_long v)
@@ -57,7 +59,7 @@ void zov_makesupportinfo(void)
     dictionary_appendfloat(d, gensym("mixerramptime"), object_attr_getfloat(x, gensym("mixerramptime")));
     dictionary_appendsym(d, gensym("videoengine"), object_attr_getsym(x, gensym("videoengine")));
     dictionary_appendsym(d, gensym("gfxengine"), object_attr_getsym(x, gensym("gfxengine")));
-    dictionary_appenddictionary(d, gensym("packages"), reinterpret_cast<t_object *>(packages_cloneinfo(1)));
+    dictionary_appenddictionary(d, gensym("packages"), reinterpret_cast<t_object *>(installed_packages()));
 }
 
 }

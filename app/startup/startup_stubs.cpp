@@ -20,10 +20,6 @@ void project_init(void)
 {
 }
 
-void packages_startup(void)
-{
-}
-
 void cweb_initclass(void)
 {
 }

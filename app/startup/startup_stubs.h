@@ -13,6 +13,7 @@
 #include "app/prefs/simple_prefs.h"
 #include "app/services/recent_items.h"
 #include "app/services/zovworkspace.h"
+#include "database/packages/packages.h"
 #include "zov/class.h"
 #include "zov/parameter_map.h"
 #include "zov/refpage.h"
@@ -26,7 +27,6 @@ void param_banks_window_initclass(void);
 void project_init(void);
 
 // Main start-up.
-void packages_startup(void);
 void cweb_initclass(void);
 void snippet_init(void);
 void defaults_startup(void);

@@ -3,6 +3,7 @@
 #include "database/index/zovdb_config.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
+#include "database/packages/packages.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
 #include "zov/attr.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -315,6 +317,7 @@ long zovdb_donew()
     if (!s_zovdb)
         return 0;
     db_view_create(s_zovdb, nullptr, &s_dbview);
+    zovdb_toolbar_qelem_new();
     return 1;
 }
 
@@ -869,6 +872,8 @@ void zovdb_free(void)
         qelem_free(s_qelem_worker);
         s_qelem_worker = nullptr;
     }
+    // Kept through a rebuild: the threads that set it are stopped now.
+    zovdb_toolbar_qelem_free();
     zovdb_listener_free();
     zovdb_config_free();
     zovdb_things_free();
@@ -905,10 +910,30 @@ void zovdb_flushorphans(void)
     zovdb_query_direct_nofb(nullptr, "DELETE FROM _things WHERE _path IS NULL AND _status = 'orphan'");
 }
 
-// Least form: the package information is not read yet, so no package is
-// known missing.
+// Rows of packages that are no longer installed become orphans and their
+// folders are walked again. Before the first package build nothing is known
+// missing.
 void zovdb_flushpackages(void)
 {
+    if (!s_flags.zovdb_canwrite || !packages_registry_built())
+        return;
+    t_db_result *r = nullptr;
+    if (zovdb_query_direct_nofb(&r, "SELECT DISTINCT _package FROM _things GROUP BY LOWER(_package)") != 0 || !r)
+        return;
+    db_result_reset(r);
+    std::vector<std::string> missing;
+    while (char **record = db_result_nextrecord(r))
+        if (record[0] && record[0][0] && !packages_isknown(record[0]))
+            missing.emplace_back(record[0]);
+    object_free(r);
+    for (const std::string &package : missing) {
+        const char *values[] = {package.c_str()};
+        zovdb_query_bound_nofb(nullptr,
+                               "DELETE FROM _paths WHERE _fullpath IN (SELECT DISTINCT _path FROM _things WHERE "
+                               "_package = ? AND _path IS NOT NULL)",
+                               1, values);
+        zovdb_query_bound_nofb(nullptr, "UPDATE _things SET _status = 'orphan' WHERE _package = ?", 1, values);
+    }
 }
 
 void zovdb_flushstubs(void)

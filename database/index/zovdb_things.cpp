@@ -7,6 +7,7 @@
 #include "zov/dispatch.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/qelem.h"
@@ -54,6 +55,7 @@ std::mutex s_thingmap_mut;
 std::unordered_map<t_symbol *, t_dbthing *> *s_thingmap = nullptr;
 
 std::atomic<t_atom_long> s_progress{-1};
+std::atomic<t_qelem *> s_toolbar_qelem{nullptr};
 std::atomic<long> s_notification_enabled{1};
 
 // Tags
@@ -124,6 +126,18 @@ void add_text(t_object *tags, const char *text)
 }
 
 // Listener
+
+// Redraws the progress of the active patcher window's toolbar.
+void toolbar_qelem(void *)
+{
+    t_object *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    t_object *window = app ? object_attr_getobj(app, gensym("activewindow")) : nullptr;
+    if (!window || !object_attr_getlong(window, gensym("active")))
+        return;
+    t_object *view = object_attr_getobj(window, gensym("assoc"));
+    if (view && object_classname(view) == gensym("patcherview") && patcherview_get_patcher(view))
+        object_method(view, gensym("commandupdate"));
+}
 
 void listener_qelem(t_zovdb_listener *)
 {
@@ -476,6 +490,20 @@ void zovdb_notify(t_atom_long *progress)
             listener_notify(s_zovdb_listener, nullptr, gensym("update"), nullptr, progress);
         zovdb_getdb_stop(0);
     }
+    if (t_qelem *q = s_toolbar_qelem.load())
+        qelem_set(q);
+}
+
+void zovdb_toolbar_qelem_new(void)
+{
+    if (!s_toolbar_qelem.load())
+        s_toolbar_qelem = qelem_new(nullptr, fn_cast<method>(toolbar_qelem));
+}
+
+void zovdb_toolbar_qelem_free(void)
+{
+    if (t_qelem *q = s_toolbar_qelem.exchange(nullptr))
+        qelem_free(q);
 }
 
 t_atom_long zovdb_getprogress(void)

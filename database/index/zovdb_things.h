@@ -38,5 +38,9 @@ void zovdb_enablenotifications(long on);
 long zovdb_notifications_count(void);
 void zovdb_notifications_set(long count);
 void zovdb_notify(t_atom_long *progress);
+// The main-thread qelem each notification sets: the active patcher window's
+// toolbar redraws its progress. Made with the index, freed with it.
+void zovdb_toolbar_qelem_new(void);
+void zovdb_toolbar_qelem_free(void);
 
 }

@@ -11,6 +11,7 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -58,6 +59,10 @@ t_class *s_result_class = nullptr;
 t_class *s_view_class = nullptr;
 
 constexpr int k_busy_ms = 5000;
+
+using trace_fn = void (*)(void *, const char *, const char *);
+std::atomic<trace_fn> s_trace{nullptr};
+std::atomic<void *> s_trace_context{nullptr};
 
 const sqlite_calls *lib()
 {
@@ -230,6 +235,11 @@ long handle_run(t_sqlite *x, const char *sql, long count, const char *const *val
             for (long i = 0; i < count; ++i)
                 c->bind_text(st, static_cast<int>(i + 1), values[i] ? values[i] : "", -1, SQLITE_TRANSIENT);
         }
+        if (const trace_fn fn = s_trace.load()) {
+            char *text = c->expanded_sql(st);
+            fn(s_trace_context.load(), x->filename ? x->filename->s_name : nullptr, text ? text : "");
+            c->free(text);
+        }
         rc = run_statement(st, rows);
         c->finalize(st);
         if (rc != SQLITE_DONE) {
@@ -345,8 +355,9 @@ void *handle_new(t_symbol *, long argc, t_atom *argv)
     if (!x)
         return nullptr;
     x->log = 1;
-    x->filename = _sym_emptytext;
-    x->db = _sym_emptytext;
+    // No "@filename": in memory ("emptytext" is a name, not the empty text).
+    x->filename = gensym("");
+    x->db = gensym("");
     x->mutex = new std::recursive_mutex;
     x->views = new std::vector<t_sqlite_view *>;
     attr_args_process(x, argc, argv);
@@ -411,6 +422,12 @@ void add_attr(t_class *c, const char *name, t_symbol *type, long offset)
 } // namespace
 
 extern "C" {
+
+void sqlite_engine_set_trace(void (*fn)(void *context, const char *file, const char *sql), void *context)
+{
+    s_trace_context = context;
+    s_trace = fn;
+}
 
 void sqlite_initclass(void)
 {

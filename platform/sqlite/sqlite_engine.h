@@ -27,5 +27,9 @@ extern "C" {
 
 // Registers both classes once.
 void sqlite_initclass(void);
+// Statement accounting (benchmarks): while set, fn hears each statement a
+// handle runs, its values bound, with the handle's file name, on the thread
+// that runs it.
+void sqlite_engine_set_trace(void (*fn)(void *context, const char *file, const char *sql), void *context);
 
 }

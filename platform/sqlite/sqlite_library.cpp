@@ -33,7 +33,8 @@ const sqlite_calls *open_library()
                      bind(library, c.backup_init, "sqlite3_backup_init") &&
                      bind(library, c.backup_step, "sqlite3_backup_step") &&
                      bind(library, c.backup_finish, "sqlite3_backup_finish") &&
-                     bind(library, c.get_autocommit, "sqlite3_get_autocommit");
+                     bind(library, c.get_autocommit, "sqlite3_get_autocommit") &&
+                     bind(library, c.expanded_sql, "sqlite3_expanded_sql") && bind(library, c.free, "sqlite3_free");
     return all ? &c : nullptr;
 }
 

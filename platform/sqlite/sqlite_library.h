@@ -25,6 +25,8 @@ struct sqlite_calls {
     decltype(&::sqlite3_backup_step) backup_step;
     decltype(&::sqlite3_backup_finish) backup_finish;
     decltype(&::sqlite3_get_autocommit) get_autocommit;
+    decltype(&::sqlite3_expanded_sql) expanded_sql;
+    decltype(&::sqlite3_free) free;
 };
 
 const sqlite_calls *sqlite_library(void);

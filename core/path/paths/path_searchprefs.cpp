@@ -300,6 +300,8 @@ void path_saveprefpaths(void)
 void path_initprefs(void)
 {
     path_getprefpaths();
+    // The packages' folders come last, in every mode.
+    zovcore_get_interface()->packages_path_build();
 }
 
 void path_getprefpaths(void)

@@ -109,7 +109,9 @@ TEST_F(templates_test, the_package_folders_give_the_users_folder_of_that_name_in
         linklist *records = reinterpret_cast<linklist *>(1);
         linklist *list = packages_createsubpathlist_ext(r.name, 0, &records);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(records, nullptr);
+        ASSERT_NE(records, nullptr);
+        EXPECT_EQ(linklist_getsize(records), linklist_getsize(list)) << r.name;
+        object_free(records);
         std::vector<std::string> names;
         for (t_atom_long i = 0; i < linklist_getsize(list); ++i)
             names.push_back(zov_test::pathname_of(

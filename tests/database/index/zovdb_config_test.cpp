@@ -4,6 +4,9 @@
 #include "database/index/zovdb_config.h"
 
 #include "database/index/zovdb_crawl.h"
+#include "database/packages/packages.h"
+#include "platform/files/files.h"
+#include "support/path_helpers.h"
 #include "support/kernel_fixture.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
@@ -129,6 +132,74 @@ TEST_F(zovdb_configuration, package_of_a_path)
         EXPECT_EQ(zovdb_path2package(c.path, 0, package), c.found) << c.path;
         EXPECT_STREQ(package, c.package) << c.path;
     }
+}
+
+// A package beside the program (both application roots are its folder
+// here): its "interfaces" folder configures the crawl, "package@this" naming
+// its own folder; once it is no longer installed its rows are orphans.
+TEST_F(zovdb_configuration, a_packages_interfaces_folder_and_its_removal)
+{
+    const fs::path pk = fs::path(platform_files_executable()).parent_path() / "packages/Pk";
+    write(pk / "interfaces/zov.db.json", R"({"zovdb": {
+        "filters": [{"filter": "ignore", "path": "package@this:/hidden", "kind": "folder"}],
+        "internals": ["pkinternal"]}})");
+    write(pk / "hidden/a.zovpat");
+    write(pk / "patchers/b.zovpat");
+    packages_reset();
+    packages_path_build();
+    ASSERT_NE(packages_getpackageinfo(gensym("Pk")), nullptr);
+    crawl({pk / "interfaces", pk / "hidden", pk / "patchers"});
+    EXPECT_EQ(rows("SELECT _name || ':' || _package || ':' || _status FROM _things WHERE _name IN ('a', 'b') "
+                   "ORDER BY _name"),
+              std::vector<std::string>{"b:Pk:"});
+    EXPECT_EQ(rows("SELECT count(*) FROM _things WHERE _name = 'pkinternal'"), std::vector<std::string>{"1"});
+    const std::string patchers = conformed(zov_test::disk(pk / "patchers"));
+    EXPECT_EQ(rows("SELECT count(*) FROM _paths WHERE _fullpath = '" + patchers + "'"),
+              std::vector<std::string>{"1"});
+
+    packages_markremoved(gensym("Pk"));
+    packages_path_build();
+    crawl({});
+    EXPECT_EQ(rows("SELECT _status FROM _things WHERE _name = 'b'"), std::vector<std::string>{"orphan"});
+    EXPECT_EQ(rows("SELECT count(*) FROM _paths WHERE _fullpath = '" + patchers + "'"),
+              std::vector<std::string>{"0"});
+    packages_reset();
+    fs::remove_all(pk.parent_path());
+}
+
+TEST_F(zovdb_configuration, aliases_operators_pseudo_objects_and_metadata)
+{
+    write(tree / "interfaces/zov.db.json", R"({"zovdb": {
+        "internals": ["realone"],
+        "externals": {"extobj": {"object": "extfile.zvo"}, "lost": {"object": "nowhere.zvo"}},
+        "aliases": {"ro": "realone", "": "x", "empty": ""},
+        "tarnobjects": {"tarnobject_math": ["plus", "minus"], "other": ["ignored"]},
+        "fakeobjects": {"pseudo": {"package": "Pk", "text": "it's   spaced"}},
+        "metadata": {"tags": {"Shiny": [{"kind": "patcher", "names": ["meta1", "meta2"]}]}}}})");
+    write(tree / "kept/meta1.zovpat");
+    write(tree / "kept/meta2.zovpat");
+    write(tree / "exts/extfile.zvo", "");
+    crawl({tree / "interfaces", tree / "kept", tree / "exts"});
+    crawl({tree / "interfaces", tree / "kept", tree / "exts"});
+    // Once: the second pass finds its row. (Its folder's walk marks it as
+    // no file of that name is there.)
+    EXPECT_EQ(rows("SELECT _name || ':' || _filename || ':' || _kind || ':' || _type || ':' || _typedesc FROM "
+                   "_things WHERE _name IN ('extobj', 'lost')"),
+              std::vector<std::string>{"extobj:extfile.zvo:object:iLaX:External object"});
+    EXPECT_EQ(rows("SELECT _name || ':' || _kind || ':' || ifnull(_typedesc, '') || ':' || ifnull(_package, '') || "
+                   "':' || _status FROM _things WHERE _name IN ('ro', 'plus', 'minus', 'ignored', 'pseudo', "
+                   "'empty') ORDER BY _name"),
+              (std::vector<std::string>{"minus:tarnobject_math:Tarn operator (math):Tarn:",
+                                        "plus:tarnobject_math:Tarn operator (math):Tarn:",
+                                        "pseudo:fakeobject:Object:Pk:", "ro:object:Internal object:Zov:"}));
+    EXPECT_EQ(rows("SELECT count(*) FROM _things WHERE _name = 'plus'"), std::vector<std::string>{"1"});
+    EXPECT_EQ(rows("SELECT _aliasof FROM _things WHERE _name = 'ro'"), std::vector<std::string>{"realone"});
+    const auto meta = rows("SELECT _meta FROM _things WHERE _name = 'pseudo'");
+    ASSERT_EQ(meta.size(), 1u);
+    EXPECT_NE(meta[0].find("\"it's spaced\""), std::string::npos) << meta[0];
+    EXPECT_EQ(rows("SELECT _name FROM _search WHERE _search MATCH 'plus'"), std::vector<std::string>{"plus"});
+    EXPECT_EQ(rows("SELECT _name || ':' || _tags FROM _things WHERE _name IN ('meta1', 'meta2') ORDER BY _name"),
+              (std::vector<std::string>{"meta1:Shiny", "meta2:Shiny"}));
 }
 
 TEST_F(zovdb_configuration, collapsed_json_text)

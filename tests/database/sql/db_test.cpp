@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,39 @@ TEST_F(db_layer, bound_values_are_never_statement_text)
     EXPECT_EQ(db_query_bound(db, nullptr, "INSERT INTO t VALUES (?)", 1, hostile), 0);
     EXPECT_EQ(rows("SELECT count(*) FROM t"), std::vector<std::string>{"3"});
     EXPECT_NE(db_query_bound(db, nullptr, "INSERT INTO t VALUES (?, ?)", 1, hostile), 0);
+}
+
+TEST_F(db_layer, the_trace_hears_each_statement_with_its_values_bound)
+{
+    static std::vector<std::string> heard;
+    heard.clear();
+    sqlite_engine_set_trace(+[](void *, const char *file, const char *sql) {
+        heard.push_back(std::string(file ? file : "(none)").substr(std::string(file ? file : "").rfind('/') + 1) +
+                        ": " + sql);
+    }, nullptr);
+    db_query(db, nullptr, "CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('a')");
+    const char *values[] = {"it's"};
+    db_query_bound(db, nullptr, "INSERT INTO t VALUES (?)", 1, values);
+    sqlite_engine_set_trace(nullptr, nullptr);
+    db_query(db, nullptr, "DELETE FROM t");
+    // Each statement as its text stands in the list, so that it replays.
+    EXPECT_EQ(heard, (std::vector<std::string>{"t.db: CREATE TABLE t (v TEXT);", "t.db:  INSERT INTO t VALUES ('a')",
+                                               "t.db: INSERT INTO t VALUES ('it''s')"}));
+}
+
+TEST_F(db_layer, a_handle_without_a_file_lives_in_memory)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    t_database *memory = nullptr;
+    ASSERT_EQ(db_open(gensym("__memory__"), nullptr, &memory), 0);
+    EXPECT_EQ(db_query(memory, nullptr, "CREATE TABLE m (v TEXT); INSERT INTO m VALUES ('x')"), 0);
+    db_close(&memory);
+    std::vector<std::string> files;
+    for (const auto &e : std::filesystem::directory_iterator(folder.path()))
+        files.push_back(e.path().filename().string());
+    std::filesystem::current_path(before);
+    EXPECT_EQ(std::count(files.begin(), files.end(), "emptytext"), 0);
 }
 
 TEST_F(db_layer, transactions_nest_per_handle)
