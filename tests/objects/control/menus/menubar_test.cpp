@@ -42,13 +42,12 @@ protected:
     {
         t_binbuf *b = binbuf_new();
         object_method(x.get(), gensym("save"), b);
-        char *text = nullptr;
+        t_handle text = sysmem_newhandle(0);
         long size = 0;
-        binbuf_totext(b, &text, &size);
-        std::string out(text ? text : "", static_cast<size_t>(size));
+        binbuf_totext(b, text, &size);
+        std::string out(*text ? *text : "", static_cast<size_t>(size));
         std::replace(out.begin(), out.end(), '\r', '\n');
-        if (text)
-            sysmem_freeptr(text);
+        sysmem_freehandle(text);
         binbuf_free(b);
         return out;
     }
