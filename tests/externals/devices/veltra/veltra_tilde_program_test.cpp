@@ -26,14 +26,16 @@ TEST(veltra_tilde_program_test, the_chord_fixture_plays_its_three_notes)
     zov_test::temp_home home;
     zov_test::temp_folder files;
     const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
-    // The synthesizer is delivered with the program: found by name.
+    // The synthesizer is delivered with the program: found by name. Two
+    // seconds, so that a slow start (a sanitized build under load) still
+    // renders well past the attack.
     const fs::path patcher = fs::path(files.path()) / "chord.zovpat";
     fs::copy_file(fs::path(src ? src : ".") / "tests/fixtures/patchers/veltra/chord.zovpat", patcher);
 
     const std::string out = (fs::path(files.path()) / "out.txt").string();
-    pid_t pid = zov_test::start_program({"--quit-after", "800", patcher.string()}, files.path(), out);
+    pid_t pid = zov_test::start_program({"--quit-after", "2000", patcher.string()}, files.path(), out);
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0);
+    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
     EXPECT_EQ(zov_test::read_file(out), "");
 
     const std::string wav = (fs::path(files.path()) / "chord.wav").string();
