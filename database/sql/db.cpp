@@ -1,3 +1,4 @@
+#include "zov/class.h"
 #include "zov/db.h"
 
 #include "core/object/messages/dispatch.h"
@@ -52,9 +53,10 @@ bool s_db_initialized = false;
 constexpr size_t k_query_size = 4096;
 
 template <typename F>
-F lookup(t_object *x, const char *name)
+F class_lookup(t_class *c, const char *name)
 {
-    return fn_cast<F>(my_object_getmethod(x, gensym(name)));
+    auto *mo = reinterpret_cast<t_method_object *>(class_getmethod_object(c, gensym(name)));
+    return mo ? fn_cast<F>(method_object_getmethod(mo)) : nullptr;
 }
 
 t_zov_err run(t_database *db, t_db_result **result, const char *sql)
@@ -112,37 +114,31 @@ void db_init(void)
 {
     if (s_db_initialized)
         return;
-    t_atom args[2];
-    atom_setsym(args, gensym("@db"));
-    atom_setsym(args + 1, gensym("template"));
-    auto *handle = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("sqlite"), 2, args));
+    // The engine's direct calls are read from its classes, not from a
+    // handle made for the purpose: a handle opens the SQL library, which
+    // waits for the first database.
+    t_class *handle = class_findbyname(_sym_nobox, gensym("sqlite"));
     if (!handle)
         return; // no engine: every query fails
-    s_execstring = lookup<fn_execstring>(handle, "execstring");
-    s_execbound = lookup<fn_execbound>(handle, "execbound");
-    s_lastinsertid = lookup<fn_lastinsertid>(handle, "getlastinsertid");
-    s_starttransaction = lookup<fn_handle>(handle, "starttransaction");
-    s_endtransaction = lookup<fn_handle>(handle, "endtransaction");
-    s_flushtransaction = lookup<fn_handle>(handle, "flush");
-    s_createview = lookup<fn_createview>(handle, "createview");
-    s_removeview = lookup<fn_removeview>(handle, "removeview");
-    t_object *view = s_createview ? s_createview(handle, _sym_emptytext) : nullptr;
-    if (view)
-        s_getviewresult = lookup<fn_getresult>(view, "getresult");
-    auto *result = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("sqlite_result"), 0, nullptr));
-    if (result) {
-        s_result_nextrecord = lookup<fn_nextrecord>(result, "nextrecord");
-        s_result_reset = lookup<fn_result>(result, "reset");
-        s_result_clear = lookup<fn_result>(result, "clear");
-        s_result_numrecords = lookup<fn_count>(result, "numrecords");
-        s_result_numfields = lookup<fn_count>(result, "numfields");
-        s_result_fieldname = lookup<fn_fieldname>(result, "fieldnamebyindex");
-        s_valuebyindex = lookup<fn_value>(result, "valuebyindex");
-        object_free(result);
+    s_execstring = class_lookup<fn_execstring>(handle, "execstring");
+    s_execbound = class_lookup<fn_execbound>(handle, "execbound");
+    s_lastinsertid = class_lookup<fn_lastinsertid>(handle, "getlastinsertid");
+    s_starttransaction = class_lookup<fn_handle>(handle, "starttransaction");
+    s_endtransaction = class_lookup<fn_handle>(handle, "endtransaction");
+    s_flushtransaction = class_lookup<fn_handle>(handle, "flush");
+    s_createview = class_lookup<fn_createview>(handle, "createview");
+    s_removeview = class_lookup<fn_removeview>(handle, "removeview");
+    if (t_class *view = class_findbyname(_sym_nobox, gensym("sqlite_view")))
+        s_getviewresult = class_lookup<fn_getresult>(view, "getresult");
+    if (t_class *result = class_findbyname(_sym_nobox, gensym("sqlite_result"))) {
+        s_result_nextrecord = class_lookup<fn_nextrecord>(result, "nextrecord");
+        s_result_reset = class_lookup<fn_result>(result, "reset");
+        s_result_clear = class_lookup<fn_result>(result, "clear");
+        s_result_numrecords = class_lookup<fn_count>(result, "numrecords");
+        s_result_numfields = class_lookup<fn_count>(result, "numfields");
+        s_result_fieldname = class_lookup<fn_fieldname>(result, "fieldnamebyindex");
+        s_valuebyindex = class_lookup<fn_value>(result, "valuebyindex");
     }
-    if (view)
-        s_removeview(handle, view);
-    object_free(handle);
     s_db_initialized = true;
 }
 
