@@ -36,33 +36,8 @@ protected:
     {
         object_attr_setvalueof(x, gensym(name), static_cast<long>(av.size()), av.data());
     }
-    std::vector<double> get(const char *name)
-    {
-        long ac = 0;
-        t_atom *av = nullptr;
-        std::vector<double> out;
-        if (object_attr_getvalueof(x, gensym(name), &ac, &av) != 0)
-            return out;
-        for (long i = 0; i < ac; ++i)
-            out.push_back(atom_getfloat(av + i));
-        sysmem_freeptr(av);
-        return out;
-    }
-    // The text of a meta-attribute of the class attribute.
-    std::string meta(const char *attr, const char *name)
-    {
-        long ac = 0;
-        t_atom *av = nullptr;
-        if (class_attr_attr_getvalueof(object_class(x), gensym(attr), gensym(name), &ac, &av) != 0 || !ac)
-            return "(none)";
-        long size = 0;
-        char *text = nullptr;
-        atom_gettext(ac, av, &size, &text, 2);
-        std::string out = text ? text : "";
-        sysmem_freeptr(text);
-        sysmem_freeptr(av);
-        return out;
-    }
+    std::vector<double> get(const char *name) { return zov_test::attr_numbers(x, name); }
+    std::string meta(const char *attr, const char *name) { return zov_test::class_meta(x, attr, name); }
     t_object *x = nullptr;
 };
 

@@ -7,8 +7,11 @@
 #include "support/search_path.h"
 
 #include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/class.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,37 @@ inline t_atom sym_atom(const char *s)
     t_atom a;
     atom_setsym(&a, gensym(s));
     return a;
+}
+
+// An attribute's value read through the engine, each atom as a number;
+// empty when the read fails.
+inline std::vector<double> attr_numbers(t_object *x, const char *name)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<double> out;
+    if (object_attr_getvalueof(x, gensym(name), &ac, &av) != 0)
+        return out;
+    for (long i = 0; i < ac; ++i)
+        out.push_back(atom_getfloat(av + i));
+    sysmem_freeptr(av);
+    return out;
+}
+
+// The text of a meta-attribute of a class attribute, "(none)" when unset.
+inline std::string class_meta(t_object *x, const char *attr, const char *name)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (class_attr_attr_getvalueof(object_class(x), gensym(attr), gensym(name), &ac, &av) != 0 || !ac)
+        return "(none)";
+    long size = 0;
+    char *text = nullptr;
+    atom_gettext(ac, av, &size, &text, 2);
+    std::string out = text ? text : "";
+    sysmem_freeptr(text);
+    sysmem_freeptr(av);
+    return out;
 }
 
 }

@@ -32,19 +32,9 @@ protected:
     {
         return newobject_sprintf(p.patcher(), "@zovclass %s", classname);
     }
-    std::string meta(t_object *x, const char *attr, const char *name)
+    static std::string meta(t_object *x, const char *attr, const char *name)
     {
-        long ac = 0;
-        t_atom *av = nullptr;
-        if (class_attr_attr_getvalueof(object_class(x), gensym(attr), gensym(name), &ac, &av) != 0 || !ac)
-            return "(none)";
-        long size = 0;
-        char *text = nullptr;
-        atom_gettext(ac, av, &size, &text, 2);
-        std::string out = text ? text : "";
-        sysmem_freeptr(text);
-        sysmem_freeptr(av);
-        return out;
+        return zov_test::class_meta(x, attr, name);
     }
     zov_test::patcher_fixture p;
 };
