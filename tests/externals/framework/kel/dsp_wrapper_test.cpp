@@ -421,6 +421,20 @@ TEST_F(dsp_wrapper_test, a_number_at_a_parameter_inlet_tells_the_attribute_liste
     EXPECT_EQ(heard.take(), std::vector<std::string>{"1"}) << "an int is a number too";
 }
 
+// Without audio inputs the parameters' inlets come first: each number
+// touches the attribute of its own inlet only.
+TEST_F(dsp_wrapper_test, a_number_touches_the_attribute_of_the_inlet_it_arrives_at)
+{
+    t_object *device = object_of(box("zovtest.kel.generator~"));
+    attr_listener level(device, "level");
+    send_float(device, 0, -0.25);
+    EXPECT_EQ(level.take(), std::vector<std::string>{"-0.25"});
+    send_float(device, 1, 0.5);
+    EXPECT_EQ(level.take(), std::vector<std::string>{"other"}) << "the tone's inlet";
+    EXPECT_EQ(object_attr_getfloat(device, gensym("tone")), 0.5);
+    EXPECT_EQ(object_attr_getfloat(device, gensym("level")), -0.25);
+}
+
 // Through the signal inlet a sample that is not a number gives the
 // maximum, where the attribute and "number" give the minimum.
 TEST_F(dsp_wrapper_test, a_signal_sample_that_is_not_a_number_drives_its_parameter_to_the_maximum)
