@@ -10,11 +10,15 @@
 #include "zov/external.h"
 #include "zov/inlet.h"
 #include "zov/legacy.h"
+#include "zov/object.h"
+#include "zov/registration.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -324,6 +328,141 @@ TEST_F(dsp_wrapper_test, a_number_at_a_parameter_inlet_jumps_before_the_first_se
     EXPECT_NEAR(drive[1].number(), 0.5 - 0.5 / 219.0, 1e-12);
     EXPECT_EQ(drive[219].number(), 0.0);
     EXPECT_EQ(object_attr_getfloat(device, gensym("gain")), 0.5);
+}
+
+// Hears an object's "attr_modified" notices, with the value the attribute
+// reads as each arrives.
+class attr_listener {
+public:
+    attr_listener(t_object *watched, const char *name) : m_watched(watched), m_name(gensym(name))
+    {
+        static t_class *c = [] {
+            t_class *k = class_new("kel_attr_listener", nullptr, nullptr, sizeof(listener_ob), nullptr, 0);
+            class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(&notify)), "notify", ATOM_PRIVATE, 0);
+            class_register(gensym("nobox"), k);
+            return k;
+        }();
+        m_ob = static_cast<listener_ob *>(object_alloc(c));
+        m_ob->owner = this;
+        object_attach_byptr_register(m_ob, m_watched, gensym("box"));
+    }
+    ~attr_listener()
+    {
+        object_detach_byptr(m_ob, m_watched);
+        object_free(m_ob);
+    }
+    attr_listener(const attr_listener &) = delete;
+    attr_listener &operator=(const attr_listener &) = delete;
+
+    // The values read at each notice about the watched attribute since the
+    // last call; a notice about another attribute reads "other".
+    std::vector<std::string> take()
+    {
+        std::vector<std::string> out;
+        out.swap(m_heard);
+        return out;
+    }
+
+private:
+    struct listener_ob {
+        t_object ob;
+        attr_listener *owner;
+    };
+    static void *notify(listener_ob *x, t_symbol *, t_symbol *msg, void *, void *data)
+    {
+        attr_listener &l = *x->owner;
+        if (msg != gensym("attr_modified"))
+            return nullptr;
+        if (data != object_attr_get(l.m_watched, l.m_name))
+            l.m_heard.push_back("other");
+        else
+            {
+            char value[32];
+            std::snprintf(value, sizeof value, "%.17g", object_attr_getfloat(l.m_watched, l.m_name));
+            l.m_heard.push_back(value);
+        }
+        return nullptr;
+    }
+    t_object *m_watched;
+    t_symbol *m_name;
+    listener_ob *m_ob = nullptr;
+    std::vector<std::string> m_heard;
+};
+
+// A number at a parameter's inlet bypasses the attribute's setter, so the
+// wrapper tells the attribute's listeners itself, once the value is in.
+TEST_F(dsp_wrapper_test, a_number_at_a_parameter_inlet_tells_the_attribute_listeners)
+{
+    t_object *device = object_of(box("zovtest.kel.stereo~"));
+    zovaudio_start();
+    render(1);
+    attr_listener heard(device, "drive");
+    const struct {
+        long inlet;
+        double sent;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {2, 0.75, {"0.75"}},
+        {2, 3.0, {"1"}},  // clamped to the maximum
+        {2, -2.0, {"0"}}, // and to the minimum
+        {2, std::numeric_limits<double>::quiet_NaN(), {"0"}}, // not a number: the minimum
+        {2, 0.5, {"0.5"}},
+        {0, 0.25, {}}, // no parameter at that inlet
+        {1, 0.25, {}},
+    };
+    for (const auto &r : rows) {
+        send_float(device, r.inlet, r.sent);
+        EXPECT_EQ(heard.take(), r.expected) << r.inlet << " " << r.sent;
+    }
+    EXPECT_EQ(object_attr_getfloat(device, gensym("drive")), 0.5);
+    t_atom one;
+    atom_setlong(&one, 1);
+    typedmess(inlet_nth(device, 2), gensym("int"), 1, &one);
+    EXPECT_EQ(heard.take(), std::vector<std::string>{"1"}) << "an int is a number too";
+}
+
+// Without audio inputs the parameters' inlets come first: each number
+// touches the attribute of its own inlet only.
+TEST_F(dsp_wrapper_test, a_number_touches_the_attribute_of_the_inlet_it_arrives_at)
+{
+    t_object *device = object_of(box("zovtest.kel.generator~"));
+    attr_listener level(device, "level");
+    send_float(device, 0, -0.25);
+    EXPECT_EQ(level.take(), std::vector<std::string>{"-0.25"});
+    send_float(device, 1, 0.5);
+    EXPECT_EQ(level.take(), std::vector<std::string>{"other"}) << "the tone's inlet";
+    EXPECT_EQ(object_attr_getfloat(device, gensym("tone")), 0.5);
+    EXPECT_EQ(object_attr_getfloat(device, gensym("level")), -0.25);
+}
+
+// Through the signal inlet a sample that is not a number gives the
+// maximum, where the attribute and "number" give the minimum.
+TEST_F(dsp_wrapper_test, a_signal_sample_that_is_not_a_number_drives_its_parameter_to_the_maximum)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double sample;
+        double expected;
+    } rows[] = {{nan, 1.0}, {-nan, 1.0}, {inf, 1.0}, {-inf, 0.0}, {1.5, 1.0}, {-0.5, 0.0},
+                {0.0, 0.0}, {1.0, 1.0},  {0.4, 0.4}, {nan, 1.0}};
+    t_object *in = box("zovtest.in~ 3"), *b = box("zovtest.kel.stereo~");
+    t_object *device = object_of(b);
+    connect(in, 0, b, 2);
+    zovaudio_start();
+    render(1);
+    log(device);
+    std::vector<double> signal(64, 0.5);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        signal[64 - std::size(rows) + i] = rows[i].sample;
+    render(1, {{}, {}, signal});
+    const auto drive = only(log(device), "drive");
+    ASSERT_EQ(drive.size(), 64u);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const setter_call &c = drive[64 - std::size(rows) + i];
+        EXPECT_EQ(c.number(), rows[i].expected) << rows[i].sample;
+        EXPECT_EQ(c.sample, 128 - static_cast<long>(std::size(rows) - i)) << rows[i].sample;
+    }
+    EXPECT_EQ(object_attr_getfloat(device, gensym("drive")), 1.0) << "the attribute reads the last, a maximum";
 }
 
 TEST_F(dsp_wrapper_test, creation_arguments_set_the_parameters_with_inlets_in_order)
