@@ -6,6 +6,7 @@
 #include "support/program_run.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
+#include "support/x_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,9 @@ TEST(jclue_window_program, shows_the_hint_in_a_window_that_leaves_the_focus_wher
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(zov_test::wait_until([&] { return zov_test::read_file(out).find("shown: bang") != std::string::npos; },
                                      60000, 10));
+    // Other tests' windows come and go on the shared display: a window that
+    // goes between listing and asking is not an error of this test.
+    zov_test::ignore_x_errors();
     zov_test::x_display d;
     std::vector<Window> clue, patcher;
     EXPECT_TRUE(zov_test::wait_until([&] { return !(clue = zov_test::x_windows_titled(d.get(), "Clue")).empty(); },
