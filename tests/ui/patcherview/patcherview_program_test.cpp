@@ -2,6 +2,7 @@
 // in a window of its own, titled by its file and showing its boxes; `zov`
 // keeps them locked, the development program opens them as their files
 // say. Without a display both stay headless. SIGTERM ends either.
+#include "support/x_errors.h"
 #include "support/file_tree.h"
 #include "support/log_files.h"
 #include "support/program_run.h"
@@ -94,6 +95,7 @@ protected:
         if (pid <= 0)
             return s;
         EXPECT_TRUE(zov_test::wait_until([&] { return count(read(out), printed) >= patchers.size(); }, 60000, 10));
+        zov_test::ignore_x_errors(); // other tests' windows close on the shared display
         zov_test::x_display d;
         for (const std::string &title : titles) {
             std::vector<Window> found;
@@ -219,6 +221,7 @@ TEST_F(patcherview_program_test, the_development_program_starts_quietly_with_its
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(zov_test::wait_until(
         [&] { return count(read(out), "world: bang") == 1 && count(read(out), "shown: bang") == 1; }, 60000, 10));
+    zov_test::ignore_x_errors();
     zov_test::x_display d;
     const juce::Rectangle<int> screen(0, 0, DisplayWidth(d.get(), DefaultScreen(d.get())),
                                       DisplayHeight(d.get(), DefaultScreen(d.get())));
