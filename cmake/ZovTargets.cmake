@@ -139,6 +139,9 @@ endfunction()
 # A program that calls the audio engine directly (its tests) links the
 # framework's library and finds it in the framework's folder.
 function(zov_link_audioapi target)
-    target_link_libraries(${target} PRIVATE ZovAudioAPI)
+    # Where the framework leaves its references to the program (archives),
+    # the program provides the sound-file calls its offline file makes.
+    zov_whole(sound zovsoundfile)
+    target_link_libraries(${target} PRIVATE ZovAudioAPI ${sound})
     set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH ${ZOV_AUDIOAPI_FRAMEWORK}/Contents/Linux)
 endfunction()
