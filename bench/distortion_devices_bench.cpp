@@ -1,6 +1,7 @@
 // The distortion blocks against plain loops doing their core arithmetic,
 // timed in the same run: the ratio counters are the figures that matter.
 
+#include "bench_timing.h"
 #include "externals/devices/bitzel/blocks/devices/bitzel/bitzel.h"
 #include "externals/devices/saturator/blocks/devices/saturator/saturator.h"
 
@@ -15,16 +16,10 @@ namespace {
 
 using kelmara::dsp::Vec;
 using V4f = Vec<float, 4>;
-using Clock = std::chrono::steady_clock;
 
 constexpr int blockLength = 4096;
 
-template <typename F> double seconds(F &&run)
-{
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench_timing::seconds;
 
 void report(benchmark::State &state, double block, double plain)
 {

@@ -3,6 +3,7 @@
 // times drift between machines and runs); the plate's real-time factor is
 // reported without a threshold.
 
+#include "bench_timing.h"
 #include "externals/dsp/oversampling/fir_oversampler.h"
 #include "externals/dsp/oversampling/iir_oversampler.h"
 #include "externals/dsp/reverb/dattorro_reverb.h"
@@ -22,16 +23,10 @@ using kelmara::dsp::StereoPair;
 using kelmara::dsp::Vec;
 using V2d = Vec<double, 2>;
 using V4f = Vec<float, 4>;
-using Clock = std::chrono::steady_clock;
 
 constexpr int blockLength = 4096;
 
-template <typename F> double seconds(F &&run)
-{
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench_timing::seconds;
 
 void report(benchmark::State &state, double block, double plain)
 {

@@ -4,6 +4,7 @@
 // that matter; wall times drift); compressor, envelope and LFO as real-time
 // factors at 48 kHz, without a threshold.
 
+#include "bench_timing.h"
 #include "externals/dsp/dynamics/compressor.h"
 #include "externals/dsp/modulation/adsr_envelope.h"
 #include "externals/dsp/modulation/stereo_lfo.h"
@@ -24,14 +25,8 @@ using kelmara::dsp::AlignedVector;
 using kelmara::dsp::StereoPair;
 using Pair = StereoPair<float>;
 using Bin = kelmara::dsp::Complex<float>;
-using Clock = std::chrono::steady_clock;
 
-template <typename F> double seconds(F &&run)
-{
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench_timing::seconds;
 
 void report(benchmark::State &state, double block, double plain, double items)
 {

@@ -8,6 +8,7 @@
 //     --toggle-collect='*reference_vectors*' build/opt/bench/veltra_bench
 // and '*synth_samples*', '*lone_samples*' for the synthesizer's ratios.
 // The real-time factors carry no threshold.
+#include "bench_timing.h"
 #include "externals/devices/veltra/veltra_tilde.h"
 
 #include "zov/kernel.h"
@@ -21,19 +22,13 @@
 namespace {
 
 using namespace kelmara::blocks::veltra;
-using Clock = std::chrono::steady_clock;
 namespace midi = kelmara::midi;
 
 constexpr float kRate = 48000.0f;
 constexpr long kVs = 64;
 constexpr int kLength = 4096;
 
-template <typename F> double seconds(F &&run)
-{
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench_timing::seconds;
 
 // The device's defaults where they shape the cost, long notes.
 void settle(Veltra &v)

@@ -3,6 +3,7 @@
 // own parts timed in the same run: the ratio counters are the figures that
 // matter; the real-time factors carry no threshold.
 
+#include "bench_timing.h"
 #include "externals/devices/veltra/voice_block.h"
 
 #include <benchmark/benchmark.h>
@@ -15,17 +16,11 @@
 namespace {
 
 using namespace kelmara::blocks::veltra;
-using Clock = std::chrono::steady_clock;
 
 constexpr int blockLength = 4096;
 constexpr float kRate = 48000.0f;
 
-template <typename F> double seconds(F &&run)
-{
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench_timing::seconds;
 
 struct Voices {
     State state{kRate};
