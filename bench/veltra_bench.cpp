@@ -4,7 +4,7 @@
 // and the device's perform with one note, parameters settled, against a
 // bare loop over the same block's tick (1.05x). Wall times drift on a
 // shared machine; for instructions:
-//   valgrind --tool=callgrind --toggle-collect='*device_vectors*' \
+//   valgrind --tool=callgrind --toggle-collect='*device_vectors*'
 //     --toggle-collect='*reference_vectors*' build/opt/bench/veltra_bench
 // and '*synth_samples*', '*lone_samples*' for the synthesizer's ratios.
 // The real-time factors carry no threshold.
