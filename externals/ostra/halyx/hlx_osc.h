@@ -89,6 +89,8 @@ int HLXOSCBundle_Serialize(const HLXOSCBundle *bundle, void *buffer, size_t *len
  * (nested bundles) are skipped. 0, or -1 for a malformed bundle (logged). */
 typedef void (*HLXOSCBundleElementFunc)(HLXOSCMessage *element, size_t index, void *data);
 int HLXOSCBundle_Iterate(const void *bytes, size_t length, HLXOSCBundleElementFunc func, void *data);
+/* 1 when every element is a sane message. */
+int HLXOSCBundle_Validate(const void *bytes, size_t length);
 
 /* Time tags. */
 void hlx_timetag_now(hlx_timetag *out);

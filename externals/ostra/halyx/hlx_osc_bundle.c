@@ -80,7 +80,11 @@ int HLXOSCBundle_Serialize(const HLXOSCBundle *bundle, void *buffer, size_t *len
     return 0;
 }
 
-int HLXOSCBundle_Iterate(const void *bytes, size_t length, HLXOSCBundleElementFunc func, void *data)
+/* Walks the elements after the header: each one's bytes and count. 0, or
+ * -1 for a malformed bundle (logged) or when the visitor says stop (0). */
+typedef int (*element_visitor)(const uint8_t *bytes, size_t count, size_t index, void *data);
+
+static int walk_elements(const void *bytes, size_t length, element_visitor visit, void *data)
 {
     if (!HLXOSC_IsBundle(bytes, length) || length < HLX_BUNDLE_HEADER)
         return -1;
@@ -93,13 +97,44 @@ int HLXOSCBundle_Iterate(const void *bytes, size_t length, HLXOSCBundleElementFu
             return -1;
         }
         const size_t count = get_be32(b + at);
-        HLXOSCMessage *element = HLXOSCMessage_Alloc();
-        if (HLXOSCMessage_WrapAroundData(element, b + at + 4, count) && func)
-            func(element, index, data);
-        HLXOSCMessage_Release(element);
+        if (!visit(b + at + 4, count, index, data))
+            return -1;
         at += count + 4;
     }
     return 0;
+}
+
+typedef struct iteration {
+    HLXOSCBundleElementFunc func;
+    void *data;
+} iteration;
+
+static int hand_on(const uint8_t *bytes, size_t count, size_t index, void *data)
+{
+    const iteration *it = data;
+    HLXOSCMessage *element = HLXOSCMessage_Alloc();
+    if (HLXOSCMessage_WrapAroundData(element, bytes, count) && it->func)
+        it->func(element, index, it->data);
+    HLXOSCMessage_Release(element);
+    return 1;
+}
+
+int HLXOSCBundle_Iterate(const void *bytes, size_t length, HLXOSCBundleElementFunc func, void *data)
+{
+    iteration it = {func, data};
+    return walk_elements(bytes, length, hand_on, &it);
+}
+
+static int is_sane(const uint8_t *bytes, size_t count, size_t index, void *data)
+{
+    (void)index;
+    (void)data;
+    return HLXOSCMessage_IsSane(bytes, count);
+}
+
+int HLXOSCBundle_Validate(const void *bytes, size_t length)
+{
+    return walk_elements(bytes, length, is_sane, NULL) == 0;
 }
 
 hlx_timetag hlx_timetag_from_unix(int64_t seconds, int64_t microseconds)
