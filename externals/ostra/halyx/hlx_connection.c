@@ -147,7 +147,7 @@ static void *APR_THREAD_FUNC flush_bytes(apr_thread_t *thread, void *data)
         if (wait)
             wait_writable(c, HLX_FLUSH_WAIT);
     }
-    apr_thread_exit(thread, APR_SUCCESS);
+    (void)thread; /* returning ends the thread; apr_thread_exit would skip unwinding */
     return NULL;
 }
 
