@@ -558,6 +558,14 @@ void SurfaceMesh::garbage_collection()
     auto vmap = add_vertex_property<Vertex>("v:garbage-collection");
     auto hmap = add_halfedge_property<Halfedge>("h:garbage-collection");
     auto fmap = add_face_property<Face>("f:garbage-collection");
+    // The names are reserved; a caller's array under one of them is left
+    // alone and the mesh is not touched.
+    if (!vmap || !hmap || !fmap) {
+        remove_vertex_property(vmap);
+        remove_halfedge_property(hmap);
+        remove_face_property(fmap);
+        throw InvalidInputException("garbage_collection: Reserved property name in use.");
+    }
     for (size_t i = 0; i < nV; ++i)
         vmap[Vertex(IndexType(i))] = Vertex(IndexType(i));
     for (size_t i = 0; i < nH; ++i)

@@ -266,4 +266,28 @@ TEST(GarbageCollection, EveryVertexDeletedLeavesNothing)
     EXPECT_FALSE(m.has_garbage());
 }
 
+TEST(GarbageCollection, ACallersArrayUnderAReservedNameIsRefused)
+{
+    SurfaceMesh m = two_triangles();
+    auto mine = m.add_halfedge_property<int>("h:garbage-collection", 5);
+    m.delete_face(Face(0));
+    testing::internal::CaptureStderr();
+    try {
+        m.garbage_collection();
+        ADD_FAILURE();
+    } catch (const pmp::InvalidInputException &e) {
+        EXPECT_STREQ(e.what(), "garbage_collection: Reserved property name in use.");
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(m.has_vertex_property("v:garbage-collection"));
+    EXPECT_FALSE(m.has_face_property("f:garbage-collection"));
+    EXPECT_EQ(mine[Halfedge(3)], 5);
+    EXPECT_TRUE(m.has_garbage());
+    EXPECT_EQ(m.faces_size(), 2u);
+    m.remove_halfedge_property(mine);
+    m.garbage_collection();
+    EXPECT_EQ(m.faces_size(), 1u);
+    expect_consistent(m);
+}
+
 } // namespace
