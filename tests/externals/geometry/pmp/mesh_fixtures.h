@@ -179,8 +179,9 @@ inline void expect_consistent(const SurfaceMesh &m)
         EXPECT_EQ(m.from_vertex(m.next_halfedge(h)), m.to_vertex(h)) << h.idx();
         EXPECT_EQ(m.face(m.next_halfedge(h)), m.face(h)) << h.idx();
         EXPECT_FALSE(m.is_deleted(m.to_vertex(h))) << h.idx();
-        if (!m.is_boundary(h))
+        if (!m.is_boundary(h)) {
             EXPECT_FALSE(m.is_deleted(m.face(h))) << h.idx();
+        }
     }
     for (auto v : m.vertices()) {
         if (m.is_isolated(v))
