@@ -58,14 +58,16 @@ void SurfaceMesh::split(Face f, Vertex v)
     set_halfedge(v, hold);
 }
 
+// h0 runs from a to b, o0 back; the triangles beside it are (a, b, q) and
+// (b, a, d).
 Halfedge SurfaceMesh::split(Edge e, Vertex v)
 {
     const Halfedge h0 = halfedge(e, 0);
     const Halfedge o0 = halfedge(e, 1);
-    const Vertex v2 = to_vertex(o0); // a, the old start of h0
+    const Vertex a = to_vertex(o0); // the old start of h0
 
-    const Halfedge e1 = new_edge(v, v2);
-    const Halfedge t1 = opposite_halfedge(e1);
+    const Halfedge ea = new_edge(v, a);
+    const Halfedge ta = opposite_halfedge(ea);
 
     const Face f0 = face(h0);
     const Face f3 = face(o0);
@@ -76,72 +78,72 @@ Halfedge SurfaceMesh::split(Edge e, Vertex v)
     if (!is_boundary(h0)) {
         const Halfedge h1 = next_halfedge(h0);
         const Halfedge h2 = next_halfedge(h1);
-        const Vertex v1 = to_vertex(h1);
+        const Vertex q = to_vertex(h1);
 
-        const Halfedge e0 = new_edge(v, v1);
-        const Halfedge t0 = opposite_halfedge(e0);
+        const Halfedge eq = new_edge(v, q);
+        const Halfedge tq = opposite_halfedge(eq);
 
         const Face f1 = new_face();
         set_halfedge(f0, h0);
         set_halfedge(f1, h2);
 
         set_face(h1, f0);
-        set_face(t0, f0);
+        set_face(tq, f0);
         set_face(h0, f0);
 
         set_face(h2, f1);
-        set_face(t1, f1);
-        set_face(e0, f1);
+        set_face(ta, f1);
+        set_face(eq, f1);
 
         set_next_halfedge(h0, h1);
-        set_next_halfedge(h1, t0);
-        set_next_halfedge(t0, h0);
+        set_next_halfedge(h1, tq);
+        set_next_halfedge(tq, h0);
 
-        set_next_halfedge(e0, h2);
-        set_next_halfedge(h2, t1);
-        set_next_halfedge(t1, e0);
+        set_next_halfedge(eq, h2);
+        set_next_halfedge(h2, ta);
+        set_next_halfedge(ta, eq);
     } else {
-        set_next_halfedge(prev_halfedge(h0), t1);
-        set_next_halfedge(t1, h0);
+        set_next_halfedge(prev_halfedge(h0), ta);
+        set_next_halfedge(ta, h0);
     }
 
     if (!is_boundary(o0)) {
         const Halfedge o1 = next_halfedge(o0);
         const Halfedge o2 = next_halfedge(o1);
-        const Vertex v3 = to_vertex(o1);
+        const Vertex d = to_vertex(o1);
 
-        const Halfedge e2 = new_edge(v, v3);
-        const Halfedge t2 = opposite_halfedge(e2);
+        const Halfedge ed = new_edge(v, d);
+        const Halfedge td = opposite_halfedge(ed);
 
         const Face f2 = new_face();
         set_halfedge(f2, o1);
         set_halfedge(f3, o0);
 
         set_face(o1, f2);
-        set_face(t2, f2);
-        set_face(e1, f2);
+        set_face(td, f2);
+        set_face(ea, f2);
 
         set_face(o2, f3);
         set_face(o0, f3);
-        set_face(e2, f3);
+        set_face(ed, f3);
 
-        set_next_halfedge(e1, o1);
-        set_next_halfedge(o1, t2);
-        set_next_halfedge(t2, e1);
+        set_next_halfedge(ea, o1);
+        set_next_halfedge(o1, td);
+        set_next_halfedge(td, ea);
 
-        set_next_halfedge(o0, e2);
-        set_next_halfedge(e2, o2);
+        set_next_halfedge(o0, ed);
+        set_next_halfedge(ed, o2);
         set_next_halfedge(o2, o0);
     } else {
-        set_next_halfedge(e1, next_halfedge(o0));
-        set_next_halfedge(o0, e1);
-        set_halfedge(v, e1);
+        set_next_halfedge(ea, next_halfedge(o0));
+        set_next_halfedge(o0, ea);
+        set_halfedge(v, ea);
     }
 
-    if (halfedge(v2) == h0)
-        set_halfedge(v2, t1);
+    if (halfedge(a) == h0)
+        set_halfedge(a, ta);
 
-    return t1;
+    return ta;
 }
 
 Halfedge SurfaceMesh::insert_vertex(Halfedge h0, Vertex v)

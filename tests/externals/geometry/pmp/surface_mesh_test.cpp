@@ -286,6 +286,15 @@ TEST(SurfaceMesh, CirculatorsStartAtTheStoredHalfedgeAndTurnCounterClockwise)
     }
     EXPECT_EQ(faces, 4u);
 
+    // On the rim the stored halfedge has no face: the faces start at the
+    // first one that has.
+    SurfaceMesh open = fan(4, false);
+    ASSERT_TRUE(open.is_boundary(open.halfedge(centre)));
+    std::vector<IndexType> open_faces;
+    for (auto f : open.faces(centre))
+        open_faces.push_back(f.idx());
+    EXPECT_EQ(open_faces, (std::vector<IndexType>{0, 1, 2, 3}));
+
     SurfaceMesh lone;
     const Vertex iso = lone.add_vertex(Point(0, 0, 0));
     EXPECT_EQ(lone.vertices(iso).begin(), lone.vertices(iso).end());
