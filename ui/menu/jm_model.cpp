@@ -130,10 +130,13 @@ void jm_insertmenu(t_jm *menu, long position)
     if (position == -1 || !menu)
         return;
     jm_model *model = current_model();
+    // A menu already on the bar moves to its end.
+    auto &menus = model->menus;
+    menus.erase(std::remove(menus.begin(), menus.end(), menu), menus.end());
     if (menu->text == gensym("<apple>"))
         model->appmenu = menu;
-    else if (model->menus.size() < k_max_menus)
-        model->menus.push_back(menu);
+    else if (menus.size() < k_max_menus)
+        menus.push_back(menu);
     add_items_with_commands(model, menu);
 }
 
@@ -155,6 +158,9 @@ void jm_setbar(jm_model *model)
         post("inprocess!");
     if (s_current && s_current != model)
         s_setaside.push_back(s_current);
+    // A model set aside earlier and installed again is current, not aside:
+    // it must not be set aside twice.
+    s_setaside.erase(std::remove(s_setaside.begin(), s_setaside.end(), model), s_setaside.end());
     s_current = model;
 }
 
