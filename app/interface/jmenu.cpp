@@ -643,8 +643,6 @@ void jmenubar_addmenu(t_jmenubar *bar, t_jmenu *menu, long position)
 {
     if (!bar || !menu)
         return;
-    // A menu already on the bar moves to its end.
-    jmenu_remove_from(bar->menus, menu);
     bar->menus->push_back(menu);
     if (position == -1)
         sysmenu_insertsubmenu(menu->native);

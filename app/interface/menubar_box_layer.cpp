@@ -5,12 +5,15 @@
 
 #include "app/interface/jmenu_records.h"
 #include "objects/control/menus/menubar_layer.h"
+#include "ui/menu/jm_menu.h"
 #include "zov/dictionary.h"
 #include "zov/jdialog.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 #include "zov/sysmenu.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -44,8 +47,16 @@ t_jmenubar *bar_build(t_symbol *id)
     return made;
 }
 
+// A menu already on the bar moves to its end: the bar's list names the
+// Window and Help menus, which follow the own menus.
 void bar_addmenu(t_jmenubar *bar, t_jmenu *menu)
 {
+    if (!bar || !menu)
+        return;
+    if (std::find(bar->menus->begin(), bar->menus->end(), menu) != bar->menus->end()) {
+        jmenu_remove_from(bar->menus, menu);
+        jm_removemenu(menu->native);
+    }
     jmenubar_addmenu(bar, menu, 0);
 }
 

@@ -130,14 +130,19 @@ void jm_insertmenu(t_jm *menu, long position)
     if (position == -1 || !menu)
         return;
     jm_model *model = current_model();
-    // A menu already on the bar moves to its end.
-    auto &menus = model->menus;
-    menus.erase(std::remove(menus.begin(), menus.end(), menu), menus.end());
     if (menu->text == gensym("<apple>"))
         model->appmenu = menu;
-    else if (menus.size() < k_max_menus)
-        menus.push_back(menu);
+    else if (model->menus.size() < k_max_menus)
+        model->menus.push_back(menu);
     add_items_with_commands(model, menu);
+}
+
+void jm_removemenu(t_jm *menu)
+{
+    if (!s_current)
+        return;
+    auto &menus = s_current->menus;
+    menus.erase(std::remove(menus.begin(), menus.end(), menu), menus.end());
 }
 
 jm_model *jm_getbar(void)

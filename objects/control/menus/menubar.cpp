@@ -169,6 +169,9 @@ void menubar_edit(t_menubar *x, t_symbol *s, long argc, t_atom *argv)
     add_standard(x, s, argc, argv, 2);
 }
 
+void menubar_insertmenus(t_menubar *x);
+void menubar_restore(t_menubar *x);
+
 void menubar_menutitle(t_menubar *x, t_symbol *s, long argc, t_atom *argv)
 {
     if (not_reading(x, s) || bad_arguments(x, s, argc < 2 || atom_gettype(argv) != ATOM_LONG))
@@ -186,11 +189,17 @@ void menubar_menutitle(t_menubar *x, t_symbol *s, long argc, t_atom *argv)
     menu_entry &m = x->d->menus[n - 1];
     m.title = words(argc - 1, argv + 1);
     m.present = true;
-    if (s_layer) {
-        if (m.own)
-            s_layer->menu_free(m.own);
-        m.own = s_layer->menu_new(m.menuname, sym(m.title.c_str()));
-    }
+    if (!s_layer)
+        return;
+    // A menu on the shown bar is taken off it before it goes.
+    const bool reshow = m.own && x->active;
+    if (reshow)
+        menubar_restore(x);
+    if (m.own)
+        s_layer->menu_free(m.own);
+    m.own = s_layer->menu_new(m.menuname, sym(m.title.c_str()));
+    if (reshow)
+        menubar_insertmenus(x);
 }
 
 bool two_numbers(long argc, const t_atom *argv)
@@ -302,8 +311,8 @@ void menubar_restore(t_menubar *x)
         return;
     object_detach_byptr(x, s_receiver);
     x->active = 0;
-    if (closetarget()->s_thing == &x->ob)
-        closetarget()->s_thing = nullptr;
+    // Whichever box restores, the standard bar asks the front window again.
+    closetarget()->s_thing = nullptr;
     if (!s_standard)
         return;
     void *custom = s_layer->bar_current();

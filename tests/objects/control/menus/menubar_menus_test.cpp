@@ -162,6 +162,12 @@ TEST_F(menubar_menus, installing_shows_the_custom_bar_and_restoring_the_standard
 
     x->send(0, "int", {L(1)});
     EXPECT_EQ(jm_model_menunames(jm_mainmenu()).size(), 5u) << "a second install changes nothing";
+    // A script while installed that names the shown menu again: the bar shows the new one.
+    x->send(0, "about", {S("About"), S("Mine")});
+    x->send(0, "menutitle", {L(5), S("Gear")});
+    x->send(0, "end");
+    EXPECT_EQ(jm_model_menunames(jm_mainmenu()), (lines{"File", "Edit", "Gear", "Window", "Help"}));
+    EXPECT_EQ(texts(bar_menu(2)), (lines{"Quit", "Run"}));
     x->send(0, "int", {L(0)});
     EXPECT_EQ(jm_mainmenu(), standard);
     EXPECT_EQ(gensym("closetarget")->s_thing, nullptr);
@@ -263,9 +269,10 @@ TEST_F(menubar_menus, two_boxes_share_the_standard_bar_and_freeing_restores)
     a->send(0, "int", {L(1)});
     b->send(0, "int", {L(1)});
     EXPECT_EQ(gensym("closetarget")->s_thing, b->get());
-    b->send(0, "int", {L(0)});
-    EXPECT_EQ(jm_mainmenu(), standard) << "either restore brings the standard bar back";
     a->send(0, "int", {L(0)});
+    EXPECT_EQ(jm_mainmenu(), standard) << "either restore brings the standard bar back";
+    EXPECT_EQ(gensym("closetarget")->s_thing, nullptr);
+    b->send(0, "int", {L(0)});
     EXPECT_EQ(jm_mainmenu(), standard);
 
     a->send(0, "int", {L(1)});
