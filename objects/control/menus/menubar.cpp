@@ -224,7 +224,6 @@ void menubar_item(t_menubar *x, t_symbol *s, long argc, t_atom *argv)
     m.items.push_back(make_item(n - 1, atom_getlong(argv + 1), argc - 2, argv + 2, false));
 }
 
-
 // Builds one item into the menu object: its command, the item, the table entry.
 void build_item(t_menubar *x, menu_entry &m, t_jmenu *menu, const mbitem &it)
 {
