@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,13 +84,18 @@ void serve_queues()
 
 class menubar_menus : public ::testing::Test {
 protected:
+    // Once for the process: a second reading would put the standard menus on the bar twice.
     static void SetUpTestSuite()
     {
         kernel_init();
-        const std::string folder =
-            (fixtures_root().parent_path().parent_path() / "app/data/interfaces").string();
-        ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", folder_id(folder)), ERR_NONE);
-        jmenu_startup();
+        static const bool loaded = [] {
+            const std::string folder =
+                (fixtures_root().parent_path().parent_path() / "app/data/interfaces").string();
+            const bool read = jmenu_interface_fromfile("zovinterface.json", folder_id(folder)) == ERR_NONE;
+            jmenu_startup();
+            return read;
+        }();
+        ASSERT_TRUE(loaded);
         menubar_initclass();
     }
 
@@ -275,7 +281,10 @@ TEST_F(menubar_menus, two_boxes_share_the_standard_bar_and_freeing_restores)
     b->send(0, "int", {L(0)});
     EXPECT_EQ(jm_mainmenu(), standard);
 
-    a->send(0, "int", {L(1)});
+    // From another thread the install waits for the main thread.
+    std::thread([&a] { a->send(0, "int", {L(1)}); }).join();
+    EXPECT_EQ(jm_mainmenu(), standard);
+    serve_queues();
     ASSERT_NE(jm_mainmenu(), standard);
     a.reset();
     EXPECT_EQ(jm_mainmenu(), standard);
