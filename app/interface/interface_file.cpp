@@ -2,6 +2,7 @@
 
 #include "app/interface/jmenu_records.h"
 #include "app/interface/jtoolbar.h"
+#include "app/interface/menubar_box_layer.h"
 #include "app/interface/neighbour_stubs.h"
 #include "app/object/translation.h"
 #include "app/themes/themes.h"
@@ -343,6 +344,7 @@ void jmenu_init(void)
     jmenu_enum_initclasses();
     jtoolbar_initclasses();
     jm_initclass();
+    menubar_box_layer_install();
 }
 
 // A ".json" file has no type of its own: it is read as the JSON it is.

@@ -38,6 +38,8 @@ void jm_copyitems(void);
 void jm_setshortcut(t_jm *menu, t_atom_long id, long kind, long key, long modifiers, long fkey);
 
 void jm_insertmenu(t_jm *menu, long position);
+// Takes every place of the menu off the current bar.
+void jm_removemenu(t_jm *menu);
 jm_model *jm_getbar(void);
 void jm_setbar(jm_model *model);
 void jm_setmainmacmenu(jm_model *model);

@@ -137,6 +137,14 @@ void jm_insertmenu(t_jm *menu, long position)
     add_items_with_commands(model, menu);
 }
 
+void jm_removemenu(t_jm *menu)
+{
+    if (!s_current)
+        return;
+    auto &menus = s_current->menus;
+    menus.erase(std::remove(menus.begin(), menus.end(), menu), menus.end());
+}
+
 jm_model *jm_getbar(void)
 {
     return s_mainmenu ? s_mainmenu : current_model();
@@ -155,6 +163,9 @@ void jm_setbar(jm_model *model)
         post("inprocess!");
     if (s_current && s_current != model)
         s_setaside.push_back(s_current);
+    // A model set aside earlier and installed again is current, not aside:
+    // it must not be set aside twice.
+    s_setaside.erase(std::remove(s_setaside.begin(), s_setaside.end(), model), s_setaside.end());
     s_current = model;
 }
 

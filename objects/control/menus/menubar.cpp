@@ -1,23 +1,32 @@
 // The menu bar box "menubar": the description its script builds (the About
 // text, File and Edit items, own menus 5..count with their items, the
 // standard commands' numbers), its errors, its outlets, the choices it
-// reports and the script it saves. Showing the menus is the menu layer's.
+// reports and the script it saves; installed, it builds its menus through
+// the application's menu layer and shows them in place of the standard bar.
 #include "objects/control/menus/menubar.h"
+
+#include "objects/control/menus/menubar_layer.h"
 
 #include "core/object/messages/dispatch.h"
 #include "objects/control/common/assist_text.h"
 #include "zov/atom.h"
 #include "zov/binbuf.h"
 #include "zov/class.h"
+#include "zov/jpatcher_api.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/post.h"
+#include "zov/registration.h"
+#include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +42,7 @@ struct mbitem {
     char shortcut;
     bool enabled;
     bool transient;
+    bool pending; // transient, not built yet
 };
 
 struct menu_entry {
@@ -40,11 +50,16 @@ struct menu_entry {
     bool has_items = false;
     bool present = false;
     void *outlet = nullptr;
+    std::vector<t_jcommand *> commands; // built for the items, removed at the next build
+    t_symbol *menuname = nullptr;       // the menu object's name in the menu layer
+    t_jmenu *own = nullptr;             // an own menu's object, made by "menutitle"
     std::string title;
 };
 
 struct menubar_description {
     menu_entry menus[kMenus];
+    // Item id in the menu layer to (0-based menu, item number).
+    std::unordered_map<t_atom_long, std::pair<long, t_atom_long>> table;
 };
 
 struct t_menubar {
@@ -57,10 +72,18 @@ struct t_menubar {
     menubar_description *d;
     t_atom_long count;
     t_atom_long flags;
+    t_jmenubar *bar;
+    char active;
     char reading;
+    t_object *patcher;
 };
 
 t_class *s_class = nullptr;
+t_class *s_receiver_class = nullptr;
+t_object *s_receiver = nullptr;
+const menubar_layer *s_layer = nullptr;
+// The standard bar while a custom one is shown: one for all boxes.
+void *s_standard = nullptr;
 
 t_symbol *sym(const char *s)
 {
@@ -70,6 +93,12 @@ t_symbol *sym(const char *s)
 t_symbol *pound_x()
 {
     static t_symbol *s = gensym("#X");
+    return s;
+}
+
+t_symbol *closetarget()
+{
+    static t_symbol *s = gensym("closetarget");
     return s;
 }
 
@@ -87,7 +116,7 @@ std::string words(long argc, const t_atom *argv)
 // "(" disables the item; a last "/X" is its shortcut.
 mbitem make_item(long menu, t_atom_long number, long argc, const t_atom *argv, bool transient)
 {
-    mbitem it{menu, number, words(argc, argv).substr(0, kTextLimit), 0, true, transient};
+    mbitem it{menu, number, words(argc, argv).substr(0, kTextLimit), 0, true, transient, false};
     if (!it.text.empty() && it.text[0] == '(') {
         it.enabled = false;
         it.text.erase(0, 1);
@@ -140,6 +169,9 @@ void menubar_edit(t_menubar *x, t_symbol *s, long argc, t_atom *argv)
     add_standard(x, s, argc, argv, 2);
 }
 
+void menubar_insertmenus(t_menubar *x);
+void menubar_restore(t_menubar *x);
+
 void menubar_menutitle(t_menubar *x, t_symbol *s, long argc, t_atom *argv)
 {
     if (not_reading(x, s) || bad_arguments(x, s, argc < 2 || atom_gettype(argv) != ATOM_LONG))
@@ -157,6 +189,17 @@ void menubar_menutitle(t_menubar *x, t_symbol *s, long argc, t_atom *argv)
     menu_entry &m = x->d->menus[n - 1];
     m.title = words(argc - 1, argv + 1);
     m.present = true;
+    if (!s_layer)
+        return;
+    // A menu on the shown bar is taken off it before it goes.
+    const bool reshow = m.own && x->active;
+    if (reshow)
+        menubar_restore(x);
+    if (m.own)
+        s_layer->menu_free(m.own);
+    m.own = s_layer->menu_new(m.menuname, sym(m.title.c_str()));
+    if (reshow)
+        menubar_insertmenus(x);
 }
 
 bool two_numbers(long argc, const t_atom *argv)
@@ -181,6 +224,160 @@ void menubar_item(t_menubar *x, t_symbol *s, long argc, t_atom *argv)
     m.items.push_back(make_item(n - 1, atom_getlong(argv + 1), argc - 2, argv + 2, false));
 }
 
+// Builds one item into the menu object: its command, the item, the table entry.
+void build_item(t_menubar *x, menu_entry &m, t_jmenu *menu, const mbitem &it)
+{
+    t_jcommand *c = s_layer->command_new(sym(it.text.c_str()), it.shortcut);
+    if (!c)
+        return;
+    const t_atom_long id = s_layer->command_add(menu, c, it.enabled);
+    m.commands.push_back(c);
+    x->d->table[id] = {it.menu, it.number};
+}
+
+void remove_commands(menu_entry &m, t_jmenu *menu)
+{
+    for (t_jcommand *c : m.commands)
+        s_layer->command_free(menu, c);
+    m.commands.clear();
+}
+
+// Transient items are built once: while pending, or at once by "append".
+void rebuild_menu(t_menubar *x, menu_entry &m, t_jmenu *menu)
+{
+    remove_commands(m, menu);
+    s_layer->menu_reshortcut(menu);
+    for (mbitem &it : m.items) {
+        if (it.pending)
+            it.pending = false;
+        else if (it.transient)
+            continue;
+        build_item(x, m, menu, it);
+    }
+}
+
+void menubar_build(t_menubar *x)
+{
+    if (s_layer->command_exists(sym("customabout")))
+        s_layer->command_setlabel(sym("customabout"), x->about);
+    if (x->bar)
+        s_layer->bar_free(x->bar);
+    x->bar = s_layer->bar_build(symbol_unique());
+    x->d->table.clear();
+    if (t_jmenu *file = s_layer->menu_lookup(x->d->menus[1].menuname)) {
+        s_layer->command_enable(sym("close"), x->close == 1);
+        rebuild_menu(x, x->d->menus[1], file);
+    }
+    if (t_jmenu *edit = s_layer->menu_lookup(x->d->menus[2].menuname))
+        rebuild_menu(x, x->d->menus[2], edit);
+    for (long n = kFirstOwn; n <= kMenus; ++n) {
+        menu_entry &m = x->d->menus[n - 1];
+        t_jmenu *menu = m.present ? s_layer->menu_lookup(m.menuname) : nullptr;
+        if (!menu)
+            continue;
+        rebuild_menu(x, m, menu);
+        if (x->bar)
+            s_layer->bar_addmenu(x->bar, menu);
+    }
+    if (!x->bar)
+        return;
+    // Added last, so that they follow the own menus. The Window menu keeps
+    // its Console item: this platform has no status item to reach it by.
+    for (const char *name : {"windowmenu", "customhelpmenu"})
+        if (t_jmenu *menu = s_layer->menu_lookup(sym(name))) {
+            s_layer->menu_reshortcut(menu);
+            s_layer->bar_addmenu(x->bar, menu);
+        }
+}
+
+void menubar_insertmenus(t_menubar *x)
+{
+    if (!s_layer || x->active)
+        return;
+    if (!s_standard)
+        s_standard = s_layer->bar_current();
+    s_layer->bar_clear();
+    menubar_build(x);
+    closetarget()->s_thing = &x->ob;
+    s_layer->bar_install(s_layer->bar_current());
+    x->active = 1;
+    object_attach_byptr(x, s_receiver);
+}
+
+void menubar_restore(t_menubar *x)
+{
+    if (!s_layer || !x->active)
+        return;
+    object_detach_byptr(x, s_receiver);
+    x->active = 0;
+    // Whichever box restores, the standard bar asks the front window again.
+    closetarget()->s_thing = nullptr;
+    if (!s_standard)
+        return;
+    void *custom = s_layer->bar_current();
+    s_layer->bar_clear();
+    if (custom != s_standard)
+        s_layer->bar_destroy(custom);
+    s_layer->bar_install(s_standard);
+    s_standard = nullptr;
+}
+
+void menubar_stop(t_menubar *x)
+{
+    menubar_restore(x);
+}
+
+void menubar_doint(t_menubar *x, t_symbol *, short argc, t_atom *argv)
+{
+    if (argc > 0 && atom_getlong(argv))
+        menubar_insertmenus(x);
+    else
+        menubar_restore(x);
+}
+
+void menubar_int(t_menubar *x, t_atom_long n)
+{
+    t_atom a;
+    atom_setlong(&a, n);
+    defer(x, fn_cast<method>(menubar_doint), nullptr, 1, &a);
+}
+
+// Menu 1 is the File menu and menu 2 the Edit menu here, by their names.
+t_jmenu *addressed_menu(t_menubar *x, t_atom_long n)
+{
+    if (!s_layer)
+        return nullptr;
+    if (n == 1)
+        return s_layer->menu_lookup(sym("customfile"));
+    if (n == 2)
+        return s_layer->menu_lookup(sym("customedit"));
+    if (n >= kFirstOwn && n <= x->count)
+        return s_layer->menu_lookup(x->d->menus[n - 1].menuname);
+    return nullptr;
+}
+
+template <typename Fn> void set_item(t_menubar *x, long argc, t_atom *argv, Fn fn)
+{
+    if (argc < 3)
+        return;
+    t_jmenu *menu = addressed_menu(x, atom_getlong(argv));
+    if (!menu)
+        return;
+    (s_layer->*fn)(menu, static_cast<long>(atom_getlong(argv + 1)), static_cast<long>(atom_getlong(argv + 2)));
+    if (x->active)
+        s_layer->bar_refresh();
+}
+
+void menubar_checkitem(t_menubar *x, t_symbol *, long argc, t_atom *argv)
+{
+    set_item(x, argc, argv, &menubar_layer::menu_checkitem);
+}
+
+void menubar_enableitem(t_menubar *x, t_symbol *, long argc, t_atom *argv)
+{
+    set_item(x, argc, argv, &menubar_layer::menu_enableitem);
+}
+
 void append_item(t_menubar *x, t_symbol *s, long argc, t_atom *argv, bool transient)
 {
     if (bad_arguments(x, s, !two_numbers(argc, argv)))
@@ -196,6 +393,14 @@ void append_item(t_menubar *x, t_symbol *s, long argc, t_atom *argv, bool transi
         return;
     }
     m.items.push_back(make_item(n - 1, atom_getlong(argv + 1), argc - 2, argv + 2, transient));
+    mbitem &it = m.items.back();
+    it.pending = transient && !x->active;
+    if (!x->active || !s_layer)
+        return;
+    if (t_jmenu *menu = s_layer->menu_lookup(m.menuname)) {
+        build_item(x, m, menu, it);
+        s_layer->bar_refresh();
+    }
 }
 
 void menubar_append(t_menubar *x, t_symbol *s, long argc, t_atom *argv)
@@ -254,13 +459,32 @@ void send_out(t_menubar *x, long menu, t_atom_long n)
 void to_application(const char *message)
 {
     if (auto *app = static_cast<t_object *>(sym("zov")->s_thing))
-        object_method(app, sym(message));
+        object_method_typed(app, sym(message), 0, nullptr, nullptr);
+}
+
+// The standard saving goes to what the command's window shows.
+void to_window(const char *message)
+{
+    t_object *window = s_layer ? s_layer->target_window() : nullptr;
+    if (!window || !zgetfn(window, sym("getassoc")))
+        return;
+    if (auto *assoc = static_cast<t_object *>(object_method(window, sym("getassoc"))))
+        object_method_typed(assoc, sym(message), 0, nullptr, nullptr);
+}
+
+void restore_later(t_menubar *x, t_symbol *, short, t_atom *)
+{
+    menubar_restore(x);
 }
 
 // Choices the receiver of "menubar" passes on.
 void menubar_notify(t_menubar *x, t_symbol *, t_symbol *msg, void *, void *data)
 {
-    if (msg == sym("customabout"))
+    if (msg == sym("itemchosen")) {
+        auto it = x->d->table.find(reinterpret_cast<t_atom_long>(data));
+        if (it != x->d->table.end() && it->second.first < kMenus && x->d->menus[it->second.first].present)
+            send_out(x, it->second.first + 1, it->second.second);
+    } else if (msg == sym("customabout"))
         send_out(x, 1, 1);
     else if (msg == sym("customnew")) {
         if (x->newitem)
@@ -272,10 +496,18 @@ void menubar_notify(t_menubar *x, t_symbol *, t_symbol *msg, void *, void *data)
             send_out(x, 2, x->open);
         else
             to_application("jopen");
-    } else if (msg == sym("customsaveas") && x->saveas) {
-        send_out(x, 2, x->saveas);
-    } else if (msg == sym("customsave") && x->saveas) {
-        send_out(x, 2, x->saveas - 1);
+    } else if (msg == sym("customsaveas")) {
+        if (x->saveas)
+            send_out(x, 2, x->saveas);
+        else
+            to_window("windsaveas");
+    } else if (msg == sym("customsave")) {
+        if (x->saveas)
+            send_out(x, 2, x->saveas - 1);
+        else
+            to_window("windsave");
+    } else if (msg == sym("backtozov")) {
+        defer_low(x, fn_cast<method>(restore_later), nullptr, 0, nullptr);
     } else if (msg == sym("windowmenuindex")) {
         send_out(x, 4, reinterpret_cast<t_atom_long>(data));
     }
@@ -334,11 +566,11 @@ t_atom A(t_atom_long n)
     return a;
 }
 
-void menubar_save(t_menubar *x, t_binbuf *b)
+void write_script(t_menubar *x, t_binbuf *b, bool with_creation)
 {
-    if (!b)
-        return;
-    binbuf_vinsert(b, "ssll", sym("#N"), sym("menubar"), static_cast<long>(x->count), static_cast<long>(x->flags));
+    if (with_creation)
+        binbuf_vinsert(b, "ssll", sym("#N"), sym("menubar"), static_cast<long>(x->count),
+                       static_cast<long>(x->flags));
     t_symbol *X = pound_x();
     insert_record(b, {A(X), A(sym("about"))}, x->about->s_name);
     if (x->open)
@@ -367,26 +599,63 @@ void menubar_save(t_menubar *x, t_binbuf *b)
     binbuf_vinsert(b, "ss", X, sym("end"));
 }
 
+void menubar_save(t_menubar *x, t_binbuf *b)
+{
+    if (b)
+        write_script(x, b, true);
+}
+
+// The description as a new box has it; the outlets stay.
+void describe_fresh(t_menubar *x)
+{
+    x->about = sym("About Zov");
+    x->open = x->newitem = x->saveas = 0;
+    x->close = 1;
+    x->reading = 0;
+    static const char *const kTitles[] = {"Application", "File", "Edit", "Window"};
+    for (long m = 0; m < kMenus; ++m) {
+        menu_entry &e = x->d->menus[m];
+        e.items.clear();
+        e.present = m < 4;
+        e.title = m < 4 ? kTitles[m] : "";
+        e.has_items = m >= 1 && m < x->count && m != 3;
+        e.menuname = m == 1 ? sym("customfilemenu") : m == 2 ? sym("customeditmenu") : symbol_unique();
+    }
+    x->d->table.clear();
+}
+
+// Takes the built commands out of the menus and frees the own menus and the
+// custom bar.
+void clear_built(t_menubar *x)
+{
+    if (!s_layer)
+        return;
+    for (long m = 0; m < kMenus; ++m) {
+        menu_entry &e = x->d->menus[m];
+        if (!e.commands.empty())
+            remove_commands(e, s_layer->menu_lookup(e.menuname));
+        if (e.own)
+            s_layer->menu_free(e.own);
+        e.own = nullptr;
+    }
+    if (x->bar)
+        s_layer->bar_free(x->bar);
+    x->bar = nullptr;
+}
+
 void *menubar_new(t_symbol *, long argc, t_atom *argv)
 {
     auto *x = static_cast<t_menubar *>(object_alloc(s_class));
     if (!x)
         return nullptr;
     x->d = new menubar_description;
-    x->about = sym("About Zov");
-    x->open = x->newitem = x->saveas = 0;
-    x->close = 1;
     const t_atom_long count = argc > 0 ? atom_getlong(argv) : 0;
     x->count = count < kFirstOwn ? 4 : std::min<t_atom_long>(count, kMenus);
     x->flags = argc > 1 ? atom_getlong(argv + 1) : 0;
-    x->reading = 0;
-    static const char *const kTitles[] = {"Application", "File", "Edit", "Window"};
-    for (long m = 0; m < 4; ++m) {
-        x->d->menus[m].present = true;
-        x->d->menus[m].title = kTitles[m];
-    }
-    for (long m = 1; m < x->count; ++m)
-        x->d->menus[m].has_items = m != 3;
+    x->bar = nullptr;
+    x->active = 0;
+    x->patcher = static_cast<t_object *>(sym("#P")->s_thing);
+    describe_fresh(x);
     // Outlets are made right to left: the last menu's first.
     for (long m = x->count; m >= 1; --m)
         x->d->menus[m - 1].outlet = outlet_new(x, "int");
@@ -396,11 +665,102 @@ void *menubar_new(t_symbol *, long argc, t_atom *argv)
 
 void menubar_free(t_menubar *x)
 {
+    menubar_restore(x);
+    clear_built(x);
+    if (closetarget()->s_thing == &x->ob)
+        closetarget()->s_thing = nullptr;
     // A script left without "end" must not leave "#X" on this object.
     if (pound_x()->s_thing == &x->ob)
         pound_x()->s_thing = nullptr;
     delete x->d;
     x->d = nullptr;
+}
+
+std::string script_text(t_menubar *x)
+{
+    t_binbuf *b = binbuf_new();
+    write_script(x, b, false);
+    t_handle h = sysmem_newhandle(0);
+    long size = 0;
+    binbuf_totext(b, h, &size);
+    std::string text(*h ? *h : "", static_cast<size_t>(size));
+    sysmem_freehandle(h);
+    binbuf_free(b);
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+}
+
+// Evaluates the edited script into a fresh description, "#X" on this box
+// meanwhile.
+void read_script(t_menubar *x, const std::string &text)
+{
+    t_binbuf *b = binbuf_new();
+    t_handle h = sysmem_newhandle(static_cast<long>(text.size()));
+    std::copy(text.begin(), text.end(), *h);
+    binbuf_text(b, h, static_cast<long>(text.size()));
+    sysmem_freehandle(h);
+    const bool was_active = x->active;
+    menubar_restore(x);
+    void *outer = pound_x()->s_thing;
+    pound_x()->s_thing = &x->ob;
+    clear_built(x);
+    describe_fresh(x);
+    binbuf_eval(b, 0, nullptr, nullptr);
+    pound_x()->s_thing = outer == &x->ob ? nullptr : outer;
+    binbuf_free(b);
+    if (was_active)
+        menubar_insertmenus(x);
+}
+
+void menubar_dblclick(t_menubar *x)
+{
+    if (!s_layer || !s_layer->edit_text)
+        return;
+    t_object *box = nullptr;
+    object_obex_lookup(x, sym("#B"), &box);
+    const std::string before = script_text(x);
+    char *edited = nullptr;
+    if (s_layer->edit_text(box, "menubar script", before.c_str(), &edited) || !edited)
+        return;
+    const std::string after = edited;
+    sysmem_freeptr(edited);
+    if (after != before && x->patcher)
+        jpatcher_set_dirty(x->patcher, 1);
+    read_script(x, after);
+}
+
+// The receiver bound to "menubar": the menu layer's choices for the
+// installed boxes, passed on to them as notifications.
+struct t_mbreceiver {
+    t_object ob;
+};
+
+void mbreceiver_anything(t_mbreceiver *r, t_symbol *s, long argc, t_atom *argv)
+{
+    if (argc < 1)
+        return;
+    static const char *const kStandard[] = {"customabout", "customnew",  "customopen", "customclose",
+                                            "customsaveas", "customsave", "backtozov"};
+    for (const char *name : kStandard)
+        if (s == sym(name)) {
+            object_notify(r, s, nullptr);
+            return;
+        }
+    if (atom_gettype(argv) != ATOM_LONG)
+        return;
+    const t_atom_long n = atom_getlong(argv);
+    object_notify(r, s == sym("windowmenuindex") ? s : sym("itemchosen"), reinterpret_cast<void *>(n));
+}
+
+void make_receiver()
+{
+    t_class *c = class_new("mbreceiver", nullptr, nullptr, sizeof(t_mbreceiver), nullptr, 0, 0);
+    class_addmethod(c, fn_cast<method>(mbreceiver_anything), "anything", ATOM_VARARGS, 0);
+    class_register(gensym("nobox"), c);
+    s_receiver_class = c;
+    s_receiver = static_cast<t_object *>(object_alloc(c));
+    object_register_unique(gensym("nobox"), gensym("mbreceiver"), s_receiver);
+    sym("menubar")->s_thing = s_receiver;
 }
 
 }
@@ -420,6 +780,11 @@ extern "C" void menubar_initclass(void)
     class_addmethod(c, fn_cast<method>(menubar_append), "append", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(menubar_appendpermanent), "appendpermanent", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(menubar_markitem), "markitem", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(menubar_int), "int", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(menubar_checkitem), "checkitem", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(menubar_enableitem), "enableitem", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(menubar_stop), "stop", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(menubar_dblclick), "dblclick", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(menubar_open), "open", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(menubar_newitem), "newitem", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(menubar_saveas), "saveas", ATOM_LONG, 0);
@@ -431,4 +796,15 @@ extern "C" void menubar_initclass(void)
     class_addmethod(c, fn_cast<method>(menubar_assist), "assist", ATOM_PRIVATE, 0);
     class_register(gensym("box"), c);
     s_class = c;
+    make_receiver();
+}
+
+void menubar_setlayer(const menubar_layer *layer)
+{
+    s_layer = layer;
+}
+
+const menubar_layer *menubar_getlayer()
+{
+    return s_layer;
 }

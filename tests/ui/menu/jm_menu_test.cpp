@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 namespace {
@@ -202,6 +203,45 @@ TEST(jmenu_jucecommandid, gives_the_standard_edit_ids)
                 {"undo", 4104}, {"redo", 4105}, {"delete", 0},   {"clear", 0}};
     for (const auto &r : rows)
         EXPECT_EQ(jmenu_jucecommandid(gensym(r.name)), r.id) << r.name;
+}
+
+
+std::map<jm_model *, int> &destroyed_models()
+{
+    static std::map<jm_model *, int> counts;
+    return counts;
+}
+
+// A bar set aside, installed again and set aside again (a custom bar shown
+// and taken away twice) goes once at shut-down.
+TEST_F(jm_menu_test, a_bar_installed_again_goes_once_at_shut_down)
+{
+    static const jm_toolkit_hooks hooks = {
+        .update = [](jm_model *) {},
+        .registercommands = [](jm_model *) {},
+        .setmain = [](jm_model *) {},
+        .destroyed = [](jm_model *model) { ++destroyed_models()[model]; },
+        .popup = [](jm_model *, t_jm *, t_atom_long *) { return false; },
+    };
+    jm_model_sethooks(&hooks);
+    t_jm *file = jm_new(0, "File");
+    jm_insertmenu(file, 0);
+    jm_model *standard = jm_getbar();
+    jm_setbar(standard);
+    for (int i = 0; i < 2; ++i) {
+        jm_setbar(nullptr);
+        jm_insertmenu(file, 0);
+        jm_model *custom = jm_getbar();
+        jm_setbar(custom);
+        jm_setbar(nullptr);
+        jm_destroybar(custom);
+        jm_setbar(standard);
+    }
+    jm_setbar(nullptr);
+    jm_shutdown();
+    EXPECT_EQ(destroyed_models()[standard], 1);
+    jm_model_sethooks(nullptr);
+    jm_delete(file);
 }
 
 }
