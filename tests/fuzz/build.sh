@@ -11,6 +11,8 @@
 #                                        in its own process and log
 #   tests/fuzz/build.sh xmltree 1800     XML text through the document tree:
 #                                        parsed, written, parsed again
+#   tests/fuzz/build.sh halyx 1800       bytes through the touch-remote
+#                                        library's packet and frame readers
 #
 # Inputs that fail are written to the output folder as crash-* files
 # (the patcher target's to artifacts-patcher-MODE/); keep each one as a
@@ -21,7 +23,7 @@ set -eu
 
 target=jsonreader
 case ${1:-} in
-jsonreader | binbuf | patcher | xmltree)
+jsonreader | binbuf | patcher | xmltree | halyx)
     target=$1
     shift
     ;;
@@ -45,6 +47,30 @@ if ! printf 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) 
     $sudo apt-get install -y clang libclang-rt-14-dev
 fi
 rm -rf "$probe"
+
+# The touch-remote library is plain C over APR, kernel-free: built on its own.
+if [ "$target" = halyx ]; then
+    mkdir -p "$out/halyx" "$out/corpus-halyx"
+    for c in "$root"/externals/ostra/halyx/*.c; do
+        clang -std=c11 -O1 -g -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer $(pkg-config --cflags apr-1) \
+            -c "$c" -o "$out/halyx/$(basename "$c" .c).o"
+    done
+    clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address -fno-omit-frame-pointer $(pkg-config --cflags apr-1) \
+        -I"$root/externals/ostra/halyx" "$root/tests/fuzz/halyx_packet_fuzz.cpp" "$out"/halyx/*.o \
+        $(pkg-config --libs apr-1) -o "$out/halyx_fuzz"
+    # A message of every built kind, a bundle of two, and a frame.
+    printf '/\000\000\000,hdsSb\000\000\000\000\000\000\000\000\000\001?\360\000\000\000\000\000\000ab\000\000c\000\000\000\000\000\000\002xy\000\000' \
+        >"$out/corpus-halyx/message.osc"
+    printf '#bundle\000\000\000\000\000\000\000\000\001\000\000\000\010/\000\000\000,\000\000\000\000\000\000\010/\000\000\000,\000\000\000' \
+        >"$out/corpus-halyx/bundle.osc"
+    printf '\000\000\000\010/\000\000\000,\000\000\000\000\000\000\014/\000\000\000,h\000\000\000\000\000\000\000\000\000\007' \
+        >"$out/corpus-halyx/frames.bin"
+    if [ $# -gt 0 ]; then
+        cd "$out"
+        ./halyx_fuzz -max_total_time="$1" -rss_limit_mb=2048 -timeout=10 -close_fd_mask=1 corpus-halyx
+    fi
+    exit 0
+fi
 
 cmake -S "$root" -B "$out/kernel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
