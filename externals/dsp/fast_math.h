@@ -186,9 +186,10 @@ template <typename T>
 StateVariableOutputs<T> stateVariableTick(const T &g, const T &k, T &s1, T &s2, const T &x) noexcept
 {
     const T h = g * T(0.5f);
-    const T d = T(1.0f) + h * (h + k);
-    const T q1 = h * (x - s2 - (h + k) * s1) / d;
-    const T q2 = h * (h * (x - s2) + s1) / d;
+    // G / D once: one division a step.
+    const T r = h / (T(1.0f) + h * (h + k));
+    const T q1 = (x - s2 - (h + k) * s1) * r;
+    const T q2 = (h * (x - s2) + s1) * r;
     const StateVariableOutputs<T> out{s1 + q1, s2 + q2};
     s1 += T(2.0f) * q1;
     s2 += T(2.0f) * q2;

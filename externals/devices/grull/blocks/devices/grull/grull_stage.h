@@ -99,7 +99,11 @@ class GrullShaper {
     /// closed; the shards table stays.
     void clear() noexcept;
 
-    void setType(ShaperType t) noexcept { m_type = t; }
+    void setType(ShaperType t) noexcept
+    {
+        m_type = t;
+        m_gains = detail::computeShaperPreAndPostGain(m_type, m_amount);
+    }
     void setAmount(float a) noexcept;
     void setBias(float b) noexcept;
     void setLevel(float gain) noexcept { m_level = Vec4(gain); }
@@ -130,6 +134,9 @@ class GrullShaper {
     float m_sampleRate;
     ShaperType m_type = ShaperType::SoftSine;
     float m_amount = 0.0f, m_bias = 0.0f, m_effectiveBias = 0.0f;
+    // The pre- and post-gain of the type at the amount: a function of both
+    // alone, so worked out when either changes.
+    std::pair<float, float> m_gains{1.0f, 1.0f};
     Vec4 m_level{1.0f};
     // Bit crusher.
     float m_crushA = 1.0f, m_crushInvA = 1.0f, m_crushK = 1.0f, m_crushH = 511.5f, m_crushO = 1.0f / 1023.0f;

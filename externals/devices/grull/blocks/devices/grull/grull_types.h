@@ -79,8 +79,16 @@ inline Vec4 roundHalfAway(const Vec4 &v) noexcept
     return dsp::convert<float>(dsp::convert<int>(v + dsp::copySign(Vec4(0.49999997f), v)));
 }
 
-inline float laneMax(const Vec4 &v) noexcept { return std::fmax(std::fmax(v[0], v[1]), std::fmax(v[2], v[3])); }
-inline float laneMin(const Vec4 &v) noexcept { return std::fmin(std::fmin(v[0], v[1]), std::fmin(v[2], v[3])); }
+inline float laneMax(const Vec4 &v) noexcept
+{
+    const float a = v[0] > v[1] ? v[0] : v[1], b = v[2] > v[3] ? v[2] : v[3];
+    return a > b ? a : b;
+}
+inline float laneMin(const Vec4 &v) noexcept
+{
+    const float a = v[0] < v[1] ? v[0] : v[1], b = v[2] < v[3] ? v[2] : v[3];
+    return a < b ? a : b;
+}
 inline float laneSum(const Vec4 &v) noexcept { return (v[0] + v[1]) + (v[2] + v[3]); }
 inline bool anyLane(const Vec4::Mask &m) noexcept { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 

@@ -195,6 +195,7 @@ GrullShaper::GrullShaper(float fs)
 void GrullShaper::setAmount(float a) noexcept
 {
     m_amount = a;
+    m_gains = detail::computeShaperPreAndPostGain(m_type, m_amount);
     setBias(m_bias);
     m_crushA = dsp::fastExp((0.2f + 0.6f * a) * 4.472784f);
     m_crushInvA = 1.0f / m_crushA;
@@ -333,7 +334,7 @@ Vec4 GrullShaper::tickShapers(const Vec4 &u) noexcept
 
 Vec4 GrullShaper::tick(const Vec4 &x) noexcept
 {
-    const auto [pre, post] = detail::computeShaperPreAndPostGain(m_type, m_amount);
+    const auto [pre, post] = m_gains;
     if (anyLane(dsp::abs(x) > Vec4(1e-6f)))
         m_gateCount = 0;
     else if (m_gateCount != kNoSignal)
