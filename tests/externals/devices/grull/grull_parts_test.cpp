@@ -266,6 +266,34 @@ TEST(GrullShaper, curves_follow_their_formulas)
     EXPECT_NEAR(poly.tickShapers(Vec4(-1000.0f))[0], -1.0, 1e-3);
 }
 
+TEST(GrullShaper, every_type_stays_within_its_bound_and_gives_silence_for_silence)
+{
+    const struct {
+        ShaperType type;
+        float bound;
+    } rows[] = {{ShaperType::SoftSine, 1.0f},          {ShaperType::HardClip, 1.0f},
+                {ShaperType::BitCrusher, 1.0f},        {ShaperType::DiodeClipper, 0.762583f},
+                {ShaperType::TubePreamp, 6.0f},        {ShaperType::HalfWaveRectifier, 1.0f},
+                {ShaperType::FullWaveRectifier, 1.0f}, {ShaperType::Polynomial, 1.08f},
+                {ShaperType::Fractal, 1.19f},          {ShaperType::FoldTri, 1.0f},
+                {ShaperType::NoiseInject, 1.2f},       {ShaperType::Shards, 1.0f}};
+    for (const auto &r : rows) {
+        for (const float amount : {0.0f, 0.5f, 1.0f}) {
+            GrullShaper s(kRate);
+            s.setType(r.type);
+            s.setAmount(amount);
+            EXPECT_NEAR(s.tickShapers(Vec4(0.0f))[0], 0.0f, r.type == ShaperType::TubePreamp ? 1e-2f : 0.0f)
+                << static_cast<int>(r.type);
+            for (int n = 0; n < 4000; ++n) {
+                const float u = 40.0f * std::sin(0.003f * static_cast<float>(n)) * std::sin(0.0001f * static_cast<float>(n));
+                const Vec4 v = s.tickShapers(Vec4(u, -u, 0.5f * u, 0.0f));
+                for (int lane = 0; lane < 4; ++lane)
+                    ASSERT_LE(std::fabs(v[lane]), r.bound + 1e-5f) << static_cast<int>(r.type) << " " << amount << " " << u;
+            }
+        }
+    }
+}
+
 TEST(GrullShaper, the_bit_crusher_quantises_to_its_depth_and_to_three_values_at_amount_one)
 {
     GrullShaper s(kRate);
