@@ -268,6 +268,18 @@ TEST(GrullModulationMatrix, square_lfo_on_bias_is_unipolar_and_the_envelope_lowe
     EXPECT_LT(e->dryWet(), 0.1f);
 }
 
+TEST(GrullModulationMatrix, reset_keeps_the_amounts_and_the_values)
+{
+    auto g = make_block();
+    g->setFilterFrequency(1500.0f, 2);
+    g->setModulationAmount(21, ModulationSources::Noise, 0.4f);
+    run(*g, stereo_sine, 100);
+    g->reset();
+    EXPECT_EQ(g->modulation().amounts(21)[3], 0.4f);
+    EXPECT_EQ(g->modulation().unmodulated(21), 1500.0f);
+    EXPECT_EQ(g->gateGain(), 0.0f);
+}
+
 // ---------------------------------------------------------------- routings
 
 // Wet output of a block whose stages pass their input, at low level.

@@ -187,6 +187,19 @@ TEST(GrullFilter, resampler_holds_each_new_value_for_one_period_and_a_type_chang
     for (int n = 0; n < 16; ++n)
         EXPECT_EQ(out[static_cast<std::size_t>(n)], static_cast<float>(n / 4 * 4)) << n;
 
+    // A wrap part-way through a sample weights the two inputs around it.
+    GrullFilter w(kRate);
+    w.setType(FilterType::Resampling);
+    w.setFrequency(0.3f * kRate);
+    const float in[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+    std::vector<float> held;
+    for (const float x : in)
+        held.push_back(w.tick(Vec4(x))[0]);
+    // Phases 0, 0.3, 0.6, 0.9, 0.2: the wrap is seen at the fifth sample.
+    EXPECT_EQ(held[3], 0.0f);
+    EXPECT_NEAR(held[4], 0.2f * 4.0f + 0.8f * 5.0f, 1e-5);
+    EXPECT_EQ(held[5], held[4]);
+
     GrullFilter a(kRate), b(kRate);
     for (GrullFilter *x : {&a, &b})
         x->setFrequency(500.0f);
@@ -441,6 +454,20 @@ TEST(GrullShaper, bias_gate_fades_the_bias_and_the_dc_blocker_leaves_silence_sil
     for (int n = 0; n < 2400; ++n)
         s.tick(Vec4(0.01f));
     EXPECT_NEAR(s.biasFactor(), 1.0 - std::exp(-1.0), 0.01) << "50 ms to 1 - 1/e";
+}
+
+TEST(GrullShaper, the_dc_blocker_is_a_20_hz_high_pass_after_the_curve)
+{
+    GrullShaper s(kRate);
+    s.setType(ShaperType::HardClip);
+    const double g = 2.0 * std::tan(M_PI * 20.0 / kRate), b0 = 2.0 / (g + 2.0), a1 = (g - 2.0) / (g + 2.0);
+    double w1 = 0.0, y1 = 0.0;
+    for (int n = 0; n < 2000; ++n) {
+        const double w = 0.5;
+        const double y = b0 * (w - w1) - a1 * y1;
+        w1 = w, y1 = y;
+        ASSERT_NEAR(s.tick(Vec4(0.5f))[0], y, 1e-5) << n;
+    }
 }
 
 TEST(GrullStage, latency_table_and_copies)
