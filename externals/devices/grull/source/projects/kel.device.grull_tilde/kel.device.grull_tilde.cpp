@@ -22,6 +22,14 @@ enum class lfo_waveform_type { sine, triangle };
 enum class noise_type { simplex };
 enum class feedback_time_mode { time };
 enum class modulation_sources { lfo1, lfo2, env, noise };
+enum class modulation_targets {
+    input, tone_amount, tone_frequency, blend,
+    stage1_amount, stage1_bias, stage1_level, stage1_frequency, stage1_resonance, stage1_morph, stage1_peak,
+    stage2_amount, stage2_bias, stage2_level, stage2_frequency, stage2_resonance, stage2_morph, stage2_peak,
+    stage3_amount, stage3_bias, stage3_level, stage3_frequency, stage3_resonance, stage3_morph, stage3_peak,
+    lfo1_rate, lfo1_morph, lfo2_rate, lfo2_morph, noise_rate,
+    feedback_amount, feedback_time, feedback_frequency, feedback_bandwidth, output, drywet
+};
 
 const std::vector<std::string> routing_type_names{"Single", "Serial", "Parallel", "Multiband", "Mid-Side", "Feedback"};
 const std::vector<std::string> shaper_type_names{
@@ -67,11 +75,11 @@ template <std::size_t N> bool atom_is_valid_string(const orv::min::atom &a, cons
     return std::find(s.begin(), s.end(), text) != s.end();
 }
 
-/// The index of the first string equal to the atom's text; N when none is.
-template <std::size_t N> int atom_to_enum(const orv::min::atom &a, const std::array<std::string_view, N> &s)
+/// The value of the first string equal to the atom's text; N when none is.
+template <typename E, std::size_t N> E atom_to_enum(const orv::min::atom &a, const std::array<std::string_view, N> &s)
 {
     const std::string text = atom_text(a);
-    return static_cast<int>(std::find(s.begin(), s.end(), text) - s.begin());
+    return static_cast<E>(std::find(s.begin(), s.end(), text) - s.begin());
 }
 
 } // namespace orv::kel::grull
@@ -143,8 +151,8 @@ private:
         float amount = static_cast<float>(atom_getfloat(&args[2]));
         amount = std::min(amount, 1.0f);
         amount = std::max(amount, -1.0f);
-        const int target = g::atom_to_enum(args[1], g::modulation_target_strings);
-        const int source = g::atom_to_enum(args[0], g::modulation_sources_strings);
+        const auto target = static_cast<int>(g::atom_to_enum<g::modulation_targets>(args[1], g::modulation_target_strings));
+        const auto source = static_cast<int>(g::atom_to_enum<g::modulation_sources>(args[0], g::modulation_sources_strings));
         parameter_queue().enqueue<double>(
             [this, target, source](double a) {
                 block().setModulationAmount(target, static_cast<grull::ModulationSources>(source),
