@@ -90,6 +90,9 @@ inline Vec<float, 4> fastLog2(const Vec<float, 4> &a) noexcept
     return e + detail::log2Mantissa(m);
 }
 
+/// e^x for four lanes, as the scalar form.
+inline Vec<float, 4> fastExp(const Vec<float, 4> &x) noexcept { return fastExp2(x * 1.442695f); }
+
 /// The coefficient of a one-pole smoother reaching 1 - 1/e of a step after
 /// time t at rate r: 1 - exp(-1 / max(1e-6, t r)). A time of 0 gives 1.
 inline float onePoleCoefficient(float t, float r) noexcept
@@ -111,6 +114,22 @@ template <typename T> T fastTanh(const T &x) noexcept
 /// sin(u) for u in [-pi/2, pi/2]: an odd polynomial of degree 7.
 inline float sineApprox(float u) noexcept { return detail::sinePolynomial(u); }
 inline Vec<float, 4> sineApprox(const Vec<float, 4> &u) noexcept { return detail::sinePolynomial(u); }
+
+/// The four-lane form of fastTanh, lane by lane the same.
+inline Vec<float, 4> fastTanh(const Vec<float, 4> &x) noexcept
+{
+    const Vec<float, 4> e = fastExp2(abs(x) * -2.885390043258667f);
+    return copySign(abs((Vec<float, 4>(1.0f) - e) / (Vec<float, 4>(1.0f) + e)), x);
+}
+
+/// sin(2 pi q) for q in [0, 1]: the period folded onto the quarter wave of
+/// sineApprox, h = (1 - |2 - |4q - 3||) pi / 2.
+template <typename T> T sineFullPeriod(const T &q) noexcept
+{
+    using std::abs;
+    const T t = q * T(4.0f) - T(3.0f);
+    return sineApprox((T(1.0f) - abs(T(2.0f) - abs(t))) * T(1.5707963267948966f));
+}
 
 /// 1/x from the processor's 12-bit estimate refined by one Newton-Raphson
 /// step: within about 2^-22 of 1/x, but not bit for bit alike on every
@@ -147,6 +166,44 @@ template <typename T> T prewarpedTangent(const T &w) noexcept
     const T a = min(w, T(3.1337388f)) * T(0.5f);
     const T a2 = a * a;
     return a * (T(0.99999946f) - T(0.09652461f) * a2) / (T(1.0f) - T(0.42986727f) * a2 + T(0.009981878f) * (a2 * a2));
+}
+
+/// 2 tan(pi f / rate): the coefficient g of the trapezoidal sections below
+/// for a frequency f, the angle limited below Nyquist.
+template <typename T> T prewarpedCoefficient(const T &frequency, const T &sampleRate) noexcept
+{
+    return T(2.0f) * prewarpedTangent(T(6.283185307179586f) * frequency / sampleRate);
+}
+
+/// One step of the trapezoidal state-variable section (two integrators)
+/// with coefficient g and damping k: band-pass and low-pass; high-pass is
+/// x - k bp - lp, all-pass x - 2k bp.
+template <typename T> struct StateVariableOutputs {
+    T bp;
+    T lp;
+};
+template <typename T>
+StateVariableOutputs<T> stateVariableTick(const T &g, const T &k, T &s1, T &s2, const T &x) noexcept
+{
+    const T h = g * T(0.5f);
+    // G / D once: one division a step.
+    const T r = h / (T(1.0f) + h * (h + k));
+    const T q1 = (x - s2 - (h + k) * s1) * r;
+    const T q2 = (h * (x - s2) + s1) * r;
+    const StateVariableOutputs<T> out{s1 + q1, s2 + q2};
+    s1 += T(2.0f) * q1;
+    s2 += T(2.0f) * q2;
+    return out;
+}
+
+/// One step of the trapezoidal one-pole section with coefficient g:
+/// the low-pass output; high-pass is x minus it.
+template <typename T> T onePoleTick(const T &g, T &s, const T &x) noexcept
+{
+    const T v = (x - s) * g / (g + T(2.0f));
+    const T lp = s + v;
+    s += T(2.0f) * v;
+    return lp;
 }
 
 } // namespace kelmara::dsp

@@ -205,3 +205,62 @@ TEST(FastDbToAmp, is_the_power_of_two_of_a_twentieth_of_the_level_in_bits)
     }
     EXPECT_EQ(kelmara::dsp::fastDbToAmp(0.0f), 1.0f);
 }
+
+TEST(FastMathLanes, the_four_lane_tanh_and_exp_give_the_scalar_bits)
+{
+    using V = kelmara::dsp::Vec<float, 4>;
+    for (int k = -2000; k <= 2000; ++k) {
+        const float x = k * 0.00731f;
+        const V v(x, -x, 3.0f * x, 0.0f);
+        const V t = fastTanh(v);
+        const V e = kelmara::dsp::fastExp(v);
+        for (int lane = 0; lane < 4; ++lane) {
+            ASSERT_EQ(t[lane], fastTanh(v[lane])) << x;
+            ASSERT_EQ(e[lane], kelmara::dsp::fastExp(v[lane])) << x;
+        }
+    }
+}
+
+TEST(SineFullPeriod, follows_sin_two_pi_q_over_the_period)
+{
+    double worst = 0.0;
+    for (int k = 0; k <= 4000; ++k) {
+        const float q = static_cast<float>(k) / 4000.0f;
+        const double want = std::sin(2.0 * M_PI * static_cast<double>(q));
+        worst = std::max(worst, std::fabs(static_cast<double>(kelmara::dsp::sineFullPeriod(q)) - want));
+    }
+    EXPECT_LT(worst, 2e-6);
+    EXPECT_EQ(kelmara::dsp::sineFullPeriod(0.0f), 0.0f);
+    EXPECT_EQ(kelmara::dsp::sineFullPeriod(0.5f), 0.0f);
+}
+
+// The sections against their difference equations run in double: the
+// bilinear transform of 1/(s^2 + k s + 1) and of 1/(s + 1) with the
+// prewarped coefficient.
+TEST(TrapezoidalSections, match_the_bilinear_transform_of_their_prototypes)
+{
+    const float fs = 48000.0f;
+    for (const float f : {100.0f, 1000.0f, 9000.0f}) {
+        for (const float k : {0.4f, 1.4142135f, 2.0f}) {
+            const float g = kelmara::dsp::prewarpedCoefficient(f, fs);
+            float s1 = 0.0f, s2 = 0.0f, s = 0.0f;
+            // Direct form of the bilinear low-pass, c = 2/g.
+            const double c = 2.0 / g, a0 = c * c + k * c + 1.0;
+            const double b[3] = {1.0 / a0, 2.0 / a0, 1.0 / a0};
+            const double a[2] = {(2.0 - 2.0 * c * c) / a0, (c * c - k * c + 1.0) / a0};
+            const double pa0 = c + 1.0, pb = 1.0 / pa0, pa = (1.0 - c) / pa0;
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0, px = 0, py = 0;
+            for (int n = 0; n < 400; ++n) {
+                const double x = n == 0 ? 1.0 : (n % 37 == 0 ? -0.5 : 0.0);
+                const auto o = kelmara::dsp::stateVariableTick(g, k, s1, s2, static_cast<float>(x));
+                const double y = b[0] * x + b[1] * x1 + b[2] * x2 - a[0] * y1 - a[1] * y2;
+                x2 = x1, x1 = x, y2 = y1, y1 = y;
+                ASSERT_NEAR(o.lp, y, 2e-5) << f << " " << k << " " << n;
+                const float lp = kelmara::dsp::onePoleTick(g, s, static_cast<float>(x));
+                const double p = pb * (x + px) - pa * py;
+                px = x, py = p;
+                ASSERT_NEAR(lp, p, 2e-5) << f << " " << n;
+            }
+        }
+    }
+}

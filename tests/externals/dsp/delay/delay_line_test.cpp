@@ -131,3 +131,19 @@ TEST(DelayLine, clear_zeroes_the_history_and_keeps_the_length)
     for (std::uint64_t age = 0; age < 3; ++age)
         EXPECT_EQ(line.read(age), 0.f);
 }
+
+TEST(HermiteRead, interpolates_a_ramp_exactly_and_reads_taps_beyond_the_valid_count_as_zero)
+{
+    DelayLine<float> line(64);
+    for (int i = 1; i <= 40; ++i)
+        line.write(static_cast<float>(i));
+    // Age a holds 40 - a: a cubic through a line is the line.
+    for (const double d : {1.0, 1.25, 7.5, 20.75})
+        EXPECT_NEAR(kelmara::dsp::hermiteRead(line, 40, d), 40.0 - d, 1e-4) << d;
+    // Only the four newest count: taps at ages 4 and 5 read 0, not 36 and 35.
+    const float f = 0.5f;
+    const float ym1 = 38, y0 = 37, y1 = 0, y2 = 0;
+    const float c1 = 0.5f * (y1 - ym1), c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1), c2 = ym1 - y0 + c1 - c3;
+    EXPECT_FLOAT_EQ(kelmara::dsp::hermiteRead(line, 4, 3.5), ((c3 * f + c2) * f + c1) * f + y0);
+    EXPECT_EQ(kelmara::dsp::hermiteRead(line, 4, 10.0), 0.0f);
+}

@@ -1,0 +1,85 @@
+// The program plays a patcher offline: a sine into the multi-stage
+// distortion, hard clipping with its amount moved by LFO 1 through "mod",
+// into a WAV file. Both channels alike, within the output clip, and rich
+// in the odd harmonics of a clipped sine.
+#include "support/log_files.h"
+#include "support/program_run.h"
+#include "support/sine_patchers.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+TEST(grull_program_test, a_clipped_sine_with_a_modulated_amount_reaches_the_offline_file)
+{
+    zov_test::temp_home home;
+    zov_test::temp_folder files;
+    const char *bin = std::getenv("ZOV_TEST_BINARY_DIR");
+    fs::create_directory_symlink(fs::path(bin ? bin : ".") / "tests/fixtures/externals/zovtest.osc~.zvo",
+                                 fs::path(files.path()) / "zovtest.osc~.zvo");
+    const std::string wav = (fs::path(files.path()) / "grull.wav").string();
+    const std::string patcher = (fs::path(files.path()) / "grull.zovpat").string();
+    using zov_test::patcher_box;
+    using zov_test::patcher_line;
+    std::ofstream(patcher)
+        << R"({"patcher": {"fileversion": 1, "rect": [100.0, 100.0, 400.0, 300.0], "boxes": [)" +
+               patcher_box(1, "newobj", "loadbang", 20) + ", " +
+               patcher_box(2, "message",
+                           "mod lfo1 stage1_amount 0.5; dsp offlinefile " + wav +
+                               "; dsp attr_drivername offline; dsp start",
+                           60) +
+               ", " + patcher_box(3, "newobj", "zovtest.osc~ 1050", 100) + ", " +
+               patcher_box(4, "newobj", "kel.device.grull~ @shaper_type_1 1 @shaper_amount_1 0.8", 140) + ", " +
+               patcher_box(5, "newobj", "dac~ 1 2", 180) + R"(], "lines": [)" + patcher_line(1, 0, 2, 0) + ", " +
+               patcher_line(2, 0, 4, 0) + ", " + patcher_line(3, 0, 4, 0) + ", " + patcher_line(3, 0, 4, 1) + ", " +
+               patcher_line(4, 0, 5, 0) + ", " + patcher_line(4, 1, 5, 1) + "]}}";
+
+    const std::string out = (fs::path(files.path()) / "out.txt").string();
+    pid_t pid = zov_test::start_program({"--quit-after", "800", patcher}, files.path(), out);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
+    // Nothing but the note of the class's first reference page.
+    std::string said = zov_test::read_file(out);
+    const std::string note = "Updating Reference Page for class kel.device.grull~\n";
+    if (const size_t at = said.find(note); at != std::string::npos)
+        said.erase(at, note.size());
+    EXPECT_EQ(said, "");
+
+    SF_INFO info{};
+    SNDFILE *f = sf_open(wav.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(info.channels, 2);
+    ASSERT_EQ(info.samplerate, 44100);
+    std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
+    EXPECT_EQ(sf_readf_float(f, frames.data(), info.frames), info.frames);
+    sf_close(f);
+    while (frames.size() >= 2 && frames[frames.size() - 1] == 0.0f && frames[frames.size() - 2] == 0.0f)
+        frames.resize(frames.size() - 2);
+    ASSERT_GE(frames.size(), 2u * 4410);
+    double difference = 0.0, peak = 0.0;
+    for (size_t i = 0; i + 1 < frames.size(); i += 2) {
+        difference = std::max(difference, static_cast<double>(std::fabs(frames[i] - frames[i + 1])));
+        peak = std::max(peak, static_cast<double>(std::fabs(frames[i])));
+    }
+    EXPECT_EQ(difference, 0.0);
+    EXPECT_LE(peak, 1.0);
+    EXPECT_GT(peak, 0.05);
+    const double fundamental = zov_test::sine_amplitude(frames, 2, 0, 1050, 44100);
+    EXPECT_GT(zov_test::sine_amplitude(frames, 2, 0, 3150, 44100), 0.1 * fundamental) << "clipped";
+    EXPECT_LT(zov_test::sine_amplitude(frames, 2, 0, 2100, 44100), 0.01 * fundamental) << "no even harmonics";
+}
+
+} // namespace
