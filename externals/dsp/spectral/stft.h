@@ -9,14 +9,16 @@
 // step. The processor spreads its per-bin work over the H samples between
 // two frames, so a sample leaves the engine N + H samples after it came in.
 //
-// A processor is built from (input spectra*, output spectra*, sample rate)
-// and has tick() (per sample), nextFrame() and reset().
+// A processor is built from (input spectra*, output spectra*, sample rate,
+// then whatever the engine's builder passes on) and has tick() (per
+// sample), nextFrame() and reset().
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "externals/dsp/aligned_array.h"
 #include "externals/dsp/complex.h"
@@ -48,9 +50,12 @@ template <typename Traits, typename Processor> class Stft {
     using Spectra = StftSpectra<Traits>;
     using Stage = OverlapAdd<Traits>;
 
-    Stft(const StftStrategy &strategy, const dsp::WindowPrototype &window, float sampleRate)
+    template <typename... ProcessorArgs>
+    Stft(const StftStrategy &strategy, const dsp::WindowPrototype &window, float sampleRate,
+         ProcessorArgs &&...processorArgs)
         : frameTrigger(H), overlapAdd(strategy, window), analysisFft(dsp::detail::fftCreate(N)),
-          processor(zeroedAfter(analysisFft, inputSpectra), &outputSpectra, sampleRate),
+          processor(zeroedAfter(analysisFft, inputSpectra), &outputSpectra, sampleRate,
+                    std::forward<ProcessorArgs>(processorArgs)...),
           synthesisFft(dsp::detail::fftCreate(N))
     {
         KELMARA_ASSERT(synthesisFft);

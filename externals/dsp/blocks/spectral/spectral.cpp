@@ -44,6 +44,8 @@ std::uint64_t getWindowSize(float sampleRate, SpectralResolution resolution) noe
 Spectral::Spectral(float rate) : sampleRate(rate)
 {
     windowSize = getWindowSize(rate, resolution);
+    const std::uint64_t largest = getWindowSize(rate, SpectralResolution::Ultra);
+    delayHistories.assign(2 * SpectralDelay<1>::historyFrames * (largest / 2 + 1), dsp::Complex<float>{});
     buildEngine();
     dryDelay.reserve(dryCapacity);
     dryDelay.assign(windowSize + windowSize / 4, Pair{0.0f, 0.0f});
@@ -76,7 +78,9 @@ void Spectral::buildEngine()
     const auto build = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
         using Engine = std::variant_alternative_t<I, Engines>;
         try {
-            Engine &e = engine.emplace<I>(strategy, window, sampleRate);
+            dsp::Complex<float> *left = delayHistories.data();
+            Engine &e = engine.emplace<I>(strategy, window, sampleRate, left,
+                                          left + decltype(Engine::processor)::historyBins);
             tickEngine = &tickOf<Engine>;
             engineAddress = &e;
         } catch (const std::bad_alloc &) {

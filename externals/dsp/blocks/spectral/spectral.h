@@ -5,7 +5,7 @@
 // limited to 0 dBFS and mixed with the input delayed by the engine's
 // latency (1.25 N). The transform size follows the sample rate and the
 // resolution; one engine of the six sizes is in use at a time, built in
-// place in one variant. The block keeps the freezer's time settings and the
+// place in one variant over delay histories sized once. The block keeps the freezer's time settings and the
 // delay time, so that they reach a new engine; every other setting goes to
 // the engine in use only.
 
@@ -118,6 +118,12 @@ class Spectral {
 
     SpectralResolution resolution = SpectralResolution::Mid;
     std::uint64_t windowSize = 0;
+    /// Both channels' spectral delay histories (1,024 frames each) of the
+    /// largest engine the sample rate can select, made once: the engines
+    /// of every size keep their frames here, so a change of resolution
+    /// allocates none of them again. Declared before the engine, which
+    /// points into it.
+    std::vector<dsp::Complex<float>> delayHistories;
     Engines engine;
     std::uint64_t dryWriteIndex = 0;
     std::vector<Pair> dryDelay;

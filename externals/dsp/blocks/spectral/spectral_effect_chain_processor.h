@@ -51,11 +51,15 @@ template <typename Traits> class SpectralEffectChainProcessor {
     using BinPair = dsp::StereoPair<Bin>;
     using Spectra = StftSpectra<Traits>;
     using StageFunction = dsp::Function<BinPair(BinPair, std::size_t), 8>;
+    static constexpr std::size_t historyBins = SpectralDelay<B>::historyFrames * B;
 
-    SpectralEffectChainProcessor(const Spectra *input, Spectra *output, float sampleRate)
+    /// The delays' histories in storage the owner keeps (historyBins bins
+    /// each), or of their own when null.
+    SpectralEffectChainProcessor(const Spectra *input, Spectra *output, float sampleRate, Bin *leftHistory = nullptr,
+                                 Bin *rightHistory = nullptr)
         : onsetDetector(sampleRate), inputSpectra(input), outputSpectra(output),
           leftFreezer(framesPerSecond(sampleRate)), rightFreezer(framesPerSecond(sampleRate)),
-          leftDelay(framesPerSecond(sampleRate), 4), rightDelay(framesPerSecond(sampleRate), 4)
+          leftDelay(framesPerSecond(sampleRate), 4, leftHistory), rightDelay(framesPerSecond(sampleRate), 4, rightHistory)
     {
         clock.frameRate = framesPerSecond(sampleRate);
         clock.setFreeRunning();

@@ -213,3 +213,44 @@ TEST(Spectral, a_new_engine_gets_the_kept_times_through_the_modes)
         EXPECT_FLOAT_EQ(p.leftFreezer.fadeInLength, 0.3f * fps);
     });
 }
+
+TEST(Spectral, every_engine_keeps_its_delay_frames_in_the_storage_made_for_the_largest)
+{
+    const struct {
+        float rate;
+        std::size_t largest;
+    } rows[] = {{44100, 4096}, {48000, 4096}, {96000, 8192}};
+    for (const auto &r : rows) {
+        auto s = makeBlock(r.rate);
+        const auto *storage = s->delayHistories.data();
+        EXPECT_EQ(s->delayHistories.size(), 2 * 1024 * (r.largest / 2 + 1)) << r.rate;
+        for (int v : {0, 3, 2, 1}) {
+            s->setSpectralResolution(static_cast<SpectralResolution>(v));
+            EXPECT_EQ(s->delayHistories.data(), storage);
+            withEngine(*s, [&](auto &p) {
+                const std::size_t bins = p.historyBins;
+                EXPECT_EQ(p.leftDelay.line.history.data(), storage) << v;
+                EXPECT_EQ(p.rightDelay.line.history.data(), storage + bins) << v;
+                EXPECT_TRUE(p.leftDelay.line.owned.empty());
+            });
+        }
+    }
+}
+
+TEST(Spectral, a_new_engine_starts_with_a_silent_delay_history)
+{
+    auto s = makeBlock(48000);
+    s->setDryWet(1.0f);
+    s->setDelayDryWet(1.0f);
+    s->setDelayFeedback(0.9f);
+    for (std::size_t i = 0; i < 20000; ++i)
+        s->tick(input(i));
+    s->setSpectralResolution(SpectralResolution::High);
+    s->setSpectralResolution(SpectralResolution::Mid);
+    s->setDelayDryWet(1.0f);
+    // Nothing in: nothing out, however long the old history rang.
+    for (std::size_t i = 0; i < 20000; ++i) {
+        const Pair y = s->tick({0.0f, 0.0f});
+        ASSERT_EQ(y.left, 0.0f) << i;
+    }
+}
