@@ -224,4 +224,28 @@ TEST_F(frezzo_device, a_new_engine_keeps_the_delay_the_attributes_show)
     EXPECT_LT(first, 640u + 77 * 128) << first;
 }
 
+TEST_F(frezzo_device, a_manual_freeze_holds_the_sound_after_the_input_stops)
+{
+    for (const bool frozen : {false, true}) {
+        t_object *device = start(48000);
+        zovaudio_start();
+        const auto x = signal(64 * 200, 0.05);
+        render(200, {x, x});
+        object_attr_setlong(device, gensym("freeze"), frozen ? 1 : 0);
+        render(50, {x, x});
+        // Silence in; a second later.
+        render(750);
+        const auto out = render(20);
+        double peak = 0;
+        for (double v : out[0])
+            peak = std::max(peak, std::fabs(v));
+        if (frozen)
+            EXPECT_GT(peak, 0.05);
+        else
+            EXPECT_LT(peak, 1e-4);
+        object_free(m_box);
+        m_box = nullptr;
+    }
+}
+
 } // namespace

@@ -254,3 +254,13 @@ TEST(Spectral, a_new_engine_starts_with_a_silent_delay_history)
         ASSERT_EQ(y.left, 0.0f) << i;
     }
 }
+
+TEST(Spectral, a_block_built_before_the_engine_has_a_rate_ticks_finite_samples)
+{
+    auto s = makeBlock(0.0f);
+    EXPECT_EQ(s->windowSize, 1024u);
+    for (std::size_t i = 0; i < 3000; ++i) {
+        const Pair y = s->tick(input(i));
+        ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << i;
+    }
+}
