@@ -175,8 +175,8 @@ template <typename T> class DattorroReverb {
     FilterCoefficients bandwidth;
     T bandwidthState{};
     std::array<Diffusor, 4> inputDiffusers;
-    /// Lane 0 drives half A, lane 1 half B.
-    /// Single precision whatever the samples' precision, cycles.
+    /// In cycles, single precision whatever the samples': left drives half
+    /// A, right half B.
     dsp::StereoPair<float> phases{};
     dsp::StereoPair<float> phaseIncrements{};
     /// Half A, half B (the tank's halves, not channels).

@@ -96,6 +96,13 @@ TEST_F(frezzo_device, has_its_parameters_ports_and_reference_page)
     }
     object_attr_setsym(device, gensym("resolution"), gensym("Low"));
     EXPECT_EQ(object_attr_getlong(device, gensym("resolution")), 0);
+    object_attr_setsym(device, gensym("order"), gensym("Delay -> Freeze"));
+    EXPECT_EQ(object_attr_getlong(device, gensym("order")), 1);
+    // A name that is not a label changes nothing.
+    object_attr_setsym(device, gensym("order"), gensym("Sideways"));
+    EXPECT_EQ(object_attr_getlong(device, gensym("order")), 1);
+    object_attr_setsym(device, gensym("fade"), gensym("Envelope"));
+    EXPECT_EQ(object_attr_getlong(device, gensym("fade")), 1);
 }
 
 TEST_F(frezzo_device, the_pre_gain_is_a_fast_power_of_two_of_the_decibels)
