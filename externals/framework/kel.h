@@ -10,4 +10,5 @@
 #include "kel/info.h"
 #include "kel/midi_parser.h"
 #include "kel/queue.h"
+#include "kel/refpage.h"
 #include "kel/smooth_attribute.h"

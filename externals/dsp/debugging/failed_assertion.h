@@ -3,6 +3,7 @@
 // The DSP library's report of an impossible internal state. The caller ends
 // the process after it.
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -21,3 +22,12 @@ void handleFailedAssertion(const char *expression, const char *file, int line);
 } // namespace detail
 
 } // namespace kelmara::debugging
+
+/// Reports expression with its place and ends the process when it is false.
+#define KELMARA_ASSERT(expression)                                                                                     \
+    do {                                                                                                               \
+        if (!(expression)) {                                                                                           \
+            ::kelmara::debugging::detail::handleFailedAssertion(#expression, __FILE__, __LINE__);                      \
+            std::abort();                                                                                              \
+        }                                                                                                              \
+    } while (false)

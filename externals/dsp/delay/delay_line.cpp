@@ -7,6 +7,7 @@
 namespace kelmara::dsp {
 
 template class DelayLine<float, 0>;
+template class DelayLine<double, 0>;
 template class DelayLine<StereoPair<float>, 0>;
 template class DelayLine<Vec<float, 4>, 0>;
 template class DelayLine<long long, 0>;

@@ -3,5 +3,6 @@
 namespace kelmara::blocks {
 
 template class DattorroReverb<dsp::StereoPair<float>>;
+template class DattorroReverb<double>;
 
 } // namespace kelmara::blocks

@@ -5,7 +5,9 @@
 // all-passes, damping and decay, tapped at fourteen points. Lengths are the
 // published ones at 29761 Hz, scaled to the sample rate. With stereo-pair
 // samples it runs two independent plates side by side: lane 0 of every node
-// derives only from the left input, lane 1 only from the right.
+// derives only from the left input, lane 1 only from the right. With double
+// samples it is one plate in double precision (one input, left and right
+// out); the oscillators and read positions stay in single precision.
 
 #include <algorithm>
 #include <array>
@@ -173,9 +175,10 @@ template <typename T> class DattorroReverb {
     FilterCoefficients bandwidth;
     T bandwidthState{};
     std::array<Diffusor, 4> inputDiffusers;
-    /// Lane 0 drives half A, lane 1 half B.
-    dsp::StereoPair<Lane> phases{};
-    dsp::StereoPair<Lane> phaseIncrements{};
+    /// In cycles, single precision whatever the samples': left drives half
+    /// A, right half B.
+    dsp::StereoPair<float> phases{};
+    dsp::StereoPair<float> phaseIncrements{};
     /// Half A, half B (the tank's halves, not channels).
     dsp::StereoPair<Diffusor> modulated;
     dsp::StereoPair<Diffusor> second;
@@ -208,8 +211,10 @@ template <typename T> class DattorroReverb {
 
     FilterCoefficients filterCoefficients(const T &hz) const noexcept
     {
-        constexpr Lane quarterPiSquared = Lane(2.467401);
-        const T w = hz * T(Lane(6.2831855)) / T(Lane(sampleRate));
+        // Written at double precision: the float lanes round them to the
+        // same values as their own constants would.
+        constexpr Lane quarterPiSquared = Lane(2.4674011002723395);
+        const T w = hz * T(Lane(6.283185307179586)) / T(Lane(sampleRate));
         const T x = w * w;
         const T u = x * detail::reciprocal(x + T(quarterPiSquared));
         const T g = T(quarterPiSquared) * u;
@@ -239,16 +244,17 @@ template <typename T> class DattorroReverb {
 
     /// A delay swinging about (centre + m) samples at the reference rate, m
     /// about 8 sin(2 pi p), read through first-order all-pass interpolation.
-    T modulatedAllpass(Diffusor &d, const T &in, Lane phase, float centre) const noexcept
+    T modulatedAllpass(Diffusor &d, const T &in, float phase, float centre) const noexcept
     {
         constexpr float halfPi = 1.5707964f;
-        const float u = halfPi - halfPi * std::fabs(2.0f - std::fabs(4.0f * float(phase) - 3.0f));
+        const float u = halfPi - halfPi * std::fabs(2.0f - std::fabs(4.0f * phase - 3.0f));
         const float m = 8.0f * dsp::sineApprox(u);
         const float longest = float(d.line.size() - 2);
         const float delay = std::clamp((m + centre) * scale - 1.0f, 0.0f, longest);
         const auto i = static_cast<std::uint64_t>(delay);
-        const float f = delay - float(i);
-        const T a = T(Lane((1.0f - f) / (1.0f + f)));
+        // The fraction in the lane's precision: a double plate divides in double.
+        const Lane f = Lane(delay) - Lane(i);
+        const T a = T((Lane(1) - f) / (Lane(1) + f));
         const T y = a * (d.line.read(i) - d.stored) + d.line.read(i + 1);
         d.stored = y;
         const T w = in - d.coefficient * y;
@@ -258,10 +264,10 @@ template <typename T> class DattorroReverb {
 
     void advancePhases() noexcept
     {
-        const auto advance = [](Lane &phase, Lane increment) {
+        const auto advance = [](float &phase, float increment) {
             phase += increment;
-            if (phase >= Lane(1))
-                phase -= Lane(1);
+            if (phase >= 1.0f)
+                phase -= 1.0f;
         };
         advance(phases.left, phaseIncrements.left);
         advance(phases.right, phaseIncrements.right);

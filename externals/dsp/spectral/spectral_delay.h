@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "externals/dsp/complex.h"
@@ -28,7 +29,17 @@ template <std::size_t B, std::size_t Frames> class SpectralDelayLine {
     using Bin = dsp::Complex<float>;
     static_assert((Frames & (Frames - 1)) == 0, "frame indices wrap by masking");
 
-    SpectralDelayLine() : history(Frames * B), previousOutput(B), delays(B, 1) {}
+    /// Over a history of its own, or over Frames * B bins of storage that
+    /// the owner keeps and reuses (zeroed here).
+    explicit SpectralDelayLine(Bin *storage = nullptr)
+        : owned(storage ? 0 : Frames * B), history(storage ? storage : owned.data(), Frames * B), previousOutput(B),
+          delays(B, 1)
+    {
+        std::fill(history.begin(), history.end(), Bin{});
+    }
+    // The view may point into its own vector.
+    SpectralDelayLine(const SpectralDelayLine &) = delete;
+    SpectralDelayLine &operator=(const SpectralDelayLine &) = delete;
 
     Bin &at(std::size_t frame, std::size_t k) noexcept { return history[(frame & (Frames - 1)) * B + k]; }
 
@@ -73,7 +84,8 @@ template <std::size_t B, std::size_t Frames> class SpectralDelayLine {
         return r * unitT * unitG;
     }
 
-    std::vector<Bin> history;          // Frames frames of B bins
+    std::vector<Bin> owned;            // empty over the owner's storage
+    std::span<Bin> history;            // Frames frames of B bins
     std::vector<Bin> previousOutput;   // per bin
     std::array<bool, Frames> frameFlags{}; // a frame written at a trigger reads back uncorrected
     std::vector<std::size_t> delays;   // per bin, in frames
@@ -86,8 +98,10 @@ template <std::size_t B> class SpectralDelay {
     using Bin = dsp::Complex<float>;
     static constexpr std::size_t historyFrames = 1024;
 
-    SpectralDelay(float frameRate, int overlap)
-        : random(B), frameRate(frameRate), phaseStepPerHop(2.0f * std::numbers::pi_v<float> / static_cast<float>(overlap)),
+    /// historyStorage: historyFrames * B bins the owner keeps, or null for a
+    /// history of the delay's own.
+    SpectralDelay(float frameRate, int overlap, Bin *historyStorage = nullptr)
+        : line(historyStorage), random(B), frameRate(frameRate), phaseStepPerHop(2.0f * std::numbers::pi_v<float> / static_cast<float>(overlap)),
           rearmCount(static_cast<std::size_t>(0.2f * frameRate))
     {
         SpectralDelay *self = this;

@@ -4,6 +4,11 @@
 // thread, makes the signal ports, and calls the block once per sample.
 //   class my_device : public dsp_wrapper<my_device, MyBlock, 2, 2> { ... };
 // The object's constructor declares its parameters, then calls add_io.
+// The shapes with a standard tick (0/1/2 in, 1 or 2 out, but not 1 in and
+// 2 out) are ticked by the wrapper; a 1-in/2-out device, or any device that
+// mixes its own way, overrides operator() and per vector calls
+// prepare_to_process, then per sample attr_tick and drive_signals before
+// ticking block() itself.
 #pragma once
 
 #include "kel/attribute.h"
@@ -58,6 +63,8 @@ public:
     using frame = kelmara::dsp::Vec<float, 4>;
     /// Runs after every new block has been given the parameters' values.
     using samplerate_hook = std::function<void(double samplerate, int vector_size)>;
+    /// Runs on every new block before the parameters' values reach it.
+    using block_hook = std::function<void(double samplerate, int vector_size)>;
 
     explicit dsp_wrapper(float samplerate)
         requires std::is_constructible_v<Block, float>
@@ -78,6 +85,10 @@ public:
 
     /// The object's own step after each rebuild (none by default).
     void set_samplerate_hook(samplerate_hook fn) { m_samplerate_hook = std::move(fn); }
+    /// The object's own step on each new block, right after it is built and
+    /// before the ramp lengths and the parameters' values are applied again:
+    /// what the hook sets up, the parameters' setters then find in place.
+    void set_block_hook(block_hook fn) { m_block_hook = std::move(fn); }
 
     // Parameters, declared by the object's constructor before add_io.
 
@@ -335,6 +346,8 @@ private:
         else
             m_block = std::make_unique<Block>();
         m_last_samplerate = rate;
+        if (m_block_hook)
+            m_block_hook(rate, static_cast<int>(vector_size()));
         for (const auto &p : m_smoothing)
             p->start_block(rate);
         for (const auto &entry : this->attributes()) {
@@ -410,6 +423,7 @@ private:
     std::unique_ptr<Block> m_block;
     double m_last_samplerate = 0.0;
     samplerate_hook m_samplerate_hook;
+    block_hook m_block_hook;
     std::vector<std::unique_ptr<orv::min::inlet<>>> m_inlets;
     std::vector<std::unique_ptr<orv::min::outlet<>>> m_outlets;
     std::vector<std::unique_ptr<orv::min::message<orv::min::threadsafe::yes>>> m_extra_messages;

@@ -83,6 +83,21 @@ TEST_F(dsp_wrapper_test, the_block_is_built_again_at_the_first_set_up_and_given_
     EXPECT_TRUE(log(device).empty());
 }
 
+TEST_F(dsp_wrapper_test, the_block_hook_runs_on_each_new_block_before_the_values_reach_it)
+{
+    t_object *device = object_of(box("zovtest.kel.mono~"));
+    ASSERT_NE(device, nullptr);
+    log(device);
+    zovaudio_start();
+    render(1);
+    EXPECT_EQ(lines(log(device)), (std::vector<std::string>{"build 44100 @0", "hook 44100/64 @0", "gain 1 @0"}));
+    zovaudio_stop();
+    open(48000, 32);
+    zovaudio_start();
+    render(1);
+    EXPECT_EQ(lines(log(device)), (std::vector<std::string>{"build 48000 @0", "hook 48000/32 @0", "gain 1 @0"}));
+}
+
 TEST_F(dsp_wrapper_test, a_new_value_ramps_over_5_ms_giving_the_value_before_each_step)
 {
     t_object *device = playing_at_no_gain(box("zovtest.kel.stereo~"));
