@@ -1,13 +1,13 @@
 #pragma once
 
 // What the saturator and the waveshaper objects share: the parameters that
-// precede their own, and the class method that names their reference page.
+// precede their own.
 
 #include "kel.h"
+#include "kel/refpage_name.h"
 
 #include "externals/devices/saturator/blocks/devices/saturator/saturator.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,12 +42,6 @@ template <typename Device> void add_common_parameters(Device &d)
                     [&d](bool v) { d.block().setDcBlocking(v); });
 }
 
-/// Adds "wrapper_refpagename", which writes Name and its terminating zero
-/// into the buffer it is given; not callable from a patcher.
-template <const char *Name> void add_refpage_name(t_class *c)
-{
-    class_addmethod(c, orv::min::as_method(+[](void *, char *buffer) { std::memcpy(buffer, Name, std::strlen(Name) + 1); }),
-                    "wrapper_refpagename", ATOM_PRIVATE, 0);
-}
+using orv::kel::add_refpage_name;
 
 } // namespace kelmara::devices::saturator
