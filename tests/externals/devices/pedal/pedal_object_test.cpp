@@ -22,10 +22,10 @@ std::pair<float, float> pedal_tick(Pedal &p, float l, float r)
     const Pedal::Pair y = p.tick(Pedal::Pair(l, r));
     return {y.left, y.right};
 }
-// Handed to the fixture's comparison as a lambda: called through a plain
-// function pointer, the block's results differ from the device's in their
-// last bits in this tree's optimised build (not understood; the direct
-// calls of the other tests agree bit for bit).
+// Handed to the fixture's comparison as a lambda: given the plain function
+// instead, that comparison finds the last bits of a few samples apart in
+// this tree's optimised build, while the same calls made directly agree with
+// the device bit for bit (not understood).
 const auto pedal_ticker = [](Pedal &p, float l, float r) { return pedal_tick(p, l, r); };
 
 TEST_F(distortion_devices, pedals_have_their_parameters_ports_and_pages)
