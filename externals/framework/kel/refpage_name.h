@@ -12,8 +12,8 @@ namespace orv::kel {
 /// into the buffer it is given; not callable from a patcher.
 template <const char *Name> void add_refpage_name(t_class *c)
 {
-    class_addmethod(c, orv::min::as_method(+[](void *, char *buffer) { std::memcpy(buffer, Name, std::strlen(Name) + 1); }),
-                    "wrapper_refpagename", ATOM_PRIVATE, 0);
+    const auto write = +[](void *, char *buffer) { std::memcpy(buffer, Name, std::strlen(Name) + 1); };
+    class_addmethod(c, orv::min::as_method(write), "wrapper_refpagename", ATOM_PRIVATE, 0);
 }
 
 } // namespace orv::kel

@@ -20,7 +20,7 @@ namespace detail {
 
 inline constexpr double kPiSquaredOver4 = 2.4674011002723395;
 
-/// M of a normalised frequency k (radians per sample), with P = 1/(k^2 + pi^2/4).
+/// M from s = k^2 (k a normalised frequency, radians per sample) and P = 1/(s + pi^2/4).
 inline double warpM(double s, double p) noexcept
 {
     const double q = s * p * kPiSquaredOver4;

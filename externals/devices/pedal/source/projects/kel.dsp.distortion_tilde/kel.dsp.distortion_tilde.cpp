@@ -1,12 +1,14 @@
-// The distortion device: the pedal running its two-stage op-amp distortion with its diode clipper.
+// The distortion device: the pedal running its two op-amp stages and its
+// diode clipper.
 #include "../pedal_device.h"
 
 namespace {
 constexpr char k_name[] = "kel.dsp.distortion~";
 }
 
-class distortion_tilde
-    : public kelmara::devices::pedal::pedal_device<distortion_tilde, kelmara::blocks::pedal::PedalType::Distortion, k_name> {
+using kelmara::blocks::pedal::PedalType;
+
+class distortion_tilde : public kelmara::devices::pedal::pedal_device<distortion_tilde, PedalType::Distortion, k_name> {
 public:
     using pedal_device::pedal_device;
 };

@@ -5,8 +5,9 @@ namespace {
 constexpr char k_name[] = "kel.dsp.fuzz~";
 }
 
-class fuzz_tilde
-    : public kelmara::devices::pedal::pedal_device<fuzz_tilde, kelmara::blocks::pedal::PedalType::Fuzz, k_name> {
+using kelmara::blocks::pedal::PedalType;
+
+class fuzz_tilde : public kelmara::devices::pedal::pedal_device<fuzz_tilde, PedalType::Fuzz, k_name> {
 public:
     using pedal_device::pedal_device;
 };

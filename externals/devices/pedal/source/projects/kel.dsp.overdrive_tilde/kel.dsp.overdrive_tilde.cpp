@@ -5,8 +5,9 @@ namespace {
 constexpr char k_name[] = "kel.dsp.overdrive~";
 }
 
-class overdrive_tilde
-    : public kelmara::devices::pedal::pedal_device<overdrive_tilde, kelmara::blocks::pedal::PedalType::Overdrive, k_name> {
+using kelmara::blocks::pedal::PedalType;
+
+class overdrive_tilde : public kelmara::devices::pedal::pedal_device<overdrive_tilde, PedalType::Overdrive, k_name> {
 public:
     using pedal_device::pedal_device;
 };
