@@ -113,14 +113,16 @@ void expectOverdriveSolved(const PedalOverdrive &before, const PedalOverdrive &a
         const double va = lane(after.vA, l), vb = lane(after.vB, l), vc = lane(after.vC, l);
         for (const auto &[vout, v, steps] : {std::tuple{-4.5, va, after.steps[0]}, std::tuple{4.5, vb, after.steps[1]}}) {
             const auto f = [&, vout](double u) { return (vout - u) * before.cg + sg - (gfb * u + sf) - diode(u, is, nvt); };
-            if (steps < 24 && std::fabs(v) != limit)
+            if (steps < 24 && std::fabs(v) != limit) {
                 ASSERT_TRUE(withinTolerance(correction(f, v), v, 1e-6)) << "rail " << vout << " lane " << l;
+            }
         }
         const double t = std::min(std::max(lane(x, l), -4.5 - va), 4.5 - vb);
         const double i = before.cg * t + sg;
         const auto f = [&](double u) { return gfb * u + (sf - i) + diode(u, is, nvt); };
-        if (after.steps[2] < 24 && std::fabs(vc) != limit)
+        if (after.steps[2] < 24 && std::fabs(vc) != limit) {
             ASSERT_TRUE(withinTolerance(correction(f, vc), vc, 1e-6)) << "feedback lane " << l;
+        }
         ASSERT_NEAR(lane(after.sg, l), before.cg1 * t - i * before.cg2, 1e-15);
     }
 }
