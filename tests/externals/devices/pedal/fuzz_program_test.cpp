@@ -50,7 +50,7 @@ TEST(fuzz_program_test, a_sine_through_the_fuzz_reaches_the_file_clipped)
                                   patcher_line(4, 1, 5, 1) + "]}}";
 
     const std::string out = (fs::path(files.path()) / "out.txt").string();
-    pid_t pid = zov_test::start_program({"--quit-after", "1000", patcher}, files.path(), out);
+    pid_t pid = zov_test::start_program({"--quit-after", "2000", patcher}, files.path(), out);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
     // Nothing but the reference page written when the bundle is new.
@@ -72,7 +72,8 @@ TEST(fuzz_program_test, a_sine_through_the_fuzz_reaches_the_file_clipped)
         frames.resize(frames.size() - 2);
     const double sr = info.samplerate;
     ASSERT_GE(frames.size(), static_cast<size_t>(2 * sr / 5)) << "a fifth of a second at least";
-    // Past the high-passes' settling.
+    // Past the high-passes' settling. Two seconds of running, so that a slow
+    // start under load still renders well past it.
     frames.erase(frames.begin(), frames.begin() + static_cast<long>(2 * (sr / 10)));
     for (size_t i = 0; i + 1 < frames.size(); i += 2) {
         ASSERT_EQ(frames[i], frames[i + 1]) << i;
