@@ -60,7 +60,44 @@ inline Vec<float, 4> exp2Biased(Vec<float, 4> a) noexcept
     return exp2Fraction(f) * bitCast<float>(i << 23);
 }
 
+/// The double-precision polynomial of 2^f on [0, 1), its own coefficients.
+template <typename T> T exp2FractionDouble(const T &f) noexcept
+{
+    return (((T(0.013487903054899966) * f + T(0.05217450222326308)) * f + T(0.24128749194409327)) * f +
+            T(0.6930501027777074)) * f + T(1.0);
+}
+
+/// 2^(a - 1023) for a biased exponent a: a is clamped to [0, 2047] (NaN to
+/// 0), split into i and f, and 2^f is scaled by the double whose exponent
+/// bits are i: 0 for i = 0, infinity for i = 2047.
+inline double exp2Biased(double a) noexcept
+{
+    a = a > 0.0 ? a : 0.0; // NaN fails the test and becomes 0
+    a = a < 2047.0 ? a : 2047.0;
+    const auto i = static_cast<std::uint64_t>(a);
+    const double f = a - static_cast<double>(i);
+    return exp2FractionDouble(f) * std::bit_cast<double>(i << 52);
+}
+
+/// The two-lane form of the double exp2Biased, lane by lane the same.
+inline Vec<double, 2> exp2Biased(Vec<double, 2> a) noexcept
+{
+    a = select<double, 2>(a > Vec<double, 2>(0.0), a, Vec<double, 2>(0.0));
+    a = select<double, 2>(a < Vec<double, 2>(2047.0), a, Vec<double, 2>(2047.0));
+    const auto i = convert<long long>(a);
+    const Vec<double, 2> f = a - convert<double>(i);
+    return exp2FractionDouble(f) * bitCast<double>(i << 52);
+}
+
 } // namespace detail
+
+/// 2^x in double precision; 0 below -1023 (and for NaN), +infinity from 1024 on.
+inline double fastExp2(double x) noexcept { return detail::exp2Biased(x + 1023.0); }
+inline Vec<double, 2> fastExp2(const Vec<double, 2> &x) noexcept { return detail::exp2Biased(x + 1023.0); }
+
+/// e^x in double precision, as 2^(x log2 e).
+inline double fastExp(double x) noexcept { return fastExp2(x * 1.4426950408889634); }
+inline Vec<double, 2> fastExp(const Vec<double, 2> &x) noexcept { return fastExp2(x * 1.4426950408889634); }
 
 /// 2^x; 0 below about -127, +infinity from 128 on.
 inline float fastExp2(float x) noexcept { return detail::exp2Biased(x + 127.0f); }

@@ -179,6 +179,17 @@ template <int N> Vec<float, N> copySign(const Vec<float, N> &a, const Vec<float,
     return bitCast<float>((bitCast<unsigned int>(a) & ~bit) | (bitCast<unsigned int>(sign) & bit));
 }
 
+template <int N> Vec<double, N> abs(const Vec<double, N> &a) noexcept
+{
+    return bitCast<double>(bitCast<unsigned long long>(a) & Vec<unsigned long long, N>(0x7FFFFFFFFFFFFFFFull));
+}
+
+template <int N> Vec<double, N> copySign(const Vec<double, N> &a, const Vec<double, N> &sign) noexcept
+{
+    const Vec<unsigned long long, N> bit(0x8000000000000000ull);
+    return bitCast<double>((bitCast<unsigned long long>(a) & ~bit) | (bitCast<unsigned long long>(sign) & bit));
+}
+
 /// The largest whole number not above a, per lane, for |a| below 2^31.
 template <int N> Vec<float, N> floor(const Vec<float, N> &a) noexcept
 {

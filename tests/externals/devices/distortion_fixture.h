@@ -42,7 +42,8 @@ protected:
         const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
         const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
         fs::create_directories(*folder / "bundles");
-        for (const char *b : {"kel.dsp.saturator~.zvo", "kel.dsp.waveshaper~.zvo", "kel.device.bitzel~.zvo"})
+        for (const char *b : {"kel.dsp.saturator~.zvo", "kel.dsp.waveshaper~.zvo", "kel.device.bitzel~.zvo",
+                              "kel.dsp.fuzz~.zvo", "kel.dsp.distortion~.zvo", "kel.dsp.overdrive~.zvo"})
             fs::copy(from + b, *folder / "bundles" + "/" + fs::path(b).filename().string(),
                      fs::copy_options::recursive);
     }

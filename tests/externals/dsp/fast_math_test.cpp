@@ -264,3 +264,47 @@ TEST(TrapezoidalSections, match_the_bilinear_transform_of_their_prototypes)
         }
     }
 }
+
+TEST(FastExp2Double, is_exact_at_integers_zero_below_the_range_and_infinite_above)
+{
+    constexpr double dinf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x;
+        double expected;
+    } cases[] = {
+        {0.0, 1.0},        {1.0, 2.0},        {-1.0, 0.5},      {10.0, 1024.0},     {-1022.0, 0x1p-1022},
+        {1023.0, 0x1p1023}, {-1022.5, 0.0},   {-1023.0, 0.0},   {-5000.0, 0.0},     {1024.0, dinf},
+        {5000.0, dinf},    {-dinf, 0.0},      {dinf, dinf},
+        // NaN clamps to the low end.
+        {nan, 0.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(fastExp2(c.x), c.expected);
+        const auto v = fastExp2(kelmara::dsp::Vec<double, 2>(c.x, -c.x));
+        EXPECT_EQ(v[0], c.expected);
+        EXPECT_EQ(v[1], fastExp2(-c.x));
+    }
+}
+
+TEST(FastExp2Double, follows_its_polynomial_in_double_and_exp_within_4e_6)
+{
+    double worst = 0;
+    for (int k = -200000; k <= 200000; ++k) {
+        const double x = k * 0.00173;
+        const double v = x + 1023.0;
+        const double n = std::trunc(v), f = v - n;
+        const double p = (((0.013487903054899966 * f + 0.05217450222326308) * f + 0.24128749194409327) * f +
+                          0.6930501027777074) * f + 1.0;
+        ASSERT_EQ(fastExp2(x), p * std::ldexp(1.0, static_cast<int>(n) - 1023)) << x;
+        const auto lanes = fastExp2(kelmara::dsp::Vec<double, 2>(x, x * 0.5));
+        ASSERT_EQ(lanes[0], fastExp2(x));
+        ASSERT_EQ(lanes[1], fastExp2(x * 0.5));
+        worst = std::max(worst, std::fabs(fastExp2(x) - std::exp2(x)) / std::exp2(x));
+    }
+    EXPECT_LT(worst, 4e-6);
+    EXPECT_EQ(kelmara::dsp::fastExp(1.0), fastExp2(1.4426950408889634));
+    EXPECT_NEAR(kelmara::dsp::fastExp(-3.0), std::exp(-3.0), 4e-6 * std::exp(-3.0));
+    EXPECT_EQ(kelmara::dsp::fastExp(-800.0), 0.0);
+}

@@ -129,3 +129,13 @@ TEST(Vec, load_at_index_writes_one_lane_and_keeps_the_others)
     u.loadAtIndex(0xFFFFFFFFu, 2);
     expectLanes<unsigned int, 4>(u, {0u, 0u, 0xFFFFFFFFu, 0u});
 }
+
+TEST(Vec, double_lanes_take_magnitude_and_sign_bit_by_bit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    expectLanes<double, 2>(kelmara::dsp::abs(V2d(-2.5, 0.75)), {2.5, 0.75});
+    expectLanes<double, 2>(kelmara::dsp::abs(V2d(-inf, -0.0)), {inf, 0.0});
+    EXPECT_FALSE(std::signbit(kelmara::dsp::abs(V2d(-0.0, -0.0))[0]));
+    expectLanes<double, 2>(kelmara::dsp::copySign(V2d(3.0, -3.0), V2d(-1e-300, 2.0)), {-3.0, 3.0});
+    EXPECT_TRUE(std::signbit(kelmara::dsp::copySign(V2d(0.0, 0.0), V2d(-0.0, -0.0))[1]));
+}

@@ -1,13 +1,13 @@
 #pragma once
 
 // What the saturator and the waveshaper objects share: the parameters that
-// precede their own, and the class method that names their reference page.
+// precede their own.
 
 #include "kel.h"
+#include "kel/refpage.h"
 
 #include "externals/devices/saturator/blocks/devices/saturator/saturator.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
