@@ -161,6 +161,7 @@ std::atomic<bool> s_worker_running{false};
 
 std::mutex s_queue_mutex;
 std::vector<zovdb_folder_request> s_added_folders;
+std::vector<zovdb_metadata_request> s_metadata_scheduled;
 t_qelem *s_qelem_worker = nullptr;
 
 t_symbol *ready_symbol()
@@ -504,6 +505,29 @@ void zovdb_folder_queue_take(std::vector<zovdb_folder_request> &out)
     std::lock_guard<std::mutex> l(s_queue_mutex);
     out.swap(s_added_folders);
     s_added_folders.clear();
+}
+
+void zovdb_metadata_queue_append(const zovdb_metadata_request &request)
+{
+    std::lock_guard<std::mutex> l(s_queue_mutex);
+    s_metadata_scheduled.push_back(request);
+}
+
+void zovdb_metadata_queue_take(std::vector<zovdb_metadata_request> &out)
+{
+    std::lock_guard<std::mutex> l(s_queue_mutex);
+    out.swap(s_metadata_scheduled);
+    s_metadata_scheduled.clear();
+}
+
+void zovdb_worker_wake(void)
+{
+    {
+        std::lock_guard<std::mutex> l(s_queue_mutex);
+        if (!s_qelem_worker)
+            s_qelem_worker = qelem_new(nullptr, fn_cast<method>(worker_qelem));
+    }
+    qelem_set(s_qelem_worker);
 }
 
 const char *zovdb_getfilepath(void)
@@ -979,10 +1003,8 @@ long zovdb_addfolder_ext(const zovdb_folder_request *request)
 {
     if (!zovdb_gate() || !s_flags.zovdb_canwrite || !request)
         return 0;
-    if (!s_qelem_worker)
-        s_qelem_worker = qelem_new(nullptr, fn_cast<method>(worker_qelem));
     zovdb_addfolder_ext_append(request);
-    qelem_set(s_qelem_worker);
+    zovdb_worker_wake();
     return 0;
 }
 
