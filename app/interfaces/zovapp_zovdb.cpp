@@ -1,6 +1,6 @@
-// The file-database table: the index's own calls, but the search (the
-// snapshot files of the snapshot folder) and the user's single files, which
-// give the kernel's built-in answers yet.
+// The file-database table: the index's own calls, but the user's single
+// files, which give the kernel's built-in answers yet. The search is the
+// index's where it runs, else the snapshot files of the snapshot folder.
 #include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/zovdb_interface.h"
@@ -39,7 +39,11 @@ public:
     }
     atomarray *zovdb_user_singleton_getall() override { return builtin()->zovdb_user_singleton_getall(); }
     t_object *zovdb_getlistener() override { return ::zovdb_getlistener(); }
-    long zovdb_search(dictionary *query, dictionary *result) override { return snapshotdb_search(query, result); }
+    // The index answers where it runs; elsewhere the snapshot folder's files.
+    long zovdb_search(dictionary *query, dictionary *result) override
+    {
+        return zovdb_gate() ? ::zovdb_search(result, query) : snapshotdb_search(query, result);
+    }
 };
 
 zovapp_zovdb s_table;
