@@ -1,0 +1,75 @@
+// Pseudo-objects entering the running index: at once when it is ready, by
+// the configuration pass otherwise; a second entry revives the row.
+#include "database/index/fakeobject_index.h"
+
+#include "database/index/zovdb.h"
+#include "database/index/zovdb_config.h"
+#include "support/kernel_fixture.h"
+#include "support/temp_home.h"
+#include "support/zovdb_fixture.h"
+#include "ui/newobj/substitute.h"
+#include "zov/hashtab.h"
+#include "zov/symbol.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using rows_t = std::vector<std::string>;
+
+class fakeobject_index : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home = new zov_test::temp_home;
+        zov_test::kernel_init_editor();
+        fakeobject_init();
+        // Before the index is ready: kept for the configuration pass.
+        fakeobject_register(gensym("fo.early"), "EarlyPkg", "a,b");
+        ASSERT_TRUE(zov_test::zovdb_start());
+    }
+    static void TearDownTestSuite()
+    {
+        zovdb_free();
+        delete home;
+    }
+    static rows_t rows(const std::string &sql)
+    {
+        const std::string file = zovdb_getfilepath();
+        const size_t volume = file.find(":/");
+        return zov_test::sqlite_rows(volume == std::string::npos ? file : file.substr(volume + 1), sql);
+    }
+    static inline zov_test::temp_home *home = nullptr;
+};
+
+TEST_F(fakeobject_index, registered_names_become_rows_with_search_entries)
+{
+    EXPECT_EQ(rows("SELECT _name || '|' || _filename || '|' || _typedesc || '|' || _status || '|' || _meta || '|' || "
+                   "_tags || '|' || _package FROM _things WHERE _kind = 'fakeobject' AND _name = 'fo.early'"),
+              rows_t{"fo.early|fo.early|Object|||a,b|EarlyPkg"});
+    fakeobject_register(gensym("fo.late"), nullptr, nullptr);
+    zovdb_transaction_flush();
+    EXPECT_EQ(rows("SELECT _package || '|' || _tags FROM _things WHERE _name = 'fo.late'"), rows_t{"|"});
+    EXPECT_EQ(rows("SELECT count(*) FROM _search WHERE _name = 'fo.late' AND _kind = 'fakeobject' AND docid = "
+                   "(SELECT _id FROM _things WHERE _name = 'fo.late')"),
+              rows_t{"1"});
+    t_hashtab *packages = fakeobject_getpackages();
+    ASSERT_NE(packages, nullptr);
+    void *value = nullptr;
+    EXPECT_EQ(hashtab_lookup(packages, gensym("EarlyPkg"), &value), ERR_NONE);
+    EXPECT_NE(hashtab_lookup(packages, gensym(""), &value), ERR_NONE);
+}
+
+TEST_F(fakeobject_index, a_second_entry_revives_the_row_instead_of_adding_one)
+{
+    fakeobject_register(gensym("fo.twice"), "P1", "x");
+    zovdb_query_direct(nullptr, "UPDATE _things SET _status = 'stub' WHERE _name = 'fo.twice'");
+    fakeobject_register(gensym("fo.twice"), "P2", "y");
+    zovdb_transaction_flush();
+    EXPECT_EQ(rows("SELECT _status || '|' || _package FROM _things WHERE _name = 'fo.twice'"), rows_t{"|P1"});
+    const char *package = nullptr;
+    ASSERT_EQ(fakeobject_lookup(gensym("fo.twice"), &package, nullptr), 1);
+    EXPECT_STREQ(package, "P2");
+}
+
+} // namespace
