@@ -4,9 +4,7 @@
 
 #include "database/index/zovdb.h"
 #include "database/index/zovdb_config.h"
-#include "support/kernel_fixture.h"
-#include "support/temp_home.h"
-#include "support/zovdb_fixture.h"
+#include "support/zovdb_suite.h"
 #include "ui/newobj/substitute.h"
 #include "zov/hashtab.h"
 #include "zov/symbol.h"
@@ -17,29 +15,17 @@ namespace {
 
 using rows_t = std::vector<std::string>;
 
-class fakeobject_index : public ::testing::Test {
+class fakeobject_index : public zov_test::zovdb_suite {
 protected:
     static void SetUpTestSuite()
     {
-        home = new zov_test::temp_home;
-        zov_test::kernel_init_editor();
-        fakeobject_init();
-        // Before the index is ready: kept for the configuration pass.
-        fakeobject_register(gensym("fo.early"), "EarlyPkg", "a,b");
-        ASSERT_TRUE(zov_test::zovdb_start());
+        ASSERT_TRUE(start_suite([] {
+            fakeobject_init();
+            // Before the index is ready: kept for the configuration pass.
+            fakeobject_register(gensym("fo.early"), "EarlyPkg", "a,b");
+        }));
     }
-    static void TearDownTestSuite()
-    {
-        zovdb_free();
-        delete home;
-    }
-    static rows_t rows(const std::string &sql)
-    {
-        const std::string file = zovdb_getfilepath();
-        const size_t volume = file.find(":/");
-        return zov_test::sqlite_rows(volume == std::string::npos ? file : file.substr(volume + 1), sql);
-    }
-    static inline zov_test::temp_home *home = nullptr;
+    static void TearDownTestSuite() { stop_suite(); }
 };
 
 TEST_F(fakeobject_index, registered_names_become_rows_with_search_entries)

@@ -6,12 +6,10 @@
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_harvest_json.h"
 #include "database/index/zovdb_harvest_xml.h"
-#include "support/kernel_fixture.h"
 #include "support/path_helpers.h"
 #include "support/search_path.h"
 #include "support/sound_files.h"
-#include "support/temp_home.h"
-#include "support/zovdb_fixture.h"
+#include "support/zovdb_suite.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
 
@@ -19,8 +17,6 @@
 
 #include <filesystem>
 #include <set>
-
-using zov_test::sqlite_rows;
 
 namespace fs = std::filesystem;
 
@@ -45,23 +41,23 @@ std::set<std::string> tag_set(const std::string &text)
     return out;
 }
 
-class zovdb_harvest : public ::testing::Test {
+class zovdb_harvest : public zov_test::zovdb_suite {
 protected:
     static void SetUpTestSuite()
     {
-        home = new zov_test::temp_home;
         sounds = new zov_test::temp_folder;
-        zov_test::kernel_init_editor();
-        jsoundfile_initclass();
-        struct format {
-            const char *suffix, *type, *kind;
-        };
-        for (const format &f : {format{".zovsnip", "JSON", "snippetfile"}, format{".zovproj", "JSON", "project"},
-                                format{".zovref.xml", "mRef", "reffile"}, format{".zovtut", "mTut", "tutorial"},
-                                format{".zovvig", "mVig", "vignette"}, format{".auinfo", "AUin", "audioplugin"},
-                                format{".apcs", "aPcs", "audioplugin"}, format{".wav", "WAVE", "audiofile"}})
-            fileformat_add(gensym(f.suffix), gensym(f.type), 0, gensym(""), gensym(f.kind));
-        ASSERT_TRUE(zov_test::zovdb_start());
+        ASSERT_TRUE(start_suite([] {
+            jsoundfile_initclass();
+            struct format {
+                const char *suffix, *type, *kind;
+            };
+            for (const format &f :
+                 {format{".zovsnip", "JSON", "snippetfile"}, format{".zovproj", "JSON", "project"},
+                  format{".zovref.xml", "mRef", "reffile"}, format{".zovtut", "mTut", "tutorial"},
+                  format{".zovvig", "mVig", "vignette"}, format{".auinfo", "AUin", "audioplugin"},
+                  format{".apcs", "aPcs", "audioplugin"}, format{".wav", "WAVE", "audiofile"}})
+                fileformat_add(gensym(f.suffix), gensym(f.type), 0, gensym(""), gensym(f.kind));
+        }));
         ASSERT_TRUE(zov_test::write_sound_file(*sounds / "two.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100,
                                                88200));
         // Object rows the reference pages describe.
@@ -87,18 +83,10 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        zovdb_free();
+        stop_suite();
         delete sounds;
-        delete home;
     }
 
-    static std::string index()
-    {
-        const std::string file = zovdb_getfilepath();
-        const size_t volume = file.find(":/");
-        return volume == std::string::npos ? file : file.substr(volume + 1);
-    }
-    static rows_t rows(const std::string &sql) { return sqlite_rows(index(), sql); }
     static std::string one(const std::string &sql)
     {
         rows_t r = rows(sql);
@@ -109,7 +97,6 @@ protected:
         return one(std::string("SELECT ") + col + " FROM _things WHERE _filename = '" + filename + "'");
     }
 
-    static inline zov_test::temp_home *home = nullptr;
     static inline zov_test::temp_folder *sounds = nullptr;
 };
 

@@ -5,9 +5,7 @@
 
 #include "app/interfaces/interfaces.h"
 #include "core/object/interfaces/zovdb_interface.h"
-#include "support/kernel_fixture.h"
-#include "support/temp_home.h"
-#include "support/zovdb_fixture.h"
+#include "support/zovdb_suite.h"
 #include "ui/newobj/jnewobj.h"
 #include "zov/atom.h"
 #include "zov/db.h"
@@ -49,14 +47,11 @@ rows_t results_of(t_dictionary *r)
     return rows;
 }
 
-class zovdb_search_index : public ::testing::Test {
+class zovdb_search_index : public zov_test::zovdb_suite {
 protected:
     static void SetUpTestSuite()
     {
-        home = new zov_test::temp_home;
-        zov_test::kernel_init_editor();
-        jnewobj_initclass();
-        ASSERT_TRUE(zov_test::zovdb_start());
+        ASSERT_TRUE(start_suite(jnewobj_initclass));
         struct thing {
             const char *name, *kind, *desc;
         } things[] = {
@@ -70,11 +65,7 @@ protected:
                               values);
         }
     }
-    static void TearDownTestSuite()
-    {
-        zovdb_free();
-        delete home;
-    }
+    static void TearDownTestSuite() { stop_suite(); }
     void TearDown() override
     {
         for (t_dictionary *d : made_)
@@ -99,7 +90,6 @@ protected:
         return rows;
     }
 
-    static inline zov_test::temp_home *home = nullptr;
     std::vector<t_dictionary *> made_;
 };
 

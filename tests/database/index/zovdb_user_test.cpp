@@ -5,9 +5,7 @@
 #include "core/object/interfaces/zovdb_interface.h"
 #include "database/index/zovdb.h"
 #include "database/index/zovdb_things.h"
-#include "support/kernel_fixture.h"
-#include "support/temp_home.h"
-#include "support/zovdb_fixture.h"
+#include "support/zovdb_suite.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/dictionary.h"
@@ -28,24 +26,14 @@ namespace {
 
 using rows_t = std::vector<std::string>;
 
-class zovdb_user : public ::testing::Test {
+class zovdb_user : public zov_test::zovdb_suite {
 protected:
-    static void SetUpTestSuite()
-    {
-        home = new zov_test::temp_home;
-        zov_test::kernel_init_editor();
-        ASSERT_TRUE(zov_test::zovdb_start());
-    }
-    static void TearDownTestSuite()
-    {
-        zovdb_free();
-        delete home;
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(start_suite()); }
+    static void TearDownTestSuite() { stop_suite(); }
     static rows_t user_rows(const std::string &sql)
     {
         return zov_test::sqlite_rows(*home / ".local/share/Orvane/Zov 9/Database/userdata.zovdb", sql);
     }
-    static inline zov_test::temp_home *home = nullptr;
     zov_test::temp_folder tree;
 };
 
