@@ -876,6 +876,11 @@ void zovdb_free(void)
     s_flags.kill_update = 1;
     if (s_update_thread.joinable())
         s_update_thread.join();
+    {
+        // Requests of this index's rows mean nothing to the next one.
+        std::lock_guard<std::mutex> l(s_queue_mutex);
+        s_metadata_scheduled.clear();
+    }
     s_zovdb_rwlock->take(1);
     if (s_zovdb)
         object_method(s_zovdb, gensym("create_backup"));
