@@ -4,11 +4,13 @@
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
 #include "database/packages/packages.h"
+#include "ui/newobj/substitute.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/fileformat.h"
+#include "zov/hashtab.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
 #include "zov/path.h"
@@ -951,8 +953,12 @@ void zovdb_flushpackages(void)
         return;
     db_result_reset(r);
     std::vector<std::string> missing;
+    // The pseudo-objects' packages are not folders: they are never gone.
+    t_hashtab *pseudo = fakeobject_getpackages();
+    void *ignored = nullptr;
     while (char **record = db_result_nextrecord(r))
-        if (record[0] && record[0][0] && !packages_isknown(record[0]))
+        if (record[0] && record[0][0] && !packages_isknown(record[0]) &&
+            !(pseudo && hashtab_lookup(pseudo, gensym(record[0]), &ignored) == ERR_NONE))
             missing.emplace_back(record[0]);
     object_free(r);
     for (const std::string &package : missing) {

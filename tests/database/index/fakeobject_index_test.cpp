@@ -4,6 +4,7 @@
 
 #include "database/index/zovdb.h"
 #include "database/index/zovdb_config.h"
+#include "database/packages/packages.h"
 #include "support/zovdb_suite.h"
 #include "ui/newobj/substitute.h"
 #include "zov/hashtab.h"
@@ -56,6 +57,18 @@ TEST_F(fakeobject_index, a_second_entry_revives_the_row_instead_of_adding_one)
     const char *package = nullptr;
     ASSERT_EQ(fakeobject_lookup(gensym("fo.twice"), &package, nullptr), 1);
     EXPECT_STREQ(package, "P2");
+}
+
+TEST_F(fakeobject_index, a_pseudo_objects_package_is_never_gone)
+{
+    packages_path_build();
+    zovdb_query_direct(nullptr, "INSERT INTO _things (_name, _kind, _status, _package) VALUES ('fo.kept', "
+                                "'patcher', '', 'EarlyPkg'), ('fo.gone', 'patcher', '', 'GonePkg')");
+    zovdb_flushpackages();
+    zovdb_transaction_flush();
+    EXPECT_EQ(rows("SELECT _name || '|' || _status FROM _things WHERE _name IN ('fo.kept', 'fo.gone') ORDER BY "
+                   "_name"),
+              (rows_t{"fo.gone|orphan", "fo.kept|"}));
 }
 
 } // namespace
