@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -220,6 +222,23 @@ TEST_F(zovdb_harvest, sound_snapshot_and_device_metadata)
     EXPECT_NE(column("_meta", "warm.zovsnap").find("\"name\""), std::string::npos) << column("_meta", "warm.zovsnap");
     EXPECT_EQ(column("_desc", "tool.zdev"), "It's the device's text");
     EXPECT_EQ(one("SELECT _desc FROM _search WHERE _name = 'tool'"), "It's the device's text");
+}
+
+TEST_F(zovdb_harvest, an_unchanged_file_is_not_harvested_again)
+{
+    const fs::path file = fs::path(sounds->path()) / "saved.zovpat";
+    std::ofstream(file) << R"({ "patcher" : { "description" : "Saved once" } })";
+    ASSERT_EQ(zovdb_addfile(file.c_str(), nullptr), 0);
+    zovdb_transaction_flush();
+    EXPECT_EQ(column("_desc", "saved.zovpat"), "Saved once");
+    zovdb_query_direct(nullptr, "UPDATE _things SET _desc = 'kept' WHERE _filename = 'saved.zovpat'");
+    ASSERT_EQ(zovdb_addfile(file.c_str(), nullptr), 0);
+    zovdb_transaction_flush();
+    EXPECT_EQ(column("_desc", "saved.zovpat"), "kept");
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    ASSERT_EQ(zovdb_addfile(file.c_str(), nullptr), 0);
+    zovdb_transaction_flush();
+    EXPECT_EQ(column("_desc", "saved.zovpat"), "Saved once");
 }
 
 TEST(zovdb_appendtostring, normal_form_and_limit)
