@@ -38,6 +38,18 @@ bool database_available()
     return (flags & (ZOV_TARGET_EDITOR | ZOV_TARGET_RUNTIME)) && !(flags & ZOV_TARGET_EDITOR_NODB);
 }
 
+// The file index runs in the editor without its database switched off.
+bool index_mode()
+{
+    unsigned int flags = zov_target_flags_get();
+    return (flags & ZOV_TARGET_EDITOR) && !(flags & ZOV_TARGET_EDITOR_NODB);
+}
+
+constexpr const char *k_things_columns[] = {"_id",      "_name",    "_filename", "_path",  "_kind",   "_type",
+                                            "_typedesc", "_package", "_desc",     "_tags",  "_text",   "_used",
+                                            "_created", "_modified", "_added",    "_status", "_aliasof", "_refs",
+                                            "_filtertext", "_meta", "_icon"};
+
 unsigned char fold(unsigned char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
@@ -92,36 +104,15 @@ bool like_at(const char *p, const char *t, char escape)
     return !*t;
 }
 
-std::optional<std::string> text_of(const t_atom &a)
-{
-    char buf[64];
-    switch (atom_gettype(&a)) {
-    case ATOM_SYMBOL:
-        return std::string(atom_getsym(&a)->s_name);
-    case ATOM_LONG:
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(atom_getlong(&a)));
-        return std::string(buf);
-    case ATOM_FLOAT:
-        std::snprintf(buf, sizeof buf, "%.15g", static_cast<double>(atom_getfloat(&a)));
-        return std::string(buf);
-    case ATOM_OBJECT:
-        if (auto *s = static_cast<t_string *>(atom_getobjclass(&a, gensym("string"))))
-            if (const char *p = string_getptr(s))
-                return std::string(p);
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
-}
-
 row class_row(t_symbol *name)
 {
     return {{"_name", name->s_name}, {"_kind", "object"}, {"_status", ""}, {"_desc", ""}, {"_tags", ""},
             {"_package", ""}};
 }
 
-// Built at every search: classes come and go while the program runs.
-std::vector<row> table_rows()
+// Built at every search: classes come and go while the program runs. The
+// box classes come first; classes counts them.
+std::vector<row> table_rows(size_t &classes)
 {
     std::vector<row> rows;
     long n = 0;
@@ -134,6 +125,7 @@ std::vector<row> table_rows()
         for (t_symbol *name : names)
             rows.push_back(class_row(name));
     }
+    classes = rows.size();
     for (const pseudo_object &o : s_pseudo_objects)
         rows.push_back({{"_name", o.name->s_name}, {"_kind", "fakeobject"}, {"_status", ""}, {"_desc", ""},
                         {"_tags", o.tags}, {"_package", o.package}});
@@ -169,7 +161,7 @@ std::vector<comparison> comparisons_of(t_dictionary *query)
         if (dictionary_getatoms(query, keys[i], &ac, &av) != ERR_NONE)
             continue;
         for (long k = 0; k < ac; ++k)
-            out.push_back({keys[i]->s_name, text_of(av[k])});
+            out.push_back({keys[i]->s_name, zovdb_atom_text(av[k])});
     }
     dictionary_freekeys(query, n, keys);
     return out;
@@ -192,11 +184,68 @@ std::vector<std::string> selected_columns(t_dictionary *first)
     t_atom *av = nullptr;
     if (first && dictionary_getatoms(first, gensym("select"), &ac, &av) == ERR_NONE)
         for (long i = 0; i < ac; ++i)
-            if (std::optional<std::string> name = text_of(av[i]))
+            if (std::optional<std::string> name = zovdb_atom_text(av[i]))
                 out.push_back(*name);
     return out;
 }
 
+// The index's rule: every query names columns, and only columns of things
+// are named or selected.
+bool index_query_valid(long count, t_dictionary **queries, const std::vector<std::string> &select)
+{
+    for (const std::string &name : select)
+        if (!zovdb_things_column(name.c_str()))
+            return false;
+    for (long i = 0; i < count; ++i) {
+        long n = 0;
+        t_symbol **keys = nullptr;
+        if (!queries[i] || dictionary_getkeys_ordered(queries[i], &n, &keys) != ERR_NONE)
+            return false;
+        bool columns = false, valid = true;
+        for (long k = 0; k < n; ++k)
+            if (keys[k]->s_name[0] == '_') {
+                columns = true;
+                valid = valid && zovdb_things_column(keys[k]->s_name);
+            }
+        dictionary_freekeys(queries[i], n, keys);
+        if (!columns || !valid)
+            return false;
+    }
+    return true;
+}
+
+}
+
+std::optional<std::string> zovdb_atom_text(const t_atom &a)
+{
+    char buf[64];
+    switch (atom_gettype(&a)) {
+    case ATOM_SYMBOL:
+        return std::string(atom_getsym(&a)->s_name);
+    case ATOM_LONG:
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(atom_getlong(&a)));
+        return std::string(buf);
+    case ATOM_FLOAT:
+        std::snprintf(buf, sizeof buf, "%.15g", static_cast<double>(atom_getfloat(&a)));
+        return std::string(buf);
+    case ATOM_OBJECT:
+        if (auto *s = static_cast<t_string *>(atom_getobjclass(&a, gensym("string"))))
+            if (const char *p = string_getptr(s))
+                return std::string(p);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool zovdb_things_column(const char *name)
+{
+    if (!name)
+        return false;
+    for (const char *c : k_things_columns)
+        if (std::strcmp(c, name) == 0)
+            return true;
+    return false;
 }
 
 bool zovdb_like(const char *pattern, const char *text, char escape)
@@ -214,7 +263,7 @@ void zovdb_rows_add(t_dictionary *d)
     for (long i = 0; i < n; ++i) {
         t_atom a;
         if (dictionary_getatom(d, keys[i], &a) == ERR_NONE)
-            if (std::optional<std::string> value = text_of(a))
+            if (std::optional<std::string> value = zovdb_atom_text(a))
                 r.emplace_back(keys[i]->s_name, *value);
     }
     dictionary_freekeys(d, n, keys);
@@ -246,9 +295,48 @@ long zovdb_search_or(t_dictionary *result, long count, t_dictionary **queries)
 
     std::vector<t_atom> found;
     std::set<std::vector<std::optional<std::string>>> seen;
-    for (const row &r : table_rows()) {
+    auto answer = [&](const std::vector<column> &picked) {
+        t_dictionary *one = dictionary_new();
+        for (const column &c : picked)
+            dictionary_appendsym(one, gensym(c.first.c_str()), gensym(c.second.c_str()));
+        t_atom a;
+        atom_setobj(&a, one);
+        found.push_back(a);
+    };
+    // In the editor the index answers first; a class it holds as an object
+    // row is not answered again from the classes.
+    bool indexed = false;
+    if (index_mode()) {
+        if (!queries || count <= 0 || !index_query_valid(count, queries, select))
+            return 0;
+        std::vector<zovdb_search_row> rows;
+        if (zovdb_index_search && zovdb_index_search(queries, count, select, distinct != 0, rows)) {
+            indexed = true;
+            for (const zovdb_search_row &r : rows) {
+                std::vector<std::optional<std::string>> key;
+                for (const column &c : r)
+                    key.emplace_back(select.empty() ? c.first + '\0' + c.second : c.second);
+                if (distinct)
+                    seen.insert(key);
+                answer(r);
+            }
+        }
+    }
+    size_t classes = 0;
+    const std::vector<row> table = table_rows(classes);
+    std::set<std::string> indexed_objects;
+    bool names_read = false;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const row &r = table[i];
         if (std::none_of(ored.begin(), ored.end(), [&](const auto &q) { return matches(r, q); }))
             continue;
+        if (indexed && i < classes && zovdb_index_object_names) {
+            if (!names_read)
+                zovdb_index_object_names(queries, count, indexed_objects);
+            names_read = true;
+            if (indexed_objects.count(r.front().second))
+                continue;
+        }
         std::vector<column> picked;
         std::vector<std::optional<std::string>> key;
         if (select.empty()) {
@@ -265,12 +353,7 @@ long zovdb_search_or(t_dictionary *result, long count, t_dictionary **queries)
         }
         if (distinct && !seen.insert(key).second)
             continue;
-        t_dictionary *one = dictionary_new();
-        for (const column &c : picked)
-            dictionary_appendsym(one, gensym(c.first.c_str()), gensym(c.second.c_str()));
-        t_atom a;
-        atom_setobj(&a, one);
-        found.push_back(a);
+        answer(picked);
     }
     dictionary_appendatoms(result, gensym("results"), static_cast<long>(found.size()), found.data());
     return 0;

@@ -7,6 +7,12 @@
 #include "zov/dictionary.h"
 #include "zov/types.h"
 
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 extern "C" {
 
 // Fills "results" of the result dictionary with one dictionary per matching
@@ -34,3 +40,22 @@ bool zovdb_like(const char *pattern, const char *text, char escape);
 void zovdb_rows_add(t_dictionary *row);
 // Forgets the rows added by hand and the pseudo-objects (tests).
 void zovdb_rows_clear(void);
+
+// One answered row: its column names and field texts, in order.
+using zovdb_search_row = std::vector<std::pair<std::string, std::string>>;
+
+// An atom's text as a row or pattern holds it (symbols, numbers, strings);
+// none for other atoms.
+std::optional<std::string> zovdb_atom_text(const t_atom &a);
+// Non-zero for a column of the index's table of things.
+bool zovdb_things_column(const char *name);
+
+// The file index's side of the search, in the application (programs
+// without the index do not link it): the rows of the ORed queries, the
+// columns selected (all for an empty list) and distinct as asked. Answers
+// 1 with the rows, 0 when no index answers (nothing added).
+long zovdb_index_search(t_dictionary *const *queries, long count, const std::vector<std::string> &select,
+                        bool distinct, std::vector<zovdb_search_row> &rows) __attribute__((weak));
+// The names of the index's object rows that match the queries.
+void zovdb_index_object_names(t_dictionary *const *queries, long count, std::set<std::string> &names)
+    __attribute__((weak));

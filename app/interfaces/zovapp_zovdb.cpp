@@ -1,20 +1,15 @@
-// The file-database table: the index's own calls, but the search (the
-// snapshot files of the snapshot folder) and the user's single files, which
-// give the kernel's built-in answers yet.
+// The file-database table: the index's own calls. The search is the
+// index's where it runs, else the snapshot files of the snapshot folder.
 #include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/zovdb_interface.h"
 #include "database/index/zovdb.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
+#include "database/index/zovdb_user.h"
 #include "database/snapshot_search.h"
 
 namespace {
-
-interface_zovdb *builtin()
-{
-    return zovdb_builtin_interface();
-}
 
 class zovapp_zovdb final : public interface_zovdb {
 public:
@@ -30,16 +25,20 @@ public:
     void zovdb_transaction_start() override { ::zovdb_transaction_start(); }
     void zovdb_transaction_end() override { ::zovdb_transaction_end(); }
     void zovdb_update_setready(long ready) override { ::zovdb_update_setready(ready); }
-    long zovdb_user_singleton_import(atomarray *paths) override { return builtin()->zovdb_user_singleton_import(paths); }
-    void zovdb_user_singleton_add(const char *pathname) override { builtin()->zovdb_user_singleton_add(pathname); }
-    void zovdb_user_singleton_remove(const char *pathname) override { builtin()->zovdb_user_singleton_remove(pathname); }
+    long zovdb_user_singleton_import(atomarray *paths) override { return ::zovdb_user_singleton_import(paths); }
+    void zovdb_user_singleton_add(const char *pathname) override { ::zovdb_user_singleton_add(pathname); }
+    void zovdb_user_singleton_remove(const char *pathname) override { ::zovdb_user_singleton_remove(pathname); }
     bool zovdb_user_singleton_exists(const char *pathname) override
     {
-        return builtin()->zovdb_user_singleton_exists(pathname);
+        return ::zovdb_user_singleton_exists(pathname) != 0;
     }
-    atomarray *zovdb_user_singleton_getall() override { return builtin()->zovdb_user_singleton_getall(); }
+    atomarray *zovdb_user_singleton_getall() override { return ::zovdb_user_singleton_getall(); }
     t_object *zovdb_getlistener() override { return ::zovdb_getlistener(); }
-    long zovdb_search(dictionary *query, dictionary *result) override { return snapshotdb_search(query, result); }
+    // The index answers where it runs; elsewhere the snapshot folder's files.
+    long zovdb_search(dictionary *query, dictionary *result) override
+    {
+        return zovdb_gate() ? ::zovdb_search(result, query) : snapshotdb_search(query, result);
+    }
 };
 
 zovapp_zovdb s_table;

@@ -12,6 +12,7 @@
 #include "app/object/zov_support_messages.h"
 #include "app/prefs/preferences_catalogue.h"
 #include "database/index/zovdb.h"
+#include "database/index/zovdb_user.h"
 #include "ui/tours/tourguide.h"
 
 #include "core/object/messages/dispatch.h"
@@ -61,9 +62,20 @@ void zov_db_reset(t_object *)
     zovdb_reset();
 }
 
-void zov_userdb_reset(t_object *) {}
-void zov_userdb_purge(t_object *) {}
-void zov_userdb_resetvalidated(t_object *) {}
+void zov_userdb_reset(t_object *)
+{
+    zovdb_user_singleton_drop();
+}
+
+void zov_userdb_purge(t_object *)
+{
+    zovdb_user_singleton_purge();
+}
+
+void zov_userdb_resetvalidated(t_object *)
+{
+    userdb_reset_validatedexterns();
+}
 void zov_lowprioritycollectives(t_object *, long) {}
 void zov_buildcollective(t_object *, t_symbol *, t_symbol *) {}
 void zov_listskinfiles(t_object *) {}

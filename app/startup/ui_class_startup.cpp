@@ -16,6 +16,7 @@
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/docs/refbarwindow.h"
 #include "database/index/querykind.h"
+#include "ui/newobj/substitute.h"
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/coloreditor.h"
 #include "graphics/colortools/colorpanel.h"

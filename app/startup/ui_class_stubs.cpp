@@ -5,10 +5,6 @@ extern "C" {
 // No plug-in hosting: the plug-in wrapper registers nothing.
 // Projects, lessons and the activity calendar have no classes yet either.
 
-void fakeobject_init(void)
-{
-}
-
 void unibrowser_initclass(void)
 {
 }

@@ -5,7 +5,6 @@
 
 extern "C" {
 
-void fakeobject_init(void);
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
 void unibrowser_initclass(void);

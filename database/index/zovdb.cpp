@@ -4,11 +4,13 @@
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
 #include "database/packages/packages.h"
+#include "ui/newobj/substitute.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/fileformat.h"
+#include "zov/hashtab.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
 #include "zov/path.h"
@@ -161,6 +163,7 @@ std::atomic<bool> s_worker_running{false};
 
 std::mutex s_queue_mutex;
 std::vector<zovdb_folder_request> s_added_folders;
+std::vector<zovdb_metadata_request> s_metadata_scheduled;
 t_qelem *s_qelem_worker = nullptr;
 
 t_symbol *ready_symbol()
@@ -504,6 +507,29 @@ void zovdb_folder_queue_take(std::vector<zovdb_folder_request> &out)
     std::lock_guard<std::mutex> l(s_queue_mutex);
     out.swap(s_added_folders);
     s_added_folders.clear();
+}
+
+void zovdb_metadata_queue_append(const zovdb_metadata_request &request)
+{
+    std::lock_guard<std::mutex> l(s_queue_mutex);
+    s_metadata_scheduled.push_back(request);
+}
+
+void zovdb_metadata_queue_take(std::vector<zovdb_metadata_request> &out)
+{
+    std::lock_guard<std::mutex> l(s_queue_mutex);
+    out.swap(s_metadata_scheduled);
+    s_metadata_scheduled.clear();
+}
+
+void zovdb_worker_wake(void)
+{
+    {
+        std::lock_guard<std::mutex> l(s_queue_mutex);
+        if (!s_qelem_worker)
+            s_qelem_worker = qelem_new(nullptr, fn_cast<method>(worker_qelem));
+    }
+    qelem_set(s_qelem_worker);
 }
 
 const char *zovdb_getfilepath(void)
@@ -852,6 +878,11 @@ void zovdb_free(void)
     s_flags.kill_update = 1;
     if (s_update_thread.joinable())
         s_update_thread.join();
+    {
+        // Requests of this index's rows mean nothing to the next one.
+        std::lock_guard<std::mutex> l(s_queue_mutex);
+        s_metadata_scheduled.clear();
+    }
     s_zovdb_rwlock->take(1);
     if (s_zovdb)
         object_method(s_zovdb, gensym("create_backup"));
@@ -922,8 +953,12 @@ void zovdb_flushpackages(void)
         return;
     db_result_reset(r);
     std::vector<std::string> missing;
+    // The pseudo-objects' packages are not folders: they are never gone.
+    t_hashtab *pseudo = fakeobject_getpackages();
+    void *ignored = nullptr;
     while (char **record = db_result_nextrecord(r))
-        if (record[0] && record[0][0] && !packages_isknown(record[0]))
+        if (record[0] && record[0][0] && !packages_isknown(record[0]) &&
+            !(pseudo && hashtab_lookup(pseudo, gensym(record[0]), &ignored) == ERR_NONE))
             missing.emplace_back(record[0]);
     object_free(r);
     for (const std::string &package : missing) {
@@ -979,10 +1014,8 @@ long zovdb_addfolder_ext(const zovdb_folder_request *request)
 {
     if (!zovdb_gate() || !s_flags.zovdb_canwrite || !request)
         return 0;
-    if (!s_qelem_worker)
-        s_qelem_worker = qelem_new(nullptr, fn_cast<method>(worker_qelem));
     zovdb_addfolder_ext_append(request);
-    qelem_set(s_qelem_worker);
+    zovdb_worker_wake();
     return 0;
 }
 

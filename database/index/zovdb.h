@@ -86,9 +86,21 @@ t_zov_err userdb_query_bound(t_db_result **result, const char *sql, long count, 
 
 }
 
-// The folder queue: taken whole under its mutex, so that requests queued
-// meanwhile start a new queue.
+// A file queued for the metadata pass.
+struct zovdb_metadata_request {
+    char filename[512];
+    short path;
+    uint32_t type;
+    t_atom_long row_id;
+};
+
+// The folder and metadata queues: each taken whole under the one mutex, so
+// that requests queued meanwhile start a new queue.
 void zovdb_folder_queue_take(std::vector<zovdb_folder_request> &out);
+void zovdb_metadata_queue_append(const zovdb_metadata_request &request);
+void zovdb_metadata_queue_take(std::vector<zovdb_metadata_request> &out);
+// Sets the worker qelem, made on first use.
+void zovdb_worker_wake(void);
 // For tests: the index file's full path, the worker and update threads'
 // existence.
 const char *zovdb_getfilepath(void);

@@ -1,6 +1,7 @@
 #include "database/index/zovdb_config.h"
 
 #include "core/path/paths/pathcache.h"
+#include "database/index/fakeobject_index.h"
 #include "database/index/zovdb.h"
 #include "database/index/zovdb_things.h"
 #include "database/packages/packages.h"
@@ -560,6 +561,7 @@ void zovdb_config(void)
         const char *values[] = {record.c_str()};
         db_query_bound(db, nullptr, "INSERT INTO _environment ('_key', '_value') VALUES ('config', ?)", 1, values);
     }
+    fakeobject_zovdb_add();
     zovdb_getdb_stop(0);
 }
 

@@ -5,6 +5,9 @@
 #include "core/path/files/fileformat.h"
 #include "core/path/paths/pathcache.h"
 #include "database/index/zovdb_config.h"
+#include "database/index/zovdb_harvest_json.h"
+#include "database/index/zovdb_harvest_xml.h"
+#include "database/index/zovdb_metadata.h"
 #include "database/index/zovdb_things.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
@@ -21,25 +24,32 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <strings.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
-// What the kind of a file decides (only what this crawl does yet: the
-// harvests and the metadata pass come later).
+// What the kind of a file decides.
+enum class harvest { none, json, xml };
+
 struct kind_class {
     const char *kind;
-    bool search; // gets a full-text row
-    bool hidable; // the exclusion table applies
+    harvest how;
+    bool metadata; // queued for the metadata pass
+    bool search;   // gets a full-text row
+    bool hidable;  // the exclusion table applies
 };
 
 constexpr kind_class k_kinds[] = {
-    {"patcher", true, true},       {"helpfile", false, true},    {"tarndsp", true, true},
-    {"tarnvdr", true, true},       {"project", true, true},      {"snippetfile", true, true},
-    {"clipping", true, true},     {"reffile", false, true},
-    {"tutorial", true, false},     {"vignette", true, false},    {"object", true, true},
-    {"audioplugin", true, false},  {"zovfordova", true, false},  {"zovsnapshot", false, false},
-    {"audiofile", false, false},   {"tarnexpr", true, false},
+    {"patcher", harvest::json, false, true, true},      {"helpfile", harvest::json, false, false, true},
+    {"tarndsp", harvest::json, false, true, true},      {"tarnvdr", harvest::json, false, true, true},
+    {"project", harvest::json, false, true, true},      {"snippetfile", harvest::json, true, true, true},
+    {"clipping", harvest::json, false, true, true},     {"reffile", harvest::xml, false, false, true},
+    {"tutorial", harvest::xml, false, true, false},     {"vignette", harvest::xml, false, true, false},
+    {"object", harvest::none, false, true, true},       {"audioplugin", harvest::none, true, true, false},
+    {"zovfordova", harvest::none, true, true, false},   {"zovsnapshot", harvest::none, true, false, false},
+    {"audiofile", harvest::none, true, false, false},   {"tarnexpr", harvest::none, false, true, false},
 };
 
 const kind_class *class_of(t_symbol *kind)
@@ -104,6 +114,75 @@ void pathbuild_on_main_thread()
 void worker_finalize(void *, t_symbol *, short, t_atom *)
 {
     zovdb_notify(nullptr);
+}
+
+// The conformed "examples" folder of the application support folder, with
+// a final separator: files below it are tagged as examples.
+const std::string &examples_path()
+{
+    static const std::string path = [] {
+        char name[MAX_PATH_CHARS] = "";
+        const short support = path_appsupport_zovfolder();
+        if (!support || path_topotentialname(support, "examples", name, 0) != 0 || !name[0])
+            return std::string();
+        char conformed[MAX_PATH_CHARS];
+        zovdb_pathname_conform(name, conformed);
+        std::string out = conformed;
+        if (!out.empty() && out.back() != '/')
+            out += '/';
+        return out;
+    }();
+    return path;
+}
+
+bool below_examples(const char *folder)
+{
+    const std::string &examples = examples_path();
+    if (std::strncmp(folder, "./", 2) == 0)
+        return true;
+    std::string dir = std::string(folder) + "/";
+    return !examples.empty() && dir.size() >= examples.size() &&
+           strncasecmp(dir.c_str(), examples.c_str(), examples.size()) == 0;
+}
+
+// The harvest of a new or changed file and the row's update with it.
+void harvest_file(const zovdb_insert_record &record, t_symbol *kind, harvest how, const std::string &status,
+                  const char *modified, const std::string &id, t_object *tags)
+{
+    char description[1024] = "";
+    char *text = nullptr, *icon = nullptr, *package = nullptr;
+    if (how == harvest::json)
+        zovdb_harvest_json(record.filename, record.path, record.row_id, kind, description, tags, &text, &icon);
+    else
+        zovdb_harvest_xml(record.filename, record.path, record.row_id, kind, description, tags, &text,
+                          record.package, &package);
+    if (below_examples(record.folderpath))
+        zovdb_tags_append(tags, "orvexample");
+    std::string sql = "UPDATE _things SET _modified = ?, _status = ?, _desc = ?, _tags = ?, _text = ?";
+    std::vector<const char *> values = {modified, status.c_str(), description, zovdb_tags_tostring(tags),
+                                        text ? text : ""};
+    if (icon) {
+        sql += ", _icon = ?";
+        values.push_back(icon);
+    }
+    if (package) {
+        sql += ", _package = ?";
+        values.push_back(package);
+    }
+    sql += " WHERE _id = ?";
+    values.push_back(id.c_str());
+    zovdb_query_bound_nofb(nullptr, sql.c_str(), static_cast<long>(values.size()), values.data());
+    for (char *owned : {text, icon, package})
+        if (owned)
+            sysmem_freeptr(owned);
+    if (!zovdb_flags().initial_build && std::strcmp(kind->s_name, "patcher") == 0 &&
+        std::strstr(zovdb_tags_tostring(tags), "abstraction")) {
+        const char *which[] = {id.c_str()};
+        zovdb_query_bound_nofb(nullptr,
+                               "INSERT INTO _autocomplete (_id, _kind, _tags, _desc) SELECT _id, _kind, _tags, _desc "
+                               "FROM _things WHERE _id = ?",
+                               1, which);
+    }
 }
 
 void abort_update()
@@ -195,6 +274,7 @@ void zovdb_update_do(void *)
         return;
     }
     zovdb_addfolder_thread();
+    zovdb_metadata_harvest_thread();
     zovdb_finalize(nullptr);
     zovdb_getdb_stop(0);
 }
@@ -208,8 +288,13 @@ void zovdb_worker_thread(void)
     zovdb_enablenotifications(0);
     zovdb_transaction_start();
     bool worked = false;
-    while (!f.kill_worker && zovdb_addfolder_thread())
+    while (!f.kill_worker) {
+        const long folders = zovdb_addfolder_thread();
+        const long files = zovdb_metadata_harvest_thread();
+        if (!folders && !files)
+            break;
         worked = true;
+    }
     zovdb_transaction_end();
     zovdb_enablenotifications(1);
     if (!f.kill_worker && worked)
@@ -405,8 +490,10 @@ long zovdb_insertfile(zovdb_insert_record *record)
                                    "_path = ?",
                        3, key);
     std::string id;
+    bool changed = true;
     if (db_result_numrecords(found) > 0) {
         id = first_text(found, 0);
+        changed = first_text(found, 1) != modified;
         const char *update[] = {modified, status.c_str(), record->package, id.c_str()};
         db_query_bound(db, nullptr, "UPDATE _things SET _modified = ?, _status = ?, _package = ? WHERE _id = ?", 4,
                        update);
@@ -429,6 +516,22 @@ long zovdb_insertfile(zovdb_insert_record *record)
     if (found)
         object_free(found);
     record->row_id = id.empty() ? 0 : std::strtoll(id.c_str(), nullptr, 10);
+    if (cls && cls->metadata && changed && record->row_id > 0)
+        zovdb_metadata_schedule(record);
+    struct owned_tags {
+        t_object *list = nullptr;
+        ~owned_tags()
+        {
+            if (list)
+                object_free(list);
+        }
+    } tags;
+    bool retag = false;
+    if (cls && cls->how != harvest::none && changed && record->row_id > 0) {
+        tags.list = zovdb_tags_new();
+        harvest_file(*record, kind, cls->how, status, modified, id, tags.list);
+        retag = cls->how == harvest::xml;
+    }
     if (cls && cls->search && record->row_id > 0) {
         const char *which[] = {id.c_str()};
         db_query_bound(db, nullptr,
@@ -437,13 +540,21 @@ long zovdb_insertfile(zovdb_insert_record *record)
                        1, which);
     }
     const char *project = record->project ? record->project->s_name : "";
-    if (char *tags = zovdb_user_tags_get(base, record->filename, kind->s_name, record->package, project)) {
-        if (tags[0] && record->row_id > 0) {
-            dbthing_set(base, kind->s_name, record->row_id, tags);
-            if (record->single)
-                zovdb_tag_dequeue();
+    if (char *user = zovdb_user_tags_get(base, record->filename, kind->s_name, record->package, project)) {
+        if (user[0]) {
+            if (tags.list)
+                object_free(tags.list);
+            tags.list = zovdb_tags_new();
+            zovdb_tags_fromstring(tags.list, user, ",");
+            retag = true;
         }
-        sysmem_freeptr(tags);
+        sysmem_freeptr(user);
+    }
+    const char *tagtext = tags.list ? zovdb_tags_tostring(tags.list) : "";
+    if (tagtext[0] && record->row_id > 0) {
+        dbthing_set(base, kind->s_name, record->row_id, tagtext);
+        if (retag && record->single)
+            zovdb_tag_dequeue();
     }
     return 0;
 }

@@ -133,8 +133,10 @@ void register_classes()
     s_cdata_class = c;
 }
 
+// Class and type by reference: a first node made before xmltree_init
+// reads them after the classes are registered.
 template <typename T>
-T *alloc_node(t_class *c, t_symbol *type)
+T *alloc_node(t_class *const &c, t_symbol *const &type)
 {
     xmltree_init();
     T *x = static_cast<T *>(object_alloc(c));
@@ -145,7 +147,7 @@ T *alloc_node(t_class *c, t_symbol *type)
 }
 
 template <typename T>
-T *alloc_charnode(t_class *c, t_symbol *type)
+T *alloc_charnode(t_class *const &c, t_symbol *const &type)
 {
     xmltree_init();
     T *x = static_cast<T *>(object_alloc(c));

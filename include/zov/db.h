@@ -67,6 +67,13 @@ ZOV_API t_zov_err zovdb_query_bound(t_db_result **result, const char *sql, long 
 ZOV_API t_atom_long zovdb_getprogress(void);
 ZOV_API void zovdb_object_typed(t_symbol *name_space, t_symbol *name);
 ZOV_API void zovdb_tag(const char *name, const char *kind, const char *tag);
+/* The rows of things matching the query (keys beginning with "_": LIKE
+   patterns of those columns, backslash the escape; "select", "distinct")
+   appended to "results" of the result; 0, -1 outside the editing modes.
+   The second builds the query from the formatted text. */
+ZOV_API long zovdb_search(struct dictionary *result, struct dictionary *query);
+ZOV_API long zovdb_search_sprintf(struct dictionary *result, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 ZOV_EXTERN_C_END
 

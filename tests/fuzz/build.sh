@@ -13,6 +13,8 @@
 #                                        parsed, written, parsed again
 #   tests/fuzz/build.sh halyx 1800       bytes through the touch-remote
 #                                        library's packet and frame readers
+#   tests/fuzz/build.sh remove_html 1800 HTML pages reduced to the index's
+#                                        plain text
 #
 # Inputs that fail are written to the output folder as crash-* files
 # (the patcher target's to artifacts-patcher-MODE/); keep each one as a
@@ -23,7 +25,7 @@ set -eu
 
 target=jsonreader
 case ${1:-} in
-jsonreader | binbuf | patcher | xmltree | halyx)
+jsonreader | binbuf | patcher | xmltree | remove_html | halyx)
     target=$1
     shift
     ;;
@@ -92,6 +94,8 @@ program=$out/${target}_fuzz
 # The XML tree is a library of its own over expat.
 extra=
 [ "$target" = xmltree ] && extra="$out/kernel/database/xml/libzovxml.a -lexpat"
+# The index's HTML reduction is application code: its one file goes in.
+[ "$target" = remove_html ] && extra="$root/database/index/remove_html.cpp"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address -fno-omit-frame-pointer -D__SANITIZE_ADDRESS__=1 \
     -I"$root/include" -I"$root" "$root/tests/fuzz/${target}_fuzz.cpp" \
     -Wl,--whole-archive "$out/kernel/libzovkernel.a" $extra -Wl,--no-whole-archive \
@@ -137,6 +141,24 @@ elif [ "$target" = xmltree ]; then
 "<!ENTITY"
 "encoding=\"iso-8859-1\""
 "\xc3\xa9"
+TOKENS
+elif [ "$target" = remove_html ]; then
+    printf '<html><head><title>t</title></head><h3 class="x">Head</h3><p>Use <span class="messagename">bang</span> <a class="open_help">help</a><table><tr><td>1</td></tr></table><h1>big</h1></p></html>' \
+        >"$corpus/page.html"
+    cat >"$out/remove_html.dict" <<'TOKENS'
+"<"
+">"
+"/"
+"<h3 class=\""
+"<a class=\"open_help\">"
+"<span"
+"<span class=\"messagename\""
+"<table"
+"<html"
+"<h1>"
+"</h1>"
+"/a"
+"/span"
 TOKENS
 elif [ "$target" = jsonreader ]; then
     printf '{"patcher" : {"boxes" : [ {"box" : {"id" : "obj-1", "rect" : [ 1.5, -2e3 ]}} ], "x" : null}}' \
@@ -209,5 +231,6 @@ elif [ $# -gt 0 ]; then
     dict=tokens.dict
     [ "$target" = binbuf ] && dict=binbuf.dict
     [ "$target" = xmltree ] && dict=xmltree.dict
+    [ "$target" = remove_html ] && dict=remove_html.dict
     "./${target}_fuzz" -max_total_time="$1" -dict="$dict" -rss_limit_mb=2048 -timeout=10 "$corpus"
 fi

@@ -13,8 +13,11 @@
 #include "zov/external.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/hashtab.h"
+#include "zov/quittask.h"
 #include "zov/sysmem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,11 +42,16 @@ struct substitution_tables {
     std::unordered_map<t_symbol *, std::unique_ptr<t_dictionary, dictionary_deleter>> definitions;
     std::unordered_map<t_symbol *, std::string> tags;
     std::unordered_map<t_symbol *, pseudo_object> pseudo_objects;
+    t_hashtab *pseudo_packages = nullptr; // package names of the pseudo-objects, value 0
     t_symbol *sticky_package = nullptr;
     t_symbol *sticky_tags = nullptr;
 };
 
 substitution_tables *s_tables = nullptr;
+
+// The file index's entry of one pseudo-object, in the application: absent
+// from programs without the index.
+extern "C" void fakeobject_index_enter(t_symbol *name, const char *package, const char *tags) __attribute__((weak));
 
 substitution_tables &tables()
 {
@@ -336,12 +344,61 @@ void substitute(t_jbox *box, t_atombuf *text, t_atombuf **result, long mfi)
         *result = made;
 }
 
+void fakeobject_init(void)
+{
+    substitution_tables &t = tables();
+    if (!t.pseudo_packages)
+        t.pseudo_packages = hashtab_new(0);
+    static bool installed = false;
+    if (!installed)
+        quittask_install(fn_cast<method>(fakeobject_shutdown), nullptr);
+    installed = true;
+}
+
+void fakeobject_shutdown(void)
+{
+    if (!s_tables)
+        return;
+    s_tables->pseudo_objects.clear();
+    if (s_tables->pseudo_packages)
+        object_free(s_tables->pseudo_packages);
+    s_tables->pseudo_packages = nullptr;
+}
+
+t_hashtab *fakeobject_getpackages(void)
+{
+    return s_tables ? s_tables->pseudo_packages : nullptr;
+}
+
+void fakeobject_foreach(void (*fn)(t_symbol *name, const char *package, const char *tags, void *arg), void *arg)
+{
+    if (!s_tables || !fn)
+        return;
+    std::vector<t_symbol *> names;
+    for (const auto &entry : s_tables->pseudo_objects)
+        names.push_back(entry.first);
+    std::sort(names.begin(), names.end(),
+              [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+    for (t_symbol *name : names) {
+        const pseudo_object &o = s_tables->pseudo_objects[name];
+        fn(name, o.package.c_str(), o.tags.c_str(), arg);
+    }
+}
+
 void fakeobject_register(t_symbol *name, const char *package, const char *tags)
 {
     if (!name)
         return;
-    tables().pseudo_objects[name] = {package ? package : "", tags ? tags : ""};
+    substitution_tables &t = tables();
+    t.pseudo_objects[name] = {package ? package : "", tags ? tags : ""};
+    if (package && package[0]) {
+        if (!t.pseudo_packages)
+            t.pseudo_packages = hashtab_new(0);
+        hashtab_store(t.pseudo_packages, gensym(package), nullptr);
+    }
     zovdb_fakeobject_add(name, package, tags);
+    if (fakeobject_index_enter)
+        fakeobject_index_enter(name, package, tags);
 }
 
 long fakeobject_lookup(t_symbol *name, const char **package, const char **tags)

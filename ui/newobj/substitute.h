@@ -30,6 +30,13 @@ ZOV_API long cansubstitute(t_jbox *box, t_symbol **name, t_dictionary **definiti
 // mfi set, a class that has the attribute "mfi" is told the typed name.
 ZOV_API void substitute(t_jbox *box, t_atombuf *text, t_atombuf **result, long mfi);
 
+// The pseudo-object registry: made at start-up, freed by a quit task.
+ZOV_API void fakeobject_init(void);
+ZOV_API void fakeobject_shutdown(void);
+// The package names of registered pseudo-objects (values 0), or null.
+ZOV_API struct hashtab *fakeobject_getpackages(void);
+// Every registered pseudo-object, in name order.
+void fakeobject_foreach(void (*fn)(t_symbol *name, const char *package, const char *tags, void *arg), void *arg);
 // The package database's pseudo-objects: the last package and tags
 // registered for a name, also entered in the database.
 ZOV_API void fakeobject_register(t_symbol *name, const char *package, const char *tags);

@@ -2,7 +2,11 @@
 // at once; paths are still converted to the database form.
 #include "database/index/zovdb.h"
 
+#include "database/index/fakeobject_index.h"
 #include "database/index/zovdb_crawl.h"
+#include "database/index/zovdb_harvest_json.h"
+#include "database/index/zovdb_harvest_xml.h"
+#include "database/index/zovdb_metadata.h"
 #include "database/index/zovdb_things.h"
 #include "support/kernel_fixture.h"
 #include "support/temp_home.h"
@@ -40,6 +44,22 @@ TEST(zovdb_gate, runtime_flags_get_the_neutral_answers)
     zovdb_object_typed(nullptr, gensym("a"));
     zovdb_tag("a", "patcher", "b");
     EXPECT_EQ(zovdb_update_running(), false);
+    // The harvests, the metadata pass and the pseudo-objects do nothing.
+    char description[1024] = "";
+    char *text = nullptr, *icon = nullptr, *package = nullptr;
+    zovdb_harvest_json("a.zovpat", 0, 1, gensym("patcher"), description, nullptr, &text, &icon);
+    EXPECT_EQ(zovdb_harvest_xml("a.zovref.xml", 0, 1, gensym("reffile"), description, nullptr, &text, "", &package),
+              0);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(icon, nullptr);
+    EXPECT_EQ(package, nullptr);
+    EXPECT_STREQ(description, "");
+    zovdb_insert_record record{};
+    record.filename = "a.wav";
+    zovdb_metadata_schedule(&record);
+    EXPECT_EQ(zovdb_metadata_harvest_thread(), 0);
+    fakeobject_index_enter(gensym("a"), "", "");
+    fakeobject_zovdb_add();
     // Nothing was made on disk.
     EXPECT_FALSE(std::filesystem::exists(home / ".local/share/Orvane/Zov 9/Database"));
 }
