@@ -389,7 +389,7 @@ t_object *event_getproject(t_object **toppatcher)
 
 short project_getpackagepath(const char *name)
 {
-    auto *x = reinterpret_cast<t_project *>(zovcore_event_getproject(nullptr));
+    auto *x = reinterpret_cast<t_project *>(event_getproject(nullptr));
     if (!x || !name)
         return 0;
     short folder = project_getprojectpath(x);

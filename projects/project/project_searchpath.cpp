@@ -525,7 +525,7 @@ void project_pathcache_rebuild(t_project *x)
             add_to_cache(x, e);
             continue;
         }
-        if (inside < 0 && e->vol && path_inpath(e->vol, f)) {
+        if (inside == 1 || (e->vol && path_inpath(e->vol, f))) {
             // The recursive project folder entry covers it.
             e->valid = 1;
             continue;

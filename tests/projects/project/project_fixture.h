@@ -3,11 +3,15 @@
 #pragma once
 
 #include "projects/project/project.h"
+
+#include "core/path/files/fileformat.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/path_helpers.h"
 #include "support/temp_home.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -28,8 +32,22 @@ protected:
     {
         kernel_init();
         project_init();
+        // Project files are known by their suffix, as the start-up file
+        // of the application declares it.
+        t_atom row[5];
+        atom_setsym(row, gensym(".zovproj"));
+        atom_setsym(row + 1, gensym("zPrj"));
+        atom_setlong(row + 2, 0);
+        atom_setsym(row + 3, gensym("Zov project"));
+        atom_setsym(row + 4, gensym("project"));
+        fileformat_message(5, row);
     }
-    void SetUp() override { project_defaults_forget(); }
+    // The user's application folder, where the default folders go.
+    void SetUp() override
+    {
+        project_defaults_forget();
+        std::filesystem::create_directories(home / (std::string("Documents/") + path_userzovfoldername()));
+    }
     void TearDown() override
     {
         for (auto it = made_.rbegin(); it != made_.rend(); ++it)
