@@ -425,7 +425,10 @@ long project_open_dataspec_vis(t_project *x, t_dataspec *item, long show)
             short count = 0;
             typelist_make(types, TYPELIST_ZOVFILES | TYPELIST_DEVICES | TYPELIST_SNIPPETS, &count);
             t_fileinfo info{};
-            path_extendedfileinfo(name, folder, &info, nullptr, 0, 1);
+            // The type the file's suffix or contents tell when the folder has none.
+            if ((path_extendedfileinfo(name, folder, &info, types, count, 1) != 0 || !info.type) &&
+                fileformat_filetype(name, folder, &info.type, types, count, 1) != 0)
+                info.type = 0;
             // Plain text is a document only for the items filed as patchers.
             const bool as_document = typelist_included(info.type, types, count) &&
                                      (info.type != path_fourcc("TEXT") || category_of(item) == 0);
@@ -485,7 +488,7 @@ t_object *project_spec_getfilepatcher(t_project *x, t_dataspec *item)
     short count = 0;
     typelist_make(types, TYPELIST_ZOVFILES, &count);
     t_fileinfo info{};
-    if (path_extendedfileinfo(name, folder, &info, nullptr, 0, 1) != 0 || !typelist_included(info.type, types, count))
+    if (path_extendedfileinfo(name, folder, &info, types, count, 1) != 0 || !typelist_included(info.type, types, count))
         return nullptr;
     return static_cast<t_object *>(fileload_type(name, folder, info.type));
 }
