@@ -134,5 +134,8 @@ ZOV_API void project_organize_setup(t_project *x, long all);
 
 }
 
+// The full searches for objects and the default folders tested so far
+// (for benchmarks).
+void project_locate_counts(long *searches, long *defaulttests);
 // Forgets the default folders found so far (for tests, whose home changes).
 void project_defaults_forget();

@@ -29,6 +29,10 @@ namespace {
 
 constexpr long k_no_patcher_folder = LOCATEFILE_NO_PATCHER_FOLDER;
 
+// Full searches for objects and default folders tested (for benchmarks).
+long s_full_searches = 0;
+long s_default_tests = 0;
+
 t_symbol *S(const char *s)
 {
     return gensym(s);
@@ -96,6 +100,7 @@ bool default_is_usable(t_project *x, short d)
         if (found != x->testeddefaults->end())
             return found->second != 0;
     }
+    ++s_default_tests;
     bool use = true;
     const short projects = project_getdefaultpath_kind(0), devices = project_getdefaultpath_kind(1);
     if ((projects && path_inpath(d, projects)) || (devices && path_inpath(d, devices)) ||
@@ -142,6 +147,12 @@ t_object *project_of_patcher(t_object *top)
 } // namespace
 
 short project_getdefaultpath_kind(long device);
+
+void project_locate_counts(long *searches, long *defaulttests)
+{
+    *searches = s_full_searches;
+    *defaulttests = s_default_tests;
+}
 
 extern "C" {
 
@@ -360,6 +371,7 @@ long project_object_locatefile(t_project *x, char *name, short *path, uint32_t *
         }
     }
     uint32_t dummy = 0;
+    ++s_full_searches;
     if (project_locatefile_flags(x, name, path, type ? type : &dummy, types, count, nullptr, flags) == 0)
         return 0;
     project_object_locatefile_missed_register(x, name, types, count, record);
