@@ -118,7 +118,7 @@ t_dataspec *find_any(t_project *x, t_symbol *name, int *category)
 
 // Top-level patchers open from the low-priority queue; by name, so that an
 // item removed meanwhile is not opened.
-void open_deferred(t_project *x, t_symbol *name, short, t_atom *)
+void open_deferred(t_project *x, t_symbol *name, long, t_atom *)
 {
     if (t_dataspec *d = project_spec_from_cat_item_impl(x, S("patchers"), name, 0))
         project_open_dataspec(x, d);
