@@ -339,6 +339,43 @@ t_zov_err set_devpath(t_project *x, t_object *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+// Saved attributes: the project file follows each change.
+template <size_t Offset>
+t_zov_err set_char(t_project *x, t_object *, long ac, t_atom *av)
+{
+    *reinterpret_cast<char *>(reinterpret_cast<char *>(x) + Offset) = ac > 0 && atom_getlong(av) ? 1 : 0;
+    project_changed(x);
+    return ERR_NONE;
+}
+
+template <size_t Offset>
+t_zov_err set_byte(t_project *x, t_object *, long ac, t_atom *av)
+{
+    *reinterpret_cast<char *>(reinterpret_cast<char *>(x) + Offset) =
+        static_cast<char>(ac > 0 ? atom_getlong(av) & 0xff : 0);
+    project_changed(x);
+    return ERR_NONE;
+}
+
+template <size_t Offset>
+t_zov_err set_long(t_project *x, t_object *, long ac, t_atom *av)
+{
+    *reinterpret_cast<t_atom_long *>(reinterpret_cast<char *>(x) + Offset) = ac > 0 ? atom_getlong(av) : 0;
+    project_changed(x);
+    return ERR_NONE;
+}
+
+template <size_t Offset>
+t_zov_err set_sym(t_project *x, t_object *, long ac, t_atom *av)
+{
+    t_symbol *v = ac > 0 ? atom_getsym(av) : nullptr;
+    *reinterpret_cast<t_symbol **>(reinterpret_cast<char *>(x) + Offset) = v ? v : S("");
+    project_changed(x);
+    return ERR_NONE;
+}
+
+#define CHAR_SETTER(field) fn_cast<method>(set_char<offsetof(t_project, field)>)
+
 void add_attr(t_class *c, const char *name, const char *type, size_t offset, const char *category, const char *style,
               const char *label, long flags = 0, method get = nullptr, method set = nullptr)
 {
@@ -361,24 +398,27 @@ void add_attributes(t_class *c)
 {
     constexpr long hidden = ATTR_FLAG_NO_USER_SET;
     add_attr(c, "autoorganize", "char", offsetof(t_project, autoorganize), "Project", "onoff",
-             "Keep Project Folder Organized");
+             "Keep Project Folder Organized", 0, nullptr, CHAR_SETTER(autoorganize));
     add_attr(c, "hideprojectwindow", "char", offsetof(t_project, hideprojectwindow), "Project", "onoff",
-             "Hide Project Window After Opening");
+             "Hide Project Window After Opening", 0, nullptr, CHAR_SETTER(hideprojectwindow));
     add_attr(c, "showdependencies", "char", offsetof(t_project, showdependencies), "Project", "onoff",
-             "Show Patcher Dependencies");
+             "Show Patcher Dependencies", 0, nullptr, CHAR_SETTER(showdependencies));
     add_attr(c, "autolocalize", "char", offsetof(t_project, autolocalize), "Project", "onoff",
-             "Always Localize Project Items");
-    add_attr(c, "browsertext", "symbol", offsetof(t_project, browsertext), "Project", "text_onesymbol", "Annotation");
+             "Always Localize Project Items", 0, nullptr, CHAR_SETTER(autolocalize));
+    add_attr(c, "browsertext", "symbol", offsetof(t_project, browsertext), "Project", "text_onesymbol", "Annotation", 0,
+             nullptr, fn_cast<method>(set_sym<offsetof(t_project, browsertext)>));
     add_meta(c, "browsertext", "save", "1");
     add_attr(c, "name", "symbol", offsetof(t_project, name), "Project", nullptr, nullptr, hidden);
     add_meta(c, "name", "invisible", "1");
     add_attr(c, "filepath", "symbol", 0, "Project", nullptr, nullptr, hidden, fn_cast<method>(get_filepath));
     add_meta(c, "filepath", "invisible", "1");
-    add_attr(c, "sortmode", "long", offsetof(t_project, sortmode), "Project", "enumindex", "Project Items Sort Order");
+    add_attr(c, "sortmode", "long", offsetof(t_project, sortmode), "Project", "enumindex", "Project Items Sort Order", 0,
+             nullptr, fn_cast<method>(set_long<offsetof(t_project, sortmode)>));
     add_meta(c, "sortmode", "enumvals", "Manual Ascending Descending");
     add_meta(c, "sortmode", "save", "1");
     add_meta(c, "sortmode", "basic", "1");
-    add_attr(c, "viewmode", "char", offsetof(t_project, viewmode), "Project", nullptr, nullptr);
+    add_attr(c, "viewmode", "char", offsetof(t_project, viewmode), "Project", nullptr, nullptr, 0, nullptr,
+             fn_cast<method>(set_byte<offsetof(t_project, viewmode)>));
     add_meta(c, "viewmode", "save", "1");
     add_meta(c, "viewmode", "invisible", "1");
     add_attr(c, "devpathtype", "long", offsetof(t_project, devpathtype), "Project", "enumindex",
@@ -397,10 +437,10 @@ void add_attributes(t_class *c)
     add_attr(c, "pluginvol", "filepath", offsetof(t_project, pluginvol), "#Zov for Dova", nullptr, nullptr, hidden);
     add_meta(c, "pluginvol", "invisible", "1");
     add_attr(c, "readonly", "char", offsetof(t_project, readonly), "#Zov for Dova", "onoff",
-             "Zov for Dova Device is read only");
+             "Zov for Dova Device is read only", 0, nullptr, CHAR_SETTER(readonly));
     add_meta(c, "readonly", "save", "1");
     add_attr(c, "includepackages", "char", offsetof(t_project, includepackages), "#Zov for Dova", "onoff",
-             "Include Packages When Freezing");
+             "Include Packages When Freezing", 0, nullptr, CHAR_SETTER(includepackages));
     add_meta(c, "includepackages", "save", "1");
 }
 
