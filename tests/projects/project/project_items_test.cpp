@@ -2,11 +2,16 @@
 // the walk over the items, missing files, watching and file usage.
 #include "tests/projects/project/project_fixture.h"
 
+#include "platform/folderwatch/folderwatch.h"
+#include "support/sched_driver.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utime.h>
 #include <vector>
 
 namespace {
@@ -179,6 +184,31 @@ TEST_F(ProjectItems, file_usage_copies_a_file_once_into_its_category_folder)
     object_method(x, gensym("addfile"), nullptr, gensym("notes.txt"),
                   reinterpret_cast<void *>(static_cast<t_ptr_int>(outside)));
     EXPECT_EQ(read_file(home / "Use Project/data/notes.txt"), "kept") << "a file already there is not copied again";
+}
+
+TEST_F(ProjectItems, a_change_to_a_watched_file_drops_the_items_nothing_depends_on)
+{
+    sched_driver driver;
+    const short root = folder("Watch Project");
+    file("Watch Project/notes.txt", "one");
+    t_project *x = make("Watch", root);
+    t_dataspec *notes = project_create_dataspec(x, gensym("notes.txt"), nullptr, 1, 1, 0, 0);
+    ASSERT_EQ(project_add_dataspec(x, notes), 0);
+    t_dataspec *implicit = project_create_dataspec(x, gensym("dep.txt"), gensym("textfile"), 0, 1, 0, 0);
+    ASSERT_EQ(project_add_dataspec(x, implicit), 0);
+    driver.settime(0);
+    const long before = platform_folderwatch_events();
+    write_file(home / "Watch Project/notes.txt", "two");
+    utimbuf times{2000000, 2000000};
+    ::utime((home / "Watch Project/notes.txt").c_str(), &times);
+    // The reader thread passes the change on in real time.
+    for (int i = 0; i < 1000 && platform_folderwatch_events() == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(platform_folderwatch_events(), before);
+    EXPECT_NE(project_spec_from_cat_item_impl(x, gensym("data"), gensym("dep.txt"), 0), nullptr);
+    driver.advance(3000);
+    EXPECT_EQ(project_spec_from_cat_item_impl(x, gensym("data"), gensym("dep.txt"), 0), nullptr);
+    EXPECT_EQ(project_spec_from_cat_item_impl(x, gensym("data"), gensym("notes.txt"), 0), notes);
 }
 
 }
