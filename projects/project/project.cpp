@@ -446,7 +446,7 @@ void add_attributes(t_class *c)
 
 void add_message(t_class *c, method m, const char *name)
 {
-    class_addmethod(c, m, name, ATOM_PRIVATE, 0);
+    project_class_addmessage(c, m, name);
 }
 
 template <typename F>
@@ -474,6 +474,13 @@ void open_list_remove(t_project *x)
 }
 
 } // namespace
+
+void project_class_addmessage(t_class *c, method m, const char *name)
+{
+    class_addmethod(c, m, name, ATOM_PRIVATE, 0);
+    if (t_object *mo = class_getmethod_object(c, gensym(name)))
+        object_addattr(mo, attribute_new_long("undocumented", _sym_long, 0, 1));
+}
 
 bool project_name_valid(t_project *x)
 {

@@ -353,7 +353,7 @@ void project_searchpath_install_messages(t_class *c)
         {fn_cast<method>(slot_isvalid), "pathslot_isvalid"},
     };
     for (const auto &[m, name] : slots)
-        class_addmethod(c, m, name, ATOM_PRIVATE, 0);
+        project_class_addmessage(c, m, name);
 }
 
 long project_folder_filtered_impl(t_project *x, short parent, const char *name, long packagecheck)

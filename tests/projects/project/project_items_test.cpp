@@ -211,4 +211,22 @@ TEST_F(ProjectItems, a_change_to_a_watched_file_drops_the_items_nothing_depends_
     EXPECT_EQ(project_spec_from_cat_item_impl(x, gensym("data"), gensym("notes.txt"), 0), notes);
 }
 
+TEST_F(ProjectItems, a_folder_adds_its_files_and_those_of_its_sub_folders)
+{
+    const short root = folder("Add Project");
+    file("elsewhere/a.txt");
+    file("elsewhere/sub/b.txt");
+    t_project *x = make("Add", root);
+    EXPECT_EQ(object_method(x, gensym("addfolder"), reinterpret_cast<void *>(static_cast<t_ptr_int>(folder("elsewhere")))),
+              nullptr);
+    for (const char *name : {"a.txt", "b.txt"}) {
+        SCOPED_TRACE(name);
+        t_dataspec *d = project_spec_from_cat_item_impl(x, gensym("data"), gensym(name), 0);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(project_dataspec_flags(d) & (2 | 8), 2) << "explicit and found";
+    }
+    EXPECT_NE(object_method(x, gensym("addfolder"), reinterpret_cast<void *>(static_cast<t_ptr_int>(1))), nullptr)
+        << "a folder that cannot be opened";
+}
+
 }
