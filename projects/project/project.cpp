@@ -475,6 +475,12 @@ void open_list_remove(t_project *x)
 
 } // namespace
 
+bool project_plain_name(const char *name)
+{
+    return name && name[0] && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
+           !std::strpbrk(name, "/\\:");
+}
+
 void project_class_addmessage(t_class *c, method m, const char *name)
 {
     class_addmethod(c, m, name, ATOM_PRIVATE, 0);

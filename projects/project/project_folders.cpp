@@ -435,7 +435,8 @@ short project_getdefaultpotentialvol(long device)
 
 t_project *project_clone(t_project *x, t_symbol *name, short destination)
 {
-    if (!x || !name || !name->s_name[0] || !project_has_folder(x))
+    // The copy is made inside the destination, never beside or above it.
+    if (!x || !name || !project_plain_name(name->s_name) || !project_has_folder(x))
         return nullptr;
     if (!destination)
         destination = project_get_defaultpath(nullptr);

@@ -551,7 +551,8 @@ t_object *project_dataspec_openobject(const t_dataspec *d)
 // category folder of its kind.
 long project_fileusage_addfile(t_project *x, long flags, t_symbol *name, short folder)
 {
-    if ((flags & 1) || !name)
+    // The name comes from a patcher: a copy never lands outside the folder.
+    if ((flags & 1) || !name || !project_plain_name(name->s_name))
         return 0;
     t_symbol *kind = nullptr;
     if (filekind_getname(name->s_name, folder, &kind) != 0 || !kind)

@@ -116,6 +116,9 @@ int project_category_of_kind(t_symbol *kind);
 int project_category_named(t_symbol *name);
 std::vector<t_dataspec *> &project_category_items(t_project *x, int category);
 
+// A name that stays inside the folder it is used in: no separator, not
+// "." or "..".
+bool project_plain_name(const char *name);
 // A message called with native arguments, left out of the documentation.
 void project_class_addmessage(t_class *c, method m, const char *name);
 

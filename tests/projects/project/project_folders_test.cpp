@@ -167,6 +167,8 @@ TEST_F(ProjectFolders, a_clone_is_a_copy_with_its_own_name_and_no_first_search_e
     console.clear();
     EXPECT_EQ(keep(project_clone(x, gensym("Tune"), dest)), nullptr);
     EXPECT_TRUE(posted("project 'Tune' already exists in the destination folder"));
+    EXPECT_EQ(keep(project_clone(x, gensym("../Outside"), dest)), nullptr);
+    EXPECT_FALSE(fs::exists(home / "Outside"));
 }
 
 }

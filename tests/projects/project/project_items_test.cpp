@@ -184,6 +184,12 @@ TEST_F(ProjectItems, file_usage_copies_a_file_once_into_its_category_folder)
     object_method(x, gensym("addfile"), nullptr, gensym("notes.txt"),
                   reinterpret_cast<void *>(static_cast<t_ptr_int>(outside)));
     EXPECT_EQ(read_file(home / "Use Project/data/notes.txt"), "kept") << "a file already there is not copied again";
+    // A name that climbs out of the folder is not copied anywhere.
+    file("outer.txt", "outer");
+    object_method(x, gensym("addfile"), nullptr, gensym("../outer.txt"),
+                  reinterpret_cast<void *>(static_cast<t_ptr_int>(outside)));
+    EXPECT_FALSE(fs::exists(home / "Use Project/outer.txt"));
+    EXPECT_FALSE(fs::exists(home / "Use Project/data/outer.txt"));
 }
 
 TEST_F(ProjectItems, a_change_to_a_watched_file_drops_the_items_nothing_depends_on)
