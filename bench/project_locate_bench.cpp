@@ -66,9 +66,10 @@ struct bench_project {
         char name[MAX_PATH_CHARS];
         path_frompathname(root.c_str(), &folder, name);
         // A default folder of no project: tested once per opening.
-        short parent = 0;
-        path_frompathname(root.parent_path().c_str(), &parent, name);
-        path_setdefault(parent, 0);
+        fs::create_directories(root.parent_path() / "work/Default");
+        short deflt = 0;
+        path_frompathname((root.parent_path() / "work/Default").c_str(), &deflt, name);
+        path_setdefault(deflt, 0);
         project = project_new(gensym("Bench"), folder, PROJECT_FLAG_NOAUTOOPEN | PROJECT_FLAG_NODATABASE);
         missing = add("missing.zovpat");
         builtin = add("builtin.zovpat");

@@ -2,6 +2,9 @@
 // the file database.
 #include "tests/projects/project/project_fixture.h"
 
+#include "app/interfaces/interfaces.h"
+#include "core/object/interfaces/project_interface.h"
+#include "core/object/interfaces/zovcore_interface.h"
 #include "core/object/interfaces/zovdb_interface.h"
 #include "objects/control/common/internals.h"
 #include "patcher/record/jpatcher.h"
@@ -120,6 +123,44 @@ TEST_F(ProjectOpen, folders_go_to_the_file_database_with_their_project_unless_as
     folder_db quiet;
     make("Song", root, PROJECT_FLAG_NOAUTOOPEN | PROJECT_FLAG_NODATABASE);
     EXPECT_TRUE(quiet.folders.empty());
+}
+
+// A patcher of boxes that all name the same missing class.
+std::string missing_boxes(int n)
+{
+    std::string boxes;
+    for (int i = 0; i < n; ++i)
+        boxes += std::string(i ? "," : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i + 1) +
+                 "\", \"zovclass\": \"newobj\", \"text\": \"nosuchabstraction\", \"patching_rect\": [20.0, " +
+                 std::to_string(20 + 30 * i) + ".0, 80.0, 22.0]}}";
+    return "{\"patcher\": {\"fileversion\": 1, \"rect\": [0.0, 0.0, 400.0, 400.0], \"boxes\": [" + boxes +
+           "], \"lines\": []}}";
+}
+
+TEST_F(ProjectOpen, a_missing_name_is_searched_once_per_type_set_during_one_opening)
+{
+    file("Song Project/first.zovpat", missing_boxes(1));
+    file("Song Project/one.zovpat", missing_boxes(1));
+    file("Song Project/ten.zovpat", missing_boxes(10));
+    t_project *x = make("Song", folder("Song Project"));
+    // The kernel's file location asks the application for the current project.
+    zovcore_set_interface(zovapp_zovcore_interface_table());
+    set_project_interface(zovapp_project_table());
+    auto searches = [&](const char *name) {
+        t_dataspec *d = project_create_dataspec(x, gensym(name), nullptr, 1, 1, 1, 0);
+        EXPECT_EQ(project_add_dataspec(x, d), 0);
+        long before = 0, after = 0, tests = 0;
+        project_locate_counts(&before, &tests);
+        EXPECT_TRUE(project_open_dataspec_vis(x, d, 0));
+        project_locate_counts(&after, &tests);
+        return after - before;
+    };
+    searches("first.zovpat"); // what the first opening of all looks up once
+    const long one = searches("one.zovpat");
+    EXPECT_GT(one, 0);
+    EXPECT_EQ(searches("ten.zovpat"), one) << "the other nine boxes are answered by the misses";
+    set_project_interface(nullptr);
+    zovcore_set_interface(nullptr);
 }
 
 }
