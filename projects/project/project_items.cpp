@@ -427,7 +427,7 @@ long project_open_dataspec_vis(t_project *x, t_dataspec *item, long show)
             t_fileinfo info{};
             // The type the file's suffix or contents tell when the folder has none.
             if ((path_extendedfileinfo(name, folder, &info, types, count, 1) != 0 || !info.type) &&
-                fileformat_filetype(name, folder, &info.type, types, count, 1) != 0)
+                !fileformat_filetype(name, folder, &info.type, types, count, 1))
                 info.type = 0;
             // Plain text is a document only for the items filed as patchers.
             const bool as_document = typelist_included(info.type, types, count) &&

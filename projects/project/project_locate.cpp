@@ -43,7 +43,7 @@ void type_file(const char *name, short path, uint32_t *type, const uint32_t *typ
     if (!type)
         return;
     uint32_t t = 0;
-    if (fileformat_filetype(name, path, &t, types, count, 1) != 0)
+    if (!fileformat_filetype(name, path, &t, types, count, 1))
         t = 0;
     *type = t;
 }
