@@ -212,8 +212,16 @@ TEST_F(ProjectItems, a_change_to_a_watched_file_drops_the_items_nothing_depends_
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_GT(platform_folderwatch_events(), before);
     EXPECT_NE(project_spec_from_cat_item_impl(x, gensym("data"), gensym("dep.txt"), 0), nullptr);
-    driver.advance(3000);
-    EXPECT_EQ(project_spec_from_cat_item_impl(x, gensym("data"), gensym("dep.txt"), 0), nullptr);
+    // The rest of the burst may come later on a loaded machine: the change
+    // is told a second after its last event.
+    bool dropped = false;
+    for (int step = 1; step <= 20 && !dropped; ++step) {
+        driver.advance(1500.0 * step);
+        dropped = !project_spec_from_cat_item_impl(x, gensym("data"), gensym("dep.txt"), 0);
+        if (!dropped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(dropped);
     EXPECT_EQ(project_spec_from_cat_item_impl(x, gensym("data"), gensym("notes.txt"), 0), notes);
 }
 

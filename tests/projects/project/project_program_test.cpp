@@ -51,7 +51,7 @@ TEST(ProjectProgram, a_project_file_opens_its_top_level_patcher_with_the_project
                              "main.zovpat": {"kind": "patcher", "local": 1, "toplevel": 1},
                              "twice.zovpat": {"kind": "patcher", "local": 1}}}})");
     const std::string out = home / "stdout.txt";
-    const pid_t pid = zov_test::start_program_with_env({"--quit-after", "2000", home / "launch.zovpat"},
+    const pid_t pid = zov_test::start_program_with_env({"--quit-after", "0", home / "launch.zovpat"},
                                                        home.path(), out,
                                                        {"HOME=" + home.path(), "XDG_DATA_HOME=" + home / ".local/share",
                                                         "XDG_DOCUMENTS_DIR=" + home / "Documents"});
