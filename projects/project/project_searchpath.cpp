@@ -393,7 +393,9 @@ long project_searchpath_doadd(t_project *x, t_symbol *path, long recursive, long
         std::snprintf(name, sizeof name, "%s", path->s_name);
         uint32_t type = 0;
         char file[MAX_PATH_CHARS] = "";
-        if (locatefile_extended_flags_internal(name, &folder, &type, nullptr, 0, LOCATEFILE_NO_PATCHER_FOLDER) == 0 ||
+        // Only a folder makes an entry: a folder is found with an empty name.
+        if ((locatefile_extended_flags_internal(name, &folder, &type, nullptr, 0, LOCATEFILE_NO_PATCHER_FOLDER) == 0 &&
+             !name[0]) ||
             (path_frompathname(path->s_name, &folder, file) == 0 && !file[0])) {
             auto &list = entries(x);
             auto same = std::find_if(list.begin(), list.end(), [&](t_searchpath_entry *o) { return o->vol == folder; });

@@ -163,6 +163,12 @@ TEST_F(ProjectLocate, the_path_slots_keep_the_project_folder_first_and_read_only
     EXPECT_NE(object_method(x, gensym("pathslot_isvalid"), slot(4)), nullptr);
     object_method(x, gensym("pathslot_removeslot"), slot(2));
     EXPECT_EQ(object_method(x, gensym("pathslot_getprefsize")), slot(3));
+    // A file is no folder: no entry, and none for a folder that is not there.
+    file("C/file.txt");
+    object_method(x, gensym("pathslot_addslot"), slot(4), gensym(pathname_of(folder("C"), "file.txt").c_str()), slot(0),
+                  nullptr);
+    object_method(x, gensym("pathslot_addslot"), slot(4), gensym((home / "nowhere").c_str()), slot(0), nullptr);
+    EXPECT_EQ(object_method(x, gensym("pathslot_getprefsize")), slot(3));
 }
 
 TEST_F(ProjectLocate, walks_skip_the_folders_the_filter_rejects)
