@@ -307,6 +307,9 @@ void project_free_dataspec(t_project *x, t_dataspec *item)
     delete item->dependents;
     if (item->openobject) {
         object_detach_byptr(x, item->openobject);
+        // A document that outlives the project must not point at it.
+        if (item->path != k_project_nofolder && object_attr_getobj(item->openobject, gensym("project")) == &x->ob)
+            object_attr_setobj(item->openobject, gensym("project"), nullptr);
         object_method(item->openobject, gensym("wclose"));
         item->openobject = nullptr;
         --x->openitemcount;
