@@ -139,7 +139,6 @@ linklist *project_open_list(bool make);
 
 // Search path (project_searchpath.cpp).
 void project_searchpath_free(t_project *x);
-void project_searchpath_entry_free(t_searchpath_entry *e);
 void project_searchpath_install_messages(t_class *c);
 long project_folder_filtered_impl(t_project *x, short parent, const char *name, long packagecheck);
 

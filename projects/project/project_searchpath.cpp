@@ -320,11 +320,6 @@ long slot_isvalid(t_project *x, long slot)
 
 } // namespace
 
-void project_searchpath_entry_free(t_searchpath_entry *e)
-{
-    free_entry(e);
-}
-
 void project_searchpath_free(t_project *x)
 {
     if (!x->searchpath)
