@@ -2,6 +2,8 @@
 // the file database.
 #include "tests/projects/project/project_fixture.h"
 
+#include "projects/project/project_record.h"
+
 #include "app/interfaces/interfaces.h"
 #include "core/object/interfaces/project_interface.h"
 #include "core/object/interfaces/zovcore_interface.h"
@@ -84,14 +86,27 @@ TEST_F(ProjectOpen, an_item_opens_once_as_a_document_of_the_project)
     t_object *doc = project_dataspec_openobject(d);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(object_attr_getobj(doc, gensym("project")), reinterpret_cast<t_object *>(x));
+    EXPECT_EQ(x->openitemcount, 1);
     EXPECT_TRUE(project_open_dataspec_vis(x, d, 0));
     EXPECT_EQ(project_dataspec_openobject(d), doc) << "an open item is only brought to the front";
+    EXPECT_EQ(x->openitemcount, 1);
     EXPECT_EQ(project_open_patcher(x, gensym("MAIN.zovpat"), 0), doc);
     EXPECT_EQ(project_open_patcher(x, gensym("none.zovpat"), 0), nullptr);
     // The document's files are found through its project.
     eventcontext_begin(EVENTCONTEXT_CLASS_UI, 0, 0, doc);
     EXPECT_EQ(event_getproject(nullptr), reinterpret_cast<t_object *>(x));
     eventcontext_end();
+}
+
+TEST_F(ProjectOpen, a_text_item_goes_to_the_text_editor_and_is_no_document)
+{
+    file("Song Project/notes.txt", "some text");
+    t_project *x = make("Song", folder("Song Project"));
+    t_dataspec *d = project_create_dataspec(x, gensym("notes.txt"), nullptr, 1, 1, 0, 0);
+    ASSERT_EQ(project_add_dataspec(x, d), 0);
+    project_open_dataspec_vis(x, d, 0);
+    EXPECT_EQ(project_dataspec_openobject(d), nullptr);
+    EXPECT_EQ(x->openitemcount, 0);
 }
 
 TEST_F(ProjectOpen, a_missing_item_does_not_open)
