@@ -6,7 +6,7 @@
 #   cmake -DSOURCE_DIR=... -DOUTPUT=... -P ZovExportList.cmake
 file(GLOB public_headers "${SOURCE_DIR}/include/zov/*.h")
 set(other_headers "")
-foreach(folder app audio browsers core database graphics objects parameters patcher platform ui)
+foreach(folder app audio browsers core database graphics objects parameters patcher platform projects ui)
     file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.h")
     list(APPEND other_headers ${found})
 endforeach()

@@ -14,9 +14,23 @@
 #include "zov/xpcoll.h"
 
 #include "patcher/documents/opened.h"
+#include "projects/project/project.h"
+
+// Projects are the toolkit library's: absent in headless programs.
+#pragma weak project_load
 
 #include <cstring>
 #include <initializer_list>
+
+namespace {
+
+void open_project(const char *name, short path)
+{
+    if (project_load)
+        project_load(name, path);
+}
+
+}
 
 namespace {
 
@@ -84,10 +98,6 @@ void lesson_open(const char *, short, long)
 {
 }
 
-void project_load(const char *, short)
-{
-}
-
 void menuload(void)
 {
     uint32_t types[TYPELIST_MAXTYPES];
@@ -105,7 +115,7 @@ void menuload(void)
     if (type == tag("zLsn")) {
         lesson_open(name, path, 1);
     } else if (type == tag("zPrj")) {
-        project_load(name, path);
+        open_project(name, path);
     } else if (is_collective(type)) {
         open_collective(name, path, type, false);
     } else if (auto *loaded = static_cast<t_object *>(fileload_type(name, path, info.type))) {
@@ -150,7 +160,7 @@ long open_dropped(const char *name, short path, t_object **opened)
         return 1;
     }
     if (type == tag("zPrj")) {
-        project_load(name, path);
+        open_project(name, path);
         recent_add(name, path, type);
         return 1;
     }
@@ -199,7 +209,7 @@ void *menuload_doload(const char *name, short path, uint32_t type, long loadtype
         return nullptr;
     }
     if (type == tag("zPrj")) {
-        project_load(name, path);
+        open_project(name, path);
         return nullptr;
     }
     if (is_collective(type)) {

@@ -1,8 +1,15 @@
-// The project table. Projects do not exist yet: every slot gives the
-// kernel's built-in answer.
+// The project table: default folders, location through the current
+// project and its package folders are the project module's; device
+// projects from patchers keep the kernel's built-in answers.
 #include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/project_interface.h"
+#include "projects/project/project.h"
+
+// The project module is the toolkit library's: absent in headless programs.
+#pragma weak project_getdefaultpotentialvol
+#pragma weak project_object_locatefile
+#pragma weak project_getpackagepath
 
 namespace {
 
@@ -15,12 +22,16 @@ class zovapp_project final : public interface_project {
 public:
     short project_getdefaultpotentialvol(bool device) override
     {
-        return builtin()->project_getdefaultpotentialvol(device);
+        if (!::project_getdefaultpotentialvol)
+            return builtin()->project_getdefaultpotentialvol(device);
+        return ::project_getdefaultpotentialvol(device ? 1 : 0);
     }
     long project_object_locatefile(t_object *x, char *name, short *path, uint32_t *type, const uint32_t *types,
                                    short count, long flags) override
     {
-        return builtin()->project_object_locatefile(x, name, path, type, types, count, flags);
+        if (!::project_object_locatefile || !x)
+            return builtin()->project_object_locatefile(x, name, path, type, types, count, flags);
+        return ::project_object_locatefile(reinterpret_cast<t_project *>(x), name, path, type, types, count, flags);
     }
     t_object *project_newfrompatcherdictionary(t_object *patcher, dictionary *d) override
     {
@@ -30,7 +41,10 @@ public:
     {
         return builtin()->project_newfromdevicepatcher(device, patcher);
     }
-    short project_getpackagepath(const char *name) override { return builtin()->project_getpackagepath(name); }
+    short project_getpackagepath(const char *name) override
+    {
+        return ::project_getpackagepath ? ::project_getpackagepath(name) : builtin()->project_getpackagepath(name);
+    }
 };
 
 zovapp_project s_table;

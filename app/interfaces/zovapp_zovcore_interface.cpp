@@ -12,6 +12,7 @@
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/record/jpatcher_obtrusive.h"
 #include "patcher/record/jpatcher_prototypes.h"
+#include "projects/project/project.h"
 #include "ui/console/viewer/zovwindowcontroller.h"
 #include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "zov/console.h"
@@ -34,6 +35,9 @@
 // programs.
 #pragma weak filepreferences_update
 
+// Projects are the toolkit library's: absent in headless programs.
+#pragma weak event_getproject
+
 namespace {
 
 std::atomic<const zov_popup_operations *> s_popups{nullptr};
@@ -53,7 +57,10 @@ public:
     {
         return ::dictionary_copyunique_defaults(d, c);
     }
-    t_object *event_getproject(t_object **project) override { return builtin()->event_getproject(project); }
+    t_object *event_getproject(t_object **project) override
+    {
+        return ::event_getproject ? ::event_getproject(project) : builtin()->event_getproject(project);
+    }
     short event_locatefile_collectiveload(char *name, short *path, uint32_t *type, const uint32_t *types,
                                           short count) override
     {

@@ -10,6 +10,7 @@
 #include "app/object/zov_sched_settings.h"
 #include "app/prefs/simple_prefs.h"
 #include "app/services/neighbour_settings.h"
+#include "projects/project/project.h"
 #include "zov/jmenu.h"
 
 #include "core/object/interfaces/logging_support.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,6 +45,9 @@
 #pragma weak jgraphics_setglobalzoomfactor
 // So does the window layer.
 #pragma weak jwind_refreshscrollbarmode
+// The default project folders are the project module's, in the toolkit library.
+#pragma weak project_getdefaultpotentialpath
+#pragma weak project_setdefaultpotentialpath
 
 namespace {
 
@@ -319,7 +324,8 @@ long is_device_folder(t_object *attr)
 t_zov_err get_projectfolder(t_object *, t_object *attr, long *ac, t_atom **av)
 {
     char path[k_path_bytes] = "";
-    project_getdefaultpotentialpath(path, is_device_folder(attr));
+    if (project_getdefaultpotentialpath)
+        project_getdefaultpotentialpath(path, is_device_folder(attr));
     return answer_sym(ac, av, path);
 }
 
@@ -327,10 +333,10 @@ t_zov_err set_projectfolder(t_object *, t_object *attr, long ac, t_atom *av)
 {
     if (!has_value(ac, av) || atom_gettype(av) != ATOM_SYMBOL)
         return ERR_NONE;
-    std::string path(atom_getsym(av)->s_name);
-    if (path.size() >= k_path_bytes)
-        path.resize(k_path_bytes - 1);
-    project_setdefaultpotentialpath(path.c_str(), is_device_folder(attr));
+    char path[k_path_bytes] = "";
+    std::snprintf(path, sizeof path, "%s", atom_getsym(av)->s_name);
+    if (project_setdefaultpotentialpath)
+        project_setdefaultpotentialpath(path, is_device_folder(attr));
     return ERR_NONE;
 }
 

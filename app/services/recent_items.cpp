@@ -7,6 +7,7 @@
 #include "app/interface/jmenu_records.h"
 #include "app/interface/open_files.h"
 #include "app/object/zov_messages.h"
+#include "projects/project/project.h"
 
 #include "core/path/files/fileformat.h"
 #include "zov/atom.h"
@@ -25,6 +26,9 @@
 #include "zov/xpcoll.h"
 
 #include <cstring>
+
+// Projects are the toolkit library's: absent in headless programs.
+#pragma weak project_load
 #include <string>
 #include <vector>
 
@@ -196,7 +200,8 @@ uint64_t recent_openfile(const char *name, short path, uint32_t type)
         lesson_open(name, path, 1);
     } else if (type == 0) {
     } else if (type == tag("zPrj")) {
-        project_load(name, path);
+        if (project_load)
+            project_load(name, path);
     } else if (type == tag("zZip")) {
         project_unpack(name, path);
     } else if (type == tag("zovc") || type == tag("zv@c")) {

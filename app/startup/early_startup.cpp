@@ -14,6 +14,7 @@
 #include "core/sched/timing/systime.h"
 #include "graphics/scripted/sketch_image.h"
 #include "patcher/record/jpatcher.h"
+#include "projects/project/project.h"
 #include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "zov/eventcontext.h"
 #include "zov/kernel.h"
@@ -24,6 +25,8 @@
 // The file preferences window is the toolkit library's: absent in headless
 // programs.
 #pragma weak filepreferences_initclass
+// Projects are the toolkit library's: absent in headless programs.
+#pragma weak project_init
 
 #include <clocale>
 #include <cstdlib>
@@ -77,7 +80,8 @@ void zov_early_startup(int flags)
     startup_timed("param_hub_window_initclass", "", param_hub_window_initclass);
     startup_timed("param_banks_window_initclass", "", param_banks_window_initclass);
     startup_timed("parameter_map_window_initclass", "", parameter_map_window_initclass);
-    startup_timed("project_init", "", project_init);
+    if (project_init)
+        startup_timed("project_init", "", project_init);
     if (filepreferences_initclass)
         startup_timed("filepreferences_initclass", "", filepreferences_initclass);
     startup_timed("remotezovpathsync_initclass", "", remotezovpathsync_initclass);

@@ -16,10 +16,6 @@ void param_banks_window_initclass(void)
 {
 }
 
-void project_init(void)
-{
-}
-
 void cweb_initclass(void)
 {
 }

@@ -24,7 +24,6 @@ extern "C" {
 void obfile_init(void);
 void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
-void project_init(void);
 
 // Main start-up.
 void cweb_initclass(void);

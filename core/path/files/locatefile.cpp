@@ -3,6 +3,7 @@
 // object interface that walk the default and search lists themselves.
 #include "core/path/files/locatefile.h"
 
+#include "core/object/interfaces/project_interface.h"
 #include "core/object/interfaces/xpcoll_interface.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "core/path/files/fileformat.h"
@@ -31,10 +32,12 @@ void precompose(char *name)
     }
 }
 
-// A current project's own lookup: projects keep no files of their own yet.
-short project_locatefile(t_object *, char *, short *, uint32_t *, const uint32_t *, short, long)
+// The current project decides alone where its files are.
+short project_locatefile(t_object *project, char *name, short *outvol, uint32_t *outtype, const uint32_t *typelist,
+                         short numtypes, long flags)
 {
-    return -1;
+    return interface_project_object_locatefile(project, name, outvol, outtype, typelist, numtypes, flags) == 0 ? 0
+                                                                                                             : -1;
 }
 
 bool is_relative(const char *name)

@@ -8,6 +8,7 @@
 #include "app/prefs/preferences_accessors.h"
 #include "app/prefs/simple_prefs.h"
 #include "app/services/neighbour_settings.h"
+#include "projects/project/project.h"
 
 #include "core/object/interfaces/logging_support.h"
 #include "core/sched/timing/sched_poll.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -254,6 +256,12 @@ TEST_F(preferences_accessors_test, neighbour_settings_reach_their_modules)
     auto folder = [&path](long device) {
         return [&path, device] { return project_getdefaultpotentialpath(path, device), std::string(path); };
     };
+    // The project module keeps a chosen "Projects" folder and puts the
+    // device folder inside the one chosen.
+    std::filesystem::create_directories(home / "u/Projects");
+    std::filesystem::create_directories(home / "u/Devices");
+    const std::string projects = home / "u/Projects", devices = home / "u/Devices";
+    const std::string device_folder = devices + "/Zov for Dova Devices";
     const struct {
         const char *key;
         const char *value;
@@ -264,9 +272,9 @@ TEST_F(preferences_accessors_test, neighbour_settings_reach_their_modules)
         {"crashrecovery", "Ask", recovery, "1"},
         {"crashrecovery", "Never", recovery, "0"},
         {"crashrecovery", "Always", recovery, "1"},
-        {"defaultprojectsfolder", "/home/u/Projects", folder(0), "/home/u/Projects"},
-        {"defaultz4ddevicesfolder", "/home/u/Devices", folder(1), "/home/u/Devices"},
-        {"defaultprojectsfolder", "/home/u/Projects", folder(1), "/home/u/Devices"},
+        {"defaultprojectsfolder", projects.c_str(), folder(0), projects.c_str()},
+        {"defaultz4ddevicesfolder", devices.c_str(), folder(1), device_folder.c_str()},
+        {"defaultprojectsfolder", projects.c_str(), folder(1), device_folder.c_str()},
         {"zovurlproxyname", "http://proxy:3128",
          [this] { return std::string(object_attr_getsym(app(), sym("zovurlproxy"))->s_name); }, "http://proxy:3128"},
     };
@@ -279,8 +287,8 @@ TEST_F(preferences_accessors_test, neighbour_settings_reach_their_modules)
     // web view's file, empty here.
     EXPECT_EQ(object_attr_getsym(app(), sym("crashrecovery")), sym("Always"));
     EXPECT_EQ(preferences_crashrecovery_choice(), sym("Always"));
-    EXPECT_EQ(object_attr_getsym(app(), sym("defaultprojectsfolder")), sym("/home/u/Projects"));
-    EXPECT_EQ(object_attr_getsym(app(), sym("defaultz4ddevicesfolder")), sym("/home/u/Devices"));
+    EXPECT_EQ(object_attr_getsym(app(), sym("defaultprojectsfolder")), sym(projects.c_str()));
+    EXPECT_EQ(object_attr_getsym(app(), sym("defaultz4ddevicesfolder")), sym(device_folder.c_str()));
     EXPECT_EQ(object_attr_getsym(app(), sym("zovurlproxyname")), sym(""));
     // Without a value the proxy attribute is emptied.
     object_attr_setvalueof(app(), sym("zovurlproxyname"), 0, nullptr);

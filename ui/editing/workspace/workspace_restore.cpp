@@ -4,6 +4,7 @@
 #include "ui/editing/workspace/patcher_workspace.h"
 
 #include "app/interface/open_files.h"
+#include "projects/project/project.h"
 #include "app/object/templates.h"
 #include "app/services/zovworkspace.h"
 #include "patcher/documents/jpatcher_save.h"

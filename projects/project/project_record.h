@@ -1,0 +1,147 @@
+// The project record, its items and its search-path entries, shared by the
+// files of the project module and no one else: other code uses the
+// functions of project.h and the class's messages.
+#pragma once
+
+#include "projects/project/project.h"
+
+#include "core/path/paths/pathcache.h"
+#include "core/path/paths/pathobject.h"
+#include "zov/qelem.h"
+#include "zov/systime.h"
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+constexpr short k_project_nofolder = 0x7fff;
+constexpr int k_project_categories = 6;
+
+// One project file entry; plain memory owned by the project.
+struct t_dataspec {
+    t_symbol *name;
+    t_symbol *kind;
+    long toplevel;
+    long explicit_;
+    long local;
+    long missing;
+    long localchanged;
+    std::set<t_symbol *> *dependents; // null when empty
+    t_object *openobject;
+    char reopen;
+    char mark;
+    t_object *watcher;
+    short path; // 0: searched; 0x7fff: an in-memory patcher
+    t_object *patcher;
+    char lowername[512];
+};
+
+struct t_searchpath_entry {
+    t_project *owner;
+    t_symbol *path; // "<none>" for an empty entry
+    short vol;      // 0 while unresolved
+    char recursive;
+    char enabled;
+    char isprojectfolder;
+    char includeincollective;
+    t_symbol *label;
+    t_dictionary *properties; // kept while unresolved
+    char valid;
+    char projectrelative;
+};
+
+// Names missed during one item opening: the types searched for in vain and
+// whether a search without types failed.
+struct t_locate_miss {
+    std::set<uint32_t> types;
+    bool untyped = false;
+};
+
+struct t_project {
+    t_object ob;
+    t_symbol *name;
+    short projectpath;
+    t_datetime creationdate;
+    t_datetime modificationdate;
+    std::vector<t_searchpath_entry *> *searchpath;
+    t_pathcache_fast *pathcache;
+    char searchpathdirty;
+    t_object *view;
+    // The six categories in table order, each its items in insertion order.
+    std::array<std::vector<t_dataspec *>, k_project_categories> *contents;
+    t_object *window;
+    char autoorganize;
+    char savedautoorganize;
+    char hideprojectwindow;
+    char showdependencies;
+    char autolocalize;
+    long openitemcount;
+    t_object *categoryfolderwatchers[k_project_categories];
+    t_object *searchpathwindow;
+    double viewrect[4];
+    char detailsvisible;
+    t_qelem *updateqelem;
+    t_object *devicepatcher;
+    t_atom_long zdevtype;
+    t_symbol *browsertext;
+    short pluginvol;
+    char readonly;
+    char freeing;
+    t_atom_long devpathtype;
+    t_symbol *devpath;
+    short devpathcache;
+    t_atom_long sortmode;
+    char viewmode;
+    t_object *watchedobject;
+    std::map<std::string, t_locate_miss> *locatemisses;
+    std::map<short, char> *testeddefaults;
+    std::string *openactions;
+    char includepackages;
+    char unfreezing;
+    char noautoopen;
+    char nodatabase;
+    char nocreatefolder;
+    // The project file is written once per turn of the main loop after
+    // changes, never while it is read.
+    t_qelem *saveqelem;
+    char reading;
+};
+
+// The category table.
+t_symbol *project_category_name(int index);
+// The index of the kind's category (-1 for none), or of the exact name.
+int project_category_of_kind(t_symbol *kind);
+int project_category_named(t_symbol *name);
+std::vector<t_dataspec *> &project_category_items(t_project *x, int category);
+
+// A name that stays inside the folder it is used in: no separator, not
+// "." or "..".
+bool project_plain_name(const char *name);
+// A message called with native arguments, left out of the documentation.
+void project_class_addmessage(t_class *c, method m, const char *name);
+
+bool project_name_valid(t_project *x);
+bool project_has_folder(t_project *x);
+// The path cache rebuilt or the project file to be written later.
+void project_changed(t_project *x);
+// The name in precomposed Unicode form.
+t_symbol *project_precomposed(t_symbol *s);
+// While a device file loads on this thread, every project is a device's.
+bool project_in_device_load();
+// The error texts of invalid names, naming the operation.
+void project_warn_invalidname(t_project *x, const char *operation);
+
+// The list of projects opened from files, bound to its symbol.
+struct linklist;
+linklist *project_open_list(bool make);
+
+// Search path (project_searchpath.cpp).
+void project_searchpath_free(t_project *x);
+void project_searchpath_install_messages(t_class *c);
+long project_folder_filtered_impl(t_project *x, short parent, const char *name, long packagecheck);
+
+// Device projects (project_folders.cpp).
+long project_is_frozen(t_project *x);
+short project_getdefaultpath_kind(long device);
