@@ -179,4 +179,19 @@ std::string command_output(const std::string &command)
     return out;
 }
 
+std::string without_refpage_notes(const std::string &console)
+{
+    static const std::string note = "Updating Reference Page for class ";
+    std::string kept;
+    size_t at = 0;
+    while (at < console.size()) {
+        size_t end = console.find('\n', at);
+        end = end == std::string::npos ? console.size() : end + 1;
+        if (console.compare(at, note.size(), note) != 0)
+            kept.append(console, at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
 }

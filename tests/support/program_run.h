@@ -54,4 +54,9 @@ int finish_program(pid_t pid, std::chrono::milliseconds limit);
 // feeds (for the command-line peers: curl, jq, oscsend).
 std::string command_output(const std::string &command);
 
+// The program's console text without the notes an external class prints
+// when it writes its reference page (the first run after its bundle is
+// built, which under a parallel run may be any program's).
+std::string without_refpage_notes(const std::string &console);
+
 }

@@ -50,10 +50,7 @@ TEST(spectral_devices_program_test, a_sine_passes_the_plate_and_the_spectral_dev
     pid_t pid = zov_test::start_program({"--quit-after", "1000", patcher}, files.path(), out);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
-    // Nothing but the reference pages written on the first run after a build.
-    std::istringstream lines(zov_test::read_file(out));
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_EQ(line.rfind("Updating Reference Page for class ", 0), 0u) << line;
+    EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     SF_INFO info{};
     SNDFILE *f = sf_open(wav.c_str(), SFM_READ, &info);

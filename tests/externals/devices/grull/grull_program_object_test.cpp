@@ -51,12 +51,7 @@ TEST(grull_program_test, a_clipped_sine_with_a_modulated_amount_reaches_the_offl
     pid_t pid = zov_test::start_program({"--quit-after", "800", patcher}, files.path(), out);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
-    // Nothing but the note of the class's first reference page.
-    std::string said = zov_test::read_file(out);
-    const std::string note = "Updating Reference Page for class kel.device.grull~\n";
-    if (const size_t at = said.find(note); at != std::string::npos)
-        said.erase(at, note.size());
-    EXPECT_EQ(said, "");
+    EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     SF_INFO info{};
     SNDFILE *f = sf_open(wav.c_str(), SFM_READ, &info);

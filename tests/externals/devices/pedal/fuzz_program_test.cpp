@@ -53,12 +53,7 @@ TEST(fuzz_program_test, a_sine_through_the_fuzz_reaches_the_file_clipped)
     pid_t pid = zov_test::start_program({"--quit-after", "2000", patcher}, files.path(), out);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
-    // Nothing but the reference page written when the bundle is new.
-    std::string console = zov_test::read_file(out);
-    const std::string page = "Updating Reference Page for class kel.dsp.fuzz~\n";
-    if (console.starts_with(page))
-        console.erase(0, page.size());
-    EXPECT_EQ(console, "");
+    EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     SF_INFO info{};
     SNDFILE *f = sf_open(wav.c_str(), SFM_READ, &info);

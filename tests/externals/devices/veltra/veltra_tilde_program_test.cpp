@@ -36,7 +36,7 @@ TEST(veltra_tilde_program_test, the_chord_fixture_plays_its_three_notes)
     pid_t pid = zov_test::start_program({"--quit-after", "2000", patcher.string()}, files.path(), out);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
-    EXPECT_EQ(zov_test::read_file(out), "");
+    EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     const std::string wav = (fs::path(files.path()) / "chord.wav").string();
     SF_INFO info{};
