@@ -4,7 +4,9 @@
 
 #include "externals/geometry/pmp/surface_mesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace algorithm_fixtures {
@@ -117,6 +119,16 @@ inline SurfaceMesh textured_quad()
         tex[h] = TexCoord(p[0], p[1]);
     }
     return m;
+}
+
+// Every property name of the mesh, sorted.
+inline std::vector<std::string> all_property_names(const SurfaceMesh &m)
+{
+    std::vector<std::string> names;
+    for (const auto &list : {m.vertex_properties(), m.halfedge_properties(), m.edge_properties(), m.face_properties()})
+        names.insert(names.end(), list.begin(), list.end());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace algorithm_fixtures

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace mesh_fixtures;
+using algorithm_fixtures::all_property_names;
 using algorithm_fixtures::grid;
 using algorithm_fixtures::grid_uv;
 using algorithm_fixtures::icosahedron;
@@ -28,14 +29,6 @@ void expect_near(const Point &p, const Point &expected, const std::string &what)
 {
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(p[i], expected[i], eps) << what << " component " << i;
-}
-
-std::vector<std::string> all_property_names(const SurfaceMesh &m)
-{
-    std::vector<std::string> names;
-    for (const auto &list : {m.vertex_properties(), m.halfedge_properties(), m.edge_properties(), m.face_properties()})
-        names.insert(names.end(), list.begin(), list.end());
-    return names;
 }
 
 Point sum_of(const std::vector<Point> &points)
