@@ -202,7 +202,10 @@ void catmull_clark_subdivision(SurfaceMesh &mesh)
         refuse_taken_name(op, mesh.has_halfedge_property("catmull:nuvs"), "catmull:nuvs");
     }
 
-    mesh.reserve(mesh.n_vertices() + mesh.n_edges() + mesh.n_faces(), 2 * mesh.n_edges() + 4 * mesh.n_faces(), 4 * mesh.n_faces());
+    const size_t nv = mesh.n_vertices() + mesh.n_edges() + mesh.n_faces();
+    const size_t ne = 2 * mesh.n_edges() + 4 * mesh.n_faces();
+    const size_t nf = 4 * mesh.n_faces();
+    mesh.reserve(nv, ne, nf);
     auto vpoint = mesh.add_vertex_property<Point>("catmull:vpoint", Point(0, 0, 0));
     auto epoint = mesh.add_edge_property<Point>("catmull:epoint", Point(0, 0, 0));
     auto fpoint = mesh.add_face_property<Point>("catmull:fpoint", Point(0, 0, 0));
@@ -211,6 +214,14 @@ void catmull_clark_subdivision(SurfaceMesh &mesh)
     if (tex) {
         fuvs = mesh.add_face_property<TexCoord>("catmull:fuvs", TexCoord(0, 0));
         nuvs = mesh.add_halfedge_property<TexCoord>("catmull:nuvs", TexCoord(0, 0));
+    }
+    // The working arrays grow with the mesh too: room for the final counts.
+    vpoint.vector().reserve(nv);
+    epoint.vector().reserve(ne);
+    fpoint.vector().reserve(nf);
+    if (tex) {
+        fuvs.vector().reserve(nf);
+        nuvs.vector().reserve(2 * ne);
     }
 
     for (const Face f : mesh.faces()) {
@@ -274,9 +285,13 @@ void loop_subdivision(SurfaceMesh &mesh)
     if (tex)
         refuse_taken_name(op, mesh.has_halfedge_property("loop:nuvs"), "loop:nuvs");
 
-    mesh.reserve(mesh.n_vertices() + mesh.n_edges(), 2 * mesh.n_edges() + 3 * mesh.n_faces(), 4 * mesh.n_faces());
+    const size_t nv = mesh.n_vertices() + mesh.n_edges();
+    const size_t ne = 2 * mesh.n_edges() + 3 * mesh.n_faces();
+    mesh.reserve(nv, ne, 4 * mesh.n_faces());
     auto vpoint = mesh.add_vertex_property<Point>("loop:vpoint", Point(0, 0, 0));
     auto epoint = mesh.add_edge_property<Point>("loop:epoint", Point(0, 0, 0));
+    vpoint.vector().reserve(nv);
+    epoint.vector().reserve(ne);
 
     for (const Vertex v : mesh.vertices()) {
         poll_cancel(mesh);
@@ -299,8 +314,10 @@ void loop_subdivision(SurfaceMesh &mesh)
     }
 
     TexProperty nuvs;
-    if (tex)
+    if (tex) {
         nuvs = mesh.add_halfedge_property<TexCoord>("loop:nuvs", TexCoord(0, 0));
+        nuvs.vector().reserve(2 * ne);
+    }
 
     compute_edge_points(mesh, features, tex, nuvs, epoint, [&](Halfedge h0, Halfedge h1, const Point &p0, const Point &p1) {
         const Point q0 = mesh.position(mesh.to_vertex(mesh.next_halfedge(h0)));
