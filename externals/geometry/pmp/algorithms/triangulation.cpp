@@ -96,7 +96,8 @@ void Triangulation::triangulate(Face f)
         if (e - s <= 1)
             continue;
         const int m = index_[s][e];
-        // Every split would duplicate existing edges: leave this part uncut
+        // No split weighed less than the largest float (each would duplicate
+        // existing edges, or the areas overflowed): leave this part uncut
         // rather than insert a diagonal to nowhere.
         if (m < 0)
             continue;

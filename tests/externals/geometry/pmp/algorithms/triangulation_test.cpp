@@ -114,6 +114,19 @@ TEST(Triangulate, ExistingTrianglesAreAvoided)
     EXPECT_TRUE(m.find_edge(v[1], v[3]).is_valid());
 }
 
+TEST(Triangulate, PolygonWithoutAFiniteSplitStaysUncut)
+{
+    // Corners near 1e20: every squared area overflows to infinity, so no
+    // split weighs less than the largest float and none is chosen.
+    SurfaceMesh m;
+    auto v = add_points(m, {{0, 0, 0}, {1e20f, 0, 0}, {1e20f, 1e20f, 0}, {0, 1e20f, 0}, {-1e20f, 5e19f, 0}});
+    m.add_face(v);
+    pmp::triangulate(m);
+    expect_consistent(m);
+    EXPECT_EQ(m.n_faces(), 1u);
+    EXPECT_EQ(m.valence(Face(0)), 5u);
+}
+
 TEST(Triangulate, VertexOnTheBoundaryTwiceIsRefused)
 {
     SurfaceMesh m;
