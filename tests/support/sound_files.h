@@ -68,4 +68,15 @@ inline sound_file read_sound_file(const std::string &path)
     return out;
 }
 
+// A stereo recording a program wrote, without the silent blocks a quitting
+// program may leave at its end; info.frames is 0 when it cannot be read.
+inline sound_file read_played_stereo(const std::string &path)
+{
+    sound_file out = read_sound_file(path);
+    std::vector<float> &s = out.samples;
+    while (out.info.channels == 2 && s.size() >= 2 && s[s.size() - 1] == 0.0f && s[s.size() - 2] == 0.0f)
+        s.resize(s.size() - 2);
+    return out;
+}
+
 }

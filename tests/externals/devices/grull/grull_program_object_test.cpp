@@ -4,11 +4,11 @@
 // in the odd harmonics of a clipped sine.
 #include "support/log_files.h"
 #include "support/program_run.h"
+#include "support/sound_files.h"
 #include "support/sine_patchers.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
@@ -53,16 +53,12 @@ TEST(grull_program_test, a_clipped_sine_with_a_modulated_amount_reaches_the_offl
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
-    SF_INFO info{};
-    SNDFILE *f = sf_open(wav.c_str(), SFM_READ, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    zov_test::sound_file played = zov_test::read_played_stereo(wav);
+    const SF_INFO &info = played.info;
+    ASSERT_GT(info.frames, 0) << wav;
     ASSERT_EQ(info.channels, 2);
     ASSERT_EQ(info.samplerate, 44100);
-    std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
-    EXPECT_EQ(sf_readf_float(f, frames.data(), info.frames), info.frames);
-    sf_close(f);
-    while (frames.size() >= 2 && frames[frames.size() - 1] == 0.0f && frames[frames.size() - 2] == 0.0f)
-        frames.resize(frames.size() - 2);
+    std::vector<float> &frames = played.samples;
     ASSERT_GE(frames.size(), 2u * 4410);
     double difference = 0.0, peak = 0.0;
     for (size_t i = 0; i + 1 < frames.size(); i += 2) {

@@ -6,11 +6,11 @@
 
 #include "support/log_files.h"
 #include "support/program_run.h"
+#include "support/sound_files.h"
 #include "support/sine_patchers.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
@@ -55,16 +55,11 @@ TEST(fuzz_program_test, a_sine_through_the_fuzz_reaches_the_file_clipped)
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
-    SF_INFO info{};
-    SNDFILE *f = sf_open(wav.c_str(), SFM_READ, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    zov_test::sound_file played = zov_test::read_played_stereo(wav);
+    const SF_INFO &info = played.info;
+    ASSERT_GT(info.frames, 0) << wav;
     ASSERT_EQ(info.channels, 2);
-    std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
-    EXPECT_EQ(sf_readf_float(f, frames.data(), info.frames), info.frames);
-    sf_close(f);
-    // The quitting program may leave silent blocks at the end.
-    while (frames.size() >= 2 && frames[frames.size() - 1] == 0.0f && frames[frames.size() - 2] == 0.0f)
-        frames.resize(frames.size() - 2);
+    std::vector<float> &frames = played.samples;
     const double sr = info.samplerate;
     ASSERT_GE(frames.size(), static_cast<size_t>(2 * sr / 5)) << "a fifth of a second at least";
     // Past the high-passes' settling. Two seconds of running, so that a slow

@@ -3,11 +3,11 @@
 // dac~ hears into a WAV file: the three pitches, in both channels.
 #include "support/log_files.h"
 #include "support/program_run.h"
+#include "support/sound_files.h"
 #include "support/sine_patchers.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
@@ -39,16 +39,11 @@ TEST(veltra_tilde_program_test, the_chord_fixture_plays_its_three_notes)
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     const std::string wav = (fs::path(files.path()) / "chord.wav").string();
-    SF_INFO info{};
-    SNDFILE *f = sf_open(wav.c_str(), SFM_READ, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    zov_test::sound_file played = zov_test::read_played_stereo(wav);
+    const SF_INFO &info = played.info;
+    ASSERT_GT(info.frames, 0) << wav;
     ASSERT_EQ(info.channels, 2);
-    std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
-    EXPECT_EQ(sf_readf_float(f, frames.data(), info.frames), info.frames);
-    sf_close(f);
-    // The quitting program may leave silent blocks at the end.
-    while (frames.size() >= 2 && frames[frames.size() - 1] == 0.0f && frames[frames.size() - 2] == 0.0f)
-        frames.resize(frames.size() - 2);
+    std::vector<float> &frames = played.samples;
     const double sr = info.samplerate;
     ASSERT_GE(frames.size(), static_cast<size_t>(2 * sr / 10)) << "a tenth of a second at least";
     // Past the attack.
