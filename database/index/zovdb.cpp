@@ -5,6 +5,7 @@
 #include "database/index/zovdb_things.h"
 #include "database/packages/packages.h"
 #include "ui/newobj/substitute.h"
+#include "core/object/interfaces/zovcore_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
 #include "zov/attr.h"
@@ -1022,6 +1023,15 @@ long zovdb_addfolder_ext(const zovdb_folder_request *request)
 void zovdb_addfolder_ext_append(const zovdb_folder_request *request)
 {
     zovdb_folder_request copy = *request;
+    // A folder handed over while a project's event runs belongs to it: its
+    // rows are filed under the project's name.
+    if (!(copy.flags & 1)) {
+        t_object *top = nullptr;
+        if (t_object *project = zovcore_event_getproject(&top)) {
+            copy.project = object_attr_getsym(project, gensym("name"));
+            copy.flags |= 1;
+        }
+    }
     {
         std::lock_guard<std::mutex> l(s_queue_mutex);
         s_added_folders.push_back(copy);

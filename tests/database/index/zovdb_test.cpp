@@ -3,10 +3,12 @@
 #include "core/object/messages/dispatch.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
+#include "support/forwarding_core_interface.h"
 #include "support/kernel_fixture.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
 #include "support/zovdb_fixture.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/object.h"
@@ -307,6 +309,55 @@ TEST_F(zovdb_index, folder_requests_queue_a_tree_outermost_first)
         names.emplace_back(name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"q", "r", "s"}));
+}
+
+// A project the current event belongs to, answered by the core table.
+struct test_project {
+    t_object ob;
+    t_symbol *name;
+};
+
+struct project_events : zov_test::forwarding_core_interface {
+    t_object *project = nullptr;
+    t_object *event_getproject(t_object **) override { return project; }
+};
+
+TEST_F(zovdb_index, a_folder_handed_over_during_a_projects_event_is_filed_under_it)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("zovtest_dbproject", nullptr, nullptr, sizeof(test_project), nullptr, 0, 0);
+        class_addattr(k, attr_offset_new("name", _sym_symbol, 0, nullptr, nullptr,
+                                         static_cast<long>(offsetof(test_project, name))));
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    auto *x = static_cast<test_project *>(object_alloc(c));
+    x->name = gensym("Song");
+    std::vector<zovdb_folder_request> taken;
+    zovdb_folder_queue_take(taken);
+    taken.clear();
+    {
+        project_events events;
+        events.project = &x->ob;
+        zovdb_folder_request request{};
+        request.path = 1;
+        zovdb_addfolder_ext_append(&request);
+        // A request that names its own project keeps it.
+        request.flags = 1;
+        request.project = gensym("Other");
+        zovdb_addfolder_ext_append(&request);
+    }
+    zovdb_folder_request outside{};
+    outside.path = 1;
+    zovdb_addfolder_ext_append(&outside);
+    zovdb_folder_queue_take(taken);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0].flags & 1, 1);
+    EXPECT_EQ(taken[0].project, gensym("Song"));
+    EXPECT_EQ(taken[1].project, gensym("Other"));
+    EXPECT_EQ(taken[2].flags & 1, 0);
+    EXPECT_EQ(taken[2].project, nullptr);
+    object_free(&x->ob);
 }
 
 // Appends from several threads while another takes the queue: none lost.
