@@ -169,3 +169,22 @@ TEST(CombexDarkHall, measured_decay_and_freeze)
     const auto [early, late] = combex_test::frozenLevels(*hall, fs, 0.5, 5.5);
     EXPECT_NEAR(late, early, 0.5);
 }
+
+TEST(CombexDarkHall, fixed_seeds_repeat_the_modulation_and_frozen_shelves_are_flat)
+{
+    // The tests run with the fixed-seed switch on: two halls ramp alike.
+    const auto a = std::make_unique<CombexDarkHall>(48000), b = std::make_unique<CombexDarkHall>(48000);
+    for (auto *hall : {a.get(), b.get()}) {
+        hall->setModulation(1);
+        hall->setDecayTime(4);
+    }
+    for (int n = 0; n < 30000; ++n) {
+        const Pair x(std::sin(0.01f * n), 0.0f);
+        const Pair ya = a->tick(x), yb = b->tick(x);
+        ASSERT_EQ(ya.left, yb.left) << n;
+        ASSERT_EQ(ya.right, yb.right) << n;
+    }
+    // Frozen with full modulation, the held tail keeps its level.
+    const auto [early, late] = combex_test::frozenLevels(*a, 48000, 0.5, 5.5);
+    EXPECT_NEAR(late, early, 0.5);
+}
