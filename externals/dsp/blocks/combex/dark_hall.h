@@ -35,6 +35,7 @@ class CombexDarkHall {
     float feedbackGain() const noexcept { return g; }
     float bassGain() const noexcept { return bassA; }
     float meanDelayInSamples() const noexcept { return meanDelay; }
+    ShelfSetting dampingShelf() const noexcept { return {dampingCutoff, frozen ? 1.0f : dampingGain}; }
     const std::array<float, 8> &baseLengths(bool right) const noexcept { return right ? baseR : baseL; }
     const dsp::StereoPair<FeedbackDelayNetwork<float, 8>> &networkPair() const noexcept { return networks; }
     const std::array<double, 4> &diffuserDelays(bool right) const noexcept { return right ? diffR : diffL; }

@@ -32,6 +32,11 @@ inline float decayGain(float meanDelay, float decaySeconds, float rate, bool fro
 /// 2 tan(pi fc / fs), the angle held below Nyquist so the result stays finite.
 inline float shelfCoefficient(float cutoff, float rate) noexcept { return dsp::prewarpedCoefficient(cutoff, rate); }
 
+/// A shelf's corner and its gain beyond it (as the coefficients use it).
+struct ShelfSetting {
+    float cutoff, gain;
+};
+
 /// One step of the one-pole shelf: low-pass with coefficient k, then
 /// low gLow + high gHigh. T is float, a four-lane Vec or a sample pair.
 template <typename T>

@@ -54,6 +54,8 @@ class CombexQuartz {
     // Read by the tests.
     const detail::QuartzSizeParams &sizeParams() const noexcept { return size; }
     float feedbackGain() const noexcept { return g; }
+    ShelfSetting highShelf() const noexcept { return {highCutoff, frozen ? 1.0f : highGain}; }
+    ShelfSetting lowShelf() const noexcept { return {lowCutoff, frozen ? 1.0f : lowGain}; }
     double modulationRate() const noexcept { return rate; }
     std::array<double, 2> modulationDepth() const noexcept { return {depthL, depthR}; }
     std::uint64_t allpassLineSize(bool right, int k) const noexcept

@@ -58,7 +58,7 @@ void CombexShimmer::updateGain() noexcept
 void CombexShimmer::updateShelf() noexcept
 {
     a = frozen ? 1.0f : std::pow(0.55f, 16.0f * sizeFactor);
-    const float cutoff = dsp::fastExp2(14.21371f * (1.0f - damping) + 9.64385f * damping);
+    cutoff = dsp::fastExp2(14.21371f * (1.0f - damping) + 9.64385f * damping);
     shelfK = Sample(shelfCoefficient(cutoff, fs));
     shelfBand = Sample(std::sqrt(a) * 1.4142135f);
     shelfHigh = Sample(a);

@@ -33,6 +33,7 @@ class CombexShimmer {
     float feedbackGain() const noexcept { return g; }
     float shimmerGain() const noexcept { return shimmer; }
     float shelfGain() const noexcept { return a; }
+    float dampingCutoff() const noexcept { return cutoff; }
     float sizeFactorSeconds() const noexcept { return sizeFactor; }
     const std::array<Sample, 8> &baseDelays() const noexcept { return bases; }
     const std::array<Sample, 8> &modulationDepths() const noexcept { return depths; }
@@ -68,6 +69,7 @@ class CombexShimmer {
     dsp::StereoPair<std::array<dsp::SchroederAllpass<float>, 8>> chains;
     Sample dcK, dcS1{0.0f}, dcS2{0.0f};
     float a = 1.0f;
+    float cutoff = 0.0f;
     Sample shelfK, shelfBand{1.4142135f}, shelfHigh{1.0f}, shelfS1{0.0f}, shelfS2{0.0f};
     std::array<Sample, 8> bases{}, depths{};
     std::uint64_t longestPath = 0;

@@ -87,7 +87,7 @@ void CombexTides::updateGain() noexcept
 
 void CombexTides::updateShelves() noexcept
 {
-    const float cutoff = dsp::fastExp2(14.13571f * (1.0f - damping) + 9.9658f * damping);
+    cutoff = dsp::fastExp2(14.13571f * (1.0f - damping) + 9.9658f * damping);
     const float h = frozen ? 1.0f : 0.95f * (1.0f - damping) + 0.8f * damping;
     shelfK = Vec4(shelfCoefficient(cutoff, fs) * std::sqrt(h));
     shelfHigh = Vec4(h);

@@ -36,6 +36,7 @@ class CombexTides {
 
     // Read by the tests.
     float feedbackGain() const noexcept { return g; }
+    ShelfSetting dampingShelf() const noexcept { return {cutoff, shelfHigh[0]}; }
     float meanDelayInSamples() const noexcept { return meanDelay; }
     const std::array<float, 8> &baseLengths() const noexcept { return bases; }
     const dsp::StereoPair<FeedbackDelayNetwork<float, 4>> &networkPair() const noexcept { return networks; }
@@ -57,6 +58,7 @@ class CombexTides {
     Vec4 phases{0.0f};
     Vec4 delayIncrement;
     float damping = 0.5f;
+    float cutoff = 0.0f;
     Vec4 shelfK, shelfHigh, stateL{0.0f}, stateR{0.0f};
     float amount = 0.0f;
     float rate = 1.0f;

@@ -188,3 +188,20 @@ TEST(CombexDarkHall, fixed_seeds_repeat_the_modulation_and_frozen_shelves_are_fl
     const auto [early, late] = combex_test::frozenLevels(*a, 48000, 0.5, 5.5);
     EXPECT_NEAR(late, early, 0.5);
 }
+
+TEST(CombexDarkHall, damping_moves_the_shelf_corner_and_gain)
+{
+    const auto hall = std::make_unique<CombexDarkHall>(48000);
+    EXPECT_EQ(hall->dampingShelf().cutoff, 1000.0f);
+    EXPECT_EQ(hall->dampingShelf().gain, 1.0f);
+    struct Case {
+        float d, cutoff, gain;
+    } cases[] = {{0, 18000, 0.96f}, {1, 1500, 0.85f}, {0.5f, float(std::sqrt(18000.0 * 1500.0)), 0.905f}};
+    for (const auto &c : cases) {
+        hall->setDamping(c.d);
+        EXPECT_NEAR(hall->dampingShelf().cutoff, c.cutoff, 2e-4 * c.cutoff) << c.d;
+        EXPECT_FLOAT_EQ(hall->dampingShelf().gain, c.gain) << c.d;
+    }
+    hall->setFreezeEnabled(true);
+    EXPECT_EQ(hall->dampingShelf().gain, 1.0f);
+}

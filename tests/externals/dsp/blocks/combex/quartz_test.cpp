@@ -163,3 +163,25 @@ TEST(CombexQuartz, measured_decay_and_freeze)
     const auto [early, late] = combex_test::frozenLevels(*quartz, fs, 0.5, 5.5);
     EXPECT_NEAR(late, early, 0.5);
 }
+
+TEST(CombexQuartz, damping_shelves_by_the_squared_settings)
+{
+    const auto quartz = std::make_unique<CombexQuartz>(48000);
+    struct Case {
+        float x;
+        double highCutoff, highGain, lowCutoff, lowGain;
+    } cases[] = {{0, 5274, 0.79, 8372, 1}, {1, 2091, 0.35, 1174, 0.5}, {0.5f, 0, 0.79 * 0.75 + 0.35 * 0.25, 0, 0.875}};
+    for (const auto &c : cases) {
+        quartz->setHighDamping(c.x);
+        quartz->setLowDamping(c.x);
+        if (c.highCutoff > 0) {
+            EXPECT_NEAR(quartz->highShelf().cutoff, c.highCutoff, 1.0) << c.x;
+            EXPECT_NEAR(quartz->lowShelf().cutoff, c.lowCutoff, 1.0) << c.x;
+        }
+        EXPECT_NEAR(quartz->highShelf().gain, c.highGain, 1e-6) << c.x;
+        EXPECT_NEAR(quartz->lowShelf().gain, c.lowGain, 1e-6) << c.x;
+    }
+    quartz->setFreezeEnabled(true);
+    EXPECT_EQ(quartz->highShelf().gain, 1.0f);
+    EXPECT_EQ(quartz->lowShelf().gain, 1.0f);
+}

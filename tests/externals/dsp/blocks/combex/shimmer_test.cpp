@@ -66,6 +66,10 @@ TEST(CombexShimmer, gains_from_size_decay_pitch_and_freeze)
     shimmer->setSize(1);
     shimmer->setDecayTime(2);
     EXPECT_NEAR(shimmer->feedbackGain(), 0.001, 1e-7);
+    shimmer->setDamping(0);
+    EXPECT_NEAR(shimmer->dampingCutoff(), 19000, 4);
+    shimmer->setDamping(1);
+    EXPECT_NEAR(shimmer->dampingCutoff(), 800, 0.2);
 
     struct Pitch {
         float semitones, amount, gain;

@@ -147,3 +147,19 @@ TEST(CombexTides, measured_decay_and_freeze)
     const auto [early, late] = combex_test::frozenLevels(*tides, fs, 0.5, 5.5);
     EXPECT_NEAR(late, early, 0.5);
 }
+
+TEST(CombexTides, damping_corner_and_gain)
+{
+    const auto tides = std::make_unique<CombexTides>(48000);
+    struct Case {
+        float d, cutoff, gain;
+    } cases[] = {{0, 18000, 0.95f}, {1, 1000, 0.8f}, {0.5f, 0, 0.875f}};
+    for (const auto &c : cases) {
+        tides->setDamping(c.d);
+        if (c.cutoff > 0)
+            EXPECT_NEAR(tides->dampingShelf().cutoff, c.cutoff, 2e-4 * c.cutoff) << c.d;
+        EXPECT_FLOAT_EQ(tides->dampingShelf().gain, c.gain) << c.d;
+    }
+    tides->setFreezeEnabled(true);
+    EXPECT_EQ(tides->dampingShelf().gain, 1.0f);
+}
