@@ -152,6 +152,15 @@ template <typename T> T fastTanh(const T &x) noexcept
 inline float sineApprox(float u) noexcept { return detail::sinePolynomial(u); }
 inline Vec<float, 4> sineApprox(const Vec<float, 4> &u) noexcept { return detail::sinePolynomial(u); }
 
+/// sin(u) for u in [-pi/2, pi/2] in double precision: the same odd
+/// polynomial with coefficients of its own, for phases kept in double.
+inline double sineApprox(double u) noexcept
+{
+    const double u2 = u * u;
+    return u * (0.9999983064774465 +
+                u2 * (-0.16664949233921417 + u2 * (0.008304824643333448 - 0.0001828456736504552 * u2)));
+}
+
 /// The four-lane form of fastTanh, lane by lane the same.
 inline Vec<float, 4> fastTanh(const Vec<float, 4> &x) noexcept
 {
@@ -166,6 +175,12 @@ template <typename T> T sineFullPeriod(const T &q) noexcept
     using std::abs;
     const T t = q * T(4.0f) - T(3.0f);
     return sineApprox((T(1.0f) - abs(T(2.0f) - abs(t))) * T(1.5707963267948966f));
+}
+
+/// sin(2 pi q) for q in [0, 1] in double precision, folded as above.
+inline double sineFullPeriod(double q) noexcept
+{
+    return sineApprox((1.0 - std::fabs(2.0 - std::fabs(q * 4.0 - 3.0))) * 1.5707963267948966);
 }
 
 /// 1/x from the processor's 12-bit estimate refined by one Newton-Raphson

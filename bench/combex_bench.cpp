@@ -1,0 +1,205 @@
+// The combex reverbs: the dark hall's tick against a plain scalar loop over
+// contiguous arrays doing the same work per sample, timed in the same run
+// (the ratio is the figure that matters); the other algorithms' real-time
+// factors at 48 kHz are reported without a threshold.
+
+#include "bench_timing.h"
+#include "externals/dsp/blocks/combex/dark_hall.h"
+#include "externals/dsp/blocks/combex/quartz.h"
+#include "externals/dsp/blocks/combex/shimmer.h"
+#include "externals/dsp/blocks/combex/tides.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using kelmara::dsp::StereoPair;
+using bench_timing::seconds;
+
+constexpr int blockLength = 4096;
+constexpr float rate = 48000;
+
+std::vector<StereoPair<float>> testInput()
+{
+    std::vector<StereoPair<float>> input(blockLength);
+    for (int i = 0; i < blockLength; ++i)
+        input[i] = {std::sin(0.03f * float(i)), std::cos(0.02f * float(i))};
+    return input;
+}
+
+// Power-of-two circular lines, one contiguous array each.
+struct PlainLine {
+    std::vector<float> data;
+    std::size_t mask, index = 0;
+    explicit PlainLine(std::size_t n) : data(std::bit_ceil(n)), mask(std::bit_ceil(n) - 1) {}
+    float at(std::size_t age) const { return data[(index + age) & mask]; }
+    void write(float v)
+    {
+        index = (index - 1) & mask;
+        data[index] = v;
+    }
+    float cubic(float d) const
+    {
+        const auto i = std::size_t(d);
+        const float f = d - float(i);
+        const float ym1 = at(i - 1), y0 = at(i), y1 = at(i + 1), y2 = at(i + 2);
+        const float c1 = 0.5f * (y1 - ym1), c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1), c2 = ym1 - y0 + c1 - c3;
+        return ((c3 * f + c2) * f + c1) * f + y0;
+    }
+};
+
+struct PlainHall {
+    std::vector<PlainLine> diffusers, lines;
+    std::array<float, 8> diffDelay{};
+    std::array<float, 16> base{}, damp{}, bass{};
+    std::array<float, 64> matrix{};
+    std::array<float, 4> phase{0, 0.125f, 0.25f, 0.375f}, current{}, target{}, inc{};
+    std::array<unsigned, 4> noise{1, 2, 3, 4};
+    std::array<int, 4> count{};
+    PlainHall()
+    {
+        for (int k = 0; k < 8; ++k) {
+            diffusers.emplace_back(512);
+            diffDelay[k] = 100.5f + 30 * k;
+        }
+        for (int k = 0; k < 16; ++k) {
+            lines.emplace_back(16384);
+            base[k] = 240.0f * std::pow(1.5f, float(k % 8)) + 0.3f;
+        }
+        for (unsigned i = 0; i < 8; ++i)
+            for (unsigned j = 0; j < 8; ++j)
+                matrix[i * 8 + j] = (std::popcount(i & j) % 2 ? -1.0f : 1.0f) * 0.35355338f;
+    }
+    static float shelf(float k, float gl, float gh, float &s, float x)
+    {
+        const float v = (x - s) * k / (k + 2.0f);
+        const float low = s + v;
+        s += 2.0f * v;
+        return low * gl + (x - low) * gh;
+    }
+    StereoPair<float> tick(StereoPair<float> in)
+    {
+        float u[2] = {in.left, in.right};
+        for (int k = 0; k < 8; ++k) {
+            const int c = k / 4;
+            const float v = diffusers[k].cubic(diffDelay[k] - 1.0f);
+            const float w = u[c] - 0.7f * v;
+            diffusers[k].write(w);
+            u[c] = 0.7f * w + v;
+        }
+        float e[4];
+        for (int l = 0; l < 4; ++l) {
+            if (count[l] == 0) {
+                noise[l] ^= noise[l] << 13, noise[l] ^= noise[l] >> 17, noise[l] ^= noise[l] << 5;
+                target[l] = float(noise[l] >> 8) * 0x1p-23f - 1.0f;
+                inc[l] = (target[l] - current[l]) / 11999.0f;
+                count[l] = 11999;
+            }
+            const float n = current[l];
+            --count[l];
+            current[l] = target[l] - float(count[l]) * inc[l];
+            const float t = 1.0f - std::fabs(2.0f - std::fabs(4.0f * phase[l] - 3.0f));
+            e[l] = (0.1f * n + 0.9f * t) * 0.2f;
+            phase[l] += 1e-6f;
+            phase[l] = phase[l] >= 1.0f ? phase[l] - 1.0f : phase[l];
+        }
+        float y[16], m[16];
+        for (int k = 0; k < 16; ++k) {
+            const float scale = k % 8 < 4 ? (k < 8 ? 1.0f + e[k % 8] : 1.0f - e[k % 8]) : 1.0f;
+            y[k] = shelf(0.9f, 1.0f, 0.96f, damp[k], lines[k].cubic(scale * base[k]));
+        }
+        for (int h = 0; h < 2; ++h)
+            for (int i = 0; i < 8; ++i) {
+                float s = 0;
+                for (int j = 0; j < 8; ++j)
+                    s += matrix[i * 8 + j] * y[8 * h + j];
+                m[8 * h + i] = shelf(0.05f, 1.2f, 1.0f, bass[8 * h + i], s * 0.99f);
+            }
+        float outL = 0, outR = 0;
+        for (int k = 0; k < 8; ++k) {
+            lines[k].write(u[0] + m[8 + k]);
+            lines[8 + k].write(u[1] + m[k]);
+            outL += y[k];
+            outR += y[8 + k];
+        }
+        return {outL * 0.125f, outR * 0.125f};
+    }
+};
+
+void BM_dark_hall_against_a_plain_loop(benchmark::State &state)
+{
+    const auto hall = std::make_unique<kelmara::blocks::combex::CombexDarkHall>(rate);
+    hall->setModulation(1);
+    hall->setDecayTime(3);
+    const auto plainHall = std::make_unique<PlainHall>();
+    const auto input = testInput();
+    double block = 0, plain = 0;
+    StereoPair<float> sink{};
+    for (auto _ : state) {
+        block += seconds([&] {
+            for (const auto &x : input)
+                sink += hall->tick(x);
+        });
+        plain += seconds([&] {
+            for (const auto &x : input)
+                sink += plainHall->tick(x);
+        });
+        benchmark::DoNotOptimize(sink);
+    }
+    const double samples = double(state.iterations()) * blockLength;
+    state.counters["ratio"] = block / plain;
+    state.counters["block_ns_per_sample"] = block / samples * 1e9;
+    state.counters["plain_ns_per_sample"] = plain / samples * 1e9;
+}
+BENCHMARK(BM_dark_hall_against_a_plain_loop)->Unit(benchmark::kMicrosecond);
+
+template <typename Reverb> void realtimeFactor(benchmark::State &state, Reverb &reverb)
+{
+    const auto input = testInput();
+    double elapsed = 0;
+    StereoPair<float> sink{};
+    for (auto _ : state) {
+        elapsed += seconds([&] {
+            for (const auto &x : input)
+                sink += reverb.tick(x);
+        });
+        benchmark::DoNotOptimize(sink);
+    }
+    state.counters["realtime_factor"] = double(state.iterations()) * blockLength / rate / elapsed;
+}
+
+void BM_quartz_realtime_factor(benchmark::State &state)
+{
+    const auto quartz = std::make_unique<kelmara::blocks::combex::CombexQuartz>(rate);
+    quartz->setModulation(0.5f);
+    quartz->setDiffusion(0.7f);
+    realtimeFactor(state, *quartz);
+}
+BENCHMARK(BM_quartz_realtime_factor)->Unit(benchmark::kMicrosecond);
+
+void BM_shimmer_realtime_factor(benchmark::State &state)
+{
+    const auto shimmer = std::make_unique<kelmara::blocks::combex::CombexShimmer>(rate);
+    shimmer->setModulation(0.5f);
+    shimmer->setPitchShift(12);
+    shimmer->setDecayTime(3);
+    realtimeFactor(state, *shimmer);
+}
+BENCHMARK(BM_shimmer_realtime_factor)->Unit(benchmark::kMicrosecond);
+
+void BM_tides_realtime_factor(benchmark::State &state)
+{
+    const auto tides = std::make_unique<kelmara::blocks::combex::CombexTides>(rate);
+    tides->setTidesAmount(0.5f);
+    tides->setWaveform(0.3f);
+    realtimeFactor(state, *tides);
+}
+BENCHMARK(BM_tides_realtime_factor)->Unit(benchmark::kMicrosecond);
+
+} // namespace
