@@ -19,7 +19,7 @@ void fileusage_addpackage(void *collector, const char *name, t_object *extras)
     // Only a package with a folder is reported: the registry's, else the
     // current project's.
     const short folder = packages_getpackagepath(name);
-    if (!folder || folder == PACKAGE_NOFOLDER || folder == -1)
+    if (!folder || folder == PACKAGE_NOFOLDER)
         return;
     std::string source;
     long n = 0;

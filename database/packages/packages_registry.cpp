@@ -1,6 +1,7 @@
 #include "database/packages/packages.h"
 
 #include "core/object/interfaces/project_interface.h"
+#include "database/packages/packages_content.h"
 #include "database/packages/packages_install.h"
 #include "database/packages/startup_doload.h"
 #include "patcher/record/jpatcher.h"
@@ -176,6 +177,7 @@ void packages_startup(void)
 {
     if (off())
         return;
+    packages_bindpexohooks();
     s_started = true;
     packages_initpaths();
     packages_install_startup();

@@ -5,6 +5,8 @@
 #include "database/packages/packages_install.h"
 
 #include "support/file_tree.h"
+#include "tests/database/packages/package_files.h"
+
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/temp_home.h"
@@ -35,25 +37,19 @@ namespace {
 // Seconds between 1 January 1904 and 1 January 1970.
 constexpr uint64_t k_epoch_1904 = 2082844800;
 
-void write(const fs::path &file, const std::string &text = "{}")
+void write(const fs::path &file, const std::string &bytes = "{}")
 {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
+    zov_test::write_package_file(file, bytes);
 }
 
 std::string read(const fs::path &file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return zov_test::read_package_file(file);
 }
 
 short folder_id(const fs::path &folder)
 {
-    short id = 0;
-    char name[MAX_PATH_CHARS];
-    if (path_frompathname(folder.c_str(), &id, name) != 0 || name[0])
-        return 0;
-    return id;
+    return zov_test::package_folder_id(folder);
 }
 
 t_atom_long value(t_dictionary *record, const char *key)
