@@ -14,6 +14,7 @@
 #include "browsers/caption.h"
 #include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"
+#include "database/dependency_list.h"
 #include "database/docs/refbarwindow.h"
 #include "database/index/querykind.h"
 #include "graphics/colortools/clickscreen.h"

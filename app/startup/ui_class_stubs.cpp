@@ -21,14 +21,6 @@ void unibrowser_communicator_initclass(void)
 {
 }
 
-void dependencylist_initclass(void)
-{
-}
-
-void dependency_initclass(void)
-{
-}
-
 void objdata_init(void)
 {
 }

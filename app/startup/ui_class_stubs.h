@@ -11,8 +11,6 @@ void jinspector_initclass(void);
 void unibrowser_initclass(void);
 void unibrowser_search_initclass(void);
 void unibrowser_communicator_initclass(void);
-void dependencylist_initclass(void);
-void dependency_initclass(void);
 void objdata_init(void);
 void obc_initclass(void);
 void projectview_initclass(void);
