@@ -4,10 +4,6 @@
 
 extern "C" {
 
-void obfile_init(void)
-{
-}
-
 void param_hub_window_initclass(void)
 {
 }

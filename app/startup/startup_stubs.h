@@ -21,7 +21,6 @@
 extern "C" {
 
 // Early start-up.
-void obfile_init(void);
 void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
 void project_init(void);
