@@ -545,8 +545,8 @@ t_zov_err obfile_savedialog(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom
     return 0;
 }
 
-// Attributes.
-t_zov_err get_long(long *ac, t_atom **av, t_atom_long v)
+// Attributes: one value into the caller's atom, or a new one.
+t_zov_err get_one(long *ac, t_atom **av, const t_atom &value)
 {
     if (!ac || !av)
         return -1;
@@ -556,22 +556,22 @@ t_zov_err get_long(long *ac, t_atom **av, t_atom_long v)
             return -4;
     }
     *ac = 1;
-    atom_setlong(*av, v);
+    **av = value;
     return 0;
+}
+
+t_zov_err get_long(long *ac, t_atom **av, t_atom_long v)
+{
+    t_atom a;
+    atom_setlong(&a, v);
+    return get_one(ac, av, a);
 }
 
 t_zov_err get_sym(long *ac, t_atom **av, t_symbol *s)
 {
-    if (!ac || !av)
-        return -1;
-    if (!*ac || !*av) {
-        *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
-        if (!*av)
-            return -4;
-    }
-    *ac = 1;
-    atom_setsym(*av, s);
-    return 0;
+    t_atom a;
+    atom_setsym(&a, s);
+    return get_one(ac, av, a);
 }
 
 t_zov_err position_get(t_obfile *x, t_object *, long *ac, t_atom **av)
