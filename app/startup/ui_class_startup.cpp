@@ -16,6 +16,7 @@
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
 #include "database/docs/refbarwindow.h"
+#include "database/docs/unibrowser.h"
 #include "database/index/querykind.h"
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/coloreditor.h"

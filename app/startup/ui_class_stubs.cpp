@@ -9,10 +9,6 @@ void fakeobject_init(void)
 {
 }
 
-void unibrowser_initclass(void)
-{
-}
-
 void unibrowser_search_initclass(void)
 {
 }

@@ -8,7 +8,6 @@ extern "C" {
 void fakeobject_init(void);
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
-void unibrowser_initclass(void);
 void unibrowser_search_initclass(void);
 void unibrowser_communicator_initclass(void);
 void objdata_init(void);
