@@ -54,10 +54,6 @@ void project_shutdown(void)
 {
 }
 
-void unibrowser_communicator_shutdown(void)
-{
-}
-
 void defaults_shutdown(void)
 {
 }

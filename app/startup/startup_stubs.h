@@ -46,7 +46,6 @@ void zov_cef_preparetoquit(void (*done)(void));
 
 // Shut-down.
 void project_shutdown(void);
-void unibrowser_communicator_shutdown(void);
 void defaults_shutdown(void);
 
 // Class-registration hooks.

@@ -17,6 +17,7 @@
 #include "database/dependency_list.h"
 #include "database/docs/refbarwindow.h"
 #include "database/docs/unibrowser.h"
+#include "database/docs/unibrowser_communicator.h"
 #include "database/index/querykind.h"
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/colortools/coloreditor.h"

@@ -13,10 +13,6 @@ void unibrowser_search_initclass(void)
 {
 }
 
-void unibrowser_communicator_initclass(void)
-{
-}
-
 void objdata_init(void)
 {
 }

@@ -9,7 +9,6 @@ void fakeobject_init(void);
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
 void unibrowser_search_initclass(void);
-void unibrowser_communicator_initclass(void);
 void objdata_init(void);
 void obc_initclass(void);
 void projectview_initclass(void);
