@@ -259,8 +259,8 @@ void PatcherFrameInfoComponent::showMenu()
 
 void PatcherFrameInfoComponent::objectPopup(const char *, const char *)
 {
-    // The object's help menu comes from the documentation's tab menus,
-    // which are not built yet: no menu shows.
+    // The object's help menu (the documentation's object menu) is not shown
+    // here yet.
 }
 
 juce::AttributedString PatcherFrameInfoComponent::buildText(int descriptionChars, bool cut) const
