@@ -15,6 +15,7 @@
 #include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
+#include "database/docs/helpover.h"
 #include "database/docs/refbarwindow.h"
 #include "database/docs/unibrowser.h"
 #include "database/docs/unibrowser_communicator.h"

@@ -29,10 +29,6 @@ void dictionaryview_initclass(void)
 {
 }
 
-void helpover_initclass(void)
-{
-}
-
 void patcherbrowser_initclass(void)
 {
 }

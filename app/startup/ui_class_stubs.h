@@ -13,7 +13,6 @@ void objdata_init(void);
 void obc_initclass(void);
 void projectview_initclass(void);
 void dictionaryview_initclass(void);
-void helpover_initclass(void);
 void toolbarmeterslider_initclass(void);
 void toolbarpexostatus_initclass(void);
 void toolbarsearchbar_initclass(void);
