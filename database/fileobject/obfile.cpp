@@ -163,6 +163,9 @@ long obfile_doopen(t_obfile *x)
     obfile_close(x);
     if (!x->filename || !x->filename->s_name[0])
         return 0;
+    // Names are handled in 2,048 bytes: a longer one is refused, not cut.
+    if (std::strlen(x->filename->s_name) >= k_name_size)
+        return -1;
     char name[k_name_size];
     std::snprintf(name, sizeof name, "%s", x->filename->s_name);
     short folder = x->path;

@@ -132,6 +132,14 @@ TEST_F(obfile_test, read_access_needs_the_file_and_write_access_creates_it)
     EXPECT_EQ(object_attr_getsym(writer, S("filename")), S("created.bin"));
     object_free(writer);
     EXPECT_TRUE(std::filesystem::exists(dir / "created.bin")) << "in the default folder";
+    // A name longer than the name buffers is refused rather than cut.
+    const std::string longname = std::string(2100, 'n');
+    atom_setsym(args, S(longname.c_str()));
+    auto *refused = static_cast<t_object *>(object_new_typed(S("nobox"), S("obfile"), 2, args));
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(object_attr_getlong(refused, S("isopen")), 0);
+    object_free(refused);
+    EXPECT_FALSE(std::filesystem::exists(dir / std::string(2047, 'n')));
 }
 
 TEST_F(obfile_test, integers_in_both_byte_orders)
