@@ -139,7 +139,10 @@ TEST_F(obfile_test, read_access_needs_the_file_and_write_access_creates_it)
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(object_attr_getlong(refused, S("isopen")), 0);
     object_free(refused);
-    EXPECT_FALSE(std::filesystem::exists(dir / std::string(2047, 'n')));
+    size_t files = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+        files += e.path().filename() != "created.bin";
+    EXPECT_EQ(files, 0u) << "no file made from a cut name";
 }
 
 TEST_F(obfile_test, integers_in_both_byte_orders)
