@@ -6,6 +6,7 @@
 #include "app/interface/neighbour_stubs.h"
 #include "app/object/translation.h"
 #include "app/themes/themes.h"
+#include "database/docs/topics.h"
 #include "core/object/messages/dispatch.h"
 #include "ui/menu/jm_menu.h"
 #include "zov/atom.h"

@@ -2,7 +2,5 @@
 
 extern "C" {
 
-void topics_init(void) {}
-
 void browsercategories_startup(void) {}
 }

@@ -6,6 +6,5 @@
 #include "zov/jwind.h"
 
 extern "C" {
-void topics_init(void);
 void browsercategories_startup(void);
 }

@@ -29,6 +29,9 @@
 
 #include <initializer_list>
 
+// Set by "lowprioritycollectives"; nothing reads it yet.
+bool g_zov_lowprioritycollectives = false;
+
 namespace {
 
 // The start-up tour: forced, or only when its preference is on and the
@@ -76,8 +79,16 @@ void zov_userdb_resetvalidated(t_object *)
 {
     userdb_reset_validatedexterns();
 }
-void zov_lowprioritycollectives(t_object *, long) {}
-void zov_buildcollective(t_object *, t_symbol *, t_symbol *) {}
+void zov_lowprioritycollectives(t_object *, long flag)
+{
+    g_zov_lowprioritycollectives = flag != 0;
+}
+
+// Collectives are not built from the application object here.
+long zov_buildcollective(t_object *, t_symbol *, t_symbol *)
+{
+    return 0;
+}
 void zov_listskinfiles(t_object *) {}
 
 template <size_t N>
@@ -131,6 +142,8 @@ void zovobj_register_collective(t_class *c)
         {"buildcollective", fn_cast<method>(zov_buildcollective), {ATOM_SYMBOL, ATOM_DEFAULT_SYMBOL}},
     };
     add(c, rows);
+    if (t_object *m = class_getmethod_object(c, gensym("buildcollective")))
+        object_addattr_parse(m, "undocumented", _sym_long, 0, "0");
 }
 
 void zovobj_register_defaults(t_class *c)

@@ -5,6 +5,7 @@
 #include "app/startup/startup_step.h"
 #include "app/startup/remotezovpathsync.h"
 #include "app/startup/startup_stubs.h"
+#include "database/fileobject/obfile.h"
 
 #include "app/interfaces/interfaces.h"
 #include "app/shell/zovapplication.h"

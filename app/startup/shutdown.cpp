@@ -4,6 +4,7 @@
 #include "app/startup/startup.h"
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_stubs.h"
+#include "database/docs/unibrowser_communicator.h"
 #include "database/index/zovdb.h"
 #include "ui/console/zovwindow.h"
 

@@ -4,10 +4,6 @@
 
 extern "C" {
 
-void obfile_init(void)
-{
-}
-
 void param_hub_window_initclass(void)
 {
 }
@@ -51,10 +47,6 @@ void zov_cef_preparetoquit(void (*done)(void))
 }
 
 void project_shutdown(void)
-{
-}
-
-void unibrowser_communicator_shutdown(void)
 {
 }
 

@@ -21,7 +21,6 @@
 extern "C" {
 
 // Early start-up.
-void obfile_init(void);
 void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
 
@@ -46,7 +45,6 @@ void zov_cef_preparetoquit(void (*done)(void));
 
 // Shut-down.
 void project_shutdown(void);
-void unibrowser_communicator_shutdown(void);
 void defaults_shutdown(void);
 
 // Class-registration hooks.

@@ -5,23 +5,7 @@ extern "C" {
 // No plug-in hosting: the plug-in wrapper registers nothing.
 // Projects, lessons and the activity calendar have no classes yet either.
 
-void unibrowser_initclass(void)
-{
-}
-
 void unibrowser_search_initclass(void)
-{
-}
-
-void unibrowser_communicator_initclass(void)
-{
-}
-
-void dependencylist_initclass(void)
-{
-}
-
-void dependency_initclass(void)
 {
 }
 
@@ -38,10 +22,6 @@ void projectview_initclass(void)
 }
 
 void dictionaryview_initclass(void)
-{
-}
-
-void helpover_initclass(void)
 {
 }
 

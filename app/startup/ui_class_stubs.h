@@ -7,16 +7,11 @@ extern "C" {
 
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
-void unibrowser_initclass(void);
 void unibrowser_search_initclass(void);
-void unibrowser_communicator_initclass(void);
-void dependencylist_initclass(void);
-void dependency_initclass(void);
 void objdata_init(void);
 void obc_initclass(void);
 void projectview_initclass(void);
 void dictionaryview_initclass(void);
-void helpover_initclass(void);
 void toolbarmeterslider_initclass(void);
 void toolbarpexostatus_initclass(void);
 void toolbarsearchbar_initclass(void);

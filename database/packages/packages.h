@@ -101,9 +101,21 @@ ZOV_API short packages_getpackagepath_caseinsensitive(const char *name);
 ZOV_API void packages_markremoved(t_symbol *name);
 // Deletes the removed names from the registry.
 void packages_dropremoved(void);
+// A name installed again is no longer removed.
+void packages_unmarkremoved(t_symbol *name);
+// A root made after the roots were resolved (the user package folder of
+// the first install): it joins the roots and the watcher.
+void packages_addroot(short folder);
+// The watcher's file watchers, stopped while an install changes files.
+void packages_stopwatchers(void);
+void packages_startwatchers(void);
+void packages_watchroot(short folder);
 
 // Package information files. A record's text value (symbol or string), or null.
 const char *packages_record_text(t_dictionary *d, const char *key);
+// A record's integer value, or the default; and its replacement.
+t_atom_long packages_record_long(t_dictionary *d, const char *key, t_atom_long def);
+void packages_record_setlong(t_dictionary *d, const char *key, t_atom_long v);
 ZOV_API long packages_verifyversions(t_symbol *name, t_dictionary *record);
 ZOV_API long packages_is_domain_newer_than_info(t_symbol *name, long domain, t_dictionary *record,
                                                 t_dictionary **rootcopy);

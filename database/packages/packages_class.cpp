@@ -131,6 +131,35 @@ void packages_startwatching(void)
         s_package_watcher = packagewatcher_new();
 }
 
+void packages_stopwatchers(void)
+{
+    if (s_package_watcher)
+        for (t_object **w = s_package_watcher->watchers; *w; ++w)
+            filewatcher_stop(*w);
+}
+
+void packages_startwatchers(void)
+{
+    if (s_package_watcher)
+        for (t_object **w = s_package_watcher->watchers; *w; ++w)
+            filewatcher_start(*w);
+}
+
+void packages_watchroot(short folder)
+{
+    if (!s_package_watcher)
+        return;
+    size_t n = 0;
+    while (n < 16 && s_package_watcher->watchers[n])
+        ++n;
+    if (n >= 16)
+        return;
+    if (t_object *w = filewatcher_new(&s_package_watcher->ob, folder, nullptr)) {
+        filewatcher_start(w);
+        s_package_watcher->watchers[n] = w;
+    }
+}
+
 t_object *packages_globalobj(void)
 {
     return s_packages_globalobj;

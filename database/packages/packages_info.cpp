@@ -57,6 +57,20 @@ const char *packages_record_text(t_dictionary *d, const char *key)
     return nullptr;
 }
 
+t_atom_long packages_record_long(t_dictionary *d, const char *key, t_atom_long def)
+{
+    t_atom_long v = def;
+    if (d)
+        dictionary_getdeflong(d, gensym(key), &v, def);
+    return v;
+}
+
+void packages_record_setlong(t_dictionary *d, const char *key, t_atom_long v)
+{
+    dictionary_deleteentry(d, gensym(key));
+    dictionary_appendlong(d, gensym(key), v);
+}
+
 long packages_verifyversions(t_symbol *name, t_dictionary *record)
 {
     if (!record)

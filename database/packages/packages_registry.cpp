@@ -1,6 +1,8 @@
 #include "database/packages/packages.h"
 
 #include "core/object/interfaces/project_interface.h"
+#include "database/packages/packages_content.h"
+#include "database/packages/packages_install.h"
 #include "database/packages/startup_doload.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
@@ -79,16 +81,12 @@ t_dictionary *record_of(t_symbol *name)
 
 t_atom_long long_of(t_dictionary *d, const char *key, t_atom_long def)
 {
-    t_atom_long v = def;
-    if (d)
-        dictionary_getdeflong(d, sym(key), &v, def);
-    return v;
+    return packages_record_long(d, key, def);
 }
 
 void set_long(t_dictionary *d, const char *key, t_atom_long v)
 {
-    dictionary_deleteentry(d, sym(key));
-    dictionary_appendlong(d, sym(key), v);
+    packages_record_setlong(d, key, v);
 }
 
 // The entry of a name in a dictionary of entries, made when missing.
@@ -179,10 +177,10 @@ void packages_startup(void)
 {
     if (off())
         return;
-    // The install list and the export-compiler hooks come with installs;
-    // start-up ends here.
+    packages_bindpexohooks();
     s_started = true;
     packages_initpaths();
+    packages_install_startup();
     s_instartup = false;
 }
 
@@ -650,6 +648,28 @@ void packages_markremoved(t_symbol *name)
 {
     if (name)
         s_removed[name] = true;
+}
+
+void packages_unmarkremoved(t_symbol *name)
+{
+    s_removed.erase(name);
+}
+
+void packages_addroot(short folder)
+{
+    if (!folder || folder == PACKAGE_NOFOLDER)
+        return;
+    size_t n = 0;
+    while (s_roots[n]) {
+        if (s_roots[n] == folder)
+            return;
+        ++n;
+    }
+    if (n >= 16)
+        return;
+    s_roots[n] = folder;
+    s_roots[n + 1] = 0;
+    packages_watchroot(folder);
 }
 
 void packages_dropremoved(void)

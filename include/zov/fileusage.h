@@ -19,6 +19,13 @@ ZOV_API void fileusage_addpathname(void *collector, long flags, t_symbol *name);
 ZOV_API void fileusage_copyfolder(void *collector, t_symbol *name, long flags);
 ZOV_API void fileusage_makefolder(void *collector, t_symbol *name);
 ZOV_API void fileusage_addfolder(void *collector, short path, long flags);
+/* Reports a package ("#CX" "addpackage" name source) when it has a folder;
+   the source is the name joined by "_" to each symbol of the optional
+   atom array, or empty without one. */
+ZOV_API void fileusage_addpackage(void *collector, const char *name, t_object *extras);
+/* The standalone builder's entry points: nothing behind them here. */
+ZOV_API void appbuilder_register(void);
+ZOV_API void appbuilder_keyword(void);
 /* Asks the object (and the painter of a user-interface object's box) for
    its files; *found is set when something was asked. */
 ZOV_API void fileutils_fileusage(void *collector, t_object *x, t_object *box, long *found);

@@ -547,7 +547,9 @@ MHD_Result on_request(void *cls, MHD_Connection *connection, const char *url, co
     return respond(connection, j->answer.status, j->answer.body);
 }
 
-int bind_socket(t_atom_long port, t_atom_long *bound)
+// Page servers answer this machine only (loopback); OSCQuery serves every
+// IPv4 interface.
+int bind_socket(t_atom_long port, bool loopback, t_atom_long *bound)
 {
     *bound = 0;
     if (port < 0 || port > 65535)
@@ -559,7 +561,7 @@ int bind_socket(t_atom_long port, t_atom_long *bound)
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_addr.s_addr = htonl(loopback ? INADDR_LOOPBACK : INADDR_ANY);
     a.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t n = sizeof a;
     if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(fd, k_listen_backlog) != 0 ||
@@ -587,7 +589,8 @@ void *nesvara_new(t_symbol *, long argc, t_atom *argv)
     if (!x)
         return nullptr;
     const t_atom_long wanted = argc > 0 ? atom_getlong(argv) : 0;
-    x->socket_fd = bind_socket(wanted, &x->port);
+    const bool loopback = argc > 1 && atom_getlong(argv + 1) != 0;
+    x->socket_fd = bind_socket(wanted, loopback, &x->port);
     return x;
 }
 

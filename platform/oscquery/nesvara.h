@@ -1,6 +1,7 @@
 // The OSCQuery server (class "nesvara", "nobox"): made with a port, it binds
-// an HTTP socket on every IPv4 interface ("port" is the bound port, 0 when
-// binding failed); "oscqueryenable" 1 starts serving. Each GET is answered
+// an HTTP socket on every IPv4 interface, or on the loopback interface only
+// when a second argument is non-zero, as page servers are made ("port" is
+// the bound port, 0 when binding failed); "oscqueryenable" 1 starts serving. Each GET is answered
 // on the main thread from the patchers listed under
 // "###OSCQuery_sources###" (a wait of at most a second, else 503). Idle
 // connections are closed after 10 s, and so is one whose request is not

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -237,4 +238,218 @@ zip_unpack_result zip_unpack(const std::string &archive, const std::string &dest
         ++result.written;
     }
     return result;
+}
+
+namespace {
+
+bool load(const std::string &archive, std::vector<unsigned char> &z, std::vector<member> &members, std::string &error)
+{
+    if (!read_all(archive, z)) {
+        error = "cannot read " + archive;
+        return false;
+    }
+    return read_directory(z, members, error);
+}
+
+} // namespace
+
+bool zip_list(const std::string &archive, std::vector<std::string> &names, std::string &error)
+{
+    std::vector<unsigned char> z;
+    std::vector<member> members;
+    if (!load(archive, z, members, error))
+        return false;
+    names.clear();
+    for (const member &m : members)
+        names.push_back(m.name);
+    return true;
+}
+
+bool zip_read_member(const std::string &archive, const std::string &name, std::string &data, std::string &error)
+{
+    std::vector<unsigned char> z;
+    std::vector<member> members;
+    if (!load(archive, z, members, error))
+        return false;
+    for (const member &m : members)
+        if (m.name == name && !m.link)
+            return extract(z, m, data, error);
+    error = "no member " + name;
+    return false;
+}
+
+namespace {
+
+void put16(std::string &out, uint16_t v)
+{
+    out += char(v & 0xff);
+    out += char(v >> 8);
+}
+
+void put32(std::string &out, uint32_t v)
+{
+    put16(out, uint16_t(v & 0xffff));
+    put16(out, uint16_t(v >> 16));
+}
+
+bool deflate_raw(const std::string &data, std::string &out)
+{
+    z_stream s{};
+    if (deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.assign(deflateBound(&s, uLong(data.size())), '\0');
+    s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    s.avail_in = uInt(data.size());
+    s.next_out = reinterpret_cast<Bytef *>(out.data());
+    s.avail_out = uInt(out.size());
+    const int r = deflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return r == Z_STREAM_END;
+}
+
+// Writes the local header and data now, the central entry later.
+struct zip_builder {
+    std::ofstream out;
+    std::string central;
+    uint32_t offset = 0;
+    uint16_t count = 0;
+
+    bool add(const std::string &name, const std::string &data, bool folder)
+    {
+        std::string body;
+        uint16_t method = 0;
+        if (!folder && !data.empty()) {
+            if (!deflate_raw(data, body))
+                return false;
+            method = 8;
+        }
+        const uint32_t crc = uint32_t(crc32(0L, reinterpret_cast<const Bytef *>(data.data()), uInt(data.size())));
+        if (uint64_t(offset) + 30 + name.size() + body.size() > 0xFFFFFFF0ull || count == 0xFFFF)
+            return false; // would need zip64
+        std::string h;
+        put32(h, SIG_LOCAL);
+        put16(h, 20);
+        put16(h, 0x0800); // UTF-8 names
+        put16(h, method);
+        put32(h, 0); // time and date
+        put32(h, crc);
+        put32(h, uint32_t(body.size()));
+        put32(h, uint32_t(data.size()));
+        put16(h, uint16_t(name.size()));
+        put16(h, 0);
+        h += name;
+        out.write(h.data(), std::streamsize(h.size()));
+        out.write(body.data(), std::streamsize(body.size()));
+        const uint32_t mode = folder ? 040755u : 0100644u;
+        put32(central, SIG_CENTRAL);
+        put16(central, uint16_t(HOST_UNIX << 8 | 20));
+        put16(central, 20);
+        put16(central, 0x0800);
+        put16(central, method);
+        put32(central, 0);
+        put32(central, crc);
+        put32(central, uint32_t(body.size()));
+        put32(central, uint32_t(data.size()));
+        put16(central, uint16_t(name.size()));
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, mode << 16);
+        put32(central, offset);
+        central += name;
+        offset += uint32_t(h.size() + body.size());
+        ++count;
+        return bool(out);
+    }
+
+    bool finish()
+    {
+        std::string end;
+        put32(end, SIG_END);
+        put16(end, 0);
+        put16(end, 0);
+        put16(end, count);
+        put16(end, count);
+        put32(end, uint32_t(central.size()));
+        put32(end, offset);
+        put16(end, 0);
+        out.write(central.data(), std::streamsize(central.size()));
+        out.write(end.data(), std::streamsize(end.size()));
+        out.close();
+        return bool(out);
+    }
+};
+
+// Members in name order, so that an archive of one folder is the same
+// whatever order the disk lists it in.
+bool add_tree(zip_builder &b, const std::filesystem::path &folder, const std::string &prefix, std::string &error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(*it);
+    if (ec) {
+        error = "cannot list " + folder.string();
+        return false;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry &a, const fs::directory_entry &b) { return a.path() < b.path(); });
+    for (const fs::directory_entry &e : entries) {
+        const std::string name = prefix + e.path().filename().string();
+        if (e.is_symlink(ec))
+            continue;
+        if (e.is_directory(ec)) {
+            if (!b.add(name + "/", "", true) || !add_tree(b, e.path(), name + "/", error)) {
+                if (error.empty())
+                    error = "cannot write " + name;
+                return false;
+            }
+            continue;
+        }
+        if (!e.is_regular_file(ec))
+            continue;
+        std::vector<unsigned char> bytes;
+        if (!read_all(e.path().string(), bytes)) {
+            error = "cannot read " + e.path().string();
+            return false;
+        }
+        if (!b.add(name, std::string(bytes.begin(), bytes.end()), false)) {
+            error = "cannot write " + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool zip_pack(const std::string &folder, const std::string &archive, std::string &error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path top = fs::path(folder);
+    while (top.has_relative_path() && top.filename().empty())
+        top = top.parent_path();
+    if (!fs::is_directory(top, ec)) {
+        error = "no folder " + folder;
+        return false;
+    }
+    zip_builder b;
+    b.out.open(archive, std::ios::binary | std::ios::trunc);
+    if (!b.out) {
+        error = "cannot write " + archive;
+        return false;
+    }
+    const std::string name = top.filename().string() + "/";
+    if (!b.add(name, "", true) || !add_tree(b, top, name, error) || !b.finish()) {
+        if (error.empty())
+            error = "cannot write " + archive;
+        b.out.close();
+        fs::remove(archive, ec);
+        return false;
+    }
+    return true;
 }

@@ -1,4 +1,4 @@
-// Unpacking zip archives through zlib: stored and deflated members, each
+// Packing and unpacking zip archives through zlib: stored and deflated members, each
 // checked against its size and CRC. Members that would land outside the
 // destination (absolute names, ".." parts) and links are refused.
 #pragma once
@@ -19,3 +19,15 @@ zip_unpack_result zip_unpack(const std::string &archive, const std::string &dest
 
 // Whether a member name stays inside the folder it is unpacked into.
 bool zip_name_is_safe(const std::string &name);
+
+// The member names in directory order (folders end in "/"); false with the
+// reason when the archive cannot be read.
+bool zip_list(const std::string &archive, std::vector<std::string> &names, std::string &error);
+
+// One member's bytes, inflated and checked; false with the reason.
+bool zip_read_member(const std::string &archive, const std::string &name, std::string &data, std::string &error);
+
+// Packs the folder, under its own name as the top folder, into a new
+// archive (replacing a file of that name): folders stored, files deflated,
+// links left out. False with the reason.
+bool zip_pack(const std::string &folder, const std::string &archive, std::string &error);

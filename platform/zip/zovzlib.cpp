@@ -1,17 +1,24 @@
-// "zovzlib": the zip tool collectives use to unpack folders and bundles.
-// Made by name in the "nobox" name space; its "unzip" message takes the
-// archive's and the destination's path names and answers 0 on success.
+// "zovzlib": the zip tool of collectives and packages. Made by name in the
+// "nobox" name space; its messages take path names (system or POSIX form):
+// "unzip" (archive, destination), "zipext" (folder, archive, extension),
+// "getfilelist" (archive) and "getfiledata" (archive, member, data, size).
 #include "platform/zip/zovzlib.h"
 
 #include "core/object/messages/dispatch.h"
 #include "platform/zip/zip_archive.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
 #include "zov/class.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/zstring.h"
 
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -52,6 +59,71 @@ long zovzlib_unzip(t_zovzlib *x, const char *archive, const char *destination)
     return r.ok() ? 0 : -1;
 }
 
+// The extension is added only when the name lacks it.
+long zovzlib_zipext(t_zovzlib *x, const char *folder, const char *archive, const char *extension)
+{
+    if (!folder || !archive)
+        return -1;
+    std::string from = posix_of(folder), to = posix_of(archive);
+    if (from.empty() || to.empty()) {
+        object_error(&x->z_ob, "zipext: bad path name");
+        return -1;
+    }
+    if (extension && *extension) {
+        const size_t n = std::strlen(extension);
+        if (to.size() < n || to.compare(to.size() - n, n, extension) != 0)
+            to += extension;
+    }
+    std::string error;
+    if (!zip_pack(from, to, error)) {
+        object_error(&x->z_ob, "zipext: %s", error.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+// A new atom array of string objects (owned by it), or null.
+void *zovzlib_getfilelist(t_zovzlib *x, const char *archive)
+{
+    std::string from = archive ? posix_of(archive) : std::string();
+    std::vector<std::string> names;
+    std::string error;
+    if (from.empty() || !zip_list(from, names, error)) {
+        object_error(&x->z_ob, "getfilelist: %s", error.empty() ? "bad path name" : error.c_str());
+        return nullptr;
+    }
+    t_atomarray *list = atomarray_newflags(0, nullptr, ATOMARRAY_FLAG_OWNED);
+    for (const std::string &n : names) {
+        t_atom a;
+        atom_setobj(&a, string_new(n.c_str()));
+        atomarray_appendatom(list, &a);
+    }
+    return list;
+}
+
+long zovzlib_getfiledata(t_zovzlib *x, const char *archive, const char *name, char **data, long *size)
+{
+    if (data)
+        *data = nullptr;
+    if (size)
+        *size = 0;
+    std::string from = archive ? posix_of(archive) : std::string();
+    std::string bytes, error;
+    if (from.empty() || !name || !data || !zip_read_member(from, name, bytes, error)) {
+        object_error(&x->z_ob, "getfiledata: %s", error.empty() ? "bad arguments" : error.c_str());
+        return -1;
+    }
+    char *block = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(bytes.size() + 1)));
+    if (!block)
+        return -1;
+    std::memcpy(block, bytes.data(), bytes.size());
+    block[bytes.size()] = 0;
+    *data = block;
+    if (size)
+        *size = static_cast<long>(bytes.size());
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -64,6 +136,9 @@ void zovzlib_initclass(void)
         if (!c)
             return;
         class_addmethod(c, fn_cast<method>(zovzlib_unzip), "unzip", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(zovzlib_zipext), "zipext", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(zovzlib_getfilelist), "getfilelist", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(zovzlib_getfiledata), "getfiledata", ATOM_PRIVATE, 0);
         class_register(gensym("nobox"), c);
         s_class = c;
     });

@@ -10,7 +10,8 @@
 
 #include "app/prefs/simple_prefs.h"
 #include "core/object/messages/dispatch.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"

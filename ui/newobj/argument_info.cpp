@@ -3,7 +3,8 @@
 // attributes, all read from the class's reference information.
 #include "ui/newobj/completion.h"
 
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "ui/editing/editing_services.h"
 #include "zov/atom.h"
 #include "zov/class.h"

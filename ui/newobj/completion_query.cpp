@@ -3,7 +3,8 @@
 // patcher of another domain, from the classes of its name space.
 #include "ui/newobj/completion.h"
 
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "database/zovdb_search.h"
 #include "ui/editing/editing_services.h"
 #include "zov/atom.h"

@@ -1,6 +1,9 @@
-// The context menu of a toolbar entry's caption: the entries its control
-// object offers. Documentation topics join it once the topic index exists.
+// The context menu of a toolbar entry's caption: the links of the
+// documentation topics it names (ids 1 to 999), then the entries its
+// control object offers (ids from 1000).
 #include "ui/toolbar/patcher_toolbar_item_component.h"
+
+#include "database/docs/topics.h"
 
 #include "graphics/draw/draw_records.h"
 #include "zov/atom.h"
@@ -8,9 +11,40 @@
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/dictionary.h"
 #include "zov/sysmem.h"
 
+// The topics come with the application library, which some programs leave out.
+#pragma weak topics_enumerate_forcommand
+#pragma weak topics_itemchosen_forcommand
+
 namespace {
+
+// The topics' links as items 1 to 999 under a header; whether any was added.
+bool add_topic_items(t_jpopupmenu *popup, t_symbol *s)
+{
+    long count = 0;
+    t_atom *links = nullptr;
+    if (!topics_enumerate_forcommand || topics_enumerate_forcommand(s, &count, &links) != 0 || !count || !links)
+        return false;
+    jpopupmenu_addheader(popup, "Documentation");
+    bool added = false;
+    for (long i = 0; i < count && i < 999; ++i) {
+        auto *link = reinterpret_cast<t_dictionary *>(atom_getobj(links + i));
+        t_symbol *title = nullptr;
+        const char *text = nullptr;
+        if (link && dictionary_getsym(link, gensym("title"), &title) == 0 && title)
+            text = title->s_name;
+        else if (link)
+            dictionary_getstring(link, gensym("title"), &text);
+        if (!text)
+            continue;
+        jpopupmenu_additem(popup, 1 + static_cast<int>(i), text, nullptr, 0, 0, nullptr);
+        added = true;
+    }
+    sysmem_freeptr(links);
+    return added;
+}
 
 // The symbol a caption menu is for: the command's message, else the item's
 // id, else the control's.
@@ -38,7 +72,7 @@ t_jpopupmenu *PatcherToolbarItemComponent::getCaptionMenu(t_symbol **symbol)
     t_jpopupmenu *popup = jpopupmenu_create();
     jpopupmenu_setstandardstyle(popup, 1, 0, 11);
     jpopupmenu_setheadercolor(popup, zov_draw::jrgba_from_colour(juce::Colours::orange));
-    bool added = false;
+    bool added = add_topic_items(popup, s);
     if (hasCaptionMenu()) {
         long count = 0;
         t_atom *atoms = nullptr;
@@ -85,7 +119,8 @@ void PatcherToolbarItemComponent::showCaptionMenu()
     jpopupmenu_destroy(popup);
     if (shown)
         shown->setMenuShowing(false);
-    // Ids below 1000 name documentation topics, which have no index here yet.
+    if (chosen >= 1 && chosen < 1000 && topics_itemchosen_forcommand)
+        topics_itemchosen_forcommand(symbol, chosen - 1);
     if (chosen >= 1000 && self && controlObject)
         object_method(controlObject, gensym("captionmenu"), reinterpret_cast<void *>(t_ptr_int(chosen - 1000)));
 }

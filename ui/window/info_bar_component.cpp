@@ -2,6 +2,7 @@
 
 #include "app/prefs/preferences.h"
 #include "app/ui/theme_colour.h"
+#include "database/docs/topics.h"
 #include "graphics/draw/draw_records.h"
 #include "ui/window/patcher_frame_component.h"
 
@@ -13,6 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+// The topics come with the application library, which some programs leave out.
+#pragma weak topics_getmoreassistance
 
 namespace {
 
@@ -51,11 +55,14 @@ bool is_assistance(long kind)
     return kind == 5 || kind == 6 || kind == 7;
 }
 
-// The extra assistance text of an inlet or outlet: the reference database
-// that holds it is not built yet, so there is none.
-juce::String more_assistance(const juce::String &, long, long)
+// The extra assistance text of an inlet or outlet from the topics, when
+// the program has them.
+juce::String more_assistance(const juce::String &classname, long outlet, long index)
 {
-    return {};
+    if (!topics_getmoreassistance || classname.isEmpty())
+        return {};
+    const char *text = topics_getmoreassistance(nullptr, gensym(classname.toRawUTF8()), outlet, index);
+    return text ? juce::String::fromUTF8(text) : juce::String();
 }
 
 juce::Colour themed(const char *name)
@@ -252,8 +259,8 @@ void PatcherFrameInfoComponent::showMenu()
 
 void PatcherFrameInfoComponent::objectPopup(const char *, const char *)
 {
-    // The object's help menu comes from the documentation's tab menus,
-    // which are not built yet: no menu shows.
+    // The object's help menu (the documentation's object menu) is not shown
+    // here yet.
 }
 
 juce::AttributedString PatcherFrameInfoComponent::buildText(int descriptionChars, bool cut) const

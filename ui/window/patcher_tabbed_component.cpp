@@ -2,6 +2,7 @@
 
 #include "app/ui/zov_look_and_feel.h"
 #include "core/object/messages/dispatch.h"
+#include "database/docs/tabmenu.h"
 #include "ui/editing/tabs/patcher_tabs.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -13,6 +14,10 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/utils.h"
+
+// The documentation's menus come with the application library.
+#pragma weak tabmenu_makehelpfilemenu
+#pragma weak tabmenu_result
 
 namespace {
 
@@ -237,10 +242,24 @@ juce::TabBarButton *PatcherTabbedComponent::createTabButton(const juce::String &
     return new PatcherTabBarButton(name, getTabbedButtonBar(), *this);
 }
 
-// The help patchers' see-also menu comes from the documentation's tab menu,
-// which offers none yet: the click does nothing.
-void PatcherTabbedComponent::showSeeAlsoMenu(juce::Button &, const juce::String &)
+// The help patchers' see-also menu: the documentation's help tab menu,
+// when the program has the documentation library.
+void PatcherTabbedComponent::showSeeAlsoMenu(juce::Button &button, const juce::String &)
 {
+    if (!tabmenu_makehelpfilemenu || !tabmenu_result)
+        return;
+    t_jpopupmenu *menu = nullptr;
+    linklist *related = nullptr;
+    t_symbol *help = nullptr, *help2 = nullptr, *ref = nullptr;
+    tabmenu_makehelpfilemenu(ownerView, &menu, &related, &help, &help2, &ref);
+    if (!menu)
+        return;
+    const auto r = button.getScreenBounds();
+    const t_rect below {static_cast<double>(r.getX()), static_cast<double>(r.getY()), static_cast<double>(r.getWidth()),
+                        static_cast<double>(r.getHeight())};
+    const int chosen = jpopupmenu_popup_belowrect(menu, below, 0);
+    tabmenu_result(menu, help, help2, ref, chosen, related);
+    jpopupmenu_destroy(menu);
 }
 
 void PatcherTabbedComponent::showTabBarMenu(juce::Point<int> screen)

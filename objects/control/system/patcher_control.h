@@ -3,6 +3,8 @@
 // the patcher that contains it).
 #pragma once
 
+#include "database/help_open.h"
+
 #include "zov/types.h"
 
 extern "C" {
@@ -14,9 +16,5 @@ ZOV_API void thispatcher_initclass(void);
 // thispatcher whose message runs on the calling thread, else null.
 ZOV_API void *thispatcher_getoutlet1(void);
 ZOV_API void *thispatcher_getoutlet2(void);
-
-// Opens the help patcher of a class: nothing while there is no
-// documentation browser.
-ZOV_API void classname_openhelp(const char *classname);
 
 }

@@ -6,14 +6,21 @@
 #include "support/log_files.h"
 #include "support/path_helpers.h"
 #include "support/zip_writer.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +131,73 @@ TEST_F(Zovzlib, damaged_archives_are_reported)
         EXPECT_FALSE(std::filesystem::exists(tmp / "out/a.txt")) << c.what;
     }
     EXPECT_EQ(unzip(tmp / "missing.zip", tmp / "out"), -1);
+}
+
+TEST_F(Zovzlib, packs_a_folder_under_its_name_that_python_and_unzip_read_back)
+{
+    std::string big(70000, 'q');
+    for (size_t i = 0; i < big.size(); i += 5)
+        big[i] = char(i * 7);
+    zov_test::write_file(tmp / "Pkg/package-info.json", "{}");
+    zov_test::write_file(tmp / "Pkg/media/big.bin", big);
+    zov_test::write_file(tmp / "Pkg/empty.txt", "");
+    std::filesystem::create_directories(tmp / "Pkg/hollow");
+    t_object *tool = static_cast<t_object *>(object_new(gensym("nobox"), gensym("zovzlib")));
+    ASSERT_NE(tool, nullptr);
+    auto zipext = [&](const std::string &folder, const std::string &archive) {
+        return long(reinterpret_cast<t_ptr_int>(
+            object_method(tool, gensym("zipext"), folder.c_str(), archive.c_str(), ".zovpack")));
+    };
+    EXPECT_EQ(zipext(zov_test::disk(tmp / "Pkg"), zov_test::disk(tmp / "a")), 0) << "the extension is added";
+    EXPECT_EQ(zipext(tmp / "Pkg", tmp / "b.zovpack"), 0) << "and not twice";
+    EXPECT_TRUE(std::filesystem::exists(tmp / "a.zovpack"));
+    EXPECT_TRUE(std::filesystem::exists(tmp / "b.zovpack"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "b.zovpack.zovpack"));
+    {
+        zov_test::console_capture console;
+        EXPECT_EQ(zipext(tmp / "Missing", tmp / "c"), -1);
+        EXPECT_EQ(console.size(), 1u);
+    }
+    zov_test::write_file(tmp / "check.py", "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\n"
+                                           "assert z.testzip() is None\nprint(' '.join(z.namelist()))\n"
+                                           "print(len(z.read('Pkg/media/big.bin')))\n");
+    const std::string out = tmp / "out.txt";
+    ASSERT_EQ(std::system(("python3 '" + (tmp / "check.py") + "' '" + (tmp / "a.zovpack") + "' > '" + out + "'").c_str()),
+              0);
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Pkg/ Pkg/empty.txt Pkg/hollow/ Pkg/media/ Pkg/media/big.bin Pkg/package-info.json\n70000\n");
+
+    auto *list = static_cast<t_atomarray *>(object_method(tool, gensym("getfilelist"), (tmp / "a.zovpack").c_str()));
+    ASSERT_NE(list, nullptr);
+    long n = 0;
+    t_atom *atoms = nullptr;
+    atomarray_getatoms(list, &n, &atoms);
+    std::vector<std::string> names;
+    for (long i = 0; i < n; ++i)
+        names.push_back(string_getptr(reinterpret_cast<t_string *>(atom_getobj(atoms + i))));
+    object_free(list);
+    EXPECT_EQ(names, (std::vector<std::string>{"Pkg/", "Pkg/empty.txt", "Pkg/hollow/", "Pkg/media/",
+                                               "Pkg/media/big.bin", "Pkg/package-info.json"}));
+    char *data = nullptr;
+    long size = -1;
+    EXPECT_EQ(long(reinterpret_cast<t_ptr_int>(object_method(tool, gensym("getfiledata"), (tmp / "a.zovpack").c_str(),
+                                                             "Pkg/media/big.bin", &data, &size))),
+              0);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data, size_t(size)), big);
+    sysmem_freeptr(data);
+    {
+        zov_test::console_capture console;
+        EXPECT_EQ(long(reinterpret_cast<t_ptr_int>(object_method(
+                      tool, gensym("getfiledata"), (tmp / "a.zovpack").c_str(), "Pkg/none", &data, &size))),
+                  -1);
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(object_method(tool, gensym("getfilelist"), (tmp / "missing.zip").c_str()), nullptr);
+    }
+    EXPECT_EQ(unzip(tmp / "b.zovpack", tmp / "back"), 0);
+    EXPECT_EQ(file_tree(tmp / "back/Pkg/media")["big.bin"], big);
+    object_free(tool);
 }
 
 }

@@ -3,7 +3,8 @@
 // dispatcher, documentation look-ups and the saved button state.
 #include "ui/console/repler.h"
 
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "ui/console/genericrepl.h"
 #include "ui/console/repler_history.h"
 #include "ui/console/repler_shortcuts.h"

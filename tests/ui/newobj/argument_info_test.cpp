@@ -3,7 +3,8 @@
 // records of the documented arguments and settable attributes.
 #include "ui/newobj/completion.h"
 
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/kernel_fixture.h"
 #include "support/patcher_fixture.h"

@@ -5,7 +5,8 @@
 
 #include "core/object/interfaces/zov_core_init.h"
 #include "core/object/messages/dispatch.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "database/zovdb_search.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/kernel_fixture.h"

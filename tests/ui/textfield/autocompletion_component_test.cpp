@@ -6,7 +6,8 @@
 
 #include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/patcherview/view_test_support.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/fake_history.h"
 #include "support/interface_colours.h"

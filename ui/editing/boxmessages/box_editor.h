@@ -3,6 +3,8 @@
 // a box's quick reference.
 #pragma once
 
+#include "database/help_open.h"
+
 #include "zov/class.h"
 #include "zov/types.h"
 
@@ -28,11 +30,5 @@ void assist_getstring(t_object *box, long kind, long index, char *text, long *co
 // Makes an object for a message or attribute picked from the box's quick
 // reference, above the box, and connects it to the inlet.
 void jbox_quickref_makeobject(t_object *box, t_object *view, long inlet, t_symbol *name);
-
-// Documentation until the package database answers: the help patcher
-// NAME.zovhelp through the application (NAME the help name, else the class
-// name), the reference page named after the class, shown by "showdoc".
-void object_openhelp(t_object *x, const char *helpname);
-void classname_openrefpage_ex(t_symbol *classnamespace, const char *classname);
 
 }

@@ -164,23 +164,4 @@ void jbox_reference(t_object *box)
 
 void jbox_openquery(t_object *) {}
 
-void object_openhelp(t_object *x, const char *helpname)
-{
-    auto *zov = static_cast<t_object *>(S("zov")->s_thing);
-    if (!x || !zov)
-        return;
-    t_symbol *classname = object_classname(x);
-    object_method(zov, S("openhelp"), classname, helpname ? S(helpname) : classname);
-}
-
-void classname_openrefpage_ex(t_symbol *, const char *classname)
-{
-    auto *zov = static_cast<t_object *>(S("zov")->s_thing);
-    if (!zov || !classname)
-        return;
-    t_atom a;
-    atom_setsym(&a, S(classname));
-    object_method_typed(zov, S("showdoc"), 1, &a, nullptr);
-}
-
 }

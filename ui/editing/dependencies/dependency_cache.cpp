@@ -223,8 +223,11 @@ void jpatcher_dumpdependencylist(t_object *patcher)
         post("    diskfilemodtime=%s\n", when(e->modtime).c_str());
         post("    diskfilesize=%ld\n", static_cast<long>(e->size));
         std::string sources;
-        for (t_symbol *s : e->sources)
-            sources += (sources.empty() ? "" : ", ") + std::string(s->s_name);
+        long count = 0;
+        t_atom *names = nullptr;
+        if (e->sources && atomarray_getatoms(e->sources, &count, &names) == 0)
+            for (long s = 0; s < count; ++s)
+                sources += (sources.empty() ? "" : ", ") + std::string(atom_getsym(names + s)->s_name);
         post("    sources=[%s]\n", sources.c_str());
     }
 }

@@ -4,7 +4,8 @@
 #include "ui/inspector/gui/inspector_model.h"
 
 #include "core/object/classes/attr_args.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"

@@ -4,7 +4,8 @@
 
 #include "core/object/classes/attr_args.h"
 #include "core/object/messages/dispatch.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "patcher/styles/objectdefaults.h"
 #include "ui/editing/boxmessages/box_editor.h"
 #include "zov/atom.h"

@@ -4,7 +4,8 @@
 // leaves annotations to that owner.
 #include "ui/patcherview/boxes/box_component.h"
 
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "ui/clue/jclue.h"
 #include "zov/attr.h"
 #include "zov/class.h"

@@ -2,7 +2,8 @@
 
 #include "app/ui/theme_colour.h"
 #include "core/object/messages/dispatch.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "graphics/markup/markup.h"
 #include "graphics/markup/markup_component.h"
 #include "ui/lists/hierarchical_list_box.h"

@@ -3,7 +3,8 @@
 #include "ui/sidebars/gui/refbar_model.h"
 
 #include "app/ui/zov_look_and_feel.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "ui/dragdrop/jdrag.h"
 #include "zov/attr.h"
 #include "zov/registration.h"

@@ -2,7 +2,8 @@
 #include "ui/sidebars/gui/refbar_model.h"
 
 #include "core/object/messages/dispatch.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"

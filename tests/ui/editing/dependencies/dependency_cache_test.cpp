@@ -120,7 +120,7 @@ TEST_F(dependency_cache_test, the_full_dump_lists_each_entry_and_clearing_gather
     jpatcher_adddependency(p.patcher(), S("b.txt"), 0);
     t_dependencylist *first = jpatcher_getdependencylist(p.patcher());
     ASSERT_EQ(dependencylist_getsize(first), 1);
-    EXPECT_EQ(dependencylist_getindex(first, 0)->size, 2u);
+    EXPECT_EQ(dependencylist_getindex(first, 0)->size, 2);
     EXPECT_EQ(jpatcher_getdependencylist(p.patcher()), first);
     console_capture console;
     t_atom a;

@@ -4,7 +4,8 @@
 
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dictionary.h"

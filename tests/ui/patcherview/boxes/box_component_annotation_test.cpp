@@ -3,7 +3,8 @@
 // hold on the object it annotates.
 #include "tests/ui/patcherview/view_drawing_support.h"
 
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "ui/clue/jclue.h"
 #include "zov/attr.h"
 #include "zov/dictionary.h"

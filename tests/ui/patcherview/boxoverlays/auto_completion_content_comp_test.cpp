@@ -4,7 +4,8 @@
 #include "ui/patcherview/boxoverlays/auto_completion_content_comp.h"
 
 #include "app/ui/theme_colour.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "graphics/markup/markup_component.h"
 #include "support/interface_colours.h"
 #include "tests/ui/patcherview/view_test_support.h"

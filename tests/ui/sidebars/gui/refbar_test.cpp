@@ -8,7 +8,8 @@
 
 #include "app/ui/zov_look_and_feel.h"
 #include "core/object/messages/dispatch.h"
-#include "database/refpage_least.h"
+#include "database/help_open.h"
+#include "database/refpage.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "objects/control/system/patcher_control.h"
 #include "patcher/record/jpatcher.h"
@@ -277,8 +278,9 @@ TEST_F(refbar_test, picture_of_headers_and_rows)
 }
 
 // The help opener: what is opened and in which event context.
-extern "C" void classname_openhelp(const char *classname)
+extern "C" long classname_openhelp(const char *classname)
 {
     t_eventcontext *ec = eventcontext_get();
     g_log.push_back(std::string("help ") + classname + (ec ? " [" + std::to_string(ec->ec_class) + "]" : ""));
+    return -1;
 }

@@ -1,6 +1,0 @@
-#include "database/refpage_least.h"
-
-long openrefpage(const char *)
-{
-    return -1;
-}
