@@ -1,7 +1,8 @@
 // Objects the menu layer talks to, for its tests: a target that records
 // what it is sent and answers "updatecommand" from a table, a window that
 // answers "getassoc", "canclose" and "bringtofront", window owners that
-// answer "getwind" and carry "title", "listwindow" and "visible", and a
+// answer "getwind" and carry "title", "listwindow" and "visible", a
+// window's associated object that names the patcher it shows, and a
 // stand-in "jwind" class whose "iterate" visits a list of owners.
 #pragma once
 
@@ -134,6 +135,25 @@ inline menu_window *menu_window_new(t_object *assoc)
     x->assoc = assoc;
     x->received = new std::vector<std::string>;
     return x;
+}
+
+// What a patcher window's associated object offers: its "patcher".
+struct patcher_assoc {
+    t_object ob;
+    t_object *patcher;
+};
+
+inline t_object *patcher_assoc_new(t_object *patcher)
+{
+    static t_class *c = nullptr;
+    if (!c) {
+        c = class_new("patcher_assoc", nullptr, nullptr, sizeof(patcher_assoc), nullptr, 0, 0);
+        class_addattr(c, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr, offsetof(patcher_assoc, patcher)));
+        class_register(_sym_nobox, c);
+    }
+    auto *x = static_cast<patcher_assoc *>(object_alloc(c));
+    x->patcher = patcher;
+    return &x->ob;
 }
 
 struct window_owner {

@@ -12,7 +12,6 @@
 #include "core/path/files/locatefile.h"
 #include "core/sched/timing/sched_poll.h"
 #include "platform/bundle/bundle.h"
-#include "platform/bundle/bundle_database_stub.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
@@ -34,6 +33,12 @@
 #include <vector>
 
 long g_zov_externalpriority = 1;
+
+// The file database's bundle records, in the application: programs without
+// it check no bundle, record none and show no error bar.
+extern "C" long external_bundleload_checkvalid(short path, const char *filename) __attribute__((weak));
+extern "C" void external_bundleload_markaschecked(short path, const char *filename) __attribute__((weak));
+extern "C" void external_bundleload_obtrusiveerror(void) __attribute__((weak));
 
 namespace {
 
@@ -182,7 +187,8 @@ void loadfailclear_deferred(void *, t_symbol *, long, t_atom *)
 
 void security_notifier_fn(void *)
 {
-    external_bundleload_obtrusiveerror();
+    if (external_bundleload_obtrusiveerror)
+        external_bundleload_obtrusiveerror();
 }
 
 void security_notify()
@@ -416,7 +422,7 @@ long external_bundleload(void *image, const char *filename, t_symbol *classname,
 
     unsigned int flags = zov_target_flags_get();
     bool policy = !((flags & ZOV_TARGET_RUNTIME) && !(flags & ZOV_TARGET_ZFD));
-    if (policy && external_bundleload_checkvalid(path, filename)) {
+    if (policy && external_bundleload_checkvalid && external_bundleload_checkvalid(path, filename)) {
         // Nothing is ever quarantined here, so there is no quarantine to offer
         // to remove: an invalid bundle is refused at once.
         long quarantined = 0;
@@ -425,7 +431,8 @@ long external_bundleload(void *image, const char *filename, t_symbol *classname,
             object_error(nullptr, "%s: cannot be loaded due to system security policy", name);
             return fail_record(path, filename);
         }
-        external_bundleload_markaschecked(path, filename);
+        if (external_bundleload_markaschecked)
+            external_bundleload_markaschecked(path, filename);
     }
 
     platform_bundle *bundle = platform_bundle_create(url);

@@ -14,29 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
 namespace {
-
-// What a window's associated object offers: the patcher it shows.
-struct patcher_owner {
-    t_object ob;
-    t_object *patcher;
-};
-
-t_object *owner_new(t_object *patcher)
-{
-    static t_class *c = [] {
-        t_class *made = class_new("fp_owner", nullptr, nullptr, sizeof(patcher_owner), nullptr, 0, 0);
-        class_addattr(made, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr,
-                                            offsetof(patcher_owner, patcher)));
-        class_register(_sym_nobox, made);
-        return made;
-    }();
-    auto *x = static_cast<patcher_owner *>(object_alloc(c));
-    x->patcher = patcher;
-    return &x->ob;
-}
 
 class counting_console : public zov_test::forwarding_core_interface {
 public:
@@ -50,8 +28,8 @@ TEST(frontmost_patcher, a_visible_front_patcher_or_else_the_console)
     t_object *app = static_cast<t_object *>(gensym("zov")->s_thing);
     auto *patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
     ASSERT_NE(patcher, nullptr);
-    t_object *with_patcher = owner_new(patcher);
-    t_object *with_text = owner_new(app); // not a patcher
+    t_object *with_patcher = zov_test::patcher_assoc_new(patcher);
+    t_object *with_text = zov_test::patcher_assoc_new(app); // not a patcher
     auto *patcher_window = zov_test::menu_window_new(with_patcher);
     auto *text_window = zov_test::menu_window_new(with_text);
     auto *bare_window = zov_test::menu_window_new(nullptr);

@@ -2,6 +2,7 @@
 // at once; paths are still converted to the database form.
 #include "database/index/zovdb.h"
 
+#include "database/index/external_bundle_check.h"
 #include "database/index/fakeobject_index.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_harvest_json.h"
@@ -60,6 +61,10 @@ TEST(zovdb_gate, runtime_flags_get_the_neutral_answers)
     EXPECT_EQ(zovdb_metadata_harvest_thread(), 0);
     fakeobject_index_enter(gensym("a"), "", "");
     fakeobject_zovdb_add();
+    // No bundle needs the security check; none is recorded, no error shown.
+    EXPECT_EQ(external_bundleload_checkvalid(path_tempfolder(), "a.zvo"), 0);
+    external_bundleload_markaschecked(path_tempfolder(), "a.zvo");
+    external_bundleload_obtrusiveerror();
     // Nothing was made on disk.
     EXPECT_FALSE(std::filesystem::exists(home / ".local/share/Orvane/Zov 9/Database"));
 }
