@@ -290,9 +290,11 @@ TEST_F(packages_content, the_export_compiler_hooks)
     object_free(d);
 }
 
-TEST_F(packages_content, relative_paths_step_up_and_make_folders_on_request)
+TEST_F(packages_content, relative_paths_resolve_through_the_kernel_and_make_folders_on_request)
 {
     fs::create_directories(root() / "a/b");
+    std::ofstream(root() / "a/b/f.txt") << "f";
+    std::ofstream(root() / "a/g.txt") << "g";
     const short base = folder_id(root() / "a");
     char file[MAX_PATH_CHARS];
     short where = 0;
@@ -301,8 +303,9 @@ TEST_F(packages_content, relative_paths_step_up_and_make_folders_on_request)
     EXPECT_EQ(where, folder_id(root() / "a/b"));
     EXPECT_EQ(path_fromrelativepath(base, "b\\..\\g.txt", file, &where, 0), 0);
     EXPECT_EQ(where, base);
-    EXPECT_EQ(path_fromrelativepath(base, "new/deeper/h.txt", file, &where, 0), -1);
-    EXPECT_EQ(path_fromrelativepath(base, "new/deeper/h.txt", file, &where, 1), 0);
+    // Writing a new file makes the folders its path names first.
+    EXPECT_EQ(path_fromrelativepath(base, "new/deeper/", file, &where, 0), -1);
+    EXPECT_EQ(path_fromrelativepath(base, "new/deeper/", file, &where, 1), 0);
     EXPECT_TRUE(fs::is_directory(root() / "a/new/deeper"));
     EXPECT_EQ(where, folder_id(root() / "a/new/deeper"));
 }
