@@ -8,6 +8,7 @@
 #include "min/attribute.h"
 
 #include "zov/attr_args.h"
+#include "zov/post.h"
 
 #include <algorithm>
 #include <any>
@@ -86,11 +87,13 @@ public:
         n.names = std::move(names);
         make(owner, i, default_value, n);
     }
-    // A list: each element is clamped into the range before the block gets it.
+    // A list: each element is clamped into the range before the block gets
+    // it; one shorter than minimum is refused before it is queued.
     attribute(orv::min::object_base *owner, info i, T default_value, std::pair<double, double> r,
-              device_setter fn, queue &q)
+              std::size_t minimum, device_setter fn, queue &q)
         requires std::is_same_v<T, list>
-        : m_cache(default_value), m_setter(std::move(fn)), m_queue(q), m_low(r.first), m_high(r.second)
+        : m_cache(default_value), m_setter(std::move(fn)), m_queue(q), m_low(r.first), m_high(r.second),
+          m_minimum(minimum)
     {
         make(owner, i, default_value);
     }
@@ -126,6 +129,11 @@ private:
     {
         namespace min = orv::min;
         if constexpr (std::is_same_v<T, list>) {
+            if (as.size() < m_minimum) {
+                object_error(m_owner->engine_object(), "%s: %zu values expected", m_attribute->name()->s_name,
+                             m_minimum);
+                return engine_attribute::to_atoms(load());
+            }
             list clamped;
             clamped.reserve(as.size());
             for (const min::atom &a : as) {
@@ -186,6 +194,7 @@ private:
     bool m_checked = true;
     double m_low = 0.0;
     double m_high = 0.0;
+    std::size_t m_minimum = 0;
 };
 
 } // namespace orv::kel
