@@ -97,6 +97,12 @@ public:
     {
         make(owner, i, default_value);
     }
+    attribute(orv::min::object_base *owner, info i, T default_value, std::pair<double, double> r,
+              device_setter fn, queue &q)
+        requires std::is_same_v<T, list>
+        : attribute(owner, std::move(i), std::move(default_value), r, 0, std::move(fn), q)
+    {
+    }
 
     void disable(bool flag) override
     {
@@ -107,6 +113,10 @@ public:
     void set_value(const std::any &value, bool propagate) override
     {
         const T v = std::any_cast<T>(value);
+        if constexpr (std::is_same_v<T, list>) {
+            if (refuses(v.size()))
+                return;
+        }
         store(v);
         if (propagate)
             *m_attribute = engine_attribute::to_atoms(v);
@@ -129,11 +139,8 @@ private:
     {
         namespace min = orv::min;
         if constexpr (std::is_same_v<T, list>) {
-            if (as.size() < m_minimum) {
-                object_error(m_owner->engine_object(), "%s: %zu values expected", m_attribute->name()->s_name,
-                             m_minimum);
+            if (refuses(as.size()))
                 return engine_attribute::to_atoms(load());
-            }
             list clamped;
             clamped.reserve(as.size());
             for (const min::atom &a : as) {
@@ -168,6 +175,15 @@ private:
             store(static_cast<T>(i));
             return min::atoms{min::make_atom(static_cast<t_atom_long>(i))};
         }
+    }
+
+    // A list too short for its setter stays out of the cache and the queue.
+    bool refuses(std::size_t count) const
+    {
+        if (count >= m_minimum)
+            return false;
+        object_error(m_owner->engine_object(), "%s: %zu values expected", m_attribute->name()->s_name, m_minimum);
+        return true;
     }
 
     T load() const
