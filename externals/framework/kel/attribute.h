@@ -8,6 +8,7 @@
 #include "min/attribute.h"
 
 #include "zov/attr_args.h"
+#include "zov/post.h"
 
 #include <algorithm>
 #include <any>
@@ -86,13 +87,21 @@ public:
         n.names = std::move(names);
         make(owner, i, default_value, n);
     }
-    // A list: each element is clamped into the range before the block gets it.
+    // A list: each element is clamped into the range before the block gets
+    // it; one shorter than minimum is refused before it is queued.
+    attribute(orv::min::object_base *owner, info i, T default_value, std::pair<double, double> r,
+              std::size_t minimum, device_setter fn, queue &q)
+        requires std::is_same_v<T, list>
+        : m_cache(default_value), m_setter(std::move(fn)), m_queue(q), m_low(r.first), m_high(r.second),
+          m_minimum(minimum)
+    {
+        make(owner, i, default_value);
+    }
     attribute(orv::min::object_base *owner, info i, T default_value, std::pair<double, double> r,
               device_setter fn, queue &q)
         requires std::is_same_v<T, list>
-        : m_cache(default_value), m_setter(std::move(fn)), m_queue(q), m_low(r.first), m_high(r.second)
+        : attribute(owner, std::move(i), std::move(default_value), r, 0, std::move(fn), q)
     {
-        make(owner, i, default_value);
     }
 
     void disable(bool flag) override
@@ -104,6 +113,10 @@ public:
     void set_value(const std::any &value, bool propagate) override
     {
         const T v = std::any_cast<T>(value);
+        if constexpr (std::is_same_v<T, list>) {
+            if (refuses(v.size()))
+                return;
+        }
         store(v);
         if (propagate)
             *m_attribute = engine_attribute::to_atoms(v);
@@ -126,6 +139,8 @@ private:
     {
         namespace min = orv::min;
         if constexpr (std::is_same_v<T, list>) {
+            if (refuses(as.size()))
+                return engine_attribute::to_atoms(load());
             list clamped;
             clamped.reserve(as.size());
             for (const min::atom &a : as) {
@@ -162,6 +177,15 @@ private:
         }
     }
 
+    // A list too short for its setter stays out of the cache and the queue.
+    bool refuses(std::size_t count) const
+    {
+        if (count >= m_minimum)
+            return false;
+        object_error(m_owner->engine_object(), "%s: %zu values expected", m_attribute->name()->s_name, m_minimum);
+        return true;
+    }
+
     T load() const
     {
         if constexpr (std::is_same_v<T, list>)
@@ -186,6 +210,7 @@ private:
     bool m_checked = true;
     double m_low = 0.0;
     double m_high = 0.0;
+    std::size_t m_minimum = 0;
 };
 
 } // namespace orv::kel

@@ -114,11 +114,13 @@ public:
         add_queued<attribute<E, orv::min::threadsafe::undefined, orv::min::limit::none>>(
             std::move(i), default_value, std::move(names), check, std::move(fn));
     }
-    /// A list of doubles, each element clamped into the range for the block.
-    void add_attribute(info i, list default_value, std::pair<double, double> r, list_setter fn)
+    /// A list of doubles, each element clamped into the range for the block;
+    /// a list of fewer than minimum values is refused with an error.
+    void add_attribute(info i, list default_value, std::pair<double, double> r, list_setter fn,
+                       std::size_t minimum = 0)
     {
         add_queued<attribute<list, orv::min::threadsafe::undefined, orv::min::limit::none>>(
-            std::move(i), std::move(default_value), r, std::move(fn));
+            std::move(i), std::move(default_value), r, minimum, std::move(fn));
     }
     /// A double that ramps.
     void add_attribute(info i, double default_value, range r, setter<double> fn)

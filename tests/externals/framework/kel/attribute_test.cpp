@@ -6,6 +6,7 @@
 #include "kel/smooth_attribute.h"
 #include "min/object.h"
 
+#include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,26 @@ TEST_F(kel_attribute, a_list_reaches_the_block_clamped_while_get_keeps_it_as_set
     EXPECT_EQ(atom_getfloat(&read[0]), 0.0);
     EXPECT_EQ(atom_getfloat(&read[2]), 1.0);
     EXPECT_EQ(std::any_cast<list>(a.get()), (list{-0.5, 0.5, 2.0}));
+}
+
+TEST_F(kel_attribute, a_list_shorter_than_its_minimum_is_refused_before_the_queue)
+{
+    std::vector<list> given;
+    levels a(&o, info{"pair", "Pair", "Two of them"}, list{1.0, 1.0}, {0.0, 1.0}, 2,
+             [&given](const list &v) { given.push_back(v); }, q);
+    q.flush();
+    given.clear();
+    zov_test::console_capture console;
+    a.set_value(list{0.25}, true);
+    q.flush();
+    EXPECT_TRUE(given.empty());
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"pair: 2 values expected"});
+    const orv::min::atoms read = o.attributes().at("pair")->get_atoms();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(atom_getfloat(&read[0]), 1.0);
+    a.set_value(list{0.25, 0.5}, true);
+    q.flush();
+    EXPECT_EQ(given, (std::vector<list>{{0.25, 0.5}}));
 }
 
 TEST_F(kel_attribute, set_value_without_propagating_changes_the_cache_only)
