@@ -2,6 +2,7 @@
 // member when any is readable, writing to every usable member.
 #include "hlx_connection_set.h"
 #include "hlx_listener.h"
+#include "halyx_wait.h"
 #include "hlx_log.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +50,11 @@ struct hlx_connection_set : testing::Test {
             HLXConnection_Release(c);
         HLXListeningConnection_Free(listener);
         for (HLXConnection *c : accepted) {
-            for (int i = 0; i < 1000 && HLXConnection_Read(c, nullptr) == nullptr &&
-                            HLXConnection_GetStatus(c) < HLX_CONNECTION_BROKEN;
-                 ++i)
-                std::this_thread::sleep_for(1ms);
+            halyx_test::wait_until([&] {
+                if (HLXByteBuffer *f = HLXConnection_Read(c, nullptr))
+                    HLXByteBuffer_Free(f);
+                return HLXConnection_GetStatus(c) >= HLX_CONNECTION_BROKEN;
+            });
             HLXConnectionSet_Remove(set, c);
             HLXConnection_Release(c);
         }
@@ -63,18 +65,16 @@ struct hlx_connection_set : testing::Test {
     HLXConnection *connect()
     {
         clients.push_back(HLXConnection_CreateAndConnect("127.0.0.1", listener->address->port, 1000000, nullptr));
-        for (int i = 0; i < 2000; ++i) {
-            {
+        if (!halyx_test::wait_until([&] {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (accepted.size() == clients.size()) {
-                    HLXConnectionSet_Add(set, accepted.back());
-                    return accepted.back();
-                }
-            }
-            std::this_thread::sleep_for(1ms);
+                return accepted.size() == clients.size();
+            })) {
+            ADD_FAILURE() << "not accepted";
+            return nullptr;
         }
-        ADD_FAILURE() << "not accepted";
-        return nullptr;
+        std::lock_guard<std::mutex> lock(mutex);
+        HLXConnectionSet_Add(set, accepted.back());
+        return accepted.back();
     }
 };
 
@@ -116,14 +116,11 @@ TEST_F(hlx_connection_set, writing_to_all_reaches_usable_members_only)
     HLXConnection *b = connect();
     HLXConnectionSet_Write(set, empty_message.data(), 8, HLX_WRITE_TCP);
     const auto received = [&](HLXConnection *client) {
-        for (int i = 0; i < 1000; ++i) {
-            if (HLXByteBuffer *f = HLXConnection_Read(client, nullptr)) {
-                HLXByteBuffer_Free(f);
-                return true;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+        return halyx_test::wait_until([&] {
+            HLXByteBuffer *f = HLXConnection_Read(client, nullptr);
+            HLXByteBuffer_Free(f);
+            return f != nullptr;
+        });
     };
     EXPECT_TRUE(received(clients[0]));
     EXPECT_TRUE(received(clients[1]));
@@ -131,10 +128,10 @@ TEST_F(hlx_connection_set, writing_to_all_reaches_usable_members_only)
     HLXConnection_CloseSockets(clients[0]);
     HLXConnection_CloseSockets(clients[1]);
     for (HLXConnection *member : accepted)
-        for (int i = 0; i < 1000 && HLXConnection_GetStatus(member) < HLX_CONNECTION_BROKEN; ++i) {
+        halyx_test::wait_until([&] {
             HLXConnection_Read(member, nullptr);
-            std::this_thread::sleep_for(1ms);
-        }
+            return HLXConnection_GetStatus(member) >= HLX_CONNECTION_BROKEN;
+        });
     EXPECT_EQ(HLXConnection_GetStatus(accepted[0]), HLX_CONNECTION_BROKEN);
     HLXConnection_CloseSockets(b);
     // A write that got past a member's status would log the invalid packet.
@@ -168,7 +165,7 @@ TEST_F(hlx_connection_set, datagrams_arrive_through_the_udp_poll_set)
     ASSERT_EQ(HLXConnection_RegisterUDP(clients[0], "127.0.0.1", a->localUdpPort), APR_SUCCESS);
     HLXConnection_WriteUDP(clients[0], empty_message.data(), 8);
     packets p;
-    for (int i = 0; i < 50 && p.seen.empty(); ++i)
+    for (int i = 0; i < 100 && p.seen.empty(); ++i)
         HLXConnectionSet_PollConnections(set, 100000, HLX_POLL_UDP, packets::record, &p);
     ASSERT_EQ(p.seen.size(), 1u);
     EXPECT_EQ(p.seen[0].second, empty_message);

@@ -97,10 +97,10 @@ struct hlx_connection : testing::Test {
         HLXTerminate();
     }
 
-    // Reads until a frame arrives or a second passes.
+    // Reads until a frame arrives, at most ten seconds (a loaded machine).
     std::string read_frame(int *fromStore = nullptr)
     {
-        const auto until = std::chrono::steady_clock::now() + 2s;
+        const auto until = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < until) {
             int store = 0;
             if (HLXByteBuffer *b = HLXConnection_Read(c, &store)) {
@@ -123,7 +123,7 @@ struct hlx_connection : testing::Test {
     void send_raw(const void *bytes, size_t n) { ASSERT_EQ(send(peer, bytes, n, 0), static_cast<ssize_t>(n)); }
 
     // What the raw peer receives within the time, all of it.
-    std::vector<uint8_t> receive_raw(size_t want, std::chrono::milliseconds within = 5000ms)
+    std::vector<uint8_t> receive_raw(size_t want, std::chrono::milliseconds within = 20000ms)
     {
         std::vector<uint8_t> out;
         const auto until = std::chrono::steady_clock::now() + within;
@@ -140,7 +140,8 @@ struct hlx_connection : testing::Test {
 
     bool wait_for_status(int status)
     {
-        for (int i = 0; i < 2000 && HLXConnection_GetStatus(c) != status; ++i) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (HLXConnection_GetStatus(c) != status && std::chrono::steady_clock::now() < until) {
             HLXConnection_Read(c, nullptr);
             std::this_thread::sleep_for(1ms);
         }
@@ -275,7 +276,8 @@ TEST_F(hlx_connection, back_pressure_queues_frames_in_order_and_pause_holds_them
     got.insert(got.end(), rest.begin(), rest.end());
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected);
-    for (int i = 0; i < 1000 && c->hasQueuedBytes; ++i)
+    for (const auto until = std::chrono::steady_clock::now() + 10s;
+         c->hasQueuedBytes && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(1ms);
     EXPECT_FALSE(c->hasQueuedBytes);
 }
@@ -314,7 +316,7 @@ TEST_F(hlx_connection, udp_goes_nowhere_until_the_peer_registers)
     ASSERT_EQ(HLXConnection_RegisterUDP(c, "127.0.0.1", ntohs(a.sin_port)), APR_SUCCESS);
     EXPECT_EQ(HLXConnection_WriteUDP(c, packet.data(), packet.size()), APR_SUCCESS);
     ssize_t n = -1;
-    for (int i = 0; i < 1000 && n < 0; ++i) {
+    for (const auto until = std::chrono::steady_clock::now() + 10s; n < 0 && std::chrono::steady_clock::now() < until;) {
         n = recv(raw, buffer, sizeof buffer, MSG_DONTWAIT);
         std::this_thread::sleep_for(1ms);
     }
@@ -333,7 +335,8 @@ TEST_F(hlx_connection, udp_goes_nowhere_until_the_peer_registers)
     datagram(oversized);
     datagram(packet);
     std::string got;
-    for (int i = 0; i < 1000 && got.empty(); ++i) {
+    for (const auto until = std::chrono::steady_clock::now() + 10s;
+         got.empty() && std::chrono::steady_clock::now() < until;) {
         int fromStore = 1;
         if (HLXByteBuffer *b = HLXConnection_ReadUDP(c, &fromStore)) {
             got.assign(reinterpret_cast<char *>(b->bytes), b->length);

@@ -1,5 +1,6 @@
 // Listening connections: ports searched from 2337 (2345 for USB), accept
 // handing over library connections, and stopping.
+#include "halyx_wait.h"
 #include "hlx_listener.h"
 #include "hlx_log.h"
 
@@ -100,8 +101,7 @@ TEST_F(hlx_listener, accepted_peers_reach_the_callback_as_connections)
     apr_status_t status = 0;
     HLXConnection *client = HLXConnection_CreateAndConnect("127.0.0.1", l->address->port, 1000000, &status);
     ASSERT_NE(client, nullptr) << status;
-    for (int i = 0; i < 2000 && !accepted.load(); ++i)
-        std::this_thread::sleep_for(1ms);
+    halyx_test::wait_until([&] { return accepted.load() != nullptr; });
     ASSERT_NE(accepted.load(), nullptr);
     HLXConnection *server = accepted.load();
     EXPECT_EQ(server->refCount, 1) << "the callback owns its one reference";
@@ -111,10 +111,7 @@ TEST_F(hlx_listener, accepted_peers_reach_the_callback_as_connections)
     const char packet[] = "/\0\0\0,\0\0\0";
     ASSERT_EQ(HLXConnection_Write(client, packet, 8), APR_SUCCESS);
     HLXByteBuffer *got = nullptr;
-    for (int i = 0; i < 2000 && !got; ++i) {
-        got = HLXConnection_Read(server, nullptr);
-        std::this_thread::sleep_for(1ms);
-    }
+    halyx_test::wait_until([&] { return (got = HLXConnection_Read(server, nullptr)) != nullptr; });
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->length, 8u);
     HLXByteBuffer_Free(got);
@@ -127,11 +124,10 @@ TEST_F(hlx_listener, accepted_peers_reach_the_callback_as_connections)
     // The client closes first, so the closing handshake's wait falls on its
     // port, not on the listener's.
     HLXConnection_Release(client);
-    for (int i = 0; i < 1000 && HLXConnection_GetStatus(server) < HLX_CONNECTION_BROKEN; ++i) {
-        if (HLXByteBuffer *f = HLXConnection_Read(server, nullptr))
-            HLXByteBuffer_Free(f);
-        std::this_thread::sleep_for(1ms);
-    }
+    halyx_test::wait_until([&] {
+        HLXByteBuffer_Free(HLXConnection_Read(server, nullptr));
+        return HLXConnection_GetStatus(server) >= HLX_CONNECTION_BROKEN;
+    });
     HLXConnection_Release(server);
 }
 
