@@ -39,12 +39,12 @@ template <typename T> T sinePolynomial(const T &u) noexcept
 }
 
 /// 2^(a - 127) for a biased exponent a: a is clamped to [0, 255] (NaN to
-/// 255), split into its integer part i and fraction f, and 2^f from a
+/// 0, so an undefined argument never reaches the integer conversion), split into its integer part i and fraction f, and 2^f from a
 /// polynomial is scaled by the float whose exponent bits are i (0 for i = 0).
 inline float exp2Biased(float a) noexcept
 {
-    a = a < 255.0f ? a : 255.0f; // NaN fails the test and becomes 255
-    a = a > 0.0f ? a : 0.0f;
+    a = a > 0.0f ? a : 0.0f; // NaN fails the test and becomes 0
+    a = a < 255.0f ? a : 255.0f;
     const auto i = static_cast<std::uint32_t>(a);
     const float f = a - static_cast<float>(i);
     return exp2Fraction(f) * std::bit_cast<float>(i << 23);
@@ -53,8 +53,8 @@ inline float exp2Biased(float a) noexcept
 /// The four-lane form of exp2Biased, lane by lane the same.
 inline Vec<float, 4> exp2Biased(Vec<float, 4> a) noexcept
 {
-    a = select<float, 4>(a < Vec<float, 4>(255.0f), a, Vec<float, 4>(255.0f));
     a = select<float, 4>(a > Vec<float, 4>(0.0f), a, Vec<float, 4>(0.0f));
+    a = select<float, 4>(a < Vec<float, 4>(255.0f), a, Vec<float, 4>(255.0f));
     const auto i = convert<int>(a);
     const Vec<float, 4> f = a - convert<float>(i);
     return exp2Fraction(f) * bitCast<float>(i << 23);
@@ -99,7 +99,7 @@ inline Vec<double, 2> fastExp2(const Vec<double, 2> &x) noexcept { return detail
 inline double fastExp(double x) noexcept { return fastExp2(x * 1.4426950408889634); }
 inline Vec<double, 2> fastExp(const Vec<double, 2> &x) noexcept { return fastExp2(x * 1.4426950408889634); }
 
-/// 2^x; 0 below about -127, +infinity from 128 on.
+/// 2^x; 0 below about -127 (and for NaN), +infinity from 128 on.
 inline float fastExp2(float x) noexcept { return detail::exp2Biased(x + 127.0f); }
 inline Vec<float, 4> fastExp2(const Vec<float, 4> &x) noexcept { return detail::exp2Biased(x + 127.0f); }
 
@@ -241,6 +241,36 @@ template <typename T> T onePoleTick(const T &g, T &s, const T &x) noexcept
     const T lp = s + v;
     s += T(2.0f) * v;
     return lp;
+}
+
+/// A sine-like parabola over a phase p in [0, 1): 0 at 0 and 0.5, +1 at
+/// 0.25, -1 at 0.75. Cheap enough for sub-oscillators.
+inline float parabolicSine(float p) noexcept
+{
+    const float y = 0.5f - p;
+    return 16.0f * y * (0.5f - std::fabs(y));
+}
+
+/// log2(a) for a positive, finite double a, exact at powers of two.
+inline double fastLog2(double a) noexcept
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a);
+    const double e = static_cast<double>(static_cast<int>((bits >> 52) & 0x7FFu) - 1023);
+    const double m = std::bit_cast<double>((bits & 0xFFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    const double g = m - 1.0;
+    return ((-0.03842362494641655 * g + 0.3883264984795464) * g + 2.1196217577542504) * g / (m + 0.46952463128738287) +
+           e;
+}
+
+/// 10^(dB / 20) in double precision through fastExp2.
+inline double fastDbToAmp(double db) noexcept { return fastExp2(db * 0.16609640474436813); }
+
+/// The double form of onePoleCoefficient, with its own constant for
+/// 1 / ln 2: 1 - 2^(-1.4426950408889634 / max(t r, 1e-6)).
+inline double onePoleCoefficient(double t, double r) noexcept
+{
+    const double samples = t * r;
+    return 1.0 - fastExp2(-1.4426950408889634 / (samples > 1e-6 ? samples : 1e-6));
 }
 
 } // namespace kelmara::dsp
