@@ -70,13 +70,24 @@ template <typename T> T exp2FractionDouble(const T &f) noexcept
 /// 2^(a - 1023) for a biased exponent a: a is clamped to [0, 2047] (NaN to
 /// 0), split into i and f, and 2^f is scaled by the double whose exponent
 /// bits are i: 0 for i = 0, infinity for i = 2047.
-inline double exp2Biased(double a) noexcept
+/// The two factors of exp2Biased(double), for callers that scale by the
+/// power of two before the polynomial.
+struct Exp2Parts {
+    double scale; // 2^(i - 1023)
+    double poly;  // 2^f
+};
+inline Exp2Parts exp2BiasedParts(double a) noexcept
 {
     a = a > 0.0 ? a : 0.0; // NaN fails the test and becomes 0
     a = a < 2047.0 ? a : 2047.0;
     const auto i = static_cast<std::uint64_t>(a);
     const double f = a - static_cast<double>(i);
-    return exp2FractionDouble(f) * std::bit_cast<double>(i << 52);
+    return {std::bit_cast<double>(i << 52), exp2FractionDouble(f)};
+}
+inline double exp2Biased(double a) noexcept
+{
+    const Exp2Parts e = exp2BiasedParts(a);
+    return e.poly * e.scale;
 }
 
 /// The two-lane form of the double exp2Biased, lane by lane the same.
@@ -93,6 +104,13 @@ inline Vec<double, 2> exp2Biased(Vec<double, 2> a) noexcept
 
 /// 2^x in double precision; 0 below -1023 (and for NaN), +infinity from 1024 on.
 inline double fastExp2(double x) noexcept { return detail::exp2Biased(x + 1023.0); }
+
+/// v times 2^x, scaled by the power of two first: (v 2^i) 2^f.
+inline double scaleByFastExp2(double v, double x) noexcept
+{
+    const detail::Exp2Parts e = detail::exp2BiasedParts(x + 1023.0);
+    return (v * e.scale) * e.poly;
+}
 inline Vec<double, 2> fastExp2(const Vec<double, 2> &x) noexcept { return detail::exp2Biased(x + 1023.0); }
 
 /// e^x in double precision, as 2^(x log2 e).

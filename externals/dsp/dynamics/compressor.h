@@ -70,7 +70,7 @@ template <typename T> class Compressor {
         const double target = (slope - 1.0) * over;
         const double k = target >= gainState ? releaseCoefficient : attackCoefficient;
         gainState = gainState + (target - gainState) * k;
-        return (input * makeUpGain) * dsp::fastDbToAmp(gainState);
+        return dsp::scaleByFastExp2(input * makeUpGain, gainState * 0.16609640474436813);
     }
 
     T tickLanes(const T &input, const T &sidechain) noexcept
