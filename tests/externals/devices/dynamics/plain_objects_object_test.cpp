@@ -5,6 +5,8 @@
 
 #include "externals/dsp/fast_math.h"
 
+#include "zov/legacy.h"
+
 #include <limits>
 
 namespace {
@@ -224,6 +226,30 @@ TEST_F(plain_objects, the_shaper_bends_between_fixed_ends)
     }
     EXPECT_NEAR(shape("kel.dsp.expshaper~", {{"amount", 1.0}}, {0.5})[0], 0.977, 1e-3);
     EXPECT_NEAR(shape("kel.dsp.expshaper~", {{"amount", -1.0}}, {0.5})[0], 0.023, 1e-3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(plain_objects, every_dynamics_object_refuses_engines_older_than_9)
+{
+    const long ours = zovversion();
+    for (const char *name : {"kel.device.compressor~", "kel.dsp.transientdesign~", "kel.dsp.envfollower~",
+                             "kel.dsp.compander~", "kel.dsp.expshaper~"}) {
+        for (long version : {0x08FFL, 0x0900L}) {
+            zovversion_set(version);
+            zov_test::console_capture console;
+            t_object *x = make(name);
+            EXPECT_EQ(x != nullptr, version >= 0x900) << name << std::hex << version;
+            if (!x)
+                EXPECT_EQ(console.texts(), std::vector<std::string>{"Kelmara DSP objects require Zov 9 or later"})
+                    << name;
+            else
+                object_free(x);
+        }
+    }
+    zovversion_set(ours);
 }
 
 } // namespace
