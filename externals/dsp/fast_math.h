@@ -261,6 +261,15 @@ template <typename T> T onePoleTick(const T &g, T &s, const T &x) noexcept
     return lp;
 }
 
+/// sin(x) for an angle in radians: reduced to one period, folded onto the
+/// quarter wave h = pi/2 - |2 - |z|| pi/2 with z = (2/pi) r - 3, then sineApprox.
+inline float fastSinRadians(float x) noexcept
+{
+    const float r = x - std::floor(0.15915494f * x) * 6.2831855f;
+    const float z = 0.63661975f * r - 3.0f;
+    return sineApprox(1.5707964f - std::fabs(2.0f - std::fabs(z)) * 1.5707964f);
+}
+
 /// A sine-like parabola over a phase p in [0, 1): 0 at 0 and 0.5, +1 at
 /// 0.25, -1 at 0.75. Cheap enough for sub-oscillators.
 inline float parabolicSine(float p) noexcept
