@@ -1,14 +1,13 @@
-// Two same-run ratios of the voice shell. The sample-rate limiter around a
-// stand-in generator (twelve fast sines, about the weight of the
-// noisy-shapes generator's two oscillators, noise filter and shaper)
-// per host sample at 96 kHz against 44.1 kHz, where it is a pass-through:
+// Two same-run ratios of the voice shell. The noisy-shapes block (its
+// generator behind the sample-rate limiter) per host sample at 96 kHz
+// against 44.1 kHz, where the limiter is a pass-through:
 // the generator runs 0.459 times a sample at 96 kHz, so the ratio should
 // stay at or below 0.65. And the framework's per-sample loop of a plain
 // one-in, one-out object against a loop calling its per-sample function
 // over the same buffers: at or below 1.3.
 
 #include "bench_timing.h"
-#include "externals/devices/voice/blocks/devices/pland/sample_rate_limiter.h"
+#include "externals/devices/voice/blocks/devices/pland/noisy_shapes.h"
 #include "externals/dsp/fast_math.h"
 #include "min/trampolines.h"
 
@@ -20,51 +19,36 @@
 namespace {
 
 using bench_timing::seconds;
-using Limiter = kelmara::blocks::pland::detail::SampleRateLimiter<float>;
 
 constexpr int kFrames = 4800;
 
-struct StandIn {
-    float phase = 0, increment = 440.0f / 44100.0f;
-    float operator()() noexcept
-    {
-        phase += increment;
-        phase -= phase >= 1.0f ? 1.0f : 0.0f;
-        float y = 0;
-        for (int k = 1; k <= 12; ++k) {
-            float q = phase * static_cast<float>(k);
-            q -= std::floor(q);
-            y += kelmara::dsp::sineFullPeriod(q) / static_cast<float>(k);
-        }
-        return y;
-    }
-};
-
-double perHostSample(float host, benchmark::State &state, float &sink)
+double perHostSample(float host, float &sink)
 {
-    Limiter limiter(host, 44100.0f);
-    StandIn g;
+    kelmara::blocks::pland::NoisyShapesOscillator o(host);
+    o.setFrequency(440.0f);
+    o.setShape(0.3f);
+    o.setRough(0.9f);
     return seconds([&] {
                for (int i = 0; i < kFrames; ++i)
-                   sink += limiter.tick(g);
+                   sink += o.tick();
            }) /
            kFrames;
 }
 
-void BM_limiter_96k_against_44k(benchmark::State &state)
+void BM_noisy_shapes_96k_against_44k(benchmark::State &state)
 {
     double fast = 0, base = 0;
     float sink = 0;
     for (auto _ : state) {
-        fast += perHostSample(96000.0f, state, sink);
-        base += perHostSample(44100.0f, state, sink);
+        fast += perHostSample(96000.0f, sink);
+        base += perHostSample(44100.0f, sink);
     }
     benchmark::DoNotOptimize(sink);
     state.counters["ratio"] = fast / base;
     state.counters["ns_96k"] = fast / double(state.iterations()) * 1e9;
     state.counters["ns_44k"] = base / double(state.iterations()) * 1e9;
 }
-BENCHMARK(BM_limiter_96k_against_44k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_noisy_shapes_96k_against_44k)->Unit(benchmark::kMicrosecond);
 
 // A plain object's per-sample function: the exponential shaper's curve.
 struct Shaper : orv::min::sample_operator<1, 1> {
