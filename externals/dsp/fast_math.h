@@ -39,12 +39,12 @@ template <typename T> T sinePolynomial(const T &u) noexcept
 }
 
 /// 2^(a - 127) for a biased exponent a: a is clamped to [0, 255] (NaN to
-/// 255), split into its integer part i and fraction f, and 2^f from a
+/// 0, so an undefined argument never reaches the integer conversion), split into its integer part i and fraction f, and 2^f from a
 /// polynomial is scaled by the float whose exponent bits are i (0 for i = 0).
 inline float exp2Biased(float a) noexcept
 {
-    a = a < 255.0f ? a : 255.0f; // NaN fails the test and becomes 255
-    a = a > 0.0f ? a : 0.0f;
+    a = a > 0.0f ? a : 0.0f; // NaN fails the test and becomes 0
+    a = a < 255.0f ? a : 255.0f;
     const auto i = static_cast<std::uint32_t>(a);
     const float f = a - static_cast<float>(i);
     return exp2Fraction(f) * std::bit_cast<float>(i << 23);
@@ -53,8 +53,8 @@ inline float exp2Biased(float a) noexcept
 /// The four-lane form of exp2Biased, lane by lane the same.
 inline Vec<float, 4> exp2Biased(Vec<float, 4> a) noexcept
 {
-    a = select<float, 4>(a < Vec<float, 4>(255.0f), a, Vec<float, 4>(255.0f));
     a = select<float, 4>(a > Vec<float, 4>(0.0f), a, Vec<float, 4>(0.0f));
+    a = select<float, 4>(a < Vec<float, 4>(255.0f), a, Vec<float, 4>(255.0f));
     const auto i = convert<int>(a);
     const Vec<float, 4> f = a - convert<float>(i);
     return exp2Fraction(f) * bitCast<float>(i << 23);
@@ -70,13 +70,24 @@ template <typename T> T exp2FractionDouble(const T &f) noexcept
 /// 2^(a - 1023) for a biased exponent a: a is clamped to [0, 2047] (NaN to
 /// 0), split into i and f, and 2^f is scaled by the double whose exponent
 /// bits are i: 0 for i = 0, infinity for i = 2047.
-inline double exp2Biased(double a) noexcept
+/// The two factors of exp2Biased(double), for callers that scale by the
+/// power of two before the polynomial.
+struct Exp2Parts {
+    double scale; // 2^(i - 1023)
+    double poly;  // 2^f
+};
+inline Exp2Parts exp2BiasedParts(double a) noexcept
 {
     a = a > 0.0 ? a : 0.0; // NaN fails the test and becomes 0
     a = a < 2047.0 ? a : 2047.0;
     const auto i = static_cast<std::uint64_t>(a);
     const double f = a - static_cast<double>(i);
-    return exp2FractionDouble(f) * std::bit_cast<double>(i << 52);
+    return {std::bit_cast<double>(i << 52), exp2FractionDouble(f)};
+}
+inline double exp2Biased(double a) noexcept
+{
+    const Exp2Parts e = exp2BiasedParts(a);
+    return e.poly * e.scale;
 }
 
 /// The two-lane form of the double exp2Biased, lane by lane the same.
@@ -93,13 +104,20 @@ inline Vec<double, 2> exp2Biased(Vec<double, 2> a) noexcept
 
 /// 2^x in double precision; 0 below -1023 (and for NaN), +infinity from 1024 on.
 inline double fastExp2(double x) noexcept { return detail::exp2Biased(x + 1023.0); }
+
+/// v times 2^x, scaled by the power of two first: (v 2^i) 2^f.
+inline double scaleByFastExp2(double v, double x) noexcept
+{
+    const detail::Exp2Parts e = detail::exp2BiasedParts(x + 1023.0);
+    return (v * e.scale) * e.poly;
+}
 inline Vec<double, 2> fastExp2(const Vec<double, 2> &x) noexcept { return detail::exp2Biased(x + 1023.0); }
 
 /// e^x in double precision, as 2^(x log2 e).
 inline double fastExp(double x) noexcept { return fastExp2(x * 1.4426950408889634); }
 inline Vec<double, 2> fastExp(const Vec<double, 2> &x) noexcept { return fastExp2(x * 1.4426950408889634); }
 
-/// 2^x; 0 below about -127, +infinity from 128 on.
+/// 2^x; 0 below about -127 (and for NaN), +infinity from 128 on.
 inline float fastExp2(float x) noexcept { return detail::exp2Biased(x + 127.0f); }
 inline Vec<float, 4> fastExp2(const Vec<float, 4> &x) noexcept { return detail::exp2Biased(x + 127.0f); }
 
@@ -256,6 +274,45 @@ template <typename T> T onePoleTick(const T &g, T &s, const T &x) noexcept
     const T lp = s + v;
     s += T(2.0f) * v;
     return lp;
+}
+
+/// sin(x) for an angle in radians: reduced to one period, folded onto the
+/// quarter wave h = pi/2 - |2 - |z|| pi/2 with z = (2/pi) r - 3, then sineApprox.
+inline float fastSinRadians(float x) noexcept
+{
+    const float r = x - std::floor(0.15915494f * x) * 6.2831855f;
+    const float z = 0.63661975f * r - 3.0f;
+    return sineApprox(1.5707964f - std::fabs(2.0f - std::fabs(z)) * 1.5707964f);
+}
+
+/// A sine-like parabola over a phase p in [0, 1): 0 at 0 and 0.5, +1 at
+/// 0.25, -1 at 0.75. Cheap enough for sub-oscillators.
+inline float parabolicSine(float p) noexcept
+{
+    const float y = 0.5f - p;
+    return 16.0f * y * (0.5f - std::fabs(y));
+}
+
+/// log2(a) for a positive, finite double a, exact at powers of two.
+inline double fastLog2(double a) noexcept
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a);
+    const double e = static_cast<double>(static_cast<int>((bits >> 52) & 0x7FFu) - 1023);
+    const double m = std::bit_cast<double>((bits & 0xFFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    const double g = m - 1.0;
+    return ((-0.03842362494641655 * g + 0.3883264984795464) * g + 2.1196217577542504) * g / (m + 0.46952463128738287) +
+           e;
+}
+
+/// 10^(dB / 20) in double precision through fastExp2.
+inline double fastDbToAmp(double db) noexcept { return fastExp2(db * 0.16609640474436813); }
+
+/// The double form of onePoleCoefficient, with its own constant for
+/// 1 / ln 2: 1 - 2^(-1.4426950408889634 / max(t r, 1e-6)).
+inline double onePoleCoefficient(double t, double r) noexcept
+{
+    const double samples = t * r;
+    return 1.0 - fastExp2(-1.4426950408889634 / (samples > 1e-6 ? samples : 1e-6));
 }
 
 } // namespace kelmara::dsp

@@ -71,13 +71,17 @@ template <typename W> W xorshiftStep(W &x, W &y) noexcept
 
 template <typename Sample> struct UniformNoise;
 
-/// Samples in [-1, 1 - 2^-22], in 2^23 equal steps.
+/// One step of a two-word generator as a sample in [-1, 1 - 2^-22], in
+/// 2^23 equal steps: 2 OR'd with the top 23 bits of the new word lies in
+/// [2, 4). Owners that keep the bare state (the voice oscillators) draw
+/// with it.
+inline float uniformBipolarStep(UniformNoiseBase<unsigned int> &n) noexcept
+{
+    return std::bit_cast<float>(0x40000000u | (detail::xorshiftStep(n.x, n.y) >> 9)) - 3.0f;
+}
+
 template <> struct UniformNoise<float> : UniformNoiseBase<unsigned int> {
-    float tick() noexcept
-    {
-        // 2 OR'd with 23 bits of mantissa lies in [2, 4).
-        return std::bit_cast<float>(0x40000000u | (detail::xorshiftStep(x, y) >> 9)) - 3.0f;
-    }
+    float tick() noexcept { return uniformBipolarStep(*this); }
 };
 
 /// Four independent samples per step, each as the float form gives.

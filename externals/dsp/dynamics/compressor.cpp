@@ -3,5 +3,6 @@
 namespace kelmara::blocks {
 
 template class Compressor<dsp::StereoPair<float>>;
+template class Compressor<double>;
 
 } // namespace kelmara::blocks

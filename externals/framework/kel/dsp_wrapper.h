@@ -16,6 +16,7 @@
 #include "kel/note_ids.h"
 #include "kel/queue.h"
 #include "kel/smooth_attribute.h"
+#include "kel/version_check.h"
 #include "min/message.h"
 #include "min/object.h"
 #include "min/port.h"
@@ -268,12 +269,8 @@ private:
     // major, minor and fix).
     void add_version_check()
     {
-        m_extra_messages.push_back(std::make_unique<orv::min::message<orv::min::threadsafe::yes>>(
-            this, "setup", [](const atoms &args, int) {
-                if (static_cast<int16_t>(zovversion()) <= 0x08FF)
-                    throw std::runtime_error("Kelmara DSP objects require Zov 9 or later");
-                return args;
-            }));
+        m_extra_messages.push_back(
+            std::make_unique<orv::min::message<orv::min::threadsafe::yes>>(this, "setup", version_check()));
     }
 
     // The audio thread resets the block at the start of its next vector,

@@ -13,6 +13,12 @@ attribute_base::attribute_base(object_base *owner, const std::string &name)
 {
 }
 
+void attribute_base::set_from_sample(double v)
+{
+    atom_setfloat(m_sample.data(), static_cast<double>(static_cast<float>(v)));
+    set(m_sample, false);
+}
+
 std::string attribute_base::atoms_text(const atoms &as)
 {
     long size = 0;

@@ -66,6 +66,9 @@ public:
     virtual std::string range_string() const = 0;
     virtual void create(t_class *c, method getter, method setter, bool isvidra) = 0;
     virtual std::string default_string() const = 0;
+    // Sets the value from one signal sample, rounded to single precision,
+    // without notification (clamp and setter as for any set).
+    void set_from_sample(double v);
 
     operator atoms() const { return get_atoms(); }
     t_symbol *name() const noexcept { return m_name; }
@@ -98,6 +101,8 @@ protected:
     style m_style = style::none;
     t_symbol *m_category;
     int32_t m_order = 0;
+    // One atom kept for set_from_sample, so the sample loop builds no list.
+    atoms m_sample{atom{}};
 };
 
 // Adds the engine attribute and its meta-attributes for one framework

@@ -43,8 +43,33 @@ private:
 
 template <typename T> constexpr bool is_audio_class_v = std::is_base_of_v<vector_operator<>, T>;
 
-// Classes derived from the user-interface operator are boxes (ui.h).
 class attribute_base;
+
+// The per-sample operator base: the class's call operator takes one sample
+// of each input and returns one sample (or an array of them). The
+// framework's routine runs it frame by frame (trampolines.h); the vector
+// call is never used. The attribute map lists the signal-connected inlets
+// bound to an attribute, rebuilt at every set-up.
+class sample_operator_base : public vector_operator<> {
+public:
+    void operator()(audio_bundle, audio_bundle) final {}
+    std::vector<std::pair<int, attribute_base *>> &attribute_map() noexcept { return m_attribute_map; }
+
+private:
+    std::vector<std::pair<int, attribute_base *>> m_attribute_map;
+};
+
+template <size_t Inputs, size_t Outputs> class sample_operator : public sample_operator_base {
+    static_assert(Inputs >= 1 && (Outputs == 1 || Outputs == 2), "one or more inputs, one or two outputs");
+
+public:
+    static constexpr size_t sample_inputs = Inputs;
+    static constexpr size_t sample_outputs = Outputs;
+};
+
+template <typename T> constexpr bool is_sample_operator_v = std::is_base_of_v<sample_operator_base, T>;
+
+// Classes derived from the user-interface operator are boxes (ui.h).
 class ui_operator_base {
 public:
     virtual void add_color_attribute(std::pair<t_symbol *, attribute_base *> attr) = 0;

@@ -21,6 +21,12 @@ public:
     {
         owner->inlets().push_back(this);
     }
+    // An inlet bound to an attribute: numbers or signals into it address it.
+    inlet_base(object_base *owner, const std::string &description, attribute_base &bound, const std::string &type)
+        : inlet_base(owner, description, type)
+    {
+        m_attribute = &bound;
+    }
     virtual ~inlet_base() = default;
     inlet_base(const inlet_base &) = delete;
     inlet_base &operator=(const inlet_base &) = delete;

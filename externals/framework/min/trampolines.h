@@ -368,12 +368,46 @@ template <typename T> void wrapper_method_assist(void *x, void *, long kind, lon
     }
 }
 
+// One frame of a sample operator: the call operator with sample i of each
+// of its inputs.
+template <typename T, size_t... K> auto sample_call(T &o, double **ins, long i, std::index_sequence<K...>)
+{
+    return o(ins[K][i]...);
+}
+
+// The per-sample loop: signal-connected attribute inlets set their
+// attribute first (operators of one input and one output skip that), then
+// the call operator computes the frame; results are dropped when the
+// routine has no output buffers.
+template <typename T> void sample_loop(T &o, double **ins, double **outs, long numouts, long frames)
+{
+    constexpr bool maps_attributes = !(T::sample_inputs == 1 && T::sample_outputs == 1);
+    for (long i = 0; i < frames; ++i) {
+        if constexpr (maps_attributes)
+            for (auto &[k, a] : o.attribute_map())
+                a->set_from_sample(ins[k][i]);
+        const auto y = sample_call(o, ins, i, std::make_index_sequence<T::sample_inputs>{});
+        if (numouts < static_cast<long>(T::sample_outputs))
+            continue;
+        if constexpr (T::sample_outputs == 1) {
+            outs[0][i] = y;
+        } else {
+            outs[0][i] = y[0];
+            outs[1][i] = y[1];
+        }
+    }
+}
+
 // The audio routine handed to the engine.
 template <typename T> struct performer {
     static void perform(t_object *x, t_object *, double **ins, long numins, double **outs, long numouts,
                         long frames, long, void *)
     {
-        (*detail::instance_of<T>(x))(audio_bundle{ins, numins, frames}, audio_bundle{outs, numouts, frames});
+        T *o = detail::instance_of<T>(x);
+        if constexpr (is_sample_operator_v<T>)
+            sample_loop(*o, ins, outs, numouts, frames);
+        else
+            (*o)(audio_bundle{ins, numins, frames}, audio_bundle{outs, numouts, frames});
     }
 };
 
@@ -388,6 +422,15 @@ void min_dsp64_sel(void *x, t_object *chain, short *count, double samplerate, lo
             o->inlets()[i]->update_signal_connection(count[i] != 0);
         for (size_t i = 0; i < o->outlets().size(); ++i)
             o->outlets()[i]->update_signal_connection(count[nin + i] != 0);
+    }
+    if constexpr (is_sample_operator_v<T>) {
+        auto &map = o->attribute_map();
+        map.clear();
+        for (size_t i = 0; i < o->inlets().size(); ++i) {
+            inlet_base *in = o->inlets()[i];
+            if (in->has_signal_connection() && in->has_attribute_mapping())
+                map.emplace_back(static_cast<int>(i), in->attribute());
+        }
     }
     // A failing set-up is posted on the object and adds no routine.
     if (message_base *setup = detail::find_message<T>(x, "dspsetup")) {

@@ -29,7 +29,8 @@ TEST(FastExp2, is_exact_at_integers_and_saturates_outside_the_float_range)
         SCOPED_TRACE(c.x);
         EXPECT_EQ(fastExp2(c.x), c.expected);
     }
-    EXPECT_EQ(fastExp2(std::numeric_limits<float>::quiet_NaN()), inf);
+    // NaN clamps to the low end: the integer conversion never sees it.
+    EXPECT_EQ(fastExp2(std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
 
 TEST(FastExp2, stays_within_a_hundred_thousandth_relative_error)
@@ -192,7 +193,7 @@ TEST(FastMathLanes, four_lane_forms_give_the_scalar_bits_in_every_lane)
     EXPECT_EQ(edges[0], 0.0f);
     EXPECT_EQ(edges[1], 1.0f);
     EXPECT_EQ(edges[2], 0.0f);
-    EXPECT_EQ(edges[3], inf);
+    EXPECT_EQ(edges[3], 0.0f);
 }
 
 TEST(FastDbToAmp, is_the_power_of_two_of_a_twentieth_of_the_level_in_bits)
@@ -307,4 +308,35 @@ TEST(FastExp2Double, follows_its_polynomial_in_double_and_exp_within_4e_6)
     EXPECT_EQ(kelmara::dsp::fastExp(1.0), fastExp2(1.4426950408889634));
     EXPECT_NEAR(kelmara::dsp::fastExp(-3.0), std::exp(-3.0), 4e-6 * std::exp(-3.0));
     EXPECT_EQ(kelmara::dsp::fastExp(-800.0), 0.0);
+}
+
+TEST(FastMathDouble, log2_is_exact_at_powers_of_two_and_close_between)
+{
+    for (int e = -60; e <= 60; ++e)
+        EXPECT_EQ(kelmara::dsp::fastLog2(std::ldexp(1.0, e)), static_cast<double>(e));
+    for (double a = 1e-6; a < 1e6; a *= 1.0137)
+        ASSERT_NEAR(kelmara::dsp::fastLog2(a), std::log2(a), 1e-5) << a;
+}
+
+TEST(FastMathDouble, decibels_and_the_one_pole_coefficient_follow_their_closed_forms)
+{
+    for (double d = -120.0; d <= 36.0; d += 0.37)
+        ASSERT_NEAR(kelmara::dsp::fastDbToAmp(d) / std::pow(10.0, d / 20.0), 1.0, 4e-6) << d;
+    EXPECT_EQ(kelmara::dsp::onePoleCoefficient(0.0, 48000.0), 1.0);
+    EXPECT_NEAR(kelmara::dsp::onePoleCoefficient(10.0, 48000.0), 2.0833e-6, 1e-9);
+    EXPECT_NEAR(kelmara::dsp::onePoleCoefficient(0.001, 48000.0), 1 - std::exp(-1 / 48.0), 4e-6);
+}
+
+TEST(FastMathVoice, parabolic_sine_and_the_tangent_limit)
+{
+    using kelmara::dsp::parabolicSine;
+    EXPECT_EQ(parabolicSine(0.0f), 0.0f);
+    EXPECT_EQ(parabolicSine(0.5f), 0.0f);
+    EXPECT_EQ(parabolicSine(0.25f), 1.0f);
+    EXPECT_EQ(parabolicSine(0.75f), -1.0f);
+    for (float p = 0.0f; p < 1.0f; p += 0.001f)
+        ASSERT_NEAR(parabolicSine(p), 16.0 * (0.5 - p) * (0.5 - std::fabs(0.5 - p)), 1e-6);
+    const float edge = kelmara::dsp::prewarpedTangent(3.1337388f);
+    for (float w : {3.1337388f, 3.14f, 3.1415927f, 10.0f, 1e9f})
+        EXPECT_EQ(kelmara::dsp::prewarpedTangent(w), edge) << w;
 }

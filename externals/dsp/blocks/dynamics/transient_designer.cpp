@@ -1,0 +1,7 @@
+#include "externals/dsp/blocks/dynamics/transient_designer.h"
+
+namespace kelmara::blocks {
+
+template struct TransientDesigner<double>;
+
+} // namespace kelmara::blocks
