@@ -362,19 +362,35 @@ TEST_F(hlx_connection, the_debug_state_lists_status_peer_and_queue)
     EXPECT_NE(text.find("\n---hasQueuedBytes: 0\n---totalQueuedBytes: 0\n"), std::string::npos) << text;
 }
 
+// Binds a datagram socket to the port on every interface: -1 when another
+// program holds it.
+int bind_udp(int port)
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+        return s;
+    close(s);
+    return -1;
+}
+
 TEST(hlx_connection_binding, takes_the_first_free_port_from_2337)
 {
     HLXInitialize();
+    // 2337 and 2338 taken, here or by another program on this machine.
     std::vector<int> taken;
-    for (int port : {2337, 2338}) {
-        const int s = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a), 0) << port << " is in use on this machine";
-        taken.push_back(s);
-    }
+    for (int port : {2337, 2338})
+        if (const int s = bind_udp(port); s >= 0)
+            taken.push_back(s);
+    int expected = 2339; // on a quiet machine
+    for (; expected < 2337 + 100; ++expected)
+        if (const int s = bind_udp(expected); s >= 0) {
+            close(s);
+            break;
+        }
     apr_pool_t *pool = nullptr;
     apr_pool_create(&pool, nullptr);
     apr_socket_t *udp = nullptr;
@@ -382,7 +398,7 @@ TEST(hlx_connection_binding, takes_the_first_free_port_from_2337)
     ASSERT_EQ(apr_sockaddr_info_get(&address, nullptr, APR_INET, 0, 0, pool), APR_SUCCESS);
     ASSERT_EQ(apr_socket_create(&udp, APR_INET, SOCK_DGRAM, APR_PROTO_UDP, pool), APR_SUCCESS);
     EXPECT_EQ(HLXConnection_BindSocket(udp, address), APR_SUCCESS);
-    EXPECT_EQ(address->port, 2339);
+    EXPECT_EQ(address->port, expected);
     apr_pool_destroy(pool);
     for (int s : taken)
         close(s);
