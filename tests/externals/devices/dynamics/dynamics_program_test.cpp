@@ -5,11 +5,11 @@
 // comes out turned down by the compressor.
 #include "support/log_files.h"
 #include "support/program_run.h"
+#include "support/sound_files.h"
 #include "support/sine_patchers.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
@@ -53,24 +53,13 @@ TEST(dynamics_program_test, a_sine_through_the_compander_and_the_compressor_reac
     pid_t pid = zov_test::start_program({"--quit-after", "2000", patcher}, files.path(), out);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
-    // Nothing but the reference pages written when the bundles are new.
-    std::string console = zov_test::read_file(out);
-    for (const char *name : {"kel.dsp.compander~", "kel.device.compressor~"}) {
-        const std::string page = std::string("Updating Reference Page for class ") + name + "\n";
-        if (const auto at = console.find(page); at != std::string::npos)
-            console.erase(at, page.size());
-    }
-    EXPECT_EQ(console, "");
+    EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
-    SF_INFO info{};
-    SNDFILE *f = sf_open(wav.c_str(), SFM_READ, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    zov_test::sound_file played = zov_test::read_played_stereo(wav);
+    const SF_INFO &info = played.info;
+    ASSERT_GT(info.frames, 0) << wav;
     ASSERT_EQ(info.channels, 2);
-    std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
-    EXPECT_EQ(sf_readf_float(f, frames.data(), info.frames), info.frames);
-    sf_close(f);
-    while (frames.size() >= 2 && frames[frames.size() - 1] == 0.0f && frames[frames.size() - 2] == 0.0f)
-        frames.resize(frames.size() - 2);
+    std::vector<float> &frames = played.samples;
     const double sr = info.samplerate;
     ASSERT_GE(frames.size(), static_cast<size_t>(2 * sr / 5)) << "a fifth of a second at least";
     frames.erase(frames.begin(), frames.begin() + static_cast<long>(2 * (sr / 10)));

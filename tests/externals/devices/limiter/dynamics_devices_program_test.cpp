@@ -4,18 +4,17 @@
 // the limiter's look-ahead first.
 #include "support/log_files.h"
 #include "support/program_run.h"
+#include "support/sound_files.h"
 #include "support/sine_patchers.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,21 +49,14 @@ TEST(dynamics_devices_program_test, a_raised_sine_is_held_at_the_limiter_ceiling
     pid_t pid = zov_test::start_program({"--quit-after", "1000", patcher}, files.path(), out);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
-    // Nothing but the reference pages written on the first run after a build.
-    std::istringstream lines(zov_test::read_file(out));
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_EQ(line.rfind("Updating Reference Page for class ", 0), 0u) << line;
+    EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
-    SF_INFO info{};
-    SNDFILE *f = sf_open(wav.c_str(), SFM_READ, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    zov_test::sound_file played = zov_test::read_played_stereo(wav);
+    const SF_INFO &info = played.info;
+    ASSERT_GT(info.frames, 0) << wav;
     ASSERT_EQ(info.channels, 2);
     ASSERT_EQ(info.samplerate, 44100);
-    std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
-    EXPECT_EQ(sf_readf_float(f, frames.data(), info.frames), info.frames);
-    sf_close(f);
-    while (frames.size() >= 2 && frames[frames.size() - 1] == 0.0f && frames[frames.size() - 2] == 0.0f)
-        frames.resize(frames.size() - 2);
+    std::vector<float> &frames = played.samples;
     // The 3 ms look-ahead: 128 samples of silence at 44.1 kHz, then the sine.
     ASSERT_GE(frames.size(), 2u * (128 + 4410));
     for (size_t i = 0; i < 2 * 128; ++i)
