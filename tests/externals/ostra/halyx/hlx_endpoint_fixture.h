@@ -105,6 +105,7 @@ struct Call {
     std::string name; // empty for an index
     int64_t index = -1;
     std::vector<HLXAtom> args;
+    std::vector<std::string> text; // each argument's string, empty for others
     std::string tags;
     Bytes bytes;
 };
@@ -124,6 +125,9 @@ inline bool parse_call(const Bytes &bytes, Call &call)
     else
         call.index = atoms[0].value.i;
     call.args.assign(atoms.begin() + 1, atoms.end());
+    call.text.clear();
+    for (const HLXAtom &a : call.args)
+        call.text.push_back(a.tag == 's' || a.tag == 'S' ? a.value.s : "");
     HLXOSCMessage_Release(m);
     return true;
 }
