@@ -264,4 +264,67 @@ struct Owner {
     }
 };
 
+// The library started with the log captured from level 1.
+inline void start_library()
+{
+    HLXInitialize();
+    HLXError_SetLogFunc(record_log);
+    HLXError_SetLogLevel(1);
+    clear_log();
+}
+inline void stop_library()
+{
+    HLXError_SetLogLevel(0);
+    HLXError_SetLogFunc(nullptr);
+    HLXTerminate();
+}
+
+// A running endpoint in the server's place (own uid 0, no pings unless
+// asked) and raw peers adopted by it.
+struct RunningEndpoint : testing::Test {
+    RawLink link;
+    Owner owner;
+    HLXEndpoint *e = nullptr;
+    std::vector<HLXConnection *> peers;
+    std::vector<HLXConnection *> adopted;
+
+    void SetUp() override
+    {
+        start_library();
+        link.open();
+        e = HLXEndpoint_Create(Owner::callback, &owner);
+        e->role = HLX_ROLE_SERVER;
+        e->ownUid = 0;
+        e->state->ownUid = 0;
+        e->sendpings = 0;
+        HLXEndpoint_Start(e, 14, 8);
+    }
+    void TearDown() override
+    {
+        e->rude = 1;
+        link.close_peers();
+        // The endpoint's readers see the peers go and remove their ends.
+        wait_for([&] {
+            owner.pump(e);
+            return e->connections->count == 0;
+        });
+        HLXEndpoint_Free(e);
+        link.close();
+        stop_library();
+    }
+    HLXConnection *add_peer()
+    {
+        HLXConnection *end = nullptr;
+        HLXConnection *peer = link.connect(&end);
+        HLXEndpoint_AddConnection(e, end);
+        HLXConnection_Release(end);
+        peers.push_back(peer);
+        adopted.push_back(end);
+        Call version;
+        EXPECT_TRUE(read_call(peer, "HLXSharedCompareVersion", -1, version));
+        return peer;
+    }
+    void send(HLXConnection *peer, const Bytes &bytes) { HLXConnection_Write(peer, bytes.data(), bytes.size()); }
+};
+
 } // namespace hlx_test

@@ -18,10 +18,7 @@ struct hlx_endpoint : testing::Test {
 
     void SetUp() override
     {
-        HLXInitialize();
-        HLXError_SetLogFunc(record_log);
-        HLXError_SetLogLevel(1);
-        clear_log();
+        start_library();
         link.open();
         e = HLXEndpoint_Create(Owner::callback, &owner);
         peer = link.connect(&adopted);
@@ -38,9 +35,7 @@ struct hlx_endpoint : testing::Test {
             read_packet(adopted, ignored, 1);
         HLXEndpoint_Free(e);
         link.close();
-        HLXError_SetLogLevel(0);
-        HLXError_SetLogFunc(nullptr);
-        HLXTerminate();
+        stop_library();
     }
 
     void receive(const Bytes &bytes)

@@ -36,55 +36,9 @@ void param_set(HLXState *, HLXStateNode *, HLXStateNode *node, int32_t count, co
     p->set.push_back(count > 0 ? HLXAtom_GetInt(&atoms[0]) : -1);
 }
 
-struct hlx_update : testing::Test {
-    RawLink link;
-    Owner owner;
-    HLXEndpoint *e = nullptr;
-    std::vector<HLXConnection *> peers;
-    std::vector<HLXConnection *> adopted;
+struct hlx_update : RunningEndpoint {
     std::map<int64_t, Param> params;
 
-    void SetUp() override
-    {
-        HLXInitialize();
-        HLXError_SetLogFunc(record_log);
-        HLXError_SetLogLevel(1);
-        clear_log();
-        link.open();
-        e = HLXEndpoint_Create(Owner::callback, &owner);
-        e->role = HLX_ROLE_SERVER;
-        e->ownUid = 0;
-        e->state->ownUid = 0;
-        e->sendpings = 0;
-        HLXEndpoint_Start(e, HLX_UPDATE_ADDED | HLX_UPDATE_DELETED | HLX_UPDATE_MODIFIED, HLX_UPDATE_MODIFIED);
-    }
-    void TearDown() override
-    {
-        e->rude = 1;
-        link.close_peers();
-        // The endpoint's readers see the peers go and remove their ends.
-        wait_for([&] {
-            owner.pump(e);
-            return e->connections->count == 0;
-        });
-        HLXEndpoint_Free(e);
-        link.close();
-        HLXError_SetLogLevel(0);
-        HLXError_SetLogFunc(nullptr);
-        HLXTerminate();
-    }
-    HLXConnection *add_peer()
-    {
-        HLXConnection *end = nullptr;
-        HLXConnection *peer = link.connect(&end);
-        HLXEndpoint_AddConnection(e, end);
-        HLXConnection_Release(end);
-        peers.push_back(peer);
-        adopted.push_back(end);
-        Call version;
-        EXPECT_TRUE(read_call(peer, "HLXSharedCompareVersion", -1, version));
-        return peer;
-    }
     int64_t object(const char *id)
     {
         int64_t uid = -1;
@@ -137,7 +91,6 @@ struct hlx_update : testing::Test {
         HLXOSCMessage *m = HLXCreateModifiedMsg(number, uid, origin, 0, creation, 1, &v);
         return serialize(m);
     }
-    void send(HLXConnection *peer, const Bytes &bytes) { HLXConnection_Write(peer, bytes.data(), bytes.size()); }
 };
 
 TEST_F(hlx_update, additions_come_with_a_starting_message_of_the_parameters_values)
