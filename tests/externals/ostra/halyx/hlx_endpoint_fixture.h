@@ -251,11 +251,13 @@ struct Owner {
         if (code == HLX_EVENT_PROCESS)
             ++self->wakes;
     }
-    // Processes while woken; false when nothing was asked for.
+    // Processes while woken, a bounded number of rounds (calls that keep
+    // answering not yet wake the owner again and again); false when nothing
+    // was asked for.
     bool pump(HLXEndpoint *e, int64_t budget = 10000)
     {
         bool any = false;
-        while (wakes.load() > 0) {
+        for (int round = 0; round < 100 && wakes.load() > 0; ++round) {
             --wakes;
             HLXEndpoint_Process(e, budget);
             any = true;
