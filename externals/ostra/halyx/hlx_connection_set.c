@@ -34,12 +34,19 @@ static void mark_and_rebuild(HLXConnectionSet *set)
     HLXConnectionSet_RebuildPollset(set, HLX_POLL_UDP);
 }
 
+static void write_lock(HLXConnectionSet *set)
+{
+    __atomic_add_fetch(&set->writersWaiting, 1, __ATOMIC_ACQ_REL);
+    apr_thread_rwlock_wrlock(set->lock);
+    __atomic_sub_fetch(&set->writersWaiting, 1, __ATOMIC_ACQ_REL);
+}
+
 void HLXConnectionSet_Add(HLXConnectionSet *set, HLXConnection *c)
 {
     HLXConnection_SetPreallocatedStore(c, set->store);
     HLXConnectionSetMember *m = calloc(1, sizeof *m);
     m->connection = c;
-    apr_thread_rwlock_wrlock(set->lock);
+    write_lock(set);
     ++set->count;
     HLXConnection_Retain(c);
     m->next = &set->members;
@@ -52,7 +59,7 @@ void HLXConnectionSet_Add(HLXConnectionSet *set, HLXConnection *c)
 
 void HLXConnectionSet_Remove(HLXConnectionSet *set, HLXConnection *c)
 {
-    apr_thread_rwlock_wrlock(set->lock);
+    write_lock(set);
     for (HLXConnectionSetMember *m = set->members.next; m != &set->members; m = m->next) {
         if (m->connection != c)
             continue;
@@ -106,6 +113,8 @@ apr_status_t HLXConnectionSet_PollConnections(HLXConnectionSet *set, apr_interva
                                               HLXPacketFunc callback, void *endpoint)
 {
     const int i = which == HLX_POLL_UDP ? 1 : 0;
+    while (__atomic_load_n(&set->writersWaiting, __ATOMIC_ACQUIRE) > 0)
+        apr_sleep(1000);
     apr_thread_rwlock_rdlock(set->lock);
     if (set->count == 0 || !set->pollsets[i]) {
         apr_thread_rwlock_unlock(set->lock);

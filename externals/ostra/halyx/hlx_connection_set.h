@@ -35,6 +35,9 @@ typedef struct HLXConnectionSet {
     int polled[2];                /* sockets in each poll set */
     int rebuild[2];
     apr_thread_rwlock_t *lock;
+    /* Adding or removing waits for the lock: polls hold off, since two
+     * readers polling in turn would otherwise never leave it free. */
+    int writersWaiting;
     int validate;
 } HLXConnectionSet;
 
