@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -300,6 +301,40 @@ TEST(delay_block, jump_mode_squares_the_time_modulation)
     const auto y = impulse(*b, 2000);
     EXPECT_NEAR(y[960].left, 1.0f, 1e-3);
     EXPECT_NEAR(y[480].left, 0.0f, 1e-6);
+}
+
+// The write path's band-pass against the analog Butterworth low-pass and
+// high-pass pair taken through the bilinear transform at the same edges.
+TEST(delay_block, band_pass_matches_the_butterworth_pair)
+{
+    struct Case {
+        float rate, frequency, octaves;
+    };
+    const Case cases[] = {{48000.0f, 1000.0f, 4.0f}, {44100.0f, 300.0f, 6.0f}, {48000.0f, 3000.0f, 2.0f}};
+    for (const Case &c : cases) {
+        auto b = std::make_unique<Delay>(c.rate);
+        b->setSmoothingMode(SmoothingMode::jump); // whole-sample reads: the line as written
+        b->setDelayTimes({0.01f, 0.01f});
+        b->setDryWetRatio(1.0f);
+        b->setFilterFrequency(c.frequency);
+        b->setFilterBandwidth(c.octaves);
+        b->setFilterEnabled(true);
+        b->reset();
+        const std::size_t lag = static_cast<std::size_t>(c.rate * 0.01f + 0.5f), n = 32768;
+        const auto y = impulse(*b, lag + n);
+        const double gl = b->edgeCoefficients[0] * 0.5, gh = b->edgeCoefficients[2] * 0.5, k = 1.41421354;
+        for (double f = 20.0; f <= 20000.0; f *= 1.12) {
+            const double w = 2.0 * 3.141592653589793 * f / c.rate;
+            std::complex<double> h = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                h += double(y[lag + i].left) * std::polar(1.0, -w * double(i));
+            const std::complex<double> j(0.0, std::tan(w / 2.0));
+            const std::complex<double> sl = j / gh, sh = j / gl;
+            const std::complex<double> want = 1.0 / (sl * sl + k * sl + 1.0) * (sh * sh / (sh * sh + k * sh + 1.0));
+            EXPECT_NEAR(20.0 * std::log10(std::abs(h)), 20.0 * std::log10(std::abs(want)), 0.05)
+                << c.rate << " Hz rate, " << c.frequency << " Hz, at " << f;
+        }
+    }
 }
 
 } // namespace
