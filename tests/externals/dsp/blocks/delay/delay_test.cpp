@@ -337,4 +337,51 @@ TEST(delay_block, band_pass_matches_the_butterworth_pair)
     }
 }
 
+TEST(delay_block, filter_modulation_moves_the_edges_even_with_the_filter_off)
+{
+    auto plain = std::make_unique<Delay>(48000.0f);
+    auto moved = std::make_unique<Delay>(48000.0f);
+    moved->setModulationAmountFilter(1.0f);
+    const float rest = moved->edgeCoefficients[0];
+    std::vector<Pair> a, b;
+    for (int i = 0; i < 8000; ++i) {
+        const Pair x{std::sin(0.01f * float(i)), std::cos(0.02f * float(i))};
+        a.push_back(plain->tick(x));
+        b.push_back(moved->tick(x));
+    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(a[i].left, b[i].left) << i;
+    const float last = moved->edgeCoefficients[0];
+    EXPECT_NE(last, rest);
+    // Back to no modulation: the last modulated edges stay until the next set.
+    moved->setModulationAmountFilter(0.0f);
+    moved->tick({0.0f, 0.0f});
+    EXPECT_EQ(moved->edgeCoefficients[0], last);
+    moved->setFilterFrequency(1000.0f);
+    EXPECT_EQ(moved->edgeCoefficients[0], rest);
+}
+
+// Every 25 ms less one sample the faded-out tap moves to the current time.
+TEST(delay_block, fade_mode_moves_the_idle_tap_to_the_current_time)
+{
+    auto b = std::make_unique<Delay>(48000.0f);
+    b->setSmoothingMode(SmoothingMode::fade);
+    b->setDelayTimes({0.02f, 0.01f});
+    b->tick({0.0f, 0.0f});
+    EXPECT_EQ(b->activeTap, 1u);
+    EXPECT_DOUBLE_EQ(b->fadeTapA.left, 5999.0);
+    EXPECT_DOUBLE_EQ(b->fadeTapB.left, 959.0);
+    EXPECT_DOUBLE_EQ(b->fadeTapB.right, 479.0);
+    EXPECT_EQ(b->fadeRamp.remaining, 1198u);
+    b->setDelayTimes({0.03f, 0.03f});
+    for (int i = 0; i < 1198; ++i)
+        b->tick({0.0f, 0.0f});
+    EXPECT_EQ(b->activeTap, 1u);
+    EXPECT_FLOAT_EQ(b->fadeRamp.current, 1.0f);
+    b->tick({0.0f, 0.0f});
+    EXPECT_EQ(b->activeTap, 0u);
+    EXPECT_DOUBLE_EQ(b->fadeTapA.left, 1439.0);
+    EXPECT_DOUBLE_EQ(b->fadeTapB.left, 959.0);
+}
+
 } // namespace
