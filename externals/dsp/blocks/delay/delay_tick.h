@@ -18,7 +18,7 @@ inline float linearRead(const Delay::Line &line, double p) noexcept
     const auto i = static_cast<std::uint64_t>(p);
     const auto f = static_cast<float>(p - static_cast<double>(i));
     const float a = line.read(i);
-    const float b = line.read(i + 1 < line.size() ? i + 1 : i + 1 - line.size());
+    const float b = line.read(i + 1);
     return a + f * (b - a);
 }
 
