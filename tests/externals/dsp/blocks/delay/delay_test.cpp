@@ -301,6 +301,12 @@ TEST(delay_block, jump_mode_squares_the_time_modulation)
     const auto y = impulse(*b, 2000);
     EXPECT_NEAR(y[960].left, 1.0f, 1e-3);
     EXPECT_NEAR(y[480].left, 0.0f, 1e-6);
+    // Past one half: half the time, with no glide between.
+    for (int i = 2000; i < 30000; ++i)
+        b->tick({0.0f, 0.0f});
+    const auto z = impulse(*b, 1000);
+    EXPECT_NEAR(z[240].left, 1.0f, 1e-3);
+    EXPECT_NEAR(z[960].left, 0.0f, 1e-6);
 }
 
 // The write path's band-pass against the analog Butterworth low-pass and
