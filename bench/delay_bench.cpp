@@ -55,7 +55,8 @@ float bandPass(float x, float gl, float gh, float *s) noexcept
 
 template <bool Eco> struct PlainLoop {
     std::array<std::vector<float>, 2> line{std::vector<float>(lineSize), std::vector<float>(lineSize)};
-    std::array<std::vector<std::int64_t>, 2> speeds{std::vector<std::int64_t>(lineSize), std::vector<std::int64_t>(lineSize)};
+    std::array<std::vector<std::int64_t>, 2> speeds{std::vector<std::int64_t>(lineSize),
+                                                    std::vector<std::int64_t>(lineSize)};
     std::array<float, 2> stage1{5999.0f, 5999.0f}, stage2{5999.0f, 5999.0f};
     std::array<std::int64_t, 2> sum{};
     std::array<std::array<float, 4>, 2> state{};

@@ -93,7 +93,8 @@ class Delay {
 
     using Tape = PseudoTapeModulation<float, true>;
     using Line = dsp::DelayLine<float>;
-    using Switcher = TickerSwitcher<Pair(const Pair &), InterpolationQuality, bool, bool, SmoothingMode, bool, bool, bool>;
+    using Switcher =
+        TickerSwitcher<Pair(const Pair &), InterpolationQuality, bool, bool, SmoothingMode, bool, bool, bool>;
 
     float sampleRate;
     dsp::StereoPair<Line> lines;
