@@ -5,6 +5,7 @@
 
 #include "externals/dsp/blocks/delay/delay.h"
 #include "support/console_capture.h"
+#include "zov/legacy.h"
 
 #include <limits>
 #include <memory>
@@ -219,6 +220,21 @@ TEST_F(delay_device, bad_values_are_refused_and_change_nothing)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "delay: 2 values expected"), 2);
     for (const char *text : {"Slide: bad number", "loud: bad number"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+}
+
+TEST_F(delay_device, an_engine_older_than_9_refuses_it)
+{
+    const long ours = zovversion();
+    zovversion_set(0x08FF);
+    zov_test::console_capture console;
+    t_object *refused = object_of(box("kel.device.delay~"));
+    zovversion_set(ours);
+    const auto texts = console.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Kelmara DSP objects require Zov 9 or later"), texts.end());
+    // The box keeps an empty object in its place.
+    ASSERT_NE(refused, nullptr);
+    EXPECT_STREQ(object_classname(refused)->s_name, "newobj");
+    EXPECT_STREQ(object_classname(object_of(box("kel.device.delay~")))->s_name, "kel.device.delay~");
 }
 
 TEST_F(delay_device, sounds_like_the_block_at_each_rate)
