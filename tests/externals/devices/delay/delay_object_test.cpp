@@ -330,6 +330,24 @@ TEST_F(delay_device, a_short_delay_list_or_a_mode_past_jump_never_reaches_the_bl
     expect_same(out, through(*block_of(48000, s), x), "after the refusals");
 }
 
+TEST_F(delay_device, a_delay_time_that_is_not_a_number_acts_as_the_shortest)
+{
+    settings s;
+    s.smoothmode = 2;
+    s.left = 0.004;
+    s.right = 0.006;
+    settings shortest = s;
+    shortest.left = 0.001;
+    const auto x = bursts(64 * 60);
+    t_object *b = started(48000, s);
+    t_object *d = object_of(b);
+    set_delay(d, {std::numeric_limits<double>::quiet_NaN(), 0.006});
+    EXPECT_EQ(delay_of(d), (std::vector<double>{0.001, 0.006}));
+    const auto out = render(60, {x[0], x[1]});
+    object_free(b);
+    expect_same(out, through(*block_of(48000, shortest), x), "not a number");
+}
+
 TEST_F(delay_device, clear_silences_a_frozen_loop_until_new_input_travels_through)
 {
     settings s;
