@@ -5,6 +5,8 @@
 
 #include "bench_timing.h"
 #include "externals/dsp/blocks/combex/dark_hall.h"
+#include "externals/dsp/blocks/combex/diffusion_tank.h"
+#include "externals/dsp/blocks/combex/prism.h"
 #include "externals/dsp/blocks/combex/quartz.h"
 #include "externals/dsp/blocks/combex/shimmer.h"
 #include "externals/dsp/blocks/combex/tides.h"
@@ -159,6 +161,65 @@ void BM_dark_hall_against_a_plain_loop(benchmark::State &state)
 }
 BENCHMARK(BM_dark_hall_against_a_plain_loop)->Unit(benchmark::kMicrosecond);
 
+// The same ±1 taps of four velvet buffers (two pairs) summed from
+// contiguous position arrays over one power-of-two stereo line.
+struct PlainTank {
+    std::vector<StereoPair<float>> data;
+    std::size_t mask, index = 0;
+    std::array<std::vector<std::uint32_t>, 4> plus, minus;
+    explicit PlainTank(const kelmara::blocks::combex::prism::DiffusionTank &tank)
+        : data(std::bit_ceil(tank.lineSize())), mask(std::bit_ceil(tank.lineSize()) - 1)
+    {
+        for (int b = 0; b < 4; ++b) {
+            const auto &pair = tank.buffers(std::uint64_t(b / 2));
+            const auto &buffer = b % 2 ? pair.right : pair.left;
+            plus[b].assign(buffer.positive.begin(), buffer.positive.end());
+            minus[b].assign(buffer.negative.begin(), buffer.negative.end());
+        }
+    }
+    StereoPair<float> tick(StereoPair<float> in)
+    {
+        index = (index - 1) & mask;
+        data[index] = in;
+        StereoPair<float> sum[4];
+        for (int b = 0; b < 4; ++b) {
+            for (const auto k : plus[b])
+                sum[b] += data[(index + k) & mask];
+            for (const auto k : minus[b])
+                sum[b] -= data[(index + k) & mask];
+        }
+        const float l = 0.9736569f * (sum[0].left + sum[2].left) + 0.2280133f * (sum[0].right + sum[2].right);
+        const float r = 0.9736569f * (sum[1].right + sum[3].right) + 0.2280133f * (sum[1].left + sum[3].left);
+        return {l * 0.0877058f, r * 0.0877058f};
+    }
+};
+
+void BM_prism_tank_against_a_plain_loop(benchmark::State &state)
+{
+    using kelmara::blocks::combex::prism::DiffusionTank;
+    const auto tank = std::make_unique<DiffusionTank>(44100.0f);
+    const auto plainTank = std::make_unique<PlainTank>(*tank);
+    const auto input = testInput();
+    double block = 0, plain = 0;
+    StereoPair<float> sink{};
+    for (auto _ : state) {
+        block += seconds([&] {
+            for (const auto &x : input)
+                sink += tank->tick(x);
+        });
+        plain += seconds([&] {
+            for (const auto &x : input)
+                sink += plainTank->tick(x);
+        });
+        benchmark::DoNotOptimize(sink);
+    }
+    const double samples = double(state.iterations()) * blockLength;
+    state.counters["ratio"] = block / plain;
+    state.counters["block_ns_per_sample"] = block / samples * 1e9;
+    state.counters["plain_ns_per_sample"] = plain / samples * 1e9;
+}
+BENCHMARK(BM_prism_tank_against_a_plain_loop)->Unit(benchmark::kMicrosecond);
+
 template <typename Reverb> void realtimeFactor(benchmark::State &state, Reverb &reverb)
 {
     const auto input = testInput();
@@ -201,5 +262,14 @@ void BM_tides_realtime_factor(benchmark::State &state)
     realtimeFactor(state, *tides);
 }
 BENCHMARK(BM_tides_realtime_factor)->Unit(benchmark::kMicrosecond);
+
+void BM_prism_realtime_factor(benchmark::State &state)
+{
+    const auto prism = std::make_unique<kelmara::blocks::combex::CombexPrism>(rate);
+    prism->setDecayTime(3);
+    prism->setLowDecayMultiplier(1.5f);
+    realtimeFactor(state, *prism);
+}
+BENCHMARK(BM_prism_realtime_factor)->Unit(benchmark::kMicrosecond);
 
 } // namespace
