@@ -1,7 +1,5 @@
 #include "externals/dsp/blocks/combex/velvet_buffer.h"
 
-#include "externals/dsp/uniform_noise.h"
-
 namespace kelmara::blocks::combex {
 
 namespace {
@@ -25,11 +23,7 @@ VelvetBuffer makeVelvetBuffer(std::uint64_t length, std::uint64_t spacing)
 {
     dsp::UniformNoiseBase<unsigned int> positions;
     dsp::UniformNoiseBase<unsigned int> signs;
-    const float slot = static_cast<float>(spacing);
-    const auto drawPosition = [&] {
-        const float u = dsp::uniformBipolarStep(positions);
-        return static_cast<std::uint64_t>((u + 1.0f) * 0.5f * slot);
-    };
+    const auto drawPosition = [&] { return velvetPositionDraw(positions, spacing); };
 
     VelvetBuffer buffer;
     buffer.positive.reserve(length / spacing + 1);
@@ -44,8 +38,7 @@ VelvetBuffer makeVelvetBuffer(std::uint64_t length, std::uint64_t spacing)
         const std::uint64_t k = drawPosition();
         countdown = k + remainder;
         remainder = spacing - 1 - k;
-        // u >= 0 exactly when the word's top bit is set.
-        if (dsp::uniformBipolarStep(signs) >= 0.0f)
+        if (velvetSignDraw(signs))
             buffer.positive.push_back(i);
         else
             buffer.negative.push_back(i);

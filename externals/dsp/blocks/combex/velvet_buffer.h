@@ -7,12 +7,28 @@
 #include <cstdint>
 #include <vector>
 
+#include "externals/dsp/uniform_noise.h"
+
 namespace kelmara::blocks::combex {
 
 struct VelvetBuffer {
     std::vector<std::uint64_t> positive;
     std::vector<std::uint64_t> negative;
 };
+
+/// A place in a slot of `spacing` samples from the generator's next word:
+/// 0 <= k < spacing.
+inline std::uint64_t velvetPositionDraw(dsp::UniformNoiseBase<unsigned int> &generator, std::uint64_t spacing) noexcept
+{
+    const float u = dsp::uniformBipolarStep(generator);
+    return static_cast<std::uint64_t>((u + 1.0f) * 0.5f * static_cast<float>(spacing));
+}
+
+/// A sign from the generator's next word: + exactly when its top bit is set.
+inline bool velvetSignDraw(dsp::UniformNoiseBase<unsigned int> &generator) noexcept
+{
+    return dsp::uniformBipolarStep(generator) >= 0.0f;
+}
 
 /// The slot length at a rate: rate 135 / 44100 truncated, at least 1.
 std::uint64_t velvetSpacing(float sampleRate) noexcept;

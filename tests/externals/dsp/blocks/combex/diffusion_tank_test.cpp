@@ -1,6 +1,6 @@
 #include "externals/dsp/blocks/combex/diffusion_tank.h"
 
-#include "externals/dsp/fixed_seed.h"
+#include "seed_switch.h"
 #include "externals/dsp/uniform_noise.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,9 @@
 using kelmara::blocks::combex::prism::DiffusionTank;
 using Pair = kelmara::dsp::StereoPair<float>;
 
-namespace {
+using combex_test::SeedSwitch;
 
-struct SeedSwitch {
-    int saved;
-    explicit SeedSwitch(int value) : saved(kelmara::dsp::FixedSeedSingleton::getInstance())
-    {
-        kelmara::dsp::FixedSeedSingleton::getInstance() = value;
-    }
-    ~SeedSwitch() { kelmara::dsp::FixedSeedSingleton::getInstance() = saved; }
-};
+namespace {
 
 constexpr float kDirect = 0.9736569f, kCross = 0.2280133f;
 

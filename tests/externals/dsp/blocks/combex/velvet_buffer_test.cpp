@@ -1,6 +1,6 @@
 #include "externals/dsp/blocks/combex/velvet_buffer.h"
 
-#include "externals/dsp/fixed_seed.h"
+#include "seed_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,9 @@ using kelmara::blocks::combex::maximumDiffuserSize;
 using kelmara::blocks::combex::VelvetBuffer;
 using kelmara::blocks::combex::velvetSpacing;
 
-namespace {
+using combex_test::SeedSwitch;
 
-// Sets the fixed-seed counter for one scope (the run starts with it on).
-struct SeedSwitch {
-    int saved;
-    explicit SeedSwitch(int value) : saved(kelmara::dsp::FixedSeedSingleton::getInstance())
-    {
-        kelmara::dsp::FixedSeedSingleton::getInstance() = value;
-    }
-    ~SeedSwitch() { kelmara::dsp::FixedSeedSingleton::getInstance() = saved; }
-};
+namespace {
 
 struct Tap {
     std::uint64_t position;
