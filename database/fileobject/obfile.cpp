@@ -492,6 +492,22 @@ void cancelled(t_obfile *x, t_atom *rv)
         atom_setobj(rv, nullptr);
 }
 
+// Opens the file a dialog chose; a file open only the other way round is
+// then opened both ways.
+void open_chosen(t_obfile *x, const char *name, short path, uint32_t type, t_symbol *other_way, t_atom *rv)
+{
+    t_symbol *chosen = nullptr;
+    fileformat_filetypetosym(type, &chosen);
+    x->filetype = chosen ? chosen : sym("");
+    x->filename = sym(name);
+    x->path = path;
+    if (rv)
+        atom_setsym(rv, x->filename);
+    if (x->access == other_way)
+        x->access = s_readwrite;
+    obfile_doopen(x);
+}
+
 t_zov_err obfile_opendialog(t_obfile *x, t_symbol *, long, t_atom *, t_atom *rv)
 {
     obfile_close(x);
@@ -504,16 +520,7 @@ t_zov_err obfile_opendialog(t_obfile *x, t_symbol *, long, t_atom *, t_atom *rv)
         cancelled(x, rv);
         return 0;
     }
-    t_symbol *chosen = nullptr;
-    fileformat_filetypetosym(type, &chosen);
-    x->filetype = chosen ? chosen : sym("");
-    x->filename = sym(name);
-    x->path = path;
-    if (rv)
-        atom_setsym(rv, x->filename);
-    if (x->access == s_write)
-        x->access = s_readwrite;
-    obfile_doopen(x);
+    open_chosen(x, name, path, type, s_write, rv);
     return 0;
 }
 
@@ -535,16 +542,7 @@ t_zov_err obfile_savedialog(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom
         cancelled(x, rv);
         return 0;
     }
-    t_symbol *chosen = nullptr;
-    fileformat_filetypetosym(type, &chosen);
-    x->filetype = chosen ? chosen : sym("");
-    x->filename = sym(name);
-    x->path = path;
-    if (rv)
-        atom_setsym(rv, x->filename);
-    if (x->access == s_read)
-        x->access = s_readwrite;
-    obfile_doopen(x);
+    open_chosen(x, name, path, type, s_read, rv);
     return 0;
 }
 

@@ -1,4 +1,4 @@
-#include "database/index/external_bundle_check.h"
+#include "core/object/classes/external_bundle_check.h"
 
 #include "app/services/frontmost_patcher.h"
 #include "database/index/zovdb.h"

@@ -1,5 +1,6 @@
 #include "core/object/classes/external_load.h"
 
+#include "core/object/classes/external_bundle_check.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/classes/legacy_class.h"
 #include "core/object/instances/object.h"
@@ -36,9 +37,9 @@ long g_zov_externalpriority = 1;
 
 // The file database's bundle records, in the application: programs without
 // it check no bundle, record none and show no error bar.
-extern "C" long external_bundleload_checkvalid(short path, const char *filename) __attribute__((weak));
-extern "C" void external_bundleload_markaschecked(short path, const char *filename) __attribute__((weak));
-extern "C" void external_bundleload_obtrusiveerror(void) __attribute__((weak));
+#pragma weak external_bundleload_checkvalid
+#pragma weak external_bundleload_markaschecked
+#pragma weak external_bundleload_obtrusiveerror
 
 namespace {
 

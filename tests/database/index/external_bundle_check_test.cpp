@@ -2,7 +2,7 @@
 // support folder is checked until the user database records that it
 // passed, the support folder's bundles never are, and refusals put one
 // security error on the front patcher.
-#include "database/index/external_bundle_check.h"
+#include "core/object/classes/external_bundle_check.h"
 
 #include "app/services/frontmost_patcher.h"
 #include "core/object/classes/external_load.h"

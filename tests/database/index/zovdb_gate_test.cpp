@@ -2,7 +2,7 @@
 // at once; paths are still converted to the database form.
 #include "database/index/zovdb.h"
 
-#include "database/index/external_bundle_check.h"
+#include "core/object/classes/external_bundle_check.h"
 #include "database/index/fakeobject_index.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_harvest_json.h"
