@@ -1,9 +1,12 @@
 // The combex reverbs: the dark hall's tick against a plain scalar loop over
 // contiguous arrays doing the same work per sample, timed in the same run
 // (the ratio is the figure that matters); the other algorithms' real-time
-// factors at 48 kHz are reported without a threshold.
+// factors at 48 kHz are reported without a threshold, as are those of the
+// five combex objects' per-sample work (the switch block with the object's
+// algorithm and default parameters, the dry/wet mix in double).
 
 #include "bench_timing.h"
+#include "externals/dsp/blocks/combex/combex_algorithm.h"
 #include "externals/dsp/blocks/combex/dark_hall.h"
 #include "externals/dsp/blocks/combex/diffusion_tank.h"
 #include "externals/dsp/blocks/combex/prism.h"
@@ -271,5 +274,39 @@ void BM_prism_realtime_factor(benchmark::State &state)
     realtimeFactor(state, *prism);
 }
 BENCHMARK(BM_prism_realtime_factor)->Unit(benchmark::kMicrosecond);
+
+// What a combex object does per sample after its parameters' steps: the
+// block on the float pair, then dry and wet mixed in double.
+void BM_combex_object_realtime_factor(benchmark::State &state)
+{
+    using namespace kelmara::blocks::combex;
+    const auto type = static_cast<CombexReverbType>(state.range(0));
+    const auto block = std::make_unique<CombexAlgorithm>(rate);
+    block->setType(type);
+    block->setDecay(3.5f);
+    block->setSize(0);
+    const auto input = testInput();
+    std::vector<double> left(blockLength), right(blockLength), outLeft(blockLength), outRight(blockLength);
+    for (int i = 0; i < blockLength; ++i) {
+        left[i] = input[i].left;
+        right[i] = input[i].right;
+    }
+    const double mix = 0.5;
+    double elapsed = 0;
+    for (auto _ : state) {
+        elapsed += seconds([&] {
+            for (int i = 0; i < blockLength; ++i) {
+                const auto wet = block->tick({static_cast<float>(left[i]), static_cast<float>(right[i])});
+                outLeft[i] = (static_cast<double>(wet.left) - left[i]) * mix + left[i];
+                outRight[i] = (static_cast<double>(wet.right) - right[i]) * mix + right[i];
+            }
+        });
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
+    }
+    state.counters["realtime_factor"] = double(state.iterations()) * blockLength / rate / elapsed;
+}
+// 0 dark hall, 1 quartz, 2 shimmer, 3 tides, 4 prism.
+BENCHMARK(BM_combex_object_realtime_factor)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 } // namespace
