@@ -260,7 +260,16 @@ TEST_F(combex_reverbs, values_are_clamped_and_a_name_is_no_switch)
         object_attr_setfloat(device, gensym(c.name), c.set);
         EXPECT_EQ(object_attr_getfloat(device, gensym(c.name)), c.got) << c.object << " " << c.name << " " << c.set;
     }
+    // A float at a parameter's inlet sets it, clamped.
     t_object *device = object_of(box("kel.dsp.tides~"));
+    t_atom a;
+    atom_setfloat(&a, 100);
+    typedmess(inlet_nth(device, 2), gensym("float"), 1, &a);
+    EXPECT_EQ(object_attr_getfloat(device, gensym("decay")), 60);
+    atom_setfloat(&a, 0.25);
+    typedmess(inlet_nth(device, 4), gensym("float"), 1, &a);
+    EXPECT_EQ(object_attr_getfloat(device, gensym("damping")), 0.25);
+
     zov_test::console_capture console;
     object_attr_setsym(device, gensym("freeze"), gensym("loud"));
     EXPECT_EQ(object_attr_getlong(device, gensym("freeze")), 0);
@@ -316,6 +325,32 @@ TEST_F(combex_reverbs, freeze_mutes_the_input_but_not_the_dry_part)
             ASSERT_EQ(out[0][i], 0.5 * x[0][i]) << r.name << " " << i;
             ASSERT_EQ(out[1][i], 0.5 * x[1][i]) << r.name << " " << i;
         }
+    }
+}
+
+TEST_F(combex_reverbs, reset_cuts_the_running_algorithms_tail)
+{
+    const auto x = burst(64 * 20);
+    for (const reverb &r : reverbs()) {
+        std::vector<std::vector<double>> tails[2];
+        for (const bool reset : {false, true}) {
+            zovaudio_stop();
+            open(44100, 64);
+            t_object *b = wired(r.name);
+            t_object *device = object_of(b);
+            object_attr_setfloat(device, gensym("mix"), 1);
+            zovaudio_start();
+            render(20, x);
+            if (reset)
+                object_method_typed(device, gensym("reset"), 0, nullptr, nullptr);
+            tails[reset] = render(10);
+            object_free(b);
+        }
+        EXPECT_NE(tails[0], tails[1]) << r.name;
+        // The shimmer keeps its shifter's taps and the tides their filter
+        // states; the others clear all their signal memory.
+        if (r.type == DarkHall || r.type == Quartz || r.type == Prism)
+            EXPECT_EQ(tails[1], std::vector<std::vector<double>>(2, std::vector<double>(640))) << r.name;
     }
 }
 
