@@ -137,30 +137,38 @@ struct PlainHall {
     }
 };
 
+// The block's tick against the plain loop's over the same input, timed
+// alternately in one run; the ratio is the figure.
+template <typename Block, typename Plain>
+void againstPlain(benchmark::State &state, Block &block, Plain &plain)
+{
+    const auto input = testInput();
+    double blockTime = 0, plainTime = 0;
+    StereoPair<float> sink{};
+    for (auto _ : state) {
+        blockTime += seconds([&] {
+            for (const auto &x : input)
+                sink += block.tick(x);
+        });
+        plainTime += seconds([&] {
+            for (const auto &x : input)
+                sink += plain.tick(x);
+        });
+        benchmark::DoNotOptimize(sink);
+    }
+    const double samples = double(state.iterations()) * blockLength;
+    state.counters["ratio"] = blockTime / plainTime;
+    state.counters["block_ns_per_sample"] = blockTime / samples * 1e9;
+    state.counters["plain_ns_per_sample"] = plainTime / samples * 1e9;
+}
+
 void BM_dark_hall_against_a_plain_loop(benchmark::State &state)
 {
     const auto hall = std::make_unique<kelmara::blocks::combex::CombexDarkHall>(rate);
     hall->setModulation(1);
     hall->setDecayTime(3);
     const auto plainHall = std::make_unique<PlainHall>();
-    const auto input = testInput();
-    double block = 0, plain = 0;
-    StereoPair<float> sink{};
-    for (auto _ : state) {
-        block += seconds([&] {
-            for (const auto &x : input)
-                sink += hall->tick(x);
-        });
-        plain += seconds([&] {
-            for (const auto &x : input)
-                sink += plainHall->tick(x);
-        });
-        benchmark::DoNotOptimize(sink);
-    }
-    const double samples = double(state.iterations()) * blockLength;
-    state.counters["ratio"] = block / plain;
-    state.counters["block_ns_per_sample"] = block / samples * 1e9;
-    state.counters["plain_ns_per_sample"] = plain / samples * 1e9;
+    againstPlain(state, *hall, *plainHall);
 }
 BENCHMARK(BM_dark_hall_against_a_plain_loop)->Unit(benchmark::kMicrosecond);
 
@@ -202,24 +210,7 @@ void BM_prism_tank_against_a_plain_loop(benchmark::State &state)
     using kelmara::blocks::combex::prism::DiffusionTank;
     const auto tank = std::make_unique<DiffusionTank>(44100.0f);
     const auto plainTank = std::make_unique<PlainTank>(*tank);
-    const auto input = testInput();
-    double block = 0, plain = 0;
-    StereoPair<float> sink{};
-    for (auto _ : state) {
-        block += seconds([&] {
-            for (const auto &x : input)
-                sink += tank->tick(x);
-        });
-        plain += seconds([&] {
-            for (const auto &x : input)
-                sink += plainTank->tick(x);
-        });
-        benchmark::DoNotOptimize(sink);
-    }
-    const double samples = double(state.iterations()) * blockLength;
-    state.counters["ratio"] = block / plain;
-    state.counters["block_ns_per_sample"] = block / samples * 1e9;
-    state.counters["plain_ns_per_sample"] = plain / samples * 1e9;
+    againstPlain(state, *tank, *plainTank);
 }
 BENCHMARK(BM_prism_tank_against_a_plain_loop)->Unit(benchmark::kMicrosecond);
 
