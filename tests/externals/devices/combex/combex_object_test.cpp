@@ -349,8 +349,9 @@ TEST_F(combex_reverbs, reset_cuts_the_running_algorithms_tail)
         EXPECT_NE(tails[0], tails[1]) << r.name;
         // The shimmer keeps its shifter's taps and the tides their filter
         // states; the others clear all their signal memory.
-        if (r.type == DarkHall || r.type == Quartz || r.type == Prism)
+        if (r.type == DarkHall || r.type == Quartz || r.type == Prism) {
             EXPECT_EQ(tails[1], std::vector<std::vector<double>>(2, std::vector<double>(640))) << r.name;
+        }
     }
 }
 
