@@ -258,6 +258,15 @@ void setup_triangle_gradient_matrix(const Vector3d &p0, const Vector3d &p1, cons
     G.col(2) = n.cross(p1 - p0);
 }
 
+SparseMatrix halving_step_matrix(const SparseMatrix &L)
+{
+    const VectorXd diagonal = L.diagonal();
+    VectorXd scale(diagonal.size());
+    for (Eigen::Index i = 0; i < diagonal.size(); ++i)
+        scale[i] = diagonal[i] != 0 ? -0.5 / diagonal[i] : 0.0;
+    return scale.asDiagonal() * L;
+}
+
 void setup_mass_matrix(const SurfaceMesh &mesh, DiagonalMatrix &M)
 {
     refuse_deleted_vertices("setup_mass_matrix", mesh);

@@ -1,6 +1,7 @@
 // Library-private: the per-triangle blocks the operators are assembled from,
-// and the virtual vertex through which a polygon is fanned into triangles.
-// Only the operators and their tests include this.
+// the virtual vertex through which a polygon is fanned into triangles, and
+// the normalised step matrix of the smoothers. Only the library's algorithms
+// and their tests include this.
 #pragma once
 
 #include "externals/geometry/pmp/algorithms/laplace.h"
@@ -22,5 +23,11 @@ Eigen::Matrix3d triangle_laplace_block(const Eigen::Vector3d &p0, const Eigen::V
 // Column k: the gradient of corner k's hat function. Unguarded: a
 // degenerate triangle gives non-finite entries.
 void setup_triangle_gradient_matrix(const Eigen::Vector3d &p0, const Eigen::Vector3d &p1, const Eigen::Vector3d &p2, DenseMatrix &G);
+
+// Every row of L times -0.5 over its own diagonal entry: -0.5 on the
+// diagonal, the neighbours' weights summing to 0.5. A row whose diagonal is
+// 0 (every incident triangle degenerate) is left zero instead of NaN, so
+// that vertex keeps its value.
+SparseMatrix halving_step_matrix(const SparseMatrix &L);
 
 } // namespace pmp
