@@ -1,6 +1,7 @@
 #include "externals/geometry/pmp/algorithms/curvature.h"
 
 #include "tests/externals/geometry/pmp/algorithms/algorithm_fixtures.h"
+#include "tests/externals/geometry/pmp/algorithms/operator_fixtures.h"
 #include "tests/externals/geometry/pmp/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -156,33 +157,11 @@ TEST(Curvature, two_ring_tensor_differs_from_one_ring_but_stays_on_the_sphere)
             EXPECT_NEAR(two[v.idx()], 1.0f, 0.05f) << v.idx();
 }
 
-// A bumpy 4 x 4 triangle grid whose vertex (2, 2) and its whole one-ring
-// lie on the line y = x, z = 0: every triangle at that vertex is
-// degenerate, so its area is 0.
-SurfaceMesh collapsed_ring()
-{
-    SurfaceMesh m = algorithm_fixtures::grid(4, true, false);
-    for (const Vertex v : m.vertices())
-        if (!m.is_boundary(v))
-            m.position(v)[2] = 0.2f * float(v.idx() % 3);
-    const Vertex centre(2 * 5 + 2);
-    m.position(centre)[2] = 0;
-    std::vector<Vertex> ring;
-    for (const Vertex w : m.vertices(centre))
-        ring.push_back(w);
-    for (const Vertex w : ring) {
-        const Point &p = m.position(w);
-        const float t = (p[0] + p[1]) * 0.5f;
-        m.position(w) = Point(t, t, 0);
-    }
-    return m;
-}
-
 TEST(Curvature, zero_area_vertex_gets_zero_and_smoothing_stays_finite)
 {
     const Vertex centre(12);
     for (bool tensor : {false, true}) {
-        SurfaceMesh m = collapsed_ring();
+        SurfaceMesh m = operator_fixtures::collapsed_ring();
         curvature(m, Curvature::maximum, 0, tensor);
         EXPECT_EQ(values(m, "v:curv")[centre.idx()], 0.0f) << tensor;
         curvature(m, Curvature::maximum, 3, tensor);

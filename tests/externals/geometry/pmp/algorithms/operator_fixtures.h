@@ -1,9 +1,11 @@
-// Shared by the operator, solver, curvature and fairing tests: Eigen views
-// of mesh positions, a mesh mixing triangles with polygons, and a dense
-// assembly of the operators written out from the per-triangle blocks.
+// Shared by the operator, curvature, fairing and smoothing tests: Eigen
+// views of mesh positions, a mesh mixing triangles with polygons, a grid
+// with one zero-area vertex, and a dense assembly of the operators written
+// out from the per-triangle blocks.
 #pragma once
 
 #include "externals/geometry/pmp/algorithms/laplace_blocks.h"
+#include "tests/externals/geometry/pmp/algorithms/algorithm_fixtures.h"
 
 #include <cmath>
 #include <vector>
@@ -134,6 +136,28 @@ inline Eigen::VectorXd dense_mass(const SurfaceMesh &m)
             mass[poly.v[i].idx()] += reduced.row(i).sum();
     }
     return mass;
+}
+
+// A bumpy 4 x 4 triangle grid whose vertex (2, 2) (index 12) and its whole one-ring
+// lie on the line y = x, z = 0: every triangle at that vertex is
+// degenerate, so its area is 0.
+inline SurfaceMesh collapsed_ring()
+{
+    SurfaceMesh m = algorithm_fixtures::grid(4, true, false);
+    for (const Vertex v : m.vertices())
+        if (!m.is_boundary(v))
+            m.position(v)[2] = 0.2f * float(v.idx() % 3);
+    const Vertex centre(2 * 5 + 2);
+    m.position(centre)[2] = 0;
+    std::vector<Vertex> ring;
+    for (const Vertex w : m.vertices(centre))
+        ring.push_back(w);
+    for (const Vertex w : ring) {
+        const Point &p = m.position(w);
+        const float t = (p[0] + p[1]) * 0.5f;
+        m.position(w) = Point(t, t, 0);
+    }
+    return m;
 }
 
 } // namespace operator_fixtures
