@@ -21,10 +21,18 @@ constexpr double degenerate_area = std::numeric_limits<double>::min();
 // buffers are reused from face to face.
 struct FaceCorners {
     std::vector<Vertex> vertices;
-    DenseMatrix polygon;
+    std::vector<Vector3d> points;
 
     int size() const { return int(vertices.size()); }
-    Vector3d point(int i) const { return polygon.row(i).transpose(); }
+    const Vector3d &point(int i) const { return points[size_t(i)]; }
+    // The polygon matrix: row i is corner i.
+    DenseMatrix polygon() const
+    {
+        DenseMatrix X(size(), 3);
+        for (int i = 0; i < size(); ++i)
+            X.row(i) = points[size_t(i)].transpose();
+        return X;
+    }
 };
 
 void read_face(const SurfaceMesh &mesh, Face f, bool poll, FaceCorners &c)
@@ -35,12 +43,12 @@ void read_face(const SurfaceMesh &mesh, Face f, bool poll, FaceCorners &c)
             poll_cancel(mesh);
         c.vertices.push_back(mesh.to_vertex(h));
     }
-    c.polygon.resize(c.size(), 3);
-    for (int i = 0; i < c.size(); ++i) {
+    c.points.resize(c.vertices.size());
+    for (size_t i = 0; i < c.vertices.size(); ++i) {
         if (poll)
             poll_cancel(mesh);
         const Point &p = mesh.position(c.vertices[i]);
-        c.polygon.row(i) = Eigen::RowVector3d(p[0], p[1], p[2]);
+        c.points[i] = Vector3d(p[0], p[1], p[2]);
     }
 }
 
@@ -64,8 +72,9 @@ struct Fan {
 
     explicit Fan(const FaceCorners &c) : n(c.size())
     {
-        compute_virtual_vertex(c.polygon, weights);
-        virtual_point = c.polygon.transpose() * weights;
+        const DenseMatrix X = c.polygon();
+        compute_virtual_vertex(X, weights);
+        virtual_point = X.transpose() * weights;
     }
     static int next(int i, int n) { return i + 1 == n ? 0 : i + 1; }
 };
@@ -314,7 +323,7 @@ void setup_laplace_matrix(const SurfaceMesh &mesh, SparseMatrix &L, bool clamp)
     }
     SparseMatrix result(n, n);
     result.setFromTriplets(triplets.begin(), triplets.end());
-    L = std::move(result);
+    L.swap(result);
     if (clamp)
         clamp_negative_weights(mesh, L);
 }
@@ -336,7 +345,7 @@ void setup_uniform_laplace_matrix(const SurfaceMesh &mesh, SparseMatrix &L)
     }
     SparseMatrix result(n, n);
     result.setFromTriplets(triplets.begin(), triplets.end());
-    L = std::move(result);
+    L.swap(result);
 }
 
 void setup_gradient_matrix(const SurfaceMesh &mesh, SparseMatrix &G)
@@ -360,7 +369,7 @@ void setup_gradient_matrix(const SurfaceMesh &mesh, SparseMatrix &G)
     }
     SparseMatrix result(row0, n);
     result.setFromTriplets(triplets.begin(), triplets.end());
-    G = std::move(result);
+    G.swap(result);
 }
 
 void setup_divergence_matrix(const SurfaceMesh &mesh, SparseMatrix &D)
@@ -390,7 +399,7 @@ void setup_divergence_matrix(const SurfaceMesh &mesh, SparseMatrix &D)
         }
     }
     SparseMatrix result = -G.transpose() * area.asDiagonal();
-    D = std::move(result);
+    D.swap(result);
 }
 
 void coordinates_to_matrix(const SurfaceMesh &mesh, DenseMatrix &X)

@@ -84,7 +84,7 @@ void setup_selector_matrix(const SurfaceMesh &mesh, const std::function<bool(Ver
     }
     SparseMatrix result(selected, int(mesh.n_vertices()));
     result.setFromTriplets(triplets.begin(), triplets.end());
-    S = std::move(result);
+    S.swap(result);
 }
 
 } // namespace pmp
