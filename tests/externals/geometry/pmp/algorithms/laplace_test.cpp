@@ -260,6 +260,53 @@ TEST(GradientMatrix, rows_per_triangle_and_exact_on_linear_functions)
         EXPECT_LT((grad.segment(3 * t, 3) - a).norm(), 1e-9) << t;
 }
 
+// The gradient written out from the blocks: a triangle's 3 rows, or a
+// polygon's fan (3 rows per fan triangle over its corners and the virtual
+// vertex) times the prolongation.
+DenseMatrix dense_gradient(const SurfaceMesh &m)
+{
+    std::vector<std::pair<std::vector<Vertex>, DenseMatrix>> rows;
+    Eigen::Index total = 0;
+    for (const Face f : m.faces()) {
+        const auto poly = operator_fixtures::polygon(m, f);
+        const int k = int(poly.v.size());
+        DenseMatrix local;
+        if (k == 3) {
+            setup_triangle_gradient_matrix(poly.x[0], poly.x[1], poly.x[2], local);
+        } else {
+            DenseMatrix K = DenseMatrix::Zero(3 * k, k + 1), b;
+            for (int i = 0; i < k; ++i) {
+                const int j = (i + 1) % k;
+                setup_triangle_gradient_matrix(poly.x[i], poly.x[j], poly.pv, b);
+                K.block(3 * i, i, 3, 1) += b.col(0);
+                K.block(3 * i, j, 3, 1) += b.col(1);
+                K.block(3 * i, k, 3, 1) += b.col(2);
+            }
+            local = K * operator_fixtures::prolongation(poly.w);
+        }
+        total += local.rows();
+        rows.emplace_back(poly.v, local);
+    }
+    DenseMatrix G = DenseMatrix::Zero(total, Eigen::Index(m.n_vertices()));
+    Eigen::Index r0 = 0;
+    for (const auto &[v, local] : rows) {
+        for (Eigen::Index c = 0; c < local.cols(); ++c)
+            G.block(r0, v[size_t(c)].idx(), local.rows(), 1) += local.col(c);
+        r0 += local.rows();
+    }
+    return G;
+}
+
+TEST(GradientMatrix, polygon_meshes_match_a_dense_assembly_of_the_blocks)
+{
+    const SurfaceMesh m = mixed_polygons();
+    SparseMatrix G;
+    setup_gradient_matrix(m, G);
+    const DenseMatrix expected = dense_gradient(m);
+    ASSERT_EQ(G.rows(), expected.rows());
+    EXPECT_LT((dense(G) - expected).norm(), 1e-12);
+}
+
 TEST(DivergenceMatrix, divergence_of_gradient_is_the_laplace_matrix)
 {
     for (const SurfaceMesh &m : {mixed_polygons(), algorithm_fixtures::icosahedron(), mesh_fixtures::cube_quads()}) {
