@@ -205,3 +205,32 @@ TEST(Morvex, reset_clears_the_sound_and_keeps_the_settings)
         peak = std::max(peak, double(std::fabs(m->tick({float(x[i]), float(x[i])}).left)));
     EXPECT_GT(peak, 0.01);
 }
+
+TEST(Morvex, a_steady_sine_rings_as_a_steady_sine_at_its_own_frequency)
+{
+    // One partial on the input's frequency: the Hann-shaped frames overlap
+    // at half their length and add up to a constant envelope, their phases
+    // advancing by the partial's frequency from frame to frame.
+    for (const double hz : {468.75, 440.0, 1234.5}) {
+        auto m = resonator(float(hz), 1.0f);
+        m->setNumHarmonics(1.0f);
+        const std::size_t n = 24000;
+        std::vector<double> out(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float x = float(0.5 * std::sin(2 * pi * hz * double(i) / rate));
+            out[i] = m->tick({x, x}).left;
+        }
+        double low = 1e9, high = 0;
+        for (std::size_t b = 8000; b + 512 <= n; b += 512) {
+            double peak = 0;
+            for (std::size_t i = b; i < b + 512; ++i)
+                peak = std::max(peak, std::fabs(out[i]));
+            low = std::min(low, peak);
+            high = std::max(high, peak);
+        }
+        EXPECT_GT(low, 0.1) << hz;
+        EXPECT_LT(high / low, 1.03) << hz;
+        const double on = level(out, 8000, 16384, hz);
+        EXPECT_GT(on, 100 * level(out, 8000, 16384, hz * 1.5)) << hz;
+    }
+}
