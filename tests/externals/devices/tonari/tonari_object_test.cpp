@@ -191,20 +191,25 @@ TEST_F(tonari_device, sounds_like_its_block_given_the_same_settings)
     EXPECT_GT(at(300.0 * 3.2), 10 * at(300.0 * 2.6));
 }
 
-TEST_F(tonari_device, is_heard_with_its_defaults_from_the_first_vector)
+TEST_F(tonari_device, is_heard_with_its_defaults_from_the_first_vector_at_each_rate)
 {
     // Defaults, not the block's own start values (110 Hz, decay 0): the
-    // resonance at 440 Hz and its harmonics is there from the start.
-    start(48000);
-    zovaudio_start();
-    const auto x = noise(64 * 200, 5);
-    const auto out = render(200, {x, x});
-    std::vector<double> w(out[0].begin() + 2048, out[0].begin() + 2048 + 8192);
-    for (size_t i = 0; i < w.size(); ++i)
-        w[i] *= 0.5 - 0.5 * std::cos(2 * 3.141592653589793 * double(i) / double(w.size()));
-    const auto at = [&](double hz) { return std::abs(dsp_reference::dft(w, 2 * 3.141592653589793 * hz / 48000.0)); };
-    for (const double h : {1.0, 2.0, 4.0})
-        EXPECT_GT(at(440 * h), 10 * at(440 * (h + 0.5))) << h;
+    // resonance at 440 Hz and its harmonics is there from the start, and
+    // the block built again for a new rate follows the attribute too.
+    for (const double rate : {48000.0, 96000.0}) {
+        start(rate);
+        zovaudio_start();
+        const auto x = noise(64 * 300, 5);
+        const auto out = render(300, {x, x});
+        std::vector<double> w(out[0].begin() + 4096, out[0].begin() + 4096 + 8192);
+        for (size_t i = 0; i < w.size(); ++i)
+            w[i] *= 0.5 - 0.5 * std::cos(2 * 3.141592653589793 * double(i) / double(w.size()));
+        const auto at = [&](double hz) { return std::abs(dsp_reference::dft(w, 2 * 3.141592653589793 * hz / rate)); };
+        for (const double h : {1.0, 2.0, 4.0})
+            EXPECT_GT(at(440 * h), 10 * at(440 * (h + 0.5))) << rate << " " << h;
+        object_free(m_box);
+        m_box = nullptr;
+    }
 }
 
 } // namespace

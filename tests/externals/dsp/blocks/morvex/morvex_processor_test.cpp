@@ -280,3 +280,43 @@ TEST(MorvexProcessor, a_partial_whose_shifted_bin_leaves_the_spectrum_only_decay
     f.frame();
     EXPECT_NEAR(f.p->bank.partials[0].amplitude[0], before * f.p->bank.partials[0].decay[0], 1e-6);
 }
+
+TEST(MorvexProcessor, reseeds_from_the_bank_seed_once_modulated_or_in_unison)
+{
+    Fixture f;
+    ASSERT_EQ(f.p->bank.seed, 42u); // the fixed-seed switch is on
+    std::uint32_t w[8];
+    std::seed_seq s{42u};
+    s.generate(w, w + 8);
+    Group::Noise n;
+    n.x = kelmara::dsp::Vec<unsigned int, 4>(w[0], w[1], w[2], w[3]);
+    n.y = kelmara::dsp::Vec<unsigned int, 4>(w[4], w[5], w[6], w[7]);
+    const V phase = (Group::uniform(n) * 2.0f - 1.0f) * 3.14159265f;
+    f.p->setModMode(ModulationModes::Granular);
+    EXPECT_EQ(f.p->bank.partials[0].phase[1], phase[1]);
+    // Two voices reseed without new phases.
+    f.p->setModMode(ModulationModes::None);
+    const float before = f.p->bank.partials[0].phase[0];
+    f.p->setUnison(2);
+    EXPECT_EQ(f.p->bank.partials[0].phase[0], before);
+    EXPECT_EQ(f.p->bank.noise.x[2], w[2]);
+    EXPECT_EQ(f.p->bank.noise.y[3], w[7]);
+}
+
+TEST(MorvexProcessor, in_note_driven_mode_a_voice_gives_the_fundamental_of_its_groups)
+{
+    Fixture f;
+    f.p->pitchMode = PitchModes::Midi;
+    f.p->setMonoPolyMode(MonoPolyModes::Mono);
+    f.p->nextFrame();
+    EXPECT_FALSE(f.p->fundamentalFlag);
+    f.p->poly.noteOn({69, 1.0f, 5});
+    EXPECT_TRUE(f.p->voiceAssignmentFlag);
+    f.p->nextFrame();
+    // The voice ticked: 440 Hz for every group of slot 0, harmonics above it.
+    const double w0 = 440.0 * 2 * pi / R;
+    EXPECT_NEAR(f.p->bank.partials[0].fundamental[0], w0, w0 * 2e-5);
+    EXPECT_NEAR(f.p->bank.partials[0].frequency[3], 4 * w0, 4 * w0 * 2e-5);
+    EXPECT_NEAR(f.p->bank.partials[63].frequency[3], 256 * w0, 256 * w0 * 2e-5);
+    EXPECT_TRUE(f.p->bank.partials[0].active);
+}
