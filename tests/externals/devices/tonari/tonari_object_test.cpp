@@ -7,6 +7,7 @@
 #include "externals/dsp/fast_math.h"
 #include "support/console_capture.h"
 #include "tests/externals/dsp/reference.h"
+#include "zov/legacy.h"
 
 #include <random>
 
@@ -81,6 +82,22 @@ TEST_F(tonari_device, has_its_parameters_ports_and_reference_page)
     EXPECT_EQ(assist(device, 2, 0), "left channel");
     EXPECT_EQ(assist(device, 2, 1), "right channel");
     EXPECT_EQ(refpage_name(device), "kel.device.tonari~");
+}
+
+TEST_F(tonari_device, refuses_engines_older_than_9)
+{
+    const long ours = zovversion();
+    for (const long version : {0x08FFL, 0x0900L}) {
+        zovversion_set(version);
+        zov_test::console_capture console;
+        t_object *x = make("kel.device.tonari~");
+        EXPECT_EQ(x != nullptr, version >= 0x900) << std::hex << version;
+        if (!x)
+            EXPECT_EQ(console.texts(), std::vector<std::string>{"Kelmara DSP objects require Zov 9 or later"});
+        else
+            object_free(x);
+    }
+    zovversion_set(ours);
 }
 
 TEST_F(tonari_device, clamps_numbers_and_ignores_unknown_modes)

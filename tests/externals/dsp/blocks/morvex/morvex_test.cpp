@@ -100,6 +100,10 @@ TEST(Morvex, setters_reach_both_processors_with_their_compensations)
     EXPECT_NEAR(m->rightProcessor->bank.partials[5].pitchModDepth[2], 1.0f, 1e-4);
     m->setNumHarmonics(3.0f);
     EXPECT_EQ(m->leftProcessor->bank.partials[0].harmonicLimit[1], 3.0f);
+    // The limit silences lanes; the layout keeps every lane.
+    EXPECT_EQ(m->leftProcessor->bank.activeCount, 64u);
+    EXPECT_TRUE(m->leftProcessor->bank.partials[0].active);
+    EXPECT_FALSE(m->leftProcessor->bank.partials[1].active);
     m->setFrequencyHz(300.0f);
     EXPECT_EQ(m->rightProcessor->fundamentalHz, 300.0f);
     EXPECT_TRUE(m->leftProcessor->fundamentalFlag);
