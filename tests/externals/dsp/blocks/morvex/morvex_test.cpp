@@ -238,3 +238,38 @@ TEST(Morvex, a_steady_sine_rings_as_a_steady_sine_at_its_own_frequency)
         EXPECT_GT(on, 100 * level(out, 8000, 16384, hz * 1.5)) << hz;
     }
 }
+
+TEST(Morvex, every_mode_at_the_ends_of_the_ranges_gives_finite_bounded_sound)
+{
+    const struct {
+        ModulationModes mode;
+        unsigned voices;
+        float hz, stretch, shift, unison, pitchMod, rate;
+    } rows[] = {
+        {ModulationModes::Chorus, 8, 20.0f, -1.0f, -48.0f, 1.0f, 4.0f, 1.0f},
+        {ModulationModes::Wander, 8, 20000.0f, 1.0f, 48.0f, 1.0f, 4.0f, 1.0f},
+        {ModulationModes::Granular, 5, 110.0f, 1.0f, -12.0f, 0.5f, 4.0f, 0.0f},
+        {ModulationModes::Granular, 1, 440.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+        {ModulationModes::Chorus, 3, 1000.0f, 0.3f, 7.0f, 0.2f, 1.0f, 0.5f},
+    };
+    for (const auto &r : rows) {
+        auto m = resonator(r.hz, 3.0f);
+        m->setModMode(r.mode);
+        m->setUnison(r.voices);
+        m->setPartialStretch(r.stretch);
+        m->setShift(r.shift);
+        m->setUnisonAmount(r.unison);
+        m->setPitchModAmount(r.pitchMod);
+        m->setModRate(r.rate);
+        m->setHighFreqDamp(0.9f);
+        m->setLowFreqDamp(1.0f);
+        const auto x = noise(30000, 6, 0.8);
+        double peak = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const Pair y = m->tick({float(x[i]), float(-x[i])});
+            ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << int(r.mode) << " " << i;
+            peak = std::max({peak, double(std::fabs(y.left)), double(std::fabs(y.right))});
+        }
+        EXPECT_LT(peak, 2.0) << int(r.mode) << " " << r.hz;
+    }
+}
