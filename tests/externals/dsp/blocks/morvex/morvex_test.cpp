@@ -218,7 +218,7 @@ TEST(Morvex, a_steady_sine_rings_as_a_steady_sine_at_its_own_frequency)
     for (const double hz : {468.75, 440.0, 1234.5}) {
         auto m = resonator(float(hz), 1.0f);
         m->setNumHarmonics(1.0f);
-        const std::size_t n = 24000;
+        const std::size_t n = 25000;
         std::vector<double> out(n);
         for (std::size_t i = 0; i < n; ++i) {
             const float x = float(0.5 * std::sin(2 * pi * hz * double(i) / rate));

@@ -199,6 +199,9 @@ TEST(Partial, chorus_wobbles_level_and_pitch_on_a_triangle_faster_for_higher_par
     }
     EXPECT_NEAR(g.chorus.phase[3], 0.1f, 1e-6); // wrapped at 1
     EXPECT_NEAR(g.chorus.phase[2], 0.7f, 1e-6);
+    // A mode outside 1 to 3 is no modulation.
+    g.installModulation(static_cast<ModulationModes>(7));
+    EXPECT_EQ(g.modulation().amplitude[0], 1.0f);
 
     // Increment (Hz / 30 · rate) / R, at most R / 2, 0.01 Hz when not positive.
     const struct {
