@@ -3,6 +3,7 @@
 // vector operator; settings reach the block at the start of a vector.
 #include "min.h"
 
+#include "kel/queue.h"
 #include "kel/refpage.h"
 
 #include "externals/devices/modulators/modulator_settings.h"
@@ -10,7 +11,7 @@
 
 #include "zov/audio.h"
 
-#include <atomic>
+#include <cstdint>
 #include <memory>
 
 using Lfo = kelmara::blocks::StereoLfo<double>;
@@ -32,12 +33,10 @@ public:
 
     explicit stereolfo_tilde(const atoms & = {}) {}
 
-    // A "reset" first, then the settings made since the last vector.
+    // The settings and resets made since the last vector, in their order.
     void operator()(audio_bundle, audio_bundle output) override
     {
-        if (m_reset.load(std::memory_order_relaxed) && m_reset.exchange(false, std::memory_order_acquire))
-            m_block->reset();
-        m_settings.take([this](std::size_t i, double v) { apply(*m_block, i, v); });
+        m_queue.flush();
         double *left = output.channel_count > 0 ? output.channel(0) : nullptr;
         double *right = output.channel_count > 1 ? output.channel(1) : nullptr;
         for (long i = 0; i < output.frame_count; ++i) {
@@ -50,49 +49,27 @@ public:
     }
 
 private:
-    // The settings in the order they are applied again at a new rate.
-    enum setting : std::size_t { s_frequency, s_phase, s_stereophase, s_waveform, s_duty, s_enablespin, s_spin, setting_count };
-
-    static void apply(Lfo &b, std::size_t i, double v)
+    // A double attribute's setter: the value, clamped, queued for the block.
+    template <void (Lfo::*Set)(double) noexcept> function to_block()
     {
-        switch (i) {
-        case s_frequency:
-            b.setFrequency(v);
-            break;
-        case s_phase:
-            b.setPhase(v);
-            break;
-        case s_stereophase:
-            b.setStereoPhase(v);
-            break;
-        case s_waveform:
-            b.setShape(static_cast<long>(v));
-            break;
-        case s_duty:
-            b.setWarp(v);
-            break;
-        case s_enablespin:
-            b.setSpinEnabled(v != 0.0);
-            break;
-        case s_spin:
-            b.setSpin(v);
-            break;
-        }
-    }
-
-    function to_block(setting i)
-    {
-        return [this, i](const atoms &args, int) {
+        return [this](const atoms &args, int) {
             if (!args.empty())
-                m_settings.store(i, atom_getfloat(&args[0]));
+                m_queue.enqueue<double>(orv::kel::setter<double>([this](double v) { (m_block.get()->*Set)(v); }),
+                                        atom_getfloat(&args[0]));
             return args;
         };
+    }
+    void queue_shape(long index)
+    {
+        m_queue.enqueue<int32_t>(orv::kel::setter<int32_t>([this](int32_t i) { m_block->setShape(i); }),
+                                 static_cast<int32_t>(index));
     }
 
     float m_block_rate = static_cast<float>(sys_getsr());
     std::unique_ptr<Lfo> m_block = std::make_unique<Lfo>(m_block_rate);
-    orv::kel::setting_latch<setting_count> m_settings;
-    std::atomic<bool> m_reset{false};
+    // Main, scheduler and audio threads may all set: the queue's producers
+    // take turns; the audio thread drains it at the start of each vector.
+    orv::kel::queue m_queue;
     long m_shape = 0; // the shape last handed over, unclamped
 
 public:
@@ -103,30 +80,31 @@ public:
                    "Square", "Random", "Random sample-and-hold"},
         title{"Waveform"}, description{"Sets the shape of the LFO."}, setter{[this](const atoms &args, int) {
             m_shape = orv::kel::enum_index(args, waveform.enum_map(), m_shape);
-            m_settings.store(s_waveform, static_cast<double>(m_shape));
+            queue_shape(m_shape);
             return atoms{make_atom(static_cast<t_atom_long>(m_shape))};
         }}};
     attribute<double, threadsafe::yes, limit::clamp> frequency{
         this, "frequency", 0.0, range{0.0, 20500.0}, title{"Frequency"},
-        description{"Sets the frequency of the LFO (in Hz)."}, setter{to_block(s_frequency)}};
+        description{"Sets the frequency of the LFO (in Hz)."}, setter{to_block<&Lfo::setFrequency>()}};
     attribute<double, threadsafe::yes, limit::clamp> phase{
         this, "phase", 0.0, range{0.0, 1.0}, title{"Phase"}, description{"Sets the normalized phase."},
-        setter{to_block(s_phase)}};
+        setter{to_block<&Lfo::setPhase>()}};
     attribute<double, threadsafe::yes, limit::clamp> stereophase{
         this, "stereophase", 0.0, range{0.0, 360.0}, title{"Stereo phase offset"},
-        description{"Sets the phase offset for the right channel LFO (in degrees)."}, setter{to_block(s_stereophase)}};
+        description{"Sets the phase offset for the right channel LFO (in degrees)."}, setter{to_block<&Lfo::setStereoPhase>()}};
     attribute<double, threadsafe::yes, limit::clamp> duty{
         this, "duty", 0.0, range{-1.0, 1.0}, title{"Duty cycle"},
         description{"Sets the warping of the LFO waveform. Values between -1 and 0 stretch the start of the waveform "
                     "and compress the end. Values between 0 and 1 compress the start and compress the end."},
-        setter{to_block(s_duty)}};
+        setter{to_block<&Lfo::setWarp>()}};
     attribute<bool, threadsafe::undefined> enablespin{
         this, "enablespin", false, title{"Enable spin"},
         description{"When spin is on, stereo phase offset is disabled. Spin allows changing the relative frequencies "
                     "of the left and right channels by a given spin factor."},
         setter{[this](const atoms &args, int) {
             if (!args.empty())
-                m_settings.store(s_enablespin, atom_getlong(&args[0]) != 0 ? 1.0 : 0.0);
+                m_queue.enqueue<bool>(orv::kel::setter<bool>([this](bool on) { m_block->setSpinEnabled(on); }),
+                                      atom_getlong(&args[0]) != 0);
             return args;
         }}};
     // The system's own text, without a blank after "left.".
@@ -134,7 +112,7 @@ public:
         this, "spin", 0.0, range{0.0, 20500.0}, title{"Spin"},
         description{"Sets the factor by which the right channel LFO will be faster than the left.For example, if spin "
                     "is 0.5, the right frequency is 1.5 * left frequency."},
-        setter{to_block(s_spin)}};
+        setter{to_block<&Lfo::setSpin>()}};
 
     inlet<> m_frequency_inlet{this, "(number) frequency", frequency, ""};
     inlet<> m_phase_inlet{this, "(number) phase", phase, ""};
@@ -153,9 +131,10 @@ public:
                                phase = args;
                            return atoms{};
                        }};
-    // Taken by the audio thread at the start of the next vector.
+    // Taken by the audio thread at the start of the next vector, in turn
+    // with the settings.
     message<> m_reset_message{this, "reset", description{"Reset the LFO phase."}, [this](const atoms &, int) {
-                                  m_reset.store(true, std::memory_order_release);
+                                  m_queue.enqueue<bool>(orv::kel::setter<bool>([this](bool) { m_block->reset(); }), true);
                                   return atoms{};
                               }};
     // A new rate builds a new block with every setting applied again, then
@@ -169,9 +148,8 @@ public:
                                                         &duty,      &enablespin, &spin};
                              for (attribute_base *a : order)
                                  a->set(a->get_atoms(), false);
-                             m_settings.take([this](std::size_t i, double v) { apply(*m_block, i, v); });
+                             m_queue.flush();
                              m_block->reset();
-                             m_reset.store(false, std::memory_order_relaxed);
                              return atoms{};
                          }};
     message<> m_class_setup{this, "zovclass_setup", orv::kel::refpage_setup<k_refpage>()};

@@ -17,17 +17,8 @@ constexpr double kMax = std::numeric_limits<double>::max();
 
 class adsr_object : public modulator_objects {
 protected:
-    // The box with outlets 0 and 1 to the two outputs; inputs wired by the caller.
-    t_object *wired(const std::string &args = "")
-    {
-        t_object *b = box(std::string(kName) + args), *dac = box("dac~ 1 2");
-        connect(b, 0, dac, 0);
-        connect(b, 1, dac, 1);
-        return b;
-    }
+    t_object *wired(const std::string &args = "") { return wired_to_outputs(std::string(kName) + args); }
     void signal_into(t_object *b, long channel, long inlet) { connect(box("zovtest.in~ " + std::to_string(channel)), 0, b, inlet); }
-    static void set(t_object *o, const char *name, double v) { object_attr_setfloat(o, gensym(name), v); }
-    static double get(t_object *o, const char *name) { return object_attr_getfloat(o, gensym(name)); }
 };
 
 TEST_F(adsr_object, has_its_ports_attributes_and_arguments)

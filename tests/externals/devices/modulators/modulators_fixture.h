@@ -42,6 +42,16 @@ protected:
         open(48000, 64);
     }
 
+    // The box with outlets 0 and 1 to the two outputs.
+    t_object *wired_to_outputs(const std::string &text)
+    {
+        t_object *b = box(text), *dac = box("dac~ 1 2");
+        connect(b, 0, dac, 0);
+        connect(b, 1, dac, 1);
+        return b;
+    }
+    static void set(t_object *o, const char *name, double v) { object_attr_setfloat(o, gensym(name), v); }
+    static double get(t_object *o, const char *name) { return object_attr_getfloat(o, gensym(name)); }
     static void send_float(t_object *object, long inlet, double v)
     {
         t_atom a;
