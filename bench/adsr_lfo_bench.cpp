@@ -4,7 +4,8 @@
 // same buffers (target: at most 1.5 times); the loop with all ten attribute
 // inlets connected to signals, and the LFO's real-time factor at 48 kHz, as
 // counters. Same-run wall times; for instructions:
-//   valgrind --tool=callgrind --toggle-collect='*envelope_*' build/opt/bench/adsr_lfo_bench
+//   valgrind --tool=callgrind --toggle-collect='*::envelope_sample_loop(*' (and
+//   '*::envelope_direct_calls(*') build/opt/bench/adsr_lfo_bench --benchmark_filter=direct
 #include "bench_timing.h"
 #include "externals/devices/modulators/adsr_tilde.h"
 #include "externals/devices/modulators/stereolfo_tilde.h"
