@@ -166,8 +166,11 @@ TEST_F(stereolfo_object, runs_at_its_arguments_with_the_right_channel_ahead_by_t
 {
     t_object *b = wired(" 2 0.25");
     t_object *o = object_of(b);
+    // Signals into the inlets are ignored: they take numbers.
+    connect(box("zovtest.in~ 1"), 0, b, 0);
+    connect(box("zovtest.in~ 2"), 0, b, 1);
     zovaudio_start();
-    auto out = render(20);
+    auto out = render(20, {std::vector<double>(1280, 7.0), std::vector<double>(1280, 0.6)});
     expect_shape(out, 0.25, 0.25, 2.0 / 48000, [](double w) { return std::sin(2 * kPi * w); });
 
     // A quarter cycle ahead: the right phase is derived again from the left.
