@@ -74,6 +74,12 @@ TEST_F(adsr_object, has_its_ports_attributes_and_arguments)
     object_attr_setvalueof(o, gensym("loop_mode"), 1, &name);
     EXPECT_EQ(get(o, "loop_mode"), 1);
 
+    const std::string page = read_file(*folder / (std::string("docs/") + kName + ".zovref.xml"));
+    for (const char *text : {"Set all ADSR values simultaneously.", "Set value of an attribute.",
+                             "(optional) Attack time in ms.", "(optional) Decay time in ms.", "(optional) Sustain value.",
+                             "(optional) Release time in ms."})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+
     t_object *args = object_of(box(std::string(kName) + " 10 200 0.5 300 7"));
     EXPECT_EQ(get(args, "attack_time"), 10);
     EXPECT_EQ(get(args, "decay_time"), 200);
