@@ -32,7 +32,8 @@ public:
     std::array<double, 2> operator()(double s)
     {
         m_settings.take([this](std::size_t i, double v) { apply(*m_envelope, i, v); });
-        if (m_trigger_posted.load(std::memory_order_relaxed) && m_trigger_posted.exchange(false, std::memory_order_acquire)) {
+        if (m_trigger_posted.load(std::memory_order_relaxed) &&
+            m_trigger_posted.exchange(false, std::memory_order_acquire)) {
             m_trigger_value = m_trigger_number.load(std::memory_order_relaxed);
             m_trigger_pending = true;
         }
@@ -181,9 +182,8 @@ public:
 
     // Reads the running state when it runs: several changes, one message.
     orv::min::queue<> m_deliver_mute_update{this, [this](const atoms &, int) {
-                                                 const bool on = m_active.load(std::memory_order_relaxed);
-                                                 m_mute_outlet.send(atoms{make_atom("mute"),
-                                                                          make_atom(static_cast<t_atom_long>(on ? 0 : 1))});
+                                                 const t_atom_long off = m_active.load(std::memory_order_relaxed) ? 0 : 1;
+                                                 m_mute_outlet.send(atoms{make_atom("mute"), make_atom(off)});
                                                  return atoms{};
                                              }};
 
@@ -223,7 +223,8 @@ public:
                                  return atoms{};
                              m_block_rate = static_cast<float>(samplerate());
                              m_envelope = std::make_unique<Envelope>(static_cast<double>(m_block_rate));
-                             loop_mode_attribute = atoms{make_atom(static_cast<t_atom_long>(loop_mode_attribute.get()))};
+                             const auto mode = static_cast<t_atom_long>(loop_mode_attribute.get());
+                             loop_mode_attribute = atoms{make_atom(mode)};
                              attribute_base *order[] = {&initial,      &peak,         &sustain,    &final_value,
                                                         &attack_time,  &attack_slope, &decay_time, &decay_slope,
                                                         &release_time, &release_slope};

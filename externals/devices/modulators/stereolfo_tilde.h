@@ -93,7 +93,8 @@ public:
         setter{to_block<&Lfo::setPhase>()}};
     attribute<double, threadsafe::yes, limit::clamp> stereophase{
         this, "stereophase", 0.0, range{0.0, 360.0}, title{"Stereo phase offset"},
-        description{"Sets the phase offset for the right channel LFO (in degrees)."}, setter{to_block<&Lfo::setStereoPhase>()}};
+        description{"Sets the phase offset for the right channel LFO (in degrees)."},
+        setter{to_block<&Lfo::setStereoPhase>()}};
     attribute<double, threadsafe::yes, limit::clamp> duty{
         this, "duty", 0.0, range{-1.0, 1.0}, title{"Duty cycle"},
         description{"Sets the warping of the LFO waveform. Values between -1 and 0 stretch the start of the waveform "
@@ -136,7 +137,8 @@ public:
     // Taken by the audio thread at the start of the next vector, in turn
     // with the settings.
     message<> m_reset_message{this, "reset", description{"Reset the LFO phase."}, [this](const atoms &, int) {
-                                  m_queue.enqueue<bool>(orv::kel::setter<bool>([this](bool) { m_block->reset(); }), true);
+                                  const orv::kel::setter<bool> reset([this](bool) { m_block->reset(); });
+                                  m_queue.enqueue<bool>(reset, true);
                                   return atoms{};
                               }};
     // A new rate builds a new block with every setting applied again, then

@@ -55,7 +55,8 @@ template <typename T> class StereoLfo {
     /// ahead, the analog triangle's coefficient for a time constant of
     /// 1/(2 pi 0.1) s, reset.
     explicit StereoLfo(float rate) noexcept requires std::is_same_v<T, double>
-        : sampleRate(rate), stereoOffset(T(0.5)), squareCoefficient(dsp::onePoleCoefficient(1.5915494309189535, T(rate)))
+        : sampleRate(rate), stereoOffset(T(0.5)),
+          squareCoefficient(dsp::onePoleCoefficient(1.5915494309189535, T(rate)))
     {
         updateRate();
         reset();

@@ -18,7 +18,10 @@ constexpr double kMax = std::numeric_limits<double>::max();
 class adsr_object : public modulator_objects {
 protected:
     t_object *wired(const std::string &args = "") { return wired_to_outputs(std::string(kName) + args); }
-    void signal_into(t_object *b, long channel, long inlet) { connect(box("zovtest.in~ " + std::to_string(channel)), 0, b, inlet); }
+    void signal_into(t_object *b, long channel, long inlet)
+    {
+        connect(box("zovtest.in~ " + std::to_string(channel)), 0, b, inlet);
+    }
 };
 
 TEST_F(adsr_object, has_its_ports_attributes_and_arguments)
@@ -76,8 +79,8 @@ TEST_F(adsr_object, has_its_ports_attributes_and_arguments)
 
     const std::string page = read_file(*folder / (std::string("docs/") + kName + ".zovref.xml"));
     for (const char *text : {"Set all ADSR values simultaneously.", "Set value of an attribute.",
-                             "(optional) Attack time in ms.", "(optional) Decay time in ms.", "(optional) Sustain value.",
-                             "(optional) Release time in ms."})
+                             "(optional) Attack time in ms.", "(optional) Decay time in ms.",
+                             "(optional) Sustain value.", "(optional) Release time in ms."})
         EXPECT_NE(page.find(text), std::string::npos) << text;
 
     t_object *args = object_of(box(std::string(kName) + " 10 200 0.5 300 7"));

@@ -80,7 +80,8 @@ TEST(StereoLfoDouble, builds_at_one_hertz_half_a_cycle_apart_with_its_smoothing)
     // fourth-degree polynomial.
     const double x = -1.4426950408889634 / (48000 * 1.5915494309189535) + 1023;
     const double i = std::floor(x), f = x - i;
-    const double p = 1 + f * (0.6930501027777074 + f * (0.24128749194409327 + f * (0.05217450222326308 + f * 0.013487903054899966)));
+    const double p =
+        1 + f * (0.6930501027777074 + f * (0.24128749194409327 + f * (0.05217450222326308 + f * 0.013487903054899966)));
     EXPECT_DOUBLE_EQ(l.squareCoefficient, 1 - std::ldexp(p, static_cast<int>(i) - 1023));
     EXPECT_NEAR(l.squareCoefficient, 1.309e-5, 1e-8);
 }
