@@ -11,7 +11,9 @@
 
 #include "zov/audio.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <atomic>
 #include <iterator>
 #include <limits>
@@ -133,7 +135,9 @@ public:
     attribute<loop_mode, threadsafe::undefined> loop_mode_attribute{
         this, "loop_mode", loop_mode::none, enum_names{"none", "trigger", "loop"}, title{"Loop Mode"},
         setter{[this](const atoms &args, int) {
-            m_mode = orv::kel::enum_index(args, {"none", "trigger", "loop"}, m_mode);
+            // The envelope's mode is 32 bits wide: any integer, held to that.
+            m_mode = std::clamp<long>(orv::kel::enum_index(args, {"none", "trigger", "loop"}, m_mode), INT32_MIN,
+                                      INT32_MAX);
             m_settings.store(s_loop_mode, static_cast<double>(m_mode));
             return atoms{make_atom(static_cast<t_atom_long>(m_mode))};
         }}};

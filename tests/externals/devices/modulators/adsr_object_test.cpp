@@ -67,6 +67,7 @@ TEST_F(adsr_object, has_its_ports_attributes_and_arguments)
         {"final", -1, 0},            {"attack_slope", -3, -1},   {"decay_slope", 1.5, 1},
         {"release_slope", 0.25, 0.25}, {"attack_time", -10, 0},  {"decay_time", 1e300, 1e300},
         {"release_time", -kMax, 0},  {"loop_mode", 3, 2},        {"loop_mode", -4, 0},
+        {"loop_mode", 1e12, 2},
     };
     for (const Clamp &c : clamps) {
         set(o, c.name, c.set);
