@@ -3,11 +3,13 @@
 // A segment envelope: delay, attack, decay, sustain and release between an
 // initial, a peak, a sustain and a final level, each segment straight or
 // exponentially curved, with four loop modes and a callback when it ends.
-// Times and levels are read when a stage is entered.
+// Times and levels are read when a stage is entered; the setters below
+// also re-time, rebuild or re-bend the running segment.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "externals/dsp/fast_math.h"
 #include "externals/dsp/function.h"
@@ -32,6 +34,22 @@ inline std::size_t envelopeSamples(float samples) noexcept
     return samples < 0x1p64f ? static_cast<std::size_t>(samples) : std::size_t{1} << 63;
 }
 
+/// The whole samples of a count: 0 below 1 (NaN included), 2^63 past the
+/// 64-bit range, so no conversion is undefined.
+inline std::size_t wholeSamples(double samples) noexcept
+{
+    if (!(samples >= 1.0))
+        return 0;
+    return samples < 0x1p64 ? static_cast<std::size_t>(samples) : std::size_t{1} << 63;
+}
+
+/// The double form of a stage's samples: at least 1.
+inline std::size_t envelopeSamples(double samples) noexcept
+{
+    const std::size_t n = wholeSamples(samples);
+    return n > 0 ? n : 1;
+}
+
 } // namespace detail
 
 template <typename T> class AdsrEnvelope {
@@ -39,6 +57,16 @@ template <typename T> class AdsrEnvelope {
     enum class Stage : std::int32_t { Delay = 0, Attack = 1, Decay = 2, Sustain = 3, Release = 4, AutoRelease = 5, End = 6 };
 
     static void noop() noexcept {}
+
+    AdsrEnvelope() requires std::is_same_v<T, float> = default;
+
+    /// The double envelope at a rate: times of 10, 10 and 100 ms, sustain
+    /// 0.5, slopes scaled by 7.5, resting in End.
+    explicit AdsrEnvelope(T rate) noexcept requires std::is_same_v<T, double>
+        : sampleRate(rate), attackTime(T(0.01)), decayTime(T(0.01)), releaseTime(T(0.1)), sustainLevel(T(0.5)),
+          curvature(T(7.5))
+    {
+    }
 
     /// Enters stage now.
     void triggerStage(Stage next)
@@ -98,6 +126,92 @@ template <typename T> class AdsrEnvelope {
             triggerStage(afterDecay());
     }
 
+    /// Ends a note: a release from the level reached, except in one-shot
+    /// mode and at rest.
+    void gateOff()
+    {
+        gate = false;
+        if (loopMode != EnvelopeLoopMode::OneShot && stage != Stage::End)
+            triggerStage(Stage::Release);
+    }
+
+    /// Changes the loop mode; a held note, a sustain or an ended gate moves
+    /// on at once where the new mode asks for it.
+    void setLoopMode(EnvelopeLoopMode mode)
+    {
+        if (mode == loopMode)
+            return;
+        const EnvelopeLoopMode left = loopMode;
+        loopMode = mode;
+        switch (left) {
+        case EnvelopeLoopMode::Loop:
+        case EnvelopeLoopMode::AttackDecayLoop:
+            // Back to a held sustain: a straight 10 ms glide, run as a decay.
+            if (mode == EnvelopeLoopMode::None && gate && stage == Stage::AutoRelease) {
+                stage = Stage::Decay;
+                setUpStraight(detail::envelopeSamples(sampleRate * T(0.01)), output, sustainLevel);
+                takeStep();
+            }
+            break;
+        case EnvelopeLoopMode::OneShot:
+            if (!gate && stage != Stage::End)
+                triggerStage(Stage::Release);
+            break;
+        case EnvelopeLoopMode::None:
+            if (stage == Stage::Sustain)
+                triggerStage(mode == EnvelopeLoopMode::AttackDecayLoop ? Stage::Attack : Stage::AutoRelease);
+            break;
+        }
+    }
+
+    // Times in milliseconds; a running segment of that stage keeps its
+    // phase and takes the rest of the new time.
+    void setAttackTime(T ms) { retime(attackTime, ms, stage == Stage::Attack); }
+    void setDecayTime(T ms) { retime(decayTime, ms, stage == Stage::Decay); }
+    void setReleaseTime(T ms) { retime(releaseTime, ms, stage == Stage::Release || stage == Stage::AutoRelease); }
+
+    // Levels: the running segment that uses one is rebuilt at the same
+    // phase (an attack from the level reached starts from the initial one,
+    // a release from the sustain).
+    void setInitialLevel(T v)
+    {
+        initialLevel = v;
+        if (stage == Stage::Delay)
+            rebuild(v, v);
+        else if (stage == Stage::Attack)
+            rebuild(v, peakLevel);
+    }
+    void setPeakLevel(T v)
+    {
+        peakLevel = v;
+        if (stage == Stage::Attack)
+            rebuild(initialLevel, v);
+        else if (stage == Stage::Decay)
+            rebuild(v, sustainLevel);
+    }
+    void setSustainLevel(T v)
+    {
+        sustainLevel = v;
+        if (stage == Stage::Decay)
+            rebuild(peakLevel, v);
+        else if (stage == Stage::Sustain)
+            rebuild(v, v);
+    }
+    void setFinalLevel(T v)
+    {
+        finalLevel = v;
+        if (stage == Stage::Release || stage == Stage::AutoRelease)
+            rebuild(sustainLevel, v);
+        else if (stage == Stage::End)
+            rebuild(v, v);
+    }
+
+    // Slopes: the running segment of that stage is re-bent; an automatic
+    // release keeps its curve until it starts again.
+    void setAttackSlope(T s) { rebend(attackSlope, s, stage == Stage::Attack); }
+    void setDecaySlope(T s) { rebend(decaySlope, s, stage == Stage::Decay); }
+    void setReleaseSlope(T s) { rebend(releaseSlope, s, stage == Stage::Release); }
+
     /// One sample: the level at the position before this sample's step.
     T tick()
     {
@@ -140,17 +254,61 @@ template <typename T> class AdsrEnvelope {
   private:
     void setUpSegment(T time, T slope, T from, T to) noexcept
     {
-        const std::size_t n = detail::envelopeSamples(static_cast<float>(time * sampleRate));
+        setUpStraight(detail::envelopeSamples(time * sampleRate), from, to);
+        exponent = curveExponent(slope);
+        normaliser = exponent != T(0) ? T(1) / (dsp::fastExp(exponent) - T(1)) : T(0);
+    }
+
+    void setUpStraight(std::size_t n, T from, T to) noexcept
+    {
         position = T(0);
         step = T(1) / static_cast<T>(n);
         remaining = n;
         lengthPlusOne = n + 1;
         segmentCurvature = curvature;
-        const T c = linear ? T(0) : slope * curvature;
-        exponent = std::fabs(c) > T(0.001) ? -c : T(0);
-        normaliser = exponent != T(0) ? T(1) / (dsp::fastExp(exponent) - T(1)) : T(0);
+        exponent = T(0);
+        normaliser = T(0);
         startLevel = from;
         span = to - from;
+    }
+
+    // 0 for a slope whose exponent is 0.001 or less in magnitude.
+    T curveExponent(T slope) const noexcept
+    {
+        const T c = linear ? T(0) : slope * segmentCurvature;
+        return std::fabs(c) > T(0.001) ? -c : T(0);
+    }
+
+    void retime(T &time, T ms, bool running) noexcept
+    {
+        time = ms * T(0.001);
+        if (!running)
+            return;
+        const std::size_t r = detail::wholeSamples(static_cast<double>(sampleRate * time * (T(1) - position)));
+        if (r >= 1 && position != T(1)) {
+            remaining = r;
+            step = (T(1) - position) / static_cast<T>(r);
+        } else {
+            // Ends on the next sample at the segment's end level.
+            position = T(1);
+            remaining = 0;
+        }
+    }
+
+    void rebuild(T from, T to) noexcept
+    {
+        startLevel = from;
+        span = to - from;
+    }
+
+    void rebend(T &slope, T s, bool running) noexcept
+    {
+        slope = s;
+        if (!running)
+            return;
+        exponent = curveExponent(s);
+        if (exponent != T(0))
+            normaliser = T(1) / (dsp::fastExp(exponent) - T(1));
     }
 
     void takeStep() noexcept

@@ -5,7 +5,9 @@
 namespace kelmara::blocks {
 
 template class AdsrEnvelope<float>;
+template class AdsrEnvelope<double>;
 template class StereoLfo<float>;
+template class StereoLfo<double>;
 template class EnvelopeFollower<dsp::StereoPair<float>>;
 
 } // namespace kelmara::blocks

@@ -4,11 +4,14 @@
 // sample: the right channel leads by a stereo offset or runs at its own rate
 // (spin), the phase can be skewed, and two shapes are random (sample and
 // hold, and linear steps between random values) drawn once per cycle.
+// The float instance draws 32-bit noise and its owner writes the fields;
+// the double one draws 64-bit noise and is driven through its setters.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
 
 #include "externals/dsp/fast_math.h"
 #include "externals/dsp/stereo_pair.h"
@@ -24,10 +27,20 @@ template <typename T> T lfoTriangle(T x) noexcept { return T(1) - std::fabs(T(2)
 /// The samples between two random values: sample rate over rate, with NaN,
 /// values below 2 (a rate of 0 or below included) and values from 2^63 on
 /// counted as fewer than 2, so the value jumps.
-template <typename T> std::size_t smoothRandomSamples(T sampleRate, T rate) noexcept
+inline std::size_t smoothRandomSamples(float sampleRate, float rate) noexcept
 {
-    const T n = sampleRate / rate;
-    return n >= T(2) && n < T(0x1p63) ? static_cast<std::size_t>(n) : 0;
+    const float n = sampleRate / rate;
+    return n >= 2.0f && n < 0x1p63f ? static_cast<std::size_t>(n) : 0;
+}
+
+/// The double form: the whole samples of a cycle, 2^63 at most (a rate of
+/// 0 included); NaN and negative quotients jump.
+inline std::size_t smoothRandomSamples(double sampleRate, double rate) noexcept
+{
+    const double n = sampleRate / rate;
+    if (!(n >= 0.0))
+        return 0;
+    return n < 0x1p63 ? static_cast<std::size_t>(n) : std::size_t{1} << 63;
 }
 
 } // namespace detail
@@ -36,20 +49,25 @@ template <typename T> class StereoLfo {
   public:
     using Pair = dsp::StereoPair<T>;
 
+    StereoLfo() requires std::is_same_v<T, float> = default;
+
+    /// The double LFO at a rate: 1 Hz, the right channel half a cycle
+    /// ahead, the analog triangle's coefficient for a time constant of
+    /// 1/(2 pi 0.1) s, reset.
+    explicit StereoLfo(float rate) noexcept requires std::is_same_v<T, double>
+        : sampleRate(rate), stereoOffset(T(0.5)),
+          squareCoefficient(dsp::onePoleCoefficient(1.5915494309189535, T(rate)))
+    {
+        updateRate();
+        reset();
+    }
+
     /// Restarts both phases (the right one at the stereo offset, unless
     /// spinning) and draws new random values. The first tick counts as a wrap.
     void reset() noexcept
     {
         phase = Pair(T(0));
-        const T base = rate / sampleRate;
-        if (!spinEnabled) {
-            increment = Pair(base);
-            phase.right = stereoOffset >= T(1) ? stereoOffset - T(1) : stereoOffset;
-        } else if (spinAmount > T(0)) {
-            increment = Pair(rate, rate * (T(1) + spinAmount)) / Pair(sampleRate);
-        } else {
-            increment = Pair(base);
-        }
+        updateRate();
         previousShapedPhase = Pair(T(1));
         squareState = Pair(T(0));
         sampleAndHold.left = noise.tick();
@@ -61,13 +79,57 @@ template <typename T> class StereoLfo {
         smoothLength = 0;
     }
 
+    /// The increments from the rate and spin. Unless spinning at a positive
+    /// factor the right phase is the left one shifted by the stereo offset
+    /// (0 with spin on), both wrapped once.
+    void updateRate() noexcept
+    {
+        const T base = rate / sampleRate;
+        if (spinEnabled && spinAmount > T(0)) {
+            increment = Pair(rate, rate * (T(1) + spinAmount)) / Pair(sampleRate);
+            return;
+        }
+        increment = Pair(base);
+        phase.left = wrap(phase.left);
+        phase.right = wrap(phase.left + (spinEnabled ? T(0) : stereoOffset));
+    }
+
+    // The settings; those that move the rate or the phases update the rate.
+    void setFrequency(T hz) noexcept
+    {
+        rate = hz;
+        updateRate();
+    }
+    void setPhase(T cycles) noexcept
+    {
+        phase = Pair(cycles);
+        updateRate();
+    }
+    void setStereoPhase(T degrees) noexcept
+    {
+        stereoOffset = degrees * T(0.002777777777777778);
+        updateRate();
+    }
+    void setShape(long index) noexcept { shape = static_cast<std::int32_t>(index); }
+    void setWarp(T amount) noexcept { skew = amount; }
+    void setSpinEnabled(bool on) noexcept
+    {
+        spinEnabled = on;
+        updateRate();
+    }
+    void setSpin(T factor) noexcept
+    {
+        spinAmount = factor;
+        updateRate();
+    }
+
     /// One sample: left and right in [-1, 1].
     Pair tick() noexcept
     {
         const Pair p = phase;
         phase += increment;
-        phase.left = phase.left >= T(1) ? phase.left - T(1) : phase.left;
-        phase.right = phase.right >= T(1) ? phase.right - T(1) : phase.right;
+        phase.left = wrap(phase.left);
+        phase.right = wrap(phase.right);
         const Pair f = {frac(p.left + phaseOffset), frac(p.right + phaseOffset)};
         const bool wrapped = f.left < previousShapedPhase.left;
         previousShapedPhase = f;
@@ -99,7 +161,7 @@ template <typename T> class StereoLfo {
     T skew = T(0); // -1 to 1
     Pair squareState = Pair(T(0));
     T squareCoefficient = T(1);
-    dsp::UniformNoise<float> noise;
+    dsp::UniformNoise<T> noise;
     Pair sampleAndHold = Pair(T(0));
     Pair smoothCurrent = Pair(T(0));
     Pair smoothTarget = Pair(T(0));
@@ -109,6 +171,7 @@ template <typename T> class StereoLfo {
 
   private:
     static T frac(T x) noexcept { return x - std::floor(x); }
+    static T wrap(T x) noexcept { return x >= T(1) ? x - T(1) : x; }
 
     T skewed(T f) const noexcept
     {
@@ -168,6 +231,9 @@ template <typename T> class StereoLfo {
             if (n < 2 || drawn == smoothCurrent) {
                 smoothCurrent = smoothTarget = drawn;
                 smoothRemaining = 0;
+                // The double shows a jump at once, the float a tick later.
+                if constexpr (std::is_same_v<T, double>)
+                    return blend(drawn);
             } else {
                 smoothTarget = drawn;
                 smoothStep = (drawn - smoothCurrent) / Pair(static_cast<T>(n - 1));
