@@ -124,6 +124,10 @@ inline Vec<float, 4> fastExp2(const Vec<float, 4> &x) noexcept { return detail::
 /// 10^(dB / 20) through fastExp2.
 template <typename T> T fastDbToAmp(const T &db) noexcept { return fastExp2(db * T(0.05f) * T(3.32192802f)); }
 
+/// 10^(dB / 20) as the devices' gain parameters compute it: one product
+/// by log2(10) / 20 into fastExp2 (fastDbToAmp rounds twice).
+inline float decibelsToGain(float db) noexcept { return fastExp2(db * 0.1660964f); }
+
 /// e^x as 2^(x log2 e) through fastExp2: coarse for tiny |x| (the
 /// polynomial's error is relative to 1, not to x).
 inline float fastExp(float x) noexcept { return fastExp2(x * 1.442695f); }
