@@ -61,31 +61,24 @@ std::vector<double> run_block(Block &b, const std::vector<double> &x, size_t res
     return y;
 }
 
+// A block built at the rate, its three setters given the values in order.
+template <typename Block>
+block_run runner(void (Block::*first)(float), void (Block::*second)(float), void (Block::*third)(float))
+{
+    return [=](float rate, const double (&v)[3], const std::vector<double> &x, size_t reset_at) {
+        Block b(rate);
+        (b.*first)(static_cast<float>(v[0]));
+        (b.*second)(static_cast<float>(v[1]));
+        (b.*third)(static_cast<float>(v[2]));
+        return run_block(b, x, reset_at);
+    };
+}
+
 const std::pair<const char *, block_run> k_blocks[] = {
-    {"kel.dsp.dfm~",
-     [](float rate, const double (&v)[3], const std::vector<double> &x, size_t reset_at) {
-         PlandDfm b(rate);
-         b.setFrequency(static_cast<float>(v[0]));
-         b.setResonance(static_cast<float>(v[1]));
-         b.setPregain(static_cast<float>(v[2]));
-         return run_block(b, x, reset_at);
-     }},
-    {"kel.dsp.vowel~",
-     [](float rate, const double (&v)[3], const std::vector<double> &x, size_t reset_at) {
-         PlandVowelFilter b(rate);
-         b.setFrequency(static_cast<float>(v[0]));
-         b.setResonance(static_cast<float>(v[1]));
-         b.setMorph(static_cast<float>(v[2]));
-         return run_block(b, x, reset_at);
-     }},
-    {"kel.dsp.murk~",
-     [](float rate, const double (&v)[3], const std::vector<double> &x, size_t reset_at) {
-         Murk b(rate);
-         b.setFrequency(static_cast<float>(v[0]));
-         b.setResonance(static_cast<float>(v[1]));
-         b.setDrive(static_cast<float>(v[2]));
-         return run_block(b, x, reset_at);
-     }},
+    {"kel.dsp.dfm~", runner<PlandDfm>(&PlandDfm::setFrequency, &PlandDfm::setResonance, &PlandDfm::setPregain)},
+    {"kel.dsp.vowel~", runner<PlandVowelFilter>(&PlandVowelFilter::setFrequency, &PlandVowelFilter::setResonance,
+                                                &PlandVowelFilter::setMorph)},
+    {"kel.dsp.murk~", runner<Murk>(&Murk::setFrequency, &Murk::setResonance, &Murk::setDrive)},
 };
 
 class voice_filters : public effects_devices {};
