@@ -116,6 +116,17 @@ TEST_F(voice_filters, have_their_parameters_ports_and_reference_pages)
     }
 }
 
+TEST_F(voice_filters, arguments_set_the_parameters_in_order_held_in_range)
+{
+    for (const auto &d : k_devices) {
+        t_object *device = object_of(box(std::string(d.name) + " 30000 2 -1"));
+        ASSERT_NE(device, nullptr) << d.name;
+        EXPECT_EQ(object_attr_getfloat(device, gensym(d.parameters[0].name)), 20500) << d.name;
+        EXPECT_EQ(object_attr_getfloat(device, gensym(d.parameters[1].name)), 1) << d.name;
+        EXPECT_EQ(object_attr_getfloat(device, gensym(d.parameters[2].name)), 0) << d.name;
+    }
+}
+
 TEST_F(voice_filters, sound_like_their_blocks_at_each_rate)
 {
     const double values[][3] = {{2000, 0, 0}, {700, 0.8, 0.6}, {15000, 1, 1}, {120, 0.3, 0.25}};

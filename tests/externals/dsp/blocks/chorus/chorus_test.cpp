@@ -171,6 +171,9 @@ TEST(chorus_block, set_mode_keeps_the_memory)
     EXPECT_EQ(c.tick(Pair(0.0f)).left, 1.0f);
 }
 
+const double kEnsembleHigh = 0.0136 + 0.00333 * std::sin(2 * std::numbers::pi * double(0.3333f));
+const double kEnsembleLow = 0.0136 + 0.00333 * std::sin(2 * std::numbers::pi * double(0.6666f));
+
 // A standing LFO (no frequency) holds each voice's delay at the law's value
 // for its phase offset: the echoes of an impulse sit there.
 TEST(chorus_block, voices_read_at_the_delay_laws)
@@ -185,6 +188,8 @@ TEST(chorus_block, voices_read_at_the_delay_laws)
         {ChorusModes::Classic, 96000.0f, 0.5f, 0, {0.0025, 0.005}, {0.00375, 0.005}},
         // every voice at 13.6 ms without modulation
         {ChorusModes::Ensemble, 44100.0f, 0.0f, 0, {0.0136}, {0.0136}},
+        // voices a third apart: voice 0 left, voice 1 right, voice 2 both
+        {ChorusModes::Ensemble, 48000.0f, 1.0f, 0, {0.0136, kEnsembleLow}, {kEnsembleHigh, kEnsembleLow}},
         {ChorusModes::Vibrato, 48000.0f, 1.0f, 0.5f, {0.04361 * 0.5}, {0.04361}},
         {ChorusModes::Vibrato, 44100.0f, 0.5f, 0.0f, {0.04361 * 0.25}, {0.04361 * 0.25}},
     };
@@ -205,6 +210,43 @@ TEST(chorus_block, voices_read_at_the_delay_laws)
         };
         expect_at(y.left, r.left, "left");
         expect_at(y.right, r.right, "right");
+    }
+}
+
+// A ramp read back through the moving voice gives its delay at each frame:
+// the vibrato law on the shaped LFO, the right channel ahead by half the
+// vibrato offset.
+TEST(chorus_block, vibrato_delay_follows_the_shaped_lfo)
+{
+    const float rate = 48000.0f, hz = 7.0f;
+    for (float shaping : {0.0f, 1.0f, 0.5f}) {
+        Chorus c(rate);
+        c.setVibratoOffset(0.5f);
+        c.setLfoShaping(shaping);
+        c.setMode(ChorusModes::Vibrato);
+        c.setAmount(0.8f);
+        c.modulator(0).setFrequency(hz);
+        std::vector<Pair> x(12000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = Pair(0.001f * static_cast<float>(i));
+        const auto y = run(c, x);
+        Modulator shape(rate);
+        shape.setShaping(shaping);
+        // The phase accumulates in floats, as the block's does.
+        float phase = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            if (i > 2200) {
+                const float ahead = phase + 0.25f;
+                const Pair m = shape.applyShapingToPhase(Pair{phase, ahead - std::floor(ahead)});
+                const double left = 0.8 * 0.04361 * (m.left + 1) / 2 * rate;
+                const double right = 0.8 * 0.04361 * (m.right + 1) / 2 * rate;
+                ASSERT_NEAR(static_cast<double>(i) - y.left[i] / 0.001, std::max(left, 1.0), 0.05) << shaping << " " << i;
+                ASSERT_NEAR(static_cast<double>(i) - y.right[i] / 0.001, std::max(right, 1.0), 0.05) << shaping << " " << i;
+            }
+            phase += hz / rate;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+        }
     }
 }
 
