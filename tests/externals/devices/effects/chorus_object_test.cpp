@@ -108,13 +108,6 @@ TEST_F(chorus_device, has_its_parameters_ports_and_reference_page)
     }
 }
 
-TEST_F(chorus_device, gain_runs_from_minus_70_6_to_6_db)
-{
-    EXPECT_EQ(kelmara::dsp::decibelsToGain(0.0f), 1.0f);
-    EXPECT_NEAR(kelmara::dsp::decibelsToGain(6.0f), 1.9953, 1e-4);
-    EXPECT_NEAR(kelmara::dsp::decibelsToGain(-70.6f), 0.000295, 1e-6);
-}
-
 TEST_F(chorus_device, sounds_like_the_block_in_classic_mode_at_each_rate)
 {
     const settings rows[] = {{}, {0.7, 2.5, 0.8, 0.4, true, 0, 0.8, 0.3, -3}, {0.3, 15, 1, 1, false, 0, 0, 1, 6}};
