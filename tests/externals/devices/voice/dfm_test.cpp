@@ -38,6 +38,34 @@ TEST(dfm_block, settles_to_the_saturated_input_at_dc)
             }
 }
 
+// Each sample's output solves the stages with the clipped feedback:
+// o = s2 + a2 (k c(o) + s1 - s2 + a1 (u - k c(o) - s1)), c(o) = o - o^3/3,
+// found here by bisection in double (the right side falls in o).
+TEST(dfm_block, each_sample_solves_the_implicit_feedback)
+{
+    for (float r : {0.0f, 0.6f, 1.0f}) {
+        PlandDfm d = made(44100.0f, 1500.0f, r, 0.2f);
+        d.tick(0.0f);
+        const auto &f = d.filter;
+        for (int i = 0; i < 3000; ++i) {
+            const float x = 0.6f * std::sin(0.021f * static_cast<float>(i)) + 0.2f * std::sin(0.33f * static_cast<float>(i));
+            const double u = double(f.drive * x), s1 = f.stage1State, s2 = f.stage2State;
+            const double a1 = f.stage1Coefficient, a2 = f.stage2Coefficient, k = f.feedbackGain;
+            const auto residual = [&](double o) {
+                const double c = o - o * o * o / 3;
+                return s2 + a2 * (k * c + s1 - s2 + a1 * (u - k * c - s1)) - o;
+            };
+            double lo = -4, hi = 4;
+            for (int n = 0; n < 200; ++n) {
+                const double mid = (lo + hi) / 2;
+                (residual(mid) > 0 ? lo : hi) = mid;
+            }
+            const double o = std::clamp((lo + hi) / 2, -1.0, 1.0);
+            ASSERT_NEAR(d.tick(x), 1.5 * (o - o * o * o / 3), 2e-5) << r << " " << i;
+        }
+    }
+}
+
 TEST(dfm_block, the_output_stays_inside_the_saturator)
 {
     PlandDfm d = made(44100.0f, 3000.0f, 1.0f, 1.0f);
