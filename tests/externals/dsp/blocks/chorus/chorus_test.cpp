@@ -381,6 +381,40 @@ TEST(chorus_block, warmth_settles_at_zero_for_silence_and_blocks_dc)
     EXPECT_EQ(clean.tick(Pair(0.0f)).left, 0.3f);
 }
 
+// The warmth chain in double through other filter forms: the 6757 Hz
+// Butterworth low-pass and the 5 Hz high-pass as direct-form bilinear
+// sections (the high-pass starting settled at the saturator's rest), the
+// saturator with std::sin, and the crossfade with the clean signal.
+TEST(chorus_block, warmth_is_lowpass_saturator_and_dc_blocker)
+{
+    const double rate = 44100, warmth = 0.6;
+    const auto tangent = [](double w) {
+        const double x = std::min(w, 3.1337388) / 2, x2 = x * x;
+        return x * (0.99999946 - 0.09652461 * x2) / (1 - 0.42986727 * x2 + 0.009981878 * x2 * x2);
+    };
+    const double K = tangent(2 * std::numbers::pi * 6757 / rate), D = tangent(2 * std::numbers::pi * 5 / rate);
+    const double a0 = 1 + std::sqrt(2.0) * K + K * K, a1 = (2 * K * K - 2) / a0, a2 = (1 - std::sqrt(2.0) * K + K * K) / a0;
+    const double b0 = K * K / a0;
+    const double rest = 0.25 * std::sin(0.05 * std::numbers::pi);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, q1 = rest, h1 = 0;
+    Chorus c(static_cast<float>(rate));
+    c.setMode(ChorusModes::Classic);
+    c.setWarmth(static_cast<float>(warmth));
+    double e = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const float in = 0.3f * std::sin(0.07f * static_cast<float>(i)) + (i > 2000 ? 0.2f : 0.0f);
+        const Pair y = c.tick(Pair(in));
+        // The voices give the input one frame late.
+        const double lp = b0 * (e + 2 * x1 + x2) - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = e, y2 = y1, y1 = lp;
+        const double q = 0.25 * std::sin(std::numbers::pi / 2 * std::clamp(4 * lp + 0.1, -1.0, 1.0));
+        const double hp = ((q - q1) - (D - 1) * h1) / (1 + D);
+        q1 = q, h1 = hp;
+        ASSERT_NEAR(y.left, (1 - warmth) * e + warmth * hp, 2e-5) << i;
+        e = in;
+    }
+}
+
 TEST(chorus_block, vibrato_is_the_delayed_voice_times_the_gain)
 {
     Chorus c(48000.0f);
