@@ -242,6 +242,10 @@ template <typename T> T prewarpedTangent(const T &w) noexcept
     return a * (T(0.99999946f) - T(0.09652461f) * a2) / (T(1.0f) - T(0.42986727f) * a2 + T(0.009981878f) * (a2 * a2));
 }
 
+/// 2 tan(w / 2) for an angular step w, held below Nyquist: the coefficient
+/// G of the trapezoidal sections below, for blocks that keep their angles.
+template <typename T> T prewarp(const T &w) noexcept { return T(2.0f) * prewarpedTangent(w); }
+
 /// 2 tan(pi f / rate): the coefficient g of the trapezoidal sections below
 /// for a frequency f, the angle limited below Nyquist.
 template <typename T> T prewarpedCoefficient(const T &frequency, const T &sampleRate) noexcept

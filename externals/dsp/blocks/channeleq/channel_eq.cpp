@@ -26,13 +26,13 @@ BandFilter flatShelf(float G) noexcept
 ChannelEq::ChannelEq(float sampleRate) noexcept : mSampleRate(sampleRate)
 {
     // The constants are 2 pi times 185.87, 2900, 22000, 1500 and 80 Hz.
-    mLowShelf = flatShelf(prewarped(1167.86108f / sampleRate));
-    mHighShelf = flatShelf(prewarped(18221.2383f / sampleRate));
-    mLowpass.G = Frame(prewarped(138230.078f / sampleRate));
-    mMidPeak.G = Frame(prewarped(9424.77832f / sampleRate));
+    mLowShelf = flatShelf(dsp::prewarp(1167.86108f / sampleRate));
+    mHighShelf = flatShelf(dsp::prewarp(18221.2383f / sampleRate));
+    mLowpass.G = Frame(dsp::prewarp(138230.078f / sampleRate));
+    mMidPeak.G = Frame(dsp::prewarp(9424.77832f / sampleRate));
     mMidPeak.k = Frame(2.0f);
     mMidPeak.band = Frame(2.0f);
-    const float K = prewarped(502.654846f / sampleRate);
+    const float K = dsp::prewarp(502.654846f / sampleRate);
     mHighpassB0 = Frame(2.0f / (K + 2.0f));
     mHighpassB1 = Frame(-2.0f / (K + 2.0f));
     mHighpassA1 = Frame((K - 2.0f) / (K + 2.0f));
@@ -45,7 +45,7 @@ void ChannelEq::setLowGain(double db) noexcept
     const float held = std::clamp(A, 0.18f, 5.6f);
     const float w = (held * -115.925926f + 1283.78699f) / mSampleRate;
     const float root = guardedSqrt(A);
-    mLowShelf.G = Frame(prewarped(w) / guardedSqrt(root));
+    mLowShelf.G = Frame(dsp::prewarp(w) / guardedSqrt(root));
     mLowShelf.k = Frame(shelfDamping);
     mLowShelf.low = Frame(A);
     mLowShelf.band = Frame(shelfDamping * root);
@@ -70,7 +70,7 @@ void ChannelEq::updateMidPeak() noexcept
     const float w = (1.0f / mSampleRate) * (mMidFrequency[0] * 6.28318548f);
     // The gain never comes near 0 here (-12 dB at least), so 1/sqrt(A) is unguarded.
     const float k = 2.0f / std::sqrt(A);
-    mMidPeak.G = Frame(prewarped(w));
+    mMidPeak.G = Frame(dsp::prewarp(w));
     mMidPeak.k = Frame(k);
     mMidPeak.low = Frame(1.0f);
     mMidPeak.band = Frame(A * k);
@@ -81,14 +81,14 @@ void ChannelEq::setHighGain(float db) noexcept
 {
     const float A = dsp::decibelsToGain(db);
     const float root = guardedSqrt(A);
-    mHighShelf.G = Frame(prewarped(18221.2383f / mSampleRate) * guardedSqrt(root));
+    mHighShelf.G = Frame(dsp::prewarp(18221.2383f / mSampleRate) * guardedSqrt(root));
     mHighShelf.k = Frame(shelfDamping);
     mHighShelf.low = Frame(1.0f);
     mHighShelf.band = Frame(shelfDamping * root);
     mHighShelf.high = Frame(A);
     // From 8730 Hz at an amplitude of 0.18 up to 22 kHz at 1.
     const float held = std::max(std::min(A, 1.0f), 0.18f);
-    mLowpass.G = Frame(prewarped((held * 101680.328f + 36549.75f) / mSampleRate));
+    mLowpass.G = Frame(dsp::prewarp((held * 101680.328f + 36549.75f) / mSampleRate));
 }
 
 void ChannelEq::reset() noexcept

@@ -82,8 +82,6 @@ class ChannelEq {
 
   private:
     void updateMidPeak() noexcept;
-    // T(w) = 2 tan(w / 2), w held below Nyquist.
-    static float prewarped(float w) noexcept { return 2.0f * dsp::prewarpedTangent(w); }
 
     float mSampleRate;
     Frame mOutputGain{1.0f};

@@ -32,9 +32,6 @@ Pair vibratoLaw(const Pair &m, float a, std::uint64_t) noexcept { return Pair(a 
 
 Pair noDelayLaw(const Pair &, float, std::uint64_t) noexcept { return Pair(0.0f); }
 
-// 2 tan(w / 2), the angle held below Nyquist.
-Pair prewarped(float w) noexcept { return Pair(2.0f * dsp::prewarpedTangent(w)); }
-
 } // namespace
 
 ChorusModeParameters getDefaultModeParameters()
@@ -125,8 +122,8 @@ Chorus::Chorus(float sampleRate)
 {
     mDelayLine.resize(static_cast<std::uint64_t>(0.05f * sampleRate));
     // 31.415928 and 42455.484 are 2 pi times 5 Hz and 6757 Hz.
-    mDcBlockCoeff = prewarped(31.415928f / sampleRate);
-    mLowpassCoeff = prewarped(42455.484f / sampleRate);
+    mDcBlockCoeff = Pair(dsp::prewarp(31.415928f / sampleRate));
+    mLowpassCoeff = Pair(dsp::prewarp(42455.484f / sampleRate));
 }
 
 void Chorus::setMode(ChorusModes mode)

@@ -23,7 +23,7 @@ template std::array<float, 2> mapResonanceToCytomic<float>(const float &) noexce
 
 template <typename T>
 MorphSvfFilter<T>::MorphSvfFilter(T rate, T hz, T angle) noexcept
-    : sampleRate(rate), frequency(hz), gain(T(2) * dsp::prewarpedTangent(angle)),
+    : sampleRate(rate), frequency(hz), gain(dsp::prewarp(angle)),
       resonanceMap(detail::mapResonanceToCytomic<T>)
 {
 }
@@ -31,7 +31,7 @@ MorphSvfFilter<T>::MorphSvfFilter(T rate, T hz, T angle) noexcept
 template <typename T> void MorphSvfFilter<T>::setFrequency(T hz) noexcept
 {
     frequency = hz;
-    gain = T(2) * dsp::prewarpedTangent(hz * T(6.2831855f) / sampleRate);
+    gain = dsp::prewarp(hz * T(6.2831855f) / sampleRate);
 }
 
 template <typename T> void MorphSvfFilter<T>::setResonance(T r) noexcept

@@ -15,8 +15,8 @@ constexpr float kStartAngle = 125663.71f, kLowpassAngle = 42455.484f, kDcAngle =
 Murk::Murk(float sampleRate) noexcept
     : smoothing(dsp::onePoleCoefficient(0.005f, sampleRate)),
       filter(sampleRate, 20000.0f, kStartAngle * (1.0f / sampleRate)), clipper(sampleRate),
-      lowpassGain(2.0f * dsp::prewarpedTangent(kLowpassAngle * (1.0f / sampleRate))),
-      dcBlockGain(2.0f * dsp::prewarpedTangent(kDcAngle * (1.0f / sampleRate))), dcBlockState(dsp::kSineSaturatorRest)
+      lowpassGain(dsp::prewarp(kLowpassAngle * (1.0f / sampleRate))),
+      dcBlockGain(dsp::prewarp(kDcAngle * (1.0f / sampleRate))), dcBlockState(dsp::kSineSaturatorRest)
 {
 }
 

@@ -27,8 +27,6 @@ float between(const float (&table)[5], int i, float t) noexcept
     return i >= 4 ? table[4] : table[i] * (1.0f - t) + table[i + 1] * t;
 }
 
-float prewarped(float w) noexcept { return 2.0f * dsp::prewarpedTangent(w); }
-
 } // namespace
 
 PlandVowelFilter::PlandVowelFilter(float rate) noexcept
@@ -49,10 +47,10 @@ void PlandVowelFilter::updateFormants() noexcept
     const int i = static_cast<int>(x);
     const float t = x - static_cast<float>(i);
     const float scale = 6.2831855f * formantScale / sampleRate;
-    tuning = Quad(prewarped(between(kFormantFrequency1, i, t) * scale), prewarped(between(kFormantFrequency2, i, t) * scale),
-                  prewarped(between(kFormantFrequency3, i, t) * scale), prewarped(between(kFormantFrequency4, i, t) * scale));
+    tuning = Quad(dsp::prewarp(between(kFormantFrequency1, i, t) * scale), dsp::prewarp(between(kFormantFrequency2, i, t) * scale),
+                  dsp::prewarp(between(kFormantFrequency3, i, t) * scale), dsp::prewarp(between(kFormantFrequency4, i, t) * scale));
     // 31101.7676 is 2 pi times 4950 Hz.
-    tuningFifth = prewarped(31101.7676f * formantScale / sampleRate);
+    tuningFifth = dsp::prewarp(31101.7676f * formantScale / sampleRate);
     // 10^((level - 10) / 20): every formant sits 10 dB below its level.
     const float(*levels[4])[5] = {&kFormantGain2, &kFormantGain3, &kFormantGain4, &kFormantGain5};
     for (int n = 0; n < 4; ++n)
