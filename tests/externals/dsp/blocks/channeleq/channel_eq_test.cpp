@@ -218,4 +218,16 @@ TEST(channel_eq_block, reset_restarts_every_filter_from_rest)
     }
 }
 
+TEST(channel_eq_block, a_vanishing_shelf_gain_gives_silence_not_nan)
+{
+    // Far below the device's range the gain is 0: the square roots are
+    // guarded to 0 and the shelf passes nothing.
+    ChannelEq eq(48000.0f);
+    eq.setHighGain(-800.0f);
+    EXPECT_EQ(eq.highShelf().band[0], 0.0f);
+    EXPECT_EQ(eq.highShelf().G[0], 0.0f);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(eq.tick(Frame(std::sin(0.3f * static_cast<float>(i)), 0.0f, 0.0f, 0.0f))[0], 0.0f) << i;
+}
+
 } // namespace

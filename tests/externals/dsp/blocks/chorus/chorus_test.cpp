@@ -490,4 +490,16 @@ TEST(chorus_block, reset_clears_the_signal_but_keeps_the_taps)
         ASSERT_EQ(y.left[i], 0.0f) << i;
 }
 
+TEST(chorus_block, the_first_frame_after_a_reset_still_feeds_back)
+{
+    Chorus c(48000.0f);
+    c.setMode(ChorusModes::Classic);
+    c.setFeedback(0.5f);
+    c.tick(Pair(0.8f));
+    c.tick(Pair(0.0f)); // the taps now hold 0.8
+    c.reset();
+    EXPECT_EQ(c.tick(Pair(0.0f)).left, 0.0f);
+    EXPECT_FLOAT_EQ(c.tick(Pair(0.0f)).left, 0.5f * Chorus::clipFeedback(Pair(0.8f)).left);
+}
+
 } // namespace
