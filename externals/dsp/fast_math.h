@@ -124,6 +124,10 @@ inline Vec<float, 4> fastExp2(const Vec<float, 4> &x) noexcept { return detail::
 /// 10^(dB / 20) through fastExp2.
 template <typename T> T fastDbToAmp(const T &db) noexcept { return fastExp2(db * T(0.05f) * T(3.32192802f)); }
 
+/// 10^(dB / 20) as the devices' gain parameters compute it: one product
+/// by log2(10) / 20 into fastExp2 (fastDbToAmp rounds twice).
+inline float decibelsToGain(float db) noexcept { return fastExp2(db * 0.1660964f); }
+
 /// e^x as 2^(x log2 e) through fastExp2: coarse for tiny |x| (the
 /// polynomial's error is relative to 1, not to x).
 inline float fastExp(float x) noexcept { return fastExp2(x * 1.442695f); }
@@ -237,6 +241,10 @@ template <typename T> T prewarpedTangent(const T &w) noexcept
     const T a2 = a * a;
     return a * (T(0.99999946f) - T(0.09652461f) * a2) / (T(1.0f) - T(0.42986727f) * a2 + T(0.009981878f) * (a2 * a2));
 }
+
+/// 2 tan(w / 2) for an angular step w, held below Nyquist: the coefficient
+/// G of the trapezoidal sections below, for blocks that keep their angles.
+template <typename T> T prewarp(const T &w) noexcept { return T(2.0f) * prewarpedTangent(w); }
 
 /// 2 tan(pi f / rate): the coefficient g of the trapezoidal sections below
 /// for a frequency f, the angle limited below Nyquist.

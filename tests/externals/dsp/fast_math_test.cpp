@@ -207,6 +207,19 @@ TEST(FastDbToAmp, is_the_power_of_two_of_a_twentieth_of_the_level_in_bits)
     EXPECT_EQ(kelmara::dsp::fastDbToAmp(0.0f), 1.0f);
 }
 
+TEST(DecibelsToGain, is_one_product_into_the_power_of_two)
+{
+    for (int k = -706; k <= 240; ++k) {
+        const float db = k * 0.1f;
+        ASSERT_EQ(kelmara::dsp::decibelsToGain(db), fastExp2(db * 0.1660964f)) << db;
+        const double exact = std::pow(10.0, db / 20.0);
+        ASSERT_NEAR(kelmara::dsp::decibelsToGain(db), exact, 1e-4 * exact) << db;
+    }
+    EXPECT_EQ(kelmara::dsp::decibelsToGain(0.0f), 1.0f);
+    EXPECT_NEAR(kelmara::dsp::decibelsToGain(6.0f), 1.9953, 1e-4);
+    EXPECT_NEAR(kelmara::dsp::decibelsToGain(-70.6f), 0.000295, 1e-6);
+}
+
 TEST(FastMathLanes, the_four_lane_tanh_and_exp_give_the_scalar_bits)
 {
     using V = kelmara::dsp::Vec<float, 4>;

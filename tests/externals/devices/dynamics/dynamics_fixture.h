@@ -17,7 +17,9 @@ protected:
         const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
         const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
         for (const char *b : {"kel.device.compressor~.zvo", "kel.dsp.transientdesign~.zvo", "kel.dsp.envfollower~.zvo",
-                              "kel.dsp.compander~.zvo", "kel.dsp.expshaper~.zvo", "kel.dsp.noisyshapes~.zvo"})
+                              "kel.dsp.compander~.zvo", "kel.dsp.expshaper~.zvo", "kel.dsp.noisyshapes~.zvo",
+                              "kel.dsp.dfm~.zvo", "kel.dsp.vowel~.zvo", "kel.dsp.murk~.zvo", "kel.dsp.chorus~.zvo",
+                              "kel.dsp.ensemble~.zvo", "kel.device.channeleq~.zvo"})
             if (fs::exists(from + b))
                 fs::copy(from + b, fs::path(*folder / "bundles") / b, fs::copy_options::recursive);
     }

@@ -1,0 +1,28 @@
+// The chorus device: the chorus block in its classic mode, two voices a
+// quarter cycle apart between the channels, with rate, depth and feedback
+// as signal inlets.
+#include "kel.h"
+#include "kel/refpage.h"
+
+#include "externals/devices/kel.dsp.chorus_tilde/chorus_parameters.h"
+
+namespace {
+constexpr char k_refpage[] = "kel.dsp.chorus~";
+}
+
+class chorus_tilde : public orv::kel::dsp_wrapper<chorus_tilde, chorus_device::Chorus, 2, 2> {
+public:
+    static constexpr const char *class_author = "Orvane";
+    static constexpr const char *class_tags = "effect";
+
+    explicit chorus_tilde(const orv::min::atoms & = {}) : dsp_wrapper(static_cast<float>(sys_getsr()))
+    {
+        chorus_device::add_modulation_parameters(*this);
+        chorus_device::add_output_parameters(*this);
+        add_io();
+    }
+
+    orv::min::message<> m_class_setup{this, "zovclass_setup", orv::kel::refpage_setup<k_refpage>()};
+};
+
+MIN_EXTERNAL(chorus_tilde);
