@@ -32,6 +32,20 @@ template <typename T> std::size_t smoothRandomSamples(T sampleRate, T rate) noex
 
 } // namespace detail
 
+/// The shapes, in the order of `StereoLfo::shape`.
+enum class StereoLfoWaveform : std::int32_t {
+    sine,
+    triangle,
+    analogTriangle,
+    triangle8Steps,
+    triangle16Steps,
+    sawUp,
+    sawDown,
+    square,
+    random,
+    randomSampleAndHold
+};
+
 template <typename T> class StereoLfo {
   public:
     using Pair = dsp::StereoPair<T>;
@@ -41,15 +55,7 @@ template <typename T> class StereoLfo {
     void reset() noexcept
     {
         phase = Pair(T(0));
-        const T base = rate / sampleRate;
-        if (!spinEnabled) {
-            increment = Pair(base);
-            phase.right = stereoOffset >= T(1) ? stereoOffset - T(1) : stereoOffset;
-        } else if (spinAmount > T(0)) {
-            increment = Pair(rate, rate * (T(1) + spinAmount)) / Pair(sampleRate);
-        } else {
-            increment = Pair(base);
-        }
+        updateRate();
         previousShapedPhase = Pair(T(1));
         squareState = Pair(T(0));
         sampleAndHold.left = noise.tick();
@@ -59,6 +65,21 @@ template <typename T> class StereoLfo {
         smoothStep = Pair(T(0));
         smoothRemaining = 0;
         smoothLength = 0;
+    }
+
+    /// After a change of rate, stereo offset, spin or sample rate: spinning
+    /// by a positive amount, the right channel runs at its own rate and both
+    /// phases stay; otherwise both run at the rate and the right phase is
+    /// the left one plus the offset (none while spin is on).
+    void updateRate() noexcept
+    {
+        if (spinEnabled && spinAmount > T(0)) {
+            increment = Pair(rate, rate * (T(1) + spinAmount)) / Pair(sampleRate);
+            return;
+        }
+        increment = Pair(rate / sampleRate);
+        const T right = phase.left + (spinEnabled ? T(0) : stereoOffset);
+        phase.right = right >= T(1) ? right - T(1) : right;
     }
 
     /// One sample: left and right in [-1, 1].
