@@ -86,23 +86,28 @@ protected:
         return b;
     }
 
-    std::vector<std::vector<double>> play(const settings &s, const std::vector<std::vector<double>> &x)
+    // With a signal, when given, into the inlet after the feedback's.
+    std::vector<std::vector<double>> play(const settings &s, const std::vector<std::vector<double>> &x,
+                                          double rate = 48000, const std::vector<double> &driving = {})
     {
         zovaudio_stop();
-        open(48000, 64);
+        open(rate, 64);
         t_object *b = made(s);
+        if (!driving.empty())
+            connect(box("zovtest.in~ 3"), 0, b, 4);
         zovaudio_start();
-        auto out = render(static_cast<long>(x[0].size()) / 64, {x[0], x[1]});
+        auto out = render(static_cast<long>(x[0].size()) / 64, {x[0], x[1], driving});
         object_free(b);
         return out;
     }
 
     // The block as the object sets it up: its mode, then every value in
     // the order the attributes are declared.
-    static std::vector<std::vector<double>> expected(const settings &s, const std::vector<std::vector<double>> &x)
+    static std::vector<std::vector<double>> expected(const settings &s, const std::vector<std::vector<double>> &x,
+                                                     double rate = 48000, const std::vector<double> &driving = {})
     {
         const auto f = [](double v) { return static_cast<float>(v); };
-        Phaser b(48000.0f);
+        Phaser b(static_cast<float>(rate));
         b.setMode(s.mode);
         b.setDryWet(f(s.mix));
         b.setModulationFrequencies({f(s.mod_freq), f(s.mod_freq)});
@@ -132,7 +137,22 @@ protected:
         b.setWarmthBlend(f(s.warmth));
         b.setModulationWaveform(static_cast<kelmara::blocks::StereoLfoWaveform>(s.waveform));
         b.setModulationSpin(s.stereo == 1);
-        return through(b, x);
+        if (driving.empty())
+            return through(b, x);
+        // The inlet's sample, clamped, reaches the setter before each tick.
+        std::vector<std::vector<double>> out(2, std::vector<double>(x[0].size()));
+        for (size_t i = 0; i < x[0].size(); ++i) {
+            if (s.mode == PhaserFlangerMode::phaser)
+                b.setCenterFrequency(f(std::clamp(driving[i], 70.0, 18500.0)));
+            else if (s.mode == PhaserFlangerMode::flanger)
+                b.setFlangerDelayTime(f(std::clamp(driving[i], 0.1, 20.0) * 0.001));
+            else
+                b.setDoublerDelayTime(f(std::clamp(driving[i], 20.0, 150.0) * 0.001));
+            const auto y = b.tick({f(x[0][i]), f(x[1][i])});
+            out[0][i] = y.left;
+            out[1][i] = y.right;
+        }
+        return out;
     }
 };
 
@@ -320,6 +340,45 @@ TEST_F(phaser_devices, full_feedback_on_a_loud_input_with_a_falling_envelope_sta
     for (const auto &channel : out)
         for (size_t i = 0; i < channel.size(); ++i)
             ASSERT_TRUE(std::isfinite(channel[i])) << i;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(phaser_devices, the_delay_time_keeps_its_milliseconds_at_each_rate)
+{
+    for (const double rate : {44100.0, 96000.0})
+        for (const auto mode : {PhaserFlangerMode::flanger, PhaserFlangerMode::doubler}) {
+            settings s;
+            s.mode = mode;
+            s.time = mode == PhaserFlangerMode::flanger ? 7 : 120;
+            s.feedback = 0.4;
+            const auto x = stereo_signal(64 * 100, 0.8);
+            const auto out = play(s, x, rate);
+            const auto want = expected(s, x, rate);
+            for (size_t i = 0; i < x[0].size(); ++i)
+                ASSERT_EQ(out[1][i], want[1][i]) << name_of(mode) << " at " << rate << ", " << i;
+        }
+}
+
+TEST_F(phaser_devices, a_signal_moves_the_centre_or_the_delay_every_sample)
+{
+    for (const auto mode : {PhaserFlangerMode::phaser, PhaserFlangerMode::flanger, PhaserFlangerMode::doubler}) {
+        settings s;
+        s.mode = mode;
+        const auto x = stereo_signal(64 * 80, 0.8);
+        // Past both ends of every range.
+        std::vector<double> driving(x[0].size());
+        for (size_t i = 0; i < driving.size(); ++i)
+            driving[i] = 10000 * std::sin(0.003 * static_cast<double>(i)) + 9000;
+        const auto out = play(s, x, 48000, driving);
+        const auto want = expected(s, x, 48000, driving);
+        for (size_t i = 0; i < x[0].size(); ++i) {
+            ASSERT_EQ(out[0][i], want[0][i]) << name_of(mode) << " at " << i;
+            ASSERT_EQ(out[1][i], want[1][i]) << name_of(mode) << " at " << i;
+        }
+    }
 }
 
 } // namespace
