@@ -268,7 +268,8 @@ TEST_F(phaser_devices, values_outside_the_labels_change_nothing_and_names_are_no
     EXPECT_EQ(object_attr_getlong(device, gensym("waveform")), 6);
     object_attr_setsym(device, gensym("envelope"), gensym("loud"));
     const auto texts = console.texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "loud: bad number"), texts.end());
+    for (const char *text : {"Wobble: bad number", "loud: bad number"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 }
 
 TEST_F(phaser_devices, each_sounds_like_its_block)
