@@ -1,10 +1,15 @@
 // The combex reverbs: the dark hall's tick against a plain scalar loop over
 // contiguous arrays doing the same work per sample, timed in the same run
 // (the ratio is the figure that matters); the other algorithms' real-time
-// factors at 48 kHz are reported without a threshold.
+// factors at 48 kHz are reported without a threshold, as are those of the
+// five combex objects' per-sample work (the switch block with the object's
+// algorithm and default parameters, the dry/wet mix in double).
 
 #include "bench_timing.h"
+#include "externals/dsp/blocks/combex/combex_algorithm.h"
 #include "externals/dsp/blocks/combex/dark_hall.h"
+#include "externals/dsp/blocks/combex/diffusion_tank.h"
+#include "externals/dsp/blocks/combex/prism.h"
 #include "externals/dsp/blocks/combex/quartz.h"
 #include "externals/dsp/blocks/combex/shimmer.h"
 #include "externals/dsp/blocks/combex/tides.h"
@@ -132,32 +137,82 @@ struct PlainHall {
     }
 };
 
+// The block's tick against the plain loop's over the same input, timed
+// alternately in one run; the ratio is the figure.
+template <typename Block, typename Plain>
+void againstPlain(benchmark::State &state, Block &block, Plain &plain)
+{
+    const auto input = testInput();
+    double blockTime = 0, plainTime = 0;
+    StereoPair<float> sink{};
+    for (auto _ : state) {
+        blockTime += seconds([&] {
+            for (const auto &x : input)
+                sink += block.tick(x);
+        });
+        plainTime += seconds([&] {
+            for (const auto &x : input)
+                sink += plain.tick(x);
+        });
+        benchmark::DoNotOptimize(sink);
+    }
+    const double samples = double(state.iterations()) * blockLength;
+    state.counters["ratio"] = blockTime / plainTime;
+    state.counters["block_ns_per_sample"] = blockTime / samples * 1e9;
+    state.counters["plain_ns_per_sample"] = plainTime / samples * 1e9;
+}
+
 void BM_dark_hall_against_a_plain_loop(benchmark::State &state)
 {
     const auto hall = std::make_unique<kelmara::blocks::combex::CombexDarkHall>(rate);
     hall->setModulation(1);
     hall->setDecayTime(3);
     const auto plainHall = std::make_unique<PlainHall>();
-    const auto input = testInput();
-    double block = 0, plain = 0;
-    StereoPair<float> sink{};
-    for (auto _ : state) {
-        block += seconds([&] {
-            for (const auto &x : input)
-                sink += hall->tick(x);
-        });
-        plain += seconds([&] {
-            for (const auto &x : input)
-                sink += plainHall->tick(x);
-        });
-        benchmark::DoNotOptimize(sink);
-    }
-    const double samples = double(state.iterations()) * blockLength;
-    state.counters["ratio"] = block / plain;
-    state.counters["block_ns_per_sample"] = block / samples * 1e9;
-    state.counters["plain_ns_per_sample"] = plain / samples * 1e9;
+    againstPlain(state, *hall, *plainHall);
 }
 BENCHMARK(BM_dark_hall_against_a_plain_loop)->Unit(benchmark::kMicrosecond);
+
+// The same ±1 taps of four velvet buffers (two pairs) summed from
+// contiguous position arrays over one power-of-two stereo line.
+struct PlainTank {
+    std::vector<StereoPair<float>> data;
+    std::size_t mask, index = 0;
+    std::array<std::vector<std::uint32_t>, 4> plus, minus;
+    explicit PlainTank(const kelmara::blocks::combex::prism::DiffusionTank &tank)
+        : data(std::bit_ceil(tank.lineSize())), mask(std::bit_ceil(tank.lineSize()) - 1)
+    {
+        for (int b = 0; b < 4; ++b) {
+            const auto &pair = tank.buffers(std::uint64_t(b / 2));
+            const auto &buffer = b % 2 ? pair.right : pair.left;
+            plus[b].assign(buffer.positive.begin(), buffer.positive.end());
+            minus[b].assign(buffer.negative.begin(), buffer.negative.end());
+        }
+    }
+    StereoPair<float> tick(StereoPair<float> in)
+    {
+        index = (index - 1) & mask;
+        data[index] = in;
+        StereoPair<float> sum[4];
+        for (int b = 0; b < 4; ++b) {
+            for (const auto k : plus[b])
+                sum[b] += data[(index + k) & mask];
+            for (const auto k : minus[b])
+                sum[b] -= data[(index + k) & mask];
+        }
+        const float l = 0.9736569f * (sum[0].left + sum[2].left) + 0.2280133f * (sum[0].right + sum[2].right);
+        const float r = 0.9736569f * (sum[1].right + sum[3].right) + 0.2280133f * (sum[1].left + sum[3].left);
+        return {l * 0.0877058f, r * 0.0877058f};
+    }
+};
+
+void BM_prism_tank_against_a_plain_loop(benchmark::State &state)
+{
+    using kelmara::blocks::combex::prism::DiffusionTank;
+    const auto tank = std::make_unique<DiffusionTank>(44100.0f);
+    const auto plainTank = std::make_unique<PlainTank>(*tank);
+    againstPlain(state, *tank, *plainTank);
+}
+BENCHMARK(BM_prism_tank_against_a_plain_loop)->Unit(benchmark::kMicrosecond);
 
 template <typename Reverb> void realtimeFactor(benchmark::State &state, Reverb &reverb)
 {
@@ -201,5 +256,48 @@ void BM_tides_realtime_factor(benchmark::State &state)
     realtimeFactor(state, *tides);
 }
 BENCHMARK(BM_tides_realtime_factor)->Unit(benchmark::kMicrosecond);
+
+void BM_prism_realtime_factor(benchmark::State &state)
+{
+    const auto prism = std::make_unique<kelmara::blocks::combex::CombexPrism>(rate);
+    prism->setDecayTime(3);
+    prism->setLowDecayMultiplier(1.5f);
+    realtimeFactor(state, *prism);
+}
+BENCHMARK(BM_prism_realtime_factor)->Unit(benchmark::kMicrosecond);
+
+// What a combex object does per sample after its parameters' steps: the
+// block on the float pair, then dry and wet mixed in double.
+void BM_combex_object_realtime_factor(benchmark::State &state)
+{
+    using namespace kelmara::blocks::combex;
+    const auto type = static_cast<CombexReverbType>(state.range(0));
+    const auto block = std::make_unique<CombexAlgorithm>(rate);
+    block->setType(type);
+    block->setDecay(3.5f);
+    block->setSize(0);
+    const auto input = testInput();
+    std::vector<double> left(blockLength), right(blockLength), outLeft(blockLength), outRight(blockLength);
+    for (int i = 0; i < blockLength; ++i) {
+        left[i] = input[i].left;
+        right[i] = input[i].right;
+    }
+    const double mix = 0.5;
+    double elapsed = 0;
+    for (auto _ : state) {
+        elapsed += seconds([&] {
+            for (int i = 0; i < blockLength; ++i) {
+                const auto wet = block->tick({static_cast<float>(left[i]), static_cast<float>(right[i])});
+                outLeft[i] = (static_cast<double>(wet.left) - left[i]) * mix + left[i];
+                outRight[i] = (static_cast<double>(wet.right) - right[i]) * mix + right[i];
+            }
+        });
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::DoNotOptimize(outRight.data());
+    }
+    state.counters["realtime_factor"] = double(state.iterations()) * blockLength / rate / elapsed;
+}
+// 0 dark hall, 1 quartz, 2 shimmer, 3 tides, 4 prism.
+BENCHMARK(BM_combex_object_realtime_factor)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 } // namespace

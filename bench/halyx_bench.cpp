@@ -1,16 +1,22 @@
 // The touch-remote library's packets: building and serialising a message of
 // four arguments (h, d, s, b) against liblo doing the same in the same run
-// (target at most 1.5x), and frames a second between two library
-// connections over loopback.
+// (target at most 1.5x), frames a second between two library connections
+// over loopback, the bytes a server writes for a burst of parameter changes
+// against the same changes in plain 10 ms bundles (target at most 1.2x),
+// and a call's round trip through a server.
 #include "hlx_connection.h"
+#include "hlx_endpoint.h"
 #include "hlx_listener.h"
 #include "hlx_log.h"
 #include "hlx_osc.h"
+#include "hlx_server.h"
+#include "hlx_state.h"
 
 #include <benchmark/benchmark.h>
 #include <lo/lo.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -92,5 +98,162 @@ void loopback_frames(benchmark::State &state)
     HLXTerminate();
 }
 BENCHMARK(loopback_frames)->UseRealTime();
+
+// A server endpoint with one object and one parameter, and a bare peer
+// connected to it; the bench thread is the server's main thread.
+struct ServerRig {
+    std::atomic<int> wakes{0};
+    HLXEndpoint *server = nullptr;
+    HLXConnection *peer = nullptr;
+    int64_t param = -1;
+    static inline std::atomic<int64_t> value{0};
+
+    ServerRig()
+    {
+        HLXInitialize();
+        server = HLXEndpoint_CreateServer(
+            "Bench", "_mobilezov",
+            [](HLXEndpoint *, int code, void *, void *owner) {
+                if (code == HLX_EVENT_PROCESS)
+                    ++static_cast<ServerRig *>(owner)->wakes;
+            },
+            this);
+        server->sendpings = 0;
+        server->rude = 1;
+        HLXEndpoint_StartServer(server);
+        int64_t obj = -1;
+        HLXState_CreateObject(server->state, 0, "obj", "o", nullptr, &obj);
+        HLXState_CreateParameter(
+            server->state, obj, "param", "p", [](HLXState *, HLXStateNode *, HLXStateNode *, void *) { return 1; },
+            [](HLXState *, HLXStateNode *, HLXStateNode *, int32_t, HLXAtom *atoms) {
+                HLXAtom_SetInt(&atoms[0], value);
+            },
+            nullptr, 0, nullptr, &param);
+        peer = HLXConnection_CreateAndConnect("127.0.0.1", HLXEndpoint_GetServerPort(server), 1000000, nullptr);
+        while (server->connections->count == 0)
+            pump();
+        drain(std::chrono::milliseconds(100)); // the handshake
+    }
+    ~ServerRig()
+    {
+        HLXConnection_Release(peer);
+        while (server->connections->count != 0)
+            pump();
+        HLXEndpoint_FreeServer(server);
+        HLXTerminate();
+    }
+    void pump()
+    {
+        while (wakes.load() > 0) {
+            --wakes;
+            HLXEndpoint_Process(server, 10000);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    // One frame from the server, or none yet.
+    bool read(std::vector<uint8_t> &out)
+    {
+        int fromStore = 0;
+        HLXByteBuffer *b = HLXConnection_Read(peer, &fromStore);
+        if (!b)
+            return false;
+        out.assign(b->bytes, b->bytes + b->length);
+        if (!fromStore)
+            HLXByteBuffer_Free(b);
+        return true;
+    }
+    void drain(std::chrono::milliseconds time)
+    {
+        std::vector<uint8_t> frame;
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            pump();
+            while (read(frame)) {
+            }
+        }
+    }
+};
+
+struct ModifiedCount {
+    size_t messages = 0;
+    size_t bytes = 0;
+};
+
+void wire_bytes(benchmark::State &state)
+{
+    ServerRig rig;
+    constexpr size_t changes = 1000;
+    size_t wire = 0, bundles = 0;
+    ModifiedCount modified;
+    for (auto _ : state) {
+        // One change every 100 us: about ten bundles' worth.
+        for (size_t i = 0; i < changes; ++i) {
+            ServerRig::value = (int64_t)i + 1;
+            HLXState_Notify(rig.server->state, rig.param);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        std::vector<uint8_t> frame;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (modified.messages < changes && std::chrono::steady_clock::now() < end) {
+            rig.pump();
+            while (rig.read(frame)) {
+                wire += 4 + frame.size(); // the length prefix and the packet
+                if (frame.size() < 8 || std::memcmp(frame.data(), "#bundle", 8) != 0)
+                    continue;
+                ++bundles;
+                HLXOSCBundle_Iterate(
+                    frame.data(), frame.size(),
+                    [](HLXOSCMessage *element, size_t, void *data) {
+                        auto *count = static_cast<ModifiedCount *>(data);
+                        if (element->tagCount < 1)
+                            return;
+                        std::vector<HLXAtom> atoms(element->tagCount);
+                        HLXInitAtomsFromOSC(element, atoms.data(), 0);
+                        if (atoms[0].tag != 'h' || atoms[0].value.i != HLX_SHARED_NODE_MODIFIED)
+                            return;
+                        ++count->messages;
+                        count->bytes += HLXOSCMessage_GetLength(element);
+                    },
+                    &modified);
+            }
+        }
+    }
+    // The same messages in as many plain bundles: "#bundle", the time tag,
+    // and a size before each element.
+    const size_t reference = bundles * 16 + modified.messages * 4 + modified.bytes;
+    state.counters["modified"] = (double)modified.messages;
+    state.counters["bundles"] = (double)bundles;
+    state.counters["wire_bytes"] = (double)wire;
+    state.counters["reference_bytes"] = (double)reference;
+    state.counters["ratio"] = reference ? (double)wire / (double)reference : 0;
+}
+BENCHMARK(wire_bytes)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A resynchronisation at another sequence: the server answers with its own.
+void round_trip(benchmark::State &state)
+{
+    ServerRig rig;
+    HLXAtom sequence;
+    HLXAtom_SetInt(&sequence, (int64_t)rig.server->state->sequence + 5);
+    std::vector<uint8_t> packet, frame;
+    {
+        HLXOSCMessage *m = HLXCreateNamedFunctionCallMsg("HLXSharedResynchronize", nullptr);
+        HLXAddArgsToMsg(m, 1, &sequence, 0);
+        packet.resize(HLXOSCMessage_GetLength(m));
+        size_t n = packet.size();
+        HLXOSCMessage_Serialize(m, packet.data(), &n);
+        HLXOSCMessage_Release(m);
+    }
+    for (auto _ : state) {
+        HLXConnection_Write(rig.peer, packet.data(), packet.size());
+        while (!rig.read(frame)) {
+            while (rig.wakes.load() > 0) {
+                --rig.wakes;
+                HLXEndpoint_Process(rig.server, 10000);
+            }
+        }
+    }
+}
+BENCHMARK(round_trip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

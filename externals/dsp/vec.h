@@ -190,6 +190,17 @@ template <int N> Vec<double, N> copySign(const Vec<double, N> &a, const Vec<doub
     return bitCast<double>((bitCast<unsigned long long>(a) & ~bit) | (bitCast<unsigned long long>(sign) & bit));
 }
 
+/// Whether any lane of a mask is set.
+template <typename T, int N>
+    requires std::unsigned_integral<T>
+bool anyLane(const Vec<T, N> &mask) noexcept
+{
+    T bits = 0;
+    for (int i = 0; i < N; ++i)
+        bits |= mask.v[i];
+    return bits != 0;
+}
+
 /// The largest whole number not above a, per lane, for |a| below 2^31.
 template <int N> Vec<float, N> floor(const Vec<float, N> &a) noexcept
 {

@@ -1,11 +1,9 @@
 // The plate reverb device: a mono input into the double-precision plate,
 // mixed dry and wet per sample by the device itself.
 #include "kel.h"
+#include "kel/own_mix.h"
 
 #include "externals/dsp/reverb/dattorro_reverb.h"
-
-#include <algorithm>
-#include <atomic>
 
 using Plate = kelmara::blocks::DattorroReverb<double>;
 
@@ -14,9 +12,6 @@ constexpr char k_refpage[] = "kel.device.reverb~";
 }
 
 class reverb_plate_tilde : public orv::kel::dsp_wrapper<reverb_plate_tilde, Plate, 1, 2> {
-    // Before the attribute, whose setter it is.
-    std::atomic<double> m_mix{0.5};
-
 public:
     static constexpr const char *class_description = "Plate reverb";
     static constexpr const char *class_author = "Orvane";
@@ -33,19 +28,7 @@ public:
         add_io();
     }
 
-    // Clamped by the attribute; the audio thread reads it whole, once a sample.
-    orv::min::attribute<double, orv::min::threadsafe::yes, orv::min::limit::clamp> mix{
-        this,
-        "mix",
-        0.5,
-        orv::min::range{0.0, 1.0},
-        orv::min::title{"Dry/wet"},
-        orv::min::description{"Sets the dry/wet mix of the output signal."},
-        orv::min::setter{[this](const orv::min::atoms &args, int) {
-            if (!args.empty())
-                m_mix.store(std::clamp(atom_getfloat(&args[0]), 0.0, 1.0), std::memory_order_relaxed);
-            return args;
-        }}};
+    orv::kel::own_mix mix{this};
 
     orv::min::message<> m_class_setup{this, "zovclass_setup", orv::kel::refpage_setup<k_refpage>()};
 
@@ -63,7 +46,7 @@ public:
             drive_signals(input, i);
             const double x = in[i];
             const auto y = block().tick(x);
-            const double m = m_mix.load(std::memory_order_relaxed);
+            const double m = mix.value();
             left[i] = x + m * (y.left - x);
             right[i] = x + m * (y.right - x);
         }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "externals/dsp/delay/delay_line.h"
@@ -29,6 +30,49 @@ template <typename T, bool B> class PseudoTapeModulation {
     std::uint64_t historyCapacity = 2;
     /// Entries written so far, up to the capacity.
     std::uint64_t filledLength = 0;
+    /// The left and right read heads of a device that keeps them here.
+    std::array<ReadState, 2> readStates{};
+
+    /// Sizes both histories to n entries; the capacity follows.
+    void setCapacity(std::uint64_t n)
+    {
+        for (History &h : histories)
+            h.resize(n);
+        historyCapacity = n;
+    }
+
+    /// The speed of a smoothed delay of d samples at a modulation rate, 32.32.
+    static std::int64_t speedOf(const T &rate, const T &d) noexcept
+    {
+        return static_cast<std::int64_t>(rate / d * T(4294967296.0));
+    }
+
+    /// Starts over at steady delays: two entries of each channel's speed and
+    /// a head spanning the newest one.
+    void reset(const T &left, const T &right)
+    {
+        filledLength = 2;
+        const T targets[2] = {left, right};
+        for (std::size_t c = 0; c < 2; ++c) {
+            const std::int64_t s = speedOf(T(1), targets[c]);
+            readStates[c] = {1, s};
+            histories[c].write(s);
+            histories[c].write(s);
+        }
+    }
+
+    /// Records one sample's speeds and returns both read offsets; d is each
+    /// channel's smoothed delay, limit the highest offset the audio may use.
+    std::array<double, 2> advance(const T (&d)[2], const T (&rate)[2], std::uint64_t limit)
+    {
+        filledLength = std::min(filledLength + 1, historyCapacity);
+        std::array<double, 2> offsets{};
+        for (std::size_t c = 0; c < 2; ++c) {
+            histories[c].write(speedOf(rate[c], d[c]));
+            offsets[c] = findReadIndex(T(1), histories[c], readStates[c], limit) + 1.0;
+        }
+        return offsets;
+    }
 
     /// The fractional index (samples back from the newest element) at which
     /// an audio line of lineLength samples is read for the wanted delay.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cmath>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -88,7 +89,8 @@ public:
         make(owner, i, default_value, n);
     }
     // A list: each element is clamped into the range before the block gets
-    // it; one shorter than minimum is refused before it is queued.
+    // it (not a number gives the low end, as a ramped double's does); one
+    // shorter than minimum is refused before it is queued.
     attribute(orv::min::object_base *owner, info i, T default_value, std::pair<double, double> r,
               std::size_t minimum, device_setter fn, queue &q)
         requires std::is_same_v<T, list>
@@ -145,7 +147,7 @@ private:
             clamped.reserve(as.size());
             for (const min::atom &a : as) {
                 const double x = atom_getfloat(&a);
-                clamped.push_back(x < m_low ? m_low : (x > m_high ? m_high : x));
+                clamped.push_back(x < m_low || std::isnan(x) ? m_low : (x > m_high ? m_high : x));
             }
             m_queue.enqueue<list>(m_setter, clamped);
             m_cache = std::move(clamped);

@@ -269,12 +269,15 @@ void HLXClient_NewConnectionCallback(void *negotiator, HLXConnection *c, HLXEndp
     char host[HLX_HOSTNAME_MAX + 1];
     HLXGetLocalHostName(host, sizeof host);
     HLXEndpoint_CallRemoteFunction(e, c, "HLXSharedGetFunctionList", 0, NULL);
-    HLXError_Log(2, "HLXEndpoint_StartClient Client is listening for UDP at host: %s port: %d\n", host,
-                 (int)c->localUdpPort);
-    HLXAtom udp[2];
-    HLXAtom_SetString(&udp[0], host);
-    HLXAtom_SetInt(&udp[1], c->localUdpPort);
-    HLXEndpoint_CallRemoteFunction(e, c, "HLXSharedRegisterUDP", 2, udp);
+    /* The USB link carries only the stream. */
+    if (!client->negotiator || client->negotiator->location->kind != HLX_LOCATION_USB) {
+        HLXError_Log(2, "HLXEndpoint_StartClient Client is listening for UDP at host: %s port: %d\n", host,
+                     (int)c->localUdpPort);
+        HLXAtom udp[2];
+        HLXAtom_SetString(&udp[0], host);
+        HLXAtom_SetInt(&udp[1], c->localUdpPort);
+        HLXEndpoint_CallRemoteFunction(e, c, "HLXSharedRegisterUDP", 2, udp);
+    }
     HLXEndpoint_CallRemoteFunction(e, c, "HLXServerFunctionGetClientUID", 0, NULL);
     HLXEndpoint_CallRemoteFunction(e, c, "HLXServerFunctionDumpState", 0, NULL);
     HLXEndpoint_AddConnection(e, c);
@@ -303,6 +306,40 @@ HLXEndpoint *HLXEndpoint_CreateClientEndpoint(HLXClientNodeAddedFunc added, HLXC
     return e;
 }
 
+static void negotiated(HLXClientNegotiator *n, HLXConnection *c, void *data, apr_status_t status)
+{
+    HLXClient_NewConnectionCallback(n, c, data, status);
+}
+
+HLXEndpoint *HLXEndpoint_CreateClient(const HLXServerLocation *location, HLXClientNodeAddedFunc added,
+                                      HLXClientNodeRemovedFunc removed, HLXEventFunc callback, void *owner)
+{
+    if (!location || !location->name || !location->domain)
+        return NULL;
+    HLXEndpoint *e = HLXEndpoint_CreateClientEndpoint(added, removed, callback, owner);
+    HLXClient *client = HLXEndpoint_GetClient(e);
+    client->negotiator = HLXClientNegotiator_Create(location, negotiated, e);
+    return e;
+}
+
+int HLXEndpoint_ConnectClient(HLXEndpoint *e)
+{
+    HLXClient *client = HLXEndpoint_GetClient(e);
+    if (!client)
+        return 1;
+    if (e->running) {
+        HLXError_Log(1, "HLXEndpoint_ConnectClient: Trying to connect %p but client already connected\n", (void *)e);
+        return 0;
+    }
+    client->sequence = -1;
+    HLXError_Log(2, "HLXEndpoint_ConnectClient: Client has hostname of resolved server, but is resolving the "
+                    "connection afresh anyway, as otherwise the connection seems to hang\n");
+    if (client->connection)
+        HLXEndpoint_RemoveConnection(e, client->connection);
+    HLXClientNegotiator_Connect(client->negotiator);
+    return 0;
+}
+
 void HLXEndpoint_DisconnectClient(HLXEndpoint *e)
 {
     HLXClient *client = HLXEndpoint_GetClient(e);
@@ -311,6 +348,7 @@ void HLXEndpoint_DisconnectClient(HLXEndpoint *e)
     HLXError_Log(3, "About to stop endpoint\n");
     HLXEndpoint_Stop(e);
     HLXError_Log(3, "Done stopping endpoint\n");
+    HLXClientNegotiator_Reset(client->negotiator);
     if (client->connection) {
         HLXError_Log(3, "About to remove connection\n");
         HLXEndpoint_RemoveConnection(e, client->connection);
@@ -321,6 +359,9 @@ void HLXEndpoint_DisconnectClient(HLXEndpoint *e)
 void HLXEndpoint_FreeClient(HLXEndpoint *e)
 {
     HLXClient *client = HLXEndpoint_GetClient(e);
+    /* Its threads call into the endpoint: they end first. */
+    if (client)
+        HLXClientNegotiator_Free(client->negotiator);
     HLXEndpoint_Free(e);
     free(client);
 }

@@ -5,6 +5,7 @@
 #define HLX_CLIENT_H
 
 #include "hlx_endpoint.h"
+#include "hlx_negotiator.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -29,12 +30,20 @@ typedef struct HLXClient {
     int dumping;
     HLXClientNodeAddedFunc added;
     HLXClientNodeRemovedFunc removed;
+    HLXClientNegotiator *negotiator; /* none for an endpoint made without a location */
 } HLXClient;
 
 /* The uid a server may name beyond its highest so far; more would make the
  * tree add that many slots on the server's word. */
 enum { HLX_CLIENT_UID_STRIDE_MAX = 1000000 };
 
+/* None when the location lacks a name or a domain. */
+HLXEndpoint *HLXEndpoint_CreateClient(const HLXServerLocation *location, HLXClientNodeAddedFunc added,
+                                      HLXClientNodeRemovedFunc removed, HLXEventFunc callback, void *owner);
+/* Starts forming the connection (1 for a missing client, else 0). */
+int HLXEndpoint_ConnectClient(HLXEndpoint *client);
+/* The client role without a location, for an owner that forms the
+ * connection itself. */
 HLXEndpoint *HLXEndpoint_CreateClientEndpoint(HLXClientNodeAddedFunc added, HLXClientNodeRemovedFunc removed,
                                               HLXEventFunc callback, void *owner);
 HLXClient *HLXEndpoint_GetClient(HLXEndpoint *endpoint);

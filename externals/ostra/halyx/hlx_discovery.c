@@ -20,17 +20,28 @@ static const char *dnssd_error(DNSServiceErrorType error)
 }
 
 /* Waits for a reference's socket; 1 readable, 0 time-out, -1 failure. */
-static int wait_readable(void *ref, int milliseconds)
+/* Waits up to the time given for the reference's socket, in short slices
+ * while the flag holds, so stopping only has to clear the flag: avahi's
+ * library must find the descriptor whole when the reference is released
+ * (it writes to the other end and asserts), so it is never shut down to
+ * wake the thread. -1 on failure, 0 when the time passed or the flag was
+ * cleared. */
+static int wait_readable(void *ref, int milliseconds, volatile int *keep_waiting)
 {
     struct pollfd p = {DNSServiceRefSockFD(ref), POLLIN, 0};
     if (p.fd < 0)
         return -1;
-    const int n = poll(&p, 1, milliseconds);
-    if (n < 0)
-        return -1;
-    if (n > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLIN))
-        return -1;
-    return n > 0;
+    for (int left = milliseconds; left > 0 && *keep_waiting; left -= HLX_DISCOVERY_WAIT_SLICE) {
+        const int n = poll(&p, 1, left < HLX_DISCOVERY_WAIT_SLICE ? left : HLX_DISCOVERY_WAIT_SLICE);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            continue;
+        if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLIN))
+            return -1;
+        return 1;
+    }
+    return 0;
 }
 
 /* Browsing. */
@@ -73,7 +84,7 @@ static void *APR_THREAD_FUNC browse_proc(apr_thread_t *thread, void *data)
     (void)thread;
     HLXBonjourBrowser *b = data;
     while (b->running) {
-        const int ready = wait_readable(b->ref, 1000);
+        const int ready = wait_readable(b->ref, 1000, &b->running);
         if (ready < 0) {
             if (b->running)
                 HLXError_Log(0, "HLXBonjourBrowser_BrowseThreadProc Select Error %d: %s\n", -1, "poll failed");
@@ -134,9 +145,8 @@ void HLXBonjourBrowser_Stop(HLXBonjourBrowser *b)
     apr_thread_mutex_lock(b->lock);
     b->running = 0;
     apr_thread_mutex_unlock(b->lock);
-    /* Wakes the thread; the descriptor is the library's to close. */
-    if (b->ref)
-        shutdown(DNSServiceRefSockFD(b->ref), SHUT_RDWR);
+    /* The thread sees the flag within a wait slice; the descriptor is the
+     * library's to close. */
     if (b->thread) {
         apr_status_t rv;
         apr_thread_join(&rv, b->thread);
@@ -216,19 +226,34 @@ static void DNSSD_API resolve_reply(DNSServiceRef ref, DNSServiceFlags flags, ui
         s->host = apr_pstrdup(s->pool, host);
         s->port = ntohs(port);
     }
+    s->answered = 1;
 }
 
 static void *APR_THREAD_FUNC resolve_proc(apr_thread_t *thread, void *data)
 {
     (void)thread;
     HLXBonjourService *s = data;
-    const int ready = wait_readable(s->ref, s->timeout * 1000);
-    if (ready < 0)
-        HLXError_Log(1, "HLXBonjourService_ResolveFunc: Error selecting on browsing socket: %d\n", -1);
-    if (ready > 0)
-        DNSServiceProcessResult(s->ref);
-    if (s->callback)
-        s->callback(s, ready > 0 ? s->host : NULL, ready > 0 && s->host ? s->port : 0, s->data);
+    /* A readable socket is not yet the answer: avahi's library runs its
+     * event loop inside each processing call, so processing goes on until
+     * the reply has come or the time-out has passed. */
+    const apr_time_t end = apr_time_now() + apr_time_from_sec(s->timeout);
+    int answered = 0, failed = 0;
+    while (!answered && !failed && s->wanted) {
+        const apr_time_t left = end - apr_time_now();
+        if (left <= 0)
+            break;
+        const int ready = wait_readable(s->ref, (int)apr_time_as_msec(left) + 1, &s->wanted);
+        if (ready < 0) {
+            HLXError_Log(1, "HLXBonjourService_ResolveFunc: Error selecting on browsing socket: %d\n", -1);
+            failed = 1;
+        } else if (ready > 0) {
+            failed = DNSServiceProcessResult(s->ref) != kDNSServiceErr_NoError;
+            answered = s->answered;
+        }
+    }
+    /* A reset ends the wait without an answer to give. */
+    if (s->callback && s->wanted)
+        s->callback(s, answered ? s->host : NULL, answered && s->host ? s->port : 0, s->data);
     s->resolving = 0;
     return NULL;
 }
@@ -239,6 +264,8 @@ int HLXBonjourService_Resolve(HLXBonjourService *s, int timeout, HLXResolveFunc 
         return 0;
     HLXBonjourService_Reset(s);
     s->resolving = 1;
+    s->wanted = 1;
+    s->answered = 0;
     s->timeout = timeout;
     s->callback = callback;
     s->data = data;
@@ -263,8 +290,7 @@ void HLXBonjourService_Reset(HLXBonjourService *s)
 {
     if (!s)
         return;
-    if (s->ref)
-        shutdown(DNSServiceRefSockFD(s->ref), SHUT_RDWR);
+    s->wanted = 0; /* the thread leaves its wait within a slice */
     if (s->thread) {
         apr_status_t rv;
         apr_thread_join(&rv, s->thread);

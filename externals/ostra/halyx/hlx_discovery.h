@@ -19,6 +19,9 @@ enum { HLX_BROWSE_ADDED = 0, HLX_BROWSE_REMOVED = 1, HLX_BROWSE_FAILED = 2 };
 /* Locator events: a location found, one lost, the browser restarted. */
 enum { HLX_LOCATION_ADDED = 0, HLX_LOCATION_REMOVED = 1, HLX_LOCATION_RESTARTED = 3 };
 enum { HLX_LOCATION_BONJOUR = 0, HLX_LOCATION_USB = 1 };
+/* How often a waiting browse or resolve thread looks whether it is still
+ * wanted (milliseconds). */
+enum { HLX_DISCOVERY_WAIT_SLICE = 100 };
 
 typedef struct HLXBonjourBrowser HLXBonjourBrowser;
 typedef void (*HLXBrowseFunc)(HLXBonjourBrowser *browser, const char *name, const char *type, const char *domain,
@@ -47,6 +50,8 @@ struct HLXBonjourService {
     size_t interfaceCount;
     size_t interfaceCapacity;
     volatile int resolving;
+    volatile int wanted; /* cleared to end a resolution early */
+    int answered;        /* the reply came, with a host or an error */
     void *ref;
     apr_thread_t *thread;
     int timeout; /* whole seconds */

@@ -78,6 +78,9 @@ HLXConnection *HLXConnection_CreateAndAccept(HLXListeningConnection *l, apr_stat
         apr_pool_destroy(pool);
         return NULL;
     }
+    /* Frames are small and answered at once: without this, a frame written
+     * in pieces waits for the peer's delayed acknowledgement. */
+    apr_socket_opt_set(peer, APR_TCP_NODELAY, 1);
     HLXConnection *c = HLXConnection_CreateWithSocket(pool, peer);
     HLXError_Log(3, "HLXConnection_CreateAndAccept initialized connection %p\n", (void *)c);
     return c;

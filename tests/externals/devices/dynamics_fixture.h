@@ -43,6 +43,18 @@ protected:
             EXPECT_EQ(object_attr_getfloat(device, gensym(c.name)), c.got) << c.name << " " << c.set;
         }
     }
+    // The values of a list attribute.
+    static std::vector<double> list_of(t_object *device, const char *name)
+    {
+        long ac = 0;
+        t_atom *av = nullptr;
+        object_attr_getvalueof(device, gensym(name), &ac, &av);
+        std::vector<double> v;
+        for (long i = 0; i < ac; ++i)
+            v.push_back(atom_getfloat(av + i));
+        sysmem_freeptr(av);
+        return v;
+    }
     // Two channels of a test signal of n samples.
     static std::vector<std::vector<double>> stereo_signal(size_t n, double amplitude)
     {

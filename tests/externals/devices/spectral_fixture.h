@@ -14,7 +14,7 @@ protected:
         distortion_devices::SetUpTestSuite();
         const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
         const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
-        for (const char *b : {"kel.device.reverb~.zvo", "kel.device.frezzo~.zvo"})
+        for (const char *b : {"kel.device.reverb~.zvo", "kel.device.frezzo~.zvo", "kel.device.tonari~.zvo"})
             fs::copy(from + b, fs::path(*folder / "bundles") / b, fs::copy_options::recursive);
     }
 

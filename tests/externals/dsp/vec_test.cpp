@@ -88,6 +88,13 @@ TEST(Vec, comparisons_give_all_or_no_bits_per_lane)
     const auto d = V2d(1.0, 5.0) < V2d(3.0, 3.0);
     EXPECT_EQ(d[0], ~0ull);
     EXPECT_EQ(d[1], 0ull);
+    // Any lane set, in any position; a NaN lane sets none.
+    EXPECT_FALSE(kelmara::dsp::anyLane(a > V4f(10.f)));
+    EXPECT_TRUE(kelmara::dsp::anyLane(a > V4f(2.5f)));
+    EXPECT_TRUE(kelmara::dsp::anyLane(a < V4f(1.5f)));
+    const V4f nan(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(kelmara::dsp::anyLane(nan == nan));
+    EXPECT_TRUE(kelmara::dsp::anyLane(d));
 }
 
 TEST(Vec, selects_by_mask_and_takes_minimum_and_maximum)

@@ -1,5 +1,6 @@
-// Library-private helpers of the long algorithms: the cancel poll and the
-// check that an algorithm's working property names are still free.
+// Library-private helpers of the long algorithms: the cancel poll, the
+// check that an algorithm's working property names are still free and the
+// refusal of meshes whose vertex indices have holes.
 #pragma once
 
 #include "externals/geometry/pmp/surface_mesh.h"
@@ -21,6 +22,15 @@ inline void refuse_taken_name(const char *operation, bool taken, const char *nam
 {
     if (taken)
         throw InvalidInputException(std::string(operation) + ": Property " + name + " already exists.");
+}
+
+// The matrices index rows by vertex index and have n_vertices rows, so a
+// deleted vertex would shift every later row: collecting garbage is left to
+// the caller, who may hold handles.
+inline void refuse_deleted_vertices(const char *operation, const SurfaceMesh &mesh)
+{
+    if (mesh.n_vertices() != mesh.vertices_size())
+        throw InvalidInputException(std::string(operation) + ": Mesh has deleted vertices.");
 }
 
 } // namespace pmp

@@ -77,17 +77,7 @@ protected:
         return through(b, x);
     }
 
-    static std::vector<double> midside(t_object *device)
-    {
-        long ac = 0;
-        t_atom *av = nullptr;
-        object_attr_getvalueof(device, gensym("midside"), &ac, &av);
-        std::vector<double> v;
-        for (long i = 0; i < ac; ++i)
-            v.push_back(atom_getfloat(av + i));
-        sysmem_freeptr(av);
-        return v;
-    }
+    static std::vector<double> midside(t_object *device) { return list_of(device, "midside"); }
 };
 
 TEST_F(utility_device, has_its_attributes_ports_and_reference_page)

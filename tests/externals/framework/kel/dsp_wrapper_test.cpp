@@ -201,6 +201,27 @@ TEST_F(dsp_wrapper_test, values_are_clamped_into_the_range)
     EXPECT_EQ(object_attr_getfloat(device, gensym("mix")), 0.25);
 }
 
+TEST_F(dsp_wrapper_test, a_list_element_that_is_not_a_number_becomes_the_low_end)
+{
+    t_object *device = object_of(box("zovtest.kel.stereo~"));
+    zovaudio_start();
+    render(1);
+    log(device);
+    t_atom levels[2];
+    atom_setfloat(levels, std::numeric_limits<double>::quiet_NaN());
+    atom_setfloat(levels + 1, 0.5);
+    object_attr_setvalueof(device, gensym("levels"), 2, levels);
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(device, gensym("levels"), &ac, &av);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getfloat(av), 0.0);
+    EXPECT_EQ(atom_getfloat(av + 1), 0.5);
+    sysmem_freeptr(av);
+    render(1);
+    EXPECT_EQ(lines(log(device)), (std::vector<std::string>{"levels 0,0.5 @64"}));
+}
+
 TEST_F(dsp_wrapper_test, the_dry_wet_mix_is_added_without_being_declared)
 {
     t_object *device = object_of(box("zovtest.kel.stereo~"));

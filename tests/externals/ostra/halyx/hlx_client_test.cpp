@@ -227,6 +227,68 @@ TEST_F(hlx_client_server, a_client_mirrors_the_server_and_follows_its_changes)
     EXPECT_EQ(HLXEndpoint_GetClient(client)->sequence, (int64_t)server->state->sequence);
 }
 
+TEST_F(hlx_client_server, a_usb_client_listens_and_takes_the_desktop_s_connection)
+{
+    HLXServerLocation usb{HLX_LOCATION_USB, const_cast<char *>("iPad"), const_cast<char *>("usb"), nullptr};
+    HLXEndpoint *device = HLXEndpoint_CreateClient(&usb, node_added, node_removed, Owner::callback, &clientOwner);
+    ASSERT_NE(device, nullptr);
+    device->sendpings = 0;
+    HLXError_SetLogLevel(2);
+    EXPECT_EQ(HLXEndpoint_ConnectClient(device), 0);
+    HLXClientNegotiator *n = HLXEndpoint_GetClient(device)->negotiator;
+    ASSERT_NE(n->usb, nullptr);
+    EXPECT_TRUE(n->busy);
+    // The desktop reaches the device's port through the USB link and adopts
+    // the connection as any client's.
+    HLXConnection *link = HLXConnection_CreateAndConnect("127.0.0.1", n->usb->address->port, 1000000, nullptr);
+    ASSERT_NE(link, nullptr);
+    HLXEndpoint_AddConnectionServer(server, link);
+    ASSERT_TRUE(wait_for([&] {
+        serverOwner.pump(server);
+        clientOwner.pump(device);
+        return clientOwner.events[HLX_EVENT_DUMP_APPLIED] > 0;
+    }));
+    EXPECT_NE(HLXState_GetNodeForUID(device->state, param), nullptr);
+    EXPECT_EQ(logged("Client is listening for UDP"), 0);
+    EXPECT_TRUE(n->busy); // still listening
+
+    EXPECT_EQ(HLXEndpoint_ConnectClient(device), 0);
+    EXPECT_EQ(logged("HLXEndpoint_ConnectClient: Trying to connect"), 1);
+    device->rude = 1;
+    HLXEndpoint_DisconnectClient(device);
+    EXPECT_FALSE(n->busy);
+    EXPECT_EQ(n->usb, nullptr);
+    HLXEndpoint_FreeClient(device);
+}
+
+TEST_F(hlx_client_server, a_client_needs_a_named_location)
+{
+    HLXServerLocation nameless{HLX_LOCATION_BONJOUR, nullptr, const_cast<char *>("local."), nullptr};
+    HLXServerLocation no_domain{HLX_LOCATION_USB, const_cast<char *>("iPad"), nullptr, nullptr};
+    for (const HLXServerLocation *l : {&nameless, &no_domain, static_cast<HLXServerLocation *>(nullptr)}) {
+        EXPECT_EQ(HLXEndpoint_CreateClient(l, node_added, node_removed, Owner::callback, &clientOwner), nullptr);
+        EXPECT_EQ(HLXClientNegotiator_Create(l, nullptr, nullptr), nullptr);
+    }
+    EXPECT_EQ(HLXEndpoint_ConnectClient(nullptr), 1);
+}
+
+TEST_F(hlx_client_server, a_service_that_cannot_be_resolved_fails_the_connection)
+{
+    if (std::system("pgrep -x avahi-daemon > /dev/null 2>&1") == 0)
+        GTEST_SKIP() << "an avahi daemon runs on this machine";
+    HLXBonjourService *service = HLXBonjourService_Create("Studio", "_mobilezov._tcp.", "local.");
+    HLXServerLocation studio{HLX_LOCATION_BONJOUR, const_cast<char *>("Studio"), const_cast<char *>("local."),
+                             service};
+    HLXEndpoint *device = HLXEndpoint_CreateClient(&studio, node_added, node_removed, Owner::callback, &clientOwner);
+    HLXBonjourService_Free(service);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(HLXEndpoint_ConnectClient(device), 0);
+    EXPECT_EQ(clientOwner.events[HLX_EVENT_FAILED].load(), 1);
+    EXPECT_FALSE(HLXEndpoint_GetClient(device)->negotiator->busy);
+    EXPECT_FALSE(device->running);
+    HLXEndpoint_FreeClient(device);
+}
+
 TEST_F(hlx_client_server, a_failed_connection_is_reported)
 {
     HLXClient_NewConnectionCallback(nullptr, nullptr, client, APR_ECONNREFUSED);

@@ -27,12 +27,22 @@ struct hlx_listener : testing::Test {
 
 // Holds TCP ports the way another program would. A port this cannot bind is
 // taken already (a closing handshake of an earlier test may hold it).
+// Bound as the library binds, so a port an earlier test left waiting to
+// close counts as free here too.
+int reusable_socket()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    return s;
+}
+
 struct taken_ports {
     std::vector<int> sockets;
     explicit taken_ports(std::initializer_list<int> ports)
     {
         for (int port : ports) {
-            const int s = socket(AF_INET, SOCK_STREAM, 0);
+            const int s = reusable_socket();
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -54,7 +64,7 @@ struct taken_ports {
 int first_free_port(int from)
 {
     for (int port = from; port < from + 100; ++port) {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        const int s = reusable_socket();
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_ANY);

@@ -199,9 +199,6 @@ TEST_F(hlx_server, the_self_test_keeps_a_reachable_listener)
     EXPECT_EQ(HLXEndpoint_GetServerPort(e), port);
     EXPECT_GT(s->lastSelfTest, 0);
     s->advertising = 0;
-    // The self-test's accepted end is dropped on the listener's thread; let
-    // it finish before the library ends.
-    std::this_thread::sleep_for(300ms);
 }
 
 TEST_F(hlx_server, announcing_without_a_daemon_fails_cleanly)
