@@ -260,18 +260,26 @@ template <typename T> struct StateVariableOutputs {
     T bp;
     T lp;
 };
+/// The section's step with its halved coefficient h = g / 2 and the gain
+/// r = h / (1 + h (h + k)) already worked out, for owners that run many
+/// sections on one coefficient.
 template <typename T>
-StateVariableOutputs<T> stateVariableTick(const T &g, const T &k, T &s1, T &s2, const T &x) noexcept
+StateVariableOutputs<T> stateVariableStep(const T &h, const T &k, const T &r, T &s1, T &s2, const T &x) noexcept
 {
-    const T h = g * T(0.5f);
-    // G / D once: one division a step.
-    const T r = h / (T(1.0f) + h * (h + k));
     const T q1 = (x - s2 - (h + k) * s1) * r;
     const T q2 = (h * (x - s2) + s1) * r;
     const StateVariableOutputs<T> out{s1 + q1, s2 + q2};
     s1 += T(2.0f) * q1;
     s2 += T(2.0f) * q2;
     return out;
+}
+template <typename T> T stateVariableGain(const T &h, const T &k) noexcept { return h / (T(1.0f) + h * (h + k)); }
+template <typename T>
+StateVariableOutputs<T> stateVariableTick(const T &g, const T &k, T &s1, T &s2, const T &x) noexcept
+{
+    const T h = g * T(0.5f);
+    // G / D once: one division a step.
+    return stateVariableStep(h, k, stateVariableGain(h, k), s1, s2, x);
 }
 
 /// One step of the trapezoidal one-pole section with coefficient g:

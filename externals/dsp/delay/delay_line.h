@@ -65,9 +65,9 @@ template <typename T, int Variant = 0> class DelayLine {
     std::uint64_t position = 0;
 };
 
-/// The Catmull-Rom cubic between y0 and y1 at the fraction f, from the
-/// samples before and after them.
-template <typename T> T catmullRom(const T &ym1, const T &y0, const T &y1, const T &y2, const T &f) noexcept
+/// The four-point (Catmull-Rom) cubic through y0 (at f = 0) and y1 (at
+/// f = 1), with the slopes of its neighbours ym1 and y2.
+template <typename T, typename F> T hermiteCubic(const T &ym1, const T &y0, const T &y1, const T &y2, const F &f) noexcept
 {
     const T c1 = T(0.5f) * (y1 - ym1);
     const T c3 = T(1.5f) * (y0 - y1) + T(0.5f) * (y2 - ym1);
@@ -85,7 +85,7 @@ T hermiteRead(const DelayLine<T, Variant> &line, std::uint64_t valid, double d) 
     const auto i = static_cast<std::uint64_t>(d);
     const T f(static_cast<float>(d - static_cast<double>(i)));
     const auto tap = [&](std::uint64_t age) { return age < valid ? line.read(age) : T{}; };
-    return catmullRom(tap(i - 1), tap(i), tap(i + 1), tap(i + 2), f);
+    return hermiteCubic(tap(i - 1), tap(i), tap(i + 1), tap(i + 2), f);
 }
 
 } // namespace kelmara::dsp

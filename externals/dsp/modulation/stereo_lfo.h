@@ -45,6 +45,20 @@ inline std::size_t smoothRandomSamples(double sampleRate, double rate) noexcept
 
 } // namespace detail
 
+/// The shapes, in the order of `StereoLfo::shape`.
+enum class StereoLfoWaveform : std::int32_t {
+    sine,
+    triangle,
+    analogTriangle,
+    triangle8Steps,
+    triangle16Steps,
+    sawUp,
+    sawDown,
+    square,
+    random,
+    randomSampleAndHold
+};
+
 template <typename T> class StereoLfo {
   public:
     using Pair = dsp::StereoPair<T>;

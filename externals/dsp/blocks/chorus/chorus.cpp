@@ -220,7 +220,7 @@ Pair Chorus::tickDelay(const Pair &x) noexcept
         const auto read = [this](float delay, float Pair::*lane) {
             const auto n = static_cast<std::uint64_t>(delay);
             const auto f = static_cast<float>(static_cast<double>(delay) - static_cast<double>(n));
-            return dsp::catmullRom(mDelayLine.read(n - 1).*lane, mDelayLine.read(n).*lane,
+            return dsp::hermiteCubic(mDelayLine.read(n - 1).*lane, mDelayLine.read(n).*lane,
                                    mDelayLine.read(n + 1).*lane, mDelayLine.read(n + 2).*lane, f);
         };
         const Pair tap{read(d.left, &Pair::left), read(d.right, &Pair::right)};

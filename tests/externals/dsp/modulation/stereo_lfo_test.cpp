@@ -145,6 +145,37 @@ TEST(StereoLfo, leads_the_right_channel_by_the_offset_or_spins_it)
     EXPECT_EQ(spin.increment.right, spin.increment.left);
 }
 
+TEST(StereoLfo, a_rate_update_keeps_the_phases_only_while_spinning)
+{
+    Lfo l;
+    l.sampleRate = 48000;
+    l.rate = 3;
+    l.stereoOffset = 0.75f;
+    l.reset();
+    for (int i = 0; i < 5000; ++i)
+        l.tick();
+    const float left = l.phase.left;
+    const auto wrapped = [](float v) { return v >= 1.0f ? v - 1.0f : v; };
+    // Offset mode: the right phase follows the left at once.
+    l.stereoOffset = 0.5f;
+    l.updateRate();
+    EXPECT_EQ(l.phase.left, left);
+    EXPECT_EQ(l.phase.right, wrapped(left + 0.5f));
+    // Spinning by a positive amount: new increments, the phases untouched.
+    l.spinEnabled = true;
+    l.spinAmount = 0.25f;
+    l.rate = 4;
+    l.updateRate();
+    EXPECT_EQ(l.phase.right, wrapped(left + 0.5f));
+    EXPECT_EQ(l.increment.left, 4.0f / 48000);
+    EXPECT_EQ(l.increment.right, 5.0f / 48000);
+    // Spin with no amount: both in phase, the offset ignored.
+    l.spinAmount = 0;
+    l.updateRate();
+    EXPECT_EQ(l.phase.right, left);
+    EXPECT_EQ(l.increment.right, l.increment.left);
+}
+
 TEST(StereoLfo, accumulates_its_phases_in_single_precision)
 {
     Lfo l;
