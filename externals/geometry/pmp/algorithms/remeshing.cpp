@@ -486,7 +486,7 @@ Point Remeshing::weighted_centroid(Vertex v) const
             a = 1;
         const double m = (double(vsizing_[t1]) + double(vsizing_[v]) + double(vsizing_[t2])) / 3.0;
         const double w = double(a) / (m * m);
-        sum += (q1 + p + q2) * 0.33333334f * Scalar(w);
+        sum += Scalar(w) * (q1 + p + q2) * 0.33333334f;
         weights += w;
     }
     return sum / Scalar(weights);
