@@ -333,6 +333,23 @@ TEST(UniformRemeshing, CapsAreFlippedAndOnFeaturesTheirApexMovesFirst)
     }
 }
 
+TEST(UniformRemeshing, DegenerateRingFallsBackToTheWeightedCentroid)
+{
+    // Two rim vertices of the fan coincide: one triangle has a zero-length
+    // side and the squared-area system is not a number.
+    SurfaceMesh m = fan(6, true);
+    m.position(Vertex(2)) = m.position(Vertex(1));
+    auto selected = m.add_vertex_property<bool>("v:selected", false);
+    selected[Vertex(0)] = true; // everything else, and every edge, locked
+    pmp::uniform_remeshing(m, 1.0f, 1, false);
+    const Point p = m.position(Vertex(0));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::isfinite(p[i])) << i;
+    EXPECT_EQ(p[2], 0.0f);
+    EXPECT_GT(pmp::norm(p), 0.01f); // pulled off the centre by the uneven ring
+    EXPECT_EQ(m.n_faces(), 6u);
+}
+
 TEST(AdaptiveRemeshing, FlatGridTakesTheLongestLengthAndKeepsCurvature)
 {
     SurfaceMesh m = grid(4, true, false);
