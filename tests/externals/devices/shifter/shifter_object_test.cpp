@@ -238,6 +238,28 @@ TEST_F(shifter_devices, the_ring_modulator_sounds_like_the_block)
     }
 }
 
+TEST_F(shifter_devices, a_new_rate_builds_a_new_block_in_the_same_mode)
+{
+    const signals x = sines(64 * 100, 700);
+    zovaudio_stop();
+    open(rate, 64);
+    t_object *b = wired("kel.dsp.ringmod~ @mix 0.25 @frequency 300");
+    zovaudio_start();
+    render(20, {x[0], x[1]});
+    zovaudio_stop();
+    open(44100, 64);
+    zovaudio_start();
+    const auto out = render(100, {x[0], x[1]});
+    object_free(b);
+    shift::Shifter block(44100.0f);
+    block.setShifterMode(shift::ShifterModes::RingModulator);
+    block.setDryWet(0.25f);
+    block.setRingModCoarse(300.0f);
+    expect_same(out, through(block, x, [](std::size_t) {}), "44.1 kHz");
+    // No positional argument: a number leaves the frequency alone.
+    EXPECT_EQ(object_attr_getfloat(object_of(box("kel.dsp.ringmod~ 500")), gensym("frequency")), 1000);
+}
+
 TEST_F(shifter_devices, the_ring_modulator_gives_sum_and_difference_tones)
 {
     const signals x = sines(64 * 750, 1000);
