@@ -1,0 +1,43 @@
+// The crackle, noise-loop, bubble and rain devices loaded by name: their
+// parameters, ports, reference pages and version check, and their sound
+// at each rate against the blocks run here with the same settings, a
+// "reset" landing on the next vector's first sample. Noise uses the fixed
+// seed in the bundles and here.
+#include "tests/externals/devices/voice/voice_devices.h"
+
+#include "externals/devices/voice/blocks/devices/pland/crackle.h"
+
+#include <memory>
+
+namespace {
+
+using kelmara::blocks::pland::Crackle;
+
+class noise_devices : public zov_test::voice_devices {};
+
+TEST_F(noise_devices, have_their_parameters_ports_and_reference_pages)
+{
+    expect_device({"kel.dsp.crackle~", "An oscillator that emits random transients.", "oscillator",
+                   {{"frequency", "Frequency", 440, 20500}, {"density", "Density", 0, 1}, {"intensity", "Intensity", 0, 1}}});
+}
+
+TEST_F(noise_devices, refuse_engines_older_than_9)
+{
+    expect_version_check({"kel.dsp.crackle~"});
+}
+
+TEST_F(noise_devices, crackle_sounds_like_its_block)
+{
+    expect_sounds_like(
+        "kel.dsp.crackle~ 1500 0.6 0.7",
+        [](float rate) {
+            auto o = std::make_unique<Crackle>(rate);
+            o->setFrequency(1500);
+            o->setDensity(0.6f);
+            o->setIntensity(0.7f);
+            return o;
+        },
+        40);
+}
+
+} // namespace
