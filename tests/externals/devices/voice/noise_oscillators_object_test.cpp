@@ -6,12 +6,14 @@
 #include "tests/externals/devices/voice/voice_devices.h"
 
 #include "externals/devices/voice/blocks/devices/pland/crackle.h"
+#include "externals/devices/voice/blocks/devices/pland/noise_loop.h"
 
 #include <memory>
 
 namespace {
 
 using kelmara::blocks::pland::Crackle;
+using kelmara::blocks::pland::NoiseLoop;
 
 class noise_devices : public zov_test::voice_devices {};
 
@@ -19,11 +21,15 @@ TEST_F(noise_devices, have_their_parameters_ports_and_reference_pages)
 {
     expect_device({"kel.dsp.crackle~", "An oscillator that emits random transients.", "oscillator",
                    {{"frequency", "Frequency", 440, 20500}, {"density", "Density", 0, 1}, {"intensity", "Intensity", 0, 1}}});
+    expect_device({"kel.dsp.noiseloop~",
+                   "An oscillator that loops a noise buffer at fast rates to produce granular-esque tonal sounds.",
+                   "oscillator",
+                   {{"frequency", "Frequency", 440, 20500}, {"rate", "Rate", 0, 1}, {"fade", "Fade", 0, 1}}});
 }
 
 TEST_F(noise_devices, refuse_engines_older_than_9)
 {
-    expect_version_check({"kel.dsp.crackle~"});
+    expect_version_check({"kel.dsp.crackle~", "kel.dsp.noiseloop~"});
 }
 
 TEST_F(noise_devices, crackle_sounds_like_its_block)
@@ -35,6 +41,20 @@ TEST_F(noise_devices, crackle_sounds_like_its_block)
             o->setFrequency(1500);
             o->setDensity(0.6f);
             o->setIntensity(0.7f);
+            return o;
+        },
+        40);
+}
+
+TEST_F(noise_devices, noiseloop_sounds_like_its_block)
+{
+    expect_sounds_like(
+        "kel.dsp.noiseloop~ 220 0.9 0.8",
+        [](float rate) {
+            auto o = std::make_unique<NoiseLoop>(rate);
+            o->setFrequency(220);
+            o->setRate(0.9f);
+            o->setFade(0.8f);
             return o;
         },
         40);
