@@ -5,15 +5,19 @@
 // seed in the bundles and here.
 #include "tests/externals/devices/voice/voice_devices.h"
 
+#include "externals/devices/voice/blocks/devices/pland/bubble.h"
 #include "externals/devices/voice/blocks/devices/pland/crackle.h"
 #include "externals/devices/voice/blocks/devices/pland/noise_loop.h"
+#include "externals/devices/voice/blocks/devices/pland/rain.h"
 
 #include <memory>
 
 namespace {
 
+using kelmara::blocks::pland::BubbleOscillator;
 using kelmara::blocks::pland::Crackle;
 using kelmara::blocks::pland::NoiseLoop;
+using kelmara::blocks::pland::RainOscillator;
 
 class noise_devices : public zov_test::voice_devices {};
 
@@ -25,11 +29,15 @@ TEST_F(noise_devices, have_their_parameters_ports_and_reference_pages)
                    "An oscillator that loops a noise buffer at fast rates to produce granular-esque tonal sounds.",
                    "oscillator",
                    {{"frequency", "Frequency", 440, 20500}, {"rate", "Rate", 0, 1}, {"fade", "Fade", 0, 1}}});
+    expect_device({"kel.dsp.bubble~", "A simulation of the sound of bubbles in water.", "oscillator",
+                   {{"frequency", "Frequency", 440, 20500}, {"rate", "Rate", 0, 1}, {"randomness", "Randomness", 0, 1}}});
+    expect_device({"kel.dsp.rain~", "An oscillator that mimics the sounds of raindrops mixed with wind.", "oscillator",
+                   {{"frequency", "Frequency", 440, 20500}, {"resonance", "Resonance", 0, 1}, {"density", "Density", 0, 1}}});
 }
 
 TEST_F(noise_devices, refuse_engines_older_than_9)
 {
-    expect_version_check({"kel.dsp.crackle~", "kel.dsp.noiseloop~"});
+    expect_version_check({"kel.dsp.crackle~", "kel.dsp.noiseloop~", "kel.dsp.bubble~", "kel.dsp.rain~"});
 }
 
 TEST_F(noise_devices, crackle_sounds_like_its_block)
@@ -58,6 +66,34 @@ TEST_F(noise_devices, noiseloop_sounds_like_its_block)
             return o;
         },
         40);
+}
+
+TEST_F(noise_devices, bubble_sounds_like_its_block)
+{
+    expect_sounds_like(
+        "kel.dsp.bubble~ 900 1 0.4",
+        [](float rate) {
+            auto o = std::make_unique<BubbleOscillator>(rate);
+            o->setFrequency(900);
+            o->setMacro1(1);
+            o->setRandomness(0.4f);
+            return o;
+        },
+        60);
+}
+
+TEST_F(noise_devices, rain_sounds_like_its_block)
+{
+    expect_sounds_like(
+        "kel.dsp.rain~ 600 0.7 1",
+        [](float rate) {
+            auto o = std::make_unique<RainOscillator>(rate);
+            o->setFrequency(600);
+            o->setResonance(0.7f);
+            o->setDensity(1);
+            return o;
+        },
+        60);
 }
 
 } // namespace
