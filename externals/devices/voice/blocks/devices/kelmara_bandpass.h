@@ -13,16 +13,29 @@ namespace kelmara::blocks {
 
 template <typename T> class KelmaraBandpass {
   public:
+    // One trapezoidal state-variable step (the library's stateVariableTick)
+    // with its gain and divisor worked out when the coefficient is set:
+    // the centre moves once a burst, the samples are many.
     struct Stage {
         T s1 = T(0.0f), s2 = T(0.0f);
         T coefficient = T(0.0f);
         T damping = T(0.0f);
         T lowpass = T(0.0f), bandpass = T(0.0f), highpass = T(0.0f);
+        T gain = T(0.0f), divisor = T(0.0f);
 
+        void prepare() noexcept
+        {
+            gain = coefficient * T(0.5f);
+            divisor = gain / (T(1.0f) + gain * (gain + damping));
+        }
         T tick(const T &x) noexcept
         {
-            const auto out = dsp::stateVariableTick(coefficient, damping, s1, s2, x);
-            return lowpass * out.lp + bandpass * out.bp + highpass * (x - damping * out.bp - out.lp);
+            const T q1 = (x - s2 - (gain + damping) * s1) * divisor;
+            const T q2 = (gain * (x - s2) + s1) * divisor;
+            const T bp = s1 + q1, lp = s2 + q2;
+            s1 += T(2.0f) * q1;
+            s2 += T(2.0f) * q2;
+            return lowpass * lp + bandpass * bp + highpass * (x - damping * bp - lp);
         }
     };
 
@@ -39,6 +52,8 @@ template <typename T> class KelmaraBandpass {
         lowerStage.lowpass = T(0.0f), lowerStage.bandpass = T(0.0f), lowerStage.highpass = T(1.0f);
         upperStage.coefficient = T(2.0f) * dsp::prewarpedTangent(upper / sampleRate);
         lowerStage.coefficient = T(2.0f) * dsp::prewarpedTangent(lower / sampleRate);
+        upperStage.prepare();
+        lowerStage.prepare();
     }
 
     T tick(const T &x) noexcept { return lowerStage.tick(upperStage.tick(x)); }
