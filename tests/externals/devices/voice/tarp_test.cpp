@@ -114,6 +114,24 @@ TEST(Tarp, decay_reaches_only_the_next_trigger)
     EXPECT_EQ(o.kick.remaining, 1u);
 }
 
+TEST(Tarp, the_trigger_restarts_sweep_phase_and_filter)
+{
+    voice_test::FixedSeed seed;
+    auto o = make(48000, 300, 0.9f, 1);
+    voice_test::play(o, 5000);
+    ASSERT_NE(o.kick.phase, 0.0f);
+    ASSERT_NE(o.kick.s1, 0.0f);
+    o.reset();
+    EXPECT_EQ(o.kick.phase, 0.0f);
+    EXPECT_EQ(o.kick.s1, 0.0f);
+    EXPECT_EQ(o.kick.s2, 0.0f);
+    EXPECT_EQ(o.kick.rampValue, 1.0f);
+    EXPECT_EQ(o.kick.rampProgress, 0.0f);
+    EXPECT_EQ(o.kick.remaining, 36000u);
+    // The curve of this tone: k = 7.5 (-0.5 t - 0.5).
+    EXPECT_NEAR(o.kick.rampNormaliser, 1 / std::expm1(-7.125), 2e-3);
+}
+
 TEST(Tarp, the_start_frequency_is_capped)
 {
     const struct {

@@ -5,6 +5,7 @@
 // rises while it sounds. 64 slots in 16 four-lane groups; a silent group
 // costs one comparison a sample.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +16,7 @@
 namespace kelmara::blocks::pland {
 
 template <typename T> struct BubbleProcess {
-    explicit BubbleProcess(float rate = 44100.0f) noexcept : sampleRate(rate), samplePeriod(1.0f / rate) {}
+    explicit BubbleProcess(float rate) noexcept : sampleRate(rate), samplePeriod(1.0f / rate) {}
 
     /// Whether any lane still sounds above 0.001.
     bool active() const noexcept { return dsp::anyLane(amplitude > T(0.001f)); }
@@ -58,7 +59,7 @@ class BubbleOscillator {
     std::uint64_t gainStepsLeft = 0;
     std::uint64_t gainRampLength;
     std::uint64_t slotIndex = 0;
-    BubbleProcess<dsp::Vec<float, 4>> groups[kGroups];
+    std::array<BubbleProcess<dsp::Vec<float, 4>>, kGroups> groups;
 };
 
 } // namespace kelmara::blocks::pland

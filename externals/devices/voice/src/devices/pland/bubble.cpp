@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "externals/dsp/fast_math.h"
 
@@ -15,6 +16,12 @@ V parabolicSine(const V &p) noexcept
 {
     const V y = V(0.5f) - p;
     return V(16.0f) * y * (V(0.5f) - dsp::abs(y));
+}
+
+template <std::size_t... I>
+std::array<BubbleProcess<V>, sizeof...(I)> makeGroups(float rate, std::index_sequence<I...>) noexcept
+{
+    return {((void)I, BubbleProcess<V>(rate))...};
 }
 
 } // namespace
@@ -49,12 +56,11 @@ template <> void BubbleProcess<V>::startBubble(float radius, float rise, unsigne
 }
 
 BubbleOscillator::BubbleOscillator(float rate) noexcept
-    : sampleRate(rate), clock(rate), gainRampLength(static_cast<std::uint64_t>(rate * 0.005f))
+    : sampleRate(rate), clock(rate), gainRampLength(static_cast<std::uint64_t>(rate * 0.005f)),
+      groups(makeGroups(rate, std::make_index_sequence<kGroups>()))
 {
     clock.setLow(0.01f);
     clock.setHigh(1.0f);
-    for (auto &g : groups)
-        g = BubbleProcess<V>(rate);
 }
 
 void BubbleOscillator::setFrequency(float f) noexcept
