@@ -111,7 +111,8 @@ TEST(Bubble, a_four_lane_trigger_fires_each_lane_on_its_own)
     }
     const double rates[] = {5, 50, 500, 0.5};
     for (int l = 0; l < 4; ++l)
-        EXPECT_TRUE(voice_test::poissonPlausible(counts[l], 20 / (1 / rates[l] + 0.5 / 44100))) << l << " " << counts[l];
+        EXPECT_TRUE(voice_test::poissonPlausible(counts[l], 20 / (1 / rates[l] + 0.5 / 44100)))
+            << l << " " << counts[l];
 }
 
 TEST(Bubble, a_bubble_starts_from_its_radius)

@@ -24,15 +24,21 @@ class noise_devices : public zov_test::voice_devices {};
 TEST_F(noise_devices, have_their_parameters_ports_and_reference_pages)
 {
     expect_device({"kel.dsp.crackle~", "An oscillator that emits random transients.", "oscillator",
-                   {{"frequency", "Frequency", 440, 20500}, {"density", "Density", 0, 1}, {"intensity", "Intensity", 0, 1}}});
+                   {{"frequency", "Frequency", 440, 20500},
+                    {"density", "Density", 0, 1},
+                    {"intensity", "Intensity", 0, 1}}});
     expect_device({"kel.dsp.noiseloop~",
                    "An oscillator that loops a noise buffer at fast rates to produce granular-esque tonal sounds.",
                    "oscillator",
                    {{"frequency", "Frequency", 440, 20500}, {"rate", "Rate", 0, 1}, {"fade", "Fade", 0, 1}}});
     expect_device({"kel.dsp.bubble~", "A simulation of the sound of bubbles in water.", "oscillator",
-                   {{"frequency", "Frequency", 440, 20500}, {"rate", "Rate", 0, 1}, {"randomness", "Randomness", 0, 1}}});
+                   {{"frequency", "Frequency", 440, 20500},
+                    {"rate", "Rate", 0, 1},
+                    {"randomness", "Randomness", 0, 1}}});
     expect_device({"kel.dsp.rain~", "An oscillator that mimics the sounds of raindrops mixed with wind.", "oscillator",
-                   {{"frequency", "Frequency", 440, 20500}, {"resonance", "Resonance", 0, 1}, {"density", "Density", 0, 1}}});
+                   {{"frequency", "Frequency", 440, 20500},
+                    {"resonance", "Resonance", 0, 1},
+                    {"density", "Density", 0, 1}}});
 }
 
 TEST_F(noise_devices, refuse_engines_older_than_9)

@@ -26,8 +26,8 @@ protected:
         dynamics_devices::SetUpTestSuite();
         const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
         const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
-        for (const char *b : {"kel.dsp.tarp~.zvo", "kel.dsp.plinkex~.zvo", "kel.dsp.crackle~.zvo", "kel.dsp.noiseloop~.zvo",
-                              "kel.dsp.bubble~.zvo", "kel.dsp.rain~.zvo"})
+        for (const char *b : {"kel.dsp.tarp~.zvo", "kel.dsp.plinkex~.zvo", "kel.dsp.crackle~.zvo",
+                              "kel.dsp.noiseloop~.zvo", "kel.dsp.bubble~.zvo", "kel.dsp.rain~.zvo"})
             if (fs::exists(from + b))
                 fs::copy(from + b, fs::path(*folder / "bundles") / b, fs::copy_options::recursive);
     }

@@ -14,7 +14,8 @@ constexpr char k_refpage[] = "kel.dsp.rain~";
 
 class rain_tilde : public orv::kel::dsp_wrapper<rain_tilde, RainOscillator, 0, 1> {
 public:
-    static constexpr const char *class_description = "An oscillator that mimics the sounds of raindrops mixed with wind.";
+    static constexpr const char *class_description =
+        "An oscillator that mimics the sounds of raindrops mixed with wind.";
     static constexpr const char *class_author = "Orvane";
     static constexpr const char *class_tags = "oscillator";
 

@@ -65,7 +65,8 @@ void Crackle::updateAndTriggerEnvelope(float probability) noexcept
     const float decayTime = 0.001f + 0.014f * detail::fastCube(r * intensity);
     decayCoefficient = 1.0f - dsp::fastExp2(-9.965784f / (decayTime * sampleRate));
     // The probability stays below 1, so the quantile never throws.
-    const float q = boost::math::quantile(boost::math::pareto_distribution<float>(paretoScale, paretoShape), probability);
+    const boost::math::pareto_distribution<float> sizes(paretoScale, paretoShape);
+    const float q = boost::math::quantile(sizes, probability);
     const float m = std::clamp(q, 1.0f, 30.0f);
     const float peak = (-40.0f + 40.0f * intensity) + (1.6896552f - 1.3793104f * intensity) * (m - 1.0f);
     envelope = dsp::fastDbToAmp(peak);

@@ -5,7 +5,8 @@
 namespace kelmara::blocks::pland {
 
 PlinkexOscillator::PlinkexOscillator(float hostRate) noexcept
-    : internalRate(std::min(hostRate, 44100.0f)), kick(internalRate), resampleIncrement((internalRate - 1.0f) / hostRate)
+    : internalRate(std::min(hostRate, 44100.0f)), kick(internalRate),
+      resampleIncrement((internalRate - 1.0f) / hostRate)
 {
     kick.noiseGain = 0.25f * kick.noiseScale;
 }

@@ -28,7 +28,8 @@ void RainOscillator::setFrequency(float f) noexcept
     const V tuned(dsp::prewarpedCoefficient(f, sampleRate));
     // Every call draws new offsets.
     for (auto &g : drops)
-        g.coefficient = dsp::min(dsp::max(tuned + V(0.05f) * detuneNoise.tick(), lowestCoefficient), highestCoefficient);
+        g.coefficient =
+            dsp::min(dsp::max(tuned + V(0.05f) * detuneNoise.tick(), lowestCoefficient), highestCoefficient);
     windCoefficient = 2.0f * dsp::prewarpedTangent(3.1415927f * f / sampleRate);
 }
 
