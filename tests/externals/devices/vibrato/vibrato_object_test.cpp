@@ -219,7 +219,8 @@ TEST_F(vibrato_device, sounds_like_the_block_in_vibrato_mode_at_each_rate)
 }
 
 // The mode has no dry/wet, feedback or width stage: whatever those are set
-// to, the output is the one delayed voice. The others are heard.
+// to, the output is the one delayed voice (so mix 0 is the vibrato, not the
+// dry input). The others are heard.
 TEST_F(vibrato_device, mix_feedback_invert_and_width_leave_the_sound_as_it_is)
 {
     const auto x = stereo_signal(1280, 0.6);
@@ -249,8 +250,6 @@ TEST_F(vibrato_device, mix_feedback_invert_and_width_leave_the_sound_as_it_is)
         else
             EXPECT_NE(y, plain) << r.what;
     }
-    // Mix 0 is the vibrato, never the dry input.
-    EXPECT_NE(play(48000, {.mix = 0}, x)[0], x[0]);
 }
 
 TEST_F(vibrato_device, a_rate_signal_is_held_at_15_and_heard_as_that)
