@@ -65,6 +65,16 @@ template <typename T, int Variant = 0> class DelayLine {
     std::uint64_t position = 0;
 };
 
+/// The four-point Hermite interpolation between y0 and y1 at fraction f, ym1
+/// before y0 and y2 after y1.
+template <typename T> T fourPointRead(const T &ym1, const T &y0, const T &y1, const T &y2, const T &f) noexcept
+{
+    const T c1 = T(0.5f) * (y1 - ym1);
+    const T c3 = T(1.5f) * (y0 - y1) + T(0.5f) * (y2 - ym1);
+    const T c2 = ym1 - y0 + c1 - c3;
+    return ((c3 * f + c2) * f + c1) * f + y0;
+}
+
 /// The four-point Hermite read of a line at a fractional delay d >= 1
 /// (ages floor(d) - 1 .. floor(d) + 2, age 0 the newest). Only the `valid`
 /// newest elements hold written samples: an older tap reads 0, so a line
@@ -75,11 +85,7 @@ T hermiteRead(const DelayLine<T, Variant> &line, std::uint64_t valid, double d) 
     const auto i = static_cast<std::uint64_t>(d);
     const T f(static_cast<float>(d - static_cast<double>(i)));
     const auto tap = [&](std::uint64_t age) { return age < valid ? line.read(age) : T{}; };
-    const T ym1 = tap(i - 1), y0 = tap(i), y1 = tap(i + 1), y2 = tap(i + 2);
-    const T c1 = T(0.5f) * (y1 - ym1);
-    const T c3 = T(1.5f) * (y0 - y1) + T(0.5f) * (y2 - ym1);
-    const T c2 = ym1 - y0 + c1 - c3;
-    return ((c3 * f + c2) * f + c1) * f + y0;
+    return fourPointRead(tap(i - 1), tap(i), tap(i + 1), tap(i + 2), f);
 }
 
 } // namespace kelmara::dsp
