@@ -18,7 +18,12 @@ class TableRandom {
     explicit TableRandom(unsigned int seed) noexcept : x(seed), y(0x9E3779B9u ^ seed) {}
     /// Uniform in [0, 1).
     double unit() noexcept { return static_cast<double>(dsp::detail::xorshiftStep(x, y)) / 4294967296.0; }
-    double bipolar() noexcept { return 2.0 * unit() - 1.0; }
+    /// Normal, by the Box-Muller transform (the unit draw moved off 0).
+    double normal() noexcept
+    {
+        const double u = 1.0 - unit();
+        return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * unit());
+    }
 
   private:
     unsigned int x;
@@ -37,12 +42,13 @@ constexpr NoiseRecipe noiseRecipes[5] = {
     {0x4u, 300.0, 0.16, 0.70},   {0x5u, 60.0, 0.24, 0.55},
 };
 
+// White is Gaussian: the recordings peak at about four times their level.
 std::vector<float> makeNoise(const NoiseRecipe &r)
 {
     TableRandom random(r.seed);
     std::vector<double> w(noiseLength);
     for (double &v : w)
-        v = random.bipolar();
+        v = random.normal();
     std::vector<double> x(noiseLength);
     if (r.cutoff < 0.0) {
         for (std::size_t i = 0; i < noiseLength; ++i)
