@@ -177,7 +177,7 @@ Pair Echo::tick(const Pair &x) noexcept
         s = {(s.left + s.right) * 0.70710677f, 0.0f};
 
     const Pair f = fb + Pair(reverbAmount) * e;
-    const Pair v = pingPong ? Pair{f.right * feedbackGain * feedbackGain, f.left} : Pair(feedbackGain) * f;
+    const Pair v = pingPong ? Pair{f.right * (feedbackGain * feedbackGain), f.left} : Pair(feedbackGain) * f;
     Pair u = feedbackInvert ? s - v : s + v;
     if (midSide)
         u = {(u.left + u.right) * 0.5f, (u.left - u.right) * 0.5f};
