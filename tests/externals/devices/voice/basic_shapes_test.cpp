@@ -185,6 +185,32 @@ TEST(DualBasicShapes, frequency_zero_holds_the_shape_at_phase_zero)
     }
 }
 
+// The amplitude of the component at f over y, which holds whole periods of f.
+double amplitude(const std::vector<double> &y, double f, double rate)
+{
+    return std::abs(dsp_reference::dft(y, 2 * M_PI * f / rate)) * 2 / static_cast<double>(y.size());
+}
+
+TEST(BasicShapes, both_blocks_sound_a_full_sine_at_the_frequency_at_each_rate)
+{
+    for (float rate : {32000.0f, 44100.0f, 48000.0f, 96000.0f}) {
+        DualBasicShapesOscillator dual(rate);
+        dual.setFrequency(400);
+        dual.setShape(0);
+        dual.setDetune(0);
+        BasicShapesOscillator single(rate);
+        single.setFrequency(400);
+        single.setShape(0);
+        single.setEffect(0);
+        std::vector<double> a(static_cast<size_t>(rate) / 4), b(a.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = dual.tick(), b[i] = single.tick();
+        EXPECT_NEAR(amplitude(a, 400, rate), 1.0, 1e-4) << rate;
+        EXPECT_NEAR(amplitude(b, 400, rate), 1.0, 1e-4) << rate;
+        EXPECT_LT(amplitude(a, 800, rate), 1e-4) << rate;
+    }
+}
+
 TEST(BasicShapes, no_effect_gives_exactly_the_basic_shapes_at_full_level)
 {
     BasicShapesOscillator o(44100);
@@ -194,6 +220,7 @@ TEST(BasicShapes, no_effect_gives_exactly_the_basic_shapes_at_full_level)
             for (float p = 0; p < 1; p += 0.0137f)
                 ASSERT_EQ(o.selectFadingOscillator(k, p, dt), shapes::kShapes[k](p, dt)) << k << " " << p;
     EXPECT_EQ(o.selectFadingOscillator(4, 0.3f, 0.01f), 0.0f);
+    EXPECT_NEAR(o.foldOffset.target, 0.9689537f, 1e-6);
     // The pitch stops at a quarter of the rate, still at full level.
     o.setFrequency(20000);
     o.setShape(0);

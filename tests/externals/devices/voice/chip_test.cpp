@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -154,6 +155,27 @@ TEST(Chip, clock_set_to_zero_stops_on_the_first_note_with_the_gate_open)
     e.setModulationFrequency(0);
     e.tick();
     EXPECT_EQ(e.modulatorPhase, stood);
+}
+
+TEST(Chip, a_square_at_the_frequency_through_the_limiter)
+{
+    FixedSeed seed;
+    for (float rate : {10050.0f, 44100.0f, 96000.0f}) {
+        auto c = make(rate, 502.5f, 0, 0);
+        // Whole periods of 502.5 Hz at each rate, after the limiter's start.
+        const auto n = static_cast<size_t>(rate / 502.5f * 100);
+        for (int i = 0; i < 100; ++i)
+            c.tick();
+        std::complex<double> fundamental = 0, octave = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double y = c.tick();
+            fundamental += y * std::polar(1.0, -2 * M_PI * 502.5 / rate * double(i));
+            octave += y * std::polar(1.0, -4 * M_PI * 502.5 / rate * double(i));
+        }
+        // 0.5 (127 / 128) times a unit square's 4 / pi.
+        EXPECT_NEAR(std::abs(fundamental) * 2 / double(n), 0.5 * 127 / 128 * 4 / M_PI, 0.02) << rate;
+        EXPECT_LT(std::abs(octave) * 2 / double(n), 0.01) << rate;
+    }
 }
 
 TEST(Chip, reset_clears_phases_and_history_but_keeps_note_and_noise)

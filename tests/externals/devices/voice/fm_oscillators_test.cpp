@@ -220,6 +220,12 @@ TEST(FoldFm, plain_parabola_without_modulation_and_folded_at_full_shape)
             p = p + inc >= 1 ? p + inc - 1 : p + inc;
         }
     }
+    // At 32 kHz the block runs at the host rate and holds 16 kHz.
+    FoldFmOscillator low(32000);
+    low.setFrequency(20000);
+    EXPECT_FALSE(low.limiter.active);
+    EXPECT_EQ(low.foldIncrement, 0.5f);
+    EXPECT_EQ(low.oscillator.carrierIncrement, 0.5f);
     FoldFmOscillator b(44100);
     b.setModulation(0.5f);
     b.setShaping(1);

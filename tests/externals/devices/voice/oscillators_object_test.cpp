@@ -203,7 +203,9 @@ TEST_F(voice_oscillators, have_their_parameters_ports_and_reference_pages)
             EXPECT_NE(page.find("<description>" + text + "</description>"), std::string::npos)
                 << d.name << " " << p.name;
         }
-        EXPECT_NE(page.find("<method name='reset'>"), std::string::npos) << d.name;
+        const auto reset = page.find("<method name='reset'>");
+        ASSERT_NE(reset, std::string::npos) << d.name;
+        EXPECT_NE(page.find("<description>Reset</description>", reset), std::string::npos) << d.name;
         for (const char *tag : d.tags)
             EXPECT_NE(page.find(std::string("<metadata name='tag'>") + tag + "</metadata>"), std::string::npos)
                 << d.name << " " << tag;
