@@ -118,6 +118,23 @@ TEST(DualBasicShapes, shape_glides_over_n_minus_one_samples_from_where_it_stands
     }
 }
 
+TEST(DualBasicShapes, under_a_ramp_the_shape_lands_n_minus_one_samples_after_the_last_call)
+{
+    // A 5 ms ramp of setter calls, one a sample, each restarting the glide.
+    DualBasicShapesOscillator o(44100);
+    o.setFrequency(200);
+    for (int i = 0; i < 220; ++i) {
+        o.setShape(static_cast<float>(i) / 219);
+        o.tick();
+    }
+    EXPECT_NE(o.shape.current, 3.0f);
+    EXPECT_EQ(o.shape.remaining, 218u);
+    for (int i = 0; i < 218; ++i)
+        o.tick();
+    EXPECT_EQ(o.shape.current, 3.0f);
+    EXPECT_EQ(o.crossfade.weightB, 1.0f);
+}
+
 TEST(DualBasicShapes, levels_taper_between_an_eighth_and_a_quarter_of_the_rate)
 {
     const struct {
