@@ -63,6 +63,7 @@
 #include "ui/text/ced_web_editor.h"
 #include "ui/textfield/textfield_toolkit.h"
 #include "ui/toolbar/svgcolor.h"
+#include "zov/browsersearch.h"
 #include "zov/indexmap.h"
 #include "zov/jboxgroup.h"
 #include "zov/jdataview.h"
@@ -111,6 +112,8 @@
 #pragma weak toolbarsearchbar_initclass
 #pragma weak toolbarquickrecord_initclass
 #pragma weak dovawind_initclass
+#pragma weak unibrowser_search_initclass
+#pragma weak collection_initclass
 
 namespace {
 
@@ -182,7 +185,7 @@ const ui_step k_steps[] = {
     {"jdrag_initclass", jdrag_initclass, k_plain},
     {"wiretap_initclass", wiretap_initclass, k_plain},
     {"unibrowser_initclass", unibrowser_initclass, k_plain},
-    {"unibrowser_search_initclass", unibrowser_search_initclass, k_plain},
+    {"unibrowser_search_initclass", [] { run_if(unibrowser_search_initclass); }, k_plain},
     {"unibrowser_communicator_initclass", unibrowser_communicator_initclass, k_plain},
     {"refbarwindow_initclass", refbarwindow_initclass, k_plain},
     {"snapshotwindow_initclass", [] { run_if(snapshotwindow_initclass); }, k_plain},
@@ -237,7 +240,7 @@ const ui_step k_steps[] = {
          dynamicpalette_initclass();
      },
      k_plain},
-    {"collection_initclass", collection_initclass, k_plain},
+    {"collection_initclass", [] { run_if(collection_initclass); }, k_plain},
     {"lesson_initclass", lesson_initclass, k_plain},
     {"lessonwindow_initclass", lessonwindow_initclass, k_plain},
     {"lessonbrowser_initclass", lessonbrowser_initclass, k_plain},

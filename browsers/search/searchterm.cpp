@@ -281,6 +281,13 @@ std::string trim(const std::string &text)
     return text.substr(b, e - b);
 }
 
+std::string lowercase(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::vector<std::string> split(const std::string &text, const std::string &separator)
 {
     if (separator.empty())

@@ -54,4 +54,5 @@ bool searchterm_key_is(const searchterm_token *t, const char *key);
 std::string escape_forlike(const std::string &text);
 std::string unquote(const std::string &text);
 std::string trim(const std::string &text);
+std::string lowercase(std::string text);
 std::vector<std::string> split(const std::string &text, const std::string &separator);
