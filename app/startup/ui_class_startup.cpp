@@ -12,6 +12,7 @@
 #include "audio/soundfiles/jsoundfile.h"
 #include "browsers/browserbarholder.h"
 #include "browsers/caption.h"
+#include "browsers/categories/categoryowner.h"
 #include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
@@ -114,6 +115,7 @@
 #pragma weak dovawind_initclass
 #pragma weak unibrowser_search_initclass
 #pragma weak collection_initclass
+#pragma weak browsercategories_initclass
 
 namespace {
 
@@ -226,7 +228,7 @@ const ui_step k_steps[] = {
     {"browsermodel_initclass", browsermodel_initclass, k_plain},
     {"results_initclass", [] { run_if(results_initclass); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
-    {"browsercategories_initclass", browsercategories_initclass, k_plain},
+    {"browsercategories_initclass", [] { run_if(browsercategories_initclass); }, k_plain},
     {"playcircle_initclass", playcircle_initclass, k_plain},
     {"photogrid2_initclass", photogrid2_initclass, k_plain},
     {"colorwell_initclass", colorwell_initclass, k_plain},

@@ -29,10 +29,6 @@ void browsermodel_initclass(void)
 {
 }
 
-void browsercategories_initclass(void)
-{
-}
-
 void playcircle_initclass(void)
 {
 }

@@ -22,7 +22,6 @@ void toolbarcpumeter_initclass(void);
 void toolbarquickrecord_initclass(void);
 void toolbarcalendar_initclass(void);
 void browsermodel_initclass(void);
-void browsercategories_initclass(void);
 void playcircle_initclass(void);
 void photogrid2_initclass(void);
 void favoritesave_initclass(void);
