@@ -12,6 +12,7 @@
 #include "audio/soundfiles/jsoundfile.h"
 #include "browsers/browserbarholder.h"
 #include "browsers/caption.h"
+#include "browsers/categories/browsermodel.h"
 #include "browsers/categories/categoryowner.h"
 #include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"
@@ -116,6 +117,7 @@
 #pragma weak unibrowser_search_initclass
 #pragma weak collection_initclass
 #pragma weak browsercategories_initclass
+#pragma weak browsermodel_initclass
 
 namespace {
 
@@ -225,7 +227,7 @@ const ui_step k_steps[] = {
     {"toolbarcpumeter_initclass", [] { run_if(toolbarcpumeter_initclass); }, k_plain},
     {"toolbarquickrecord_initclass", [] { run_if(toolbarquickrecord_initclass); }, k_plain},
     {"toolbarcalendar_initclass", [] { run_if(toolbarcalendar_initclass); }, k_plain},
-    {"browsermodel_initclass", browsermodel_initclass, k_plain},
+    {"browsermodel_initclass", [] { run_if(browsermodel_initclass); }, k_plain},
     {"results_initclass", [] { run_if(results_initclass); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
     {"browsercategories_initclass", [] { run_if(browsercategories_initclass); }, k_plain},

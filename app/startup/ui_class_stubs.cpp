@@ -25,10 +25,6 @@ void patcherbrowser_initclass(void)
 {
 }
 
-void browsermodel_initclass(void)
-{
-}
-
 void playcircle_initclass(void)
 {
 }
