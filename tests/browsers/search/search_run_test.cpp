@@ -348,6 +348,14 @@ TEST_F(search_run_test, user_collections_name_their_members)
     EXPECT_FALSE(dictionary_hasentry(test, gensym("bass-line.wav")));
     object_free(test);
     object_free(loud);
+    // The listing of every collection answers -1 whatever it found.
+    t_dictionary *all = dictionary_new();
+    EXPECT_EQ(unibrowser_search_collection_getall(all), -1);
+    t_object *mine = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(all, gensym("collections"), &mine), ERR_NONE);
+    EXPECT_EQ(atomarray_getsize(reinterpret_cast<t_atomarray *>(mine)), 2);
+    EXPECT_TRUE(dictionary_hasentry(all, gensym("packages")));
+    object_free(all);
     fs::remove(folder + "/Favs.zovcoll");
     fs::remove(folder + "/Loud.zovcoll");
 }
