@@ -17,7 +17,7 @@
 
 // The application's services the conditions ask, answered as a program
 // without recent files, factory repository or collections answers them.
-void recent_getlist(t_symbol *, long *count, t_atom **atoms)
+extern "C" void recent_getlist(t_symbol *, long *count, t_atom **atoms)
 {
     *count = 0;
     *atoms = nullptr;
