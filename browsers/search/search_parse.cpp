@@ -124,6 +124,23 @@ like_set word_condition(const std::string &w)
     return s;
 }
 
+// Terms one statement may hold, stored searches of collections included:
+// SQLite refuses expressions nested deeper than 1,000.
+constexpr long k_terms_max = 256;
+// Stored searches a search may reach through collection terms.
+constexpr int k_nesting_max = 3;
+
+thread_local int s_nesting = 0;
+thread_local long s_terms_left = 0;
+
+long count_terms(linklist *tokens)
+{
+    long n = 0;
+    for (searchterm_token *t : searchterm_items(tokens))
+        n += t->tokentype == SEARCHTERM_GROUP ? 1 + count_terms(searchterm_members(t)) : 1;
+    return n;
+}
+
 struct held_term {
     std::string word;
     bool negated;
@@ -350,8 +367,17 @@ long unibrowser_search_parse_do(t_unibrowser_queryinfo *info, const char *key)
 
 long unibrowser_search_parse(t_unibrowser_queryinfo *info, const char *key)
 {
+    if (s_nesting == 0)
+        s_terms_left = k_terms_max;
+    const long terms = count_terms(info->tokens);
+    if (s_nesting >= k_nesting_max || terms > s_terms_left)
+        return -1;
+    s_terms_left -= terms;
     const size_t start = info->conditions.size();
-    if (unibrowser_search_parse_do(info, key) != 0)
+    ++s_nesting;
+    const long made = unibrowser_search_parse_do(info, key);
+    --s_nesting;
+    if (made != 0)
         return -1;
     info->conditions.insert(start, "(");
     info->conditions += ")";

@@ -156,7 +156,10 @@ long unibrowser_search_autocomplete_dosearch(long mode, const char *text, t_dict
     }
     std::string context;
     for (size_t i = 0; i + 1 < pieces.size(); ++i) {
-        std::string piece = pieces[i];
+        // Trimmed: the blank after a comma is no part of the value.
+        std::string piece = trim(pieces[i]);
+        if (piece.empty())
+            continue;
         const size_t colon = piece.find(':');
         const size_t value_at = colon == std::string::npos ? 0 : colon + 1;
         const std::string value = piece.substr(value_at);

@@ -18,6 +18,9 @@ t_class *s_class = nullptr;
 // Buffers of the tokenizer: longer words and keys are cut, the rest skipped.
 constexpr size_t k_word_max = 2047;
 constexpr size_t k_key_max = 255;
+// Groups nest at most this deep: deeper parentheses are read as blanks, so
+// that every statement stays within what SQLite's parser takes.
+constexpr long k_depth_max = 16;
 
 void searchterm_token_free(searchterm_token *x)
 {
@@ -71,6 +74,7 @@ struct tokenizer {
     linklist *top = nullptr;
     searchterm_token *group = nullptr;
     long depth = 0;
+    long ignored = 0; // opened past the depth limit, not yet closed
     std::string key;
     bool has_key = false;
     long flags = 0;
@@ -176,6 +180,16 @@ linklist *unibrowser_search_searchstring_to_tokenlist(const char *text)
         if (long flag = operator_flag(p, &n)) {
             t.flags |= flag;
             p += n;
+            continue;
+        }
+        if (*p == '(' && t.depth >= k_depth_max) {
+            ++t.ignored;
+            ++p;
+            continue;
+        }
+        if (*p == ')' && t.ignored > 0) {
+            --t.ignored;
+            ++p;
             continue;
         }
         if (*p == '(') {

@@ -194,6 +194,36 @@ TEST_F(search_parse, values_never_enter_the_statement_text)
     }
 }
 
+// Texts the fuzzer found: each statement prepares, its markers and values
+// agree.
+TEST_F(search_parse, found_texts_give_statements_that_prepare)
+{
+    for (const char *text : {"tab(\221s(:(:(ba=s(ve(:(b)tafileg(:(b#)ts:(:(:(b)tags:(:(ba=s(ve(\221s(:(:(ba=s(:(:(ba=s(ve("
+                             ":(s(ve(:(b#)tags:(:(:(b)tags:(:(ba=s(veh:(h:(b)tags:(:(b' le\373d) "}) {
+        t_unibrowser_queryinfo info;
+        if (parse(text, info) != 0)
+            continue;
+        const names got = run(info.querystring(), info.parameters);
+        EXPECT_TRUE(got.empty() || got[0].rfind("error", 0) != 0) << text << "\n" << got[0];
+    }
+}
+
+TEST_F(search_parse, deep_groups_are_flattened_and_long_searches_refused)
+{
+    // Past sixteen levels, parentheses read as blanks: the statement prepares.
+    const std::string deep = std::string(300, '(') + "drum NOT (loop)" + std::string(300, ')');
+    EXPECT_EQ(search(deep.c_str()), where("(_filename LIKE '%drum%' OR _desc LIKE '% drum%') AND _filename NOT LIKE "
+                                          "'%loop%'" + std::string(k_not_factory)));
+    std::string many;
+    for (int i = 0; i < 256; ++i)
+        many += "w" + std::to_string(i) + " ";
+    t_unibrowser_queryinfo info;
+    EXPECT_EQ(parse(many.c_str(), info), 0);
+    EXPECT_EQ(run(info.querystring(), info.parameters), names{});
+    t_unibrowser_queryinfo more;
+    EXPECT_EQ(parse((many + "one_more").c_str(), more), -1);
+}
+
 TEST_F(search_parse, no_condition_answers_minus_one)
 {
     for (const char *text : {"", "   ", "factory:true", "unknown:key", "after:5.1.2023", "\"\"", "( )", ")"}) {

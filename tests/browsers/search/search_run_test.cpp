@@ -228,6 +228,8 @@ TEST_F(search_run_test, file_names_and_tags_complete)
         // Documents are not hidden here.
         {0, "dr", {"drone pad.wav", "drum loop.wav", "drum.zovref.xml", "kick_drum.aif"}},
         {1, "ambient, dr", {"drones"}},
+        // Each context piece is taken without the blank after its comma.
+        {1, "drone, ambient, dr", {"drones"}},
         // The word is context too: only files the word finds give tags.
         {1, "dr", {"Dry", "drones", "drum kit", "drums"}},
         {1, "am", {"ambient"}},
@@ -348,6 +350,11 @@ TEST_F(search_run_test, user_collections_name_their_members)
     EXPECT_FALSE(dictionary_hasentry(test, gensym("bass-line.wav")));
     object_free(test);
     object_free(loud);
+    // A stored search that names itself ends after a few rounds.
+    std::ofstream(folder + "/Loop.zovcoll")
+        << R"({"name": "Loop", "type": "query", "contents": ["collection:Loop", "kind:audio", "ambass"]})";
+    EXPECT_EQ(search("collection:Loop"), names{"ambass.wav"});
+    fs::remove(folder + "/Loop.zovcoll");
     // The listing of every collection answers -1 whatever it found.
     t_dictionary *all = dictionary_new();
     EXPECT_EQ(unibrowser_search_collection_getall(all), -1);
