@@ -3,6 +3,7 @@
 #include "browsers/search/collection.h"
 
 #include "core/object/messages/dispatch.h"
+#include "database/packages/packages.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/temp_home.h"
@@ -283,6 +284,36 @@ TEST_F(collection_test, a_list_updates_the_user_folder)
     t_dictionary *empty = dictionary_new();
     EXPECT_EQ(collection_updatefromdictionary(empty), -1);
     object_free(empty);
+}
+
+TEST_F(collection_test, package_collections_follow_the_users_and_name_their_package)
+{
+    const fs::path packages = fs::path(home->path()) / "Documents/Zov 9/packages";
+    fs::create_directories(packages / "alpha/collections");
+    fs::create_directories(packages / "beta/help");
+    std::ofstream(packages / "alpha/collections/Shared.zovcoll")
+        << R"({"name": "Shared", "type": "filelist", "contents": ["s.wav"]})";
+    std::ofstream(folder + "/Mine.zovcoll") << R"({"name": "Mine", "type": "filelist", "contents": ["m.wav"]})";
+    packages_path_build();
+    const auto found = collection_packagefolders();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].first, "alpha");
+    t_atomarray *names = nullptr;
+    ASSERT_EQ(collection_getallnames(&names, COLLECTION_PLACE_USER | COLLECTION_PLACE_PACKAGES), 0);
+    long ac = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(names, &ac, &av);
+    texts all;
+    for (long i = 0; i < ac; ++i)
+        all.emplace_back(atom_getsym(av + i)->s_name);
+    EXPECT_EQ(all, (texts{"Mine", "Shared"}));
+    object_free(names);
+    t_object *shared = collection_findnamed(gensym("Shared"), COLLECTION_PLACE_USER | COLLECTION_PLACE_PACKAGES);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(contents_text(shared), texts{"s.wav"});
+    object_free(shared);
+    EXPECT_EQ(collection_findnamed(gensym("Shared"), COLLECTION_PLACE_USER), nullptr);
+    packages_reset();
 }
 
 } // namespace
