@@ -302,6 +302,25 @@ TEST_F(search_run_test, snippets_by_words_phrase_and_id)
     object_free(d);
 }
 
+TEST_F(search_run_test, the_snippet_record_of_a_file_needs_its_row)
+{
+    path_addnamed(1, snippets.c_str(), 0, 0);
+    t_dictionary *info = unibrowser_search_getsnippetdictionary("noise gate.zovsnip");
+    ASSERT_NE(info, nullptr);
+    t_symbol *title = nullptr;
+    dictionary_getsym(info, gensym("title"), &title);
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title->s_name, "noise gate.zovsnip");
+    EXPECT_TRUE(dictionary_hasentry(info, gensym("id")));
+    EXPECT_TRUE(dictionary_hasentry(info, gensym("readonly")));
+    object_free(info);
+    // A file the database does not know gives none.
+    std::ofstream(snippets + "/unknown.zovsnip") << R"({"patcher": {"snippetinfo": {"title": "x"}}})";
+    path_addnamed(1, snippets.c_str(), 0, 0);
+    EXPECT_EQ(unibrowser_search_getsnippetdictionary("unknown.zovsnip"), nullptr);
+    EXPECT_EQ(unibrowser_search_getsnippetdictionary("missing.zovsnip"), nullptr);
+}
+
 TEST_F(search_run_test, the_object_of_the_day_has_an_example_and_holds_all_day)
 {
     t_dictionary *a = dictionary_new();
