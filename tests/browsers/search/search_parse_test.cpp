@@ -171,11 +171,15 @@ TEST_F(search_parse, searches_select_the_rows_of_their_meaning)
                                             std::string(k_not_factory)},
         {"drama )) OR (sunset", "_filename IN ('drama.mov', 'sunset.png')"},
         {"x' OR 1=1 --", "0"},
+        // No recent files: an empty list, which matches nothing (NOT: all).
+        {"recent:true drum", "0"},
+        {"recent:false drama", "_filename = 'drama.mov'"},
     };
     for (const auto &c : cases) {
         const std::string text = c.text;
         const bool scoped = text.find("factory:true") != std::string::npos && text.find("(factory") == std::string::npos;
-        const bool own_scope = scoped || text.find("path:") != std::string::npos || text.find("package:") != std::string::npos;
+        const bool own_scope = scoped || text.find("path:") != std::string::npos ||
+                               text.find("package:") != std::string::npos || text.find("recent:") != std::string::npos;
         const std::string condition = "(" + c.where + ")" + (own_scope || c.where.find(k_not_factory) != std::string::npos ? "" : k_not_factory);
         EXPECT_EQ(search(c.text), where(condition)) << c.text;
     }
