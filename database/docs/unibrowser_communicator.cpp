@@ -630,32 +630,4 @@ void unibrowser_communicator_shutdown(void)
     s_bridge = nullptr;
 }
 
-t_dictionary *unibrowser_communicator_dohtmlforxmldoc(const char *docname)
-{
-    if (!docname)
-        return nullptr;
-    char name[512];
-    std::snprintf(name, sizeof name, "%s", docname);
-    short folder = 0;
-    uint32_t type = 0;
-    if (const char *ref = std::strstr(name, ".zovref.xml")) {
-        char probe[MAX_PATH_CHARS];
-        std::snprintf(probe, sizeof probe, "%s", name);
-        if (locatefile_extended(probe, &folder, &type, nullptr, 0) != 0) {
-            const std::string base(name, static_cast<size_t>(ref - name));
-            t_symbol *refname = object_refpage_objname2objname(sym(base.c_str()));
-            std::snprintf(name, sizeof name, "%s.zovref.xml", refname ? refname->s_name : base.c_str());
-        }
-    } else if (!std::strstr(name, ".zovvig.xml") && !std::strstr(name, ".zovtut.xml")) {
-        return nullptr;
-    }
-    char found[MAX_PATH_CHARS];
-    std::snprintf(found, sizeof found, "%s", name);
-    if (locatefile_extended(found, &folder, &type, nullptr, 0) != 0)
-        return nullptr;
-    // Least form: the XSLT processor ("zovxslt") is not built yet, so the
-    // document is found and no HTML is made.
-    return nullptr;
-}
-
 }
