@@ -44,6 +44,11 @@ class ShepardsPiOscillator {
     Lanes frequencyMultiplier[8][2] = {};
 
   private:
+    // Worked out by the setters, so a tick divides nothing.
+    float inverseRate;
+    float centerFraction = 0.0f;
+    float outputGain = 1.1f;
+
     void initializeIndexOffsets() noexcept;
     void placeWindow() noexcept;
 };

@@ -7,7 +7,10 @@
 
 namespace kelmara::blocks::pland {
 
-ShepardsPiOscillator::ShepardsPiOscillator(float rate) noexcept : sampleRate(rate) { initializeIndexOffsets(); }
+ShepardsPiOscillator::ShepardsPiOscillator(float rate) noexcept : sampleRate(rate), inverseRate(1.0f / rate)
+{
+    initializeIndexOffsets();
+}
 
 void ShepardsPiOscillator::initializeIndexOffsets() noexcept
 {
@@ -29,6 +32,7 @@ void ShepardsPiOscillator::placeWindow() noexcept
 void ShepardsPiOscillator::setFrequency(float f) noexcept
 {
     centerOctave = dsp::fastLog2(std::max(f, 20.0f) * 0.05f);
+    centerFraction = centerOctave - std::floor(centerOctave);
     placeWindow();
 }
 
@@ -41,6 +45,7 @@ void ShepardsPiOscillator::setRate(float r) noexcept
 void ShepardsPiOscillator::setWidth(float w) noexcept
 {
     widthOctaves = 5.5f * w + 2.0f;
+    outputGain = 2.2f / widthOctaves;
     placeWindow();
 }
 
@@ -62,14 +67,14 @@ float ShepardsPiOscillator::tick() noexcept
     // A tiny negative step rounds up to exactly 1: keep the phase below it.
     movementPhase = next == 1.0f ? 0.99999988f : next;
 
-    float p = (centerOctave - std::floor(centerOctave)) + g;
+    float p = centerFraction + g;
     if (p >= 1.0f)
         p -= 1.0f;
     const float pos = 8.0f * p;
     const int o = std::min(static_cast<int>(pos), 7);
     const float fr = pos - static_cast<float>(o);
     const int i = 7 - o;
-    const float base = (1.0f / sampleRate) * 20.0f * dsp::fastExp2(fr);
+    const float base = inverseRate * 20.0f * dsp::fastExp2(fr);
 
     const Lanes zero(0.0f), one(1.0f), two(2.0f), half(0.5f);
     Lanes sum(0.0f);
@@ -78,13 +83,13 @@ float ShepardsPiOscillator::tick() noexcept
         const Lanes x = octaveOffset[i][j] + Lanes(fr);
         const Lanes inc = dsp::min(frequencyMultiplier[i][j] * Lanes(base), half);
         group.partialIncrement = inc;
-        const Lanes rise = dsp::min(dsp::max(two * (x - Lanes(lowerEdge)), zero), one);
-        const Lanes fall = dsp::min(dsp::max(two * (Lanes(upperEdge) - x), zero), one);
-        sum += dsp::min(fall, rise) * dsp::parabolicSine(group.partialPhase);
+        // The smaller of the two clamped slopes is the clamp of the smaller.
+        const Lanes slope = dsp::min(two * (Lanes(upperEdge) - x), two * (x - Lanes(lowerEdge)));
+        sum += dsp::min(dsp::max(slope, zero), one) * dsp::parabolicSine(group.partialPhase);
         const Lanes advanced = group.partialPhase + inc;
         group.partialPhase = dsp::select<float, 4>(advanced >= one, advanced - one, advanced);
     }
-    return (sum[0] + sum[1] + sum[2] + sum[3]) * 2.2f / widthOctaves;
+    return (sum[0] + sum[1] + sum[2] + sum[3]) * outputGain;
 }
 
 } // namespace kelmara::blocks::pland
