@@ -248,24 +248,6 @@ TEST(SineFullPeriod, follows_sin_two_pi_q_over_the_period)
     EXPECT_EQ(kelmara::dsp::sineFullPeriod(0.5f), 0.0f);
 }
 
-// The folded sine is the full-period sine, never outside [-1, 1], so twice
-// it is a rotation coefficient within [-2, 2].
-TEST(FoldedSine, is_the_full_period_sine_held_within_one)
-{
-    using kelmara::dsp::foldedSine;
-    float highest = 0.0f;
-    for (int k = 0; k < 4000; ++k) {
-        const float q = static_cast<float>(k) / 4000.0f;
-        const float s = kelmara::dsp::sineFullPeriod(q);
-        ASSERT_EQ(foldedSine(q), std::fmin(std::fmax(s, -1.0f), 1.0f)) << q;
-        ASSERT_LE(std::fabs(foldedSine(q)), 1.0f) << q;
-        highest = std::max(highest, foldedSine(q));
-    }
-    EXPECT_NEAR(highest, 1.0f, 2e-6);
-    EXPECT_EQ(foldedSine(0.0f), 0.0f);
-    EXPECT_EQ(foldedSine(0.5f), 0.0f);
-}
-
 // The sections against their difference equations run in double: the
 // bilinear transform of 1/(s^2 + k s + 1) and of 1/(s + 1) with the
 // prewarped coefficient.
@@ -377,4 +359,22 @@ TEST(FastMathVoice, parabolic_sine_and_the_tangent_limit)
     const float edge = kelmara::dsp::prewarpedTangent(3.1337388f);
     for (float w : {3.1337388f, 3.14f, 3.1415927f, 10.0f, 1e9f})
         EXPECT_EQ(kelmara::dsp::prewarpedTangent(w), edge) << w;
+}
+
+// The folded sine is the full-period sine, never outside [-1, 1], so twice
+// it is a rotation coefficient within [-2, 2].
+TEST(FoldedSine, is_the_full_period_sine_held_within_one)
+{
+    using kelmara::dsp::foldedSine;
+    float highest = 0.0f;
+    for (int k = 0; k < 4000; ++k) {
+        const float q = static_cast<float>(k) / 4000.0f;
+        const float s = kelmara::dsp::sineFullPeriod(q);
+        ASSERT_EQ(foldedSine(q), std::fmin(std::fmax(s, -1.0f), 1.0f)) << q;
+        ASSERT_LE(std::fabs(foldedSine(q)), 1.0f) << q;
+        highest = std::max(highest, foldedSine(q));
+    }
+    EXPECT_NEAR(highest, 1.0f, 2e-6);
+    EXPECT_EQ(foldedSine(0.0f), 0.0f);
+    EXPECT_EQ(foldedSine(0.5f), 0.0f);
 }

@@ -89,7 +89,7 @@ TEST(FmBassOscillator, the_index_maps_cubically_and_ramps_over_the_host_length)
         EXPECT_EQ(o.index.remaining, r.length - 1) << "jumps only to the present value";
         o.setIndex(0.0f);
         EXPECT_EQ(o.index.remaining, r.length - 1);
-        o.index.jumpToTarget();
+        o.index.finish();
         o.setIndex(0.0f);
         EXPECT_EQ(o.index.remaining, 0u);
     }

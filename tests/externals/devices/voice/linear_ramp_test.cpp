@@ -38,7 +38,8 @@ TEST(LinearRamp, jumps_for_short_lengths_and_equal_targets_else_lands_exactly)
         }
         EXPECT_EQ(ramp.current, r.to) << "the last step lands on the target";
         EXPECT_EQ(ramp.remaining, 0u);
-        ramp.advance();
+        EXPECT_FALSE(ramp.running());
+        EXPECT_FALSE(ramp.advance()) << "no step past the target";
         EXPECT_EQ(ramp.current, r.to);
     }
 }
@@ -59,7 +60,7 @@ TEST(LinearRamp, a_target_equal_to_the_present_value_stops_it_at_once)
     ramp.setTarget(0.0f, 5);
     EXPECT_EQ(ramp.remaining, 4u);
     EXPECT_FLOAT_EQ(ramp.step, -midway / 4.0f);
-    ramp.jumpToTarget();
+    ramp.finish();
     EXPECT_EQ(ramp.current, 0.0f);
     EXPECT_EQ(ramp.remaining, 0u);
 }

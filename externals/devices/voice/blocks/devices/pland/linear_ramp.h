@@ -1,9 +1,9 @@
 #pragma once
 
-// A straight glide of a block's own setting over a given number of
-// samples. Blocks read current, then advance: the value used at a sample is
-// the one before that sample's step, and the last step lands exactly on
-// the target.
+// A block's own straight glide towards a setting: a new target restarts it
+// from where it stands, and its last step lands exactly on the target.
+// Blocks read `current` before advancing, so a sample uses the value from
+// before its step.
 
 #include <cstdint>
 
@@ -15,8 +15,8 @@ struct LinearRamp {
     float step = 0.0f;
     std::uint64_t remaining = 0;
 
-    /// Heads for t over length samples; under 2 samples, or when t is
-    /// already the value, it jumps.
+    /// Heads for t in length - 1 steps; a length below 2, or a target equal
+    /// to the present value, jumps there at once.
     void setTarget(float t, std::uint64_t length) noexcept
     {
         target = t;
@@ -29,21 +29,24 @@ struct LinearRamp {
         step = (t - current) / static_cast<float>(remaining);
     }
 
-    /// One sample's step; nothing once the target is reached.
-    void advance() noexcept
+    /// One step; returns whether one was taken.
+    bool advance() noexcept
     {
-        if (remaining > 0) {
-            --remaining;
-            current = target - static_cast<float>(remaining) * step;
-        }
+        if (remaining == 0)
+            return false;
+        --remaining;
+        current = target - static_cast<float>(remaining) * step;
+        return true;
     }
 
     /// Ends the glide at its target.
-    void jumpToTarget() noexcept
+    void finish() noexcept
     {
         current = target;
         remaining = 0;
     }
+
+    bool running() const noexcept { return remaining > 0; }
 };
 
 } // namespace kelmara::blocks::pland

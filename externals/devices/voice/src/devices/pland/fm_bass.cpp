@@ -43,7 +43,7 @@ void FmBassOscillator::reset() noexcept
     modulator1Phase = 0.0f;
     modulator2Phase = 0.0f;
     modulator1Output = 0.0f;
-    index.jumpToTarget();
+    index.finish();
     limiter.reset();
 }
 

@@ -29,7 +29,7 @@ void SimpleFmOscillator::reset() noexcept
     carrierPhase = 0.0f;
     modulatorPhase = 0.0f;
     limiter.reset();
-    amountRamp.jumpToTarget();
+    amountRamp.finish();
 }
 
 float SimpleFmOscillator::generate() noexcept

@@ -87,8 +87,8 @@ void SubOscillator::reset() noexcept
     shaped.resetPhase(0.0f);
     auxCosine = 1.0f;
     auxSine = 0.0f;
-    auxRamp.jumpToTarget();
-    toneRamp.jumpToTarget();
+    auxRamp.finish();
+    toneRamp.finish();
 }
 
 float SubOscillator::tick() noexcept
