@@ -60,6 +60,10 @@ TEST(Square5thOscillator, aliases_far_less_than_a_naive_square_of_the_same_phase
     const double ours = voice_reference::nonHarmonicEnergy(limited, k0);
     const double plain = voice_reference::nonHarmonicEnergy(naive, k0);
     EXPECT_LT(ours, 0.1 * plain) << ours << " " << plain;
+    double mean = 0;
+    for (const double y : limited)
+        mean += y / double(n);
+    EXPECT_NEAR(mean, 0.0, 1e-6) << "DC-free over whole periods";
 }
 
 TEST(Square5thOscillator, amount_one_half_is_three_times_the_pitch_and_one_nine_times)

@@ -100,6 +100,17 @@ TEST(SubOscillator, tone_1_clips_at_the_ceiling_before_the_high_pass)
     EXPECT_NEAR(sum / 22050, 0.0, 0.01) << "the high-pass takes out the offset";
 }
 
+TEST(SubOscillator, the_dc_blocker_is_a_prewarped_5_hz_high_pass)
+{
+    for (const float rate : {32000.0f, 44100.0f, 96000.0f}) {
+        const SubOscillator o(rate);
+        const double k = 2 * std::tan(std::numbers::pi * 5.0 / rate);
+        EXPECT_NEAR(o.shaped.inputGain, 2 / (2 + k), 1e-6) << rate;
+        EXPECT_NEAR(o.shaped.feedbackCoefficient, (k - 2) / (k + 2), 1e-6) << rate;
+        EXPECT_EQ(o.rampLength, static_cast<std::uint64_t>(0.005f * rate));
+    }
+}
+
 TEST(SubOscillator, frequencies_at_the_rate_are_held_a_hertz_below_it)
 {
     SubOscillator a = make(16000.0f, 20000.0f, 0.0f, 0.5f), b = make(16000.0f, 15999.0f, 0.0f, 0.5f);
