@@ -391,7 +391,8 @@ void interface_init(void)
     jmenu_interface_fromfile("zovinterface.json", interface_filefolder("zovinterface.json", folder));
     jcolor_initthemes(folder);
     topics_init();
-    browsercategories_startup();
+    if (browsercategories_startup)
+        browsercategories_startup();
     jmenu_command_setid(sym("quit"), 0x71756974);
     jmenu_command_setid(sym("about"), 0x61626f75);
     jmenu_command_setid(sym("preferences"), 0x70726566);

@@ -1,10 +1,10 @@
 // The services the menu layer asks of its neighbours: windows (the window
-// layer's) and, until they are built, the help topics and the file
-// browser's categories.
+// layer's) and the file browser's categories (the toolkit's, absent where
+// only the application library is linked).
 #pragma once
 
 #include "zov/jwind.h"
 
 extern "C" {
-void browsercategories_startup(void);
+void browsercategories_startup(void) __attribute__((weak));
 }

@@ -125,8 +125,14 @@ void zov_html_ref(t_object *x, t_symbol *s, long argc, t_atom *argv)
     zov_htmlref(x, s, argc, argv);
 }
 
+static void unpack_project(t_object *, t_symbol *, short, t_atom *)
+{
+    project_unpack(s_projectfile.c_str(), path_tempfolder());
+}
+
 void zov_openurl(const char *url, const char *filename, zov_urlcompletion completion)
 {
+    zovurl_initclass();
     if (!s_urlobject)
         s_urlobject = static_cast<t_object *>(object_new(_sym_box, gensym("zovurl")));
     if (!s_urlobject)
@@ -145,7 +151,7 @@ void zov_openurl(const char *url, const char *filename, zov_urlcompletion comple
     object_free(d);
 }
 
-void zov_urlcompletion_project(t_dictionary *result)
+void zov_urlcompletion_project(t_object *, t_dictionary *result, void *)
 {
     t_symbol *status_key = gensym("status"), *body_key = gensym("body");
     if (!result || !dictionary_hasentry(result, status_key) || !dictionary_hasentry(result, body_key))
@@ -158,8 +164,14 @@ void zov_urlcompletion_project(t_dictionary *result)
     }
     double length = 0;
     dictionary_getfloat(result, gensym("content_length_download"), &length);
-    if (length != 0 && project_unpack)
-        project_unpack(s_projectfile.c_str(), path_tempfolder());
+    if (length == 0 || !project_unpack)
+        return;
+    // The download ends on the URL object's thread; opening the project is
+    // the main thread's.
+    if (systhread_ismainthread())
+        unpack_project(nullptr, nullptr, 0, nullptr);
+    else
+        defer_low(nullptr, fn_cast<method>(unpack_project), nullptr, 0, nullptr);
 }
 
 void zov_openprojecturl(t_object *, t_symbol *, long argc, t_atom *argv)

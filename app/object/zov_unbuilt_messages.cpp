@@ -4,7 +4,6 @@
 
 void zov_listcolorfiles(t_object *) {}
 void zov_openlesson(t_object *, t_symbol *, long, t_atom *) {}
-void zov_definemodule(t_object *, t_symbol *, long, t_atom *) {}
 void zov_newobj_border(t_object *, t_symbol *, long, t_atom *) {}
 void zov_addobjecttocategory(t_object *, t_symbol *, t_symbol *) {}
 void zov_setbadgeforcategory(t_object *, t_symbol *, t_symbol *) {}

@@ -12,6 +12,8 @@
 #include "audio/soundfiles/jsoundfile.h"
 #include "browsers/browserbarholder.h"
 #include "browsers/caption.h"
+#include "browsers/categories/browsermodel.h"
+#include "browsers/categories/categoryowner.h"
 #include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
@@ -63,6 +65,7 @@
 #include "ui/text/ced_web_editor.h"
 #include "ui/textfield/textfield_toolkit.h"
 #include "ui/toolbar/svgcolor.h"
+#include "zov/browsersearch.h"
 #include "zov/indexmap.h"
 #include "zov/jboxgroup.h"
 #include "zov/jdataview.h"
@@ -111,6 +114,10 @@
 #pragma weak toolbarsearchbar_initclass
 #pragma weak toolbarquickrecord_initclass
 #pragma weak dovawind_initclass
+#pragma weak unibrowser_search_initclass
+#pragma weak collection_initclass
+#pragma weak browsercategories_initclass
+#pragma weak browsermodel_initclass
 
 namespace {
 
@@ -182,7 +189,7 @@ const ui_step k_steps[] = {
     {"jdrag_initclass", jdrag_initclass, k_plain},
     {"wiretap_initclass", wiretap_initclass, k_plain},
     {"unibrowser_initclass", unibrowser_initclass, k_plain},
-    {"unibrowser_search_initclass", unibrowser_search_initclass, k_plain},
+    {"unibrowser_search_initclass", [] { run_if(unibrowser_search_initclass); }, k_plain},
     {"unibrowser_communicator_initclass", unibrowser_communicator_initclass, k_plain},
     {"refbarwindow_initclass", refbarwindow_initclass, k_plain},
     {"snapshotwindow_initclass", [] { run_if(snapshotwindow_initclass); }, k_plain},
@@ -220,10 +227,10 @@ const ui_step k_steps[] = {
     {"toolbarcpumeter_initclass", [] { run_if(toolbarcpumeter_initclass); }, k_plain},
     {"toolbarquickrecord_initclass", [] { run_if(toolbarquickrecord_initclass); }, k_plain},
     {"toolbarcalendar_initclass", [] { run_if(toolbarcalendar_initclass); }, k_plain},
-    {"browsermodel_initclass", browsermodel_initclass, k_plain},
+    {"browsermodel_initclass", [] { run_if(browsermodel_initclass); }, k_plain},
     {"results_initclass", [] { run_if(results_initclass); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
-    {"browsercategories_initclass", browsercategories_initclass, k_plain},
+    {"browsercategories_initclass", [] { run_if(browsercategories_initclass); }, k_plain},
     {"playcircle_initclass", playcircle_initclass, k_plain},
     {"photogrid2_initclass", photogrid2_initclass, k_plain},
     {"colorwell_initclass", colorwell_initclass, k_plain},
@@ -237,7 +244,7 @@ const ui_step k_steps[] = {
          dynamicpalette_initclass();
      },
      k_plain},
-    {"collection_initclass", collection_initclass, k_plain},
+    {"collection_initclass", [] { run_if(collection_initclass); }, k_plain},
     {"lesson_initclass", lesson_initclass, k_plain},
     {"lessonwindow_initclass", lessonwindow_initclass, k_plain},
     {"lessonbrowser_initclass", lessonbrowser_initclass, k_plain},

@@ -5,10 +5,6 @@ extern "C" {
 // No plug-in hosting: the plug-in wrapper registers nothing.
 // Projects, lessons and the activity calendar have no classes yet either.
 
-void unibrowser_search_initclass(void)
-{
-}
-
 void objdata_init(void)
 {
 }
@@ -29,14 +25,6 @@ void patcherbrowser_initclass(void)
 {
 }
 
-void browsermodel_initclass(void)
-{
-}
-
-void browsercategories_initclass(void)
-{
-}
-
 void playcircle_initclass(void)
 {
 }
@@ -54,10 +42,6 @@ void projectsave_initclass(void)
 }
 
 void palettepopup_initclass(void)
-{
-}
-
-void collection_initclass(void)
 {
 }
 

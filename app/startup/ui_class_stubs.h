@@ -7,7 +7,6 @@ extern "C" {
 
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
-void unibrowser_search_initclass(void);
 void objdata_init(void);
 void obc_initclass(void);
 void projectview_initclass(void);
@@ -22,14 +21,11 @@ void toolbartransport_initclass(void);
 void toolbarcpumeter_initclass(void);
 void toolbarquickrecord_initclass(void);
 void toolbarcalendar_initclass(void);
-void browsermodel_initclass(void);
-void browsercategories_initclass(void);
 void playcircle_initclass(void);
 void photogrid2_initclass(void);
 void favoritesave_initclass(void);
 void projectsave_initclass(void);
 void palettepopup_initclass(void);
-void collection_initclass(void);
 void lesson_initclass(void);
 void lessonwindow_initclass(void);
 void lessonbrowser_initclass(void);

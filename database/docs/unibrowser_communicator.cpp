@@ -8,6 +8,8 @@
 // their folder (the package content services refuse the rest).
 #include "database/docs/unibrowser_communicator.h"
 
+#include "database/docs/package_download.h"
+
 #include "app/interface/doc_commands.h"
 #include "app/interface/open_files.h"
 #include "app/object/translation.h"
@@ -534,6 +536,16 @@ long bridge_getfiletypes(t_object *, t_dictionary *d)
     return 0;
 }
 
+long bridge_installpackage(t_object *, t_dictionary *request)
+{
+    return package_download_install(request);
+}
+
+long bridge_packagemanager_selfupdate(t_object *, t_dictionary *request)
+{
+    return package_download_selfupdate(request);
+}
+
 void bridge_openhelp(t_object *, t_symbol *classname, t_symbol *name_space)
 {
     auto *zov = static_cast<t_object *>(sym("zov")->s_thing);
@@ -593,6 +605,7 @@ void unibrowser_communicator_initclass(void)
         {"packagemanager_getfiletypes", fn_cast<method>(bridge_getfiletypes)},
         {"package_readfile", fn_cast<method>(bridge_package_readfile)},
         {"package_writefile", fn_cast<method>(bridge_package_writefile)},
+        {"packagemanager_selfupdate", fn_cast<method>(bridge_packagemanager_selfupdate)},
     };
     // The package services need the packages and the database: the editor
     // with its database only.
@@ -600,6 +613,8 @@ void unibrowser_communicator_initclass(void)
     for (const row &r : direct)
         if (const bool service = !std::strncmp(r.name, "package", 7); packages || !service)
             class_addmethod(c, r.fn, std::strncmp(r.name, "packages:", 9) ? r.name : r.name + 9, ATOM_PRIVATE, 0);
+    if (packages)
+        class_addmethod(c, fn_cast<method>(bridge_installpackage), "installpackage", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(bridge_openhelp), "openhelp", ATOM_SYMBOL, ATOM_DEFAULT_SYMBOL, 0);
     class_register(sym("nobox"), c);
     s_class = c;

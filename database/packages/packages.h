@@ -26,6 +26,8 @@ constexpr short PACKAGE_NOFOLDER = 0x7fff;
 // Start-up: roots and the instance, once; nothing in safe mode, while
 // start-up is delayed or with target flag 0x20.
 ZOV_API void packages_startup(void);
+// No package server is asked here: checking for updates finds none.
+ZOV_API void packages_checkforupdates(void);
 // 0 and start-up waits for the resume; -1 when it already ran.
 ZOV_API long packages_suspend_startup(void);
 ZOV_API void packages_resume_startup(void);

@@ -122,15 +122,24 @@ void run_on_main(const std::function<void()> &fn)
         bool done = false;
     } j;
     j.fn = &fn;
-    auto run = [](void *ob, t_symbol *, short, t_atom *) {
-        auto *jj = static_cast<job *>(ob);
+    // The job rides in an atom: a deferred call's receiver must be an
+    // object (the queue skips the call otherwise), and this is none.
+    auto run = [](void *, t_symbol *, short argc, t_atom *argv) {
+        auto *jj = argc > 0 ? static_cast<job *>(atom_getobj(argv)) : nullptr;
+        if (!jj)
+            return;
         (*jj->fn)();
         std::lock_guard<std::mutex> l(jj->m);
         jj->done = true;
         jj->cv.notify_all();
     };
     using deferred = void (*)(void *, t_symbol *, short, t_atom *);
-    defer(&j, fn_cast<method>(static_cast<deferred>(run)), nullptr, 0, nullptr);
+    t_atom carried;
+    atom_setobj(&carried, &j);
+    if (!defer_low(nullptr, fn_cast<method>(static_cast<deferred>(run)), nullptr, 1, &carried)) {
+        fn(); // the queue is full: better late order than no install
+        return;
+    }
     std::unique_lock<std::mutex> l(j.m);
     j.cv.wait(l, [&] { return j.done; });
 }

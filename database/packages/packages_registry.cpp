@@ -679,4 +679,6 @@ void packages_dropremoved(void)
             dictionary_deleteentry(s_registry, name);
 }
 
+void packages_checkforupdates(void) {}
+
 }

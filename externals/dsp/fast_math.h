@@ -302,6 +302,14 @@ inline float fastSinRadians(float x) noexcept
     return sineApprox(1.5707964f - std::fabs(2.0f - std::fabs(z)) * 1.5707964f);
 }
 
+/// sin(2 pi p) for a phase p in cycles, 0 <= p < 1: folded onto the quarter
+/// wave h = pi/2 - |2 - |4p - 3|| pi/2, then sineApprox. Lane-wise for Vec.
+template <typename T> T fastSinCycles(const T &p) noexcept
+{
+    using std::abs;
+    return sineApprox(T(1.5707964f) - abs(T(2.0f) - abs(T(4.0f) * p - T(3.0f))) * T(1.5707964f));
+}
+
 /// A sine-like parabola over a phase p in [0, 1): 0 at 0 and 0.5, +1 at
 /// 0.25, -1 at 0.75. Cheap enough for sub-oscillators.
 inline float parabolicSine(float p) noexcept

@@ -15,6 +15,9 @@
 #                                        library's packet and frame readers
 #   tests/fuzz/build.sh remove_html 1800 HTML pages reduced to the index's
 #                                        plain text
+#   tests/fuzz/build.sh search 1800      browser search texts: read, optimised
+#                                        and parsed, the statement prepared
+#                                        in SQLite with its values counted
 #
 # Inputs that fail are written to the output folder as crash-* files
 # (the patcher target's to artifacts-patcher-MODE/); keep each one as a
@@ -25,7 +28,7 @@ set -eu
 
 target=jsonreader
 case ${1:-} in
-jsonreader | binbuf | patcher | xmltree | remove_html | halyx)
+jsonreader | binbuf | patcher | xmltree | remove_html | halyx | search)
     target=$1
     shift
     ;;
@@ -96,6 +99,10 @@ extra=
 [ "$target" = xmltree ] && extra="$out/kernel/database/xml/libzovxml.a -lexpat"
 # The index's HTML reduction is application code: its one file goes in.
 [ "$target" = remove_html ] && extra="$root/database/index/remove_html.cpp"
+# The search language's files, over SQLite; the target answers the
+# application's services they ask for.
+[ "$target" = search ] && extra="$root/browsers/search/searchterm.cpp $root/browsers/search/search_optimize.cpp
+    $root/browsers/search/search_parse.cpp -lsqlite3"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address -fno-omit-frame-pointer -D__SANITIZE_ADDRESS__=1 \
     -I"$root/include" -I"$root" "$root/tests/fuzz/${target}_fuzz.cpp" \
     -Wl,--whole-archive "$out/kernel/libzovkernel.a" $extra -Wl,--no-whole-archive \
@@ -141,6 +148,35 @@ elif [ "$target" = xmltree ]; then
 "<!ENTITY"
 "encoding=\"iso-8859-1\""
 "\xc3\xa9"
+TOKENS
+elif [ "$target" = search ]; then
+    printf 'kind:audio drum NOT loop' >"$corpus/kind.txt"
+    printf 'tags:(bass lead) after:2023-1-1 OR (name:"my patch" NOT package:NULL) lastadded:20' >"$corpus/groups.txt"
+    cat >"$out/search.dict" <<'TOKENS'
+"("
+")"
+"\""
+":"
+"AND "
+"OR "
+"NOT "
+"NOT("
+"kind:"
+"package:"
+"name:"
+"tags:"
+"text:"
+"path:"
+"before:"
+"after:"
+"collection:"
+"recent:true"
+"factory:true"
+"lastadded:"
+"%"
+"_"
+"\\"
+"'"
 TOKENS
 elif [ "$target" = remove_html ]; then
     printf '<html><head><title>t</title></head><h3 class="x">Head</h3><p>Use <span class="messagename">bang</span> <a class="open_help">help</a><table><tr><td>1</td></tr></table><h1>big</h1></p></html>' \
@@ -232,5 +268,6 @@ elif [ $# -gt 0 ]; then
     [ "$target" = binbuf ] && dict=binbuf.dict
     [ "$target" = xmltree ] && dict=xmltree.dict
     [ "$target" = remove_html ] && dict=remove_html.dict
+    [ "$target" = search ] && dict=search.dict
     "./${target}_fuzz" -max_total_time="$1" -dict="$dict" -rss_limit_mb=2048 -timeout=10 "$corpus"
 fi

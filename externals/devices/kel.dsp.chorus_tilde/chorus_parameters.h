@@ -1,8 +1,8 @@
 #pragma once
 
-// What the chorus and the ensemble objects share: the chorus block in its
-// classic mode on every new block, and their common parameters, declared
-// in their order (the ensemble adds its shaping after the switch).
+// What the chorus, ensemble and vibrato objects share: the chorus block in
+// their mode on every new block, and their common parameters, each object
+// declaring them in its own order.
 
 #include "kel.h"
 
@@ -14,11 +14,17 @@ namespace chorus_device {
 using kelmara::blocks::chorus::Chorus;
 using kelmara::blocks::chorus::ChorusModes;
 
-/// Classic mode on each new block; rate, mod, feedback and invert.
-template <typename Device> void add_modulation_parameters(Device &d)
+/// Each new block goes into the mode before the parameters reach it again.
+template <typename Device> void select_mode(Device &d, ChorusModes mode)
+{
+    d.set_block_hook([&d, mode](double, int) { d.block().setMode(mode); });
+}
+
+/// Rate, mod and feedback, the three signal inlets; the rate drives all
+/// three voices whatever the mode.
+template <typename Device> void add_inlet_parameters(Device &d)
 {
     using orv::kel::info;
-    d.set_block_hook([&d](double, int) { d.block().setMode(ChorusModes::Classic); });
     d.add_inlet_attribute(info{"rate", "Modulation rate", "Sets the frequency of modulation in Hz."}, 0.9, {0.1, 15.0},
                           [&d](double v) {
                               for (std::size_t i = 0; i < 3; ++i)
@@ -28,8 +34,19 @@ template <typename Device> void add_modulation_parameters(Device &d)
                           [&d](double v) { d.block().setAmount(static_cast<float>(v)); });
     d.add_inlet_attribute(info{"feedback", "Feedback", "Sets the amount of feedback from the output to the input."}, 0.0,
                           {0.0, 1.0}, [&d](double v) { d.block().setFeedback(static_cast<float>(v)); });
-    d.add_attribute(info{"invert", "Invert feedback polarity", "Invert the feedback polarity."}, false,
+}
+
+template <typename Device> void add_invert_parameter(Device &d)
+{
+    d.add_attribute(orv::kel::info{"invert", "Invert feedback polarity", "Invert the feedback polarity."}, false,
                     [&d](bool v) { d.block().setInvertFeedback(v); });
+}
+
+/// Kept by the block in every mode, heard only in the vibrato mode.
+template <typename Device> void add_shaping_parameter(Device &d)
+{
+    d.add_attribute(orv::kel::info{"shaping", "LFO shaping", "Sets the LFO shaping, morphing from sine to triangle."},
+                    0.0, {0.0, 1.0}, [&d](double v) { d.block().setLfoShaping(static_cast<float>(v)); });
 }
 
 /// Width, warmth and gain; the width reaches the block as it is, so 1

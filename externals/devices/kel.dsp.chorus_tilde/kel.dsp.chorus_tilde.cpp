@@ -17,7 +17,9 @@ public:
 
     explicit chorus_tilde(const orv::min::atoms & = {}) : dsp_wrapper(static_cast<float>(sys_getsr()))
     {
-        chorus_device::add_modulation_parameters(*this);
+        chorus_device::select_mode(*this, chorus_device::ChorusModes::Classic);
+        chorus_device::add_inlet_parameters(*this);
+        chorus_device::add_invert_parameter(*this);
         chorus_device::add_output_parameters(*this);
         add_io();
     }

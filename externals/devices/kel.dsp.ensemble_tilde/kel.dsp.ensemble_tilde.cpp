@@ -16,9 +16,10 @@ public:
 
     explicit ensemble_tilde(const orv::min::atoms & = {}) : dsp_wrapper(static_cast<float>(sys_getsr()))
     {
-        chorus_device::add_modulation_parameters(*this);
-        add_attribute(orv::kel::info{"shaping", "LFO shaping", "Sets the LFO shaping, morphing from sine to triangle."},
-                      0.0, {0.0, 1.0}, [this](double v) { block().setLfoShaping(static_cast<float>(v)); });
+        chorus_device::select_mode(*this, chorus_device::ChorusModes::Classic);
+        chorus_device::add_inlet_parameters(*this);
+        chorus_device::add_invert_parameter(*this);
+        chorus_device::add_shaping_parameter(*this);
         chorus_device::add_output_parameters(*this);
         add_io();
     }

@@ -67,7 +67,7 @@ void fake_url_set_dictionary(fake_url *, t_dictionary *d, void *completion, t_sy
         g_request["overwrite_output_file"] = std::to_string(overwrite);
     g_request_name = name ? name->s_name : "";
     if (completion)
-        fn_cast<zov_urlcompletion>(completion)(g_result);
+        fn_cast<zov_urlcompletion>(completion)(nullptr, g_result, name);
 }
 
 void *fake_url_new()

@@ -248,6 +248,23 @@ TEST(SineFullPeriod, follows_sin_two_pi_q_over_the_period)
     EXPECT_EQ(kelmara::dsp::sineFullPeriod(0.5f), 0.0f);
 }
 
+TEST(FastSinCycles, follows_sin_two_pi_p_lane_by_lane_alike)
+{
+    using V = kelmara::dsp::Vec<float, 4>;
+    double worst = 0.0;
+    for (int k = 0; k < 4000; k += 4) {
+        const V p(k / 4000.0f, (k + 1) / 4000.0f, (k + 2) / 4000.0f, (k + 3) / 4000.0f);
+        const V y = kelmara::dsp::fastSinCycles(p);
+        for (int lane = 0; lane < 4; ++lane) {
+            ASSERT_EQ(y[lane], kelmara::dsp::fastSinCycles(p[lane]));
+            worst = std::max(worst, std::fabs(y[lane] - std::sin(2.0 * M_PI * static_cast<double>(p[lane]))));
+        }
+    }
+    EXPECT_LT(worst, 2e-6);
+    EXPECT_EQ(kelmara::dsp::fastSinCycles(0.0f), 0.0f);
+    EXPECT_EQ(kelmara::dsp::fastSinCycles(0.5f), 0.0f);
+}
+
 // The sections against their difference equations run in double: the
 // bilinear transform of 1/(s^2 + k s + 1) and of 1/(s + 1) with the
 // prewarped coefficient.

@@ -19,15 +19,8 @@ std::uint64_t lineSpan(float sampleRate) noexcept
 
 void linearRampSetTarget(LinearRamp &r, float t, float sampleRate) noexcept
 {
-    r.target = t;
     r.length = static_cast<std::uint64_t>(0.025f * sampleRate);
-    if (r.length < 2 || t == r.current) {
-        r.current = t;
-        r.remaining = 0;
-        return;
-    }
-    r.remaining = r.length - 1;
-    r.step = (t - r.current) / static_cast<float>(r.remaining);
+    dsp::linearRampStart(r, t);
 }
 
 Delay::Delay(float rate) : sampleRate(rate), oscillatorIncrement(2.0f / rate)

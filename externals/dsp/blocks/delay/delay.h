@@ -13,6 +13,7 @@
 #include "externals/dsp/delay/pseudo_tape_modulation.h"
 #include "externals/dsp/dispatch/ticker_switcher.h"
 #include "externals/dsp/dry_wet.h"
+#include "externals/dsp/linear_ramp.h"
 #include "externals/dsp/stereo_pair.h"
 
 namespace kelmara::blocks::delay {
@@ -36,25 +37,11 @@ namespace kelmara::blocks::delay {
 
 using Pair = dsp::StereoPair<float>;
 
-/// A 25 ms straight ramp whose last step lands exactly on the target.
-struct LinearRamp {
-    float current = 0;
-    float target = 0;
-    float step = 0;
-    std::uint64_t remaining = 0;
-    std::uint64_t length = 0;
-};
+/// The fades' ramps: 25 ms each.
+using dsp::LinearRamp;
+using dsp::linearRampAdvance;
 
 void linearRampSetTarget(LinearRamp &r, float t, float sampleRate) noexcept;
-
-/// Steps once towards the target.
-inline void linearRampAdvance(LinearRamp &r) noexcept
-{
-    if (r.remaining > 0) {
-        --r.remaining;
-        r.current = r.target - static_cast<float>(r.remaining) * r.step;
-    }
-}
 
 class Delay {
   public:

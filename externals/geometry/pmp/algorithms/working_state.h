@@ -1,6 +1,7 @@
 // Library-private helpers of the long algorithms: the cancel poll, the
-// check that an algorithm's working property names are still free and the
-// refusal of meshes whose vertex indices have holes.
+// check that an algorithm's working property names are still free, the
+// refusal of meshes whose vertex indices have holes and the bounded passes
+// of the remeshing edits.
 #pragma once
 
 #include "externals/geometry/pmp/surface_mesh.h"
@@ -31,6 +32,24 @@ inline void refuse_deleted_vertices(const char *operation, const SurfaceMesh &me
 {
     if (mesh.n_vertices() != mesh.vertices_size())
         throw InvalidInputException(std::string(operation) + ": Mesh has deleted vertices.");
+}
+
+// Up to max_passes walks over the edges below the count at each walk's
+// start, in index order, skipping deleted ones (also those deleted during
+// the walk); stops after a walk in which visit changed nothing.
+template <typename Visit> void edge_passes(const SurfaceMesh &mesh, int max_passes, Visit visit)
+{
+    for (int pass = 0; pass < max_passes; ++pass) {
+        bool changed = false;
+        const size_t n = mesh.edges_size();
+        for (size_t i = 0; i < n; ++i) {
+            const Edge e(static_cast<IndexType>(i));
+            if (!mesh.is_deleted(e) && visit(e))
+                changed = true;
+        }
+        if (!changed)
+            break;
+    }
 }
 
 } // namespace pmp

@@ -1,79 +1,19 @@
 // The chorus and ensemble devices as bundles loaded by name: their
 // parameters, ports and reference pages, and their sound at each rate
 // against the chorus block run here in the classic mode.
-#include "externals/devices/effects/effects_fixture.h"
-
-#include "externals/dsp/blocks/chorus/chorus.h"
-#include "externals/dsp/fast_math.h"
-#include "support/console_capture.h"
-#include "zov/legacy.h"
+#include "externals/devices/effects/chorus_fixture.h"
 
 namespace {
 
-using kelmara::blocks::chorus::Chorus;
-using kelmara::blocks::chorus::ChorusModes;
-using zov_test::effects_devices;
+using settings = zov_test::chorus_settings;
 
-struct settings {
-    double mix = 1, rate = 0.9, mod = 0.5, feedback = 0;
-    bool invert = false;
-    double shaping = 0, width = 0.5, warmth = 0, gain = 0;
-};
-
-class chorus_device : public effects_devices {
+class chorus_device : public zov_test::chorus_devices {
 protected:
-    t_object *made(const char *name, const settings &s)
-    {
-        t_object *b = wired(name);
-        t_object *d = object_of(b);
-        const std::pair<const char *, double> values[] = {{"mix", s.mix},       {"rate", s.rate},
-                                                          {"mod", s.mod},       {"feedback", s.feedback},
-                                                          {"width", s.width},   {"warmth", s.warmth},
-                                                          {"gain", s.gain}};
-        for (const auto &[attr, v] : values)
-            object_attr_setfloat(d, gensym(attr), v);
-        object_attr_setlong(d, gensym("invert"), s.invert);
-        if (object_attr_get(d, gensym("shaping")))
-            object_attr_setfloat(d, gensym("shaping"), s.shaping);
-        return b;
-    }
-
-    std::vector<std::vector<double>> play(const char *name, double rate, const settings &s,
-                                          const std::vector<std::vector<double>> &x,
-                                          const std::vector<double> &rate_signal = {})
-    {
-        zovaudio_stop();
-        open(rate, 64);
-        t_object *b = made(name, s);
-        if (!rate_signal.empty())
-            connect(box("zovtest.in~ 3"), 0, b, 2);
-        zovaudio_start();
-        auto out = render(static_cast<long>(x[0].size()) / 64, {x[0], x[1], rate_signal});
-        object_free(b);
-        return out;
-    }
-
-    // The block as the device drives it: classic mode, then every value.
-    static void configure(Chorus &c, const settings &s)
-    {
-        c.setMode(ChorusModes::Classic);
-        c.setDryWet(static_cast<float>(s.mix));
-        for (size_t i = 0; i < 3; ++i)
-            c.modulator(i).setFrequency(static_cast<float>(s.rate));
-        c.setAmount(static_cast<float>(s.mod));
-        c.setFeedback(static_cast<float>(s.feedback));
-        c.setInvertFeedback(s.invert);
-        c.setLfoShaping(static_cast<float>(s.shaping));
-        c.setWidth(static_cast<float>(s.width));
-        c.setWarmth(static_cast<float>(s.warmth));
-        c.setGain(kelmara::dsp::fastExp2(static_cast<float>(s.gain) * 0.1660964f));
-    }
+    static void configure(Chorus &c, const settings &s) { chorus_devices::configure(c, ChorusModes::Classic, s); }
     static std::vector<std::vector<double>> expected(double rate, const settings &s,
                                                      const std::vector<std::vector<double>> &x)
     {
-        Chorus c(static_cast<float>(rate));
-        configure(c, s);
-        return through(c, x);
+        return chorus_devices::expected(ChorusModes::Classic, rate, s, x);
     }
 };
 
@@ -154,41 +94,14 @@ TEST_F(chorus_device, a_new_rate_rebuilds_the_block_with_the_values)
 
 TEST_F(chorus_device, reset_clears_the_memory_at_the_next_vector)
 {
-    zovaudio_stop();
-    open(48000, 64);
-    t_object *b = made("kel.dsp.chorus~", {});
-    zovaudio_start();
-    const auto x = stereo_signal(640, 0.5);
-    const auto first = render(10, x);
-    object_method_typed(object_of(b), gensym("reset"), 0, nullptr, nullptr);
-    const auto after = render(10, x);
-    Chorus c(48000.0f);
-    configure(c, {});
-    through(c, x);
-    c.reset();
-    expect_same(after, through(c, x), "after reset");
-    object_free(b);
-    (void)first;
+    expect_reset_at_the_next_vector("kel.dsp.chorus~", ChorusModes::Classic);
 }
 
 TEST_F(chorus_device, every_effect_refuses_engines_older_than_9)
 {
-    const long ours = zovversion();
     for (const char *name : {"kel.dsp.chorus~", "kel.dsp.ensemble~", "kel.device.channeleq~", "kel.dsp.dfm~",
-                             "kel.dsp.vowel~", "kel.dsp.murk~"}) {
-        for (long version : {0x08FFL, 0x0900L}) {
-            zovversion_set(version);
-            zov_test::console_capture console;
-            t_object *x = make(name);
-            EXPECT_EQ(x != nullptr, version >= 0x900) << name << std::hex << version;
-            if (!x)
-                EXPECT_EQ(console.texts(), std::vector<std::string>{"Kelmara DSP objects require Zov 9 or later"})
-                    << name;
-            else
-                object_free(x);
-        }
-    }
-    zovversion_set(ours);
+                             "kel.dsp.vowel~", "kel.dsp.murk~"})
+        expect_refused_before_zov_9(name);
 }
 
 } // namespace

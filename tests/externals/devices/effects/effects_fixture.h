@@ -1,9 +1,13 @@
-// The chorus-family, channel EQ and voice filter devices as bundles loaded
-// by name, from copies beside the distortion devices (their reference pages
-// are written there), rendered offline at the rates they are checked at.
+// The chorus-family (the vibrato among them), channel EQ and voice filter
+// devices as bundles loaded by name, from copies beside the distortion
+// devices (their reference pages are written there), rendered offline at
+// the rates they are checked at.
 #pragma once
 
 #include "externals/devices/dynamics_fixture.h"
+
+#include "support/console_capture.h"
+#include "zov/legacy.h"
 
 namespace zov_test {
 
@@ -14,8 +18,8 @@ protected:
         dynamics_devices::SetUpTestSuite();
         const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
         const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
-        for (const char *b : {"kel.dsp.chorus~.zvo", "kel.dsp.ensemble~.zvo", "kel.device.channeleq~.zvo",
-                              "kel.dsp.dfm~.zvo", "kel.dsp.vowel~.zvo", "kel.dsp.murk~.zvo"})
+        for (const char *b : {"kel.dsp.chorus~.zvo", "kel.dsp.ensemble~.zvo", "kel.dsp.vibrato~.zvo",
+                              "kel.device.channeleq~.zvo", "kel.dsp.dfm~.zvo", "kel.dsp.vowel~.zvo", "kel.dsp.murk~.zvo"})
             if (fs::exists(from + b))
                 fs::copy(from + b, fs::path(*folder / "bundles") / b, fs::copy_options::recursive);
     }
@@ -33,6 +37,25 @@ protected:
         connect(box("zovtest.in~ 1"), 0, b, 0);
         connect(b, 0, dac, 0);
         return b;
+    }
+    // Made under the first engine version that has it, refused with the
+    // version check's text under the one before.
+    void expect_refused_before_zov_9(const char *name)
+    {
+        const long ours = zovversion();
+        for (long version : {0x08FFL, 0x0900L}) {
+            zovversion_set(version);
+            console_capture console;
+            t_object *x = make(name);
+            EXPECT_EQ(x != nullptr, version >= 0x900) << name << std::hex << version;
+            if (!x) {
+                EXPECT_EQ(console.texts(), std::vector<std::string>{"Kelmara DSP objects require Zov 9 or later"})
+                    << name;
+            } else {
+                object_free(x);
+            }
+        }
+        zovversion_set(ours);
     }
     static void expect_same(const std::vector<double> &got, const std::vector<double> &want, const std::string &what)
     {

@@ -184,6 +184,9 @@ TEST_F(adsr_object, says_mute_0_at_a_number_trigger_at_once_and_mute_1_after_the
     send_float(o, 0, 0.0);
     render(1);
     EXPECT_EQ(sent(), (std::vector<std::string>{"r mute 1"}));
+    // Unhooked first: the patcher frees the object, whose outlet would
+    // look at the recorder while it lets go of its connections.
+    outlet_rm(outlet_nth(o, 2), r);
     object_free(r);
 }
 
@@ -291,6 +294,9 @@ TEST_F(adsr_object, keeps_its_state_at_the_same_rate_and_rests_at_a_new_one)
     out = render(1);
     EXPECT_EQ(out[0][0], 1.0);
     EXPECT_NEAR(out[0][10], 1 - 10.0 / 9600, 1e-12);
+    // Unhooked first: the patcher frees the object, whose outlet would
+    // look at the recorder while it lets go of its connections.
+    outlet_rm(outlet_nth(o, 2), r);
     object_free(r);
 }
 

@@ -2,6 +2,7 @@
 // icosahedron, a grid with a texture seam, a UV sphere and a textured quad.
 #pragma once
 
+#include "externals/geometry/pmp/algorithms/differential_geometry.h"
 #include "externals/geometry/pmp/surface_mesh.h"
 
 #include <algorithm>
@@ -119,6 +120,21 @@ inline SurfaceMesh textured_quad()
         tex[h] = TexCoord(p[0], p[1]);
     }
     return m;
+}
+
+// Distance of q to the surface, by brute force over every face (a
+// triangle mesh), with no tree to trust.
+inline float dist_to_surface(const SurfaceMesh &m, const Point &q)
+{
+    float best = 1e30f;
+    for (const Face f : m.faces()) {
+        std::vector<Point> c;
+        for (const Vertex v : m.vertices(f))
+            c.push_back(m.position(v));
+        Point nearest;
+        best = std::min(best, pmp::dist_point_triangle(q, c[0], c[1], c[2], nearest));
+    }
+    return best;
 }
 
 // Every property name of the mesh, sorted.

@@ -17,6 +17,7 @@ namespace {
 
 using namespace mesh_fixtures;
 using algorithm_fixtures::all_property_names;
+using algorithm_fixtures::dist_to_surface;
 using algorithm_fixtures::grid;
 using algorithm_fixtures::grid_uv;
 using algorithm_fixtures::uv_sphere;
@@ -52,19 +53,6 @@ SurfaceMesh bumpy_grid(int n)
         p[2] = 0.15f * std::sin(1.7f * p[0] + 0.3f) * std::cos(1.1f * p[1] - 0.2f) + 0.03f * p[0] * p[1];
     }
     return m;
-}
-
-float dist_to_surface(const SurfaceMesh &m, const Point &q)
-{
-    float best = 1e30f;
-    for (const Face f : m.faces()) {
-        std::vector<Point> c;
-        for (const Vertex v : m.vertices(f))
-            c.push_back(m.position(v));
-        Point nearest;
-        best = std::min(best, pmp::dist_point_triangle(q, c[0], c[1], c[2], nearest));
-    }
-    return best;
 }
 
 TEST(Decimate, FirstCollapseIsTheLeastQuadricError)

@@ -61,7 +61,7 @@ float FmBassOscillator::generate() noexcept
     const float z = frac(carrierPhase + index.current * (-0.9f * m1 - 0.1f * m2));
     carrierPhase = wrap(carrierPhase + carrierIncrement);
     // Unclamped: the carrier never feeds a rotation.
-    return dsp::sineFullPeriod(z);
+    return dsp::fastSinCycles(z);
 }
 
 } // namespace kelmara::blocks::pland

@@ -1,6 +1,0 @@
-#include "app/interface/neighbour_stubs.h"
-
-extern "C" {
-
-void browsercategories_startup(void) {}
-}
