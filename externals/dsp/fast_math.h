@@ -4,6 +4,7 @@
 // and exponent-bit tricks instead of library calls, branch-light and exact
 // at the points blocks rely on. Every block uses these; none keeps a copy.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -316,6 +317,17 @@ inline float parabolicSine(float p) noexcept
     const float y = 0.5f - p;
     return 16.0f * y * (0.5f - std::fabs(y));
 }
+
+/// The four-lane form of parabolicSine, lane by lane the same.
+inline Vec<float, 4> parabolicSine(const Vec<float, 4> &p) noexcept
+{
+    const Vec<float, 4> y = Vec<float, 4>(0.5f) - p;
+    return Vec<float, 4>(16.0f) * y * (Vec<float, 4>(0.5f) - abs(y));
+}
+
+/// sin(2 pi p) for a phase p in [0, 1) through sineFullPeriod, clamped to
+/// [-1, 1] so that twice it is a rotation coefficient within [-2, 2].
+inline float foldedSine(float p) noexcept { return std::clamp(sineFullPeriod(p), -1.0f, 1.0f); }
 
 /// log2(a) for a positive, finite double a, exact at powers of two.
 inline double fastLog2(double a) noexcept

@@ -366,7 +366,32 @@ TEST(FastMathVoice, parabolic_sine_and_the_tangent_limit)
     EXPECT_EQ(parabolicSine(0.75f), -1.0f);
     for (float p = 0.0f; p < 1.0f; p += 0.001f)
         ASSERT_NEAR(parabolicSine(p), 16.0 * (0.5 - p) * (0.5 - std::fabs(0.5 - p)), 1e-6);
+    // The four-lane form, lane by lane the same.
+    for (float p = 0.0f; p < 1.0f; p += 0.0137f) {
+        const kelmara::dsp::Vec<float, 4> v(p, p * 0.5f, 1.0f - p, p * p);
+        const auto y = parabolicSine(v);
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_EQ(y[lane], parabolicSine(v[lane])) << p;
+    }
     const float edge = kelmara::dsp::prewarpedTangent(3.1337388f);
     for (float w : {3.1337388f, 3.14f, 3.1415927f, 10.0f, 1e9f})
         EXPECT_EQ(kelmara::dsp::prewarpedTangent(w), edge) << w;
+}
+
+// The folded sine is the full-period sine, never outside [-1, 1], so twice
+// it is a rotation coefficient within [-2, 2].
+TEST(FoldedSine, is_the_full_period_sine_held_within_one)
+{
+    using kelmara::dsp::foldedSine;
+    float highest = 0.0f;
+    for (int k = 0; k < 4000; ++k) {
+        const float q = static_cast<float>(k) / 4000.0f;
+        const float s = kelmara::dsp::sineFullPeriod(q);
+        ASSERT_EQ(foldedSine(q), std::fmin(std::fmax(s, -1.0f), 1.0f)) << q;
+        ASSERT_LE(std::fabs(foldedSine(q)), 1.0f) << q;
+        highest = std::max(highest, foldedSine(q));
+    }
+    EXPECT_NEAR(highest, 1.0f, 2e-6);
+    EXPECT_EQ(foldedSine(0.0f), 0.0f);
+    EXPECT_EQ(foldedSine(0.5f), 0.0f);
 }

@@ -37,7 +37,8 @@ template <typename T> struct SampleRateLimiter {
         }
         lastPhase = a;
         const double d = 2.0 - static_cast<double>(a);
-        const auto n = static_cast<std::size_t>(d);
+        // d is in (1, 2]: its whole part without a general conversion.
+        const std::size_t n = d >= 2.0 ? 2 : 1;
         const auto t = static_cast<T>(d - static_cast<double>(n));
         const T ym1 = at(writeIndex + n - 1);
         const T y0 = at(writeIndex + n);

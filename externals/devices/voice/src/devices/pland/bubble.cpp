@@ -12,12 +12,6 @@ namespace {
 
 using V = dsp::Vec<float, 4>;
 
-V parabolicSine(const V &p) noexcept
-{
-    const V y = V(0.5f) - p;
-    return V(16.0f) * y * (V(0.5f) - dsp::abs(y));
-}
-
 template <std::size_t... I>
 std::array<BubbleProcess<V>, sizeof...(I)> makeGroups(float rate, std::index_sequence<I...>) noexcept
 {
@@ -32,7 +26,7 @@ template <> V BubbleProcess<V>::tick() noexcept
     const V p = phase;
     increment = frequency * dsp::fastReciprocal(sampleRate);
     frequency = dsp::min(sampleRate * V(0.5f), frequency + slope);
-    const V out = amplitude * parabolicSine(p);
+    const V out = amplitude * dsp::parabolicSine(p);
     const V next = p + increment;
     phase = next - dsp::select<float, 4>(next >= V(1.0f), V(1.0f), V(0.0f));
     return out;
