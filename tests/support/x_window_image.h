@@ -4,6 +4,9 @@
 // macros that clash with other headers are undone at its end.
 #pragma once
 
+#include <chrono>
+#include <thread>
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <X11/Xatom.h>
@@ -101,6 +104,22 @@ inline juce::Rectangle<int> x_window_bounds(Display *d, Window w)
         !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
         return {};
     return {x, y, a.width, a.height};
+}
+
+// The window's bounds once they hold still: a window just mapped may still
+// be placed or sized by its toolkit, and a click worked out from its first
+// bounds can land on another button. Empty when it is gone.
+inline juce::Rectangle<int> x_window_settled_bounds(Display *d, Window w, int timeout_ms = 5000)
+{
+    juce::Rectangle<int> last = x_window_bounds(d, w);
+    int same = 0;
+    for (int waited = 0; waited < timeout_ms && same < 3; waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const juce::Rectangle<int> now = x_window_bounds(d, w);
+        same = !now.isEmpty() && now == last ? same + 1 : 0;
+        last = now;
+    }
+    return last;
 }
 
 // The window's pixels, opaque; an invalid picture when they cannot be read.

@@ -347,7 +347,7 @@ TEST_F(view_document_commands_program_test, the_save_question_of_an_edited_patch
         }
         const Window alert = wait_for(alert_title());
         ASSERT_NE(alert, 0u) << "the question is asked";
-        const juce::Rectangle<int> shown = zov_test::x_window_bounds(display.get(), alert);
+        const juce::Rectangle<int> shown = zov_test::x_window_settled_bounds(display.get(), alert);
         EXPECT_LE(std::abs(shown.getCentreX() - window.getCentreX()), 2) << shown.toString() << " over " << window.toString();
         EXPECT_LE(std::abs(shown.getCentreY() - window.getCentreY()), 2) << shown.toString() << " over " << window.toString();
         EXPECT_TRUE(takes_keys(alert)) << "the question takes the keys";
