@@ -32,7 +32,8 @@ protected:
         std::filesystem::create_directories(*folder / "bundles");
         for (const char *b : {"dova.adsr~.zvo", "kel.dsp.stereolfo~.zvo", "kel.dsp.euclid~.zvo", "kel.dsp.alternate~.zvo",
                               "kel.dsp.ramp~.zvo", "kel.dsp.modulator~.zvo", "kel.dsp.pulsate~.zvo",
-                              "kel.dsp.wander~.zvo", "kel.dsp.swarm~.zvo"})
+                              "kel.dsp.wander~.zvo", "kel.dsp.swarm~.zvo",
+                              "kel.dsp.modalresonator~.zvo"})
             std::filesystem::copy(from + b, *folder / "bundles" + "/" + b, std::filesystem::copy_options::recursive);
     }
     static void TearDownTestSuite() { folder.reset(); }
