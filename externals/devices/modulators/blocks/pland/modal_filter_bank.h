@@ -21,6 +21,9 @@ public:
 
     struct Group {
         Vec4 bandGain, state1, state2, tuning, dampingCoefficient, lowMix, bandMix, highMix;
+        // The mix folded with the gain at each update: the high-pass x - k band - low
+        // becomes low and band weights and one input weight for the whole bank.
+        Vec4 lowOut, bandOut;
     };
 
     ModalFilterBank(float rate, std::size_t updatePeriod);
@@ -42,6 +45,7 @@ public:
     CountdownTrigger coefficientTrigger;
     bool coefficientsDirty = true;
     std::array<Group, kGroups> groups{};
+    Vec4 inputOut = Vec4(0.0f);
 };
 
 } // namespace kelmara::blocks::pland

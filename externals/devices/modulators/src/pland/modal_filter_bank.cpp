@@ -17,6 +17,7 @@ void ModalFilterBank::updateCoefficients() noexcept
     if (!coefficientsDirty)
         return;
     const Vec4 nyquist = sampleRate * 0.5f;
+    inputOut = Vec4(0.0f);
     for (std::size_t g = 0; g < kGroups; ++g) {
         Group &group = groups[g];
         const Vec4 f0 = modeFrequencies[g];
@@ -30,6 +31,9 @@ void ModalFilterBank::updateCoefficients() noexcept
         group.lowMix = Vec4(0.0f);
         group.bandMix = Vec4(1.0f);
         group.highMix = Vec4(0.0f);
+        group.lowOut = group.bandGain * (group.lowMix - group.highMix);
+        group.bandOut = group.bandGain * (group.bandMix - group.highMix * group.dampingCoefficient);
+        inputOut = inputOut + group.bandGain * group.highMix;
     }
     coefficientsDirty = false;
 }
@@ -38,11 +42,10 @@ float ModalFilterBank::tick(float x) noexcept
 {
     coefficientTrigger.tick();
     const Vec4 in(x);
-    Vec4 sum(0.0f);
+    Vec4 sum = inputOut * in;
     for (Group &g : groups) {
         const auto y = dsp::stateVariableTick(g.tuning, g.dampingCoefficient, g.state1, g.state2, in);
-        const Vec4 high = in - g.dampingCoefficient * y.bp - y.lp;
-        sum = sum + g.bandGain * (g.lowMix * y.lp + g.bandMix * y.bp + g.highMix * high);
+        sum = sum + g.lowOut * y.lp + g.bandOut * y.bp;
     }
     return sum[0] + sum[1] + sum[2] + sum[3];
 }
