@@ -150,6 +150,9 @@ inline Vec<float, 4> fastLog2(const Vec<float, 4> &a) noexcept
     return e + detail::log2Mantissa(m);
 }
 
+/// x^e as 2^(e log2 x) for x >= 0; exactly 0 at x = 0.
+inline float fastPower(float x, float e) noexcept { return x == 0.0f ? 0.0f : fastExp2(e * fastLog2(x)); }
+
 /// e^x for four lanes, as the scalar form.
 inline Vec<float, 4> fastExp(const Vec<float, 4> &x) noexcept { return fastExp2(x * 1.442695f); }
 

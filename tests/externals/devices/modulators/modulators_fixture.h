@@ -1,4 +1,4 @@
-// The envelope and LFO objects as bundles loaded by name, from copies in a
+// The envelope, LFO and modulator objects as bundles loaded by name, from copies in a
 // folder of their own (their reference pages are written beside them),
 // rendered offline with numbers sent from the test's thread between renders.
 #pragma once
@@ -30,7 +30,10 @@ protected:
         const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
         const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
         std::filesystem::create_directories(*folder / "bundles");
-        for (const char *b : {"dova.adsr~.zvo", "kel.dsp.stereolfo~.zvo"})
+        for (const char *b : {"dova.adsr~.zvo", "kel.dsp.stereolfo~.zvo", "kel.dsp.euclid~.zvo", "kel.dsp.alternate~.zvo",
+                              "kel.dsp.ramp~.zvo", "kel.dsp.modulator~.zvo", "kel.dsp.pulsate~.zvo",
+                              "kel.dsp.wander~.zvo", "kel.dsp.swarm~.zvo",
+                              "kel.dsp.modalresonator~.zvo"})
             std::filesystem::copy(from + b, *folder / "bundles" + "/" + b, std::filesystem::copy_options::recursive);
     }
     static void TearDownTestSuite() { folder.reset(); }
@@ -87,6 +90,17 @@ protected:
         auto *a = static_cast<t_object *>(object_attr_get(device, gensym(name)));
         t_symbol *s = a ? object_attr_getsym(a, gensym("category")) : nullptr;
         return s && s->s_name[0] ? s->s_name : "(none)";
+    }
+    // The class name the reference-page method copies out.
+    static std::string refpage_name(t_object *device)
+    {
+        auto fn = reinterpret_cast<void (*)(void *, char *)>(
+            reinterpret_cast<void (*)()>(object_getmethod(device, gensym("wrapper_refpagename"))));
+        if (!fn)
+            return "(none)";
+        char buffer[64] = "";
+        fn(device, buffer);
+        return buffer;
     }
     static std::string read_file(const std::string &path)
     {

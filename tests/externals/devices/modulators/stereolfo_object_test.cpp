@@ -20,16 +20,6 @@ double frac(double x) { return x - std::floor(x); }
 class stereolfo_object : public modulator_objects {
 protected:
     t_object *wired(const std::string &args = "") { return wired_to_outputs(std::string(kName) + args); }
-    static std::string refpage_name(t_object *device)
-    {
-        auto fn = reinterpret_cast<void (*)(void *, char *)>(
-            reinterpret_cast<void (*)()>(object_getmethod(device, gensym("wrapper_refpagename"))));
-        if (!fn)
-            return "(none)";
-        char buffer[64] = "";
-        fn(device, buffer);
-        return buffer;
-    }
     // The shape at the left and right phases, accumulated from start as the
     // block does: one addition and one wrap a sample.
     static void expect_shape(const std::vector<std::vector<double>> &out, double left, double right, double step,
