@@ -103,6 +103,17 @@ TEST_F(HttpClientTest, a_body_over_8_mib_fails_the_read)
     EXPECT_EQ(at_limit->body().size(), exact.body.size());
 }
 
+TEST_F(HttpClientTest, a_header_over_8192_bytes_fails_the_read)
+{
+    Device device(Mode::answer);
+    device.header.assign(8192, 'h');
+    auto client = start("127.0.0.1", device.port());
+    ASSERT_TRUE(finish(client));
+    EXPECT_EQ(client->state(), http::State::read_failed);
+    EXPECT_EQ(client->error(), boost::beast::http::error::header_limit);
+    EXPECT_EQ(http::get("127.0.0.1", device.port(), "/"), std::nullopt);
+}
+
 TEST_F(HttpClientTest, cancel_fails_the_pending_step)
 {
     // Cancelled before the first poll: resolution is still pending.

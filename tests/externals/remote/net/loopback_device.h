@@ -28,6 +28,7 @@ enum class Mode {
     refuse_upgrade, // answer a WebSocket upgrade with 403
     echo,           // WebSocket: send every message back, of its kind
     push,           // WebSocket: send `frames` once open, then read until closed
+    mute,           // WebSocket: upgrade, then never read a frame (pings go unanswered)
 };
 
 using Frame = std::variant<std::string, std::vector<std::uint8_t>>;
@@ -45,6 +46,8 @@ public:
     /// Answer of `answer` mode.
     unsigned status = 200;
     std::string body;
+    /// A header field of `answer` mode, when not empty.
+    std::string header;
     /// What `push` mode sends.
     std::vector<Frame> frames;
 
@@ -128,6 +131,8 @@ private:
             http::response<http::string_body> response{
                 mode_ == Mode::answer ? static_cast<http::status>(status) : http::status::forbidden, 11};
             response.body() = mode_ == Mode::answer ? body : "no";
+            if (mode_ == Mode::answer && !header.empty())
+                response.set("X-Padding", header);
             response.prepare_payload();
             http::write(socket, response, error);
             socket.shutdown(tcp::socket::shutdown_both, error);
@@ -137,6 +142,12 @@ private:
         ws.accept(request, error);
         if (error)
             return;
+        if (mode_ == Mode::mute) {
+            char byte;
+            while (socket.read_some(boost::asio::buffer(&byte, 1), error) && !error) {
+            }
+            return;
+        }
         if (mode_ == Mode::push) {
             for (const Frame &f : frames) {
                 bool binary = std::holds_alternative<std::vector<std::uint8_t>>(f);

@@ -109,6 +109,16 @@ TEST_F(WsClientTest, failed_steps_end_in_their_own_state)
     }
 }
 
+TEST_F(WsClientTest, a_peer_that_answers_no_ping_fails_the_read_after_the_idle_limit)
+{
+    Device device(Mode::mute);
+    auto client = start("127.0.0.1", device.port(), 400ms);
+    ASSERT_TRUE(until_open(client));
+    ASSERT_TRUE(loopback::poll_until(context, [&] { return client->failed(); }));
+    EXPECT_EQ(client->state(), ws::State::read_failed);
+    EXPECT_EQ(client->error(), boost::beast::error::timeout);
+}
+
 TEST_F(WsClientTest, close_fails_the_read)
 {
     Device device(Mode::echo);
