@@ -62,6 +62,9 @@ void poll()
         } catch (const std::exception &e) {
             std::fprintf(stderr, "exception in mdns thread %s\n", e.what());
             cycle_end();
+        } catch (...) {
+            std::fprintf(stderr, "exception in mdns thread unknown\n");
+            cycle_end();
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using zov_test::DnssdNamespace;
@@ -53,6 +56,34 @@ TEST(DiscoveryDaemon, an_announced_device_is_listed_by_its_description_name)
     EXPECT_TRUE(address->first == "10.77.0.1" || address->first == "10.77.0.2") << address->first;
     EXPECT_EQ(address->second, 5678);
     EXPECT_EQ(lookup::get_addr("booth")->second, 7000);
+}
+
+// Last: the thread it starts runs until the program ends.
+TEST(DiscoveryDaemon, the_discovery_thread_keeps_the_names_of_the_last_cycle)
+{
+    if (!DnssdNamespace::why_not.empty())
+        GTEST_SKIP() << DnssdNamespace::why_not;
+    if (access("/usr/bin/avahi-publish", X_OK) != 0)
+        GTEST_SKIP() << "avahi-publish is not installed";
+    pid_t studio = zov_test::spawn_quiet(
+        {"avahi-publish", "-s", "studio", "_oscjson._tcp", "5678", "Description=pexo:studio"});
+    lookup::init();
+    lookup::init(); // one thread per process all the same
+    // Cycles take over 3 s: first one runs (no answer), then its names are
+    // given, not what an earlier test left in the tables.
+    auto wait = [](auto done) {
+        for (int i = 0; i < 400; ++i) {
+            if (done(lookup::hosts()))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    };
+    bool busy = wait([](const auto &names) { return !names; });
+    bool listed = busy && wait([](const auto &names) { return names && names->count("studio"); });
+    zov_test::stop_process(studio);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(listed);
 }
 
 } // namespace
