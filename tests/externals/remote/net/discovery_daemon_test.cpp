@@ -30,6 +30,24 @@ bool discover(const std::string &name, int cycles)
     return false;
 }
 
+// First, before any thread of the discovery runs: the child is forked.
+TEST(DiscoveryDaemon, a_query_without_a_usable_interface_fails)
+{
+    if (!DnssdNamespace::why_not.empty())
+        GTEST_SKIP() << DnssdNamespace::why_not;
+    // A namespace of loopback alone: no socket opens.
+    pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNET) != 0)
+            _exit(2);
+        _exit(mdns_query("_oscjson._tcp.local", 1, lookup::mdns_cb, nullptr) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(DiscoveryDaemon, an_announced_device_is_listed_by_its_description_name)
 {
     if (!DnssdNamespace::why_not.empty())
