@@ -34,8 +34,8 @@ void prepare_parser(beast::http::response_parser<beast::http::string_body> &pars
 
 boost::system::error_code check_length(const beast::http::response_parser<beast::http::string_body> &parser)
 {
-    // This library version lets a declared length past the limit through
-    // (chunked bodies are checked): refuse it before reading the body.
+    // Boost 1.74 read a declared length past the limit whole: refuse it
+    // before any of the body is read.
     auto length = parser.content_length();
     if (length && *length > body_limit)
         return beast::http::error::body_limit;
