@@ -8,6 +8,7 @@
 #include "hlx_discovery.h"
 #include "hlx_endpoint_fixture.h"
 #include "hlx_server.h"
+#include "support/dnssd_namespace.h"
 
 #include <sched.h>
 #include <signal.h>
@@ -27,99 +28,7 @@ namespace {
 
 using namespace hlx_test;
 
-// A daemon in the foreground, quiet, and ended with the test even when the
-// test dies.
-pid_t spawn(std::vector<std::string> args)
-{
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int null = open(getenv("HLX_DAEMON_LOG") ? getenv("HLX_DAEMON_LOG") : "/dev/null", O_RDWR | O_CREAT | O_APPEND, 0644);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-}
-
-bool exists(const char *path)
-{
-    struct stat st;
-    return stat(path, &st) == 0;
-}
-
-// Set up once, before any thread exists (namespaces are per thread).
-class Namespace : public testing::Environment {
-public:
-    static inline std::string why_not;
-    static inline std::string host; // the daemon's host name, "x.local"
-
-    void SetUp() override
-    {
-        why_not = enter();
-    }
-    void TearDown() override
-    {
-        stop(avahi);
-        stop(bus);
-    }
-
-private:
-    pid_t bus = -1, avahi = -1;
-
-    std::string enter()
-    {
-        if (geteuid() != 0)
-            return "needs root for its own namespaces";
-        if (!exists("/usr/sbin/avahi-daemon") || !exists("/usr/bin/dbus-daemon"))
-            return "avahi-daemon or dbus-daemon is not installed";
-        if (unshare(CLONE_NEWNET | CLONE_NEWNS) != 0)
-            return "no namespaces here";
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return "the mounts cannot be made private";
-        for (const char *dir : {"/run/dbus", "/run/avahi-daemon"}) {
-            mkdir(dir, 0755);
-            if (mount("tmpfs", dir, "tmpfs", 0, "mode=0755") != 0)
-                return std::string("cannot mount a private ") + dir;
-        }
-        if (std::system("ip link set lo up && ip link add hlx0 type veth peer name hlx1 && "
-                        "ip addr add 10.77.0.1/24 dev hlx0 && ip addr add 10.77.0.2/24 dev hlx1 && "
-                        "ip link set hlx0 up && ip link set hlx1 up") != 0)
-            return "the veth pair cannot be made";
-        char name[256] = {};
-        gethostname(name, sizeof name - 1);
-        host = std::string(name) + ".local";
-        const std::string hosts = "/tmp/hlx-discovery-hosts-" + std::to_string(getpid());
-        // The plain name for the server's self-test, the ".local" one for the
-        // host a resolution names.
-        std::ofstream(hosts) << "127.0.0.1 localhost " << name << " " << host << " " << host << ".\n";
-        const bool hosts_mounted = mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) == 0;
-        unlink(hosts.c_str());
-        if (!hosts_mounted)
-            return "cannot name the host";
-        bus = spawn({"dbus-daemon", "--system", "--nofork", "--nopidfile"});
-        if (!wait_for([] { return exists("/run/dbus/system_bus_socket"); }, 5000))
-            return "the system bus did not start";
-        avahi = spawn({"avahi-daemon", "--no-chroot", "--no-rlimits", "--no-drop-root", "--no-proc-title"});
-        if (!wait_for([] { return exists("/run/avahi-daemon/socket"); }, 5000))
-            return "the avahi daemon did not start";
-        return {};
-    }
-};
+using Namespace = zov_test::DnssdNamespace;
 
 const auto *environment = testing::AddGlobalTestEnvironment(new Namespace);
 
