@@ -1,0 +1,73 @@
+// "chooser": a one-column scrolling list of text items in a box, shown by a
+// data grid. Items come from messages, the saved `items` attribute or a
+// named dictionary; selecting one sends its index and the item out.
+#pragma once
+
+#include "zov/jbox.h"
+#include "zov/jdataview.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern "C" {
+
+ZOV_API void chooser_initclass(void);
+
+}
+
+namespace zov_chooser {
+
+struct item {
+    std::string text;
+    short path = 0; // folder the item was found in; 0 for none
+    bool disabled = false;
+};
+
+struct t_chooser {
+    t_jbox box;
+    t_jrgba bgcolor;
+    t_jrgba stripecolor;
+    t_jrgba textcolor;
+    t_jrgba selectioncolor;
+    char useselectioncolor;
+    void *dumpoutlet;
+    void *previewoutlet;
+    void *indexoutlet;
+    void *dblindexoutlet;
+    void *itemoutlet;
+    void *dblitemoutlet;
+    t_jdataview *dataview;
+    std::vector<item> *itemlist; // guarded by mutex: patchers may send from the scheduler thread
+    long margin;
+    long textmargin;
+    long headerheight;
+    t_symbol *headerlabel;
+    char enabledrag;
+    long currentindex;
+    char selecting; // set while the chooser itself changes the grid's selection
+    char measurepending;
+    long prefix_mode;
+    double rowheight;
+    char multiselect;
+    std::mutex *mutex;
+    std::vector<long> *selected; // the last selection, for when no view holds one (guarded by mutex)
+    char selectedclick;
+    double lastselecttime;
+    char keynavigate;
+    char preview;
+    t_object *listener;
+};
+
+// The item list as text, one entry an item, for tests.
+std::vector<std::string> chooser_texts(t_object *box);
+// The grid of a chooser box, null for any other box.
+t_jdataview *chooser_grid(t_object *box);
+
+// Drawing of one row (chooser_paint.cpp).
+void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, long width, long height,
+                       long selected);
+// The box font's line height, measured.
+double chooser_lineheight(t_chooser *x);
+
+}
