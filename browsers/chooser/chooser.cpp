@@ -115,14 +115,18 @@ void out_single(t_chooser *x, long index, bool dbl)
 {
     void *itemout = dbl ? x->dblitemoutlet : x->itemoutlet;
     void *indexout = dbl ? x->dblindexoutlet : x->indexoutlet;
-    std::string text;
+    item it;
     {
         std::lock_guard<std::mutex> hold(*x->mutex);
         if (index < 0 || index >= static_cast<long>(x->itemlist->size()))
             return;
-        text = (*x->itemlist)[static_cast<size_t>(index)].text;
+        it = (*x->itemlist)[static_cast<size_t>(index)];
     }
-    outlet_anything(itemout, S(text.c_str()), 0, nullptr);
+    t_symbol *selector = nullptr;
+    t_atom arg;
+    short argc = 0;
+    chooser_item_message(x, it, &selector, &arg, &argc);
+    outlet_anything(itemout, selector, argc, &arg);
     outlet_int(indexout, index);
 }
 
@@ -160,7 +164,8 @@ void out_multi(t_chooser *x, bool dbl)
         for (short i = 0; i < n; ++i) {
             const long index = rows[static_cast<size_t>(i)];
             const bool known = index >= 0 && index < static_cast<long>(x->itemlist->size());
-            atom_setsym(items + i, known ? S((*x->itemlist)[static_cast<size_t>(index)].text.c_str()) : _sym_nothing);
+            atom_setsym(items + i,
+                        known ? chooser_item_symbol(x, (*x->itemlist)[static_cast<size_t>(index)]) : _sym_nothing);
             atom_setlong(indices + i, index);
         }
     }
@@ -221,8 +226,7 @@ void select_and_out(t_chooser *x, long index)
 
 void append_text(t_chooser *x, std::string text)
 {
-    std::lock_guard<std::mutex> hold(*x->mutex);
-    x->itemlist->push_back(item{std::move(text), 0, false});
+    chooser_additem(x, item{std::move(text), 0, false});
 }
 
 // Messages.
@@ -818,6 +822,7 @@ void add_attributes(t_class *c)
     atom_setsym(modes + 1, S("Prepend"));
     atom_setsym(modes + 2, S("Ignore"));
     class_attr_addattr_atoms(c, S("prefix_mode"), "enumvals", _sym_atom, 0, 3, modes);
+    chooser_files_addattributes(c);
     class_addattr(c, attr_offset_new("listener", _sym_object, 0, nullptr, nullptr, OFS(listener)));
     class_attr_addattr_parse(c, S("listener"), "invisible", _sym_long, 0, "1");
 #undef OFS
@@ -852,6 +857,7 @@ void *chooser_new(t_symbol *, long argc, t_atom *argv)
     jcolumn_setcellmovedmsg(col, S("cellmoved"));
     jdataview_setautosizerightcolumn(dv, 1);
     x->headerlabel = _sym_nothing;
+    chooser_files_init(x);
     x->keynavigate = 1;
     x->enabledrag = 1;
     x->measurepending = 1;
@@ -880,6 +886,17 @@ void chooser_free(t_chooser *x)
     delete x->mutex;
 }
 
+}
+
+void chooser_additem(t_chooser *x, item it)
+{
+    std::lock_guard<std::mutex> hold(*x->mutex);
+    x->itemlist->push_back(std::move(it));
+}
+
+void chooser_schedule_update(t_chooser *x)
+{
+    schedule_update(x);
 }
 
 std::vector<std::string> chooser_texts(t_object *box)

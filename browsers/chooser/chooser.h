@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zov/jbox.h"
+#include "zov/fileformat.h"
 #include "zov/jdataview.h"
 
 #include <mutex>
@@ -57,12 +58,33 @@ struct t_chooser {
     char keynavigate;
     char preview;
     t_object *listener;
+    // Filling from files.
+    char autopopulate;
+    char showdotfiles;
+    t_symbol *prefix; // a folder's path name ending with the separator once resolved
+    short pathid;     // the folder named by prefix; 0 for none
+    long depth;
+    t_filetypelist typelist;
+    t_symbol *filtertext;
 };
 
 // The item list as text, one entry an item, for tests.
 std::vector<std::string> chooser_texts(t_object *box);
 // The grid of a chooser box, null for any other box.
 t_jdataview *chooser_grid(t_object *box);
+
+// Filling from files (chooser_files.cpp): the file attributes, and what an
+// item sends (its text, or a path made with the chooser's folder).
+void chooser_files_addattributes(t_class *c);
+void chooser_files_init(t_chooser *x);
+// The item's message: a selector and at most one argument.
+void chooser_item_message(t_chooser *x, const item &it, t_symbol **selector, t_atom *arg, short *argc);
+// The item as one symbol: its full path name in prefix mode 0 with a folder,
+// else its text.
+t_symbol *chooser_item_symbol(t_chooser *x, const item &it);
+// Adds one item under the mutex (no view update).
+void chooser_additem(t_chooser *x, item it);
+void chooser_schedule_update(t_chooser *x);
 
 // Drawing of one row (chooser_paint.cpp).
 void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, long width, long height,
