@@ -66,6 +66,9 @@ struct t_chooser {
     long depth;
     t_filetypelist typelist;
     t_symbol *filtertext;
+    t_symbol *collection;
+    t_symbol *filekind;
+    char factorycontent;
 };
 
 // The item list as text, one entry an item, for tests.
@@ -77,6 +80,9 @@ t_jdataview *chooser_grid(t_object *box);
 // item sends (its text, or a path made with the chooser's folder).
 void chooser_files_addattributes(t_class *c);
 void chooser_files_init(t_chooser *x);
+// A saved attribute of the "Files" category with its label and style.
+void chooser_add_file_attr(t_class *c, const char *name, t_symbol *type, long offset, method set,
+                           const char *label, const char *style, method get = nullptr);
 // The item's message: a selector and at most one argument.
 void chooser_item_message(t_chooser *x, const item &it, t_symbol **selector, t_atom *arg, short *argc);
 // The item as one symbol: its full path name in prefix mode 0 with a folder,
@@ -84,6 +90,19 @@ void chooser_item_message(t_chooser *x, const item &it, t_symbol **selector, t_a
 t_symbol *chooser_item_symbol(t_chooser *x, const item &it);
 // Adds one item under the mutex (no view update).
 void chooser_additem(t_chooser *x, item it);
+// Refills the list when autopopulate is on.
+void chooser_repopulate(t_chooser *x);
+// The name passes the filter text: one character, names beginning with it;
+// more, names containing it.
+bool chooser_filter_matches(t_symbol *filter, const char *name);
+
+// Filling from the file database (chooser_db.cpp).
+void chooser_db_addattributes(t_class *c);
+// The search text for key and value: the value quoted when it holds a
+// blank, then " factory:true" with factory content.
+std::string chooser_query_text(t_chooser *x, const char *key, const char *value);
+// Clears the list and appends the files the search finds; their count.
+long chooser_dbpopulate(t_chooser *x);
 void chooser_schedule_update(t_chooser *x);
 
 // Drawing of one row (chooser_paint.cpp).

@@ -11,6 +11,7 @@
 #include "zov/outlet.h"
 #include "zov/path.h"
 #include "zov/post.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 
 #include <cstring>
@@ -25,15 +26,6 @@ constexpr uint32_t type_folder = 0x666f6c64; // 'fold'
 t_symbol *S(const char *s)
 {
     return gensym(s);
-}
-
-// One character: names beginning with it; more: names containing it.
-bool filter_matches(t_symbol *filter, const char *name)
-{
-    const char *f = filter->s_name;
-    if (!f[1])
-        return name[0] == f[0];
-    return std::strstr(name, f) != nullptr;
 }
 
 long pathpopulate(t_chooser *x, const std::string &folder, long level, short path)
@@ -53,7 +45,7 @@ long pathpopulate(t_chooser *x, const std::string &folder, long level, short pat
         bool listed = !(dot && !x->showdotfiles);
         if (listed) {
             if (x->filtertext != _sym_nothing) {
-                listed = filter_matches(x->filtertext, name);
+                listed = chooser_filter_matches(x->filtertext, name);
             } else if (x->typelist.ftl_count > 0) {
                 if (type == 0) {
                     t_fileinfo info{};
@@ -93,10 +85,15 @@ void clear_items(t_chooser *x)
 
 void dopopulate(t_chooser *x)
 {
-    clear_items(x);
-    if (!x->pathid)
-        return;
-    const long added = pathpopulate(x, x->prefix->s_name, 0, x->pathid);
+    long added = 0;
+    if (x->collection == _sym_nothing && x->filekind == _sym_nothing) {
+        clear_items(x);
+        if (!x->pathid)
+            return;
+        added = pathpopulate(x, x->prefix->s_name, 0, x->pathid);
+    } else {
+        added = chooser_dbpopulate(x);
+    }
     t_atom a;
     atom_setlong(&a, added);
     outlet_anything(x->dumpoutlet, S("populate"), 1, &a);
@@ -104,8 +101,7 @@ void dopopulate(t_chooser *x)
 
 void repopulate(t_chooser *x)
 {
-    if (x->autopopulate)
-        dopopulate(x);
+    chooser_repopulate(x);
 }
 
 t_zov_err autopopulate_set(t_chooser *x, void *, long ac, t_atom *av)
@@ -141,6 +137,10 @@ t_zov_err prefix_set(t_chooser *x, void *, long ac, t_atom *av)
     if (text.empty() || text.back() != sep)
         x->prefix = S((text + sep).c_str());
     x->pathid = path;
+    if (x->collection != _sym_nothing) {
+        x->collection = _sym_nothing;
+        object_notify(x, _sym_attr_modified, object_attr_get(x, S("collection")));
+    }
     repopulate(x);
     return ERR_NONE;
 }
@@ -199,8 +199,10 @@ t_zov_err types_get(t_chooser *x, void *, long *ac, t_atom **av)
     return ERR_NONE;
 }
 
-void add_file_attr(t_class *c, const char *name, t_symbol *type, long offset, method set, const char *label,
-                   const char *style, method get = nullptr)
+}
+
+void chooser_add_file_attr(t_class *c, const char *name, t_symbol *type, long offset, method set,
+                           const char *label, const char *style, method get)
 {
     class_addattr(c, attr_offset_new(name, type, 0, get, set, offset));
     t_atom a;
@@ -212,6 +214,8 @@ void add_file_attr(t_class *c, const char *name, t_symbol *type, long offset, me
     class_attr_addattr_parse(c, S(name), "save", _sym_long, 0, "1");
 }
 
+namespace {
+
 std::string path_name(short path, const char *file)
 {
     char out[MAX_PATH_CHARS] = "";
@@ -222,21 +226,36 @@ std::string path_name(short path, const char *file)
 
 }
 
+bool chooser_filter_matches(t_symbol *filter, const char *name)
+{
+    const char *f = filter->s_name;
+    if (!f[1])
+        return name[0] == f[0];
+    return std::strstr(name, f) != nullptr;
+}
+
+void chooser_repopulate(t_chooser *x)
+{
+    if (x->autopopulate)
+        dopopulate(x);
+}
+
 void chooser_files_addattributes(t_class *c)
 {
 #define OFS(f) static_cast<long>(offsetof(t_chooser, f))
     // The order matters on load: the folder and its filters are applied
     // before autopopulate fills the list.
-    add_file_attr(c, "prefix", _sym_symbol, OFS(prefix), fn_cast<method>(prefix_set), "Prefix or Folder",
+    chooser_add_file_attr(c, "prefix", _sym_symbol, OFS(prefix), fn_cast<method>(prefix_set), "Prefix or Folder",
                   "filefolder");
-    add_file_attr(c, "types", _sym_atom, 0, fn_cast<method>(types_set), "File Types", "text_large",
+    chooser_add_file_attr(c, "types", _sym_atom, 0, fn_cast<method>(types_set), "File Types", "text_large",
                   fn_cast<method>(types_get));
-    add_file_attr(c, "depth", _sym_long, OFS(depth), fn_cast<method>(depth_set), "Folder Depth", nullptr);
-    add_file_attr(c, "showdotfiles", _sym_char, OFS(showdotfiles), fn_cast<method>(showdotfiles_set),
+    chooser_add_file_attr(c, "depth", _sym_long, OFS(depth), fn_cast<method>(depth_set), "Folder Depth", nullptr);
+    chooser_add_file_attr(c, "showdotfiles", _sym_char, OFS(showdotfiles), fn_cast<method>(showdotfiles_set),
                   "Show Dot Files", "onoff");
-    add_file_attr(c, "filtertext", _sym_symbol, OFS(filtertext), fn_cast<method>(filtertext_set), "Filter Text",
+    chooser_add_file_attr(c, "filtertext", _sym_symbol, OFS(filtertext), fn_cast<method>(filtertext_set), "Filter Text",
                   "text_onesymbol");
-    add_file_attr(c, "autopopulate", _sym_char, OFS(autopopulate), fn_cast<method>(autopopulate_set),
+    chooser_db_addattributes(c);
+    chooser_add_file_attr(c, "autopopulate", _sym_char, OFS(autopopulate), fn_cast<method>(autopopulate_set),
                   " Auto-Populate", "onoff");
 #undef OFS
 }
@@ -246,6 +265,8 @@ void chooser_files_init(t_chooser *x)
     x->prefix = _sym_nothing;
     x->filtertext = _sym_nothing;
     x->typelist.ftl_count = 0;
+    x->collection = _sym_nothing;
+    x->filekind = _sym_nothing;
 }
 
 void chooser_item_message(t_chooser *x, const item &it, t_symbol **selector, t_atom *arg, short *argc)
