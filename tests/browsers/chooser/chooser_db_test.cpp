@@ -1,6 +1,7 @@
 // The chooser filled from the file database by file kind or collection:
 // the search text it makes and the rows it keeps.
 #include "browsers/chooser/chooser.h"
+#include "chooser_fixture.h"
 #include "support/patcher_fixture.h"
 #include "support/zovdb_suite.h"
 
@@ -53,12 +54,7 @@ protected:
 
     t_object *make(std::vector<std::pair<std::string, std::string>> attrs)
     {
-        attrs.push_back({"zovclass", "chooser"});
-        attrs.push_back({"patching_rect", "10 10 120 100"});
-        t_dictionary *d = box_dictionary(attrs);
-        t_object *box = newobject_fromdictionary(patcher.patcher(), d);
-        object_free(d);
-        return box;
+        return make_chooser(patcher, std::move(attrs));
     }
 
     patcher_fixture patcher;

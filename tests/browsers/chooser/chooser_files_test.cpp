@@ -1,6 +1,7 @@
 // The chooser filled from a folder made by the test: depth, dot files, the
 // filter and type tests, and the path forms of the output.
 #include "browsers/chooser/chooser.h"
+#include "chooser_fixture.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
@@ -84,11 +85,7 @@ protected:
 
     t_object *make(std::vector<std::pair<std::string, std::string>> attrs)
     {
-        attrs.push_back({"zovclass", "chooser"});
-        attrs.push_back({"patching_rect", "10 10 120 100"});
-        t_dictionary *d = box_dictionary(attrs);
-        t_object *box = newobject_fromdictionary(patcher.patcher(), d);
-        object_free(d);
+        t_object *box = make_chooser(patcher, std::move(attrs));
         for (long k : {1L, 0L, 5L}) {
             auto *l = static_cast<listener *>(object_new(gensym("nobox"), gensym("chooser_files_listener")));
             l->heard = &heard;

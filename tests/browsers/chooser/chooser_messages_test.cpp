@@ -1,6 +1,7 @@
 // The chooser box's messages headless: what leaves its outlets, in order,
 // and the item list after each message.
 #include "browsers/chooser/chooser.h"
+#include "chooser_fixture.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
@@ -97,11 +98,7 @@ protected:
 
     t_object *make(std::vector<std::pair<std::string, std::string>> extra = {})
     {
-        extra.push_back({"zovclass", "chooser"});
-        extra.push_back({"patching_rect", "10 10 120 100"});
-        t_dictionary *d = box_dictionary(extra);
-        t_object *box = newobject_fromdictionary(patcher.patcher(), d);
-        object_free(d);
+        t_object *box = make_chooser(patcher, std::move(extra));
         if (!box)
             return nullptr;
         for (long k = 0; k < 6; ++k) {
