@@ -74,6 +74,7 @@ std::string atoms_text(long ac, t_atom *av)
 
 void update_views(t_chooser *x, t_symbol *, short, t_atom *)
 {
+    x->updatepending->store(false);
     std::vector<t_rowref> rows;
     {
         std::lock_guard<std::mutex> hold(*x->mutex);
@@ -89,6 +90,8 @@ void update_views(t_chooser *x, t_symbol *, short, t_atom *)
 
 void schedule_update(t_chooser *x)
 {
+    if (x->updatepending->exchange(true))
+        return;
     defer_low(x, fn_cast<method>(update_views), nullptr, 0, nullptr);
 }
 
@@ -864,6 +867,7 @@ void *chooser_new(t_symbol *, long argc, t_atom *argv)
     x->itemlist = new std::vector<item>();
     x->mutex = new std::mutex();
     x->selected = new std::vector<long>();
+    x->updatepending = new std::atomic<bool>(false);
     x->dumpoutlet = outlet_new(x, nullptr);
     x->previewoutlet = outlet_new(x, nullptr);
     x->dblitemoutlet = outlet_new(x, nullptr);
@@ -883,6 +887,7 @@ void chooser_free(t_chooser *x)
     object_free(x->dataview);
     delete x->itemlist;
     delete x->selected;
+    delete x->updatepending;
     delete x->mutex;
 }
 

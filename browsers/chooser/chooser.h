@@ -7,6 +7,7 @@
 #include "zov/fileformat.h"
 #include "zov/jdataview.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ struct t_chooser {
     double rowheight;
     char multiselect;
     std::mutex *mutex;
+    std::atomic<bool> *updatepending; // one view update queued serves every change before it runs
     std::vector<long> *selected; // the last selection, for when no view holds one (guarded by mutex)
     char selectedclick;
     double lastselecttime;
