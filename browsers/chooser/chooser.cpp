@@ -752,6 +752,13 @@ t_zov_err margin_set(t_chooser *x, void *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+t_zov_err enabledrag_set(t_chooser *x, void *, long ac, t_atom *av)
+{
+    x->enabledrag = ac > 0 && av && atom_getlong(av) != 0 ? 1 : 0;
+    jdataview_setdragenabled(x->dataview, x->enabledrag);
+    return ERR_NONE;
+}
+
 t_zov_err keynavigate_set(t_chooser *x, void *, long ac, t_atom *av)
 {
     x->keynavigate = ac > 0 && av && atom_getlong(av) != 0 ? 1 : 0;
@@ -808,7 +815,7 @@ void add_attributes(t_class *c)
     add_attr(c, "headerlabel", _sym_symbol, OFS(headerlabel), fn_cast<method>(headerlabel_set),
              "Header Label", "Appearance", "text_onesymbol");
     add_attr(c, "preview", _sym_char, OFS(preview), nullptr, "Show Preview", "Appearance", "onoff");
-    add_attr(c, "enabledrag", _sym_char, OFS(enabledrag), nullptr, "Enable Drag", "Behavior", "onoff");
+    add_attr(c, "enabledrag", _sym_char, OFS(enabledrag), fn_cast<method>(enabledrag_set), "Enable Drag", "Behavior", "onoff");
     add_attr(c, "selectedclick", _sym_char, OFS(selectedclick), nullptr, "Report Clicks on Selected Items",
              "Behavior", "onoff");
     add_attr(c, "multiselect", _sym_char, OFS(multiselect), fn_cast<method>(multiselect_set),
@@ -863,6 +870,7 @@ void *chooser_new(t_symbol *, long argc, t_atom *argv)
     chooser_files_init(x);
     x->keynavigate = 1;
     x->enabledrag = 1;
+    jdataview_setdragenabled(dv, 1);
     x->measurepending = 1;
     x->itemlist = new std::vector<item>();
     x->mutex = new std::mutex();
@@ -958,6 +966,7 @@ void chooser_initclass(void)
         {fn_cast<method>(chooser_getvalueof), "getvalueof", ATOM_PRIVATE},
         {fn_cast<method>(chooser_setvalueof), "setvalueof", ATOM_PRIVATE},
         {fn_cast<method>(chooser_assist), "assist", ATOM_PRIVATE},
+        {fn_cast<method>(chooser_getrowobject), "getrowobject", ATOM_PRIVATE},
     };
     for (const auto &p : privates)
         class_addmethod(c, p.m, p.name, p.type, 0);

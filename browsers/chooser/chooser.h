@@ -107,6 +107,10 @@ std::string chooser_query_text(t_chooser *x, const char *key, const char *value)
 long chooser_dbpopulate(t_chooser *x);
 void chooser_schedule_update(t_chooser *x);
 
+// The drag object of a row (chooser_drag.cpp): none when the row has no
+// item or its name matches no file kind.
+t_object *chooser_getrowobject(t_chooser *x, t_rowref rr);
+
 // Drawing of one row (chooser_paint.cpp).
 void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, long width, long height,
                        long selected);

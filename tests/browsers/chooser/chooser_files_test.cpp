@@ -190,3 +190,41 @@ TEST_F(chooser_files, negative_depth_is_ignored_and_types_read_back_unpadded)
 }
 
 }
+
+namespace {
+
+TEST_F(chooser_files, rows_drag_out_as_files_of_their_kind)
+{
+    write_file((root / "a.zovpat").string(), "{}");
+    write_file((root / "b.qqq").string(), "x");
+    t_object *box = fill({});
+    t_jdataview *dv = zov_chooser::chooser_grid(box);
+    auto row_of = [&](const char *text) {
+        const texts all = zov_chooser::chooser_texts(box);
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i] == text)
+                return reinterpret_cast<t_rowref>(static_cast<t_atom_long>(i + 1));
+        return static_cast<t_rowref>(nullptr);
+    };
+    t_object *drag = jdataview_getrowobject(dv, row_of("a.zovpat"));
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(object_attr_getsym(drag, gensym("dragrole")), gensym("patcher"));
+    t_symbol *name = nullptr;
+    object_method(drag, gensym("getname"), &name);
+    char expected[MAX_PATH_CHARS] = "";
+    short path = 0;
+    char file[MAX_FILENAME_CHARS] = "";
+    path_frompathname(root.string().c_str(), &path, file);
+    path_topathname(path, "a.zovpat", expected);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->s_name, expected);
+    object_free(drag);
+    EXPECT_EQ(jdataview_getrowobject(dv, row_of("b.qqq")), nullptr) << "no file kind";
+    EXPECT_EQ(jdataview_getrowobject(dv, reinterpret_cast<t_rowref>(99)), nullptr) << "no item";
+    EXPECT_EQ(jdataview_getdragenabled(dv), 1);
+    object_attr_setlong(box, gensym("enabledrag"), 0);
+    EXPECT_EQ(jdataview_getdragenabled(dv), 0) << "off while enabledrag is 0";
+    object_free(box);
+}
+
+}
