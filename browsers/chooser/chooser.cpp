@@ -631,6 +631,8 @@ void measure_rows(t_chooser *x)
 
 t_zov_err chooser_notify(t_chooser *x, t_symbol *s, t_symbol *msg, void *sender, void *data)
 {
+    if (chooser_preview_notify(x, msg, sender))
+        return ERR_NONE;
     if (msg == _sym_attr_modified && sender == x) {
         t_symbol *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
         if (name == S("fontname") || name == S("fontsize") || name == S("fontface"))
@@ -876,6 +878,7 @@ void *chooser_new(t_symbol *, long argc, t_atom *argv)
     x->mutex = new std::mutex();
     x->selected = new std::vector<long>();
     x->updatepending = new std::atomic<bool>(false);
+    chooser_preview_init(x);
     x->dumpoutlet = outlet_new(x, nullptr);
     x->previewoutlet = outlet_new(x, nullptr);
     x->dblitemoutlet = outlet_new(x, nullptr);
@@ -891,6 +894,7 @@ void *chooser_new(t_symbol *, long argc, t_atom *argv)
 
 void chooser_free(t_chooser *x)
 {
+    chooser_preview_free(x);
     jbox_free(&x->box);
     object_free(x->dataview);
     delete x->itemlist;
@@ -1000,6 +1004,7 @@ void chooser_initclass(void)
     class_addmethod(c, fn_cast<method>(chooser_enableitem), "enableitem", ATOM_LONG, ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(chooser_dictionary), "dictionary", ATOM_SYMBOL, 0);
     add_attributes(c);
+    chooser_preview_addmethods(c);
     class_attr_addattr_parse(c, S("textjustification"), "style", _sym_long, 0, "1");
     class_attr_addattr_parse(c, S("patching_rect"), "default", _sym_float64, 0, "0. 0. 100. 100.");
     class_register(_sym_box, c);

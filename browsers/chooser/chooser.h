@@ -4,8 +4,10 @@
 #pragma once
 
 #include "zov/jbox.h"
+#include "zov/clock.h"
 #include "zov/fileformat.h"
 #include "zov/jdataview.h"
+#include "zov/qelem.h"
 
 #include <atomic>
 #include <mutex>
@@ -71,6 +73,15 @@ struct t_chooser {
     t_symbol *collection;
     t_symbol *filekind;
     char factorycontent;
+    // Preview through a linked player.
+    char playing;
+    char previewkind; // 1 matrix-engine movie, 2 other movie, 3 sound-file player
+    double playprogress;
+    long previewrow;
+    t_object *player;
+    t_clock *previewclock;
+    t_qelem *previewqelem;
+    t_symbol *openmessage;
 };
 
 // The item list as text, one entry an item, for tests.
@@ -110,6 +121,13 @@ void chooser_schedule_update(t_chooser *x);
 // The drag object of a row (chooser_drag.cpp): none when the row has no
 // item or its name matches no file kind.
 t_object *chooser_getrowobject(t_chooser *x, t_rowref rr);
+
+// Preview (chooser_preview.cpp).
+void chooser_preview_init(t_chooser *x);
+void chooser_preview_free(t_chooser *x);
+void chooser_preview_addmethods(t_class *c);
+// The player's "free" and "update"; true when the sender was the player.
+bool chooser_preview_notify(t_chooser *x, t_symbol *msg, void *sender);
 
 // Drawing of one row (chooser_paint.cpp).
 void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, long width, long height,

@@ -58,10 +58,7 @@ class chooser_files : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kernel_init(0x06);
-        zov_patcher_init();
-        jdataview_initclass();
-        chooser_initclass();
+        start_chooser_tests();
         if (!s_listener) {
             s_listener = class_new("chooser_files_listener", fn_cast<method>(+[] { return object_alloc(s_listener); }),
                                    nullptr, sizeof(listener), nullptr, 0, 0);

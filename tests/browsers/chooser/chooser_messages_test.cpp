@@ -77,10 +77,7 @@ class chooser_messages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kernel_init(0x06);
-        zov_patcher_init();
-        jdataview_initclass();
-        chooser_initclass();
+        start_chooser_tests();
         if (!s_capture) {
             s_capture = class_new("chooser_capture", fn_cast<method>(capture_new), nullptr, sizeof(capture), nullptr,
                                   0, 0);

@@ -25,10 +25,7 @@ using namespace zov_test;
 
 TEST(chooser_threads, senders_on_eight_threads_against_painting_and_sorting)
 {
-    kernel_init(0x06);
-    zov_patcher_init();
-    jdataview_initclass();
-    chooser_initclass();
+    start_chooser_tests();
     patcher_fixture patcher;
     t_object *box = make_chooser(patcher, {});
     ASSERT_NE(box, nullptr);
