@@ -529,8 +529,10 @@ void chooser_selectedrow(t_chooser *x, t_rowref rr)
         user_selected(x, index_of(rr) + 1, false);
 }
 
-void chooser_doubleclick(t_chooser *x, t_symbol *col, t_rowref rr, t_pt pt, t_rect *rect)
+// The grid's cell events give the cell rectangle and the point in it.
+void chooser_doubleclick(t_chooser *x, t_symbol *col, t_rowref rr, t_rect *rect, double px, double py)
 {
+    const t_pt pt{px, py};
     if (x->selecting)
         return;
     user_selected(x, index_of(rr) + 1, true);
@@ -541,8 +543,9 @@ void chooser_doubleclick(t_chooser *x, t_symbol *col, t_rowref rr, t_pt pt, t_re
 
 constexpr double double_click_ms = 400.0;
 
-void chooser_click(t_chooser *x, t_symbol *col, t_rowref rr, t_pt pt, t_rect *rect)
+void chooser_click(t_chooser *x, t_symbol *col, t_rowref rr, t_rect *rect, double px, double py)
 {
+    const t_pt pt{px, py};
     const double now = static_cast<double>(gettime());
     if (x->selectedclick && index_of(rr) == x->currentindex && !x->selecting &&
         now - x->lastselecttime > double_click_ms) {
@@ -550,6 +553,8 @@ void chooser_click(t_chooser *x, t_symbol *col, t_rowref rr, t_pt pt, t_rect *re
         object_notify(x, S("modified"), nullptr);
         chooser_out(x, x->currentindex, false);
     }
+    if (chooser_preview_click(x, index_of(rr), pt))
+        return;
     t_object *target = nullptr;
     if (method m = listener_method(x, "chooser_cellclick", &target))
         fn_cast<void (*)(t_object *, t_symbol *, t_rowref, t_pt, t_rect *)>(m)(target, col, rr, pt, rect);
@@ -563,18 +568,21 @@ void cell_event(t_chooser *x, const char *name, t_symbol *col, t_rowref rr, t_pt
     jdataview_redrawcolumn(x->dataview, S("list"));
 }
 
-void chooser_cellenter(t_chooser *x, t_symbol *col, t_rowref rr, t_pt pt)
+void chooser_cellenter(t_chooser *x, t_symbol *col, t_rowref rr, double px, double py)
 {
+    const t_pt pt{px, py};
     cell_event(x, "chooser_cellenter", col, rr, pt);
 }
 
-void chooser_cellexit(t_chooser *x, t_symbol *col, t_rowref rr, t_pt pt)
+void chooser_cellexit(t_chooser *x, t_symbol *col, t_rowref rr, double px, double py)
 {
+    const t_pt pt{px, py};
     cell_event(x, "chooser_cellexit", col, rr, pt);
 }
 
-void chooser_cellmoved(t_chooser *x, t_symbol *col, t_rowref rr, t_pt pt)
+void chooser_cellmoved(t_chooser *x, t_symbol *col, t_rowref rr, double px, double py)
 {
+    const t_pt pt{px, py};
     cell_event(x, "chooser_cellmoved", col, rr, pt);
 }
 

@@ -128,6 +128,9 @@ void chooser_preview_free(t_chooser *x);
 void chooser_preview_addmethods(t_class *c);
 // The player's "free" and "update"; true when the sender was the player.
 bool chooser_preview_notify(t_chooser *x, t_symbol *msg, void *sender);
+// A click at pt (cell coordinates) in row index: true when it paused or
+// resumed the previewed row, which ends the click's handling.
+bool chooser_preview_click(t_chooser *x, long index, t_pt pt);
 
 // Drawing of one row (chooser_paint.cpp).
 void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, long width, long height,

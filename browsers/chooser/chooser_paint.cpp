@@ -1,6 +1,7 @@
 // Drawing of the chooser's rows: background stripes, then the item's text.
 #include "browsers/chooser/chooser.h"
 
+#include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jed.h"
@@ -8,6 +9,7 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
 #include <string>
 
 namespace zov_chooser {
@@ -33,6 +35,49 @@ t_jgraphics_text_justification justification(t_chooser *x)
     else if (j == 2)
         flags |= JGRAPHICS_TEXT_JUSTIFICATION_RIGHT;
     return static_cast<t_jgraphics_text_justification>(flags);
+}
+
+// The play or pause symbol in its ring; the ring of the previewed row shows
+// the play position as a clockwise arc from three o'clock.
+void paint_play_button(t_chooser *x, t_jgraphics *g, long index, double h)
+{
+    const double m = static_cast<double>(x->textmargin);
+    t_jrgba c = x->textcolor;
+    if (!x->player)
+        c.alpha = 0.5;
+    jgraphics_set_source_jrgba(g, &c);
+    const double e = 0.35 * h, s = h - 2 * e;
+    const bool previewed = index == x->previewrow;
+    if (previewed && x->playing) {
+        jgraphics_rectangle(g, m + e, e, 0.4 * s, s);
+        jgraphics_rectangle(g, m + e + 0.6 * s, e, 0.4 * s, s);
+    } else {
+        jgraphics_move_to(g, m + e + 0.1 * s, e);
+        jgraphics_line_to(g, m + e + s, e + s / 2);
+        jgraphics_line_to(g, m + e + 0.1 * s, e + s);
+        jgraphics_close_path(g);
+    }
+    jgraphics_fill(g);
+    jgraphics_set_line_width(g, 0.12 * h);
+    const double r = 0.4 * h, cx = m + 0.5 * h, cy = 0.5 * h;
+    if (previewed && x->player) {
+        t_jrgba faint = c;
+        faint.alpha = 0.5;
+        jgraphics_set_source_jrgba(g, &faint);
+        jgraphics_arc(g, cx, cy, r, 0, 2 * 3.14159265358979323846);
+        jgraphics_stroke(g);
+        const double p = std::clamp(x->playprogress, 0.0, 1.0);
+        if (p > 0) {
+            t_jrgba full = c;
+            full.alpha = 1;
+            jgraphics_set_source_jrgba(g, &full);
+            jgraphics_arc(g, cx, cy, r, 0, p * 2 * 3.14159265358979323846);
+            jgraphics_stroke(g);
+        }
+    } else {
+        jgraphics_arc(g, cx, cy, r, 0, 2 * 3.14159265358979323846);
+        jgraphics_stroke(g);
+    }
 }
 
 }
@@ -76,7 +121,19 @@ void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *, t_rowref rr, long
     t_jfont *font = box_font(x);
     if (!font)
         return;
-    const double offset = x->preview ? 1.2 * static_cast<double>(height) : 0.0;
+    double offset = 0;
+    if (x->preview) {
+        offset = 1.2 * static_cast<double>(height);
+        paint_play_button(x, g, index, static_cast<double>(height));
+    }
+    t_object *target = nullptr;
+    if (x->listener) {
+        if (method paint = object_method_direct_getmethod(x->listener, gensym("chooser_cellpaint"))) {
+            target = static_cast<t_object *>(object_method_direct_getobject(x->listener, gensym("chooser_cellpaint")));
+            fn_cast<void (*)(t_object *, t_symbol *, t_rowref, t_jgraphics *, double, double, double *)>(paint)(
+                target, gensym("list"), rr, g, static_cast<double>(width), static_cast<double>(height), &offset);
+        }
+    }
     const double m = static_cast<double>(x->textmargin);
     t_jtextlayout *layout = jtextlayout_create();
     if (layout) {

@@ -10,6 +10,7 @@
 #include "zov/clock.h"
 #include "zov/common_symbols.h"
 #include "zov/jdataview.h"
+#include "zov/jgraphics.h"
 #include "zov/object.h"
 #include "zov/qelem.h"
 #include "zov/registration.h"
@@ -220,6 +221,25 @@ void chooser_preview_free(t_chooser *x)
     if (x->player)
         object_detach_byptr(x, x->player);
     x->player = nullptr;
+}
+
+bool chooser_preview_click(t_chooser *x, long index, t_pt pt)
+{
+    if (!x->preview || !x->player)
+        return false;
+    const double h = x->rowheight, m = static_cast<double>(x->textmargin);
+    const t_rect button{m + 0.2 * h, 0.2 * h, 0.6 * h, 0.6 * h};
+    if (!jgraphics_ptinrect(pt, button))
+        return false;
+    if (x->previewrow == index && x->playprogress != 0) {
+        object_method_typed(x->player, S("toggleplay"), 0, nullptr, nullptr);
+        schedule_redraw(x);
+        return true;
+    }
+    if (x->previewrow != -1 && x->playing && x->previewrow != index)
+        doplay(x, x->previewrow, false);
+    doplay(x, index, !x->playing);
+    return false;
 }
 
 bool chooser_preview_notify(t_chooser *x, t_symbol *msg, void *sender)

@@ -386,3 +386,17 @@ TEST_F(chooser_messages, cell_text_is_cut_to_the_buffer_and_empty_past_the_end)
 }
 
 }
+
+namespace {
+
+TEST_F(chooser_messages, a_double_click_sends_on_the_double_click_outlets)
+{
+    t_object *box = make_with({"red", "green", "blue"});
+    t_rect cell{0, 0, 100, 20};
+    jdataview_doubleclick(zov_chooser::chooser_grid(box), gensym("list"), reinterpret_cast<t_rowref>(3), 5, 5, &cell);
+    EXPECT_EQ(heard, (texts{"3: [blue]", "2: int 2"}));
+    EXPECT_EQ(current(box), 2);
+    object_free(box);
+}
+
+}

@@ -214,3 +214,37 @@ TEST_F(chooser_preview, a_player_is_forgotten_when_its_cord_goes_or_it_is_freed)
 }
 
 }
+
+namespace {
+
+TEST_F(chooser_preview, the_play_button_starts_then_pauses_and_resumes_the_row)
+{
+    t_object *box = chooser();
+    object_attr_setlong(box, gensym("preview"), 1);
+    t_object *player = player_box("movie");
+    cord(box, 4, player);
+    auto *x = reinterpret_cast<zov_chooser::t_chooser *>(box);
+    x->rowheight = 20;
+    const double m = static_cast<double>(x->textmargin);
+    t_rect cell{0, 0, 120, 20};
+    t_jdataview *dv = zov_chooser::chooser_grid(box);
+    auto click = [&](long row, double px) {
+        g_player.clear();
+        jdataview_cellclick(dv, gensym("list"), reinterpret_cast<t_rowref>(static_cast<t_atom_long>(row)), &cell,
+                            static_cast<int>(px), 10);
+        return g_player;
+    };
+    EXPECT_EQ(click(2, m + 10), (texts{"read green", "loop 0", "toggleplay"}));
+    t_atom half;
+    atom_setfloat(&half, 0.5);
+    object_method_typed(box, gensym("progress"), 1, &half, nullptr);
+    EXPECT_EQ(click(2, m + 10), (texts{"toggleplay"})) << "pauses";
+    EXPECT_EQ(click(2, m + 10), (texts{"toggleplay"})) << "resumes";
+    EXPECT_TRUE(click(2, m + 60).empty()) << "outside the button";
+    EXPECT_EQ(click(3, m + 10), (texts{"toggleplay", "read blue", "loop 0", "toggleplay"}))
+        << "the other row stops first";
+    object_free(player);
+    object_free(box);
+}
+
+}
