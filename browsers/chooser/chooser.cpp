@@ -23,6 +23,7 @@
 #include "zov/dispatch.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <algorithm>
 #include <cstring>
@@ -419,6 +420,30 @@ void chooser_dictionary(t_chooser *x, t_symbol *name)
     }
     dictobj_release(d);
     schedule_update(x);
+}
+
+// Texts handed over as string objects, whole: no splitting or parsing.
+void chooser_appendstring(t_chooser *x, t_string *text)
+{
+    const char *t = text ? string_getptr(text) : nullptr;
+    if (!t)
+        return;
+    append_text(x, t);
+    schedule_update(x);
+}
+
+void chooser_setstring(t_chooser *x, long index, t_string *text)
+{
+    const char *t = text ? string_getptr(text) : nullptr;
+    if (!t)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(*x->mutex);
+        if (index < 0 || index >= static_cast<long>(x->itemlist->size()))
+            return;
+        (*x->itemlist)[static_cast<size_t>(index)].text = t;
+    }
+    schedule_redraw(x);
 }
 
 void chooser_getvalueof(t_chooser *x, long *ac, t_atom **av)
@@ -979,6 +1004,8 @@ void chooser_initclass(void)
         {fn_cast<method>(chooser_setvalueof), "setvalueof", ATOM_PRIVATE},
         {fn_cast<method>(chooser_assist), "assist", ATOM_PRIVATE},
         {fn_cast<method>(chooser_getrowobject), "getrowobject", ATOM_PRIVATE},
+        {fn_cast<method>(chooser_appendstring), "appendstring", ATOM_PRIVATE},
+        {fn_cast<method>(chooser_setstring), "setstring", ATOM_PRIVATE},
     };
     for (const auto &p : privates)
         class_addmethod(c, p.m, p.name, p.type, 0);

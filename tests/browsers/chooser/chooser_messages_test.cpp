@@ -19,6 +19,7 @@
 #include "zov/outlet.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
@@ -396,6 +397,24 @@ TEST_F(chooser_messages, a_double_click_sends_on_the_double_click_outlets)
     jdataview_doubleclick(zov_chooser::chooser_grid(box), gensym("list"), reinterpret_cast<t_rowref>(3), 5, 5, &cell);
     EXPECT_EQ(heard, (texts{"3: [blue]", "2: int 2"}));
     EXPECT_EQ(current(box), 2);
+    object_free(box);
+}
+
+}
+
+namespace {
+
+TEST_F(chooser_messages, string_objects_append_and_replace_whole_texts)
+{
+    t_object *box = make_with({"red"});
+    t_string *a = string_new("one, two  three");
+    t_string *b = string_new("new red");
+    object_method(box, gensym("appendstring"), a);
+    object_method(box, gensym("setstring"), 0L, b);
+    object_method(box, gensym("setstring"), 9L, b);
+    EXPECT_EQ(zov_chooser::chooser_texts(box), (texts{"new red", "one, two  three"}));
+    object_free(a);
+    object_free(b);
     object_free(box);
 }
 
