@@ -4,9 +4,11 @@
 #include "browsers/chooser/chooser.h"
 
 #include "core/object/messages/dispatch.h"
+#include "core/path/files/fileformat.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/browsersearch.h"
+#include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/fileformat.h"
@@ -16,12 +18,16 @@
 #include "zov/sysmem.h"
 
 #include <string>
+#include <vector>
 
 namespace zov_chooser {
 
 namespace {
 
 constexpr size_t max_query = 2047;
+
+// The kind count the menu was last built from; shared by every chooser.
+long s_kindcount = 0;
 
 t_symbol *S(const char *s)
 {
@@ -90,8 +96,28 @@ t_zov_err collection_set(t_chooser *x, void *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+// The menu offers no kind first, then every kind; rebuilt only when the
+// number of kinds changed.
+void refresh_kind_menu(t_chooser *x)
+{
+    long n = 0;
+    t_symbol **names = nullptr;
+    filekind_getnames(&n, &names);
+    if (n != s_kindcount) {
+        std::vector<t_atom> values(static_cast<size_t>(n) + 1);
+        atom_setsym(&values[0], _sym_nothing);
+        for (long i = 0; i < n; ++i)
+            atom_setsym(&values[static_cast<size_t>(i) + 1], names[i]);
+        class_attr_addattr_atoms(object_class(x), S("filekind"), "enumvals", _sym_atom, 0,
+                                 static_cast<long>(values.size()), values.data());
+        s_kindcount = n;
+    }
+    sysmem_freeptr(names);
+}
+
 t_zov_err filekind_set(t_chooser *x, void *, long ac, t_atom *av)
 {
+    refresh_kind_menu(x);
     x->filekind = _sym_nothing;
     t_symbol *kind = ac > 0 && av && atom_gettype(av) == ATOM_SYMBOL ? atom_getsym(av) : _sym_nothing;
     if (kind == _sym_nothing)

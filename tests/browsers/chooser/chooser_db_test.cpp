@@ -3,6 +3,7 @@
 #include "browsers/chooser/chooser.h"
 #include "chooser_fixture.h"
 #include "support/patcher_fixture.h"
+#include "support/enumvals.h"
 #include "support/zovdb_suite.h"
 
 #include "browsers/search/collection.h"
@@ -108,6 +109,21 @@ TEST_F(chooser_db, empty_file_kind_empties_without_refilling)
     EXPECT_EQ(zov_chooser::chooser_texts(box).size(), 3u) << "not refilled";
     object_attr_setsym(box, gensym("filekind"), gensym("patcher"));
     EXPECT_EQ(zov_chooser::chooser_texts(box), (texts{"dr.zovpat"}));
+    object_free(box);
+}
+
+}
+
+namespace {
+
+TEST_F(chooser_db, the_file_kind_menu_offers_no_kind_then_every_kind)
+{
+    t_object *box = make({{"filekind", "patcher"}});
+    const std::vector<std::string> menu = enumvals_texts(box, "filekind");
+    ASSERT_GT(menu.size(), 2u);
+    EXPECT_EQ(menu[0], "");
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "patcher"), menu.end());
+    EXPECT_TRUE(std::is_sorted(menu.begin() + 1, menu.end()));
     object_free(box);
 }
 
