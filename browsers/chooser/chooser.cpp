@@ -5,6 +5,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "parameters/preset/preset_slots.h"
+#include "patcher/styles/style_attr.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -19,6 +20,7 @@
 #include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/sched.h"
+#include "zov/style.h"
 #include "zov/scheduler.h"
 #include "zov/dispatch.h"
 #include "zov/symbol.h"
@@ -829,8 +831,10 @@ void add_attributes(t_class *c)
         {"textcolor", static_cast<long>(offsetof(t_chooser, textcolor)), "Text Color"},
         {"selectioncolor", static_cast<long>(offsetof(t_chooser, selectioncolor)), "Selection Color"},
     };
+    // Style attributes: their values come from the box's style and the theme.
     for (const auto &col : colours) {
-        class_addattr(c, attr_offset_array_new(col.name, _sym_float64, 4, 0, nullptr, nullptr, 0, col.offset));
+        class_addattr(c, attr_offset_array_new(col.name, _sym_float64, 4, 0, nullptr,
+                                               fn_cast<method>(jgraphics_attr_setrgba), 0, col.offset));
         t_atom a;
         atom_setsym(&a, S(col.label));
         class_attr_addattr_atoms(c, S(col.name), "label", _sym_symbol, 0, 1, &a);
@@ -838,8 +842,9 @@ void add_attributes(t_class *c)
         class_attr_addattr_parse(c, S(col.name), "style", _sym_symbol, 0, "rgba");
         class_attr_addattr_parse(c, S(col.name), "save", _sym_long, 0, "1");
         class_attr_addattr_parse(c, S(col.name), "paint", _sym_long, 0, "1");
+        class_attr_setstyle(c, S(col.name));
     }
-    class_attr_addattr_parse(c, S("textcolor"), "styleentry", _sym_symbol, 0, "textcolor_inverse");
+    class_attr_stylemap(c, S("textcolor"), S("textcolor_inverse"));
 #define OFS(f) static_cast<long>(offsetof(t_chooser, f))
     add_attr(c, "useselectioncolor", _sym_char, OFS(useselectioncolor), nullptr, "Use Custom Selection Color",
              "Color", "onoff");

@@ -419,3 +419,21 @@ TEST_F(chooser_messages, string_objects_append_and_replace_whole_texts)
 }
 
 }
+
+namespace {
+
+TEST_F(chooser_messages, colours_come_from_the_style_and_theme)
+{
+    t_object *box = make_with({});
+    for (const char *name : {"bgcolor", "stripecolor", "textcolor", "selectioncolor"}) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        object_attr_getvalueof(box, gensym(name), &ac, &av);
+        ASSERT_EQ(ac, 4) << name;
+        EXPECT_GT(atom_getfloat(av + 3), 0.0) << name << " has a colour";
+        sysmem_freeptr(av);
+    }
+    object_free(box);
+}
+
+}
