@@ -92,6 +92,7 @@
 #pragma weak ced_web_editor_initclass
 #pragma weak cedproxy_initclass
 #pragma weak jdatatest_initclass
+#pragma weak chooser_initclass
 #pragma weak jinspector_initclass
 #pragma weak results_initclass
 #pragma weak valuepopup_initclass
@@ -280,7 +281,7 @@ const ui_step k_steps[] = {
     {"tourguide_initclass", [] { run_if(tourguide_initclass); }, k_plain},
     // Also a kernel step; the class registers once.
     {"jmidifile_initclass", jmidifile_initclass, k_plain},
-    {"chooser_initclass", chooser_initclass, k_plain},
+    {"chooser_initclass", [] { run_if(chooser_initclass); }, k_plain},
     {"toolbarpatcherviewmode_initclass", [] { run_if(toolbarpatcherviewmode_initclass); }, k_plain},
     {"valuepopup_initclass", [] { run_if(valuepopup_initclass); }, k_plain},
     {"topbarextension_initclass", [] { run_if(topbarextension_initclass); }, k_plain},

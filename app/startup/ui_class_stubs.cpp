@@ -77,8 +77,4 @@ void objectcollection_initclass(void)
 {
 }
 
-void chooser_initclass(void)
-{
-}
-
 }

@@ -2,7 +2,10 @@
 // object opened with CH channels: CH signal outlets, with the third argument
 // 1 a signal of the fraction played, and a bang outlet at the end of play.
 // "open FILE" or the attribute "audiofile" names the file; int 1/0 starts
-// and stops, "loop" and "speed" set the transport.
+// and stops, "toggleplay" flips between them, "loop" and "speed" set the
+// transport. As a preview player it links itself to the controller bound to
+// "__controller__", answers "getplaystate" and tells attached objects
+// "update" when it starts or stops.
 #include "platform/audio/objects/audio_objects.h"
 
 #include "platform/audio/engine.h"
@@ -16,6 +19,7 @@
 #include "zov/path.h"
 #include "zov/post.h"
 #include "zov/qelem.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/zstring.h"
 
@@ -34,6 +38,7 @@ struct t_sfplay {
     t_object *file; // the "jsoundfile", made with the box
     t_symbol *audiofile;
     char loop;
+    char playing; // main thread: set by starting, cleared by stopping or the end of play
     double speed;
     t_qelem *ended; // the end of play, reported from the audio thread
     void *bang;
@@ -57,8 +62,18 @@ void sfplay_ended(t_object *x)
     qelem_set(reinterpret_cast<t_sfplay *>(x)->ended);
 }
 
+void set_playing(t_sfplay *x, bool on)
+{
+    const char now = on ? 1 : 0;
+    if (now == x->playing)
+        return;
+    x->playing = now;
+    object_notify(x, gensym("update"), nullptr);
+}
+
 void sfplay_bang_out(t_sfplay *x)
 {
+    set_playing(x, false);
     outlet_bang(x->bang);
 }
 
@@ -115,6 +130,30 @@ void sfplay_int(t_sfplay *x, t_atom_long n)
 {
     if (auto go = direct<void (*)(t_object *)>(x->file, n ? "start" : "stop"))
         go(x->file);
+    set_playing(x, n != 0);
+}
+
+void sfplay_toggleplay(t_sfplay *x)
+{
+    sfplay_int(x, x->playing ? 0 : 1);
+}
+
+void sfplay_getplaystate(t_sfplay *x, long *state, double *position)
+{
+    double at = 0;
+    if (auto get = direct<void (*)(t_object *, double *)>(x->file, "getposition"))
+        get(x->file, &at);
+    if (state)
+        *state = x->playing;
+    if (position)
+        *position = std::clamp(at, 0.0, 1.0);
+}
+
+// The controller is bound to "__controller__" only while it sends this.
+void sfplay_controller(t_sfplay *x)
+{
+    if (auto *controller = static_cast<t_object *>(gensym("__controller__")->s_thing))
+        object_method(controller, gensym("link"), x);
 }
 
 void sfplay_loop(t_sfplay *x, t_atom_long n)
@@ -196,6 +235,7 @@ void *sfplay_new(t_symbol *, long ac, t_atom *av)
     x->bufferms = args > 1 ? std::max(1.0, atom_getfloat(av + 1)) : 120.0;
     x->hasposition = args > 2 && atom_getlong(av + 2) != 0;
     x->speed = 1.0;
+    x->playing = 0;
     x->audiofile = gensym("");
     new (&x->ready) std::atomic<bool>(true);
     new (&x->rendering) std::atomic<bool>(false);
@@ -238,6 +278,9 @@ void audioobjects_sfplay_initclass()
     class_addmethod(c, fn_cast<method>(sfplay_int), "int", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(sfplay_open), "open", ATOM_DEFAULT_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(sfplay_loop), "loop", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(sfplay_toggleplay), "toggleplay", 0);
+    class_addmethod(c, fn_cast<method>(sfplay_getplaystate), "getplaystate", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(sfplay_controller), "__controller__", 0);
     class_addmethod(c, fn_cast<method>(sfplay_speed), "speed", ATOM_FLOAT, 0);
     class_addmethod(c, fn_cast<method>(sfplay_assist), "assist", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("audiofile", gensym("symbol"), 0, nullptr, fn_cast<method>(sfplay_audiofile_set),

@@ -14,7 +14,9 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
+#include "zov/jbox.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
@@ -194,3 +196,75 @@ TEST_F(sfplay_test, a_file_that_cannot_be_opened_is_said_and_plays_silence)
 }
 
 } // namespace
+
+namespace {
+
+// What a preview controller hears from the player it links.
+struct controller_record {
+    t_object ob;
+    t_object *linked;
+    long updates;
+};
+
+t_class *s_controller = nullptr;
+
+void controller_link(controller_record *x, t_object *player)
+{
+    x->linked = player;
+}
+
+t_zov_err controller_notify(controller_record *x, t_symbol *, t_symbol *msg, void *, void *)
+{
+    if (msg == gensym("update"))
+        ++x->updates;
+    return 0;
+}
+
+TEST_F(sfplay_test, a_preview_controller_links_it_and_reads_its_play_state)
+{
+    if (!s_controller) {
+        s_controller = class_new("tpreviewcontroller", nullptr, nullptr, sizeof(controller_record), nullptr, 0);
+        class_addmethod(s_controller, reinterpret_cast<method>(reinterpret_cast<void (*)()>(controller_link)), "link",
+                        ATOM_OBJECT, 0);
+        class_addmethod(s_controller, reinterpret_cast<method>(reinterpret_cast<void (*)()>(controller_notify)),
+                        "notify", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), s_controller);
+    }
+    auto *c = static_cast<controller_record *>(object_alloc(s_controller));
+    const std::string path = dir / "mono.wav";
+    ASSERT_TRUE(zov_test::write_sound_file(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, 30000));
+    t_object *play = box("sfplay~ 1");
+    ASSERT_TRUE(play);
+    t_object *player = jbox_get_object(play);
+    t_symbol *bound = gensym("__controller__");
+    bound->s_thing = &c->ob;
+    send(play, "__controller__");
+    bound->s_thing = nullptr;
+    EXPECT_EQ(c->linked, player);
+    object_register(gensym("box"), symbol_unique(), player);
+    object_attach_byptr(c, player);
+
+    t_atom a;
+    atom_setsym(&a, gensym(path.c_str()));
+    send(play, "open", 1, &a);
+    long state = -1;
+    double position = -1;
+    object_method(player, gensym("getplaystate"), &state, &position);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(position, 0.0);
+    zovaudio_start();
+    send(play, "toggleplay");
+    render(4416);
+    object_method(player, gensym("getplaystate"), &state, &position);
+    EXPECT_EQ(state, 1);
+    EXPECT_GT(position, 0.0);
+    EXPECT_LT(position, 1.0);
+    send(play, "toggleplay");
+    object_method(player, gensym("getplaystate"), &state, &position);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(c->updates, 2) << "started and stopped";
+    object_detach_byptr(c, player);
+    object_free(c);
+}
+
+}
