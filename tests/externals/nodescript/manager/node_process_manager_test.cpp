@@ -1,0 +1,190 @@
+#include "manager/node_process_manager.h"
+#include "protocol/zovnode_frame.h"
+#include "protocol/zovnode_protocol_connection.h"
+
+#include "core/sched/timing/sched_poll.h"
+#include "objects/network/connection_classes.h"
+#include "support/console_capture.h"
+#include "support/kernel_fixture.h"
+#include "support/log_files.h"
+#include "support/wait_until.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/dictionary.h"
+#include "zov/object.h"
+#include "zov/registration.h"
+#include "zov/sched.h"
+#include "zov/symbol.h"
+#include "zov/sysprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+using zov_test::console_capture;
+using zov_test::temp_folder;
+using zov_test::wait_until;
+
+const std::string k_package = ZOV_NODE_FOR_ZOV_PACKAGE;
+
+// The preferences the manager reads from the application object.
+struct app_stand_in {
+    t_object ob;
+    t_symbol *binary;
+    t_symbol *script;
+    t_atom_long log;
+};
+
+t_object *make_app()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("n4z_test_app", reinterpret_cast<method>(reinterpret_cast<void (*)()>(+[]() -> void * {
+                                   return nullptr;
+                               })),
+                               nullptr, sizeof(app_stand_in), nullptr, 0);
+        class_addattr(k, attr_offset_new("n4z_external_node_binary", gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(app_stand_in, binary)));
+        class_addattr(k, attr_offset_new("n4z_process_manager_path", gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(app_stand_in, script)));
+        class_addattr(k, attr_offset_new("n4z_debug_log_enabled", gensym("long"), 0, nullptr, nullptr,
+                                         offsetof(app_stand_in, log)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<app_stand_in *>(object_alloc(c));
+    x->binary = gensym((k_package + "/source/bin/osx/node/node").c_str());
+    x->script = gensym((k_package + "/source/index.js").c_str());
+    return &x->ob;
+}
+
+void serve()
+{
+    for (int i = 0; i < 4; ++i) {
+        sched_dequeue();
+        sysqelem_dequeue();
+    }
+}
+
+struct replies {
+    std::mutex lock;
+    std::string last;
+    static void on_data(zovnode_protocol_connection *, t_symbol *type, t_symbol *, t_atom_long status,
+                        t_dictionary *payload, void *data)
+    {
+        auto *r = static_cast<replies *>(data);
+        std::string text;
+        zovnode_frame_encode(payload, text);
+        std::lock_guard<std::mutex> hold(r->lock);
+        r->last = std::string(type->s_name) + " " + std::to_string(status) + " " + text.substr(4);
+    }
+    std::string get()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return last;
+    }
+};
+
+class ProcessManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::kernel_init();
+        connection_classes_init();
+        tmp_ = new temp_folder();
+        setenv("TMPDIR", tmp_->path().c_str(), 1);
+        app_ = make_app();
+        previous_ = gensym("zov")->s_thing;
+        gensym("zov")->s_thing = app_;
+        node_process_manager_initclass();
+    }
+    static void TearDownTestSuite()
+    {
+        node_process_manager_release();
+        gensym("zov")->s_thing = previous_;
+        object_free(app_);
+        delete tmp_;
+    }
+    t_object *manager() { return node_process_manager_singleton(); }
+    bool relaunched(long old_pid)
+    {
+        return wait_until([&] {
+            serve();
+            const long pid = node_process_manager_pid(manager());
+            return pid && pid != old_pid && node_process_manager_isrunning(manager());
+        });
+    }
+
+    static temp_folder *tmp_;
+    static t_object *app_;
+    static void *previous_;
+};
+
+temp_folder *ProcessManagerTest::tmp_ = nullptr;
+t_object *ProcessManagerTest::app_ = nullptr;
+void *ProcessManagerTest::previous_ = nullptr;
+
+TEST_F(ProcessManagerTest, launches_the_package_script_which_answers_on_its_socket)
+{
+    ASSERT_NE(manager(), nullptr);
+    EXPECT_EQ(object_findregistered(gensym("nobox"), gensym("node_process_manager")), manager());
+    ASSERT_TRUE(wait_until([&] { return node_process_manager_isrunning(manager()) == 1; }));
+    const std::string socket = node_process_manager_socketpath(manager())->s_name;
+    EXPECT_EQ(socket.rfind(tmp_->path() + "/n4z.connections/u", 0), 0u) << socket;
+    EXPECT_EQ(socket.substr(socket.size() - 3), "_pm");
+
+    replies r;
+    zovnode_protocol_connection *c =
+        zovnode_protocol_connection_new(gensym(socket.c_str()), true, nullptr, replies::on_data, &r);
+    zovnode_protocol_connection_connect(c);
+    ASSERT_TRUE(wait_until([&] { return zovnode_protocol_connection_isconnected(c); }));
+    EXPECT_EQ(zovnode_send_control_message(c, gensym("status"), nullptr), 0);
+    ASSERT_TRUE(wait_until([&] { return !r.get().empty(); }));
+    EXPECT_EQ(r.get().rfind("status 74 ", 0), 0u) << r.get();
+    EXPECT_NE(r.get().find("\"pid\" : " + std::to_string(node_process_manager_pid(manager()))), std::string::npos)
+        << r.get();
+    zovnode_protocol_connection_free(c);
+}
+
+TEST_F(ProcessManagerTest, relaunches_five_times_in_a_row_then_stops_until_a_reboot)
+{
+    ASSERT_TRUE(wait_until([&] { return node_process_manager_isrunning(manager()) == 1; }));
+    const std::string first = "Node for Zov process manager quit. Please restart any running node scripts.";
+    const std::string again = "Node for Zov process manager quit, will restart";
+    const std::string limit = "Node for Zov process manager quit after 5 restarts. Send a nodejs.script object the "
+                              "message (script reboot) to manually restart.";
+    console_capture console;
+    for (int quit = 1; quit <= 5; ++quit) {
+        const long pid = node_process_manager_pid(manager());
+        const std::string before = node_process_manager_socketpath(manager())->s_name;
+        sysprocess_kill(static_cast<int32_t>(pid));
+        ASSERT_TRUE(relaunched(pid)) << "quit " << quit;
+        EXPECT_NE(node_process_manager_socketpath(manager())->s_name, before);
+    }
+    std::vector<std::string> expected = {first, again, again, again, again, again};
+    EXPECT_EQ(console.texts(), expected);
+
+    console.clear();
+    sysprocess_kill(static_cast<int32_t>(node_process_manager_pid(manager())));
+    ASSERT_TRUE(wait_until([&] { return console.size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    serve();
+    EXPECT_EQ(console.texts(), std::vector<std::string>{limit});
+    EXPECT_EQ(node_process_manager_isrunning(manager()), 0);
+
+    console.clear();
+    node_process_manager_reboot(manager());
+    ASSERT_TRUE(wait_until([&] { return node_process_manager_isrunning(manager()) == 1; }));
+    const long pid = node_process_manager_pid(manager());
+    sysprocess_kill(static_cast<int32_t>(pid));
+    ASSERT_TRUE(relaunched(pid));
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{first, again}));
+}
+
+} // namespace
