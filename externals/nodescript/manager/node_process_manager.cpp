@@ -5,6 +5,8 @@
 
 #include "node_manager_paths.h"
 
+#include "protocol/zovnode_method.h"
+
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -52,11 +54,6 @@ struct node_process_manager {
 t_class *s_class = nullptr;
 t_object *s_instance = nullptr;
 
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
 
 int32_t load_pid(node_process_manager *x)
 {
@@ -183,7 +180,7 @@ void launch(node_process_manager *x)
         return;
     }
     store_pid(x, pid);
-    x->watcher = sysprocesswatcher_new(pid, as_method(didquit), x);
+    x->watcher = sysprocesswatcher_new(pid, zovnode_method(didquit), x);
     x->running = 1;
     object_notify(x, gensym("running"), nullptr);
 }
@@ -225,7 +222,7 @@ void didquit(node_process_manager *x)
     if (watcher) {
         t_atom a;
         atom_setobj(&a, watcher);
-        defer_low(x, as_method(free_watcher_later), nullptr, 1, &a);
+        defer_low(x, zovnode_method(free_watcher_later), nullptr, 1, &a);
     }
     if (before == 0)
         error("Node for Zov process manager quit. Please restart any running node scripts.");
@@ -240,7 +237,7 @@ void didquit(node_process_manager *x)
         return;
     }
     object_warn(nullptr, "Node for Zov process manager quit, will restart");
-    defer_low(x, as_method(reboot_later), nullptr, 0, nullptr);
+    defer_low(x, zovnode_method(reboot_later), nullptr, 0, nullptr);
 }
 
 void quit_task(node_process_manager *x)
@@ -278,13 +275,13 @@ void *manager_new()
     if (t_object *app = application())
         object_attach_byptr(x, app);
     launch(x);
-    quittask_install(as_method(quit_task), x);
+    quittask_install(zovnode_method(quit_task), x);
     return x;
 }
 
 void manager_free(node_process_manager *x)
 {
-    quittask_remove2(as_method(quit_task), x);
+    quittask_remove2(zovnode_method(quit_task), x);
     stop_process(x);
     delete x->lock;
 }
@@ -295,12 +292,12 @@ void node_process_manager_initclass()
 {
     if (s_class)
         return;
-    t_class *c = class_new("node_process_manager", as_method(manager_new), as_method(manager_free),
+    t_class *c = class_new("node_process_manager", zovnode_method(manager_new), zovnode_method(manager_free),
                            sizeof(node_process_manager), nullptr, 0);
-    class_addmethod(c, as_method(node_process_manager_isrunning), "isrunning", ATOM_PRIVATE, 0);
-    class_addmethod(c, as_method(node_process_manager_socketpath), "socketpath", ATOM_PRIVATE, 0);
-    class_addmethod(c, as_method(node_process_manager_reboot), "reboot", ATOM_PRIVATE, 0);
-    class_addmethod(c, as_method(notify), "notify", ATOM_PRIVATE, 0);
+    class_addmethod(c, zovnode_method(node_process_manager_isrunning), "isrunning", ATOM_PRIVATE, 0);
+    class_addmethod(c, zovnode_method(node_process_manager_socketpath), "socketpath", ATOM_PRIVATE, 0);
+    class_addmethod(c, zovnode_method(node_process_manager_reboot), "reboot", ATOM_PRIVATE, 0);
+    class_addmethod(c, zovnode_method(notify), "notify", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("running", gensym("long"), ATTR_FLAG_NO_USER_GET | ATTR_FLAG_NO_USER_SET, nullptr, nullptr,
                                      offsetof(node_process_manager, running)));
     class_register(gensym("nobox"), c);

@@ -3,6 +3,8 @@
 // line at once, so a child arriving before the probe's close is kept.
 #include "zovnode_stdio_connection.h"
 
+#include "protocol/zovnode_method.h"
+
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -24,13 +26,6 @@ constexpr auto k_probe_pause = std::chrono::milliseconds(100);
 
 t_class *s_stdio_class = nullptr;
 
-// A function as the engine's method type, through the type every function
-// type converts to.
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
 
 } // namespace
 
@@ -169,9 +164,9 @@ void zovnode_stdio_connection_initclass()
 {
     if (s_stdio_class)
         return;
-    t_class *c = class_new("zovnode_stdio_connection", as_method(stdio_new),
-                           as_method(stdio_free), sizeof(zovnode_stdio_connection), nullptr, 0);
-    class_addmethod(c, as_method(stdio_handleconnection), "handleconnection", ATOM_PRIVATE, 0);
+    t_class *c = class_new("zovnode_stdio_connection", zovnode_method(stdio_new),
+                           zovnode_method(stdio_free), sizeof(zovnode_stdio_connection), nullptr, 0);
+    class_addmethod(c, zovnode_method(stdio_handleconnection), "handleconnection", ATOM_PRIVATE, 0);
     class_register(gensym("nobox"), c);
     s_stdio_class = c;
 }

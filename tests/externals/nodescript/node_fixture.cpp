@@ -1,5 +1,14 @@
 #include "node_fixture.h"
 
+#include "core/sched/timing/sched_poll.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/object.h"
+#include "zov/sched.h"
+#include "zov/symbol.h"
+
+#include <cstddef>
+
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -7,6 +16,48 @@
 #include <unistd.h>
 
 namespace nodescript_test {
+
+namespace {
+
+struct app_stand_in {
+    t_object ob;
+    t_symbol *binary;
+    t_symbol *script;
+};
+
+void *no_new()
+{
+    return nullptr;
+}
+
+} // namespace
+
+t_object *make_test_app()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("n4z_test_app", reinterpret_cast<method>(reinterpret_cast<void (*)()>(no_new)), nullptr,
+                               sizeof(app_stand_in), nullptr, 0);
+        class_addattr(k, attr_offset_new("n4z_external_node_binary", gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(app_stand_in, binary)));
+        class_addattr(k, attr_offset_new("n4z_process_manager_path", gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(app_stand_in, script)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    const std::string package = ZOV_NODE_FOR_ZOV_PACKAGE;
+    auto *x = static_cast<app_stand_in *>(object_alloc(c));
+    x->binary = gensym((package + "/source/bin/osx/node/node").c_str());
+    x->script = gensym((package + "/source/index.js").c_str());
+    return &x->ob;
+}
+
+void serve_main_queues()
+{
+    for (int i = 0; i < 4; ++i) {
+        sched_dequeue();
+        sysqelem_dequeue();
+    }
+}
 
 std::string frame_of(const std::string &json)
 {

@@ -9,7 +9,15 @@
 #include <thread>
 #include <vector>
 
+struct object;
+
 namespace nodescript_test {
+
+// A stand-in application object whose preferences name the package's
+// launcher and process-manager script; freed with object_free.
+object *make_test_app();
+// Both main-thread queues, a few rounds.
+void serve_main_queues();
 
 // The 4-byte big-endian prefix and the text.
 std::string frame_of(const std::string &json);

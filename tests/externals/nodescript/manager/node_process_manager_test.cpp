@@ -2,7 +2,7 @@
 #include "protocol/zovnode_frame.h"
 #include "protocol/zovnode_protocol_connection.h"
 
-#include "core/sched/timing/sched_poll.h"
+#include "node_fixture.h"
 #include "objects/network/connection_classes.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
@@ -32,46 +32,6 @@ using zov_test::console_capture;
 using zov_test::temp_folder;
 using zov_test::wait_until;
 
-const std::string k_package = ZOV_NODE_FOR_ZOV_PACKAGE;
-
-// The preferences the manager reads from the application object.
-struct app_stand_in {
-    t_object ob;
-    t_symbol *binary;
-    t_symbol *script;
-    t_atom_long log;
-};
-
-t_object *make_app()
-{
-    static t_class *c = [] {
-        t_class *k = class_new("n4z_test_app", reinterpret_cast<method>(reinterpret_cast<void (*)()>(+[]() -> void * {
-                                   return nullptr;
-                               })),
-                               nullptr, sizeof(app_stand_in), nullptr, 0);
-        class_addattr(k, attr_offset_new("n4z_external_node_binary", gensym("symbol"), 0, nullptr, nullptr,
-                                         offsetof(app_stand_in, binary)));
-        class_addattr(k, attr_offset_new("n4z_process_manager_path", gensym("symbol"), 0, nullptr, nullptr,
-                                         offsetof(app_stand_in, script)));
-        class_addattr(k, attr_offset_new("n4z_debug_log_enabled", gensym("long"), 0, nullptr, nullptr,
-                                         offsetof(app_stand_in, log)));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    auto *x = static_cast<app_stand_in *>(object_alloc(c));
-    x->binary = gensym((k_package + "/source/bin/osx/node/node").c_str());
-    x->script = gensym((k_package + "/source/index.js").c_str());
-    return &x->ob;
-}
-
-void serve()
-{
-    for (int i = 0; i < 4; ++i) {
-        sched_dequeue();
-        sysqelem_dequeue();
-    }
-}
-
 struct replies {
     std::mutex lock;
     std::string last;
@@ -99,7 +59,7 @@ protected:
         connection_classes_init();
         tmp_ = new temp_folder();
         setenv("TMPDIR", tmp_->path().c_str(), 1);
-        app_ = make_app();
+        app_ = nodescript_test::make_test_app();
         previous_ = gensym("zov")->s_thing;
         gensym("zov")->s_thing = app_;
         node_process_manager_initclass();
@@ -115,7 +75,7 @@ protected:
     bool relaunched(long old_pid)
     {
         return wait_until([&] {
-            serve();
+            nodescript_test::serve_main_queues();
             const long pid = node_process_manager_pid(manager());
             return pid && pid != old_pid && node_process_manager_isrunning(manager());
         });
@@ -174,7 +134,7 @@ TEST_F(ProcessManagerTest, relaunches_five_times_in_a_row_then_stops_until_a_reb
     sysprocess_kill(static_cast<int32_t>(node_process_manager_pid(manager())));
     ASSERT_TRUE(wait_until([&] { return console.size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    serve();
+    nodescript_test::serve_main_queues();
     EXPECT_EQ(console.texts(), std::vector<std::string>{limit});
     EXPECT_EQ(node_process_manager_isrunning(manager()), 0);
 
