@@ -13,6 +13,7 @@
 #include "zov/dictionary.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,12 @@ using zov_test::wait_until;
 struct owner_log {
     std::mutex lock;
     std::vector<std::string> rows;
+
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return rows;
+    }
 
     void add(const std::string &row)
     {
@@ -208,6 +215,31 @@ TEST_F(ChildInterfaceTest, input_without_a_child_is_warned_and_dropped)
     EXPECT_EQ(node_child_process_interface_process_status(x_), -1);
     EXPECT_EQ(console.texts(), (std::vector<std::string>{"Node script not running, can't handle 'script stop'",
                                                          "process status: no ready process"}));
+}
+
+TEST_F(ChildInterfaceTest, a_lost_manager_is_reported_before_the_disconnection_and_a_reconnect_recovers)
+{
+    start(0);
+    console_capture console;
+    t_object *m = node_process_manager_singleton();
+    sysprocess_kill(static_cast<int32_t>(node_process_manager_pid(m)));
+    ASSERT_TRUE(wait_until([&] { return log_.has("state disconnected"); }));
+    const auto rows = log_.all();
+    const auto error = std::find(rows.begin(), rows.end(),
+                                 "error manager { \"code\" : 3, \"message\" : \"Process Manager disconnected. Please "
+                                 "restart any running node scripts\" }");
+    ASSERT_NE(error, rows.end()) << ::testing::PrintToString(rows);
+    EXPECT_LT(error - rows.begin(), std::find(rows.begin(), rows.end(), "state disconnected") - rows.begin());
+    EXPECT_FALSE(node_child_process_interface_is_process_running(x_));
+
+    // The manager's own relaunch comes through the main thread.
+    ASSERT_TRUE(wait_until([&] {
+        nodescript_test::serve_main_queues();
+        return node_process_manager_isrunning(m) != 0;
+    }));
+    node_child_process_interface_reconnect(x_);
+    ASSERT_TRUE(wait_until([&] { return node_child_process_interface_is_connected(x_); }));
+    start(0);
 }
 
 } // namespace
