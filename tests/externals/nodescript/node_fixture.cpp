@@ -4,6 +4,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/sched.h"
 #include "zov/symbol.h"
 
@@ -48,7 +49,8 @@ t_object *make_test_app()
     auto *x = static_cast<app_stand_in *>(object_alloc(c));
     x->binary = gensym((package + "/source/bin/osx/node/node").c_str());
     x->script = gensym((package + "/source/index.js").c_str());
-    return &x->ob;
+    // Registered, so that the manager can attach to hear its attribute changes.
+    return static_cast<t_object *>(object_register(gensym("nobox"), symbol_unique(), x));
 }
 
 void serve_main_queues()

@@ -14,7 +14,7 @@ struct object;
 namespace nodescript_test {
 
 // A stand-in application object whose preferences name the package's
-// launcher and process-manager script; freed with object_free.
+// launcher and process-manager script, registered; freed with object_free.
 object *make_test_app();
 // Both main-thread queues, a few rounds.
 void serve_main_queues();

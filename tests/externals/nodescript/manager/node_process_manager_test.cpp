@@ -147,4 +147,19 @@ TEST_F(ProcessManagerTest, relaunches_five_times_in_a_row_then_stops_until_a_reb
     EXPECT_EQ(console.texts(), (std::vector<std::string>{first, again}));
 }
 
+TEST_F(ProcessManagerTest, a_change_of_its_preferences_relaunches_the_runtime_and_others_do_not)
+{
+    ASSERT_TRUE(wait_until([&] { return node_process_manager_isrunning(manager()) == 1; }));
+    const long pid = node_process_manager_pid(manager());
+    t_symbol *socket = node_process_manager_socketpath(manager());
+    object_attr_setlong(app_, gensym("unrelated"), 1);
+    EXPECT_EQ(node_process_manager_pid(manager()), pid);
+    t_symbol *script = object_attr_getsym(app_, gensym("n4z_process_manager_path"));
+    object_attr_setsym(app_, gensym("n4z_process_manager_path"), script);
+    EXPECT_NE(node_process_manager_pid(manager()), pid);
+    EXPECT_NE(node_process_manager_socketpath(manager()), socket);
+    EXPECT_TRUE(wait_until([&] { return node_process_manager_isrunning(manager()) == 1; }));
+    EXPECT_EQ(sysprocess_isrunning(static_cast<int32_t>(pid)), 0);
+}
+
 } // namespace
