@@ -33,7 +33,7 @@ void *no_new()
 
 } // namespace
 
-t_object *make_test_app()
+t_object *make_test_app(const char *script)
 {
     static t_class *c = [] {
         t_class *k = class_new("n4z_test_app", reinterpret_cast<method>(reinterpret_cast<void (*)()>(no_new)), nullptr,
@@ -48,7 +48,7 @@ t_object *make_test_app()
     const std::string package = ZOV_NODE_FOR_ZOV_PACKAGE;
     auto *x = static_cast<app_stand_in *>(object_alloc(c));
     x->binary = gensym((package + "/source/bin/osx/node/node").c_str());
-    x->script = gensym((package + "/source/index.js").c_str());
+    x->script = gensym(script ? script : (package + "/source/index.js").c_str());
     // Registered, so that the manager can attach to hear its attribute changes.
     return static_cast<t_object *>(object_register(gensym("nobox"), symbol_unique(), x));
 }

@@ -14,8 +14,9 @@ struct object;
 namespace nodescript_test {
 
 // A stand-in application object whose preferences name the package's
-// launcher and process-manager script, registered; freed with object_free.
-object *make_test_app();
+// launcher and process-manager script (or the given one), registered;
+// freed with object_free.
+object *make_test_app(const char *script = nullptr);
 // Both main-thread queues, a few rounds.
 void serve_main_queues();
 
