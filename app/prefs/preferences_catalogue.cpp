@@ -224,6 +224,10 @@ const row s_rows[] = {
      kNone, 0, 1, 0, 0, &g_prefs.n4z_debug_log_enabled},
     {"Node for Zov", "n4z_debug_log_name", "symbol", "Debug Log Filename", "text", "", {}, kNone, kNone, 0, 2},
     {"Node for Zov", "n4z_debug_log_folder", "symbol", "Debug Log Folder", "filefolder", "", {}, kNone, kNone, 0, 3},
+    {"Node for Zov", "n4z_external_node_binary", "symbol", "External Node Executable", "file", "", {}, kNone, kNone,
+     0, 4},
+    {"Node for Zov", "n4z_process_manager_path", "symbol", "Process Manager Script", "file", "", {}, kNone, kNone, 0,
+     5},
 
     {"OSC", "oscsendmode", "long", "Send OSC Default", "enumindex", "0", {"Off", "UDP"}, kNone, kNone, 0, 1},
     {"OSC", "oscsendudpaddr", "symbol", "Default Remote UDP Address", nullptr, "127.0.0.1", {}, kNone, kNone, 0, 2},
