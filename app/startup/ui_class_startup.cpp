@@ -14,6 +14,8 @@
 #include "browsers/caption.h"
 #include "browsers/categories/browsermodel.h"
 #include "browsers/categories/categoryowner.h"
+#include "browsers/objects/objdata.h"
+#include "browsers/objects/objectcollection.h"
 #include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
@@ -118,6 +120,8 @@
 #pragma weak collection_initclass
 #pragma weak browsercategories_initclass
 #pragma weak browsermodel_initclass
+#pragma weak objdata_init
+#pragma weak objectcollection_initclass
 
 namespace {
 
@@ -202,7 +206,13 @@ const ui_step k_steps[] = {
     {"dovawind_initclass", [] { run_if(dovawind_initclass); }, k_plain},
     {"dependencylist_initclass", dependencylist_initclass, k_plain},
     {"dependency_initclass", dependency_initclass, k_plain},
-    {"objdata_init", objdata_init, k_plain},
+    // Its answer (-1 without a data file) is only logged by the loader.
+    {"objdata_init",
+     [] {
+         if (objdata_init)
+             objdata_init();
+     },
+     k_plain},
     {"querykind_initclass", querykind_initclass, k_plain},
     {"querylist_initclass", [] { run_if(querylist_initclass); }, k_plain},
     {"refbar_initclass", [] { run_if(refbar_initclass); }, k_plain},
@@ -268,7 +278,7 @@ const ui_step k_steps[] = {
      },
      k_plain},
     {"objectsearch_initclass", objectsearch_initclass, k_plain},
-    {"objectcollection_initclass", objectcollection_initclass, k_plain},
+    {"objectcollection_initclass", [] { run_if(objectcollection_initclass); }, k_plain},
     {"caption_initclass", caption_initclass, k_plain},
     {"rectbar_initclass", rectbar_initclass, k_plain},
     {"toolbarautosavesnapshot_initclass", [] { run_if(toolbarautosavesnapshot_initclass); }, k_plain},

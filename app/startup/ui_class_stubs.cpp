@@ -5,10 +5,6 @@ extern "C" {
 // No plug-in hosting: the plug-in wrapper registers nothing.
 // Projects, lessons and the activity calendar have no classes yet either.
 
-void objdata_init(void)
-{
-}
-
 void obc_initclass(void)
 {
 }
@@ -70,10 +66,6 @@ void calendarstream_initclass(void)
 }
 
 void objectsearch_initclass(void)
-{
-}
-
-void objectcollection_initclass(void)
 {
 }
 

@@ -7,7 +7,6 @@ extern "C" {
 
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
-void objdata_init(void);
 void obc_initclass(void);
 void projectview_initclass(void);
 void dictionaryview_initclass(void);
@@ -33,7 +32,6 @@ void calendargrid_initclass(void);
 void calendar_init(void);
 void calendarstream_initclass(void);
 void objectsearch_initclass(void);
-void objectcollection_initclass(void);
 void toolbarautosavesnapshot_initclass(void);
 void toolbarsnapshotmenu_initclass(void);
 void toolbaraudiopower_initclass(void);
