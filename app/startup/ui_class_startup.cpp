@@ -16,6 +16,7 @@
 #include "browsers/categories/categoryowner.h"
 #include "browsers/objects/objdata.h"
 #include "browsers/objects/objectcollection.h"
+#include "browsers/playcircle.h"
 #include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
@@ -122,6 +123,7 @@
 #pragma weak browsermodel_initclass
 #pragma weak objdata_init
 #pragma weak objectcollection_initclass
+#pragma weak playcircle_initclass
 
 namespace {
 
@@ -241,7 +243,7 @@ const ui_step k_steps[] = {
     {"results_initclass", [] { run_if(results_initclass); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
     {"browsercategories_initclass", [] { run_if(browsercategories_initclass); }, k_plain},
-    {"playcircle_initclass", playcircle_initclass, k_plain},
+    {"playcircle_initclass", [] { run_if(playcircle_initclass); }, k_plain},
     {"photogrid2_initclass", photogrid2_initclass, k_plain},
     {"colorwell_initclass", colorwell_initclass, k_plain},
     {"favoritesave_initclass", favoritesave_initclass, k_plain},

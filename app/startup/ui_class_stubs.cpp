@@ -21,10 +21,6 @@ void patcherbrowser_initclass(void)
 {
 }
 
-void playcircle_initclass(void)
-{
-}
-
 void photogrid2_initclass(void)
 {
 }

@@ -20,7 +20,6 @@ void toolbartransport_initclass(void);
 void toolbarcpumeter_initclass(void);
 void toolbarquickrecord_initclass(void);
 void toolbarcalendar_initclass(void);
-void playcircle_initclass(void);
 void photogrid2_initclass(void);
 void favoritesave_initclass(void);
 void projectsave_initclass(void);
