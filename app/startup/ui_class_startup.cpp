@@ -16,6 +16,7 @@
 #include "browsers/categories/categoryowner.h"
 #include "browsers/objects/objdata.h"
 #include "browsers/objects/objectcollection.h"
+#include "browsers/favoritesave.h"
 #include "browsers/playcircle.h"
 #include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"
@@ -124,6 +125,7 @@
 #pragma weak objdata_init
 #pragma weak objectcollection_initclass
 #pragma weak playcircle_initclass
+#pragma weak favoritesave_initclass
 
 namespace {
 
@@ -246,7 +248,7 @@ const ui_step k_steps[] = {
     {"playcircle_initclass", [] { run_if(playcircle_initclass); }, k_plain},
     {"photogrid2_initclass", photogrid2_initclass, k_plain},
     {"colorwell_initclass", colorwell_initclass, k_plain},
-    {"favoritesave_initclass", favoritesave_initclass, k_plain},
+    {"favoritesave_initclass", [] { run_if(favoritesave_initclass); }, k_plain},
     {"projectsave_initclass", projectsave_initclass, k_plain},
     {"svgcolor_initclass", svgcolor_initclass, k_plain},
     // The palette popup is made of the dynamic palette's classes.

@@ -25,10 +25,6 @@ void photogrid2_initclass(void)
 {
 }
 
-void favoritesave_initclass(void)
-{
-}
-
 void projectsave_initclass(void)
 {
 }
