@@ -5,7 +5,5 @@
 void zov_listcolorfiles(t_object *) {}
 void zov_openlesson(t_object *, t_symbol *, long, t_atom *) {}
 void zov_newobj_border(t_object *, t_symbol *, long, t_atom *) {}
-void zov_addobjecttocategory(t_object *, t_symbol *, t_symbol *) {}
-void zov_setbadgeforcategory(t_object *, t_symbol *, t_symbol *) {}
 void zov_onlinedocsbrowser(t_object *, t_symbol *, long, t_atom *) {}
 void zov_documentation(t_object *, t_symbol *, long, t_atom *) {}

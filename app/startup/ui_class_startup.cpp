@@ -14,6 +14,10 @@
 #include "browsers/caption.h"
 #include "browsers/categories/browsermodel.h"
 #include "browsers/categories/categoryowner.h"
+#include "browsers/objects/objdata.h"
+#include "browsers/objects/objectcollection.h"
+#include "browsers/favoritesave.h"
+#include "browsers/playcircle.h"
 #include "browsers/results.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
@@ -119,6 +123,10 @@
 #pragma weak collection_initclass
 #pragma weak browsercategories_initclass
 #pragma weak browsermodel_initclass
+#pragma weak objdata_init
+#pragma weak objectcollection_initclass
+#pragma weak playcircle_initclass
+#pragma weak favoritesave_initclass
 
 namespace {
 
@@ -203,7 +211,13 @@ const ui_step k_steps[] = {
     {"dovawind_initclass", [] { run_if(dovawind_initclass); }, k_plain},
     {"dependencylist_initclass", dependencylist_initclass, k_plain},
     {"dependency_initclass", dependency_initclass, k_plain},
-    {"objdata_init", objdata_init, k_plain},
+    // Its answer (-1 without a data file) is only logged by the loader.
+    {"objdata_init",
+     [] {
+         if (objdata_init)
+             objdata_init();
+     },
+     k_plain},
     {"querykind_initclass", querykind_initclass, k_plain},
     {"querylist_initclass", [] { run_if(querylist_initclass); }, k_plain},
     {"refbar_initclass", [] { run_if(refbar_initclass); }, k_plain},
@@ -232,10 +246,10 @@ const ui_step k_steps[] = {
     {"results_initclass", [] { run_if(results_initclass); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
     {"browsercategories_initclass", [] { run_if(browsercategories_initclass); }, k_plain},
-    {"playcircle_initclass", playcircle_initclass, k_plain},
+    {"playcircle_initclass", [] { run_if(playcircle_initclass); }, k_plain},
     {"photogrid2_initclass", photogrid2_initclass, k_plain},
     {"colorwell_initclass", colorwell_initclass, k_plain},
-    {"favoritesave_initclass", favoritesave_initclass, k_plain},
+    {"favoritesave_initclass", [] { run_if(favoritesave_initclass); }, k_plain},
     {"projectsave_initclass", projectsave_initclass, k_plain},
     {"svgcolor_initclass", svgcolor_initclass, k_plain},
     // The palette popup is made of the dynamic palette's classes.
@@ -269,7 +283,7 @@ const ui_step k_steps[] = {
      },
      k_plain},
     {"objectsearch_initclass", objectsearch_initclass, k_plain},
-    {"objectcollection_initclass", objectcollection_initclass, k_plain},
+    {"objectcollection_initclass", [] { run_if(objectcollection_initclass); }, k_plain},
     {"caption_initclass", caption_initclass, k_plain},
     {"rectbar_initclass", rectbar_initclass, k_plain},
     {"toolbarautosavesnapshot_initclass", [] { run_if(toolbarautosavesnapshot_initclass); }, k_plain},

@@ -5,10 +5,6 @@ extern "C" {
 // No plug-in hosting: the plug-in wrapper registers nothing.
 // Projects, lessons and the activity calendar have no classes yet either.
 
-void objdata_init(void)
-{
-}
-
 void obc_initclass(void)
 {
 }
@@ -25,15 +21,7 @@ void patcherbrowser_initclass(void)
 {
 }
 
-void playcircle_initclass(void)
-{
-}
-
 void photogrid2_initclass(void)
-{
-}
-
-void favoritesave_initclass(void)
 {
 }
 
@@ -70,10 +58,6 @@ void calendarstream_initclass(void)
 }
 
 void objectsearch_initclass(void)
-{
-}
-
-void objectcollection_initclass(void)
 {
 }
 

@@ -7,7 +7,6 @@ extern "C" {
 
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
-void objdata_init(void);
 void obc_initclass(void);
 void projectview_initclass(void);
 void dictionaryview_initclass(void);
@@ -21,9 +20,7 @@ void toolbartransport_initclass(void);
 void toolbarcpumeter_initclass(void);
 void toolbarquickrecord_initclass(void);
 void toolbarcalendar_initclass(void);
-void playcircle_initclass(void);
 void photogrid2_initclass(void);
-void favoritesave_initclass(void);
 void projectsave_initclass(void);
 void palettepopup_initclass(void);
 void lesson_initclass(void);
@@ -33,7 +30,6 @@ void calendargrid_initclass(void);
 void calendar_init(void);
 void calendarstream_initclass(void);
 void objectsearch_initclass(void);
-void objectcollection_initclass(void);
 void toolbarautosavesnapshot_initclass(void);
 void toolbarsnapshotmenu_initclass(void);
 void toolbaraudiopower_initclass(void);

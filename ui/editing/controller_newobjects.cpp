@@ -7,6 +7,7 @@
 #include "ui/editing/editing_services.h"
 #include "ui/editing/editing_view_services.h"
 
+#include "browsers/objects/objectcollection.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/cords/jpatchline.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -26,6 +27,10 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+// The collections are the application's: absent where only the kernel is
+// linked.
+#pragma weak objectcollection_addobject
 
 namespace {
 
@@ -391,7 +396,12 @@ long jpatchercontroller_processnewobjects(t_object *controller, t_object *view, 
     if (flags & 0x8)
         for (t_object *b : boxes)
             jpatchercontroller_dofixwidth(b, nullptr);
-    // 0x800 ("recent" objects): there is no object collection yet.
+    // 0x800: the new boxes' classes join the "recent" objects.
+    if ((flags & 0x800) && objectcollection_addobject) {
+        t_symbol *ns = object_attr_getsym(x->patcher, gensym("classnamespace"));
+        for (t_object *b : boxes)
+            objectcollection_addobject(ns && *ns->s_name ? ns : _sym_box, gensym("recent"), b);
+    }
     if (view && n > 0 && ((flags & 0x4) || (flags & 0x20) || ((flags & 0x40) && !replaying) || scroll)) {
         t_symbol *name = rectname_for_view(view);
         t_rect span = span_of(x, view, atoms);

@@ -2,8 +2,10 @@
 // space, run at the menu's place when chosen, and the recent objects and
 // messages.
 #include "ui/patcherview/viewcommands/view_commands.h"
+#include "ui/patcherview/patcherview_internal.h"
 
 #include "app/interface/key_commands.h"
+#include "browsers/objects/objectcollection.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -15,6 +17,9 @@
 
 #include <algorithm>
 #include <cstdio>
+
+// The collections are in the toolkit's library, above the patcher view.
+#pragma weak objectcollection_itemsforkind
 
 namespace patcherview_detail {
 
@@ -100,9 +105,45 @@ void keycommandmenu(view *x, long, t_atom *, t_pt pt)
         run_key(x, chosen, place);
 }
 
-// No recent objects or messages are collected yet: their menus have no items.
-void recentmenu(view *, long, t_atom *, t_pt)
+// The recent texts of one kind for the patcher's name space, newest first;
+// a chosen one is inserted at the menu's place.
+void recentmenu_of(view *x, t_symbol *kind, t_pt pt)
 {
+    if (!objectcollection_itemsforkind)
+        return;
+    t_symbol *ns = x->patcher ? object_attr_getsym(x->patcher, S("classnamespace")) : nullptr;
+    long count = 0;
+    t_symbol **items = nullptr;
+    objectcollection_itemsforkind(ns && *ns->s_name ? ns : _sym_box, kind, S("recent"), &count, &items);
+    if (count <= 0 || !items)
+        return;
+    const t_pt place = patcherview_menuplace(x, pt);
+    t_jpopupmenu *menu = jpopupmenu_create();
+    jpopupmenu_setstandardstyle(menu, 1, 0, 0);
+    for (long i = 0; i < count; ++i)
+        jpopupmenu_additem(menu, static_cast<int>(i + 1), items[i]->s_name, nullptr, 0, 0, nullptr);
+    const int id = jpopupmenu_popup(menu, patcherview_toscreen(x, place), 0);
+    jpopupmenu_destroy(menu);
+    t_symbol *chosen = id > 0 && id <= count ? items[id - 1] : nullptr;
+    sysmem_freeptr(items);
+    if (!chosen)
+        return;
+    t_atom a;
+    atom_setsym(&a, chosen);
+    if (kind == S("message"))
+        patcherview_insertmessageat(x, 1, &a, place);
+    else
+        patcherview_insertobjectat(x, 1, &a, place);
+}
+
+void recentobjectmenu(view *x, long, t_atom *, t_pt pt)
+{
+    recentmenu_of(x, S("newobj"), pt);
+}
+
+void recentmessagemenu(view *x, long, t_atom *, t_pt pt)
+{
+    recentmenu_of(x, S("message"), pt);
 }
 
 }
@@ -112,8 +153,8 @@ void patcherview_addkeymenus(t_class *c)
     if (!editor_target())
         return;
     class_addmethod(c, fn_cast<method>(keycommandmenu), "keycommandmenu", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(recentmenu), "recentobjectmenu", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(recentmenu), "recentmessagemenu", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(recentobjectmenu), "recentobjectmenu", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(recentmessagemenu), "recentmessagemenu", ATOM_PRIVATE, 0);
 }
 
 }
