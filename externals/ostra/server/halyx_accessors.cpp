@@ -119,6 +119,31 @@ std::vector<t_atom> longs(int32_t count, const HLXAtom *atoms)
     return av;
 }
 
+// Reads a host's value atoms into a new array.
+using value_reader = t_zov_err (*)(t_object *x, long *ac, t_atom **av);
+
+t_zov_err read_valueof(t_object *x, long *ac, t_atom **av)
+{
+    return object_getvalueof(x, ac, av);
+}
+
+int32_t count_read(HLXStateNode *parent, value_reader read)
+{
+    owned_atoms values;
+    t_object *host = host_of(parent);
+    if (!host || read(host, &values.ac, &values.av) != ERR_NONE)
+        return 0;
+    return (int32_t)std::min<long>(values.ac, INT32_MAX);
+}
+
+void fill_read(HLXStateNode *parent, value_reader read, int32_t count, HLXAtom *atoms)
+{
+    owned_atoms values;
+    if (t_object *host = host_of(parent))
+        read(host, &values.ac, &values.av);
+    fill_values(values, count, atoms);
+}
+
 void set_attr(HLXStateNode *parent, HLXStateNode *node, std::vector<t_atom> av)
 {
     t_symbol *attr = attr_name_of(node);
@@ -258,19 +283,12 @@ static void DovaTextSetArgs(HLXState *, HLXStateNode *parent, HLXStateNode *, in
 
 static int32_t ParamGetArgc(HLXState *, HLXStateNode *parent, HLXStateNode *, void *)
 {
-    owned_atoms values;
-    t_object *host = host_of(parent);
-    if (!host || object_getvalueof(host, &values.ac, &values.av) != ERR_NONE)
-        return 0;
-    return (int32_t)std::min<long>(values.ac, INT32_MAX);
+    return count_read(parent, &read_valueof);
 }
 
 static void ParamGetArgv(HLXState *, HLXStateNode *parent, HLXStateNode *, int32_t count, HLXAtom *atoms)
 {
-    owned_atoms values;
-    if (t_object *host = host_of(parent))
-        object_getvalueof(host, &values.ac, &values.av);
-    fill_values(values, count, atoms);
+    fill_read(parent, &read_valueof, count, atoms);
 }
 
 static void ParamSetArgs(HLXState *, HLXStateNode *parent, HLXStateNode *, int32_t count, const HLXAtom *atoms)
@@ -281,19 +299,12 @@ static void ParamSetArgs(HLXState *, HLXStateNode *parent, HLXStateNode *, int32
 
 static int32_t DovaParamGetArgc(HLXState *, HLXStateNode *parent, HLXStateNode *, void *)
 {
-    owned_atoms values;
-    t_object *host = host_of(parent);
-    if (!host || object_parameter_value_getvalueof(host, &values.ac, &values.av) != ERR_NONE)
-        return 0;
-    return (int32_t)std::min<long>(values.ac, INT32_MAX);
+    return count_read(parent, &object_parameter_value_getvalueof);
 }
 
 static void DovaParamGetArgv(HLXState *, HLXStateNode *parent, HLXStateNode *, int32_t count, HLXAtom *atoms)
 {
-    owned_atoms values;
-    if (t_object *host = host_of(parent))
-        object_parameter_value_getvalueof(host, &values.ac, &values.av);
-    fill_values(values, count, atoms);
+    fill_read(parent, &object_parameter_value_getvalueof, count, atoms);
 }
 
 static void GridSetCell(HLXState *, HLXStateNode *parent, HLXStateNode *, int32_t count, const HLXAtom *atoms)
