@@ -381,8 +381,7 @@ static void ZorderGetArgv(HLXState *, HLXStateNode *parent, HLXStateNode *, int3
     long index = 0;
     halyx_tables *t = halyx_tables_get();
     t_object *host = host_of(parent);
-    t_object *patcher = nullptr;
-    if (t && host && object_obex_lookup(host, gensym("#P"), &patcher) == ERR_NONE && patcher) {
+    if (t_object *patcher = t && host ? halyx_patcher_of(host) : nullptr) {
         auto order = t->orders.find(halyx_object_findname(patcher));
         if (order != t->orders.end())
             index = halyx_order_getindex(order->second, halyx_object_findname(host));

@@ -1,5 +1,8 @@
 #include "halyx_tables.h"
 
+#include "zov/class.h"
+#include "zov/jbox.h"
+#include "zov/obex.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
@@ -55,6 +58,16 @@ t_symbol *halyx_object_name(t_object *x)
     t_symbol *name = symbol_unique();
     object_register(gensym("box"), name, x);
     return name;
+}
+
+t_object *halyx_patcher_of(t_object *x)
+{
+    t_object *patcher = nullptr;
+    if (!x)
+        return nullptr;
+    if (object_obex_lookup(x, gensym("#P"), &patcher) == ERR_NONE && patcher)
+        return patcher;
+    return class_is_box(object_class(x)) ? jbox_get_patcher(x) : nullptr;
 }
 
 t_object *halyx_get_object_jbox(t_object *x)

@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <set>
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -18,16 +19,19 @@ struct halyx_object_entry {
 };
 
 struct halyx_tables {
+    HLXState *state = nullptr; // the endpoint's shared tree
+    t_object *listener = nullptr; // the server object, attached to what is mirrored
     ap_profiles profiles;
     std::unordered_map<t_symbol *, halyx_object_entry> objects;
     std::set<t_symbol *> supported;
-    std::unordered_map<t_symbol *, std::set<t_symbol *>> watched;
+    std::unordered_map<t_symbol *, std::vector<t_symbol *>> watched; // in the order asked for
     std::unordered_map<t_symbol *, halyx_order *> orders; // by patcher name, owned
     std::unordered_map<t_symbol *, t_symbol *> text_cache;
     std::unordered_map<t_symbol *, t_object *> box_map; // not owned
     std::unordered_map<t_symbol *, long> button_states;
     std::unordered_map<t_object *, long> patcher_counts;
     std::vector<int64_t> connections;
+    std::vector<t_object *> motion; // receivers of motion data
     long session_count = 0;
     // Reads and clears a frame's focus request without a notification; set by the frame class.
     long (*take_focus)(t_object *frame) = nullptr;
@@ -49,6 +53,9 @@ void halyx_tables_free();
 t_symbol *halyx_object_name(t_object *x);
 // The name `x` is registered under, or null.
 t_symbol *halyx_object_findname(t_object *x);
+
+// The patcher that holds `x`: its "#P" entry, else, for a box, the box's patcher.
+t_object *halyx_patcher_of(t_object *x);
 
 t_object *halyx_get_object_jbox(t_object *x);
 long halyx_get_button_state(t_object *x);

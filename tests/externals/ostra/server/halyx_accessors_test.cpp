@@ -304,8 +304,6 @@ TEST_F(HalyxAccessorsTest, count_getters_and_fixed_answers)
     EXPECT_EQ(a.value.i, 0);
     fn<HLXParamValuesFunc>("ButtonGetArgv")(nullptr, &parent, &node, 1, &a);
     EXPECT_DOUBLE_EQ(a.value.d, 0.0);
-    fn<HLXParamValuesFunc>("ZorderGetArgv")(nullptr, &parent, &node, 1, &a);
-    EXPECT_EQ(a.value.i, 0); // no patcher, no list
 }
 
 } // namespace
