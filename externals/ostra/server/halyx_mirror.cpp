@@ -31,19 +31,6 @@ bool is_supported(halyx_tables *t, t_object *x)
     return t->supported.count(object_classname(x)) != 0;
 }
 
-void listen_to(halyx_tables *t, t_object *x)
-{
-    if (t->listener)
-        object_attach(sym("box"), halyx_object_name(x), t->listener);
-}
-
-void stop_listening(halyx_tables *t, t_object *x)
-{
-    t_symbol *name_space = nullptr, *name = nullptr;
-    if (t->listener && object_findregisteredbyptr(&name_space, &name, x) == ERR_NONE)
-        object_detach(name_space, name, t->listener);
-}
-
 // Puts `x` into its patcher's order list before the next added, supported
 // box behind it, and re-sends the `zorder` of every box that moved.
 void order_insert(halyx_tables *t, t_object *patcher, t_object *x)
@@ -150,7 +137,7 @@ int HLXCreateNodeForObject(halyx_tables *t, t_object *x, t_object *parent)
         object_error(t->listener, "Halyx: Trying to register object %p, which has already been registered", x);
     } else {
         t->objects[name];
-        listen_to(t, x);
+        halyx_listen_to(t, x);
     }
     if (parent && object_classname(parent) == sym("jpatcher") && object_classname(x) != sym("patcherview"))
         order_insert(t, parent, x);
@@ -241,11 +228,11 @@ void HLXRemoveObject(halyx_tables *t, t_object *x)
     }
     auto box = t->box_map.find(name);
     if (box != t->box_map.end()) {
-        stop_listening(t, box->second);
+        halyx_stop_listening(t, box->second);
         t->box_map.erase(box);
     }
     HLXState_RemoveNode(t->state, t->objects[name].uid);
-    stop_listening(t, x);
+    halyx_stop_listening(t, x);
     t->objects.erase(name);
     if (profile_long(t, x, "motion"))
         t->motion.erase(std::remove(t->motion.begin(), t->motion.end(), x), t->motion.end());

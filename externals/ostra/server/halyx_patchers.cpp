@@ -21,15 +21,9 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-void listen_to(halyx_tables *t, t_object *x)
-{
-    if (t->listener)
-        object_attach(sym("box"), halyx_object_name(x), t->listener);
-}
-
 void add_node(halyx_tables *t, t_object *x, t_object *parent)
 {
-    listen_to(t, x);
+    halyx_listen_to(t, x);
     if (HLXCreateNodeForObject(t, x, parent) == 0)
         HLXAddParametersForObject(t, x);
 }
@@ -103,9 +97,8 @@ void halyx_remove_patcher_mirror(halyx_tables *t, t_object *patcher)
             continue;
         if (halyx_object_is_added(o) && (object_classname(o) != sym("jpatcher") || frame_count(t, o) < 1))
             HLXRemoveObject(t, o);
-        if (object_classname(o) == sym("ostra.frame") && t->listener)
-            if (t_symbol *name = halyx_object_findname(o))
-                object_detach(sym("box"), name, t->listener);
+        if (object_classname(o) == sym("ostra.frame"))
+            halyx_stop_listening(t, o);
     }
     if (halyx_object_is_added(patcher))
         HLXRemoveObject(t, patcher);
@@ -133,7 +126,7 @@ void halyx_scan_patcher(halyx_tables *t, t_object *patcher)
             HLXAddParametersForObject(t, o);
         }
         if (cls == sym("ostra.frame"))
-            listen_to(t, o);
+            halyx_listen_to(t, o);
     }
 }
 
@@ -168,7 +161,7 @@ void HLXAddObjectWithJbox(halyx_tables *t, t_object *box)
         }
     }
     if (object_classname(box) == sym("newobj")) {
-        listen_to(t, box);
+        halyx_listen_to(t, box);
         t->box_map[halyx_object_name(o)] = box;
     }
 }

@@ -70,6 +70,19 @@ t_object *halyx_patcher_of(t_object *x)
     return class_is_box(object_class(x)) ? jbox_get_patcher(x) : nullptr;
 }
 
+void halyx_listen_to(halyx_tables *t, t_object *x)
+{
+    if (t->listener)
+        object_attach(gensym("box"), halyx_object_name(x), t->listener);
+}
+
+void halyx_stop_listening(halyx_tables *t, t_object *x)
+{
+    t_symbol *name_space = nullptr, *name = nullptr;
+    if (t->listener && object_findregisteredbyptr(&name_space, &name, x) == ERR_NONE)
+        object_detach(name_space, name, t->listener);
+}
+
 t_object *halyx_get_object_jbox(t_object *x)
 {
     halyx_tables *t = halyx_tables_get();

@@ -57,6 +57,10 @@ t_symbol *halyx_object_findname(t_object *x);
 // The patcher that holds `x`: its "#P" entry, else, for a box, the box's patcher.
 t_object *halyx_patcher_of(t_object *x);
 
+// The server listens to `x` by its registered name (none without a server object).
+void halyx_listen_to(halyx_tables *t, t_object *x);
+void halyx_stop_listening(halyx_tables *t, t_object *x);
+
 t_object *halyx_get_object_jbox(t_object *x);
 long halyx_get_button_state(t_object *x);
 void halyx_set_button_state(t_object *x, long state);
