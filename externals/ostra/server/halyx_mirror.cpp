@@ -234,8 +234,10 @@ void HLXRemoveObject(halyx_tables *t, t_object *x)
     HLXState_RemoveNode(t->state, t->objects[name].uid);
     halyx_stop_listening(t, x);
     t->objects.erase(name);
-    if (profile_long(t, x, "motion"))
+    if (profile_long(t, x, "motion")) {
+        std::lock_guard<std::mutex> hold(t->motion_lock);
         t->motion.erase(std::remove(t->motion.begin(), t->motion.end(), x), t->motion.end());
+    }
     if (profile_long(t, x, "text"))
         t->text_cache.erase(name);
 }

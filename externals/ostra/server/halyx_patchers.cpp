@@ -153,8 +153,10 @@ void HLXAddObjectWithJbox(halyx_tables *t, t_object *box)
                 dictionary_getlong(profile, sym("motion"), &motion);
                 dictionary_getlong(profile, sym("text"), &text);
             }
-            if (motion)
+            if (motion) {
+                std::lock_guard<std::mutex> hold(t->motion_lock);
                 t->motion.push_back(o);
+            }
             if (text)
                 t->text_cache[halyx_object_name(o)] = sym("");
             HLXAddParametersForObject(t, o);

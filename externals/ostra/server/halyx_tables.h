@@ -31,7 +31,10 @@ struct halyx_tables {
     std::unordered_map<t_symbol *, long> button_states;
     std::unordered_map<t_object *, long> patcher_counts;
     std::vector<int64_t> connections;
-    std::vector<t_object *> motion; // receivers of motion data
+    // Receivers of motion data: changed on the main thread, read by the relay
+    // on protocol threads under this lock.
+    std::mutex motion_lock;
+    std::vector<t_object *> motion;
     long session_count = 0;
     // Reads and clears a frame's focus request without a notification; set by the frame class.
     long (*take_focus)(t_object *frame) = nullptr;

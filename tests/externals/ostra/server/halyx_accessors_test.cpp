@@ -2,6 +2,7 @@
 
 #include "core/sched/timing/sched_testing.h"
 #include "halyx_tables.h"
+#include "support/dispatch_recorder.h"
 #include "support/kernel_fixture.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -35,17 +36,7 @@ template <typename F> method as_method(F f)
 
 std::string text_of(t_symbol *s, long ac, t_atom *av)
 {
-    std::string out = s->s_name;
-    for (long i = 0; i < ac; ++i) {
-        out += ' ';
-        if (atom_gettype(&av[i]) == ATOM_SYMBOL)
-            out += atom_getsym(&av[i])->s_name;
-        else if (atom_gettype(&av[i]) == ATOM_FLOAT)
-            out += std::to_string(atom_getfloat(&av[i]));
-        else
-            out += std::to_string(atom_getlong(&av[i]));
-    }
-    return out;
+    return ac ? std::string(s->s_name) + " " + zov_test::describe_atoms(ac, av) : std::string(s->s_name);
 }
 
 void probe_anything(probe *x, t_symbol *s, long ac, t_atom *av)
@@ -214,7 +205,7 @@ TEST_F(HalyxAccessorsTest, attribute_setters_apply_on_the_scheduler_with_the_ign
     EXPECT_EQ(AttrGetArgc(nullptr, &parent, &node, nullptr), 0);
     AttrSetArgs(nullptr, &parent, &node, 1, &value);
     run_scheduler();
-    EXPECT_EQ(s_received, (std::vector<std::string>{"size 12"}));
+    EXPECT_EQ(s_received, (std::vector<std::string>{"size i12"}));
 }
 
 TEST_F(HalyxAccessorsTest, value_setter_takes_doubles_only)
@@ -256,7 +247,7 @@ TEST_F(HalyxAccessorsTest, message_setters_send_their_messages)
     HLXAtom_SetString(&press, "hello");
     fn<HLXParamSetFunc>("CommentTextArgs")(nullptr, &parent, &node, 1, &press);
     run_scheduler();
-    EXPECT_EQ(s_received, (std::vector<std::string>{"setcell 1 0 3", "directions 1 0", "bang", "set hello"}));
+    EXPECT_EQ(s_received, (std::vector<std::string>{"setcell i1 i0 i3", "directions i1 i0", "bang", "set s:hello"}));
 }
 
 TEST_F(HalyxAccessorsTest, multi_client_setter_names_the_client)
@@ -266,9 +257,9 @@ TEST_F(HalyxAccessorsTest, multi_client_setter_names_the_client)
         const char *name;
         std::string expected;
     } rows[] = {
-        {"u-1", "pad", "size 7 u-1 pad"},
-        {"u-2", nullptr, "size 7 u-2 undefined"},
-        {nullptr, "pad", "size 7 undefined undefined"},
+        {"u-1", "pad", "size i7 s:u-1 s:pad"},
+        {"u-2", nullptr, "size i7 s:u-2 s:undefined"},
+        {nullptr, "pad", "size i7 s:undefined s:undefined"},
     };
     long long client = 40;
     for (const auto &row : rows) {
