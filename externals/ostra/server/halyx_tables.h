@@ -7,6 +7,7 @@
 #include "halyx_order.h"
 #include "zov/object.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <algorithm>
@@ -36,6 +37,7 @@ struct halyx_tables {
     std::mutex motion_lock;
     std::vector<t_object *> motion;
     long session_count = 0;
+    std::atomic<t_symbol *> adname{nullptr}; // the advertised name, read by the tree's getters
     // Reads and clears a frame's focus request without a notification; set by the frame class.
     long (*take_focus)(t_object *frame) = nullptr;
 
