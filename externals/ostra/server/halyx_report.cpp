@@ -36,7 +36,7 @@ bool report_dictionary(halyx_tables *t, t_object *x, t_symbol *attr, int64_t uid
     auto *d = reinterpret_cast<t_dictionary *>(value);
     long count = 0;
     t_symbol **keys = nullptr;
-    if (dictionary_getkeys(d, &count, &keys) != ERR_NONE)
+    if (dictionary_getkeys_ordered(d, &count, &keys) != ERR_NONE)
         return false;
     std::string prefix(attr->s_name, (size_t)(marker - attr->s_name));
     bool any = false;

@@ -5,6 +5,7 @@
 #include "support/patcher_fixture.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,29 @@ void on_modified(void *, int64_t uid, int64_t, uint64_t, int32_t, const HLXAtom 
 }
 const HLXStateListenerCalls s_calls = {on_added, on_deleted, on_modified};
 
+t_dictionary *s_foo = nullptr;
+
+t_zov_err foo_get(t_object *, t_object *, long *ac, t_atom **av)
+{
+    if (atom_alloc(ac, av, nullptr) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setobj(*av, s_foo);
+    return ERR_NONE;
+}
+
+// A box whose "foo_dictionary" holds a dictionary with the keys a and b.
+void dictionary_box_class()
+{
+    t_class *c = zov_test::test_box_class("halyx_report_dict", 0);
+    if (class_attr_get(c, gensym("foo_dictionary")))
+        return;
+    s_foo = dictionary_new();
+    dictionary_appendlong(s_foo, gensym("a"), 1);
+    dictionary_appendlong(s_foo, gensym("b"), 2);
+    class_addattr(c, attribute_new("foo_dictionary", _sym_object, 0,
+                                   reinterpret_cast<method>(reinterpret_cast<void (*)()>(foo_get)), nullptr));
+}
+
 class HalyxReportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { HLXInitialize(); }
@@ -36,6 +60,8 @@ protected:
         HLXState_AddUpdateListener(t->state, &s_calls, this);
         zov_test::test_box_class("halyx_report_box", 0);
         zov_test::test_box_class("halyx_report_plain", 0);
+        dictionary_box_class();
+        t->supported.insert(gensym("halyx_report_dict"));
         t_symbol *cls = gensym("halyx_report_box");
         t->supported.insert(cls);
         t->supported.insert(gensym("halyx_report_plain"));
@@ -104,6 +130,17 @@ TEST_F(HalyxReportTest, value_notifications_report_the_profiles_attribute)
     EXPECT_TRUE(reported().empty());
     halyx_object_notified(t, box, gensym("attr_modified"), object_attr_get(box, gensym("patching_rect")));
     EXPECT_EQ(reported(), (std::vector<std::string>{"patching_rect"}));
+}
+
+TEST_F(HalyxReportTest, a_dictionary_attribute_is_reported_key_by_key)
+{
+    t_symbol *cls = gensym("halyx_report_dict");
+    for (const char *name : {"foo_dictionary", "foo_a", "foo_b"})
+        halyx_watch_attribute(t, cls, gensym(name));
+    t_object *d = add("halyx_report_dict");
+    s_modified.clear();
+    halyx_report_attribute(t, d, gensym("foo_dictionary"));
+    EXPECT_EQ(reported(), (std::vector<std::string>{"foo_a", "foo_b"}));
 }
 
 TEST_F(HalyxReportTest, a_freed_object_leaves_the_tree)
