@@ -39,17 +39,7 @@ void order_insert(halyx_tables *t, t_object *patcher, t_object *x)
     t_symbol *name = halyx_object_findname(x);
     if (order == t->orders.end() || halyx_order_contains(order->second, name))
         return;
-    std::vector<t_object *> behind;
-    bool after = false;
-    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
-        t_object *o = jbox_get_object(b);
-        if (!o)
-            continue;
-        if (o == x)
-            after = true;
-        else if (after && halyx_object_is_added(o) && is_supported(t, o))
-            behind.push_back(o);
-    }
+    std::vector<t_object *> behind = halyx_mirrored_after(t, patcher, x);
     if (behind.empty())
         halyx_order_append(order->second, name);
     else
@@ -79,6 +69,22 @@ long profile_long(halyx_tables *t, t_object *x, const char *key)
 }
 
 } // namespace
+
+std::vector<t_object *> halyx_mirrored_after(halyx_tables *t, t_object *patcher, t_object *x)
+{
+    std::vector<t_object *> behind;
+    bool after = false;
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
+        t_object *o = jbox_get_object(b);
+        if (!o)
+            continue;
+        if (o == x)
+            after = true;
+        else if (after && halyx_object_is_added(o) && is_supported(t, o))
+            behind.push_back(o);
+    }
+    return behind;
+}
 
 t_symbol *halyx_node_classname(t_object *x)
 {

@@ -10,6 +10,8 @@ t_symbol *halyx_node_classname(t_object *x);
 // The node uid of `x`, -1 when it has none.
 int64_t HLXIDForObject(t_object *x);
 bool halyx_object_is_added(t_object *x);
+// The added objects of supported classes behind `x` in its patcher's box order.
+std::vector<t_object *> halyx_mirrored_after(halyx_tables *t, t_object *patcher, t_object *x);
 
 // Marks the class supported and loads its profile; false when it already was.
 bool halyx_add_supported_class(halyx_tables *t, t_symbol *cls);

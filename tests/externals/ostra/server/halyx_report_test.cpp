@@ -151,4 +151,19 @@ TEST_F(HalyxReportTest, a_freed_object_leaves_the_tree)
     EXPECT_EQ(HLXState_GetNodeForUID(t->state, uid), nullptr);
 }
 
+TEST_F(HalyxReportTest, a_box_made_and_freed_before_the_flush_is_never_added)
+{
+    zov_test::recording_view *view = fixture.add_view();
+    t_object *kept = &fixture.make("halyx_report_plain")->b_ob;
+    t_object *gone = &fixture.make("halyx_report_plain")->b_ob;
+    EXPECT_TRUE(halyx_view_notified(t, &view->ob, gensym("boxnotify_newobject"), kept));
+    EXPECT_TRUE(halyx_view_notified(t, &view->ob, gensym("boxnotify_newobject"), gone));
+    EXPECT_FALSE(halyx_view_notified(t, &view->ob, gensym("boxnotify_freeobject"), gone));
+    object_free(gone);
+    halyx_flush_pending(t);
+    EXPECT_GT(HLXIDForObject(kept), 0);
+    EXPECT_TRUE(t->pending_boxes.empty());
+    EXPECT_FALSE(halyx_view_notified(t, &view->ob, gensym("boxnotify_newobject"), kept)); // already added
+}
+
 } // namespace
