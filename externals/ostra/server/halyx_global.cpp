@@ -102,6 +102,25 @@ void global_flush(t_halyx_global *)
         halyx_flush_pending(t);
 }
 
+// The clocks fire on the scheduler; the work they start runs on the main thread.
+void global_flush_tick(t_halyx_global *x)
+{
+    defer_low(x, as_method(global_flush), nullptr, 0, nullptr);
+}
+
+void global_poll(t_halyx_global *x)
+{
+    if (halyx_tables *t = halyx_tables_get())
+        halyx_text_poll(t);
+    if (x->poll_clock)
+        clock_delay(x->poll_clock, 100);
+}
+
+void global_poll_tick(t_halyx_global *x)
+{
+    defer_low(x, as_method(global_poll), nullptr, 0, nullptr);
+}
+
 void global_notify(t_halyx_global *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     halyx_tables *t = halyx_tables_get();
@@ -119,7 +138,7 @@ void global_notify(t_halyx_global *x, t_symbol *, t_symbol *msg, void *sender, v
     }
     if (cls == sym("patcherview")) {
         if (halyx_view_notified(t, from, msg, static_cast<t_object *>(data)))
-            defer_low(x, as_method(global_flush), nullptr, 0, nullptr);
+            clock_delay(x->flush_clock, 100);
         return;
     }
     halyx_object_notified(t, from, msg, data);
@@ -154,6 +173,9 @@ t_halyx_global *halyx_global_create()
         return nullptr;
     }
     HLXEndpoint_StartServer(x->endpoint);
+    x->flush_clock = clock_new(x, as_method(global_flush_tick));
+    x->poll_clock = clock_new(x, as_method(global_poll_tick));
+    clock_delay(x->poll_clock, 100);
     halyx_tables *t = halyx_tables_create();
     t->state = HLXEndpoint_GetState(x->endpoint);
     t->listener = &x->ob;
@@ -185,6 +207,9 @@ void halyx_global_free()
     s_server = nullptr;
     sym("halyx_global")->s_thing = nullptr;
     halyx_log_set_sender(nullptr);
+    object_free(x->flush_clock);
+    object_free(x->poll_clock);
+    x->flush_clock = x->poll_clock = nullptr;
     HLXServer_StopAllAdvertisement(x->endpoint);
     HLXEndpoint_FreeServer(x->endpoint);
     x->endpoint = nullptr;

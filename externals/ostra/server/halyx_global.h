@@ -5,10 +5,13 @@
 
 #include "halyx_tables.h"
 #include "hlx_endpoint.h"
+#include "zov/clock.h"
 
 struct t_halyx_global {
     t_object ob;
     HLXEndpoint *endpoint;
+    t_clock *flush_clock; // 100 ms after the last new box
+    t_clock *poll_clock;  // the text poll, every 100 ms
 };
 
 // Makes and starts the server (endpoint, tables, "meta" parameters, client
