@@ -148,4 +148,17 @@ TEST_F(HalyxMirrorTest, errors_of_adding_and_removing)
     EXPECT_EQ(HLXIDForObject(a), -1);
 }
 
+TEST_F(HalyxMirrorTest, a_number_box_of_format_6_is_a_flonum)
+{
+    t_class *c = zov_test::test_box_class("number", 0);
+    if (!class_attr_get(c, gensym("format")))
+        class_addattr(c, attr_offset_new("format", _sym_long, 0, nullptr, nullptr, offsetof(zov_test::test_box, refuse)));
+    t_object *n = &fixture.make("number")->b_ob;
+    EXPECT_EQ(halyx_node_classname(n), gensym("number"));
+    object_attr_setlong(n, gensym("format"), 6);
+    EXPECT_EQ(halyx_node_classname(n), gensym("flonum"));
+    add(n);
+    EXPECT_STREQ(HLXState_GetNodeForUID(t->state, HLXIDForObject(n))->cls, "flonum");
+}
+
 } // namespace
