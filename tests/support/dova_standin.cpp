@@ -124,11 +124,6 @@ t_zov_err device_typed(standin_device *x, t_symbol *s, long ac, t_atom *av, t_at
     return ERR_NONE;
 }
 
-void *plug_context(t_object *)
-{
-    return reinterpret_cast<void *>(1);
-}
-
 double buffer_schedtime(standin_part *x)
 {
     return x->owner->schedule_time;
@@ -149,6 +144,7 @@ struct standin_plug {
     dova_standin *owner;
     t_object *buffer;
     t_object *output;
+    t_atom_long plugcontext; // 1: a device inside the host
 };
 
 void *plug_audiobuffer(standin_plug *x)
@@ -191,7 +187,8 @@ void register_classes()
     class_register(gensym("nobox"), s_device);
 
     s_plug = class_new("dovastandin_pluginterface", nullptr, nullptr, sizeof(standin_plug), nullptr, 0);
-    class_addmethod(s_plug, as_method(plug_context), "plugcontext", ATOM_PRIVATE, 0);
+    class_addattr(s_plug, attr_offset_new("plugcontext", longtype, 0, nullptr, nullptr,
+                                          offsetof(standin_plug, plugcontext)));
     class_addmethod(s_plug, as_method(plug_audiobuffer), "audiobuffer", ATOM_PRIVATE, 0);
     class_addmethod(s_plug, as_method(plug_output), "automationoutput", ATOM_PRIVATE, 0);
     class_addmethod(s_plug, as_method(plug_output), "automationoutput_audio", ATOM_PRIVATE, 0);
@@ -236,6 +233,7 @@ dova_standin *dova_standin_new(t_object *patcher)
     x->device = &device->ob;
     auto *plug = static_cast<standin_plug *>(object_alloc(s_plug));
     plug->owner = x;
+    plug->plugcontext = 1;
     auto *buffer = static_cast<standin_part *>(object_alloc(s_buffer));
     buffer->owner = x;
     auto *output = static_cast<standin_part *>(object_alloc(s_output));

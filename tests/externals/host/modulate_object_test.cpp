@@ -1,0 +1,163 @@
+// dova.modulate~ loaded by name: in a device patcher with the host
+// stand-in, rendered offline, and in a patcher without a host.
+#include "externals/framework/kel/device_fixture.h"
+
+#include "support/console_capture.h"
+#include "support/dova_standin.h"
+#include "support/log_files.h"
+
+#include "zov/attr.h"
+#include "zov/inlet.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace zov_test {
+namespace {
+
+class modulate_object : public device_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        device_test::SetUpTestSuite();
+        folder = std::make_unique<temp_folder>();
+        const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
+        const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
+        std::filesystem::create_directories(*folder / "bundles");
+        std::filesystem::copy(from + "dova.modulate~.zvo", *folder / "bundles" + "/dova.modulate~.zvo",
+                              std::filesystem::copy_options::recursive);
+    }
+    static void TearDownTestSuite() { folder.reset(); }
+    void SetUp() override
+    {
+        device_test::SetUp();
+        search_path_set({*folder / "bundles"});
+        zovaudio_stop();
+        open(48000, 64);
+    }
+    void TearDown() override
+    {
+        device_test::TearDown();
+        dova_standin_free(host);
+    }
+
+    // A modulator in a device patcher with a ready host, loaded, at slot 2.
+    t_object *modulator(const std::string &args, bool with_signal)
+    {
+        host = dova_standin_new(p.patcher());
+        dova_standin_set_ready(host, 1);
+        t_object *b = box("dova.modulate~ " + args);
+        EXPECT_NE(b, nullptr);
+        last_box = b;
+        if (with_signal)
+            connect(box("zovtest.in~ 1"), 0, b, 0);
+        t_object *o = object_of(b);
+        object_method(o, gensym("loadbang"));
+        object_method(o, gensym("index"), reinterpret_cast<void *>(2));
+        zovaudio_start();
+        return o;
+    }
+    static void number(t_object *o, double v)
+    {
+        t_atom a;
+        atom_setfloat(&a, v);
+        typedmess(o, gensym("float"), 1, &a);
+    }
+
+    static std::unique_ptr<temp_folder> folder;
+    dova_standin *host = nullptr;
+    t_object *last_box = nullptr;
+};
+std::unique_ptr<temp_folder> modulate_object::folder;
+
+TEST_F(modulate_object, a_changing_signal_is_thinned_to_one_record_per_smoothing_time)
+{
+    for (double smoothing : {10.0, 10.7}) {
+        dova_standin_free(host);
+        host = nullptr;
+        t_object *o = modulator("@smoothing " + std::to_string(smoothing), true);
+        EXPECT_EQ(object_attr_getlong(o, gensym("lastindex")), 2);
+        std::vector<double> ramp(1920);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = -1 + 2.0 * static_cast<double>(i) / static_cast<double>(ramp.size());
+        render(30, {ramp});
+        ASSERT_EQ(host->records.size(), 4u) << smoothing;
+        for (const t_param_automation_event &r : host->records) {
+            EXPECT_EQ(r.index, 3000002);
+            EXPECT_EQ(r.ramp, 10);
+        }
+        EXPECT_FLOAT_EQ(host->records[1].value, static_cast<float>(ramp[480]));
+        object_free(last_box);
+    }
+}
+
+TEST_F(modulate_object, numbers_and_ramps_are_limited_and_written_at_the_next_vector)
+{
+    t_object *o = modulator("@smoothing 10", false);
+    number(o, 0.5);
+    render(1);
+    ASSERT_EQ(host->records.size(), 1u);
+    EXPECT_FLOAT_EQ(host->records[0].value, 0.5f);
+    EXPECT_EQ(host->records[0].ramp, 10);
+
+    t_atom list[2];
+    atom_setfloat(list, 3);
+    atom_setfloat(list + 1, 200);
+    typedmess(o, gensym("list"), 2, list);
+    render(1);
+    ASSERT_EQ(host->records.size(), 2u);
+    EXPECT_FLOAT_EQ(host->records[1].value, 1.0f);
+    EXPECT_EQ(host->records[1].ramp, 200);
+    // Held for 200 ms: 9600 samples, 150 vectors.
+    number(o, -0.25);
+    render(149);
+    EXPECT_EQ(host->records.size(), 2u);
+    render(2);
+    ASSERT_EQ(host->records.size(), 3u);
+    EXPECT_FLOAT_EQ(host->records[2].value, -0.25f);
+
+    t_atom five;
+    atom_setlong(&five, 5);
+    typedmess(o, gensym("int"), 1, &five);
+    render(5); // the 10 ms hold of the last change: 480 samples
+    EXPECT_EQ(host->records.size(), 3u);
+    render(2);
+    ASSERT_EQ(host->records.size(), 4u);
+    EXPECT_FLOAT_EQ(host->records[3].value, 1.0f);
+}
+
+TEST_F(modulate_object, mapping_registers_with_the_host_and_reports_refusals)
+{
+    t_object *o = modulator("", false);
+    host->timeable_error = 6;
+    console_capture console;
+    t_atom id;
+    atom_setlong(&id, 42);
+    typedmess(inlet_nth(o, 1), gensym("id"), 1, &id);
+    ASSERT_FALSE(host->calls.empty());
+    EXPECT_NE(host->calls.back().find(" mod_set_id 42"), std::string::npos) << host->calls.back();
+    const std::vector<std::string> texts = console.texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "parameter already controlled by another dova.modulate~");
+}
+
+TEST_F(modulate_object, outside_the_host_it_warns_on_id_and_writes_nothing)
+{
+    t_object *b = box("dova.modulate~");
+    ASSERT_NE(b, nullptr);
+    t_object *o = object_of(b);
+    EXPECT_EQ(object_attr_getlong(o, gensym("lastindex")), -1);
+    console_capture console;
+    t_atom id;
+    atom_setlong(&id, 42);
+    typedmess(o, gensym("id"), 1, &id);
+    ASSERT_EQ(console.texts().size(), 1u);
+    EXPECT_EQ(console.texts()[0],
+              "Dova API is not initialized, use dova.thisdevice to determine when initialization is complete");
+    number(o, 0.5);
+    zovaudio_start();
+    render(4);
+}
+
+} // namespace
+} // namespace zov_test
