@@ -5,9 +5,11 @@
 #include "support/console_capture.h"
 #include "support/dova_standin.h"
 #include "support/log_files.h"
+#include "support/port_recorder.h"
 
 #include "zov/attr.h"
 #include "zov/inlet.h"
+#include "zov/outlet.h"
 
 #include <filesystem>
 #include <memory>
@@ -54,6 +56,8 @@ protected:
         t_object *o = object_of(b);
         object_method(o, gensym("loadbang"));
         object_method(o, gensym("index"), reinterpret_cast<void *>(2));
+        // The chain compiled again (its DSP set-up finds the device).
+        zovaudio_stop();
         zovaudio_start();
         return o;
     }
@@ -128,17 +132,69 @@ TEST_F(modulate_object, numbers_and_ramps_are_limited_and_written_at_the_next_ve
 
 TEST_F(modulate_object, mapping_registers_with_the_host_and_reports_refusals)
 {
+    struct row {
+        long code;
+        const char *warning; // null: nothing posted
+        long mapped;
+        long id;
+    } rows[] = {
+        {0, nullptr, 1, 42},
+        {1, "set id: only accepts objects of type DeviceParameter", 0, 0},
+        {6, "parameter already controlled by another dova.modulate~", 0, 0},
+        {4, "parameter does not support mapping from a dova.modulate~", 0, 0},
+        {9, nullptr, 0, 0},
+    };
+    for (const row &r : rows) {
+        dova_standin_free(host);
+        host = nullptr;
+        t_object *o = modulator("", false);
+        port_ob *status = port_new("r", PORT_ALL);
+        ASSERT_EQ(outlet_add(outlet_nth(o, 0), status), 0);
+        g_port_log.clear();
+        host->timeable_error = r.code;
+        console_capture console;
+        t_atom id;
+        atom_setlong(&id, 42);
+        typedmess(inlet_nth(o, 1), gensym("id"), 1, &id);
+        ASSERT_FALSE(host->calls.empty());
+        EXPECT_NE(host->calls.back().find(" mod_set_id 42"), std::string::npos) << host->calls.back();
+        const std::vector<std::string> texts = console.texts();
+        if (r.warning) {
+            ASSERT_EQ(texts.size(), 1u) << r.code;
+            EXPECT_EQ(texts[0], r.warning);
+        } else {
+            EXPECT_TRUE(texts.empty()) << r.code;
+        }
+        EXPECT_EQ(g_port_log, (std::vector<std::string>{"r mapped " + std::to_string(r.mapped),
+                                                         "r id " + std::to_string(r.id)}))
+            << r.code;
+        object_free(last_box);
+        object_free(status);
+    }
+}
+
+TEST_F(modulate_object, the_depth_goes_to_the_host_with_the_slot_index)
+{
     t_object *o = modulator("", false);
-    host->timeable_error = 6;
-    console_capture console;
-    t_atom id;
-    atom_setlong(&id, 42);
-    typedmess(inlet_nth(o, 1), gensym("id"), 1, &id);
+    object_attr_setfloat(o, gensym("depth"), 0.25);
     ASSERT_FALSE(host->calls.empty());
-    EXPECT_NE(host->calls.back().find(" mod_set_id 42"), std::string::npos) << host->calls.back();
-    const std::vector<std::string> texts = console.texts();
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), "parameter already controlled by another dova.modulate~");
+    EXPECT_EQ(host->calls.back(), "set_modulation_depth 2 0.25");
+    object_attr_setfloat(o, gensym("depth"), 7);
+    EXPECT_EQ(object_attr_getfloat(o, gensym("depth")), 1);
+    EXPECT_EQ(host->calls.back(), "set_modulation_depth 2 1");
+    host->calls.clear();
+    dova_standin_notify(host, "deviceready");
+    ASSERT_EQ(host->calls.size(), 1u);
+    EXPECT_EQ(host->calls[0], "set_modulation_depth 2 1");
+}
+
+TEST_F(modulate_object, a_constant_signal_writes_one_record)
+{
+    t_object *o = modulator("@smoothing 1", true);
+    (void)o;
+    render(20, {std::vector<double>(1280, 0.3)});
+    ASSERT_EQ(host->records.size(), 1u);
+    EXPECT_FLOAT_EQ(host->records[0].value, 0.3f);
 }
 
 TEST_F(modulate_object, outside_the_host_it_warns_on_id_and_writes_nothing)
