@@ -188,6 +188,30 @@ TEST_F(modulate_object, the_depth_goes_to_the_host_with_the_slot_index)
     EXPECT_EQ(host->calls[0], "set_modulation_depth 2 1");
 }
 
+TEST_F(modulate_object, getid_asks_the_host_until_mapped_and_resend_maps_again_without_persistence)
+{
+    t_object *o = modulator("@_persistence 0", false);
+    port_ob *status = port_new("r", PORT_ALL);
+    ASSERT_EQ(outlet_add(outlet_nth(o, 0), status), 0);
+    host->script["mod_get_id"] = {{"mod_id", "17"}};
+    g_port_log.clear();
+    host->calls.clear();
+    typedmess(o, gensym("getid"), 0, nullptr);
+    ASSERT_EQ(host->calls.size(), 1u);
+    EXPECT_NE(host->calls[0].find(" mod_get_id "), std::string::npos) << host->calls[0];
+    EXPECT_EQ(g_port_log, std::vector<std::string>{"r id 17"});
+    // Mapped now: answered at once.
+    typedmess(o, gensym("getid"), 0, nullptr);
+    EXPECT_EQ(host->calls.size(), 1u);
+    EXPECT_EQ(g_port_log.back(), "r id 17");
+
+    dova_standin_notify(host, "resend_DovaAPI_ids");
+    sched_dequeue();
+    ASSERT_EQ(host->calls.size(), 2u);
+    EXPECT_NE(host->calls[1].find(" mod_set_id 17"), std::string::npos) << host->calls[1];
+    object_free(status);
+}
+
 TEST_F(modulate_object, a_constant_signal_writes_one_record)
 {
     t_object *o = modulator("@smoothing 1", true);
